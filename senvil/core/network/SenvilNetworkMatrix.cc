@@ -310,18 +310,21 @@ void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names) {
   // Closure through each process i in turn, over the pairs of its
   // neighbours only: the cells filled for i never involve i, so the
   // neighbours gathered first are those the full scan of j and k would meet.
+  // Cells come in pairs (p, q) and (q, p), so without a diagonal cell each
+  // unordered pair of neighbours is closed once, lower index first: its
+  // mirror would find every entry in place. A diagonal cell grows while i
+  // is closed, so then both orders are visited.
   const int n = self->n;
-  std::vector<int> into, out;
+  std::vector<int> neighbours;
   for (int i = 0; i < n; ++i) {
-    into.clear();
-    out.clear();
-    for (int j = 0; j < n; ++j) {
-      if (cell(self, j, i) != nullptr) into.push_back(j);
-      if (cell(self, i, j) != nullptr) out.push_back(j);
-    }
-    for (int j : into)
-      for (int k : out)
-        if (j != k) add_transitivity(self, i, std::min(j, k), std::max(j, k));
+    neighbours.clear();
+    for (int j = 0; j < n; ++j)
+      if (cell(self, i, j) != nullptr) neighbours.push_back(j);
+    const bool diagonal = cell(self, i, i) != nullptr;
+    for (int j : neighbours)
+      for (int k : neighbours)
+        if (j != k && (diagonal || j < k))
+          add_transitivity(self, i, std::min(j, k), std::max(j, k));
   }
 }
 
