@@ -26,6 +26,9 @@ class SenvilExprUtilsTest : public NetworkEnvTest {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
   }
   node_ptr at(node_ptr e, int t) { return ExprMgr_attime(em, e, t, nullptr); }
+  SymbTable_ptr table() {
+    return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  }
 };
 
 TEST_F(SenvilExprUtilsTest, ContextVariablesGoToExplicitTimes) {
@@ -103,7 +106,7 @@ TEST_F(SenvilExprUtilsTest, FrameConditionsFollowTheTypes) {
 // p.x over {a, b, c} may take only a or b; p.f is a Boolean that may be
 // only TRUE.
 TEST_F(SenvilExprUtilsTest, EqualitiesOutsideTheValueSetsBecomeFalse) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = table();
   SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
   node_ptr a = atom("a"), b = atom("b"), c = atom("c");
   node_ptr values = nullptr;
@@ -147,7 +150,7 @@ TEST_F(SenvilExprUtilsTest, EqualitiesOutsideTheValueSetsBecomeFalse) {
 }
 
 TEST_F(SenvilExprUtilsTest, VariablesKeepTheirValuesBetweenTwoTimes) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = table();
   SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
   node_ptr b = atom("b"), a = atom("a");
   SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
@@ -169,7 +172,7 @@ TEST_F(SenvilExprUtilsTest, VariablesKeepTheirValuesBetweenTwoTimes) {
 // A database holding LTL properties P1 and P2 and invariant I, in this
 // order, copied in front of a hierarchy that already holds LTL property P0.
 TEST_F(SenvilExprUtilsTest, PropertiesGoInFrontOfTheHierarchysInDatabaseOrder) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = table();
   SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
   node_ptr b = proc("b");  // as the flattener names it
   SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
