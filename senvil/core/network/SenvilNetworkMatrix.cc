@@ -30,14 +30,30 @@ struct Entry {
 };
 
 // Entries in insertion order, which is the order every walk over a cell
-// follows, so that dumps and vectors do not depend on addresses.
+// follows, so that dumps and vectors do not depend on addresses. Most
+// cells hold an event or two, and the closure looks each cell up once per
+// process it passes through: a short cell is scanned, and the index by
+// event is made only for a long one.
 struct Cell {
+  static constexpr size_t kScanned = 8;
   std::vector<Entry*> entries;
-  std::unordered_map<node_ptr, Entry*> by_event;
+  std::unordered_map<node_ptr, Entry*> by_event;  // empty while scanned
 
   Entry* find(node_ptr event) const {
+    if (entries.size() <= kScanned) {
+      for (Entry* e : entries)
+        if (e->event == event) return e;
+      return nullptr;
+    }
     auto hit = by_event.find(event);
     return hit == by_event.end() ? nullptr : hit->second;
+  }
+  void add(Entry* entry) {
+    entries.push_back(entry);
+    if (entries.size() == kScanned + 1)
+      for (Entry* e : entries) by_event.emplace(e->event, e);
+    else if (entries.size() > kScanned)
+      by_event.emplace(entry->event, entry);
   }
 };
 
@@ -140,8 +156,7 @@ bool new_edge(SenvilNetworkMatrix_ptr self, int row, int column, node_ptr event,
   if (c == nullptr) c = new Cell();
   if (c->find(event) != nullptr) return false;
   auto* entry = new Entry{event, partner, conditions, strong, guard};
-  c->entries.push_back(entry);
-  c->by_event.emplace(event, entry);
+  c->add(entry);
   KorvuEnv_ptr env = env_of(self);
   if (opt_verbose_level_gt(node_env_options(env), 5))
     Logger_nlog(node_env_logger(env), printer(env), "Adding %d %N-> %d %N\n", row, event, column,
@@ -310,18 +325,21 @@ void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names) {
   // Closure through each process i in turn, over the pairs of its
   // neighbours only: the cells filled for i never involve i, so the
   // neighbours gathered first are those the full scan of j and k would meet.
+  // Cells come in pairs (p, q) and (q, p), so without a diagonal cell each
+  // unordered pair of neighbours is closed once, lower index first: its
+  // mirror would find every entry in place. A diagonal cell grows while i
+  // is closed, so then both orders are visited.
   const int n = self->n;
-  std::vector<int> into, out;
+  std::vector<int> neighbours;
   for (int i = 0; i < n; ++i) {
-    into.clear();
-    out.clear();
-    for (int j = 0; j < n; ++j) {
-      if (cell(self, j, i) != nullptr) into.push_back(j);
-      if (cell(self, i, j) != nullptr) out.push_back(j);
-    }
-    for (int j : into)
-      for (int k : out)
-        if (j != k) add_transitivity(self, i, std::min(j, k), std::max(j, k));
+    neighbours.clear();
+    for (int j = 0; j < n; ++j)
+      if (cell(self, i, j) != nullptr) neighbours.push_back(j);
+    const bool diagonal = cell(self, i, i) != nullptr;
+    for (int j : neighbours)
+      for (int k : neighbours)
+        if (j != k && (diagonal || j < k))
+          add_transitivity(self, i, std::min(j, k), std::max(j, k));
   }
 }
 

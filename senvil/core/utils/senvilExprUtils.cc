@@ -1,13 +1,23 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/utils/SenvilExpr.h"
@@ -122,6 +132,55 @@ struct ReplaceWalk {
     node_ptr out = rebuild(env, e, walk(car(e)), walk(cdr(e)));
     memo.emplace(e, out);
     return out;
+  }
+};
+
+// Equalities that the value sets rule out become FALSE.
+struct SimplifyWalk {
+  SymbTable_ptr st;
+  hash_ptr values;
+
+  KorvuEnv_ptr env() const { return node_env_of(st); }
+
+  bool is_constant(node_ptr e) const {
+    const int kind = node_get_type(e);
+    return kind == NUMBER || kind == TRUE || kind == FALSE || SymbTable_is_symbol_constant(st, e);
+  }
+
+  node_ptr equality(node_ptr e) const {
+    node_ptr var = nullptr, constant = nullptr;
+    if (node_get_type(car(e)) == DOT && is_constant(cdr(e))) var = car(e), constant = cdr(e);
+    if (node_get_type(cdr(e)) == DOT && is_constant(car(e))) var = cdr(e), constant = car(e);
+    if (var == nullptr || !SymbTable_is_symbol_var(st, var)) return e;
+    auto* allowed = static_cast<Set_t>(find_assoc(values, var));
+    if (allowed == nullptr) return e;
+    ExprMgr_ptr em = exprs(env());
+    node_ptr value;
+    if (SymbTable_is_symbol_bool_var(st, var))
+      value = node_get_type(constant) == NUMBER && node_get_int(constant) == 0 ? ExprMgr_false(em)
+                                                                               : ExprMgr_true(em);
+    else
+      value = norm(env(), constant);
+    return Set_IsMember(allowed, value) ? e : ExprMgr_false(em);
+  }
+
+  node_ptr walk(node_ptr e) const {
+    if (e == nullptr) return e;
+    const int kind = node_get_type(e);
+    if (is_basic_leaf(kind) || kind == DOT || kind == ARRAY) return e;
+    switch (kind) {
+      case EBU:
+      case ABU:
+      case EBF:
+      case EBG:
+      case ABF:
+      case ABG:
+        return rebuild(env(), e, walk(car(e)), cdr(e));
+      case EQUAL:
+        return equality(e);
+      default:
+        return ExprMgr_resolve(exprs(env()), st, kind, walk(car(e)), walk(cdr(e)));
+    }
   }
 };
 
@@ -242,6 +301,33 @@ node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTa
   return NodeMgr_find_node(node_env_node_mgr(env), IMPLIES, guard, out);
 }
 
+node_ptr sen_vil_utils_encode_var_eq_set(KorvuEnv_ptr env, Set_t vars, int t1, int t2) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr em = exprs(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  node_ptr out = ExprMgr_true(em);
+  for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr fc =
+        sen_vil_utils_create_fc(static_cast<node_ptr>(Set_GetMember(vars, i)), nullptr, false, st);
+    if (fc == nullptr) continue;
+    SenvilExprIter_ptr it = SenvilExprIter_create(fc);
+    for (; !SenvilExprIter_is_empty(it); SenvilExprIter_next(it)) {
+      node_ptr conjunct = SenvilExprIter_get_expr(it);
+      node_ptr y = node_get_type(car(conjunct)) == NEXT ? cdr(conjunct) : car(conjunct);
+      out =
+          ExprMgr_and(em, out,
+                      NodeMgr_find_node(nm, node_get_type(conjunct), ExprMgr_attime(em, y, t1, st),
+                                        ExprMgr_attime(em, y, t2, st)));
+    }
+    SenvilExprIter_destroy(it);
+  }
+  return out;
+}
+
+node_ptr sen_vil_utils_simplify_formula(SymbTable_ptr st, hash_ptr values, node_ptr formula) {
+  return SimplifyWalk{st, values}.walk(formula);
+}
+
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {
   SexpInliner_ptr inliner = SexpInliner_create(st, 0);
   InlineRes_ptr res = SexpInliner_inline(inliner, expr, nullptr);
@@ -249,4 +335,83 @@ node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {
   InlineRes_destroy(res);
   SexpInliner_destroy(inliner);
   return out;
+}
+
+FlatHierarchy_ptr sen_vil_utils_copy_hierarchy(FlatHierarchy_ptr hierarchy) {
+  FlatHierarchy_ptr out = FlatHierarchy_create(FlatHierarchy_get_symb_table(hierarchy));
+  FlatHierarchy_set_init(out, FlatHierarchy_get_init(hierarchy));
+  FlatHierarchy_set_invar(out, FlatHierarchy_get_invar(hierarchy));
+  FlatHierarchy_set_trans(out, FlatHierarchy_get_trans(hierarchy));
+  FlatHierarchy_set_input(out, FlatHierarchy_get_input(hierarchy));
+  FlatHierarchy_set_assign(out, FlatHierarchy_get_assign(hierarchy));
+  return out;
+}
+
+void sen_vil_utils_copy_prop_to_hierarchy(KorvuEnv_ptr env, PropDbAccessor_ptr db,
+                                          FlatHierarchy_ptr hierarchy) {
+  auto* problems = PROBLEM_DB_ACCESSOR(db);
+  int first = 0, last = -1;
+  ProblemDbAccessor_get_indices_range(problems, &first, &last);
+  std::vector<Prop_ptr> props;
+  for (int i = first; i <= last; ++i)
+    if (ProblemDbAccessor_is_index_valid(problems, i))
+      props.push_back(PropDbAccessor_get_prop_at_index(db, i));
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  for (auto p = props.rbegin(); p != props.rend(); ++p) {
+    node_ptr (*get)(FlatHierarchy_ptr);
+    void (*set)(FlatHierarchy_ptr, node_ptr);
+    int kind;
+    switch (Prop_get_type(*p)) {
+      case Prop_Ctl:
+        get = FlatHierarchy_get_spec, set = FlatHierarchy_set_spec, kind = SPEC;
+        break;
+      case Prop_Ltl:
+        get = FlatHierarchy_get_ltlspec, set = FlatHierarchy_set_ltlspec, kind = LTLSPEC;
+        break;
+      case Prop_Invar:
+        get = FlatHierarchy_get_invarspec, set = FlatHierarchy_set_invarspec, kind = INVARSPEC;
+        break;
+      default:
+        // A hybrid property has no place in a flat model: the command
+        // fails instead of the program.
+        ErrorMgr_rpterr(node_env_error_mgr(env), "Unsupported property type: %s\n",
+                        Prop_get_type_as_string(*p));
+    }
+    node_ptr entry = NodeMgr_find_node(nm, kind, Prop_get_expr(*p), Prop_get_name(*p));
+    set(hierarchy, NodeMgr_cons(nm, entry, get(hierarchy)));
+  }
+}
+
+void sen_vil_utils_print_sexpfsm(SexpFsm_ptr fsm, FILE* out) {
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  NodeList_ptr layers = SymbTable_get_layers(st);
+  array_t* names = array_alloc(const char*, 0);
+  NODE_LIST_FOREACH(layers, it) {
+    array_insert_last(
+        const char*, names,
+        SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
+  }
+  FlatHierarchy_ptr hierarchy = SexpFsm_get_hierarchy(fsm);
+  Compile_WriteFlattenModel(FlatHierarchy_get_environment(hierarchy), out, st, names, "MODULE main",
+                            hierarchy, false);
+  array_free(names);
+}
+
+void sen_vil_utils_print_sexpfsm_with_properties(KorvuEnv_ptr env, SymbTable_ptr st,
+                                                 const array_t* layer_names, SexpFsm_ptr fsm,
+                                                 FILE* out, PropDbAccessor_ptr db) {
+  FlatHierarchy_ptr hierarchy = SexpFsm_get_hierarchy(fsm);
+  if (db == nullptr) {
+    Compile_WriteFlattenModel(env, out, st, layer_names, "MODULE main", hierarchy, false);
+    return;
+  }
+  FlatHierarchy_ptr copy = sen_vil_utils_copy_hierarchy(hierarchy);
+  try {
+    sen_vil_utils_copy_prop_to_hierarchy(env, db, copy);
+    Compile_WriteFlattenModel(env, out, st, layer_names, "MODULE main", copy, false);
+  } catch (...) {
+    FlatHierarchy_destroy(copy);
+    throw;
+  }
+  FlatHierarchy_destroy(copy);
 }

@@ -1,10 +1,13 @@
 // Rewritings of process formulas used by the hybrid networks and
 // translations: variables of one process put at explicit times, shifted
 // time indices, leaf substitution, implication chains distributed over a
-// conjunction, membership as a disjunction and inlining. Results belong to
+// conjunction, membership as a disjunction, equalities a value set rules
+// out, and inlining. Results belong to
 // the node manager; arguments stay the caller's.
 #ifndef SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
 #define SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
+
+#include <cstdio>
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/set/Set.h"
@@ -12,6 +15,10 @@
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct PropDbAccessor_TAG* PropDbAccessor_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct array_t array_t;
 
 // The names of the context (normalised prefix of a DOT) at the time;
 // next(e) shifts e one step later.
@@ -38,7 +45,34 @@ node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, S
 // conjunction is not TRUE.
 node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
                                           Set_t vars, node_ptr guard);
+// The conjunction of (y at t1) = (y at t2) (<-> for Booleans) over every
+// scalar element y of the variables, through their frame conditions over
+// the environment's symbol table.
+node_ptr sen_vil_utils_encode_var_eq_set(KorvuEnv_ptr env, Set_t vars, int t1, int t2);
+// The formula with every equality between a variable that has an entry in
+// the value-set map (variable -> Set of values; Booleans hold TRUE and
+// FALSE) and a constant outside that set replaced by FALSE, which the
+// simplifying constructors then propagate. Bounds of bounded CTL operators
+// are kept as they are.
+node_ptr sen_vil_utils_simplify_formula(SymbTable_ptr st, hash_ptr values, node_ptr formula);
 // The symbol table's inliner, without a fixpoint limit.
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
+
+// Flat hierarchies and their machines. The copy is the caller's; it shares
+// the symbol table and holds the same init, invar, trans, input and
+// assignments.
+FlatHierarchy_ptr sen_vil_utils_copy_hierarchy(FlatHierarchy_ptr hierarchy);
+// The database's properties (those its accessor sees), in database order,
+// in front of the hierarchy's CTL, LTL and invariant lists. A property of
+// another type fails the command naming its type.
+void sen_vil_utils_copy_prop_to_hierarchy(KorvuEnv_ptr env, PropDbAccessor_ptr db,
+                                          FlatHierarchy_ptr hierarchy);
+// The machine's hierarchy as a flat model under "MODULE main", over every
+// layer of its symbol table, or over the given layers with the database's
+// properties added to a copy of the hierarchy when a database is given.
+void sen_vil_utils_print_sexpfsm(SexpFsm_ptr fsm, FILE* out);
+void sen_vil_utils_print_sexpfsm_with_properties(KorvuEnv_ptr env, SymbTable_ptr st,
+                                                 const array_t* layer_names, SexpFsm_ptr fsm,
+                                                 FILE* out, PropDbAccessor_ptr db);
 
 #endif

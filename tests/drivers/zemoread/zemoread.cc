@@ -1,29 +1,40 @@
 // zemoread [-c | --compile] FILE: reads a zemo model as the hybrid layer
 // does and writes it back on standard output (-c: FILE is a command string,
 // whose body is printed back; --compile: the model is compiled into a
-// network, which is described instead). zemoread --algebra FILE and
+// network, which is described instead, with the dynamics kinds of every
+// hybrid process). zemoread --algebra FILE and
 // zemoread --dynamics FILE: see zemoread_modes.h.
 // Errors are reported as the reader and the compiler report them; the exit
 // status is then 1.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/Tuples.h"
+#include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/compile/SenvilCompile.h"
+#include "senvil/core/dynamics/SenvilDynHandler.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/network/SenvilNetworkMatrix.h"
+#include "senvil/core/network/SenvilNetworkProcess.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
 #include "senvil/core/parser/SenvilParser.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tests/drivers/tesk_lib_env.h"
 #include "tests/drivers/zemoread/zemoread_modes.h"
 
@@ -128,27 +139,73 @@ void print_all_vectors(KorvuEnv_ptr env, SenvilNetworkAsync_ptr net) {
   Set_ReleaseSet(covered);
 }
 
-// What is known of one process beyond its alphabets; the dynamics found in
-// its flows are written here.
-void print_process_details(KorvuEnv_ptr, SenvilNetworkProcess_ptr) {}
+// The dynamics kinds of a hybrid process: the handler classifies its
+// flows, the kinds are kept in its automaton and written from there.
+void print_process_dynamics(KorvuEnv_ptr env, BroxEnc_ptr enc, SenvilNetworkProcess_ptr proc) {
+  auto* hybrid = SENVIL_NETWORK_PROC_HYBRID(proc);
+  SenvilSymbolicHA_ptr ha = SenvilNetworkProcHybrid_get_symbolic_ha(hybrid);
+  Set_t cont_vars = SenvilNetworkProcHybrid_get_cont_vars(hybrid);
+  std::unique_ptr<SenvilDynHandler_TAG, void (*)(SenvilDynHandler_ptr)> handler(
+      SenvilDynHandler_create(
+          env, enc, SenvilSymbolicHA_get_flow_expr(ha), SenvilSymbolicHA_get_explicit_flow_expr(ha),
+          SenvilSymbolicHA_get_invar_expr(ha), cont_vars,
+          sen_vil_utils_get_delta_var(env, SenvilNetworkProcess_get_name(proc))),
+      SenvilDynHandler_destroy);
+  Set_ReleaseSet(cont_vars);
+  SenvilSymbolicHA_set_dynamics(ha, SenvilDynHandler_get_dynamics(handler.get()));
+  Set_t kinds = SenvilSymbolicHA_get_dynamics(ha);
+  printf("  Found dynamics:");
+  for (Set_Iterator_t k = Set_GetFirstIter(kinds); !Set_IsEndIter(k); k = Set_GetNextIter(k))
+    printf(" %d", NODE_TO_INT(static_cast<node_ptr>(Set_GetMember(kinds, k))));
+  printf("\n");
+}
+
+// An SMT encoder over every layer of the compiled model, for the dynamics
+// handler; the encodings it rests on are made when missing.
+BroxEnc_ptr create_dynamics_encoder(KorvuEnv_ptr env) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
+  if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
+  auto* bool_enc = static_cast<BaseEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  sen_vil_utils_commit_all_st_layers(bool_enc, st, true);
+  sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), st, true);
+  BroxEnc_ptr enc = BroxEnc_create(bdd, false);
+  sen_vil_utils_commit_all_st_layers(BASE_ENC(enc), st, true);
+  return enc;
+}
+
+void destroy_dynamics_encoder(KorvuEnv_ptr env, BroxEnc_ptr enc) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  sen_vil_utils_remove_all_st_layers(BASE_ENC(enc), st, true);
+  BroxEnc_destroy(enc);
+}
 
 void describe(KorvuEnv_ptr env, SenvilNetworkAsync_ptr net) {
-  for (SenvilNetworkIter i = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_ALL);
-       !SenvilNetworkIter_is_end(i); i = SenvilNetworkIter_get_next(i)) {
-    SenvilNetworkProcess_ptr proc = SenvilNetworkIter_get_proc(i);
-    node_ptr name = SenvilNetworkProcess_get_name(proc);
-    printf("process ");
-    if (name == nullptr)
-      printf("<main>");
-    else
-      print_node(wff(env), stdout, name);
-    printf("\n");
-    if (name != nullptr) {
-      print_set(env, "alphabet", SenvilNetworkAsync_get_proc_alphabet(net, proc));
-      print_set(env, "local", SenvilNetworkAsync_get_local_alphabet(net, proc));
+  const bool hybrid = SenvilGetModelType(env) == SENVIL_MODEL_HYBRID;
+  BroxEnc_ptr enc = hybrid ? create_dynamics_encoder(env) : nullptr;
+  try {
+    for (SenvilNetworkIter i = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_ALL);
+         !SenvilNetworkIter_is_end(i); i = SenvilNetworkIter_get_next(i)) {
+      SenvilNetworkProcess_ptr proc = SenvilNetworkIter_get_proc(i);
+      node_ptr name = SenvilNetworkProcess_get_name(proc);
+      printf("process ");
+      if (name == nullptr)
+        printf("<main>");
+      else
+        print_node(wff(env), stdout, name);
+      printf("\n");
+      if (name != nullptr) {
+        print_set(env, "alphabet", SenvilNetworkAsync_get_proc_alphabet(net, proc));
+        print_set(env, "local", SenvilNetworkAsync_get_local_alphabet(net, proc));
+      }
+      if (hybrid) print_process_dynamics(env, enc, proc);
     }
-    print_process_details(env, proc);
+  } catch (...) {
+    if (enc != nullptr) destroy_dynamics_encoder(env, enc);
+    throw;
   }
+  if (enc != nullptr) destroy_dynamics_encoder(env, enc);
   printf("vectors\n");
   print_all_vectors(env, net);
   printf("matrix\n");

@@ -11,7 +11,10 @@
 #include "korvu/core/hrc/HrcNode.h"
 #include "senvil/core/compile/SenvilCompiler.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "senvil/core/network/SenvilNetwork.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
@@ -209,6 +212,65 @@ TEST_F(SenvilCompileTest, StepMessagesAndBounds) {
   EXPECT_EQ(bound, 7);
   EXPECT_EXIT(senvil_cmd_utils_missing_step_error(env, 8), ::testing::ExitedWithCode(4),
               "reached invalid code");
+}
+
+// Properties selected by name, index and text from the database the
+// compiler filled, with every refusal and the selection left in place.
+TEST_F(SenvilCompileTest, PropertiesAreSelectedByNameIndexOrText) {
+  Prop_ptr prop = nullptr;
+  bool selected = false;
+  EXPECT_EQ(senvil_cmd_utils_parse_prop_opt(env, Prop_NoType, 'n', "0", &prop, &selected, 1), 0);
+  EXPECT_EQ(errors(), "A model must be read before!\n\n");
+  ASSERT_EQ(read("MODULE main\nVAR\n  p : M;\nINVARSPEC NAME safe := p.x | !p.x\n"
+                 "LTLSPEC NAME live := G F p.x\nMODULE M\nVAR\n  x : boolean;\n"),
+            0)
+      << errors();
+  ASSERT_EQ(compile(), 0) << errors();
+  PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
+  struct Case {
+    int type;
+    char letter;
+    const char* text;
+    int index;  // of the property selected, -1 for none
+    const char* message;
+  } cases[] = {
+      {Prop_Invar, 'P', "safe", 0, ""},
+      {Prop_NoType, 'P', "live", 1, ""},
+      {Prop_NoType, 'n', "1", 1, ""},
+      {Prop_Invar, 'n', "1", -1, "The selected property is not of the correct type!\n\n"},
+      {Prop_Ltl, 'P', "gone", -1, "No properties at the given index gone!\n\n"},
+      {Prop_Ltl, 'n', "7", -1, nullptr},
+      {Prop_Ltl, 'p', "F !p.x", 2, ""},
+  };
+  for (const Case& c : cases) {
+    prop = nullptr;
+    selected = false;
+    const int result =
+        senvil_cmd_utils_parse_prop_opt(env, c.type, c.letter, c.text, &prop, &selected, 2);
+    const std::string text = errors();
+    SCOPED_TRACE(std::string(1, c.letter) + " " + c.text);
+    if (c.index < 0) {
+      EXPECT_EQ(result, 0);
+      EXPECT_FALSE(selected);
+      EXPECT_EQ(prop, nullptr);
+      if (c.message != nullptr)
+        EXPECT_EQ(text, c.message);
+      else
+        EXPECT_NE(text.find("No properties at the given index 7!"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_EQ(result, 5) << text;
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(prop, PropDbAccessor_get_prop_at_index(db, c.index));
+    EXPECT_EQ(text, c.message);
+  }
+  EXPECT_EQ(Prop_get_type(PropDbAccessor_get_prop_at_index(db, 2)), Prop_Ltl);
+  // A second selection in one command is refused and keeps the first.
+  Prop_ptr first = prop;
+  EXPECT_EQ(senvil_cmd_utils_parse_prop_opt(env, Prop_NoType, 'P', "safe", &prop, &selected, 2), 0);
+  EXPECT_EQ(errors(), "A property to be checked has already be set!\n\n");
+  EXPECT_EQ(prop, first);
+  EXPECT_TRUE(selected);
 }
 
 }  // namespace

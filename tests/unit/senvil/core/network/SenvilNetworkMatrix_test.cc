@@ -181,6 +181,33 @@ TEST_F(SenvilNetworkMatrixTest, DumpWritesEveryEntryAndOneSuffix) {
             "c_d_weak_(g1,g2)\"]\n}\n");
 }
 
+// P and Q share twelve events, more than a cell scans before it indexes
+// them; R synchronises with P on each: every one reaches Q through P, and
+// a repeated event is still caught once the cell is indexed.
+TEST_F(SenvilNetworkMatrixTest, CellsWithManyEventsKeepEveryPartner) {
+  const int kEvents = 12;
+  std::vector<node_ptr> syncs;
+  for (int i = 0; i < kEvents; ++i) {
+    const std::string e = "e" + std::to_string(i);
+    syncs.push_back(strong("P", e, "Q", "a" + std::to_string(i)));
+    syncs.push_back(strong("P", e, "R", "b" + std::to_string(i)));
+  }
+  ASSERT_TRUE(build(syncs, {"P", "Q", "R"})) << errors();
+  for (int i = 0; i < kEvents; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(partner("P", "e" + n, "Q"), atom("a" + n));
+    EXPECT_EQ(partner("Q", "a" + n, "P"), atom("e" + n));
+    EXPECT_EQ(partner("Q", "a" + n, "R"), atom("b" + n));
+    EXPECT_EQ(partner("R", "b" + n, "Q"), atom("a" + n));
+  }
+  EXPECT_EQ(partner("Q", "b0", "R"), nullptr);
+  SenvilNetworkMatrix_destroy(matrix);
+  matrix = nullptr;
+  syncs.push_back(strong("P", "e3", "Q", "z"));
+  EXPECT_FALSE(build(syncs, {"P", "Q", "R"}));
+  EXPECT_EQ(errors(), "Duplicate insertion in matrix indexes.\n (p1,p2): (P, Q) EVENT {e3, z}\n");
+}
+
 TEST_F(SenvilNetworkMatrixTest, ModelErrorsFailTheCommand) {
   EXPECT_FALSE(build({strong("P", "a", "Q", "b"), strong("P", "a", "Q", "c")}, {"P", "Q"}));
   EXPECT_EQ(errors(), "Duplicate insertion in matrix indexes.\n (p1,p2): (P, Q) EVENT {a, c}\n");

@@ -2,10 +2,19 @@
 // vector lists of the hybrid translations.
 #include "senvil/core/utils/senvilExprUtils.h"
 
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "tests/unit/senvil/core/network/network_env.h"
 
@@ -17,6 +26,9 @@ class SenvilExprUtilsTest : public NetworkEnvTest {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
   }
   node_ptr at(node_ptr e, int t) { return ExprMgr_attime(em, e, t, nullptr); }
+  SymbTable_ptr table() {
+    return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  }
 };
 
 TEST_F(SenvilExprUtilsTest, ContextVariablesGoToExplicitTimes) {
@@ -89,6 +101,139 @@ TEST_F(SenvilExprUtilsTest, FrameConditionsFollowTheTypes) {
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
                                 [&] { sen_vil_utils_create_fc(c, nullptr, false, st); }));
   EXPECT_NE(errors().find("sen_vil_utils_create_fc: unmanged var type: clk"), std::string::npos);
+}
+
+// p.x over {a, b, c} may take only a or b; p.f is a Boolean that may be
+// only TRUE.
+TEST_F(SenvilExprUtilsTest, EqualitiesOutsideTheValueSetsBecomeFalse) {
+  SymbTable_ptr st = table();
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c");
+  node_ptr values = nullptr;
+  for (node_ptr v : {c, b, a}) {
+    SymbLayer_declare_constant(layer, v);
+    values = NodeMgr_cons(node_env_node_mgr(env), v, values);
+  }
+  node_ptr x = dot("p", "x"), y = dot("p", "y"), f = dot("p", "f"), z = dot("p", "z");
+  SymbLayer_declare_state_var(layer, x, SymbType_create(env, SYMB_TYPE_ENUM, values));
+  SymbLayer_declare_state_var(layer, y, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbLayer_declare_state_var(layer, f, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbLayer_declare_state_var(layer, z, SymbType_create(env, SYMB_TYPE_INTEGER, nullptr));
+  hash_ptr map = new_assoc();
+  Set_t of_x = Set_AddMember(Set_MakeSingleton(a), b);
+  Set_t of_f = Set_MakeSingleton(ExprMgr_true(em));
+  insert_assoc(map, x, of_x);
+  insert_assoc(map, f, of_f);
+  auto eq = [&](node_ptr l, node_ptr r) { return node(EQUAL, l, r); };
+  node_ptr zero = ExprMgr_number(em, 0), one = ExprMgr_number(em, 1);
+  struct Case {
+    node_ptr formula, expected;
+  } cases[] = {
+      {eq(x, c), ExprMgr_false(em)},
+      {eq(c, x), ExprMgr_false(em)},
+      {node(OR, eq(x, c), y), y},
+      {eq(x, a), eq(x, a)},
+      {eq(x, y), eq(x, y)},
+      {eq(f, zero), ExprMgr_false(em)},
+      {eq(f, one), eq(f, one)},
+      {eq(z, zero), eq(z, zero)},  // no value set
+      {node(AND, y, node(NOT, eq(x, c), nullptr)), y},
+      {node(EBF, eq(x, c), node(TWODOTS, zero, one)),
+       node(EBF, ExprMgr_false(em), node(TWODOTS, zero, one))},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(printed(sen_vil_utils_simplify_formula(st, map, k.formula)), printed(k.expected))
+        << printed(k.formula);
+  free_assoc(map);
+  Set_ReleaseSet(of_x);
+  Set_ReleaseSet(of_f);
+}
+
+TEST_F(SenvilExprUtilsTest, VariablesKeepTheirValuesBetweenTwoTimes) {
+  SymbTable_ptr st = table();
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr b = atom("b"), a = atom("a");
+  SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  auto integer = [&] { return SymbType_create(env, SYMB_TYPE_INTEGER, nullptr); };
+  SymbLayer_declare_variable_array(layer, a, SymbType_create_array(integer(), 0, 1));
+  node_ptr a0 = node(ARRAY, a, ExprMgr_number(em, 0)), a1 = node(ARRAY, a, ExprMgr_number(em, 1));
+  SymbLayer_declare_state_var(layer, a0, integer());
+  SymbLayer_declare_state_var(layer, a1, integer());
+  EXPECT_EQ(sen_vil_utils_encode_var_eq_set(env, Set_MakeEmpty(), 0, 2), ExprMgr_true(em));
+  Set_t vars = Set_AddMember(Set_MakeSingleton(b), a);
+  EXPECT_EQ(
+      printed(sen_vil_utils_encode_var_eq_set(env, vars, 0, 2)),
+      printed(ExprMgr_and(
+          em, ExprMgr_and(em, node(IFF, at(b, 0), at(b, 2)), node(EQUAL, at(a1, 0), at(a1, 2))),
+          node(EQUAL, at(a0, 0), at(a0, 2)))));
+  Set_ReleaseSet(vars);
+}
+
+// A database holding LTL properties P1 and P2 and invariant I, in this
+// order, copied in front of a hierarchy that already holds LTL property P0.
+TEST_F(SenvilExprUtilsTest, PropertiesGoInFrontOfTheHierarchysInDatabaseOrder) {
+  SymbTable_ptr st = table();
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr b = proc("b");  // as the flattener names it
+  SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  FlatHierarchy_set_init(fh, b);
+  FlatHierarchy_set_trans(fh, ExprMgr_iff(em, ExprMgr_next(em, b, st), ExprMgr_not(em, b)));
+  FlatHierarchy_add_var(fh, b);
+  FlatHierarchy_set_ltlspec(fh, NodeMgr_cons(nm, node(LTLSPEC, b, atom("P0")), nullptr));
+  PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
+  for (auto [name, type] : {std::pair{"P1", Prop_Ltl}, {"P2", Prop_Ltl}, {"I", Prop_Invar}}) {
+    const int i = PropDbAccessor_prop_create_and_add(db, st, b, type);
+    Prop_set_name(PropDbAccessor_get_prop_at_index(db, i), atom(name));
+  }
+  FlatHierarchy_ptr copy = sen_vil_utils_copy_hierarchy(fh);
+  EXPECT_EQ(FlatHierarchy_get_trans(copy), FlatHierarchy_get_trans(fh));
+  EXPECT_EQ(FlatHierarchy_get_ltlspec(copy), nullptr);
+  sen_vil_utils_copy_prop_to_hierarchy(env, db, fh);
+  auto names = [&](node_ptr list) {
+    std::string out;
+    for (node_ptr l = list; l != nullptr; l = cdr(l)) out += printed(cdr(car(l))) + " ";
+    return out;
+  };
+  EXPECT_EQ(names(FlatHierarchy_get_ltlspec(fh)), "P1 P2 P0 ");
+  EXPECT_EQ(names(FlatHierarchy_get_invarspec(fh)), "I ");
+  EXPECT_EQ(FlatHierarchy_get_spec(fh), nullptr);
+
+  // Written with the properties, the model holds them; the machine's own
+  // hierarchy (the copy, without properties) is left as it was.
+  SexpFsm_ptr fsm = SexpFsm_create(copy, FlatHierarchy_get_vars(copy));
+  auto written = [&](auto write) {
+    FILE* out = tmpfile();
+    write(out);
+    std::string text(static_cast<size_t>(ftell(out)), '\0');
+    rewind(out);
+    EXPECT_EQ(fread(text.data(), 1, text.size(), out), text.size());
+    fclose(out);
+    return text;
+  };
+  const std::string plain = written([&](FILE* out) { sen_vil_utils_print_sexpfsm(fsm, out); });
+  EXPECT_NE(plain.find("MODULE main\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("next(b)"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("SPEC"), std::string::npos) << plain;
+  array_t* layers = array_alloc(const char*, 1);
+  array_insert_last(const char*, layers, "vars");
+  const std::string with = written([&](FILE* out) {
+    sen_vil_utils_print_sexpfsm_with_properties(env, st, layers, fsm, out, db);
+  });
+  EXPECT_NE(with.find("LTLSPEC\n NAME P1 := b;"), std::string::npos) << with;
+  EXPECT_NE(with.find("INVARSPEC\n NAME I := b;"), std::string::npos) << with;
+  EXPECT_EQ(FlatHierarchy_get_ltlspec(SexpFsm_get_hierarchy(fsm)), nullptr);
+
+  // A hybrid property has no flat form: the command fails naming its type.
+  PropDbAccessor_prop_create_and_add(db, st, b, static_cast<Prop_Type>(SENVIL_PROP_HRELTL));
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { sen_vil_utils_copy_prop_to_hierarchy(env, db, fh); }));
+  EXPECT_NE(errors().find("Unsupported property type: "), std::string::npos);
+  array_free(layers);
+  SexpFsm_destroy(fsm);
+  FlatHierarchy_destroy(copy);
+  FlatHierarchy_destroy(fh);
 }
 
 TEST_F(SenvilExprUtilsTest, FlagsTakeFreshNamesPerConjunct) {
