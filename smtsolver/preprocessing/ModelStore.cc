@@ -121,9 +121,20 @@ void ModelStore::init_aux_structures() {
   engine->deduction_level = 0;
   root_selector = new modelimpl::ModelRootSelector(manager, engine);
   engine->root_selector = root_selector;
-  if (free_coder != nullptr && calculators.empty()) {
-    calculators = adhoccalculator::make_calculators(manager, this, free_coder);
-  }
+  if (free_coder != nullptr && calculators.empty()) register_ad_hoc_rules();
+}
+
+void ModelStore::register_ad_hoc_rules() {
+  for (auto& [tag, calc] : adhoccalculator::make_calculators(manager, this, free_coder))
+    register_ad_hoc_rule(tag, std::move(calc));
+}
+
+void ModelStore::register_ad_hoc_rule(SymbolTag::tag tag,
+                                      std::unique_ptr<adhoccalculator::AdHocCalculator> calc) {
+  for (const auto& entry : calculators)
+    if (entry.first == tag)
+      throw Exception("AdHoc calculations for " + SymbolTag::to_str(tag) + " already registered");
+  calculators.emplace_back(tag, std::move(calc));
 }
 
 // The value of a free-coded term is chosen by the calculator of its

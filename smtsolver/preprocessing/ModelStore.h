@@ -9,6 +9,7 @@
 #define SMTSOLVER_PREPROCESSING_MODELSTORE_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,6 +107,14 @@ class ModelStore {
   bool debug_check();
   void test_init_aux_structures();
   void init_aux_structures();
+  void register_ad_hoc_rules();
+  // The store owns the calculator; a tag takes one calculator only.
+  void register_ad_hoc_rule(SymbolTag::tag tag,
+                            std::unique_ptr<adhoccalculator::AdHocCalculator> calc);
+  // A debugging hook with nothing to print: the engine's classes stay
+  // internal to the store.
+  void dump_congruence_classes() const {}
+  void dump_congruence_classes(std::ostream&) const {}
   void find_terminals();
   void init_iter_terminals();
   int32_t get_state() const { return state; }

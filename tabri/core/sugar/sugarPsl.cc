@@ -179,8 +179,11 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
   const int k = psl_node_get_op(e);
   PslNode_ptr l = psl_node_get_left(e);
   PslNode_ptr r = psl_node_get_right(e);
+  // A SERE standing as a property holds where some prefix matches it, as
+  // the SEREs under always, eventually! and never are read (its plain
+  // automaton accepts nothing on infinite words).
   if ((k >= PSL_SERE && k <= PSL_SEREREPEATED) || psl_node_is_sere(e))
-    return SugarKorvuAutomatonSere(env, e);
+    return finish(sugar_loop_accepting(pruned(SugarKorvuAutomatonSere(env, e))));
   switch (k) {
     case NOT:
     case PSL_TILDE:
@@ -205,27 +208,27 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
       return finish(SugarAutomatonUntil(gen(env, r), and_of(gen(env, l), gen(env, r)), 0));
     case G:
     case PSL_ALWAYS: {
-      Aut x = gen(env, l);
-      if (psl_node_is_sere(l)) sugar_loop_accepting(x);
+      Aut x =
+          psl_node_is_sere(l) ? sugar_loop_accepting(SugarKorvuAutomatonSere(env, l)) : gen(env, l);
       return finish(SugarAutomatonAlways(x));
     }
     case F:
     case PSL_EVENTUALLYBANG: {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(gen(env, l)));
       Aut y = SugarAutomatonSelfLoopIdentifier(nullptr, 0);
-      SugarAutomatonConcat(y, gen(env, l), 0);
+      SugarAutomatonConcat(y, SugarKorvuAutomatonSere(env, l), 0);
       return finish(sugar_loop_accepting(y));
     }
     case PSL_NEVER:
       if (!psl_node_is_sere(l)) return SugarAutomatonAlways(neg(env, l));
-      return finish(
-          SugarAutomatonAlways(pruned(sugar_negate_nfa(env, sugar_loop_accepting(gen(env, l))))));
+      return finish(SugarAutomatonAlways(
+          pruned(sugar_negate_nfa(env, sugar_loop_accepting(SugarKorvuAutomatonSere(env, l))))));
     case PSL_PIPEMINUSGT:
     case PSL_PIPEEQGT: {
       PslNode_ptr consequence = psl_node_suffix_expression_get_consequence(e);
       const bool sere = psl_node_is_sere(consequence);
-      Aut p = gen(env, psl_node_suffix_expression_get_premise(e));
-      Aut c = gen(env, consequence);
+      Aut p = SugarKorvuAutomatonSere(env, psl_node_suffix_expression_get_premise(e));
+      Aut c = sere ? SugarKorvuAutomatonSere(env, consequence) : gen(env, consequence);
       if (k == PSL_PIPEEQGT)
         c = concat(one_step(), c, 0);
       else if (sere)
@@ -267,10 +270,9 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
   PslNode_ptr l = psl_node_get_left(e);
   PslNode_ptr r = psl_node_get_right(e);
   if ((k >= PSL_SERE && k <= PSL_SEREREPEATED) || psl_node_is_sere(e)) {
-    Aut s = SugarKorvuAutomatonSere(env, e);
-    Aut z = SugarAutomatonNegate(s);
-    Sugar_AutomatonFree(s);
-    return finish(z);
+    // No prefix matches (the reading of gen's SERE branch, negated).
+    return finish(pruned(
+        sugar_negate_nfa(env, sugar_loop_accepting(pruned(SugarKorvuAutomatonSere(env, e))))));
   }
   switch (k) {
     case NOT:
@@ -301,26 +303,27 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(neg(env, l)));
       Aut y = one_step();
       SugarAutomatonPlus(y);
-      Aut z = pruned(sugar_negate_nfa(env, sugar_loop_accepting(pruned(gen(env, l)))));
+      Aut z = pruned(
+          sugar_negate_nfa(env, sugar_loop_accepting(pruned(SugarKorvuAutomatonSere(env, l)))));
       return finish(concat(y, z, 1));
     }
     case F:
     case PSL_EVENTUALLYBANG:
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonAlways(neg(env, l)));
-      return finish(
-          SugarAutomatonAlways(pruned(sugar_negate_nfa(env, sugar_loop_accepting(gen(env, l))))));
+      return finish(SugarAutomatonAlways(
+          pruned(sugar_negate_nfa(env, sugar_loop_accepting(SugarKorvuAutomatonSere(env, l))))));
     case PSL_NEVER: {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(gen(env, l)));
       Aut y = SugarAutomatonSelfLoopIdentifier(nullptr, 0);
-      SugarAutomatonConcat(y, gen(env, l), 0);
+      SugarAutomatonConcat(y, SugarKorvuAutomatonSere(env, l), 0);
       return finish(sugar_loop_accepting(y));
     }
     case PSL_PIPEMINUSGT:
     case PSL_PIPEEQGT: {
       PslNode_ptr consequence = psl_node_suffix_expression_get_consequence(e);
-      Aut p = gen(env, psl_node_suffix_expression_get_premise(e));
+      Aut p = SugarKorvuAutomatonSere(env, psl_node_suffix_expression_get_premise(e));
       if (psl_node_is_sere(consequence)) {
-        Aut c = gen(env, consequence);
+        Aut c = SugarKorvuAutomatonSere(env, consequence);
         if (k == PSL_PIPEEQGT) c = concat(one_step(), c, 0);
         Aut z = pruned(sugar_negate_nfa(env, sugar_loop_accepting(pruned(c))));
         return finish(concat(p, z, 1));

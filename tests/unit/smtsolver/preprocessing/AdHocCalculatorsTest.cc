@@ -129,4 +129,20 @@ TEST_F(AdHocCalculatorsTest, TermsNoOperandValueCanGiveRaiseErrors) {
   }
 }
 
+// The store registers one calculator per operator; a second one for a tag
+// it has is refused, naming the tag.
+TEST_F(AdHocCalculatorsTest, StoreRefusesASecondCalculatorForATag) {
+  Session session(tm, free_inputs());
+  session.store.register_ad_hoc_rules();
+  ASSERT_FALSE(session.calculators.empty());
+  auto& [tag, calc] = session.calculators.front();
+  const std::string name = brox::SymbolTag::to_str(tag);
+  try {
+    session.store.register_ad_hoc_rule(tag, std::move(calc));
+    ADD_FAILURE() << "a second calculator for " << name << " was taken";
+  } catch (const brox::Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "AdHoc calculations for " + name + " already registered");
+  }
+}
+
 }  // namespace

@@ -189,7 +189,7 @@ TEST_F(SugarPslTest, SereFormulasOnLassos) {
   const struct {
     const char* psl;
     const char* sere;
-    int form;          // 0: |->, 1: |=>, 2: never, 3: eventually!
+    int form;          // 0: |->, 1: |=>, 2: never, 3: eventually!, 4: alone
     const char* then;  // the consequence as a formula
   } cases[] = {
       {"{a ; a} (b)", "{a ; a}", 0, "b"},
@@ -199,6 +199,10 @@ TEST_F(SugarPslTest, SereFormulasOnLassos) {
       {"never {a ; b}", "{a ; b}", 2, "TRUE"},
       {"never {b[->2]}", "{b[->2]}", 2, "TRUE"},
       {"eventually! {a ; b}", "{a ; b}", 3, "TRUE"},
+      // A SERE standing as a property: some prefix matches it.
+      {"{a ; b}", "{a ; b}", 4, "TRUE"},
+      {"{a[+] ; b}", "{a[+] ; b}", 4, "TRUE"},
+      {"{{a[*2]} : {b}}", "{{a[*2]} : {b}}", 4, "TRUE"},
   };
   for (const auto& c : cases) {
     node_ptr psl = parse(c.psl);
@@ -214,13 +218,13 @@ TEST_F(SugarPslTest, SereFormulasOnLassos) {
     PslNode_ptr consequence = parse(c.then);
     ASSERT_NE(consequence, nullptr) << c.then;
     for (const Lasso& w : lassos(2, 3)) {
-      bool value = c.form != 3;
-      const size_t starts = c.form <= 1 ? 1 : w.size();
+      bool value = c.form <= 2;
+      const size_t starts = c.form <= 1 || c.form == 4 ? 1 : w.size();
       for (size_t i = 0; i < starts; ++i)
         for (int k = 1; k <= 12; ++k) {
           if (!matches(sere, w, i, k)) continue;
           if (c.form == 2) value = false;
-          if (c.form == 3) value = true;
+          if (c.form >= 3) value = true;
           if (c.form <= 1 && !eval(consequence, w)[advance(w, i, k - 1 + c.form)]) value = false;
         }
       EXPECT_EQ(accepts_lasso(yes, w), value) << c.psl;
