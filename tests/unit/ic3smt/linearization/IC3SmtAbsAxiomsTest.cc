@@ -252,8 +252,8 @@ TEST_F(LinIC3, NonLinearLivenessIsKLivenessWhateverTheMode) {
 }
 
 // The lasso of a non-linear liveness violation comes from bounded model
-// checking of the concrete model and is checked as a lasso of the system as
-// read; proofs hold in either liveness mode.
+// checking of the concrete model, prepared or not, and is checked as a lasso
+// of the system as read; proofs hold in either liveness mode.
 TEST(LinIC3Flat, NonLinearLassosAreSearchedOnTheConcreteModel) {
   const char* real =
       "(declare-fun x () Real)(declare-fun x.n () Real)"
@@ -262,16 +262,19 @@ TEST(LinIC3Flat, NonLinearLassosAreSearchedOnTheConcreteModel) {
   const std::string fall = "(= x.n (ite (<= 3.0 x) 0.0 (+ x 1.0)))";
   const std::string prop = "(<= 9.0 (* x x))";
   for (const char* mode : {"1", "2"}) {
-    const std::vector<std::pair<const char*, const char*>> opts = {{"live.mode", mode},
-                                                                   {"live.klive_use_bmc", "true"}};
-    EXPECT_EQ(
-        testing::prove_text(testing::vmt(real, "(= x 0.0)", stay, prop, ":live-property"), opts, 1),
-        0)
-        << mode;
-    EXPECT_EQ(
-        testing::prove_text(testing::vmt(real, "(= x 0.0)", fall, prop, ":live-property"), opts, 1),
-        1)
-        << mode;
+    for (const char* prepared : {"false", "true"}) {
+      const std::vector<std::pair<const char*, const char*>> opts = {
+          {"live.mode", mode},
+          {"live.klive_use_bmc", "true"},
+          {"ic3abs.make_simple_property", prepared},
+          {"ic3abs.add_initial_reset", prepared}};
+      for (const auto& [trans, verdict] : {std::pair{stay, 0}, std::pair{fall, 1}}) {
+        EXPECT_EQ(testing::prove_text(
+                      testing::vmt(real, "(= x 0.0)", trans, prop, ":live-property"), opts, 1),
+                  verdict)
+            << mode << " " << prepared << " " << trans;
+      }
+    }
   }
 }
 
