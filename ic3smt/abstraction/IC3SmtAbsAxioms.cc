@@ -105,7 +105,10 @@ int IC3SmtAbsAxiomsCexHandler::operator()(CubeList& out) {
 void IC3SmtAbsAxiomsLiveHandler::init(IC3State* s) {
   IC3SmtAbsLiveHandler::init(s);
   ModelManager* concrete = axioms_initializer->concrete_model;
-  if (!is_nonlinear(concrete) || mode() != 2 || !s->options->live.klive_use_bmc) return;
+  if (!is_nonlinear(concrete) || !s->options->live.klive_use_bmc ||
+      !axioms_initializer->is_liveness()) {
+    return;
+  }
   // Lassos are searched on the concrete model: one of the abstract model
   // may use products that no real state has.
   bmc.reset();
