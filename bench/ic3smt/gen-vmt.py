@@ -44,6 +44,10 @@ variable equal to 2, which stays positive (holds) and drops below 1
 passing N (violated), sin(x) <= 1 and a cosine above -1 along a counter
 (hold; the cosine as the model's function cos), and sin(x) <= 1/2
 (violated at x = 1).
+
+Non-linear liveness families, listed in OUTDIR/NL-LIVE-MANIFEST: a real
+that climbs to N and stays, so that its square eventually stays at N*N
+(holds), and one that falls back to 0 from N (violated by a lasso).
 """
 import os
 import sys
@@ -358,6 +362,17 @@ def nonlinear(sizes):
     return polys, trans
 
 
+def live_square(n, stays):
+    s = System("live-square-%s-%d" % ("stay" if stays else "fall", n),
+               "holds" if stays else "violated")
+    s.live = True
+    x = s.var("x", "Real")
+    s.init = "(= %s 0.0)" % x
+    s.trans = "(= %s (ite (<= %d.0 %s) %s (+ %s 1.0)))" % (nx(x), n, x, x if stays else "0.0", x)
+    s.prop = "(<= %d.0 (* %s %s))" % (n * n, x, x)
+    return s
+
+
 def write_vmt_with_cos(s, path):
     write_vmt(s, path)
     if "(cos " not in s.prop:
@@ -418,6 +433,12 @@ def main():
         for s in trans:
             write_vmt_with_cos(s, os.path.join(out, s.name + ".vmt"))
             m.write("%s %s tran\n" % (s.name, s.known))
+    with open(os.path.join(out, "NL-LIVE-MANIFEST"), "w") as m:
+        for n in sizes:
+            for stays in (True, False):
+                s = live_square(n, stays)
+                write_vmt(s, os.path.join(out, s.name + ".vmt"))
+                m.write("%s %s\n" % (s.name, s.known))
     with open(os.path.join(out, "PARAMS"), "w") as m:
         for s, region in params:
             m.write("%s %d %s\n" % (s.name, len(s.params), region))

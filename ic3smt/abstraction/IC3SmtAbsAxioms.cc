@@ -3,7 +3,9 @@
 #include "ic3smt/abstraction/SmtAbsRefiner.h"
 #include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/options/OptionOverride.h"
 #include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/provers/BmcProver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -11,20 +13,6 @@
 namespace brox::ic3 {
 
 namespace {
-
-// Sets an option for one scope and puts its value back on every way out.
-template <class T>
-class Scoped {
- public:
-  Scoped(T& option, T value) : option(option), saved(option) { option = value; }
-  ~Scoped() { option = saved; }
-  Scoped(const Scoped&) = delete;
-  Scoped& operator=(const Scoped&) = delete;
-
- private:
-  T& option;
-  T saved;
-};
 
 bool is_nonlinear(const ModelManager* mm) {
   return (mm->get_features() & (FEAT_NA | FEAT_TRAN)) != 0;
@@ -47,16 +35,23 @@ IC3SmtAbsAxiomsInitializer::~IC3SmtAbsAxiomsInitializer() = default;
 void IC3SmtAbsAxiomsInitializer::init(IC3State* s) {
   OptionsManager* om = s->options;
   TermManager* tm = concrete_model->get_term_manager();
-  const Term_* p = concrete_model->properties()[static_cast<size_t>(s->prop_idx)].formula;
+  const size_t idx = static_cast<size_t>(s->prop_idx);
+  // The copy is built from the prepared concrete model, so that the
+  // abstraction, the refinement and the traces all see one system.
+  prepare_model(concrete_model, *om, idx, nullptr);
+  const Term_* p = concrete_model->properties()[idx].formula;
   lin_abstractor.init(p);
   lin_abstractor.print_ts_stats();
   abstract_model->init(*lin_abstractor.get_abstract_ts());
   om->update_options(abstract_model->get_features());
   // The abstract model is built from a prepared copy: the base must not
   // prepare it again.
-  Scoped<int32_t> preds(om->ic3abs.max_init_preds, 0);
-  Scoped<bool> simple(om->ic3abs.make_simple_property, false);
-  Scoped<bool> reset(om->ic3abs.add_initial_reset, false);
+  OptionOverride<int32_t> preds(om->ic3abs.max_init_preds, 0);
+  OptionOverride<bool> simple(om->ic3abs.make_simple_property, false);
+  OptionOverride<bool> reset(om->ic3abs.add_initial_reset, false);
+  // Reading the options again brought back the caller's liveness mode; the
+  // prover puts it back after the run.
+  if (is_nonlinear(concrete_model)) om->live.mode = 2;
   lin_refiner.init();
   lin_refiner.refine_initial(lin_abstractor.abstract(tm->make_not(p)));
   IC3SmtAbsInitializer::init(s);
@@ -107,6 +102,21 @@ int IC3SmtAbsAxiomsCexHandler::operator()(CubeList& out) {
   return IC3SmtAbsCexHandler::operator()(out);
 }
 
+void IC3SmtAbsAxiomsLiveHandler::init(IC3State* s) {
+  IC3SmtAbsLiveHandler::init(s);
+  ModelManager* concrete = axioms_initializer->concrete_model;
+  if (!is_nonlinear(concrete) || !s->options->live.klive_use_bmc ||
+      !axioms_initializer->is_liveness()) {
+    return;
+  }
+  // Lassos are searched on the concrete model: one of the abstract model
+  // may use products that no real state has.
+  bmc.reset();
+  const OptionOverride<bool> lasso(s->options->bmc.use_kliveness, false);
+  bmc = std::make_unique<BmcProver>(s->logger, concrete, s->options);
+  bmc->initialize(s->prop_idx);
+}
+
 IC3SmtAbsAxioms::IC3SmtAbsAxioms(Logger* logger, ModelManager* model, OptionsManager* options)
     : IC3CoreProver(model, "IC3 with implicit abstraction and incremental linearization", true),
       abstract_model(model->get_term_manager()),
@@ -123,6 +133,7 @@ IC3SmtAbsAxioms::IC3SmtAbsAxioms(Logger* logger, ModelManager* model, OptionsMan
   cex_handler.initializer = &initializer;
   cex_handler.axioms_initializer = &initializer;
   live_handler.initializer = &initializer;
+  live_handler.axioms_initializer = &initializer;
   progress_printer.initializer = &initializer;
   debugger.initializer = &initializer;
   progress_printer.cex_handler = &cex_handler;
@@ -136,15 +147,20 @@ bool IC3SmtAbsAxioms::nonlinear() const {
   return is_nonlinear(model);
 }
 
+int32_t IC3SmtAbsAxioms::live_mode() const {
+  return nonlinear() ? 2 : options->live.mode;
+}
+
+// Liveness on a non-linear model is k-liveness: the abstract lassos of
+// liveness to safety cannot be checked against the products. The option
+// holds that mode only while the prover works.
 lbool IC3SmtAbsAxioms::prove(int prop_idx) {
-  if (nonlinear() && model->properties()[prop_idx].property_kind == Property::LIVENESS) {
-    throw Prover::error(
-        "liveness checking is not available in the incremental linearization prover", -1);
-  }
+  const OptionOverride<int32_t> mode(options->live.mode, live_mode());
   return IC3CoreProver::prove(prop_idx);
 }
 
 int IC3SmtAbsAxioms::get_counterexample_trace(CubeList& out) {
+  const OptionOverride<int32_t> mode(options->live.mode, live_mode());
   out.clear();
   return core->get_counterexample_trace(out);
 }
@@ -163,6 +179,7 @@ bool IC3SmtAbsAxioms::get_final_invariant(CubeList& out) {
 }
 
 StatList IC3SmtAbsAxioms::get_stats() {
+  const OptionOverride<int32_t> mode(options->live.mode, live_mode());
   StatList lin;
   add_stat(lin, "num_lin_refinements", cex_handler.num_lin_refinements);
   add_stat(lin, "lin_refinement_time", cex_handler.lin_refinement_time);

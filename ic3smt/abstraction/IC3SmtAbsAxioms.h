@@ -45,10 +45,20 @@ class IC3SmtAbsAxiomsCexHandler : public IC3SmtAbsCexHandler {
   IC3SmtAbsAxiomsInitializer* axioms_initializer = nullptr;
 };
 
+// k-liveness whose lassos, on a non-linear model, are searched by bounded
+// model checking of the concrete model ("live.klive_use_bmc").
+class IC3SmtAbsAxiomsLiveHandler : public IC3SmtAbsLiveHandler {
+ public:
+  void init(IC3State* s) override;
+
+  IC3SmtAbsAxiomsInitializer* axioms_initializer = nullptr;
+};
+
 class IC3SmtAbsAxioms : public IC3CoreProver {
  public:
   // All three borrowed; they outlive the prover. A liveness property of a
-  // non-linear model is refused.
+  // non-linear model is checked by k-liveness whatever "live.mode" says;
+  // the option keeps its value outside the calls.
   IC3SmtAbsAxioms(Logger* logger, ModelManager* model, OptionsManager* options);
   ~IC3SmtAbsAxioms() override;
 
@@ -62,6 +72,7 @@ class IC3SmtAbsAxioms : public IC3CoreProver {
 
  private:
   bool nonlinear() const;
+  int32_t live_mode() const;
 
   ModelManager abstract_model;
   OptionsManager* options;
@@ -72,7 +83,7 @@ class IC3SmtAbsAxioms : public IC3CoreProver {
   IC3SatCubeGeneralizer cube_generalizer;
   IC3SmtAbsAxiomsCexHandler cex_handler;
   IC3SmtCubeBlocker cube_blocker;
-  IC3SmtAbsLiveHandler live_handler;
+  IC3SmtAbsAxiomsLiveHandler live_handler;
   IC3SmtAbsProgressPrinter progress_printer;
   IC3SmtAbsDebugger debugger;
 };

@@ -18,6 +18,30 @@ bool IC3SmtAbsInitializer::is_liveness() const {
   return state->model->properties()[state->prop_idx].property_kind == Property::LIVENESS;
 }
 
+void IC3SmtAbsInitializer::prepare_model(ModelManager* mm, const OptionsManager& om, size_t idx,
+                                         Logger* log) {
+  // A negative bound, taken unsigned, is never exceeded.
+  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(om.ic3abs.max_init_preds));
+  const bool simple = om.ic3abs.make_simple_property, reset = om.ic3abs.add_initial_reset;
+  if (m == 0 && !simple && !reset) return;
+  uint64_t init_atoms = 0, prop_atoms = 0;
+  if (m != 0) {
+    init_atoms = SmtAbsRefiner::count_atoms(mm, mm->init());
+    prop_atoms = SmtAbsRefiner::count_atoms(mm, mm->properties()[idx].formula);
+  }
+  if (simple || init_atoms + prop_atoms > m) {
+    if (log != nullptr) {
+      (*log)("IC3") << loglevel(4) << "converting the property "
+                    << "to a single Bool var" << endlog;
+    }
+    mm->make_simple_property(idx);
+  }
+  if (reset || init_atoms > m) {
+    if (log != nullptr) (*log)("IC3") << loglevel(4) << "adding initial reset" << endlog;
+    mm->add_initial_reset();
+  }
+}
+
 void IC3SmtAbsInitializer::init(IC3State* s) {
   IC3SatInitializer::init(s);
   ModelManager* mm = s->model;
@@ -26,25 +50,7 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
   Logger& log = *s->logger;
   const size_t idx = static_cast<size_t>(s->prop_idx);
   log("IC3") << loglevel(4) << "initializing IC3-ABS" << endlog;
-  // A negative bound, taken unsigned, is never exceeded.
-  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(om->ic3abs.max_init_preds));
-  const bool simple = om->ic3abs.make_simple_property, reset = om->ic3abs.add_initial_reset;
-  if (m > 0 || simple || reset) {
-    uint64_t init_atoms = 0, prop_atoms = 0;
-    if (m != 0) {
-      init_atoms = SmtAbsRefiner::count_atoms(mm, mm->init());
-      prop_atoms = SmtAbsRefiner::count_atoms(mm, mm->properties()[idx].formula);
-    }
-    if (simple || init_atoms + prop_atoms > m) {
-      log("IC3") << loglevel(4) << "converting the property "
-                 << "to a single Bool var" << endlog;
-      mm->make_simple_property(idx);
-    }
-    if (reset || init_atoms > m) {
-      log("IC3") << loglevel(4) << "adding initial reset" << endlog;
-      mm->add_initial_reset();
-    }
-  }
+  prepare_model(mm, *om, idx, &log);
   const bool bool_vars = om->ic3abs.abstract_bool_vars;
   // A run starts on a fresh IC3 solver, which has none of the predicates.
   num_predicates = 0;

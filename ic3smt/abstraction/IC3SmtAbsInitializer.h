@@ -10,6 +10,7 @@
 #ifndef IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
 #define IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,12 @@ class IC3SmtAbsInitializer : public IC3SatInitializer {
 
   void init(IC3State* s) override;
   void do_initialize() override;
+  // The optional preparation of the model the options ask for: the property
+  // made one Boolean state variable, an initial reset added (also when the
+  // atoms of the initial formula and the property pass
+  // "ic3abs.max_init_preds"). Quiet without a logger.
+  static void prepare_model(ModelManager* mm, const OptionsManager& om, size_t prop_idx,
+                            Logger* log);
   // Adds the predicates the solver does not have yet, each with its label
   // and, under `label`, next(p) <-> abstract(next(p)).
   void add_abstraction_predicates(IC3SatSolver* solver, TheoryLit label, const TermList& preds);

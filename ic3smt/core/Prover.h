@@ -68,6 +68,9 @@ class Prover {
   // The loop-back step, -1 for none, -2 when there is no trace.
   virtual int get_counterexample_trace(CubeList& out) = 0;
   virtual bool get_final_invariant(CubeList& out) = 0;
+  // The number of consecutive distinct states over which the final
+  // invariant is inductive: 1 for an inductive invariant.
+  virtual int32_t get_invariant_depth() const { return 1; }
   virtual StatList get_stats() = 0;
   virtual void set_search_bound_callback(const SearchBoundCallback* cb) = 0;
   virtual bool set_param_region_callback(ParamRegionCallback*) { return false; }

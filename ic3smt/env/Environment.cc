@@ -53,7 +53,9 @@ class VisibleVarsWitnessBuilder : public PropertyWitnessBuilder {
       if (!is_internal_assignment(lit_term(tm, l))) kept.push_back(l);
     }
     w[0].swap(kept);
-    const Term_* acc = mm.init();
+    // The builders of the model's transformations ran first: the trace is
+    // one of the system as it was loaded.
+    const Term_* acc = mm.loaded_init();
     if (!bmc) {
       for (TheoryLit l : w[0]) acc = tm->make_and(acc, lit_term(tm, l));
     }
@@ -68,7 +70,7 @@ class VisibleVarsWitnessBuilder : public PropertyWitnessBuilder {
       if (!bmc) {
         env.push_backtrack_point();
         env.assert_formula(acc);
-        env.assert_formula(mm.trans());
+        env.assert_formula(mm.loaded_trans());
         acc = tm->true_term;
       }
       Cube step;
@@ -520,7 +522,9 @@ TermList Environment::witness() {
       s.logger << loglevel(3) << "DEBUG: checking witness correctness" << endlog;
       TermList diverging;
       if (s.status == l_False) s.prover->get_counterexample_diverging_vars(diverging);
-      if (!checker.check(s.prop_idx, diverging)) throw Prover::error("invalid witness", -1);
+      if (!checker.check(s.prop_idx, diverging, s.prover->get_invariant_depth())) {
+        throw Prover::error("invalid witness", -1);
+      }
     }
   } catch (const Exception& e) {
     s.prop_idx = -1;

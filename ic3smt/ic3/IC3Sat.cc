@@ -4,26 +4,12 @@
 
 #include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionOverride.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "ic3smt/provers/BmcProver.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
-
-namespace {
-
-// An option set for the span of one construction, restored on every way
-// out.
-struct OptionOverride {
-  OptionOverride(bool& option, bool value) : option(option), saved(option) { option = value; }
-  ~OptionOverride() { option = saved; }
-  OptionOverride(const OptionOverride&) = delete;
-  OptionOverride& operator=(const OptionOverride&) = delete;
-  bool& option;
-  bool saved;
-};
-
-}  // namespace
 
 void IC3SatInitializer::operator()() {
   delete state->solver;
@@ -206,7 +192,7 @@ void IC3SatLiveHandler::init(IC3State* s) {
     // Ranking functions need numbers: a Boolean model has none, and the
     // Boolean prover could not hold the ranking mode's counter.
     bool& ranking = s->options->live.l2s_use_ranking;
-    const OptionOverride keep(ranking, ranking && !s->model->is_all_bool());
+    const OptionOverride<bool> keep(ranking, ranking && !s->model->is_all_bool());
     encoder =
         std::make_unique<LiveEncoder>(s->logger, s->model, s->options, current_property, false);
   }
@@ -214,7 +200,7 @@ void IC3SatLiveHandler::init(IC3State* s) {
     bmc.reset();
     // The BMC prover searches lassos: its own k-liveness mode is off while
     // it is set up.
-    const OptionOverride lasso(s->options->bmc.use_kliveness, false);
+    const OptionOverride<bool> lasso(s->options->bmc.use_kliveness, false);
     bmc = std::make_unique<BmcProver>(s->logger, s->model, s->options);
     bmc->initialize(s->prop_idx);
   }

@@ -180,15 +180,20 @@ bool LinearizationRefiner::check_unsat(uint64_t k) {
       // the true products backs it, and no transcendental term is left.
       if (real && !nta.requires_refinement()) {
         sat_env->compute_model();
-        build_cex_trace(k, false);
+        build_cex_trace(k, false, true);
         return false;
       }
-      if (real && nta.try_check_sat(k, false)) return false;
+      if (real && nta.try_check_sat(k, false)) {
+        sat_env->compute_model();
+        build_cex_trace(k, false, false);
+        return false;
+      }
       if (!added && !nta.requires_refinement()) failure();
     }
     if (nta.requires_refinement()) {
       nta.smt_refine(k);
       if (o.refine_sat_strategy && !nra.requires_refinement() && nta.try_check_sat(k, true)) {
+        build_cex_trace(k, true, false);
         return false;
       }
     }
@@ -388,11 +393,15 @@ void LinearizationRefiner::collect_simp_bounds() {
   }
 }
 
-void LinearizationRefiner::build_cex_trace(uint64_t k, bool main) {
+// A model that only bounds the transcendental terms gives the values of the
+// variables, not of those terms: its trace has the variables alone.
+void LinearizationRefiner::build_cex_trace(uint64_t k, bool main, bool with_functions) {
   cex_trace.clear();
   TermList init_ufs, trans_ufs;
-  model_manager->get_init_uninterpreted_functions(init_ufs);
-  model_manager->get_trans_uninterpreted_functions(trans_ufs, true);
+  if (with_functions) {
+    model_manager->get_init_uninterpreted_functions(init_ufs);
+    model_manager->get_trans_uninterpreted_functions(trans_ufs, true);
+  }
   TermList only_init;
   for (const Term_* u : init_ufs) {
     if (!std::binary_search(trans_ufs.begin(), trans_ufs.end(), u, term_lt)) {

@@ -80,7 +80,7 @@ class LinearizationRefiner {
   void update_lin_model();
   void collect_bool_assignment();
   void collect_simp_bounds();
-  void build_cex_trace(uint64_t k, bool main);
+  void build_cex_trace(uint64_t k, bool main, bool with_functions);
   void add_to_cex(const TermList& terms, Cube& step, uint64_t i, bool main);
   const Term_* eval_in_model(const Term_* t, uint64_t i, bool main);
   [[noreturn]] void failure(const std::string& why = "");

@@ -183,6 +183,12 @@ int LiveRefiner::refine(const CubeList& trace, const TermSet& preds, const RankR
   }
   if (!prefix_refined && !ranked_now) {
     if (use_ranking && use_klive) {
+      // Without the lasso search a real lasso only ever raises the bound:
+      // "live.klive_max_k" ends the search, as in k-liveness itself.
+      const int32_t max_k = options->live.klive_max_k;
+      if (!use_bmc && max_k >= 1 && encoder->get_klive_k() >= static_cast<unsigned>(max_k)) {
+        throw Prover::error("exceeded maximum K for K-liveness: ", -4);
+      }
       unsigned k = 0;
       for (TheoryLit l : fairness) k += is_true(l, fair) ? 1 : 0;
       // A cube that does not say whether its step is fair makes the count

@@ -99,12 +99,23 @@ class FunctionalWitnessBuilder : public InitialResetWitnessBuilder {
   const Term_* reset_var;
 };
 
+// A trace loses the property variable; an invariant reads the property
+// itself for it, which the variable equals in every reachable state.
 class SimplePropertyWitnessBuilder : public PropertyWitnessBuilder {
  public:
-  explicit SimplePropertyWitnessBuilder(const Term_* prop_var) : prop_var(prop_var) {}
+  SimplePropertyWitnessBuilder(const Term_* prop_var, const Term_* formula)
+      : prop_var(prop_var), formula(formula) {}
 
-  bool operator()(ModelManager&, const Property&, CubeList& w, int32_t&) override {
+  bool operator()(ModelManager& mm, const Property& p, CubeList& w, int32_t&) override {
+    const bool invariant = p.property_status == Property::HOLDS;
+    const TheoryLit defined = literal_of(mm.get_term_manager(), formula);
     for (Cube& element : w) {
+      if (invariant) {
+        for (TheoryLit& l : element) {
+          if (l.atom() == prop_var) l = l.negative() ? ~defined : defined;
+        }
+        continue;
+      }
       element.erase(std::remove_if(element.begin(), element.end(),
                                    [&](TheoryLit l) { return l.atom() == prop_var; }),
                     element.end());
@@ -114,6 +125,7 @@ class SimplePropertyWitnessBuilder : public PropertyWitnessBuilder {
 
  private:
   const Term_* prop_var;
+  const Term_* formula;
 };
 
 // Every parameter keeps its value.
@@ -254,7 +266,7 @@ void ModelManager::make_simple_property(size_t prop_idx) {
   }
   trans_formula = tm->make_and(trans_formula, link);
   functional = false;
-  add_witness_builder(new SimplePropertyWitnessBuilder(v));
+  add_witness_builder(new SimplePropertyWitnessBuilder(v, f));
 }
 
 // K counts the steps that start in a state satisfying c: the property's

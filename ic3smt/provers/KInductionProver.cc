@@ -226,6 +226,12 @@ lbool KInductionProver::prove(int prop_idx) {
   return l_Undef;
 }
 
+bool KInductionProver::get_final_invariant(CubeList& out) {
+  if (bad_prop == nullptr) return false;
+  out.push_back({literal_of(tm, bad_prop)});
+  return true;
+}
+
 int KInductionProver::get_counterexample_trace(CubeList& out) {
   if (abstraction) return refiner->get_counterexample_trace(out);
   if (solver == nullptr || !solver->build_smt_model()) return -2;

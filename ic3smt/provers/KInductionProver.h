@@ -43,9 +43,10 @@ class KInductionProver : public Prover {
   // -1 for the base case's trace, -2 without a model; under abstraction the
   // refiner's concrete trace.
   int get_counterexample_trace(CubeList& out) override;
-  // k-induction proves no inductive invariant of its own: the list stays
-  // empty, so that no check takes an unproved formula for one.
-  bool get_final_invariant(CubeList&) override { return true; }
+  // The property itself, one clause: it is inductive over the depth of the
+  // proof (pairwise distinct states), not necessarily over one step.
+  bool get_final_invariant(CubeList& out) override;
+  int32_t get_invariant_depth() const override { return k > 1 ? k : 1; }
   StatList get_stats() override;
   void set_search_bound_callback(const SearchBoundCallback* cb) override {
     search_bound_callback = cb;

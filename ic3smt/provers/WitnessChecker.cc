@@ -22,17 +22,18 @@ const TermList& WitnessChecker::statevars() const {
   return as_loaded ? model->loaded_statevars() : model->statevars();
 }
 
-bool WitnessChecker::check(size_t prop_idx, const TermList& diverging) {
+bool WitnessChecker::check(size_t prop_idx, const TermList& diverging, int32_t depth) {
   const Property& p = model->properties()[prop_idx];
   static const CubeList none;
   const CubeList& w = p.witness ? *p.witness : none;
   if (p.property_kind == Property::LIVENESS) {
     return p.property_status == Property::HOLDS || check_lasso(prop_idx, w, p.loopback, diverging);
   }
-  return p.property_status == Property::HOLDS ? check_safe(prop_idx, w) : check_unsafe(prop_idx, w);
+  return p.property_status == Property::HOLDS ? check_safe(prop_idx, w, depth)
+                                              : check_unsafe(prop_idx, w);
 }
 
-bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses) {
+bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses, int32_t depth) {
   TermManager* tm = model->get_term_manager();
   const Term_* inv = tm->true_term;
   for (const Clause& c : clauses) {
@@ -40,24 +41,46 @@ bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses) {
     for (TheoryLit l : c) d = tm->make_or(d, lit_term(tm, l));
     inv = tm->make_and(inv, d);
   }
+  const int n = depth > 1 ? depth : 1;
   Configuration config;
   Environment env(config, tm, true);
   Unroller u(model);
   const Term_* prop = property(prop_idx);
+  // Base: every run of fewer than n steps stays inside.
   env.push_backtrack_point();
   env.assert_formula(u.at_time(init(), 0));
-  env.assert_formula(tm->make_not(u.at_time(inv, 0)));
+  const Term_* leaves = tm->false_term;
+  for (int j = 0; j < n; ++j) {
+    if (j > 0) env.assert_formula(u.at_time(trans(), j - 1));
+    leaves = tm->make_or(leaves, tm->make_not(u.at_time(inv, j)));
+  }
+  env.assert_formula(leaves);
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
+  // Step: n distinct states inside have no successor outside.
   env.push_backtrack_point();
-  env.assert_formula(u.at_time(inv, 0));
-  env.assert_formula(u.at_time(trans(), 0));
-  env.assert_formula(tm->make_not(u.at_time(inv, 1)));
+  for (int j = 0; j < n; ++j) {
+    env.assert_formula(u.at_time(inv, j));
+    env.assert_formula(u.at_time(trans(), j));
+  }
+  env.assert_formula(tm->make_not(u.at_time(inv, n)));
+  for (int i = 0; n > 1 && i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) env.assert_formula(states_differ(u, i, j));
+  }
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
   env.assert_formula(u.at_time(inv, 0));
   env.assert_formula(tm->make_not(u.at_time(prop, 0)));
   return env.check() == 0;
+}
+
+const Term_* WitnessChecker::states_differ(Unroller& u, int i, int j) const {
+  TermManager* tm = model->get_term_manager();
+  const Term_* d = tm->false_term;
+  for (const Term_* v : statevars()) {
+    d = tm->make_or(d, tm->make_not(make_value_equal(tm, u.at_time(v, i), u.at_time(v, j))));
+  }
+  return d;
 }
 
 bool WitnessChecker::check_unsafe(size_t prop_idx, const CubeList& trace) {
@@ -91,10 +114,7 @@ bool WitnessChecker::check_lasso(size_t prop_idx, const CubeList& trace, int32_t
   const std::unordered_set<const Term_*> skip(diverging.begin(), diverging.end());
   for (const Term_* v : statevars()) {
     if (skip.count(v) != 0) continue;
-    const Term_* last = u.at_time(v, n - 1);
-    const Term_* back = u.at_time(v, loop);
-    env.assert_formula(v->get_type() == tm->bool_type ? tm->make_iff(last, back)
-                                                      : tm->make_equal(last, back));
+    env.assert_formula(make_value_equal(tm, u.at_time(v, n - 1), u.at_time(v, loop)));
   }
   const Term_* prop = property(prop_idx);
   const Term_* fails = tm->false_term;

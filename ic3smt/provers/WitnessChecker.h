@@ -16,6 +16,7 @@ namespace brox::ic3 {
 
 class ModelManager;
 class IC3SolverFactory;
+class Unroller;
 
 class WitnessChecker {
  public:
@@ -28,8 +29,13 @@ class WitnessChecker {
   // A liveness property that holds has an invariant over its safety
   // encoding, not over the model: only its counterexamples are checked, and
   // the diverging variables of one need not repeat.
-  bool check(size_t prop_idx, const TermList& diverging = {});
-  bool check_safe(size_t prop_idx, const CubeList& clauses);
+  // `depth` is that of an invariant (see check_safe).
+  bool check(size_t prop_idx, const TermList& diverging = {}, int32_t depth = 1);
+  // With a depth d > 1 the clauses need only be d-inductive: no run of fewer
+  // than d steps from an initial state leaves them, and d + 1 pairwise
+  // distinct states of which the first d satisfy them cannot lead out of
+  // them.
+  bool check_safe(size_t prop_idx, const CubeList& clauses, int32_t depth = 1);
   // An empty trace is no counterexample.
   bool check_unsafe(size_t prop_idx, const CubeList& trace);
   bool check_lasso(size_t prop_idx, const CubeList& trace, int32_t loop,
@@ -40,6 +46,8 @@ class WitnessChecker {
   const Term_* trans() const;
   const Term_* property(size_t i) const;
   const TermList& statevars() const;
+  // Some state variable has different values at steps i and j.
+  const Term_* states_differ(Unroller& u, int i, int j) const;
 
   ModelManager* model;
   IC3SolverFactory* factory;

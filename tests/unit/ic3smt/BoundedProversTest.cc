@@ -13,6 +13,7 @@
 #include "ic3smt/options/OptionsManager.h"
 #include "ic3smt/provers/BmcProver.h"
 #include "ic3smt/provers/KInductionProver.h"
+#include "ic3smt/provers/WitnessChecker.h"
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
@@ -181,7 +182,9 @@ TEST_F(Bounded, KInductionVerdictsAndDepths) {
       }
     } else {
       EXPECT_TRUE(p.get_final_invariant(trace));
-      EXPECT_TRUE(trace.empty());
+      EXPECT_EQ(trace, CubeList{Cube{literal_of(tm, mm.properties()[0].formula)}});
+      EXPECT_EQ(p.get_invariant_depth(), 1);
+      EXPECT_TRUE(WitnessChecker(&mm, nullptr).check_safe(0, trace, p.get_invariant_depth()));
     }
   }
 }
@@ -223,6 +226,27 @@ TEST_F(Bounded, KInductionNeedsSimplePaths) {
   EXPECT_EQ(p.prove(0), l_True);
   EXPECT_EQ(stat(p, "reached_k"), "2");
   EXPECT_NE(stat(p, "num_simple_path_constraints"), "0");
+  // The property is the invariant, inductive over two distinct steps only:
+  // 3 leads to 4 in one step, and 3, 3, 4 repeats a state.
+  CubeList inv;
+  ASSERT_TRUE(p.get_final_invariant(inv));
+  EXPECT_EQ(p.get_invariant_depth(), 2);
+  WitnessChecker wc(&mm, nullptr);
+  EXPECT_TRUE(wc.check_safe(0, inv, 2));
+  EXPECT_FALSE(wc.check_safe(0, inv, 1));
+  // A property that holds but is inductive over no depth: x counts from
+  // 0 by two and never meets 7, nor do the odd values below it.
+  ModelManager odd(tm);
+  TransitionSystem t(tm);
+  t.add_state_var(x, xn);
+  t.set_init(is(x, 0));
+  t.set_trans(tm->make_equal(xn, tm->make_plus(x, num(2))));
+  t.add_property(tm->make_not(is(x, 7)), Property::INVARIANT);
+  odd.init(t);
+  const CubeList never{Cube{literal_of(tm, odd.properties()[0].formula)}};
+  for (int depth = 1; depth <= 4; ++depth) {
+    EXPECT_FALSE(WitnessChecker(&odd, nullptr).check_safe(0, never, depth)) << depth;
+  }
 }
 
 TEST_F(Bounded, KLivenessInIC3WithoutLassoSearchEndsAtItsBound) {
@@ -251,6 +275,38 @@ TEST_F(Bounded, KLivenessInIC3WithoutLassoSearchEndsAtItsBound) {
     } catch (const Prover::error& e) {
       EXPECT_STREQ(e.what(), c.message);
       EXPECT_EQ(e.code(), c.code);
+    }
+  }
+}
+
+TEST_F(Bounded, LivenessToSafetyWithoutLassoSearchEndsAtTheKBound) {
+  // x alternates 0, 1, 0, ...: x = 0 fails infinitely often. Without the
+  // lasso search only the k-liveness bound can grow, up to its limit; with
+  // it the lasso is found.
+  x = var("x", tm->int_type);
+  const Term_* xn = var("x'", tm->int_type);
+  TransitionSystem ts(tm);
+  ts.add_state_var(x, xn);
+  ts.set_init(tm->make_equal(x, num(0)));
+  ts.set_trans(tm->make_equal(xn, tm->make_plus(num(1), tm->make_times(num(-1), x))));
+  ts.add_property(tm->make_equal(x, num(0)), Property::LIVENESS);
+  mm.init(ts);
+  om.update_options(mm.get_features());
+  om.live.mode = 1;
+  om.live.klive_max_k = 3;
+  for (bool bmc : {false, true}) {
+    om.live.l2s_use_bmc = bmc;
+    std::unique_ptr<Prover> p(new_ic3_prover(&logger, &mm, &om, ProverMode::CONCRETE));
+    if (bmc) {
+      EXPECT_EQ(p->prove(0), l_False);
+      continue;
+    }
+    try {
+      p->prove(0);
+      ADD_FAILURE() << "no verdict expected";
+    } catch (const Prover::error& e) {
+      EXPECT_STREQ(e.what(), "exceeded maximum K for K-liveness: ");
+      EXPECT_EQ(e.code(), -4);
     }
   }
 }

@@ -21,38 +21,13 @@
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/terms/TermManager.h"
 #include "tests/unit/ic3smt/ArithSystems.h"
+#include "tests/unit/ic3smt/FlatProve.h"
 #include "tests/unit/ic3smt/Z3Oracle.h"
 
 namespace brox::ic3 {
 namespace {
 
-// A mode (0 by default) on a VMT or Horn text through the flat interface,
-// with every witness checked by the engine against the transition relation:
-// 0 holds, 1 violated.
-int prove_text(const std::string& text,
-               const std::vector<std::pair<const char*, const char*>>& options = {}, int mode = 0) {
-  brox_config cfg = brox_create_config();
-  brox_env env = brox_create_env(cfg);
-  brox_ic3 h = brox_create_ic3(env);
-  int r = -9;
-  bool set = brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
-             brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0;
-  for (const auto& [name, value] : options) set = set && brox_ic3_setopt(h, name, value) == 0;
-  if (set && brox_ic3_init(h, mode) == 0) {
-    r = brox_ic3_prove(h, 0);
-    if (r >= 0) {
-      brox_term* w = brox_ic3_witness(h);
-      if (w == nullptr) r = -8;
-      std::free(w);
-    }
-  }
-  if (r < 0) ADD_FAILURE() << brox_ic3_last_error_message(h);
-  brox_destroy_ic3(h);
-  brox_destroy_env(env);
-  brox_destroy_config(cfg);
-  return r;
-}
-
+using testing::prove_text;
 using testing::vmt;
 
 TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
@@ -66,6 +41,25 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
 TEST(IC3Smt, WitnessesOfTheFunctionalFormAreCheckedAsRead) {
   for (const auto& c : testing::arithmetic_cases()) {
     EXPECT_EQ(prove_text(c.text, {}, 5), c.verdict) << c.text;
+  }
+}
+
+// k-induction's invariant is its property, checked over the depth of the
+// proof: y <= 5 with y taking x's value needs two steps. The even counter
+// that never meets 7 is inductive over no depth and is left out.
+TEST(IC3Smt, KInductionProofsAreCheckedOverTheirDepth) {
+  std::vector<testing::KnownCase> cases;
+  for (const auto& c : testing::arithmetic_cases()) {
+    if (c.text.find("(not (= x 7))") == std::string::npos) cases.push_back(c);
+  }
+  cases.push_back({vmt(testing::kTwo, "(and (= x 0) (= y 0))",
+                       "(and (= x.n (ite (< x 5) (+ x 1) x)) (= y.n x))", "(<= y 5)"),
+                   0});
+  for (const char* abstraction : {"false", "true"}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(prove_text(c.text, {{"kind.use_abstraction", abstraction}}, 6), c.verdict)
+          << abstraction << " " << c.text;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 // handles is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/ic3smt/ArithSystems.h"
+#include "tests/unit/ic3smt/FlatProve.h"
 
 namespace brox::ic3 {
 namespace {
@@ -44,12 +47,12 @@ class LinIC3 : public ::testing::Test {
   const Term_* conj(const Term_* a, const Term_* b) { return tm->make_and(a, b); }
 
   void load(std::initializer_list<std::pair<const Term_*, const Term_*>> vars, const Term_* init,
-            const Term_* trans, const Term_* prop) {
+            const Term_* trans, const Term_* prop, Property::kind kind = Property::INVARIANT) {
     TransitionSystem ts(tm);
     for (const auto& [c, n] : vars) ts.add_state_var(c, n);
     ts.set_init(init);
     ts.set_trans(trans);
-    ts.add_property(prop, Property::INVARIANT);
+    ts.add_property(prop, kind);
     mm = std::make_unique<ModelManager>(tm);
     mm->init(ts);
     om = std::make_unique<OptionsManager>();
@@ -75,6 +78,20 @@ class LinIC3 : public ::testing::Test {
 
   const Symbol* mm_cos() {
     return tm->make_symbol("cos", tm->get_function_type({tm->rat_type}, tm->rat_type));
+  }
+
+  // The value a trace step gives a numeric variable (NaN when none).
+  double value_of(const Cube& step, const Term_* v) {
+    for (TheoryLit l : step) {
+      const Term_* a = l.atom();
+      if (l.negative() || a->get_symbol() != tm->rat_equal_symbol) continue;
+      for (int side : {0, 1}) {
+        if (a->get_child(side) != v) continue;
+        const auto it = tm->number_values.find(a->get_child(1 - side)->get_symbol());
+        if (it != tm->number_values.end()) return it->second.to_mpq().get_d();
+      }
+    }
+    return std::nan("");
   }
 
   std::string stat(const std::string& name) {
@@ -151,27 +168,36 @@ TEST_F(LinIC3, LinearModelIsImplicitAbstractionOverTheCopy) {
 TEST_F(LinIC3, ExponentialsAndSinesAlongACounter) {
   // x counts 0, 1, ..., 4 and back to 0. exp(x) > 0, exp(x) >= x + 1,
   // sin(x) <= 1 and cos(x) >= -1 hold; exp(x) <= 4 fails at x = 2 and
-  // sin(x) <= 1/2 at x = 1. A violation found by the universal bounds
-  // comes without a trace.
+  // sin(x) <= 1/2 at x = 1. A violation found through the universal bounds
+  // of the functions has a trace of the variables: it counts from 0 and its
+  // last value breaks the property (evaluated in double precision, far from
+  // the bounds).
   const Term_* count = eq(xn, tm->make_term_ite(leq(num(4), x), num(0), tm->make_plus(x, num(1))));
   const Term_* cos_x = tm->make_term(mm_cos(), {x});
   const struct {
     const Term_* prop;
     lbool verdict;
+    bool (*holds)(double);
   } cases[] = {
-      {tm->make_not(leq(tm->make_exp(x), num(0))), l_True},
-      {leq(tm->make_plus(x, num(1)), tm->make_exp(x)), l_True},
-      {leq(tm->make_sin(x), num(1)), l_True},
-      {leq(num(-1), cos_x), l_True},
-      {leq(tm->make_exp(x), num(4)), l_False},
-      {leq(tm->make_sin(x), num(QNumber(1, 2))), l_False},
+      {tm->make_not(leq(tm->make_exp(x), num(0))), l_True, nullptr},
+      {leq(tm->make_plus(x, num(1)), tm->make_exp(x)), l_True, nullptr},
+      {leq(tm->make_sin(x), num(1)), l_True, nullptr},
+      {leq(num(-1), cos_x), l_True, nullptr},
+      {leq(tm->make_exp(x), num(4)), l_False, [](double v) { return std::exp(v) <= 4; }},
+      {leq(tm->make_sin(x), num(QNumber(1, 2))), l_False,
+       [](double v) { return std::sin(v) <= 0.5; }},
   };
   for (const auto& c : cases) {
     load({{x, xn}}, eq(x, num(0)), count, c.prop);
-    EXPECT_EQ(prover->prove(0), c.verdict);
-    if (c.verdict == l_False) {
-      CubeList trace;
-      EXPECT_EQ(prover->get_counterexample_trace(trace), -2);
+    ASSERT_EQ(prover->prove(0), c.verdict);
+    if (c.verdict != l_False) continue;
+    CubeList trace;
+    ASSERT_EQ(prover->get_counterexample_trace(trace), -1);
+    ASSERT_FALSE(trace.empty());
+    for (size_t step = 0; step < trace.size(); ++step) {
+      const double v = value_of(trace[step], x);
+      EXPECT_EQ(v, static_cast<double>(step));
+      EXPECT_EQ(c.holds(v), step + 1 < trace.size()) << step;
     }
   }
 }
@@ -196,6 +222,62 @@ TEST_F(LinIC3, ReducedAssignmentsStillGiveRealTraces) {
   }
 }
 
+TEST_F(LinIC3, NonLinearLivenessIsKLivenessWhateverTheMode) {
+  // x climbs 0, 1, 2, 3 and stays (x·x >= 9 eventually for ever), or falls
+  // back to 0 (x·x < 9 infinitely often). Without the lasso search the
+  // violation ends at the K limit; "live.mode" keeps its value.
+  const Term_* up = tm->make_plus(x, num(1));
+  const Term_* climb = leq(num(3), x);
+  const Term_* prop = leq(num(9), times(x, x));
+  for (int mode : {1, 2}) {
+    load({{x, xn}}, eq(x, num(0)), eq(xn, tm->make_term_ite(climb, x, up)), prop,
+         Property::LIVENESS);
+    om->live.mode = mode;
+    EXPECT_EQ(prover->prove(0), l_True) << mode;
+    EXPECT_EQ(om->live.mode, mode);
+    EXPECT_NE(stat("liveness_klive_reached_k"), "") << mode;
+    load({{x, xn}}, eq(x, num(0)), eq(xn, tm->make_term_ite(climb, num(0), up)), prop,
+         Property::LIVENESS);
+    om->live.mode = mode;
+    om->live.klive_max_k = 6;
+    try {
+      prover->prove(0);
+      ADD_FAILURE() << "no verdict expected";
+    } catch (const Prover::error& e) {
+      EXPECT_STREQ(e.what(), "exceeded maximum K for K-liveness: ");
+      EXPECT_EQ(e.code(), -4);
+    }
+    EXPECT_EQ(om->live.mode, mode);
+  }
+}
+
+// The lasso of a non-linear liveness violation comes from bounded model
+// checking of the concrete model, prepared or not, and is checked as a lasso
+// of the system as read; proofs hold in either liveness mode.
+TEST(LinIC3Flat, NonLinearLassosAreSearchedOnTheConcreteModel) {
+  const char* real =
+      "(declare-fun x () Real)(declare-fun x.n () Real)"
+      "(define-fun s0 () Real (! x :next x.n))\n";
+  const std::string stay = "(= x.n (ite (<= 3.0 x) x (+ x 1.0)))";
+  const std::string fall = "(= x.n (ite (<= 3.0 x) 0.0 (+ x 1.0)))";
+  const std::string prop = "(<= 9.0 (* x x))";
+  for (const char* mode : {"1", "2"}) {
+    for (const char* prepared : {"false", "true"}) {
+      const std::vector<std::pair<const char*, const char*>> opts = {
+          {"live.mode", mode},
+          {"live.klive_use_bmc", "true"},
+          {"ic3abs.make_simple_property", prepared},
+          {"ic3abs.add_initial_reset", prepared}};
+      for (const auto& [trans, verdict] : {std::pair{stay, 0}, std::pair{fall, 1}}) {
+        EXPECT_EQ(testing::prove_text(
+                      testing::vmt(real, "(= x 0.0)", trans, prop, ":live-property"), opts, 1),
+                  verdict)
+            << mode << " " << prepared << " " << trans;
+      }
+    }
+  }
+}
+
 TEST_F(LinIC3, UnhandledFunctionsAreAnError) {
   const Symbol* f = tm->make_symbol("f", tm->get_function_type({tm->rat_type}, tm->rat_type));
   load({{x, xn}}, eq(x, num(1)), eq(xn, times(x, tm->make_term(f, {x}))), leq(x, num(5)));
@@ -205,6 +287,56 @@ TEST_F(LinIC3, UnhandledFunctionsAreAnError) {
   } catch (const Prover::error& e) {
     EXPECT_EQ(e.code(), -1);
     EXPECT_STREQ(e.what(), "Linearization abstraction failure: unsupported term (f x)");
+  }
+}
+
+// The concrete model is prepared as the options ask before it is
+// linearized: the property becomes one state variable, an initial reset
+// comes first (also when the atoms pass the predicate cap). Each witness is
+// translated back through those steps and checked by the engine on the
+// system as it was read.
+TEST(LinIC3Flat, PreparedModelsKeepTheirVerdictsAndWitnesses) {
+  const char* real2 =
+      "(declare-fun x () Real)(declare-fun x.n () Real)(define-fun s0 () Real (! x :next x.n))\n"
+      "(declare-fun y () Real)(declare-fun y.n () Real)(define-fun s1 () Real (! y :next y.n))\n";
+  const char* step = "(and (= x.n (* x x)) (= y.n (* x y)))";
+  const struct {
+    std::string text;
+    int verdict;
+  } cases[] = {
+      {testing::vmt(real2, "(and (<= 0.0 x) (<= x 0.5) (= y 1.0))", step,
+                    "(and (<= x 0.5) (<= (* x x) 0.25))"),
+       0},
+      {testing::vmt(real2, "(and (= x 2.0) (= y 1.0))", step, "(<= (* x y) 100.0)"), 1},
+      {testing::vmt(real2, "(and (= x 3.0) (= y 1.0))", step, "(<= x 80.0)"), 1},
+  };
+  const std::vector<std::vector<std::pair<const char*, const char*>>> preparations = {
+      {},
+      {{"ic3abs.make_simple_property", "true"}},
+      {{"ic3abs.add_initial_reset", "true"}},
+      {{"ic3abs.make_simple_property", "true"}, {"ic3abs.add_initial_reset", "true"}},
+      {{"ic3abs.max_init_preds", "1"}},
+  };
+  for (const auto& c : cases) {
+    for (size_t k = 0; k < preparations.size(); ++k) {
+      EXPECT_EQ(testing::prove_text(c.text, preparations[k], 1), c.verdict)
+          << "preparation " << k << ": " << c.text;
+    }
+  }
+}
+
+TEST_F(LinIC3, PreparationChangesTheConcreteModel) {
+  // The reset and the property variable join the caller's model, and the
+  // witnesses of the prepared model check on it.
+  const Term_* half = num(QNumber(1, 2));
+  for (bool safe : {true, false}) {
+    const Term_* init = safe ? conj(leq(num(0), x), leq(x, half)) : eq(x, num(2));
+    load({{x, xn}}, init, eq(xn, times(x, x)), leq(times(x, x), safe ? half : num(100)));
+    om->ic3abs.make_simple_property = true;
+    om->ic3abs.add_initial_reset = true;
+    EXPECT_EQ(checked(), safe ? l_True : l_False);
+    EXPECT_EQ(mm->statevars().size(), 3u);
+    EXPECT_TRUE(mm->is_statevar(mm->init())) << safe;
   }
 }
 
