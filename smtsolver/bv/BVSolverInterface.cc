@@ -7,17 +7,22 @@ namespace brox {
 
 namespace {
 
-std::unique_ptr<TheorySolver> make_engine(Configuration::Theory::Bv* config, TermManager* mgr,
-                                          DpllSolver* dpll) {
-  if (config->eager) return std::make_unique<bv::eager::EagerBVSolverInterface>(config, mgr, dpll);
-  return std::make_unique<bv::lazy::LazyBVSolverInterface>(config, mgr);
+template <class Engine>
+std::unique_ptr<TheorySolver> listening(std::unique_ptr<Engine> e, FpBvCombListener*& listener) {
+  listener = e.get();
+  return e;
 }
 
 }  // namespace
 
 BVSolverInterface::BVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr,
                                      DpllSolver* dpll)
-    : TheorySolver(mgr), engine(make_engine(config, mgr, dpll)) {}
+    : TheorySolver(mgr),
+      engine(config->eager
+                 ? listening(std::make_unique<bv::eager::EagerBVSolverInterface>(config, mgr, dpll),
+                             listener)
+                 : listening(std::make_unique<bv::lazy::LazyBVSolverInterface>(config, mgr),
+                             listener)) {}
 
 BVSolverInterface::~BVSolverInterface() = default;
 

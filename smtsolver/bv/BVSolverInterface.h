@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "smtsolver/bv/FpBvCombination.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
 
@@ -13,7 +14,7 @@ namespace brox {
 
 class DpllSolver;
 
-class BVSolverInterface : public TheorySolver {
+class BVSolverInterface : public TheorySolver, public FpBvCombListener {
  public:
   // None of the arguments is owned.
   BVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr, DpllSolver* dpll);
@@ -72,9 +73,18 @@ class BVSolverInterface : public TheorySolver {
   bool optimization_unset() override { return engine->optimization_unset(); }
   bool optimization_store_optimum() override { return false; }
 
+  void set_fp_bv_combination(FpBvCombination* c) override { listener->set_fp_bv_combination(c); }
+  void fp_bv_comb_notify_tell(const Term_* t) override { listener->fp_bv_comb_notify_tell(t); }
+  void fp_bv_comb_get_bits(const Term_* t, std::vector<bv::BvLit>& out) override {
+    listener->fp_bv_comb_get_bits(t, out);
+  }
+
   TheorySolver* get_engine() const { return engine.get(); }
 
  private:
+  // The engine as a listener of the combination; set while the engine is
+  // made, so it comes first.
+  FpBvCombListener* listener = nullptr;
   std::unique_ptr<TheorySolver> engine;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "smtsolver/fp/FpBvEagerSolver.h"
+#include "smtsolver/fp/FpBvLazySolver.h"
 #include "smtsolver/fp/FpTermHelpers.h"
 
 namespace brox {
@@ -14,6 +15,10 @@ FPSolverInterface::FPSolverInterface(Configuration::Theory::Fp* config, TermMana
     auto eager = std::make_unique<fp::FpBvEagerSolver>(config, mgr, dpll);
     engine_listener = eager.get();
     engine = std::move(eager);
+  } else if (config->mode == 0) {
+    auto lazy = std::make_unique<fp::FpBvLazySolver>(config, mgr);
+    engine_listener = lazy.get();
+    engine = std::move(lazy);
   } else {
     // A placeholder with the base's answers; no atom ever reaches it.
     engine = std::make_unique<TheorySolver>(mgr);
