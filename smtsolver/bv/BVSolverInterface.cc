@@ -7,22 +7,19 @@ namespace brox {
 
 namespace {
 
-template <class Engine>
-std::unique_ptr<TheorySolver> listening(std::unique_ptr<Engine> e, FpBvCombListener*& listener) {
-  listener = e.get();
-  return e;
+std::unique_ptr<TheorySolver> make_engine(Configuration::Theory::Bv* config, TermManager* mgr,
+                                          DpllSolver* dpll) {
+  if (config->eager) return std::make_unique<bv::eager::EagerBVSolverInterface>(config, mgr, dpll);
+  return std::make_unique<bv::lazy::LazyBVSolverInterface>(config, mgr);
 }
 
 }  // namespace
 
 BVSolverInterface::BVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr,
                                      DpllSolver* dpll)
-    : TheorySolver(mgr),
-      engine(config->eager
-                 ? listening(std::make_unique<bv::eager::EagerBVSolverInterface>(config, mgr, dpll),
-                             listener)
-                 : listening(std::make_unique<bv::lazy::LazyBVSolverInterface>(config, mgr),
-                             listener)) {}
+    : TheorySolverFront(mgr, make_engine(config, mgr, dpll)),
+      // Both engines listen to the combination.
+      listener(dynamic_cast<FpBvCombListener*>(engine.get())) {}
 
 BVSolverInterface::~BVSolverInterface() = default;
 

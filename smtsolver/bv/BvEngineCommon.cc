@@ -8,6 +8,7 @@
 #include "smtsolver/bv/WordClausifier.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/opt/BvOptSearch.h"
+#include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::bv {
@@ -16,6 +17,19 @@ std::unique_ptr<WordClausifierInterface> make_word_clausifier(
     TermManager* tm, const Configuration::Theory::Bv* config) {
   if (config->bit_blast_mode == 0) return std::make_unique<WordClausifier>(tm, config);
   return std::make_unique<AigWordClausifier>(tm, config);
+}
+
+ExternalProof* conflict_external_proof(ProofManager* pm, TermManager* tm, proof::Proof* p,
+                                       const std::vector<TheoryLit>& lits, const char* name) {
+  if (ExternalProof* cached = pm->find_in_cache(p)) return cached;
+  std::vector<ExternalProof*> children;
+  children.reserve(lits.size());
+  for (const TheoryLit x : lits) {
+    children.push_back(pm->get_term_proof(x.negative() ? tm->make_not(x.atom()) : x.atom()));
+  }
+  ExternalProof* node = pm->new_ExternalProof(name, children.size(), children.data());
+  pm->store_in_cache(p, node);
+  return node;
 }
 
 bool is_bv_predicate(const TermManager* tm, const Term_* atom) {

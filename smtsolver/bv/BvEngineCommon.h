@@ -9,11 +9,19 @@
 #include <functional>
 #include <memory>
 
+#include <vector>
+
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/foundation/Configuration.h"
 
 namespace brox {
 class DpllSolver;
+class ExternalProof;
+class ProofManager;
+namespace proof {
+class Proof;
+}
 class Term_;
 class TermManager;
 namespace opt {
@@ -27,6 +35,12 @@ namespace brox::bv {
 // graph-level one otherwise. Neither argument is owned.
 std::unique_ptr<WordClausifierInterface> make_word_clausifier(
     TermManager* tm, const Configuration::Theory::Bv* config);
+
+// The external proof named name of a conflict p over these assumed
+// literals: one child per literal, the proof of its term. Made once per p
+// (the proof manager's cache keeps it).
+ExternalProof* conflict_external_proof(ProofManager* pm, TermManager* tm, proof::Proof* p,
+                                       const std::vector<TheoryLit>& lits, const char* name);
 
 // A bit-vector comparison, or an equality between bit-vectors.
 bool is_bv_predicate(const TermManager* tm, const Term_* atom);

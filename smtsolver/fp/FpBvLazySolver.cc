@@ -358,17 +358,9 @@ TheorySolver::ProofPair FpBvLazySolver::split_mixed_proof(itp::TheoryAtomClassif
 // The conflict's literals as they were assumed: the lemma the core learns
 // from it is their negation.
 ExternalProof* FpBvLazySolver::get_external_proof(ProofManager* pm, proof::Proof* p) {
-  if (ExternalProof* cached = pm->find_in_cache(p)) return cached;
   auto* conflict = dynamic_cast<FpBvProof*>(p);
   if (conflict == nullptr) return nullptr;
-  std::vector<ExternalProof*> children;
-  children.reserve(conflict->lits.size());
-  for (const TheoryLit x : conflict->lits) {
-    children.push_back(pm->get_term_proof(x.negative() ? manager->make_not(x.atom()) : x.atom()));
-  }
-  ExternalProof* node = pm->new_ExternalProof("fp-conflict", children.size(), children.data());
-  pm->store_in_cache(p, node);
-  return node;
+  return bv::conflict_external_proof(pm, manager, p, conflict->lits, "fp-conflict");
 }
 
 void FpBvLazySolver::set_fp_bv_combination(FpBvCombination* c) {

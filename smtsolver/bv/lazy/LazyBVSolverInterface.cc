@@ -56,17 +56,9 @@ TheorySolver::ProofPair LazyBVSolverInterface::split_mixed_proof(itp::TheoryAtom
 // The conflict's literals as they were assumed: the lemma the core learns
 // from it is their negation.
 ExternalProof* LazyBVSolverInterface::get_external_proof(ProofManager* pm, proof::Proof* p) {
-  if (ExternalProof* cached = pm->find_in_cache(p)) return cached;
   auto* conflict = dynamic_cast<BvProof*>(p);
   if (conflict == nullptr) return nullptr;
-  std::vector<ExternalProof*> children;
-  children.reserve(conflict->lits.size());
-  for (const TheoryLit x : conflict->lits) {
-    children.push_back(pm->get_term_proof(x.negative() ? manager->make_not(x.atom()) : x.atom()));
-  }
-  ExternalProof* node = pm->new_ExternalProof("bv-conflict", children.size(), children.data());
-  pm->store_in_cache(p, node);
-  return node;
+  return conflict_external_proof(pm, manager, p, conflict->lits, "bv-conflict");
 }
 
 bool LazyBVSolverInterface::optimization_set(opt::OptSearch* s) {
