@@ -7,6 +7,8 @@
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/WordClausifier.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/TheoryCombinationChain.h"
+#include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/opt/BvOptSearch.h"
 #include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
@@ -30,6 +32,27 @@ ExternalProof* conflict_external_proof(ProofManager* pm, TermManager* tm, proof:
   ExternalProof* node = pm->new_ExternalProof(name, children.size(), children.data());
   pm->store_in_cache(p, node);
   return node;
+}
+
+void ConflictExplainer::add(TheoryLit x, TheoryEq* eq) {
+  if (eq == nullptr) {
+    out.push_back(x);
+    return;
+  }
+  why.clear();
+  dpll::proof::TheoryProof* step = nullptr;
+  if (!eq->explain(why, own != nullptr ? &step : nullptr)) {
+    proof::unref(step);
+    out.push_back(x);
+    return;
+  }
+  out.insert(out.end(), why.begin(), why.end());
+  if (own == nullptr) return;
+  if (chain == nullptr) {
+    chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(engine, own));
+    conflict_proof = chain;
+  }
+  chain->add_to_chain(eq->new_copy(), step);
 }
 
 bool is_bv_predicate(const TermManager* tm, const Term_* atom) {

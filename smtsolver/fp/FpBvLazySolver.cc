@@ -5,7 +5,6 @@
 
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
-#include "smtsolver/dpll/TheoryCombinationChain.h"
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/fp/FpBvEncoder.h"
@@ -259,8 +258,7 @@ void FpBvLazySolver::get_conflict(LitList& out) {
   conflict_proof = fp_proof;
   // Assumed interface equalities give way to their explanations; with
   // proofs the chain joins this engine's conflict to each equality's proof.
-  proof::TheoryCombinationChain* chain = nullptr;
-  LitList why;
+  bv::ConflictExplainer explainer(this, fp_proof, conflict_proof, out);
   for (const TheoryLit il : inner_conflict) {
     const auto origin = origins.find(il.atom());
     if (origin == origins.end()) {
@@ -269,24 +267,7 @@ void FpBvLazySolver::get_conflict(LitList& out) {
     const TheoryLit ml(origin->second, il.negative());
     if (fp_proof != nullptr) fp_proof->lits.push_back(ml);
     const auto eq = ml.negative() ? assumed_eqs.end() : assumed_eqs.find(ml.atom());
-    if (eq == assumed_eqs.end()) {
-      out.push_back(ml);
-      continue;
-    }
-    why.clear();
-    dpll::proof::TheoryProof* step = nullptr;
-    if (!eq->second->explain(why, with_proof ? &step : nullptr)) {
-      proof::unref(step);
-      out.push_back(ml);
-      continue;
-    }
-    out.insert(out.end(), why.begin(), why.end());
-    if (!with_proof) continue;
-    if (chain == nullptr) {
-      chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, fp_proof));
-      conflict_proof = chain;
-    }
-    chain->add_to_chain(eq->second->new_copy(), step);
+    explainer.add(ml, eq == assumed_eqs.end() ? nullptr : eq->second);
   }
 }
 

@@ -369,25 +369,10 @@ void LazyBVSolverInterface::get_conflict(LitList& out) {
   // lemma replaces each explained one by the literals of its explanation, and
   // the chain joins the two: this engine's conflict, then every equality with
   // the proof of the solver that derived it.
-  proof::TheoryCombinationChain* chain = nullptr;
-  LitList why;
+  ConflictExplainer explainer(this, bv_proof, conflict_proof, out);
   for (const TheoryLit x : conflict) {
     const auto it = eq_map.find(x.atom());
-    if (it == eq_map.end()) {
-      out.push_back(x);
-      continue;
-    }
-    why.clear();
-    dpll::proof::TheoryProof* step = nullptr;
-    if (!it->second->explain(why, with_proof ? &step : nullptr)) {
-      proof::unref(step);
-      out.push_back(x);
-      continue;
-    }
-    out.insert(out.end(), why.begin(), why.end());
-    if (!with_proof) continue;
-    if (chain == nullptr) conflict_proof = chain = new_chain(bv_proof);
-    chain->add_to_chain(it->second->new_copy(), step);
+    explainer.add(x, it == eq_map.end() ? nullptr : it->second);
   }
   if (options->delay_propagated_eqs) eq_map.clear();
 }
