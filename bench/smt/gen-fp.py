@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random QF_FP scripts for the differential against z3.
 
-    gen-fp.py SEED [--size N]
+    gen-fp.py SEED [--size N] [--bvfp]
 
 Variables of Float16, Float32 and two small formats, rounding-mode
 variables beside the four constants, and assertions built from the
@@ -9,6 +9,12 @@ arithmetic operators, sqrt, roundToIntegral, abs, neg, min/max (away from
 two zeros, where they are unspecified), conversions
 between formats, comparisons, classification tests and equalities; some
 assertions sit inside push/pop with a check-sat of their own.
+
+With --bvfp the scripts are QF_BVFP: bit-vector variables beside the
+floats, conversions from bit vectors (signed, unsigned, the IEEE pattern)
+inside floating-point terms, bit-vector atoms over fp.to_sbv and fp.to_ubv,
+each guarded so that its operand rounds into the result's range (SMT-LIB
+leaves the others unspecified), and plain bit-vector atoms.
 """
 import argparse
 import random
@@ -41,11 +47,67 @@ def numeral(rng, fmt):
     return f"(fp #b{sign} #b{exp:0{e}b} #b{frac:0{s - 1}b})"
 
 
+def integral_numeral(k, fmt):
+    """The float of format fmt nearest to the integer k toward zero."""
+    e, s = fmt
+    sign = 1 if k < 0 else 0
+    k = abs(k)
+    bias = (1 << (e - 1)) - 1
+    if k == 0:
+        return f"(fp #b{sign} #b{0:0{e}b} #b{0:0{s - 1}b})"
+    top = k.bit_length() - 1
+    if top > bias:
+        exp, frac = (1 << e) - 2, (1 << (s - 1)) - 1
+    else:
+        exp = top + bias
+        shift = top - (s - 1)
+        mant = k >> shift if shift >= 0 else k << -shift
+        frac = mant & ((1 << (s - 1)) - 1)
+    return f"(fp #b{sign} #b{exp:0{e}b} #b{frac:0{s - 1}b})"
+
+
 class Gen:
-    def __init__(self, rng, fmts, rms):
+    def __init__(self, rng, fmts, rms, bvs=None):
         self.rng = rng
         self.vars = {f: [] for f in fmts}
         self.rms = rms
+        # Bit-vector variables by width (--bvfp only).
+        self.bvs = bvs or {}
+
+    def bv_var(self, width=None):
+        widths = [w for w in self.bvs if width is None or w == width]
+        if not widths:
+            return None
+        w = self.rng.choice(widths)
+        return w, self.rng.choice(self.bvs[w])
+
+    def from_bv(self, fmt):
+        rng = self.rng
+        k = rng.randrange(3)
+        if k == 2 and self.bv_var(fmt[0] + fmt[1]):
+            return f"((_ to_fp {fmt[0]} {fmt[1]}) {self.bv_var(fmt[0] + fmt[1])[1]})"
+        op = "to_fp" if k == 0 else "to_fp_unsigned"
+        return f"((_ {op} {fmt[0]} {fmt[1]}) {self.rm()} {self.bv_var()[1]})"
+
+    def bv_atom(self, depth):
+        rng = self.rng
+        if rng.random() < 0.3:
+            w, a = self.bv_var()
+            _, b = self.bv_var(w)
+            op = rng.choice(["bvult", "bvslt", "bvule", "="])
+            return f"({op} {a} (bvadd {b} #b{rng.randrange(1 << w):0{w}b}))"
+        fmt = rng.choice([f for f in self.vars if self.vars[f]])
+        w, v = self.bv_var()
+        signed = rng.random() < 0.5
+        rm = self.rm()
+        x = self.term(fmt, depth)
+        lo, hi = (-(1 << (w - 1)), (1 << (w - 1)) - 1) if signed else (0, (1 << w) - 1)
+        r = f"(fp.roundToIntegral {rm} {x})"
+        guard = (f"(and (fp.leq {integral_numeral(lo, fmt)} {r}) "
+                 f"(fp.leq {r} {integral_numeral(hi, fmt)}))")
+        conv = f"((_ {'fp.to_sbv' if signed else 'fp.to_ubv'} {w}) {rm} {x})"
+        op = rng.choice(["bvult", "bvslt", "="])
+        return f"(and {guard} ({op} {v} {conv}))"
 
     def rm(self):
         if self.rms and self.rng.random() < 0.3:
@@ -56,6 +118,8 @@ class Gen:
         rng = self.rng
         if depth == 0 or rng.random() < 0.25:
             if rng.random() < 0.2 or not self.vars[fmt]:
+                if self.bvs and rng.random() < 0.5:
+                    return self.from_bv(fmt)
                 return numeral(rng, fmt)
             return rng.choice(self.vars[fmt])
         k = rng.randrange(10)
@@ -83,6 +147,8 @@ class Gen:
     def atom(self, depth):
         rng = self.rng
         fmt = rng.choice([f for f in self.vars if self.vars[f]])
+        if self.bvs and rng.random() < 0.35:
+            return self.bv_atom(depth)
         k = rng.randrange(6)
         t = lambda: self.term(fmt, depth)
         if k == 0:
@@ -109,15 +175,23 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("seed", type=int)
     ap.add_argument("--size", type=int, default=4)
+    ap.add_argument("--bvfp", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     fmts = rng.sample(FORMATS, rng.randrange(1, 3))
-    print("(set-logic QF_FP)")
+    print(f"(set-logic {'QF_BVFP' if args.bvfp else 'QF_FP'})")
     print("(set-option :produce-models true)")
     rms = [f"r{i}" for i in range(rng.randrange(3))]
     for r in rms:
         print(f"(declare-const {r} RoundingMode)")
-    gen = Gen(rng, fmts, rms)
+    bvs = {}
+    if args.bvfp:
+        widths = [4, 8] + [e + s for e, s in fmts]
+        for i, w in enumerate(widths):
+            name = f"b{i}"
+            bvs.setdefault(w, []).append(name)
+            print(f"(declare-const {name} (_ BitVec {w}))")
+    gen = Gen(rng, fmts, rms, bvs)
     n = 0
     for f in fmts:
         for _ in range(rng.randrange(1, 4)):

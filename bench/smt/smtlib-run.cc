@@ -135,7 +135,8 @@ bool supported_logic(const std::string& name) {
          name == "QF_RDL" || name == "QF_UFLRA" || name == "QF_LIA" || name == "QF_IDL" ||
          name == "QF_BV" || name == "QF_UFBV" || name == "QF_AX" || name == "QF_ALIA" ||
          name == "QF_AUFLIA" || name == "QF_ABV" || name == "QF_UFLIA" || name == "QF_AUF" ||
-         name == "QF_AUFBV" || name == "QF_UFIDL" || name == "QF_FP" || nonlinear_logic(name);
+         name == "QF_AUFBV" || name == "QF_UFIDL" || name == "QF_FP" || name == "QF_BVFP" ||
+         nonlinear_logic(name);
 }
 
 // Logics with arrays; the others run without the array solver.
@@ -147,7 +148,8 @@ bool with_arrays(const std::string& name) {
 // Bit-vector logics: bit-vector atoms and equalities belong to the
 // bit-vector solver alone; with uninterpreted functions EUF shares them.
 bool with_bit_vectors(const std::string& name) {
-  return name == "QF_BV" || name == "QF_FP" || name == "QF_UFBV" || name == "QF_ABV" || name == "QF_AUFBV";
+  return name == "QF_BV" || name == "QF_FP" || name == "QF_BVFP" || name == "QF_UFBV" ||
+         name == "QF_ABV" || name == "QF_AUFBV";
 }
 
 // The standard options the driver takes, each as the configuration option

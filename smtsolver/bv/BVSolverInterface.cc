@@ -17,7 +17,9 @@ std::unique_ptr<TheorySolver> make_engine(Configuration::Theory::Bv* config, Ter
 
 BVSolverInterface::BVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr,
                                      DpllSolver* dpll)
-    : TheorySolver(mgr), engine(make_engine(config, mgr, dpll)) {}
+    : TheorySolverFront(mgr, make_engine(config, mgr, dpll)),
+      // Both engines listen to the combination.
+      listener(dynamic_cast<FpBvCombListener*>(engine.get())) {}
 
 BVSolverInterface::~BVSolverInterface() = default;
 

@@ -7,7 +7,10 @@
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/WordClausifier.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/TheoryCombinationChain.h"
+#include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/opt/BvOptSearch.h"
+#include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::bv {
@@ -16,6 +19,40 @@ std::unique_ptr<WordClausifierInterface> make_word_clausifier(
     TermManager* tm, const Configuration::Theory::Bv* config) {
   if (config->bit_blast_mode == 0) return std::make_unique<WordClausifier>(tm, config);
   return std::make_unique<AigWordClausifier>(tm, config);
+}
+
+ExternalProof* conflict_external_proof(ProofManager* pm, TermManager* tm, proof::Proof* p,
+                                       const std::vector<TheoryLit>& lits, const char* name) {
+  if (ExternalProof* cached = pm->find_in_cache(p)) return cached;
+  std::vector<ExternalProof*> children;
+  children.reserve(lits.size());
+  for (const TheoryLit x : lits) {
+    children.push_back(pm->get_term_proof(x.negative() ? tm->make_not(x.atom()) : x.atom()));
+  }
+  ExternalProof* node = pm->new_ExternalProof(name, children.size(), children.data());
+  pm->store_in_cache(p, node);
+  return node;
+}
+
+void ConflictExplainer::add(TheoryLit x, TheoryEq* eq) {
+  if (eq == nullptr) {
+    out.push_back(x);
+    return;
+  }
+  why.clear();
+  dpll::proof::TheoryProof* step = nullptr;
+  if (!eq->explain(why, own != nullptr ? &step : nullptr)) {
+    proof::unref(step);
+    out.push_back(x);
+    return;
+  }
+  out.insert(out.end(), why.begin(), why.end());
+  if (own == nullptr) return;
+  if (chain == nullptr) {
+    chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(engine, own));
+    conflict_proof = chain;
+  }
+  chain->add_to_chain(eq->new_copy(), step);
 }
 
 bool is_bv_predicate(const TermManager* tm, const Term_* atom) {

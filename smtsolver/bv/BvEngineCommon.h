@@ -9,11 +9,22 @@
 #include <functional>
 #include <memory>
 
+#include <vector>
+
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/foundation/Configuration.h"
 
 namespace brox {
 class DpllSolver;
+class ExternalProof;
+class ProofManager;
+class TheoryEq;
+class TheorySolver;
+namespace proof {
+class Proof;
+class TheoryCombinationChain;
+}  // namespace proof
 class Term_;
 class TermManager;
 namespace opt {
@@ -27,6 +38,35 @@ namespace brox::bv {
 // graph-level one otherwise. Neither argument is owned.
 std::unique_ptr<WordClausifierInterface> make_word_clausifier(
     TermManager* tm, const Configuration::Theory::Bv* config);
+
+// The external proof named name of a conflict p over these assumed
+// literals: one child per literal, the proof of its term. Made once per p
+// (the proof manager's cache keeps it).
+ExternalProof* conflict_external_proof(ProofManager* pm, TermManager* tm, proof::Proof* p,
+                                       const std::vector<TheoryLit>& lits, const char* name);
+
+// Turns a conflict set whose interface equalities stand for themselves into
+// the lemma's literals: an equality that explains itself gives way to its
+// explanation, and with proofs its proof joins a chain over the engine's own
+// conflict proof, which then becomes the conflict's proof.
+class ConflictExplainer {
+ public:
+  // own is the engine's conflict proof, null without proofs; the chain
+  // adopts its reference when it is made. Nothing else is owned.
+  ConflictExplainer(TheorySolver* engine, proof::Proof* own, proof::Proof*& conflict_proof,
+                    std::vector<TheoryLit>& out)
+      : engine(engine), own(own), conflict_proof(conflict_proof), out(out) {}
+  // x assumed through eq (null: x stands for itself).
+  void add(TheoryLit x, TheoryEq* eq);
+
+ private:
+  TheorySolver* engine;
+  proof::Proof* own;
+  proof::Proof*& conflict_proof;
+  std::vector<TheoryLit>& out;
+  proof::TheoryCombinationChain* chain = nullptr;
+  std::vector<TheoryLit> why;
+};
 
 // A bit-vector comparison, or an equality between bit-vectors.
 bool is_bv_predicate(const TermManager* tm, const Term_* atom);

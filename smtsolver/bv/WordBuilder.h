@@ -161,6 +161,9 @@ class WordBuilder {
   const char* unsupported;
   Logger* logger = nullptr;
   const TerminationTest* termination = nullptr;
+  // Records the word of a term whose bits another solver owns; empty while
+  // no solver shares bits with this one.
+  std::function<void(const Term_*)> share_term;
   hsh::HashMap<const Term_*, W> cache;
   std::vector<const Term_*> trail;
 
@@ -252,8 +255,12 @@ class WordBuilder {
     // The bits of a conversion from floating point are the floating-point
     // solver's; as a free leaf they would let the two solvers disagree.
     if (tag == SymbolTag::FP_TO_BV || tag == SymbolTag::FP_AS_IEEEBV) {
-      throw WordClausifierInterface::error(
-          "FP<->BV combination unsupported by the current configuration");
+      if (!share_term) {
+        throw WordClausifierInterface::error(
+            "FP<->BV combination unsupported by the current configuration");
+      }
+      share_term(t);
+      return;
     }
     make_leaf(t);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/FpBvCombination.h"
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/foundation/Logger.h"
 
@@ -47,7 +48,21 @@ class WordClausifierBase : public WordClausifierInterface {
   bool is_cached(const Term_* t) const override { return builder.is_cached(t); }
   void retract_upto(const Term_* t) override { builder.retract_upto(t); }
   bool is_terminal(const Term_* t) const override { return builder.is_terminal(t); }
-  void set_fp_combination(FpBvCombination* c) override { fp_combination = c; }
+  // The combination's bits become the words of the conversions from
+  // floating point; c stays the caller's.
+  void set_fp_combination(FpBvCombination* c) override {
+    fp_combination = c;
+    if (c == nullptr) {
+      builder.share_term = nullptr;
+      return;
+    }
+    builder.share_term = [this](const Term_* t) {
+      Word bits;
+      fp_combination->tell_term(t);
+      fp_combination->get_bits(t, bits);
+      set_bits(t, nullptr, bits);
+    };
+  }
   bool get_new_fp_terms(std::vector<const Term_*>& out) override {
     if (new_fp_terms.empty()) return false;
     out.clear();

@@ -11,6 +11,7 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/fp/FPSolverInterface.h"
+#include "smtsolver/fp/FpBvDpllCombination.h"
 #include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
@@ -41,6 +42,9 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   enabled.push_back(config->na.enabled ? 1 : 0);
   solvers.push_back(new FPSolverInterface(&config->fp, mgr, dpll));
   enabled.push_back(config->fp.enabled ? 1 : 0);
+  if (config->bv.enabled && config->fp.enabled && config->fp.bv_combination_enabled) {
+    combine_fp_bv();
+  }
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();
@@ -52,6 +56,18 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   batch_limit = config->interface_eq_batch_size == 0
                     ? std::numeric_limits<uint64_t>::max()
                     : static_cast<uint64_t>(static_cast<int64_t>(config->interface_eq_batch_size));
+}
+
+void TheoryManager::combine_fp_bv() {
+  fp_bv_combination = new FpBvDpllCombination(manager, logger);
+  auto* bv = static_cast<BVSolverInterface*>(solvers[BV]);
+  auto* fp = static_cast<FPSolverInterface*>(solvers[FP]);
+  fp_bv_combination->set_fp_listener(fp);
+  fp_bv_combination->set_bv_listener(bv);
+  bv->set_fp_bv_combination(fp_bv_combination);
+  fp->set_fp_bv_combination(fp_bv_combination);
+  // Shared bits must be literals of the main search on both sides.
+  fp_bv_combination->set_supported(config->bv.eager && config->fp.mode == 1);
 }
 
 TheoryManager::Stats TheoryManager::get_stats() const {
@@ -76,6 +92,7 @@ TheoryManager::Stats TheoryManager::get_stats() const {
 
 TheoryManager::~TheoryManager() {
   for (TheorySolver* s : solvers) delete s;
+  delete fp_bv_combination;
   delete model_computer;
   delete eq_propagator;
   if (owns_logger) delete logger;
@@ -103,6 +120,7 @@ void TheoryManager::set_logger(Logger* l) {
   logger = l;
   owns_logger = false;
   for (TheorySolver* s : solvers) s->set_logger(l);
+  if (fp_bv_combination != nullptr) fp_bv_combination->set_logger(l);
 }
 
 void TheoryManager::set_termination_test(const TerminationTest* t) {

@@ -30,6 +30,7 @@ class DpllSolver;
 class Symbol;
 class TManagerModelComputer;
 class EufSolverInterface;
+class FpBvDpllCombination;
 class Logger;
 class PolarityChecker;
 class TermManager;
@@ -73,6 +74,8 @@ class TheoryManager {
   static constexpr size_t EUF = 0;
   // The index of the floating-point front, the last solver.
   static constexpr size_t FP = 5;
+  // The index of the bit-vector front.
+  static constexpr size_t BV = 2;
 
   // Nothing of the arguments is owned.
   TheoryManager(Configuration::Theory* config, TermManager* mgr, DpllSolver* dpll);
@@ -227,6 +230,7 @@ class TheoryManager {
   bool filtered(dpll::Lit l, TheoryLit t) const;
   void solver_conflict(size_t i);
   void classify_step_equality(itp::TheoryAtomClassifier* c, const Term_* e);
+  void combine_fp_bv();
 
   Configuration::Theory* config;
   TermManager* manager;
@@ -237,6 +241,9 @@ class TheoryManager {
   const TerminationTest* termination_test = nullptr;
   PolarityChecker* polarity_checker = nullptr;
   TheoryEqPropagator* eq_propagator = nullptr;
+  // Shares bits between the floating-point and bit-vector solvers; null
+  // unless both and the combination are enabled.
+  FpBvDpllCombination* fp_bv_combination = nullptr;
   std::vector<bool> pure_boolean;
   std::vector<TheorySolver*> solvers;
   std::vector<uint8_t> enabled;

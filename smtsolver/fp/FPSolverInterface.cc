@@ -3,34 +3,30 @@
 #include <string>
 
 #include "smtsolver/fp/FpBvEagerSolver.h"
+#include "smtsolver/fp/FpBvLazySolver.h"
 #include "smtsolver/fp/FpTermHelpers.h"
 
 namespace brox {
 
+namespace {
+
+std::unique_ptr<TheorySolver> make_engine(Configuration::Theory::Fp* config, TermManager* mgr,
+                                          DpllSolver* dpll) {
+  if (config->mode == 1) return std::make_unique<fp::FpBvEagerSolver>(config, mgr, dpll);
+  if (config->mode == 0) return std::make_unique<fp::FpBvLazySolver>(config, mgr);
+  // A placeholder with the base's answers; no atom ever reaches it.
+  return std::make_unique<TheorySolver>(mgr);
+}
+
+}  // namespace
+
 FPSolverInterface::FPSolverInterface(Configuration::Theory::Fp* config, TermManager* mgr,
                                      DpllSolver* dpll)
-    : TheorySolver(mgr), config(config) {
-  if (config->mode == 1) {
-    auto eager = std::make_unique<fp::FpBvEagerSolver>(config, mgr, dpll);
-    engine_listener = eager.get();
-    engine = std::move(eager);
-  } else {
-    // A placeholder with the base's answers; no atom ever reaches it.
-    engine = std::make_unique<TheorySolver>(mgr);
-  }
-}
+    : TheorySolverFront(mgr, make_engine(config, mgr, dpll)),
+      config(config),
+      engine_listener(dynamic_cast<FpBvCombListener*>(engine.get())) {}
 
 FPSolverInterface::~FPSolverInterface() = default;
-
-void FPSolverInterface::set_logger(Logger* l) {
-  TheorySolver::set_logger(l);
-  engine->set_logger(l);
-}
-
-void FPSolverInterface::set_termination_test(const TerminationTest* t) {
-  TheorySolver::set_termination_test(t);
-  engine->set_termination_test(t);
-}
 
 TheorySolver::TellAnswer FPSolverInterface::tell_atom(const Term_* atom) {
   if (engine_listener == nullptr && fp::should_handle(manager, atom)) {

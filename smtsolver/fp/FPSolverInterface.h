@@ -1,87 +1,38 @@
 // The floating-point theory solver the theory manager creates: a front that
 // owns one engine, chosen once at construction by "theory.fp.mode", and
-// passes every theory-solver operation to it. Only the eager bit-blasting
-// engine (mode 1) exists so far; the other modes are refused when the first
-// floating-point atom is told, so that solvers without floating point work
-// whatever the option says.
+// passes every theory-solver operation to it: the lazy bit-blasting engine
+// (mode 0) or the eager one (mode 1). The interval engine (mode 2) does not
+// exist yet: it is refused when the first floating-point atom is told, so
+// that solvers without floating point work whatever the option says.
 #ifndef SMTSOLVER_FP_FPSOLVERINTERFACE_H
 #define SMTSOLVER_FP_FPSOLVERINTERFACE_H
 
-#include <memory>
+#include <vector>
 
-#include "smtsolver/dpll/TheorySolver.h"
+#include "smtsolver/bv/FpBvCombination.h"
+#include "smtsolver/dpll/TheorySolverFront.h"
 #include "smtsolver/foundation/Configuration.h"
-#include "smtsolver/fp/FpBvCombination.h"
 
 namespace brox {
 
 class DpllSolver;
 
-class FPSolverInterface : public TheorySolver, public FpBvCombListener {
+class FPSolverInterface : public TheorySolverFront, public FpBvCombListener {
  public:
   // None of the arguments is owned; config must outlive the front.
   FPSolverInterface(Configuration::Theory::Fp* config, TermManager* mgr, DpllSolver* dpll);
   ~FPSolverInterface() override;
 
   const char* get_name() const override { return "fp"; }
-  void set_logger(Logger* l) override;
-  void set_termination_test(const TerminationTest* t) override;
+  // Refuses a floating-point atom while the mode has no engine.
   TellAnswer tell_atom(const Term_* atom) override;
-  void retract_atom(const Term_* atom) override { engine->retract_atom(atom); }
-  void new_decision_level() override { engine->new_decision_level(); }
-  void cancel_until(int32_t level) override { engine->cancel_until(level); }
-  void push_backtrack_point() override { engine->push_backtrack_point(); }
-  void pop_backtrack_point() override { engine->pop_backtrack_point(); }
-  bool assume(TheoryLit l) override { return engine->assume(l); }
-  bool assume(TheoryEq* eq) override { return engine->assume(eq); }
-  bool check(bool approx) override { return engine->check(approx); }
-  void get_conflict(LitList& out) override { engine->get_conflict(out); }
-  proof::Proof* get_conflict_proof() override { return engine->get_conflict_proof(); }
-  TheoryLit get_next_implied() override { return engine->get_next_implied(); }
-  bool get_explanation(TheoryLit l, bool must, LitList& out) override {
-    return engine->get_explanation(l, must, out);
-  }
-  proof::Proof* get_implied_proof(TheoryLit l) override { return engine->get_implied_proof(l); }
-  bool has_lemmas() override { return engine->has_lemmas(); }
-  LemmaInfo get_lemma(LitList& out) override { return engine->get_lemma(out); }
-  proof::Proof* get_lemma_proof(void* h) override { return engine->get_lemma_proof(h); }
-  void retract_lemma(void* h) override { engine->retract_lemma(h); }
-  void build_model() override { engine->build_model(); }
-  const Term_* get_model_value(const Term_* t) override { return engine->get_model_value(t); }
-  void build_abstract_model() override { engine->build_abstract_model(); }
-  int32_t equal_in_model(const Term_* a, const Term_* b) override {
-    return engine->equal_in_model(a, b);
-  }
-  bool is_alien(const Term_* t) override { return engine->is_alien(t); }
-  void notify_interface_term(const Term_* t) override { engine->notify_interface_term(t); }
-  void retract_interface_term(const Term_* t) override { engine->retract_interface_term(t); }
-  bool is_interesting_interface_equality(const Term_* a, const Term_* b) override {
-    return engine->is_interesting_interface_equality(a, b);
-  }
-  Stats get_stats() const override { return engine->get_stats(); }
-  void set_classifier(itp::AtomClassifier* c) override { engine->set_classifier(c); }
-  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override {
-    return engine->get_theory_interpolant(c, p);
-  }
-  ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
-                              itp::EqItpMap& map) override {
-    return engine->split_mixed_proof(c, p, map);
-  }
-  ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override {
-    return engine->get_external_proof(pm, p);
-  }
-  bool optimization_set(opt::OptSearch* s) override { return engine->optimization_set(s); }
-  bool optimization_unset() override { return engine->optimization_unset(); }
 
   void fp_bv_comb_notify_tell(const Term_* t) override;
   void set_fp_bv_combination(FpBvCombination* c) override;
   void fp_bv_comb_get_bits(const Term_* t, std::vector<bv::BvLit>& out) override;
 
-  TheorySolver* get_engine() const { return engine.get(); }
-
  private:
   Configuration::Theory::Fp* config;
-  std::unique_ptr<TheorySolver> engine;
   // The same engine as a listener of the combination; null when the engine
   // takes no part in it.
   FpBvCombListener* engine_listener = nullptr;

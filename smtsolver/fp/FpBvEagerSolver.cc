@@ -365,7 +365,12 @@ void FpBvEagerSolver::fp_bv_comb_notify_tell(const Term_* t) {
 
 void FpBvEagerSolver::fp_bv_comb_get_bits(const Term_* t, std::vector<BvLit>& out) {
   out.clear();
-  if (const Term_* e = encoder->get_cached(t)) clausifier->make_bits(e, out, &sink);
+  const Term_* e = encoder->get_cached(t);
+  if (e == nullptr || !clausifier->make_bits(e, out, &sink)) return;
+  // The other solver's clauses use these bits from now on.
+  for (const BvLit b : out) {
+    if (!b.is_const() && !b.is_undef()) dpll->set_frozen(b.var(), true);
+  }
 }
 
 }  // namespace brox::fp

@@ -16,7 +16,7 @@
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Hashtable.h"
-#include "smtsolver/fp/FpBvCombination.h"
+#include "smtsolver/bv/FpBvCombination.h"
 #include "smtsolver/fp/FpBvEncoder.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/terms/TermManager.h"

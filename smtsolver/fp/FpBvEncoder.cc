@@ -37,6 +37,8 @@ FpBvEncoder::FpBvEncoder(TermManager* source, TermManager* target,
       {SymbolTag::FP_ROUND_TO_INT, &FpBvEncoder::encode_round_to_int},
       {SymbolTag::FP_FROM_SBV, &FpBvEncoder::encode_from_sbv},
       {SymbolTag::FP_FROM_UBV, &FpBvEncoder::encode_from_ubv},
+      {SymbolTag::FP_TO_BV, &FpBvEncoder::encode_to_bv},
+      {SymbolTag::FP_AS_IEEEBV, &FpBvEncoder::encode_as_ieeebv},
   };
   for (const auto& [tag, member] : ops) op_table[tag] = member;
   rne_bv = target->make_bv_number(0, 2);
@@ -1050,12 +1052,16 @@ const Term_* FpBvEncoder::encode_from_ubv(const Term_* t) {
 }
 
 const Term_* FpBvEncoder::encode_round_to_int(const Term_* t) {
-  TermManager* tm = target_manager;
   const Format& f = format_of(t);
-  const uint64_t e = f.exp_width, m = f.mant_width;
   check_format(f, true);
   const Term_* rm = track(enc(t->get_child(0)), "round_to_int_arg0");
   const Term_* x = track(enc(t->get_child(1)), "round_to_int_arg1");
+  return enc_round_to_integral(rm, x, f);
+}
+
+const Term_* FpBvEncoder::enc_round_to_integral(const Term_* rm, const Term_* x, const Format& f) {
+  TermManager* tm = target_manager;
+  const uint64_t e = f.exp_width, m = f.mant_width;
   const Term_* exponent = track(enc_get_exponent(x, f, true), "round_to_int_exp1");
   const Term_* s = track(sign_of(x, f), "round_to_int_sign1");
   const Term_* mant = track(significand_of(x, f), "round_to_int_mant1");
@@ -1123,6 +1129,39 @@ const Term_* FpBvEncoder::encode_round_to_int(const Term_* t) {
       enc_make_term_ite(to_one, tm->make_bv_number(0, e), tm->make_bv_add(exponent, incr));
   return track(enc_pack_and_bias(f, nan, inf, s, exp_out, significand, nullptr),
                "round_to_int_result");
+}
+
+// The encoding already is the interchange pattern.
+const Term_* FpBvEncoder::encode_as_ieeebv(const Term_* t) {
+  return enc(t->get_child(0));
+}
+
+// A signed w-bit integer: x rounded to an integral value first, whose
+// significand then moves by its exponent without losing bits. Magnitudes
+// beyond w bits keep their low bits, and infinities and NaN give some
+// fixed pattern: SMT-LIB leaves those results unspecified.
+const Term_* FpBvEncoder::encode_to_bv(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Term_* x_source = t->get_child(1);
+  const Format& f = format_of(x_source);
+  check_format(f, true);
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  const uint64_t w = source_manager->get_width_from_type(t->get_type()->get_component(1));
+  const Term_* r = enc_round_to_integral(enc(t->get_child(0)), enc(x_source), f);
+  // Wide enough for the shift distance m - exponent of either sign and for
+  // the significand shifted into w bits.
+  uint64_t d = e + 2;
+  while ((uint64_t{1} << (d - 2)) <= m) ++d;
+  const uint64_t n = std::max({w, m + 1, d});
+  const Term_* exponent = sext(enc_get_exponent(r, f, true), n - e);
+  const Term_* dist = tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), n), exponent);
+  const Term_* left = bit_true(tm->make_bv_extract(n - 1, n - 1, dist));
+  const Term_* mant = zext(significand_of(r, f), n - (m + 1));
+  const Term_* magnitude = enc_make_term_ite(left, tm->make_bv_lshl(mant, tm->make_bv_neg(dist)),
+                                             tm->make_bv_lshr(mant, dist));
+  const Term_* value =
+      enc_make_term_ite(bit_true(sign_of(r, f)), tm->make_bv_neg(magnitude), magnitude);
+  return track(tm->make_bv_extract(w - 1, 0, value), "to_bv_result");
 }
 
 }  // namespace brox::fp

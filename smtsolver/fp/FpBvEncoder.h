@@ -95,6 +95,10 @@ class FpBvEncoder {
   const Term_* encode_round_to_int(const Term_* t);
   const Term_* encode_from_sbv(const Term_* t);
   const Term_* encode_from_ubv(const Term_* t);
+  const Term_* encode_to_bv(const Term_* t);
+  const Term_* encode_as_ieeebv(const Term_* t);
+  // x rounded to an integral value of its format.
+  const Term_* enc_round_to_integral(const Term_* rm, const Term_* x, const Format& f);
   const Term_* enc_add_sub(const Term_* t, bool subtract);
   // The sign of a zero sum or difference of x and y (y not yet negated).
   const Term_* enc_add_sub_res_zero_sign(const Term_* rm, const Format& f, bool subtract,

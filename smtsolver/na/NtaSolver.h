@@ -37,6 +37,7 @@
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/na/SinAxioms.h"
+#include "smtsolver/terms/TermBank.h"
 
 namespace brox {
 

@@ -83,6 +83,19 @@ bool EagerBVSolverInterface::optimization_set(opt::OptSearch* s) {
   return true;
 }
 
+void EagerBVSolverInterface::fp_bv_comb_notify_tell(const Term_* t) {
+  clausifier->notify_interface_term(t, &sink);
+  freeze_bits(t);
+}
+
+void EagerBVSolverInterface::fp_bv_comb_get_bits(const Term_* t, std::vector<BvLit>& out) {
+  out.clear();
+  clausifier->make_bits(t, out, &sink);
+  for (const BvLit b : out) {
+    if (!b.is_const() && !b.is_undef()) dpll->set_frozen(b.var(), true);
+  }
+}
+
 void EagerBVSolverInterface::freeze_bits(const Term_* t) {
   Word bits;
   if (!clausifier->get_bits(t, bits)) return;

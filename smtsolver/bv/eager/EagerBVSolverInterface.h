@@ -14,6 +14,7 @@
 
 #include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/FpBvCombination.h"
 #include "smtsolver/bv/eager/EagerClauseSink.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
@@ -25,7 +26,7 @@ class DpllSolver;
 
 namespace brox::bv::eager {
 
-class EagerBVSolverInterface : public TheorySolver {
+class EagerBVSolverInterface : public TheorySolver, public FpBvCombListener {
  public:
   // None of the arguments is owned.
   EagerBVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr, DpllSolver* dpll);
@@ -60,6 +61,12 @@ class EagerBVSolverInterface : public TheorySolver {
   // Hints to the main solver; they stay after optimization_unset.
   bool optimization_set(opt::OptSearch* s) override;
   bool optimization_unset() override { return true; }
+
+  // The combination reaches the clausifier, whose conversions from floating
+  // point take their bits from it; shared bits are frozen.
+  void set_fp_bv_combination(FpBvCombination* c) override { clausifier->set_fp_combination(c); }
+  void fp_bv_comb_notify_tell(const Term_* t) override;
+  void fp_bv_comb_get_bits(const Term_* t, std::vector<BvLit>& out) override;
 
   static bool should_handle(const TermManager* mgr, const Term_* atom);
   WordClausifierInterface* get_clausifier() const { return clausifier.get(); }

@@ -56,17 +56,9 @@ TheorySolver::ProofPair LazyBVSolverInterface::split_mixed_proof(itp::TheoryAtom
 // The conflict's literals as they were assumed: the lemma the core learns
 // from it is their negation.
 ExternalProof* LazyBVSolverInterface::get_external_proof(ProofManager* pm, proof::Proof* p) {
-  if (ExternalProof* cached = pm->find_in_cache(p)) return cached;
   auto* conflict = dynamic_cast<BvProof*>(p);
   if (conflict == nullptr) return nullptr;
-  std::vector<ExternalProof*> children;
-  children.reserve(conflict->lits.size());
-  for (const TheoryLit x : conflict->lits) {
-    children.push_back(pm->get_term_proof(x.negative() ? manager->make_not(x.atom()) : x.atom()));
-  }
-  ExternalProof* node = pm->new_ExternalProof("bv-conflict", children.size(), children.data());
-  pm->store_in_cache(p, node);
-  return node;
+  return conflict_external_proof(pm, manager, p, conflict->lits, "bv-conflict");
 }
 
 bool LazyBVSolverInterface::optimization_set(opt::OptSearch* s) {
@@ -377,25 +369,10 @@ void LazyBVSolverInterface::get_conflict(LitList& out) {
   // lemma replaces each explained one by the literals of its explanation, and
   // the chain joins the two: this engine's conflict, then every equality with
   // the proof of the solver that derived it.
-  proof::TheoryCombinationChain* chain = nullptr;
-  LitList why;
+  ConflictExplainer explainer(this, bv_proof, conflict_proof, out);
   for (const TheoryLit x : conflict) {
     const auto it = eq_map.find(x.atom());
-    if (it == eq_map.end()) {
-      out.push_back(x);
-      continue;
-    }
-    why.clear();
-    dpll::proof::TheoryProof* step = nullptr;
-    if (!it->second->explain(why, with_proof ? &step : nullptr)) {
-      proof::unref(step);
-      out.push_back(x);
-      continue;
-    }
-    out.insert(out.end(), why.begin(), why.end());
-    if (!with_proof) continue;
-    if (chain == nullptr) conflict_proof = chain = new_chain(bv_proof);
-    chain->add_to_chain(it->second->new_copy(), step);
+    explainer.add(x, it == eq_map.end() ? nullptr : it->second);
   }
   if (options->delay_propagated_eqs) eq_map.clear();
 }

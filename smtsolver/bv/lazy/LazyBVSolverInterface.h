@@ -12,6 +12,7 @@
 
 #include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/FpBvCombination.h"
 #include "smtsolver/bv/lazy/AtomMap.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheorySolver.h"
@@ -49,7 +50,7 @@ class BvProof : public proof::Proof {
   std::vector<TheoryLit> lits;
 };
 
-class LazyBVSolverInterface : public TheorySolver {
+class LazyBVSolverInterface : public TheorySolver, public FpBvCombListener {
  public:
   // Neither argument is owned; the options record must outlive the engine.
   LazyBVSolverInterface(Configuration::Theory::Bv* options, TermManager* mgr);
@@ -84,6 +85,14 @@ class LazyBVSolverInterface : public TheorySolver {
   // Hints to the inner solver; they stay after optimization_unset.
   bool optimization_set(opt::OptSearch* s) override;
   bool optimization_unset() override { return true; }
+
+  // The inner bits are no main-search literals: sharing them throws
+  // "unsupported".
+  void set_fp_bv_combination(FpBvCombination* c) override { clausifier->set_fp_combination(c); }
+  void fp_bv_comb_notify_tell(const Term_*) override { throw Exception("unsupported"); }
+  void fp_bv_comb_get_bits(const Term_*, std::vector<BvLit>&) override {
+    throw Exception("unsupported");
+  }
 
   bool should_handle(const Term_* atom) const;
   void do_tell_atom(const Term_* atom);

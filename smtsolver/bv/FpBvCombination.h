@@ -2,8 +2,8 @@
 // bit-vector solvers: each theory implements the listener, and one broker
 // passes terms and their bits between them. Terms stay their manager's; the
 // broker is owned by whoever created it, never by a listener.
-#ifndef SMTSOLVER_FP_FPBVCOMBINATION_H
-#define SMTSOLVER_FP_FPBVCOMBINATION_H
+#ifndef SMTSOLVER_BV_FPBVCOMBINATION_H
+#define SMTSOLVER_BV_FPBVCOMBINATION_H
 
 #include <string>
 #include <vector>

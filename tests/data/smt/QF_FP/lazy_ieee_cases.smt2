@@ -1,0 +1,51 @@
+; IEEE-754 facts, one per check: each negates a known result over
+; variables pinned to the operands, so every answer is unsat.
+(set-logic QF_FP)
+(declare-const x Float32)
+(declare-const y Float32)
+(declare-const r RoundingMode)
+; 0 * inf is NaN
+(push 1)
+(assert (fp.isZero x))
+(assert (fp.isInfinite y))
+(assert (not (fp.isNaN (fp.mul r x y))))
+(check-sat)
+(pop 1)
+; sqrt(-0) is -0
+(push 1)
+(assert (= x (_ -zero 8 24)))
+(assert (not (= (fp.sqrt r x) (_ -zero 8 24))))
+(check-sat)
+(pop 1)
+; roundToIntegral of 2.5 to nearest-even is 2
+(push 1)
+(assert (= x ((_ to_fp 8 24) RNE 2.5)))
+(assert (not (= (fp.roundToIntegral RNE x) ((_ to_fp 8 24) RNE 2.0))))
+(check-sat)
+(pop 1)
+; roundToIntegral of -0.3 toward +inf is -0
+(push 1)
+(assert (= x ((_ to_fp 8 24) RNE (- 0.3))))
+(assert (not (= (fp.roundToIntegral RTP x) (_ -zero 8 24))))
+(check-sat)
+(pop 1)
+; the largest finite value doubled overflows to +inf to nearest, stays
+; finite toward zero
+(push 1)
+(assert (= x (fp #b0 #xfe #b11111111111111111111111)))
+(assert (or (not (fp.isInfinite (fp.add RNE x x))) (not (= (fp.add RTZ x x) x))))
+(check-sat)
+(pop 1)
+; x + (-x) of a finite nonzero x is -0 exactly toward -inf
+(push 1)
+(assert (not (fp.isNaN x)))
+(assert (not (fp.isInfinite x)))
+(assert (not (fp.isZero x)))
+(assert (fp.isNegative (fp.add r x (fp.neg x))))
+(assert (not (= r RTN)))
+(check-sat)
+(pop 1)
+(assert (fp.isNormal x))
+(assert (fp.isNegative (fp.add r x (fp.neg x))))
+(check-sat)
+(get-value (r))
