@@ -92,6 +92,8 @@ size_t parser_pending_take(char* buffer, size_t max);
 // The SMV and PSL scanners' unread buffered text (for the hand-over).
 void korvu_yy_take_unread();
 void psl_yy_take_unread();
+// Frees the PSL scanner's current buffer (it gets a fresh one on restart).
+void psl_yy_release_buffer();
 
 // One interactive refill: up to and including the first blank, or max.
 size_t parser_interactive_read(FILE* in, char* buffer, size_t max);

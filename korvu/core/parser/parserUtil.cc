@@ -310,6 +310,9 @@ void Parser_switch_to_smv() {
   if (!parser_psl_inside_smv) return;
   parser_psl_inside_smv = false;
   psl_yy_take_unread();
+  // The next PSLSPEC restarts the PSL scanner on a fresh buffer; a string
+  // read in between would otherwise replace this one and lose it.
+  psl_yy_release_buffer();
   korvu_yyrestart(parser_input_stream);
 }
 
