@@ -34,6 +34,11 @@ constexpr bool node_kind_is_ctl_unary(int kind) {
   return kind == EBU || kind == ABU || (kind >= EX && kind <= AG) || (kind >= EBF && kind <= ABG);
 }
 
+// The bounded CTL operators: their range stays in the cdr untouched.
+constexpr bool node_kind_is_bounded_ctl(int kind) {
+  return kind == EBU || kind == ABU || (kind >= EBF && kind <= ABG);
+}
+
 // The LTL operators over one formula, future and past: X G F Y Z H O.
 constexpr bool node_kind_is_ltl_unary(int kind) {
   return kind >= X && kind <= O;

@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
@@ -168,14 +169,8 @@ struct SimplifyWalk {
     if (e == nullptr) return e;
     const int kind = node_get_type(e);
     if (is_basic_leaf(kind) || kind == DOT || kind == ARRAY) return e;
+    if (node_kind_is_bounded_ctl(kind)) return rebuild(env(), e, walk(car(e)), cdr(e));
     switch (kind) {
-      case EBU:
-      case ABU:
-      case EBF:
-      case EBG:
-      case ABF:
-      case ABG:
-        return rebuild(env(), e, walk(car(e)), cdr(e));
       case EQUAL:
         return equality(e);
       default:
