@@ -15,6 +15,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/sugar/SugarAutomaton_private.h"
+#include "tabri/core/sugar/SugarScc.h"
 
 namespace {
 
@@ -78,11 +79,19 @@ node_ptr initial_condition(SugarAutomaton_ptr self, const Expr& x,
   return res == nullptr ? x.f() : res;
 }
 
-}  // namespace
-
-Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_ptr self,
-                                              int guard_inside) {
-  if (self == nullptr) return nullptr;
+// The breakpoint construction; with self_loops the non-accepting locations
+// that form a component alone and loop on themselves (W) are treated more
+// cheaply. A branch that leaves a location's component never comes back to
+// it, so an obligation needs to follow a branch only inside the component
+// it was owed in: an owed W location keeps its obligation in one bit c_<n>_<id>_
+// (the counter atom, declared beside the L and R variables and counted in
+// "R is empty") only while it takes an edge back to itself, and an edge of
+// any other location into W discharges the obligation there. A run that
+// stays on a W self-loop for ever therefore never empties R again, as the
+// plain construction's R variable would ensure, and every other run keeps
+// its breakpoints.
+Sugar_Automaton_SMV_ptr get_smv(SymbTable_ptr st, SugarAutomaton_ptr self, int guard_inside,
+                                bool self_loops) {
   KorvuEnv_ptr env = node_env_of(st);
   const Expr x{node_env_node_mgr(env)};
   const int n = static_cast<int>(KorvuEnv_next_count(env, kEncodingCount)) + 1;
@@ -92,6 +101,10 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
   };
   auto qR = [&](Node s) {
     return build_statevariable(env, s->id, ("qR_" + std::to_string(n) + "_").c_str());
+  };
+  // The counter bits carry n too: two encodings in one model must not share them.
+  auto counter = [&](Node s) {
+    return atom(env, "c_" + std::to_string(n) + "_" + std::to_string(s->id) + "_");
   };
   Sugar_Automaton_SMV_ptr r = Sugar_Automaton_SMVCreate(env);
 
@@ -108,14 +121,31 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
 
   array_t* K = self->accepting;
   for (int i = 0; i < array_n(K); ++i) r->F = x.cons(qL(sugar_at<Node>(K, i)), r->F);
+  std::vector<Node> W;
+  if (self_loops) {
+    SugarSccPartition_ptr parts = SugarAutomatonFindSCCs(self);
+    W = sugar_items<Node>(parts->first);
+    SugarSccPartition_free(parts);
+    r->counter_symbol = atom(env, "__counter__" + std::to_string(n));
+  }
+  auto in_W = [&](Node s) { return std::find(W.begin(), W.end(), s) != W.end(); };
   r->Rempty_symbol = atom(env, "__Rempty__" + std::to_string(n));
-  std::vector<Node> owing;  // the locations with an R variable
+  // The locations that owe, each with its obligation variable.
+  std::vector<std::pair<Node, node_ptr>> owing;
+  node_ptr C = nullptr;
   for (Node s : nodes) {
     if (!in_array(K, s)) {
-      owing.push_back(s);
-      r->R = x.cons(qR(s), r->R);
-      r->LR = x.cons(qR(s), r->LR);
-      r->Rempty = x.conj(r->Rempty, x.neg(qR(s)));
+      node_ptr o;
+      if (in_W(s)) {
+        o = counter(s);
+        C = x.cons(o, C);
+      } else {
+        o = qR(s);
+        r->R = x.cons(o, r->R);
+      }
+      owing.emplace_back(s, o);
+      r->LR = x.cons(o, r->LR);
+      r->Rempty = x.conj(r->Rempty, x.neg(o));
     }
     r->L = x.cons(qL(s), r->L);
     r->LR = x.cons(qL(s), r->LR);
@@ -124,6 +154,12 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
   if (owing.empty()) {
     StreamMgr_print_output(streams, "-- Set R is empty!!!!\n");
     r->Rempty = x.t();
+  }
+  if (C != nullptr) {
+    MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    StreamMgr_print_error(streams, "\nCOUNTER RANGE: ");
+    StreamMgr_nprint_error(streams, printer, "%N", C);
+    StreamMgr_print_error(streams, "\n");
   }
   r->I = initial_condition(self, x, qL);
 
@@ -138,18 +174,27 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
     r->T = x.conj(r->T, w == nullptr ? x.neg(qL(s)) : x.imp(qL(s), w));
   }
 
+  // What an owed copy in s needs of the targets of the edge it takes.
+  auto owed_targets = [&](Node s, Edge e) {
+    if (W.empty()) return listofstates_makeAND_R(env, e->targets, K, n);
+    node_ptr res = nullptr;
+    for (Node t : sugar_items<Node>(e->targets)) {
+      node_ptr v = in_array(K, t) ? qL(t) : !in_W(t) ? qR(t) : t == s ? counter(t) : qL(t);
+      res = x.conj(res, x.next(v));
+    }
+    return res == nullptr ? x.t() : res;
+  };
   node_ptr G = nullptr;
-  for (Node s : owing) G = x.conj(G, x.imp(qL(s), qR(s)));
+  for (auto [s, o] : owing) G = x.conj(G, x.imp(qL(s), o));
   node_ptr A = G == nullptr ? x.t() : x.next(G);
   node_ptr TR = nullptr;
-  for (Node s : owing) {
+  for (auto [s, o] : owing) {
     node_ptr w = nullptr;
     for (Edge e : sugar_items<Edge>(s->out_edges))
-      w = x.disj(w, x.mk(AND, label_formula(env, x, e),
-                         listofstates_makeAND_R(env, e->targets, K, n)));
-    node_ptr c = w == nullptr ? x.neg(qR(s)) : x.imp(qR(s), w);
+      w = x.disj(w, x.mk(AND, label_formula(env, x, e), owed_targets(s, e)));
+    node_ptr c = w == nullptr ? x.neg(o) : x.imp(o, w);
     if (w != nullptr && guard_inside == 1) c = x.imp(x.neg(r->Rempty_symbol), c);
-    TR = x.conj(x.conj(TR, c), x.next(x.imp(qR(s), qL(s))));
+    TR = x.conj(x.conj(TR, c), x.next(x.imp(o, qL(s))));
   }
   if (TR == nullptr) TR = x.t();
 
@@ -164,6 +209,18 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
   if (r->T == nullptr) r->T = x.t();
   r->TLR = x.mk(AND, r->T, x.mk(AND, x.imp(r->Rempty_symbol, A), X));
   return r;
+}
+
+}  // namespace
+
+Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_ptr self,
+                                              int guard_inside) {
+  return self == nullptr ? nullptr : get_smv(st, self, guard_inside, false);
+}
+
+Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV_opt(SymbTable_ptr st, SugarAutomaton_ptr self,
+                                                  int guard_inside) {
+  return self == nullptr ? nullptr : get_smv(st, self, guard_inside, true);
 }
 
 int compareLabels(array_t* a, array_t* b) {

@@ -21,6 +21,13 @@ typedef struct SymbTable_TAG* SymbTable_ptr;
 // guarded by "R not empty" itself, else the whole obligation relation is.
 Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_ptr self,
                                               int guard_inside);
+// The same construction with the obligations of the non-accepting
+// locations that loop alone in their component kept in counter bits
+// c_<n>_<id>_ (declared in LR, counted in Rempty, listed on the error stream
+// after "COUNTER RANGE: ") instead of R variables; counter_symbol is
+// __counter__<n>. Same language, fewer obligations to carry.
+Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV_opt(SymbTable_ptr st, SugarAutomaton_ptr self,
+                                                  int guard_inside);
 // L variables qL<id>, one oracle variable _psldet_psl_<n> (values 1 to m)
 // for each location with m >= 2 out-edges; R lists the oracle declarations
 // as (variable . m) pairs. F is the conjunction of the accepting L

@@ -4,10 +4,11 @@
 // LTL checker whether the product has a fair path (then the property is
 // false: a path of the model is a word of the negation).
 //
-//   psl2aut [-e breakpoint|oracle|sfts] [-p text|dot|plain|waba|sabw]
+//   psl2aut [-e breakpoint|opt|oracle|sfts] [-p text|dot|plain|waba|sabw]
 //           [-o out.smv] model.smv
 //
-// -e chooses the encoding (breakpoint by default), -p prints each automaton
+// -e chooses the encoding (breakpoint by default; opt keeps the obligations
+// of locations looping alone in counter bits), -p prints each automaton
 // on the output stream before its verdict, -o writes the product model of
 // the last property (one file: each property's product replaces the one
 // before). Prints "-- specification <property> is true" or "is false" per
@@ -50,7 +51,7 @@
 
 namespace {
 
-enum class Encoding { breakpoint, oracle, sfts };
+enum class Encoding { breakpoint, opt, oracle, sfts };
 
 struct Args {
   Encoding encoding = Encoding::breakpoint;
@@ -61,7 +62,7 @@ struct Args {
 
 int usage() {
   fputs(
-      "usage: psl2aut [-e breakpoint|oracle|sfts] [-p text|dot|plain|waba|sabw] "
+      "usage: psl2aut [-e breakpoint|opt|oracle|sfts] [-p text|dot|plain|waba|sabw] "
       "[-o out.smv] model.smv\n",
       stderr);
   return 2;
@@ -76,6 +77,8 @@ bool parse(int argc, char** argv, Args* args) {
       const char* e = argv[++i];
       if (strcmp(e, "breakpoint") == 0) {
         args->encoding = Encoding::breakpoint;
+      } else if (strcmp(e, "opt") == 0) {
+        args->encoding = Encoding::opt;
       } else if (strcmp(e, "oracle") == 0) {
         args->encoding = Encoding::oracle;
       } else if (strcmp(e, "sfts") == 0) {
@@ -142,8 +145,8 @@ void write_oracle(KorvuEnv_ptr env, FILE* out, SugarAutomaton_ptr a) {
   for (node_ptr d = r->R; d != nullptr; d = cdr(d))
     text += "VAR " + print_node_text(printer, car(car(d))) + " : " +
             print_node_text(printer, cdr(car(d))) + ";\n";
-  text += "TRANS " + print_node_text(printer, r->TLR) + "\nINIT " +
-          print_node_text(printer, r->I) + "\nFAIRNESS !(" + print_node_text(printer, r->Rempty) +
+  text += "TRANS " + print_node_text(printer, r->TLR) + "\nINIT " + print_node_text(printer, r->I) +
+          "\nFAIRNESS !(" + print_node_text(printer, r->Rempty) +
           ") | psl2aut_at = _none\nLTLSPEC F FALSE\n";
   fputs(text.c_str(), out);
   Sugar_Automaton_SMVFree(env, r);
@@ -159,9 +162,11 @@ bool write_product(KorvuEnv_ptr env, Encoding encoding, SugarAutomaton_ptr a, FI
   if (Compile_WriteFlattenFsm(env, out, st, layers, "MODULE main", fh, true) != 0) return false;
   fputs("\n", out);
   switch (encoding) {
-    case Encoding::breakpoint: {
+    case Encoding::breakpoint:
+    case Encoding::opt: {
       MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-      Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMV(st, a, 0);
+      Sugar_Automaton_SMV_ptr r = encoding == Encoding::opt ? Sugar_AutomatonGetSMV_opt(st, a, 0)
+                                                            : Sugar_AutomatonGetSMV(st, a, 0);
       Sugar_Automaton_SMVPrintModule(out, printer, r, 0, 0);
       Sugar_Automaton_SMVFree(env, r);
       break;
@@ -231,7 +236,6 @@ struct ProductFile {
 
 int check_all(KorvuEnv_ptr env, const Args& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
   ProductFile product(args.output);
   if (product.path.empty()) {

@@ -165,8 +165,8 @@ def main():
                 continue
             bmc = run([corebatch, "-bmc", "-bmc_length", "20", path])
             falsified = bmc_false(bmc.stdout)
-            for encoding, source, wanted in (("breakpoint", path, props), ("oracle", table_path, TABLE),
-                                             ("sfts", path, props)):
+            for encoding, source, wanted in (("breakpoint", path, props), ("opt", path, props),
+                                             ("oracle", table_path, TABLE), ("sfts", path, props)):
                 ours = run([psl2aut, "-e", encoding, source])
                 got = verdicts(ours.stdout)
                 if ours.returncode != 0 or len(got) != len(wanted):
@@ -189,7 +189,7 @@ def main():
                         failures += 1
             # Each product written with -o reads back with the core.
             out = os.path.join(tmp, name + "-product.smv")
-            ours = run([psl2aut, "-o", out, path])
+            ours = run([psl2aut, "-e", "opt", "-o", out, path])
             back = run([corebatch, out])
             if ours.returncode != 0 or back.returncode != 0 or not verdicts(back.stdout):
                 print("%s: the written product does not read back\n%s" % (name, back.stderr),

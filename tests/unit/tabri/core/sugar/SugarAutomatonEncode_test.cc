@@ -32,11 +32,13 @@ class SugarEncodeTest : public SugarCheckEnv {
     fclose(f);
     return s;
   }
-  // The breakpoint encoding of a over the atoms, as a model text.
-  std::string breakpoint_text(SugarAutomaton_ptr a, int guard_inside) {
+  // The breakpoint encoding of a over the atoms, as a model text; with opt
+  // the variant that keeps self-looping obligations in counter bits.
+  std::string breakpoint_text(SugarAutomaton_ptr a, int guard_inside, bool opt = false) {
     fresh();
     read(kAtoms);
-    Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMV(st(), a, guard_inside);
+    Sugar_Automaton_SMV_ptr r = opt ? Sugar_AutomatonGetSMV_opt(st(), a, guard_inside)
+                                    : Sugar_AutomatonGetSMV(st(), a, guard_inside);
     FILE* f = tmpfile();
     fputs(kAtoms, f);
     Sugar_Automaton_SMVPrintModule(f, printer(), r, 0, 0);
@@ -69,6 +71,12 @@ class SugarEncodeTest : public SugarCheckEnv {
     Sugar_AutomatonFree(x);
     return text;
   }
+  // 0 and 1: breakpoint with that guard_inside, 2: oracle, 3 and 4: the
+  // self-loop variant with guard_inside 0 and 1.
+  std::string encoding_text(SugarAutomaton_ptr a, int encoding) {
+    if (encoding == 2) return oracle_text(a);
+    return encoding < 2 ? breakpoint_text(a, encoding) : breakpoint_text(a, encoding - 3, true);
+  }
 };
 
 TEST_F(SugarEncodeTest, ProductsReadTheAcceptedWords) {
@@ -89,11 +97,11 @@ TEST_F(SugarEncodeTest, ProductsReadTheAcceptedWords) {
                    },
                    "G !a & F b", "!a"});
 
-  for (int encoding : {0, 1, 2}) {
+  for (int encoding : {0, 1, 2, 3, 4}) {
     for (const FormulaAutomatonCase& c : cases) {
       if (encoding == 2 && !c.expand) continue;
       SugarAutomaton_ptr a = c.make();
-      use_model(encoding == 2 ? oracle_text(a) : breakpoint_text(a, encoding));
+      use_model(encoding_text(a, encoding));
       const std::string negated = std::string("!(") + c.same + ")";
       EXPECT_TRUE(holds(c.same)) << c.same << " encoding " << encoding << "\n" << text;
       EXPECT_TRUE(holds(c.wider)) << c.same << " encoding " << encoding;
@@ -123,9 +131,9 @@ std::string lasso_choice(const Lasso& w) {
 
 TEST_F(SugarEncodeTest, RandomAutomataAgainstBruteForce) {
   for (unsigned seed = 0; seed < 4; ++seed) {
-    for (int encoding : {0, 1, 2}) {
+    for (int encoding : {0, 1, 2, 3}) {
       SugarAutomaton_ptr a = random_automaton(seed);
-      use_model((encoding == 2 ? oracle_text(a) : breakpoint_text(a, encoding)) + kLassoDriver);
+      use_model(encoding_text(a, encoding) + kLassoDriver);
       for (const Lasso& w : lassos(2, 3)) {
         // No fair path reads the lasso exactly when the automaton rejects it.
         const std::string none = "!(" + lasso_choice(w) + ")";
@@ -183,6 +191,32 @@ TEST_F(SugarEncodeTest, BreakpointRecord) {
   EXPECT_EQ(cdr(r->R), nullptr);
   EXPECT_EQ(print(car(car(r->R))), "_psldet_psl_0");
   EXPECT_EQ(print(cdr(car(r->R))), "1 .. 2");
+  Sugar_Automaton_SMVFree(env, r);
+  Sugar_AutomatonFree(a);
+}
+
+// Location 0 loops alone without accepting: the variant keeps its
+// obligation in a counter bit, which only its self-loop carries on.
+TEST_F(SugarEncodeTest, SelfLoopVariantRecord) {
+  read(kAtoms);
+  SugarAutomaton_ptr a = Sugar_AutomatonCreate();
+  Node n0 = SugarAutomatonNewNode(a);
+  Node n1 = SugarAutomatonNewNode(a);
+  add_edge(a, n0, {n1}, {"a"}, 0);
+  add_edge(a, n0, {n0}, {"b"}, 0);
+  array_insert_last(array_t*, a->initial, nodes_of({n0}));
+  accept(a, n1);
+  Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMV_opt(st(), a, 1);
+  EXPECT_EQ(r->R, nullptr);
+  EXPECT_EQ(print(r->Rempty), "!c_1_0_");
+  EXPECT_EQ(print(r->counter_symbol), "__counter__1");
+  EXPECT_EQ(print(r->TLR),
+            "(" + print(r->T) +
+                " & ((__Rempty__1 -> next((qL_1_0 -> c_1_0_))) & ((!__Rempty__1 -> (c_1_0_ -> "
+                "((a & next(qL_1_1)) | (b & next(c_1_0_))))) & next((c_1_0_ -> qL_1_0)))))");
+  std::vector<std::string> declared;
+  for (node_ptr l = r->LR; l != nullptr; l = cdr(l)) declared.push_back(print(car(l)));
+  EXPECT_EQ(declared, (std::vector<std::string>{"qL_1_1", "qL_1_0", "c_1_0_"}));
   Sugar_Automaton_SMVFree(env, r);
   Sugar_AutomatonFree(a);
 }
