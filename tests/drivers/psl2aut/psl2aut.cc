@@ -5,19 +5,23 @@
 // false: a path of the model is a word of the negation).
 //
 //   psl2aut [-e breakpoint|opt|oracle|sfts] [-p text|dot|plain|waba|sabw]
-//           [-o out.smv] model.smv
+//           [-o out.smv] [-s] model.smv
 //
 // -e chooses the encoding (breakpoint by default; opt keeps the obligations
 // of locations looping alone in counter bits), -p prints each automaton
 // on the output stream before its verdict, -o writes the product model of
 // the last property (one file: each property's product replaces the one
 // before). Prints "-- specification <property> is true" or "is false" per
-// property, as the core does.
+// property, as the core does. -s adds, on the error stream, each
+// automaton's locations and edges and the seconds its translation and its
+// product check took (for the benchmarks).
 //
 // Exit status: 0 when every property was decided, 1 when one was refused
 // (its message on the error stream; the driver goes on with the next) or
 // the model does not read, 2 on a bad command line.
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstring>
@@ -58,12 +62,13 @@ struct Args {
   const char* print = nullptr;
   const char* output = nullptr;
   const char* model = nullptr;
+  bool stats = false;
 };
 
 int usage() {
   fputs(
       "usage: psl2aut [-e breakpoint|opt|oracle|sfts] [-p text|dot|plain|waba|sabw] "
-      "[-o out.smv] model.smv\n",
+      "[-o out.smv] [-s] model.smv\n",
       stderr);
   return 2;
 }
@@ -91,6 +96,8 @@ bool parse(int argc, char** argv, Args* args) {
       bool known = false;
       for (const char* f : formats) known = known || strcmp(f, args->print) == 0;
       if (!known) return false;
+    } else if (strcmp(a, "-s") == 0) {
+      args->stats = true;
     } else if (strcmp(a, "-o") == 0 && has_value) {
       args->output = argv[++i];
     } else if (a[0] != '-' && args->model == nullptr) {
@@ -247,6 +254,7 @@ int check_all(KorvuEnv_ptr env, const Args& args) {
   NODE_LIST_FOREACH(props, iter) {
     Prop_ptr prop = PROP(NodeList_get_elem_at(props, iter));
     SugarAutomaton_ptr a = nullptr;
+    const auto start = std::chrono::steady_clock::now();
     const bool built = ErrorMgr_protect(node_env_error_mgr(env), [&] {
       // The property as written (no conversion to the core's LTL), its
       // replicators expanded. The flattener does not take PSL operators, so
@@ -266,13 +274,24 @@ int check_all(KorvuEnv_ptr env, const Args& args) {
       status = 1;
       continue;
     }
+    const auto translated = std::chrono::steady_clock::now();
+    const int locations = lsLength(a->nodes);
+    const int edges = lsLength(a->edges);
     if (args.print != nullptr) print_automaton(env, args.print, a);
     FILE* out = fopen(product.path.c_str(), "w");
     bool written = out != nullptr && write_product(env, args.encoding, a, out);
     if (out != nullptr) written = fclose(out) == 0 && written;
     Sugar_AutomatonFree(a);
+    const auto checking = std::chrono::steady_clock::now();
     const int verdict = written ? check_product(product.path.c_str()) : -1;
     char* text = Prop_get_text(prop);
+    if (args.stats) {
+      using seconds = std::chrono::duration<double>;
+      StreamMgr_print_error(
+          streams, "psl2aut: %s: %d locations, %d edges, translation %.6f s, check %.6f s\n", text,
+          locations, edges, seconds(translated - start).count(),
+          seconds(std::chrono::steady_clock::now() - checking).count());
+    }
     if (verdict < 0) {
       StreamMgr_print_error(streams, "psl2aut: the product of %s could not be checked\n", text);
       status = 1;
