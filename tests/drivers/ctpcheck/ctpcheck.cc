@@ -36,6 +36,7 @@
 #include "tabri/core/ctp/ctp.h"
 #include "tests/drivers/tesk_lib_env.h"
 #include "tests/drivers/trace_files.h"
+#include "tests/drivers/read_smv.h"
 
 namespace {
 
@@ -118,11 +119,7 @@ int main(int argc, char** argv) {
   set_input_file(node_env_options(env), a.model);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, a.model) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
-    if (Compile_encode_variables(env, nullptr, false) != 0) return;
-    if (Compile_build_model(env, -1) != 0) return;
+    if (!driver_read_smv(env, a.model, SmvStage::built)) return;
     // What a user builds before checking with the SAT solver.
     if (!a.use_smt && a.boolean_model && Compile_create_boolean_model(env) != 0) return;
     status = relate(env, a);

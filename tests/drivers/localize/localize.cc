@@ -21,6 +21,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/hrc/HrcLocalize.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
+#include "tests/drivers/read_smv.h"
 
 static FP_V_E localize_funs[][2] = {{AddonsCore_Init, AddonsCore_Quit}};
 
@@ -35,9 +36,7 @@ int main(int argc, char** argv) {
   set_input_file(node_env_options(env), argv[1]);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
+    if (!driver_read_smv(env, argv[1], SmvStage::flattened)) return;
     NodeMgr_ptr nodes = node_env_node_mgr(env);
     auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
     Set_t vars = Set_MakeEmpty();

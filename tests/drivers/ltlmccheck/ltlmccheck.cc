@@ -31,6 +31,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "tabri/core/reqan/ltlmc.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/read_smv.h"
 
 namespace {
 
@@ -72,12 +73,7 @@ int main(int argc, char** argv) {
   set_input_file(node_env_options(env), argv[1]);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
-    if (Compile_encode_variables(env, nullptr, false) != 0) return;
-    if (Compile_build_model(env, -1) != 0) return;
-    if (Compile_create_boolean_model(env) != 0) return;
+    if (!driver_read_smv(env, argv[1], SmvStage::boolean)) return;
     status = check_all(env);
   });
   fflush(stdout);

@@ -52,6 +52,7 @@
 #include "tabri/core/sugar/sugarPsl.h"
 #include "tabri/core/sugar/sugarPslToAut.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/read_smv.h"
 
 namespace {
 
@@ -200,11 +201,7 @@ int check_product(const char* path) {
   StreamMgr_reset_output_stream(node_env_streams(env));
   int verdict = -1;
   ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, path) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
-    if (Compile_encode_variables(env, nullptr, false) != 0) return;
-    if (Compile_build_model(env, -1) != 0) return;
+    if (!driver_read_smv(env, path, SmvStage::built)) return;
     PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
     NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Ltl);
     NODE_LIST_FOREACH(props, iter) {
@@ -314,9 +311,7 @@ int main(int argc, char** argv) {
   set_input_file(node_env_options(env), args.model);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, args.model) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
+    if (!driver_read_smv(env, args.model, SmvStage::flattened)) return;
     status = check_all(env, args);
   });
   fflush(stdout);

@@ -32,6 +32,7 @@
 #include "tabri/core/psynth/PSynth.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/read_smv.h"
 
 namespace {
 
@@ -124,12 +125,7 @@ int main(int argc, char** argv) {
   if (args.bound >= 0) set_bmc_pb_length(opts, args.bound);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, args.model) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
-    if (Compile_encode_variables(env, nullptr, false) != 0) return;
-    if (Compile_build_model(env, -1) != 0) return;
-    if (Compile_create_boolean_model(env) != 0) return;
+    if (!driver_read_smv(env, args.model, SmvStage::boolean)) return;
     if (Bmc_Pkg_bmc_setup(env, false) != 0) return;
     if (Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
     status = solve_all(env, args);

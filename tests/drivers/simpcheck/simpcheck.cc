@@ -47,6 +47,7 @@
 #include "tabri/core/simp/simp.h"
 #include "tabri/core/simp/simpAbs.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/read_smv.h"
 
 namespace {
 
@@ -205,10 +206,7 @@ bool read_model(KorvuEnv_ptr env, const char* path) {
   set_input_file(node_env_options(env), path);
   // Verdict lines only: the counterexamples are the checker's business.
   unset_counter_examples(node_env_options(env));
-  if (Parser_ReadSMVFromFile(env, path) != 0) return false;
-  cmp_struct_set_read_model(Compile_get_state(env));
-  if (CompileFlatten_flatten_smv(env, false) != 0) return false;
-  return Compile_create_flat_model(env) == 0;
+  return driver_read_smv(env, path, SmvStage::flattened) && Compile_create_flat_model(env) == 0;
 }
 
 // Every variable's range, in the order of the machine's variables.

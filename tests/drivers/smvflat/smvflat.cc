@@ -43,6 +43,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/array.h"
+#include "tests/drivers/read_smv.h"
 
 static void smvflat_init(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)) Hrc_init(env);
@@ -124,10 +125,7 @@ static int smvflat_write(KorvuEnv_ptr env, const SmvflatMode& mode) {
 }
 
 static int smvflat_run(KorvuEnv_ptr env, const char* file, const SmvflatMode& mode) {
-  if (Parser_ReadSMVFromFile(env, file) != 0) return 1;
-  cmp_struct_set_read_model(Compile_get_state(env));
-  if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
-  return smvflat_write(env, mode);
+  return driver_read_smv(env, file, SmvStage::flattened) ? smvflat_write(env, mode) : 1;
 }
 
 static int smvflat_usage() {

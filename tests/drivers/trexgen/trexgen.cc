@@ -23,6 +23,7 @@
 #include "tabri/core/trace_executor/TraceExecutor.h"
 #include "tests/drivers/tesk_lib_env.h"
 #include "tests/drivers/trace_files.h"
+#include "tests/drivers/read_smv.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ int main(int argc, char** argv) {
   set_input_file(node_env_options(env), argv[1]);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;
-    cmp_struct_set_read_model(Compile_get_state(env));
-    if (CompileFlatten_flatten_smv(env, false) != 0) return;
-    if (Compile_encode_variables(env, nullptr, false) != 0) return;
-    if (Compile_build_model(env, -1) != 0) return;
+    if (!driver_read_smv(env, argv[1], SmvStage::built)) return;
     auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
     status = Trace_executor_dump_c(env, fsm, argv[2], false);
     if (status == 0 && argc == 4) status = write_ltl_traces(env, argv[3]);
