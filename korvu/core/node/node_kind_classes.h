@@ -58,6 +58,14 @@ constexpr bool node_kind_is_binary_temporal(int kind) {
   return kind == EU || kind == AU || kind == S || kind == U || kind == T || kind == V;
 }
 
+// The temporal operators of the model language, CTL and LTL, unary and
+// binary (not the bounded since and until of the timed layer): what an
+// encoder of one step of a transition system cannot translate.
+constexpr bool node_kind_is_model_temporal(int kind) {
+  return node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind) ||
+         node_kind_is_binary_temporal(kind);
+}
+
 // The propositional connectives of two operands.
 constexpr bool node_kind_is_binary_boolean(int kind) {
   return kind >= IMPLIES && kind <= AND;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -532,6 +533,9 @@ struct Translator {
       return SymbType_is_boolean(type_of(self, car(e))) &&
              SymbType_is_boolean(type_of(self, cdr(e)));
     };
+    if (node_kind_is_model_temporal(kind)) {
+      brox_enc_internal_error(self, "Temporal ops not supported by quendle");
+    }
     switch (kind) {
       case ATTIME: {
         const int k = node_get_int(cdr(e)) + (a == QUENDLE_UNTIMED_NEXT ? 1 : 0);
@@ -544,32 +548,6 @@ struct Translator {
         print_node(wff_printer(self), StreamMgr_get_output_stream(node_env_streams(env_of(self))),
                    car(e));
         return rec(cdr(e), a, numeric);
-      case EU:
-      case AU:
-      case EBU:
-      case ABU:
-      case EX:
-      case AX:
-      case EF:
-      case AF:
-      case EG:
-      case AG:
-      case S:
-      case U:
-      case T:
-      case V:
-      case EBF:
-      case EBG:
-      case ABF:
-      case ABG:
-      case X:
-      case G:
-      case F:
-      case Y:
-      case Z:
-      case H:
-      case O:
-        brox_enc_internal_error(self, "Temporal ops not supported by quendle");
       case MINU:
       case MAXU:
         brox_enc_internal_error(self, "Min/Max operation not supported by quendle");

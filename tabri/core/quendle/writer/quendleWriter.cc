@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
@@ -157,6 +158,8 @@ struct TimedPrinter {
       put("No value");
       return;
     }
+    // A temporal operator has no one-step text: it prints as nothing.
+    if (node_kind_is_model_temporal(node_get_type(n))) return;
     switch (node_get_type(n)) {
       case NEXT:
         return print(car(n), next_step(t));
@@ -276,31 +279,6 @@ struct TimedPrinter {
         return put(")");
       case FAILURE:
         return put("_SOME_DEFAULT_VALUE_");
-      case EX:
-      case AX:
-      case EF:
-      case AF:
-      case EG:
-      case AG:
-      case EU:
-      case AU:
-      case EBU:
-      case ABU:
-      case S:
-      case U:
-      case T:
-      case V:
-      case EBF:
-      case EBG:
-      case ABF:
-      case ABG:
-      case X:
-      case G:
-      case F:
-      case Y:
-      case Z:
-      case H:
-      case O:
       case UNION:
       case SETIN:
         return;
