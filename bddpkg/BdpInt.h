@@ -563,6 +563,33 @@ inline int bdp_live(BdpManager* dd) {
 inline int bdp_iso(BdpManager* dd, int index) {
   return dd->vars[index]->ref == 1;
 }
+// The lower-bound bookkeeping of sifting one variable, plain or linear.
+// Moving the variable at level x down to xHigh can at most remove the
+// nodes of the levels below it whose variables interact with it (less
+// their isolated projections): the returned R, which each swap decreases.
+inline int bdp_sift_down_bound(BdpManager* dd, int x, int xHigh) {
+  const int xindex = dd->invPerm[x];
+  int R = 0;
+  for (int y = xHigh; y > x; y--) {
+    const int yindex = dd->invPerm[y];
+    if (bdpTestInteract(dd, xindex, yindex))
+      R += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
+  }
+  return R;
+}
+// Moving the variable at level y up to xLow: the live size less the nodes
+// of the interacting levels in between and of level y itself, the L that
+// no position above can go below; each swap adds back what it brings.
+inline int bdp_sift_up_bound(BdpManager* dd, int y, int xLow) {
+  const int yindex = dd->invPerm[y];
+  int L = bdp_live(dd);
+  for (int x = xLow + 1; x < y; x++) {
+    const int xindex = dd->invPerm[x];
+    if (bdpTestInteract(dd, xindex, yindex))
+      L -= static_cast<int>(dd->subtables[x].keys) - bdp_iso(dd, xindex);
+  }
+  return L - (static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex));
+}
 // Groups of levels are rings through groupNext: each level names the next
 // level of its group, the bottom level names the top.
 inline int bdp_next(BdpManager* dd, int x) {

@@ -329,12 +329,7 @@ static BdpMove* ddLinearRecord(BdpManager* dd, BdpMove** moves, int x, int y) {
 static BdpMove* ddLinearAndSiftingDown(BdpManager* dd, int x, int xHigh, BdpMove* moves) {
   int xindex = dd->invPerm[x];
   int size = bdp_live(dd), limitSize = size;
-  int R = 0;
-  for (int y = xHigh; y > x; y--) {
-    int yindex = dd->invPerm[y];
-    if (bdpTestInteract(dd, xindex, yindex))
-      R += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
-  }
+  int R = bdp_sift_down_bound(dd, x, xHigh);
   int y = x + 1;
   while (y <= xHigh && size - R < limitSize) {
     int yindex = dd->invPerm[y];
@@ -376,13 +371,7 @@ oom:
 static BdpMove* ddLinearAndSiftingUp(BdpManager* dd, int y, int xLow, BdpMove* moves) {
   int yindex = dd->invPerm[y];
   int limitSize = bdp_live(dd);
-  int L = limitSize;
-  for (int x = xLow + 1; x < y; x++) {
-    int xindex = dd->invPerm[x];
-    if (bdpTestInteract(dd, xindex, yindex))
-      L -= static_cast<int>(dd->subtables[x].keys) - bdp_iso(dd, xindex);
-  }
-  L -= static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
+  int L = bdp_sift_up_bound(dd, y, xLow);
   int x = y - 1;
   while (x >= xLow && L <= limitSize) {
     int xindex = dd->invPerm[x];

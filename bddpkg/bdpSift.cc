@@ -40,12 +40,7 @@ static BdpMove* ddSiftingDown(BdpManager* dd, int x, int xHigh) {
   BdpMove* moves = nullptr;
   int xindex = dd->invPerm[x];
   int size = bdp_live(dd), limitSize = size;
-  int R = 0;
-  for (int y = xHigh; y > x; y--) {
-    int yindex = dd->invPerm[y];
-    if (bdpTestInteract(dd, xindex, yindex))
-      R += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
-  }
+  int R = bdp_sift_down_bound(dd, x, xHigh);
   int y = x + 1;
   while (y <= xHigh && size - R < limitSize) {
     int yindex = dd->invPerm[y];
@@ -74,13 +69,7 @@ static BdpMove* ddSiftingUp(BdpManager* dd, int y, int xLow) {
   BdpMove* moves = nullptr;
   int yindex = dd->invPerm[y];
   int limitSize = bdp_live(dd);
-  int L = limitSize;
-  for (int x = xLow + 1; x < y; x++) {
-    int xindex = dd->invPerm[x];
-    if (bdpTestInteract(dd, xindex, yindex))
-      L -= static_cast<int>(dd->subtables[x].keys) - bdp_iso(dd, xindex);
-  }
-  L -= static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
+  int L = bdp_sift_up_bound(dd, y, xLow);
   int x = y - 1;
   while (x >= xLow && L <= limitSize) {
     int xindex = dd->invPerm[x];
