@@ -98,8 +98,6 @@ class Made : public TwoCombined<name, n, fold> {
   }
 };
 
-template <OpName name, BinaryMaker op>
-using Exact = Made<name, op, 2, false, false>;
 template <OpName name, BinaryMaker op, size_t n>
 using Fold = Made<name, op, n, true, false>;
 template <OpName name, BinaryMaker op>

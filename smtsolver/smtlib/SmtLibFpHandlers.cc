@@ -76,33 +76,6 @@ class WidthIndexedHandler : public Handler {
   }
 };
 
-// The number of term arguments of a term manager operation.
-template <typename Maker>
-struct MakerArity;
-template <typename... Terms>
-struct MakerArity<const Term_* (TermManager::*)(Terms...)> {
-  static constexpr size_t value = sizeof...(Terms);
-};
-
-// Exactly as many arguments as op takes, no indices, passed on in order.
-template <OpName name, auto op>
-class Exact : public Handler {
-  static constexpr size_t n = MakerArity<decltype(op)>::value;
-
- public:
-  const Term_* operator()(TermManager* m, const std::string&, const DataType*,
-                          const TermList& args) const final {
-    check_arity(name.text, n, args, true);
-    return call(m, args, std::make_index_sequence<n>{});
-  }
-
- private:
-  template <size_t... i>
-  static const Term_* call(TermManager* m, const TermList& args, std::index_sequence<i...>) {
-    return (m->*op)(args[i]...);
-  }
-};
-
 // R(a1, a2) and R(a2, a3) and ..., R(a, b) being rel(a, b), or rel(b, a)
 // when swapped is set: a > b as b < a.
 template <OpName name, BinaryMaker rel, bool swapped>
