@@ -41,6 +41,15 @@ enum ParserForeignKind {
   DELAY_EVENT = 10007,
 };
 
+// The transcendental functions of one argument: sin, cos, tan, ln, exp,
+// asin, acos, atan and sqrt (pow takes two, pi none).
+constexpr bool parser_kind_is_unary_transcendental(int kind) {
+  return kind >= SIN_FUN && kind <= SQRT_FUN && kind != POW_FUN;
+}
+static_assert(COS_FUN == SIN_FUN + 1 && TAN_FUN == COS_FUN + 1 && LN_FUN == TAN_FUN + 1 &&
+              EXP_FUN == LN_FUN + 1 && POW_FUN == EXP_FUN + 1 && ASIN_FUN == POW_FUN + 1 &&
+              ACOS_FUN == ASIN_FUN + 1 && ATAN_FUN == ACOS_FUN + 1 && SQRT_FUN == ATAN_FUN + 1);
+
 enum ParserMode { PARSER_MODE_MODEL = 0, PARSER_MODE_COMMAND = 1, PARSER_MODE_EXPR = 2 };
 
 // SMV parser state.

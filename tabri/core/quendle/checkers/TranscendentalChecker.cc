@@ -38,6 +38,15 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
   TypeChecker_ptr tc = checker_base_get_type_checker(self);
   if (SymbType_ptr memo = tc_lookup_expr_type(tc, e)) return memo;
   SymbType_ptr result = nullptr;
+  if (parser_kind_is_unary_transcendental(node_get_type(e))) {
+    if (is_number(checker_base_type_of(self, car(e), context))) {
+      result = SymbTablePkg_real_type(env);
+    } else {
+      checker_base_manage_violation(self, kBadOperand, e);
+      result = SymbTablePkg_error_type(env);
+    }
+    return tc_set_expression_type(tc, e, result);
+  }
   switch (node_get_type(e)) {
     case PI_CONST:
       result = SymbTablePkg_real_type(env);
@@ -55,22 +64,6 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
       }
       break;
     }
-    case SIN_FUN:
-    case COS_FUN:
-    case TAN_FUN:
-    case LN_FUN:
-    case EXP_FUN:
-    case ASIN_FUN:
-    case ACOS_FUN:
-    case ATAN_FUN:
-    case SQRT_FUN:
-      if (is_number(checker_base_type_of(self, car(e), context))) {
-        result = SymbTablePkg_real_type(env);
-      } else {
-        checker_base_manage_violation(self, kBadOperand, e);
-        result = SymbTablePkg_error_type(env);
-      }
-      break;
     default:
       ErrorMgr_internal_error(node_env_error_mgr(env),
                               "transcendental_checker_check_expr: not supported type");

@@ -28,40 +28,33 @@ Set_t get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr formu
   formula_dependency_mk_hash_key(formula, context, filter, preserve_time, time, &key);
   const int kind = node_get_type(formula);
   Set_t result = nullptr;
-  switch (kind) {
-    case SIN_FUN:
-    case COS_FUN:
-    case TAN_FUN:
-    case LN_FUN:
-    case EXP_FUN:
-    case ASIN_FUN:
-    case ACOS_FUN:
-    case ATAN_FUN:
-    case SQRT_FUN:
-      result = dependency_base_throw_get_dependencies(self, st, car(formula), context, filter,
-                                                      preserve_time, time, cache);
-      break;
-    case POW_FUN: {
-      // Only a constant integer exponent is encodable, so anything else is
-      // refused here, before a model depends on it.
-      auto* env_st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-      node_ptr exponent = CompileFlatten_resolve_number(env_st, cdr(formula), context);
-      if (exponent == nullptr || node_get_type(exponent) != NUMBER) {
-        ErrorMgr_error_not_constant_number_expression(node_env_error_mgr(env), cdr(formula));
+  if (parser_kind_is_unary_transcendental(kind)) {
+    result = dependency_base_throw_get_dependencies(self, st, car(formula), context, filter,
+                                                    preserve_time, time, cache);
+  } else {
+    switch (kind) {
+      case POW_FUN: {
+        // Only a constant integer exponent is encodable, so anything else is
+        // refused here, before a model depends on it.
+        auto* env_st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+        node_ptr exponent = CompileFlatten_resolve_number(env_st, cdr(formula), context);
+        if (exponent == nullptr || node_get_type(exponent) != NUMBER) {
+          ErrorMgr_error_not_constant_number_expression(node_env_error_mgr(env), cdr(formula));
+        }
+        result = dependency_base_throw_get_dependencies(self, env_st, car(formula), context, filter,
+                                                        preserve_time, time, cache);
+        break;
       }
-      result = dependency_base_throw_get_dependencies(self, env_st, car(formula), context, filter,
-                                                      preserve_time, time, cache);
-      break;
+      case PI_CONST:
+        result = Set_MakeEmpty();
+        break;
+      default:
+        StreamMgr_print_error(
+            node_env_streams(env),
+            "\ntranscendental_dependency_get_dependencies: Reached undefined connective (%d)\n",
+            kind);
+        ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
     }
-    case PI_CONST:
-      result = Set_MakeEmpty();
-      break;
-    default:
-      StreamMgr_print_error(
-          node_env_streams(env),
-          "\ntranscendental_dependency_get_dependencies: Reached undefined connective (%d)\n",
-          kind);
-      ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   formula_dependency_insert_hash(cache, &key, Set_IsEmpty(result) ? DEPENDENCY_EMPTY_MARK : result);
   return result;

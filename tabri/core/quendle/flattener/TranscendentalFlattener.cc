@@ -24,19 +24,12 @@ node_ptr flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash, no
   if (sexp == nullptr) return nullptr;
   const int kind = node_get_type(sexp);
   NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(self));
+  if (parser_kind_is_unary_transcendental(kind)) {
+    return NodeMgr_new_node(
+        nmgr, kind, flattener_base_throw_flatten(self, st, def_hash, car(sexp), context, mode),
+        nullptr);
+  }
   switch (kind) {
-    case SIN_FUN:
-    case COS_FUN:
-    case TAN_FUN:
-    case LN_FUN:
-    case EXP_FUN:
-    case ASIN_FUN:
-    case ACOS_FUN:
-    case ATAN_FUN:
-    case SQRT_FUN:
-      return NodeMgr_new_node(
-          nmgr, kind, flattener_base_throw_flatten(self, st, def_hash, car(sexp), context, mode),
-          nullptr);
     case POW_FUN: {
       node_ptr base = flattener_base_throw_flatten(self, st, def_hash, car(sexp), context, mode);
       node_ptr exponent =
