@@ -2,6 +2,7 @@
 
 #include "fenk/core/fe/fe.h"
 #include "fenk/core/sa/TaskFile.h"
+#include "fenk/core/sa/saMonitors.h"
 #include "fenk/core/sa/saOpt.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compilePkg.h"
@@ -29,10 +30,12 @@ void Sa_Init(KorvuEnv_ptr env) {
 }
 
 void Sa_End(KorvuEnv_ptr env) {
+  TRAVINE_monitors_quit();
   TRAVINE_reset_task_file(env);
 }
 
-int CheckModelBuilt(KorvuEnv_ptr env, int kind, bool model_flag) {
+int CheckModelBuilt(KorvuEnv_ptr env, int kind, bool model_flag, bool history, bool future,
+                    bool guess) {
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
   switch (kind) {
@@ -56,5 +59,8 @@ int CheckModelBuilt(KorvuEnv_ptr env, int kind, bool model_flag) {
     StreamMgr_print_error(streams, "Error: the TRAVINE task file could not be read\n");
     return 1;
   }
+  if (future && !TRAVINE_future_vars_added(kind)) TRAVINE_add_future_vars(env, kind);
+  if (history && !TRAVINE_history_vars_added(kind)) TRAVINE_add_history_vars(env, kind);
+  if (guess && !TRAVINE_guess_vars_added(kind)) TRAVINE_add_guess_vars(env, kind);
   return 0;
 }

@@ -15,7 +15,8 @@ void FENK_reset(KorvuEnv_ptr env);
 
 // Registers the package's options (once per environment).
 void Sa_Init(KorvuEnv_ptr env);
-// Forgets the task information read from the task file.
+// Stops the task-file monitors and forgets the task information read from
+// the task file.
 void Sa_End(KorvuEnv_ptr env);
 
 // Engine kinds of CheckModelBuilt.
@@ -25,7 +26,10 @@ void Sa_End(KorvuEnv_ptr env);
 
 // 0 when an analysis with the engine kind may start: the model it needs is
 // built (with model_flag, kind 0 checks the built model only) and the task
-// file reads; 1 otherwise, the reason printed on the error stream.
-int CheckModelBuilt(KorvuEnv_ptr env, int kind, bool model_flag);
+// file reads; 1 otherwise, the reason printed on the error stream. Then the
+// future, history and guess monitors asked for are added for the kind, in
+// that order (their errors end the command through the error manager).
+int CheckModelBuilt(KorvuEnv_ptr env, int kind, bool model_flag, bool history = false,
+                    bool future = false, bool guess = false);
 
 #endif

@@ -41,6 +41,9 @@ void Bmc_Quit(KorvuEnv_ptr env);
 // Resets the tableau self-test only.
 void Bmc_QuitData();
 void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env);
+// Registers the "sat" and "sat_r" trace executors over the master BE
+// machine (again after it has been rebuilt).
+void Bmc_Pkg_register_sat_executors(KorvuEnv_ptr env);
 int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced);
 // 0 when BMC can run; else 1 after the message on stream (may be null).
 int Bmc_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced);

@@ -199,11 +199,9 @@ void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
   log_verbose(env, "Done \n");
 }
 
-namespace {
-
 // The SAT executors over the master machine. They read trace values through
 // the BDD encoding, so they wait for it as they wait for a trace manager.
-void register_sat_executors(KorvuEnv_ptr env) {
+void Bmc_Pkg_register_sat_executors(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_TRACE_MGR) || !KorvuEnv_has_value(env, ENV_BDD_ENCODER)) return;
   auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   auto fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
@@ -218,14 +216,12 @@ void register_sat_executors(KorvuEnv_ptr env) {
                                            SATPartialTraceExecutor_create(fsm, enc, bdd_enc, true));
 }
 
-}  // namespace
-
 int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced) {
   Bmc_Init(env);
   auto opts = node_env_options(env);
   if (!opt_cone_of_influence(opts) || forced) {
     Bmc_Pkg_build_master_be_fsm(env);
-    register_sat_executors(env);
+    Bmc_Pkg_register_sat_executors(env);
     cmp_struct_set_bmc_setup(Compile_get_state(env));
   } else {
     log_verbose(env, "Construction of BE model is delayed due to use of COI\n");
