@@ -141,8 +141,7 @@ void IC3SmtAbsLiveHandler::handle_kzeno() {
   TermList list{literal_of(tm, b).atom()};
   if (bound_switch != c0) {
     list.push_back(bound_switch);
-    list.push_back(tm->make_equal(klive.bound_var,
-                                  tm->make_times(tm->make_number(multiplier), klive.kzeno_bound)));
+    list.push_back(kzeno_bound_equality(tm, klive, multiplier));
   }
   const Term_* p = current_property;
   if (bound_switch != nullptr) p = tm->make_or(tm->make_not(bound_switch), p);
@@ -159,15 +158,10 @@ void IC3SmtAbsLiveHandler::handle_kzeno() {
 // The bound in force is B = m * bound, held by a switch that keeps its
 // value; the previous switch goes off for good.
 void IC3SmtAbsLiveHandler::raise_bound() {
-  ModelManager* mm = state->model;
-  TermManager* tm = mm->get_term_manager();
-  const Term_* v = mm->new_state_var("sv");
-  if (bound_switch != nullptr) state->solver->add_formula(tm->make_not(bound_switch), {});
-  const Term_* e = tm->make_equal(klive.bound_var,
-                                  tm->make_times(tm->make_number(multiplier), klive.kzeno_bound));
-  add_to_trans(
-      {tm->make_iff(v, mm->next(v)), tm->make_or(tm->make_not(v), tm->make_and(e, mm->next(e)))});
-  bound_switch = v;
+  TermList constraints;
+  bound_switch =
+      kzeno_new_switch(state->model, state->solver, klive, multiplier, bound_switch, constraints);
+  add_to_trans(constraints);
 }
 
 // The IC3 solver sees the next states through the abstract copies, the
