@@ -67,7 +67,6 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
     }
     const bool kz = mm->get_kzeno_time_var() != nullptr && om->live.kzeno_enabled;
     log("IC3") << loglevel(4) << "using k-" << (kz ? "zeno" : "liveness") << endlog;
-    if (kz) throw Prover::error("prover not available: k-zeno with implicit abstraction", -1);
     // The counter stays in the model after a run; a later run counts on it
     // again.
     if (!mm->get_klive_data(idx).initialized) {

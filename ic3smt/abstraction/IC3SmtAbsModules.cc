@@ -5,6 +5,7 @@
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
 
 namespace brox::ic3 {
 
@@ -67,25 +68,112 @@ bool IC3SmtAbsCexHandler::refine_abstraction(ProofObligation* o) {
 
 void IC3SmtAbsLiveHandler::init(IC3State* s) {
   IC3SatLiveHandler::init(s);
+  first_bound = true;
+  bound_steps = 0;
+  bound_switch = nullptr;
   klive = s->model->get_klive_data(static_cast<size_t>(s->prop_idx));
 }
 
-void IC3SmtAbsLiveHandler::operator()() {
-  if (mode() != 2) return;
-  handle_klive();
+bool IC3SmtAbsLiveHandler::kzeno() const {
+  return state->model->get_kzeno_time_var() != nullptr && state->options->live.kzeno_enabled;
+}
+
+void IC3SmtAbsLiveHandler::step() {
+  if (kzeno()) {
+    handle_kzeno();
+  } else {
+    handle_klive();
+  }
   last_k = k;
+}
+
+void IC3SmtAbsLiveHandler::operator()() {
+  if (mode() == 2) step();
+}
+
+void IC3SmtAbsLiveHandler::add_new_bad(const Term_* bad) {
+  if (bound_switch != nullptr) {
+    bad = state->model->get_term_manager()->make_and(bound_switch, bad);
+  }
+  IC3SatLiveHandler::add_new_bad(bad);
+}
+
+const Term_* IC3SmtAbsLiveHandler::increment_counter() {
+  ++k;
+  TermManager* tm = state->model->get_term_manager();
+  current_property = tm->make_leq(klive.counter, tm->make_number(k));
+  const Term_* bad = tm->make_not(current_property);
+  add_new_bad(bad);
+  return bad;
 }
 
 void IC3SmtAbsLiveHandler::handle_klive() {
   (*state->logger)("IC3") << loglevel(4) << "incrementing k-liveness counter" << endlog;
-  ++k;
-  TermManager* tm = state->model->get_term_manager();
-  const Term_* bound = tm->make_leq(klive.counter, tm->make_number(k));
-  current_property = bound;
-  add_new_bad(tm->make_not(bound));
-  const TermList list{literal_of(tm, bound).atom()};
+  increment_counter();
+  const TermList list{current_property};
   if (!initializer->preds.contains(list[0])) initializer->get_refiner()->add_predicates(list);
   initializer->add_abstraction_predicates(state->solver, state->trans_label, list);
+}
+
+// A frequency f >= 0 raises the time bound on every (f + 1)-th step by the
+// increment; the first step sets the multiplier to 1. A bound that never
+// grows keeps k-zeno sound: it only counts fewer samples.
+void IC3SmtAbsLiveHandler::handle_kzeno() {
+  TermManager* tm = state->model->get_term_manager();
+  const int32_t f = state->options->live.kzeno_increment_frequency;
+  const int32_t i = state->options->live.kzeno_increment;
+  const Term_* c0 = bound_switch;
+  if (first_bound) {
+    first_bound = false;
+    multiplier = QNumber(1);
+    if (f >= 0) raise_bound();
+  } else if (f >= 0 && (f == 0 || bound_steps++ == f)) {
+    bound_steps = 0;
+    if (i > 0) {
+      multiplier = multiplier + QNumber(i);
+      raise_bound();
+    }
+  }
+  const Term_* b = increment_counter();
+  auto show = [&](const Term_* t) { return outterm(tm, t != nullptr ? t : tm->true_term); };
+  (*state->logger)("IC3") << loglevel(4) << "incrementing k-zeno, with condition: " << show(c0)
+                          << " and increment: " << show(b) << endlog;
+  TermList list{literal_of(tm, b).atom()};
+  if (bound_switch != c0) {
+    list.push_back(bound_switch);
+    list.push_back(kzeno_bound_equality(tm, klive, multiplier));
+  }
+  const Term_* p = current_property;
+  if (bound_switch != nullptr) p = tm->make_or(tm->make_not(bound_switch), p);
+  SmtAbsRefiner* refiner = initializer->get_refiner();
+  refiner->set_property(p);
+  TermList fresh;
+  for (const Term_* q : list) {
+    if (!initializer->preds.contains(q)) fresh.push_back(q);
+  }
+  refiner->add_predicates(fresh);
+  initializer->add_abstraction_predicates(state->solver, state->trans_label, list);
+}
+
+// The bound in force is B = m * bound, held by a switch that keeps its
+// value; the previous switch goes off for good.
+void IC3SmtAbsLiveHandler::raise_bound() {
+  TermList constraints;
+  bound_switch =
+      kzeno_new_switch(state->model, state->solver, klive, multiplier, bound_switch, constraints);
+  add_to_trans(constraints);
+}
+
+// The IC3 solver sees the next states through the abstract copies, the
+// refiner through the concrete ones.
+void IC3SmtAbsLiveHandler::add_to_trans(const TermList& terms) {
+  SmtAbstractor* abstractor = initializer->get_abstractor();
+  SmtAbsRefiner* refiner = initializer->get_refiner();
+  TermManager* tm = state->model->get_term_manager();
+  for (const Term_* t : terms) {
+    state->solver->add_formula(abstractor->abstract(t), TheoryLit());
+    refiner->set_trans(tm->make_and(refiner->get_trans(), t));
+  }
 }
 
 int IC3SmtAbsLiveHandler::operator()(ProofObligation* o) {
@@ -101,8 +189,7 @@ int IC3SmtAbsLiveHandler::operator()(ProofObligation* o) {
   if (check_cex(static_cast<int>(o->length()))) return 1;
   const int32_t max_k = state->options->live.klive_max_k;
   if (max_k > 0 && k >= max_k) throw Prover::error("exceeded maximum K for K-liveness: ", -4);
-  handle_klive();
-  last_k = k;
+  step();
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "ic3smt/abstraction/IC3SmtAbsInitializer.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/model/ModelManager.h"
+#include "smtsolver/foundation/QNumber.h"
 
 namespace brox::ic3 {
 
@@ -47,7 +48,11 @@ class IC3SmtAbsCexHandler : public IC3SmtCexHandler {
 };
 
 // k-liveness on the counter the model sets up: the bound k_var <= K of each
-// step is a predicate, so that cubes can tell the counts apart.
+// step is a predicate, so that cubes can tell the counts apart. With a time
+// variable the counter counts the k-zeno samples (the property violated
+// and more time passed than the bound since the last sample), and the
+// bound, when it grows, is switched by a state variable whose
+// constraints join the refiner's transition formula too.
 class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
  public:
   void init(IC3State* s) override;
@@ -55,7 +60,10 @@ class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
   // 0 refined, 1 real counterexample, 2 cannot decide.
   int operator()(ProofObligation* o) override;
   using IC3SatLiveHandler::operator();
+  // Only while a grown bound is switched on.
+  void add_new_bad(const Term_* bad) override;
   void handle_klive();
+  void handle_kzeno();
   int32_t reached_k() const { return last_k; }
 
   uint32_t num_live_refinements = 0;
@@ -63,7 +71,19 @@ class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
   IC3SmtAbsInitializer* initializer = nullptr;
 
  private:
+  bool kzeno() const;
+  void step();
+  // The bad condition of the next K, whose bound is a new predicate.
+  const Term_* increment_counter();
+  void raise_bound();
+  // Permanent constraints of the IC3 solver and of the refiner.
+  void add_to_trans(const TermList& terms);
+
   ModelManager::KLiveData klive;
+  bool first_bound = true;
+  QNumber multiplier;
+  int32_t bound_steps = 0;
+  const Term_* bound_switch = nullptr;
 };
 
 // The solver's own backend, whatever backend the frames run on.

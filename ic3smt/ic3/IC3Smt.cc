@@ -294,16 +294,27 @@ void IC3SmtLiveHandler::increment_kzeno() {
   increment_klive();
 }
 
-void IC3SmtLiveHandler::raise_bound() {
-  ModelManager* mm = state->model;
+const Term_* kzeno_bound_equality(TermManager* tm, const ModelManager::KLiveData& d,
+                                  const QNumber& m) {
+  return tm->make_equal(d.bound_var, tm->make_times(tm->make_number(m), d.kzeno_bound));
+}
+
+const Term_* kzeno_new_switch(ModelManager* mm, IC3SatSolver* solver,
+                              const ModelManager::KLiveData& d, const QNumber& m, const Term_* old,
+                              TermList& out) {
   TermManager* tm = mm->get_term_manager();
   const Term_* v = mm->new_state_var("sv");
-  if (bound_switch != nullptr) state->solver->add_formula(tm->make_not(bound_switch), {});
-  const Term_* e = tm->make_equal(klive.bound_var,
-                                  tm->make_times(tm->make_number(multiplier), klive.kzeno_bound));
-  add_to_trans(
-      {tm->make_iff(v, getnext(v)), tm->make_or(tm->make_not(v), tm->make_and(e, getnext(e)))});
-  bound_switch = v;
+  if (old != nullptr) solver->add_formula(tm->make_not(old), {});
+  const Term_* e = kzeno_bound_equality(tm, d, m);
+  out = {tm->make_iff(v, mm->next(v)), tm->make_or(tm->make_not(v), tm->make_and(e, mm->next(e)))};
+  return v;
+}
+
+void IC3SmtLiveHandler::raise_bound() {
+  TermList constraints;
+  bound_switch =
+      kzeno_new_switch(state->model, state->solver, klive, multiplier, bound_switch, constraints);
+  add_to_trans(constraints);
 }
 
 int IC3SmtLiveHandler::operator()(ProofObligation* o) {

@@ -110,6 +110,17 @@ class IC3SmtDebugger : public IC3SatDebugger {
   IC3SolverFactory* get_factory() override { return IC3SolverFactory::get("quendle"); }
 };
 
+// The k-zeno time bound in force with multiplier m: B = m * bound.
+const Term_* kzeno_bound_equality(TermManager* tm, const ModelManager::KLiveData& d,
+                                  const QNumber& m);
+// A new switch for the bound of multiplier m, returned with its
+// transition constraints in out (it keeps its value and, while on, holds
+// the bound now and next); the old switch, when there is one, goes off for
+// good in the solver.
+const Term_* kzeno_new_switch(ModelManager* mm, IC3SatSolver* solver,
+                              const ModelManager::KLiveData& d, const QNumber& m, const Term_* old,
+                              TermList& out);
+
 // Liveness over SMT theories. Mode 2, k-liveness (or k-zeno when the model
 // has a time variable): the bad condition says that the fairness signal has
 // occurred more than K times, on the counter the model manager set up or on

@@ -455,16 +455,23 @@ Olist_ptr TeskValidationProp_get_formulas_arch_ctx(KorvuEnv_ptr env,
     Olist_append(result, Pair_create(Pair_create(props, assertion), context));
   };
 
-  if (!has_own && self->validation_type == TESK_VALIDATION_CONSISTENCY) {
-    add(props_of(env, sub), nullptr, system_ctx);
-  } else if (!has_own && !contexts.empty()) {
-    for (node_ptr x : contexts) add(props_of(env, flattened(sub, x)), assertion_in(x), x);
-  } else if (!has_own) {
-    add(props_of(env, sub), assertion_in(system_ctx), system_ctx);
-  } else if (contexts.empty()) {
-    add(props_of(env, flattened(all, system_ctx)), assertion_in(system_ctx), system_ctx);
-  } else {
-    for (node_ptr x : contexts) add(props_of(env, flattened(all, x)), assertion_in(x), x);
+  // A name the architecture does not declare fails the flattening: the
+  // entries made so far go with the error.
+  try {
+    if (!has_own && self->validation_type == TESK_VALIDATION_CONSISTENCY) {
+      add(props_of(env, sub), nullptr, system_ctx);
+    } else if (!has_own && !contexts.empty()) {
+      for (node_ptr x : contexts) add(props_of(env, flattened(sub, x)), assertion_in(x), x);
+    } else if (!has_own) {
+      add(props_of(env, sub), assertion_in(system_ctx), system_ctx);
+    } else if (contexts.empty()) {
+      add(props_of(env, flattened(all, system_ctx)), assertion_in(system_ctx), system_ctx);
+    } else {
+      for (node_ptr x : contexts) add(props_of(env, flattened(all, x)), assertion_in(x), x);
+    }
+  } catch (...) {
+    TeskValidationProp_destroy_formulas_arch_ctx(result);
+    throw;
   }
   return result;
 }

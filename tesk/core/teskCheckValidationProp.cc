@@ -365,12 +365,11 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
                        CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
-  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
-    Tesk_warning_or_error_message(
-        env, 0,
-        "Error: validation properties on the whole architecture are checked in discrete or timed "
-        "time only.\n");
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED &&
+      domain != TESK_TIME_DOMAIN_HYBRID) {
+    UTIL_REACHED_INVALID_CODE();
   }
+  const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
   set_dynamic_reorder(node_env_options(env));
   // Counterexamples over the whole architecture show every variable.
   if (!summary) {
@@ -421,9 +420,18 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
       Question q(env);
       ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
       MasterTransWff_ptr trans = MasterTransWff_create(env, arch_hrc, nullptr, true);
+      // The hybrid analysis flattens the requirements itself, in the
+      // system instance: they go to it relative to that instance.
+      node_ptr system_instance = NodeMgr_find_node(
+          nodes, DOT, nullptr, TeskImplementation_get_module_instance_name(env, system));
       auto flat = [&](node_ptr f) {
         if (!is_flat(names, f)) f = Compile_FlattenSexp(names, f, context);
-        return Prop_create_partial(env, MasterTransWff_translate(trans, f), Prop_Ltl);
+        f = MasterTransWff_translate(trans, f);
+        if (hybrid) {
+          f = TeskNode_remove_nil_context_from_expr(
+              env, TeskNode_substitute(nodes, f, system_instance, nullptr));
+        }
+        return Prop_create_partial(env, f, Prop_Ltl);
       };
       try {
         auto* assertion = static_cast<Prop_ptr>(Pair_get_second(formulas));
@@ -449,6 +457,17 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
       MasterTransWff_destroy(trans);
       for (Prop_ptr p : q.premises)
         q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
+      if (hybrid) {
+        HrcNode_set_symbol_table(arch_hrc, nullptr);
+        q.proxy = ReqanProxy_create(env, arch_hrc, REQAN_PROXY_TYPE_HYBRID,
+                                    TeskReqan_get_language_fragment(spec), false);
+        result = perform_verification(q, spec, component, checked, algorithm, true);
+        HrcNode_set_symbol_table(arch_hrc, names);
+        silence.attach();
+        CheckValidationPropDumper_print_result(writer, result, name, checked);
+        silence.detach();
+        continue;
+      }
       q.st = TeskSymbTable_create(env);
       HrcNode_set_symbol_table(arch_hrc, q.st);
       HrcFlattener_ptr flattener = HrcFlattener_create(env, arch_hrc, q.st, nullptr);

@@ -46,7 +46,6 @@ struct HasdelZenoCallbackParam {
   int k_zeno_max_k;
   bool use_bmc_prover;
   int bmc_max_k;
-  int ic3_mode;  // implicit abstraction over Boolean models, else concrete
 };
 
 struct DivergingParam {
@@ -132,13 +131,6 @@ std::vector<node_ptr> bound_candidates(KorvuEnv_ptr env, Prop_ptr prop, SymbTabl
   return consts;
 }
 
-// The engine has implicit abstraction over Boolean models only; over
-// theories the concrete engine decides the same properties.
-int ic3_mode(KorvuEnv_ptr env, Prop_ptr prop) {
-  SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
-  return Tabri_compile_check_theory_fsm_constraints(env, fsm, TABRI_THEORY_BOOLEAN) == 0 ? 1 : 0;
-}
-
 void set_engine_number(brox_ic3 ic3, const char* name, int value) {
   brox_ic3_setopt(ic3, name, std::to_string(value).c_str());
 }
@@ -168,7 +160,9 @@ int kzeno_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data
   brox_ic3_setopt(*ic3, "live.klive_use_bmc", p->bmc_lockstep ? "true" : "false");
   if (p->k_zeno_max_k >= 0) set_engine_number(*ic3, "live.klive_max_k", p->k_zeno_max_k);
   if (p->bmc_max_k > 0) set_engine_number(*ic3, "bmc.max_k", p->bmc_max_k);
-  const int res = brox_ic3_init(*ic3, p->use_bmc_prover ? 4 : p->ic3_mode);
+  // Implicit abstraction: predicates over the clocks and the time copies
+  // let IC3 tell timed states apart without enumerating their values.
+  const int res = brox_ic3_init(*ic3, p->use_bmc_prover ? 4 : 1);
   // 255 tells the bridge the engine is initialised already.
   return res != 0 ? res : 255;
 }
@@ -215,10 +209,9 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
     node_ptr constraint = max_constraint(
         env, enc, layer.table(), bound_candidates(env, prop, layer.table(), numbers_only), factor);
     if (bound != nullptr) *bound = bound_of(constraint, factor);
-    HasdelZenoCallbackParam param{opts.time_var,     factor,
-                                  constraint,        opts.bmc_lockstep,
-                                  opts.k_zeno_max_k, opts.use_bmc_prover,
-                                  opts.bmc_max_k,    ic3_mode(env, prop)};
+    HasdelZenoCallbackParam param{
+        opts.time_var,       factor,        constraint, opts.bmc_lockstep, opts.k_zeno_max_k,
+        opts.use_bmc_prover, opts.bmc_max_k};
     res = run(&ic3, &param);
   });
   return ran ? res : 1;

@@ -598,13 +598,11 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
   return 0;
 }
 
-// Implicit abstraction checks liveness by k-liveness only: LTL over
-// theories with liveness to safety stays with the concrete engine, which
-// decides the same properties. So do checks whose set-up hands the engine
-// k-zeno data (time variables, diverging candidates): only the concrete
-// engine reads them.
-int engine_mode(const Ic3Check& c, const Ic3BroxOpts& opts, bool set_up) {
-  if (opts.mode != 1 || ((c.layer == nullptr || !opts.use_l2s) && !set_up)) return opts.mode;
+// Implicit abstraction checks liveness by k-liveness and k-zeno only: LTL
+// over theories with liveness to safety stays with the concrete engine,
+// which decides the same properties.
+int engine_mode(const Ic3Check& c, const Ic3BroxOpts& opts) {
+  if (opts.mode != 1 || c.layer == nullptr || !opts.use_l2s) return opts.mode;
   SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(c.encoded);
   return Tabri_compile_check_theory_fsm_constraints(c.env, fsm, TABRI_THEORY_BOOLEAN) == 0 ? 1 : 0;
 }
@@ -616,7 +614,7 @@ int run_engine(Ic3Check& c, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup, 
   int code = -1;
   *ok = ErrorMgr_protect(node_env_error_mgr(c.env), [&] {
     if (setup == nullptr || setup(&c.ic3, c.enc, c.prop_idx, setup_data) != 255) {
-      brox_ic3_init(c.ic3, engine_mode(c, opts, setup != nullptr));
+      brox_ic3_init(c.ic3, engine_mode(c, opts));
     }
     code = brox_ic3_prove(c.ic3, c.prop_idx);
   });

@@ -19,6 +19,7 @@
 #include "ic3smt/abstraction/PredRefMinimizer.h"
 #include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/abstraction/SmtItpAbsRefiner.h"
+#include "ic3smt/core/Prover.h"
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/ic3/IC3Smt.h"
@@ -495,6 +496,66 @@ TEST_F(Abstraction, KLivenessOverPredicates) {
   EXPECT_EQ(lasso.prove(0), l_False);
   CubeList trace;
   EXPECT_GE(lasso.get_counterexample_trace(trace), 0);
+}
+
+// k-zeno over a real time r (the bound 1): only paths along which time
+// diverges count. Time itself may differ at the two ends of a lasso, so
+// guards read a clock c that follows it. The verdicts follow from the
+// transition relations; each case runs on the concrete engine and on
+// implicit abstraction, with the bound fixed and growing.
+TEST_F(Abstraction, KZenoCountsOnlyPathsAlongWhichTimeDiverges) {
+  const Term_* c = var("c", tm->rat_type);
+  const Term_* cn = var("c'", tm->rat_type);
+  const Term_* elapse = tm->make_plus(rn, tm->make_times(num(-1), r));
+  const Term_* ticks = land(tm->make_leq(r, rn), eq(cn, tm->make_plus(c, elapse)));
+  const Term_* late = tm->make_not(tm->make_leq(cn, num(5)));
+  struct Case {
+    const char* name;
+    const Term_* trans;
+    lbool kzeno;  // with the time variable
+    lbool klive;  // the same system without it
+  };
+  const Case cases[] = {
+      // b turns on for good once time is past 5; before, time may stall.
+      {"answer after 5", land(ticks, tm->make_iff(bn, tm->make_or(b, late))), l_True, l_False},
+      // Once b is off, it stays off and time stands still.
+      {"off stops time", land(ticks, tm->make_or(b, land(tm->make_not(bn), eq(rn, r)))), l_True,
+       l_False},
+      // b is free: off forever while time passes (the clock stopped, so
+      // that the lasso can close on it).
+      {"free", land(tm->make_leq(r, rn), eq(cn, c)), l_False, l_False},
+  };
+  for (const Case& k : cases) {
+    for (const bool timed : {true, false}) {
+      for (const int mode : {ProverMode::CONCRETE, ProverMode::ABSTRACT}) {
+        for (const int32_t frequency : {-1, 0}) {
+          if (!timed && frequency >= 0) continue;
+          TransitionSystem ts(tm);
+          ts.add_state_var(b, bn);
+          ts.add_state_var(r, rn);
+          ts.add_state_var(c, cn);
+          ts.set_init(land(tm->make_not(b), land(eq(r, 0), eq(c, 0))));
+          ts.set_trans(k.trans);
+          ts.add_property(b, Property::LIVENESS);
+          if (timed) {
+            ts.set_kzeno_time_var(r);
+            ts.add_kzeno_bound(0, num(1));
+          }
+          mm = std::make_unique<ModelManager>(tm);
+          mm->init(ts);
+          om = std::make_unique<OptionsManager>();
+          om->update_options(mm->get_features());
+          om->live.klive_use_bmc = true;
+          om->live.kzeno_increment_frequency = frequency;
+          om->live.kzeno_increment = 5;
+          std::unique_ptr<Prover> p(new_ic3_prover(&logger, mm.get(), om.get(), mode));
+          EXPECT_EQ(p->prove(0), timed ? k.kzeno : k.klive)
+              << k.name << (timed ? " timed" : " untimed") << " mode " << mode << " frequency "
+              << frequency;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Abstraction, KInductionRefinesItsAbstraction) {

@@ -1,8 +1,9 @@
-# k-zeno cannot take the integer ports of a hybrid model (its IC3 mixes no
-# integers with the reals of time); bmc bounds them.
-set on_failure_script_quits 1
+# Integer ports in hybrid time: k-zeno (the default) proves the shifted
+# answer non-negative where bmc only bounds it, and refutes the weak twin
+# with an answer of -1.
 tesk_check_refinement -i int_ok.kyv -a bmc
 reset
 tesk_check_refinement -i int_ok.kyv
-echo not reached
+reset
+tesk_check_refinement -i int_weak.kyv
 quit

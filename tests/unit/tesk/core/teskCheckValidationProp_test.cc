@@ -26,9 +26,8 @@ TEST_F(TeskCompileTest, FailedSummaryRunGivesTheStreamAndPluginBack) {
   ASSERT_NE(prop, nullptr);
   TraceMgr_ptr traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const int plugin = TraceMgr_get_default_plugin(traces);
-  // The whole architecture is not checked in hybrid time: the run fails
-  // once it has silenced the engines.
-  set(TESK_DISCRETE_TIME, false);
+  // An architecture without the leaf's instance: the run fails once it
+  // has silenced the engines, and nothing of it is left behind.
   HrcNode_ptr arch = HrcNode_create(env);
   TeskOutputMgr_ptr mgr = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
   CheckValidationPropDumper_ptr writer = CheckValidationPropDumper_create(env, mgr, false, false);
@@ -37,9 +36,7 @@ TEST_F(TeskCompileTest, FailedSummaryRunGivesTheStreamAndPluginBack) {
   }));
   EXPECT_EQ(StreamMgr_get_output_stream(node_env_streams(env)), out);
   EXPECT_EQ(TraceMgr_get_default_plugin(traces), plugin);
-  EXPECT_EQ(errors(),
-            "Error: validation properties on the whole architecture are checked in discrete or "
-            "timed time only.\n");
+  EXPECT_EQ(errors(), "\nfile stdin: line 1: \"system_inst.l.y\" undefined\n\n");
   HrcNode_destroy(arch);
   CheckValidationPropDumper_destroy(writer);
   TeskOutputMgr_destroy(mgr);
