@@ -56,7 +56,7 @@ struct Random {
   size_t below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(gen); }
 };
 
-class LanguageTest : public AutomataTest {
+class AutomatonLanguageTest : public AutomataTest {
  protected:
   // A random automaton of 1 ... max_locs locations over a and b.
   Automaton_ptr random_automaton(Random& r, size_t max_locs) {
@@ -74,15 +74,16 @@ class LanguageTest : public AutomataTest {
     }
     return build(finals, edges);
   }
+
+  void check_constructions(int rounds, unsigned seed);
 };
 
-TEST_F(LanguageTest, ConstructionsAgreeWithSetOperations) {
+void AutomatonLanguageTest::check_constructions(int rounds, unsigned seed) {
   const Language all = all_words(kLength);
-  for (int algo : {AUTOMATA_ALPHABET_BASED, AUTOMATA_LABEL_BASED, AUTOMATA_ALGORITHM_AUTOMATIC}) {
-    AutomataManager_set_algorithm_type(manager, algo);
-    Random r{std::mt19937(static_cast<unsigned>(17 + algo))};
-    for (int round = 0; round < 15; ++round) {
-      SCOPED_TRACE("algorithm " + std::to_string(algo) + " round " + std::to_string(round));
+  {
+    Random r{std::mt19937(seed)};
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
       Automaton_ptr x = random_automaton(r, 4);
       Automaton_ptr y = random_automaton(r, 4);
       const Language lx = language(x, kLength);
@@ -135,6 +136,14 @@ TEST_F(LanguageTest, ConstructionsAgreeWithSetOperations) {
           {"reverse", [&] { return Automaton_reverse(manager, x); }, reversed},
           {"determinize", [&] { return Automaton_determinize(manager, x); }, lx},
           {"complement", [&] { return Automaton_complement(manager, x); }, complement},
+          {"complement of a determinised automaton",
+           [&] {
+             Automaton_ptr d = Automaton_determinize(manager, x);
+             Automaton_ptr c = Automaton_complement(manager, d);
+             Automaton_destroy(d);
+             return c;
+           },
+           complement},
           {"difference", [&] { return Automaton_difference(manager, x, y); },
            [&] {
              Language d;
@@ -174,11 +183,33 @@ TEST_F(LanguageTest, ConstructionsAgreeWithSetOperations) {
   }
 }
 
+TEST_F(AutomatonLanguageTest, ConstructionsAgreeWithSetOperations) {
+  for (int algo : {AUTOMATA_ALPHABET_BASED, AUTOMATA_LABEL_BASED, AUTOMATA_ALGORITHM_AUTOMATIC}) {
+    SCOPED_TRACE("algorithm " + std::to_string(algo));
+    AutomataManager_set_algorithm_type(manager, algo);
+    check_constructions(12, static_cast<unsigned>(17 + algo));
+  }
+}
+
+// Constructions that keep location types and complete every location with
+// a sink take other branches; the languages stay the same.
+TEST_F(AutomatonLanguageTest, ConstructionsKeepingTypesAndCompleteness) {
+  AutomataManager_set_keep_automaton_type(manager, true);
+  AutomataManager_set_keep_complete(manager, true);
+  AutomataManager_set_keep_support_set_in_location(manager, true);
+  for (int algo : {AUTOMATA_ALPHABET_BASED, AUTOMATA_LABEL_BASED}) {
+    SCOPED_TRACE("algorithm " + std::to_string(algo));
+    AutomataManager_set_algorithm_type(manager, algo);
+    check_constructions(8, static_cast<unsigned>(31 + algo));
+  }
+}
+
 // With at most two locations on each side, a word that tells two automata
 // apart, or that one of them accepts, is at most 7 letters long: the answers
 // on all words up to that length are the true ones.
-TEST_F(LanguageTest, ChecksAgreeWithBruteForce) {
+TEST_F(AutomatonLanguageTest, ChecksAgreeWithBruteForce) {
   constexpr size_t kDecisive = 7;
+  const Language all = all_words(kDecisive);
   Random r{std::mt19937(5)};
   int contained = 0, equal = 0, empty = 0;
   for (int round = 0; round < 60; ++round) {
@@ -191,6 +222,11 @@ TEST_F(LanguageTest, ChecksAgreeWithBruteForce) {
     EXPECT_EQ(Automaton_containment(manager, x, y), in) << printed(x) << printed(y);
     EXPECT_EQ(Automaton_equals(manager, x, y), lx == ly) << printed(x) << printed(y);
     EXPECT_EQ(Automaton_emptyness_check(manager, x), lx.empty()) << printed(x);
+    // Emptiness reads no labels, so the complement must have no transition
+    // that reads nothing.
+    Automaton_ptr c = Automaton_complement(manager, x);
+    EXPECT_EQ(Automaton_emptyness_check(manager, c), lx == all) << printed(c);
+    Automaton_destroy(c);
     Automaton_ptr m = Automaton_minimize(manager, x);
     EXPECT_TRUE(Automaton_equals(manager, x, m));
     Automaton_destroy(m);
@@ -209,3 +245,15 @@ TEST_F(LanguageTest, ChecksAgreeWithBruteForce) {
 }
 
 }  // namespace
+
+// Every letter is read, so the complement accepts nothing and every word
+// is contained.
+TEST_F(AutomatonLanguageTest, UniversalAutomaton) {
+  Automaton_ptr any = automaton_propositional_kleene_star(manager, ltrue());
+  Automaton_ptr none = Automaton_complement(manager, any);
+  EXPECT_TRUE(Automaton_emptyness_check(manager, none)) << printed(none);
+  Automaton_ptr x = build({false, true}, {{1, 2, a}, {2, 2, lnot(b)}});
+  EXPECT_TRUE(Automaton_containment(manager, x, any));
+  EXPECT_FALSE(Automaton_containment(manager, any, x));
+  for (Automaton_ptr t : {any, none, x}) Automaton_destroy(t);
+}

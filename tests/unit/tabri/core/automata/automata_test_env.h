@@ -181,6 +181,12 @@ class AutomataTest : public TabriTest {
       AbstractAutomaton_add_location(ABSTRACT_AUTOMATON(aut), l);
     }
     for (const Edge& e : edges) Automaton_new_transition(manager, aut, e.from, e.to, e.label);
+    // Built by hand, the automaton is not known to be deterministic or
+    // complete, whatever the manager keeps.
+    if (AutomataManager_is_keep_automaton_type(manager)) {
+      ABSTRACT_AUTOMATON(aut)->automaton_type = AUTOMATA_NONDETERMINISTIC;
+    }
+    aut->complete = false;
     return aut;
   }
 
