@@ -84,5 +84,8 @@ void Automaton_automaton2smv(AutomataManager_ptr manager, Automaton_ptr a);
 // UML state machine in an XMI 2.1 document: dialect 1 with the modelling
 // tool's extension, any other value for the Eclipse framework.
 void Automaton_print_xmi(Automaton_ptr self, KorvuEnv_ptr env, FILE* file, int dialect);
+// Enters every transition of the automaton in table (pointer keyed), with
+// the location it leaves as value.
+void Automaton_compute_all_trans_source_location(Automaton_ptr self, struct st_table* table);
 
 #endif
