@@ -280,6 +280,14 @@ ErrorMgr_ptr automaton_errors(AutomataManager_ptr manager) {
   return node_env_error_mgr(EnvObject_get_environment(ENV_OBJECT(manager)));
 }
 
+void automaton_check_algorithm_type(AutomataManager_ptr manager) {
+  const int type = AutomataManager_get_algorithm_type(manager);
+  if (type != AUTOMATA_ALPHABET_BASED && type != AUTOMATA_LABEL_BASED &&
+      type != AUTOMATA_ALGORITHM_AUTOMATIC) {
+    automata_error_unknown_algorithm_type(automaton_errors(manager), type);
+  }
+}
+
 AutomataLabel_ptr automaton_label_of(AutomataManager_ptr manager, Automaton_ptr result,
                                      node_ptr expr) {
   return automata_create_label_from_expr(base(result)->label_type,

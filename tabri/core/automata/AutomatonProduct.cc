@@ -187,6 +187,7 @@ void intersect_by_letters(AutomataManager_ptr manager, Product& p, AutomataLoc_p
 
 Automaton_ptr automaton_intersection(AutomataManager_ptr manager, Automaton_ptr a,
                                      Automaton_ptr b) {
+  automaton_check_algorithm_type(manager);
   Product p{Automaton_create_empty(manager),
             AutomataLocCoupleHash_create(EnvObject_get_environment(ENV_OBJECT(manager))),
             Slist_create(), a, b};
@@ -318,6 +319,7 @@ Automaton_ptr automaton_kleene_star(AutomataManager_ptr manager, Automaton_ptr a
 }
 
 Automaton_ptr automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b) {
+  automaton_check_algorithm_type(manager);
   Automaton_ptr r = Automaton_create_empty(manager);
   AutomataLoc_ptr rinit = init_of(r);
   automaton_set_location_final(r, rinit, AutomataLoc_is_final(init_of(a)));

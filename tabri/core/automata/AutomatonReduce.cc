@@ -154,6 +154,7 @@ void determinize_by_letters(AutomataManager_ptr manager, Subsets& s, AutomataLoc
 }  // namespace
 
 Automaton_ptr automaton_determinize(AutomataManager_ptr manager, Automaton_ptr a) {
+  automaton_check_algorithm_type(manager);
   KorvuEnv_ptr env = env_of(manager);
   Subsets s{node_env_node_mgr(env), Automaton_create_empty(manager),
             AutomataLocSetHash_create(AutomataManager_get_bool_enc(manager),

@@ -103,6 +103,8 @@ void automaton_update_type_and_complete(Automaton_ptr result, AutomataManager_pt
 
 // Shared helpers of the constructions.
 ErrorMgr_ptr automaton_errors(AutomataManager_ptr manager);
+// Reports an illegal algorithm type before a construction builds anything.
+void automaton_check_algorithm_type(AutomataManager_ptr manager);
 // A new label of the result's label type over the manager's encoding.
 AutomataLabel_ptr automaton_label_of(AutomataManager_ptr manager, Automaton_ptr result,
                                      node_ptr expr);

@@ -24,6 +24,7 @@
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/Automaton_private.h"
+#include "tabri/core/automata/automata_label_creator.h"
 #include "tabri/core/automata/labels/AutomataBddLabel.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
