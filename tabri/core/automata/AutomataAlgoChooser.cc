@@ -53,8 +53,7 @@ void AutomataAlgoChooser_destroy(AutomataAlgoChooser_ptr self) {
 }
 
 void AutomataAlgoChooser_set_permanent_location(AutomataAlgoChooser_ptr self,
-                                                AutomataManager_ptr manager,
-                                                AutomataLoc_ptr loc) {
+                                                AutomataManager_ptr manager, AutomataLoc_ptr loc) {
   if (!computes_support(manager)) return;
   self->permanent_support = AutomataLoc_get_support_set(loc);
   self->permanent_count = AutomataLoc_get_transitions_count(loc);
@@ -62,19 +61,17 @@ void AutomataAlgoChooser_set_permanent_location(AutomataAlgoChooser_ptr self,
 
 int AutomataAlgoChooser_choose_from_location_couple(AutomataAlgoChooser_ptr self,
                                                     AutomataManager_ptr manager,
-                                                    AutomataLoc_ptr first,
-                                                    AutomataLoc_ptr second) {
+                                                    AutomataLoc_ptr first, AutomataLoc_ptr second) {
   if (computes_support(manager)) {
     Set_t support = Set_Copy(AutomataLoc_get_support_set(first));
     set_support(self, Set_Union(support, AutomataLoc_get_support_set(second)));
   }
-  return decide(self, manager,
-                AutomataLoc_get_transitions_count(first) +
-                    AutomataLoc_get_transitions_count(second));
+  return decide(
+      self, manager,
+      AutomataLoc_get_transitions_count(first) + AutomataLoc_get_transitions_count(second));
 }
 
-int AutomataAlgoChooser_choose_from_trans(AutomataAlgoChooser_ptr self,
-                                          AutomataManager_ptr manager,
+int AutomataAlgoChooser_choose_from_trans(AutomataAlgoChooser_ptr self, AutomataManager_ptr manager,
                                           AutomataTransition_ptr trans) {
   if (computes_support(manager)) {
     set_support(self, AutomataLabel_get_support(AutomataTransition_get_label(trans)));

@@ -28,8 +28,7 @@ void AutomataAlgoChooser_set_permanent_location(AutomataAlgoChooser_ptr self,
 int AutomataAlgoChooser_choose_from_location_couple(AutomataAlgoChooser_ptr self,
                                                     AutomataManager_ptr manager,
                                                     AutomataLoc_ptr first, AutomataLoc_ptr second);
-int AutomataAlgoChooser_choose_from_trans(AutomataAlgoChooser_ptr self,
-                                          AutomataManager_ptr manager,
+int AutomataAlgoChooser_choose_from_trans(AutomataAlgoChooser_ptr self, AutomataManager_ptr manager,
                                           AutomataTransition_ptr trans);
 int AutomataAlgoChooser_choose_from_location_set(AutomataAlgoChooser_ptr self,
                                                  AutomataManager_ptr manager,

@@ -122,8 +122,7 @@ Slist_ptr AutomataLoc_get_transitions(AutomataLoc_ptr self) {
 }
 
 AutomataTransition_ptr AutomataLoc_create_transition(AutomataLoc_ptr self, AutomataLoc_ptr end,
-                                                     AutomataLabel_ptr label,
-                                                     ErrorMgr_ptr errmgr) {
+                                                     AutomataLabel_ptr label, ErrorMgr_ptr errmgr) {
   const int type = AutomataLabel_get_label_type(label);
   if (type != self->label_type) automata_error_wrong_label_type(errmgr, self->label_type, type);
   AutomataTransition_ptr t = AutomataTransition_create_from_location_label(end, label);

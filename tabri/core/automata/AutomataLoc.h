@@ -41,8 +41,7 @@ Slist_ptr AutomataLoc_get_transitions(AutomataLoc_ptr self);
 // Takes the label over; a label of another label type than the location's
 // is an internal error and adds nothing.
 AutomataTransition_ptr AutomataLoc_create_transition(AutomataLoc_ptr self, AutomataLoc_ptr end,
-                                                     AutomataLabel_ptr label,
-                                                     ErrorMgr_ptr errmgr);
+                                                     AutomataLabel_ptr label, ErrorMgr_ptr errmgr);
 void AutomataLoc_reset_transitions(AutomataLoc_ptr self);
 // One transition per end location, labelled with the union of the labels
 // of the parallel ones.

@@ -11,22 +11,23 @@ namespace {
 
 // Each setting is read and written by one base operation of the same name
 // and by one public function that dispatches through the slot.
-#define AUTOMATA_MANAGER_SETTING(type, field, getter, setter)                       \
-  type manager_##getter(AutomataManager_ptr self) { return self->field; }           \
-  void manager_##setter(AutomataManager_ptr self, type value) { self->field = value; }
+#define AUTOMATA_MANAGER_SETTING(type, field, getter, setter)   \
+  type manager_##getter(AutomataManager_ptr self) {             \
+    return self->field;                                         \
+  }                                                             \
+  void manager_##setter(AutomataManager_ptr self, type value) { \
+    self->field = value;                                        \
+  }
 AUTOMATA_MANAGER_SETTING(int, algorithm_type, get_algorithm_type, set_algorithm_type)
 AUTOMATA_MANAGER_SETTING(int, label_type, get_label_type, set_label_type)
-AUTOMATA_MANAGER_SETTING(int, reduction_algo_type, get_reduction_algo_type,
-                         set_reduction_algo_type)
-AUTOMATA_MANAGER_SETTING(bool, keep_automaton_type, is_keep_automaton_type,
-                         set_keep_automaton_type)
+AUTOMATA_MANAGER_SETTING(int, reduction_algo_type, get_reduction_algo_type, set_reduction_algo_type)
+AUTOMATA_MANAGER_SETTING(bool, keep_automaton_type, is_keep_automaton_type, set_keep_automaton_type)
 AUTOMATA_MANAGER_SETTING(bool, keep_complete, is_keep_complete, set_keep_complete)
 AUTOMATA_MANAGER_SETTING(bool, keep_support_set_in_location, is_keep_support_set_in_location,
                          set_keep_support_set_in_location)
 AUTOMATA_MANAGER_SETTING(bool, use_length_abstraction, is_use_length_abstraction,
                          set_use_length_abstraction)
-AUTOMATA_MANAGER_SETTING(bool, minimize_automaton, is_minimize_automaton,
-                         set_minimize_automaton)
+AUTOMATA_MANAGER_SETTING(bool, minimize_automaton, is_minimize_automaton, set_minimize_automaton)
 AUTOMATA_MANAGER_SETTING(bool, use_sim_reduction, is_use_sim_reduction, set_use_sim_reduction)
 #undef AUTOMATA_MANAGER_SETTING
 
@@ -73,9 +74,9 @@ void automata_manager_init(AutomataManager_ptr self, KorvuEnv_ptr env) {
   self->bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_has_value(env, ENV_BOOL_ENCODER)
                                                 ? KorvuEnv_get_value(env, ENV_BOOL_ENCODER)
                                                 : nullptr);
-  self->bdd_enc = static_cast<BddEnc_ptr>(
-      KorvuEnv_has_value(env, ENV_BDD_ENCODER) ? KorvuEnv_get_value(env, ENV_BDD_ENCODER)
-                                               : nullptr);
+  self->bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_has_value(env, ENV_BDD_ENCODER)
+                                              ? KorvuEnv_get_value(env, ENV_BDD_ENCODER)
+                                              : nullptr);
   self->algorithm_type = AUTOMATA_LABEL_BASED;
   self->label_type = AUTOMATA_BDD_LABEL;
   self->reduction_algo_type = AUTOMATA_SIM_REDUCTION;
@@ -130,9 +131,13 @@ BddEnc_ptr AutomataManager_get_bdd_enc(AutomataManager_ptr self) {
   return self->bdd_enc;
 }
 
-#define AUTOMATA_MANAGER_FORWARD(type, getter, setter)                                 \
-  type AutomataManager_##getter(AutomataManager_ptr self) { return self->getter(self); } \
-  void AutomataManager_##setter(AutomataManager_ptr self, type value) { self->setter(self, value); }
+#define AUTOMATA_MANAGER_FORWARD(type, getter, setter)                  \
+  type AutomataManager_##getter(AutomataManager_ptr self) {             \
+    return self->getter(self);                                          \
+  }                                                                     \
+  void AutomataManager_##setter(AutomataManager_ptr self, type value) { \
+    self->setter(self, value);                                          \
+  }
 AUTOMATA_MANAGER_FORWARD(int, get_algorithm_type, set_algorithm_type)
 AUTOMATA_MANAGER_FORWARD(int, get_label_type, set_label_type)
 AUTOMATA_MANAGER_FORWARD(int, get_reduction_algo_type, set_reduction_algo_type)

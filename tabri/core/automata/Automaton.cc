@@ -226,24 +226,23 @@ AutomataTransition_ptr Automaton_new_transition(AutomataManager_ptr manager, Aut
 }
 
 AutomataPredecessorsList_ptr Automaton_build_predecessors_list(Automaton_ptr self) {
-  AutomataPredecessorsList_ptr res =
-      AutomataPredecessorsList_create(base(self)->location_count);
+  AutomataPredecessorsList_ptr res = AutomataPredecessorsList_create(base(self)->location_count);
   SLIST_FOREACH(base(self)->locations, it) {
     SLIST_FOREACH(AutomataLoc_get_transitions(automaton_loc(it)), t) {
-      AutomataPredecessorsList_insert(
-          res, AutomataTransition_get_end_location(automaton_trans(t)), automaton_loc(it));
+      AutomataPredecessorsList_insert(res, AutomataTransition_get_end_location(automaton_trans(t)),
+                                      automaton_loc(it));
     }
   }
   return res;
 }
 
-#define AUTOMATON_BINARY(name, slot, type)                                              \
+#define AUTOMATON_BINARY(name, slot, type)                                               \
   type Automaton_##name(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b) { \
-    return a->slot(manager, a, b);                                                      \
+    return a->slot(manager, a, b);                                                       \
   }
-#define AUTOMATON_UNARY(name, type)                                  \
+#define AUTOMATON_UNARY(name, type)                                     \
   type Automaton_##name(AutomataManager_ptr manager, Automaton_ptr a) { \
-    return a->name(manager, a);                                      \
+    return a->name(manager, a);                                         \
   }
 AUTOMATON_BINARY(union, union_, Automaton_ptr)
 AUTOMATON_BINARY(intersection, intersection, Automaton_ptr)
@@ -268,8 +267,7 @@ AUTOMATON_UNARY(automaton2smv, void)
 #undef AUTOMATON_BINARY
 #undef AUTOMATON_UNARY
 
-Automaton_ptr Automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a,
-                                              int n) {
+Automaton_ptr Automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a, int n) {
   return a->concatenation_n_times(manager, a, n);
 }
 
@@ -302,8 +300,8 @@ AutomataLoc_ptr automaton_new_sink(AutomataManager_ptr manager, Automaton_ptr re
   return sink;
 }
 
-void automaton_add_transition(AutomataManager_ptr manager, AutomataLoc_ptr from,
-                              AutomataLoc_ptr to, AutomataLabel_ptr label) {
+void automaton_add_transition(AutomataManager_ptr manager, AutomataLoc_ptr from, AutomataLoc_ptr to,
+                              AutomataLabel_ptr label) {
   AutomataLoc_create_transition(from, to, label, automaton_errors(manager));
 }
 
@@ -338,8 +336,7 @@ void automaton_set_location_final(Automaton_ptr self, AutomataLoc_ptr loc, bool 
 }
 
 AutomataLoc_ptr automaton_hash_find_or_create_loc(Automaton_ptr result, AutomataLocHash_ptr map,
-                                                  AutomataLoc_ptr source_sink,
-                                                  AutomataLoc_ptr x) {
+                                                  AutomataLoc_ptr source_sink, AutomataLoc_ptr x) {
   AbstractAutomaton_ptr b = base(result);
   if (x == source_sink && b->sink_location != nullptr) {
     if (!AutomataLocHash_has_key(map, x)) AutomataLocHash_insert(map, x, b->sink_location);
@@ -356,12 +353,9 @@ AutomataLoc_ptr automaton_hash_find_or_create_loc(Automaton_ptr result, Automata
   return image;
 }
 
-AutomataTransition_ptr automaton_copy_transition_to_loc(Automaton_ptr result,
-                                                        AutomataLoc_ptr result_loc,
-                                                        Automaton_ptr source,
-                                                        AutomataTransition_ptr trans,
-                                                        AutomataLocHash_ptr map, Slist_ptr work,
-                                                        ErrorMgr_ptr errmgr) {
+AutomataTransition_ptr automaton_copy_transition_to_loc(
+    Automaton_ptr result, AutomataLoc_ptr result_loc, Automaton_ptr source,
+    AutomataTransition_ptr trans, AutomataLocHash_ptr map, Slist_ptr work, ErrorMgr_ptr errmgr) {
   AutomataLoc_ptr end = AutomataTransition_get_end_location(trans);
   AutomataLoc_ptr image = AutomataLocHash_find(map, end);
   if (image == nullptr) {

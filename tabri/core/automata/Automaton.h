@@ -46,24 +46,21 @@ AutomataPredecessorsList_ptr Automaton_build_predecessors_list(Automaton_ptr sel
 
 Automaton_ptr Automaton_union(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 // Length-matching conjunction.
-Automaton_ptr Automaton_intersection(AutomataManager_ptr manager, Automaton_ptr a,
-                                     Automaton_ptr b);
+Automaton_ptr Automaton_intersection(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 // Non-length-matching conjunction: a word of one and a prefix of it in the
 // other.
 Automaton_ptr Automaton_and(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr Automaton_concatenation(AutomataManager_ptr manager, Automaton_ptr a,
                                       Automaton_ptr b);
 // The concatenation of n + 1 words of a.
-Automaton_ptr Automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a,
-                                              int n);
+Automaton_ptr Automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a, int n);
 Automaton_ptr Automaton_kleene_star(AutomataManager_ptr manager, Automaton_ptr a);
 Automaton_ptr Automaton_kleene_plus(AutomataManager_ptr manager, Automaton_ptr a);
 // The last letter of a word of a read together with the first of b's.
 Automaton_ptr Automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr Automaton_reverse(AutomataManager_ptr manager, Automaton_ptr a);
 Automaton_ptr Automaton_complement(AutomataManager_ptr manager, Automaton_ptr a);
-Automaton_ptr Automaton_difference(AutomataManager_ptr manager, Automaton_ptr a,
-                                   Automaton_ptr b);
+Automaton_ptr Automaton_difference(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 // Every word of a is a word of b.
 bool Automaton_containment(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr Automaton_determinize(AutomataManager_ptr manager, Automaton_ptr a);

@@ -57,8 +57,7 @@ static void automaton_mark_predecessors(AutomataLoc_ptr x, CoReach& state) {
   }
 }
 
-Automaton_ptr automaton_difference(AutomataManager_ptr manager, Automaton_ptr a,
-                                   Automaton_ptr b) {
+Automaton_ptr automaton_difference(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b) {
   Automaton_ptr c = b->complement(manager, b);
   Automaton_ptr res = a->intersection(manager, a, c);
   Automaton_destroy(c);
@@ -162,8 +161,8 @@ Automaton_ptr automaton_prune_non_accepting_paths(AutomataManager_ptr manager, A
   while (!Slist_is_empty(todo)) {
     auto x = static_cast<AutomataLoc_ptr>(Slist_pop(todo));
     AutomataLoc_ptr image = AutomataLocHash_find(map, x);
-    AutomataLabel_ptr read = keep_complete ? automaton_label_of(manager, r, ExprMgr_false(exprs))
-                                           : nullptr;
+    AutomataLabel_ptr read =
+        keep_complete ? automaton_label_of(manager, r, ExprMgr_false(exprs)) : nullptr;
     SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
       AutomataTransition_ptr t = automaton_trans(it);
       if (!state.coreachable[slot(AutomataTransition_get_end_location(t))]) continue;

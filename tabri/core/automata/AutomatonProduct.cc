@@ -279,8 +279,7 @@ Automaton_ptr automaton_concatenation(AutomataManager_ptr manager, Automaton_ptr
 
 // The first step concatenates a with a copy of itself: the construction
 // needs two distinct automata.
-Automaton_ptr automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a,
-                                              int n) {
+Automaton_ptr automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a, int n) {
   Automaton_ptr running = a;
   for (int i = 0; i < n; ++i) {
     Automaton_ptr next;

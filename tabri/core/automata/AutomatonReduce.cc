@@ -101,8 +101,7 @@ void determinize_by_labels(AutomataManager_ptr manager, Subsets& s, AutomataLocS
     automaton_add_transition(manager, r, sink,
                              automaton_label_of(manager, s.result, ExprMgr_true(exprs)));
   }
-  for (Set_Iterator_t it = Set_GetFirstIter(cases); !Set_IsEndIter(it);
-       it = Set_GetNextIter(it)) {
+  for (Set_Iterator_t it = Set_GetFirstIter(cases); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr pair = Set_GetMember(cases, it);
     auto label = reinterpret_cast<AutomataLabel_ptr>(car(pair));
     auto targets = reinterpret_cast<AutomataLocSet_ptr>(cdr(pair));
@@ -118,8 +117,7 @@ void determinize_by_labels(AutomataManager_ptr manager, Subsets& s, AutomataLocS
     NodeMgr_free_node(s.nodes, pair);
   }
   Set_ReleaseSet(cases);
-  for (Set_Iterator_t it = Set_GetFirstIter(pairs); !Set_IsEndIter(it);
-       it = Set_GetNextIter(it)) {
+  for (Set_Iterator_t it = Set_GetFirstIter(pairs); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     NodeMgr_free_node(s.nodes, Set_GetMember(pairs, it));
   }
   Set_ReleaseSet(pairs);
@@ -156,10 +154,10 @@ void determinize_by_letters(AutomataManager_ptr manager, Subsets& s, AutomataLoc
 Automaton_ptr automaton_determinize(AutomataManager_ptr manager, Automaton_ptr a) {
   automaton_check_algorithm_type(manager);
   KorvuEnv_ptr env = env_of(manager);
-  Subsets s{node_env_node_mgr(env), Automaton_create_empty(manager),
-            AutomataLocSetHash_create(AutomataManager_get_bool_enc(manager),
-                                      base(a)->location_count),
-            Slist_create()};
+  Subsets s{
+      node_env_node_mgr(env), Automaton_create_empty(manager),
+      AutomataLocSetHash_create(AutomataManager_get_bool_enc(manager), base(a)->location_count),
+      Slist_create()};
   AutomataLoc_ptr rinit = init_of(s.result);
   automaton_set_location_final(s.result, rinit, AutomataLoc_is_final(init_of(a)));
   AutomataLocSet_ptr first = AutomataLocSet_create(env);
@@ -243,9 +241,9 @@ bool simulates(AutomataSimRel_ptr rel, AutomataLoc_ptr q, AutomataLoc_ptr p) {
         covered = true;
         break;
       }
-      AutomataLabel_ptr more =
-          covering == nullptr ? AutomataLabel_copy(AutomataTransition_get_label(u))
-                              : AutomataLabel_union(covering, AutomataTransition_get_label(u));
+      AutomataLabel_ptr more = covering == nullptr
+                                   ? AutomataLabel_copy(AutomataTransition_get_label(u))
+                                   : AutomataLabel_union(covering, AutomataTransition_get_label(u));
       if (covering != nullptr) AutomataLabel_destroy(covering);
       covering = more;
     }

@@ -67,7 +67,8 @@ Automaton_ptr build(AutomataManager_ptr manager, PslNode_ptr s) {
   const int op = psl_node_get_op(s);
   if (op == FALSE) return Automaton_create_empty(manager);
   if (op == TRUE) return Automaton_create_from_expr(manager, true_of(manager));
-  if (psl_node_is_id(s) || PslNode_is_propositional(s)) return Automaton_create_from_expr(manager, s);
+  if (psl_node_is_id(s) || PslNode_is_propositional(s))
+    return Automaton_create_from_expr(manager, s);
   switch (op) {
     case PSL_SERE:
       if (PslNode_is_propositional(car(s))) return Automaton_create_from_expr(manager, car(s));

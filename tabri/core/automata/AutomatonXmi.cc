@@ -140,8 +140,8 @@ static void print_all_trans(AutomataTransition_ptr t, int number, XmiContext& c)
   const std::string id = identifier("_t%d", number);
   const std::string target =
       identifier("_s%d", AutomataLoc_get_id(AutomataTransition_get_end_location(t)));
-  const std::string source =
-      identifier("_s%d", AutomataLoc_get_id(static_cast<AutomataLoc_ptr>(find_assoc(c.sources, t))));
+  const std::string source = identifier(
+      "_s%d", AutomataLoc_get_id(static_cast<AutomataLoc_ptr>(find_assoc(c.sources, t))));
   node_ptr expr = AutomataLabel_get_expr(AutomataTransition_get_label(t));
   ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER));
   const bool plain = ExprMgr_is_true(exprs, expr);
@@ -149,8 +149,8 @@ static void print_all_trans(AutomataTransition_ptr t, int number, XmiContext& c)
                                         "uml:Transition", "xmi:id", id.c_str(), "kind", "local",
                                         "target", target.c_str(), "source", source.c_str());
   if (plain) return;
-  char* text = sprint_node(
-      static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)), expr);
+  char* text =
+      sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)), expr);
   const std::string trigger = identifier("_T%d", number);
   automaton_start_tag(c.file, "trigger", true, inner, 3, "xmi:type", "uml:Trigger", "xmi:id",
                       trigger.c_str(), "name", text);
@@ -175,17 +175,17 @@ void Automaton_print_xmi(Automaton_ptr self, KorvuEnv_ptr env, FILE* file, int d
   fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", file);
   int depth = 0;
   if (tool) {
-    depth = automaton_start_tag(file, "xmi:XMI", false, depth, 3, "xmi:version", "2.1",
-                                "xmlns:uml", kUmlNamespace, "xmlns:xmi", kXmiNamespace);
+    depth = automaton_start_tag(file, "xmi:XMI", false, depth, 3, "xmi:version", "2.1", "xmlns:uml",
+                                kUmlNamespace, "xmlns:xmi", kXmiNamespace);
     automaton_start_tag(file, "xmi:Documentation", true, depth, 2, "exporter",
                         "Enterprise Architect", "exporterVersion", "6.5");
   } else {
-    depth = automaton_start_tag(file, "xmi:XMI", false, depth, 4, "xmi:version", "2.1",
-                                "xmlns:uml", kEclipseUmlNamespace, "xmlns:xmi",
-                                kSchemaInstanceNamespace, "xmlns:ecore", kEcoreNamespace);
+    depth = automaton_start_tag(file, "xmi:XMI", false, depth, 4, "xmi:version", "2.1", "xmlns:uml",
+                                kEclipseUmlNamespace, "xmlns:xmi", kSchemaInstanceNamespace,
+                                "xmlns:ecore", kEcoreNamespace);
   }
-  depth = automaton_start_tag(file, "uml:Model", false, depth, 3, "xmi:type", "uml:Model",
-                              "xmi:id", "model", "name", "_Modello");
+  depth = automaton_start_tag(file, "uml:Model", false, depth, 3, "xmi:type", "uml:Model", "xmi:id",
+                              "model", "name", "_Modello");
   if (tool) {
     depth = automaton_start_tag(file, "uml:Package", false, depth, 3, "xmi:type", "uml:Package",
                                 "xmi:id", "pack", "name", "_Package");

@@ -13,8 +13,7 @@ typedef struct AutomataLabel_TAG* AutomataLabel_ptr;
 typedef Automaton_ptr (*AutomatonBinaryOp)(AutomataManager_ptr manager, Automaton_ptr a,
                                            Automaton_ptr b);
 typedef Automaton_ptr (*AutomatonUnaryOp)(AutomataManager_ptr manager, Automaton_ptr a);
-typedef bool (*AutomatonBinaryTest)(AutomataManager_ptr manager, Automaton_ptr a,
-                                    Automaton_ptr b);
+typedef bool (*AutomatonBinaryTest)(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 
 struct Automaton_TAG {
   AbstractAutomaton_TAG parent;
@@ -54,20 +53,17 @@ void automaton_init_type_complete(Automaton_ptr self, AutomataManager_ptr manage
 
 // The slot implementations.
 Automaton_ptr automaton_union(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
-Automaton_ptr automaton_intersection(AutomataManager_ptr manager, Automaton_ptr a,
-                                     Automaton_ptr b);
+Automaton_ptr automaton_intersection(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr automaton_and(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr automaton_concatenation(AutomataManager_ptr manager, Automaton_ptr a,
                                       Automaton_ptr b);
-Automaton_ptr automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a,
-                                              int n);
+Automaton_ptr automaton_concatenation_n_times(AutomataManager_ptr manager, Automaton_ptr a, int n);
 Automaton_ptr automaton_kleene_star(AutomataManager_ptr manager, Automaton_ptr a);
 Automaton_ptr automaton_kleene_plus(AutomataManager_ptr manager, Automaton_ptr a);
 Automaton_ptr automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr automaton_reverse(AutomataManager_ptr manager, Automaton_ptr a);
 Automaton_ptr automaton_complement(AutomataManager_ptr manager, Automaton_ptr a);
-Automaton_ptr automaton_difference(AutomataManager_ptr manager, Automaton_ptr a,
-                                   Automaton_ptr b);
+Automaton_ptr automaton_difference(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 bool automaton_containment(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b);
 Automaton_ptr automaton_determinize(AutomataManager_ptr manager, Automaton_ptr a);
 Automaton_ptr automaton_minimize(AutomataManager_ptr manager, Automaton_ptr a);
@@ -86,12 +82,9 @@ void automaton_set_location_final(Automaton_ptr self, AutomataLoc_ptr loc, bool 
 AutomataLoc_ptr automaton_hash_find_or_create_loc(Automaton_ptr result, AutomataLocHash_ptr map,
                                                   AutomataLoc_ptr source_sink,
                                                   AutomataLoc_ptr source_loc);
-AutomataTransition_ptr automaton_copy_transition_to_loc(Automaton_ptr result,
-                                                        AutomataLoc_ptr result_loc,
-                                                        Automaton_ptr source,
-                                                        AutomataTransition_ptr trans,
-                                                        AutomataLocHash_ptr map, Slist_ptr work,
-                                                        ErrorMgr_ptr errmgr);
+AutomataTransition_ptr automaton_copy_transition_to_loc(
+    Automaton_ptr result, AutomataLoc_ptr result_loc, Automaton_ptr source,
+    AutomataTransition_ptr trans, AutomataLocHash_ptr map, Slist_ptr work, ErrorMgr_ptr errmgr);
 void automaton_copy_reachable_from_loc(Automaton_ptr result, AutomataLocHash_ptr map,
                                        Automaton_ptr source, AutomataLoc_ptr source_loc,
                                        ErrorMgr_ptr errmgr);
@@ -110,8 +103,8 @@ AutomataLabel_ptr automaton_label_of(AutomataManager_ptr manager, Automaton_ptr 
                                      node_ptr expr);
 // A location of the result's settings that loops on TRUE (not added).
 AutomataLoc_ptr automaton_new_sink(AutomataManager_ptr manager, Automaton_ptr result);
-void automaton_add_transition(AutomataManager_ptr manager, AutomataLoc_ptr from,
-                              AutomataLoc_ptr to, AutomataLabel_ptr label);
+void automaton_add_transition(AutomataManager_ptr manager, AutomataLoc_ptr from, AutomataLoc_ptr to,
+                              AutomataLabel_ptr label);
 // The type and completeness of a two-operand result.
 void automaton_binary_type_complete(AutomataManager_ptr manager, Automaton_ptr result,
                                     Automaton_ptr a, Automaton_ptr b);

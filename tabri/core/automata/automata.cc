@@ -41,8 +41,8 @@ void automata_error_null_output_file(ErrorMgr_ptr errmgr) {
 }
 
 void automata_error_wrong_label_type(ErrorMgr_ptr errmgr, int old_type, int new_type) {
-  internal(errmgr, "%s- old %d and new %d", "Different label types used in an operation",
-           old_type, new_type);
+  internal(errmgr, "%s- old %d and new %d", "Different label types used in an operation", old_type,
+           new_type);
 }
 
 void automata_error_unknown_algorithm_type(ErrorMgr_ptr errmgr, int type) {

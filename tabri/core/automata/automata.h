@@ -20,8 +20,7 @@ void Automata_reset(KorvuEnv_ptr env);
 // program when there is none).
 [[noreturn]] void automata_error_unknown_label_type(ErrorMgr_ptr errmgr, int type);
 [[noreturn]] void automata_error_null_output_file(ErrorMgr_ptr errmgr);
-[[noreturn]] void automata_error_wrong_label_type(ErrorMgr_ptr errmgr, int old_type,
-                                                  int new_type);
+[[noreturn]] void automata_error_wrong_label_type(ErrorMgr_ptr errmgr, int old_type, int new_type);
 [[noreturn]] void automata_error_unknown_algorithm_type(ErrorMgr_ptr errmgr, int type);
 [[noreturn]] void automata_error_unknown_reduction_algo_type(ErrorMgr_ptr errmgr, int type);
 // A SERE operator the translation does not handle is the user's input, not

@@ -12,8 +12,7 @@ typedef struct BddEnc_TAG* BddEnc_ptr;
 
 AutomataLabel_ptr automata_create_label(int label_type, BddEnc_ptr enc);
 // A hybrid label cannot be given an expression: that stops the program.
-AutomataLabel_ptr automata_create_label_from_expr(int label_type, BddEnc_ptr enc,
-                                                  node_ptr expr);
+AutomataLabel_ptr automata_create_label_from_expr(int label_type, BddEnc_ptr enc, node_ptr expr);
 // Only BDD labels can be combined.
 AutomataLabelCombinator_ptr automata_create_combinator(int label_type, BddEnc_ptr enc);
 

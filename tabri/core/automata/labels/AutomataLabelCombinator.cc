@@ -21,8 +21,7 @@ Set_t combinator_combine(AutomataLabelCombinator_ptr self, Set_t pairs) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   std::vector<node_ptr> in;
-  for (Set_Iterator_t it = Set_GetFirstIter(pairs); !Set_IsEndIter(it);
-       it = Set_GetNextIter(it)) {
+  for (Set_Iterator_t it = Set_GetFirstIter(pairs); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     in.push_back(Set_GetMember(pairs, it));
   }
   if (in.empty()) return Set_MakeEmpty();
@@ -37,14 +36,13 @@ Set_t combinator_combine(AutomataLabelCombinator_ptr self, Set_t pairs) {
   AutomataLocSet_ptr with = AutomataLocSet_create(env);
   AutomataLocSet_add_element(with, target_of(last));
   Set_t res = Set_MakeSingleton(make(AutomataLabel_copy(label_of(last)), with));
-  res = Set_AddMember(res, make(AutomataLabel_complement(label_of(last)),
-                                AutomataLocSet_create(env)));
+  res = Set_AddMember(res,
+                      make(AutomataLabel_complement(label_of(last)), AutomataLocSet_create(env)));
   for (size_t i = in.size() - 1; i-- > 0;) {
     Label li = label_of(in[i]);
     Label not_li = AutomataLabel_complement(li);
     Set_t next = Set_MakeEmpty();
-    for (Set_Iterator_t it = Set_GetFirstIter(res); !Set_IsEndIter(it);
-         it = Set_GetNextIter(it)) {
+    for (Set_Iterator_t it = Set_GetFirstIter(res); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
       node_ptr pair = Set_GetMember(res, it);
       Label m = label_of(pair);
       AutomataLocSet_ptr s = reinterpret_cast<AutomataLocSet_ptr>(cdr(pair));

@@ -18,8 +18,7 @@ void AutomataLocHash_destroy(AutomataLocHash_ptr self) {
   FREE(self);
 }
 
-void AutomataLocHash_insert(AutomataLocHash_ptr self, AutomataLoc_ptr key,
-                            AutomataLoc_ptr value) {
+void AutomataLocHash_insert(AutomataLocHash_ptr self, AutomataLoc_ptr key, AutomataLoc_ptr value) {
   insert_assoc(self->table, key, value);
 }
 

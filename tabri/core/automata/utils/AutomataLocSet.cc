@@ -10,9 +10,9 @@
 struct AutomataLocSet_TAG {
   EnvObject_TAG parent;
 
-  Set_t set;           // of AutomataLoc_ptr
-  NodeList_ptr ids;    // hash-consed NUMBER nodes
-  int max_id;          // 0 when empty
+  Set_t set;         // of AutomataLoc_ptr
+  NodeList_ptr ids;  // hash-consed NUMBER nodes
+  int max_id;        // 0 when empty
 };
 
 namespace {

@@ -5,7 +5,7 @@
 #include "tabri/core/automata/AutomataLoc.h"
 
 struct AutomataSimRel_TAG {
-  hash_ptr* simulated;             // per slot: the locations it simulates
+  hash_ptr* simulated;              // per slot: the locations it simulates
   AutomataLoc_ptr* representative;  // per slot, null until set
   int slots;
 };

@@ -105,8 +105,7 @@ TEST_F(AutomataLabelTest, Combinations) {
   const Case cases[] = {
       {{{ltrue(), t1}}, {{0b1111u, {1}}, {0u, {}}}},
       {{{a, t1}, {lnot(a), t2}}, {{0b0101u, {2}}, {0b1010u, {1}}}},
-      {{{a, t1}, {b, t2}},
-       {{0b1000u, {2, 1}}, {0b0100u, {2}}, {0b0010u, {1}}, {0b0001u, {}}}},
+      {{{a, t1}, {b, t2}}, {{0b1000u, {2, 1}}, {0b0100u, {2}}, {0b0010u, {1}}, {0b0001u, {}}}},
   };
   AutomataLabelCombinator_ptr combinator = automata_create_combinator(0, enc);
   for (const Case& c : cases) {
@@ -114,9 +113,9 @@ TEST_F(AutomataLabelTest, Combinations) {
     std::vector<AutomataLabel_ptr> labels;
     for (const auto& [e, target] : c.in) {
       labels.push_back(label(e));
-      pairs = Set_AddMember(pairs, NodeMgr_new_node(nodes(), CONS,
-                                                    reinterpret_cast<node_ptr>(labels.back()),
-                                                    reinterpret_cast<node_ptr>(target)));
+      pairs = Set_AddMember(
+          pairs, NodeMgr_new_node(nodes(), CONS, reinterpret_cast<node_ptr>(labels.back()),
+                                  reinterpret_cast<node_ptr>(target)));
     }
     Set_t res = AutomataLabelCombinator_combine(combinator, pairs);
     std::vector<std::pair<unsigned, std::vector<int>>> got;
@@ -180,8 +179,8 @@ TEST_F(AutomataLabelTest, MergingParallelTransitions) {
   AutomataLoc_create_transition(src, t1, label(lnot(b)), errmgr());
   AutomataLoc_merge_duplicates(src);
   EXPECT_EQ(targets(src), (std::vector<int>{2, 1}));
-  auto last = static_cast<AutomataTransition_ptr>(Siter_element(
-      Siter_next(Slist_first(AutomataLoc_get_transitions(src)))));
+  auto last = static_cast<AutomataTransition_ptr>(
+      Siter_element(Siter_next(Slist_first(AutomataLoc_get_transitions(src)))));
   EXPECT_EQ(mask_of(AutomataTransition_get_label(last)), 0b1011u);
   AutomataLoc_reset_transitions(src);
   EXPECT_EQ(AutomataLoc_get_transitions_count(src), 0);

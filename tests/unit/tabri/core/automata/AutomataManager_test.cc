@@ -29,8 +29,8 @@ class AutomataManagerTest : public AutomataTest {
   AutomataLoc_ptr location(const std::vector<node_ptr>& labels) {
     AutomataLoc_ptr l = AutomataLoc_create(AUTOMATA_BDD_LABEL, true);
     for (node_ptr e : labels) {
-      AutomataLoc_create_transition(
-          l, l, AUTOMATA_LABEL(AutomataBddLabel_create_from_expr(enc, e)), errmgr());
+      AutomataLoc_create_transition(l, l, AUTOMATA_LABEL(AutomataBddLabel_create_from_expr(enc, e)),
+                                    errmgr());
     }
     return l;
   }
@@ -70,8 +70,7 @@ TEST_F(AutomataManagerTest, Alphabets) {
   const Case cases[] = {
       {{}, {ltrue()}},
       {{a}, {a, lnot(a)}},
-      {{a, b},
-       {land(b, a), land(b, lnot(a)), land(lnot(b), a), land(lnot(b), lnot(a))}},
+      {{a, b}, {land(b, a), land(b, lnot(a)), land(lnot(b), a), land(lnot(b), lnot(a))}},
   };
   for (const Case& c : cases) {
     Set_t support = set_of(c.support);
@@ -92,8 +91,8 @@ TEST_F(AutomataManagerTest, ChooserDecisions) {
   };
   // 2^|support| against the square of the transitions involved.
   const Case cases[] = {
-      {{}, {}, AUTOMATA_LABEL_BASED},                          // 1 > 0
-      {{a, b}, {c, a}, AUTOMATA_ALPHABET_BASED},               // 8 <= 16
+      {{}, {}, AUTOMATA_LABEL_BASED},                            // 1 > 0
+      {{a, b}, {c, a}, AUTOMATA_ALPHABET_BASED},                 // 8 <= 16
       {{land(a, d), b}, {c, land(e, a)}, AUTOMATA_LABEL_BASED},  // 32 > 16
   };
   AutomataManager_set_algorithm_type(manager, AUTOMATA_ALGORITHM_AUTOMATIC);

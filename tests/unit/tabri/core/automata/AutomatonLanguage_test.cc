@@ -60,9 +60,8 @@ class AutomatonLanguageTest : public AutomataTest {
  protected:
   // A random automaton of 1 ... max_locs locations over a and b.
   Automaton_ptr random_automaton(Random& r, size_t max_locs) {
-    const std::vector<node_ptr> labels = {a,          lnot(a),       b,
-                                          lnot(b),    land(a, b),    lor(a, lnot(b)),
-                                          ltrue(),    land(lnot(a), b)};
+    const std::vector<node_ptr> labels = {a,          lnot(a),         b,       lnot(b),
+                                          land(a, b), lor(a, lnot(b)), ltrue(), land(lnot(a), b)};
     const size_t n = 1 + r.below(max_locs);
     std::vector<bool> finals(n);
     for (size_t i = 0; i < n; ++i) finals[i] = r.below(3) == 0;
@@ -125,10 +124,9 @@ void AutomatonLanguageTest::check_constructions(int rounds, unsigned seed) {
           {"and", [&] { return Automaton_and(manager, x, y); }, and_},
           {"concatenation", [&] { return Automaton_concatenation(manager, x, y); },
            concat(lx, ly, kLength)},
-          {"concatenation 1 time",
-           [&] { return Automaton_concatenation_n_times(manager, x, 1); }, twice},
-          {"concatenation 2 times",
-           [&] { return Automaton_concatenation_n_times(manager, x, 2); },
+          {"concatenation 1 time", [&] { return Automaton_concatenation_n_times(manager, x, 1); },
+           twice},
+          {"concatenation 2 times", [&] { return Automaton_concatenation_n_times(manager, x, 2); },
            concat(twice, lx, kLength)},
           {"star", [&] { return Automaton_kleene_star(manager, x); }, star},
           {"plus", [&] { return Automaton_kleene_plus(manager, x); }, plus(lx, kLength)},

@@ -67,9 +67,7 @@ class AutomatonSereTest : public AutomataTest {
 
   // The positions j such that w[i..j) matches e.
   Ends ends(node_ptr e, const Word& w, size_t i) {
-    auto step = [&](auto&& ok) {
-      return i < w.size() && ok(w[i]) ? Ends{i + 1} : Ends{};
-    };
+    auto step = [&](auto&& ok) { return i < w.size() && ok(w[i]) ? Ends{i + 1} : Ends{}; };
     switch (node_get_type(e)) {
       case PSL_SERE:
         return ends(car(e), w, i);
@@ -205,8 +203,7 @@ TEST_F(AutomatonSereTest, ShapesOfSmallSeres) {
   const Case cases[] = {{"{a}", 2}, {"{a[*]}", 1}, {"{[*]}", 1}, {"{FALSE}", 1}};
   for (const Case& c : cases) {
     Automaton_ptr aut = Automaton_create_from_sere(manager, sere(c.text));
-    EXPECT_EQ(AbstractAutomaton_get_location_count(ABSTRACT_AUTOMATON(aut)), c.locations)
-        << c.text;
+    EXPECT_EQ(AbstractAutomaton_get_location_count(ABSTRACT_AUTOMATON(aut)), c.locations) << c.text;
     Automaton_destroy(aut);
   }
 }

@@ -31,8 +31,7 @@ void collect(xmlNodePtr n, const char* name, std::vector<xmlNodePtr>& out) {
 class AutomatonXmiTest : public AutomataTest {
  protected:
   // Named locations 1 ... names.size(), the first initial.
-  Automaton_ptr named(const std::vector<std::string>& names,
-                      const std::vector<Edge>& edges) {
+  Automaton_ptr named(const std::vector<std::string>& names, const std::vector<Edge>& edges) {
     Automaton_ptr aut = Automaton_create();
     for (const std::string& n : names) {
       AutomataNamedLoc_ptr l = AutomataNamedLoc_create_and_add_to_automaton(

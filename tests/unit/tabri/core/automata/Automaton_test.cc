@@ -63,8 +63,7 @@ TEST_F(AutomatonTest, BaseAutomaton) {
                                   automata_create_label_from_expr(0, enc, a), errmgr());
   }
   for (int i = 0; i < 2; ++i) {
-    AutomataLoc_create_transition(l[1], l[3], automata_create_label_from_expr(0, enc, b),
-                                  errmgr());
+    AutomataLoc_create_transition(l[1], l[3], automata_create_label_from_expr(0, enc, b), errmgr());
   }
   EXPECT_EQ(AbstractAutomaton_get_transitions_count(base), 5);
   EXPECT_EQ(AbstractAutomaton_get_transitions_duplicate_count(base), 2);
@@ -166,8 +165,7 @@ TEST_F(AutomatonTest, PrunesKeepTheUsefulPart) {
   // With completeness kept, the prune sends the unread letters to a sink.
   AutomataManager_set_keep_complete(manager, true);
   useful = Automaton_prune_non_accepting_paths(manager, aut);
-  EXPECT_EQ(edges(useful),
-            (std::multiset<std::string>{"1>3:10", "1>2:5", "2>2:15", "3>2:15"}));
+  EXPECT_EQ(edges(useful), (std::multiset<std::string>{"1>3:10", "1>2:5", "2>2:15", "3>2:15"}));
   Automaton_destroy(useful);
   Automaton_destroy(aut);
 }

@@ -56,7 +56,9 @@ class AutomataTest : public TabriTest {
  protected:
   void SetUp() override {
     TabriTest::SetUp();
-    ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean; c : boolean; d : boolean; e : boolean;\n")) << errors();
+    ASSERT_TRUE(
+        load("MODULE main\nVAR a : boolean; b : boolean; c : boolean; d : boolean; e : boolean;\n"))
+        << errors();
     OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, nullptr);
@@ -174,8 +176,8 @@ class AutomataTest : public TabriTest {
     node_ptr label;
   };
   Automaton_ptr build(const std::vector<bool>& finals, const std::vector<Edge>& edges) {
-    Automaton_ptr aut = finals[0] ? Automaton_create_empty_word(manager)
-                                  : Automaton_create_empty(manager);
+    Automaton_ptr aut =
+        finals[0] ? Automaton_create_empty_word(manager) : Automaton_create_empty(manager);
     for (size_t i = 1; i < finals.size(); ++i) {
       AutomataLoc_ptr l = AutomataLoc_create_from_manager(manager);
       AutomataLoc_set_final(l, finals[i]);
