@@ -24,7 +24,6 @@ struct AutomataLocSetHash_TAG {
   SymbLayer_ptr layer;
   hash_ptr table;  // key node to location
   BoolEnc_ptr enc;
-  node_ptr var;
 };
 
 namespace {
@@ -87,7 +86,6 @@ AutomataLocSetHash_ptr AutomataLocSetHash_create(BoolEnc_ptr enc, int max_id) {
   self->layer = layer;
   self->table = new_assoc();
   self->enc = enc;
-  self->var = var;
   return self;
 }
 
@@ -97,12 +95,9 @@ void AutomataLocSetHash_destroy(AutomataLocSetHash_ptr self) {
   FREE(self);
 }
 
-node_ptr AutomataLocSetHash_key(AutomataLocSetHash_ptr self, AutomataLocSet_ptr set) {
+// Equal sets give the same node.
+static node_ptr AutomataLocSetHash_key(AutomataLocSetHash_ptr self, AutomataLocSet_ptr set) {
   return key_of(self, nodes_of(self), self->encoding, set);
-}
-
-node_ptr AutomataLocSetHash_get_var(AutomataLocSetHash_ptr self) {
-  return self->var;
 }
 
 void AutomataLocSetHash_insert(AutomataLocSetHash_ptr self, AutomataLocSet_ptr set,

@@ -24,9 +24,5 @@ void AutomataLocSetHash_insert(AutomataLocSetHash_ptr self, AutomataLocSet_ptr s
                                AutomataLoc_ptr loc);
 AutomataLoc_ptr AutomataLocSetHash_find(AutomataLocSetHash_ptr self, AutomataLocSet_ptr set);
 bool AutomataLocSetHash_has_key(AutomataLocSetHash_ptr self, AutomataLocSet_ptr set);
-// The key node of a set (equal sets give the same node).
-node_ptr AutomataLocSetHash_key(AutomataLocSetHash_ptr self, AutomataLocSet_ptr set);
-// The scratch variable's name.
-node_ptr AutomataLocSetHash_get_var(AutomataLocSetHash_ptr self);
 
 #endif

@@ -65,17 +65,26 @@ TEST_F(AutomataContainersTest, KeysOfLocationSets) {
   AutomataLocSet_ptr y = set_of({2, 1});
   AutomataLocSet_ptr z = set_of({1, 3});
   AutomataLocSet_ptr none = set_of({});
-  EXPECT_EQ(AutomataLocSetHash_key(hash, x), AutomataLocSetHash_key(hash, y));
-  EXPECT_NE(AutomataLocSetHash_key(hash, x), AutomataLocSetHash_key(hash, z));
-  EXPECT_EQ(AutomataLocSetHash_key(hash, none), node(NUMBER, NODE_FROM_INT(0)));
   AutomataLocSetHash_insert(hash, x, at(4));
   EXPECT_EQ(AutomataLocSetHash_find(hash, y), at(4));
   EXPECT_FALSE(AutomataLocSetHash_has_key(hash, z));
+  EXPECT_FALSE(AutomataLocSetHash_has_key(hash, none));
+  AutomataLocSetHash_insert(hash, none, at(3));
+  EXPECT_EQ(AutomataLocSetHash_find(hash, none), at(3));
+  EXPECT_EQ(AutomataLocSetHash_find(hash, x), at(4));
   // A second table while the first one's variable is declared takes the
   // next scratch name.
+  auto declared = [&](const char* var) {
+    SymbLayer_ptr layer = SymbTable_get_layer(st(), AUTOMATA_LOC_HASH_LAYER);
+    return !SymbLayer_can_declare_var(
+        layer, node(ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(
+                              static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR)),
+                              var))));
+  };
+  EXPECT_TRUE(declared("__AUTOMATA_LOC_HASH_VAR___0"));
+  EXPECT_FALSE(declared("__AUTOMATA_LOC_HASH_VAR___1"));
   AutomataLocSetHash_ptr second = AutomataLocSetHash_create(bool_enc, 2);
-  EXPECT_EQ(print(AutomataLocSetHash_get_var(hash)), "__AUTOMATA_LOC_HASH_VAR___0");
-  EXPECT_EQ(print(AutomataLocSetHash_get_var(second)), "__AUTOMATA_LOC_HASH_VAR___1");
+  EXPECT_TRUE(declared("__AUTOMATA_LOC_HASH_VAR___1"));
   AutomataLocSetHash_destroy(second);
   AutomataLocSetHash_destroy(hash);
   // The layer leaves the encoding and stays in the symbol table.
