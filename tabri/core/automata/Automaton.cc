@@ -372,17 +372,12 @@ void automaton_copy_reachable_from_loc(Automaton_ptr result, AutomataLocHash_ptr
                                        Automaton_ptr source, AutomataLoc_ptr x,
                                        ErrorMgr_ptr errmgr) {
   automaton_hash_find_or_create_loc(result, map, base(source)->sink_location, x);
-  Slist_ptr work = Slist_create();
-  Slist_push(work, x);
-  while (!Slist_is_empty(work)) {
-    auto y = static_cast<AutomataLoc_ptr>(Slist_pop(work));
-    AutomataLoc_ptr image = AutomataLocHash_find(map, y);
+  automaton_walk_from(x, map, [&](AutomataLoc_ptr y, AutomataLoc_ptr image, Slist_ptr work) {
     SLIST_FOREACH(AutomataLoc_get_transitions(y), it) {
       automaton_copy_transition_to_loc(result, image, source, automaton_trans(it), map, work,
                                        errmgr);
     }
-  }
-  Slist_destroy(work);
+  });
 }
 
 void automaton_copy_from_initial_loc(Automaton_ptr result, Automaton_ptr source,

@@ -73,21 +73,17 @@ Automaton_ptr kleene_plus(AutomataManager_ptr manager, Automaton_ptr a) {
   ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataLocHash_ptr map = AutomataLocHash_create();
   AutomataLocHash_insert(map, init_of(a), rinit);
-  Slist_ptr work = Slist_create();
-  Slist_push(work, init_of(a));
-  while (!Slist_is_empty(work)) {
-    auto x = static_cast<AutomataLoc_ptr>(Slist_pop(work));
-    AutomataLoc_ptr image = AutomataLocHash_find(map, x);
-    SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
-      AutomataTransition_ptr t = automaton_trans(it);
-      automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
-      if (!AutomataLoc_is_final(end_of(t))) continue;
-      automaton_add_transition(manager, image, rinit, AutomataLabel_copy(label_of(t)));
-      base(r)->automaton_type = AUTOMATA_NONDETERMINISTIC;
-      AutomataLoc_set_type(image, AUTOMATA_NONDETERMINISTIC);
-    }
-  }
-  Slist_destroy(work);
+  automaton_walk_from(
+      init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
+        SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
+          AutomataTransition_ptr t = automaton_trans(it);
+          automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
+          if (!AutomataLoc_is_final(end_of(t))) continue;
+          automaton_add_transition(manager, image, rinit, AutomataLabel_copy(label_of(t)));
+          base(r)->automaton_type = AUTOMATA_NONDETERMINISTIC;
+          AutomataLoc_set_type(image, AUTOMATA_NONDETERMINISTIC);
+        }
+      });
   AutomataLocHash_destroy(map);
   return r;
 }
@@ -251,28 +247,24 @@ Automaton_ptr automaton_concatenation(AutomataManager_ptr manager, Automaton_ptr
   automaton_copy_from_initial_loc(r, b, map, true, errmgr);
   const bool b_empty_word = AutomataLoc_is_final(init_of(b));
   const bool keep_complete = AutomataManager_is_keep_complete(manager);
-  Slist_ptr work = Slist_create();
-  Slist_push(work, init_of(a));
-  while (!Slist_is_empty(work)) {
-    auto x = static_cast<AutomataLoc_ptr>(Slist_pop(work));
-    const bool f = AutomataLoc_is_final(x);
-    AutomataLoc_ptr image = AutomataLocHash_find(map, x);
-    if (image == base(r)->sink_location) continue;
-    automaton_set_location_final(r, image, f && b_empty_word);
-    SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
-      AutomataTransition_ptr t = automaton_trans(it);
-      if (f && keep_complete && end_of(t) == base(a)->sink_location) continue;
-      automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
-    }
-    if (!f) continue;
-    SLIST_FOREACH(AutomataLoc_get_transitions(init_of(b)), it) {
-      AutomataTransition_ptr u = automaton_trans(it);
-      automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)),
-                               AutomataLabel_copy(label_of(u)));
-    }
-    automaton_update_type_and_complete(r, manager, image);
-  }
-  Slist_destroy(work);
+  automaton_walk_from(
+      init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
+        const bool f = AutomataLoc_is_final(x);
+        if (image == base(r)->sink_location) return;
+        automaton_set_location_final(r, image, f && b_empty_word);
+        SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
+          AutomataTransition_ptr t = automaton_trans(it);
+          if (f && keep_complete && end_of(t) == base(a)->sink_location) continue;
+          automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
+        }
+        if (!f) return;
+        SLIST_FOREACH(AutomataLoc_get_transitions(init_of(b)), it) {
+          AutomataTransition_ptr u = automaton_trans(it);
+          automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)),
+                                   AutomataLabel_copy(label_of(u)));
+        }
+        automaton_update_type_and_complete(r, manager, image);
+      });
   AutomataLocHash_destroy(map);
   return r;
 }
@@ -330,48 +322,45 @@ Automaton_ptr automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Aut
   AutomataAlgoChooser_ptr chooser = AutomataAlgoChooser_create();
   AutomataAlgoChooser_set_permanent_location(chooser, manager, init_of(b));
   Slist_ptr firsts = AutomataLoc_get_transitions(init_of(b));
-  Slist_ptr work = Slist_create();
-  Slist_push(work, init_of(a));
-  while (!Slist_is_empty(work)) {
-    auto x = static_cast<AutomataLoc_ptr>(Slist_pop(work));
-    AutomataLoc_ptr image = AutomataLocHash_find(map, x);
-    automaton_set_location_final(r, image, false);
-    SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
-      AutomataTransition_ptr t = automaton_trans(it);
-      automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
-      if (!AutomataLoc_is_final(end_of(t))) continue;
-      const int algo = AutomataAlgoChooser_choose_from_trans(chooser, manager, t);
-      if (algo == AUTOMATA_LABEL_BASED) {
-        SLIST_FOREACH(firsts, j) {
-          AutomataTransition_ptr u = automaton_trans(j);
-          AutomataLabel_ptr both = AutomataLabel_intersection(label_of(t), label_of(u));
-          if (AutomataLabel_is_sat(both)) {
-            automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)), both);
+  automaton_walk_from(
+      init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
+        automaton_set_location_final(r, image, false);
+        SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
+          AutomataTransition_ptr t = automaton_trans(it);
+          automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
+          if (!AutomataLoc_is_final(end_of(t))) continue;
+          const int algo = AutomataAlgoChooser_choose_from_trans(chooser, manager, t);
+          if (algo == AUTOMATA_LABEL_BASED) {
+            SLIST_FOREACH(firsts, j) {
+              AutomataTransition_ptr u = automaton_trans(j);
+              AutomataLabel_ptr both = AutomataLabel_intersection(label_of(t), label_of(u));
+              if (AutomataLabel_is_sat(both)) {
+                automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)),
+                                         both);
+              } else {
+                AutomataLabel_destroy(both);
+              }
+            }
+          } else if (algo == AUTOMATA_ALPHABET_BASED) {
+            Set_t letters = alphabet_of(manager, chooser);
+            for (Set_Iterator_t l = Set_GetFirstIter(letters); !Set_IsEndIter(l);
+                 l = Set_GetNextIter(l)) {
+              node_ptr m = Set_GetMember(letters, l);
+              if (!AutomataLabel_is_model(label_of(t), m)) continue;
+              SLIST_FOREACH(firsts, j) {
+                AutomataTransition_ptr u = automaton_trans(j);
+                if (!AutomataLabel_is_model(label_of(u), m)) continue;
+                automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)),
+                                         automaton_label_of(manager, r, m));
+              }
+            }
+            Set_ReleaseSet(letters);
           } else {
-            AutomataLabel_destroy(both);
+            automata_error_unknown_algorithm_type(errmgr, algo);
           }
         }
-      } else if (algo == AUTOMATA_ALPHABET_BASED) {
-        Set_t letters = alphabet_of(manager, chooser);
-        for (Set_Iterator_t l = Set_GetFirstIter(letters); !Set_IsEndIter(l);
-             l = Set_GetNextIter(l)) {
-          node_ptr m = Set_GetMember(letters, l);
-          if (!AutomataLabel_is_model(label_of(t), m)) continue;
-          SLIST_FOREACH(firsts, j) {
-            AutomataTransition_ptr u = automaton_trans(j);
-            if (!AutomataLabel_is_model(label_of(u), m)) continue;
-            automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)),
-                                     automaton_label_of(manager, r, m));
-          }
-        }
-        Set_ReleaseSet(letters);
-      } else {
-        automata_error_unknown_algorithm_type(errmgr, algo);
-      }
-    }
-    automaton_update_type_and_complete(r, manager, image);
-  }
-  Slist_destroy(work);
+        automaton_update_type_and_complete(r, manager, image);
+      });
   AutomataAlgoChooser_destroy(chooser);
   AutomataLocHash_destroy(map);
   Automaton_ptr res = r->prune_non_accepting_paths(manager, r);
@@ -389,11 +378,7 @@ Automaton_ptr automaton_reverse(AutomataManager_ptr manager, Automaton_ptr a) {
   automaton_add_loc(rb, start);
   AutomataLocHash_ptr map = AutomataLocHash_create();
   AutomataLocHash_insert(map, init_of(a), start);
-  Slist_ptr work = Slist_create();
-  Slist_push(work, init_of(a));
-  while (!Slist_is_empty(work)) {
-    auto x = static_cast<AutomataLoc_ptr>(Slist_pop(work));
-    AutomataLoc_ptr c = AutomataLocHash_find(map, x);
+  automaton_walk_from(init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr c, Slist_ptr work) {
     SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
       AutomataTransition_ptr t = automaton_trans(it);
       AutomataLoc_ptr e = end_of(t);
@@ -407,8 +392,7 @@ Automaton_ptr automaton_reverse(AutomataManager_ptr manager, Automaton_ptr a) {
       automaton_add_transition(manager, rinit, c, AutomataLabel_copy(label_of(t)));
       if (image != start) automaton_set_location_final(r, image, false);
     }
-  }
-  Slist_destroy(work);
+  });
   AutomataLocHash_destroy(map);
   Automaton_ptr res = r->prune(manager, r);
   Automaton_destroy(r);

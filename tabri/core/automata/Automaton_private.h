@@ -5,8 +5,8 @@
 
 #include "tabri/core/automata/AbstractAutomaton_private.h"
 #include "tabri/core/automata/Automaton.h"
+#include "tabri/core/automata/utils/AutomataLocHash.h"
 
-typedef struct AutomataLocHash_TAG* AutomataLocHash_ptr;
 typedef struct ErrorMgr_TAG* ErrorMgr_ptr;
 typedef struct AutomataLabel_TAG* AutomataLabel_ptr;
 
@@ -108,6 +108,20 @@ void automaton_add_transition(AutomataManager_ptr manager, AutomataLoc_ptr from,
 // The type and completeness of a two-operand result.
 void automaton_binary_type_complete(AutomataManager_ptr manager, Automaton_ptr result,
                                     Automaton_ptr a, Automaton_ptr b);
+
+// Pops source locations from a work list that starts with start, handing
+// each one, its image in map and the work list to visit, which pushes the
+// locations still to visit.
+template <typename Visit>
+void automaton_walk_from(AutomataLoc_ptr start, AutomataLocHash_ptr map, Visit&& visit) {
+  Slist_ptr work = Slist_create();
+  Slist_push(work, start);
+  while (!Slist_is_empty(work)) {
+    auto x = static_cast<AutomataLoc_ptr>(Slist_pop(work));
+    visit(x, AutomataLocHash_find(map, x), work);
+  }
+  Slist_destroy(work);
+}
 
 inline AutomataTransition_ptr automaton_trans(Siter it) {
   return static_cast<AutomataTransition_ptr>(Siter_element(it));
