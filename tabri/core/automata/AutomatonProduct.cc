@@ -88,6 +88,19 @@ Automaton_ptr kleene_plus(AutomataManager_ptr manager, Automaton_ptr a) {
   return r;
 }
 
+// The start of a construction that reads a word of a and then one of b:
+// a's initial location stands for the result's, and everything b reaches
+// from its initial location is copied, without b's first transitions.
+Automaton_ptr sequence_start(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b,
+                             AutomataLocHash_ptr map) {
+  Automaton_ptr r = Automaton_create_empty(manager);
+  automaton_set_location_final(r, init_of(r), AutomataLoc_is_final(init_of(a)));
+  automaton_binary_type_complete(manager, r, a, b);
+  AutomataLocHash_insert(map, init_of(a), init_of(r));
+  automaton_copy_from_initial_loc(r, b, map, true, automaton_errors(manager));
+  return r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -237,14 +250,9 @@ Automaton_ptr automaton_and(AutomataManager_ptr manager, Automaton_ptr a, Automa
 
 Automaton_ptr automaton_concatenation(AutomataManager_ptr manager, Automaton_ptr a,
                                       Automaton_ptr b) {
-  Automaton_ptr r = Automaton_create_empty(manager);
-  AutomataLoc_ptr rinit = init_of(r);
-  automaton_set_location_final(r, rinit, AutomataLoc_is_final(init_of(a)));
-  automaton_binary_type_complete(manager, r, a, b);
-  ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataLocHash_ptr map = AutomataLocHash_create();
-  AutomataLocHash_insert(map, init_of(a), rinit);
-  automaton_copy_from_initial_loc(r, b, map, true, errmgr);
+  Automaton_ptr r = sequence_start(manager, a, b, map);
+  ErrorMgr_ptr errmgr = automaton_errors(manager);
   const bool b_empty_word = AutomataLoc_is_final(init_of(b));
   const bool keep_complete = AutomataManager_is_keep_complete(manager);
   automaton_walk_from(
@@ -311,14 +319,9 @@ Automaton_ptr automaton_kleene_star(AutomataManager_ptr manager, Automaton_ptr a
 
 Automaton_ptr automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b) {
   automaton_check_algorithm_type(manager);
-  Automaton_ptr r = Automaton_create_empty(manager);
-  AutomataLoc_ptr rinit = init_of(r);
-  automaton_set_location_final(r, rinit, AutomataLoc_is_final(init_of(a)));
-  automaton_binary_type_complete(manager, r, a, b);
-  ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataLocHash_ptr map = AutomataLocHash_create();
-  AutomataLocHash_insert(map, init_of(a), rinit);
-  automaton_copy_from_initial_loc(r, b, map, true, errmgr);
+  Automaton_ptr r = sequence_start(manager, a, b, map);
+  ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataAlgoChooser_ptr chooser = AutomataAlgoChooser_create();
   AutomataAlgoChooser_set_permanent_location(chooser, manager, init_of(b));
   Slist_ptr firsts = AutomataLoc_get_transitions(init_of(b));
