@@ -238,3 +238,20 @@ TEST_F(AutomataLabelTest, TextForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hybrid label's expression comes from its parts, and hybrid labels
+// cannot be combined: both stop the program as faults of the caller.
+TEST_F(AutomataLabelTest, HybridLabelsRefuseExpressionsAndCombinators) {
+  EXPECT_EXIT(automata_create_label_from_expr(AUTOMATA_HYBRID_LABEL, enc, a),
+              testing::ExitedWithCode(4), "reached invalid code");
+  EXPECT_EXIT(automata_create_combinator(AUTOMATA_HYBRID_LABEL, enc), testing::ExitedWithCode(4),
+              "reached invalid code");
+  AutomataLabel_ptr base = AutomataLabel_create_from_expr(a);
+  EXPECT_EQ(AutomataLabel_get_expr(base), a);
+  EXPECT_EXIT(AutomataLabel_is_sat(base), testing::ExitedWithCode(4), "reached invalid code");
+  AutomataLabel_destroy(base);
+}
+
+}  // namespace
