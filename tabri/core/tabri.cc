@@ -1,6 +1,7 @@
 #include "tabri/core/tabri.h"
 
 #include "tabri/core/aig/aig.h"
+#include "tabri/core/automata/automata.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/ctp/ctp.h"
@@ -36,6 +37,7 @@ struct Package {
 const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
     {Aig_init, Aig_quit},
+    {Automata_init, Automata_quit},
     {GR_init, GR_quit},
     {TabriHrc_init, TabriHrc_quit},
     {Invgen_init, Invgen_quit},
