@@ -1,5 +1,6 @@
 #include "fenk/core/fenk.h"
 
+#include "fenk/core/diag/diag.h"
 #include "fenk/core/fe/fe.h"
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saMonitors.h"
@@ -12,11 +13,13 @@
 
 void FENK_init(KorvuEnv_ptr env) {
   Sa_Init(env);
+  Diag_Init(env);
   FE_init(env);
 }
 
 void FENK_quit(KorvuEnv_ptr env) {
   FE_quit(env);
+  Diag_Shutdown(env);
   Sa_End(env);
 }
 
