@@ -31,8 +31,8 @@ TEST_F(DiagObservableTest, LinesGiveNamesCostsAndActivations) {
     Diag_Observable_destroy(o);
   }
   // A cost above the 32-bit range is an invalid line; only a blank splits.
-  for (const char* bad : {"a.b 0", "a.b -1", "a.b 5x", "a.b 2147483648", "twin_L.a", "8a",
-                          "a\t5"}) {
+  for (const char* bad :
+       {"a.b 0", "a.b -1", "a.b 5x", "a.b 2147483648", "twin_L.a", "8a", "a\t5"}) {
     std::vector<char> line(bad, bad + strlen(bad) + 1);
     EXPECT_EQ(Diag_Observable_create(env, line.data()), nullptr) << bad;
   }
@@ -86,7 +86,8 @@ TEST_F(DiagObservableTest, ObservablesAreCheckedInTheFlatTwinPlant) {
     const char *text, *message;
   } cases[] = {
       {"alarm\nd\n", ""},
-      {"alarm\nnope\n", "Error: Observable not found in model (nope).\nInvalid observable at line 2.\n"},
+      {"alarm\nnope\n",
+       "Error: Observable not found in model (nope).\nInvalid observable at line 2.\n"},
       {"di\n",
        "Error: DEFINEs depending on input variables (twin_L.di/di) are not supported as "
        "observables.\nInvalid observable at line 1.\n"},

@@ -102,8 +102,7 @@ TEST_F(DiagTwinPlantTest, StutterGuardsFollowTheCopyAConstraintMentions) {
     EXPECT_EQ(str(add_stutter_constraints(env, e)), c.guarded) << c.constraint;
   }
   node_ptr both = NodeMgr_find_node(nodes(), AND, name("twin_L.x"), name("y"));
-  EXPECT_EQ(str(add_stutter_constraints(env, both)),
-            "((stutter_L | twin_L.x) & (stutter_R | y))");
+  EXPECT_EQ(str(add_stutter_constraints(env, both)), "((stutter_L | twin_L.x) & (stutter_R | y))");
 }
 
 // A build that fails once the hierarchy is flattened leaves a changed model:

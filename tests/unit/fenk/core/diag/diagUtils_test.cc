@@ -28,9 +28,9 @@ TEST_F(DiagUtilsTest, AtomAndDotNameValidity) {
   const struct {
     const char* text;
     bool valid;
-  } atoms[] = {{"8", false},     {"-", false},          {"$", false},      {"#", false},
-               {"a!", false},    {"_-$#", true},        {"\"\"", true},    {"\"!?, ;\"", true},
-               {"\"\"\"", false}, {"\"\"\"\"", false}, {"twin_L", true},  {"a1", true}};
+  } atoms[] = {{"8", false},      {"-", false},        {"$", false},     {"#", false},
+               {"a!", false},     {"_-$#", true},      {"\"\"", true},   {"\"!?, ;\"", true},
+               {"\"\"\"", false}, {"\"\"\"\"", false}, {"twin_L", true}, {"a1", true}};
   for (const auto& c : atoms) EXPECT_EQ(atom_name_is_valid(atom(c.text)), c.valid) << c.text;
   EXPECT_FALSE(atom_name_is_valid(nullptr));
   EXPECT_TRUE(is_twin_tag(atom("twin_L")));
@@ -40,9 +40,8 @@ TEST_F(DiagUtilsTest, AtomAndDotNameValidity) {
 
   EXPECT_FALSE(dot_name_is_valid(name("a.twin_L.c.d")));
   EXPECT_TRUE(dot_name_is_valid(name("twin_L.a.c.d")));
-  EXPECT_TRUE(dot_name_is_valid(NodeMgr_find_node(nodes(), BIT, name("a"),
-                                                  NodeMgr_find_node(nodes(), NUMBER, nullptr,
-                                                                    nullptr))));
+  EXPECT_TRUE(dot_name_is_valid(NodeMgr_find_node(
+      nodes(), BIT, name("a"), NodeMgr_find_node(nodes(), NUMBER, nullptr, nullptr))));
   EXPECT_FALSE(dot_name_is_valid(atom("a")));
   EXPECT_FALSE(dot_name_is_valid(nullptr));
 }
@@ -87,8 +86,8 @@ TEST_F(DiagUtilsTest, AssignmentTargetsCompareAndOddKindsFailTheCommand) {
   EXPECT_FALSE(assign_ids_are_equal(env, x, nullptr));
   EXPECT_TRUE(assign_ids_are_equal(env, next_x, NodeMgr_find_node(nodes(), NEXT, x, nullptr)));
   EXPECT_FALSE(assign_ids_are_equal(env, next_x, x));
-  EXPECT_FALSE(assign_ids_are_equal(env, next_x, NodeMgr_find_node(nodes(), NEXT, name("y"),
-                                                                   nullptr)));
+  EXPECT_FALSE(
+      assign_ids_are_equal(env, next_x, NodeMgr_find_node(nodes(), NEXT, name("y"), nullptr)));
   // A kind no assignment target has is an error of the command, not a stop.
   node_ptr sum = NodeMgr_find_node(nodes(), PLUS, x, x);
   bool equal = true;
@@ -100,8 +99,11 @@ TEST_F(DiagUtilsTest, AssignmentTargetsCompareAndOddKindsFailTheCommand) {
 TEST_F(DiagUtilsTest, TrimAndStripComments) {
   const struct {
     const char *in, *out;
-  } cases[] = {{" \t\n\v\f\r", ""},  {" \na1 d \t", "a1 d"}, {" a", "a"},
-               {" -- a ", "-- a"}, {"abcd", "abcd"}};
+  } cases[] = {{" \t\n\v\f\r", ""},
+               {" \na1 d \t", "a1 d"},
+               {" a", "a"},
+               {" -- a ", "-- a"},
+               {"abcd", "abcd"}};
   for (const auto& c : cases) {
     std::vector<char> text(c.in, c.in + strlen(c.in) + 1);
     EXPECT_STREQ(trim(text.data()), c.out) << c.in;

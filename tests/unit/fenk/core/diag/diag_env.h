@@ -36,9 +36,9 @@ class DiagEnvTest : public SaEnvTest {
     size_t start = 0;
     while (true) {
       const size_t dot = text.find('.', start);
-      n = NodeMgr_find_node(nodes(), DOT, n,
-                            atom(text.substr(start, dot == std::string::npos ? dot : dot - start)
-                                     .c_str()));
+      n = NodeMgr_find_node(
+          nodes(), DOT, n,
+          atom(text.substr(start, dot == std::string::npos ? dot : dot - start).c_str()));
       if (dot == std::string::npos) return n;
       start = dot + 1;
     }
