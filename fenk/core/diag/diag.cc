@@ -9,6 +9,7 @@
 #include "fenk/core/diag/DiagCondition.h"
 #include "fenk/core/diag/DiagObservable.h"
 #include "fenk/core/diag/TraceDiag.h"
+#include "fenk/core/diag/diagSensors.h"
 #include "fenk/core/diag/diagUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -54,6 +55,7 @@ void Diag_Init(KorvuEnv_ptr env) {
 }
 
 void Diag_Shutdown(KorvuEnv_ptr env) {
+  Diag_release_simplified_twin_plant(env);
   if (KorvuEnv_has_value(env, DIAG_TWIN_PLANT_PARAMS)) {
     auto* params =
         static_cast<DiagTwinPlantParams*>(KorvuEnv_remove_value(env, DIAG_TWIN_PLANT_PARAMS));
