@@ -44,19 +44,6 @@ struct Diag_Condition_TAG {
   node_ptr ltl_context_right;
 };
 
-static SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-static ExprMgr_ptr expr_mgr(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-static node_ptr name_of(KorvuEnv_ptr env, const char* text) {
-  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, text));
-}
-
 Diag_Condition_ptr Diag_Condition_create() {
   auto* self = ALLOC(Diag_Condition_TAG, 1);
   self->number = -1;
@@ -164,7 +151,7 @@ static std::vector<node_ptr> elements(NodeList_ptr list) {
 
 void Diag_Condition_print(Diag_Condition_ptr self, KorvuEnv_ptr env) {
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = wff_printer(env);
+  MasterPrinter_ptr printer = diag_printer(env);
   StreamMgr_print_output(streams, "Condition %d\n", self->number);
   StreamMgr_nprint_output(streams, printer, "condition_left: '%N'\n", self->condition_left);
   StreamMgr_nprint_output(streams, printer, "condition_right: '%N'\n", self->condition_right);
@@ -183,7 +170,7 @@ node_ptr get_monitor_name(KorvuEnv_ptr env, int condition_number, int restrictio
                           char side) {
   const std::string text = "have_monitor_" + std::to_string(condition_number) + "_" +
                            std::to_string(restriction_index) + "_" + side;
-  return name_of(env, text.c_str());
+  return diag_name(env, text.c_str());
 }
 
 node_ptr double_to_real_node(KorvuEnv_ptr env, double x) {
@@ -202,7 +189,7 @@ node_ptr parse_ltl_prop_to_expr(KorvuEnv_ptr env, const char* text) {
   if (!built || prop == nullptr) return nullptr;
   node_ptr expr = nullptr;
   const bool flattened = ErrorMgr_protect(
-      node_env_error_mgr(env), [&] { expr = Prop_get_flattened_expr(prop, symb_table(env)); });
+      node_env_error_mgr(env), [&] { expr = Prop_get_flattened_expr(prop, diag_symb_table(env)); });
   Prop_destroy(prop);
   return flattened ? expr : nullptr;
 }
@@ -211,17 +198,17 @@ node_ptr parse_ltl_prop_to_expr(KorvuEnv_ptr env, const char* text) {
 // integer part otherwise.
 static node_ptr delay_bound(KorvuEnv_ptr env, double delay, bool real) {
   if (real) return double_to_real_node(env, delay);
-  return ExprMgr_number(expr_mgr(env), static_cast<int>(delay));
+  return ExprMgr_number(diag_expr_mgr(env), static_cast<int>(delay));
 }
 
 void setup_delay_counter(KorvuEnv_ptr env, node_ptr tle, node_ptr delta_t, double delay) {
-  SymbTable_ptr st = symb_table(env);
-  ExprMgr_ptr exprs = expr_mgr(env);
+  SymbTable_ptr st = diag_symb_table(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
   SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
-  node_ptr c = name_of(env, DIAG_DELAY_COUNTER);
-  node_ptr r = name_of(env, DIAG_DELAY_COUNTER_RND);
+  node_ptr c = diag_name(env, DIAG_DELAY_COUNTER);
+  node_ptr r = diag_name(env, DIAG_DELAY_COUNTER_RND);
   const bool real = delta_t != nullptr && SymbTable_contains_infinite_precision_variables(st);
   node_ptr d = delay_bound(env, delay, real);
   SymbType_ptr type =
@@ -254,15 +241,15 @@ void setup_delay_counter(KorvuEnv_ptr env, node_ptr tle, node_ptr delta_t, doubl
 
 node_ptr create_invar_verification_formula(KorvuEnv_ptr env, node_ptr counter, node_ptr history,
                                            double delay) {
-  ExprMgr_ptr exprs = expr_mgr(env);
-  const bool real = SymbTable_contains_infinite_precision_variables(symb_table(env));
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  const bool real = SymbTable_contains_infinite_precision_variables(diag_symb_table(env));
   node_ptr below = ExprMgr_lt(exprs, counter, delay_bound(env, delay, real));
   return history == nullptr ? below : ExprMgr_implies(exprs, history, below);
 }
 
 node_ptr create_ltl_verification_formula(KorvuEnv_ptr env, node_ptr tle, node_ptr history,
                                          double delay) {
-  ExprMgr_ptr exprs = expr_mgr(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr p = history != nullptr ? history : ExprMgr_true(exprs);
   if (delay == -1.0) {
@@ -280,11 +267,11 @@ node_ptr create_ltl_verification_formula(KorvuEnv_ptr env, node_ptr tle, node_pt
 int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint_restrictions,
                            bool invariant, double delay) {
   DiagTwinPlantParams* params = Diag_get_twin_plant_params(env);
-  SymbTable_ptr st = symb_table(env);
-  ExprMgr_ptr exprs = expr_mgr(env);
+  SymbTable_ptr st = diag_symb_table(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = wff_printer(env);
+  MasterPrinter_ptr printer = diag_printer(env);
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 2);
   const bool stuttering = params->asynchronous || params->obs_history;
   for (node_ptr c : elements(self->contexts)) FlatHierarchy_add_invar(fh, c);
@@ -310,9 +297,9 @@ int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint
     node_ptr right_trigger = joint_restrictions ? ExprMgr_and(exprs, l, r) : r;
     if (stuttering) {
       left_trigger =
-          ExprMgr_and(exprs, left_trigger, ExprMgr_not(exprs, name_of(env, "stutter_L")));
+          ExprMgr_and(exprs, left_trigger, ExprMgr_not(exprs, diag_name(env, "stutter_L")));
       right_trigger =
-          ExprMgr_and(exprs, right_trigger, ExprMgr_not(exprs, name_of(env, "stutter_R")));
+          ExprMgr_and(exprs, right_trigger, ExprMgr_not(exprs, diag_name(env, "stutter_R")));
     }
     auto monitor_step = [&](node_ptr trigger, node_ptr m) {
       node_ptr next_m = ExprMgr_next(exprs, m, st);
@@ -329,24 +316,19 @@ int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint
   if (ml_prev != nullptr) tle = ExprMgr_and(exprs, ExprMgr_and(exprs, tle, ml_prev), mr_prev);
   self->tle = tle;
 
-  const char* delta_t = Diag_get_delta_t(env);
   if (invariant) {
-    node_ptr dt = nullptr;
-    if (*delta_t != '\0') {
-      dt = attach_twin_tag(node_env_node_mgr(env), build_dot_name_from_string(env, delta_t),
-                           sym_intern(env, DIAG_TWIN_L));
-    }
+    node_ptr dt = Diag_get_delta_t_left_name(env);
     setup_delay_counter(env, tle, dt, delay);
-    params->delay_counter = name_of(env, DIAG_DELAY_COUNTER);
+    params->delay_counter = diag_name(env, DIAG_DELAY_COUNTER);
     params->delay = delay;
   }
   if (!params->c1c2_synthesis) {
-    node_ptr history = params->obs_history ? name_of(env, DIAG_OBS_HISTORY_NAME) : nullptr;
+    node_ptr history = params->obs_history ? diag_name(env, DIAG_OBS_HISTORY_NAME) : nullptr;
     node_ptr formula = nullptr;
     Prop_Type type = Prop_Ltl;
     if (invariant) {
-      formula =
-          create_invar_verification_formula(env, name_of(env, DIAG_DELAY_COUNTER), history, delay);
+      formula = create_invar_verification_formula(env, diag_name(env, DIAG_DELAY_COUNTER), history,
+                                                  delay);
       if (verbose) StreamMgr_nprint_error(streams, printer, "invar formula: '%N'\n", formula);
       type = Prop_Invar;
     } else {
@@ -397,8 +379,7 @@ int Diag_load_conditions(KorvuEnv_ptr env, const DiagLoadOptions* options) {
       if (result != 0) break;
     }
   }
-  refresh_global_flat_hierarchy(
-      env, static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)));
+  refresh_global_flat_hierarchy(env, diag_symb_table(env));
   Diag_get_progress(env)->conditions_loaded = true;
   return result;
 }

@@ -30,10 +30,6 @@ struct Diag_Observable_TAG {
   int cost;
 };
 
-static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 // The cost text: digits only, a value from 1 to INT_MAX (a larger value is
 // an invalid line); 0 when the text is not such a cost.
 static int parse_cost(const char* text) {
@@ -108,7 +104,7 @@ int Diag_Observable_get_cost(Diag_Observable_ptr self) {
 
 bool Diag_Observable_is_valid(Diag_Observable_ptr self, KorvuEnv_ptr env, SymbTable_ptr st) {
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = wff_printer(env);
+  MasterPrinter_ptr printer = diag_printer(env);
   for (node_ptr tagged : {self->twinL_name, self->twinR_name}) {
     if (!SymbTable_is_symbol_declared(st, tagged)) {
       StreamMgr_nprint_error(streams, printer, "Error: Observable not found in model (%N).\n",
@@ -168,7 +164,7 @@ Slist_ptr Diag_parseObservablesFile(KorvuEnv_ptr env, const char* path, bool che
     return nullptr;
   }
   const bool check = check_in_model && cmp_struct_get_flatten_hrc(Compile_get_state(env)) != 0;
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = diag_symb_table(env);
   Slist_ptr result = Slist_create();
   auto fail = [&]() -> Slist_ptr {
     fclose(file);

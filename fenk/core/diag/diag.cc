@@ -99,6 +99,14 @@ const char* Diag_get_delta_t(KorvuEnv_ptr env) {
   return params == nullptr || params->delta_t == nullptr ? "" : params->delta_t;
 }
 
+node_ptr Diag_get_delta_t_left_name(KorvuEnv_ptr env) {
+  const char* delta_t = Diag_get_delta_t(env);
+  if (*delta_t == '\0') return nullptr;
+  node_ptr plain = build_dot_name_from_string(env, delta_t);
+  if (plain == nullptr) return nullptr;
+  return attach_twin_tag(node_env_node_mgr(env), plain, sym_intern(env, DIAG_TWIN_L));
+}
+
 void Diag_set_delta_t(KorvuEnv_ptr env, const char* name) {
   DiagTwinPlantParams* params = Diag_get_twin_plant_params(env);
   FREE(params->delta_t);
@@ -109,8 +117,7 @@ void Diag_set_delta_t(KorvuEnv_ptr env, const char* name) {
 // Diagnosis order
 
 static std::string printed(KorvuEnv_ptr env, node_ptr name) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  char* text = sprint_node(printer, name);
+  char* text = sprint_node(diag_printer(env), name);
   std::string result(text);
   FREE(text);
   return result;

@@ -54,6 +54,9 @@ DiagProgress* Diag_get_progress(KorvuEnv_ptr env);
 int Diag_get_trace_plugin_index(KorvuEnv_ptr env);
 // The delta_t name of the parameters, "" when absent.
 const char* Diag_get_delta_t(KorvuEnv_ptr env);
+// The delta_t name with the twin_L tag; null when delta_t is empty or not a
+// valid dotted name (reported).
+node_ptr Diag_get_delta_t_left_name(KorvuEnv_ptr env);
 // Replaces the delta_t text (copied; null clears it).
 void Diag_set_delta_t(KorvuEnv_ptr env, const char* name);
 

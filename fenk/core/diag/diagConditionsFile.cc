@@ -39,14 +39,6 @@ const LdcTag kLongTags[] = {{"CONDITION_L ", DIAG_LDC_CONDITION_L},
 const LdcTag kShortTags[] = {{"CONTEXT_L ", DIAG_LDC_CONTEXT_L},
                              {"CONTEXT_R ", DIAG_LDC_CONTEXT_R}};
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
-node_ptr copy_context(KorvuEnv_ptr env, const char* tag) {
-  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, tag));
-}
-
 // The expression of a simple-expression text flattened in the copy; null
 // when it does not parse, flatten or type check.
 node_ptr read_in_copy(KorvuEnv_ptr env, const char* text, const char* tag) {
@@ -57,12 +49,12 @@ node_ptr read_in_copy(KorvuEnv_ptr env, const char* text, const char* tag) {
         node_get_type(tree) != SIMPWFF) {
       return;
     }
-    SymbTable_ptr st = symb_table(env);
+    SymbTable_ptr st = diag_symb_table(env);
     // The reader wraps the expression in an empty context, which would
     // override the copy's.
     node_ptr expr = car(tree);
     if (expr != nullptr && node_get_type(expr) == CONTEXT) expr = cdr(expr);
-    node_ptr flat = Compile_FlattenSexp(st, expr, copy_context(env, tag));
+    node_ptr flat = Compile_FlattenSexp(st, expr, diag_name(env, tag));
     if (TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), flat, nullptr)) {
       result = flat;
     }
@@ -276,11 +268,8 @@ bool preconditions_for_LDC_are_met(KorvuEnv_ptr env, const char* path,
                             "counting a delta_t.\n");
       return false;
     }
-    node_ptr plain = build_dot_name_from_string(env, delta_t);
-    node_ptr tagged = plain == nullptr ? nullptr
-                                       : attach_twin_tag(node_env_node_mgr(env), plain,
-                                                         sym_intern(env, DIAG_TWIN_L));
-    SymbTable_ptr st = symb_table(env);
+    node_ptr tagged = Diag_get_delta_t_left_name(env);
+    SymbTable_ptr st = diag_symb_table(env);
     if (tagged == nullptr || !SymbTable_is_symbol_var(st, tagged) ||
         !SymbType_is_real(SymbTable_get_var_type(st, tagged))) {
       StreamMgr_print_error(streams,

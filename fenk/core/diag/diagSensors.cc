@@ -6,6 +6,7 @@
 #include "fenk/core/diag/DiagCondition.h"
 #include "fenk/core/diag/DiagObservable.h"
 #include "fenk/core/diag/diag.h"
+#include "fenk/core/diag/diagUtils.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -28,9 +29,6 @@
 // machine uses it until the package shuts down.
 #define DIAG_SIMPLIFIED_SYMB_TABLE "ediagsimplifiedst"
 
-static ExprMgr_ptr expr_mgr(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 static BddEnc_ptr bdd_enc(KorvuEnv_ptr env) {
   return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
 }
@@ -135,7 +133,7 @@ static Slist_ptr conditions_of(KorvuEnv_ptr env) {
 }
 
 node_ptr get_tle_disjunct(KorvuEnv_ptr env) {
-  ExprMgr_ptr exprs = expr_mgr(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   node_ptr result = nullptr;
   for (Siter it = Slist_first(conditions_of(env)); !Siter_is_end(it); it = Siter_next(it)) {
     node_ptr tle = Diag_Condition_get_tle(static_cast<Diag_Condition_ptr>(Siter_element(it)));
@@ -147,7 +145,7 @@ node_ptr get_tle_disjunct(KorvuEnv_ptr env) {
 node_ptr get_ltl_context_conjunct(KorvuEnv_ptr env) {
   auto* top = static_cast<Diag_Condition_ptr>(Slist_top(conditions_of(env)));
   if (!Diag_Condition_has_ltl_context(top)) return nullptr;
-  return ExprMgr_and(expr_mgr(env), Diag_Condition_get_ltl_context_left(top),
+  return ExprMgr_and(diag_expr_mgr(env), Diag_Condition_get_ltl_context_left(top),
                      Diag_Condition_get_ltl_context_right(top));
 }
 
@@ -195,7 +193,7 @@ double count_states(DDMgr_ptr dd, BddEnc_ptr enc, bdd_ptr bdd) {
 }
 
 bool tle_needs_rewriting(KorvuEnv_ptr env, node_ptr tle) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = diag_symb_table(env);
   node_ptr expanded = Compile_FlattenSexpExpandDefine(st, tle, nullptr);
   Set_t deps = Formula_GetDependenciesByType(
       st, expanded, nullptr,
@@ -206,9 +204,8 @@ bool tle_needs_rewriting(KorvuEnv_ptr env, node_ptr tle) {
 }
 
 bool trace_has_loopback(KorvuEnv_ptr env, Trace_ptr trace, bool check_history) {
-  node_ptr h = NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
-                                 sym_intern(env, DIAG_OBS_HISTORY_NAME));
-  ExprMgr_ptr exprs = expr_mgr(env);
+  node_ptr h = diag_name(env, DIAG_OBS_HISTORY_NAME);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   bool loop = false;
   for (TraceIter step = Trace_first_iter(trace); step != nullptr && !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {
@@ -281,7 +278,7 @@ int Diag_printSensorConfigs(KorvuEnv_ptr env, DiagSynthData* data, bdd_ptr confi
   StreamMgr_ptr streams = node_env_streams(env);
   BddEnc_ptr enc = bdd_enc(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = diag_printer(env);
   const double n = bdd_count_minterm(dd, configurations, data->sensor_var_count);
   if (n > 2147483647.0) {
     StreamMgr_print_output(streams, "Integer overflow in function diag_show_sensor_configs\n\n");

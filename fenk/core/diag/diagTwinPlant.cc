@@ -38,22 +38,8 @@
 static const char kMainModuleLine[] = "MODULE main VAR twin_L : twin; twin_R : twin;";
 static const char kTempPattern[] = "XXXXXXXXXXXX";
 
-static SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-static ExprMgr_ptr expr_mgr(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 FlatHierarchy_ptr Diag_get_flat_hierarchy(KorvuEnv_ptr env) {
   return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-}
-
-static node_ptr name_of(KorvuEnv_ptr env, const char* text) {
-  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, text));
 }
 
 static bool atom_is(node_ptr atom, const char* text) {
@@ -264,7 +250,7 @@ node_ptr get_twinplant_context(KorvuEnv_ptr, node_ptr expression) {
 node_ptr add_stutter_constraints(KorvuEnv_ptr env, node_ptr constraint) {
   if (constraint == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = expr_mgr(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   if (node_get_type(constraint) == AND || node_get_type(constraint) == CONS) {
     return NodeMgr_find_node(nodes, node_get_type(constraint),
                              add_stutter_constraints(env, car(constraint)),
@@ -272,7 +258,7 @@ node_ptr add_stutter_constraints(KorvuEnv_ptr env, node_ptr constraint) {
   }
   node_ptr tag = get_twinplant_context(env, constraint);
   const char* stutter = atom_is(tag, DIAG_TWIN_L) ? "stutter_L" : "stutter_R";
-  return ExprMgr_implies(exprs, ExprMgr_not(exprs, name_of(env, stutter)), constraint);
+  return ExprMgr_implies(exprs, ExprMgr_not(exprs, diag_name(env, stutter)), constraint);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,9 +275,9 @@ static std::vector<Diag_Observable_ptr> observables_of(DiagTwinPlantParams* para
 }
 
 static bool check_observables(KorvuEnv_ptr env, DiagTwinPlantParams* params) {
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = diag_symb_table(env);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = wff_printer(env);
+  MasterPrinter_ptr printer = diag_printer(env);
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
   for (Diag_Observable_ptr o : observables_of(params)) {
     node_ptr tagged = Diag_Observable_get_twinL_name(o);
@@ -331,14 +317,12 @@ static node_ptr check_delta_t(KorvuEnv_ptr env, bool* ok) {
   StreamMgr_ptr streams = node_env_streams(env);
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 3);
   if (verbose) StreamMgr_print_output(streams, "parsing delta_t string '%s'\n", delta_t);
-  node_ptr plain = build_dot_name_from_string(env, delta_t);
-  node_ptr tagged = plain == nullptr ? nullptr
-                                     : attach_twin_tag(node_env_node_mgr(env), plain,
-                                                       sym_intern(env, DIAG_TWIN_L));
+  node_ptr tagged = Diag_get_delta_t_left_name(env);
   if (verbose && tagged != nullptr) {
-    StreamMgr_nprint_error(streams, wff_printer(env), "validating delta_t variable '%N'\n", tagged);
+    StreamMgr_nprint_error(streams, diag_printer(env), "validating delta_t variable '%N'\n",
+                           tagged);
   }
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = diag_symb_table(env);
   if (tagged == nullptr || !SymbTable_is_symbol_declared(st, tagged) ||
       !SymbTable_is_symbol_var(st, tagged)) {
     StreamMgr_print_error(streams,
@@ -377,12 +361,12 @@ static void declare_var(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr name, in
 
 static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) {
   FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
-  SymbTable_ptr st = symb_table(env);
-  ExprMgr_ptr exprs = expr_mgr(env);
+  SymbTable_ptr st = diag_symb_table(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
-  node_ptr sl = name_of(env, "stutter_L");
-  node_ptr sr = name_of(env, "stutter_R");
+  node_ptr sl = diag_name(env, "stutter_L");
+  node_ptr sr = diag_name(env, "stutter_R");
   declare_var(env, model, sl, STT_INPUT_VAR);
   declare_var(env, model, sr, STT_INPUT_VAR);
   FlatHierarchy_set_input(fh, add_stutter_constraints(env, FlatHierarchy_get_input(fh)));
@@ -408,7 +392,7 @@ static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) 
   }
   node_ptr both_move = ExprMgr_and(exprs, ExprMgr_not(exprs, sl), ExprMgr_not(exprs, sr));
   node_ptr one_moves = ExprMgr_or(exprs, ExprMgr_not(exprs, sl), ExprMgr_not(exprs, sr));
-  node_ptr h = name_of(env, DIAG_OBS_HISTORY_NAME);
+  node_ptr h = diag_name(env, DIAG_OBS_HISTORY_NAME);
   if (params->obs_history && !params->asynchronous) {
     FlatHierarchy_add_trans(fh, ExprMgr_implies(exprs, h, both_move));
   } else if (!params->obs_history) {
@@ -424,8 +408,8 @@ static void add_layer_observations(KorvuEnv_ptr env, const DiagTwinPlantParams* 
                                    SymbLayer_ptr layer, node_ptr delta_t, node_ptr* state_conj,
                                    node_ptr* input_conj) {
   FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
-  SymbTable_ptr st = symb_table(env);
-  ExprMgr_ptr exprs = expr_mgr(env);
+  SymbTable_ptr st = diag_symb_table(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
   const bool synthesis = params->c1c2_synthesis || params->asl_synthesis;
   const bool stuttering = params->obs_history || params->asynchronous;
   if (opt_verbose_level_gt(node_env_options(env), 2)) {
@@ -460,7 +444,7 @@ static void add_layer_observations(KorvuEnv_ptr env, const DiagTwinPlantParams* 
     const bool input = SymbTable_is_symbol_input_var(st, x);
     node_ptr eq = ExprMgr_equal(exprs, x, y, st);
     if (is_delta && stuttering) {
-      node_ptr any = ExprMgr_or(exprs, name_of(env, "stutter_L"), name_of(env, "stutter_R"));
+      node_ptr any = ExprMgr_or(exprs, diag_name(env, "stutter_L"), diag_name(env, "stutter_R"));
       node_ptr zero = ExprMgr_number(exprs, 0);
       FlatHierarchy_add_trans(fh, ExprMgr_implies(exprs, any, ExprMgr_equal(exprs, x, zero, st)));
       FlatHierarchy_add_trans(fh, ExprMgr_implies(exprs, any, ExprMgr_equal(exprs, y, zero, st)));
@@ -496,9 +480,9 @@ static void add_layer_observations(KorvuEnv_ptr env, const DiagTwinPlantParams* 
 
 static void add_history(KorvuEnv_ptr env, node_ptr state_conj, node_ptr input_conj) {
   FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
-  SymbTable_ptr st = symb_table(env);
-  ExprMgr_ptr exprs = expr_mgr(env);
-  node_ptr h = name_of(env, DIAG_OBS_HISTORY_NAME);
+  SymbTable_ptr st = diag_symb_table(env);
+  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  node_ptr h = diag_name(env, DIAG_OBS_HISTORY_NAME);
   declare_var(env, SymbTable_get_layer(st, MODEL_LAYER_NAME), h, STT_STATE_VAR);
   node_ptr next_h = ExprMgr_next(exprs, h, st);
   if (state_conj != nullptr) {
@@ -514,7 +498,7 @@ static void add_history(KorvuEnv_ptr env, node_ptr state_conj, node_ptr input_co
   } else {
     FlatHierarchy_add_invar(fh, h);
   }
-  node_ptr both_stop = ExprMgr_and(exprs, name_of(env, "stutter_L"), name_of(env, "stutter_R"));
+  node_ptr both_stop = ExprMgr_and(exprs, diag_name(env, "stutter_L"), diag_name(env, "stutter_R"));
   FlatHierarchy_add_trans(fh, ExprMgr_implies(exprs, ExprMgr_not(exprs, h), both_stop));
 }
 
@@ -534,7 +518,7 @@ static int complete_twin_plant(KorvuEnv_ptr env, DiagTwinPlantParams* params) {
   if (params->asynchronous || params->obs_history) add_stuttering(env, params);
   node_ptr state_conj = nullptr;
   node_ptr input_conj = nullptr;
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = diag_symb_table(env);
   NodeList_ptr layers = SymbTable_get_layers(st);
   std::vector<SymbLayer_ptr> ordered;
   for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);

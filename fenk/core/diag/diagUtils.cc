@@ -15,13 +15,28 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
 
 static const char* atom_text(node_ptr atom) {
   return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(atom)));
 }
 
-static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
+SymbTable_ptr diag_symb_table(KorvuEnv_ptr env) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+}
+ExprMgr_ptr diag_expr_mgr(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+MasterPrinter_ptr diag_printer(KorvuEnv_ptr env) {
   return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+node_ptr diag_name(KorvuEnv_ptr env, const char* text) {
+  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, text));
+}
+
+static bool is_number_kind(int kind) {
+  return kind == NUMBER || kind == NUMBER_UNSIGNED_WORD || kind == NUMBER_SIGNED_WORD ||
+         kind == NUMBER_FRAC || kind == NUMBER_REAL || kind == NUMBER_EXP;
 }
 
 node_ptr build_dot_name_from_string(KorvuEnv_ptr env, const char* text) {
@@ -182,6 +197,7 @@ void strip_comments(char* text) {
 }
 
 static const char* node_type_label(int kind) {
+  if (is_number_kind(kind)) return "NUMBER";
   switch (kind) {
     case TRANS:
       return "TRANS";
@@ -203,13 +219,6 @@ static const char* node_type_label(int kind) {
       return "COLON";
     case ATOM:
       return "ATOM";
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return "NUMBER";
     case IMPLIES:
       return "IMPLIES";
     case IFF:
@@ -268,26 +277,16 @@ void print_type_structure(KorvuEnv_ptr env, node_ptr node, int level) {
       print_type_structure(env, car(node), level + 2);
       return;
     case ATOM:
-      StreamMgr_nprint_output(streams, wff_printer(env), "ATOM (%N)\n", node);
+      StreamMgr_nprint_output(streams, diag_printer(env), "ATOM (%N)\n", node);
       return;
     default:
       break;
   }
   print_node_type(streams, node);
   StreamMgr_print_output(streams, "\n");
-  switch (node_get_type(node)) {
-    case FAILURE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return;
-    default:
-      print_type_structure(env, car(node), level + 2);
-      print_type_structure(env, cdr(node), level + 2);
-  }
+  if (node_get_type(node) == FAILURE || is_number_kind(node_get_type(node))) return;
+  print_type_structure(env, car(node), level + 2);
+  print_type_structure(env, cdr(node), level + 2);
 }
 
 bool diag_read_line(FILE* file, std::string* line, bool* too_long) {

@@ -19,6 +19,8 @@
 
 #include "korvu/core/node/node.h"
 
+typedef struct ExprMgr_TAG* ExprMgr_ptr;
+typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
 typedef struct NodeMgr_TAG* NodeMgr_ptr;
 typedef struct StreamMgr_TAG* StreamMgr_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
@@ -61,6 +63,13 @@ void strip_comments(char* text);
 // at the end of the file. *too_long tells a line over DIAG_MAX_LINE_LENGTH
 // characters (read to its end all the same).
 bool diag_read_line(FILE* file, std::string* line, bool* too_long);
+
+// The environment's symbol table, expression manager and expression printer.
+SymbTable_ptr diag_symb_table(KorvuEnv_ptr env);
+ExprMgr_ptr diag_expr_mgr(KorvuEnv_ptr env);
+MasterPrinter_ptr diag_printer(KorvuEnv_ptr env);
+// The one-component dotted name of a text (no check).
+node_ptr diag_name(KorvuEnv_ptr env, const char* text);
 
 void print_node_type(StreamMgr_ptr streams, node_ptr node);
 void print_type_structure(KorvuEnv_ptr env, node_ptr node, int level);
