@@ -14,8 +14,10 @@
    counterexample whenever the driver says not diagnosable.
 3. Random small models (a latching fault, up to four more Boolean state
    variables, random observables, contexts and a restriction): the LTL and
-   the invariant encodings agree with each other and with a brute force
-   over pairs of runs of the explicit state graph, for delays -1, 0 and 3
+   the invariant encodings agree with a brute force over pairs of runs of
+   the explicit state graph, for delays -1, 0 and 3 (the LTL one over the
+   runs that go on forever; without contexts every run does, and the two
+   encodings agree with each other)
    (observables of state and of input).
 """
 
@@ -201,30 +203,40 @@ def successors(spec, s):
         yield fail, tuple(sorted(t.items()))
 
 
-def brute_force(spec, delay):
+def brute_force(spec, delay, infinite):
     """True when diagnosable: no pair of runs, twin_L faulty and twin_R not at
     some step k (after both passed the restriction), with equal observations
-    up to step k + delay (forever for delay -1)."""
+    up to step k + delay (forever for delay -1). With infinite (the LTL
+    encoding), the pair must also go on forever in the twin plant: moving
+    on, or stopping both copies once the observations differ; a state
+    context can end a run and so hide a pair from the LTL check."""
     init = {"f": False}
     init.update(spec["inits"])
     s0 = tuple(sorted(init.items()))
 
-    def ok_state(sl, sr):
+    def in_context(sl):
+        return spec["ctx_l"] is None or ev(spec["ctx_l"], dict(sl))
+
+    def same(sl, sr):
         dl, dr = dict(sl), dict(sr)
-        if spec["ctx_l"] is not None and not ev(spec["ctx_l"], dl):
-            return False
         return all(dl[o] == dr[o] for o in spec["obs"] if o != "fail")
 
     def rest(s):
         return spec["restriction"] is None or ev(spec["restriction"], dict(s))
 
-    def step(p):
+    # Both copies move; yields (next pair, inputs observed alike).
+    def moves(p):
         sl, sr, ml, mr = p
         nml, nmr = ml or rest(sl), mr or rest(sr)
         for il, tl in successors(spec, dict(sl)):
             for ir, tr in successors(spec, dict(sr)):
-                if ok_state(tl, tr) and ("fail" not in spec["obs"] or il == ir):
-                    yield (tl, tr, nml, nmr)
+                if in_context(tl):
+                    yield (tl, tr, nml, nmr), "fail" not in spec["obs"] or il == ir
+
+    def step(p):
+        for q, alike in moves(p):
+            if alike and same(q[0], q[1]):
+                yield q
 
     def tle(p):
         sl, sr, ml, mr = p
@@ -232,7 +244,7 @@ def brute_force(spec, delay):
         return dict(sl)["f"] and not dict(sr)["f"] and (not need or (ml and mr))
 
     start = (s0, s0, False, False)
-    if not ok_state(s0, s0):
+    if not in_context(s0) or not same(s0, s0):
         return True
     reach, todo = {start}, [start]
     while todo:
@@ -241,17 +253,36 @@ def brute_force(spec, delay):
             if q not in reach:
                 reach.add(q)
                 todo.append(q)
-    if delay >= 0:
-        alive = {p for p in reach}
-        for _ in range(delay):
-            alive = {p for p in reach if any(q in alive for q in step(p))}
-    else:
+    if delay < 0:
         alive = set(reach)
         while True:
             keep = {p for p in alive if any(q in alive for q in step(p))}
             if keep == alive:
                 break
             alive = keep
+        return not any(tle(p) and p in alive for p in reach)
+    alive = set(reach)
+    if infinite:
+        everything, todo = set(reach), list(reach)
+        while todo:
+            p = todo.pop()
+            for q, _ in moves(p):
+                if q not in everything:
+                    everything.add(q)
+                    todo.append(q)
+        # Diverged observations stop both copies for good: that goes on.
+        forever = set(everything)
+        while True:
+            keep = {p for p in forever
+                    if not same(p[0], p[1])
+                    or any(not alike or not same(q[0], q[1]) or q in forever
+                           for q, alike in moves(p))}
+            if keep == forever:
+                break
+            forever = keep
+        alive &= forever
+    for _ in range(delay):
+        alive = {p for p in reach if any(q in alive for q in step(p))}
     return not any(tle(p) and p in alive for p in reach)
 
 
@@ -260,10 +291,10 @@ def random_cases(tmp):
     for i in range(COUNT):
         model, obs, cond, spec = random_case(rng)
         for delay in [-1, 0, 3]:
-            expected = brute_force(spec, delay)
-            tally[expected] += 1
             encodings = [["-H"]] if delay < 0 else ENCODINGS
             for enc in encodings:
+                expected = brute_force(spec, delay, "-i" not in enc)
+                tally[expected] += 1
                 v, _ = diag(tmp, model, obs, cond, enc + ["-d", str(delay)])
                 check(v == expected, "random %d %s -d %d: driver %s, brute force %s\n%s%s%s"
                       % (i, enc, delay, v, expected, model, obs, cond))
