@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
   DiagArgs args;
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
-            "usage: diag [-d DELAY] [-i] [-H] [-w twin.smv] -O obs.txt -C cond.txt model.smv\n");
+            "usage: diag [-d DELAY] [-i] [-H] [-w twin.smv] -O obs.txt -C cond.txt model.smv\n"
+            "Sensor synthesis is not offered: only its data and helpers are built.\n");
     return 2;
   }
   KorvuCore_init_data();

@@ -9,10 +9,12 @@
    alarm unobserved, or raised also without the fault, it is never
    diagnosable, and the counterexample shows twin_L faulty, twin_R not, and
    equal observations wherever the history says so.
-2. The written twin plant reads back: the core's batch run gives the same
+2. Bad input is refused with its message and status 1, and nothing is
+   written from a twin plant whose build failed half-way.
+3. The written twin plant reads back: the core's batch run gives the same
    verdict by BDD, and bounded model checking (20 steps) finds a
    counterexample whenever the driver says not diagnosable.
-3. Random small models (a latching fault, up to four more Boolean state
+4. Random small models (a latching fault, up to four more Boolean state
    variables, random observables, contexts and a restriction): the LTL and
    the invariant encodings agree with a brute force over pairs of runs of
    the explicit state graph, for delays -1, 0 and 3 (the LTL one over the
@@ -123,6 +125,36 @@ def known_cases(tmp):
                         if s.get("h_obs_eq", "TRUE") == "TRUE":
                             check(s["twin_L.alarm"] == s["twin_R.alarm"],
                                   "%s %s: observations differ in %s" % (what, enc, s))
+
+
+def refusals(tmp):
+    """Bad input: one message naming the file's line, status 1, no verdict,
+    and nothing written from a half-built twin plant."""
+    model = LATCH % "f"
+    cases = [
+        (model, "alarm\nbad 0\n", COND, [],
+         "Error: Line #2 in observables file has an invalid format. Aborting parsing.\n"
+         "'bad 0'\n"),
+        (model, "alarm\n", "CONDITION_L f\nRESTRICTION alarm\n", [],
+         "Error in diagnosability conditions file at line 2.\n"),
+        (model, "alarm\n", COND, ["-i", "-d", "-1"],
+         "Error: Only fixed-delay properties can be expressed as invariant properties.\n"),
+        (model, "alarm\n", COND, ["-d", "-2"], "Error: Invalid diagnosis delay.\n"),
+        (model, "nope\n", COND, [], "Symbol 'nope' not found in model.\n"),
+        ("MODULE twin_L\n" + model, "alarm\n", COND, [],
+         "Error: A module named 'twin_L' is already present in the original model.\n"),
+        ("MODULE main\nVAR x : boolean\n", "x\n", COND, [], "line 3"),
+    ]
+    for model_text, obs, cond, flags, message in cases:
+        twin = os.path.join(tmp, "refused.smv")
+        write(tmp, "m.smv", model_text)
+        write(tmp, "obs.txt", obs)
+        write(tmp, "cond.txt", cond)
+        r = run([DIAG] + flags + ["-w", "refused.smv", "-O", "obs.txt", "-C", "cond.txt",
+                                  "m.smv"], tmp)
+        check(r.returncode == 1 and message in r.stderr and not verdicts(r.stdout)
+              and not os.path.exists(twin),
+              "refusal %r: status %d, %r" % (message, r.returncode, r.stderr[-300:]))
 
 
 def written_twin_plant(tmp):
@@ -302,6 +334,7 @@ def random_cases(tmp):
 
 with tempfile.TemporaryDirectory() as tmp:
     known_cases(tmp)
+    refusals(tmp)
     written_twin_plant(tmp)
     random_cases(tmp)
 print("%d failure(s); random verdicts: %d diagnosable, %d not"

@@ -105,6 +105,27 @@ TEST_F(DiagTwinPlantTest, StutterGuardsFollowTheCopyAConstraintMentions) {
   EXPECT_EQ(str(add_stutter_constraints(env, both)), "((stutter_L | twin_L.x) & (stutter_R | y))");
 }
 
+// Stuttering copies keep their state: through their assignments or, for
+// variables without one, a TRANS conjunct; at least one copy moves.
+TEST_F(DiagTwinPlantTest, AsynchronousCopiesStutterApart) {
+  ASSERT_TRUE(
+      read("MODULE main\nIVAR fail : boolean;\nVAR f : boolean; free : boolean;\n"
+           "ASSIGN next(f) := f | fail;\n"));
+  params()->asynchronous = true;
+  ASSERT_TRUE(observe("f\n"));
+  ASSERT_EQ(build(), 0) << errors();
+  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  node_ptr next_f = NodeMgr_find_node(nodes(), NEXT, name("twin_L.f"), nullptr);
+  EXPECT_EQ(str(FlatHierarchy_lookup_assign(fh, next_f)),
+            "case\nstutter_L : twin_L.f;\nTRUE : (twin_L.f | twin_L.fail);\nesac");
+  const std::string trans = str(FlatHierarchy_get_trans(fh));
+  for (const char* part :
+       {"(!stutter_R | twin_R.free = next(twin_R.free))", "(!stutter_L | !stutter_R)"}) {
+    EXPECT_NE(trans.find(part), std::string::npos) << part << " in " << trans;
+  }
+  EXPECT_EQ(str(FlatHierarchy_get_invar(fh)), "twin_L.f = twin_R.f");
+}
+
 // A build that fails once the hierarchy is flattened leaves a changed model:
 // nothing may analyse or write it afterwards.
 TEST_F(DiagTwinPlantTest, AHalfBuiltTwinPlantRefusesEveryLaterStep) {
