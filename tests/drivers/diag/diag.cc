@@ -146,6 +146,15 @@ static int build_twin_plant(KorvuEnv_ptr env, const DiagArgs& args) {
     if (cmp_struct_get_flatten_hrc(Compile_get_state(env))) progress->twin_plant_failed = true;
     return 1;
   }
+  // The observables were read before the model was flattened: their checks
+  // against the flat twin plant come now.
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  for (Siter it = Slist_first(observables); !Siter_is_end(it); it = Siter_next(it)) {
+    if (!Diag_Observable_is_valid(static_cast<Diag_Observable_ptr>(Siter_element(it)), env, st)) {
+      progress->twin_plant_failed = true;
+      return 1;
+    }
+  }
   progress->twin_plant_built = true;
   return 0;
 }

@@ -141,6 +141,9 @@ def refusals(tmp):
          "Error: Only fixed-delay properties can be expressed as invariant properties.\n"),
         (model, "alarm\n", COND, ["-d", "-2"], "Error: Invalid diagnosis delay.\n"),
         (model, "nope\n", COND, [], "Symbol 'nope' not found in model.\n"),
+        (model + "DEFINE seen := fail;\n", "seen\n", COND, [],
+         "Error: DEFINEs depending on input variables (twin_L.seen/seen) are not supported as "
+         "observables.\n"),
         ("MODULE twin_L\n" + model, "alarm\n", COND, [],
          "Error: A module named 'twin_L' is already present in the original model.\n"),
         ("MODULE main\nVAR x : boolean\n", "x\n", COND, [], "line 3"),
