@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fenk/core/diag/DiagCondition.h"
@@ -359,6 +360,24 @@ static void declare_var(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr name, in
   FlatHierarchy_add_var(Diag_get_flat_hierarchy(env), name);
 }
 
+// The assignment tree with next(v) := values[v] for the variables of the
+// table: one pass, where one update_fh_assign per variable would take time
+// quadratic in the model.
+static node_ptr replace_next_assignments(NodeMgr_ptr nodes, node_ptr tree,
+                                         const std::unordered_map<node_ptr, node_ptr>& values) {
+  if (tree == nullptr) return nullptr;
+  const int kind = node_get_type(tree);
+  if (kind == EQDEF) {
+    node_ptr target = car(tree);
+    if (node_get_type(target) != NEXT) return tree;
+    auto it = values.find(car(target));
+    return it == values.end() ? tree : NodeMgr_find_node(nodes, EQDEF, target, it->second);
+  }
+  if (kind != AND && kind != CONS) return tree;
+  return NodeMgr_find_node(nodes, kind, replace_next_assignments(nodes, car(tree), values),
+                           replace_next_assignments(nodes, cdr(tree), values));
+}
+
 static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) {
   FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
   SymbTable_ptr st = diag_symb_table(env);
@@ -377,6 +396,7 @@ static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) 
   for (Set_Iterator_t it = Set_GetFirstIter(all); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     vars.push_back(static_cast<node_ptr>(Set_GetMember(all, it)));
   }
+  std::unordered_map<node_ptr, node_ptr> guarded;
   for (node_ptr v : vars) {
     node_ptr tag = get_twin_tag(v);
     if (tag == nullptr || !SymbTable_is_symbol_state_var(st, v)) continue;
@@ -384,11 +404,17 @@ static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) 
     node_ptr next_v = NodeMgr_find_node(nodes, NEXT, v, nullptr);
     node_ptr e = FlatHierarchy_lookup_assign(fh, next_v);
     if (e != nullptr) {
-      update_fh_assign(env, fh, next_v, ExprMgr_ite(exprs, s, v, e, st));
+      guarded[v] = ExprMgr_ite(exprs, s, v, e, st);
     } else {
       FlatHierarchy_add_trans(
           fh, ExprMgr_implies(exprs, s, ExprMgr_equal(exprs, v, ExprMgr_next(exprs, v, st), st)));
     }
+  }
+  node_ptr procs = FlatHierarchy_get_assign(fh);
+  if (!guarded.empty() && procs != nullptr) {
+    node_ptr tree = replace_next_assignments(nodes, cdar(procs), guarded);
+    FlatHierarchy_set_assign(fh,
+                             NodeMgr_cons(nodes, NodeMgr_cons(nodes, caar(procs), tree), nullptr));
   }
   node_ptr both_move = ExprMgr_and(exprs, ExprMgr_not(exprs, sl), ExprMgr_not(exprs, sr));
   node_ptr one_moves = ExprMgr_or(exprs, ExprMgr_not(exprs, sl), ExprMgr_not(exprs, sr));
