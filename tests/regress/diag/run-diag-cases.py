@@ -161,10 +161,12 @@ def refusals(tmp):
 
 
 def written_twin_plant(tmp):
-    for model, obs in [(LATCH % "f", "alarm\n"), (LATCH % "f", "\n")]:
+    restricted = COND + "RESTRICTION !alarm\nCONTEXT_R !alarm\n"
+    for model, obs, cond in [(LATCH % "f", "alarm\n", COND), (LATCH % "f", "\n", COND),
+                             (LATCH % "f", "alarm\n", restricted)]:
         for enc in ENCODINGS:
             for delay in ["0", "1"]:
-                v, _ = diag(tmp, model, obs, COND, enc + ["-d", delay], twin="twin.smv")
+                v, _ = diag(tmp, model, obs, cond, enc + ["-d", delay], twin="twin.smv")
                 if v is None:
                     continue
                 r = run([COREBATCH, "twin.smv"], tmp)
