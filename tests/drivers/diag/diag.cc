@@ -140,8 +140,10 @@ static int build_twin_plant(KorvuEnv_ptr env, const DiagArgs& args) {
   if (observables == nullptr) return 1;
   params->observables = observables;
   if (!preconditions_for_BTP_are_met(env)) return 1;
+  const int built = Diag_build_twin_plant(env);
+  // Fetched afresh: a flattening error resets the environment and its stores.
   DiagProgress* progress = Diag_get_progress(env);
-  if (Diag_build_twin_plant(env) != 0) {
+  if (built != 0) {
     // Once flattened, the model is changed for good: nothing may use it.
     if (cmp_struct_get_flatten_hrc(Compile_get_state(env))) progress->twin_plant_failed = true;
     return 1;

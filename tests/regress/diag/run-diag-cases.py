@@ -147,6 +147,8 @@ def refusals(tmp):
         ("MODULE twin_L\n" + model, "alarm\n", COND, [],
          "Error: A module named 'twin_L' is already present in the original model.\n"),
         ("MODULE main\nVAR x : boolean\n", "x\n", COND, [], "line 3"),
+        ("MODULE main\nVAR x : boolean;\nASSIGN next(x) := y;\n", "x\n", COND, [],
+         "line 3: \"twin_L.y\" undefined"),
     ]
     for model_text, obs, cond, flags, message in cases:
         twin = os.path.join(tmp, "refused.smv")
