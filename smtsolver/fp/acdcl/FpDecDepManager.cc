@@ -3,30 +3,23 @@
 #include <algorithm>
 #include <queue>
 
+#include "smtsolver/fp/FpTermHelpers.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
 
 namespace brox::fp {
 
-bool is_variable_like(const TermManager* tm, const Term_* t) {
-  const Symbol* s = t->get_symbol();
-  if (s->get_arity() == 0) return !tm->is_interpreted(s);
-  switch (tm->get_tag(s)) {
-    case SymbolTag::ITE:
-    case SymbolTag::ARRAY_READ:
-    case SymbolTag::FP_FROM_SBV:
-    case SymbolTag::FP_FROM_UBV:
-      return true;
-    default:
-      return tm->is_uninterpreted_function(s);
-  }
+bool is_variable_like(TermManager* tm, const Term_* t) {
+  // The terminals of floating-point evaluation, numerals and other
+  // interpreted constants excepted.
+  return is_terminal(tm, t) && (t->get_arity() != 0 || !tm->is_interpreted(t->get_symbol()));
 }
 
 namespace {
 
 // Collects the floating-point leaves under a term, without looking inside them.
 struct TermDepCallback {
-  const TermManager* tm;
+  TermManager* tm;
   FpDecDepManager::TermSet& out;
 
   VisitResult visit(const Term_* t, bool pre) {

@@ -22,7 +22,7 @@ namespace fp {
 // A leaf of the interval reasoning: an uninterpreted constant, an
 // if-then-else, an array read, a conversion from a bit-vector or an
 // uninterpreted function application. Its arguments are never looked at.
-bool is_variable_like(const TermManager* tm, const Term_* t);
+bool is_variable_like(TermManager* tm, const Term_* t);
 
 class FpDecDepManager {
  public:

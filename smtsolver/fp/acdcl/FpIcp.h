@@ -170,6 +170,13 @@ class FpIcp {
   struct Modes {
     IEEEFloat::rounding_mode lower, upper;
   };
+  // The arguments of one theta_round call.
+  struct Theta {
+    operation op;
+    bool L;
+    IEEEFloat p, q;
+    bool F;
+  };
 
   FpValueInterval& base_interval(const Term_* t);
   FpValueInterval& work(const Term_* t);
@@ -191,6 +198,8 @@ class FpIcp {
   const Term_* order_worker(const ProjData& d, bool strict, bool narrow_lhs, bool exclude_nan);
   const Term_* add_sub_direct(const ProjData& d, operation op);
   const Term_* mul_div_direct_begin(const ProjData& d, operation op, bool& done);
+  const Term_* add_sub_inverse(const ProjData& d, operation op, const Term_* target,
+                               const Term_* other, const Theta& lower, const Theta& upper);
   const Term_* inverse_begin(const ProjData& d, operation op, const Term_* target,
                              const Term_* other, bool& done);
   const Term_* inverse_corners(const ProjData& d, operation check_op, operation op,

@@ -177,26 +177,27 @@ const Term_* FpIcp::inverse_begin(const ProjData& d, operation op, const Term_* 
   return nullptr;
 }
 
-namespace {
-
-bool both_zero(const IEEEFloat& a, const IEEEFloat& b) {
-  return a.is_zero() && b.is_zero();
+// An inverse of addition or subtraction on target: the candidates of its
+// two bounds, each a zero when both operands of its theta_round are zeros
+// (a sum is zero only when exact).
+const Term_* FpIcp::add_sub_inverse(const ProjData& d, operation op, const Term_* target,
+                                    const Term_* other, const Theta& lower, const Theta& upper) {
+  bool done;
+  const Term_* r = inverse_begin(d, op, target, other, done);
+  if (done) return r;
+  auto candidate = [this](const Theta& c, specialval zero) {
+    if (c.p.is_zero() && c.q.is_zero()) return icp::special_value(c.p.get_format(), zero);
+    return theta_round(c.op, c.L, c.p, c.q, c.F);
+  };
+  const IEEEFloat lo = candidate(lower, SV_MINUS_ZERO), hi = candidate(upper, SV_PLUS_ZERO);
+  if (const Term_* t = tighten(target, lo, hi, false, true)) return t;
+  return check_op_conflict(op, target, d, false);
 }
 
-}  // namespace
-
 const Term_* FpIcp::proj_add_inv1(const ProjData& d) {
-  const Term_* a = d.lhs;
-  bool done;
-  const Term_* r = inverse_begin(d, OP_ADD, a, d.rhs, done);
-  if (done) return r;
   const Bounds X(current(d.term)), B(current(d.rhs));
-  const IEEEFloat lo = both_zero(X.lo, B.hi) ? icp::special_value(X.lo.get_format(), SV_MINUS_ZERO)
-                                             : theta_round(OP_SUB, true, X.lo, B.hi, true);
-  const IEEEFloat hi = both_zero(X.hi, B.lo) ? icp::special_value(X.hi.get_format(), SV_PLUS_ZERO)
-                                             : theta_round(OP_SUB, false, X.hi, B.lo, true);
-  if (const Term_* t = tighten(a, lo, hi, false, true)) return t;
-  return check_op_conflict(OP_ADD, a, d, false);
+  return add_sub_inverse(d, OP_ADD, d.lhs, d.rhs, {OP_SUB, true, X.lo, B.hi, true},
+                         {OP_SUB, false, X.hi, B.lo, true});
 }
 
 const Term_* FpIcp::proj_add_inv2(const ProjData& d) {
@@ -204,31 +205,16 @@ const Term_* FpIcp::proj_add_inv2(const ProjData& d) {
 }
 
 const Term_* FpIcp::proj_sub_inv1(const ProjData& d) {
-  const Term_* a = d.lhs;
-  bool done;
-  const Term_* r = inverse_begin(d, OP_SUB, a, d.rhs, done);
-  if (done) return r;
   const Bounds X(current(d.term)), B(current(d.rhs));
-  const IEEEFloat lo = both_zero(X.lo, B.lo) ? icp::special_value(X.lo.get_format(), SV_MINUS_ZERO)
-                                             : theta_round(OP_ADD, true, X.lo, B.lo, true);
-  const IEEEFloat hi = both_zero(X.hi, B.hi) ? icp::special_value(X.hi.get_format(), SV_PLUS_ZERO)
-                                             : theta_round(OP_ADD, false, X.hi, B.hi, true);
-  if (const Term_* t = tighten(a, lo, hi, false, true)) return t;
-  return check_op_conflict(OP_SUB, a, d, false);
+  return add_sub_inverse(d, OP_SUB, d.lhs, d.rhs, {OP_ADD, true, X.lo, B.lo, true},
+                         {OP_ADD, false, X.hi, B.hi, true});
 }
 
+// b = a - x: x's bounds move (up for b's lower bound, down for its upper).
 const Term_* FpIcp::proj_sub_inv2(const ProjData& d) {
-  const Term_* b = d.rhs;
-  bool done;
-  const Term_* r = inverse_begin(d, OP_SUB, b, d.lhs, done);
-  if (done) return r;
   const Bounds X(current(d.term)), A(current(d.lhs));
-  const IEEEFloat lo = both_zero(A.lo, X.hi) ? icp::special_value(A.lo.get_format(), SV_MINUS_ZERO)
-                                             : theta_round(OP_SUB, false, A.lo, X.hi, false);
-  const IEEEFloat hi = both_zero(A.hi, X.lo) ? icp::special_value(A.hi.get_format(), SV_PLUS_ZERO)
-                                             : theta_round(OP_SUB, true, A.hi, X.lo, false);
-  if (const Term_* t = tighten(b, lo, hi, false, true)) return t;
-  return check_op_conflict(OP_SUB, b, d, false);
+  return add_sub_inverse(d, OP_SUB, d.rhs, d.lhs, {OP_SUB, false, A.lo, X.hi, false},
+                         {OP_SUB, true, A.hi, X.lo, false});
 }
 
 // ---- Negation ----

@@ -62,47 +62,41 @@ const Term_* FpIcp::proj_isnan_neg(const ProjData& d) {
 
 namespace {
 
-// The NaN step of a class that excludes NaN: null when it found nothing to
-// do, x when it emptied x (done) or removed NaN from it.
-struct NanStep {
-  bool done = false;
-  bool changed = false;
-};
-
-NanStep remove_nan(FpIcp& icp, const Term_* x, const Bounds& X, IEEEFloat& L) {
-  NanStep s;
-  if (X.empty()) return s;
-  if (X.exactly_nan()) {
-    icp.set_empty(x);
-    s.done = true;
-  } else if (X.holds_nan()) {
-    icp.set_nan(x, false);
-    L.self_inf(true);
-    s.changed = true;
+// The start of a projection of a class without NaN: x is emptied when it is
+// NaN (done), loses NaN when it may be NaN; L and U are its bounds after
+// that step (L is -inf once NaN went).
+struct WithoutNan {
+  WithoutNan(FpIcp& icp, const Term_* x)
+      : X(icp.current(x)), L(X.lo), U(X.hi), m(L.get_format()), n(icp, x) {
+    if (X.empty()) return;
+    if (X.exactly_nan()) {
+      icp.set_empty(x);
+      done = true;
+    } else if (X.holds_nan()) {
+      icp.set_nan(x, false);
+      L.self_inf(true);
+      n.mark();
+    }
   }
-  return s;
-}
+  const Bounds X;
+  IEEEFloat L, U;
+  const Landmarks m;
+  icp::Narrowing n;
+  bool done = false;
+};
 
 }  // namespace
 
 const Term_* FpIcp::proj_isinf(const ProjData& d) {
   const Term_* x = d.lhs;
-  const Bounds X(current(x));
-  IEEEFloat L = X.lo;
-  const IEEEFloat& U = X.hi;
-  const NanStep s = remove_nan(*this, x, X, L);
-  if (s.done) return x;
-  const Landmarks m(L.get_format());
-  bool changed = s.changed;
-  if (packed_lt(U, m.pos_inf) && !is_neg_inf(U)) {
-    set_upper(x, m.neg_inf);
-    changed = true;
-  }
-  if (packed_lt(m.neg_inf, L) && !is_pos_inf(L)) {
-    set_lower(x, m.pos_inf);
-    changed = true;
-  }
-  return changed ? x : nullptr;
+  WithoutNan w(*this, x);
+  if (w.done) return x;
+  const IEEEFloat &L = w.L, &U = w.U;
+  const Landmarks& m = w.m;
+  icp::Narrowing& n = w.n;
+  if (packed_lt(U, m.pos_inf) && !is_neg_inf(U)) n.upper(m.neg_inf);
+  if (packed_lt(m.neg_inf, L) && !is_pos_inf(L)) n.lower(m.pos_inf);
+  return n.result();
 }
 
 const Term_* FpIcp::proj_isinf_neg(const ProjData& d) {
@@ -110,36 +104,22 @@ const Term_* FpIcp::proj_isinf_neg(const ProjData& d) {
   const Bounds X(current(x));
   if (X.holds_nan()) return nullptr;
   const Landmarks m(X.lo.get_format());
-  bool changed = false;
-  if (packed_lt(X.lo, Landmarks::neg(m.max))) {
-    set_lower(x, Landmarks::neg(m.max));
-    changed = true;
-  }
-  if (packed_lt(m.max, X.hi)) {
-    set_upper(x, m.max);
-    changed = true;
-  }
-  return changed ? x : nullptr;
+  icp::Narrowing n(*this, x);
+  if (packed_lt(X.lo, Landmarks::neg(m.max))) n.lower(Landmarks::neg(m.max));
+  if (packed_lt(m.max, X.hi)) n.upper(m.max);
+  return n.result();
 }
 
 const Term_* FpIcp::proj_iszero(const ProjData& d) {
   const Term_* x = d.lhs;
-  const Bounds X(current(x));
-  IEEEFloat L = X.lo;
-  const IEEEFloat& U = X.hi;
-  const NanStep s = remove_nan(*this, x, X, L);
-  if (s.done) return x;
-  const Landmarks m(L.get_format());
-  bool changed = s.changed;
-  if (packed_lt(L, m.neg_zero)) {
-    set_lower(x, m.neg_zero);
-    changed = true;
-  }
-  if (packed_lt(m.pos_zero, U)) {
-    set_upper(x, m.pos_zero);
-    changed = true;
-  }
-  return changed ? x : nullptr;
+  WithoutNan w(*this, x);
+  if (w.done) return x;
+  const IEEEFloat &L = w.L, &U = w.U;
+  const Landmarks& m = w.m;
+  icp::Narrowing& n = w.n;
+  if (packed_lt(L, m.neg_zero)) n.lower(m.neg_zero);
+  if (packed_lt(m.pos_zero, U)) n.upper(m.pos_zero);
+  return n.result();
 }
 
 const Term_* FpIcp::proj_iszero_neg(const ProjData& d) {
@@ -147,44 +127,24 @@ const Term_* FpIcp::proj_iszero_neg(const ProjData& d) {
   const Bounds X(current(x));
   if (X.holds_nan()) return nullptr;
   const Landmarks m(X.lo.get_format());
-  bool changed = false;
-  if (X.lo.is_zero()) {
-    set_lower(x, m.eps);
-    changed = true;
-  }
-  if (X.hi.is_zero()) {
-    set_upper(x, Landmarks::neg(m.eps));
-    changed = true;
-  }
-  return changed ? x : nullptr;
+  icp::Narrowing n(*this, x);
+  if (X.lo.is_zero()) n.lower(m.eps);
+  if (X.hi.is_zero()) n.upper(Landmarks::neg(m.eps));
+  return n.result();
 }
 
 const Term_* FpIcp::proj_issubnormal(const ProjData& d) {
   const Term_* x = d.lhs;
-  const Bounds X(current(x));
-  IEEEFloat L = X.lo;
-  const IEEEFloat& U = X.hi;
-  const NanStep s = remove_nan(*this, x, X, L);
-  if (s.done) return x;
-  const Landmarks m(L.get_format());
-  bool changed = s.changed;
-  if (packed_lt(L, Landmarks::neg(m.ms))) {
-    set_lower(x, Landmarks::neg(m.ms));
-    changed = true;
-  }
-  if (packed_lt(m.ms, U)) {
-    set_upper(x, m.ms);
-    changed = true;
-  }
-  if (L.is_zero()) {
-    set_lower(x, m.eps);
-    changed = true;
-  }
-  if (U.is_zero()) {
-    set_upper(x, Landmarks::neg(m.eps));
-    changed = true;
-  }
-  return changed ? x : nullptr;
+  WithoutNan w(*this, x);
+  if (w.done) return x;
+  const IEEEFloat &L = w.L, &U = w.U;
+  const Landmarks& m = w.m;
+  icp::Narrowing& n = w.n;
+  if (packed_lt(L, Landmarks::neg(m.ms))) n.lower(Landmarks::neg(m.ms));
+  if (packed_lt(m.ms, U)) n.upper(m.ms);
+  if (L.is_zero()) n.lower(m.eps);
+  if (U.is_zero()) n.upper(Landmarks::neg(m.eps));
+  return n.result();
 }
 
 const Term_* FpIcp::proj_issubnormal_neg(const ProjData& d) {
@@ -195,65 +155,49 @@ const Term_* FpIcp::proj_issubnormal_neg(const ProjData& d) {
   const IEEEFloat& U = X.hi;
   const Landmarks m(L.get_format());
   const IEEEFloat neg_ms = Landmarks::neg(m.ms), neg_mn = Landmarks::neg(m.mn);
-  bool changed = false;
+  icp::Narrowing n(*this, x);
   if (packed_lt(neg_ms, L)) {
     if (packed_le(L, m.pos_zero)) {
-      if (packed_lt(L, m.neg_zero)) {
-        set_lower(x, m.neg_zero);
-        changed = true;
-      }
+      if (packed_lt(L, m.neg_zero)) n.lower(m.neg_zero);
     } else if (packed_lt(L, m.mn)) {
-      set_lower(x, m.mn);
-      changed = true;
+      n.lower(m.mn);
     }
   }
   if (packed_lt(U, m.ms)) {
     if (packed_lt(neg_mn, U) && packed_lt(U, m.neg_zero)) {
-      set_upper(x, neg_mn);
-      changed = true;
+      n.upper(neg_mn);
     } else if (packed_lt(m.pos_zero, U)) {
-      set_upper(x, m.pos_zero);
-      changed = true;
+      n.upper(m.pos_zero);
     }
   }
-  return changed ? x : nullptr;
+  return n.result();
 }
 
 const Term_* FpIcp::proj_isnormal(const ProjData& d) {
   const Term_* x = d.lhs;
-  const Bounds X(current(x));
-  IEEEFloat L = X.lo;
-  const IEEEFloat& U = X.hi;
-  const NanStep s = remove_nan(*this, x, X, L);
-  if (s.done) return x;
-  const Landmarks m(L.get_format());
+  WithoutNan w(*this, x);
+  if (w.done) return x;
+  const IEEEFloat &L = w.L, &U = w.U;
+  const Landmarks& m = w.m;
+  icp::Narrowing& n = w.n;
   const IEEEFloat neg_max = Landmarks::neg(m.max), neg_mn = Landmarks::neg(m.mn);
-  bool changed = s.changed;
   if (!L.get_sign()) {
-    if (packed_lt(L, m.mn)) {
-      set_lower(x, m.mn);
-      changed = true;
-    }
+    if (packed_lt(L, m.mn)) n.lower(m.mn);
   } else if (packed_lt(L, neg_max)) {
-    set_lower(x, neg_max);
-    changed = true;
+    n.lower(neg_max);
   } else if (packed_lt(neg_mn, L)) {
-    set_lower(x, m.mn);
-    changed = true;
+    n.lower(m.mn);
   }
   if (!U.get_sign()) {
     if (packed_lt(m.max, U)) {
-      set_upper(x, m.max);
-      changed = true;
+      n.upper(m.max);
     } else if (packed_lt(U, m.mn)) {
-      set_upper(x, neg_mn);
-      changed = true;
+      n.upper(neg_mn);
     }
   } else if (packed_lt(neg_mn, U)) {
-    set_upper(x, neg_mn);
-    changed = true;
+    n.upper(neg_mn);
   }
-  return changed ? x : nullptr;
+  return n.result();
 }
 
 const Term_* FpIcp::proj_isnormal_neg(const ProjData& d) {
@@ -264,24 +208,12 @@ const Term_* FpIcp::proj_isnormal_neg(const ProjData& d) {
   const IEEEFloat& U = X.hi;
   const Landmarks m(L.get_format());
   const IEEEFloat neg_ms = Landmarks::neg(m.ms);
-  bool changed = false;
-  if (packed_lt(m.neg_inf, L) && packed_lt(L, neg_ms)) {
-    set_lower(x, neg_ms);
-    changed = true;
-  }
-  if (packed_lt(U, neg_ms) && !is_neg_inf(U)) {
-    set_upper(x, m.neg_inf);
-    changed = true;
-  }
-  if (packed_lt(U, m.pos_inf) && packed_lt(m.ms, U)) {
-    set_upper(x, m.ms);
-    changed = true;
-  }
-  if (packed_lt(m.ms, L) && !is_pos_inf(L)) {
-    set_lower(x, m.pos_inf);
-    changed = true;
-  }
-  return changed ? x : nullptr;
+  icp::Narrowing n(*this, x);
+  if (packed_lt(m.neg_inf, L) && packed_lt(L, neg_ms)) n.lower(neg_ms);
+  if (packed_lt(U, neg_ms) && !is_neg_inf(U)) n.upper(m.neg_inf);
+  if (packed_lt(U, m.pos_inf) && packed_lt(m.ms, U)) n.upper(m.ms);
+  if (packed_lt(m.ms, L) && !is_pos_inf(L)) n.lower(m.pos_inf);
+  return n.result();
 }
 
 }  // namespace brox::fp

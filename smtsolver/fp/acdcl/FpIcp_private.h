@@ -110,6 +110,28 @@ inline const IEEEFloat& packed_max(const IEEEFloat& a, const IEEEFloat& b) {
   return packed_le(a, b) ? b : a;
 }
 
+// The narrowings one projection makes on its target.
+class Narrowing {
+ public:
+  Narrowing(FpIcp& icp, const Term_* t, bool changed = false) : icp(icp), t(t), changed(changed) {}
+  void lower(const IEEEFloat& v) {
+    icp.set_lower(t, v);
+    changed = true;
+  }
+  void upper(const IEEEFloat& v) {
+    icp.set_upper(t, v);
+    changed = true;
+  }
+  void mark() { changed = true; }
+  // t when anything was narrowed.
+  const Term_* result() const { return changed ? t : nullptr; }
+
+ private:
+  FpIcp& icp;
+  const Term_* t;
+  bool changed;
+};
+
 }  // namespace brox::fp::icp
 
 #endif

@@ -39,7 +39,7 @@ FpBoundElement negation(const FpBoundElement& e) {
 // The leaves a literal's value depends on: constants and variable-like
 // applications, not entered.
 struct LeafCollector {
-  const TermManager* tm;
+  TermManager* tm;
   hsh::HashSet<const Term_*>& out;
   VisitResult visit(const Term_* t, bool pre) {
     if (!pre) return PROCEED;

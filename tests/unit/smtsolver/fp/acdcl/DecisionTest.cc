@@ -19,15 +19,6 @@ namespace utils = brox::fp::utils;
 
 const IEEEFloat::format tiny{3, 2};
 
-IEEEFloat neg(IEEEFloat v) {
-  v.self_neg();
-  return v;
-}
-IEEEFloat succ(IEEEFloat v) {
-  v.packed_next(true);
-  return v;
-}
-
 struct DecisionTest : ::testing::Test {
   TermFixture f;
   brox::fp::FpIntervalDomain domain{&f.tm};
@@ -69,8 +60,8 @@ TEST_F(DecisionTest, SplitsNanThenInfinitiesThenSign) {
   };
   const Case cases[] = {
       {"fresh", nan(), inf(false), true, inf(true)},
-      {"not NaN", inf(true), inf(false), true, neg(max)},
-      {"finite below", neg(max), inf(false), false, max},
+      {"not NaN", inf(true), inf(false), true, negated(max)},
+      {"finite below", negated(max), inf(false), false, max},
       {"mixed signs", val(-3), val(5), true, zero(false)},
       {"-0 and positive", zero(true), val(5), true, zero(false)},
       {"positive: midpoint, direction drawn", zero(false), val(5), true, val(5, 2)},
@@ -135,17 +126,17 @@ TEST_F(DecisionTest, FirstMidpointIsDrawnFromTheGenerator) {
 
 TEST(PickMid, KnownPoints) {
   const IEEEFloat max = IEEEFloat::max_value(f32);
-  IEEEFloat half_max = neg(max);
+  IEEEFloat half_max = negated(max);
   half_max.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
   half_max /= val(2);
-  const IEEEFloat s = succ(val(1));
+  const IEEEFloat s = stepped(val(1), true);
   struct Case {
     const char* what;
     IEEEFloat got, expected;
   };
   const Case cases[] = {
       {"avg -inf +inf", utils::pick_mid_avg(inf(true), inf(false)), zero(false)},
-      {"avg -max +max", utils::pick_mid_avg(neg(max), max), half_max},
+      {"avg -max +max", utils::pick_mid_avg(negated(max), max), half_max},
       {"avg 1 3", utils::pick_mid_avg(val(1), val(3)), val(2)},
       {"avg 3 1", utils::pick_mid_avg(val(3), val(1)), val(2)},
       {"avg adjacent", utils::pick_mid_avg(s, val(1)), val(1)},

@@ -23,11 +23,6 @@ using brox::fp::FpValueElement;
 using brox::fp::FpValueInterval;
 using Bounds = std::vector<const FpBoundElement*>;
 
-IEEEFloat step(IEEEFloat v, bool up) {
-  v.packed_next(up);
-  return v;
-}
-
 struct GeneralizationTest : ::testing::Test {
   TermFixture f;
   brox::fp::FpIntervalDomain domain{&f.tm};
@@ -78,7 +73,7 @@ TEST_F(GeneralizationTest, DeductionTurnsNarrowedLeavesIntoBounds) {
   ASSERT_TRUE(deduction.deduce(trail, lt, out));
   EXPECT_EQ(texts(out),
             texts(std::vector<FpBoundElement>{FpBoundElement(true, x, inf(true)),
-                                              FpBoundElement(false, x, step(val(1), false))}));
+                                              FpBoundElement(false, x, stepped(val(1), false))}));
   EXPECT_EQ(counts.calls, 1u);
   EXPECT_GT(counts.attempts, 0u);
   push(true, x, val(2));
@@ -91,8 +86,9 @@ TEST_F(GeneralizationTest, DeductionTurnsNarrowedLeavesIntoBounds) {
 TEST_F(GeneralizationTest, ClauseExplanationsNegateTheOtherBounds) {
   FpBoundsConstraint clause;
   clause.elements = {FpBoundElement(true, x, val(1)), FpBoundElement(false, y, val(2))};
-  const std::vector<std::string> negations = texts(std::vector<FpBoundElement>{
-      FpBoundElement(false, x, step(val(1), false)), FpBoundElement(true, y, step(val(2), true))});
+  const std::vector<std::string> negations =
+      texts(std::vector<FpBoundElement>{FpBoundElement(false, x, stepped(val(1), false)),
+                                        FpBoundElement(true, y, stepped(val(2), true))});
   push(false, x, val(1, 2));
   push(true, y, val(3));
   {
@@ -105,7 +101,7 @@ TEST_F(GeneralizationTest, ClauseExplanationsNegateTheOtherBounds) {
     const FpBoundElement* implied = domain.new_FpBoundElement(true, x, val(1));
     plain.abduce(choice, trail, trail.size(), implied, clause, false, out);
     EXPECT_EQ(texts(out), texts(std::vector<FpBoundElement>{
-                              *domain.new_FpBoundElement(true, y, step(val(2), true))}));
+                              *domain.new_FpBoundElement(true, y, stepped(val(2), true))}));
   }
   struct Case {
     const char* what;
@@ -113,7 +109,7 @@ TEST_F(GeneralizationTest, ClauseExplanationsNegateTheOtherBounds) {
     uint64_t relaxed;
   };
   for (const Case& c :
-       {Case{"both relaxed", val(1, 2), 2}, Case{"x tight", step(val(1), false), 1}}) {
+       {Case{"both relaxed", val(1, 2), 2}, Case{"x tight", stepped(val(1), false), 1}}) {
     SCOPED_TRACE(c.what);
     brox::fp::FpBoundsTrail t2(domain);
     t2.push_elem(domain.new_FpBoundElement(false, x, c.x_upper));
@@ -136,7 +132,7 @@ TEST_F(GeneralizationTest, LiteralExplanationWithoutGeneralizationCopiesTheTrail
   push(false, z, val(0));  // not a term of the literal
   FpIntervalAbductionManager plain(nullptr, domain, 0, false, true, 0, false);
   Bounds out;
-  const FpBoundElement* implied = domain.new_FpBoundElement(true, y, step(val(1), true));
+  const FpBoundElement* implied = domain.new_FpBoundElement(true, y, stepped(val(1), true));
   plain.abduce(choice, trail, trail.size(), implied, lt, false, out);
   EXPECT_EQ(texts(out), texts(std::vector<FpBoundElement>{FpBoundElement(true, x, val(1)),
                                                           FpBoundElement(false, x, val(5)),

@@ -47,6 +47,15 @@ inline IEEEFloat pow2(int k, IEEEFloat::format f = f32) {
   if (k < 0) q = QNumber(1) / q;
   return IEEEFloat::from_number(q, f, IEEEFloat::ROUND_NEAREST_EVEN);
 }
+inline IEEEFloat negated(IEEEFloat v) {
+  v.self_neg();
+  return v;
+}
+// One packed step up or down.
+inline IEEEFloat stepped(IEEEFloat v, bool up) {
+  v.packed_next(up);
+  return v;
+}
 inline IEEEFloat plus(IEEEFloat a, const IEEEFloat& b) {
   a.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
   a += b;
