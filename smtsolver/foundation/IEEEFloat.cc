@@ -502,6 +502,14 @@ IEEEFloat IEEEFloat::max_value(const format& f) {
   return from_bits(to_qnumber(p), f);
 }
 
+IEEEFloat IEEEFloat::max_subnormal_value(const format& f) {
+  return from_bits(to_qnumber(pow2(f.mant_width) - 1), f);
+}
+
+IEEEFloat IEEEFloat::min_normal_value(const format& f) {
+  return from_bits(to_qnumber(pow2(f.mant_width)), f);
+}
+
 IEEEFloat IEEEFloat::from_bits(const QNumber& bits, const format& f) {
   IEEEFloat r(f, REPR_BITS, ROUND_NEAREST_EVEN);
   *r.value.bits = bits;
@@ -826,6 +834,46 @@ bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
   if (r >= 0) return r;
   if (a.is_nan() || b.is_nan()) return false;
   return A::pattern(a) == A::pattern(b) || (a.is_zero() && b.is_zero());
+}
+
+namespace {
+
+// The packed order on two patterns of one format; sa and sb are the sign bits.
+template <class W>
+bool packed_le_patterns(const W& wa, const W& wb, bool na, bool nb, bool sa, bool sb) {
+  if (wa == wb) return true;
+  if (na != nb) return na;
+  if (sa != sb) return sa;
+  return sa ? wb < wa : wa < wb;
+}
+
+}  // namespace
+
+bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
+  const IEEEFloat& a = pa.value;
+  const IEEEFloat& b = pb.value;
+  if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32) {
+    const uint32_t wa = a.value.f32, wb = b.value.f32;
+    return packed_le_patterns(wa, wb, swflt::float32_is_nan(wa) != 0,
+                              swflt::float32_is_nan(wb) != 0, (wa >> 31) != 0, (wb >> 31) != 0);
+  }
+  if (a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64) {
+    const uint64_t wa = a.value.f64, wb = b.value.f64;
+    return packed_le_patterns(wa, wb, swflt::float64_is_nan(wa) != 0,
+                              swflt::float64_is_nan(wb) != 0, (wa >> 63) != 0, (wb >> 63) != 0);
+  }
+  return packed_le_patterns(A::pattern(a), A::pattern(b), a.is_nan(), b.is_nan(), a.get_sign(),
+                            b.get_sign());
+}
+
+bool operator==(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
+  const IEEEFloat& a = pa.value;
+  const IEEEFloat& b = pb.value;
+  if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32)
+    return a.value.f32 == b.value.f32;
+  if (a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64)
+    return a.value.f64 == b.value.f64;
+  return A::pattern(a) == A::pattern(b);
 }
 
 int ieee_cmp(const IEEEFloat& a, const IEEEFloat& b) {

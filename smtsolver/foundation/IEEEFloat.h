@@ -90,6 +90,10 @@ class IEEEFloat {
   void self_inf(bool negative);
   void self_zero(bool negative);
   static IEEEFloat max_value(const format& f);
+  // The largest subnormal (pattern 2^M - 1) and the smallest normal (pattern
+  // 2^M) positive values of the format.
+  static IEEEFloat max_subnormal_value(const format& f);
+  static IEEEFloat min_normal_value(const format& f);
 
   static IEEEFloat from_bits(const QNumber& bits, const format& f);
   QNumber get_bits() const;
@@ -113,6 +117,8 @@ class IEEEFloat {
   friend bool operator<(const IEEEFloat& a, const IEEEFloat& b);
   friend bool operator<=(const IEEEFloat& a, const IEEEFloat& b);
   friend bool operator==(const IEEEFloat& a, const IEEEFloat& b);
+  friend bool operator<=(const Packed& a, const Packed& b);
+  friend bool operator==(const Packed& a, const Packed& b);
 
  private:
   format fmt;
@@ -132,6 +138,13 @@ class IEEEFloat {
 
   friend struct IEEEFloatAccess;
 };
+
+// The packed order of one format: equal patterns are equal, a NaN lies below
+// everything else, -0 below +0, and otherwise values compare by sign and
+// magnitude. It is total, so intervals over it need no unordered case.
+bool operator<=(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
+// Identity of bit patterns (the packed order's equality).
+bool operator==(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
 
 bool operator<(const IEEEFloat& a, const IEEEFloat& b);
 bool operator<=(const IEEEFloat& a, const IEEEFloat& b);

@@ -1,0 +1,70 @@
+#include "smtsolver/fp/acdcl/FpBoundsTrail.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "smtsolver/fp/acdcl/FpDecDepManager.h"
+#include "smtsolver/fp/acdcl/FpIntervalDomain.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::fp {
+
+FpBoundsTrail::FpBoundsTrail(FpIntervalDomain& domain) : domain(domain), tm(domain.tm) {}
+
+void FpBoundsTrail::push_elem(const FpBoundElement* e) {
+  marks.push_back(undo_log.size());
+  elems.push_back(e);
+  update_elem();
+}
+
+void FpBoundsTrail::update_elem() {
+  const FpBoundElement* e = elems.back();
+  const Term_* t = e->term;
+  FpValueInterval& i = values_[t];
+  if (!i.initialised()) i.init(tm, t);
+  if (e->is_lower && packed_lt(i.lower(), e->value)) {
+    i.info.push_back(FpValueInterval::INFO_LOWER);
+    i.lowers.push_back(e->value);
+    undo_log.push_back(t);
+  } else if (!e->is_lower && packed_lt(e->value, i.upper())) {
+    i.info.push_back(FpValueInterval::INFO_UPPER);
+    i.uppers.push_back(e->value);
+    undo_log.push_back(t);
+  }
+  if (i.empty()) conflict_term_ = t;
+}
+
+const FpBoundElement* FpBoundsTrail::pop_elem() {
+  const size_t m = marks.back();
+  marks.pop_back();
+  while (undo_log.size() > m) {
+    FpValueInterval& i = values_.find(undo_log.back())->second;
+    undo_log.pop_back();
+    if (i.info.back() == FpValueInterval::INFO_UPPER) {
+      i.uppers.pop_back();
+    } else {
+      i.lowers.pop_back();
+    }
+    i.info.pop_back();
+  }
+  const FpBoundElement* e = elems.back();
+  elems.pop_back();
+  conflict_term_ = nullptr;
+  return e;
+}
+
+void FpBoundsTrail::debug_dump(bool vars_only) const {
+  std::vector<const Term_*> terms;
+  for (const auto& entry : values_) {
+    if (!vars_only || is_variable_like(tm, entry.first)) terms.push_back(entry.first);
+  }
+  std::sort(terms.begin(), terms.end(),
+            [](const Term_* a, const Term_* b) { return a->get_id() < b->get_id(); });
+  std::cout << "BEGIN VALUE DOMAIN\n";
+  for (const Term_* t : terms) {
+    std::cout << " " << t->to_shallow_str() << " := " << values_.find(t)->second << std::endl;
+  }
+  std::cout << "END VALUE DOMAIN" << std::endl;
+}
+
+}  // namespace brox::fp

@@ -1,0 +1,348 @@
+#include "smtsolver/fp/acdcl/FpIcp.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/fp/FpTermHelpers.h"
+#include "smtsolver/fp/acdcl/FpConstraint.h"
+#include "smtsolver/fp/acdcl/FpIcp_private.h"
+#include "smtsolver/fp/acdcl/FpIntervalDomain.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox::fp {
+
+using icp::Bounds;
+
+FpIcp::FpIcp(Logger* logger, FpIntervalDomain& domain, bool use_inverse, int)
+    : logger(logger),
+      domain(domain),
+      tm(domain.tm),
+      use_inverse(use_inverse),
+      counters(&own_stats) {}
+
+void FpIcp::set_single_propoagation_limit(int limit) {
+  single_propagation_limit = limit;
+  chain_size = 0;
+  last_deduced = nullptr;
+}
+
+void FpIcp::set_rounding_value(const Term_* t, IEEEFloat::rounding_mode m) {
+  rounding_values[t] = m;
+}
+
+// ---- Current and working intervals ----
+
+FpValueInterval& FpIcp::base_interval(const Term_* t) {
+  FpValueInterval& i = (*base)[t];
+  if (!i.initialised()) i.init(tm, t);
+  return i;
+}
+
+const FpValueInterval& FpIcp::current(const Term_* t) {
+  auto w = working.find(t);
+  if (w != working.end()) return w->second;
+  return base_interval(t);
+}
+
+FpValueInterval& FpIcp::work(const Term_* t) {
+  auto w = working.find(t);
+  if (w != working.end()) return w->second;
+  FpValueInterval& i = working[t];
+  i.init(tm, t);
+  const FpValueInterval& b = base_interval(t);
+  i.lower() = b.lower();
+  i.upper() = b.upper();
+  return i;
+}
+
+void FpIcp::set_lower(const Term_* t, const IEEEFloat& v) {
+  work(t).lower() = v;
+}
+
+void FpIcp::set_upper(const Term_* t, const IEEEFloat& v) {
+  work(t).upper() = v;
+}
+
+void FpIcp::set_nan(const Term_* t, bool is_nan) {
+  FpValueInterval& i = work(t);
+  if (is_nan) {
+    i.lower().self_nan();
+    i.upper() = i.lower();
+  } else if (i.lower().is_nan()) {
+    i.lower().self_inf(true);
+  }
+}
+
+void FpIcp::set_empty(const Term_* t) {
+  FpValueInterval& i = work(t);
+  const IEEEFloat::format& f = *tm->get_fp_format(t->get_type());
+  IEEEFloat z(f, IEEEFloat::ROUND_NEAREST_EVEN);
+  i.upper() = z;
+  z.packed_next(true);
+  i.lower() = z;
+}
+
+const Term_* FpIcp::check_set_special(const Term_* t, specialval sv) {
+  const Bounds x(current(t));
+  const IEEEFloat v = icp::special_value(x.lo.get_format(), sv);
+  if (!(packed_le(x.lo, v) && packed_le(v, x.hi))) {
+    set_empty(t);
+    return t;
+  }
+  if (x.singleton()) return nullptr;
+  set_lower(t, v);
+  set_upper(t, v);
+  return t;
+}
+
+lbool FpIcp::is_inf(const FpValueInterval& i) {
+  const IEEEFloat& lo = i.lower();
+  const IEEEFloat& hi = i.upper();
+  if (same_bits(lo, hi)) return lo.is_inf() ? l_True : l_False;
+  if (lo.is_nan() || lo.is_inf() || hi.is_inf()) return l_Undef;
+  return l_False;
+}
+
+// ---- Registration ----
+
+bool FpIcp::is_leaf(const Term_* t) const {
+  return is_terminal(tm, t) && !tm->is_interpreted(t->get_symbol());
+}
+
+FpIcp::ProjConstr* FpIcp::new_constr(Projection p, const ProjData& d, TheoryLit lit, bool inverse) {
+  return constr_pool.alloc(ProjConstr{p, d, lit, inverse});
+}
+
+// Appends the projections of the operations below an atom to the atom's list.
+class FpIcp::ProjVisitor {
+ public:
+  ProjVisitor(FpIcp* icp, TheoryLit lit, bool use_inverse)
+      : icp(icp), lit(lit), use_inverse(use_inverse) {}
+
+  VisitResult visit(const Term_* t, bool pre) {
+    if (is_terminal(icp->tm, t)) return SKIP;
+    if (!pre) return PROCEED;
+    const uint64_t n = t->get_arity();
+    switch (icp->tm->get_tag(t->get_symbol())) {
+      case SymbolTag::FP_NEG:
+        add({t, t->get_child(0), nullptr, nullptr}, &FpIcp::proj_neg_direct,
+            {&FpIcp::proj_neg_inv});
+        break;
+      case SymbolTag::FP_ADD:
+        add(binary(t), &FpIcp::proj_add_direct, {&FpIcp::proj_add_inv1, &FpIcp::proj_add_inv2});
+        break;
+      case SymbolTag::FP_SUB:
+        add(binary(t), &FpIcp::proj_sub_direct, {&FpIcp::proj_sub_inv1, &FpIcp::proj_sub_inv2});
+        break;
+      case SymbolTag::FP_MUL:
+        add(binary(t), &FpIcp::proj_mul_direct, {&FpIcp::proj_mul_inv1, &FpIcp::proj_mul_inv2});
+        break;
+      case SymbolTag::FP_DIV:
+        add(binary(t), &FpIcp::proj_div_direct, {&FpIcp::proj_div_inv1, &FpIcp::proj_div_inv2});
+        break;
+      case SymbolTag::FP_CAST:
+        if (n == 2) {
+          add({t, t->get_child(1), nullptr, t->get_child(0)}, &FpIcp::proj_cast_direct,
+              {&FpIcp::proj_cast_inv});
+        }
+        break;
+      default:
+        break;
+    }
+    return PROCEED;
+  }
+
+ private:
+  static ProjData binary(const Term_* t) {
+    return {t, t->get_child(1), t->get_child(2), t->get_child(0)};
+  }
+  void add(const ProjData& d, Projection direct, std::initializer_list<Projection> inverses) {
+    std::vector<ProjConstr*>& list = icp->lit_projs[lit];
+    list.push_back(icp->new_constr(direct, d, lit, false));
+    if (!use_inverse) return;
+    for (Projection p : inverses) list.push_back(icp->new_constr(p, d, lit, true));
+  }
+
+  FpIcp* icp;
+  TheoryLit lit;
+  bool use_inverse;
+};
+
+void FpIcp::register_lit(TheoryLit l) {
+  const Term_* a = l.atom();
+  const SymbolTag::tag tag = tm->get_tag(a->get_symbol());
+  const bool neg = l.negative();
+  Projection p1 = nullptr, p2 = nullptr;
+  switch (tag) {
+    case SymbolTag::EQ:
+      std::tie(p1, p2) = neg ? std::pair(&FpIcp::proj_eq_neg_arg1, &FpIcp::proj_eq_neg_arg2)
+                             : std::pair(&FpIcp::proj_eq_arg1, &FpIcp::proj_eq_arg2);
+      break;
+    case SymbolTag::FP_EQ:
+      std::tie(p1, p2) = neg ? std::pair(&FpIcp::proj_fpeq_neg_arg1, &FpIcp::proj_fpeq_neg_arg2)
+                             : std::pair(&FpIcp::proj_fpeq_arg1, &FpIcp::proj_fpeq_arg2);
+      break;
+    case SymbolTag::FP_LT:
+      std::tie(p1, p2) = neg ? std::pair(&FpIcp::proj_lt_neg_arg1, &FpIcp::proj_lt_neg_arg2)
+                             : std::pair(&FpIcp::proj_lt_arg1, &FpIcp::proj_lt_arg2);
+      break;
+    case SymbolTag::FP_LE:
+      std::tie(p1, p2) = neg ? std::pair(&FpIcp::proj_le_neg_arg1, &FpIcp::proj_le_neg_arg2)
+                             : std::pair(&FpIcp::proj_le_arg1, &FpIcp::proj_le_arg2);
+      break;
+    case SymbolTag::FP_ISNAN:
+      p1 = neg ? &FpIcp::proj_isnan_neg : &FpIcp::proj_isnan;
+      break;
+    case SymbolTag::FP_ISINF:
+      p1 = neg ? &FpIcp::proj_isinf_neg : &FpIcp::proj_isinf;
+      break;
+    case SymbolTag::FP_ISZERO:
+      p1 = neg ? &FpIcp::proj_iszero_neg : &FpIcp::proj_iszero;
+      break;
+    case SymbolTag::FP_ISSUBNORMAL:
+      p1 = neg ? &FpIcp::proj_issubnormal_neg : &FpIcp::proj_issubnormal;
+      break;
+    case SymbolTag::FP_ISNORMAL:
+      p1 = neg ? &FpIcp::proj_isnormal_neg : &FpIcp::proj_isnormal;
+      break;
+    default:
+      throw error("unsupported operation: ") << static_cast<uint32_t>(tag);
+  }
+  const Term_* x = a->get_child(0);
+  const Term_* y = p2 != nullptr ? a->get_child(1) : nullptr;
+  std::vector<ProjConstr*>& own = lit_projs[l];
+  for (Projection p : {p1, p2}) {
+    if (p != nullptr) own.push_back(new_constr(p, {nullptr, x, y, nullptr}, l, false));
+  }
+  base_interval(x);
+  if (y != nullptr) base_interval(y);
+  const TheoryLit atom_lit(a);
+  // The operations below the atom are walked once, for whichever of its
+  // literals comes first.
+  if (!registered.contains(~l)) {
+    ProjVisitor cb(this, atom_lit, use_inverse);
+    TermVisitor<ProjVisitor> walk(cb, true);
+    walk.visit(a, true);
+  }
+  registered.insert(l);
+  auto key = [](const ProjConstr* p) {
+    const Term_* t = p->data.term != nullptr ? p->data.term : p->data.lhs;
+    return std::tuple(p->inverse, p->data.term == nullptr, t->get_id());
+  };
+  std::vector<ProjConstr*>& list = lit_projs[atom_lit];
+  std::stable_sort(list.begin(), list.end(),
+                   [&](const ProjConstr* p, const ProjConstr* q) { return key(p) < key(q); });
+}
+
+void FpIcp::init_propagation(TheoryLit l) {
+  // Registration is tracked apart from the lists: a negative literal
+  // registered first already creates the list of the positive one.
+  if (!registered.contains(l)) register_lit(l);
+  queue.clear();
+  const std::vector<ProjConstr*>& of_atom = lit_projs[TheoryLit(l.atom())];
+  for (ProjConstr* p : of_atom) {
+    if (p->data.term != nullptr && !p->inverse) queue.push_back(p);
+  }
+  for (ProjConstr* p : lit_projs[l]) {
+    if (p->data.term == nullptr) queue.push_back(p);
+  }
+  for (ProjConstr* p : of_atom) {
+    if (p->inverse) queue.push_back(p);
+  }
+}
+
+// ---- Propagation ----
+
+bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
+  if (logger != nullptr) {
+    (*logger)("FPACDCL") << loglevel(3) << "------------------ BEGIN PROPAGATION -------------"
+                         << endlog;
+  }
+  for (int pass = 0;; ++pass) {
+    if (max_rounds != 0 && pass >= max_rounds) return true;
+    if (queue.empty()) return true;
+    bool changed = false;
+    for (ProjConstr* r : queue) {
+      ++counters->attempts;
+      const Term_* t = (this->*(r->proj))(r->data);
+      if (t == nullptr) continue;
+      ++counters->propagations;
+      if (current(t).empty()) {
+        queue.clear();
+        last_deduced = nullptr;
+        chain_size = 0;
+        return false;
+      }
+      if (!stop_at_leaf || !is_leaf(t)) {
+        changed = true;
+        continue;
+      }
+      chain_size = t == last_deduced ? chain_size + 1 : 0;
+      last_deduced = t;
+      if (single_propagation_limit <= 0 || chain_size <= single_propagation_limit) {
+        queue.clear();
+        return true;
+      }
+      if (logger != nullptr) {
+        (*logger)("FPACDCL") << loglevel(3) << "Not deducing " << t->to_shallow_str()
+                             << " because detected chain of size " << chain_size << " (limit is "
+                             << single_propagation_limit << ")" << endlog;
+      }
+      working.erase(t);
+      changed = true;
+    }
+    if (!changed) return true;
+  }
+}
+
+bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds,
+                      bool stop_at_leaf) {
+  base = &elem;
+  working.clear();
+  const auto* clause = dynamic_cast<const FpBoundsConstraint*>(&c);
+  if (clause == nullptr) {
+    init_propagation(static_cast<const FpTLitConstraint&>(c).lit);
+    return propagate(max_rounds, stop_at_leaf);
+  }
+  if (clause->elements.empty()) return false;
+  const FpBoundElement* undecided = nullptr;
+  for (const FpBoundElement& e : clause->elements) {
+    auto i = elem.find(e.term);
+    if (i == elem.end() || !i->second.initialised()) return true;
+    const lbool v = i->second.eval(e);
+    if (v == l_True) return true;
+    if (v == l_False) continue;
+    if (undecided != nullptr) return true;
+    undecided = &e;
+  }
+  if (undecided == nullptr) return false;
+  const Term_* t = undecided->term;
+  const FpValueInterval& cur = current(t);
+  if (undecided->is_lower && packed_lt(cur.lower(), undecided->value)) {
+    set_lower(t, undecided->value);
+  } else if (!undecided->is_lower && packed_lt(undecided->value, cur.upper())) {
+    set_upper(t, undecided->value);
+  }
+  return !current(t).empty();
+}
+
+bool FpIcp::is_unit(const FpValueElement& elem, const FpConstraint& c) const {
+  const auto* clause = dynamic_cast<const FpBoundsConstraint*>(&c);
+  if (clause == nullptr) return true;
+  if (clause->elements.empty()) return false;
+  bool undecided = false;
+  for (const FpBoundElement& e : clause->elements) {
+    auto i = elem.find(e.term);
+    if (i == elem.end() || !i->second.initialised()) return false;
+    const lbool v = i->second.eval(e);
+    if (v == l_True) return false;
+    if (v == l_False) continue;
+    if (undecided) return false;
+    undecided = true;
+  }
+  return undecided;
+}
+
+}  // namespace brox::fp

@@ -1,0 +1,443 @@
+// The arithmetic projections: addition, subtraction, multiplication,
+// division, negation and conversion between formats, direct (result from
+// arguments) and inverse (argument from result and the other argument).
+// Bounds of a direct projection round with the mode of the rounding term, or
+// outward when it is unknown; inverse bounds come from theta_round, which is
+// valid for every mode.
+#include <array>
+
+#include "smtsolver/fp/FpTermHelpers.h"
+#include "smtsolver/fp/acdcl/FpIcp.h"
+#include "smtsolver/fp/acdcl/FpIcp_private.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::fp {
+
+using icp::Bounds;
+
+FpIcp::Modes FpIcp::bound_modes(const Term_* rm) const {
+  const Symbol* s = rm->get_symbol();
+  IEEEFloat::rounding_mode m;
+  if (tm->is_fprounding_even(s)) {
+    m = IEEEFloat::ROUND_NEAREST_EVEN;
+  } else if (tm->is_fprounding_zero(s)) {
+    m = IEEEFloat::ROUND_ZERO;
+  } else if (tm->is_fprounding_plus_inf(s)) {
+    m = IEEEFloat::ROUND_PLUS_INF;
+  } else if (tm->is_fprounding_minus_inf(s)) {
+    m = IEEEFloat::ROUND_MINUS_INF;
+  } else if (auto known = rounding_values.find(rm); known != rounding_values.end()) {
+    m = known->second;
+  } else {
+    return {IEEEFloat::ROUND_MINUS_INF, IEEEFloat::ROUND_PLUS_INF};
+  }
+  return {m, m};
+}
+
+const Term_* FpIcp::tighten(const Term_* t, const IEEEFloat& lo, const IEEEFloat& hi, bool changed,
+                            bool lower_allowed) {
+  const Bounds T(current(t));
+  if (!lo.is_nan() && packed_lt(T.lo, lo) && lower_allowed) {
+    set_lower(t, lo);
+    changed = true;
+  }
+  if (!hi.is_nan() && packed_lt(hi, T.hi)) {
+    set_upper(t, hi);
+    return t;
+  }
+  return changed ? t : nullptr;
+}
+
+// ---- Single values ----
+
+const Term_* FpIcp::settle_single(const Term_* t, const ProjData& d, const IEEEFloat& v,
+                                  bool narrow) {
+  const Bounds X(current(d.term));
+  if (packed_le(X.lo, v) && packed_le(v, X.hi)) {
+    if (!narrow || X.singleton()) return nullptr;
+    set_lower(t, v);
+    set_upper(t, v);
+    return t;
+  }
+  set_empty(t);
+  return t;
+}
+
+const Term_* FpIcp::check_op_conflict(operation op, const Term_* t, const ProjData& d,
+                                      bool narrow) {
+  const Bounds A(current(d.lhs)), B(current(d.rhs));
+  if (!A.singleton() || !B.singleton()) return nullptr;
+  const Modes m = bound_modes(d.rm);
+  if (m.lower != m.upper) return nullptr;
+  return settle_single(t, d, icp::rounded(op, A.lo, B.lo, m.lower), narrow);
+}
+
+const Term_* FpIcp::check_cast_conflict(const Term_* t, const ProjData& d, bool narrow) {
+  const Bounds A(current(d.lhs));
+  if (!A.singleton()) return nullptr;
+  const Modes m = bound_modes(d.rm);
+  if (m.lower != m.upper) return nullptr;
+  IEEEFloat v = A.lo;
+  v.rounding = m.lower;
+  v.set_format(current(d.term).lower().get_format());
+  return settle_single(t, d, v, narrow);
+}
+
+const Term_* FpIcp::check_neg_conflict(const Term_* t, const ProjData& d, bool narrow) {
+  const Bounds A(current(d.lhs));
+  if (!A.singleton()) return nullptr;
+  return settle_single(t, d, icp::negated(A.lo), narrow);
+}
+
+IEEEFloat FpIcp::theta_round(operation op, bool L, const IEEEFloat& p, const IEEEFloat& q, bool F) {
+  const IEEEFloat::rounding_mode up = IEEEFloat::ROUND_PLUS_INF, down = IEEEFloat::ROUND_MINUS_INF;
+  IEEEFloat w = F ? p : q;
+  // A zero operand gives a zero exactly, except that a product or quotient
+  // rounded to zero may come from a tiny non-zero value: a moved zero bound
+  // of x must take the general path.
+  const bool can_underflow = op == OP_MUL || op == OP_DIV;
+  if ((p.is_zero() || q.is_zero()) && !(can_underflow && w.is_zero()))
+    return icp::rounded(op, p, q, L ? up : down);
+  if (L && w.is_zero() && !w.get_sign()) {
+    w.self_zero(true);
+  } else if (!L && w.is_zero() && w.get_sign()) {
+    w.self_zero(false);
+  } else {
+    w.next_representable(!L);
+  }
+  // An infinity moving outward stays: the bound is then reached, not passed
+  // (a quotient is infinite for a zero divisor), so it is not made strict.
+  const bool moved = !same_bits(w, F ? p : q);
+  const IEEEFloat& p1 = F ? w : p;
+  const IEEEFloat& q1 = F ? q : w;
+  IEEEFloat r_up = icp::rounded(op, p1, q1, up);
+  const IEEEFloat r_dn = icp::rounded(op, p1, q1, down);
+  if (!same_bits(r_up, r_dn)) return L ? r_up : r_dn;
+  if (r_up.is_inf() || r_up.is_nan() || !moved) return r_up;
+  if (L && r_up.is_zero() && r_up.get_sign()) {
+    r_up.self_zero(false);
+  } else if (!L && r_up.is_zero() && !r_up.get_sign()) {
+    r_up.self_zero(true);
+  } else {
+    r_up.next_representable(L);
+  }
+  return r_up;
+}
+
+// ---- Addition and subtraction ----
+
+const Term_* FpIcp::add_sub_direct(const ProjData& d, operation op) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs)), B(current(d.rhs));
+  if (X.exactly_nan()) return check_op_conflict(op, x, d, true);
+  if (A.exactly_nan() || B.exactly_nan()) {
+    set_nan(x, true);
+    return x;
+  }
+  if (A.may_be_nan() || B.may_be_nan()) return nullptr;
+  const lbool ia = is_inf(current(d.lhs)), ib = is_inf(current(d.rhs));
+  const lbool sa = A.sign_status();
+  // a - b is a + (-b): the sign of b's contribution flips.
+  const lbool sb = op == OP_SUB ? icp::lbool_not(B.sign_status()) : B.sign_status();
+  if (ia == l_True && ib == l_True)
+    return check_set_special(x, icp::lbool_eq(sa, sb) ? icp::signed_inf(sa == l_True) : SV_NAN);
+  if (ia == l_True && (ib == l_False || icp::lbool_eq(sb, sa)))
+    return check_set_special(x, icp::signed_inf(sa == l_True));
+  if (ib == l_True && (ia == l_False || icp::lbool_eq(sa, sb)))
+    return check_set_special(x, icp::signed_inf(sb == l_True));
+  const Modes m = bound_modes(d.rm);
+  const IEEEFloat lo = icp::rounded(op, A.lo, op == OP_SUB ? B.hi : B.lo, m.lower);
+  const IEEEFloat hi = icp::rounded(op, A.hi, op == OP_SUB ? B.lo : B.hi, m.upper);
+  // Removing NaN needs both arguments finite or their infinities alike.
+  const bool lower_allowed =
+      !X.lo.is_nan() || ia == l_False || ib == l_False || ((sa & 2) == 0 && sa == sb);
+  if (const Term_* r = tighten(x, lo, hi, false, lower_allowed)) return r;
+  return check_op_conflict(op, x, d, true);
+}
+
+const Term_* FpIcp::proj_add_direct(const ProjData& d) {
+  return add_sub_direct(d, OP_ADD);
+}
+
+const Term_* FpIcp::proj_sub_direct(const ProjData& d) {
+  return add_sub_direct(d, OP_SUB);
+}
+
+// The common start of the inverse projections: a conflict check when the
+// target, the result or the other argument is NaN; nothing when the result
+// or the other argument may be NaN. done is set when that decided.
+const Term_* FpIcp::inverse_begin(const ProjData& d, operation op, const Term_* target,
+                                  const Term_* other, bool& done) {
+  const Bounds T(current(target)), X(current(d.term)), O(current(other));
+  done = true;
+  if (T.exactly_nan() || X.exactly_nan() || O.exactly_nan())
+    return check_op_conflict(op, target, d, false);
+  if (X.may_be_nan() || O.may_be_nan()) return nullptr;
+  done = false;
+  return nullptr;
+}
+
+// An inverse of addition or subtraction on target: the candidates of its
+// two bounds, each a zero when both operands of its theta_round are zeros
+// (a sum is zero only when exact).
+const Term_* FpIcp::add_sub_inverse(const ProjData& d, operation op, const Term_* target,
+                                    const Term_* other, const Theta& lower, const Theta& upper) {
+  bool done;
+  const Term_* r = inverse_begin(d, op, target, other, done);
+  if (done) return r;
+  auto candidate = [this](const Theta& c, specialval zero) {
+    if (c.p.is_zero() && c.q.is_zero()) return icp::special_value(c.p.get_format(), zero);
+    return theta_round(c.op, c.L, c.p, c.q, c.F);
+  };
+  const IEEEFloat lo = candidate(lower, SV_MINUS_ZERO), hi = candidate(upper, SV_PLUS_ZERO);
+  if (const Term_* t = tighten(target, lo, hi, false, true)) return t;
+  return check_op_conflict(op, target, d, false);
+}
+
+const Term_* FpIcp::proj_add_inv1(const ProjData& d) {
+  const Bounds X(current(d.term)), B(current(d.rhs));
+  return add_sub_inverse(d, OP_ADD, d.lhs, d.rhs, {OP_SUB, true, X.lo, B.hi, true},
+                         {OP_SUB, false, X.hi, B.lo, true});
+}
+
+const Term_* FpIcp::proj_add_inv2(const ProjData& d) {
+  return proj_add_inv1({d.term, d.rhs, d.lhs, d.rm});
+}
+
+const Term_* FpIcp::proj_sub_inv1(const ProjData& d) {
+  const Bounds X(current(d.term)), B(current(d.rhs));
+  return add_sub_inverse(d, OP_SUB, d.lhs, d.rhs, {OP_ADD, true, X.lo, B.lo, true},
+                         {OP_ADD, false, X.hi, B.hi, true});
+}
+
+// b = a - x: x's bounds move (up for b's lower bound, down for its upper).
+const Term_* FpIcp::proj_sub_inv2(const ProjData& d) {
+  const Bounds X(current(d.term)), A(current(d.lhs));
+  return add_sub_inverse(d, OP_SUB, d.rhs, d.lhs, {OP_SUB, false, A.lo, X.hi, false},
+                         {OP_SUB, true, A.hi, X.lo, false});
+}
+
+// ---- Negation ----
+
+const Term_* FpIcp::proj_neg_direct(const ProjData& d) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs));
+  if (X.exactly_nan()) return check_neg_conflict(x, d, true);
+  if (A.exactly_nan()) {
+    set_nan(x, true);
+    return x;
+  }
+  if (A.may_be_nan()) return nullptr;
+  if (const Term_* t = tighten(x, icp::negated(A.hi), icp::negated(A.lo), false, true)) return t;
+  return check_neg_conflict(x, d, true);
+}
+
+const Term_* FpIcp::proj_neg_inv(const ProjData& d) {
+  return proj_neg_direct({d.lhs, d.term, nullptr, nullptr});
+}
+
+// ---- Conversion between formats ----
+
+const Term_* FpIcp::proj_cast_direct(const ProjData& d) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs));
+  if (X.exactly_nan()) return check_cast_conflict(x, d, true);
+  if (A.exactly_nan()) {
+    set_nan(x, true);
+    return x;
+  }
+  const IEEEFloat::format& f = *tm->get_fp_format(x->get_type());
+  const Modes m = bound_modes(d.rm);
+  IEEEFloat lo = A.lo, hi = A.hi;
+  lo.rounding = m.lower;
+  lo.set_format(f);
+  hi.rounding = m.upper;
+  hi.set_format(f);
+  bool changed = false;
+  if (X.may_be_nan() && A.cannot_be_nan()) {
+    set_nan(x, false);
+    changed = true;
+  }
+  if (const Term_* t = tighten(x, lo, hi, changed, true)) return t;
+  return check_cast_conflict(x, d, true);
+}
+
+const Term_* FpIcp::proj_cast_inv(const ProjData& d) {
+  const Term_* a = d.lhs;
+  const Bounds X(current(d.term)), A(current(a));
+  if (A.exactly_nan()) return check_cast_conflict(a, d, false);
+  if (X.exactly_nan()) {
+    set_nan(a, true);
+    return a;
+  }
+  const IEEEFloat::format& f = *tm->get_fp_format(a->get_type());
+  // The packed neighbours of x's bounds, rounded outward into a's format;
+  // past an infinity they are NaN patterns and never applied.
+  IEEEFloat lo = X.lo, hi = X.hi;
+  lo.packed_next(false);
+  hi.packed_next(true);
+  lo.rounding = IEEEFloat::ROUND_MINUS_INF;
+  hi.rounding = IEEEFloat::ROUND_PLUS_INF;
+  if (!lo.is_nan()) lo.set_format(f);
+  if (!hi.is_nan()) hi.set_format(f);
+  bool changed = false;
+  if (A.may_be_nan() && X.cannot_be_nan()) {
+    set_nan(a, false);
+    changed = true;
+  }
+  if (const Term_* t = tighten(a, lo, hi, changed, true)) return t;
+  return check_cast_conflict(a, d, false);
+}
+
+// ---- Multiplication and division ----
+
+namespace {
+
+// The packed hull of candidate bounds. A NaN candidate (zero times
+// infinity, infinity over infinity) comes from a corner whose neighbours may
+// give anything, so it leaves both bounds NaN: never applied.
+std::array<IEEEFloat, 2> packed_hull(const std::array<IEEEFloat, 4>& c) {
+  IEEEFloat lo = c[0], hi = c[0];
+  for (const IEEEFloat& v : c) {
+    if (v.is_nan()) return {v, v};
+    lo = icp::packed_min(lo, v);
+    hi = icp::packed_max(hi, v);
+  }
+  return {lo, hi};
+}
+
+std::array<IEEEFloat, 2> corner_hull(FpIcp::operation op, const Bounds& A, const Bounds& B,
+                                     IEEEFloat::rounding_mode lower,
+                                     IEEEFloat::rounding_mode upper) {
+  const std::array<IEEEFloat, 4> lows = {
+      icp::rounded(op, A.lo, B.lo, lower), icp::rounded(op, A.lo, B.hi, lower),
+      icp::rounded(op, A.hi, B.lo, lower), icp::rounded(op, A.hi, B.hi, lower)};
+  const std::array<IEEEFloat, 4> highs = {
+      icp::rounded(op, A.lo, B.lo, upper), icp::rounded(op, A.lo, B.hi, upper),
+      icp::rounded(op, A.hi, B.lo, upper), icp::rounded(op, A.hi, B.hi, upper)};
+  return {packed_hull(lows)[0], packed_hull(highs)[1]};
+}
+
+}  // namespace
+
+// The common start of the direct product and quotient; done is set when it
+// decided.
+const Term_* FpIcp::mul_div_direct_begin(const ProjData& d, operation op, bool& done) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs)), B(current(d.rhs));
+  done = true;
+  if (X.exactly_nan()) return check_op_conflict(op, x, d, true);
+  if (A.exactly_nan() || B.exactly_nan()) {
+    set_nan(x, true);
+    return x;
+  }
+  if (A.may_be_nan() || B.may_be_nan()) return nullptr;
+  done = false;
+  return nullptr;
+}
+
+const Term_* FpIcp::proj_mul_direct(const ProjData& d) {
+  bool done;
+  const Term_* r = mul_div_direct_begin(d, OP_MUL, done);
+  if (done) return r;
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs)), B(current(d.rhs));
+  const lbool ia = is_inf(current(d.lhs)), ib = is_inf(current(d.rhs));
+  const lbool sa = A.sign_status(), sb = B.sign_status();
+  const bool same_sign = icp::lbool_eq(sa, sb);
+  if (ia == l_True && (ib == l_True || B.excludes_zero()))
+    return check_set_special(x, icp::signed_inf(!same_sign));
+  if (ia == l_True && B.is_zero()) return check_set_special(x, SV_NAN);
+  if (ib == l_True && A.excludes_zero()) return check_set_special(x, icp::signed_inf(!same_sign));
+  if (ib == l_True && A.is_zero()) return check_set_special(x, SV_NAN);
+  if ((sa & 2) == 0 && (sb & 2) == 0 &&
+      ((ia == l_False && B.is_zero()) || (ib == l_False && A.is_zero())))
+    return check_set_special(x, icp::signed_zero(!same_sign));
+  const Modes m = bound_modes(d.rm);
+  const auto [lo, hi] = corner_hull(OP_MUL, A, B, m.lower, m.upper);
+  // Removing NaN needs no infinity that may meet a zero.
+  const bool lower_allowed = !X.lo.is_nan() || ((ia == l_False || B.excludes_zero()) &&
+                                                (ib == l_False || A.excludes_zero()));
+  if (const Term_* t = tighten(x, lo, hi, false, lower_allowed)) return t;
+  return check_op_conflict(OP_MUL, x, d, true);
+}
+
+const Term_* FpIcp::proj_div_direct(const ProjData& d) {
+  bool done;
+  const Term_* r = mul_div_direct_begin(d, OP_DIV, done);
+  if (done) return r;
+  const Term_* x = d.term;
+  const Bounds A(current(d.lhs)), B(current(d.rhs));
+  const lbool ia = is_inf(current(d.lhs)), ib = is_inf(current(d.rhs));
+  const lbool sa = A.sign_status(), sb = B.sign_status();
+  const bool same_sign = icp::lbool_eq(sa, sb);
+  if (ia == l_True && ib == l_True) return check_set_special(x, SV_NAN);
+  if (ia == l_True && ib == l_False && (sb & 2) == 0)
+    return check_set_special(x, icp::signed_inf(!same_sign));
+  if (ib == l_True && ia == l_False && (sa & 2) == 0)
+    return check_set_special(x, icp::signed_zero(!same_sign));
+  if (!B.excludes_zero()) {
+    if (!B.singleton()) return check_op_conflict(OP_DIV, x, d, true);
+    if (A.is_zero()) return check_set_special(x, SV_NAN);
+    if (A.excludes_zero()) return check_set_special(x, icp::signed_inf(!same_sign));
+    return check_op_conflict(OP_DIV, x, d, true);
+  }
+  if (A.singleton() && A.lo.is_zero()) return check_set_special(x, icp::signed_zero(!same_sign));
+  const Modes m = bound_modes(d.rm);
+  const auto [lo, hi] = corner_hull(OP_DIV, A, B, m.lower, m.upper);
+  if (const Term_* t = tighten(x, lo, hi, false, true)) return t;
+  return check_op_conflict(OP_DIV, x, d, true);
+}
+
+// The four theta_round candidates of an inverse product or quotient, their
+// packed hull applied to the target.
+const Term_* FpIcp::inverse_corners(const ProjData& d, operation check_op, operation op,
+                                    const Term_* target, const IEEEFloat& p_lo,
+                                    const IEEEFloat& p_hi, const IEEEFloat& q_lo,
+                                    const IEEEFloat& q_hi, bool F) {
+  // With F the moved operand is p (x's bounds, two of them); otherwise q.
+  const std::array<IEEEFloat, 4> c = {
+      F ? theta_round(op, true, p_lo, q_lo, true) : theta_round(op, true, p_lo, q_lo, false),
+      F ? theta_round(op, true, p_lo, q_hi, true) : theta_round(op, true, p_hi, q_lo, false),
+      F ? theta_round(op, false, p_hi, q_lo, true) : theta_round(op, false, p_lo, q_hi, false),
+      F ? theta_round(op, false, p_hi, q_hi, true) : theta_round(op, false, p_hi, q_hi, false)};
+  const auto [lo, hi] = packed_hull(c);
+  if (const Term_* t = tighten(target, lo, hi, false, true)) return t;
+  return check_op_conflict(check_op, target, d, false);
+}
+
+const Term_* FpIcp::proj_mul_inv1(const ProjData& d) {
+  const Term_* a = d.lhs;
+  bool done;
+  const Term_* r = inverse_begin(d, OP_MUL, a, d.rhs, done);
+  if (done) return r;
+  const Bounds X(current(d.term)), B(current(d.rhs));
+  if (!B.excludes_zero()) return check_op_conflict(OP_MUL, a, d, false);
+  return inverse_corners(d, OP_MUL, OP_DIV, a, X.lo, X.hi, B.lo, B.hi, true);
+}
+
+const Term_* FpIcp::proj_mul_inv2(const ProjData& d) {
+  return proj_mul_inv1({d.term, d.rhs, d.lhs, d.rm});
+}
+
+const Term_* FpIcp::proj_div_inv1(const ProjData& d) {
+  const Term_* a = d.lhs;
+  bool done;
+  const Term_* r = inverse_begin(d, OP_DIV, a, d.rhs, done);
+  if (done) return r;
+  const Bounds X(current(d.term)), B(current(d.rhs));
+  if (!B.excludes_zero()) return check_op_conflict(OP_DIV, a, d, false);
+  return inverse_corners(d, OP_DIV, OP_MUL, a, X.lo, X.hi, B.lo, B.hi, true);
+}
+
+const Term_* FpIcp::proj_div_inv2(const ProjData& d) {
+  const Term_* b = d.rhs;
+  bool done;
+  const Term_* r = inverse_begin(d, OP_DIV, b, d.lhs, done);
+  if (done) return r;
+  const Bounds X(current(d.term)), A(current(d.lhs));
+  if (!X.excludes_zero()) return check_op_conflict(OP_DIV, b, d, false);
+  return inverse_corners(d, OP_DIV, OP_DIV, b, A.lo, A.hi, X.lo, X.hi, false);
+}
+
+}  // namespace brox::fp

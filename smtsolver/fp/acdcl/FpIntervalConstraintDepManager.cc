@@ -1,0 +1,35 @@
+#include "smtsolver/fp/acdcl/FpIntervalConstraintDepManager.h"
+
+#include "smtsolver/fp/acdcl/FpConstraint.h"
+#include "smtsolver/fp/acdcl/FpDecDepManager.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::fp {
+
+void FpIntervalConstraintDepManager::register_constraint(const FpConstraint* c) {
+  if (const auto* clause = dynamic_cast<const FpBoundsConstraint*>(c)) {
+    for (const FpBoundElement& e : clause->elements) watch_[e.term].push_back(c);
+    return;
+  }
+  const auto* lit = static_cast<const FpTLitConstraint*>(c);
+  DepVisitor cb(*this, c);
+  TermVisitor<DepVisitor> walk(cb, true);
+  walk.visit(lit->lit.atom(), true);
+}
+
+const FpIntervalConstraintDepManager::ConstraintList* FpIntervalConstraintDepManager::watch(
+    const Term_* t) const {
+  auto it = watch_.find(t);
+  return it == watch_.end() ? nullptr : &it->second;
+}
+
+VisitResult FpIntervalConstraintDepManager::DepVisitor::visit(const Term_* t, bool pre) {
+  if (!pre) return PROCEED;
+  if (t->get_arity() == 0 || is_variable_like(mgr.tm, t)) {
+    mgr.watch_[t].push_back(c);
+    return SKIP;
+  }
+  return PROCEED;
+}
+
+}  // namespace brox::fp

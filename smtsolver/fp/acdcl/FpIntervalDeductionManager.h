@@ -1,0 +1,44 @@
+// Deduction for the interval search: propagates one constraint over the
+// trail's intervals and turns what it narrows on leaf terms into new bound
+// elements.
+#ifndef SMTSOLVER_FP_ACDCL_FPINTERVALDEDUCTIONMANAGER_H
+#define SMTSOLVER_FP_ACDCL_FPINTERVALDEDUCTIONMANAGER_H
+
+#include <vector>
+
+#include "smtsolver/fp/acdcl/FpIcp.h"
+
+namespace brox {
+
+class Logger;
+
+namespace fp {
+
+class FpBoundElement;
+class FpBoundsTrail;
+
+class FpIntervalDeductionManager {
+ public:
+  FpIntervalDeductionManager(Logger* logger, FpIntervalDomain& domain,
+                             int single_propagation_limit);
+
+  // The counters of the solver; the propagator counts into them too.
+  void set_stats(FpIcp::stats& s);
+  void set_rounding_value(const Term_* t, IEEEFloat::rounding_mode m) {
+    icp.set_rounding_value(t, m);
+  }
+  // False when c is violated; otherwise the implied elements (new domain
+  // elements, the caller's) replace out.
+  bool deduce(FpBoundsTrail& trail, const FpConstraint& c, std::vector<const FpBoundElement*>& out);
+  bool is_unit(FpBoundsTrail& trail, const FpConstraint& c);
+
+  Logger* logger;
+  FpIntervalDomain& domain;
+  FpIcp icp;
+  FpIcp::stats* counters = nullptr;
+};
+
+}  // namespace fp
+}  // namespace brox
+
+#endif

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "smtsolver/fp/acdcl/FpBoundsTrail.h"
+#include "smtsolver/fp/acdcl/FpConstraint.h"
+#include "smtsolver/fp/acdcl/FpIcp.h"
+#include "smtsolver/fp/acdcl/FpIntervalAbductionManager.h"
+#include "smtsolver/fp/acdcl/FpIntervalChoiceHeuristic.h"
+#include "smtsolver/fp/acdcl/FpIntervalDeductionManager.h"
+#include "smtsolver/fp/acdcl/FpIntervalDomain.h"
+#include "tests/unit/smtsolver/fp/acdcl/IntervalFixture.h"
+
+namespace {
+
+using namespace acdcl_test;
+using brox::TheoryLit;
+using brox::fp::FpBoundElement;
+using brox::fp::FpBoundsConstraint;
+using brox::fp::FpIntervalAbductionManager;
+using brox::fp::FpTLitConstraint;
+using brox::fp::FpValueElement;
+using brox::fp::FpValueInterval;
+using Bounds = std::vector<const FpBoundElement*>;
+
+struct GeneralizationTest : ::testing::Test {
+  TermFixture f;
+  brox::fp::FpIntervalDomain domain{&f.tm};
+  brox::fp::FpBoundsTrail trail{domain};
+  brox::fp::FpIntervalChoiceHeuristic choice{domain, trail};
+  const Term_* x = f.var("x");
+  const Term_* y = f.var("y");
+
+  void push(bool is_lower, const Term_* t, const IEEEFloat& v) {
+    trail.push_elem(domain.new_FpBoundElement(is_lower, t, v));
+  }
+  static std::vector<std::string> texts(const Bounds& bs) {
+    std::vector<std::string> out;
+    for (const FpBoundElement* b : bs) out.push_back(b->to_str());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::vector<std::string> texts(const std::vector<FpBoundElement>& bs) {
+    std::vector<std::string> out;
+    for (const FpBoundElement& b : bs) out.push_back(b.to_str());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Whether the bounds together with the constraint leave nothing: checked
+  // by propagation to a fixpoint on a fresh element.
+  bool refutes(const Bounds& bs, const brox::fp::FpConstraint& c) {
+    FpValueElement elem;
+    for (const FpBoundElement* b : bs) {
+      FpValueInterval& i = elem[b->term];
+      if (!i.initialised()) i.init(&f.tm, b->term);
+      if (b->is_lower) {
+        i.lower() = b->value;
+      } else {
+        i.upper() = b->value;
+      }
+    }
+    brox::fp::FpIcp icp(nullptr, domain, true, 1);
+    return !icp.check_sat(elem, c, 0, false);
+  }
+};
+
+TEST_F(GeneralizationTest, DeductionTurnsNarrowedLeavesIntoBounds) {
+  brox::fp::FpIntervalDeductionManager deduction(nullptr, domain, 0);
+  brox::fp::FpIcp::stats counts;
+  deduction.set_stats(counts);
+  const FpTLitConstraint lt(TheoryLit(f.tm.make_fp_lt(x, f.num(val(1)))));
+  Bounds out;
+  ASSERT_TRUE(deduction.deduce(trail, lt, out));
+  EXPECT_EQ(texts(out),
+            texts(std::vector<FpBoundElement>{FpBoundElement(true, x, inf(true)),
+                                              FpBoundElement(false, x, stepped(val(1), false))}));
+  EXPECT_EQ(counts.calls, 1u);
+  EXPECT_GT(counts.attempts, 0u);
+  push(true, x, val(2));
+  EXPECT_FALSE(deduction.deduce(trail, lt, out));
+  push(false, x, val(1));
+  EXPECT_FALSE(deduction.deduce(trail, lt, out));  // the trail holds a conflict
+  EXPECT_EQ(counts.calls, 3u);
+}
+
+TEST_F(GeneralizationTest, ClauseExplanationsNegateTheOtherBounds) {
+  FpBoundsConstraint clause;
+  clause.elements = {FpBoundElement(true, x, val(1)), FpBoundElement(false, y, val(2))};
+  const std::vector<std::string> negations =
+      texts(std::vector<FpBoundElement>{FpBoundElement(false, x, stepped(val(1), false)),
+                                        FpBoundElement(true, y, stepped(val(2), true))});
+  push(false, x, val(1, 2));
+  push(true, y, val(3));
+  {
+    FpIntervalAbductionManager plain(nullptr, domain, 0, false, true, 0, false);
+    Bounds out;
+    plain.abduce(choice, trail, trail.size(), domain.bottom(), clause, false, out);
+    EXPECT_EQ(texts(out), negations);
+    // Explaining the bound the clause implied leaves that bound out.
+    out.clear();
+    const FpBoundElement* implied = domain.new_FpBoundElement(true, x, val(1));
+    plain.abduce(choice, trail, trail.size(), implied, clause, false, out);
+    EXPECT_EQ(texts(out), texts(std::vector<FpBoundElement>{
+                              *domain.new_FpBoundElement(true, y, stepped(val(2), true))}));
+  }
+  struct Case {
+    const char* what;
+    IEEEFloat x_upper;
+    uint64_t relaxed;
+  };
+  for (const Case& c :
+       {Case{"both relaxed", val(1, 2), 2}, Case{"x tight", stepped(val(1), false), 1}}) {
+    SCOPED_TRACE(c.what);
+    brox::fp::FpBoundsTrail t2(domain);
+    t2.push_elem(domain.new_FpBoundElement(false, x, c.x_upper));
+    t2.push_elem(domain.new_FpBoundElement(true, y, val(3)));
+    FpIntervalAbductionManager general(nullptr, domain, 1, false, true, 0, false);
+    Bounds out;
+    general.abduce(choice, t2, t2.size(), domain.bottom(), clause, false, out);
+    EXPECT_EQ(texts(out), negations);
+    EXPECT_EQ(general.own_stats.syntactic_generalizations, c.relaxed);
+    EXPECT_EQ(general.own_stats.calls, 1u);
+  }
+}
+
+TEST_F(GeneralizationTest, LiteralExplanationWithoutGeneralizationCopiesTheTrail) {
+  const Term_* z = f.var("z");
+  const FpTLitConstraint lt(TheoryLit(f.tm.make_fp_lt(x, y)));
+  push(true, x, val(1));
+  push(false, x, val(5));
+  push(false, y, val(9));
+  push(false, z, val(0));  // not a term of the literal
+  FpIntervalAbductionManager plain(nullptr, domain, 0, false, true, 0, false);
+  Bounds out;
+  const FpBoundElement* implied = domain.new_FpBoundElement(true, y, stepped(val(1), true));
+  plain.abduce(choice, trail, trail.size(), implied, lt, false, out);
+  EXPECT_EQ(texts(out), texts(std::vector<FpBoundElement>{FpBoundElement(true, x, val(1)),
+                                                          FpBoundElement(false, x, val(5)),
+                                                          FpBoundElement(false, y, val(9))}));
+}
+
+TEST_F(GeneralizationTest, DependenciesStopAtLeaves) {
+  FpIntervalAbductionManager m(nullptr, domain, 1, false, true, 0, false);
+  const Term_* z = f.var("z");
+  const Term_* ite = f.tm.make_term_ite(f.tm.make_fp_lt(x, y), x, y);
+  const FpTLitConstraint lit(TheoryLit(f.tm.make_fp_lt(ite, z)));
+  const FpIntervalAbductionManager::TermSet& deps = m.get_dependencies(&lit);
+  EXPECT_EQ(deps.size(), 2u);
+  EXPECT_TRUE(deps.contains(ite));
+  EXPECT_TRUE(deps.contains(z));
+}
+
+TEST_F(GeneralizationTest, PropagatorTestsLeaveTheWorkElementAsTheyFoundIt) {
+  FpIntervalAbductionManager m(nullptr, domain, 1, false, true, 0, false);
+  const FpTLitConstraint lt(TheoryLit(f.tm.make_fp_lt(x, y)));
+  m.reason = &lt;
+  FpValueElement work;
+  m.push_bound(work, FpBoundElement(true, x, val(2)));
+  m.push_bound(work, FpBoundElement(true, x, val(-1)));  // not tighter: nothing recorded
+  const std::string before = work.find(x)->second.to_str();
+  EXPECT_EQ(before, "[" + val(2).to_str() + ":" + inf(false).to_str() + "]2");
+  const FpIntervalAbductionManager::Frames conflicting = {
+      brox::fp::FpIntervalSearchFrame(true, x, val(5)),
+      brox::fp::FpIntervalSearchFrame(false, y, val(3))};
+  const FpIntervalAbductionManager::Frames consistent = {
+      brox::fp::FpIntervalSearchFrame(true, y, val(3))};
+  EXPECT_TRUE(m.debug_is_conflict(conflicting, work));
+  EXPECT_FALSE(m.debug_is_conflict(consistent, work));
+  EXPECT_EQ(work.find(x)->second.to_str(), before);
+  EXPECT_EQ(work.find(y)->second.info.size(), 1u);
+  EXPECT_TRUE(same(work.find(y)->second.upper(), inf(false)));
+  EXPECT_TRUE(m.debug_is_generalization(consistent, work) == false);
+  m.push_bound(work, FpBoundElement(true, y, val(4)));
+  EXPECT_TRUE(m.debug_is_generalization(consistent, work));
+}
+
+// x < y violated: y <= 5 at the root, then y >= -100 and x >= 10, 20, 30.
+struct SearchTest : GeneralizationTest {
+  const FpTLitConstraint lt{TheoryLit(f.tm.make_fp_lt(x, y))};
+  void SetUp() override {
+    push(false, y, val(5));
+    choice.root_size = 1;
+    push(true, y, val(-100));
+    push(true, x, val(10));
+    push(true, x, val(20));
+    push(true, x, val(30));
+  }
+  Bounds explain(FpIntervalAbductionManager& m) {
+    Bounds out;
+    m.abduce(choice, trail, trail.size(), domain.bottom(), lt, false, out);
+    return out;
+  }
+};
+
+TEST_F(SearchTest, CheapSearchJumpsLimitByLimit) {
+  FpIntervalAbductionManager m(nullptr, domain, 1, false, true, 0, false);
+  const Bounds out = explain(m);
+  // y >= -100 is not needed and goes; y <= 5 is at the root and stays; x
+  // relaxes to the earliest value that still conflicts.
+  EXPECT_EQ(texts(out), texts(std::vector<FpBoundElement>{FpBoundElement(true, x, val(10)),
+                                                          FpBoundElement(false, y, val(5))}));
+  EXPECT_TRUE(refutes(out, lt));
+  // Two removal tests, then one test per limit of x's frame (four).
+  EXPECT_EQ(m.own_stats.search_attempts, 6u);
+  EXPECT_EQ(m.own_stats.search_generalizations, 3u);
+}
+
+TEST_F(SearchTest, AggressiveSearchBisectsTowardTheFurthestLimit) {
+  for (int limit : {0, 2}) {
+    SCOPED_TRACE(limit);
+    FpIntervalAbductionManager m(nullptr, domain, 1, false, false, limit, false);
+    const Bounds out = explain(m);
+    EXPECT_TRUE(refutes(out, lt));
+    ASSERT_EQ(out.size(), 2u);
+    const FpBoundElement* xb = out[0]->term == x ? out[0] : out[1];
+    EXPECT_TRUE(xb->is_lower);
+    // No stronger than the trail, and no weaker than what conflicts.
+    EXPECT_TRUE(brox::fp::packed_le(val(5), xb->value) && brox::fp::packed_le(xb->value, val(30)))
+        << xb->to_str();
+  }
+}
+
+TEST_F(GeneralizationTest, ExplanationStaysWhenTheNegationConflictsAlone) {
+  // x <= max explained by x < y: its negation x >= +inf contradicts x < y
+  // by itself, so both bounds on the trail go and nothing is left to relax.
+  const FpTLitConstraint lt(TheoryLit(f.tm.make_fp_lt(x, y)));
+  push(true, x, val(1));
+  push(false, y, val(0));
+  FpIntervalAbductionManager m(nullptr, domain, 1, false, true, 0, false);
+  Bounds out;
+  const FpBoundElement* implied = domain.new_FpBoundElement(false, x, IEEEFloat::max_value(f32));
+  m.abduce(choice, trail, trail.size(), implied, lt, false, out);
+  EXPECT_EQ(texts(out), texts(std::vector<FpBoundElement>{FpBoundElement(true, x, val(1)),
+                                                          FpBoundElement(false, y, val(0))}));
+  EXPECT_EQ(m.own_stats.search_attempts, 2u);
+  EXPECT_EQ(m.own_stats.search_generalizations, 2u);
+}
+
+}  // namespace
