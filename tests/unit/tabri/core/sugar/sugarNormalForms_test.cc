@@ -5,7 +5,11 @@
 // of the same rewritings against the core's model checking.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/node/node_kinds.h"
@@ -22,8 +26,9 @@ class SugarNormalFormsTest : public SugarPslEnv {
  protected:
   void SetUp() override {
     SugarPslEnv::SetUp();
-    ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean; c : boolean; p : boolean;\n"
-                     "  q : boolean; x : boolean; y : boolean;\n"));
+    ASSERT_TRUE(
+        load("MODULE main\nVAR a : boolean; b : boolean; c : boolean; p : boolean;\n"
+             "  q : boolean; x : boolean; y : boolean;\n"));
   }
   node_ptr psl(const char* text) {
     node_ptr tree = parse(text);
@@ -93,7 +98,8 @@ TEST_F(SugarNormalFormsTest, NegationNormalForm) {
       {mk(NOT, mk(V, a, b)), psl("!a until! !b")},
       {mk(NOT, ab), suffix(PSL_PIPEMINUSGT, ab, f())},
       {psl("!({a} (b))"), suffix(PSL_DIAMONDMINUSGT, braces(a), psl("!b"))},
-      {mk(PSL_PIPEMINUSGT, mk(COLON, braces(a), b), nullptr), suffix(PSL_PIPEMINUSGT, braces(a), b)},
+      {mk(PSL_PIPEMINUSGT, mk(COLON, braces(a), b), nullptr),
+       suffix(PSL_PIPEMINUSGT, braces(a), b)},
       {mk(G, ab), mk(G, suffix(PSL_DIAMONDMINUSGT, ab, t()))},
       // The weak until reads (a U b) | always a.
       {psl("!(a until b)"),
@@ -126,11 +132,13 @@ TEST_F(SugarNormalFormsTest, NormalisationNamesSuffixFormulasOnce) {
   EXPECT_EQ(std::stoi(name_of(v).substr(4)), std::stoi(name_of(d).substr(4)) + 1);
   EXPECT_EQ(r->ltl, node(AND, v, node(G, v)));
   ASSERT_EQ(items(r->ltls).size(), 1u);
-  EXPECT_EQ(items(r->ltls)[0], node(G, node(IMPLIES, d, PslNode_convert_id(env, id("b"), PSL2SMV))));
+  EXPECT_EQ(items(r->ltls)[0],
+            node(G, node(IMPLIES, d, PslNode_convert_id(env, id("b"), PSL2SMV))));
   ASSERT_EQ(items(r->psl).size(), 1u);
-  EXPECT_EQ(items(r->psl)[0],
-            mk(PSL_ALWAYS, mk(IMPLIES, PslNode_convert_id(env, v, PSL2PSL),
-                              suffix(PSL_PIPEMINUSGT, B("a"), PslNode_convert_id(env, d, PSL2PSL)))));
+  EXPECT_EQ(
+      items(r->psl)[0],
+      mk(PSL_ALWAYS, mk(IMPLIES, PslNode_convert_id(env, v, PSL2PSL),
+                        suffix(PSL_PIPEMINUSGT, B("a"), PslNode_convert_id(env, d, PSL2PSL)))));
   free_record(r);
 
   // Another property reuses the names through the memo table.
@@ -140,13 +148,13 @@ TEST_F(SugarNormalFormsTest, NormalisationNamesSuffixFormulasOnce) {
 
   normalized_psl_ptr no_d = PslNormalize_fmcad(env, suffix(PSL_PIPEMINUSGT, B("a"), t()));
   EXPECT_TRUE(items(no_d->ltls).empty());
-  EXPECT_EQ(items(no_d->psl)[0], mk(PSL_ALWAYS, mk(IMPLIES,
-                                                   PslNode_convert_id(env, no_d->ltl, PSL2PSL),
-                                                   suffix(PSL_PIPEMINUSGT, B("a"), t()))));
+  EXPECT_EQ(items(no_d->psl)[0],
+            mk(PSL_ALWAYS, mk(IMPLIES, PslNode_convert_id(env, no_d->ltl, PSL2PSL),
+                              suffix(PSL_PIPEMINUSGT, B("a"), t()))));
   free_record(no_d);
 
-  normalized_psl_ptr never = PslNormalize_fmcad(env, mk(PSL_NEVER, suffix(PSL_PIPEMINUSGT,
-                                                                         B("a"), id("b"))));
+  normalized_psl_ptr never =
+      PslNormalize_fmcad(env, mk(PSL_NEVER, suffix(PSL_PIPEMINUSGT, B("a"), id("b"))));
   EXPECT_EQ(node_get_type(never->ltl), G);
   free_record(never);
   normalized_psl_ptr sere = PslNormalize_fmcad(env, seq(B("a"), B("b")));
@@ -187,8 +195,7 @@ TEST_F(SugarNormalFormsTest, SereNormalForm) {
       {star(B("a"), psl_node_make_number(nodes(), 3)), seq(B("a"), seq(B("a"), B("a")))},
       {star(nullptr, psl_node_make_number(nodes(), 2)), seq(braces(t()), braces(t()))},
       {both(B("a"), PSL_AND, seq(B("b"), B("c"))), braces(f())},
-      {both(B("a"), PSL_AND, seq(bs, B("c"))),
-       braces(Psl_make_and(nodes(), id("a"), id("c")))},
+      {both(B("a"), PSL_AND, seq(bs, B("c"))), braces(Psl_make_and(nodes(), id("a"), id("c")))},
       {both(B("a"), AND, seq(B("b"), B("c"))), seq(braces(ab), B("c"))},
       // The Boolean operand always comes first.
       {both(seq(B("b"), B("c")), AND, B("a")), seq(braces(ab), B("c"))},
@@ -196,10 +203,9 @@ TEST_F(SugarNormalFormsTest, SereNormalForm) {
        both(fuse(B("a"), seq(bs, B("c"))), OR, braces(Psl_make_and(nodes(), id("a"), id("c"))))},
       // A Boolean and a SERE that also matches the empty word: the cycle
       // alone matches too.
-      {both(B("a"), AND, seq(bs, star(B("c")))), both(B("a"), OR, fuse(B("a"), seq(bs,
-                                                                                  star(B("c")))))},
-      {both(seq(B("a"), B("b")), OR, seq(B("a"), B("c"))),
-       seq(B("a"), both(B("b"), OR, B("c")))},
+      {both(B("a"), AND, seq(bs, star(B("c")))),
+       both(B("a"), OR, fuse(B("a"), seq(bs, star(B("c")))))},
+      {both(seq(B("a"), B("b")), OR, seq(B("a"), B("c"))), seq(B("a"), both(B("b"), OR, B("c")))},
       {both(B("a"), OR, B("a")), B("a")},
       {both(B("a"), OR, B("b")), both(B("a"), OR, B("b"))},
       {star(braces(seq(B("x"), B("y")))), star(seq(B("x"), B("y")))},
@@ -221,11 +227,196 @@ TEST_F(SugarNormalFormsTest, SereNormalForm) {
   EXPECT_FALSE(changed);
 
   EXPECT_TRUE(psl_sere_contain_empty(star(B("a"))));
-  EXPECT_TRUE(psl_sere_contain_empty(seq(star(B("a")), star(B("b"), psl_node_make_number(nodes(), 0)))));
+  EXPECT_TRUE(
+      psl_sere_contain_empty(seq(star(B("a")), star(B("b"), psl_node_make_number(nodes(), 0)))));
   EXPECT_FALSE(psl_sere_contain_empty(seq(star(B("a")), B("b"))));
   EXPECT_TRUE(psl_sere_contain_empty(mk(PSL_SEREREPEATED, mk(PSL_LBPLUSRB, star(B("a"))))));
   EXPECT_EQ(psl_sere_compute_length(env, fuse(x, y)), 4);
   EXPECT_EQ(psl_sere_compute_length(env, seq(x, star(B("a")))), -1);
+}
+
+// The match intervals [i, j) of a SERE on a finite word over the atoms a
+// (bit 0) and b (bit 1), by the definitions of the operators.
+class SereMatcher {
+ public:
+  explicit SereMatcher(const std::vector<unsigned>& w) : w_(w) {}
+  using Spans = std::set<std::pair<size_t, size_t>>;
+
+  Spans spans(node_ptr s) {
+    Spans res;
+    switch (node_get_type(s)) {
+      case PSL_SERE:
+        if (psl_node_is_sere(car(s))) return spans(car(s));
+        for (size_t i = 0; i < w_.size(); ++i)
+          if (holds(car(s), w_[i])) res.insert({i, i + 1});
+        return res;
+      case PSL_SERECONCAT:
+        return concat(spans(car(s)), spans(cdr(s)));
+      case PSL_SEREFUSION: {
+        Spans y = spans(cdr(s));
+        for (auto [i, j] : spans(car(s)))
+          for (auto [k, l] : y)
+            if (j > i && k + 1 == j && l > k) res.insert({i, l});
+        return res;
+      }
+      case PSL_SERECOMPOUND: {
+        node_ptr op = car(s);
+        Spans x = spans(car(op));
+        Spans y = spans(cdr(op));
+        for (auto xi : x) {
+          const bool in_y = y.count(xi) != 0;
+          if (node_get_type(op) == OR || in_y) res.insert(xi);
+        }
+        if (node_get_type(op) == OR) res.insert(y.begin(), y.end());
+        if (node_get_type(op) == AND) {
+          // One matches, the other matches a prefix of it.
+          auto prefixed = [&](const Spans& longer, const Spans& shorter) {
+            for (auto [i, j] : longer)
+              for (auto [k, l] : shorter)
+                if (k == i && l <= j) res.insert({i, j});
+          };
+          prefixed(x, y);
+          prefixed(y, x);
+        }
+        return res;
+      }
+      case PSL_SEREREPEATED: {
+        node_ptr op = car(s);
+        Spans x = car(op) == nullptr ? all_letters() : spans(car(op));
+        Spans empty;
+        for (size_t i = 0; i <= w_.size(); ++i) empty.insert({i, i});
+        node_ptr count = cdr(s);
+        if (count != nullptr) {
+          const int n = node_get_int(count);
+          Spans r = empty;
+          for (int k = 0; k < n; ++k) r = concat(r, x);
+          return r;
+        }
+        Spans r = node_get_type(op) == PSL_LBPLUSRB ? x : empty;
+        for (size_t k = 0; k <= w_.size(); ++k) {
+          Spans more = concat(r, x);
+          r.insert(more.begin(), more.end());
+        }
+        return r;
+      }
+      default:
+        ADD_FAILURE() << "no SERE kind " << node_get_type(s);
+        return res;
+    }
+  }
+
+ private:
+  bool holds(node_ptr b, unsigned letter) {
+    switch (node_get_type(b)) {
+      case TRUE:
+        return true;
+      case FALSE:
+        return false;
+      case NOT:
+        return !holds(car(b), letter);
+      case AND:
+        return holds(car(b), letter) && holds(cdr(b), letter);
+      case OR:
+        return holds(car(b), letter) || holds(cdr(b), letter);
+      case DOT:
+        return holds(cdr(b), letter);
+      case ATOM: {
+        const char* name = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(b)));
+        return (letter >> (name[0] - 'a')) & 1;
+      }
+      default:
+        ADD_FAILURE() << "no Boolean kind " << node_get_type(b);
+        return false;
+    }
+  }
+  Spans concat(const Spans& x, const Spans& y) {
+    Spans res;
+    for (auto [i, j] : x)
+      for (auto [k, l] : y)
+        if (j == k) res.insert({i, l});
+    return res;
+  }
+  Spans all_letters() {
+    Spans res;
+    for (size_t i = 0; i < w_.size(); ++i) res.insert({i, i + 1});
+    return res;
+  }
+  const std::vector<unsigned>& w_;
+};
+
+TEST_F(SugarNormalFormsTest, SereNormalFormMatchesTheSameWords) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  std::function<node_ptr(int)> random_sere = [&](int size) -> node_ptr {
+    if (size <= 1) {
+      node_ptr a = id(pick(2) == 0 ? "a" : "b");
+      const int k = pick(4);
+      return braces(k == 0 ? mk(NOT, a) : k == 1 ? t() : a);
+    }
+    const int left = 1 + pick(size - 1);
+    switch (pick(9)) {
+      case 0:
+      case 1:
+        return seq(random_sere(left), random_sere(size - left));
+      case 2:
+        return fuse(random_sere(left), random_sere(size - left));
+      case 3:
+        return both(random_sere(left), PSL_AND, random_sere(size - left));
+      case 4:
+        return both(random_sere(left), AND, random_sere(size - left));
+      case 5:
+        return both(random_sere(left), OR, random_sere(size - left));
+      case 6:
+        return star(random_sere(pick(2) == 0 ? 1 : size - 1));
+      case 7:
+        return star(random_sere(size - 1), psl_node_make_number(nodes(), pick(3)));
+      default:
+        return mk(PSL_SEREREPEATED, mk(PSL_LBPLUSRB, random_sere(size - 1)));
+    }
+  };
+  std::vector<std::vector<unsigned>> words = {{}};
+  for (size_t n = 0, from = 0; n < 4; ++n) {
+    const size_t to = words.size();
+    for (size_t k = from; k < to; ++k)
+      for (unsigned letter = 0; letter < 4; ++letter) {
+        std::vector<unsigned> w = words[k];
+        w.push_back(letter);
+        words.push_back(w);
+      }
+    from = to;
+  }
+  // The shapes whose rules are easiest to get wrong: an operand that also
+  // matches the empty word, star heads joined by a fusion, stars of fixed
+  // lengths.
+  node_ptr as = star(B("a"));
+  node_ptr bs = star(B("b"));
+  const std::vector<node_ptr> tricky = {
+      both(B("a"), AND, seq(bs, star(B("b")))),
+      both(seq(bs, as), AND, B("a")),
+      both(fuse(as, B("b")), PSL_AND, fuse(B("a"), B("b"))),
+      both(fuse(as, B("b")), PSL_AND, fuse(bs, B("a"))),
+      both(seq(as, B("b")), PSL_AND, seq(B("a"), B("b"))),
+      both(seq(as, B("b")), PSL_AND, seq(bs, B("a"))),
+      both(star(seq(B("a"), B("b"))), PSL_AND, star(seq(B("a"), seq(B("b"), B("a"))))),
+      both(star(star(B("a"), psl_node_make_number(nodes(), 0))), PSL_AND, bs),
+      both(B("a"), PSL_AND, mk(PSL_SEREREPEATED, mk(PSL_LBPLUSRB, seq(B("a"), B("b"))))),
+      both(B("a"), AND, mk(PSL_SEREREPEATED, mk(PSL_LBPLUSRB, B("b")))),
+      both(as, AND, seq(B("b"), B("a"))),
+      both(as, PSL_AND, star(seq(B("a"), B("b")))),
+  };
+  for (int round = 0; round < 250; ++round) {
+    node_ptr s = round < static_cast<int>(tricky.size()) ? tricky[round] : random_sere(2 + pick(5));
+    node_ptr r = sere_normal(s);
+    for (const auto& w : words) {
+      SereMatcher m(w);
+      SereMatcher::Spans expected, got;
+      for (auto span : m.spans(s))
+        if (span.first == 0) expected.insert(span);
+      for (auto span : m.spans(r))
+        if (span.first == 0) got.insert(span);
+      ASSERT_EQ(got, expected) << "round " << round << ", word of length " << w.size();
+    }
+  }
 }
 
 TEST_F(SugarNormalFormsTest, SuffixOperatorsBecomeTemporal) {
@@ -302,8 +493,17 @@ TEST_F(SugarNormalFormsTest, SeparatedNormalForm) {
   EXPECT_EQ(items(vars).size(), 4u);
   EXPECT_EQ(items(vars)[2], z[0]);
 
+  // Repetitions under |-> are cut at a variable that restarts the
+  // repeated SERE one cycle later; under <>-> they stay (the variables
+  // could postpone the match forever).
+  node_ptr plus = mk(PSL_SEREREPEATED, mk(PSL_LBPLUSRB, B("a")));
+  const size_t before = items(vars).size();
+  node_ptr cut = rewrite(A(b, suffix(PSL_PIPEMINUSGT, plus, c)), vars);
+  ASSERT_EQ(items(vars).size(), before + 3);
+  node_ptr zp = PslNode_convert_id(env, items(vars)[before], PSL2PSL);
+  EXPECT_EQ(psl_node_get_left(cut), A(zp, c));
   // A premise no row takes stays, with the flag clear.
-  node_ptr kept = A(b, suffix(PSL_DIAMONDMINUSGT, star(B("a")), c));
+  node_ptr kept = A(b, suffix(PSL_DIAMONDMINUSGT, plus, c));
   char changed = 1;
   EXPECT_EQ(PSL_sonf_rewrite_1(env, kept, vars, &changed), kept);
   EXPECT_FALSE(changed);
@@ -316,9 +516,8 @@ TEST_F(SugarNormalFormsTest, SeparatedNormalForm) {
   EXPECT_EQ(node_get_type(items(ltl)[0]), G);
   // An operator outside the separated form fails the caller, not the
   // program.
-  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
-    PSL_sonf_extract_sonf_ltl(env, psl("a until! b"), ltl, sonf);
-  }));
+  EXPECT_FALSE(ErrorMgr_protect(
+      errmgr(), [&] { PSL_sonf_extract_sonf_ltl(env, psl("a until! b"), ltl, sonf); }));
   EXPECT_NE(read_all(err).find("unexpected PSL operator"), std::string::npos);
   lsDestroy(ltl, nullptr);
   lsDestroy(sonf, nullptr);
