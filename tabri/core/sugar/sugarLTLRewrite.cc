@@ -7,6 +7,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
 #include "tabri/core/sugar/sugarUtils.h"
@@ -525,6 +527,13 @@ void Prop_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* invar, node_
   if (f == nullptr) return;
   if (logic_of(nm, f) == EXP_SIMPLE) {
     conjoin_into(nm, invar, f);
+  } else if (!is_next_level(nm, f)) {
+    // A temporal conjunct has no place in a transition relation: the
+    // caller's work fails, the program goes on.
+    KorvuEnv_ptr env = node_env_of(nm);
+    StreamMgr_print_error(node_env_streams(env), "-- %s: unexpected type of expression\n",
+                          "Prop_extract_invar_trans");
+    ErrorMgr_rpterr(node_env_error_mgr(env), "the formula is not a transition relation");
   } else {
     // A conjunct of a next-level body: X of a propositional formula, or a
     // Boolean combination of such, which the renaming turns into next.

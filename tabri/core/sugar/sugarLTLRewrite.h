@@ -43,6 +43,8 @@ node_ptr collect_and_equal(NodeMgr_ptr nm, node_ptr f, node_ptr list);
 // Splits f into the four slots, conjoining into what they already hold.
 void LTL_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* rest, node_ptr* init,
                              node_ptr* invar, node_ptr* trans);
+// f at most next-level; a temporal conjunct is refused through the error
+// manager.
 void Prop_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* invar, node_ptr* trans);
 node_ptr LTL_rename_X_to_next(NodeMgr_ptr nm, node_ptr f);
 

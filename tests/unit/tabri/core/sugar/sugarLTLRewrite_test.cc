@@ -149,6 +149,12 @@ TEST_F(SugarLTLRewriteTest, ExtractionSplitsInitInvariantTransition) {
     EXPECT_EQ(text(invar), c.invar) << c.in;
     EXPECT_EQ(text(trans), c.trans) << c.in;
   }
+  node_ptr invar = nullptr, trans = nullptr;
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    Prop_extract_invar_trans(nodes(), ltl("p & eventually! q"), &invar, &trans);
+  }));
+  EXPECT_NE(read_all(err).find("Prop_extract_invar_trans: unexpected type of expression"),
+            std::string::npos);
 }
 
 TEST_F(SugarLTLRewriteTest, Sb00Eh00Rules) {
