@@ -384,26 +384,18 @@ struct SereRewriter {
     return res;
   }
 
-  // L && R for a single-cycle L and R = x ; y.
-  PslNode_ptr one_cycle_and_concat(PslNode_ptr one, PslNode_ptr r, const char** label) {
+  // L && R for a single-cycle L and R = x ; y, by which parts of R may be
+  // empty.
+  PslNode_ptr one_cycle_and_concat(PslNode_ptr one, PslNode_ptr r, const char* const labels[4]) {
     PslNode_ptr x = psl_node_get_left(r);
     PslNode_ptr y = psl_node_get_right(r);
     const bool ex = psl_sere_contain_empty(x);
     const bool ey = psl_sere_contain_empty(y);
-    if (!ex && !ey) {
-      *label = "1";
-      return braces(nm, psl_node_make_false(nm));
-    }
-    if (!ex) {
-      *label = "2";
-      return compound(nm, one, PSL_AND, x);
-    }
-    if (!ey) {
-      *label = "3";
-      return compound(nm, one, PSL_AND, y);
-    }
-    *label = "4";
-    return compound(nm, compound(nm, one, PSL_AND, x), OR, compound(nm, one, PSL_AND, y));
+    if (!ex && !ey) return exit(labels[0], braces(nm, psl_node_make_false(nm)));
+    if (!ex) return exit(labels[1], compound(nm, one, PSL_AND, x));
+    if (!ey) return exit(labels[2], compound(nm, one, PSL_AND, y));
+    return exit(labels[3],
+                compound(nm, compound(nm, one, PSL_AND, x), OR, compound(nm, one, PSL_AND, y)));
   }
 
   PslNode_ptr length_matching(PslNode_ptr L, PslNode_ptr R, char cL, char cR, char* changed) {
@@ -427,22 +419,13 @@ struct SereRewriter {
                   compound(nm, compound(nm, head_form(R), PSL_AND, psl_node_get_left(L)), PSL_AND,
                            psl_node_get_right(L)));
     }
-    const char* sub = nullptr;
     if (tl && is_concat(R)) {
-      PslNode_ptr res = one_cycle_and_concat(L, R, &sub);
-      return exit(sub[0] == '1'   ? "&&5.1:Exit"
-                  : sub[0] == '2' ? "&&5.2:Exit"
-                  : sub[0] == '3' ? "&&5.3:Exit"
-                                  : "&&5.4:Exit",
-                  res);
+      static const char* const labels[] = {"&&5.1:Exit", "&&5.2:Exit", "&&5.3:Exit", "&&5.4:Exit"};
+      return one_cycle_and_concat(L, R, labels);
     }
     if (tr && is_concat(L)) {
-      PslNode_ptr res = one_cycle_and_concat(R, L, &sub);
-      return exit(sub[0] == '1'   ? "&&6.1:Exit"
-                  : sub[0] == '2' ? "&&6.2:Exit"
-                  : sub[0] == '3' ? "&&6.3:Exit"
-                                  : "&&6.4:Exit",
-                  res);
+      static const char* const labels[] = {"&&6.1:Exit", "&&6.2:Exit", "&&6.3:Exit", "&&6.4:Exit"};
+      return one_cycle_and_concat(R, L, labels);
     }
     const bool sl = prop_star(L);
     const bool sr = prop_star(R);
@@ -525,7 +508,7 @@ struct SereRewriter {
   }
 
   // L & R for a single-cycle L and R = x ; y without a Boolean head.
-  PslNode_ptr one_cycle_amp_concat(PslNode_ptr one, PslNode_ptr r, const char* labels[4]) {
+  PslNode_ptr one_cycle_amp_concat(PslNode_ptr one, PslNode_ptr r, const char* const labels[4]) {
     PslNode_ptr x = psl_node_get_left(r);
     PslNode_ptr y = psl_node_get_right(r);
     const bool ex = psl_sere_contain_empty(x);
@@ -554,11 +537,11 @@ struct SereRewriter {
       return exit("&3:Exit", mk(join(L, hl), both(R, hl), rw(rest(L, hl), &c)));
     }
     if (tl && is_concat(R)) {
-      const char* labels[] = {"&4.1:Exit", "&4.2:Exit", "&4.3:Exit", "&4.4:Exit"};
+      static const char* const labels[] = {"&4.1:Exit", "&4.2:Exit", "&4.3:Exit", "&4.4:Exit"};
       return one_cycle_amp_concat(L, R, labels);
     }
     if (tr && is_concat(L)) {
-      const char* labels[] = {"&5.1:Exit", "&5.2:Exit", "&5.3:Exit", "&5.4:Exit"};
+      static const char* const labels[] = {"&5.1:Exit", "&5.2:Exit", "&5.3:Exit", "&5.4:Exit"};
       return one_cycle_amp_concat(R, L, labels);
     }
     if (hl != nullptr && hr != nullptr && join(L, hl) == join(R, hr) && join(L, hl) != -1) {
