@@ -16,6 +16,7 @@
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/reqan/reqan.h"
 #include "tabri/core/simp/simpPkg.h"
+#include "tabri/core/sugar/sugarKorvu.h"
 #include "tabri/core/time/TimePkg.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
 
@@ -50,6 +51,7 @@ const Package kPackages[] = {
     {Qe_init, Qe_quit},
     {Reqan_init, Reqan_quit},
     {Simp_init, Simp_quit},
+    {SugarKorvu_Init, SugarKorvu_Quit},
     {Sym2ex_init, Sym2ex_quit},
     {Trace_Executor_init, Trace_Executor_quit},
     {Hasdel_init, Hasdel_quit},

@@ -13,6 +13,7 @@
 #include "korvu/core/utils/list.h"
 
 typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 
 typedef struct normalized_psl_TAG {
   node_ptr ltl;
@@ -47,5 +48,24 @@ PslNode_ptr psl_node_suffix_expression_get_consequence(PslNode_ptr expr);
 // core node for PSL2SMV.
 node_ptr psl_conv_new_node(NodeMgr_ptr nm, PslOpConvType type, PslOp op, node_ptr left,
                            node_ptr right);
+
+// The expression with negations pushed down to atoms, equalities and
+// inequalities; negated suffix expressions become their duals and SEREs
+// standing as formulas become suffix conjunctions with TRUE. A negated
+// operator without a dual here (|=>, weak until, before, ...) is refused:
+// "PslNNF: operator type not supported" goes to the error stream and the
+// caller's recovery point receives the failure.
+PslNode_ptr PslNNF(NodeMgr_ptr nm, PslNode_ptr expr);
+
+// Splits a PSL expression (normally in negation normal form) into an LTL
+// formula over fresh variables "_PN_<n>", their LTL side conditions and the
+// PSL formulas always (v -> {premise} op d) that need automata. A new record
+// the caller owns, or null for a null expression. Operators the split does
+// not take are refused through the error manager, naming them.
+normalized_psl_ptr PslNormalize_fmcad(KorvuEnv_ptr env, PslNode_ptr expr);
+// The interned atom "_PN_<n>".
+node_ptr PslNormalize_fmcad_make_new_variable(KorvuEnv_ptr env, int n);
+void replace_var_normalize_memoize_init(KorvuEnv_ptr env);
+void replace_var_normalize_memoize_quit(KorvuEnv_ptr env);
 
 #endif

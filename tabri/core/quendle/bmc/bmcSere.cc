@@ -16,6 +16,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/sugar/sugarKorvu_date07.h"
 
 namespace {
 
@@ -235,9 +236,9 @@ node_ptr Brox_Bmc_Gen_SereProblem(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr ser
   ExprMgr_ptr mgr = exprs_of(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (k == 0) return ExprMgr_false(mgr);
-  // Only counted repetitions need expanding: the encoding handles the
-  // other operators of the normal form itself.
-  node_ptr s = psl_node_sere_remove_star_count(nodes, sere);
+  // The SERE in normal form: counted repetitions expanded, the
+  // conjunctions and unions pushed down.
+  node_ptr s = PSL_rewrite_sere(env, sere);
   if (k == 1) {
     node_ptr sat = Brox_Bmc_Gen_SereSat(env, s, 1, 0, 1);
     if (sat == nullptr) return nullptr;
@@ -257,5 +258,5 @@ node_ptr Brox_Bmc_Gen_SereProblem(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr ser
       psl_node_make_sere_concat(nodes, braces(first), psl_node_make_sere_star(nodes, braces(rest)));
   path = psl_node_make_sere_concat(nodes, path, braces(final));
   node_ptr both = psl_node_make_sere_2ampersand(nodes, path, s);
-  return Brox_Bmc_Gen_SereSat(env, psl_node_sere_remove_star_count(nodes, both), k, 0, k);
+  return Brox_Bmc_Gen_SereSat(env, PSL_rewrite_sere(env, both), k, 0, k);
 }
