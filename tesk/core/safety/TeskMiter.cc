@@ -1,0 +1,428 @@
+#include "tesk/core/safety/TeskMiter.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskEnvUtils.h"
+#include "tesk/core/utils/TeskNode.h"
+
+namespace {
+
+struct Miter {
+  KorvuEnv_ptr env;
+  TeskSpec_ptr copy;
+  hash_ptr map;                                     // component name -> string_ptr
+  std::map<node_ptr, node_ptr> visited;             // type name -> first instance
+  std::map<node_ptr, std::vector<node_ptr>> lists;  // component name -> variables
+  std::vector<node_ptr> running;                    // the list of the last component
+
+  NodeMgr_ptr nodes() const { return node_env_node_mgr(env); }
+  node_ptr mk(int kind, node_ptr a, node_ptr b = nullptr) const {
+    return NodeMgr_find_node(nodes(), kind, a, b);
+  }
+  node_ptr atom(const std::string& text) const { return sym_intern(env, text.c_str()); }
+  std::string text(node_ptr n) const {
+    return my_sprint_node(env, TeskNode_remove_nil_context_from_expr(env, n));
+  }
+  [[noreturn]] void fail(const char* fmt, const std::string& a) const {
+    Tesk_warning_or_error_message(env, 0, fmt, a.c_str());
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);  // not reached: the message fails
+  }
+  std::string file_of(node_ptr component) const {
+    auto* file = reinterpret_cast<string_ptr>(find_assoc(map, component));
+    return file != nullptr ? UStringMgr_get_string_text(file) : "";
+  }
+  void set_file(node_ptr component, const std::string& file) const {
+    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    insert_assoc(map, component,
+                 reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, file.c_str())));
+  }
+  void connect(TeskComponent_ptr c, node_ptr target, node_ptr source) const {
+    TeskComponent_add_connection(c, NodeMgr_new_node(nodes(), TESK_CONNECTION, target, source));
+  }
+};
+
+std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t kinds) {
+  std::vector<node_ptr> symbols;
+  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it))
+    symbols.push_back(TeskCompSymbIter_element(it));
+  TeskCompSymbIter_destroy(it);
+  return symbols;
+}
+
+// The name with the suffix on its last part: x gives x_REF, s.x s.x_REF.
+node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) {
+  if (name == nullptr) return nullptr;
+  switch (node_get_type(name)) {
+    case DOT:
+      return m.mk(DOT, car(name), get_extended_symbol(m, cdr(name), suffix));
+    case ARRAY:
+      return m.mk(ARRAY, get_extended_symbol(m, car(name), suffix), cdr(name));
+    default:
+      return m.atom(m.text(name) + suffix);
+  }
+}
+
+// Every name of the expression extended with "_REF"; constants stay.
+node_ptr get_extended_expression(const Miter& m, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  switch (node_get_type(e)) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+      return get_extended_symbol(m, e, "_REF");
+    case TRUE:
+    case FALSE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+      return e;
+    default:
+      return m.mk(node_get_type(e), get_extended_expression(m, car(e)),
+                  get_extended_expression(m, cdr(e)));
+  }
+}
+
+std::string directory_of(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+void make_directory(const std::string& dir) {
+  if (!dir.empty()) mkdir(dir.c_str(), 0777);  // an existing one is fine
+}
+
+// Writes the whole text or nothing: a partial file is removed.
+void write_file(const Miter& m, const std::string& file, const std::string& text) {
+  FILE* f = fopen(file.c_str(), "w");
+  if (f == nullptr) m.fail("Unable to create file %s\n", file);
+  const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (fclose(f) != 0 || !written) {
+    remove(file.c_str());
+    m.fail("Unable to create file %s\n", file);
+  }
+}
+
+// The mapped implementation of the component copied into "tmp_modules/"
+// with its module "__CIL__" named after the component; the map then names
+// the copy.
+void create_new_implementation_file(const Miter& m, node_ptr component, bool abstract) {
+  const std::string file = m.file_of(component);
+  std::string dir = directory_of(file);
+  if (abstract) {
+    const size_t cache = dir.find("cache_modules/");
+    if (cache != std::string::npos) dir = dir.substr(0, cache);
+  }
+  const std::string name = m.text(component);
+  const std::string target = dir + "tmp_modules/" + name + (abstract ? "_abs" : "_con") + ".smv";
+  std::ifstream in(file);
+  if (!in) m.fail("\nERROR: File \"%s\" not found!\n", file);
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::string text = whole.str();
+  if (text.empty()) m.fail("\nERROR: File \"%s\" corrupted!\n", file);
+  bool renamed = false;
+  for (size_t at = text.find("__CIL__"); at != std::string::npos;
+       at = text.find("__CIL__", at + name.size())) {
+    text.replace(at, 7, name);
+    renamed = true;
+  }
+  if (!renamed) m.fail("\nERROR: File \"%s\" corrupted!\n", file);
+  make_directory(dir + "tmp_modules");
+  write_file(m, target, text);
+  m.set_file(component, target);
+}
+
+// The variables of the component's implementation below its module
+// instance (the part of each name after the first "."), under the context
+// when one is given, in the order of the implementation's symbol table.
+std::vector<node_ptr> get_varlist_from_component(const Miter& m, node_ptr component,
+                                                 node_ptr context) {
+  const std::string file = m.file_of(component);
+  std::vector<std::string> names;
+  KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(m.env);
+  int status = 1;
+  ErrorMgr_protect(node_env_error_mgr(sub), [&] {
+    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
+    if (status != 0) return;
+    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+    SymbTableIter iter;
+    for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+         SymbTable_iter_next(st, &iter)) {
+      names.push_back(my_sprint_node(sub, SymbTable_iter_get_symbol(st, &iter)));
+    }
+  });
+  TeskEnvUtils_destroy_env_for_impl(sub);
+  if (status != 0) m.fail("Error: unable to read smv file %s\n", file);
+  std::vector<node_ptr> vars;
+  for (const std::string& name : names) {
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) continue;
+    node_ptr var = m.atom(name.substr(dot + 1));
+    vars.push_back(context != nullptr ? TeskNode_concat_contexts(m.env, context, var) : var);
+  }
+  return vars;
+}
+
+TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
+  KorvuEnv_ptr env = m.env;
+  node_ptr name = TeskComponent_get_name(c);
+  node_ptr container = m.atom(m.text(name) + "_CONTAINER");
+  TeskComponent_ptr k = TeskSpec_get_component(m.copy, container);
+  if (k == nullptr) {
+    // Added at once, so that the copy owns it whatever fails below.
+    k = TeskComponent_create(env);
+    TeskComponent_set_name(k, container);
+    TeskSpec_add_component(m.copy, k);
+  }
+  node_ptr red = m.atom("RED_module");
+  node_ptr ref = m.atom("REF_module");
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(env, port);
+    const int direction = TeskComponent_get_var_direction(c, x);
+    node_ptr type = TeskComponent_get_var_type(c, x);
+    node_ptr x_ref = get_extended_symbol(m, x, "_REF");
+    TeskComponent_add_port(k, x, direction, type);
+    TeskComponent_add_port(k, x_ref, direction, type);
+    if (direction == TESK_DIRECTION_OUTPUT) {
+      m.connect(k, x, m.mk(DOT, red, x));
+      m.connect(k, x_ref, m.mk(DOT, ref, x));
+    } else if (direction == TESK_DIRECTION_INPUT) {
+      m.connect(k, m.mk(DOT, red, x), x);
+      m.connect(k, m.mk(DOT, ref, x), x_ref);
+    }
+  }
+  TeskComponent_add_sub(k, c, red);
+  TeskComponent_add_sub(k, c, ref);  // the reference copy is the same type
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
+    node_ptr p = TeskNode_remove_nil_context_from_expr(env, param);
+    const std::string text = m.text(p);
+    if (text == "can_fail") {
+      m.connect(k, m.mk(DOT, red, p), ExprMgr_true(exprs));
+      m.connect(k, m.mk(DOT, ref, p), ExprMgr_false(exprs));
+    } else if (text == "nominal_behavior") {
+      TeskComponent_add_port(k, p, TESK_DIRECTION_INPUT, TeskComponent_get_var_type(c, p));
+      m.connect(k, m.mk(DOT, red, p), p);
+      m.connect(k, m.mk(DOT, ref, p), p);
+    }
+  }
+  if (find_assoc(m.map, name) != nullptr) {
+    create_new_implementation_file(m, name, false);
+    m.lists[name] = get_varlist_from_component(m, name, red);
+  }
+  if (auto it = m.lists.find(name); it != m.lists.end()) m.running = it->second;
+  return k;
+}
+
+// A refinement naming a contract of a leaf that is now a container (which
+// has none) would make the written miter unreadable: it is dropped.
+void drop_dangling_refinements(const Miter& m, TeskComponent_ptr c) {
+  hash_ptr refinements = TeskComponent_get_refine_assoc(c);
+  for (node_ptr contract : tesk_assoc_keys(refinements)) {
+    auto* refiners = static_cast<Set_t>(find_assoc(refinements, contract));
+    bool dangling = false;
+    for (node_ptr member : tesk_set_members(refiners)) {
+      node_ptr path = TeskNode_pop_context(m.env, member);
+      TeskComponent_ptr type =
+          TeskSpec_get_component(m.copy, TeskComponent_get_sub_type_name(c, path));
+      dangling = dangling || type == nullptr ||
+                 TeskComponent_get_contract(type, TeskNode_uncontextualize_symbol(m.env, member)) ==
+                     nullptr;
+    }
+    if (!dangling) continue;
+    remove_assoc(refinements, contract);
+    Set_ReleaseSet(refiners);
+  }
+}
+
+TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top) {
+  KorvuEnv_ptr env = m.env;
+  node_ptr name = TeskComponent_get_name(c);
+  if (m.visited.count(name) != 0) {
+    if (auto it = m.lists.find(name); it != m.lists.end()) m.running = it->second;
+    return nullptr;
+  }
+  m.visited[name] = instance;
+  if (TeskComponent_is_leaf(c)) return miter_leaf(m, c);
+
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(env, port);
+    if (TeskComponent_is_symbol_declared(c, get_extended_symbol(m, x, "_REF"))) continue;
+    TeskComponent_add_port(c, get_extended_symbol(m, x, "_REF"),
+                           TeskComponent_get_var_direction(c, x), TeskComponent_get_var_type(c, x));
+  }
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS)) {
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
+    node_ptr extended = get_extended_symbol(m, port, "_REF");
+    if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
+    SymbLayer_declare_state_var(layer, extended, SymbType_copy(SymbTable_get_var_type(st, port)));
+  }
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    m.connect(c, get_extended_expression(m, car(connection)),
+              get_extended_expression(m, cdr(connection)));
+  }
+  std::vector<node_ptr> list;
+  for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
+    node_ptr child = car(sub);
+    TeskComponent_ptr type = TeskSpec_get_component(m.copy, cdr(sub));
+    if (type == nullptr) m.fail("Error: component type not defined: %s\n", m.text(cdr(sub)));
+    TeskComponent_remove_sub(c, type, child);
+    m.running.clear();
+    TeskComponent_ptr replaced = generate_miter_int(m, type, child, false);
+    if (replaced == nullptr) {
+      replaced = TeskSpec_get_component(m.copy, m.atom(m.text(cdr(sub)) + "_CONTAINER"));
+      if (replaced == nullptr) replaced = type;
+    }
+    for (node_ptr var : m.running) {
+      node_ptr under = TeskNode_concat_contexts(env, child, var);
+      list.push_back(top ? TeskNode_concat_contexts(env, instance, under) : under);
+    }
+    TeskComponent_add_sub(c, replaced, child);
+  }
+  drop_dangling_refinements(m, c);
+  m.lists[name] = list;
+  m.running = list;
+  return c;
+}
+
+void print_faults_list_xml(const Miter& m, const std::string& file) {
+  std::string text = "<?xml version=\"1.0\" ?>\n<travine>\n<fmlist>\n";
+  for (node_ptr var : m.running) {
+    const std::string name = m.text(var);
+    if (name.find("hist_") == std::string::npos) continue;
+    text +=
+        "<fm name=\"\" nominal_value=\"FALSE\" probability=\"1E-7\" history=\"" + name + "\"/>\n";
+  }
+  text += "</fmlist>\n</travine>\n";
+  write_file(m, file, text);
+  StreamMgr_print_output(node_env_streams(m.env), "Fault XML file %s has been generated.\n",
+                         file.c_str());
+}
+
+// The new map beside the given one: its base name cut at its first "."
+// followed by the suffix and ".txt".
+std::string write_map_file(const Miter& m, const std::string& map_file, const char* suffix) {
+  const size_t base = map_file.rfind('/') == std::string::npos ? 0 : map_file.rfind('/') + 1;
+  const std::string name = map_file.substr(0, map_file.find('.', base)) + suffix + ".txt";
+  std::string text;
+  for (node_ptr component : tesk_assoc_keys(m.map))
+    text += m.text(component) + " " + m.file_of(component) + "\n";
+  write_file(m, name, text);
+  StreamMgr_print_output(node_env_streams(m.env), "Map file %s has been generated.\n",
+                         name.c_str());
+  return name;
+}
+
+hash_ptr read_map(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* map_file) {
+  FILE* f = fopen(map_file, "r");
+  if (f == nullptr)
+    Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", map_file);
+  hash_ptr map = nullptr;
+  try {
+    map = Tesk_read_component_impl_file(spec, f, true);
+  } catch (...) {
+    fclose(f);
+    throw;
+  }
+  fclose(f);
+  return map;
+}
+
+void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
+  const std::string s = m.text(TeskComponent_get_name(system));
+  node_ptr top = m.mk(DOT, m.atom(s + "_MITER_inst"), m.atom(s + "_SYSTEM"));
+  TeskComponent_ptr miter_system = generate_miter_int(m, system, top, true);
+  print_faults_list_xml(m, prefix + "faults_def_con.xml");
+  const std::string name = m.text(TeskComponent_get_name(miter_system));
+  TeskComponent_ptr miter = TeskComponent_create(m.env);
+  TeskComponent_set_name(miter, m.atom(name + "_MITER"));
+  TeskSpec_add_component(m.copy, miter);
+  node_ptr y = m.atom(name + "_SYSTEM");
+  TeskComponent_add_sub(miter, miter_system, y);
+  ExprMgr_ptr exprs = tesk_exprs(m.env);
+  for (node_ptr port : symbols_of(miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    if (m.text(x).find("_REF") != std::string::npos) continue;
+    const int direction = TeskComponent_get_var_direction(miter_system, x);
+    TeskComponent_add_port(miter, x, direction, TeskComponent_get_var_type(miter_system, x));
+    node_ptr y_x = m.mk(DOT, y, x);
+    node_ptr y_x_ref = m.mk(DOT, y, get_extended_symbol(m, x, "_REF"));
+    if (direction == TESK_DIRECTION_OUTPUT) {
+      m.connect(miter, x, ExprMgr_equal(exprs, y_x, y_x_ref, nullptr));
+    } else if (direction == TESK_DIRECTION_INPUT) {
+      m.connect(miter, y_x, x);
+      m.connect(miter, y_x_ref, x);
+    }
+  }
+  TeskSpec_set_system(m.copy, miter);
+}
+
+}  // namespace
+
+int TeskMiter_generate_miter(TeskSpec_ptr spec, const char* directory, bool abstraction, FILE* out,
+                             const char* map_file) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  StreamMgr_print_error(node_env_streams(env), abstraction ? "\nTESK MITER (MODULAR ABSTRACTION):\n"
+                                                           : "\nTESK MITER (CONCRETE):\n");
+  const std::string base = map_file;
+  const size_t slash = base.rfind('/');
+  if (base.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: the map file name %s has no \".\" to name the new map after\n", map_file);
+  }
+  Miter m{env, nullptr, read_map(env, spec, map_file), {}, {}, {}};
+  const std::string prefix = strcmp(directory, ".") == 0 ? "" : directory;
+  m.copy = TeskSpec_copy(spec);
+  auto release = [&] {
+    TeskSpec_destroy(m.copy);
+    free_assoc(m.map);
+  };
+  try {
+    TeskComponent_ptr system = TeskSpec_get_system_component(m.copy);
+    node_ptr result = nullptr;
+    if (abstraction) {
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error: the modular abstraction is not available yet\n");
+    } else {
+      concrete_miter(m, system, prefix);
+      write_map_file(m, map_file, "_con");
+      result = TeskComponent_get_name(TeskSpec_get_system(m.copy));
+    }
+    if (out != nullptr) TeskSpec_print(m.copy, out);
+    StreamMgr_print_output(
+        node_env_streams(env),
+        abstraction ? "Component %s, (abstract) miter composition has been generated.\n\n"
+                    : "Component %s, (concrete) miter composition has been generated.\n\n",
+        m.text(result).c_str());
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return 0;
+}
