@@ -2,14 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fenk/core/sa/saUtils.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/utils/array.h"
+#include "tabri/core/qe/qe.h"
+#include "tabri/core/qe/structural/structuralElim.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
@@ -338,6 +347,432 @@ std::string write_map_file(const Miter& m, const std::string& map_file, const ch
   return name;
 }
 
+// ---------------------------------------------------------------------------
+// Modular abstraction
+
+// A model as text, as the implementation files are written: declarations
+// (name, type or body) and the conjuncts of its sections.
+struct ModelText {
+  std::vector<std::pair<std::string, std::string>> vars, ivars, frozen, funs, defines;
+  std::vector<std::string> init, invar, trans;
+  std::vector<std::string> preds, mirrors;
+};
+
+// The conjuncts of an AND tree, left to right; constants are left out.
+void expr_to_andlist(node_ptr e, std::vector<node_ptr>* out) {
+  if (e == nullptr) return;
+  if (node_get_type(e) == AND) {
+    expr_to_andlist(car(e), out);
+    expr_to_andlist(cdr(e), out);
+    return;
+  }
+  if (node_get_type(e) == TRUE || node_get_type(e) == FALSE || node_get_type(e) == NUMBER) {
+    if (node_get_type(e) != FALSE) return;
+  }
+  out->push_back(e);
+}
+
+// Every name of the expression put under the context.
+node_ptr CompileFlatten_expr_concat_context(KorvuEnv_ptr env, node_ptr context, node_ptr e) {
+  if (e == nullptr || context == nullptr) return e;
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  switch (node_get_type(e)) {
+    case ATOM:
+    case DOT:
+      return CompileFlatten_concat_contexts(env, context, e);
+    case ARRAY:
+      return NodeMgr_find_node(nm, ARRAY, CompileFlatten_expr_concat_context(env, context, car(e)),
+                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+    case BIT:
+      return NodeMgr_find_node(nm, BIT, CompileFlatten_expr_concat_context(env, context, car(e)),
+                               cdr(e));
+    default:
+      if (node_is_leaf(e)) return e;
+      return NodeMgr_find_node(nm, node_get_type(e),
+                               CompileFlatten_expr_concat_context(env, context, car(e)),
+                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+  }
+}
+
+// Writes an SMV model; with a module name, as the abstract module of a
+// leaf: main instantiates it over the inputs whose agreement predicates
+// it reads and defines the outputs from its output predicates.
+std::string print_module_sexp(const ModelText& model, const char* module) {
+  std::string t = "MODULE main\n\n";
+  auto starts = [](const std::string& s, const char* prefix) {
+    return s.compare(0, strlen(prefix), prefix) == 0;
+  };
+  if (module != nullptr) {
+    const std::string mu = module;
+    std::vector<std::string> inputs, outputs;
+    std::string section;
+    for (const auto& [name, type] : model.vars) {
+      if (starts(name, "pred_in_")) {
+        inputs.push_back(name.substr(8));
+        section += inputs.back() + " : " + type + ";\n";
+      } else if (starts(name, "pred_out_")) {
+        outputs.push_back(name.substr(9));
+      }
+    }
+    std::string actuals;
+    for (const std::string& x : inputs) actuals += (actuals.empty() ? "" : ", ") + x;
+    if (!model.vars.empty()) t += "VAR\n" + section;
+    t += "\nVAR\n" + mu + "_inst : " + mu + "(" + actuals + ");\n";
+    t += "\nDEFINE\n";
+    for (const std::string& y : outputs) t += y + " := " + mu + "_inst." + y + ";\n";
+    t += "\nMODULE " + mu + "(" + actuals + ")\n";
+    t += "\nDEFINE\n";
+    for (const std::string& x : inputs) t += "pred_in_" + x + " := " + x + ";\n";
+    t += "\nDEFINE\n";
+    for (const std::string& y : outputs) t += y + " := pred_out_" + y + ";\n";
+  }
+  auto declarations = [&](const char* header,
+                          const std::vector<std::pair<std::string, std::string>>& list,
+                          const char* separator, bool skip_inputs) {
+    std::string body;
+    for (const auto& [name, type] : list) {
+      if (skip_inputs && starts(name, "pred_in_")) continue;
+      body += name + separator + type + ";\n";
+    }
+    if (!list.empty()) t += std::string("\n") + header + "\n" + body;
+  };
+  declarations("VAR", model.vars, " : ", module != nullptr);
+  declarations("IVAR", model.ivars, " : ", false);
+  declarations("FROZENVAR", model.frozen, " : ", false);
+  declarations("FUN", model.funs, " : ", false);
+  declarations("DEFINE", model.defines, " := ", false);
+  if (!model.preds.empty()) {
+    t += "\n-- PREDICATES SECTION --\n\n";
+    for (const std::string& p : model.preds) t += "PRED " + p + ";\n";
+  }
+  for (const std::string& h : model.mirrors) t += "MIRROR " + h + ";\n";
+  auto section = [&](const char* header, const char* keyword,
+                     const std::vector<std::string>& conjuncts) {
+    t += header;
+    std::string assigns;
+    for (const std::string& c : conjuncts) {
+      if (c.find(":=") != std::string::npos) {
+        assigns += c + ";\n";
+      } else {
+        t += std::string(keyword) + " " + c + ";\n";
+      }
+    }
+    if (!assigns.empty()) t += "\nASSIGN\n" + assigns;
+  };
+  section("\n-- INIT SECTION --\n\n", "INIT", model.init);
+  section("\n-- INVAR SECTION --\n\n", "INVAR", model.invar);
+  section("\n-- TRANS SECTION --\n\n", "TRANS", model.trans);
+  return t;
+}
+
+// Runs body in a new environment for implementations in which the file is
+// read, flattened and built with BDDs; the command fails when it does not
+// read.
+template <typename Body>
+void with_model(const Miter& m, const std::string& file, Body&& body) {
+  KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(m.env);
+  int status = 1;
+  ErrorMgr_protect(node_env_error_mgr(sub), [&] {
+    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
+    if (status == 0) status = TeskImplementation_build_smv_model(sub, nullptr, TESK_ALGO_BDD);
+    if (status == 0) body(sub);
+  });
+  TeskEnvUtils_destroy_env_for_impl(sub);
+  if (status != 0) m.fail("Error: unable to read smv file %s\n", file);
+}
+
+std::vector<std::string> conjuncts_text(KorvuEnv_ptr env, node_ptr e) {
+  std::vector<node_ptr> list;
+  expr_to_andlist(e, &list);
+  std::vector<std::string> texts;
+  for (node_ptr c : list) texts.push_back(my_sprint_node(env, c));
+  return texts;
+}
+
+// The faulty ("fal") and reference ("ref") copies of the implementation
+// side by side, with a predicate per port saying whether they agree.
+ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
+                       const std::vector<std::string>& outputs, bool* trans_true) {
+  ModelText d;
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(sub);
+  MasterPrinter_ptr printer =
+      static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(sub, ENV_WFF_PRINTER));
+  node_ptr ref = sym_intern(sub, "ref");
+  node_ptr fal = sym_intern(sub, "fal");
+  auto under = [&](node_ptr ctx, node_ptr e) {
+    return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, ctx, e));
+  };
+  auto type_of = [&](SymbType_ptr type) {
+    char* text = SymbType_sprint(type, printer);
+    std::string s = text;
+    free(text);
+    return s;
+  };
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_ALL & ~STT_CONSTANT); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
+    const std::string name = my_sprint_node(sub, sym);
+    if (SymbTable_is_symbol_state_var(st, sym)) {
+      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      d.vars.emplace_back(under(ref, sym), type);
+      d.vars.emplace_back(under(fal, sym), type);
+      if (name.find("hist_") != std::string::npos) d.mirrors.push_back(under(fal, sym));
+    } else if (SymbTable_is_symbol_input_var(st, sym)) {
+      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      d.ivars.emplace_back(under(ref, sym), type);
+      d.ivars.emplace_back(under(fal, sym), type);
+    } else if (SymbTable_is_symbol_frozen_var(st, sym)) {
+      if (name.find("can_fail") != std::string::npos) {
+        d.defines.emplace_back(under(ref, sym), "FALSE");
+        d.defines.emplace_back(under(fal, sym), "TRUE");
+        continue;
+      }
+      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      d.frozen.emplace_back(under(ref, sym), type);
+      d.frozen.emplace_back(under(fal, sym), type);
+    } else if (SymbTable_is_symbol_function(st, sym)) {
+      const std::string type = type_of(SymbTable_get_function_type(st, sym));
+      if (name.find("nominal_behavior") != std::string::npos) {
+        d.funs.emplace_back(name, type);
+        d.defines.emplace_back(under(ref, sym), name);
+        d.defines.emplace_back(under(fal, sym), name);
+        continue;
+      }
+      d.funs.emplace_back(under(ref, sym), type);
+      d.funs.emplace_back(under(fal, sym), type);
+    } else if (SymbTable_is_symbol_define(st, sym)) {
+      node_ptr body = SymbTable_get_define_flatten_body(st, sym);
+      d.defines.emplace_back(under(ref, sym), under(ref, body));
+      d.defines.emplace_back(under(fal, sym), under(fal, body));
+    }
+  }
+  std::vector<std::string> agree;
+  auto predicates = [&](const std::vector<std::string>& ports, const char* prefix) {
+    for (const std::string& x : ports) {
+      const std::string p = prefix + x;
+      d.vars.emplace_back(p, "boolean");
+      d.preds.push_back(p);
+      agree.push_back("(" + p + " <-> (ref." + x + " = fal." + x + "))");
+    }
+  };
+  predicates(inputs, "pred_in_");
+  predicates(outputs, "pred_out_");
+  auto both = [&](node_ptr e, std::vector<std::string>* out) {
+    for (node_ptr ctx : {ref, fal}) {
+      for (const std::string& c :
+           conjuncts_text(sub, CompileFlatten_expr_concat_context(sub, ctx, e)))
+        out->push_back(c);
+    }
+  };
+  both(SexpFsm_get_init(fsm), &d.init);
+  both(SexpFsm_get_invar(fsm), &d.invar);
+  both(SexpFsm_get_trans(fsm), &d.trans);
+  *trans_true = d.trans.empty();
+  for (const std::string& a : agree) {
+    d.init.push_back(a);
+    d.invar.push_back(a);
+  }
+  return d;
+}
+
+// The projection of the stage model's init and invariant onto the
+// predicates and history variables, computed in env.
+ModelText abstract_model(KorvuEnv_ptr sub, const ModelText& d) {
+  ModelText a;
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(sub);
+  auto keep = [&](const std::string& name) {
+    return name.compare(0, 5, "pred_") == 0 ||
+           std::find(d.mirrors.begin(), d.mirrors.end(), name) != d.mirrors.end();
+  };
+  for (const auto& [name, type] : d.vars) {
+    if (keep(name)) a.vars.emplace_back(name, type);
+  }
+  Set_t kept = Set_MakeEmpty();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr var = SymbTable_iter_get_symbol(st, &iter);
+    if (keep(my_sprint_node(sub, var))) kept = Set_AddMember(kept, var);
+  }
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  for (int i = 0; i < array_n(layers); ++i)
+    SymbTable_layer_add_to_class(st, array_fetch(const char*, layers, i), QE_LAYER_CLASS);
+  QeStructuralOptions opts;
+  Qe_Structural_get_default(&opts, node_env_options(sub));
+  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(sub, ENV_EXPR_MANAGER));
+  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(sub, ENV_BDD_ENCODER));
+  auto project = [&](node_ptr formula) {
+    node_ptr flat = Compile_FlattenSexpExpandDefine(st, formula, nullptr);
+    bdd_ptr b = Qe_Structural_allsmt(sub, kept, flat, opts);
+    node_ptr e = BddEnc_bdd_to_expr(enc, b);
+    bdd_free(BddEnc_get_dd_manager(enc), b);
+    return conjuncts_text(sub, e);
+  };
+  try {
+    a.init = project(ExprMgr_and(exprs, SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm)));
+    a.invar = project(SexpFsm_get_invar(fsm));
+  } catch (...) {
+    Set_ReleaseSet(kept);
+    throw;
+  }
+  Set_ReleaseSet(kept);
+  return a;
+}
+
+TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c) {
+  node_ptr boolean = m.mk(BOOLEAN, nullptr);
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    const std::string name = m.text(x);
+    if (name.find("nominal_behavior") != std::string::npos ||
+        name.find("can_fail") != std::string::npos) {
+      TeskComponent_remove_symbol(c, x);
+      continue;
+    }
+    if (!TeskComponent_is_symbol_port(c, x)) continue;
+    TeskComponent_add_port(c, x, TeskComponent_get_var_direction(c, x), boolean);
+  }
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  for (node_ptr port :
+       symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS_AND_PARAMETERS)) {
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
+    if (layer == nullptr) continue;
+    SymbLayer_remove_symbol(layer, port);
+    if (m.text(port).find("can_fail") != std::string::npos ||
+        m.text(port).find("nominal_behavior") != std::string::npos) {
+      continue;
+    }
+    SymbLayer_declare_state_var(layer, port, SymbType_create(m.env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  return c;
+}
+
+void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
+  node_ptr name = TeskComponent_get_name(c);
+  const std::string file = m.file_of(name);
+  std::vector<std::string> inputs, outputs;
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    const int direction = TeskComponent_get_var_direction(c, x);
+    if (direction == TESK_DIRECTION_INPUT) inputs.push_back(m.text(x));
+    if (direction == TESK_DIRECTION_OUTPUT) outputs.push_back(m.text(x));
+  }
+  const size_t slash = file.rfind('/');
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::string cache = dir + "cache_modules/";
+  const std::string stage = cache + "stage_" + base;
+  const std::string abstract = cache + "astage_" + base;
+  StreamMgr_ptr streams = node_env_streams(m.env);
+  if (FILE* f = fopen(abstract.c_str(), "r")) {
+    fclose(f);
+    StreamMgr_print_output(streams, "OK  --> Abstract module \"%s\" loaded from cache <--\n",
+                           m.text(name).c_str());
+  } else {
+    StreamMgr_print_output(streams, "NEW --> Generation of abstract module \"%s\" <--\n",
+                           m.text(name).c_str());
+    ModelText d;
+    bool trans_true = false;
+    with_model(m, file,
+               [&](KorvuEnv_ptr sub) { d = double_model(sub, inputs, outputs, &trans_true); });
+    make_directory(cache);
+    write_file(m, stage, print_module_sexp(d, nullptr));
+    ModelText a = d;
+    a.preds.clear();
+    a.mirrors.clear();
+    if (trans_true) {
+      // The reader takes predicates and mirrors for declarations: the
+      // projection reads the model without them.
+      const std::string plain = stage + ".plain";
+      write_file(m, plain, print_module_sexp(a, nullptr));
+      try {
+        with_model(m, plain, [&](KorvuEnv_ptr sub) { a = abstract_model(sub, d); });
+      } catch (...) {
+        remove(plain.c_str());
+        throw;
+      }
+      remove(plain.c_str());
+    } else {
+      Tesk_warning_or_error_message(
+          m.env, 1, "TESK Miter:\nsystem with (TRANS != TRUE) are not supported.%s\n", "");
+    }
+    write_file(m, abstract, print_module_sexp(a, "__CIL__"));
+  }
+  m.set_file(name, abstract);
+  create_new_implementation_file(m, name, true);
+  m.lists[name] = get_varlist_from_component(m, name, nullptr);
+  m.running = m.lists[name];
+}
+
+TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top,
+                                         const std::string& dir) {
+  node_ptr name = TeskComponent_get_name(c);
+  if (m.visited.count(name) != 0) {
+    if (auto it = m.lists.find(name); it != m.lists.end()) m.running = it->second;
+    return nullptr;
+  }
+  m.visited[name] = instance;
+  if (TeskComponent_is_leaf(c)) {
+    if (find_assoc(m.map, name) != nullptr) abstract_leaf(m, c, dir);
+    return change_abs_component_ports(m, c);
+  }
+  change_abs_component_ports(m, c);
+  std::vector<node_ptr> list;
+  for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
+    node_ptr child = car(sub);
+    TeskComponent_ptr type = TeskSpec_get_component(m.copy, cdr(sub));
+    if (type == nullptr) m.fail("Error: component type not defined: %s\n", m.text(cdr(sub)));
+    m.running.clear();
+    TeskComponent_ptr replaced = generate_abs_miter_int(m, type, child, false, dir);
+    for (node_ptr var : m.running) {
+      node_ptr under = TeskNode_concat_contexts(m.env, child, var);
+      list.push_back(top ? TeskNode_concat_contexts(m.env, instance, under) : under);
+    }
+    if (replaced != nullptr) m.lists[TeskComponent_get_name(replaced)] = m.running;
+  }
+  m.lists[name] = list;
+  m.running = list;
+  return c;
+}
+
+// The directory of the first mapped implementation outside a cache.
+std::optional<std::string> implementation_directory(const Miter& m) {
+  for (node_ptr component : tesk_assoc_keys(m.map)) {
+    const std::string file = m.file_of(component);
+    if (file.find("cache_modules/") == std::string::npos) return directory_of(file);
+  }
+  return std::nullopt;
+}
+
+void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
+  const std::optional<std::string> found = implementation_directory(m);
+  if (!found) {
+    Tesk_warning_or_error_message(
+        m.env, 0, "Error: the map names no implementation outside \"cache_modules/\"%s\n", "");
+  }
+  const std::string dir = *found;
+  node_ptr name = TeskComponent_get_name(system);
+  TeskComponent_ptr miter =
+      generate_abs_miter_int(m, system, m.atom(m.text(name) + "_inst"), true, dir);
+  for (node_ptr port : symbols_of(miter, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    if (TeskComponent_get_var_direction(miter, x) != TESK_DIRECTION_INPUT) continue;
+    for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(miter))) {
+      if (TeskNode_remove_nil_context_from_expr(m.env, cdr(connection)) == x)
+        TeskComponent_update_connection(miter, car(connection), ExprMgr_true(tesk_exprs(m.env)));
+    }
+    TeskComponent_remove_symbol(miter, x);
+  }
+  print_faults_list_xml(m, prefix + "faults_def_abs.xml");
+  std::string order;
+  for (node_ptr var : m.running) order += m.text(var) + "\n";
+  write_file(m, prefix + "var_list.ord", order);
+  StreamMgr_print_output(node_env_streams(m.env), "Ordering %s has been generated.\n",
+                         (prefix + "var_list.ord").c_str());
+}
+
 hash_ptr read_map(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* map_file) {
   FILE* f = fopen(map_file, "r");
   if (f == nullptr)
@@ -406,8 +841,9 @@ int TeskMiter_generate_miter(TeskSpec_ptr spec, const char* directory, bool abst
     TeskComponent_ptr system = TeskSpec_get_system_component(m.copy);
     node_ptr result = nullptr;
     if (abstraction) {
-      Tesk_warning_or_error_message(env, 0,
-                                    "Error: the modular abstraction is not available yet\n");
+      abstract_miter(m, system, prefix);
+      write_map_file(m, map_file, "_abs");
+      result = TeskComponent_get_name(system);
     } else {
       concrete_miter(m, system, prefix);
       write_map_file(m, map_file, "_con");
