@@ -29,6 +29,10 @@ typedef enum TeskSatProblem {
 TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
                                            node_ptr formula, int algorithm, TeskSatProblem kind);
 
+// The hierarchy of the problem kind for the component, new and the
+// caller's (HrcNode_destroy_recur).
+HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                      TeskSatProblem kind);
 // Resets and destroys the proxy, then the flat hierarchy unless the proxy
 // took it over when it was set up; either may be null.
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);

@@ -1,9 +1,20 @@
-// _tesk_generate_miter: the miter of a contract model with mapped leaf
-// implementations, written beside the specification.
+// The safety commands: _tesk_generate_miter (the miter of a contract model
+// with mapped leaf implementations, written beside the specification),
+// tesk_check_ltlspec_on_trace (properties on a stored lasso trace) and
+// tesk_debug_property (a failed property explained on its trace).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/shell/cmd/cmdGetopt.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -11,7 +22,11 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskSpecProps.h"
+#include "tesk/core/prop/TeskProp.h"
+#include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/safety/TeskMiter.h"
+#include "tesk/core/safety/teskDiagProperty.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/shell/teskCmd.h"
 
@@ -71,4 +86,255 @@ int Tesk_Cmd_tesk_generate_miter(KorvuEnv_ptr env, int argc, char** argv) {
   }
   TeskCmdOpts_destroy(opts);
   return done ? 0 : 1;
+}
+
+namespace {
+
+TeskSpec_ptr built_spec(KorvuEnv_ptr env) {
+  auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+  return TeskCmdState_is_tesk_built(state) ? TeskCmdState_get_tesk(state) : nullptr;
+}
+
+int ltlspec_usage(StreamMgr_ptr streams) {
+  for (const char* line :
+       {"usage: tesk_check_ltlspec_on_trace [-h] [-i] [-n <number> | -P <name> | [[-c <name>] -p "
+        "\"expr\"]]]\n",
+        "                                   [-l loopback] trace_number\n",
+        " -h \t\tPrints the command usage\n", " -i \t\tForces the use of SMT solver\n",
+        " -n <number>\tChecks only the property with the given index number\n",
+        " -P <name>\tChecks only the property with the given name\n",
+        " -c <name>\tComponent name to be assigned to the input formula\n",
+        " -p \"expr\"\tChecks only the given formula \"expr\"\n",
+        " -l <loopback>\tChecks the formula on the trace using <loopback> value\n",
+        " trace_number\tThe number of the trace to performs the check\n"}) {
+    StreamMgr_print_output(streams, "%s", line);
+  }
+  return 1;
+}
+
+bool valid_index(KorvuEnv_ptr env, int index) {
+  return TeskPropDbAccessor_get_prop_at_index(TeskPropDbAccessor_of(env), index) != nullptr;
+}
+
+int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  TeskSpec_ptr spec = built_spec(env);
+  CmdGetopt opt;
+  int index = -1;
+  bool selected = false;
+  bool use_smt = false;
+  const char* formula = nullptr;
+  const char* loop_text = nullptr;
+  TeskComponent_ptr component = nullptr;
+  for (int c = opt.next(argc, argv, "hin:P:c:p:l:"); c != EOF;
+       c = opt.next(argc, argv, "hin:P:c:p:l:")) {
+    switch (c) {
+      case 'P':
+        if (selected) return ltlspec_usage(streams);
+        index = TeskPropDbAccessor_prop_parse_name(TeskPropDbAccessor_of(env), opt.arg());
+        if (index == -1) {
+          StreamMgr_print_output(streams, "No property named \"%s\"\n", opt.arg());
+          return 1;
+        }
+        selected = true;
+        break;
+      case 'n': {
+        if (selected) return ltlspec_usage(streams);
+        char* end = nullptr;
+        const long n = strtol(opt.arg(), &end, 10);
+        if (end == opt.arg() || *end != '\0' || !valid_index(env, static_cast<int>(n))) {
+          StreamMgr_print_error(streams, "Error: property index \"%s\" is not valid.\n", opt.arg());
+          return 1;
+        }
+        index = static_cast<int>(n);
+        selected = true;
+        break;
+      }
+      case 'p':
+        if (selected) return ltlspec_usage(streams);
+        formula = opt.arg();
+        break;
+      case 'c':
+        if (spec == nullptr) {
+          StreamMgr_print_error(streams, "A model must be read before. \n");
+          return 1;
+        }
+        component = TeskSpec_get_component(spec, sym_intern(env, opt.arg()));
+        if (component == nullptr) {
+          StreamMgr_print_error(
+              streams,
+              "Error: The specified component '%s' does not belong to the tesk specification\n",
+              opt.arg());
+          return 1;
+        }
+        break;
+      case 'i':
+        use_smt = true;
+        break;
+      case 'l':
+        loop_text = opt.arg();
+        break;
+      default:
+        return ltlspec_usage(streams);
+    }
+  }
+  if (spec == nullptr) {
+    StreamMgr_print_error(streams, "A model must be read before. \n");
+    return 1;
+  }
+  use_smt = use_smt || TeskSpec_is_quendle_required(spec);
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int count = TraceMgr_get_size(traces);
+  if (count == 0) {
+    StreamMgr_print_error(streams, "There are no traces currently available.\n");
+    return 1;
+  }
+  if (opt.index() >= argc) {
+    StreamMgr_print_error(streams, "No trace number was provided. \n");
+    return 1;
+  }
+  const char* word = argv[opt.index()];
+  char* end = nullptr;
+  const long number = strtol(word, &end, 10);
+  if (end == word || *end != '\0') {
+    StreamMgr_print_error(
+        streams,
+        "Error: \"%s\" is not a valid value for trace number (must be a positive integer).\n",
+        word);
+    return 1;
+  }
+  if (number < 1 || number > count) {
+    StreamMgr_print_error(streams,
+                          "Error: \"%d\" is not a valid trace number. Acceptable range is 1..%d.\n",
+                          static_cast<int>(number), count);
+    return 1;
+  }
+  Trace_ptr trace = TraceMgr_get_trace_at_index(traces, static_cast<int>(number) - 1);
+  if (!Trace_has_loopback(trace)) {
+    StreamMgr_print_error(streams,
+                          "Error: The trace \"%d\" is finite and cannot satisfy any LTL formula.\n",
+                          static_cast<int>(number));
+    return 1;
+  }
+  int loopback = 0;
+  if (loop_text != nullptr) {
+    int outcome = 0;
+    loopback = Bmc_Utils_ConvertLoopFromString(loop_text, &outcome);
+    if (outcome != BMC_OUTCOME_SUCCESS) {
+      ErrorMgr_error_invalid_number(node_env_error_mgr(env), loop_text);
+      return 1;
+    }
+    if (loopback < 0) loopback = Bmc_Utils_RelLoop2AbsLoop(loopback, Trace_get_length(trace));
+    if (!Trace_validate_loopback(trace, loopback)) {
+      StreamMgr_print_error(streams, "Error: loopback \"%d\" is not valid on trace \"%d\".\n",
+                            loopback, static_cast<int>(number));
+      Trace_print_loopbacks(trace, StreamMgr_get_error_ostream(streams));
+      return 1;
+    }
+  } else {
+    loopback = Trace_get_first_loopback_from(trace, nullptr);
+    StreamMgr_print_output(streams,
+                           "Warning: no loopback was selected for the check on trace \"%d\". \nBy "
+                           "default, the first loopback found on trace \"%d\" is selected, "
+                           "loopback = \"%d\". \n",
+                           static_cast<int>(number), static_cast<int>(number), loopback);
+  }
+  if (formula != nullptr) {
+    index = TeskSpec_add_trace_property(spec, formula, component);
+    if (index == -1) return 1;
+    selected = true;
+  }
+  if (tesk_bool_option(env, TESK_TIMED))
+    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  if (!selected) {
+    StreamMgr_print_error(streams,
+                          "No formula was provided. \nBy default, all contracts in the kyv file "
+                          "will be checked on the trace. \n");
+    return teskDiagProperty_check_spec_on_trace(spec, trace, loopback, use_smt);
+  }
+  TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(TeskPropDbAccessor_of(env), index);
+  if (p == nullptr || Prop_get_type(TeskProp_get_prop(p)) != Prop_Ltl) {
+    StreamMgr_print_output(streams, "Specified spec is not LTL\n");
+    return 1;
+  }
+  return teskDiagProperty_check_formula_on_trace(spec, index, trace, loopback, use_smt);
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
+  const int status = check_ltlspec_on_trace(env, argc, argv);
+  StreamMgr_flush_streams(node_env_streams(env));
+  return status;
+}
+
+int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
+  static const char* const kName = "tesk_debug_property";
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, kName);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  int status = 0;
+  const bool done = ErrorMgr_protect(errors, [&] {
+    status = TeskCmdOpts_get_opts(opts, argc, argv);
+    if (status == 2) return;
+    if (status != 0) ErrorMgr_korvu_exit(errors, 1);
+    OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+    const char* name = OptsHandler_get_string_option_value(h, "P");
+    int index = OptsHandler_get_int_option_value(h, "n");
+    const bool quiet = OptsHandler_get_bool_option_value(h, "s");
+    TeskSpec_ptr spec = built_spec(env);
+    if (spec == nullptr) {
+      StreamMgr_print_error(streams, "A model must be read before. \n");
+      return;
+    }
+    Logger_vlog(tesk_logger(env), node_env_options(env), 3, "%s", "tesk already built\n");
+    TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
+    ProblemDbAccessor_ptr problems = PROBLEM_DB_ACCESSOR(db);
+    if (index != -1 && !ProblemDbAccessor_is_index_valid(problems, index)) {
+      int first = -1;
+      int last = -1;
+      ProblemDbAccessor_get_indices_range(problems, &first, &last);
+      StreamMgr_print_error(
+          streams, "Error: property index \"%d\" is not valid (must be in the range [%d,%d]).\n",
+          index, first, last);
+      status = 1;
+      return;
+    }
+    if (name != nullptr) {
+      index = tesk_cmd_get_prop_index(env, spec, name);
+      if (index == -1) {
+        StreamMgr_print_error(streams, "Error: no property named '%s'\n", name);
+        status = 1;
+        return;
+      }
+    }
+    if (index != -1) {
+      TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, index);
+      const unsigned category = TeskProp_get_category_prop(p);
+      const bool needs_not_ok =
+          category == TESK_PROP_ENTAILMENT || category == TESK_PROP_PROOF_OBLIGATION;
+      const bool needs_ok = category == TESK_PROP_CONSISTENCY ||
+                            category == TESK_PROP_POSSIBILITY || category == TESK_PROP_ASSUMPTION ||
+                            category == TESK_PROP_GUARANTEE;
+      const unsigned wanted = needs_not_ok ? TESK_PROP_NOT_OK : TESK_PROP_OK;
+      if ((!needs_not_ok && !needs_ok) || TeskProp_get_status(p) != wanted) {
+        const char* what = needs_not_ok ? "NOT OK" : "OK";
+        if (name != nullptr) {
+          StreamMgr_print_error(streams,
+                                "Error: the status of property named '%s' is different to %s. \n",
+                                name, what);
+        } else {
+          StreamMgr_print_error(
+              streams, "Error: the status of property '%d' is different to %s. \n", index, what);
+        }
+        status = 1;
+        return;
+      }
+    }
+    status = teskDiagProperty_debug_prop(spec, index, quiet);
+  });
+  TeskCmdOpts_destroy(opts);
+  if (done) return status;
+  StreamMgr_print_error(streams, "Error: a problem occured during %s\n", kName);
+  return 1;
 }
