@@ -1324,6 +1324,15 @@ void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationPro
   if (old != nullptr && old != prop) TeskValidationProp_destroy(old);
 }
 
+void TeskComponent_clear_validation_props(TeskComponent_ptr self) {
+  for (node_ptr key : tesk_assoc_keys(self->validation_props)) {
+    TeskValidationProp_destroy(
+        static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key)));
+  }
+  clear_assoc(self->validation_props);
+  Olist_clean(self->validation_prop_order);
+}
+
 std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self) {
   std::vector<node_ptr> keys;
   OLIST_FOREACH(self->validation_prop_order, it) {

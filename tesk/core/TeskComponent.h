@@ -203,6 +203,8 @@ void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationPro
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name);
 hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self);
+// Releases every validation property of the component.
+void TeskComponent_clear_validation_props(TeskComponent_ptr self);
 // The keys of the validation-property table in declaration order.
 std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self);
 bool TeskComponent_contain_validation_props(const TeskComponent_ptr self);

@@ -31,7 +31,6 @@ int not_available(KorvuEnv_ptr env, int argc, char** argv, const char* name) {
     return not_available(env, argc, argv, name);         \
   }
 
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_write_anononymized_models, "tesk_write_anonymized_models")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_tighten_contract_refinement,
                        "tesk_tighten_contract_refinement")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_generate_tighten_script, "_tesk_generate_tighten_script")

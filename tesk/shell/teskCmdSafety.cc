@@ -1,13 +1,25 @@
 // The safety commands: _tesk_generate_miter (the miter of a contract model
 // with mapped leaf implementations, written beside the specification),
 // tesk_check_ltlspec_on_trace (properties on a stored lasso trace) and
-// tesk_debug_property (a failed property explained on its trace).
+// tesk_debug_property (a failed property explained on its trace) and
+// tesk_write_anonymized_models (a copy of the specification and of its leaf
+// implementations with every identifier replaced).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/array.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -25,7 +37,10 @@
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/prop/TeskProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/safety/TeskAnonymize.h"
 #include "tesk/core/safety/TeskMiter.h"
+#include "tesk/core/utils/TeskEnvUtils.h"
 #include "tesk/core/safety/teskDiagProperty.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/shell/teskCmd.h"
@@ -337,4 +352,171 @@ int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
   if (done) return status;
   StreamMgr_print_error(streams, "Error: a problem occured during %s\n", kName);
   return 1;
+}
+
+namespace {
+
+// Files opened by the command, closed whatever way it ends; a map nobody
+// asked for is removed.
+struct AnonymizationFiles {
+  FILE* map = nullptr;
+  FILE* kyv = nullptr;
+  std::string temporary;
+  ~AnonymizationFiles() {
+    if (map != nullptr) fclose(map);
+    if (kyv != nullptr) fclose(kyv);
+    if (!temporary.empty()) remove(temporary.c_str());
+  }
+};
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
+// One implementation written with its identifiers mapped, in a second
+// environment whose anonymizer reads the map file first and writes it back
+// grown by the implementation's own identifiers.
+void anonymize_implementation(KorvuEnv_ptr env, const std::string& file, const std::string& out,
+                              FILE* map) {
+  KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
+  NodeAnonymizerBase_ptr anonymizer = nullptr;
+  FILE* target = nullptr;
+  bool opened = true;
+  const bool done = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
+    if (TeskImplementation_compile_flatten_input_model(sub, file.c_str()) != 0 ||
+        TeskImplementation_build_smv_model(sub, nullptr, TESK_ALGO_AUTO) != 0) {
+      ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
+    }
+    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+    auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(sub, ENV_FLAT_HIERARCHY));
+    target = fopen(out.c_str(), "w");
+    if (target == nullptr) {
+      opened = false;
+      return;
+    }
+    anonymizer = NODE_ANONYMIZER_BASE(NodeAnonymizerAtom_create(sub, "y", 1000));
+    rewind(map);
+    NodeAnonymizerBase_read_map_from_stream(anonymizer, map);
+    array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+    Compile_WriteObfuscatedFlattenModel(sub, target, st, layers, "MODULE main", fh, false, true,
+                                        anonymizer);
+    rewind(map);
+    NodeAnonymizerBase_print_map(anonymizer, map);
+    fflush(map);
+  });
+  if (target != nullptr) fclose(target);
+  if (anonymizer != nullptr) NodeAnonymizerBase_destroy(anonymizer);
+  TeskEnvUtils_destroy_env_for_impl(sub);
+  if (!opened)
+    Tesk_warning_or_error_message(env, 0, "SMV file %s could not be opened\n", out.c_str());
+  if (!done) {
+    remove(out.c_str());
+    Tesk_warning_or_error_message(env, 0, "Error: unable to read smv file %s\n", file.c_str());
+  }
+}
+
+void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors, 1);
+  if (cmp_struct_get_read_model(Compile_get_state(env)) != 0) {
+    StreamMgr_print_error(
+        streams,
+        "Error: an SMV model has been read.\nIssue reset in order to use the tesk "
+        "features\n");
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  const char* input = OptsHandler_get_string_option_value(h, "i");
+  const char* impl_map = OptsHandler_get_string_option_value(h, "m");
+  const char* dump = OptsHandler_get_string_option_value(h, "d");
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  if (tesk_bool_option(env, TESK_TIMED))
+    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  const std::string map_name = dump != nullptr ? dump : "__tmp__.csv";
+  AnonymizationFiles files;
+  files.map = fopen(map_name.c_str(), "w+");
+  if (dump == nullptr && files.map != nullptr) files.temporary = map_name;
+  if (files.map == nullptr)
+    Tesk_warning_or_error_message(env, 0, "Error: file %s cannot be written\n", map_name.c_str());
+  auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+  const char* kyv =
+      TeskCmdState_is_tesk_built(state) && TeskCmdState_get_kyv_model(state) != nullptr
+          ? TeskCmdState_get_kyv_model(state)
+          : input;
+  const std::string anonymous = base_name(kyv != nullptr ? kyv : "stdin") + "_anonymous.kyv";
+  files.kyv = fopen(anonymous.c_str(), "w");
+  if (files.kyv == nullptr) {
+    Tesk_warning_or_error_message(env, 0, "Anonymization KYV file %s could not be opened\n",
+                                  anonymous.c_str());
+  }
+  auto* anonymizer = NODE_ANONYMIZER_BASE(NodeAnonymizerAtom_create(env, nullptr, 1000));
+  std::vector<std::pair<std::string, std::string>> written;
+  try {
+    TeskSpec_ptr copy = Tesk_Anonymize_spec(spec, anonymizer);
+    TeskSpec_print(copy, files.kyv);
+    TeskSpec_destroy(copy);
+    NodeAnonymizerBase_print_map(anonymizer, files.map);
+    fflush(files.map);
+    if (impl_map != nullptr) {
+      FILE* f = fopen(impl_map, "r");
+      if (f == nullptr)
+        Tesk_warning_or_error_message(env, 0, "Map file %s could not be opened\n", impl_map);
+      hash_ptr map = nullptr;
+      try {
+        map = Tesk_read_component_impl_file(spec, f, true);
+      } catch (...) {
+        fclose(f);
+        throw;
+      }
+      fclose(f);
+      try {
+        for (node_ptr component : tesk_assoc_keys(map)) {
+          const std::string file =
+              UStringMgr_get_string_text(reinterpret_cast<string_ptr>(find_assoc(map, component)));
+          char* name =
+              sprint_node(tesk_printer(env), NodeAnonymizerBase_map_expr(anonymizer, component));
+          const std::string out = std::string(name) + ".smv";
+          FREE(name);
+          anonymize_implementation(env, file, out, files.map);
+          written.emplace_back(file, out);
+        }
+      } catch (...) {
+        free_assoc(map);
+        throw;
+      }
+      free_assoc(map);
+    }
+  } catch (...) {
+    NodeAnonymizerBase_destroy(anonymizer);
+    throw;
+  }
+  NodeAnonymizerBase_destroy(anonymizer);
+  StreamMgr_print_output(streams, "As requested, the following files have been printed:\n");
+  StreamMgr_print_output(streams, "The anonymized kyv model has been printed to: %s\n",
+                         anonymous.c_str());
+  if (impl_map != nullptr) {
+    StreamMgr_print_output(streams, "The anonymized smv model(s) has (have) been printed to:\n");
+    for (const auto& [file, out] : written) {
+      StreamMgr_print_output(streams, "Original model: %s\n", file.c_str());
+      StreamMgr_print_output(streams, "Anonymous model: %s\n", out.c_str());
+    }
+  }
+  if (dump != nullptr) {
+    StreamMgr_print_output(streams, "The anonymization map has been printed to: %s\n", dump);
+  }
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_write_anononymized_models(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_write_anonymized_models");
+  const bool done =
+      ErrorMgr_protect(node_env_error_mgr(env), [&] { write_anonymized_models(opts, argc, argv); });
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
 }
