@@ -247,6 +247,23 @@ TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
   return k;
 }
 
+// A connection into a port the instance's type no longer has (a leaf's
+// can_fail, which its container now drives) would make the written miter
+// unreadable: it is dropped.
+void drop_dangling_connections(const Miter& m, TeskComponent_ptr c) {
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    node_ptr target = TeskNode_remove_nil_context_from_expr(m.env, car(connection));
+    if (target == nullptr || node_get_type(target) != DOT) continue;
+    TeskComponent_ptr type = TeskSpec_get_component(
+        m.copy, TeskComponent_get_sub_type_name(c, TeskNode_pop_context(m.env, target)));
+    if (type == nullptr ||
+        TeskComponent_is_symbol_declared(type, TeskNode_uncontextualize_symbol(m.env, target))) {
+      continue;
+    }
+    TeskComponent_remove_connection(c, connection);
+  }
+}
+
 // A refinement naming a contract of a leaf that is now a container (which
 // has none) would make the written miter unreadable: it is dropped.
 void drop_dangling_refinements(const Miter& m, TeskComponent_ptr c) {
@@ -314,6 +331,7 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
     TeskComponent_add_sub(c, replaced, child);
   }
   drop_dangling_refinements(m, c);
+  drop_dangling_connections(m, c);
   m.lists[name] = list;
   m.running = list;
   return c;
@@ -732,6 +750,7 @@ TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr
     }
     if (replaced != nullptr) m.lists[TeskComponent_get_name(replaced)] = m.running;
   }
+  drop_dangling_connections(m, c);
   m.lists[name] = list;
   m.running = list;
   return c;
