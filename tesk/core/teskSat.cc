@@ -42,6 +42,19 @@ HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr compo
   return root;
 }
 
+FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st) {
+  HrcFlattener_ptr flattener = HrcFlattener_create(env, root, st, nullptr);
+  const bool flattened =
+      ErrorMgr_protect(node_env_error_mgr(env), [&] { HrcFlattener_flatten_hierarchy(flattener); });
+  FlatHierarchy_ptr fh = HrcFlattener_get_flat_hierarchy(flattener);
+  HrcFlattener_destroy(flattener);
+  if (!flattened) {
+    FlatHierarchy_destroy(fh);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  return fh;
+}
+
 namespace {
 
 const char* const kFsmInitEmpty = "fsm_init_empty";
@@ -131,12 +144,7 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
       c.root = TeskSat_build_problem_hrc(spec, component, kind);
       node_ptr flat = flatten_formula(spec, component, c.root, formula);
       c.st = TeskSymbTable_create(env);
-      HrcFlattener_ptr flattener = HrcFlattener_create(env, c.root, c.st, nullptr);
-      const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                              [&] { HrcFlattener_flatten_hierarchy(flattener); });
-      c.fh = HrcFlattener_get_flat_hierarchy(flattener);
-      HrcFlattener_destroy(flattener);
-      if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+      c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
       c.prop = Prop_create_partial(env, flat, Prop_Ltl);
       c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
       c.proxy = ReqanProxy_create(

@@ -33,6 +33,9 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
 // caller's (HrcNode_destroy_recur).
 HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
                                       TeskSatProblem kind);
+// The flat hierarchy of root, its symbols declared in st (both the
+// caller's); a hierarchy that does not flatten fails the command.
+FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st);
 // Resets and destroys the proxy, then the flat hierarchy unless the proxy
 // took it over when it was set up; either may be null.
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);

@@ -141,6 +141,11 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);
 // printed name (a validation property's name stands for its name under its
 // component), or -1.
 int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name);
+// The property the letters -n (*index, -1 when absent) and -P (name, or
+// null) select, in *index; false after a message when the index is not in
+// the database or nothing bears the name (unnamed, its "%s" the name).
+bool tesk_cmd_select_prop(KorvuEnv_ptr env, TeskSpec_ptr spec, int* index, const char* name,
+                          const char* unnamed);
 // The leaf checks of the implementation commands. mode is a leaf check
 // mode of the letter S; out receives the results (none in receptiveness
 // mode); the implementation files are read in sub-environments and the

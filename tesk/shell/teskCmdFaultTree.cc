@@ -528,16 +528,8 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};
   run.library = library;
   if (map_file != nullptr) {
-    FILE* f = fopen(map_file, "r");
-    if (f == nullptr)
-      Tesk_warning_or_error_message(env, 0, "Error: file %s does not exist\n", map_file);
-    try {
-      run.impl_map = Tesk_read_component_impl_file(spec, f, true);
-    } catch (...) {
-      fclose(f);
-      throw;
-    }
-    fclose(f);
+    run.impl_map =
+        Tesk_read_component_impl_file_named(spec, map_file, "Error: file %s does not exist\n");
   }
   const int bound = OptsHandler_get_int_option_value(h, "k");
   if (bound >= 0) set_bmc_pb_length(node_env_options(env), bound);

@@ -304,24 +304,9 @@ int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
     }
     Logger_vlog(tesk_logger(env), node_env_options(env), 3, "%s", "tesk already built\n");
     TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
-    ProblemDbAccessor_ptr problems = PROBLEM_DB_ACCESSOR(db);
-    if (index != -1 && !ProblemDbAccessor_is_index_valid(problems, index)) {
-      int first = -1;
-      int last = -1;
-      ProblemDbAccessor_get_indices_range(problems, &first, &last);
-      StreamMgr_print_error(
-          streams, "Error: property index \"%d\" is not valid (must be in the range [%d,%d]).\n",
-          index, first, last);
+    if (!tesk_cmd_select_prop(env, spec, &index, name, "Error: no property named '%s'\n")) {
       status = 1;
       return;
-    }
-    if (name != nullptr) {
-      index = tesk_cmd_get_prop_index(env, spec, name);
-      if (index == -1) {
-        StreamMgr_print_error(streams, "Error: no property named '%s'\n", name);
-        status = 1;
-        return;
-      }
     }
     if (index != -1) {
       TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, index);
@@ -463,17 +448,8 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
     NodeAnonymizerBase_print_map(anonymizer, files.map);
     fflush(files.map);
     if (impl_map != nullptr) {
-      FILE* f = fopen(impl_map, "r");
-      if (f == nullptr)
-        Tesk_warning_or_error_message(env, 0, "Map file %s could not be opened\n", impl_map);
-      hash_ptr map = nullptr;
-      try {
-        map = Tesk_read_component_impl_file(spec, f, true);
-      } catch (...) {
-        fclose(f);
-        throw;
-      }
-      fclose(f);
+      hash_ptr map =
+          Tesk_read_component_impl_file_named(spec, impl_map, "Map file %s could not be opened\n");
       try {
         for (node_ptr component : tesk_assoc_keys(map)) {
           const std::string file =

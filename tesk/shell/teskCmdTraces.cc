@@ -218,6 +218,26 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
   return result;
 }
 
+bool tesk_cmd_select_prop(KorvuEnv_ptr env, TeskSpec_ptr spec, int* index, const char* name,
+                          const char* unnamed) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  ProblemDbAccessor_ptr problems = PROBLEM_DB_ACCESSOR(TeskPropDbAccessor_of(env));
+  if (*index != -1 && !ProblemDbAccessor_is_index_valid(problems, *index)) {
+    int first = -1;
+    int last = -1;
+    ProblemDbAccessor_get_indices_range(problems, &first, &last);
+    StreamMgr_print_error(
+        streams, "Error: property index \"%d\" is not valid (must be in the range [%d,%d]).\n",
+        *index, first, last);
+    return false;
+  }
+  if (name == nullptr) return true;
+  *index = tesk_cmd_get_prop_index(env, spec, name);
+  if (*index != -1) return true;
+  StreamMgr_print_error(streams, unnamed, name);
+  return false;
+}
+
 int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
   static const char* const kName = "tesk_show_property";
   TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, kName);
@@ -253,24 +273,9 @@ int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
     }
 
     TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
-    ProblemDbAccessor_ptr problems = PROBLEM_DB_ACCESSOR(db);
-    if (index != -1 && !ProblemDbAccessor_is_index_valid(problems, index)) {
-      int first = -1;
-      int last = -1;
-      ProblemDbAccessor_get_indices_range(problems, &first, &last);
-      StreamMgr_print_error(
-          streams, "Error: property index \"%d\" is not valid (must be in the range [%d,%d]).\n",
-          index, first, last);
+    if (!tesk_cmd_select_prop(env, spec, &index, prop_name, "No property named '%s'\n")) {
       status = 1;
       return;
-    }
-    if (prop_name != nullptr) {
-      index = tesk_cmd_get_prop_index(env, spec, prop_name);
-      if (index == -1) {
-        StreamMgr_print_error(streams, "No property named '%s'\n", prop_name);
-        status = 1;
-        return;
-      }
     }
 
     status = TeskPropDbAccessor_show_property(

@@ -792,21 +792,6 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
                          (prefix + "var_list.ord").c_str());
 }
 
-hash_ptr read_map(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* map_file) {
-  FILE* f = fopen(map_file, "r");
-  if (f == nullptr)
-    Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", map_file);
-  hash_ptr map = nullptr;
-  try {
-    map = Tesk_read_component_impl_file(spec, f, true);
-  } catch (...) {
-    fclose(f);
-    throw;
-  }
-  fclose(f);
-  return map;
-}
-
 void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
   const std::string s = m.text(TeskComponent_get_name(system));
   node_ptr top = m.mk(DOT, m.atom(s + "_MITER_inst"), m.atom(s + "_SYSTEM"));
@@ -849,7 +834,13 @@ int TeskMiter_generate_miter(TeskSpec_ptr spec, const char* directory, bool abst
     Tesk_warning_or_error_message(
         env, 0, "Error: the map file name %s has no \".\" to name the new map after\n", map_file);
   }
-  Miter m{env, nullptr, read_map(env, spec, map_file), {}, {}, {}};
+  Miter m{
+      env,
+      nullptr,
+      Tesk_read_component_impl_file_named(spec, map_file, "Mapping file %s could not be opened\n"),
+      {},
+      {},
+      {}};
   const std::string prefix = strcmp(directory, ".") == 0 ? "" : directory;
   m.copy = TeskSpec_copy(spec);
   auto release = [&] {

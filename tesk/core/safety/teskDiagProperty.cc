@@ -6,7 +6,6 @@
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
-#include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
@@ -105,12 +104,7 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
     c.clear();
     c.root = TeskSat_build_problem_hrc(spec, component, kind);
     c.st = TeskSymbTable_create(env);
-    HrcFlattener_ptr flattener = HrcFlattener_create(env, c.root, c.st, nullptr);
-    const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                            [&] { HrcFlattener_flatten_hierarchy(flattener); });
-    c.fh = HrcFlattener_get_flat_hierarchy(flattener);
-    HrcFlattener_destroy(flattener);
-    if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+    c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
     if (includes(c.st, trace)) {
       found = true;
       break;
