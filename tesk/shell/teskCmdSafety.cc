@@ -284,59 +284,40 @@ int tesk_cmd_tesk_check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv
 }
 
 int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
-  static const char* const kName = "tesk_debug_property";
-  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, kName);
-  ErrorMgr_ptr errors = node_env_error_mgr(env);
-  StreamMgr_ptr streams = node_env_streams(env);
-  int status = 0;
-  const bool done = ErrorMgr_protect(errors, [&] {
-    status = TeskCmdOpts_get_opts(opts, argc, argv);
-    if (status == 2) return;
-    if (status != 0) ErrorMgr_korvu_exit(errors, 1);
-    OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
-    const char* name = OptsHandler_get_string_option_value(h, "P");
-    int index = OptsHandler_get_int_option_value(h, "n");
-    const bool quiet = OptsHandler_get_bool_option_value(h, "s");
-    TeskSpec_ptr spec = built_spec(env);
-    if (spec == nullptr) {
-      StreamMgr_print_error(streams, "A model must be read before. \n");
-      return;
-    }
-    Logger_vlog(tesk_logger(env), node_env_options(env), 3, "%s", "tesk already built\n");
-    TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
-    if (!tesk_cmd_select_prop(env, spec, &index, name, "Error: no property named '%s'\n")) {
-      status = 1;
-      return;
-    }
-    if (index != -1) {
-      TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, index);
-      const unsigned category = TeskProp_get_category_prop(p);
-      const bool needs_not_ok =
-          category == TESK_PROP_ENTAILMENT || category == TESK_PROP_PROOF_OBLIGATION;
-      const bool needs_ok = category == TESK_PROP_CONSISTENCY ||
-                            category == TESK_PROP_POSSIBILITY || category == TESK_PROP_ASSUMPTION ||
-                            category == TESK_PROP_GUARANTEE;
-      const unsigned wanted = needs_not_ok ? TESK_PROP_NOT_OK : TESK_PROP_OK;
-      if ((!needs_not_ok && !needs_ok) || TeskProp_get_status(p) != wanted) {
-        const char* what = needs_not_ok ? "NOT OK" : "OK";
-        if (name != nullptr) {
-          StreamMgr_print_error(streams,
-                                "Error: the status of property named '%s' is different to %s. \n",
-                                name, what);
-        } else {
-          StreamMgr_print_error(
-              streams, "Error: the status of property '%d' is different to %s. \n", index, what);
+  return tesk_cmd_run_on_properties(
+      env, argc, argv, "tesk_debug_property", [&](OptsHandler_ptr h, TeskSpec_ptr spec) {
+        StreamMgr_ptr streams = node_env_streams(env);
+        const char* name = OptsHandler_get_string_option_value(h, "P");
+        int index = OptsHandler_get_int_option_value(h, "n");
+        const bool quiet = OptsHandler_get_bool_option_value(h, "s");
+        TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
+        if (!tesk_cmd_select_prop(env, spec, &index, name, "Error: no property named '%s'\n"))
+          return 1;
+        if (index != -1) {
+          TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, index);
+          const unsigned category = TeskProp_get_category_prop(p);
+          const bool needs_not_ok =
+              category == TESK_PROP_ENTAILMENT || category == TESK_PROP_PROOF_OBLIGATION;
+          const bool needs_ok = category == TESK_PROP_CONSISTENCY ||
+                                category == TESK_PROP_POSSIBILITY ||
+                                category == TESK_PROP_ASSUMPTION || category == TESK_PROP_GUARANTEE;
+          const unsigned wanted = needs_not_ok ? TESK_PROP_NOT_OK : TESK_PROP_OK;
+          if ((!needs_not_ok && !needs_ok) || TeskProp_get_status(p) != wanted) {
+            const char* what = needs_not_ok ? "NOT OK" : "OK";
+            if (name != nullptr) {
+              StreamMgr_print_error(
+                  streams, "Error: the status of property named '%s' is different to %s. \n", name,
+                  what);
+            } else {
+              StreamMgr_print_error(streams,
+                                    "Error: the status of property '%d' is different to %s. \n",
+                                    index, what);
+            }
+            return 1;
+          }
         }
-        status = 1;
-        return;
-      }
-    }
-    status = teskDiagProperty_debug_prop(spec, index, quiet);
-  });
-  TeskCmdOpts_destroy(opts);
-  if (done) return status;
-  StreamMgr_print_error(streams, "Error: a problem occured during %s\n", kName);
-  return 1;
+        return teskDiagProperty_debug_prop(spec, index, quiet);
+      });
 }
 
 namespace {
