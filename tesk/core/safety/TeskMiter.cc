@@ -100,16 +100,8 @@ node_ptr get_extended_expression(const Miter& m, node_ptr e) {
     case DOT:
     case ARRAY:
       return get_extended_symbol(m, e, "_REF");
-    case TRUE:
-    case FALSE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return e;
     default:
+      if (node_is_leaf(e)) return e;
       return m.mk(node_get_type(e), get_extended_expression(m, car(e)),
                   get_extended_expression(m, cdr(e)));
   }

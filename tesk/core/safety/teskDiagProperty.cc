@@ -160,11 +160,6 @@ struct Silenced {
   ~Silenced() { StreamMgr_set_output_stream(streams, saved); }
 };
 
-bool is_temporal(node_ptr f) {
-  const int k = node_get_type(f);
-  return k == EU || k == AU || (k >= EX && k <= O);
-}
-
 struct Walk {
   TeskSpec_ptr spec;
   KorvuEnv_ptr env;
@@ -227,7 +222,7 @@ struct Walk {
   void collect_sub_formulas(std::vector<node_ptr>* list, std::set<node_ptr>* seen,
                             node_ptr f) const {
     if (f == nullptr || seen->count(tesk_normalize(env, f)) != 0) return;
-    if (is_temporal(f)) {
+    if (Node_is_temporal_op(f)) {
       collect_temporal_subformulas(list, seen, f);
       return;
     }
