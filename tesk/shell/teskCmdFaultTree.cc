@@ -79,64 +79,72 @@ struct FaultTreeRun {
   }
 };
 
+// The minimal sets of n failures (bit sets) under which fails holds, by
+// size; more failures only add to a failing set, so supersets of a found
+// set are not asked about. At most 20 failures are combined.
+std::vector<uint64_t> minimal_failing_sets(ErrorMgr_ptr errors, size_t n,
+                                           const std::function<bool(uint64_t)>& fails) {
+  if (n > 63) ErrorMgr_rpterr(errors, "Error: %d failures in one obligation", static_cast<int>(n));
+  std::vector<uint64_t> found;
+  auto failing = [&](uint64_t set) {
+    for (uint64_t f : found) {
+      if ((f & set) == f) return false;  // not minimal
+    }
+    if (!fails(set)) return false;
+    found.push_back(set);
+    return true;
+  };
+  if (failing(0)) return found;
+  // A failure that is a failing set alone is in no other minimal set: only
+  // the others are combined, by size.
+  std::vector<size_t> rest;
+  for (size_t i = 0; i < n; ++i) {
+    if (!failing(uint64_t{1} << i)) rest.push_back(i);
+  }
+  const size_t m = rest.size();
+  if (m > 20) {
+    ErrorMgr_rpterr(errors, "Error: %d failures to combine in one obligation (at most 20)",
+                    static_cast<int>(m));
+  }
+  for (size_t size = 2; size <= m; ++size) {
+    const uint64_t end = uint64_t{1} << m;
+    for (uint64_t c = (uint64_t{1} << size) - 1; c < end;) {
+      uint64_t set = 0;
+      for (size_t k = 0; k < m; ++k) {
+        if ((c >> k) & 1u) set |= uint64_t{1} << rest[k];
+      }
+      failing(set);
+      const uint64_t low = c & (~c + 1);  // the next combination of the same size
+      const uint64_t up = c + low;
+      c = up + (((up ^ c) / low) >> 2);
+    }
+  }
+  return found;
+}
+
 // The minimal sets of failures (indices into vars) under which the
 // obligation made by build is satisfiable, as a region: FALSE for none,
 // TRUE when it holds with no failure.
 template <typename Build>
 node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vector<node_ptr>& vars,
                 Build&& build) {
-  ErrorMgr_ptr errors = node_env_error_mgr(run.env);
-  const size_t n = vars.size();
-  if (n > 63) ErrorMgr_rpterr(errors, "Error: %d failures in one obligation", static_cast<int>(n));
-  std::vector<uint64_t> found;
   ExprMgr_ptr exprs = run.exprs();
-  auto failing = [&](uint64_t set) {
-    for (uint64_t f : found) {
-      if ((f & set) == f) return false;  // not minimal
-    }
-    node_ptr po = build(set);
-    if (ExprMgr_is_false(exprs, po)) return false;
-    const bool sat = ExprMgr_is_true(exprs, po) ||
-                     TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
-                                                  TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
-    if (sat) {
-      found.push_back(set);
-      run.print("+");
-    }
-    return sat;
-  };
   run.print("[");
-  if (!failing(0)) {
-    // A failure that is a cut set alone is in no other minimal set: only
-    // the others are combined, by size.
-    std::vector<size_t> rest;
-    for (size_t i = 0; i < n; ++i) {
-      if (!failing(uint64_t{1} << i)) rest.push_back(i);
-    }
-    const size_t m = rest.size();
-    if (m > 20) {
-      ErrorMgr_rpterr(errors, "Error: %d failures to combine in one obligation (at most 20)",
-                      static_cast<int>(m));
-    }
-    for (size_t size = 2; size <= m; ++size) {
-      const uint64_t end = uint64_t{1} << m;
-      for (uint64_t c = (uint64_t{1} << size) - 1; c < end;) {
-        uint64_t set = 0;
-        for (size_t k = 0; k < m; ++k) {
-          if ((c >> k) & 1u) set |= uint64_t{1} << rest[k];
-        }
-        failing(set);
-        const uint64_t low = c & (~c + 1);  // the next combination of the same size
-        const uint64_t up = c + low;
-        c = up + (((up ^ c) / low) >> 2);
-      }
-    }
-  }
+  const std::vector<uint64_t> found =
+      minimal_failing_sets(node_env_error_mgr(run.env), vars.size(), [&](uint64_t set) {
+        node_ptr po = build(set);
+        if (ExprMgr_is_false(exprs, po)) return false;
+        const bool sat = ExprMgr_is_true(exprs, po) ||
+                         TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
+                                                      TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
+        if (sat) run.print("+");
+        return sat;
+      });
   run.print("]\n");
   node_ptr res = ExprMgr_false(exprs);
   for (uint64_t set : found) {
     node_ptr cube = ExprMgr_true(exprs);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < vars.size(); ++i) {
       if ((set >> i) & 1u) cube = ExprMgr_and(exprs, cube, vars[i]);
     }
     res = ExprMgr_or(exprs, res, cube);
