@@ -706,7 +706,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
       remove(plain.c_str());
     } else {
       Tesk_warning_or_error_message(
-          m.env, 1, "TESK Miter:\nsystem with (TRANS != TRUE) are not supported.%s\n", "");
+          m.env, 1, "TESK Miter:\nsystem with (TRANS != TRUE) are not supported.\n");
     }
     write_file(m, abstract, print_module_sexp(a, "__CIL__"));
   }
@@ -761,7 +761,7 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   const std::optional<std::string> found = implementation_directory(m);
   if (!found) {
     Tesk_warning_or_error_message(
-        m.env, 0, "Error: the map names no implementation outside \"cache_modules/\"%s\n", "");
+        m.env, 0, "Error: the map names no implementation outside \"cache_modules/\"\n");
   }
   const std::string dir = *found;
   node_ptr name = TeskComponent_get_name(system);
