@@ -127,10 +127,6 @@ int ltlspec_usage(StreamMgr_ptr streams) {
   return 1;
 }
 
-bool valid_index(KorvuEnv_ptr env, int index) {
-  return TeskPropDbAccessor_get_prop_at_index(TeskPropDbAccessor_of(env), index) != nullptr;
-}
-
 int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
   StreamMgr_ptr streams = node_env_streams(env);
   TeskSpec_ptr spec = built_spec(env);
@@ -157,11 +153,14 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
         if (selected) return ltlspec_usage(streams);
         char* end = nullptr;
         const long n = strtol(opt.arg(), &end, 10);
-        if (end == opt.arg() || *end != '\0' || !valid_index(env, static_cast<int>(n))) {
-          StreamMgr_print_error(streams, "Error: property index \"%s\" is not valid.\n", opt.arg());
+        if (end == opt.arg() || *end != '\0') {
+          StreamMgr_print_error(
+              streams, "Error: property index \"%s\" is not a valid value (must be integer).\n",
+              opt.arg());
           return 1;
         }
         index = static_cast<int>(n);
+        if (!tesk_cmd_select_prop(env, spec, &index, nullptr, nullptr)) return 1;
         selected = true;
         break;
       }
