@@ -1324,6 +1324,15 @@ void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationPro
   if (old != nullptr && old != prop) TeskValidationProp_destroy(old);
 }
 
+void TeskComponent_clear_validation_props(TeskComponent_ptr self) {
+  for (node_ptr key : tesk_assoc_keys(self->validation_props)) {
+    TeskValidationProp_destroy(
+        static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key)));
+  }
+  clear_assoc(self->validation_props);
+  Olist_clean(self->validation_prop_order);
+}
+
 std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self) {
   std::vector<node_ptr> keys;
   OLIST_FOREACH(self->validation_prop_order, it) {
@@ -1896,4 +1905,66 @@ void TeskComponent_add_instantiated_param_refinedby(TeskComponent_ptr self, node
 
 bool TeskComponent_is_param_refinedby_instantiated(const TeskComponent_ptr self, node_ptr head) {
   return Set_IsMember(self->instantiated_refinements, head_atom(self, head));
+}
+
+// ---------------------------------------------------------------------------
+// Edits of a component made by transformations of a whole architecture
+
+void TeskComponent_add_port(TeskComponent_ptr self, node_ptr name, int direction, node_ptr type) {
+  NodeMgr_ptr nmgr = nodes_of(self);
+  TeskComponent_remove_symbol(self, name);
+  KorvuEnv_ptr env = env_of(self);
+  Olist_ptr kept = Olist_create();
+  OLIST_FOREACH(self->ports, it) {
+    auto* old = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr named = node_get_type(old) == TESK_DIRECTED_PORT ? cdr(old) : old;
+    if (!sym_names_are_equal(env, car(named), name)) Olist_append(kept, old);
+  }
+  replace_list(&self->ports, kept);
+  node_ptr port = NodeMgr_find_node(nmgr, TESK_PORT, name, type);
+  node_ptr decl = NodeMgr_find_node(nmgr, TESK_DIRECTED_PORT, NODE_FROM_INT(direction), port);
+  declare_var(self, decl, TESK_COMPONENT_INTERFACE_LAYER);
+  Olist_append(self->ports, decl);
+  insert_assoc(self->declarations, normalize(self, name), type);
+}
+
+void TeskComponent_add_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr last = node_get_type(instance) == DOT ? TeskNode_uncontextualize_symbol(env, instance)
+                                                 : instance;
+  TeskComponent_declare_sub(
+      self, NodeMgr_find_node(nodes_of(self), TESK_SUB, last, TeskComponent_get_name(type)));
+}
+
+void TeskComponent_remove_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance) {
+  KorvuEnv_ptr env = env_of(self);
+  Olist_ptr kept = Olist_create();
+  OLIST_FOREACH(self->subs, it) {
+    auto* sub = static_cast<node_ptr>(Oiter_element(it));
+    const bool same = sym_names_are_equal(env, car(sub), instance) &&
+                      sym_names_are_equal(env, cdr(sub), TeskComponent_get_name(type));
+    if (!same) Olist_append(kept, sub);
+  }
+  replace_list(&self->subs, kept);
+  remove_assoc(self->sub_types, normalize(self, instance));
+}
+
+void TeskComponent_remove_symbol(TeskComponent_ptr self, node_ptr name) {
+  node_ptr resolved = resolve(self, name);
+  remove_assoc(self->directions, resolved);
+  SymbLayer_ptr layer = SymbTable_symbol_get_layer(self->st, resolved);
+  if (layer != nullptr) SymbLayer_remove_symbol(layer, resolved);
+}
+
+bool TeskComponent_is_symbol_local(node_ptr name) {
+  if (name == nullptr) return true;
+  switch (node_get_type(name)) {
+    case TRUE:
+    case FALSE:
+      return false;
+    case DOT:
+      return car(name) == nullptr;
+    default:
+      return true;
+  }
 }

@@ -172,6 +172,20 @@ void TeskComponent_set_connection_assoc(TeskComponent_ptr self, hash_ptr table);
 // Every connection, in declaration order, substituted into the expression.
 node_ptr TeskComponent_apply_connection(const TeskComponent_ptr self, node_ptr expr);
 
+// Edits for transformations of a whole architecture. add_port declares a
+// directed port of the type (a type node) in the interface layer, replacing
+// any earlier symbol and direction of that name; add_sub appends the
+// instance (the last part of a dotted name) of the type; remove_sub drops
+// the entry (instance, type) and the instance's type; remove_symbol removes
+// the name from the directions and from the layer that declares it.
+void TeskComponent_add_port(TeskComponent_ptr self, node_ptr name, int direction, node_ptr type);
+void TeskComponent_add_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance);
+void TeskComponent_remove_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance);
+void TeskComponent_remove_symbol(TeskComponent_ptr self, node_ptr name);
+// No subcomponent context: null, constants but TRUE and FALSE, atoms, and
+// dotted names with an empty context.
+bool TeskComponent_is_symbol_local(node_ptr name);
+
 // Operations
 void TeskComponent_add_operation(TeskComponent_ptr self, TeskOperation_ptr operation);
 TeskOperation_ptr TeskComponent_get_operation(const TeskComponent_ptr self, node_ptr name);
@@ -189,6 +203,8 @@ void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationPro
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name);
 hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self);
+// Releases every validation property of the component.
+void TeskComponent_clear_validation_props(TeskComponent_ptr self);
 // The keys of the validation-property table in declaration order.
 std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self);
 bool TeskComponent_contain_validation_props(const TeskComponent_ptr self);

@@ -460,3 +460,18 @@ hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn)
   free_assoc(files);
   return map;
 }
+
+hash_ptr Tesk_read_component_impl_file_named(TeskSpec_ptr spec, const char* name,
+                                             const char* unopened) {
+  FILE* f = fopen(name, "r");
+  if (f == nullptr) Tesk_warning_or_error_message(node_env_of(spec), 0, unopened, name);
+  hash_ptr map = nullptr;
+  try {
+    map = Tesk_read_component_impl_file(spec, f, true);
+  } catch (...) {
+    fclose(f);
+    throw;
+  }
+  fclose(f);
+  return map;
+}

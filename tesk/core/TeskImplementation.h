@@ -44,6 +44,10 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
 // manager after their message; a leaf left unmapped is a warning when warn
 // is set, else an error.
 hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn);
+// The same from the file of that name, with warnings; a file that cannot be
+// opened fails the command with the message unopened (its "%s" the name).
+hash_ptr Tesk_read_component_impl_file_named(TeskSpec_ptr spec, const char* name,
+                                             const char* unopened);
 
 #endif
 

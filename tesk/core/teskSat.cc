@@ -17,11 +17,7 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
-namespace {
-
-const char* const kFsmInitEmpty = "fsm_init_empty";
-
-HrcNode_ptr build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component, TeskSatProblem kind) {
+HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component, TeskSatProblem kind) {
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
   HrcNode_ptr root = nullptr;
   try {
@@ -45,6 +41,23 @@ HrcNode_ptr build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component, Te
   Tesk2Hrc_destroy(translator);
   return root;
 }
+
+FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st) {
+  HrcFlattener_ptr flattener = HrcFlattener_create(env, root, st, nullptr);
+  const bool flattened =
+      ErrorMgr_protect(node_env_error_mgr(env), [&] { HrcFlattener_flatten_hierarchy(flattener); });
+  FlatHierarchy_ptr fh = HrcFlattener_get_flat_hierarchy(flattener);
+  HrcFlattener_destroy(flattener);
+  if (!flattened) {
+    FlatHierarchy_destroy(fh);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  return fh;
+}
+
+namespace {
+
+const char* const kFsmInitEmpty = "fsm_init_empty";
 
 // The formula over the problem's names, in the context of the component's
 // instance in "main".
@@ -121,22 +134,17 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
     if (domain == TESK_TIME_DOMAIN_HYBRID) {
       // The hybrid analysis compiles the hierarchy itself; the formula stays
       // over the component's names until the check flattens it.
-      c.root = build_problem_hrc(spec, component, kind);
+      c.root = TeskSat_build_problem_hrc(spec, component, kind);
       c.prop = Prop_create_partial(env, formula, static_cast<Prop_Type>(SENVIL_PROP_HRELTL));
       c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
       c.proxy = ReqanProxy_create(env, c.root, REQAN_PROXY_TYPE_HYBRID,
                                   TeskReqan_get_language_fragment(spec), false);
     } else {
       set_dynamic_reorder(node_env_options(env));
-      c.root = build_problem_hrc(spec, component, kind);
+      c.root = TeskSat_build_problem_hrc(spec, component, kind);
       node_ptr flat = flatten_formula(spec, component, c.root, formula);
       c.st = TeskSymbTable_create(env);
-      HrcFlattener_ptr flattener = HrcFlattener_create(env, c.root, c.st, nullptr);
-      const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                              [&] { HrcFlattener_flatten_hierarchy(flattener); });
-      c.fh = HrcFlattener_get_flat_hierarchy(flattener);
-      HrcFlattener_destroy(flattener);
-      if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+      c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
       c.prop = Prop_create_partial(env, flat, Prop_Ltl);
       c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
       c.proxy = ReqanProxy_create(

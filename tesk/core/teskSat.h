@@ -29,6 +29,13 @@ typedef enum TeskSatProblem {
 TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
                                            node_ptr formula, int algorithm, TeskSatProblem kind);
 
+// The hierarchy of the problem kind for the component, new and the
+// caller's (HrcNode_destroy_recur).
+HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                      TeskSatProblem kind);
+// The flat hierarchy of root, its symbols declared in st (both the
+// caller's); a hierarchy that does not flatten fails the command.
+FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st);
 // Resets and destroys the proxy, then the flat hierarchy unless the proxy
 // took it over when it was set up; either may be null.
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);

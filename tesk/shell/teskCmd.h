@@ -7,6 +7,7 @@
 #ifndef TESK_SHELL_TESK_CMD_H
 #define TESK_SHELL_TESK_CMD_H
 
+#include <functional>
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -141,6 +142,17 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);
 // printed name (a validation property's name stands for its name under its
 // component), or -1.
 int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name);
+// The property the letters -n (*index, -1 when absent) and -P (name, or
+// null) select, in *index; false after a message when the index is not in
+// the database or nothing bears the name (unnamed, its "%s" the name).
+// The frame of the property commands: options parsed (usage: 2), "A model
+// must be read before. " without a built specification (0), then body's
+// status; an error in them prints "Error: a problem occured during <name>"
+// and gives 1.
+int tesk_cmd_run_on_properties(KorvuEnv_ptr env, int argc, char** argv, const char* name,
+                               const std::function<int(OptsHandler_ptr, TeskSpec_ptr)>& body);
+bool tesk_cmd_select_prop(KorvuEnv_ptr env, TeskSpec_ptr spec, int* index, const char* name,
+                          const char* unnamed);
 // The leaf checks of the implementation commands. mode is a leaf check
 // mode of the letter S; out receives the results (none in receptiveness
 // mode); the implementation files are read in sub-environments and the

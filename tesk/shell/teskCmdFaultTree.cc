@@ -30,6 +30,9 @@
 #include "tesk/core/utils/TeskEnvUtils.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/bmc/sbmc/sbmcBmc.h"
+#include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -79,64 +82,72 @@ struct FaultTreeRun {
   }
 };
 
+// The minimal sets of n failures (bit sets) under which fails holds, by
+// size; more failures only add to a failing set, so supersets of a found
+// set are not asked about. At most 20 failures are combined.
+std::vector<uint64_t> minimal_failing_sets(ErrorMgr_ptr errors, size_t n,
+                                           const std::function<bool(uint64_t)>& fails) {
+  if (n > 63) ErrorMgr_rpterr(errors, "Error: %d failures in one obligation", static_cast<int>(n));
+  std::vector<uint64_t> found;
+  auto failing = [&](uint64_t set) {
+    for (uint64_t f : found) {
+      if ((f & set) == f) return false;  // not minimal
+    }
+    if (!fails(set)) return false;
+    found.push_back(set);
+    return true;
+  };
+  if (failing(0)) return found;
+  // A failure that is a failing set alone is in no other minimal set: only
+  // the others are combined, by size.
+  std::vector<size_t> rest;
+  for (size_t i = 0; i < n; ++i) {
+    if (!failing(uint64_t{1} << i)) rest.push_back(i);
+  }
+  const size_t m = rest.size();
+  if (m > 20) {
+    ErrorMgr_rpterr(errors, "Error: %d failures to combine in one obligation (at most 20)",
+                    static_cast<int>(m));
+  }
+  for (size_t size = 2; size <= m; ++size) {
+    const uint64_t end = uint64_t{1} << m;
+    for (uint64_t c = (uint64_t{1} << size) - 1; c < end;) {
+      uint64_t set = 0;
+      for (size_t k = 0; k < m; ++k) {
+        if ((c >> k) & 1u) set |= uint64_t{1} << rest[k];
+      }
+      failing(set);
+      const uint64_t low = c & (~c + 1);  // the next combination of the same size
+      const uint64_t up = c + low;
+      c = up + (((up ^ c) / low) >> 2);
+    }
+  }
+  return found;
+}
+
 // The minimal sets of failures (indices into vars) under which the
 // obligation made by build is satisfiable, as a region: FALSE for none,
 // TRUE when it holds with no failure.
 template <typename Build>
 node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vector<node_ptr>& vars,
                 Build&& build) {
-  ErrorMgr_ptr errors = node_env_error_mgr(run.env);
-  const size_t n = vars.size();
-  if (n > 63) ErrorMgr_rpterr(errors, "Error: %d failures in one obligation", static_cast<int>(n));
-  std::vector<uint64_t> found;
   ExprMgr_ptr exprs = run.exprs();
-  auto failing = [&](uint64_t set) {
-    for (uint64_t f : found) {
-      if ((f & set) == f) return false;  // not minimal
-    }
-    node_ptr po = build(set);
-    if (ExprMgr_is_false(exprs, po)) return false;
-    const bool sat = ExprMgr_is_true(exprs, po) ||
-                     TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
-                                                  TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
-    if (sat) {
-      found.push_back(set);
-      run.print("+");
-    }
-    return sat;
-  };
   run.print("[");
-  if (!failing(0)) {
-    // A failure that is a cut set alone is in no other minimal set: only
-    // the others are combined, by size.
-    std::vector<size_t> rest;
-    for (size_t i = 0; i < n; ++i) {
-      if (!failing(uint64_t{1} << i)) rest.push_back(i);
-    }
-    const size_t m = rest.size();
-    if (m > 20) {
-      ErrorMgr_rpterr(errors, "Error: %d failures to combine in one obligation (at most 20)",
-                      static_cast<int>(m));
-    }
-    for (size_t size = 2; size <= m; ++size) {
-      const uint64_t end = uint64_t{1} << m;
-      for (uint64_t c = (uint64_t{1} << size) - 1; c < end;) {
-        uint64_t set = 0;
-        for (size_t k = 0; k < m; ++k) {
-          if ((c >> k) & 1u) set |= uint64_t{1} << rest[k];
-        }
-        failing(set);
-        const uint64_t low = c & (~c + 1);  // the next combination of the same size
-        const uint64_t up = c + low;
-        c = up + (((up ^ c) / low) >> 2);
-      }
-    }
-  }
+  const std::vector<uint64_t> found =
+      minimal_failing_sets(node_env_error_mgr(run.env), vars.size(), [&](uint64_t set) {
+        node_ptr po = build(set);
+        if (ExprMgr_is_false(exprs, po)) return false;
+        const bool sat = ExprMgr_is_true(exprs, po) ||
+                         TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
+                                                      TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
+        if (sat) run.print("+");
+        return sat;
+      });
   run.print("]\n");
   node_ptr res = ExprMgr_false(exprs);
   for (uint64_t set : found) {
     node_ptr cube = ExprMgr_true(exprs);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < vars.size(); ++i) {
       if ((set >> i) & 1u) cube = ExprMgr_and(exprs, cube, vars[i]);
     }
     res = ExprMgr_or(exprs, res, cube);
@@ -311,12 +322,56 @@ bool is_history(KorvuEnv_ptr, const char* name) {
   return strncmp(name, "fe_history#", 11) == 0;
 }
 
+// A guarantee of a leaf, printed over the implementation's names, and for
+// an invariant "always p" (p a state formula) p, else nothing.
+struct LeafGuarantee {
+  std::string text;
+  std::string invariant;
+};
+
+// Whether the LTL formula fails on the extended model of sub, by BDDs or
+// by bounded model checking up to the bound (no counterexample within it
+// counts as holding). The checks' own output is not shown.
+bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(sub, ENV_PROP_DB));
+  const int index = PropDbAccessor_prop_parse_and_add(db, st, formula.c_str(), Prop_Ltl, nullptr);
+  if (index < 0) {
+    Tesk_warning_or_error_message(sub, 0, "Error: the guarantee \"%s\" does not read\n",
+                                  formula.c_str());
+  }
+  Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, index);
+  StreamMgr_ptr streams = node_env_streams(sub);
+  FILE* saved = StreamMgr_reset_output_stream(streams);
+  try {
+    if (bmc) {
+      OptsHandler_ptr opts = node_env_options(sub);
+      int outcome = BMC_OUTCOME_SUCCESS;
+      const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
+      if (outcome != BMC_OUTCOME_SUCCESS ||
+          Bmc_SBMCGenSolveLtl(sub, prop, get_bmc_pb_length(opts), loop, true, true, BMC_DUMP_NONE,
+                              nullptr) != 0) {
+        ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
+      }
+    } else {
+      PropDbAccessor_verify_prop_at_index(db, index);
+    }
+  } catch (...) {
+    StreamMgr_set_output_stream(streams, saved);
+    throw;
+  }
+  StreamMgr_set_output_stream(streams, saved);
+  return Prop_get_status(prop) == Prop_False;
+}
+
 // The regions of a leaf's guarantees over its implementation extended with
 // the library: the minimal sets of fault-mode predicates under which the
-// guarantee's invariant fails in a reachable state. Works in sub.
+// guarantee fails. An invariant under BDDs is asked once, of the reachable
+// states; any other guarantee, or any under bounded model checking, once
+// per set of predicates, with the others kept false for ever. Works in sub.
 std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     KorvuEnv_ptr sub, const char* file, const char* library,
-    const std::vector<std::string>& invariants) {
+    const std::vector<LeafGuarantee>& guarantees, bool bmc) {
   ErrorMgr_ptr errors = node_env_error_mgr(sub);
   int status = 1;
   ErrorMgr_protect(errors, [&] { status = Parser_ReadSMVFromFile(sub, file); });
@@ -392,12 +447,40 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     root = nullptr;
     Parser_reset_parsed_tree(sub);
     if (TeskImplementation_compile_flatten_input_model(sub, model.c_str()) != 0 ||
-        TeskImplementation_build_input_model(sub, model.c_str(), TESK_ALGO_BDD) != 0) {
+        TeskImplementation_build_input_model(sub, model.c_str(),
+                                             bmc ? TESK_ALGO_BMC : TESK_ALGO_BDD) != 0) {
       ErrorMgr_korvu_exit(errors, 1);
     }
     auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(sub, ENV_BDD_FSM));
     auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
-    for (const std::string& invariant : invariants) {
+    for (const LeafGuarantee& guarantee : guarantees) {
+      if (bmc || guarantee.invariant.empty()) {
+        const std::vector<uint64_t> found =
+            minimal_failing_sets(errors, preds.size(), [&](uint64_t set) {
+              std::string never;
+              for (size_t i = 0; i < preds.size(); ++i) {
+                if (((set >> i) & 1u) != 0) continue;
+                never +=
+                    (never.empty() ? "" : " & ") + std::string("!fe_history#") + std::to_string(i);
+              }
+              const std::string formula = never.empty()
+                                              ? guarantee.text
+                                              : "(G (" + never + ")) -> (" + guarantee.text + ")";
+              return ltl_fails(sub, formula, bmc);
+            });
+        std::vector<std::vector<std::string>> sets;
+        for (uint64_t set : found) {
+          std::vector<std::string> named;
+          for (size_t i = 0; i < preds.size(); ++i) {
+            if (((set >> i) & 1u) != 0)
+              named.push_back(predicate_of["fe_history#" + std::to_string(i)]);
+          }
+          sets.push_back(named);
+        }
+        regions.push_back(sets);
+        continue;
+      }
+      const std::string& invariant = guarantee.invariant;
       node_ptr body = FeUtils_string_to_simp_expr(sub, invariant.c_str());
       if (body == nullptr) {
         Tesk_warning_or_error_message(
@@ -422,9 +505,13 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
   return regions;
 }
 
-// A leaf with an implementation: each guarantee "always p" (p a state
-// formula) fails in the fault-mode predicates of the extended model under
-// which p can become false.
+bool has_temporal_op(node_ptr e) {
+  if (e == nullptr || node_is_leaf(e) || Node_is_symbol(e)) return false;
+  return Node_is_temporal_op(e) || has_temporal_op(car(e)) || has_temporal_op(cdr(e));
+}
+
+// A leaf with an implementation: each guarantee fails in the minimal sets
+// of fault-mode predicates of the extended model under which it can fail.
 void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
   if (run.impl_map == nullptr) return;
   KorvuEnv_ptr env = run.env;
@@ -435,22 +522,20 @@ void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
     return;
   }
   std::vector<TeskContract_ptr> contracts;
-  std::vector<std::string> invariants;
+  std::vector<LeafGuarantee> guarantees;
   OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
     TeskContract_ptr c = TESK_CONTRACT(Oiter_element(it));
     node_ptr g = TeskContract_get_guarantee(c);
-    if (g == nullptr || node_get_type(g) != G || cdr(g) != nullptr) {
-      Tesk_warning_or_error_message(
-          env, 0, "Error: the guarantee of contract %s is not of the form \"always p\"\n",
-          run.p(TeskContract_get_id(c)).c_str());
-    }
+    const bool invariant =
+        g != nullptr && node_get_type(g) == G && cdr(g) == nullptr && !has_temporal_op(car(g));
     contracts.push_back(c);
-    invariants.push_back(run.p(car(g)));
+    guarantees.push_back({run.p(g), invariant ? run.p(car(g)) : ""});
   }
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   std::vector<std::vector<std::vector<std::string>>> regions;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
-    regions = leaf_regions(sub, UStringMgr_get_string_text(file), run.library, invariants);
+    regions = leaf_regions(sub, UStringMgr_get_string_text(file), run.library, guarantees,
+                           run.algorithm == TESK_ALGO_BMC);
   });
   TeskEnvUtils_destroy_env_for_impl(sub);
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -528,16 +613,8 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};
   run.library = library;
   if (map_file != nullptr) {
-    FILE* f = fopen(map_file, "r");
-    if (f == nullptr)
-      Tesk_warning_or_error_message(env, 0, "Error: file %s does not exist\n", map_file);
-    try {
-      run.impl_map = Tesk_read_component_impl_file(spec, f, true);
-    } catch (...) {
-      fclose(f);
-      throw;
-    }
-    fclose(f);
+    run.impl_map =
+        Tesk_read_component_impl_file_named(spec, map_file, "Error: file %s does not exist\n");
   }
   const int bound = OptsHandler_get_int_option_value(h, "k");
   if (bound >= 0) set_bmc_pb_length(node_env_options(env), bound);

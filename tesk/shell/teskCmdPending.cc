@@ -31,10 +31,6 @@ int not_available(KorvuEnv_ptr env, int argc, char** argv, const char* name) {
     return not_available(env, argc, argv, name);         \
   }
 
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_write_anononymized_models, "tesk_write_anonymized_models")
-TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_generate_miter, "_tesk_generate_miter")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_ltlspec_on_trace, "tesk_check_ltlspec_on_trace")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_debug_property, "tesk_debug_property")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_tighten_contract_refinement,
                        "tesk_tighten_contract_refinement")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_generate_tighten_script, "_tesk_generate_tighten_script")

@@ -2,6 +2,7 @@
 // left, each with the component and the kind of check it belongs to, and
 // the contract property database.
 #include <cstdint>
+#include <functional>
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
@@ -218,9 +219,29 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
   return result;
 }
 
-int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
-  static const char* const kName = "tesk_show_property";
-  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, kName);
+bool tesk_cmd_select_prop(KorvuEnv_ptr env, TeskSpec_ptr spec, int* index, const char* name,
+                          const char* unnamed) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  ProblemDbAccessor_ptr problems = PROBLEM_DB_ACCESSOR(TeskPropDbAccessor_of(env));
+  if (*index != -1 && !ProblemDbAccessor_is_index_valid(problems, *index)) {
+    int first = -1;
+    int last = -1;
+    ProblemDbAccessor_get_indices_range(problems, &first, &last);
+    StreamMgr_print_error(
+        streams, "Error: property index \"%d\" is not valid (must be in the range [%d,%d]).\n",
+        *index, first, last);
+    return false;
+  }
+  if (name == nullptr) return true;
+  *index = tesk_cmd_get_prop_index(env, spec, name);
+  if (*index != -1) return true;
+  StreamMgr_print_error(streams, unnamed, name);
+  return false;
+}
+
+int tesk_cmd_run_on_properties(KorvuEnv_ptr env, int argc, char** argv, const char* name,
+                               const std::function<int(OptsHandler_ptr, TeskSpec_ptr)>& body) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, name);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   StreamMgr_ptr streams = node_env_streams(env);
   int status = 0;
@@ -228,62 +249,51 @@ int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
     status = TeskCmdOpts_get_opts(opts, argc, argv);
     if (status == 2) return;
     if (status != 0) ErrorMgr_korvu_exit(errors, 1);
-    OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
-    auto flag = [&](const char* letter) { return OptsHandler_get_bool_option_value(h, letter); };
-    const char* component_name = OptsHandler_get_string_option_value(h, "c");
-    const char* prop_name = OptsHandler_get_string_option_value(h, "P");
-    int index = OptsHandler_get_int_option_value(h, "n");
-
     TeskSpec_ptr spec = built_spec(env);
     if (spec == nullptr) {
       StreamMgr_print_error(streams, "A model must be read before. \n");
       return;
     }
     Logger_vlog(tesk_logger(env), node_env_options(env), 3, "%s", "tesk already built\n");
-
-    node_ptr component = nullptr;
-    if (component_name != nullptr) {
-      component = tesk_normalize(env, sym_intern(env, component_name));
-      if (TeskSpec_get_component(spec, component) == nullptr) {
-        StreamMgr_nprint_error(streams, tesk_printer(env),
-                               "The component name '%N' does not exist in the input spec. \n",
-                               component);
-        return;
-      }
-    }
-
-    TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
-    ProblemDbAccessor_ptr problems = PROBLEM_DB_ACCESSOR(db);
-    if (index != -1 && !ProblemDbAccessor_is_index_valid(problems, index)) {
-      int first = -1;
-      int last = -1;
-      ProblemDbAccessor_get_indices_range(problems, &first, &last);
-      StreamMgr_print_error(
-          streams, "Error: property index \"%d\" is not valid (must be in the range [%d,%d]).\n",
-          index, first, last);
-      status = 1;
-      return;
-    }
-    if (prop_name != nullptr) {
-      index = tesk_cmd_get_prop_index(env, spec, prop_name);
-      if (index == -1) {
-        StreamMgr_print_error(streams, "No property named '%s'\n", prop_name);
-        status = 1;
-        return;
-      }
-    }
-
-    status = TeskPropDbAccessor_show_property(
-        db, spec, flag("s"), StreamMgr_get_output_ostream(streams), component, flag("v"), flag("a"),
-        flag("g"), flag("q"), flag("r"), flag("t"), flag("f"), index);
-    if (flag("r") && !TeskPropDbAccessor_exists_proof_oblig(db)) {
-      StreamMgr_print_output(streams,
-                             "No proof obligation has been yet stored. \nUse command "
-                             "'tesk_check_refinement' in order to store them. \n");
-    }
+    status = body(TeskCmdOpts_get_handler(opts), spec);
   });
   TeskCmdOpts_destroy(opts);
   if (done) return status;
-  StreamMgr_print_error(streams, "Error: a problem occured during %s\n", kName);
+  StreamMgr_print_error(streams, "Error: a problem occured during %s\n", name);
   return 1;
+}
+
+int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
+  return tesk_cmd_run_on_properties(
+      env, argc, argv, "tesk_show_property", [&](OptsHandler_ptr h, TeskSpec_ptr spec) {
+        StreamMgr_ptr streams = node_env_streams(env);
+        auto flag = [&](const char* letter) {
+          return OptsHandler_get_bool_option_value(h, letter);
+        };
+        const char* component_name = OptsHandler_get_string_option_value(h, "c");
+        const char* prop_name = OptsHandler_get_string_option_value(h, "P");
+        int index = OptsHandler_get_int_option_value(h, "n");
+        node_ptr component = nullptr;
+        if (component_name != nullptr) {
+          component = tesk_normalize(env, sym_intern(env, component_name));
+          if (TeskSpec_get_component(spec, component) == nullptr) {
+            StreamMgr_nprint_error(streams, tesk_printer(env),
+                                   "The component name '%N' does not exist in the input spec. \n",
+                                   component);
+            return 0;
+          }
+        }
+        TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
+        if (!tesk_cmd_select_prop(env, spec, &index, prop_name, "No property named '%s'\n"))
+          return 1;
+        const int status = TeskPropDbAccessor_show_property(
+            db, spec, flag("s"), StreamMgr_get_output_ostream(streams), component, flag("v"),
+            flag("a"), flag("g"), flag("q"), flag("r"), flag("t"), flag("f"), index);
+        if (flag("r") && !TeskPropDbAccessor_exists_proof_oblig(db)) {
+          StreamMgr_print_output(streams,
+                                 "No proof obligation has been yet stored. \nUse command "
+                                 "'tesk_check_refinement' in order to store them. \n");
+        }
+        return status;
+      });
 }

@@ -32,6 +32,9 @@ CASES = [
     # Leaf relays extended with a stuck-at fault: its predicate is the basic fault.
     ("series.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
      False, "-m relays.map -x stuck.xml"),
+    # The same with guarantees that are no invariants.
+    ("series_live.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
+     False, "-m relays.map -x stuck.xml"),
 ]
 LIBRARY = os.path.join(HERE, "..", "..", "..", "..", "fenk", "core", "fe")
 TOP = "system.pass-FAILURE_O"

@@ -79,8 +79,8 @@ TEST_F(TeskCmdTest, QuitRemovesEverythingButTheCommandLineOptions) {
 }
 
 TEST_F(TeskCmdTest, CommandsNotBuiltYetParseTheirOptionsThenFail) {
-  EXPECT_EQ(run("_tesk_generate_miter -a auto"), 1);
-  EXPECT_EQ(errors(), "Error: the command _tesk_generate_miter is not available yet\n");
+  EXPECT_EQ(run("_tesk_generate_tighten_script"), 1);
+  EXPECT_EQ(errors(), "Error: the command _tesk_generate_tighten_script is not available yet\n");
   EXPECT_EQ(run("tesk_compute_fault_tree -k three"), 1);
   EXPECT_EQ(errors(), "Error: int option k cannot be set to \"three\".\n");
   EXPECT_EQ(run("tesk_print_proof_obligations -h"), 2);

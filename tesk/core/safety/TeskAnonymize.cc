@@ -1,0 +1,184 @@
+#include "tesk/core/safety/TeskAnonymize.h"
+
+#include <vector>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/set/Set.h"
+#include "tesk/core/TeskOperation.h"
+#include "tesk/core/TeskValidationProp.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+
+namespace {
+
+void anonymize_contracts(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  hash_ptr table = new_assoc();
+  OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
+    auto* contract = TESK_CONTRACT(Oiter_element(it));
+    TeskContract_set_id(contract, NodeAnonymizerBase_map_expr(a, TeskContract_get_id(contract)));
+    TeskContract_set_assumption(
+        contract, NodeAnonymizerBase_map_expr(a, TeskContract_get_assumption(contract)));
+    TeskContract_set_guarantee(
+        contract, NodeAnonymizerBase_map_expr(a, TeskContract_get_guarantee(contract)));
+    insert_assoc(table, TeskContract_get_id(contract), contract);
+  }
+  TeskComponent_set_contract_assoc(c, table);
+}
+
+void anonymize_directions(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  hash_ptr old = TeskComponent_get_port_direction_hash(c);
+  hash_ptr table = new_assoc();
+  for (node_ptr port : tesk_assoc_keys(old))
+    insert_assoc(table, NodeAnonymizerBase_map_expr(a, port), find_assoc(old, port));
+  TeskComponent_set_port_direction_hash(c, table);
+  free_assoc(old);
+}
+
+void anonymize_operations(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  hash_ptr old = TeskComponent_get_operation_assoc(c);
+  hash_ptr table = new_assoc();
+  Olist_ptr names = Olist_create();
+  for (node_ptr key : tesk_assoc_keys(old)) {
+    auto* op = static_cast<TeskOperation_ptr>(find_assoc(old, key));
+    TeskOperation_set_name(op, NodeAnonymizerBase_map_expr(a, TeskOperation_get_name(op)));
+    TeskOperation_set_return_type(
+        op, NodeAnonymizerBase_map_expr(a, TeskOperation_get_return_type(op)));
+    Olist_append(names, TeskOperation_get_name(op));
+    insert_assoc(table, TeskOperation_get_name(op), op);
+  }
+  TeskComponent_set_operation_list(c, names);
+  TeskComponent_set_operation_assoc(c, table);
+}
+
+void anonymize_subs(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  hash_ptr old = TeskComponent_get_sub_type(c);
+  hash_ptr table = new_assoc();
+  Olist_ptr list = Olist_create();
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  for (node_ptr instance : tesk_assoc_keys(old)) {
+    node_ptr i = NodeAnonymizerBase_map_expr(a, instance);
+    node_ptr t = NodeAnonymizerBase_map_expr(a, static_cast<node_ptr>(find_assoc(old, instance)));
+    Olist_append(list, NodeMgr_find_node(nodes, TESK_SUB, i, t));
+    insert_assoc(table, i, t);
+  }
+  TeskComponent_set_sub_list(c, list);
+  TeskComponent_set_sub_type(c, table);
+}
+
+void anonymize_connections(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  hash_ptr old = TeskComponent_get_connection_assoc(c);
+  hash_ptr table = new_assoc();
+  Olist_ptr list = Olist_create();
+  OLIST_FOREACH(TeskComponent_get_connection_list(c), it) {
+    auto* connection = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr port = NodeAnonymizerBase_map_expr(a, car(connection));
+    node_ptr source = NodeAnonymizerBase_map_expr(a, cdr(connection));
+    Olist_append(list, NodeMgr_new_lined_node(node_env_node_mgr(env), TESK_CONNECTION, port, source,
+                                              node_get_lineno(connection)));
+    insert_assoc(table, port, source);
+  }
+  TeskComponent_set_connection_list(c, list);
+  TeskComponent_set_connection_assoc(c, table);
+  free_assoc(old);
+}
+
+void anonymize_refinements(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  hash_ptr old = TeskComponent_get_refine_assoc(c);
+  hash_ptr table = new_assoc();
+  for (node_ptr contract : tesk_assoc_keys(old)) {
+    Set_t members = Set_MakeEmpty();
+    for (node_ptr member : tesk_set_members(static_cast<Set_t>(find_assoc(old, contract))))
+      members = Set_AddMember(members, NodeAnonymizerBase_map_expr(a, member));
+    insert_assoc(table, NodeAnonymizerBase_map_expr(a, contract), members);
+  }
+  TeskComponent_set_refine_assoc(c, table);
+}
+
+void anonymize_behaviour(HrcNode_ptr behaviour, NodeAnonymizerBase_ptr a) {
+  struct Section {
+    Oiter (*iter)(const HrcNode_ptr);
+    void (*replace)(HrcNode_ptr, Olist_ptr);
+  };
+  const Section sections[] = {{HrcNode_get_init_exprs_iter, HrcNode_replace_init_exprs},
+                              {HrcNode_get_trans_exprs_iter, HrcNode_replace_trans_exprs},
+                              {HrcNode_get_invar_exprs_iter, HrcNode_replace_invar_exprs},
+                              {HrcNode_get_justice_exprs_iter, HrcNode_replace_justice_exprs}};
+  for (const Section& s : sections) {
+    Olist_ptr list = Olist_create();
+    for (Oiter it = s.iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it))
+      Olist_append(list, NodeAnonymizerBase_map_expr(a, static_cast<node_ptr>(Oiter_element(it))));
+    s.replace(behaviour, list);
+  }
+}
+
+// A formula name keeps its part ASSUMPTION, GUARANTEE or NORM_GUARANTEE.
+node_ptr map_formula_name(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr name) {
+  if (name != nullptr && node_get_type(name) == DOT) {
+    for (const char* part : {"ASSUMPTION", "GUARANTEE", "NORM_GUARANTEE"}) {
+      if (cdr(name) == sym_intern(env, part)) {
+        return NodeMgr_find_node(node_env_node_mgr(env), DOT,
+                                 NodeAnonymizerBase_map_expr(a, car(name)), cdr(name));
+      }
+    }
+  }
+  return NodeAnonymizerBase_map_expr(a, name);
+}
+
+// The validation properties are shared with the component copied: new
+// ones replace them.
+void anonymize_validation_props(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizerBase_ptr a,
+                                node_ptr system) {
+  std::vector<TeskValidationProp_ptr> props;
+  for (node_ptr key : TeskComponent_get_validation_prop_keys(c)) {
+    auto* v = static_cast<TeskValidationProp_ptr>(
+        find_assoc(TeskComponent_get_validation_props_assoc(c), key));
+    Olist_ptr names = Olist_create();
+    OLIST_FOREACH(TeskValidationProp_get_props(v), it)
+    Olist_append(names, map_formula_name(env, a, static_cast<node_ptr>(Oiter_element(it))));
+    node_ptr component = TeskValidationProp_get_comp_id(v);
+    props.push_back(TeskValidationProp_create(
+        env, NodeAnonymizerBase_map_expr(a, TeskValidationProp_get_prop_id(v)),
+        component == system ? component : NodeAnonymizerBase_map_expr(a, component), names,
+        NodeAnonymizerBase_map_expr(a, TeskValidationProp_get_assertion(v)),
+        TeskValidationProp_get_validation_type(v)));
+  }
+  TeskComponent_clear_validation_props(c);
+  for (TeskValidationProp_ptr v : props) TeskComponent_add_validation_prop(c, v);
+}
+
+}  // namespace
+
+TeskSpec_ptr Tesk_Anonymize_spec(TeskSpec_ptr spec, NodeAnonymizerBase_ptr anonymizer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskSpec_ptr copy = TeskSpec_copy(spec);
+  hash_ptr components = new_assoc();
+  node_ptr system = sym_intern(env, "system");
+  OLIST_FOREACH(TeskSpec_get_component_list(copy), it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    if (TeskComponent_get_name(c) != system)
+      TeskComponent_set_name(c, NodeAnonymizerBase_map_expr(anonymizer, TeskComponent_get_name(c)));
+    anonymize_contracts(c, anonymizer);
+    anonymize_directions(c, anonymizer);
+    anonymize_operations(c, anonymizer);
+    Set_t none = Set_MakeEmpty();
+    TeskComponent_set_symb_table(
+        c, SymbTable_anonymize(TeskComponent_get_symb_table(c), none, anonymizer));
+    Set_ReleaseSet(none);
+    anonymize_subs(env, c, anonymizer);
+    anonymize_connections(env, c, anonymizer);
+    anonymize_refinements(c, anonymizer);
+    TeskComponent_set_constraint(
+        c, NodeAnonymizerBase_map_expr(anonymizer, TeskComponent_get_constraint(c)));
+    anonymize_validation_props(env, c, anonymizer, system);
+    if (TeskComponent_has_behaviour(c))
+      anonymize_behaviour(TeskComponent_get_behaviour(c), anonymizer);
+    insert_assoc(components, TeskComponent_get_name(c), c);
+  }
+  hash_ptr old = TeskSpec_get_component_assoc(copy);
+  TeskSpec_set_component_assoc(copy, components);
+  free_assoc(old);
+  return copy;
+}

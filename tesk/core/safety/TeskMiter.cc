@@ -1,0 +1,866 @@
+#include "tesk/core/safety/TeskMiter.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/utils/array.h"
+#include "tabri/core/qe/qe.h"
+#include "tabri/core/qe/structural/structuralElim.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskEnvUtils.h"
+#include "tesk/core/utils/TeskNode.h"
+
+namespace {
+
+struct Miter {
+  KorvuEnv_ptr env;
+  TeskSpec_ptr copy;
+  hash_ptr map;                                     // component name -> string_ptr
+  std::map<node_ptr, node_ptr> visited;             // type name -> first instance
+  std::map<node_ptr, std::vector<node_ptr>> lists;  // component name -> variables
+  std::vector<node_ptr> running;                    // the list of the last component
+
+  NodeMgr_ptr nodes() const { return node_env_node_mgr(env); }
+  node_ptr mk(int kind, node_ptr a, node_ptr b = nullptr) const {
+    return NodeMgr_find_node(nodes(), kind, a, b);
+  }
+  node_ptr atom(const std::string& text) const { return sym_intern(env, text.c_str()); }
+  std::string text(node_ptr n) const {
+    return my_sprint_node(env, TeskNode_remove_nil_context_from_expr(env, n));
+  }
+  [[noreturn]] void fail(const char* fmt, const std::string& a) const {
+    Tesk_warning_or_error_message(env, 0, fmt, a.c_str());
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);  // not reached: the message fails
+  }
+  std::string file_of(node_ptr component) const {
+    auto* file = reinterpret_cast<string_ptr>(find_assoc(map, component));
+    return file != nullptr ? UStringMgr_get_string_text(file) : "";
+  }
+  void set_file(node_ptr component, const std::string& file) const {
+    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    insert_assoc(map, component,
+                 reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, file.c_str())));
+  }
+  void connect(TeskComponent_ptr c, node_ptr target, node_ptr source) const {
+    TeskComponent_add_connection(c, NodeMgr_new_node(nodes(), TESK_CONNECTION, target, source));
+  }
+};
+
+std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t kinds) {
+  std::vector<node_ptr> symbols;
+  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it))
+    symbols.push_back(TeskCompSymbIter_element(it));
+  TeskCompSymbIter_destroy(it);
+  return symbols;
+}
+
+// The name with the suffix on its last part: x gives x_REF, s.x s.x_REF.
+node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) {
+  if (name == nullptr) return nullptr;
+  switch (node_get_type(name)) {
+    case DOT:
+      return m.mk(DOT, car(name), get_extended_symbol(m, cdr(name), suffix));
+    case ARRAY:
+      return m.mk(ARRAY, get_extended_symbol(m, car(name), suffix), cdr(name));
+    default:
+      return m.atom(m.text(name) + suffix);
+  }
+}
+
+// Every name of the expression extended with "_REF"; constants stay.
+node_ptr get_extended_expression(const Miter& m, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  switch (node_get_type(e)) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+      return get_extended_symbol(m, e, "_REF");
+    default:
+      if (node_is_leaf(e)) return e;
+      return m.mk(node_get_type(e), get_extended_expression(m, car(e)),
+                  get_extended_expression(m, cdr(e)));
+  }
+}
+
+std::string directory_of(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+void make_directory(const std::string& dir) {
+  if (!dir.empty()) mkdir(dir.c_str(), 0777);  // an existing one is fine
+}
+
+// Writes the whole text or nothing: a partial file is removed.
+void write_file(const Miter& m, const std::string& file, const std::string& text) {
+  FILE* f = fopen(file.c_str(), "w");
+  if (f == nullptr) m.fail("Unable to create file %s\n", file);
+  const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (fclose(f) != 0 || !written) {
+    remove(file.c_str());
+    m.fail("Unable to create file %s\n", file);
+  }
+}
+
+// The mapped implementation of the component copied into "tmp_modules/"
+// with its module "__CIL__" named after the component; the map then names
+// the copy.
+void create_new_implementation_file(const Miter& m, node_ptr component, bool abstract) {
+  const std::string file = m.file_of(component);
+  std::string dir = directory_of(file);
+  if (abstract) {
+    const size_t cache = dir.find("cache_modules/");
+    if (cache != std::string::npos) dir = dir.substr(0, cache);
+  }
+  const std::string name = m.text(component);
+  const std::string target = dir + "tmp_modules/" + name + (abstract ? "_abs" : "_con") + ".smv";
+  std::ifstream in(file);
+  if (!in) m.fail("\nERROR: File \"%s\" not found!\n", file);
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::string text = whole.str();
+  if (text.empty()) m.fail("\nERROR: File \"%s\" corrupted!\n", file);
+  bool renamed = false;
+  for (size_t at = text.find("__CIL__"); at != std::string::npos;
+       at = text.find("__CIL__", at + name.size())) {
+    text.replace(at, 7, name);
+    renamed = true;
+  }
+  if (!renamed) m.fail("\nERROR: File \"%s\" corrupted!\n", file);
+  make_directory(dir + "tmp_modules");
+  write_file(m, target, text);
+  m.set_file(component, target);
+}
+
+// The variables of the component's implementation below its module
+// instance (the part of each name after the first "."), under the context
+// when one is given, in the order of the implementation's symbol table.
+std::vector<node_ptr> get_varlist_from_component(const Miter& m, node_ptr component,
+                                                 node_ptr context) {
+  const std::string file = m.file_of(component);
+  std::vector<std::string> names;
+  KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(m.env);
+  int status = 1;
+  ErrorMgr_protect(node_env_error_mgr(sub), [&] {
+    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
+    if (status != 0) return;
+    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+    SymbTableIter iter;
+    for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+         SymbTable_iter_next(st, &iter)) {
+      names.push_back(my_sprint_node(sub, SymbTable_iter_get_symbol(st, &iter)));
+    }
+  });
+  TeskEnvUtils_destroy_env_for_impl(sub);
+  if (status != 0) m.fail("Error: unable to read smv file %s\n", file);
+  std::vector<node_ptr> vars;
+  for (const std::string& name : names) {
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) continue;
+    node_ptr var = m.atom(name.substr(dot + 1));
+    vars.push_back(context != nullptr ? TeskNode_concat_contexts(m.env, context, var) : var);
+  }
+  return vars;
+}
+
+TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
+  KorvuEnv_ptr env = m.env;
+  node_ptr name = TeskComponent_get_name(c);
+  node_ptr container = m.atom(m.text(name) + "_CONTAINER");
+  TeskComponent_ptr k = TeskSpec_get_component(m.copy, container);
+  if (k == nullptr) {
+    // Added at once, so that the copy owns it whatever fails below.
+    k = TeskComponent_create(env);
+    TeskComponent_set_name(k, container);
+    TeskSpec_add_component(m.copy, k);
+  }
+  node_ptr red = m.atom("RED_module");
+  node_ptr ref = m.atom("REF_module");
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(env, port);
+    const int direction = TeskComponent_get_var_direction(c, x);
+    node_ptr type = TeskComponent_get_var_type(c, x);
+    node_ptr x_ref = get_extended_symbol(m, x, "_REF");
+    TeskComponent_add_port(k, x, direction, type);
+    TeskComponent_add_port(k, x_ref, direction, type);
+    if (direction == TESK_DIRECTION_OUTPUT) {
+      m.connect(k, x, m.mk(DOT, red, x));
+      m.connect(k, x_ref, m.mk(DOT, ref, x));
+    } else if (direction == TESK_DIRECTION_INPUT) {
+      m.connect(k, m.mk(DOT, red, x), x);
+      m.connect(k, m.mk(DOT, ref, x), x_ref);
+    }
+  }
+  TeskComponent_add_sub(k, c, red);
+  TeskComponent_add_sub(k, c, ref);  // the reference copy is the same type
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
+    node_ptr p = TeskNode_remove_nil_context_from_expr(env, param);
+    const std::string text = m.text(p);
+    if (text == "can_fail") {
+      m.connect(k, m.mk(DOT, red, p), ExprMgr_true(exprs));
+      m.connect(k, m.mk(DOT, ref, p), ExprMgr_false(exprs));
+    } else if (text == "nominal_behavior") {
+      TeskComponent_add_port(k, p, TESK_DIRECTION_INPUT, TeskComponent_get_var_type(c, p));
+      m.connect(k, m.mk(DOT, red, p), p);
+      m.connect(k, m.mk(DOT, ref, p), p);
+    }
+  }
+  if (find_assoc(m.map, name) != nullptr) {
+    create_new_implementation_file(m, name, false);
+    m.lists[name] = get_varlist_from_component(m, name, red);
+  }
+  if (auto it = m.lists.find(name); it != m.lists.end()) m.running = it->second;
+  return k;
+}
+
+// A connection into a port the instance's type no longer has (a leaf's
+// can_fail, which its container now drives) would make the written miter
+// unreadable: it is dropped.
+void drop_dangling_connections(const Miter& m, TeskComponent_ptr c) {
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    node_ptr target = TeskNode_remove_nil_context_from_expr(m.env, car(connection));
+    if (target == nullptr || node_get_type(target) != DOT) continue;
+    TeskComponent_ptr type = TeskSpec_get_component(
+        m.copy, TeskComponent_get_sub_type_name(c, TeskNode_pop_context(m.env, target)));
+    if (type == nullptr ||
+        TeskComponent_is_symbol_declared(type, TeskNode_uncontextualize_symbol(m.env, target))) {
+      continue;
+    }
+    TeskComponent_remove_connection(c, connection);
+  }
+}
+
+// A refinement naming a contract of a leaf that is now a container (which
+// has none) would make the written miter unreadable: it is dropped.
+void drop_dangling_refinements(const Miter& m, TeskComponent_ptr c) {
+  hash_ptr refinements = TeskComponent_get_refine_assoc(c);
+  for (node_ptr contract : tesk_assoc_keys(refinements)) {
+    auto* refiners = static_cast<Set_t>(find_assoc(refinements, contract));
+    bool dangling = false;
+    for (node_ptr member : tesk_set_members(refiners)) {
+      node_ptr path = TeskNode_pop_context(m.env, member);
+      TeskComponent_ptr type =
+          TeskSpec_get_component(m.copy, TeskComponent_get_sub_type_name(c, path));
+      dangling = dangling || type == nullptr ||
+                 TeskComponent_get_contract(type, TeskNode_uncontextualize_symbol(m.env, member)) ==
+                     nullptr;
+    }
+    if (!dangling) continue;
+    remove_assoc(refinements, contract);
+    Set_ReleaseSet(refiners);
+  }
+}
+
+TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top) {
+  KorvuEnv_ptr env = m.env;
+  node_ptr name = TeskComponent_get_name(c);
+  if (m.visited.count(name) != 0) {
+    if (auto it = m.lists.find(name); it != m.lists.end()) m.running = it->second;
+    return nullptr;
+  }
+  m.visited[name] = instance;
+  if (TeskComponent_is_leaf(c)) return miter_leaf(m, c);
+
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(env, port);
+    if (TeskComponent_is_symbol_declared(c, get_extended_symbol(m, x, "_REF"))) continue;
+    TeskComponent_add_port(c, get_extended_symbol(m, x, "_REF"),
+                           TeskComponent_get_var_direction(c, x), TeskComponent_get_var_type(c, x));
+  }
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS)) {
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
+    node_ptr extended = get_extended_symbol(m, port, "_REF");
+    if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
+    SymbLayer_declare_state_var(layer, extended, SymbType_copy(SymbTable_get_var_type(st, port)));
+  }
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    m.connect(c, get_extended_expression(m, car(connection)),
+              get_extended_expression(m, cdr(connection)));
+  }
+  std::vector<node_ptr> list;
+  for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
+    node_ptr child = car(sub);
+    TeskComponent_ptr type = TeskSpec_get_component(m.copy, cdr(sub));
+    if (type == nullptr) m.fail("Error: component type not defined: %s\n", m.text(cdr(sub)));
+    TeskComponent_remove_sub(c, type, child);
+    m.running.clear();
+    TeskComponent_ptr replaced = generate_miter_int(m, type, child, false);
+    if (replaced == nullptr) {
+      replaced = TeskSpec_get_component(m.copy, m.atom(m.text(cdr(sub)) + "_CONTAINER"));
+      if (replaced == nullptr) replaced = type;
+    }
+    for (node_ptr var : m.running) {
+      node_ptr under = TeskNode_concat_contexts(env, child, var);
+      list.push_back(top ? TeskNode_concat_contexts(env, instance, under) : under);
+    }
+    TeskComponent_add_sub(c, replaced, child);
+  }
+  drop_dangling_refinements(m, c);
+  drop_dangling_connections(m, c);
+  m.lists[name] = list;
+  m.running = list;
+  return c;
+}
+
+void print_faults_list_xml(const Miter& m, const std::string& file) {
+  std::string text = "<?xml version=\"1.0\" ?>\n<travine>\n<fmlist>\n";
+  for (node_ptr var : m.running) {
+    const std::string name = m.text(var);
+    if (name.find("hist_") == std::string::npos) continue;
+    text +=
+        "<fm name=\"\" nominal_value=\"FALSE\" probability=\"1E-7\" history=\"" + name + "\"/>\n";
+  }
+  text += "</fmlist>\n</travine>\n";
+  write_file(m, file, text);
+  StreamMgr_print_output(node_env_streams(m.env), "Fault XML file %s has been generated.\n",
+                         file.c_str());
+}
+
+// The new map beside the given one: its base name cut at its first "."
+// followed by the suffix and ".txt".
+std::string write_map_file(const Miter& m, const std::string& map_file, const char* suffix) {
+  const size_t base = map_file.rfind('/') == std::string::npos ? 0 : map_file.rfind('/') + 1;
+  const std::string name = map_file.substr(0, map_file.find('.', base)) + suffix + ".txt";
+  std::string text;
+  for (node_ptr component : tesk_assoc_keys(m.map))
+    text += m.text(component) + " " + m.file_of(component) + "\n";
+  write_file(m, name, text);
+  StreamMgr_print_output(node_env_streams(m.env), "Map file %s has been generated.\n",
+                         name.c_str());
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+// Modular abstraction
+
+// A model as text, as the implementation files are written: declarations
+// (name, type or body) and the conjuncts of its sections.
+struct ModelText {
+  std::vector<std::pair<std::string, std::string>> vars, ivars, frozen, funs, defines;
+  std::vector<std::string> init, invar, trans;
+  std::vector<std::string> preds, mirrors;
+};
+
+// The conjuncts of an AND tree, left to right; constants are left out.
+void expr_to_andlist(node_ptr e, std::vector<node_ptr>* out) {
+  if (e == nullptr) return;
+  if (node_get_type(e) == AND) {
+    expr_to_andlist(car(e), out);
+    expr_to_andlist(cdr(e), out);
+    return;
+  }
+  if (node_get_type(e) == TRUE || node_get_type(e) == FALSE || node_get_type(e) == NUMBER) {
+    if (node_get_type(e) != FALSE) return;
+  }
+  out->push_back(e);
+}
+
+// Every name of the expression put under the context.
+node_ptr CompileFlatten_expr_concat_context(KorvuEnv_ptr env, node_ptr context, node_ptr e) {
+  if (e == nullptr || context == nullptr) return e;
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  switch (node_get_type(e)) {
+    case ATOM:
+    case DOT:
+      return CompileFlatten_concat_contexts(env, context, e);
+    case ARRAY:
+      return NodeMgr_find_node(nm, ARRAY, CompileFlatten_expr_concat_context(env, context, car(e)),
+                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+    case BIT:
+      return NodeMgr_find_node(nm, BIT, CompileFlatten_expr_concat_context(env, context, car(e)),
+                               cdr(e));
+    default:
+      if (node_is_leaf(e)) return e;
+      return NodeMgr_find_node(nm, node_get_type(e),
+                               CompileFlatten_expr_concat_context(env, context, car(e)),
+                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+  }
+}
+
+// Writes an SMV model; with a module name, as the abstract module of a
+// leaf: main instantiates it over the inputs whose agreement predicates
+// it reads and defines the outputs from its output predicates.
+std::string print_module_sexp(const ModelText& model, const char* module) {
+  std::string t = "MODULE main\n\n";
+  auto starts = [](const std::string& s, const char* prefix) {
+    return s.compare(0, strlen(prefix), prefix) == 0;
+  };
+  if (module != nullptr) {
+    const std::string mu = module;
+    std::vector<std::string> inputs, outputs;
+    std::string section;
+    for (const auto& [name, type] : model.vars) {
+      if (starts(name, "pred_in_")) {
+        inputs.push_back(name.substr(8));
+        section += inputs.back() + " : " + type + ";\n";
+      } else if (starts(name, "pred_out_")) {
+        outputs.push_back(name.substr(9));
+      }
+    }
+    std::string actuals;
+    for (const std::string& x : inputs) actuals += (actuals.empty() ? "" : ", ") + x;
+    if (!model.vars.empty()) t += "VAR\n" + section;
+    t += "\nVAR\n" + mu + "_inst : " + mu + "(" + actuals + ");\n";
+    t += "\nDEFINE\n";
+    for (const std::string& y : outputs) t += y + " := " + mu + "_inst." + y + ";\n";
+    t += "\nMODULE " + mu + "(" + actuals + ")\n";
+    t += "\nDEFINE\n";
+    for (const std::string& x : inputs) t += "pred_in_" + x + " := " + x + ";\n";
+    t += "\nDEFINE\n";
+    for (const std::string& y : outputs) t += y + " := pred_out_" + y + ";\n";
+  }
+  auto declarations = [&](const char* header,
+                          const std::vector<std::pair<std::string, std::string>>& list,
+                          const char* separator, bool skip_inputs) {
+    std::string body;
+    for (const auto& [name, type] : list) {
+      if (skip_inputs && starts(name, "pred_in_")) continue;
+      body += name + separator + type + ";\n";
+    }
+    if (!list.empty()) t += std::string("\n") + header + "\n" + body;
+  };
+  declarations("VAR", model.vars, " : ", module != nullptr);
+  declarations("IVAR", model.ivars, " : ", false);
+  declarations("FROZENVAR", model.frozen, " : ", false);
+  declarations("FUN", model.funs, " : ", false);
+  declarations("DEFINE", model.defines, " := ", false);
+  if (!model.preds.empty()) {
+    t += "\n-- PREDICATES SECTION --\n\n";
+    for (const std::string& p : model.preds) t += "PRED " + p + ";\n";
+  }
+  for (const std::string& h : model.mirrors) t += "MIRROR " + h + ";\n";
+  auto section = [&](const char* header, const char* keyword,
+                     const std::vector<std::string>& conjuncts) {
+    t += header;
+    std::string assigns;
+    for (const std::string& c : conjuncts) {
+      if (c.find(":=") != std::string::npos) {
+        assigns += c + ";\n";
+      } else {
+        t += std::string(keyword) + " " + c + ";\n";
+      }
+    }
+    if (!assigns.empty()) t += "\nASSIGN\n" + assigns;
+  };
+  section("\n-- INIT SECTION --\n\n", "INIT", model.init);
+  section("\n-- INVAR SECTION --\n\n", "INVAR", model.invar);
+  section("\n-- TRANS SECTION --\n\n", "TRANS", model.trans);
+  return t;
+}
+
+// Runs body in a new environment for implementations in which the file is
+// read, flattened and built with BDDs; the command fails when it does not
+// read.
+template <typename Body>
+void with_model(const Miter& m, const std::string& file, Body&& body) {
+  KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(m.env);
+  int status = 1;
+  ErrorMgr_protect(node_env_error_mgr(sub), [&] {
+    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
+    if (status == 0) status = TeskImplementation_build_smv_model(sub, nullptr, TESK_ALGO_BDD);
+    if (status == 0) body(sub);
+  });
+  TeskEnvUtils_destroy_env_for_impl(sub);
+  if (status != 0) m.fail("Error: unable to read smv file %s\n", file);
+}
+
+std::vector<std::string> conjuncts_text(KorvuEnv_ptr env, node_ptr e) {
+  std::vector<node_ptr> list;
+  expr_to_andlist(e, &list);
+  std::vector<std::string> texts;
+  for (node_ptr c : list) texts.push_back(my_sprint_node(env, c));
+  return texts;
+}
+
+// The faulty ("fal") and reference ("ref") copies of the implementation
+// side by side, with a predicate per port saying whether they agree.
+ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
+                       const std::vector<std::string>& outputs, bool* trans_true) {
+  ModelText d;
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(sub);
+  MasterPrinter_ptr printer =
+      static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(sub, ENV_WFF_PRINTER));
+  node_ptr ref = sym_intern(sub, "ref");
+  node_ptr fal = sym_intern(sub, "fal");
+  auto under = [&](node_ptr ctx, node_ptr e) {
+    return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, ctx, e));
+  };
+  auto type_of = [&](SymbType_ptr type) {
+    char* text = SymbType_sprint(type, printer);
+    std::string s = text;
+    free(text);
+    return s;
+  };
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_ALL & ~STT_CONSTANT); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
+    const std::string name = my_sprint_node(sub, sym);
+    if (SymbTable_is_symbol_state_var(st, sym)) {
+      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      d.vars.emplace_back(under(ref, sym), type);
+      d.vars.emplace_back(under(fal, sym), type);
+      if (name.find("hist_") != std::string::npos) d.mirrors.push_back(under(fal, sym));
+    } else if (SymbTable_is_symbol_input_var(st, sym)) {
+      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      d.ivars.emplace_back(under(ref, sym), type);
+      d.ivars.emplace_back(under(fal, sym), type);
+    } else if (SymbTable_is_symbol_frozen_var(st, sym)) {
+      if (name.find("can_fail") != std::string::npos) {
+        d.defines.emplace_back(under(ref, sym), "FALSE");
+        d.defines.emplace_back(under(fal, sym), "TRUE");
+        continue;
+      }
+      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      d.frozen.emplace_back(under(ref, sym), type);
+      d.frozen.emplace_back(under(fal, sym), type);
+    } else if (SymbTable_is_symbol_function(st, sym)) {
+      const std::string type = type_of(SymbTable_get_function_type(st, sym));
+      if (name.find("nominal_behavior") != std::string::npos) {
+        d.funs.emplace_back(name, type);
+        d.defines.emplace_back(under(ref, sym), name);
+        d.defines.emplace_back(under(fal, sym), name);
+        continue;
+      }
+      d.funs.emplace_back(under(ref, sym), type);
+      d.funs.emplace_back(under(fal, sym), type);
+    } else if (SymbTable_is_symbol_define(st, sym)) {
+      node_ptr body = SymbTable_get_define_flatten_body(st, sym);
+      d.defines.emplace_back(under(ref, sym), under(ref, body));
+      d.defines.emplace_back(under(fal, sym), under(fal, body));
+    }
+  }
+  std::vector<std::string> agree;
+  auto predicates = [&](const std::vector<std::string>& ports, const char* prefix) {
+    for (const std::string& x : ports) {
+      const std::string p = prefix + x;
+      d.vars.emplace_back(p, "boolean");
+      d.preds.push_back(p);
+      agree.push_back("(" + p + " <-> (ref." + x + " = fal." + x + "))");
+    }
+  };
+  predicates(inputs, "pred_in_");
+  predicates(outputs, "pred_out_");
+  auto both = [&](node_ptr e, std::vector<std::string>* out) {
+    for (node_ptr ctx : {ref, fal}) {
+      for (const std::string& c :
+           conjuncts_text(sub, CompileFlatten_expr_concat_context(sub, ctx, e)))
+        out->push_back(c);
+    }
+  };
+  both(SexpFsm_get_init(fsm), &d.init);
+  both(SexpFsm_get_invar(fsm), &d.invar);
+  both(SexpFsm_get_trans(fsm), &d.trans);
+  *trans_true = d.trans.empty();
+  for (const std::string& a : agree) {
+    d.init.push_back(a);
+    d.invar.push_back(a);
+  }
+  return d;
+}
+
+// The projection of the stage model's init and invariant onto the
+// predicates and history variables, computed in env.
+ModelText abstract_model(KorvuEnv_ptr sub, const ModelText& d) {
+  ModelText a;
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(sub);
+  auto keep = [&](const std::string& name) {
+    return name.compare(0, 5, "pred_") == 0 ||
+           std::find(d.mirrors.begin(), d.mirrors.end(), name) != d.mirrors.end();
+  };
+  for (const auto& [name, type] : d.vars) {
+    if (keep(name)) a.vars.emplace_back(name, type);
+  }
+  Set_t kept = Set_MakeEmpty();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr var = SymbTable_iter_get_symbol(st, &iter);
+    if (keep(my_sprint_node(sub, var))) kept = Set_AddMember(kept, var);
+  }
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  for (int i = 0; i < array_n(layers); ++i)
+    SymbTable_layer_add_to_class(st, array_fetch(const char*, layers, i), QE_LAYER_CLASS);
+  QeStructuralOptions opts;
+  Qe_Structural_get_default(&opts, node_env_options(sub));
+  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(sub, ENV_EXPR_MANAGER));
+  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(sub, ENV_BDD_ENCODER));
+  auto project = [&](node_ptr formula) {
+    node_ptr flat = Compile_FlattenSexpExpandDefine(st, formula, nullptr);
+    bdd_ptr b = Qe_Structural_allsmt(sub, kept, flat, opts);
+    node_ptr e = BddEnc_bdd_to_expr(enc, b);
+    bdd_free(BddEnc_get_dd_manager(enc), b);
+    return conjuncts_text(sub, e);
+  };
+  try {
+    a.init = project(ExprMgr_and(exprs, SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm)));
+    a.invar = project(SexpFsm_get_invar(fsm));
+  } catch (...) {
+    Set_ReleaseSet(kept);
+    throw;
+  }
+  Set_ReleaseSet(kept);
+  return a;
+}
+
+TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c) {
+  node_ptr boolean = m.mk(BOOLEAN, nullptr);
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    const std::string name = m.text(x);
+    if (name.find("nominal_behavior") != std::string::npos ||
+        name.find("can_fail") != std::string::npos) {
+      TeskComponent_remove_symbol(c, x);
+      continue;
+    }
+    if (!TeskComponent_is_symbol_port(c, x)) continue;
+    TeskComponent_add_port(c, x, TeskComponent_get_var_direction(c, x), boolean);
+  }
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  for (node_ptr port :
+       symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS_AND_PARAMETERS)) {
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
+    if (layer == nullptr) continue;
+    SymbLayer_remove_symbol(layer, port);
+    if (m.text(port).find("can_fail") != std::string::npos ||
+        m.text(port).find("nominal_behavior") != std::string::npos) {
+      continue;
+    }
+    SymbLayer_declare_state_var(layer, port, SymbType_create(m.env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  return c;
+}
+
+void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
+  node_ptr name = TeskComponent_get_name(c);
+  const std::string file = m.file_of(name);
+  std::vector<std::string> inputs, outputs;
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    const int direction = TeskComponent_get_var_direction(c, x);
+    if (direction == TESK_DIRECTION_INPUT) inputs.push_back(m.text(x));
+    if (direction == TESK_DIRECTION_OUTPUT) outputs.push_back(m.text(x));
+  }
+  const size_t slash = file.rfind('/');
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::string cache = dir + "cache_modules/";
+  const std::string stage = cache + "stage_" + base;
+  const std::string abstract = cache + "astage_" + base;
+  StreamMgr_ptr streams = node_env_streams(m.env);
+  if (FILE* f = fopen(abstract.c_str(), "r")) {
+    fclose(f);
+    StreamMgr_print_output(streams, "OK  --> Abstract module \"%s\" loaded from cache <--\n",
+                           m.text(name).c_str());
+  } else {
+    StreamMgr_print_output(streams, "NEW --> Generation of abstract module \"%s\" <--\n",
+                           m.text(name).c_str());
+    ModelText d;
+    bool trans_true = false;
+    with_model(m, file,
+               [&](KorvuEnv_ptr sub) { d = double_model(sub, inputs, outputs, &trans_true); });
+    make_directory(cache);
+    write_file(m, stage, print_module_sexp(d, nullptr));
+    ModelText a = d;
+    a.preds.clear();
+    a.mirrors.clear();
+    if (trans_true) {
+      // The reader takes predicates and mirrors for declarations: the
+      // projection reads the model without them.
+      const std::string plain = stage + ".plain";
+      write_file(m, plain, print_module_sexp(a, nullptr));
+      try {
+        with_model(m, plain, [&](KorvuEnv_ptr sub) { a = abstract_model(sub, d); });
+      } catch (...) {
+        remove(plain.c_str());
+        throw;
+      }
+      remove(plain.c_str());
+    } else {
+      Tesk_warning_or_error_message(
+          m.env, 1, "TESK Miter:\nsystem with (TRANS != TRUE) are not supported.\n");
+    }
+    write_file(m, abstract, print_module_sexp(a, "__CIL__"));
+  }
+  m.set_file(name, abstract);
+  create_new_implementation_file(m, name, true);
+  m.lists[name] = get_varlist_from_component(m, name, nullptr);
+  m.running = m.lists[name];
+}
+
+TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top,
+                                         const std::string& dir) {
+  node_ptr name = TeskComponent_get_name(c);
+  if (m.visited.count(name) != 0) {
+    if (auto it = m.lists.find(name); it != m.lists.end()) m.running = it->second;
+    return nullptr;
+  }
+  m.visited[name] = instance;
+  if (TeskComponent_is_leaf(c)) {
+    if (find_assoc(m.map, name) != nullptr) abstract_leaf(m, c, dir);
+    return change_abs_component_ports(m, c);
+  }
+  change_abs_component_ports(m, c);
+  std::vector<node_ptr> list;
+  for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
+    node_ptr child = car(sub);
+    TeskComponent_ptr type = TeskSpec_get_component(m.copy, cdr(sub));
+    if (type == nullptr) m.fail("Error: component type not defined: %s\n", m.text(cdr(sub)));
+    m.running.clear();
+    TeskComponent_ptr replaced = generate_abs_miter_int(m, type, child, false, dir);
+    for (node_ptr var : m.running) {
+      node_ptr under = TeskNode_concat_contexts(m.env, child, var);
+      list.push_back(top ? TeskNode_concat_contexts(m.env, instance, under) : under);
+    }
+    if (replaced != nullptr) m.lists[TeskComponent_get_name(replaced)] = m.running;
+  }
+  drop_dangling_connections(m, c);
+  m.lists[name] = list;
+  m.running = list;
+  return c;
+}
+
+// The directory of the first mapped implementation outside a cache.
+std::optional<std::string> implementation_directory(const Miter& m) {
+  for (node_ptr component : tesk_assoc_keys(m.map)) {
+    const std::string file = m.file_of(component);
+    if (file.find("cache_modules/") == std::string::npos) return directory_of(file);
+  }
+  return std::nullopt;
+}
+
+void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
+  const std::optional<std::string> found = implementation_directory(m);
+  if (!found) {
+    Tesk_warning_or_error_message(
+        m.env, 0, "Error: the map names no implementation outside \"cache_modules/\"\n");
+  }
+  const std::string dir = *found;
+  node_ptr name = TeskComponent_get_name(system);
+  TeskComponent_ptr miter =
+      generate_abs_miter_int(m, system, m.atom(m.text(name) + "_inst"), true, dir);
+  for (node_ptr port : symbols_of(miter, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    if (TeskComponent_get_var_direction(miter, x) != TESK_DIRECTION_INPUT) continue;
+    for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(miter))) {
+      if (TeskNode_remove_nil_context_from_expr(m.env, cdr(connection)) == x)
+        TeskComponent_update_connection(miter, car(connection), ExprMgr_true(tesk_exprs(m.env)));
+    }
+    TeskComponent_remove_symbol(miter, x);
+  }
+  print_faults_list_xml(m, prefix + "faults_def_abs.xml");
+  std::string order;
+  for (node_ptr var : m.running) order += m.text(var) + "\n";
+  write_file(m, prefix + "var_list.ord", order);
+  StreamMgr_print_output(node_env_streams(m.env), "Ordering %s has been generated.\n",
+                         (prefix + "var_list.ord").c_str());
+}
+
+void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
+  const std::string s = m.text(TeskComponent_get_name(system));
+  node_ptr top = m.mk(DOT, m.atom(s + "_MITER_inst"), m.atom(s + "_SYSTEM"));
+  TeskComponent_ptr miter_system = generate_miter_int(m, system, top, true);
+  print_faults_list_xml(m, prefix + "faults_def_con.xml");
+  const std::string name = m.text(TeskComponent_get_name(miter_system));
+  TeskComponent_ptr miter = TeskComponent_create(m.env);
+  TeskComponent_set_name(miter, m.atom(name + "_MITER"));
+  TeskSpec_add_component(m.copy, miter);
+  node_ptr y = m.atom(name + "_SYSTEM");
+  TeskComponent_add_sub(miter, miter_system, y);
+  ExprMgr_ptr exprs = tesk_exprs(m.env);
+  for (node_ptr port : symbols_of(miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    if (m.text(x).find("_REF") != std::string::npos) continue;
+    const int direction = TeskComponent_get_var_direction(miter_system, x);
+    TeskComponent_add_port(miter, x, direction, TeskComponent_get_var_type(miter_system, x));
+    node_ptr y_x = m.mk(DOT, y, x);
+    node_ptr y_x_ref = m.mk(DOT, y, get_extended_symbol(m, x, "_REF"));
+    if (direction == TESK_DIRECTION_OUTPUT) {
+      m.connect(miter, x, ExprMgr_equal(exprs, y_x, y_x_ref, nullptr));
+    } else if (direction == TESK_DIRECTION_INPUT) {
+      m.connect(miter, y_x, x);
+      m.connect(miter, y_x_ref, x);
+    }
+  }
+  TeskSpec_set_system(m.copy, miter);
+}
+
+}  // namespace
+
+int TeskMiter_generate_miter(TeskSpec_ptr spec, const char* directory, bool abstraction, FILE* out,
+                             const char* map_file) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  StreamMgr_print_error(node_env_streams(env), abstraction ? "\nTESK MITER (MODULAR ABSTRACTION):\n"
+                                                           : "\nTESK MITER (CONCRETE):\n");
+  const std::string base = map_file;
+  const size_t slash = base.rfind('/');
+  if (base.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: the map file name %s has no \".\" to name the new map after\n", map_file);
+  }
+  Miter m{
+      env,
+      nullptr,
+      Tesk_read_component_impl_file_named(spec, map_file, "Mapping file %s could not be opened\n"),
+      {},
+      {},
+      {}};
+  const std::string prefix = strcmp(directory, ".") == 0 ? "" : directory;
+  m.copy = TeskSpec_copy(spec);
+  auto release = [&] {
+    TeskSpec_destroy(m.copy);
+    free_assoc(m.map);
+  };
+  try {
+    TeskComponent_ptr system = TeskSpec_get_system_component(m.copy);
+    node_ptr result = nullptr;
+    if (abstraction) {
+      abstract_miter(m, system, prefix);
+      write_map_file(m, map_file, "_abs");
+      result = TeskComponent_get_name(system);
+    } else {
+      concrete_miter(m, system, prefix);
+      write_map_file(m, map_file, "_con");
+      result = TeskComponent_get_name(TeskSpec_get_system(m.copy));
+    }
+    if (out != nullptr) TeskSpec_print(m.copy, out);
+    StreamMgr_print_output(
+        node_env_streams(env),
+        abstraction ? "Component %s, (abstract) miter composition has been generated.\n\n"
+                    : "Component %s, (concrete) miter composition has been generated.\n\n",
+        m.text(result).c_str());
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return 0;
+}

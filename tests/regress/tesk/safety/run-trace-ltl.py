@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""LTL formulas checked on stored traces against the core's batch checker:
+each trace, as printed by tesk_show_traces, becomes a model whose only run
+is its lasso, and tesk_check_ltlspec_on_trace must say a random formula
+holds on the trace exactly when the batch checker finds it true of that
+model.
+
+  run-trace-ltl.py TESK COREBATCH [SEED]
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# (specification, the check that stores trace 1, names of the trace)
+CASES = [
+    ("trace_wave.kyv", "tesk_check_validation_prop", ["x", "a.outp"]),
+    ("trace_inverter.kyv", "tesk_check_refinement", ["x", "a.outp", "b.outp"]),
+]
+FORMULAS = 120
+
+
+def formula(rng, names, depth):
+    if depth == 0 or rng.random() < 0.2:
+        return rng.choice(names)
+    op = rng.choice(["!", "X", "F", "G", "&", "|", "->", "U"])
+    if op in ("!", "X", "F", "G"):
+        return "%s (%s)" % (op, formula(rng, names, depth - 1))
+    return "((%s) %s (%s))" % (formula(rng, names, depth - 1), op,
+                               formula(rng, names, depth - 1))
+
+
+def lasso(shown, names):
+    """The states of the trace and the index its loop starts at."""
+    states, loop, current = [], None, {}
+    for line in shown.splitlines():
+        line = line.strip()
+        if line == "-- Loop starts here":
+            loop = len(states)
+        elif line.startswith("-> State"):
+            states.append(current)
+            current = dict(current)
+        else:
+            m = re.match(r"system_inst\.(\S+) = (TRUE|FALSE)$", line)
+            if m and m.group(1) in names:
+                current[m.group(1)] = m.group(2)
+    states.append(current)
+    states = states[1:]
+    # The last state repeats the one the loop starts at.
+    assert loop is not None and states[-1] == states[loop], (states, loop)
+    return states[:-1], loop
+
+
+def lasso_model(states, loop, names):
+    n = len(states)
+    text = "MODULE main\nVAR\n  s : 0..%d;\nASSIGN\n  init(s) := 0;\n" % max(n - 1, 1)
+    text += "  next(s) := case s < %d : s + 1; TRUE : %d; esac;\nDEFINE\n" % (n - 1, loop)
+    for name in names:
+        cases = "".join("s = %d : %s; " % (i, st[name]) for i, st in enumerate(states))
+        text += "  %s := case %sTRUE : FALSE; esac;\n" % (name.replace(".", "_"), cases)
+    return text
+
+
+def main():
+    tesk, corebatch = sys.argv[1], sys.argv[2]
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    failures = 0
+    for kyv, check, names in CASES:
+        formulas = [formula(rng, names, 3) for _ in range(FORMULAS)]
+        work = tempfile.mkdtemp(prefix="tesk-trace-ltl-")
+        try:
+            shutil.copy(os.path.join(HERE, kyv), work)
+            with open(os.path.join(work, "t.cmd"), "w") as f:
+                f.write("%s -i %s\ntesk_show_traces 1\n" % (check, kyv))
+                f.write("!echo ==checks==\n")
+                for p in formulas:
+                    f.write('tesk_check_ltlspec_on_trace -p "%s" 1\n' % p)
+                f.write("quit\n")
+            out = subprocess.run([tesk, "-tesk-discrete-time", "-quiet", "-source", "t.cmd"],
+                                 cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                                 text=True, timeout=600).stdout
+            shown, _, checks = out.partition("==checks==")
+            verdicts = re.findall(r"is (not satisfied|satisfied) on trace", checks)
+            if len(verdicts) != len(formulas):
+                print("%s: %d verdicts for %d formulas\n%s" % (kyv, len(verdicts),
+                                                               len(formulas), out))
+                failures += 1
+                continue
+            states, loop = lasso(shown, names)
+            model = lasso_model(states, loop, names)
+            for p in formulas:
+                model += "LTLSPEC %s\n" % p.replace("a.outp", "a_outp").replace("b.outp",
+                                                                                "b_outp")
+            with open(os.path.join(work, "lasso.smv"), "w") as f:
+                f.write(model)
+            batch = subprocess.run([corebatch, "lasso.smv"], cwd=work, capture_output=True,
+                                   text=True, timeout=120).stdout
+            truths = re.findall(r"^-- specification .* is (true|false)$", batch, re.M)
+            if len(truths) != len(formulas):
+                print("%s: no batch verdicts\n%s" % (kyv, batch))
+                failures += 1
+                continue
+            for p, v, t in zip(formulas, verdicts, truths):
+                if (v == "satisfied") != (t == "true"):
+                    print("%s: %s is %s on the trace, %s on its lasso" % (kyv, p, v, t))
+                    failures += 1
+        finally:
+            shutil.rmtree(work)
+    print("%d formulas, %d disagreements" % (FORMULAS * len(CASES), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
