@@ -598,13 +598,77 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
   return 0;
 }
 
+// Whether e mentions anything but constants: a symbol that is not a
+// declared constant (a variable, or a define, taken as variable).
+bool names_variable(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& memo) {
+  if (e == nullptr) return false;
+  auto it = memo.find(e);
+  if (it != memo.end()) return it->second;
+  const int kind = node_get_type(e);
+  bool r = false;
+  if (node_kind_is_constant_leaf(kind)) {
+    memo.emplace(e, r);
+    return r;
+  }
+  switch (kind) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case BIT:
+      r = !SymbTable_is_symbol_constant(st, e);
+      break;
+    default:
+      r = names_variable(st, car(e), memo) || names_variable(st, cdr(e), memo);
+  }
+  memo.emplace(e, r);
+  return r;
+}
+
+// A product, quotient or remainder of two terms that both mention
+// variables somewhere in e.
+bool has_nonlinear_term(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& vars,
+                        std::unordered_map<node_ptr, bool>& seen) {
+  if (e == nullptr || !seen.emplace(e, true).second) return false;
+  const int kind = node_get_type(e);
+  if (node_kind_is_constant_leaf(kind)) return false;
+  switch (kind) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case BIT:
+      return false;
+    case TIMES:
+    case DIVIDE:
+    case MOD:
+      if (names_variable(st, car(e), vars) && names_variable(st, cdr(e), vars)) return true;
+      break;
+    default:
+      break;
+  }
+  return has_nonlinear_term(st, car(e), vars, seen) || has_nonlinear_term(st, cdr(e), vars, seen);
+}
+
+// Whether the machine multiplies, divides or takes the remainder of two
+// terms that both mention variables.
+bool fsm_is_nonlinear(SexpFsm_ptr fsm) {
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  std::unordered_map<node_ptr, bool> vars, seen;
+  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm)}) {
+    if (has_nonlinear_term(st, e, vars, seen)) return true;
+  }
+  return false;
+}
+
 // Implicit abstraction checks liveness by k-liveness and k-zeno only: LTL
 // over theories with liveness to safety stays with the concrete engine,
-// which decides the same properties.
+// which decides the same properties. The concrete engine takes no products
+// of variables, so liveness to safety over a non-linear machine stays with
+// linearization, which proves it by k-liveness.
 int engine_mode(const Ic3Check& c, const Ic3BroxOpts& opts) {
   if (opts.mode != 1 || c.layer == nullptr || !opts.use_l2s) return opts.mode;
   SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(c.encoded);
-  return Tabri_compile_check_theory_fsm_constraints(c.env, fsm, TABRI_THEORY_BOOLEAN) == 0 ? 1 : 0;
+  if (Tabri_compile_check_theory_fsm_constraints(c.env, fsm, TABRI_THEORY_BOOLEAN) == 0) return 1;
+  return fsm_is_nonlinear(fsm) ? 1 : 0;
 }
 
 // Options, setup callback, initialisation, proof and statistics; the prove
@@ -981,81 +1045,9 @@ int Ic3_smt_check_properties_as_invar(KorvuEnv_ptr env, NodeList_ptr props,
   return 0;
 }
 
-namespace {
-
-// Whether e mentions anything but constants: a symbol that is not a
-// declared constant (a variable, or a define, taken as variable).
-bool names_variable(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& memo) {
-  if (e == nullptr) return false;
-  auto it = memo.find(e);
-  if (it != memo.end()) return it->second;
-  const int kind = node_get_type(e);
-  bool r = false;
-  if (node_kind_is_constant_leaf(kind)) {
-    memo.emplace(e, r);
-    return r;
-  }
-  switch (kind) {
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT:
-      r = !SymbTable_is_symbol_constant(st, e);
-      break;
-    default:
-      r = names_variable(st, car(e), memo) || names_variable(st, cdr(e), memo);
-  }
-  memo.emplace(e, r);
-  return r;
-}
-
-// A product, quotient or remainder of two terms that both mention
-// variables somewhere in e.
-bool has_nonlinear_term(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& vars,
-                        std::unordered_map<node_ptr, bool>& seen) {
-  if (e == nullptr || !seen.emplace(e, true).second) return false;
-  const int kind = node_get_type(e);
-  if (node_kind_is_constant_leaf(kind)) return false;
-  switch (kind) {
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return false;
-    case TIMES:
-    case DIVIDE:
-    case MOD:
-      if (names_variable(st, car(e), vars) && names_variable(st, cdr(e), vars)) return true;
-      break;
-    default:
-      break;
-  }
-  return has_nonlinear_term(st, car(e), vars, seen) || has_nonlinear_term(st, cdr(e), vars, seen);
-}
-
-}  // namespace
-
-bool Ic3_smt_fsm_is_nonlinear(SexpFsm_ptr fsm) {
-  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
-  std::unordered_map<node_ptr, bool> vars, seen;
-  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm)}) {
-    if (has_nonlinear_term(st, e, vars, seen)) return true;
-  }
-  return false;
-}
-
 bool Ic3_smt_check_theory_fsm_constraints(KorvuEnv_ptr env, SexpFsm_ptr fsm,
                                           const Ic3BroxOpts* opts, bool report) {
-  if (opts->mode != 0) {
-    // Linearization proves invariants of non-linear models, not liveness.
-    if (!opts->is_liveness || !Ic3_smt_fsm_is_nonlinear(fsm)) return true;
-    if (report) {
-      StreamMgr_print_error(node_env_streams(env),
-                            "FSM language is not compatible with liveness checking by ic3: "
-                            "found non-linear arithmetic\n");
-    }
-    return false;
-  }
+  if (opts->mode != 0) return true;
   const int allowed = TABRI_THEORY_BOOLEAN | TABRI_THEORY_LRA;
   return report ? Tabri_compile_check_theory_fsm_constraints_report(env, fsm, allowed) == 0
                 : Tabri_compile_check_theory_fsm_constraints(env, fsm, allowed) == 0;

@@ -92,14 +92,10 @@ int Ic3_smt_check_ltl_properties(KorvuEnv_ptr env, NodeList_ptr props, const Ic3
 int Ic3_smt_check_properties_as_invar(KorvuEnv_ptr env, NodeList_ptr props,
                                       const Ic3BroxOpts* opts);
 
-// Whether the machine multiplies, divides or takes the remainder of two
-// terms that both mention variables.
-bool Ic3_smt_fsm_is_nonlinear(SexpFsm_ptr fsm);
-
 // Whether the engine takes the machine: in mode 0 when it uses only Boolean
-// and linear real arithmetic, in the other modes unless the check is of
-// liveness and the machine is non-linear (with report, the reason is
-// printed when not).
+// and linear real arithmetic, always in the other modes, whose engines
+// answer for what they do not take (with report, the reason is printed
+// when not).
 bool Ic3_smt_check_theory_fsm_constraints(KorvuEnv_ptr env, SexpFsm_ptr fsm,
                                           const Ic3BroxOpts* opts, bool report);
 
