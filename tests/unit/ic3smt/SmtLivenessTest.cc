@@ -25,10 +25,10 @@ class SmtLiveness : public ::testing::Test {
 
   // x' = 1 - x from 0; x = 1 is false at every other step.
   void toggle() { system(0, tm->make_plus(num(1), tm->make_times(num(-1), x_var())), 1); }
-  // x' = ite(x <= 0, 0, x - 1) from 3: x = 0 from the fourth step on.
-  void countdown() {
+  // x' = ite(x <= 0, 0, x - 1) from start: x = 0 from step start on.
+  void countdown(int start = 3) {
     const Term_* x = x_var();
-    system(3, tm->make_term_ite(tm->make_leq(x, num(0)), num(0), tm->make_plus(x, num(-1))), 0);
+    system(start, tm->make_term_ite(tm->make_leq(x, num(0)), num(0), tm->make_plus(x, num(-1))), 0);
   }
   const Term_* x_var() {
     if (x == nullptr) {
@@ -128,6 +128,29 @@ TEST_F(SmtLiveness, RefusalsAndTheBoundOnK) {
         EXPECT_STREQ(e.what(), c.message);
         EXPECT_EQ(e.code(), c.code);
       }
+    }
+  }
+}
+
+TEST_F(SmtLiveness, ABoundOfZeroOnKIsNoBound) {
+  // The countdown from 8 misses x = 0 eight times, so no proof exists
+  // below K = 8: a bound of 0 lets K grow that far, a bound below it ends
+  // the run.
+  struct Case {
+    int max_k;
+    bool proved;
+  };
+  for (const Case& c : {Case{0, true}, Case{8, true}, Case{7, false}}) {
+    countdown(8);
+    om.live.klive_max_k = c.max_k;
+    IC3Smt p(&logger, mm.get(), &om);
+    try {
+      EXPECT_EQ(p.prove(0), l_True) << c.max_k;
+      EXPECT_TRUE(c.proved) << c.max_k;
+    } catch (const Prover::error& e) {
+      EXPECT_FALSE(c.proved) << c.max_k;
+      EXPECT_STREQ(e.what(), "exceeded maximum K for K-liveness: ");
+      EXPECT_EQ(e.code(), -4);
     }
   }
 }
