@@ -65,6 +65,8 @@ struct MonitorState {
   bool brox_fsm_merged = false;
 };
 
+// Process-wide, as the task information the monitors come from: the
+// safety package clears them when it stops (TRAVINE_monitors_quit).
 MonitorState h;
 MonitorState g;
 bool history_vars_added[kKinds];

@@ -227,7 +227,7 @@ namespace {
 
 const char kReplaceVarMemo[] = "replace_var_normalize_memoizing_hash";
 
-// Names stay unique across properties and environments of the process.
+// Process-wide: names stay unique across properties and environments.
 int next_fresh_variable_number() {
   static int counter = 0;
   return counter++;
