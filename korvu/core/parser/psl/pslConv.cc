@@ -229,6 +229,21 @@ PslNode_ptr last_of(PslNode_ptr s) {
   return psl_node_sere_concat_get_rightmost(s);
 }
 
+// The concatenation without the element first_of (resp. last_of) names;
+// null when s is that element alone. The element is taken off by its
+// position: the same element may stand elsewhere in s (TRUE ; !p ; TRUE),
+// and removing it by value took off the wrong one.
+PslNode_ptr drop_first(NodeMgr_ptr nm, PslNode_ptr s) {
+  if (!psl_node_sere_is_concat(s)) return nullptr;
+  return concat(nm, drop_first(nm, psl_node_sere_concat_get_left(s)),
+                psl_node_sere_concat_get_right(s));
+}
+PslNode_ptr drop_last(NodeMgr_ptr nm, PslNode_ptr s) {
+  if (!psl_node_sere_is_concat(s)) return nullptr;
+  return concat(nm, psl_node_sere_concat_get_left(s),
+                drop_last(nm, psl_node_sere_concat_get_right(s)));
+}
+
 typedef PslNode_ptr (*Rewrite)(NodeMgr_ptr nm, PslNode_ptr e, bool* flag);
 
 PslNode_ptr rebuild(NodeMgr_ptr nm, PslNode_ptr e, bool* flag, Rewrite rewrite) {
@@ -254,12 +269,11 @@ PslNode_ptr remove_and(NodeMgr_ptr nm, PslNode_ptr e, bool* flag) {
     *flag = true;
     if (pa && pb) return braced_and(nm, a, b);
     if (!pa && !pb) {
-      PslNode_ptr rest = psl_node_make_sere_compound(nm, psl_node_prune(nm, a, first_of(a)), AND,
-                                                     psl_node_prune(nm, b, first_of(b)));
+      PslNode_ptr rest = psl_node_make_sere_compound(nm, drop_first(nm, a), AND, drop_first(nm, b));
       return concat(nm, braced_and(nm, first_of(a), first_of(b)), remove_and(nm, rest, flag));
     }
-    if (pa) return concat(nm, braced_and(nm, a, first_of(b)), psl_node_prune(nm, b, first_of(b)));
-    return concat(nm, braced_and(nm, first_of(a), b), psl_node_prune(nm, a, first_of(a)));
+    if (pa) return concat(nm, braced_and(nm, a, first_of(b)), drop_first(nm, b));
+    return concat(nm, braced_and(nm, first_of(a), b), drop_first(nm, a));
   }
   bool changed = false;
   PslNode_ptr a1 = remove_and(nm, a, &changed);
@@ -281,8 +295,7 @@ PslNode_ptr remove_2amp(NodeMgr_ptr nm, PslNode_ptr e, bool* flag) {
     *flag = true;
     if (pa && pb) return braced_and(nm, a, b);
     if (pa != pb) return braces(nm, psl_node_make_false(nm));
-    PslNode_ptr rest = psl_node_make_sere_2ampersand(nm, psl_node_prune(nm, a, first_of(a)),
-                                                     psl_node_prune(nm, b, first_of(b)));
+    PslNode_ptr rest = psl_node_make_sere_2ampersand(nm, drop_first(nm, a), drop_first(nm, b));
     return concat(nm, braced_and(nm, first_of(a), first_of(b)), remove_2amp(nm, rest, flag));
   }
   bool changed = false;
@@ -306,16 +319,15 @@ PslNode_ptr remove_fusion(NodeMgr_ptr nm, PslNode_ptr e, bool* flag) {
   if (pa && pb) return braced_and(nm, a, b);
   if (pa) {
     PslNode_ptr b1 = remove_fusion(nm, b, flag);
-    return concat(nm, braced_and(nm, a, first_of(b1)), psl_node_prune(nm, b1, first_of(b1)));
+    return concat(nm, braced_and(nm, a, first_of(b1)), drop_first(nm, b1));
   }
   PslNode_ptr a1 = remove_fusion(nm, a, flag);
   if (pb) {
-    return concat(nm, psl_node_prune(nm, a1, last_of(a1)), braced_and(nm, last_of(a1), b));
+    return concat(nm, drop_last(nm, a1), braced_and(nm, last_of(a1), b));
   }
   PslNode_ptr b1 = remove_fusion(nm, b, flag);
-  return concat(
-      nm, psl_node_prune(nm, a1, last_of(a1)),
-      concat(nm, braced_and(nm, last_of(a1), first_of(b1)), psl_node_prune(nm, b1, first_of(b1))));
+  return concat(nm, drop_last(nm, a1),
+                concat(nm, braced_and(nm, last_of(a1), first_of(b1)), drop_first(nm, b1)));
 }
 
 PslNode_ptr distribute_or(NodeMgr_ptr nm, PslNode_ptr e, bool* flag) {

@@ -94,6 +94,32 @@ TEST_F(PslModelCheckTest, ByIndex) {
   EXPECT_EQ(errors(), "Error: \"42\" is not a valid property index\n");
 }
 
+// Along the counter's one path 0, 1, 2, 3, 4, 5, 5, ... the SEREs below
+// match once, ending where x = 2, so the suffix holds exactly when x = 2
+// does. Their first or last element appears again at the other end of a
+// nested concatenation: the fusion, && and & conversions must take the
+// element off by position.
+TEST_F(PslModelCheckTest, SereConversionsKeepTheElementsInPlace) {
+  model_built();
+  const struct {
+    const char* text;
+    Prop_Status expected;
+  } cases[] = {
+      {"{{TRUE ; {x != 0 ; TRUE}} : {TRUE}} (x = 2)", Prop_True},
+      {"{{TRUE ; {x != 0 ; TRUE}} : {TRUE}} (x = 3)", Prop_False},
+      {"{{{TRUE ; x = 1} ; TRUE} && {TRUE ; TRUE ; TRUE}} (x = 2)", Prop_True},
+      {"{{{TRUE ; x = 1} ; TRUE} && {TRUE ; TRUE ; TRUE}} (x = 3)", Prop_False},
+      {"{{{TRUE ; x = 1} ; TRUE} & {TRUE}} (x = 2)", Prop_True},
+      {"{{{TRUE ; x = 1} ; TRUE} & {TRUE}} (x = 3)", Prop_False},
+      {"{{x = 0 ; {TRUE ; x = 2}} : {x = 2}} (x = 2)", Prop_True},
+  };
+  for (const auto& c : cases) {
+    const int index = add(c.text, Prop_Psl);
+    EXPECT_EQ(Mc_check_psl_spec(env, index), 0) << c.text << "\n" << errors();
+    EXPECT_EQ(status(index), c.expected) << c.text;
+  }
+}
+
 TEST_F(PslModelCheckTest, CtlLikeWithAgOnlySearch) {
   model_built();
   set_ag_only(opts);
