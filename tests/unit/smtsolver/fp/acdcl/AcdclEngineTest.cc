@@ -218,4 +218,39 @@ TEST_F(AcdclEngineTest, AnswersAgreeWithEnumeration) {
   EXPECT_GT(unsat, 0);
 }
 
+// Answers settled by the initial propagation pass: no decision and no
+// conflict is counted, and the refutation names exactly the hypotheses it
+// used, the violated one first among the premises.
+TEST_F(AcdclEngineTest, AnswersOfTheInitialPass) {
+  const Term_* x = vars[0];
+  const Term_* y = vars[1];
+  const TheoryLit x_nan(f.tm.make_fp_isnan(x));
+  const TheoryLit y_nan(f.tm.make_fp_isnan(y));
+  const TheoryLit x_one(f.tm.make_fp_equal(x, f.num(val(1, 1, tiny))));
+  struct Case {
+    std::vector<TheoryLit> lits;
+    bool sat;
+    size_t core;
+  };
+  for (const Case& c : {Case{{x_one}, true, 0}, Case{{x_nan, y_nan, ~x_nan}, false, 2},
+                        Case{{x_one, x_nan}, false, 2}}) {
+    Search s(f.tm, c.lits, true, false);
+    ASSERT_EQ(s.engine->solve(), c.sat);
+    EXPECT_EQ(s.stats.decisions, 0u);
+    EXPECT_EQ(s.stats.conflicts, 0u);
+    if (c.sat) continue;
+    std::vector<const FpConstraint*> core;
+    s.engine->get_conflict_constraints(core);
+    ASSERT_EQ(core.size(), c.core);
+    const auto& premises = s.engine->get_final_proof()->get_premises();
+    ASSERT_FALSE(premises.empty());
+    EXPECT_EQ(dynamic_cast<const FpTLitConstraint*>(premises.front()->get_constraint())->lit,
+              c.lits.back());
+    for (const FpConstraint* k : core)
+      EXPECT_NE(dynamic_cast<const FpTLitConstraint&>(*k).lit, y_nan);
+    EXPECT_TRUE(brox::fp::FpIntervalProofManager::debug_check_unsat_proof(
+        s.proof_manager->get_unsat_proof(), nullptr));
+  }
+}
+
 }  // namespace
