@@ -206,14 +206,49 @@ PslNode_ptr remove_plus(NodeMgr_ptr nm, PslNode_ptr e, bool top) {
   return psl_new_node(nm, kind, remove_plus(nm, car(e), left_top), remove_plus(nm, cdr(e), top));
 }
 
+PslNode_ptr distribute_or(NodeMgr_ptr nm, PslNode_ptr e, bool* flag);
+
+// The alternatives of a premise: its unions distributed over
+// concatenation, fusion, & and && until none is left inside, then split.
+void premise_alternatives(NodeMgr_ptr nm, PslNode_ptr p, std::vector<PslNode_ptr>* out) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    p = distribute_or(nm, p, &changed);
+  }
+  std::vector<PslNode_ptr> todo{p};
+  while (!todo.empty()) {
+    PslNode_ptr d = todo.back();
+    todo.pop_back();
+    PslNode_ptr o = d;
+    while (node_get_type(o) == PSL_SERE && psl_node_is_sere(car(o))) o = car(o);
+    if (psl_node_sere_is_or(o)) {
+      todo.push_back(psl_node_sere_compound_get_right(o));
+      todo.push_back(psl_node_sere_compound_get_left(o));
+    } else {
+      out->push_back(d);
+    }
+  }
+}
+
 PslNode_ptr remove_suffix(NodeMgr_ptr nm, PslNode_ptr e) {
   if (is_leafish(e) || psl_node_sere_is_propositional(e)) return e;
   if (psl_node_is_suffix_implication(e)) {
-    PslNode_ptr p = psl_node_suffix_implication_get_premise(e);
     PslNode_ptr c = remove_suffix(nm, psl_node_suffix_implication_get_consequence(e));
     if (!psl_node_is_sere(c)) c = braces(nm, c);
     const int join = node_get_type(e) == PSL_PIPEMINUSGT ? PSL_SEREFUSION : PSL_SERECONCAT;
-    return psl_new_node(nm, OR, psl_new_node(nm, NOT, p, nullptr), psl_new_node(nm, join, p, c));
+    // "Not p, or p followed by c" asks c after some match of p only; every
+    // match must be followed by c. An alternative of a union has its own
+    // matches, so each one gets its own implication and they are conjoined
+    // (one alternative of fixed length has one match where it starts).
+    std::vector<PslNode_ptr> alternatives;
+    premise_alternatives(nm, psl_node_suffix_implication_get_premise(e), &alternatives);
+    PslNode_ptr res = nullptr;
+    for (PslNode_ptr p : alternatives) {
+      PslNode_ptr one =
+          psl_new_node(nm, OR, psl_new_node(nm, NOT, p, nullptr), psl_new_node(nm, join, p, c));
+      res = res == nullptr ? one : psl_new_node(nm, AND, res, one);
+    }
+    return res;
   }
   return psl_new_node(nm, node_get_type(e), remove_suffix(nm, car(e)), remove_suffix(nm, cdr(e)));
 }

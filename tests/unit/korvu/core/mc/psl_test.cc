@@ -94,11 +94,11 @@ TEST_F(PslModelCheckTest, ByIndex) {
   EXPECT_EQ(errors(), "Error: \"42\" is not a valid property index\n");
 }
 
-// Along the counter's one path 0, 1, 2, 3, 4, 5, 5, ... the SEREs below
-// match once, ending where x = 2, so the suffix holds exactly when x = 2
-// does. Their first or last element appears again at the other end of a
-// nested concatenation: the fusion, && and & conversions must take the
-// element off by position.
+// Along the counter's one path 0, 1, 2, 3, 4, 5, 5, ... the first SEREs
+// below match once, ending where x = 2, so the suffix holds exactly when
+// x = 2 does. Their first or last element appears again at the other end
+// of a nested concatenation: the fusion, && and & conversions must take
+// the element off by position. The unions after them match more than once.
 TEST_F(PslModelCheckTest, SereConversionsKeepTheElementsInPlace) {
   model_built();
   const struct {
@@ -112,6 +112,12 @@ TEST_F(PslModelCheckTest, SereConversionsKeepTheElementsInPlace) {
       {"{{{TRUE ; x = 1} ; TRUE} & {TRUE}} (x = 2)", Prop_True},
       {"{{{TRUE ; x = 1} ; TRUE} & {TRUE}} (x = 3)", Prop_False},
       {"{{x = 0 ; {TRUE ; x = 2}} : {x = 2}} (x = 2)", Prop_True},
+      // Every match of a union must be followed by the consequence.
+      {"{{x = 0} | {x = 0 ; TRUE}} (x = 1)", Prop_False},
+      {"{{x = 0 ; TRUE} | {x = 0 ; TRUE ; TRUE}} (x = 1)", Prop_False},
+      {"{{x = 0 ; {{TRUE} | {TRUE ; TRUE}}} ; TRUE} (x = 2)", Prop_False},
+      {"{{x = 0 ; {{TRUE} | {TRUE ; TRUE}}} ; TRUE} (x >= 2 & x <= 3)", Prop_True},
+      {"{{x = 0} | {x = 5}} (x = 0)", Prop_True},
   };
   for (const auto& c : cases) {
     const int index = add(c.text, Prop_Psl);
