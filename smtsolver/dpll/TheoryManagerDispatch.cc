@@ -254,7 +254,8 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
   const int32_t dep =
       (info.flags & TheorySolver::LEMMA_DEPENDS_ON_TERM) != 0 ? dpll->proxy_var(info.term) : -1;
   std::vector<int32_t> outside;
-  for (TheoryLit t : scratch) {
+  for (size_t i = 0; i < scratch.size(); ++i) {
+    const TheoryLit t = scratch[i];
     generating = (info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0;
     int32_t v = -1;
     bool made;
@@ -278,6 +279,11 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
       if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);
       if ((info.flags & TheorySolver::LEMMA_TRUE_FIRST) != 0 && !t.negative()) {
         dpll->preferred_phase_of(v) = l_True;
+      }
+      // Deciding a new atom as the model has it needs no repair of the
+      // model: a split that the model already satisfies costs no pivot.
+      if ((info.flags & TheorySolver::LEMMA_MODEL_PHASE) != 0 && i < 32) {
+        dpll->polarity_of(v) = ((info.model_true >> i) & 1) != 0 ? 0 : 1;
       }
       if (dep != -1) dpll->set_decision_var_dep(v, dep);
       if ((info.flags & TheorySolver::LEMMA_PROBLEM_VARS) != 0 &&

@@ -57,12 +57,16 @@ class TheorySolver {
     LEMMA_NOT_PERMANENT = 16,   // clears the second flag
     LEMMA_PROBLEM_VARS = 32,    // new atoms' variables are problem variables
     LEMMA_TRUE_FIRST = 64,      // new atoms the lemma has positive are tried true
+    LEMMA_MODEL_PHASE = 128,    // new atoms are first tried as `model_true` says
   };
 
   struct LemmaInfo {
     void* handle = nullptr;  // given back unchanged to get_lemma_proof, retract_lemma
     int32_t flags = 0;
     const Term_* term = nullptr;  // read only with LEMMA_DEPENDS_ON_TERM
+    // With LEMMA_MODEL_PHASE: bit i is set when the atom of the lemma's
+    // literal i holds in the solver's current model (the first 32 only).
+    uint32_t model_true = 0;
   };
 
   // The answer of tell_atom. Choice: a named pair of flags.

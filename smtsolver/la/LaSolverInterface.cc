@@ -663,8 +663,19 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
   out.assign({TheoryLit(t), TheoryLit(p, true), TheoryLit(q, true)});
   if (proofs_) last_proof_ = new la::LaEqSplitLemma(t, p, q);
   info.handle = const_cast<Term_*>(t);
-  info.flags = 15;
+  info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS | LEMMA_DEPENDS_ON_TERM | LEMMA_ITP_GROUPS;
   info.term = t;
+  // The split comes after a satisfiable check: its atoms are tried as the
+  // model has them (a - b below, at or above zero), so the search keeps the
+  // model instead of pushing it across the split one pivot at a time.
+  la::LinearTerm lt;
+  la::DNumber diff;
+  if (mapper_.get_linear(t, lt) && model_excess(lt, diff)) {
+    info.flags |= LEMMA_MODEL_PHASE;
+    const la::DNumber zero(0, 0);
+    info.model_true =
+        (diff == zero ? 1U : 0U) | (diff <= zero ? 2U : 0U) | (diff >= zero ? 4U : 0U);
+  }
   return info;
 }
 
@@ -796,6 +807,21 @@ void LaSolverInterface::retract_interface_term(const Term_* t) {
   interface_terms_.erase(t);
 }
 
+bool LaSolverInterface::model_excess(const la::LinearTerm& lt, la::DNumber& out) {
+  out = la::DNumber(lt.constant_.neg(), 0);
+  for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
+    // An integer model may live outside the main simplex (the internal
+    // search's, or the Diophantine values of eliminated variables): sums
+    // must be read from the same values as single variables.
+    la::DNumber v;
+    const bool known = laz_model() ? laz_->get_abstract_model_value(c.var, &v)
+                                   : simplex_->get_abstract_value(c.var, v);
+    if (!known) return false;
+    out += v * c.coeff;
+  }
+  return true;
+}
+
 int32_t LaSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
   if (euf_mode_) return 2;
   const int va = mapper_.variable(a, true);
@@ -811,18 +837,8 @@ int32_t LaSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
   if (e == manager->false_term) return 1;
   la::LinearTerm lt;
   if (!mapper_.get_linear(e, lt)) return 0;
-  la::DNumber sum(0, 0);
-  for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
-    // An integer model may live outside the main simplex (the internal
-    // search's, or the Diophantine values of eliminated variables): sums
-    // must be read from the same values as single variables.
-    la::DNumber v;
-    const bool known = laz_model() ? laz_->get_abstract_model_value(c.var, &v)
-                                   : simplex_->get_abstract_value(c.var, v);
-    if (!known) return 0;
-    sum += v * c.coeff;
-  }
-  if (sum == la::DNumber(lt.constant_, 0)) return 0;
+  la::DNumber excess;
+  if (!model_excess(lt, excess) || excess == la::DNumber(0, 0)) return 0;
   la::Equation eq = lt.coeffs_;
   eq.add_const(lt.constant_.neg());
   model_equations_.push_back(eq);

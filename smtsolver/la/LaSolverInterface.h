@@ -142,6 +142,9 @@ class LaSolverInterface : public TheorySolver {
   // With "theory.la.delay_alien": an equality of two alien terms, or of an
   // alien term and a constant or if-then-else, waits for complete checks.
   bool is_alien_equality(const Term_* a);
+  // The linear term's sum less its constant in the current model (the
+  // integer solver's when it has one); false when a variable has no value.
+  bool model_excess(const la::LinearTerm& lt, la::DNumber& out);
   void queue_split(const Term_* t);
   void check_split_eqs();
   void push_euf_fragment();

@@ -317,7 +317,7 @@ void Solver::build_range_implication_reason(const Equation& row, int side, std::
                    upper ? "upper" : "lower", y);
       std::abort();
     }
-    if (reason_vars_.insert(c).second) reason->push_back(c);
+    if (reason_vars_.insert(c)) reason->push_back(c);
     if (proofs_enabled_)
       pairs.emplace_back(new QNumber(abs(a)), get_or_create_hyp_proof(c, !upper));
   };

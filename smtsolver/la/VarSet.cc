@@ -12,36 +12,70 @@ size_t VarSet::lower(int v) const {
   return static_cast<size_t>(it - flags_.begin());
 }
 
-std::pair<size_t, bool> VarSet::insert(int v) {
-  const size_t i = lower(v);
-  if (i == flags_.size() || (flags_[i] >> 1) != v) {
+bool VarSet::insert(int v) {
+  if (side_.empty() && (flags_.empty() || (flags_.back() >> 1) < v)) {
     reserve_for(flags_, flags_.size() + 1);
-    flags_.insert(flags_.begin() + static_cast<std::ptrdiff_t>(i), v << 1);
+    flags_.push_back(v << 1);
     ++size_;
-    return {i, true};
+    return true;
   }
-  if ((flags_[i] & 1) == 0) return {i, false};
-  flags_[i] &= ~1;
+  const size_t i = lower(v);
+  if (i < flags_.size() && (flags_[i] >> 1) == v) {
+    if ((flags_[i] & 1) == 0) return false;
+    flags_[i] &= ~1;
+    ++size_;
+    return true;
+  }
+  auto s = std::lower_bound(side_.begin(), side_.end(), v);
+  if (s != side_.end() && *s == v) return false;
+  side_.insert(s, v);
   ++size_;
-  return {i, true};
+  if (side_full()) merge_side();
+  return true;
 }
 
 bool VarSet::contains(int v) const {
   const size_t i = lower(v);
-  return i < flags_.size() && flags_[i] == (v << 1);
+  if (i < flags_.size() && flags_[i] == (v << 1)) return true;
+  return std::binary_search(side_.begin(), side_.end(), v);
 }
 
 bool VarSet::erase(int v) {
   const size_t i = lower(v);
-  if (i == flags_.size() || flags_[i] != (v << 1)) return false;
-  flags_[i] |= 1;
+  if (i < flags_.size() && flags_[i] == (v << 1)) {
+    flags_[i] |= 1;
+    --size_;
+    compact();
+    return true;
+  }
+  auto s = std::lower_bound(side_.begin(), side_.end(), v);
+  if (s == side_.end() || *s != v) return false;
+  side_.erase(s);
   --size_;
-  compact();
   return true;
 }
 
+void VarSet::merge_side() const {
+  if (side_.empty()) return;
+  std::ptrdiff_t i = static_cast<std::ptrdiff_t>(flags_.size()) - 1;
+  std::ptrdiff_t j = static_cast<std::ptrdiff_t>(side_.size()) - 1;
+  reserve_for(flags_, flags_.size() + side_.size());
+  flags_.resize(flags_.size() + side_.size());
+  std::ptrdiff_t w = static_cast<std::ptrdiff_t>(flags_.size());
+  while (j >= 0) {
+    const int v = side_[static_cast<size_t>(j)];
+    if (i >= 0 && (flags_[static_cast<size_t>(i)] >> 1) > v) {
+      flags_[static_cast<size_t>(--w)] = flags_[static_cast<size_t>(i--)];
+    } else {
+      flags_[static_cast<size_t>(--w)] = v << 1;
+      --j;
+    }
+  }
+  side_.clear();
+}
+
 void VarSet::compact() {
-  if (size_ * 4 >= flags_.size()) return;
+  if ((size_ - side_.size()) * 4 >= flags_.size()) return;
   drop_dead();
 }
 
@@ -56,6 +90,14 @@ void VarSet::drop_dead() {
 // of rows shares) costs no walk over the whole column.
 void VarSet::insert(const VarSet& other) {
   if (&other == this || other.empty()) return;
+  // A few rows go in one by one, each into the side vector at worst; a
+  // longer set is merged in one pass.
+  if (other.size() <= 4) {
+    for (int v : other) insert(v);
+    return;
+  }
+  merge_side();
+  other.merge_side();
   size_t added = 0;
   for (VarFlag f : other.flags_) {
     if ((f & 1) != 0) continue;

@@ -1,7 +1,11 @@
 // Sorted sets of simplex variables. VarSet defers removals: an erase only
 // marks the slot, and the vector is rebuilt once three quarters of the slots
-// are dead; the tableau's columns change on every pivot. VarSparseSet is a
-// plain ascending vector.
+// are dead; the tableau's columns change on every pivot. It defers
+// insertions below its largest element too: they wait in a short sorted
+// side vector (about the square root of the main one's length) that is
+// merged in when it fills up or when the set is walked, so that a long
+// column gaining a row in its middle on every pivot moves a short tail, not
+// the whole column. VarSparseSet is a plain ascending vector.
 #ifndef SMTSOLVER_LA_VARSET_H
 #define SMTSOLVER_LA_VARSET_H
 
@@ -43,28 +47,44 @@ class VarSet {
     const VarFlag* e_;
   };
 
-  std::pair<size_t, bool> insert(int v);
+  // True when v was not in the set.
+  bool insert(int v);
   void insert(const VarSet& other);
   bool erase(int v);
   void compact();
   bool contains(int v) const;
   size_t size() const { return size_; }
-  size_t slots() const { return flags_.size(); }
+  size_t slots() const { return flags_.size() + side_.size(); }
   bool empty() const { return size_ == 0; }
   void clear() {
     flags_.clear();
+    side_.clear();
     size_ = 0;
   }
-  iterator begin() const { return iterator(flags_.data(), flags_.data() + flags_.size()); }
+  // Walking the set merges the deferred insertions first: an iterator stays
+  // valid until the set changes.
+  iterator begin() const {
+    merge_side();
+    return iterator(flags_.data(), flags_.data() + flags_.size());
+  }
   iterator end() const {
+    merge_side();
     return iterator(flags_.data() + flags_.size(), flags_.data() + flags_.size());
   }
 
  private:
   size_t lower(int v) const;
   void drop_dead();
+  // Merges the side vector into the main one, both ascending, from the back.
+  void merge_side() const;
+  bool side_full() const {
+    return side_.size() >= 8 && side_.size() * side_.size() >= flags_.size();
+  }
 
-  std::vector<VarFlag> flags_;
+  // Mutable for the merge a walk makes; the set's contents never change.
+  mutable std::vector<VarFlag> flags_;
+  // Live variables absent from flags_, ascending.
+  mutable std::vector<int> side_;
   size_t size_ = 0;
 };
 

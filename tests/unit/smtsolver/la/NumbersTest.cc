@@ -147,10 +147,9 @@ TEST(VarContainersTest, VarSetLazyErase) {
   EXPECT_TRUE(s.erase(5));
   EXPECT_EQ(s.slots(), 4u);
   EXPECT_EQ(s.size(), 3u);
-  auto r = s.insert(5);
-  EXPECT_TRUE(r.second);
+  EXPECT_TRUE(s.insert(5));
   EXPECT_EQ(s.size(), 4u);
-  EXPECT_FALSE(s.insert(5).second);
+  EXPECT_FALSE(s.insert(5));
   VarSet one;
   one.insert(5);
   one.erase(5);
@@ -341,6 +340,55 @@ TEST(VarContainersTest, InPlaceSetUnionMatchesStdSet) {
     EXPECT_EQ(std::vector<int>(a.begin(), a.end()), std::vector<int>(expect.begin(), expect.end()));
     EXPECT_EQ(a.size(), expect.size());
     for (int x = 0; x < 30; ++x) EXPECT_EQ(a.contains(x), expect.count(x) != 0);
+  }
+}
+
+// Long sets under random insertions, erasures and walks, against std::set:
+// insertions below the largest element wait in the side vector, which fills
+// up and is merged in, or is merged by a walk or a union.
+TEST(VarContainersTest, DeferredInsertionsMatchStdSet) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    VarSet a;
+    std::set<int> expect;
+    const int range = 50 + static_cast<int>(rng() % 3000);
+    for (int step = 0; step < 4000; ++step) {
+      const int x = static_cast<int>(rng() % static_cast<unsigned>(range));
+      switch (rng() % 8) {
+        case 0:
+        case 1:
+        case 2:
+          EXPECT_EQ(a.insert(x), expect.insert(x).second);
+          break;
+        case 3:
+        case 4:
+          EXPECT_EQ(a.erase(x), expect.erase(x) != 0);
+          break;
+        case 5:
+          EXPECT_EQ(a.contains(x), expect.count(x) != 0);
+          break;
+        case 6: {
+          VarSet b;
+          std::set<int> more;
+          for (int i = static_cast<int>(rng() % 12); i > 0; --i) {
+            const int y = static_cast<int>(rng() % static_cast<unsigned>(range));
+            b.insert(y);
+            more.insert(y);
+          }
+          a.insert(b);
+          expect.insert(more.begin(), more.end());
+          break;
+        }
+        default:
+          if (rng() % 50 == 0) {
+            ASSERT_EQ(std::vector<int>(a.begin(), a.end()),
+                      std::vector<int>(expect.begin(), expect.end()))
+                << "round " << round << " step " << step;
+          }
+      }
+      ASSERT_EQ(a.size(), expect.size()) << "round " << round << " step " << step;
+    }
+    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), std::vector<int>(expect.begin(), expect.end()));
   }
 }
 
