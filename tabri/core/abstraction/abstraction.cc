@@ -1,0 +1,139 @@
+#include "tabri/core/abstraction/abstraction.h"
+
+#include <cstring>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptTable.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "tabri/core/qe/qeOpt.h"
+#include "tabri/core/qe/utils/qeTimers.h"
+#include "tabri/core/utils/tabriLog.h"
+
+namespace {
+
+const Opts_EnumRec kEngines[] = {{"brox", ABS_ENGINE_BROX},
+                                 {"bdd", ABS_ENGINE_BDD},
+                                 {"hybrid", ABS_ENGINE_HYBRID},
+                                 {"structural", ABS_ENGINE_STRUCTURAL}};
+
+// clang-format off
+#define ABSTRACTION_OPTIONS(X) \
+  X(ENUM, kOptEngine, ABSTRACTION_OPT_ENGINE, "brox", true, kEngines, NONE, NONE, NONE, NONE, NONE, NONE) \
+  X(BOOL, kOptExprAsName, ABSTRACTION_OPT_EXPR_AS_NAME, false, true, NONE, NONE, NONE, NONE, NONE, NONE, NONE)
+// clang-format on
+
+OPT_TABLE_DECLARE(ABSTRACTION_OPTIONS)
+const OptRow kRows[] = OPT_TABLE_ROWS(ABSTRACTION_OPTIONS);
+
+const char* const kTypeNames[] = {"brox", "bool", "bdd", "bddarray", "structural"};
+const char* const kOutputNames[] = {nullptr, "sexp", "boolsexp", "bdd"};
+
+}  // namespace
+
+void abstraction_init_opts(OptsHandler_ptr opts) {
+  OptTable_register(opts, kRows, OPT_COUNT_OF(kRows), nullptr);
+}
+
+void abstraction_quit_opts(OptsHandler_ptr opts) {
+  OptTable_unregister(opts, kRows, OPT_COUNT_OF(kRows));
+}
+
+void Abstraction_init(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Initializing the Abstraction package...\n");
+  abstraction_init_opts(node_env_options(env));
+  Qe_utils_init_timer(env, ABSTRACTION_TIMER_MAKE);
+}
+
+void Abstraction_quit(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Quitting the Abstraction package...\n");
+  abstraction_quit_opts(node_env_options(env));
+  Qe_utils_quit_timer(env, ABSTRACTION_TIMER_MAKE);
+}
+
+void AbsBmc_init(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Initializing the AbsBmc package...\n");
+}
+
+void AbsBmc_quit(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Quitting the AbsBmc package...\n");
+}
+
+AbstractionOpts* Abstraction_get_default(AbstractionOpts* out, KorvuEnv_ptr env) {
+  out->engine = ABS_ENGINE_BROX;
+  out->brox = QeBroxOptions{QE_BROX_FM, false, false, false};
+  out->hybrid = Qe_Hybrid_get_default();
+  Qe_Structural_get_default(&out->structural, node_env_options(env));
+  return out;
+}
+
+AbstractionOpts* Abstraction_get_opts(AbstractionOpts* out, OptsHandler_ptr opts) {
+  out->engine = OptsHandler_get_enum_option_value(opts, ABSTRACTION_OPT_ENGINE);
+  out->brox = Qe_Brox_get_opts(opts);
+  out->hybrid = Qe_Hybrid_get_opts(opts);
+  Qe_Structural_get_opts(&out->structural, opts);
+  return out;
+}
+
+void Abstraction_read_opts(AbstractionOpts* opts, int type, bool dagostino, bool threshold,
+                           int threshold_value, bool backjumping) {
+  switch (type) {
+    case ABS_TYPE_BROX:
+      opts->engine = ABS_ENGINE_BROX;
+      return;
+    case ABS_TYPE_BOOL:
+      opts->engine = ABS_ENGINE_BDD;
+      return;
+    case ABS_TYPE_BDD:
+      opts->engine = ABS_ENGINE_HYBRID;
+      opts->hybrid.partitioning = false;
+      opts->hybrid.dagostino = false;
+      opts->hybrid.threshold_enabled = false;
+      opts->hybrid.backjumping = false;
+      return;
+    case ABS_TYPE_BDDARRAY:
+      opts->engine = ABS_ENGINE_HYBRID;
+      opts->hybrid.partitioning = true;
+      opts->hybrid.dagostino = dagostino;
+      opts->hybrid.threshold_enabled = threshold;
+      opts->hybrid.threshold_value = threshold_value;
+      opts->hybrid.backjumping = backjumping;
+      return;
+    case ABS_TYPE_STRUCTURAL:
+      opts->engine = ABS_ENGINE_STRUCTURAL;
+      return;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+void AbsConfigOpts_invalidate(AbsConfigOpts* opts) {
+  *opts = AbsConfigOpts{-1, -1, -1, -1, -1, -1, -1};
+}
+
+int AbsType_str_to_enum(const char* text) {
+  for (int i = 0; i < OPT_COUNT_OF(kTypeNames); ++i) {
+    if (strcmp(text, kTypeNames[i]) == 0) return i;
+  }
+  return -1;
+}
+
+const char* AbsType_enum_to_str(int type) {
+  return type >= 0 && type < OPT_COUNT_OF(kTypeNames) ? kTypeNames[type] : nullptr;
+}
+
+int AbsOutput_str_to_enum(const char* text) {
+  for (int i = 1; i < OPT_COUNT_OF(kOutputNames); ++i) {
+    if (strcmp(text, kOutputNames[i]) == 0) return i;
+  }
+  return ABS_OUTPUT_NONE;
+}
+
+const char* AbsOutput_enum_to_str(int output) {
+  return output > 0 && output < OPT_COUNT_OF(kOutputNames) ? kOutputNames[output] : nullptr;
+}
+
+void Abstraction_print_benchmark(KorvuEnv_ptr env, FILE* file) {
+  Qe_utils_print_timer(env, ABSTRACTION_TIMER_MAKE, file);
+}
