@@ -6,7 +6,9 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptTable.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/qeTimers.h"
 #include "tabri/core/utils/tabriLog.h"
@@ -42,6 +44,7 @@ void abstraction_quit_opts(OptsHandler_ptr opts) {
 
 void Abstraction_init(KorvuEnv_ptr env) {
   tabri_log_verbose(env, "Initializing the Abstraction package...\n");
+  KorvuEnv_set_value(env, ABSTRACTION_MGR, AbstractionMgr_create(env));
   abstraction_init_opts(node_env_options(env));
   Qe_utils_init_timer(env, ABSTRACTION_TIMER_MAKE);
 }
@@ -50,6 +53,12 @@ void Abstraction_quit(KorvuEnv_ptr env) {
   tabri_log_verbose(env, "Quitting the Abstraction package...\n");
   abstraction_quit_opts(node_env_options(env));
   Qe_utils_quit_timer(env, ABSTRACTION_TIMER_MAKE);
+  AbstractionMgr_destroy(
+      static_cast<AbstractionMgr_ptr>(KorvuEnv_remove_value(env, ABSTRACTION_MGR)));
+}
+
+AbstractionMgr_ptr Abstraction_get_mgr(KorvuEnv_ptr env) {
+  return static_cast<AbstractionMgr_ptr>(KorvuEnv_get_value(env, ABSTRACTION_MGR));
 }
 
 void AbsBmc_init(KorvuEnv_ptr env) {
@@ -106,6 +115,104 @@ void Abstraction_read_opts(AbstractionOpts* opts, int type, bool dagostino, bool
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+int Abstraction_configure(KorvuEnv_ptr env, const AbsConfigOpts* config) {
+  OptsHandler_ptr opts = node_env_options(env);
+  AbstractionMgr_ptr mgr = Abstraction_get_mgr(env);
+  if (config->type >= ABS_TYPE_BROX && config->type <= ABS_TYPE_STRUCTURAL) {
+    const int engines[] = {ABS_ENGINE_BROX, ABS_ENGINE_BDD, ABS_ENGINE_HYBRID, ABS_ENGINE_HYBRID,
+                           ABS_ENGINE_STRUCTURAL};
+    OptTable_set_enum_by_code(opts, ABSTRACTION_OPT_ENGINE, kEngines, OPT_COUNT_OF(kEngines),
+                              engines[config->type]);
+    if (config->type == ABS_TYPE_BDD || config->type == ABS_TYPE_BDDARRAY) {
+      OptsHandler_set_bool_option_value(opts, QE_OPT_HYBRID_PARTITIONING,
+                                        config->type == ABS_TYPE_BDDARRAY);
+    }
+    AbstractionMgr_set_input_mask(
+        mgr, config->type == ABS_TYPE_BOOL ? ABSTRACTION_MASK_BDD_FSM : ABSTRACTION_MASK_SEXP_FSM);
+  }
+  if (config->dagostino >= 0) {
+    OptsHandler_set_bool_option_value(opts, QE_OPT_HYBRID_DAGOSTINO, config->dagostino == 1);
+  }
+  if (config->threshold >= 0) {
+    OptsHandler_set_bool_option_value(opts, QE_OPT_HYBRID_THRESHOLD, config->threshold > 0);
+    if (config->threshold > 0) {
+      OptsHandler_set_int_option_value(opts, QE_OPT_HYBRID_THRESHOLD_VALUE, config->threshold);
+    }
+  }
+  if (config->backjumping >= 0) {
+    OptsHandler_set_bool_option_value(opts, QE_OPT_HYBRID_BACKJUMPING, config->backjumping == 1);
+  }
+  unsigned mask = AbstractionMgr_get_output_mask(mgr);
+  const struct {
+    int field;
+    unsigned bit;
+  } outputs[] = {{config->bdd_output, ABSTRACTION_MASK_BDD_FSM},
+                 {config->sexp_output, ABSTRACTION_MASK_SEXP_FSM},
+                 {config->boolsexp_output, ABSTRACTION_MASK_BOOL_FSM}};
+  for (const auto& o : outputs) {
+    if (o.field < 0) continue;
+    mask = o.field == 1 ? (mask | o.bit) : (mask & ~o.bit);
+  }
+  AbstractionMgr_set_output_mask(mgr, mask);
+  return 0;
+}
+
+int Abstraction_print_config(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  AbstractionMgr_ptr mgr = Abstraction_get_mgr(env);
+  const QeHybridOptions hybrid = Qe_Hybrid_get_opts(opts);
+  const char* type = nullptr;
+  switch (OptsHandler_get_enum_option_value(opts, ABSTRACTION_OPT_ENGINE)) {
+    case ABS_ENGINE_BROX:
+      type = "brox";
+      break;
+    case ABS_ENGINE_BDD:
+      type = "bool";
+      break;
+    case ABS_ENGINE_HYBRID:
+      type = hybrid.partitioning ? "bddarray" : "bdd";
+      break;
+    case ABS_ENGINE_STRUCTURAL:
+      type = "structural";
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  const char* input = nullptr;
+  switch (AbstractionMgr_get_input_mask(mgr)) {
+    case ABSTRACTION_MASK_BOOL_FSM:
+      input = "boolsexp";
+      break;
+    case ABSTRACTION_MASK_SEXP_FSM:
+      input = "sexp";
+      break;
+    case ABSTRACTION_MASK_BDD_FSM:
+      input = "bdd";
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  const unsigned output = AbstractionMgr_get_output_mask(mgr);
+  auto on_off = [](bool on) { return on ? "on" : "off"; };
+  StreamMgr_print_output(streams, "Type: %s\n", type);
+  StreamMgr_print_output(streams, "Input: %s\n", input);
+  StreamMgr_print_output(streams, "Output:\n");
+  StreamMgr_print_output(streams, "  %s : %s \n", "bdd", on_off(output & ABSTRACTION_MASK_BDD_FSM));
+  StreamMgr_print_output(streams, "  %s : %s\n", "sexp",
+                         on_off(output & ABSTRACTION_MASK_SEXP_FSM));
+  StreamMgr_print_output(streams, "  %s : %s\n", "boolsexp",
+                         on_off(output & ABSTRACTION_MASK_BOOL_FSM));
+  StreamMgr_print_output(streams, "D'Agostino optimization: %s\n", on_off(hybrid.dagostino));
+  if (hybrid.threshold_enabled) {
+    StreamMgr_print_output(streams, "Threshold: %s (limit = %d)\n", "on", hybrid.threshold_value);
+  } else {
+    StreamMgr_print_output(streams, "Threshold: %s\n", "off");
+  }
+  StreamMgr_print_output(streams, "Backjumping: %s\n", on_off(hybrid.backjumping));
+  return 0;
 }
 
 void AbsConfigOpts_invalidate(AbsConfigOpts* opts) {

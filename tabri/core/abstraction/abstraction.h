@@ -81,6 +81,18 @@ AbstractionOpts* Abstraction_get_opts(AbstractionOpts* out, OptsHandler_ptr opts
 void Abstraction_read_opts(AbstractionOpts* opts, int type, bool dagostino, bool threshold,
                            int threshold_value, bool backjumping);
 
+typedef struct AbstractionMgr_TAG* AbstractionMgr_ptr;
+// The environment's manager, kept from Abstraction_init to Abstraction_quit.
+AbstractionMgr_ptr Abstraction_get_mgr(KorvuEnv_ptr env);
+
+// Changes the engine options and the manager's masks as the request says:
+// a type outside the table leaves the engine and the input mask; each
+// other field acts only when not negative, and the output mask is stored
+// back in any case. Returns 0.
+int Abstraction_configure(KorvuEnv_ptr env, const AbsConfigOpts* config);
+// The configuration summary on the output stream; 0.
+int Abstraction_print_config(KorvuEnv_ptr env);
+
 void AbsConfigOpts_invalidate(AbsConfigOpts* opts);
 
 // -1 (AbsType) or 0 (AbsOutput) for an unknown text; null for an unknown
