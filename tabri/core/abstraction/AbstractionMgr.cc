@@ -4,7 +4,16 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbCache.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/utils/array.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -42,6 +51,7 @@ struct AbstractionMgr_TAG {
   BiMap_ptr predicates;
   BiMap_ptr mirrors;
   hash_ptr expression_cache;
+  bool made;
 };
 
 namespace {
@@ -81,7 +91,66 @@ void drop_cache(AbstractionMgr_ptr self) {
   self->expression_cache = nullptr;
 }
 
+void unmake_output(AbstractionMgr_ptr self) {
+  KorvuEnv_ptr abs = self->abstract;
+  const unsigned mask = self->output_mask;
+  if ((mask & ABSTRACTION_MASK_BOOL_FSM) && KorvuEnv_has_value(abs, ENV_BOOL_FSM)) {
+    BoolSexpFsm_destroy(static_cast<BoolSexpFsm_ptr>(KorvuEnv_remove_value(abs, ENV_BOOL_FSM)));
+  }
+  if ((mask & ABSTRACTION_MASK_SEXP_FSM) && KorvuEnv_has_value(abs, ENV_SEXP_FSM)) {
+    SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(abs, ENV_SEXP_FSM)));
+  }
+  if ((mask & (ABSTRACTION_MASK_SEXP_FSM | ABSTRACTION_MASK_BOOL_FSM)) &&
+      KorvuEnv_has_value(abs, ENV_FLAT_HIERARCHY)) {
+    FlatHierarchy_destroy(
+        static_cast<FlatHierarchy_ptr>(KorvuEnv_remove_value(abs, ENV_FLAT_HIERARCHY)));
+    CompileFlatten_quit_flattener(abs);
+  }
+  if ((mask & ABSTRACTION_MASK_BDD_FSM) && KorvuEnv_has_value(abs, ENV_BDD_FSM)) {
+    BddFsm_destroy(static_cast<BddFsm_ptr>(KorvuEnv_remove_value(abs, ENV_BDD_FSM)));
+  }
+}
+
+// The flat hierarchy and s-expression machines over the abstract BDD
+// machine's expressions.
+void make_sexp_output(AbstractionMgr_ptr self, BddFsm_ptr fsm) {
+  KorvuEnv_ptr abs = self->abstract;
+  SymbTable_ptr st = symb_table(abs);
+  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(abs, ENV_BDD_ENCODER));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  CompileFlatten_init_flattener(abs);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  array_t* layers = SymbTable_get_class_layer_names(st, MODEL_LAYERS_CLASS);
+  for (int i = 0; i < array_n(layers); ++i) {
+    SymbLayer_ptr layer = SymbTable_get_layer(st, array_fetch(const char*, layers, i));
+    SymbLayerIter iter;
+    SymbLayer_gen_iter(layer, &iter, STT_VAR);
+    for (; !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
+      FlatHierarchy_add_var(fh, SymbLayer_iter_get_symbol(layer, &iter));
+    }
+  }
+  auto expr_of = [&](bdd_ptr b) {
+    node_ptr e = BddEnc_bdd_to_expr(enc, b);
+    bdd_free(dd, b);
+    return e;
+  };
+  FlatHierarchy_set_init(fh, expr_of(BddFsm_get_init(fsm)));
+  FlatHierarchy_set_invar(fh, expr_of(BddFsm_get_state_constraints(fsm)));
+  FlatHierarchy_set_input(fh, expr_of(BddFsm_get_input_constraints(fsm)));
+  FlatHierarchy_set_trans(fh, expr_of(BddFsm_get_monolithic_trans_bdd(fsm)));
+  if (self->output_mask & ABSTRACTION_MASK_SEXP_FSM) {
+    KorvuEnv_set_value(abs, ENV_SEXP_FSM, SexpFsm_create(fh, FlatHierarchy_get_vars(fh)));
+  }
+  if (self->output_mask & ABSTRACTION_MASK_BOOL_FSM) {
+    SymbLayer_ptr det = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
+    KorvuEnv_set_value(abs, ENV_BOOL_FSM,
+                       BoolSexpFsm_create(fh, FlatHierarchy_get_vars(fh), enc, det));
+  }
+  KorvuEnv_set_value(abs, ENV_FLAT_HIERARCHY, fh);
+}
+
 void add_predicate(AbstractionMgr_ptr self, node_ptr p, const char* name, bool input) {
+  if (self->made) AbstractionMgr_unmake(self);
   node_ptr var = abstraction_make_fresh_symbol(symb_table(self->abstract), name);
   SymbType_ptr type = SymbType_create(self->abstract, SYMB_TYPE_BOOLEAN, nullptr);
   if (input) {
@@ -134,6 +203,7 @@ AbstractionMgr_ptr AbstractionMgr_create(KorvuEnv_ptr concrete) {
 }
 
 void AbstractionMgr_destroy(AbstractionMgr_ptr self) {
+  if (self->made) unmake_output(self);
   drop_cache(self);
   BiMap_destroy(self->mirrors);
   BiMap_destroy(self->predicates);
@@ -214,6 +284,7 @@ bool AbstractionMgr_has_mirror(AbstractionMgr_ptr self, node_ptr x) {
 }
 
 void AbstractionMgr_add_mirror(AbstractionMgr_ptr self, node_ptr m) {
+  if (self->made) AbstractionMgr_unmake(self);
   SymbTable_ptr cst = symb_table(self->concrete);
   const bool is_bit = node_get_type(m) == BIT;
   node_ptr scalar = is_bit ? BoolEnc_get_scalar_var_from_bit(bool_encoder(self->concrete), m) : m;
@@ -245,4 +316,56 @@ void AbstractionMgr_add_mirror(AbstractionMgr_ptr self, node_ptr m) {
 node_ptr AbstractionMgr_get_abstract_variable(AbstractionMgr_ptr self, node_ptr x) {
   if (BiMap_domain_contains(self->predicates, x)) return BiMap_get(self->predicates, x);
   return BiMap_domain_contains(self->mirrors, x) ? BiMap_get(self->mirrors, x) : nullptr;
+}
+
+bool AbstractionMgr_has_been_made(AbstractionMgr_ptr self) {
+  return self->made;
+}
+
+int AbstractionMgr_make(AbstractionMgr_ptr self, const AbstractionOpts* opts) {
+  return AbstractionMgr_make_from_fsm(
+      self, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(self->concrete, ENV_SEXP_FSM)),
+      static_cast<BddFsm_ptr>(KorvuEnv_get_value(self->concrete, ENV_BDD_FSM)), opts);
+}
+
+int AbstractionMgr_make_from_fsm(AbstractionMgr_ptr self, SexpFsm_ptr sexp, BddFsm_ptr bdd,
+                                 const AbstractionOpts* opts) {
+  if (self->input_mask != ABSTRACTION_MASK_BDD_FSM &&
+      self->input_mask != ABSTRACTION_MASK_SEXP_FSM) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  KorvuEnv_ptr abs = self->abstract;
+  if (self->current_layer != nullptr) {
+    const char* name = SymbLayer_get_name(self->current_layer);
+    for (const char* key : {ENV_BOOL_ENCODER, ENV_BE_ENCODER, ENV_BDD_ENCODER}) {
+      BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(abs, key)), name);
+    }
+    BaseEnc_commit_layer(BASE_ENC(Brox_get_brox_encoding(abs)), name);
+    TraceMgr_register_layer(TRACE_MGR(KorvuEnv_get_value(abs, ENV_TRACE_MGR)), name);
+    self->current_layer = nullptr;
+  }
+  BddFsm_ptr fsm =
+      self->input_mask == ABSTRACTION_MASK_BDD_FSM
+          ? Abstraction_overapprox_bddfsm_from_bddfsm(self->concrete, abs, self->predicates,
+                                                      BiMap_domain(self->mirrors), bdd, opts)
+          : Abstraction_overapprox_bddfsm_from_sexpfsm(self->concrete, abs, self->predicates,
+                                                       BiMap_domain(self->mirrors), sexp, opts);
+  if (self->output_mask & (ABSTRACTION_MASK_SEXP_FSM | ABSTRACTION_MASK_BOOL_FSM)) {
+    make_sexp_output(self, fsm);
+  }
+  // A machine not kept is not needed once the other outputs exist.
+  if (self->output_mask & ABSTRACTION_MASK_BDD_FSM) {
+    KorvuEnv_set_value(abs, ENV_BDD_FSM, fsm);
+  } else {
+    BddFsm_destroy(fsm);
+  }
+  self->made = true;
+  return 0;
+}
+
+int AbstractionMgr_unmake(AbstractionMgr_ptr self) {
+  unmake_output(self);
+  create_abstract_layer(self);
+  self->made = false;
+  return 0;
 }

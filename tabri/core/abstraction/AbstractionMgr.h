@@ -21,6 +21,9 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct AbstractionMgr_TAG* AbstractionMgr_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+struct AbstractionOpts;
 
 // Input mask: the kind of concrete model abstracted. Output mask: a bit set
 // of the abstract models built.
@@ -61,5 +64,20 @@ bool AbstractionMgr_has_mirror(AbstractionMgr_ptr self, node_ptr x);
 void AbstractionMgr_add_mirror(AbstractionMgr_ptr self, node_ptr m);
 // The abstract variable of a predicate or mirror, or null.
 node_ptr AbstractionMgr_get_abstract_variable(AbstractionMgr_ptr self, node_ptr x);
+
+// Making the abstraction: the current layer is committed to the abstract
+// encodings and the configured engine abstracts the concrete machine of
+// the input mask (the environment's own ones for AbstractionMgr_make). The
+// abstract machines of the output mask are installed in the abstract
+// environment: its BDD machine, and a flat hierarchy with its s-expression
+// and Boolean s-expression machines. Predicates and mirrors added while
+// made first unmake the abstraction. 0; an engine's refusal or failure
+// comes back through the error manager with nothing made.
+int AbstractionMgr_make(AbstractionMgr_ptr self, const AbstractionOpts* opts);
+int AbstractionMgr_make_from_fsm(AbstractionMgr_ptr self, SexpFsm_ptr sexp, BddFsm_ptr bdd,
+                                 const AbstractionOpts* opts);
+// Removes the abstract machines and opens the next abstract layer; 0.
+int AbstractionMgr_unmake(AbstractionMgr_ptr self);
+bool AbstractionMgr_has_been_made(AbstractionMgr_ptr self);
 
 #endif

@@ -8,7 +8,9 @@
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
+#include "tabri/core/abstraction/brox/brox.h"
 #include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/qeTimers.h"
 #include "tabri/core/utils/tabriLog.h"
@@ -32,7 +34,49 @@ const OptRow kRows[] = OPT_TABLE_ROWS(ABSTRACTION_OPTIONS);
 const char* const kTypeNames[] = {"brox", "bool", "bdd", "bddarray", "structural"};
 const char* const kOutputNames[] = {nullptr, "sexp", "boolsexp", "bdd"};
 
+[[noreturn]] void refuse(KorvuEnv_ptr env, int engine, const char* machine) {
+  const char* name = engine >= 0 && engine < OPT_COUNT_OF(kEngines) ? kEngines[engine].v : "?";
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: abstraction engine \"%s\" cannot abstract %s machines\n", name,
+                        machine);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+// The engine's work between a start and a stop of the make timer, which
+// stops also when the engine fails.
+template <typename Work>
+BddFsm_ptr timed(KorvuEnv_ptr env, Work&& work) {
+  Qe_utils_start_timer(env, ABSTRACTION_TIMER_MAKE);
+  BddFsm_ptr fsm = nullptr;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { fsm = work(); });
+  Qe_utils_stop_timer(env, ABSTRACTION_TIMER_MAKE);
+  if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  return fsm;
+}
+
 }  // namespace
+
+BddFsm_ptr Abstraction_overapprox_bddfsm_from_sexpfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                                      BiMap_ptr predicates, NodeList_ptr mirrors,
+                                                      SexpFsm_ptr fsm,
+                                                      const AbstractionOpts* opts) {
+  if (opts->engine != ABS_ENGINE_BROX) refuse(concrete, opts->engine, "s-expression");
+  if (fsm == nullptr) {
+    StreamMgr_print_error(node_env_streams(concrete),
+                          "Error: the model must be built before it is abstracted\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
+  }
+  return timed(concrete, [&] {
+    return Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(opts->brox, concrete, abstract,
+                                                           predicates, mirrors, fsm);
+  });
+}
+
+BddFsm_ptr Abstraction_overapprox_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr, BiMap_ptr,
+                                                     NodeList_ptr, BddFsm_ptr,
+                                                     const AbstractionOpts* opts) {
+  refuse(concrete, opts->engine, "BDD");
+}
 
 void abstraction_init_opts(OptsHandler_ptr opts) {
   OptTable_register(opts, kRows, OPT_COUNT_OF(kRows), nullptr);

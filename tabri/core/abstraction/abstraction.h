@@ -102,6 +102,22 @@ const char* AbsType_enum_to_str(int type);
 int AbsOutput_str_to_enum(const char* text);
 const char* AbsOutput_enum_to_str(int output);
 
+typedef struct BiMap_TAG* BiMap_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+
+// An abstract machine of the abstract environment (the caller's) that
+// over-approximates the concrete one, by the engine of opts, under the
+// make timer. An engine with no abstraction of that kind of machine is
+// refused with a message naming it, through the error manager.
+BddFsm_ptr Abstraction_overapprox_bddfsm_from_sexpfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                                      BiMap_ptr predicates, NodeList_ptr mirrors,
+                                                      SexpFsm_ptr fsm, const AbstractionOpts* opts);
+BddFsm_ptr Abstraction_overapprox_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                                     BiMap_ptr predicates, NodeList_ptr mirrors,
+                                                     BddFsm_ptr fsm, const AbstractionOpts* opts);
+
 // "<model file base name> # <milliseconds>" of the make timer.
 void Abstraction_print_benchmark(KorvuEnv_ptr env, FILE* file);
 
