@@ -22,6 +22,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/qe/qeKinds.h"
 
 namespace {
 
@@ -41,19 +42,7 @@ BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
 }
 
 bool is_constant_kind(int kind) {
-  switch (kind) {
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return true;
-    default:
-      return false;
-  }
+  return kind == FALSE || kind == TRUE || qe_kind_is_number(kind);
 }
 
 // A failure node carries its message and kind, not subexpressions.
