@@ -1,5 +1,6 @@
 #include "tabri/core/tabri.h"
 
+#include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/aig/aig.h"
 #include "tabri/core/automata/automata.h"
 #include "tabri/core/compile/TabriCompile.h"
@@ -49,6 +50,8 @@ const Package kPackages[] = {
     {ICoiMc_init, ICoiMc_quit},
     {Ic3_init, Ic3_quit},
     {Qe_init, Qe_quit},
+    {AbsBmc_init, AbsBmc_quit},
+    {Abstraction_init, Abstraction_quit},
     {Reqan_init, Reqan_quit},
     {Simp_init, Simp_quit},
     {SugarKorvu_Init, SugarKorvu_Quit},

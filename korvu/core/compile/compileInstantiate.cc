@@ -585,7 +585,8 @@ static void compile_instantiate_by_name(const Inst& in, node_ptr module_name, no
         break;
       case PRED: {
         node_ptr pname = CompileFlatten_concat_contexts(in.env, context, car(x));
-        if (!FlatHierarchy_add_property_name(in.fh, pname))
+        // An unnamed predicate has no name to clash with.
+        if (car(x) != nullptr && !FlatHierarchy_add_property_name(in.fh, pname))
           ErrorMgr_error_redefining(in.errmgr, pname);
         FlatHierarchy_add_pred(
             in.fh, NodeMgr_find_node(in.nmgr, PRED,

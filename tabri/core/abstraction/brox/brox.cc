@@ -1,0 +1,240 @@
+#include "tabri/core/abstraction/brox/brox.h"
+
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/bdd/FairnessList.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/utils/BiMap.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/abstraction/abstractionUtils.h"
+#include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/qe/qe.h"
+#include "tabri/core/qe/utils/qeTimers.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+
+namespace {
+
+struct Ctx {
+  KorvuEnv_ptr concrete;
+  KorvuEnv_ptr abstract;
+  BiMap_ptr predicates;
+  BroxEnc_ptr enc;
+  SymbLayer_ptr layer;
+  Set_t current;  // the concrete copies of the abstraction variables
+  Set_t next;     // and their next-state copies
+};
+
+SymbTable_ptr symb_table(KorvuEnv_ptr env) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+}
+ExprMgr_ptr exprs(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+BddEnc_ptr bdd_encoder(KorvuEnv_ptr env) {
+  return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+}
+BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
+  return static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+}
+node_ptr next_of(KorvuEnv_ptr env, node_ptr var) {
+  return NodeMgr_find_node(node_env_node_mgr(env), NEXT, var, nullptr);
+}
+
+void init(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates,
+          NodeList_ptr mirrors) {
+  *c = Ctx{concrete, abstract, predicates, nullptr, nullptr, Set_MakeEmpty(), Set_MakeEmpty()};
+  SymbTable_ptr st = symb_table(concrete);
+  c->enc = BroxEnc_create(bdd_encoder(concrete), true);
+  abstraction_commit_layer_class(st, MODEL_LAYERS_CLASS, BASE_ENC(c->enc));
+  c->layer = SymbTable_create_layer(st, ABSTRACTION_BROX_LAYER, SYMB_LAYER_POS_TOP);
+  NodeList_ptr abstract_vars = BiMap_codomain(predicates);
+  NODE_LIST_FOREACH(abstract_vars, it) {
+    node_ptr copy = E2E_port_node(abstract, concrete, NodeList_get_elem_at(abstract_vars, it));
+    SymbLayer_declare_state_var(c->layer, copy,
+                                SymbType_create(concrete, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  for (BaseEnc_ptr e :
+       {BASE_ENC(bool_encoder(concrete)), BASE_ENC(bdd_encoder(concrete)), BASE_ENC(c->enc)}) {
+    BaseEnc_commit_layer(e, ABSTRACTION_BROX_LAYER);
+  }
+  auto add = [&](node_ptr var) {
+    c->current = Set_AddMember(c->current, var);
+    c->next = Set_AddMember(c->next, var);
+    node_ptr scalar = node_get_type(var) == BIT
+                          ? BoolEnc_get_scalar_var_from_bit(bool_encoder(concrete), var)
+                          : var;
+    if (SymbTable_is_symbol_state_frozen_var(st, scalar)) {
+      c->next = Set_AddMember(c->next, next_of(concrete, var));
+    }
+  };
+  NODE_LIST_FOREACH(mirrors, it) {
+    add(NodeList_get_elem_at(mirrors, it));
+  }
+  NODE_LIST_FOREACH(abstract_vars, it) {
+    add(E2E_port_node(abstract, concrete, NodeList_get_elem_at(abstract_vars, it)));
+  }
+}
+
+void quit(Ctx* c) {
+  Set_ReleaseSet(c->next);
+  Set_ReleaseSet(c->current);
+  SymbTable_ptr st = symb_table(c->concrete);
+  for (BaseEnc_ptr e : {BASE_ENC(c->enc), BASE_ENC(bdd_encoder(c->concrete)),
+                        BASE_ENC(bool_encoder(c->concrete))}) {
+    BaseEnc_remove_layer(e, ABSTRACTION_BROX_LAYER);
+  }
+  SymbTable_remove_layer(st, c->layer);
+  BroxEnc_destroy(c->enc);
+}
+
+// The conjunction of p <-> a over the predicates, and of its next version.
+node_ptr definitions(const Ctx& c, bool next) {
+  ExprMgr_ptr em = exprs(c.concrete);
+  node_ptr d = ExprMgr_true(em);
+  NodeList_ptr preds = BiMap_domain(c.predicates);
+  NODE_LIST_FOREACH(preds, it) {
+    node_ptr p = NodeList_get_elem_at(preds, it);
+    node_ptr a = E2E_port_node(c.abstract, c.concrete, BiMap_get(c.predicates, p));
+    node_ptr def = ExprMgr_iff(em, p, a);
+    d = ExprMgr_and(em, d, next ? abstraction_make_next(c.concrete, def) : def);
+  }
+  return d;
+}
+
+node_ptr flat(const Ctx& c, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  node_ptr f = Compile_FlattenSexpExpandDefine(symb_table(c.concrete), e, nullptr);
+  return MasterNormalizer_normalize_node(
+      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(c.concrete, ENV_NORMALIZER)), f);
+}
+
+// The variables of f that are not kept, finite scalars as their bits.
+Set_t to_eliminate(const Ctx& c, node_ptr f, Set_t kept) {
+  SymbTable_ptr st = symb_table(c.concrete);
+  BoolEnc_ptr benc = bool_encoder(c.concrete);
+  Set_t vars = qe_get_variables(c.concrete, f);
+  Set_t out = Set_MakeEmpty();
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = static_cast<node_ptr>(Set_GetMember(vars, it));
+    const bool is_next = node_get_type(v) == NEXT;
+    node_ptr base = is_next ? car(v) : v;
+    std::vector<node_ptr> parts{base};
+    if (node_get_type(base) != BIT && SymbTable_is_symbol_var(st, base) &&
+        !SymbTable_is_symbol_bool_var(st, base) && SymbTable_is_var_finite(st, base)) {
+      parts.clear();
+      NodeList_ptr bits = BoolEnc_get_var_bits(benc, base);
+      NODE_LIST_FOREACH(bits, b) {
+        parts.push_back(NodeList_get_elem_at(bits, b));
+      }
+      NodeList_destroy(bits);
+    }
+    for (node_ptr p : parts) {
+      node_ptr w = is_next ? next_of(c.concrete, p) : p;
+      if (!Set_IsMember(kept, w)) out = Set_AddMember(out, w);
+    }
+  }
+  Set_ReleaseSet(vars);
+  return out;
+}
+
+bdd_ptr to_abstract_bdd(const Ctx& c, node_ptr e) {
+  if (e == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(c.concrete), 1);
+  return BddEnc_expr_to_bdd(bdd_encoder(c.abstract), E2E_port_node(c.concrete, c.abstract, e),
+                            nullptr);
+}
+
+bdd_ptr eliminate(const Ctx& c, node_ptr f, Set_t kept, QeBroxOptions settings) {
+  Set_t gone = to_eliminate(c, f, kept);
+  node_ptr result = Qe_Brox_untimed_exist_elim(c.enc, f, gone, settings);
+  Set_ReleaseSet(gone);
+  return to_abstract_bdd(c, result);
+}
+
+bdd_ptr enumerate(const Ctx& c, const std::vector<node_ptr>& assertions, Set_t kept) {
+  BroxEnc_push_backtrack_point(c.enc);
+  for (node_ptr a : assertions) {
+    if (a != nullptr) BroxEnc_assert_expr(c.enc, a);
+  }
+  node_ptr cubes = Qe_Brox_untimed_allsmt(c.enc, kept);
+  BroxEnc_pop_backtrack_point(c.enc);
+  return to_abstract_bdd(c, cubes);
+}
+
+void log(KorvuEnv_ptr env, const char* text) {
+  Logger_vlog(node_env_logger(env), node_env_options(env), 1, "%s", text);
+}
+
+}  // namespace
+
+BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions settings,
+                                                           KorvuEnv_ptr concrete,
+                                                           KorvuEnv_ptr abstract,
+                                                           BiMap_ptr predicates,
+                                                           NodeList_ptr mirrors, SexpFsm_ptr fsm) {
+  if (settings.algorithm < QE_BROX_FM || settings.algorithm > QE_BROX_ALLSMT) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  DDMgr_ptr abs_dd = BddEnc_get_dd_manager(bdd_encoder(abstract));
+  Ctx c;
+  init(&c, concrete, abstract, predicates, mirrors);
+  ExprMgr_ptr em = exprs(concrete);
+  bdd_ptr init_bdd = nullptr;
+  bdd_ptr trans_bdd = nullptr;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(concrete), [&] {
+    node_ptr invar = flat(c, SexpFsm_get_invar(fsm));
+    node_ptr input = flat(c, SexpFsm_get_input(fsm));
+    node_ptr trans = flat(c, SexpFsm_get_trans(fsm));
+    node_ptr init_e = flat(c, SexpFsm_get_init(fsm));
+    node_ptr next_invar = invar == nullptr ? nullptr : abstraction_make_next(concrete, invar);
+    node_ptr d = definitions(c, false);
+    node_ptr d_next = definitions(c, true);
+    if (settings.algorithm == QE_BROX_ALLSMT) {
+      BroxEnc_assert_expr(c.enc, d);
+      if (invar != nullptr) BroxEnc_assert_expr(c.enc, invar);
+      Qe_utils_reset_mtimer(concrete, "qe_brox_mtimer_cubes");
+      init_bdd = enumerate(c, {init_e}, c.current);
+      trans_bdd = enumerate(c, {d_next, input, next_invar, trans}, c.next);
+      return;
+    }
+    auto conj = [&](std::vector<node_ptr> parts) {
+      node_ptr f = ExprMgr_true(em);
+      for (node_ptr p : parts) {
+        if (p != nullptr) f = ExprMgr_and(em, f, p);
+      }
+      return f;
+    };
+    log(concrete, "Computing abstract INIT\n");
+    init_bdd = eliminate(c, conj({init_e, invar, d}), c.current, settings);
+    log(concrete, "Computation of abstract INIT done\n");
+    log(concrete, "Computing abstract TRANS\n");
+    node_ptr g = conj({trans, invar, d, next_invar, d_next, input});
+    trans_bdd = eliminate(c, g, c.next, settings);
+    log(concrete, "Computation of abstract TRANS done\n");
+  });
+  BddFsm_ptr result = nullptr;
+  if (ok) {
+    result = abstraction_bddfsm_from_bdd(abstract, init_bdd, trans_bdd, JusticeList_create(abs_dd),
+                                         CompassionList_create(abs_dd));
+  }
+  for (bdd_ptr b : {init_bdd, trans_bdd}) {
+    if (b != nullptr) bdd_free(abs_dd, b);
+  }
+  quit(&c);
+  if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
+  return result;
+}

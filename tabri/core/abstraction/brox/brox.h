@@ -1,0 +1,31 @@
+// The SMT abstraction engine: the abstract initial states and transition
+// relation of an s-expression machine, computed with the SMT solver from
+// the concrete model and the definitions predicate <-> abstract variable,
+// either by enumerating the assignments of the abstraction variables
+// (engine "allsmt") or by eliminating every other variable ("fm", "lw").
+//
+// predicates maps concrete predicates to abstract variables; mirrors lists
+// the concrete mirrors (Boolean variables and bits). The returned machine
+// belongs to the caller and lives in the abstract environment, over its
+// BDD encoding (where the abstract variables must be committed). Nothing
+// the request puts in the concrete environment outlives it.
+#ifndef TABRI_CORE_ABSTRACTION_BROX_BROX_H
+#define TABRI_CORE_ABSTRACTION_BROX_BROX_H
+
+#include "tabri/core/qe/brox/qeBrox.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BiMap_TAG* BiMap_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+
+#define ABSTRACTION_BROX_LAYER "abstraction_brox_alayer"
+
+BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions settings,
+                                                           KorvuEnv_ptr concrete,
+                                                           KorvuEnv_ptr abstract,
+                                                           BiMap_ptr predicates,
+                                                           NodeList_ptr mirrors, SexpFsm_ptr fsm);
+
+#endif

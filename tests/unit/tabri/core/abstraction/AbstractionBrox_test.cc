@@ -1,0 +1,210 @@
+// The SMT abstraction engine through the manager: abstract machines known
+// by construction, by every SMT algorithm, and the refusal of engines
+// without an abstraction of the machine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/abstraction/AbstractionMgr.h"
+#include "tabri/core/abstraction/abstraction.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class AbstractionBroxTest : public TabriTest {
+ protected:
+  void TearDown() override {
+    if (env != nullptr && KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
+      SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+    }
+    TabriTest::TearDown();
+  }
+  void load_model(const char* model) {
+    ASSERT_TRUE(load(model)) << errors();
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
+    mgr = Abstraction_get_mgr(env);
+  }
+  node_ptr expr(const char* text) {
+    node_ptr tree = nullptr;
+    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+      Parser_ReadSimpExprFromString(env, text, &tree);
+    })) << text;
+    // Flattened and normalised, as the manager keys predicates.
+    return MasterNormalizer_normalize_node(
+        static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
+        Compile_FlattenSexpExpandDefine(st(), cdr(car(tree)), car(car(tree))));
+  }
+  KorvuEnv_ptr abs() { return AbstractionMgr_get_abstract_environment(mgr); }
+  BddEnc_ptr abs_enc() { return BDD_ENC(KorvuEnv_get_value(abs(), ENV_BDD_ENCODER)); }
+  DDMgr_ptr abs_dd() { return BddEnc_get_dd_manager(abs_enc()); }
+  BddFsm_ptr abs_fsm() { return static_cast<BddFsm_ptr>(KorvuEnv_get_value(abs(), ENV_BDD_FSM)); }
+  AbstractionOpts opts_for(int algorithm) {
+    AbstractionOpts o{};
+    Abstraction_get_default(&o, env);
+    o.brox.algorithm = algorithm;
+    return o;
+  }
+  // The BDD of an abstract expression built from literals of the abstract
+  // variables; each literal is (variable, next?, negated?).
+  struct Lit {
+    node_ptr var;
+    bool next;
+    bool negated;
+  };
+  bdd_ptr cube(std::initializer_list<Lit> lits) {
+    ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs(), ENV_EXPR_MANAGER));
+    NodeMgr_ptr nm = node_env_node_mgr(abs());
+    node_ptr e = ExprMgr_true(em);
+    for (const Lit& l : lits) {
+      node_ptr v = l.next ? NodeMgr_find_node(nm, NEXT, l.var, nullptr) : l.var;
+      e = ExprMgr_and(em, e, l.negated ? ExprMgr_not(em, v) : v);
+    }
+    return BddEnc_expr_to_bdd(abs_enc(), e, nullptr);
+  }
+  bdd_ptr any(std::initializer_list<bdd_ptr> cubes) {
+    bdd_ptr r = bdd_false(abs_dd());
+    for (bdd_ptr c : cubes) {
+      bdd_ptr n = bdd_or(abs_dd(), r, c);
+      bdd_free(abs_dd(), r);
+      bdd_free(abs_dd(), c);
+      r = n;
+    }
+    return r;
+  }
+  void expect_machine(bdd_ptr init, bdd_ptr trans, const char* what) {
+    bdd_ptr got_init = BddFsm_get_init(abs_fsm());
+    bdd_ptr got_trans = BddFsm_get_monolithic_trans_bdd(abs_fsm());
+    EXPECT_EQ(got_init, init) << what;
+    EXPECT_EQ(got_trans, trans) << what;
+    for (bdd_ptr b : {got_init, got_trans, init, trans}) bdd_free(abs_dd(), b);
+  }
+  AbstractionMgr_ptr mgr = nullptr;
+};
+
+const int kAlgorithms[] = {QE_BROX_FM, QE_BROX_LW, QE_BROX_ALLSMT};
+
+TEST_F(AbstractionBroxTest, CountdownAbstractsExactlyByEveryAlgorithm) {
+  for (int algorithm : kAlgorithms) {
+    rebuild();
+    load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
+    node_ptr p = expr("x > 0");
+    AbstractionMgr_add_predicate_with_name(mgr, p, "a");
+    node_ptr a = AbstractionMgr_get_abstract_variable(mgr, p);
+    const AbstractionOpts o = opts_for(algorithm);
+    ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+    ASSERT_TRUE(AbstractionMgr_has_been_made(mgr));
+    ASSERT_EQ(AbstractionMgr_get_abstract_variable(mgr, p), a);
+    ASSERT_EQ(expr("x > 0"), p);
+    // x = 1 > 0; from x > 0 both signs follow, from x <= 0 only x <= 0.
+    expect_machine(cube({{a, false, false}}),
+                   any({cube({{a, false, false}, {a, true, false}}),
+                        cube({{a, false, false}, {a, true, true}}),
+                        cube({{a, false, true}, {a, true, true}})}),
+                   std::to_string(algorithm).c_str());
+    // The other outputs are there too.
+    EXPECT_TRUE(KorvuEnv_has_value(abs(), ENV_SEXP_FSM));
+    EXPECT_TRUE(KorvuEnv_has_value(abs(), ENV_FLAT_HIERARCHY));
+  }
+}
+
+TEST_F(AbstractionBroxTest, MirrorsAndPredicatesOverAFiniteModel) {
+  // b flips, y counts b's rises up to 3; the predicate y = 3 and mirror b.
+  const char* model =
+      "MODULE main\nVAR b : boolean; y : 0..3;\n"
+      "INIT !b & y = 0;\n"
+      "TRANS next(b) = !b & next(y) = (b ? y : (y < 3 ? y + 1 : 3));\n";
+  for (int algorithm : kAlgorithms) {
+    rebuild();
+    load_model(model);
+    AbstractionMgr_add_predicate_with_name(mgr, expr("y = 3"), "full");
+    AbstractionMgr_add_mirror(mgr, expr("b"));
+    const AbstractionOpts o = opts_for(algorithm);
+    ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+    node_ptr full = AbstractionMgr_get_abstract_variable(mgr, expr("y = 3"));
+    node_ptr b = AbstractionMgr_get_abstract_variable(mgr, expr("b"));
+    // Brute force: from y < 3 with !b, y + 1 may be 3 or not; with b, y
+    // stays. From y = 3 it stays 3. b always flips.
+    expect_machine(
+        cube({{b, false, true}, {full, false, true}}),
+        any({cube({{b, false, true}, {b, true, false}, {full, false, false}, {full, true, false}}),
+             cube({{b, false, false}, {b, true, true}, {full, false, false}, {full, true, false}}),
+             cube({{b, false, true}, {b, true, false}, {full, false, true}}),
+             cube({{b, false, false}, {b, true, true}, {full, false, true}, {full, true, true}})}),
+        std::to_string(algorithm).c_str());
+  }
+}
+
+TEST_F(AbstractionBroxTest, WithoutPrecisionTheMachineTellsSatisfiability) {
+  struct Case {
+    const char* model;
+    bool init, trans;
+  };
+  const Case cases[] = {
+      {"MODULE main\nVAR x : integer;\nINIT x > 0 & x < 0;\nTRANS next(x) = x;\n", false, true},
+      {"MODULE main\nVAR x : integer;\nINIT x = 0;\nTRANS next(x) > x & next(x) < x;\n", true,
+       false},
+  };
+  for (int algorithm : kAlgorithms) {
+    for (const Case& c : cases) {
+      rebuild();
+      load_model(c.model);
+      const AbstractionOpts o = opts_for(algorithm);
+      ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+      expect_machine(c.init ? bdd_true(abs_dd()) : bdd_false(abs_dd()),
+                     c.trans ? bdd_true(abs_dd()) : bdd_false(abs_dd()), c.model);
+    }
+  }
+}
+
+TEST_F(AbstractionBroxTest, UnmakeOpensTheNextLayerAndAddingWhileMadeUnmakes) {
+  load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
+  AbstractionMgr_add_predicate(mgr, expr("x > 0"));
+  const AbstractionOpts o = opts_for(QE_BROX_FM);
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+  EXPECT_EQ(abstractionmgr_get_current_layer_name(mgr), nullptr);
+  AbstractionMgr_add_predicate(mgr, expr("x > 5"));
+  EXPECT_FALSE(AbstractionMgr_has_been_made(mgr));
+  EXPECT_FALSE(KorvuEnv_has_value(abs(), ENV_BDD_FSM));
+  EXPECT_STREQ(abstractionmgr_get_current_layer_name(mgr), "model01");
+  // The concrete environment keeps nothing of the request.
+  EXPECT_FALSE(SymbTable_has_layer(st(), "abstraction_brox_alayer"));
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+  EXPECT_TRUE(KorvuEnv_has_value(abs(), ENV_BDD_FSM));
+  // Destroying a made manager (at tear-down) removes its machines.
+}
+
+TEST_F(AbstractionBroxTest, EnginesWithoutAnAbstractionOfTheMachineAreRefused) {
+  load_model("MODULE main\nVAR b : boolean;\n");
+  struct Case {
+    int engine;
+    unsigned input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ABS_ENGINE_BDD, ABSTRACTION_MASK_SEXP_FSM,
+       "Error: abstraction engine \"bdd\" cannot abstract s-expression machines\n"},
+      {ABS_ENGINE_BROX, ABSTRACTION_MASK_BDD_FSM,
+       "Error: abstraction engine \"brox\" cannot abstract BDD machines\n"},
+  };
+  for (const Case& c : cases) {
+    clear_errors();
+    AbstractionOpts o = opts_for(QE_BROX_FM);
+    o.engine = c.engine;
+    AbstractionMgr_set_input_mask(mgr, c.input);
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); }));
+    EXPECT_EQ(errors(), c.message);
+    EXPECT_FALSE(AbstractionMgr_has_been_made(mgr));
+  }
+}
+
+}  // namespace
