@@ -1,6 +1,7 @@
 #include "tesk/core/safety/TeskUnsatCore.h"
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -28,29 +29,14 @@ struct Builder {
   }
   node_ptr param() { return TeskParamUtil_create_parameter(st, params); }
 
-  // Kinds a selector guards as a whole.
+  // Kinds a selector guards as a whole: the truth values, until, always,
+  // eventually and the comparisons.
   static bool is_guarded_whole(int kind) {
-    switch (kind) {
-      case TRUE:
-      case FALSE:
-      case U:
-      case G:
-      case F:
-      case EQUAL:
-      case NOTEQUAL:
-      case LT:
-      case GT:
-      case LE:
-      case GE:
-        return true;
-      default:
-        return false;
-    }
+    return kind == TRUE || kind == FALSE || kind == U || kind == G || kind == F ||
+           node_kind_is_relational(kind);
   }
-  static bool is_constant(int kind) {
-    return kind == NUMBER || kind == NUMBER_FRAC || kind == NUMBER_REAL || kind == NUMBER_EXP ||
-           kind == NUMBER_UNSIGNED_WORD || kind == NUMBER_SIGNED_WORD;
-  }
+  // The other constants are left as they are.
+  static bool is_constant(int kind) { return node_kind_is_constant_leaf(kind); }
 
   // Implications as disjunctions, equivalences as two implications.
   node_ptr unfold(node_ptr f) {
