@@ -31,6 +31,7 @@
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/reqan/teskReqan.h"
+#include "tesk/core/safety/TeskUnsatCore.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskNode.h"
@@ -321,6 +322,13 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
   }
   if (domain != TESK_TIME_DOMAIN_HYBRID) {
     OptsHandler_set_bool_option_value(node_env_options(env), TESK_OLD_SMV_FORMAT, false);
+  }
+  // Cores are asked once the check's own model is gone: the region
+  // computation sets the environment's up for itself.
+  const unsigned kind = TeskValidationProp_get_validation_type(prop);
+  const bool unsatisfiable = kind == TESK_VALIDATION_CONSISTENCY ? result == 1 : result == 0;
+  if (CheckValidationPropDumper_get_unsat_cores(writer) && unsatisfiable) {
+    TeskComputeUnsatCore_on_validation_prop(spec, component, nullptr, nullptr, prop, writer);
   }
   return result;
 }

@@ -318,11 +318,6 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
     if (status == 2) return;
     if (status != 0) ErrorMgr_korvu_exit(errors, 1);
     OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
-    // Unsat cores come with the safety analysis, which this version has not.
-    if (OptsHandler_get_bool_option_value(h, "u")) {
-      Tesk_warning_or_error_message(env, 0,
-                                    "Error: unsat cores (-u) are not available in this version\n");
-    }
     TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
     Run r{env,
           h,
@@ -331,11 +326,17 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
           OptsHandler_get_bool_option_value(h, "s"),
           nullptr};
     r.whole = r.flag("w");
+    // Cores are computed for a component's own properties only.
+    if (r.whole && OptsHandler_get_bool_option_value(h, "u")) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: unsat cores in architecture contexts are not available\n");
+    }
     TeskCmdOpts_precondition_output_fileformat(opts);
     out = TeskOutputMgr_create(env, OptsHandler_get_enum_option_value(h, "f"));
     TeskOutputMgr_set_output_filename(out, r.text("o"));
     TeskOutputMgr_begin(out);
-    writer = CheckValidationPropDumper_create(env, out, false, r.whole);
+    writer = CheckValidationPropDumper_create(env, out, OptsHandler_get_bool_option_value(h, "u"),
+                                              r.whole);
     r.writer = writer;
     // The hierarchy goes when the command ends, however it ends.
     struct KeepArch {

@@ -13,6 +13,9 @@ typedef struct HrcNode_TAG* HrcNode_ptr;
 
 void CompileFlatten_init_flattener(KorvuEnv_ptr env);
 void CompileFlatten_quit_flattener(KorvuEnv_ptr env);
+// Whether the flattener's tables are in place, for callers that must leave
+// the flattener as they found it.
+bool CompileFlatten_is_flattener_initialized(KorvuEnv_ptr env);
 void CompileFlatten_hash_module(KorvuEnv_ptr env, node_ptr module);
 void insert_module_hash(KorvuEnv_ptr env, node_ptr name, node_ptr definition);
 node_ptr lookup_module_hash(KorvuEnv_ptr env, node_ptr name);

@@ -116,6 +116,10 @@ void CompileFlatten_init_flattener(KorvuEnv_ptr env) {
   }
 }
 
+bool CompileFlatten_is_flattener_initialized(KorvuEnv_ptr env) {
+  return KorvuEnv_has_flag(env, FLATTENER_INITIALIZED);
+}
+
 void CompileFlatten_quit_flattener(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_flag(env, FLATTENER_INITIALIZED)) return;
   if (opt_verbose_level_gt(node_env_options(env), 3)) {

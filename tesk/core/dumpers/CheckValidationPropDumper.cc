@@ -223,6 +223,10 @@ void CheckValidationPropDumper_end_result(CheckValidationPropDumper_ptr self) {
   tesk_check_dumper_end_element(b);
 }
 
+bool CheckValidationPropDumper_get_unsat_cores(const CheckValidationPropDumper_ptr self) {
+  return self->unsat_cores;
+}
+
 void CheckValidationPropDumper_start_print_unsat_core(CheckValidationPropDumper_ptr self,
                                                       int number, node_ptr core) {
   TeskCheckDumper_ptr b = base(self);

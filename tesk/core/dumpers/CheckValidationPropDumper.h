@@ -46,6 +46,8 @@ void CheckValidationPropDumper_print_result(CheckValidationPropDumper_ptr self, 
                                             node_ptr name, TeskValidationProp_ptr prop);
 // XML only: closes the property's elements.
 void CheckValidationPropDumper_end_result(CheckValidationPropDumper_ptr self);
+// Whether unsat cores were requested.
+bool CheckValidationPropDumper_get_unsat_cores(const CheckValidationPropDumper_ptr self);
 // XML only: one unsat core, numbered from 1, and its subformulas.
 void CheckValidationPropDumper_start_print_unsat_core(CheckValidationPropDumper_ptr self,
                                                       int number, node_ptr core);

@@ -1,5 +1,7 @@
 #include "tesk/core/param/TeskParamUtil.h"
 
+#include <iterator>
+
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -13,6 +15,22 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/w2w/w2w.h"
+#include "tabri/core/prob/PSynthProblem.h"
+#include "tabri/core/psynth/PSynth.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -269,6 +287,164 @@ Set_t TeskParamUtil_generate_minimal_params_set(KorvuEnv_ptr env, node_ptr regio
     ErrorMgr_korvu_exit(errmgr, 1);
   }
   return result;
+}
+
+namespace {
+
+// The environment's values a region computation replaces: set aside
+// before, the computation's own destroyed and the old ones put back after,
+// so the caller's model, encodings and machines survive.
+constexpr const char* kRegionKeys[] = {ENV_FLAT_HIERARCHY, ENV_SEXP_FSM,  ENV_BOOL_FSM,
+                                       ENV_BDD_FSM,        ENV_BE_FSM,    ENV_BOOL_ENCODER,
+                                       ENV_BDD_ENCODER,    ENV_BE_ENCODER};
+
+struct SetAside {
+  KorvuEnv_ptr env;
+  void* values[sizeof(kRegionKeys) / sizeof(kRegionKeys[0])];
+  void* symb_table;
+
+  SetAside(KorvuEnv_ptr e, SymbTable_ptr st) : env(e) {
+    for (size_t i = 0; i < std::size(kRegionKeys); ++i)
+      values[i] = KorvuEnv_has_value(env, kRegionKeys[i])
+                      ? KorvuEnv_remove_value(env, kRegionKeys[i])
+                      : nullptr;
+    symb_table = KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, st);
+  }
+  void restore() {
+    for (size_t i = 0; i < std::size(kRegionKeys); ++i)
+      if (values[i] != nullptr) KorvuEnv_set_value(env, kRegionKeys[i], values[i]);
+    KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, symb_table);
+  }
+};
+
+template <typename Ptr>
+Ptr take(KorvuEnv_ptr env, const char* key) {
+  return KorvuEnv_has_value(env, key) ? static_cast<Ptr>(KorvuEnv_remove_value(env, key)) : nullptr;
+}
+
+// The machines of the flat hierarchy over the copy, as the Boolean region
+// engines read them from the environment.
+void build_region_machines(KorvuEnv_ptr env, SymbTable_ptr copy, FlatHierarchy_ptr fh) {
+  OptsHandler_ptr opts = node_env_options(env);
+  auto* bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  SexpFsm_ptr sexp = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
+  KorvuEnv_set_value(env, ENV_BDD_FSM,
+                     FsmBuilder_create_bdd_fsm(builder, bdd_enc, sexp,
+                                               static_cast<TransType>(get_partition_method(opts))));
+  SymbLayer_ptr det = SymbTable_create_layer(copy, DETERM_LAYER_NAME, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(copy, DETERM_LAYER_NAME, ARTIFACTS_LAYERS_CLASS);
+  BoolSexpFsm_ptr bool_fsm = BoolSexpFsm_create_from_scalar_fsm(sexp, bdd_enc, det);
+  KorvuEnv_set_value(env, ENV_BOOL_FSM, bool_fsm);
+  for (const char* key : {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER})
+    BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, key)), DETERM_LAYER_NAME);
+  KorvuEnv_set_value(
+      env, ENV_BE_FSM,
+      BeFsm_create_from_sexp_fsm(static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)),
+                                 reinterpret_cast<SexpFsm_ptr>(bool_fsm)));
+}
+
+void destroy_region_machines(KorvuEnv_ptr env) {
+  if (auto* fsm = take<BeFsm_ptr>(env, ENV_BE_FSM)) BeFsm_destroy(fsm);
+  if (auto* fsm = take<BoolSexpFsm_ptr>(env, ENV_BOOL_FSM)) BoolSexpFsm_destroy(fsm);
+  if (auto* fsm = take<BddFsm_ptr>(env, ENV_BDD_FSM)) BddFsm_destroy(fsm);
+  if (auto* fsm = take<SexpFsm_ptr>(env, ENV_SEXP_FSM)) SexpFsm_destroy(fsm);
+  if (auto* fh = take<FlatHierarchy_ptr>(env, ENV_FLAT_HIERARCHY)) FlatHierarchy_destroy(fh);
+}
+
+// The region under which the LTL formula holds on every path, by the BMC
+// route with the IC3 completeness check, monotonic in the negative
+// direction (fewer selectors kept, more chance the formula is valid).
+node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
+  Prop_ptr prop = Prop_create_partial(env, flat, Prop_Ltl);
+  Prop_set_environment_fsms(env, prop);
+  Olist_ptr params = Olist_create();
+  NODE_LIST_FOREACH(selectors, s) Olist_append(params, NodeList_get_elem_at(selectors, s));
+  PSynthProblem_ptr problem = PSynthProblem_create(env, nullptr, nullptr, params, PSYNTH_UNIVERSAL,
+                                                   2, prop, PSYNTH_OPT_NONE, nullptr);
+  Olist_destroy(params);
+  PSynthOptions options;
+  PSynth_init_options(&options);
+  // The SAT side of the BMC route with the completeness check: the SMT
+  // side's bounded engines are not available.
+  options.engine = PSYNTH_ENGINE_BMC_IC3_KLIVE;
+  options.allow_bmc = true;
+  options.rewrite_property = false;
+  node_ptr region = nullptr;
+  try {
+    if (PSynth_resolve_problem(problem, &options) == 0) region = PSynthProblem_get_region(problem);
+  } catch (...) {
+    PSynthProblem_destroy(problem);
+    throw;
+  }
+  PSynthProblem_destroy(problem);
+  if (region == nullptr) {
+    ErrorMgr_rpterr(node_env_error_mgr(env), "Error: the parameter region could not be computed\n");
+  }
+  return Wff2Nnf(env, region);
+}
+
+}  // namespace
+
+// The formula is over the table's variables with no model around them:
+// every variable is free. Its region is computed in a copy of the table;
+// the environment's own table, machines, encodings and the options the
+// computation changes are put back on every way out.
+node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec, node_ptr formula,
+                                            NodeList_ptr selectors, SymbTable_ptr st) {
+  (void)spec;
+  OptsHandler_ptr opts = node_env_options(env);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  const bool reorder = opt_dynamic_reorder(opts);
+  const int heuristics = get_bdd_static_order_heuristics(opts);
+  SymbTable_ptr copy = SymbTable_copy(st, nullptr);
+  SetAside aside(env, copy);
+  // The engines hash their tableau modules in the flattener's tables, which
+  // are started again from the parsed model afterwards.
+  const bool flattener = CompileFlatten_is_flattener_initialized(env);
+  CompileFlatten_init_flattener(env);
+  node_ptr region = nullptr;
+  const bool fine = ErrorMgr_protect(errmgr, [&] {
+    set_dynamic_reorder(opts);
+    FlatHierarchy_ptr fh = ts_create_flat_hierarchy_with_language(env, copy);
+    KorvuEnv_set_value(env, ENV_FLAT_HIERARCHY, fh);
+    Logger_ptr logger = tesk_logger(env);
+    MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    const bool verbose = opt_verbose_level_ge(opts, 3);
+    if (verbose) {
+      Logger_log(logger, "%s: ", "TeskParamUtil_compute_param_region");
+      Logger_nlog(logger, printer, "Before flattening:\n%N\n", formula);
+    }
+    node_ptr flat = Compile_FlattenSexp(copy, formula, nullptr);
+    if (verbose) {
+      Logger_log(logger, "%s: ", "TeskParamUtil_compute_param_region");
+      Logger_nlog(logger, printer, "After flattening:\n%N\n", flat);
+    }
+    Enc_init_bool_encoding(env);
+    set_bdd_static_order_heuristics(opts, 0);
+    Enc_init_bdd_encoding(env, get_input_order_file(opts));
+    Enc_init_be_encoding(env);
+    array_t* layers = encoded_layers(copy);
+    for (int i = 0; layers != nullptr && i < array_n(layers); ++i) {
+      for (const char* key : {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER})
+        BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, key)),
+                             array_fetch(const char*, layers, i));
+    }
+    build_region_machines(env, copy, fh);
+    region = solve_region(env, flat, selectors);
+  });
+  destroy_region_machines(env);
+  Enc_quit_encodings(env);
+  CompileFlatten_quit_flattener(env);
+  if (flattener) CompileFlatten_init_flattener(env);
+  aside.restore();
+  SymbTable_destroy(copy);
+  if (!reorder) unset_dynamic_reorder(opts);
+  set_bdd_static_order_heuristics(opts, heuristics);
+  if (!fine) ErrorMgr_korvu_exit(errmgr, 1);
+  StreamMgr_flush_streams(node_env_streams(env));
+  return region;
 }
 
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

@@ -96,6 +96,13 @@ SymbTable_ptr TeskParamUtil_declare_params_and_fresh_vars(KorvuEnv_ptr env, Symb
 // destroyed. An error is passed on to the caller's recovery point.
 Set_t TeskParamUtil_generate_minimal_params_set(KorvuEnv_ptr env, node_ptr region,
                                                 SymbTable_ptr st);
+// The region of the selectors under which the LTL formula holds on every
+// path, every variable of st free; a new formula in negation normal form.
+// st is left as it was, and so are the environment's symbol table,
+// machines and encodings. An error is passed on to the caller's recovery
+// point (status 1).
+node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec, node_ptr formula,
+                                            NodeList_ptr selectors, SymbTable_ptr st);
 // Appends the selectors of a minimal parameter set, left to right, to
 // *list (created when null).
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

@@ -35,15 +35,7 @@ class TeskCompileTest : public ::testing::Test {
     dir = tmpl;
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    KorvuCore_init_data();
-    env = KorvuEnv_create();
-    // The transcendental and HRELTL walkers come with the layers below the
-    // package.
-    static FP_V_E funs[][2] = {{TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
-                               {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
-                               {Hreltl_Init, Hreltl_Quit},
-                               {TeskPkg_Init, TeskPkg_Quit}};
-    KorvuCore_init(env, funs, 4);
+    env = create_env();
     err = tmpfile();
     out = tmpfile();
     StreamMgr_set_error_stream(node_env_streams(env), err);
@@ -59,6 +51,21 @@ class TeskCompileTest : public ::testing::Test {
     for (const std::string& name : scratch) remove((dir + "/" + name).c_str());
     EXPECT_EQ(chdir(cwd), 0);
     rmdir(dir.c_str());
+  }
+
+  // The packages the tests need; a fixture whose checks run engines of the
+  // layers below starts those too.
+  virtual KorvuEnv_ptr create_env() {
+    KorvuCore_init_data();
+    KorvuEnv_ptr e = KorvuEnv_create();
+    // The transcendental and HRELTL walkers come with the layers below the
+    // package.
+    static FP_V_E funs[][2] = {{TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
+                               {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
+                               {Hreltl_Init, Hreltl_Quit},
+                               {TeskPkg_Init, TeskPkg_Quit}};
+    KorvuCore_init(e, funs, 4);
+    return e;
   }
 
   OptsHandler_ptr opts() { return node_env_options(env); }

@@ -1,7 +1,9 @@
 // Parametric node shapes, iteration ranges, guarded ports, assignment sets
 // and selector parameters.
+#include <map>
 #include <set>
 
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -14,6 +16,7 @@
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+#include "tests/drivers/tesk_lib_env.h"
 #include "tests/unit/tesk/core/tesk_test_env.h"
 
 namespace {
@@ -373,6 +376,111 @@ TEST_F(SelectorTest, MinimalSetsAreThePrimeImplicantsOfTheRegion) {
   EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BDD_ENCODER));  // nothing left behind
   Set_ReleaseSet(sets);
   NodeList_destroy(selectors);
+  TeskSymbTable_destroy(model);
+}
+
+// The value of a region (a formula over the selectors) at one valuation.
+bool holds(node_ptr f, const std::map<node_ptr, bool>& at) {
+  switch (node_get_type(f)) {
+    case TRUE:
+      return true;
+    case FALSE:
+      return false;
+    case NOT:
+      return !holds(car(f), at);
+    case AND:
+      return holds(car(f), at) && holds(cdr(f), at);
+    case OR:
+      return holds(car(f), at) || holds(cdr(f), at);
+    default:
+      return at.at(f);
+  }
+}
+
+// The region engines need the extended checker's packages and options.
+class RegionTest : public TeskTest {
+ protected:
+  void SetUp() override {
+    env = tesk_lib_env_create();
+    err = tmpfile();
+    StreamMgr_set_error_stream(node_env_streams(env), err);
+    SymbTable_ptr names = TeskSymbTable_create(env);
+    for (node_ptr& s : sel) s = TeskParamUtil_create_parameter(names, &all);
+    TeskSymbTable_destroy(names);
+  }
+  void TearDown() override {
+    NodeList_destroy(all);
+    tesk_lib_env_destroy(env);
+  }
+  NodeList_ptr all = nullptr;
+  node_ptr sel[3] = {};
+};
+
+TEST_F(RegionTest, RegionsAreTheSelectorValuesUnderWhichTheFormulaIsValid) {
+  SymbTable_ptr model = TeskSymbTable_create(env);
+  SymbLayer_ptr layer = SymbTable_create_layer(model, "model", SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(model, "model", MODEL_LAYERS_CLASS);
+  SymbTable_set_default_layers_class_name(model, MODEL_LAYERS_CLASS);  // as a component's table
+  node_ptr x = TeskSymbTable_resolve_symbol(model, atom("x"), nullptr);
+  node_ptr y = TeskSymbTable_resolve_symbol(model, atom("y"), nullptr);
+  SymbLayer_declare_state_var(layer, x, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbLayer_declare_input_var(layer, y, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbTable_ptr over = TeskParamUtil_declare_params_and_fresh_vars(env, model, all, nullptr);
+  const node_ptr s0 = sel[0], s1 = sel[1], s2 = sel[2];
+  auto always = [&](node_ptr f) { return node(G, f, nullptr); };
+  auto eventually = [&](node_ptr f) { return node(F, f, nullptr); };
+  auto next = [&](node_ptr f) { return node(X, f, nullptr); };
+  auto implies = [&](node_ptr a, node_ptr b) { return node(IMPLIES, a, b); };
+  auto neg = [&](node_ptr a) { return node(NOT, a, nullptr); };
+  // Every variable is free, so a guarded part is valid only when its
+  // selector drops it (a true selector); the expected regions hold by
+  // construction, and more true selectors never make a formula fail.
+  struct Case {
+    node_ptr formula;
+    bool (*expected)(bool, bool, bool);
+  } cases[] = {
+      {always(implies(neg(s0), x)), [](bool a, bool, bool) { return a; }},
+      {always(node(OR, implies(neg(s0), x), implies(neg(s1), neg(x)))),
+       [](bool, bool, bool) { return true; }},
+      {node(OR, always(implies(neg(s0), x)), always(implies(neg(s1), neg(x)))),
+       [](bool a, bool b, bool) { return a || b; }},
+      {always(implies(neg(node(OR, s0, s2)), node(AND, x, y))),
+       [](bool a, bool, bool c) { return a || c; }},
+      {eventually(implies(neg(s1), x)), [](bool, bool b, bool) { return b; }},
+      {node(AND, always(implies(neg(s0), next(x))), always(implies(neg(s2), node(OR, y, neg(y))))),
+       [](bool a, bool, bool) { return a; }},
+      {always(x), [](bool, bool, bool) { return false; }},
+  };
+  void* own_table = KorvuEnv_get_value(env, ENV_SYMB_TABLE);
+  const int layers_before = NodeList_get_length(SymbTable_get_layers(over));
+  for (const Case& c : cases) {
+    node_ptr region = nullptr;
+    ASSERT_TRUE(ok([&] {
+      region = TeskParamUtil_compute_param_region(env, nullptr, c.formula, all, over);
+    })) << errors();
+    for (int v = 0; v < 8; ++v) {
+      const bool a = v & 1, b = v & 2, d = v & 4;
+      EXPECT_EQ(holds(region, {{s0, a}, {s1, b}, {s2, d}}), c.expected(a, b, d))
+          << "valuation " << v << " of case " << (&c - cases);
+    }
+    // The environment and the table are as they were before.
+    EXPECT_EQ(KorvuEnv_get_value(env, ENV_SYMB_TABLE), own_table);
+    for (const char* key : {ENV_BDD_ENCODER, ENV_BOOL_ENCODER, ENV_BE_ENCODER, ENV_SEXP_FSM,
+                            ENV_BE_FSM, ENV_FLAT_HIERARCHY})
+      EXPECT_FALSE(KorvuEnv_has_value(env, key)) << key;
+    EXPECT_EQ(NodeList_get_length(SymbTable_get_layers(over)), layers_before);
+    EXPECT_FALSE(SymbTable_has_layer(over, DETERM_LAYER_NAME));
+  }
+  // An error (an undeclared name) fails the caller and leaves as little.
+  node_ptr undeclared = TeskSymbTable_resolve_symbol(model, atom("z"), nullptr);
+  EXPECT_FALSE(ok([&] {
+    TeskParamUtil_compute_param_region(env, nullptr, always(implies(neg(s0), undeclared)), all,
+                                       over);
+  }));
+  EXPECT_EQ(KorvuEnv_get_value(env, ENV_SYMB_TABLE), own_table);
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BDD_ENCODER));
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_SEXP_FSM));
+  SymbTable_destroy(over);
   TeskSymbTable_destroy(model);
 }
 

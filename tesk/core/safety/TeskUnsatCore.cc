@@ -1,0 +1,207 @@
+#include "tesk/core/safety/TeskUnsatCore.h"
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_kind_classes.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskValidationProp.h"
+#include "tesk/core/dumpers/CheckValidationPropDumper.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/teskRefinement.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+namespace {
+
+struct Builder {
+  KorvuEnv_ptr env;
+  SymbTable_ptr st;
+  NodeList_ptr* params;
+
+  node_ptr make(int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
+  }
+  node_ptr param() { return TeskParamUtil_create_parameter(st, params); }
+
+  // Kinds a selector guards as a whole: the truth values, until, always,
+  // eventually and the comparisons.
+  static bool is_guarded_whole(int kind) {
+    return kind == TRUE || kind == FALSE || kind == U || kind == G || kind == F ||
+           node_kind_is_relational(kind);
+  }
+  // The other constants are left as they are.
+  static bool is_constant(int kind) { return node_kind_is_constant_leaf(kind); }
+
+  // Implications as disjunctions, equivalences as two implications.
+  node_ptr unfold(node_ptr f) {
+    if (node_get_type(f) == IMPLIES) return make(OR, make(NOT, car(f)), cdr(f));
+    return make(AND, make(IMPLIES, car(f), cdr(f)), make(IMPLIES, cdr(f), car(f)));
+  }
+
+  node_ptr positive(node_ptr f) {
+    const int kind = node_get_type(f);
+    if (is_guarded_whole(kind)) return make(IMPLIES, param(), f);
+    switch (kind) {
+      case IMPLIES:
+      case IFF:
+        return positive(unfold(f));
+      case OR:
+      case AND: {
+        node_ptr p1 = param();
+        node_ptr p2 = param();
+        node_ptr left = positive(car(f));
+        return make(kind, make(IMPLIES, p1, left), make(IMPLIES, p2, positive(cdr(f))));
+      }
+      case NOT: {
+        node_ptr inner = negative(car(f));
+        return make(IMPLIES, param(), make(NOT, inner));
+      }
+      default:
+        return is_constant(kind) ? f : make(IMPLIES, param(), f);
+    }
+  }
+
+  node_ptr negative(node_ptr f) {
+    const int kind = node_get_type(f);
+    if (is_guarded_whole(kind)) return make(IMPLIES, make(NOT, param()), f);
+    switch (kind) {
+      case IMPLIES:
+      case IFF:
+        return negative(unfold(f));
+      case OR:
+      case AND: {
+        node_ptr p1 = param();
+        node_ptr p2 = param();
+        node_ptr f1 = negative(car(f));
+        node_ptr f2 = negative(cdr(f));
+        return make(AND,
+                    make(AND, make(IMPLIES, make(NOT, p1), f1), make(IMPLIES, make(NOT, p2), f2)),
+                    make(IMPLIES, make(AND, p1, p2), make(kind, f1, f2)));
+      }
+      case NOT:
+        return make(NOT, positive(car(f)));
+      default:
+        return is_constant(kind) || Node_is_symbol(f) ? f : make(IMPLIES, make(NOT, param()), f);
+    }
+  }
+};
+
+void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr negated,
+                       Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
+                       CheckValidationPropDumper_ptr dumper) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  StreamMgr_ptr streams = node_env_streams(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  const unsigned kind = TeskValidationProp_get_validation_type(prop);
+  Set_t sets = TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
+  int number = 1;
+  for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    NodeList_ptr chosen = nullptr;
+    TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
+                                             &chosen);
+    if (chosen == nullptr) chosen = NodeList_create();
+    node_ptr core = TeskParamUtil_remove_parameters(env, negated, chosen, params, st);
+    if (core == nullptr) {
+      NodeList_destroy(chosen);
+      continue;
+    }
+    // The instantiated negation keeps its operator: the core is what it negates.
+    node_ptr kept = node_get_type(core) == NOT ? car(core) : core;
+    StreamMgr_nprint_output(streams, printer, "\nUnsat core %d: %N\n\n", number, kept);
+    CheckValidationPropDumper_start_print_unsat_core(dumper, number, kept);
+    int index = 1;
+    const int last = Olist_get_size(pairs);
+    OLIST_FOREACH(pairs, p) {
+      node_ptr pair = static_cast<node_ptr>(Oiter_element(p));
+      node_ptr part = TeskParamUtil_remove_parameters(env, cdr(pair), chosen, params, st);
+      if (part != nullptr) {
+        if (index < last) {
+          StreamMgr_nprint_output(streams, printer, "Subformula of '%N': %N\n", car(pair), part);
+          CheckValidationPropDumper_print_sub_formula(dumper, car(pair), part);
+        } else {
+          CheckValidationPropDumper_print_sub_formula(dumper, car(pair), part);
+          const char* text =
+              kind == TESK_VALIDATION_ENTAILMENT    ? "Subformula of '%N' (Assertion): %N\n"
+              : kind == TESK_VALIDATION_POSSIBILITY ? "Subformula of '%N' (Possibility): %N\n"
+                                                    : "Subformula of '%N': %N\n";
+          StreamMgr_nprint_output(streams, printer, text, car(pair), part);
+        }
+      }
+      ++index;
+    }
+    CheckValidationPropDumper_end_print_unsat_core(dumper);
+    NodeList_destroy(chosen);
+    ++number;
+  }
+  Set_ReleaseSet(sets);
+}
+
+}  // namespace
+
+node_ptr get_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula,
+                                   NodeList_ptr* params) {
+  return Builder{env, st, params}.positive(formula);
+}
+
+node_ptr get_neg_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula,
+                                       NodeList_ptr* params) {
+  return Builder{env, st, params}.negative(formula);
+}
+
+int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                            HrcNode_ptr arch, Olist_ptr contexts,
+                                            TeskValidationProp_ptr prop,
+                                            CheckValidationPropDumper_ptr dumper) {
+  (void)contexts;
+  KorvuEnv_ptr env = node_env_of(spec);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  if (arch != nullptr) {
+    ErrorMgr_rpterr(errmgr, "Error: unsat cores in architecture contexts are not available\n");
+  }
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  SymbTable_ptr comp_st = TeskComponent_get_symb_table(component);
+  NodeList_ptr params = NodeList_create();
+  Olist_ptr pairs = Olist_create();
+  node_ptr conjunction = nullptr;
+  auto add = [&](node_ptr name, node_ptr formula) {
+    node_ptr f = get_parameterized_formula(env, comp_st, formula, &params);
+    Olist_append(pairs, NodeMgr_cons(nodes, name, f));
+    conjunction = conjunction == nullptr ? f : NodeMgr_find_node(nodes, AND, conjunction, f);
+  };
+  Olist_ptr resolved = TeskValidationProp_get_resolved_fid(env, prop);
+  OLIST_FOREACH(resolved, it) {
+    node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+    add(car(pair), cdr(pair));
+  }
+  const unsigned kind = TeskValidationProp_get_validation_type(prop);
+  if (kind != TESK_VALIDATION_CONSISTENCY) {
+    node_ptr assertion = TeskValidationProp_get_assertion_resolved(env, prop);
+    if (kind == TESK_VALIDATION_ENTAILMENT)
+      assertion = NodeMgr_find_node(nodes, NOT, assertion, nullptr);
+    add(TeskValidationProp_get_assertion(prop), assertion);
+  }
+  node_ptr negated = NodeMgr_find_node(nodes, NOT, conjunction, nullptr);
+  StreamMgr_print_output(node_env_streams(env), "\nComputing unsat cores: \n\n");
+  SymbTable_ptr refinement_st = Tesk_Refinement_compute_symb_table(component);
+  SymbTable_ptr st =
+      TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
+  const bool fine = ErrorMgr_protect(errmgr, [&] {
+    node_ptr region = TeskParamUtil_compute_param_region(env, spec, negated, params, st);
+    print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
+  });
+  SymbTable_destroy(st);
+  TeskSymbTable_destroy(refinement_st);
+  OLIST_FOREACH(pairs, it) NodeMgr_free_node(nodes, static_cast<node_ptr>(Oiter_element(it)));
+  Olist_destroy(pairs);
+  OLIST_FOREACH(resolved, it) NodeMgr_free_node(nodes, static_cast<node_ptr>(Oiter_element(it)));
+  Olist_destroy(resolved);
+  NodeList_destroy(params);
+  if (!fine) ErrorMgr_korvu_exit(errmgr, 1);
+  return 0;
+}
