@@ -28,6 +28,7 @@
 #include "fenk/core/sa/saFaultTree.h"
 #include "fenk/core/sa/saOpt.h"
 #include "fenk/core/sa/saOrdering.h"
+#include "fenk/core/sa/saParam.h"
 #include "fenk/core/sa/saProb.h"
 #include "fenk/core/sa/saUtils.h"
 #include "fenk/core/sa/saVars.h"
@@ -46,13 +47,15 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "tabri/core/tabri.h"
 
 static void fta_no_quit(KorvuEnv_ptr) {}
 
 static FP_V_E fta_funs[][2] = {
-    {AddonsCore_Init, AddonsCore_Quit}, {FENK_init, FENK_quit},      {Cmd_init_cmd, Cmd_quit_cmd},
-    {cinit_AddCmd, fta_no_quit},        {Opt_Cmd_init, fta_no_quit},
+    {AddonsCore_Init, AddonsCore_Quit}, {Tabri_Init, Tabri_Quit},    {FENK_init, FENK_quit},
+    {Cmd_init_cmd, Cmd_quit_cmd},       {cinit_AddCmd, fta_no_quit}, {Opt_Cmd_init, fta_no_quit},
 };
 
 struct FtaArgs {
@@ -145,9 +148,49 @@ static void add_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, 
   }
 }
 
+// The cut sets of the failure (eventually the condition) by parameter
+// regions, completed by k-liveness; the search starts at the bound.
+static std::optional<std::vector<std::vector<std::string>>> param_cutsets(KorvuEnv_ptr env,
+                                                                          node_ptr condition,
+                                                                          int bound) {
+  if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
+      Compile_create_boolean_model(env) != 0) {
+    return std::nullopt;
+  }
+  if (Bmc_Pkg_bmc_setup(env, false) != 0) return std::nullopt;
+  set_bmc_pb_length(node_env_options(env), bound);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  const std::vector<node_ptr> faults = get_failure_variables(env, enc, is_failure_var);
+  node_ptr dnf = ComputeFaultsDeps_DPARAM(env, Wff_make_eventually(nodes, condition), bound,
+                                          is_failure_var, 8, &faults);
+  if (dnf == nullptr) {
+    StreamMgr_print_error(node_env_streams(env), "fta: no parameter region\n");
+    return std::nullopt;
+  }
+  std::vector<std::vector<std::string>> sets;
+  std::vector<node_ptr> todo{dnf};
+  while (!todo.empty()) {
+    node_ptr e = todo.back();
+    todo.pop_back();
+    if (node_get_type(e) == OR) {
+      todo.push_back(car(e));
+      todo.push_back(cdr(e));
+      continue;
+    }
+    if (node_get_type(e) == FALSE) continue;
+    std::vector<node_ptr> vars;
+    formula_get_leaves(e, true, &vars);
+    std::vector<std::string> names;
+    for (node_ptr v : vars) names.push_back(my_sprint_node(env, v));
+    sets.push_back(names);
+  }
+  return minimal_cutsets(sets);
+}
+
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  if (args.engine != "bdd" && args.engine != "bmc") {
+  if (args.engine != "bdd" && args.engine != "bmc" && args.engine != "param") {
     StreamMgr_print_error(streams, "fta: engine \"%s\" is not available\n", args.engine.c_str());
     return 1;
   }
@@ -167,9 +210,14 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   }
   auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
   const int bound = args.bound >= 0 ? args.bound : get_bmc_pb_length(opts);
-  const auto found = args.engine == "bdd"
-                         ? ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var)
-                         : ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  std::optional<std::vector<std::vector<std::string>>> found;
+  if (args.engine == "bdd") {
+    found = ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var);
+  } else if (args.engine == "bmc") {
+    found = ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  } else {
+    found = param_cutsets(env, condition, bound);
+  }
   if (!found) return 1;
   const auto& cutsets = *found;
   for (const auto& cs : cutsets) {

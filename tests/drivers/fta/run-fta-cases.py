@@ -194,7 +194,7 @@ def hand_made(work):
             got = minimal(brute_force_init(faults, body, work, bmc))
             check(got == expected, "%s: brute force (%s) gives %s" %
                   (name, "bmc" if bmc else "bdd", got))
-        for engine in (("bdd",), ("bmc", "-k", "20")):
+        for engine in (("bdd",), ("bmc", "-k", "20"), ("param",)):
             r = run_fta(name, faults, body, probs, work, latent, causes, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s (%s): fta gives %s" % (name, engine[0], r.stdout))
@@ -242,7 +242,7 @@ def random_systems(work):
         check(minimal(failing) == minimal(by_eval), "%s: core and evaluation differ" % name)
         expected = minimal(failing)
         # Every failure shows one step after the start.
-        for engine in (("bdd",), ("bmc", "-k", "2")):
+        for engine in (("bdd",), ("bmc", "-k", "2"), ("param", "-k", "2")):
             r = run_fta(name, faults, body, probs, work, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s %s (%s): fta gives %s, expected %s" %
@@ -403,7 +403,7 @@ def dynamic_trees(work):
 def refused_engines(work):
     name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
-    for engine in ("bmcbdd", "param", "hbmc", "layered"):
+    for engine in ("bmcbdd", "hbmc", "layered"):
         r = run([FTA, "-e", engine, "-t", os.path.join(work, "series.xml"), path], work)
         check(r.returncode == 1 and "not available" in r.stderr, "engine %s accepted" % engine)
 
