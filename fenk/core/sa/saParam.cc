@@ -303,6 +303,9 @@ node_ptr compute_param_region(KorvuEnv_ptr env, Prop_ptr prop, const std::vector
     const uint32_t engine = engine_for(prop, smt, layering);
     if (listener != nullptr) listener->map = &map;
     region = synthesize(env, tle, params, engine, bound, synthesis_flag, listener);
+    if (layering && listener != nullptr && !listener->layer_called && listener->replay != nullptr) {
+      listener->replay(listener->data);
+    }
     synthesized = util_cpu_time();
     if (region != nullptr) result = param_region_complement(env, region, map);
   } catch (...) {

@@ -33,8 +33,8 @@ struct SaParamListener {
   void* data = nullptr;
   const SaParamMap* map = nullptr;
   bool layer_called = false;
-  // Cut sets per number of faults, for the replay of unreported layers.
-  const std::vector<int>* counts = nullptr;
+  // With layering, called when the engine reported no layer.
+  void (*replay)(void* data) = nullptr;
 };
 
 #define SA_PARAM_LAYER "_sa_param_layer_"
@@ -70,8 +70,8 @@ node_ptr param_region_to_hvar(KorvuEnv_ptr env, node_ptr region, const SaParamMa
 // parameters live in a layer committed for the time of the search. The
 // engine: IC3 for invariants, BMC with k-liveness for LTL properties and
 // with layering, over the SMT encoding with smt. With a listener the
-// cubes are reported as found; with layering, layers the engine did not
-// report are replayed from listener->counts. bound limits the number of
+// cubes are reported as found; with layering, the listener replays the
+// layers when the engine reported none. bound limits the number of
 // faults per cut set (-1: none).
 node_ptr compute_param_region(KorvuEnv_ptr env, Prop_ptr prop, const std::vector<node_ptr>& faults,
                               bool happened, int bound, bool smt, bool layering,
