@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -55,6 +56,14 @@ struct Enumeration {
   // Switched off while unreported layers are replayed.
   bool update_probability = true;
   bool intermediate = false;
+  Prop_ptr property = nullptr;
+  SaTraceRequest trace;
+
+  const SaTraceRequest* trace_request() {
+    if (!opts.traces) return nullptr;
+    trace = SaTraceRequest{property, top, &faults, opts.file_base};
+    return &trace;
+  }
 };
 
 StreamMgr_ptr streams_of(const Enumeration* e) {
@@ -107,10 +116,20 @@ std::vector<std::vector<std::string>> all_names(Enumeration* e) {
   return sets;
 }
 
+bool subsumed(const std::vector<std::vector<node_ptr>>& found, const std::vector<node_ptr>& cs) {
+  const std::set<node_ptr> set(cs.begin(), cs.end());
+  return std::any_of(found.begin(), found.end(), [&](const std::vector<node_ptr>& f) {
+    return std::all_of(f.begin(), f.end(), [&](node_ptr l) { return set.count(l) != 0; });
+  });
+}
+
 bool on_cutset(node_ptr literals, void* data) {
   auto* e = static_cast<Enumeration*>(data);
   std::vector<node_ptr> cs;
   for (node_ptr l = literals; l != nullptr; l = cdr(l)) cs.push_back(fault_literal(e, car(l)));
+  // The engine may report a cube again (the empty one at every layer):
+  // a set that contains a reported one is no new minimal cut set.
+  if (subsumed(e->cutsets, cs)) return true;
   e->cutsets.push_back(cs);
   const size_t s = cs.size();
   extend_counts(e, s);
@@ -121,7 +140,7 @@ bool on_cutset(node_ptr literals, void* data) {
                            e->counts[s - 1], static_cast<int>(s) - 1, e->depth);
   }
   ++e->counts[s];
-  print_cutset(e->env, cs, ++e->reported, &e->counters);
+  print_cutset(e->env, cs, ++e->reported, &e->counters, e->trace_request());
   StreamMgr_flush_streams(streams_of(e));
   if (e->mgr != nullptr) {
     sa_prob_mgr_add_cutset(e->mgr, cs);
@@ -275,6 +294,7 @@ int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector
   e.env = env;
   e.task = TRAVINE_get_task_info(env);
   e.opts = opts;
+  e.property = property;
   e.top = Compile_FlattenSexp(st, Prop_get_expr_core(property), nullptr);
   e.faults = faults != nullptr ? *faults : get_failure_variables(env, enc, is_failure_var);
   if (e.faults.empty())
@@ -314,6 +334,7 @@ int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector
     }
     if (incremental) {
       if (node_get_type(region) == TRUE && e.reported == 0) on_cutset(nullptr, &e);
+      if (e.reported == 0) StreamMgr_print_output(streams, "    [no cut set found]\n");
     } else {
       e.cutsets = split_region(region);
       SaCompareContext ctx{env, e.task};
@@ -326,13 +347,14 @@ int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector
       print_header(&e);
       if (e.cutsets.empty()) StreamMgr_print_output(streams, "    [no cut set found]\n");
       for (size_t i = 0; i < e.cutsets.size(); ++i) {
-        print_cutset(env, e.cutsets[i], static_cast<int>(i) + 1, &e.counters);
+        print_cutset(env, e.cutsets[i], static_cast<int>(i) + 1, &e.counters, e.trace_request());
       }
     }
     report.close();
     print_pi_order(env, nullptr, e.counters);
     if (e.mgr != nullptr) Sa_print_ft_probability(env, sa_prob_mgr_lower_bound(e.mgr));
-    if (opts.build_tree && tree != nullptr) {
+    // Events are named from the task information: without one, no tree.
+    if (opts.build_tree && tree != nullptr && e.task != nullptr) {
       const std::string top = my_sprint_node(env, e.top);
       *tree = generate_fault_tree(env, e.task, all_names(&e), top.c_str(), opts.probabilities,
                                   opts.order_tree);

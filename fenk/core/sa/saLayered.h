@@ -18,6 +18,7 @@ typedef struct FaultTree_TAG* FaultTree_ptr;
 struct SaFaultTreeParamOpts {
   bool build_tree = true;
   bool order_tree = false;
+  bool traces = false;  // an example trace per cut set (see print_cutset)
   bool probabilities = false;
   bool root_only = false;
   bool symbolic = false;

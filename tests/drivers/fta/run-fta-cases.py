@@ -435,6 +435,18 @@ def dynamic_trees(work):
               "%s: gates %s" % (name, rows))
 
 
+def no_cut_set(work):
+    """A failure that no fault combination causes: no cut set, a tree over
+    a FALSE leaf, probability 0, from every engine."""
+    body = "VAR ok : boolean;\nASSIGN init(ok) := TRUE; next(ok) := ok;"
+    for engine in (("bdd",), ("param",), ("layered",)):
+        r = run_fta("never", ["f1", "f2"], body, {"f1": "0.1", "f2": "0.2"}, work, engine=engine)
+        check(fta_cutsets(r.stdout) == [], "never (%s): %s" % (engine[0], r.stdout))
+        check("Probability = 0.00e+00\n" in r.stdout, "never (%s): %s" % (engine[0], r.stdout))
+        if engine[0] == "layered":
+            check("    [no cut set found]\n" in r.stdout, "never (layered): %s" % r.stdout)
+
+
 def refused_engines(work):
     name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
@@ -448,6 +460,7 @@ def main():
         hand_made(work)
         random_systems(work)
         bounded_search(work)
+        no_cut_set(work)
         refused_engines(work)
         frozen_orderings(work)
         random_orderings(work)
