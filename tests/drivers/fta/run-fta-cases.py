@@ -447,6 +447,25 @@ def no_cut_set(work):
             check("    [no cut set found]\n" in r.stdout, "never (layered): %s" % r.stdout)
 
 
+def many_cut_sets(work):
+    """Two of 23 faults fail the system: 253 cut sets, bounds printed after
+    the 100th and the 200th and at the end of their layer."""
+    n = 23
+    faults = ["f%d" % i for i in range(n)]
+    body = ("VAR ok : boolean;\nASSIGN init(ok) := TRUE;\n  next(ok) := ok & (count(%s) < 2);"
+            % ", ".join(faults))
+    p = Fraction(1, 64)
+    r = run_fta("pairs", faults, body, {f: str(float(p)) for f in faults}, work,
+                engine=("layered",))
+    expected = minimal(frozenset(c) for c in itertools.combinations(faults, 2))
+    check(fta_cutsets(r.stdout) == expected, "pairs: %d cut sets" % len(fta_cutsets(r.stdout)))
+    exact = 1 - (1 - p) ** n - n * p * (1 - p) ** (n - 1)
+    layer_end = r.stdout.find("Found 253 minimal cut sets of cardinality 2")
+    bounds = re.findall(r"^Probability \S+ <= p <= \S+$", r.stdout[:layer_end], re.M)
+    check(len(bounds) == 3, "pairs: bounds printed %d times" % len(bounds))
+    check_bounds("pairs", r.stdout, exact)
+
+
 def refused_engines(work):
     name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
@@ -461,6 +480,7 @@ def main():
         random_systems(work)
         bounded_search(work)
         no_cut_set(work)
+        many_cut_sets(work)
         refused_engines(work)
         frozen_orderings(work)
         random_orderings(work)
