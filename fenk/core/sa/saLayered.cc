@@ -225,9 +225,35 @@ void print_header(Enumeration* e) {
   StreamMgr_flush_streams(streams);
 }
 
-// The disjuncts of the failure condition, each as its conjuncts, left
-// before right.
-std::vector<std::vector<node_ptr>> split_region(node_ptr region) {
+// Swaps the environment's output stream for a file while the report is
+// written there.
+class ReportFile {
+ public:
+  ReportFile(KorvuEnv_ptr env, const char* path) : streams_(node_env_streams(env)) {
+    if (path == nullptr) return;
+    file_ = fopen(path, "w");
+    if (file_ == nullptr) return;
+    saved_ = StreamMgr_reset_output_stream(streams_);
+    StreamMgr_set_output_stream(streams_, file_);
+  }
+  ~ReportFile() { close(); }
+  void close() {
+    if (file_ == nullptr) return;
+    fclose(StreamMgr_reset_output_stream(streams_));
+    StreamMgr_set_output_stream(streams_, saved_);
+    file_ = nullptr;
+  }
+  bool failed(const char* path) const { return path != nullptr && file_ == nullptr; }
+
+ private:
+  StreamMgr_ptr streams_;
+  FILE* file_ = nullptr;
+  FILE* saved_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<std::vector<node_ptr>> sa_region_cutsets(node_ptr region) {
   std::vector<std::vector<node_ptr>> sets;
   if (node_get_type(region) == FALSE) return sets;
   if (node_get_type(region) == TRUE) return {{}};
@@ -256,34 +282,6 @@ std::vector<std::vector<node_ptr>> split_region(node_ptr region) {
   }
   return sets;
 }
-
-// Swaps the environment's output stream for a file while the report is
-// written there.
-class ReportFile {
- public:
-  ReportFile(KorvuEnv_ptr env, const char* path) : streams_(node_env_streams(env)) {
-    if (path == nullptr) return;
-    file_ = fopen(path, "w");
-    if (file_ == nullptr) return;
-    saved_ = StreamMgr_reset_output_stream(streams_);
-    StreamMgr_set_output_stream(streams_, file_);
-  }
-  ~ReportFile() { close(); }
-  void close() {
-    if (file_ == nullptr) return;
-    fclose(StreamMgr_reset_output_stream(streams_));
-    StreamMgr_set_output_stream(streams_, saved_);
-    file_ = nullptr;
-  }
-  bool failed(const char* path) const { return path != nullptr && file_ == nullptr; }
-
- private:
-  StreamMgr_ptr streams_;
-  FILE* file_ = nullptr;
-  FILE* saved_ = nullptr;
-};
-
-}  // namespace
 
 int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector<node_ptr>* faults,
                           const SaFaultTreeParamOpts& opts, FaultTree_ptr* tree) {
@@ -336,7 +334,7 @@ int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector
       if (node_get_type(region) == TRUE && e.reported == 0) on_cutset(nullptr, &e);
       if (e.reported == 0) StreamMgr_print_output(streams, "    [no cut set found]\n");
     } else {
-      e.cutsets = split_region(region);
+      e.cutsets = sa_region_cutsets(region);
       SaCompareContext ctx{env, e.task};
       for (auto& cs : e.cutsets) {
         std::sort(cs.begin(), cs.end(),

@@ -41,4 +41,9 @@ struct SaFaultTreeParamOpts {
 int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector<node_ptr>* faults,
                           const SaFaultTreeParamOpts& opts, FaultTree_ptr* tree);
 
+// The cut sets of a failure condition in disjunctive form: each disjunct
+// (nested disjunctions left before right) gives its conjuncts; FALSE gives
+// none, TRUE one empty cut set.
+std::vector<std::vector<node_ptr>> sa_region_cutsets(node_ptr region);
+
 #endif

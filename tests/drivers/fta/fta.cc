@@ -179,20 +179,11 @@ static std::optional<std::vector<std::vector<std::string>>> param_cutsets(KorvuE
     return std::nullopt;
   }
   std::vector<std::vector<std::string>> sets;
-  std::vector<node_ptr> todo{dnf};
-  while (!todo.empty()) {
-    node_ptr e = todo.back();
-    todo.pop_back();
-    if (node_get_type(e) == OR) {
-      todo.push_back(car(e));
-      todo.push_back(cdr(e));
-      continue;
-    }
-    if (node_get_type(e) == FALSE) continue;
-    std::vector<node_ptr> vars;
-    formula_get_leaves(e, true, &vars);
+  for (const std::vector<node_ptr>& cs : sa_region_cutsets(dnf)) {
     std::vector<std::string> names;
-    for (node_ptr v : vars) names.push_back(my_sprint_node(env, v));
+    for (node_ptr v : cs) {
+      if (node_get_type(v) != NOT) names.push_back(my_sprint_node(env, v));
+    }
     sets.push_back(names);
   }
   return minimal_cutsets(sets);

@@ -90,6 +90,25 @@ TEST_F(LayeredTest, WholeRegionReportSortsTheCutSets) {
   EXPECT_EQ(ft_list_get_size(ft_get_children(tree)), 3);
 }
 
+TEST_F(LayeredTest, ReportGoesToTheFileGiven) {
+  load(false);
+  SaFaultTreeParamOpts o;
+  const std::string file = path("report.txt");
+  o.output_file = file.c_str();
+  ASSERT_EQ(run(o), 0);
+  const std::string report = slurp(file);
+  EXPECT_NE(report.find("MINIMAL CUT SETS"), std::string::npos) << report;
+  EXPECT_NE(report.find("3) -------------------------\n"), std::string::npos) << report;
+  // The statistics follow on the output stream.
+  const std::string out = output();
+  EXPECT_EQ(out.find("MINIMAL CUT SETS"), std::string::npos) << out;
+  EXPECT_NE(out.find("STATISTICS"), std::string::npos) << out;
+  const std::string missing = path("none/report.txt");
+  o.output_file = missing.c_str();
+  EXPECT_EQ(run(o), 1);
+  EXPECT_NE(errors().find("Unable to open file \"" + missing + "\".\n"), std::string::npos);
+}
+
 TEST_F(LayeredTest, NoCutSetGivesANullGateOverFalse) {
   load(true);
   for (bool incremental : {false, true}) {
