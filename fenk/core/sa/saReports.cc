@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saFmea.h"
@@ -14,6 +16,17 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/bmc/bmcDump.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 
 namespace {
 
@@ -47,10 +60,70 @@ int history_number(const SaCompareContext* ctx, node_ptr var) {
   return n;
 }
 
+// G ! ((T) & l1 = TRUE & ... & f1 = FALSE & ...): violated exactly by the
+// runs that fail with the cut set's faults and no other.
+std::string cutset_trace_formula(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset,
+                                 const SaTraceRequest& trace) {
+  std::string text = "G ! ((" + my_sprint_node(env, trace.top) + ")";
+  std::set<node_ptr> in_cutset;
+  for (node_ptr lit : cutset) {
+    text += " & " + my_sprint_node(env, lit) + " = TRUE";
+    int negations = 0;
+    in_cutset.insert(strip_negations(lit, &negations));
+  }
+  for (node_ptr f : *trace.faults) {
+    if (in_cutset.count(f) == 0) text += " & " + my_sprint_node(env, f) + " = FALSE";
+  }
+  return text + ")";
+}
+
+void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
+                         const SaTraceRequest& trace) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const std::string formula = cutset_trace_formula(env, cutset, trace);
+  const int added = PropDbAccessor_prop_parse_and_add(db, st, formula.c_str(), Prop_Ltl, nullptr);
+  if (added == -1) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function print_cutset\n");
+    return;
+  }
+  Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, added);
+  Prop_set_scalar_sexp_fsm(prop, Prop_get_scalar_sexp_fsm(trace.property));
+  Prop_set_bool_sexp_fsm(prop, Prop_get_bool_sexp_fsm(trace.property));
+  Prop_set_be_fsm(prop, Prop_get_be_fsm(trace.property));
+  StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set\n\n");
+  const int before = TraceMgr_get_size(tm);
+  const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
+    Bmc_GenSolveLtl(env, prop, get_bmc_pb_length(opts), loop, true, true, BMC_DUMP_NONE, nullptr);
+  });
+  if (!ran || TraceMgr_get_size(tm) == before) {
+    StreamMgr_print_error(streams, "\nBMC property verification failure!\n");
+    return;
+  }
+  const std::string file = generate_file_name(trace.file_base, 0, index);
+  FILE* out = fopen(file.c_str(), "w");
+  if (out == nullptr) {
+    StreamMgr_print_error(streams, "Unable to open file \"%s\".\n", file.c_str());
+    return;
+  }
+  int plugin = TraceMgr_get_default_plugin(tm);
+  if (plugin == 0) plugin = 1;
+  TraceOpt_ptr topts = TraceOpt_create_from_env(env);
+  TraceOpt_set_output_stream(topts, out);
+  TraceMgr_execute_plugin(tm, topts, plugin, TraceMgr_get_size(tm) - 1);
+  TraceOpt_destroy(topts);
+  if (fclose(out) != 0)
+    StreamMgr_print_error(streams, "Unable to write file \"%s\".\n", file.c_str());
+}
+
 }  // namespace
 
 void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
-                  SaOrderCounters* counters) {
+                  SaOrderCounters* counters, const SaTraceRequest* trace) {
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(streams, "%d) -------------------------\n", index);
   for (node_ptr lit : cutset) {
@@ -61,6 +134,7 @@ void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int ind
   }
   if (cutset.empty()) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
   count_order(env, cutset.size(), counters);
+  if (trace != nullptr) print_example_trace(env, cutset, index, *trace);
   StreamMgr_print_output(streams, "\n");
 }
 

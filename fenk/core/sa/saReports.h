@@ -16,16 +16,31 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct TaskInfo_TAG* TaskInfo_ptr;
+typedef struct Prop_TAG* Prop_ptr;
 
 // Entry n counts the reported sets with n elements, n from 0 to 1000.
 #define SA_MAX_ORDER 1000
 typedef std::array<int, SA_MAX_ORDER + 1> SaOrderCounters;
 
+// What an example trace of a cut set is generated from: the analysed
+// property (its machines), its top expression (the failure), the fault
+// variables and the prefix of the trace files.
+struct SaTraceRequest {
+  Prop_ptr property;
+  node_ptr top;
+  const std::vector<node_ptr>* faults;
+  const char* file_base;
+};
+
 // Prints cut set number index on the output stream: one line per literal
 // (a variable, or its negation, which reads FALSE), then a blank line; a
-// set of more than 1000 literals is reported and not counted.
+// set of more than 1000 literals is reported and not counted. With a trace
+// request, a run on which the failure happens with exactly the cut set's
+// faults is searched by bounded model checking (up to the option
+// bmc_length) and written into generate_file_name(base, 0, index); a
+// failing check or a file that cannot be created is reported.
 void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
-                  SaOrderCounters* counters);
+                  SaOrderCounters* counters, const SaTraceRequest* trace = nullptr);
 
 // The (name, value) pairs of a set whose value is not FALSE.
 typedef std::vector<std::pair<std::string, std::string>> SaAssignments;

@@ -5,8 +5,11 @@
 //
 // The failure is the violation of the model's first INVARSPEC (or of an
 // LTLSPEC of the form G p); the faults are the histories of the task file.
-// Engines: bdd (reachable failure states) and bmc (paths of at most -k
-// steps, by default the option bmc_length); the others are refused.
+// Engines: bdd (reachable failure states), bmc (paths of at most -k
+// steps, by default the option bmc_length), param (parameter regions
+// completed by k-liveness, from -k steps on) and layered (the numbered
+// report of the enumeration by number of faults, with probability bounds
+// under -p); the others are refused.
 // Prints one "cut set: " line per minimal cut set (names sorted), builds
 // the tree and writes it under PREFIX (-p: with probabilities, -s: also
 // the ".m" and ".py" probability functions). -O: after each cut set of
@@ -26,8 +29,10 @@
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saCutSets.h"
 #include "fenk/core/sa/saFaultTree.h"
+#include "fenk/core/sa/saLayered.h"
 #include "fenk/core/sa/saOpt.h"
 #include "fenk/core/sa/saOrdering.h"
+#include "fenk/core/sa/saParam.h"
 #include "fenk/core/sa/saProb.h"
 #include "fenk/core/sa/saUtils.h"
 #include "fenk/core/sa/saVars.h"
@@ -46,13 +51,15 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "tabri/core/tabri.h"
 
 static void fta_no_quit(KorvuEnv_ptr) {}
 
 static FP_V_E fta_funs[][2] = {
-    {AddonsCore_Init, AddonsCore_Quit}, {FENK_init, FENK_quit},      {Cmd_init_cmd, Cmd_quit_cmd},
-    {cinit_AddCmd, fta_no_quit},        {Opt_Cmd_init, fta_no_quit},
+    {AddonsCore_Init, AddonsCore_Quit}, {Tabri_Init, Tabri_Quit},    {FENK_init, FENK_quit},
+    {Cmd_init_cmd, Cmd_quit_cmd},       {cinit_AddCmd, fta_no_quit}, {Opt_Cmd_init, fta_no_quit},
 };
 
 struct FtaArgs {
@@ -145,9 +152,74 @@ static void add_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, 
   }
 }
 
+// The Boolean model and the bounded model checking set-up the parameter
+// engines read.
+static bool boolean_model(KorvuEnv_ptr env) {
+  if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
+      Compile_create_boolean_model(env) != 0) {
+    return false;
+  }
+  return Bmc_Pkg_bmc_setup(env, false) == 0;
+}
+
+// The cut sets of the failure (eventually the condition) by parameter
+// regions, completed by k-liveness; the search starts at the bound.
+static std::optional<std::vector<std::vector<std::string>>> param_cutsets(KorvuEnv_ptr env,
+                                                                          node_ptr condition,
+                                                                          int bound) {
+  if (!boolean_model(env)) return std::nullopt;
+  set_bmc_pb_length(node_env_options(env), bound);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  const std::vector<node_ptr> faults = get_failure_variables(env, enc, is_failure_var);
+  node_ptr dnf = ComputeFaultsDeps_DPARAM(env, Wff_make_eventually(nodes, condition), bound,
+                                          is_failure_var, 8, &faults);
+  if (dnf == nullptr) {
+    StreamMgr_print_error(node_env_streams(env), "fta: no parameter region\n");
+    return std::nullopt;
+  }
+  std::vector<std::vector<std::string>> sets;
+  for (const std::vector<node_ptr>& cs : sa_region_cutsets(dnf)) {
+    std::vector<std::string> names;
+    for (node_ptr v : cs) {
+      if (node_get_type(v) != NOT) names.push_back(my_sprint_node(env, v));
+    }
+    sets.push_back(names);
+  }
+  return minimal_cutsets(sets);
+}
+
+// The layered enumeration's own report, bounds and tree, written as the
+// other engines' trees are.
+static int run_layered(KorvuEnv_ptr env, const FtaArgs& args, node_ptr condition) {
+  if (!boolean_model(env)) return 1;
+  Prop_ptr prop = Prop_create_partial(env, condition, Prop_Invar);
+  Prop_set_environment_fsms(env, prop);
+  SaFaultTreeParamOpts opts;
+  opts.probabilities = args.probabilities;
+  opts.symbolic = args.symbolic;
+  opts.file_base = args.prefix;
+  if (args.bound >= 0) set_bmc_pb_length(node_env_options(env), args.bound);
+  FaultTree_ptr root = nullptr;
+  int status = 1;
+  try {
+    status = ComputeFaultTreeParam(env, prop, nullptr, opts, &root);
+  } catch (...) {
+    Prop_destroy(prop);
+    throw;
+  }
+  Prop_destroy(prop);
+  if (status != 0 || root == nullptr) return 1;
+  status = Sa_print_ft(env, TRAVINE_get_task_info(env), root, args.prefix, args.probabilities,
+                       false, args.symbolic, nullptr);
+  ft_free(&root);
+  return status;
+}
+
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  if (args.engine != "bdd" && args.engine != "bmc") {
+  if (args.engine != "bdd" && args.engine != "bmc" && args.engine != "param" &&
+      args.engine != "layered") {
     StreamMgr_print_error(streams, "fta: engine \"%s\" is not available\n", args.engine.c_str());
     return 1;
   }
@@ -165,11 +237,17 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
     StreamMgr_print_error(streams, "fta: the model has no INVARSPEC nor G-formula LTLSPEC\n");
     return 1;
   }
+  if (args.engine == "layered") return run_layered(env, args, condition);
   auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
   const int bound = args.bound >= 0 ? args.bound : get_bmc_pb_length(opts);
-  const auto found = args.engine == "bdd"
-                         ? ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var)
-                         : ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  std::optional<std::vector<std::vector<std::string>>> found;
+  if (args.engine == "bdd") {
+    found = ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var);
+  } else if (args.engine == "bmc") {
+    found = ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  } else {
+    found = param_cutsets(env, condition, bound);
+  }
   if (!found) return 1;
   const auto& cutsets = *found;
   for (const auto& cs : cutsets) {

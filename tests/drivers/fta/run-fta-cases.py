@@ -76,8 +76,39 @@ def minimal(sets):
 
 
 def fta_cutsets(out):
+    if "MINIMAL CUT SETS" in out:
+        return report_cutsets(out)
     return [frozenset(line.split()[2:]) for line in out.splitlines()
             if line.startswith("cut set:")]
+
+
+def report_cutsets(out):
+    """The numbered report of the layered enumeration, in the order of
+    minimal()."""
+    body = out.split("MINIMAL CUT SETS")[1].split("STATISTICS")[0]
+    sets = []
+    for line in body.splitlines():
+        if re.match(r"\d+\) -+$", line):
+            sets.append(set())
+        m = re.match(r"    (\S+) = TRUE$", line)
+        if m:
+            sets[-1].add(m.group(1))
+    return sorted((frozenset(s) for s in sets), key=lambda s: (len(s), sorted(s)))
+
+
+def check_bounds(name, out, expected):
+    """Every printed pair of bounds brackets the exact value (up to the
+    printed digits) and the last pair meets it."""
+    pairs = [(float(a), float(b)) for a, b in
+             re.findall(r"^Probability (\S+) <= p <= (\S+)$", out, re.M)]
+    check(pairs or expected == 0, "%s: no probability bounds in\n%s" % (name, out))
+    exact = float(expected)
+    for lower, upper in pairs:
+        check(lower <= exact * 1.005 and upper >= exact * 0.995,
+              "%s: bounds %s, %s do not bracket %s" % (name, lower, upper, exact))
+    if pairs:
+        check(abs(pairs[-1][0] - exact) <= 0.005 * exact,
+              "%s: last lower bound %s, exact %s" % (name, pairs[-1][0], exact))
 
 
 def probability(cutsets, faults, probs):
@@ -194,7 +225,7 @@ def hand_made(work):
             got = minimal(brute_force_init(faults, body, work, bmc))
             check(got == expected, "%s: brute force (%s) gives %s" %
                   (name, "bmc" if bmc else "bdd", got))
-        for engine in (("bdd",), ("bmc", "-k", "20")):
+        for engine in (("bdd",), ("bmc", "-k", "20"), ("param",), ("layered",)):
             r = run_fta(name, faults, body, probs, work, latent, causes, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s (%s): fta gives %s" % (name, engine[0], r.stdout))
@@ -203,6 +234,8 @@ def hand_made(work):
                 check(r.stdout.startswith(marks), "%s: progress marks in %s" % (name, r.stdout))
             if not latent:
                 check_probability(name, r, probability(expected, faults, probs), work)
+                if engine[0] == "layered":
+                    check_bounds(name, r.stdout, probability(expected, faults, probs))
     # The same failure as an LTL property.
     name, faults, body, probs = HAND_MADE[2][:4]
     r = run_fta("voter_ltl", faults, body, probs, work, prop="LTLSPEC G ok")
@@ -242,12 +275,14 @@ def random_systems(work):
         check(minimal(failing) == minimal(by_eval), "%s: core and evaluation differ" % name)
         expected = minimal(failing)
         # Every failure shows one step after the start.
-        for engine in (("bdd",), ("bmc", "-k", "2")):
+        for engine in (("bdd",), ("bmc", "-k", "2"), ("param", "-k", "2"), ("layered",)):
             r = run_fta(name, faults, body, probs, work, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s %s (%s): fta gives %s, expected %s" %
                   (name, engine[0], text, fta_cutsets(r.stdout), expected))
             check_probability(name, r, probability(expected, faults, probs), work)
+            if engine[0] == "layered":
+                check_bounds(name, r.stdout, probability(expected, faults, probs))
 
 
 def bounded_search(work):
@@ -400,10 +435,41 @@ def dynamic_trees(work):
               "%s: gates %s" % (name, rows))
 
 
+def no_cut_set(work):
+    """A failure that no fault combination causes: no cut set, a tree over
+    a FALSE leaf, probability 0, from every engine."""
+    body = "VAR ok : boolean;\nASSIGN init(ok) := TRUE; next(ok) := ok;"
+    for engine in (("bdd",), ("param",), ("layered",)):
+        r = run_fta("never", ["f1", "f2"], body, {"f1": "0.1", "f2": "0.2"}, work, engine=engine)
+        check(fta_cutsets(r.stdout) == [], "never (%s): %s" % (engine[0], r.stdout))
+        check("Probability = 0.00e+00\n" in r.stdout, "never (%s): %s" % (engine[0], r.stdout))
+        if engine[0] == "layered":
+            check("    [no cut set found]\n" in r.stdout, "never (layered): %s" % r.stdout)
+
+
+def many_cut_sets(work):
+    """Two of 23 faults fail the system: 253 cut sets, bounds printed after
+    the 100th and the 200th and at the end of their layer."""
+    n = 23
+    faults = ["f%d" % i for i in range(n)]
+    body = ("VAR ok : boolean;\nASSIGN init(ok) := TRUE;\n  next(ok) := ok & (count(%s) < 2);"
+            % ", ".join(faults))
+    p = Fraction(1, 64)
+    r = run_fta("pairs", faults, body, {f: str(float(p)) for f in faults}, work,
+                engine=("layered",))
+    expected = minimal(frozenset(c) for c in itertools.combinations(faults, 2))
+    check(fta_cutsets(r.stdout) == expected, "pairs: %d cut sets" % len(fta_cutsets(r.stdout)))
+    exact = 1 - (1 - p) ** n - n * p * (1 - p) ** (n - 1)
+    layer_end = r.stdout.find("Found 253 minimal cut sets of cardinality 2")
+    bounds = re.findall(r"^Probability \S+ <= p <= \S+$", r.stdout[:layer_end], re.M)
+    check(len(bounds) == 3, "pairs: bounds printed %d times" % len(bounds))
+    check_bounds("pairs", r.stdout, exact)
+
+
 def refused_engines(work):
     name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
-    for engine in ("bmcbdd", "param", "hbmc", "layered"):
+    for engine in ("bmcbdd", "hbmc"):
         r = run([FTA, "-e", engine, "-t", os.path.join(work, "series.xml"), path], work)
         check(r.returncode == 1 and "not available" in r.stderr, "engine %s accepted" % engine)
 
@@ -413,6 +479,8 @@ def main():
         hand_made(work)
         random_systems(work)
         bounded_search(work)
+        no_cut_set(work)
+        many_cut_sets(work)
         refused_engines(work)
         frozen_orderings(work)
         random_orderings(work)

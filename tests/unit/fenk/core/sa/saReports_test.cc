@@ -6,7 +6,9 @@
 
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
@@ -87,6 +89,66 @@ TEST_F(ReportsTest, CutSetsSortBySizeThenHistoryNumbers) {
       {var("a")}, {var("m")}, {var("z"), var("a")}, {var("z"), var("m")}, {var("a"), var("m")}};
   EXPECT_EQ(sets, expected);
   EXPECT_EQ(cutset_cmp({var("a")}, {var("a")}, &ctx), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The failure !ok happens two steps after f1 fails, whatever f2 does.
+const char kTraceModel[] =
+    "MODULE main\n"
+    "FROZENVAR f1 : boolean; f2 : boolean;\n"
+    "VAR ok : boolean; armed : boolean;\n"
+    "ASSIGN init(ok) := TRUE; init(armed) := FALSE;\n"
+    "  next(armed) := f1; next(ok) := ok & !armed;\n";
+
+class CutSetTraceTest : public ReportsTest {
+ protected:
+  void SetUp() override {
+    ReportsTest::SetUp();
+    ASSERT_TRUE(load_model(kTraceModel));
+    bool ready = false;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
+    });
+    ASSERT_TRUE(ready);
+    faults = {var("f1"), var("f2")};
+    prop = Prop_create_partial(env, negation(var("ok")), Prop_Invar);
+    Prop_set_environment_fsms(env, prop);
+  }
+  void TearDown() override {
+    Prop_destroy(prop);
+    ReportsTest::TearDown();
+  }
+  std::vector<node_ptr> faults;
+  Prop_ptr prop = nullptr;
+};
+
+TEST_F(CutSetTraceTest, TheTraceFailsWithExactlyTheCutSetsFaults) {
+  const std::string base = path("x_");
+  SaTraceRequest request{prop, negation(var("ok")), &faults, base.c_str()};
+  print_cutset(env, {var("f1")}, 2, &counters, &request);
+  const std::string trace = slurp(base + "fault_cfg_2.trc");
+  EXPECT_NE(trace.find("f1 = TRUE"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("f2 = FALSE"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << trace;
+  EXPECT_NE(output().find("\nPrinting example trace for minimal cut set\n\n"), std::string::npos);
+}
+
+TEST_F(CutSetTraceTest, ProblemsWithTheTraceAreReported) {
+  // f2 alone never fails: no trace; a directory that does not exist: no
+  // file.
+  const std::string base = path("x_");
+  SaTraceRequest request{prop, negation(var("ok")), &faults, base.c_str()};
+  print_cutset(env, {var("f2")}, 1, &counters, &request);
+  EXPECT_NE(errors().find("\nBMC property verification failure!\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(base + "fault_cfg_1.trc"));
+  const std::string missing = path("none/x_");
+  request.file_base = missing.c_str();
+  print_cutset(env, {var("f1")}, 3, &counters, &request);
+  EXPECT_NE(errors().find("Unable to open file \"" + missing + "fault_cfg_3.trc\".\n"),
+            std::string::npos);
 }
 
 }  // namespace

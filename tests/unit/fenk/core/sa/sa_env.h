@@ -24,14 +24,22 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/tabri.h"
 
 class SaEnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static FP_V_E pairs[][2] = {{AddonsCore_Init, AddonsCore_Quit}, {FENK_init, FENK_quit}};
+    // The engines of the extended checker, for the analyses that use them.
+    static FP_V_E engine_pairs[][2] = {
+        {AddonsCore_Init, AddonsCore_Quit}, {Tabri_Init, Tabri_Quit}, {FENK_init, FENK_quit}};
     KorvuCore_init_data();
     env = KorvuEnv_create();
-    KorvuCore_init(env, pairs, 2);
+    if (with_engines) {
+      KorvuCore_init(env, engine_pairs, 3);
+    } else {
+      KorvuCore_init(env, pairs, 2);
+    }
     opts = node_env_options(env);
     out_ = tmpfile();
     err_ = tmpfile();
@@ -77,6 +85,7 @@ class SaEnvTest : public ::testing::Test {
     return s.str();
   }
 
+  bool with_engines = false;
   KorvuEnv_ptr env = nullptr;
   OptsHandler_ptr opts = nullptr;
   std::string dir;

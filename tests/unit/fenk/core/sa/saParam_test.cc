@@ -1,0 +1,170 @@
+#include "fenk/core/sa/saParam.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tests/unit/fenk/core/sa/sa_env.h"
+
+namespace {
+
+const char kModel[] =
+    "MODULE main\n"
+    "FROZENVAR f1 : boolean; f2 : boolean; f3 : boolean;\n"
+    "VAR ok : boolean;\n"
+    "ASSIGN init(ok) := TRUE; next(ok) := ok & !(f1 & f2);\n"
+    "INVARSPEC ok\n";
+
+class ParamTest : public SaEnvTest {
+ protected:
+  void SetUp() override {
+    SaEnvTest::SetUp();
+    ASSERT_TRUE(load_model(kModel));
+    em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    for (const char* f : {"f1", "f2", "f3"}) faults.push_back(get_var_from_string(env, f));
+  }
+  void TearDown() override {
+    if (params != nullptr) Olist_destroy(params);
+    SaEnvTest::TearDown();
+  }
+
+  void make_params(bool happened) {
+    params = Olist_create();
+    layer = create_param_list(env, faults, happened, params, &map);
+    OLIST_FOREACH(params, it) ps.push_back(static_cast<node_ptr>(Oiter_element(it)));
+  }
+
+  // The value of an expression of constants, names, !, &, | and -> under
+  // an assignment of names (an evaluator of its own).
+  static bool eval(node_ptr e, const std::map<node_ptr, bool>& values) {
+    switch (node_get_type(e)) {
+      case TRUE:
+        return true;
+      case FALSE:
+        return false;
+      case NOT:
+        return !eval(car(e), values);
+      case AND:
+        return eval(car(e), values) && eval(cdr(e), values);
+      case OR:
+        return eval(car(e), values) || eval(cdr(e), values);
+      case IMPLIES:
+        return !eval(car(e), values) || eval(cdr(e), values);
+      default:
+        return values.at(e);
+    }
+  }
+
+  // Every assignment of the faults: the parameters take their meanings.
+  void for_each_fault_assignment(const std::function<void(const std::map<node_ptr, bool>&)>& f) {
+    for (unsigned m = 0; m < 8; ++m) {
+      std::map<node_ptr, bool> values;
+      for (size_t i = 0; i < faults.size(); ++i) values[faults[i]] = ((m >> i) & 1) != 0;
+      for (auto& [p, meaning] : map) values[p] = eval(meaning, values);
+      f(values);
+    }
+  }
+
+  ExprMgr_ptr em = nullptr;
+  std::vector<node_ptr> faults;
+  Olist_ptr params = nullptr;
+  SaParamMap map;
+  SymbLayer_ptr layer = nullptr;
+  std::vector<node_ptr> ps;
+};
+
+TEST_F(ParamTest, ParametersAreDeclaredPerFaultWithTheirMeanings) {
+  make_params(true);
+  ASSERT_EQ(ps.size(), 6u);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  for (size_t i = 0; i < faults.size(); ++i) {
+    node_ptr d = ps[2 * i];
+    node_ptr h = ps[2 * i + 1];
+    EXPECT_EQ(my_sprint_node(env, d).rfind("sa_param_fault_disabled", 0), 0u);
+    EXPECT_EQ(my_sprint_node(env, h).rfind("sa_param_fault_happened", 0), 0u);
+    EXPECT_TRUE(SymbTable_is_symbol_frozen_var(st, d));
+    EXPECT_EQ(map.at(d), ExprMgr_not(em, faults[i]));
+    EXPECT_EQ(map.at(h), faults[i]);
+  }
+  remove_param_layer(env, layer);
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, ps[0]));
+}
+
+TEST_F(ParamTest, RegionsTranslateToTheirComplementOverTheFaults) {
+  make_params(false);
+  node_ptr d1 = ps[0], d2 = ps[1], d3 = ps[2];
+  node_ptr f1 = faults[0], f2 = faults[1];
+  node_ptr shared = ExprMgr_and(em, d1, ExprMgr_not(em, d2));
+  struct Case {
+    const char* name;
+    node_ptr region;
+    node_ptr expected;  // null: checked by evaluation only
+  };
+  const Case cases[] = {
+      {"holds always: no cut set", ExprMgr_true(em), ExprMgr_false(em)},
+      {"never holds: fails with no fault", ExprMgr_false(em), ExprMgr_true(em)},
+      {"one of two forbidden", ExprMgr_or(em, d1, d2), ExprMgr_and(em, f1, f2)},
+      {"one of two allowed", ExprMgr_or(em, ExprMgr_not(em, d1), ExprMgr_not(em, d2)),
+       ExprMgr_and(em, ExprMgr_not(em, f1), ExprMgr_not(em, f2))},
+      {"negated conjunction", ExprMgr_not(em, ExprMgr_and(em, ExprMgr_not(em, d1), d3)), nullptr},
+      {"shared subexpression", ExprMgr_or(em, ExprMgr_and(em, shared, d3), ExprMgr_not(em, shared)),
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    node_ptr got = param_region_complement(env, c.region, map);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(my_sprint_node(env, got), my_sprint_node(env, c.expected)) << c.name;
+    }
+    for_each_fault_assignment([&](const std::map<node_ptr, bool>& v) {
+      EXPECT_EQ(eval(got, v), !eval(c.region, v)) << c.name;
+    });
+  }
+}
+
+TEST_F(ParamTest, HvarFormSwapsConstantsAndKeepsTheRegionsShape) {
+  make_params(false);
+  EXPECT_EQ(param_region_to_hvar(env, nullptr, map), nullptr);
+  EXPECT_EQ(param_region_to_hvar(env, ExprMgr_true(em), map), ExprMgr_false(em));
+  EXPECT_EQ(param_region_to_hvar(env, ExprMgr_false(em), map), ExprMgr_true(em));
+  node_ptr region = ExprMgr_not(em, ExprMgr_or(em, ExprMgr_not(em, ps[0]), ps[1]));
+  node_ptr got = param_region_to_hvar(env, region, map);
+  // Still the region: the parameters replaced by what they mean.
+  for_each_fault_assignment(
+      [&](const std::map<node_ptr, bool>& v) { EXPECT_EQ(eval(got, v), eval(region, v)); });
+  EXPECT_EQ(node_get_type(got), NOT);
+}
+
+TEST_F(ParamTest, TleConstraintsAreUnderGloballyForLtlOnly) {
+  make_params(true);
+  struct Case {
+    Prop_Type type;
+    bool temporal;
+    bool globally;
+  };
+  for (const Case c :
+       {Case{Prop_Invar, true, false}, Case{Prop_Ltl, true, true}, Case{Prop_Ltl, false, false}}) {
+    Prop_ptr prop =
+        Prop_create_partial(env, ExprMgr_not(em, get_var_from_string(env, "ok")), c.type);
+    Prop_ptr tle = create_tle_property(env, prop, c.temporal, true, faults, params);
+    const std::string text = my_sprint_node(env, Prop_get_expr_core(tle));
+    EXPECT_EQ(Prop_get_type(tle), c.type);
+    EXPECT_EQ(text.find(" G ") != std::string::npos || text.find("(G ") != std::string::npos,
+              c.globally)
+        << text;
+    // Per fault f -> !d, h -> f and d xor h.
+    EXPECT_NE(text.find("xor"), std::string::npos) << text;
+    Prop_destroy(tle);
+    Prop_destroy(prop);
+  }
+}
+
+}  // namespace
