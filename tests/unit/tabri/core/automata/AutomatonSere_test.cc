@@ -7,6 +7,8 @@
 
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "tabri/core/sugar/sugarKorvu.h"
+#include "tabri/core/sugar/sugarUtils.h"
 #include "unit/tabri/core/automata/automata_test_env.h"
 
 namespace {
@@ -229,6 +231,26 @@ TEST_F(AutomatonSereTest, UnsupportedOperatorsFailTheCaller) {
     EXPECT_EQ(aut, nullptr);
     EXPECT_EQ(errors(), "Unknown operator in sere: " + std::to_string(c.kind) + " \n") << c.text;
   }
+}
+
+// The package's memo builds a SERE's automaton once, forgets it on a reset,
+// and a failing translation leaves no entry behind.
+TEST_F(AutomatonSereTest, MemoBuildsEachSereOnce) {
+  node_ptr s = sere("{a ; b[*]}");
+  Automaton_ptr first = Sugar_KorvuAutomatonAddonGenerateMemoizing(env, manager, s);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(language(first, kLength), matched(s));
+  EXPECT_EQ(Sugar_KorvuAutomatonAddonGenerateMemoizing(env, manager, s), first);
+  SugarKorvu_Reset(env);
+  Automaton_ptr again = Sugar_KorvuAutomatonAddonGenerateMemoizing(env, manager, s);
+  EXPECT_EQ(language(again, kLength), matched(s));
+
+  node_ptr bad = sere("{a[*2]}");
+  EXPECT_FALSE(ErrorMgr_protect(
+      errmgr(), [&] { Sugar_KorvuAutomatonAddonGenerateMemoizing(env, manager, bad); }));
+  EXPECT_EQ(sugar_memoized(env, bad, "automata_addon_memoizing_hash"), nullptr);
+  // The cached labels hold BDDs of this fixture's encoding, dropped first.
+  SugarKorvu_Reset(env);
 }
 
 }  // namespace
