@@ -3,6 +3,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/assoc.h"
 #include "tabri/core/automata/Automaton.h"
+#include "tabri/core/sugar/SugarAutomatonSmv.h"
 #include "tabri/core/sugar/sugarKorvu_date07.h"
 #include "tabri/core/sugar/sugarLTLRewrite.h"
 #include "tabri/core/sugar/sugarNormalize.h"
@@ -14,6 +15,14 @@ namespace {
 const char kSugarAutomata[] = "sugar_automata_memoizing_hash";
 const char kAddonAutomata[] = "automata_addon_memoizing_hash";
 
+const char kRecords[] = "sos_automata_memoizing_hash";
+
+enum st_retval free_record(void*, void* value, void* env) {
+  Sugar_Automaton_SMVFree(static_cast<KorvuEnv_ptr>(env),
+                          static_cast<Sugar_Automaton_SMV_ptr>(value));
+  return ST_DELETE;
+}
+
 enum st_retval free_sugar_automaton(void*, void* value, void*) {
   Sugar_AutomatonFree(static_cast<SugarAutomaton_ptr>(value));
   return ST_DELETE;
@@ -24,10 +33,10 @@ enum st_retval free_addon_automaton(void*, void* value, void*) {
   return ST_DELETE;
 }
 
-// The automaton tables own what they cache, so dropping one frees it.
+// The automaton and record tables own what they cache, so dropping one frees it.
 void drop_owning(KorvuEnv_ptr env, const char* name, ST_PFSR free_entry) {
   auto* table = static_cast<hash_ptr>(KorvuEnv_get_value(env, name));
-  clear_assoc_and_free_entries(table, free_entry);
+  clear_assoc_and_free_entries_arg(table, free_entry, env);
   sugar_memoize_quit(env, name);
 }
 
@@ -51,10 +60,10 @@ const Table kTables[] = {
 }  // namespace
 
 void sos_automata_memoize_init(KorvuEnv_ptr env) {
-  sugar_memoize_init(env, "sos_automata_memoizing_hash");
+  sugar_memoize_init(env, kRecords);
 }
 void sos_automata_memoize_quit(KorvuEnv_ptr env) {
-  sugar_memoize_quit(env, "sos_automata_memoizing_hash");
+  drop_owning(env, kRecords, free_record);
 }
 void sugar_automata_memoize_init(KorvuEnv_ptr env) {
   sugar_memoize_init(env, kSugarAutomata);

@@ -3,7 +3,8 @@
 // start-up and dropped at its shut-down. A quit followed by an init empties
 // them.
 //
-// Ownership: the automata the two memoising wrappers return belong to their
+// Ownership: the automata the two memoising wrappers return (and the SMV
+// records of the suffix-operator encodings) belong to their
 // table and are destroyed when it is dropped (quit or reset); callers never
 // destroy them. Failure: what the wrapped translation reports passes
 // through, and a failed translation stores nothing.
