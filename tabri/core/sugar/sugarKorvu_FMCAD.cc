@@ -279,10 +279,15 @@ bool is_implication(int op) {
 
 Sugar_Automaton_SMV_ptr make_record(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr f, int mode,
                                     bool addon) {
-  if (mode == 1) {
+  const int top = psl_node_get_op(f);
+  node_ptr body = top == PSL_ALWAYS || top == G ? psl_node_get_left(f) : nullptr;
+  // A formula of another shape has no suffix operator to encode: its whole
+  // automaton stands for it.
+  const bool suffix_form = body != nullptr && psl_node_get_op(body) == IMPLIES &&
+                           psl_node_is_suffix_expression(psl_node_get_right(body));
+  if (mode == 1 || !suffix_form) {
     return Sugar_AutomatonGetSMV(st, Sugar_KorvuAutomatonGenerateMemoizing(env, f), 1);
   }
-  node_ptr body = psl_node_get_left(f);
   node_ptr trigger = psl_node_get_left(body);
   node_ptr suffix = psl_node_get_right(body);
   node_ptr premise = psl_node_suffix_expression_get_premise(suffix);
