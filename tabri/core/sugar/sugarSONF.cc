@@ -25,12 +25,6 @@ namespace {
 
 const char kLtlModuleCount[] = "sonf_ltl_module_count";
 
-void free_normalized(normalized_psl_ptr r) {
-  for (lsList l : {r->ltls, r->psl, r->new_symbols})
-    if (l != nullptr) lsDestroy(l, nullptr);
-  FREE(r);
-}
-
 node_ptr without_context(node_ptr f) {
   return f != nullptr && node_get_type(f) == CONTEXT ? cdr(f) : f;
 }
@@ -43,9 +37,12 @@ const char* module_name(node_ptr module) {
 // all latches clear together once all are set, and one justice constraint
 // over all of them replaces the modules' own. Conditions and values are
 // Boolean constants: the type checker takes no integers there.
-void print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
-                     const std::vector<Sugar_Automaton_SMV_ptr>& records) {
-  StreamMgr_print_output(streams, "\n\n-- OBSERVERS FOR PSL FAIRNESSES");
+}  // namespace
+
+void psl_SONF_print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
+                              const std::vector<Sugar_Automaton_SMV_ptr>& records,
+                              const char* kind) {
+  StreamMgr_print_output(streams, "\n\n-- OBSERVERS FOR %s FAIRNESSES", kind);
   StreamMgr_print_output(streams, "\n");
   std::vector<std::string> symbols;
   for (Sugar_Automaton_SMV_ptr r : records) {
@@ -68,8 +65,6 @@ void print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
         "    TRUE        : RF;\n", "    esac;\n"})
     StreamMgr_print_output(streams, "%s", line);
 }
-
-}  // namespace
 
 void psl_SONF_print_module(FILE* file, MasterPrinter_ptr printer, node_ptr module, int with_name) {
   if (with_name == 1) fprintf(file, "MODULE %s\n", module_name(module));
@@ -218,11 +213,11 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
     StreamMgr_print_output(streams, "\n-- MODULE for PSL property\n");
     psl_SONF_print_module(out, printer, m, 0);
   }
-  if (observers == 1 && !list.empty()) print_observers(streams, printer, list);
+  if (observers == 1 && !list.empty()) psl_SONF_print_observers(streams, printer, list, "PSL");
   fflush(out);
   lsDestroy(records, nullptr);
   NodeList_destroy(names);
-  free_normalized(r);
+  normalized_psl_destroy(r);
   return 0;
 }
 

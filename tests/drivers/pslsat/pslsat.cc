@@ -4,9 +4,10 @@
 // so that the core's LTL check of the written model gives the verdict the
 // core gives on the PSLSPEC.
 //
-//   pslsat -w 1 -o out.smv model.smv
+//   pslsat -w 1|2 -o out.smv model.smv
 //
-// -w 1 selects the separated normal form of the fixed-point normalisation.
+// -w 1 selects the separated normal form of the fixed-point normalisation,
+// -w 2 that of the DATE07 scheme.
 // The file holds the model and the text of the last property (each
 // property's text replaces the one before).
 //
@@ -18,6 +19,7 @@
 
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -27,29 +29,31 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/sugar/sugarSONF.h"
+#include "tabri/core/sugar/sugarSONF_date07.h"
 #include "tests/drivers/read_smv.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
 
 struct Args {
+  int scheme = 0;
   const char* output = nullptr;
   const char* model = nullptr;
 };
 
 int usage() {
-  fputs("usage: pslsat -w 1 -o out.smv model.smv\n", stderr);
+  fputs("usage: pslsat -w 1|2 -o out.smv model.smv\n", stderr);
   return 2;
 }
 
 bool parse(int argc, char** argv, Args* args) {
-  bool sonf = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool has_value = i + 1 < argc;
     if (strcmp(a, "-w") == 0 && has_value) {
-      sonf = strcmp(argv[++i], "1") == 0;
-      if (!sonf) return false;
+      const char* w = argv[++i];
+      if (strcmp(w, "1") != 0 && strcmp(w, "2") != 0) return false;
+      args->scheme = w[0] - '0';
     } else if (strcmp(a, "-o") == 0 && has_value) {
       args->output = argv[++i];
     } else if (a[0] != '-' && args->model == nullptr) {
@@ -58,12 +62,12 @@ bool parse(int argc, char** argv, Args* args) {
       return false;
     }
   }
-  return sonf && args->output != nullptr && args->model != nullptr;
+  return args->scheme != 0 && args->output != nullptr && args->model != nullptr;
 }
 
 // The model and the SONF text of the negation of e, on the output stream
 // redirected to path.
-bool write_sonf(KorvuEnv_ptr env, node_ptr e, const char* path) {
+bool write_sonf(KorvuEnv_ptr env, int scheme, node_ptr e, const char* path) {
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* out = fopen(path, "w");
   if (out == nullptr) return false;
@@ -75,7 +79,10 @@ bool write_sonf(KorvuEnv_ptr env, node_ptr e, const char* path) {
   FILE* saved = StreamMgr_reset_output_stream(streams);
   StreamMgr_set_output_stream(streams, out);
   const bool printed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    done = done && psl_print_SONF_internal(env, e, 1, 0, 0, 0, 1, 0, 0) == 0;
+    if (!done) return;
+    auto* enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    done = (scheme == 1 ? psl_print_SONF_internal(env, e, 1, 0, 0, 0, 1, 0, 0)
+                        : psl_print_SONF_DATE_internal(enc, e, 1, 0, 0, 0, 0)) == 0;
   });
   StreamMgr_reset_output_stream(streams);
   StreamMgr_set_output_stream(streams, saved);
@@ -93,7 +100,7 @@ int write_all(KorvuEnv_ptr env, const Args& args) {
     // Only the main module's properties, whose names need no context.
     if (e != nullptr && node_get_type(e) == CONTEXT && car(e) == nullptr) e = cdr(e);
     char* text = Prop_get_text(prop);
-    if (node_get_type(e) == CONTEXT || !write_sonf(env, e, args.output)) {
+    if (node_get_type(e) == CONTEXT || !write_sonf(env, args.scheme, e, args.output)) {
       StreamMgr_print_error(streams, "pslsat: the SONF text of %s could not be written\n", text);
       status = 1;
     }

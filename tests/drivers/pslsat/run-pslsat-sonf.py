@@ -2,9 +2,9 @@
 """The SONF text of a property's negation keeps the property's verdict.
 
 For a table of properties and random ones over p0, p1, p2, each alone in a
-model of free atoms: corebatch decides the PSLSPEC; pslsat -w 1 writes the
-model with the SONF text of the negation, and corebatch's check of its one
-LTL specification must give the same verdict. A property the normal form
+model of free atoms: corebatch decides the PSLSPEC; pslsat -w 1 and -w 2
+write the model with the SONF text of the negation by either scheme, and
+corebatch's check of its one LTL specification must give the same verdict. A property the normal form
 refuses must fail pslsat with a message naming the refusal; at least the
 table's properties must be compared.
 
@@ -68,21 +68,23 @@ def main():
             expected = verdict(diff.run([corebatch, model]))
             if expected is None:
                 continue
-            ours = diff.run([pslsat, "-w", "1", "-o", sonf, model])
-            if ours.returncode == 1 and "could not be written" in ours.stderr and i >= len(TABLE):
-                refused += 1
-                continue
-            back = diff.run([corebatch, sonf]) if ours.returncode == 0 else None
-            got = verdict(back) if back is not None else None
-            if got != expected:
-                print("%s: the core says %s, its SONF text %s\n%s%s" %
-                      (prop, expected, got, ours.stderr[-2000:],
-                       back.stderr[-2000:] if back is not None else ""), file=sys.stderr)
-                failures += 1
-            else:
-                compared += 1
+            for scheme in ("1", "2"):
+                ours = diff.run([pslsat, "-w", scheme, "-o", sonf, model])
+                if (ours.returncode == 1 and "could not be written" in ours.stderr
+                        and i >= len(TABLE)):
+                    refused += 1
+                    continue
+                back = diff.run([corebatch, sonf]) if ours.returncode == 0 else None
+                got = verdict(back) if back is not None else None
+                if got != expected:
+                    print("%s (-w %s): the core says %s, its SONF text %s\n%s%s" %
+                          (prop, scheme, expected, got, ours.stderr[-2000:],
+                           back.stderr[-2000:] if back is not None else ""), file=sys.stderr)
+                    failures += 1
+                else:
+                    compared += 1
     print("%d verdicts compared, %d refused, %d failures" % (compared, refused, failures))
-    return 1 if failures or compared < len(TABLE) else 0
+    return 1 if failures or compared < 2 * len(TABLE) else 0
 
 
 if __name__ == "__main__":

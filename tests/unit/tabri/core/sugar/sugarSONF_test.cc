@@ -8,6 +8,7 @@
 
 #include "tabri/core/sugar/sugarKorvu.h"
 #include "tabri/core/sugar/sugarSONF.h"
+#include "tabri/core/sugar/sugarSONF_date07.h"
 #include "unit/tabri/core/automata/automaton_sere_env.h"
 
 namespace {
@@ -26,6 +27,15 @@ class SugarSonfTest : public AutomatonSereTest {
     EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
       res = psl_print_SONF_internal(env, p, 0, with_main, observers, 0, normalize, ltl_modules,
                                     addon);
+    })) << errors();
+    return {res, read_all(out).substr(before.size())};
+  }
+  Printed date07(const char* property, int observers) {
+    node_ptr p = sere(property);
+    const std::string before = read_all(out);
+    int res = -1;
+    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+      res = psl_print_SONF_DATE_internal(bool_enc, p, 0, 0, observers, 0, 0);
     })) << errors();
     return {res, read_all(out).substr(before.size())};
   }
@@ -65,6 +75,21 @@ TEST_F(SugarSonfTest, FixedLines) {
   const Printed conj = sonf("!({a[*] ; b} (c))", 0, 1, 1, 0, 1);
   EXPECT_NE(conj.text.find("VAR MR__Rempty__"), std::string::npos) << conj.text;
   EXPECT_TRUE(ends_with(conj.text, "    TRUE        : RF;\n    esac;\n")) << conj.text;
+}
+
+TEST_F(SugarSonfTest, Date07Lines) {
+  clear_errors();
+  EXPECT_EQ(date07("AG a", 0).result, 1);
+  EXPECT_EQ(errors(), "psl_print_SONF_DATE_internal: formula cannot be OBE\n");
+  // An invariant goes to its own section and leaves no specification.
+  const Printed inv = date07("always (a -> b)", 0);
+  EXPECT_NE(inv.text.find("-- Invariant component\nINVAR\n\t"), std::string::npos) << inv.text;
+  EXPECT_NE(inv.text.find("LTLSPEC \n\tF FALSE;\n"), std::string::npos) << inv.text;
+  EXPECT_EQ(inv.text.find("-- MODULE for SOS property"), std::string::npos) << inv.text;
+  // A suffix implication the rewriting turns into LTL needs no automaton,
+  // and without records no observers are written.
+  const Printed ltl = date07("{a[*] ; b} (c)", 1);
+  EXPECT_TRUE(ends_with(ltl.text, "LTLSPEC \n\t!(!(a U !(b -> c)));\n\n")) << ltl.text;
 }
 
 TEST_F(SugarSonfTest, WholeModelsReadBack) {
