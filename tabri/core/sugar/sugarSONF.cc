@@ -37,11 +37,8 @@ const char* module_name(node_ptr module) {
 // all latches clear together once all are set, and one justice constraint
 // over all of them replaces the modules' own. Conditions and values are
 // Boolean constants: the type checker takes no integers there.
-}  // namespace
-
-void psl_SONF_print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
-                              const std::vector<Sugar_Automaton_SMV_ptr>& records,
-                              const char* kind) {
+void print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
+                     const std::vector<Sugar_Automaton_SMV_ptr>& records, const char* kind) {
   StreamMgr_print_output(streams, "\n\n-- OBSERVERS FOR %s FAIRNESSES", kind);
   StreamMgr_print_output(streams, "\n");
   std::vector<std::string> symbols;
@@ -64,6 +61,34 @@ void psl_SONF_print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
         "    next(RF) := case\n", "      RFAll     : FALSE;\n", "    __Rempty__i : TRUE;\n",
         "    TRUE        : RF;\n", "    esac;\n"})
     StreamMgr_print_output(streams, "%s", line);
+}
+
+}  // namespace
+
+void psl_SONF_print_model_atoms(KorvuEnv_ptr env, Set_t atoms) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  StreamMgr_print_output(streams, "\nMODULE main\n\n");
+  StreamMgr_print_output(streams, "--variables for model symbols: \n");
+  NodeList_ptr list = Set_Set2List(atoms);
+  NODE_LIST_FOREACH(list, it)
+  StreamMgr_nprint_output(streams, printer, "VAR %N : boolean;\n", NodeList_get_elem_at(list, it));
+  Set_ReleaseSet(atoms);
+}
+
+void psl_SONF_print_automata(KorvuEnv_ptr env, lsList records, int observers, const char* kind) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  FILE* out = StreamMgr_get_output_stream(streams);
+  const auto list = sugar_items<Sugar_Automaton_SMV_ptr>(records);
+  for (Sugar_Automaton_SMV_ptr rec : list) {
+    node_ptr m = Sugar_Automaton_SMVGetLTLModule(env, rec, observers);
+    if (m == nullptr) continue;
+    StreamMgr_print_output(streams, "\n-- MODULE for %s property\n", kind);
+    psl_SONF_print_module(out, printer, m, 0);
+  }
+  if (observers == 1 && !list.empty()) print_observers(streams, printer, list, kind);
+  fflush(out);
 }
 
 void psl_SONF_print_module(FILE* file, MasterPrinter_ptr printer, node_ptr module, int with_name) {
@@ -165,16 +190,7 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
     normalized_psl_add_psl(r, p);
   }
 
-  if (with_main == 1) {
-    StreamMgr_print_output(streams, "\nMODULE main\n\n");
-    StreamMgr_print_output(streams, "--variables for model symbols: \n");
-    Set_t atoms = psl_SONFextract_atoms(env, p);
-    NodeList_ptr list = Set_Set2List(atoms);
-    NODE_LIST_FOREACH(list, it)
-    StreamMgr_nprint_output(streams, printer, "VAR %N : boolean;\n",
-                            NodeList_get_elem_at(list, it));
-    Set_ReleaseSet(atoms);
-  }
+  if (with_main == 1) psl_SONF_print_model_atoms(env, psl_SONFextract_atoms(env, p));
   StreamMgr_print_output(streams, "--variables for normalization symbols: \n");
   for (node_ptr v : sugar_items<node_ptr>(r->new_symbols))
     StreamMgr_nprint_output(streams, printer, "VAR %N: boolean;\n", v);
@@ -205,16 +221,7 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
   } else {
     StreamMgr_print_output(streams, "LTLSPEC \n\tF FALSE;\n");
   }
-  const auto list = sugar_items<Sugar_Automaton_SMV_ptr>(records);
-  for (Sugar_Automaton_SMV_ptr rec : list) {
-    node_ptr m = Sugar_Automaton_SMVGetLTLModule(env, rec, observers);
-    if (m == nullptr) continue;
-    NodeList_append(names, car(car(m)));
-    StreamMgr_print_output(streams, "\n-- MODULE for PSL property\n");
-    psl_SONF_print_module(out, printer, m, 0);
-  }
-  if (observers == 1 && !list.empty()) psl_SONF_print_observers(streams, printer, list, "PSL");
-  fflush(out);
+  psl_SONF_print_automata(env, records, observers, "PSL");
   lsDestroy(records, nullptr);
   NodeList_destroy(names);
   normalized_psl_destroy(r);

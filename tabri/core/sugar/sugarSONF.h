@@ -13,16 +13,14 @@
 #define TABRI_CORE_SUGAR_SUGAR_SONF_H
 
 #include <cstdio>
-#include <vector>
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/list.h"
 
 typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
-typedef struct StreamMgr_TAG* StreamMgr_ptr;
-typedef struct Sugar_Automaton_SMV_TAG* Sugar_Automaton_SMV_ptr;
 
 void psl_print_SONF(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int with_main, int observers,
                     int option, int normalize, int ltl_modules);
@@ -35,12 +33,14 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
 // Writes a MODULE node of an automaton encoding or an LTL tableau; every
 // declared variable is written as Boolean.
 void psl_SONF_print_module(FILE* file, MasterPrinter_ptr printer, node_ptr module, int with_name);
-// The fairness observers of the records (kind names them in the heading):
-// one latch per R-empty symbol, all cleared together once all are set, and
-// one justice constraint over all of them.
-void psl_SONF_print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
-                              const std::vector<Sugar_Automaton_SMV_ptr>& records,
-                              const char* kind);
+// The MODULE main line and the declarations of the model's atoms (the set
+// is released).
+void psl_SONF_print_model_atoms(KorvuEnv_ptr env, Set_t atoms);
+// The sections of every record's module (kind names them in the headings),
+// then, with observers 1 and some record, the fairness observers: one latch
+// per R-empty symbol, all cleared together once all are set, and one
+// justice constraint over all of them.
+void psl_SONF_print_automata(KorvuEnv_ptr env, lsList records, int observers, const char* kind);
 // The identifiers of a PSL expression as model identifiers; a new set the
 // caller releases.
 Set_t psl_SONFextract_atoms(KorvuEnv_ptr env, PslNode_ptr psl);

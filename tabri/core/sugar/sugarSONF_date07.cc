@@ -63,16 +63,7 @@ int psl_print_SONF_DATE_internal(BoolEnc_ptr enc, PslNode_ptr psl, int negate, i
   suffix_operator_memoize(env, n, s);
   normalized_psl_ptr r = PslNormalize_fmcad(env, s);
 
-  if (with_main == 1) {
-    StreamMgr_print_output(streams, "\nMODULE main\n\n");
-    StreamMgr_print_output(streams, "--variables for model symbols: \n");
-    Set_t atoms = psl_SONFextract_atoms_date07(env, s);
-    NodeList_ptr list = Set_Set2List(atoms);
-    NODE_LIST_FOREACH(list, it)
-    StreamMgr_nprint_output(streams, printer, "VAR %N : boolean;\n",
-                            NodeList_get_elem_at(list, it));
-    Set_ReleaseSet(atoms);
-  }
+  if (with_main == 1) psl_SONF_print_model_atoms(env, psl_SONFextract_atoms_date07(env, s));
   lsList sonf = lsCreate();
   for (node_ptr f : sugar_items<node_ptr>(r->psl)) {
     do {
@@ -104,16 +95,7 @@ int psl_print_SONF_DATE_internal(BoolEnc_ptr enc, PslNode_ptr psl, int negate, i
 
   lsList records = addon == 1 ? psl_automata_list_fmcad_automata_addon(enc, r->psl, option)
                               : psl_automata_list_fmcad(enc, r->psl, option);
-  FILE* out = StreamMgr_get_output_stream(streams);
-  const auto list = sugar_items<Sugar_Automaton_SMV_ptr>(records);
-  for (Sugar_Automaton_SMV_ptr rec : list) {
-    node_ptr m = Sugar_Automaton_SMVGetLTLModule(env, rec, observers);
-    if (m == nullptr) continue;
-    StreamMgr_print_output(streams, "\n-- MODULE for SOS property\n");
-    psl_SONF_print_module(out, printer, m, 0);
-  }
-  if (observers == 1 && !list.empty()) psl_SONF_print_observers(streams, printer, list, "SOS");
-  fflush(out);
+  psl_SONF_print_automata(env, records, observers, "SOS");
   lsDestroy(records, nullptr);
   normalized_psl_destroy(r);
   return 0;
