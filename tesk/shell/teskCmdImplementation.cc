@@ -28,6 +28,7 @@
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/sugar/sugarKorvu.h"
 #include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/RefinementChecker.h"
 #include "tesk/core/Tesk2Hrc.h"
@@ -699,6 +700,9 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
 }  // namespace
 
 int tesk_cmd_tesk_compositional_check(KorvuEnv_ptr env, int argc, char** argv) {
+  // The PSL translation starts with empty memo tables for this work.
+  SugarKorvu_Quit(env);
+  SugarKorvu_Init(env);
   TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_check_composite_impl");
   bool done = false;
   {

@@ -30,6 +30,7 @@
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/sugar/sugarKorvu.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -470,6 +471,9 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
 }  // namespace
 
 int tesk_cmd_tesk_write_anononymized_models(KorvuEnv_ptr env, int argc, char** argv) {
+  // The PSL translation starts with empty memo tables for this work.
+  SugarKorvu_Quit(env);
+  SugarKorvu_Init(env);
   TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_write_anonymized_models");
   const bool done =
       ErrorMgr_protect(node_env_error_mgr(env), [&] { write_anonymized_models(opts, argc, argv); });

@@ -16,6 +16,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/sugar/SugarAutomaton_private.h"
 #include "tabri/core/sugar/SugarScc.h"
+#include "tabri/core/sugar/sugarExpr_private.h"
 
 namespace {
 
@@ -27,28 +28,10 @@ using Node = SugarAutomatonNode_ptr;
 using Edge = SugarAutomatonEdge_ptr;
 
 node_ptr atom(KorvuEnv_ptr env, const std::string& name) {
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-  return NodeMgr_find_node(
-      node_env_node_mgr(env), ATOM,
-      reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())), nullptr);
+  return sugar_atom(env, name);
 }
 
-// Expression builders over shared nodes; the binary ones treat null as
-// "no operand yet", so folds over a sequence nest to the left.
-struct Expr {
-  NodeMgr_ptr nm;
-  node_ptr mk(int kind, node_ptr l, node_ptr r) const { return NodeMgr_find_node(nm, kind, l, r); }
-  node_ptr t() const { return mk(TRUE, nullptr, nullptr); }
-  node_ptr f() const { return mk(FALSE, nullptr, nullptr); }
-  node_ptr neg(node_ptr x) const { return mk(NOT, x, nullptr); }
-  node_ptr next(node_ptr x) const { return mk(NEXT, x, nullptr); }
-  node_ptr imp(node_ptr a, node_ptr b) const { return mk(IMPLIES, a, b); }
-  node_ptr conj(node_ptr acc, node_ptr x) const {
-    return acc == nullptr ? x : x == nullptr ? acc : mk(AND, acc, x);
-  }
-  node_ptr disj(node_ptr acc, node_ptr x) const { return acc == nullptr ? x : mk(OR, acc, x); }
-  node_ptr cons(node_ptr x, node_ptr l) const { return NodeMgr_cons(nm, x, l); }
-};
+using Expr = SugarExpr;
 
 std::string var_name(const char* prefix, int n, int id) {
   return std::string(prefix) + "_" + std::to_string(n) + "_" + std::to_string(id);

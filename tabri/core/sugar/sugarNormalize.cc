@@ -1,5 +1,7 @@
 #include "tabri/core/sugar/sugarNormalize.h"
 
+#include <initializer_list>
+
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -18,6 +20,12 @@ normalized_psl_ptr normalized_psl_create() {
   self->psl = lsCreate();
   self->new_symbols = lsCreate();
   return self;
+}
+
+void normalized_psl_destroy(normalized_psl_ptr self) {
+  for (lsList l : {self->ltls, self->psl, self->new_symbols})
+    if (l != nullptr) lsDestroy(l, nullptr);
+  FREE(self);
 }
 
 void normalized_psl_set_ltl(normalized_psl_ptr self, node_ptr ltl) {

@@ -24,6 +24,8 @@ typedef struct normalized_psl_TAG {
 typedef normalized_psl* normalized_psl_ptr;
 
 normalized_psl_ptr normalized_psl_create();
+// Frees the record and its lists; the formulas are shared nodes.
+void normalized_psl_destroy(normalized_psl_ptr self);
 void normalized_psl_set_ltl(normalized_psl_ptr self, node_ptr ltl);
 node_ptr normalized_psl_get_ltl(normalized_psl_ptr self);
 void normalized_psl_set_ltls(normalized_psl_ptr self, lsList ltls);

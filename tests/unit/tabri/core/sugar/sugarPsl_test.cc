@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "korvu/core/utils/UStringMgr.h"
+#include "tabri/core/sugar/sugarKorvu.h"
 #include "tabri/core/sugar/sugarPsl.h"
+#include "tabri/core/sugar/sugarUtils.h"
 #include "tabri/core/sugar/sugarSere.h"
 #include "unit/tabri/core/sugar/sugar_lang.h"
 #include "unit/tabri/core/sugar/sugar_psl_env.h"
@@ -262,6 +264,26 @@ TEST_F(SugarPslTest, Refusals) {
     EXPECT_EQ(errors().substr(0, strlen(c.message)), c.message) << c.psl;
   }
   EXPECT_EQ(Sugar_KorvuAutomatonGenerate(env, nullptr), nullptr);
+}
+
+// The package's memo hands out one automaton per formula node until a reset;
+// a refused formula is not stored.
+TEST_F(SugarPslTest, MemoBuildsEachFormulaOnce) {
+  node_ptr psl = parse("always (a -> next b)");
+  ASSERT_NE(psl, nullptr);
+  SugarAutomaton_ptr first = Sugar_KorvuAutomatonGenerateMemoizing(env, psl);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Sugar_KorvuAutomatonGenerateMemoizing(env, psl), first);
+  SugarKorvu_Quit(env);
+  SugarKorvu_Init(env);
+  EXPECT_EQ(sugar_memoized(env, psl, "sugar_automata_memoizing_hash"), nullptr);
+  EXPECT_NE(Sugar_KorvuAutomatonGenerateMemoizing(env, psl), nullptr);
+
+  node_ptr refused = parse("whilenot (a) {b}");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { Sugar_KorvuAutomatonGenerateMemoizing(env, refused); }));
+  EXPECT_EQ(sugar_memoized(env, refused, "sugar_automata_memoizing_hash"), nullptr);
 }
 
 }  // namespace
