@@ -2,9 +2,12 @@
 
 #include "fenk/core/diag/diag.h"
 #include "fenk/core/fe/fe.h"
+#include "fenk/core/mosgrin/mosgrin.h"
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saMonitors.h"
 #include "fenk/core/sa/saOpt.h"
+#include "fenk/core/synth/synth.h"
+#include "fenk/core/tulk/tulk.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/node/node_env.h"
@@ -15,9 +18,15 @@ void FENK_init(KorvuEnv_ptr env) {
   Sa_Init(env);
   Diag_Init(env);
   FE_init(env);
+  Mosgrin_init(env);
+  Synth_init(env);
+  Tulk_init(env);
 }
 
 void FENK_quit(KorvuEnv_ptr env) {
+  Tulk_quit(env);
+  Synth_quit(env);
+  Mosgrin_quit(env);
   FE_quit(env);
   Diag_Shutdown(env);
   Sa_End(env);

@@ -6,7 +6,8 @@
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 
-// Starts the safety-assessment, diagnosability and fault-extension packages.
+// Starts the safety-assessment, diagnosability and fault-extension
+// packages, then the Mosgrin, synthesis and Tulk hooks.
 void FENK_init(KorvuEnv_ptr env);
 // Stops it: the exact reverse of FENK_init.
 void FENK_quit(KorvuEnv_ptr env);
