@@ -138,9 +138,13 @@ TEST_F(SynthTest, ConversionMovesNextObservationsIntoTargetInvariants) {
         if (*e.obs != '\0') SynthAutomatonLabel_set_next_obs(l, var(e.obs));
         labels.push_back(l);
       }
-      AutomataTransition_ptr t = AutomataTransition_create_from_location_label(
-          AUTOMATA_LOC(locs[e.to - 1]), AUTOMATA_LABEL(l));
-      Slist_push(AutomataLoc_get_transitions(AUTOMATA_LOC(locs[e.from - 1])), t);
+      AutomataLoc_ptr from = AUTOMATA_LOC(locs[e.from - 1]), to = AUTOMATA_LOC(locs[e.to - 1]);
+      if (l == nullptr) {  // the library makes labelled transitions only
+        Slist_push(AutomataLoc_get_transitions(from),
+                   AutomataTransition_create_from_location_label(to, nullptr));
+      } else {
+        AutomataLoc_create_transition(from, to, AUTOMATA_LABEL(l), node_env_error_mgr(env));
+      }
     }
     EXPECT_TRUE(SynthAutomaton_convert_next_obs_to_invariant(env, aut));
     for (int k = 0; k < c.locations; ++k) {
