@@ -253,7 +253,7 @@ struct KeepSpecCase {
   const char* errors;
 };
 
-TEST_F(SynthTest, SafetyLayerQuitsTulkThenSynthesisThenMosgrin) {
+TEST_F(SynthTest, ResetQuitsTulkBeforeMosgrinAndReleasesTheStores) {
   const KeepSpecCase cases[] = {
       {false, false, ""},
       {true, false, "MOSGRIN_KEEP_SPEC: Resetting but keeping the MOSGRIN Specification.\n"},
