@@ -2,20 +2,23 @@
 // the label-based algorithm against the alphabet-based one, as the NFA
 // grows:
 //
-//   automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [SIZE...]
+//   automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [-m MB] [SIZE...]
 //
 // SIZE are the NFAs' location counts (default 20 25 30 35 40), COUNT the
 // NFAs per size (default 5), each location with DEGREE outgoing transitions
 // (default 2) to random targets, labelled with random cubes over VARS
 // Boolean variables (default 3, so 8 letters), about a third of the
-// locations final. Both algorithms run on the same NFAs. One row per size:
-// the mean locations of the NFA after pruning, of the DFA and of the
-// minimal DFA, and the mean seconds of each step for each algorithm with
-// the ratio label/alphabet. The growth columns give each step's time per
-// size over its time at the first size. The two algorithms' automata must
-// accept the same words and their minimal DFAs must have as many locations:
-// a difference is printed and makes the exit status 1.
+// locations final; each NFA in a fresh environment. Both algorithms run on
+// the same NFAs. The process is capped at MB megabytes of address space
+// (default 4096). One row per size: the mean locations of the NFA after
+// pruning, of the DFA and of the minimal DFA, and the mean seconds of each
+// step for each algorithm with the ratio label/alphabet. The growth columns
+// give each step's time per size over its time at the first size, and
+// peak-MB the process's peak resident memory so far. The two algorithms'
+// automata must accept the same words and their minimal DFAs must have as
+// many locations: a difference is printed and makes the exit status 1.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,19 +56,20 @@ struct Settings {
   int degree = 2;
   int count = 5;
   unsigned seed = 1;
+  long memory_mb = 4096;
   std::vector<int> sizes{20, 25, 30, 35, 40};
 };
 
 [[noreturn]] void usage() {
-  fprintf(stderr, "usage: automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [SIZE...]\n");
+  fprintf(stderr, "usage: automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [-m MB] [SIZE...]\n");
   exit(2);
 }
 
-int positive(const char* text) {
+long positive(const char* text, long most = 1000) {
   char* end = nullptr;
   const long v = strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v <= 0 || v > 1000) usage();
-  return static_cast<int>(v);
+  if (end == text || *end != '\0' || v <= 0 || v > most) usage();
+  return v;
 }
 
 Settings parse(int argc, char** argv) {
@@ -90,60 +94,98 @@ Settings parse(int argc, char** argv) {
   }
   if (s.vars > 8) usage();  // the alphabet-based steps enumerate 2^VARS letters
   if (optind < argc) s.sizes.clear();
-  for (int k = optind; k < argc; ++k) s.sizes.push_back(positive(argv[k]));
+  for (int k = optind; k < argc; ++k) s.sizes.push_back(static_cast<int>(positive(argv[k])));
   return s;
+}
+
+// The process's peak resident memory so far.
+double peak_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024;
+}
+
+// The machine is shared: past the cap an allocation fails and the run ends
+// with the allocator's out-of-memory report instead of crowding out the
+// other jobs. The sanitizers reserve far more address space than they use,
+// so a sanitized build runs uncapped.
+void cap_memory(long mb) {
+#ifndef __SANITIZE_ADDRESS__
+  const rlim_t bytes = static_cast<rlim_t>(mb) << 20;
+  rlimit limit{bytes, bytes};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) perror("automata: setrlimit");
+#else
+  (void)mb;
+#endif
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class Bench {
+// One environment over the variables, made afresh for every NFA: the
+// expressions the constructions build stay in the node manager until the
+// environment goes, so one shared environment would carry each NFA's cost
+// into the next.
+class Session {
  public:
-  explicit Bench(const Settings& s) : s_(s), random_(s.seed) {
+  Session(const std::string& model, int vars) {
     static FP_V_E funs[][2] = {{AddonsCore_Init, AddonsCore_Quit}, {Tabri_Init, Tabri_Quit}};
     KorvuCore_init_data();
-    env_ = KorvuEnv_create();
-    KorvuCore_init(env_, funs, 2);
-    char dir[] = "/tmp/automata-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-      perror("automata");
-      exit(1);
-    }
-    model_ = std::string(dir) + "/vars.smv";
-    dir_ = dir;
-    std::ofstream smv(model_);
-    smv << "MODULE main\nVAR\n";
-    for (int k = 0; k < s.vars; ++k) smv << "  p" << k << " : boolean;\n";
-    smv.close();
-    set_input_file(node_env_options(env_), model_.c_str());
+    env = KorvuEnv_create();
+    KorvuCore_init(env, funs, 2);
+    set_input_file(node_env_options(env), model.c_str());
     bool built = false;
-    ErrorMgr_protect(node_env_error_mgr(env_), [&] {
-      built = Parser_read_model(env_, nullptr) == 0 &&
-              CompileFlatten_flatten_smv(env_, true) == 0 &&
-              Compile_encode_variables(env_, nullptr, false) == 0;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      built = Parser_read_model(env, nullptr) == 0 && CompileFlatten_flatten_smv(env, true) == 0 &&
+              Compile_encode_variables(env, nullptr, false) == 0;
     });
     if (!built) {
       fprintf(stderr, "automata: the variables do not encode\n");
       exit(1);
     }
-    exprs_ = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_, ENV_EXPR_MANAGER));
-    NodeMgr_ptr nodes = node_env_node_mgr(env_);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env_, ENV_STRING_MGR));
-    for (int k = 0; k < s.vars; ++k) {
+    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    NodeMgr_ptr nodes = node_env_node_mgr(env);
+    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    for (int k = 0; k < vars; ++k) {
       const std::string name = "p" + std::to_string(k);
       node_ptr atom = NodeMgr_find_node(
           nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
           nullptr);
-      vars_.push_back(NodeMgr_find_node(nodes, DOT, nullptr, atom));
+      this->vars.push_back(NodeMgr_find_node(nodes, DOT, nullptr, atom));
     }
-    manager_ = AutomataManager_create(env_);
+    manager = AutomataManager_create(env);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    AutomataManager_destroy(manager);
+    KorvuCore_quit(env);
+    KorvuEnv_destroy(env);
+  }
+
+  KorvuEnv_ptr env = nullptr;
+  ExprMgr_ptr exprs = nullptr;
+  std::vector<node_ptr> vars;
+  AutomataManager_ptr manager = nullptr;
+};
+
+class Bench {
+ public:
+  explicit Bench(const Settings& s) : s_(s), random_(s.seed) {
+    char dir[] = "/tmp/automata-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+      perror("automata");
+      exit(1);
+    }
+    dir_ = dir;
+    model_ = dir_ + "/vars.smv";
+    std::ofstream smv(model_);
+    smv << "MODULE main\nVAR\n";
+    for (int k = 0; k < s.vars; ++k) smv << "  p" << k << " : boolean;\n";
   }
 
   ~Bench() {
-    AutomataManager_destroy(manager_);
-    KorvuCore_quit(env_);
-    KorvuEnv_destroy(env_);
     unlink(model_.c_str());
     rmdir(dir_.c_str());
   }
@@ -152,9 +194,9 @@ class Bench {
   bool run() {
     printf("# %d NFAs per size, %d variables, %d transitions per location, seed %u\n", s_.count,
            s_.vars, s_.degree, s_.seed);
-    printf("%5s %6s %6s %6s | %10s %10s %6s | %10s %10s %6s | %7s %7s %7s %7s\n", "size", "nfa",
-           "dfa", "min", "det-label", "det-alpha", "ratio", "min-label", "min-alpha", "ratio",
-           "g-detL", "g-detA", "g-minL", "g-minA");
+    printf("%5s %6s %6s %6s | %10s %10s %6s | %10s %10s %6s | %7s %7s %7s %7s | %7s\n", "size",
+           "nfa", "dfa", "min", "det-label", "det-alpha", "ratio", "min-label", "min-alpha",
+           "ratio", "g-detL", "g-detA", "g-minL", "g-minA", "peak-MB");
     bool agree = true;
     std::vector<double> first;
     for (int n : s_.sizes) {
@@ -165,7 +207,7 @@ class Bench {
              r.minimal, r.det[0], r.det[1], ratio(r.det[0], r.det[1]), r.min[0], r.min[1],
              ratio(r.min[0], r.min[1]));
       for (size_t k = 0; k < t.size(); ++k) printf(" %7.2f", ratio(t[k], first[k]));
-      printf("\n");
+      printf(" | %7.0f\n", peak_mb());
       fflush(stdout);
     }
     return agree;
@@ -183,30 +225,30 @@ class Bench {
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
   // A cube of one to all variables, each plain or negated.
-  node_ptr random_label() {
-    node_ptr res = ExprMgr_true(exprs_);
+  node_ptr random_label(Session& x) {
+    node_ptr res = ExprMgr_true(x.exprs);
     const int literals = 1 + below(s_.vars);
     std::vector<int> order(s_.vars);
     for (int k = 0; k < s_.vars; ++k) order[k] = k;
     std::shuffle(order.begin(), order.end(), random_);
     for (int k = 0; k < literals; ++k) {
-      node_ptr v = vars_[order[k]];
-      res = ExprMgr_and(exprs_, res, below(2) == 0 ? v : ExprMgr_not(exprs_, v));
+      node_ptr v = x.vars[order[k]];
+      res = ExprMgr_and(x.exprs, res, below(2) == 0 ? v : ExprMgr_not(x.exprs, v));
     }
     return res;
   }
 
-  Automaton_ptr random_nfa(int n) {
+  Automaton_ptr random_nfa(Session& x, int n) {
     Automaton_ptr aut =
-        below(3) == 0 ? Automaton_create_empty_word(manager_) : Automaton_create_empty(manager_);
+        below(3) == 0 ? Automaton_create_empty_word(x.manager) : Automaton_create_empty(x.manager);
     for (int k = 1; k < n; ++k) {
-      AutomataLoc_ptr l = AutomataLoc_create_from_manager(manager_);
+      AutomataLoc_ptr l = AutomataLoc_create_from_manager(x.manager);
       AutomataLoc_set_final(l, below(3) == 0);
       AbstractAutomaton_add_location(ABSTRACT_AUTOMATON(aut), l);
     }
     for (int from = 1; from <= n; ++from) {
       for (int k = 0; k < s_.degree; ++k) {
-        Automaton_new_transition(manager_, aut, from, 1 + below(n), random_label());
+        Automaton_new_transition(x.manager, aut, from, 1 + below(n), random_label(x));
       }
     }
     // Built by hand: neither known to be deterministic nor complete.
@@ -221,27 +263,29 @@ class Bench {
   Row measure(int n, bool* agree) {
     Row r;
     for (int c = 0; c < s_.count; ++c) {
-      Automaton_ptr nfa = random_nfa(n);
-      Automaton_ptr pruned = Automaton_prune(manager_, nfa);
+      Session x(model_, s_.vars);
+      AutomataManager_ptr manager = x.manager;
+      Automaton_ptr nfa = random_nfa(x, n);
+      Automaton_ptr pruned = Automaton_prune(manager, nfa);
       r.nfa += locations(pruned) / s_.count;
       Automaton_destroy(pruned);
       Automaton_ptr det[2], min[2];
       const int algos[2] = {AUTOMATA_LABEL_BASED, AUTOMATA_ALPHABET_BASED};
       for (int k = 0; k < 2; ++k) {
-        AutomataManager_set_algorithm_type(manager_, algos[k]);
+        AutomataManager_set_algorithm_type(manager, algos[k]);
         auto start = std::chrono::steady_clock::now();
-        det[k] = Automaton_determinize(manager_, nfa);
+        det[k] = Automaton_determinize(manager, nfa);
         r.det[k] += seconds_since(start) / s_.count;
         start = std::chrono::steady_clock::now();
-        min[k] = Automaton_minimize(manager_, nfa);
+        min[k] = Automaton_minimize(manager, nfa);
         r.min[k] += seconds_since(start) / s_.count;
       }
       r.dfa += locations(det[0]) / s_.count;
       r.minimal += locations(min[0]) / s_.count;
-      AutomataManager_set_algorithm_type(manager_, AUTOMATA_LABEL_BASED);
-      if (!Automaton_equals(manager_, nfa, det[0]) || !Automaton_equals(manager_, det[0], det[1]) ||
-          !Automaton_equals(manager_, min[0], min[1]) ||
-          !Automaton_equals(manager_, det[0], min[0]) || locations(min[0]) != locations(min[1])) {
+      AutomataManager_set_algorithm_type(manager, AUTOMATA_LABEL_BASED);
+      if (!Automaton_equals(manager, nfa, det[0]) || !Automaton_equals(manager, det[0], det[1]) ||
+          !Automaton_equals(manager, min[0], min[1]) ||
+          !Automaton_equals(manager, det[0], min[0]) || locations(min[0]) != locations(min[1])) {
         printf(
             "# size %d, NFA %d: the label- and alphabet-based automata differ "
             "(minimal %g against %g locations)\n",
@@ -259,17 +303,14 @@ class Bench {
 
   Settings s_;
   std::mt19937 random_;
-  KorvuEnv_ptr env_ = nullptr;
-  std::string model_, dir_;
-  ExprMgr_ptr exprs_ = nullptr;
-  std::vector<node_ptr> vars_;
-  AutomataManager_ptr manager_ = nullptr;
+  std::string dir_, model_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Settings s = parse(argc, argv);
+  cap_memory(s.memory_mb);
   bool agree = false;
   {
     Bench bench(s);
