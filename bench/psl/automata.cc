@@ -2,23 +2,26 @@
 // the label-based algorithm against the alphabet-based one, as the NFA
 // grows:
 //
-//   automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [-m MB] [SIZE...]
+//   automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [-m MB] [-t SECONDS] [SIZE...]
 //
 // SIZE are the NFAs' location counts (default 20 25 30 35 40), COUNT the
-// NFAs per size (default 5), each location with DEGREE outgoing transitions
+// NFAs per size (default 3), each location with DEGREE outgoing transitions
 // (default 2) to random targets, labelled with random cubes over VARS
 // Boolean variables (default 3, so 8 letters), about a third of the
-// locations final; each NFA in a fresh environment. Both algorithms run on
-// the same NFAs. The process is capped at MB megabytes of address space
-// (default 4096). One row per size: the mean locations of the NFA after
-// pruning, of the DFA and of the minimal DFA, and the mean seconds of each
-// step for each algorithm with the ratio label/alphabet. The growth columns
-// give each step's time per size over its time at the first size, and
-// peak-MB the process's peak resident memory so far. The two algorithms'
-// automata must accept the same words and their minimal DFAs must have as
-// many locations: a difference is printed and makes the exit status 1.
+// locations final. Both algorithms run on the same NFAs. Each NFA runs in a
+// child process of its own, with SECONDS of CPU time (default 60) and MB
+// megabytes of address space (default 4096); one over either limit counts
+// as lost and is left out of the means. One row per size: the mean
+// locations of the NFA after pruning, of the DFA and of the minimal DFA,
+// and the mean seconds of each step for each algorithm with the ratio
+// label/alphabet. The growth columns give each step's time per size over
+// its time at the first size; peak-MB is the largest resident memory of an
+// NFA's run so far. The two algorithms' automata must accept the same words
+// and their minimal DFAs must have as many locations: a difference is
+// printed and makes the exit status 1.
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,14 +57,17 @@ namespace {
 struct Settings {
   int vars = 3;
   int degree = 2;
-  int count = 5;
+  int count = 3;
+  long cpu_seconds = 60;
   unsigned seed = 1;
   long memory_mb = 4096;
   std::vector<int> sizes{20, 25, 30, 35, 40};
 };
 
 [[noreturn]] void usage() {
-  fprintf(stderr, "usage: automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [-m MB] [SIZE...]\n");
+  fprintf(stderr,
+          "usage: automata [-v VARS] [-d DEGREE] [-c COUNT] [-s SEED] [-m MB] [-t SECONDS] "
+          "[SIZE...]\n");
   exit(2);
 }
 
@@ -74,19 +80,25 @@ long positive(const char* text, long most = 1000) {
 
 Settings parse(int argc, char** argv) {
   Settings s;
-  for (int c; (c = getopt(argc, argv, "v:d:c:s:")) != -1;) {
+  for (int c; (c = getopt(argc, argv, "v:d:c:s:m:t:")) != -1;) {
     switch (c) {
       case 'v':
-        s.vars = positive(optarg);
+        s.vars = static_cast<int>(positive(optarg));
         break;
       case 'd':
-        s.degree = positive(optarg);
+        s.degree = static_cast<int>(positive(optarg));
         break;
       case 'c':
-        s.count = positive(optarg);
+        s.count = static_cast<int>(positive(optarg));
         break;
       case 's':
-        s.seed = static_cast<unsigned>(positive(optarg));
+        s.seed = static_cast<unsigned>(positive(optarg, 1L << 30));
+        break;
+      case 'm':
+        s.memory_mb = positive(optarg, 1L << 20);
+        break;
+      case 't':
+        s.cpu_seconds = positive(optarg, 1L << 20);
         break;
       default:
         usage();
@@ -98,16 +110,16 @@ Settings parse(int argc, char** argv) {
   return s;
 }
 
-// The process's peak resident memory so far.
+// The peak resident memory of the largest NFA's child so far.
 double peak_mb() {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(RUSAGE_CHILDREN, &u);
   return static_cast<double>(u.ru_maxrss) / 1024;
 }
 
-// The machine is shared: past the cap an allocation fails and the run ends
-// with the allocator's out-of-memory report instead of crowding out the
-// other jobs. The sanitizers reserve far more address space than they use,
+// The machine is shared: past the cap an allocation fails and the NFA's
+// run ends with the allocator's out-of-memory report instead of crowding
+// out the other jobs. The sanitizers reserve far more address space than they use,
 // so a sanitized build runs uncapped.
 void cap_memory(long mb) {
 #ifndef __SANITIZE_ADDRESS__
@@ -194,9 +206,9 @@ class Bench {
   bool run() {
     printf("# %d NFAs per size, %d variables, %d transitions per location, seed %u\n", s_.count,
            s_.vars, s_.degree, s_.seed);
-    printf("%5s %6s %6s %6s | %10s %10s %6s | %10s %10s %6s | %7s %7s %7s %7s | %7s\n", "size",
+    printf("%5s %6s %6s %6s | %10s %10s %6s | %10s %10s %6s | %7s %7s %7s %7s | %7s %4s\n", "size",
            "nfa", "dfa", "min", "det-label", "det-alpha", "ratio", "min-label", "min-alpha",
-           "ratio", "g-detL", "g-detA", "g-minL", "g-minA", "peak-MB");
+           "ratio", "g-detL", "g-detA", "g-minL", "g-minA", "peak-MB", "lost");
     bool agree = true;
     std::vector<double> first;
     for (int n : s_.sizes) {
@@ -207,7 +219,7 @@ class Bench {
              r.minimal, r.det[0], r.det[1], ratio(r.det[0], r.det[1]), r.min[0], r.min[1],
              ratio(r.min[0], r.min[1]));
       for (size_t k = 0; k < t.size(); ++k) printf(" %7.2f", ratio(t[k], first[k]));
-      printf(" | %7.0f\n", peak_mb());
+      printf(" | %7.0f %4d\n", peak_mb(), r.lost);
       fflush(stdout);
     }
     return agree;
@@ -218,6 +230,7 @@ class Bench {
     double nfa = 0, dfa = 0, minimal = 0;
     double det[2] = {0, 0};  // label-based, alphabet-based
     double min[2] = {0, 0};
+    int lost = 0;  // NFAs over the time or memory limit
   };
 
   static double ratio(double a, double b) { return b > 0 ? a / b : 0; }
@@ -260,43 +273,108 @@ class Bench {
     return AbstractAutomaton_get_location_count(ABSTRACT_AUTOMATON(a));
   }
 
+  // One NFA's figures, measured in a child process.
+  struct Sample {
+    double nfa, dfa, minimal;
+    double det[2], min[2];  // label-based, alphabet-based
+    bool agree;
+  };
+
+  Sample measure_one(int n, unsigned seed) {
+    random_.seed(seed);
+    Sample r{};
+    Session x(model_, s_.vars);
+    AutomataManager_ptr manager = x.manager;
+    Automaton_ptr nfa = random_nfa(x, n);
+    Automaton_ptr pruned = Automaton_prune(manager, nfa);
+    r.nfa = locations(pruned);
+    Automaton_destroy(pruned);
+    Automaton_ptr det[2], min[2];
+    const int algos[2] = {AUTOMATA_LABEL_BASED, AUTOMATA_ALPHABET_BASED};
+    for (int k = 0; k < 2; ++k) {
+      AutomataManager_set_algorithm_type(manager, algos[k]);
+      auto start = std::chrono::steady_clock::now();
+      det[k] = Automaton_determinize(manager, nfa);
+      r.det[k] = seconds_since(start);
+      start = std::chrono::steady_clock::now();
+      min[k] = Automaton_minimize(manager, nfa);
+      r.min[k] = seconds_since(start);
+    }
+    r.dfa = locations(det[0]);
+    r.minimal = locations(min[0]);
+    AutomataManager_set_algorithm_type(manager, AUTOMATA_LABEL_BASED);
+    r.agree = Automaton_equals(manager, nfa, det[0]) && Automaton_equals(manager, det[0], det[1]) &&
+              Automaton_equals(manager, min[0], min[1]) &&
+              Automaton_equals(manager, det[0], min[0]) && locations(min[0]) == locations(min[1]);
+    if (!r.agree) {
+      printf(
+          "# size %d, seed %u: the label- and alphabet-based automata differ "
+          "(minimal %g against %g locations)\n",
+          n, seed, locations(min[0]), locations(min[1]));
+    }
+    for (int k = 0; k < 2; ++k) {
+      Automaton_destroy(det[k]);
+      Automaton_destroy(min[k]);
+    }
+    Automaton_destroy(nfa);
+    return r;
+  }
+
+  // Each NFA runs in a child under the CPU-time limit, so one whose DFA
+  // explodes costs at most the limit; it counts as lost and stays out of
+  // the means, as does one that reaches the memory cap.
+  bool run_child(int n, unsigned seed, Sample* out) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      perror("automata: pipe");
+      exit(1);
+    }
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+      perror("automata: fork");
+      exit(1);
+    }
+    if (child == 0) {
+      close(fds[0]);
+      const rlim_t cpu = static_cast<rlim_t>(s_.cpu_seconds);
+      rlimit limit{cpu, cpu + 1};
+      setrlimit(RLIMIT_CPU, &limit);
+      const Sample r = measure_one(n, seed);
+      fflush(stdout);
+      const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+      _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool read_all = read(fds[0], out, sizeof *out) == static_cast<ssize_t>(sizeof *out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   Row measure(int n, bool* agree) {
     Row r;
+    int done = 0;
     for (int c = 0; c < s_.count; ++c) {
-      Session x(model_, s_.vars);
-      AutomataManager_ptr manager = x.manager;
-      Automaton_ptr nfa = random_nfa(x, n);
-      Automaton_ptr pruned = Automaton_prune(manager, nfa);
-      r.nfa += locations(pruned) / s_.count;
-      Automaton_destroy(pruned);
-      Automaton_ptr det[2], min[2];
-      const int algos[2] = {AUTOMATA_LABEL_BASED, AUTOMATA_ALPHABET_BASED};
+      Sample x{};
+      if (!run_child(n, static_cast<unsigned>(random_()), &x)) {
+        ++r.lost;
+        continue;
+      }
+      ++done;
+      *agree = *agree && x.agree;
+      r.nfa += x.nfa;
+      r.dfa += x.dfa;
+      r.minimal += x.minimal;
       for (int k = 0; k < 2; ++k) {
-        AutomataManager_set_algorithm_type(manager, algos[k]);
-        auto start = std::chrono::steady_clock::now();
-        det[k] = Automaton_determinize(manager, nfa);
-        r.det[k] += seconds_since(start) / s_.count;
-        start = std::chrono::steady_clock::now();
-        min[k] = Automaton_minimize(manager, nfa);
-        r.min[k] += seconds_since(start) / s_.count;
+        r.det[k] += x.det[k];
+        r.min[k] += x.min[k];
       }
-      r.dfa += locations(det[0]) / s_.count;
-      r.minimal += locations(min[0]) / s_.count;
-      AutomataManager_set_algorithm_type(manager, AUTOMATA_LABEL_BASED);
-      if (!Automaton_equals(manager, nfa, det[0]) || !Automaton_equals(manager, det[0], det[1]) ||
-          !Automaton_equals(manager, min[0], min[1]) ||
-          !Automaton_equals(manager, det[0], min[0]) || locations(min[0]) != locations(min[1])) {
-        printf(
-            "# size %d, NFA %d: the label- and alphabet-based automata differ "
-            "(minimal %g against %g locations)\n",
-            n, c + 1, locations(min[0]), locations(min[1]));
-        *agree = false;
-      }
-      for (int k = 0; k < 2; ++k) {
-        Automaton_destroy(det[k]);
-        Automaton_destroy(min[k]);
-      }
-      Automaton_destroy(nfa);
+    }
+    if (done == 0) return r;
+    for (double* v : {&r.nfa, &r.dfa, &r.minimal, &r.det[0], &r.det[1], &r.min[0], &r.min[1]}) {
+      *v /= done;
     }
     return r;
   }
