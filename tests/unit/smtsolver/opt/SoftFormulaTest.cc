@@ -29,8 +29,9 @@ using opt_test::message_of;
 
 struct Soft {
   // maxres: maximum resolution under box priority; else the one-problem
-  // lexicographic engine over the sums' encoding.
-  explicit Soft(bool maxres) {
+  // lexicographic engine over the sums' encoding. `kind` is the sums'
+  // encoding: penalties, counters or sorting networks.
+  explicit Soft(bool maxres, int kind = 0) {
     cfg.model_generation = true;
     cfg.unsat_core_generation = 1;
     cfg.proof_generation = true;
@@ -38,6 +39,7 @@ struct Soft {
     cfg.optimization.opt_maxsat_engine = maxres ? 1 : 0;
     cfg.optimization.priority = maxres ? 0 : 1;
     cfg.optimization.opt_lex_engine = 0;
+    cfg.optimization.opt_pb_sum_kind = kind;
     env = std::make_unique<opt::OptEnvironment>(cfg, true);
     m = env->get_term_manager();
   }
@@ -67,7 +69,8 @@ TEST(SoftFormulas, OptimaMatchBruteForce) {
   std::mt19937 rng(17);
   for (int round = 0; round < 60; ++round) {
     const bool maxres = round % 2 == 0;
-    Soft f(maxres);
+    const int kind = round / 2 % 3;
+    Soft f(maxres, kind);
     std::vector<const Term_*> atoms;
     for (int i = 0; i < 5; ++i) atoms.push_back(f.atom("a" + std::to_string(i)));
     const auto lit = [&](int code) {
@@ -115,7 +118,8 @@ TEST(SoftFormulas, OptimaMatchBruteForce) {
       if (!feasible || (maximize ? best < cost : cost < best)) best = cost;
       feasible = true;
     }
-    const std::string where = "round " + std::to_string(round) + (maxres ? " maxres" : " unilex");
+    const std::string where = "round " + std::to_string(round) + (maxres ? " maxres" : " unilex") +
+                              " kind " + std::to_string(kind);
     const int r = f.env->check();
     if (!feasible) {
       EXPECT_EQ(r, 0) << where;
@@ -147,18 +151,21 @@ TEST(SoftFormulas, CasesByConstruction) {
   };
   for (bool maxres : {true, false}) {
     for (const Case& c : cases) {
-      Soft f(maxres);
-      const Term_* a = f.atom("a");
-      const Term_* b = f.atom("b");
-      if (c.hard == 1) f.env->assert_formula(f.m->make_or(f.m->make_not(a), f.m->make_not(b)));
-      if (c.hard == 2) f.env->assert_formula(f.m->make_or(a, b));
-      f.env->assert_soft_formula(a, f.m->make_number(c.wa), "goal");
-      f.env->assert_soft_formula(b, f.m->make_number(c.wb), "goal");
-      OptSearch* s = f.objective(c.maximize, f.id("goal"));
-      const std::string where = std::string(c.what) + (maxres ? " maxres" : " unilex");
-      ASSERT_EQ(f.env->check(), 1) << where;
-      EXPECT_EQ(f.optimum(s), f.m->make_number(c.optimum)) << where;
-      EXPECT_EQ(f.env->num_backtrack_points(), 1u) << where << ": the definitions' point";
+      for (int kind : {0, 1, 2}) {
+        Soft f(maxres, kind);
+        const Term_* a = f.atom("a");
+        const Term_* b = f.atom("b");
+        if (c.hard == 1) f.env->assert_formula(f.m->make_or(f.m->make_not(a), f.m->make_not(b)));
+        if (c.hard == 2) f.env->assert_formula(f.m->make_or(a, b));
+        f.env->assert_soft_formula(a, f.m->make_number(c.wa), "goal");
+        f.env->assert_soft_formula(b, f.m->make_number(c.wb), "goal");
+        OptSearch* s = f.objective(c.maximize, f.id("goal"));
+        const std::string where = std::string(c.what) + (maxres ? " maxres" : " unilex") +
+                                  " kind " + std::to_string(kind);
+        ASSERT_EQ(f.env->check(), 1) << where;
+        EXPECT_EQ(f.optimum(s), f.m->make_number(c.optimum)) << where;
+        EXPECT_EQ(f.env->num_backtrack_points(), 1u) << where << ": the definitions' point";
+      }
     }
   }
 }
