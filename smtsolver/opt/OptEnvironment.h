@@ -138,7 +138,7 @@ class OptEnvironment : public Environment {
   ToplevelPropagator* get_toplevel_propagator() const { return toplevel_propagator; }
 
  private:
-  void construct();
+  void construct(bool tracing);
   void recover() {
     if (interrupted) reset_after_interrupted();
   }
@@ -156,6 +156,8 @@ class OptEnvironment : public Environment {
   OptSearchFactory factory;
   bool optimizing = false;
   bool reset_objectives = true;
+  // Open silences of the tracer.
+  int trace_silences = 0;
   std::unique_ptr<BoxEngine> box;
   std::unique_ptr<UniLexEngine> unilex;
   std::unique_ptr<IteLexEngine> itelex;
