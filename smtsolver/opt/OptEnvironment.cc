@@ -269,6 +269,55 @@ int OptEnvironment::check() {
   return r;
 }
 
+int OptEnvironment::allsat(const AllSatModelFoundHook* hook,
+                           const std::vector<const Term_*>& terms) {
+  int r = -1;
+  try {
+    TraceSilence silence(tracer, trace_silences);
+    pb->push();
+    if (objectives.empty()) {
+      r = Environment::allsat(hook, terms);
+    } else {
+      if (!configuration.model_generation) {
+        throw error("optimizer: model generation must be enabled.");
+      }
+      r = do_allsat(hook, terms);
+    }
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    optimizing = false;
+    throw;
+  } catch (const Exception& e) {
+    optimizing = false;
+    throw Exception(e.what());
+  }
+  if (tracer != nullptr) tracer->trace_check_allsat(terms);
+  return r;
+}
+
+int OptEnvironment::do_allsat(const AllSatModelFoundHook* hook,
+                              const std::vector<const Term_*>& terms) {
+  const int priority = configuration.optimization.priority;
+  if ((priority == 0 || priority == 2) && objectives.size() >= 2) {
+    throw error("allsat: multiple objectives only supported in lexicographic optimization mode");
+  }
+  if (do_check_optimize() != 1) return 0;
+  FlagGuard flag(optimizing);
+  const Term_* pin = term_manager->true_term;
+  for (OptSearch* s : objectives) {
+    if (s->value_is_unbounded(optimum)) throw error("allsat: unbounded objectives not supported");
+    if (s->value_is_strict(optimum)) throw error("allsat: strict-valued objectives not supported");
+    pin = term_manager->make_and(pin, s->make_equal(s->value_to_term(optimum, nullptr, nullptr)));
+  }
+  // The pin outlives the soft formulas' point, which the next change
+  // closes: it goes below it, and the definitions come back above.
+  pb->pop();
+  assert_formula(pin);
+  pb->push();
+  return Environment::allsat(hook, terms);
+}
+
 Engine* OptEnvironment::lex_engine() {
   switch (configuration.optimization.opt_lex_engine) {
     case 0:
