@@ -1316,6 +1316,7 @@ const OptField kOptFields[] = {
     {"opt_maxsat_engine", &Optimization::opt_maxsat_engine, nullptr},
     {"opt_maxsat_learnt_clauses", nullptr, &Optimization::opt_maxsat_learnt_clauses},
     {"opt_pb_sum_kind", &Optimization::opt_pb_sum_kind, nullptr},
+    {"opt_pb_circuit_limit", &Optimization::opt_pb_circuit_limit, nullptr},
     {"opt_trace_pb_encoding", nullptr, &Optimization::opt_trace_pb_encoding},
 };
 

@@ -240,6 +240,9 @@ class Configuration {
     bool opt_maxsat_learnt_clauses = false;
     // 0 a plain sum, 1 counters, 2 sorting networks.
     int opt_pb_sum_kind = 0;
+    // Inputs a sequential counter takes beyond which the weight gets a new
+    // one (0 or less: no limit).
+    int opt_pb_circuit_limit = 20;
     bool opt_trace_pb_encoding = false;
   };
 

@@ -1,5 +1,7 @@
 #include "smtsolver/opt/OptEnvironment.h"
 
+#include <optional>
+
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/opt/BoxEngine.h"
 #include "smtsolver/opt/IteLexEngine.h"
@@ -9,6 +11,7 @@
 #include "smtsolver/opt/OFPBLSEngine.h"
 #include "smtsolver/opt/OFPBSEngine.h"
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/OptSmtLib2ApiTracer.h"
 #include "smtsolver/opt/PBManager.h"
 #include "smtsolver/opt/ParetoEngine.h"
 #include "smtsolver/opt/UniLexEngine.h"
@@ -18,20 +21,23 @@ namespace brox::opt {
 
 namespace {
 
-// Silences the tracer while the optimization's own calls run.
+// Silences the tracer while the optimization's own calls run. Silences
+// nest (a check's silence holds the soft formulas' own): only the
+// outermost one lets the tracer write again.
 class TraceSilence {
  public:
-  explicit TraceSilence(ApiTracer* tracer) : tracer(tracer) {
-    if (tracer != nullptr) tracer->trace_ignore(true);
+  TraceSilence(ApiTracer* tracer, int& depth) : tracer(tracer), depth(depth) {
+    if (depth++ == 0 && tracer != nullptr) tracer->trace_ignore(true);
   }
   ~TraceSilence() {
-    if (tracer != nullptr) tracer->trace_ignore(false);
+    if (--depth == 0 && tracer != nullptr) tracer->trace_ignore(false);
   }
   TraceSilence(const TraceSilence&) = delete;
   TraceSilence& operator=(const TraceSilence&) = delete;
 
  private:
   ApiTracer* tracer;
+  int& depth;
 };
 
 // Sets a flag for the life of the guard and restores it on every way out.
@@ -49,17 +55,27 @@ class FlagGuard {
 
 }  // namespace
 
+// The base sets up no tracer: the optimizing environment's own one also
+// writes the optimization commands and hides the optimization's own calls.
 OptEnvironment::OptEnvironment(const Configuration& config, bool tracing)
-    : Environment(config, tracing), factory(this) {
-  construct();
+    : Environment(config, false), factory(this) {
+  construct(tracing);
 }
 
 OptEnvironment::OptEnvironment(const Configuration& config, TermManager* mgr, bool tracing)
-    : Environment(config, mgr, tracing), factory(this) {
-  construct();
+    : Environment(config, mgr, false), factory(this) {
+  construct(tracing);
 }
 
-void OptEnvironment::construct() {
+void OptEnvironment::construct(bool tracing) {
+  if (tracing && configuration.api_call_trace != 0) {
+    open_trace_stream();
+    const int mode = configuration.api_call_trace;
+    if (mode == 1 || mode == 3) {
+      tracer = new OptSmtLib2ApiTracer(&configuration, term_manager, trace_stream, mode == 1,
+                                       configuration.api_call_trace_dump_config);
+    }
+  }
   box = std::make_unique<BoxEngine>(this);
   unilex = std::make_unique<UniLexEngine>(this);
   itelex = std::make_unique<IteLexEngine>(this);
@@ -121,18 +137,23 @@ void OptEnvironment::do_reset() {
   for (Engine* e : engines) e->reset();
 }
 
+// The soft formulas' own point and definitions are no call of the user's:
+// the trace leaves them out.
 void OptEnvironment::push_quietly() {
   FlagGuard flag(optimizing);
+  TraceSilence silence(tracer, trace_silences);
   push_backtrack_point();
 }
 
 void OptEnvironment::pop_quietly() {
   FlagGuard flag(optimizing);
+  TraceSilence silence(tracer, trace_silences);
   pop_backtrack_point();
 }
 
 void OptEnvironment::assert_quietly(const Term_* formula) {
   FlagGuard flag(optimizing);
+  TraceSilence silence(tracer, trace_silences);
   assert_formula(formula);
 }
 
@@ -141,19 +162,14 @@ void OptEnvironment::assert_soft_formula(const Term_* formula, const Term_* weig
   recover();
   if (weight == nullptr) weight = term_manager->make_number(1);
   const bool hide_encoding = !configuration.optimization.opt_trace_pb_encoding;
+  std::optional<TraceSilence> silence;
   if (tracer != nullptr && hide_encoding) {
     tracer->trace_assert_soft_formula(formula, weight, id);
-    tracer->trace_ignore(true);
+    silence.emplace(tracer, trace_silences);
   }
-  try {
-    notify([&](OptNotify* l) { l->notify_assert_soft_formula(formula, weight, id.c_str()); });
-    FlagGuard flag(optimizing);
-    pb->assert_soft_formula(formula, weight, id, objectives.num_backtrack_points());
-  } catch (...) {
-    if (tracer != nullptr && hide_encoding) tracer->trace_ignore(false);
-    throw;
-  }
-  if (tracer != nullptr && hide_encoding) tracer->trace_ignore(false);
+  notify([&](OptNotify* l) { l->notify_assert_soft_formula(formula, weight, id.c_str()); });
+  FlagGuard flag(optimizing);
+  pb->assert_soft_formula(formula, weight, id, objectives.num_backtrack_points());
 }
 
 void OptEnvironment::reset_after_interrupted() {
@@ -201,7 +217,7 @@ OptSearch* OptEnvironment::make_maxmin(const std::vector<const Term_*>& terms,
 void OptEnvironment::assert_optsearch(OptSearch* search) {
   recover();
   {
-    TraceSilence silence(tracer);
+    TraceSilence silence(tracer, trace_silences);
     objectives.assert_optsearch(search);
     assert_formula(search->get_objective().constraint);
   }
@@ -232,7 +248,7 @@ void OptEnvironment::set_partial_model_handler(const OptModelFoundHook* hook) {
 int OptEnvironment::check() {
   int r = -1;
   try {
-    TraceSilence silence(tracer);
+    TraceSilence silence(tracer, trace_silences);
     pb->push();
     if (objectives.empty()) {
       r = Environment::check();
@@ -251,6 +267,55 @@ int OptEnvironment::check() {
   }
   if (tracer != nullptr) tracer->trace_check();
   return r;
+}
+
+int OptEnvironment::allsat(const AllSatModelFoundHook* hook,
+                           const std::vector<const Term_*>& terms) {
+  int r = -1;
+  try {
+    TraceSilence silence(tracer, trace_silences);
+    pb->push();
+    if (objectives.empty()) {
+      r = Environment::allsat(hook, terms);
+    } else {
+      if (!configuration.model_generation) {
+        throw error("optimizer: model generation must be enabled.");
+      }
+      r = do_allsat(hook, terms);
+    }
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    optimizing = false;
+    throw;
+  } catch (const Exception& e) {
+    optimizing = false;
+    throw Exception(e.what());
+  }
+  if (tracer != nullptr) tracer->trace_check_allsat(terms);
+  return r;
+}
+
+int OptEnvironment::do_allsat(const AllSatModelFoundHook* hook,
+                              const std::vector<const Term_*>& terms) {
+  const int priority = configuration.optimization.priority;
+  if ((priority == 0 || priority == 2) && objectives.size() >= 2) {
+    throw error("allsat: multiple objectives only supported in lexicographic optimization mode");
+  }
+  if (do_check_optimize() != 1) return 0;
+  FlagGuard flag(optimizing);
+  const Term_* pin = term_manager->true_term;
+  for (OptSearch* s : objectives) {
+    if (s->value_is_unbounded(optimum)) throw error("allsat: unbounded objectives not supported");
+    if (s->value_is_strict(optimum)) throw error("allsat: strict-valued objectives not supported");
+    pin = term_manager->make_and(pin, s->make_equal(s->value_to_term(optimum, nullptr, nullptr)));
+  }
+  // The pin outlives the soft formulas' point, which the next change
+  // closes: it goes below it, and the definitions come back above.
+  pb->pop();
+  assert_formula(pin);
+  pb->push();
+  return Environment::allsat(hook, terms);
 }
 
 Engine* OptEnvironment::lex_engine() {

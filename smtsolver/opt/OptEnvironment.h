@@ -56,6 +56,9 @@ class OptEnvironment : public Environment {
   // enabled."); without, the plain check. Failures other than an
   // interruption come back as plain Exception with the same text.
   int check() override;
+  // With objectives: the models that are optimal (see do_allsat), failing
+  // as `check` does; without, the plain enumeration.
+  int allsat(const AllSatModelFoundHook* hook, const std::vector<const Term_*>& terms) override;
   void init() override;
   void do_reset() override;
   // The objectives survive the recovery.
@@ -94,6 +97,13 @@ class OptEnvironment : public Environment {
   // The optimizing part of `check`; "optimize: there are no objectives."
   // without objectives.
   int do_check_optimize();
+  // Optimizes, then pins every objective to its optimum, for good, and
+  // enumerates the models; 0 without a solution. Refuses several
+  // objectives unless lexicographic ("allsat: multiple objectives only
+  // supported in lexicographic optimization mode"), and an unbounded or
+  // strict optimum ("allsat: unbounded objectives not supported",
+  // "allsat: strict-valued objectives not supported").
+  int do_allsat(const AllSatModelFoundHook* hook, const std::vector<const Term_*>& terms);
   // Engines on a range of the objectives, for the engines themselves.
   int do_lex_optimize(OptSearch* const* first, OptSearch* const* last);
   int do_par_optimize(OptSearch* const* first, OptSearch* const* last);
@@ -138,7 +148,7 @@ class OptEnvironment : public Environment {
   ToplevelPropagator* get_toplevel_propagator() const { return toplevel_propagator; }
 
  private:
-  void construct();
+  void construct(bool tracing);
   void recover() {
     if (interrupted) reset_after_interrupted();
   }
@@ -156,6 +166,8 @@ class OptEnvironment : public Environment {
   OptSearchFactory factory;
   bool optimizing = false;
   bool reset_objectives = true;
+  // Open silences of the tracer.
+  int trace_silences = 0;
   std::unique_ptr<BoxEngine> box;
   std::unique_ptr<UniLexEngine> unilex;
   std::unique_ptr<IteLexEngine> itelex;

@@ -72,12 +72,22 @@ void PBManager::assert_soft_formula(const Term_* formula, const Term_* weight,
     if (entry.first == identifier) sum = entry.second.get();
   }
   if (sum == nullptr) {
-    auto made = std::make_unique<PBSum>(env, identifier);
+    auto made = make_sum(identifier);
     for (size_t i = 0; i < open_points; ++i) made->push();
     sum = made.get();
     sums.emplace(next_id++, std::make_pair(identifier, std::move(made)));
   }
   sum->assert_soft_formula(formula, weight);
+}
+
+// Kinds other than counters and sorting networks get the plain sum.
+std::unique_ptr<PBSum> PBManager::make_sum(const Term_* identifier) const {
+  const auto& o = env->get_configuration().optimization;
+  if (o.opt_pb_sum_kind == 1 || o.opt_pb_sum_kind == 2) {
+    return std::make_unique<PBCompositeSum>(env, identifier, o.opt_pb_sum_kind == 2,
+                                            o.opt_pb_circuit_limit);
+  }
+  return std::make_unique<PBSimpleSum>(env, identifier);
 }
 
 const PBSum& PBManager::sum_of(const Term_* term) const {

@@ -48,6 +48,8 @@ class PBManager : public OptNotify {
 
  private:
   const PBSum& sum_of(const Term_* term) const;
+  // A sum of the configured kind (`opt_pb_sum_kind`).
+  std::unique_ptr<PBSum> make_sum(const Term_* identifier) const;
 
   OptEnvironment* env;
   // By identifier term, in creation order of their ids.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
@@ -29,15 +30,18 @@ using opt_test::message_of;
 
 struct Soft {
   // maxres: maximum resolution under box priority; else the one-problem
-  // lexicographic engine over the sums' encoding.
-  explicit Soft(bool maxres) {
+  // lexicographic engine over the sums' encoding. `kind` is the sums'
+  // encoding: penalties, counters or sorting networks. All-SAT needs
+  // `proofs` off.
+  explicit Soft(bool maxres, int kind = 0, bool proofs = true) {
     cfg.model_generation = true;
     cfg.unsat_core_generation = 1;
-    cfg.proof_generation = true;
+    cfg.proof_generation = proofs;
     cfg.preprocessor.toplevel_propagation = false;
     cfg.optimization.opt_maxsat_engine = maxres ? 1 : 0;
     cfg.optimization.priority = maxres ? 0 : 1;
     cfg.optimization.opt_lex_engine = 0;
+    cfg.optimization.opt_pb_sum_kind = kind;
     env = std::make_unique<opt::OptEnvironment>(cfg, true);
     m = env->get_term_manager();
   }
@@ -67,7 +71,8 @@ TEST(SoftFormulas, OptimaMatchBruteForce) {
   std::mt19937 rng(17);
   for (int round = 0; round < 60; ++round) {
     const bool maxres = round % 2 == 0;
-    Soft f(maxres);
+    const int kind = round / 2 % 3;
+    Soft f(maxres, kind);
     std::vector<const Term_*> atoms;
     for (int i = 0; i < 5; ++i) atoms.push_back(f.atom("a" + std::to_string(i)));
     const auto lit = [&](int code) {
@@ -115,7 +120,8 @@ TEST(SoftFormulas, OptimaMatchBruteForce) {
       if (!feasible || (maximize ? best < cost : cost < best)) best = cost;
       feasible = true;
     }
-    const std::string where = "round " + std::to_string(round) + (maxres ? " maxres" : " unilex");
+    const std::string where = "round " + std::to_string(round) + (maxres ? " maxres" : " unilex") +
+                              " kind " + std::to_string(kind);
     const int r = f.env->check();
     if (!feasible) {
       EXPECT_EQ(r, 0) << where;
@@ -147,18 +153,21 @@ TEST(SoftFormulas, CasesByConstruction) {
   };
   for (bool maxres : {true, false}) {
     for (const Case& c : cases) {
-      Soft f(maxres);
-      const Term_* a = f.atom("a");
-      const Term_* b = f.atom("b");
-      if (c.hard == 1) f.env->assert_formula(f.m->make_or(f.m->make_not(a), f.m->make_not(b)));
-      if (c.hard == 2) f.env->assert_formula(f.m->make_or(a, b));
-      f.env->assert_soft_formula(a, f.m->make_number(c.wa), "goal");
-      f.env->assert_soft_formula(b, f.m->make_number(c.wb), "goal");
-      OptSearch* s = f.objective(c.maximize, f.id("goal"));
-      const std::string where = std::string(c.what) + (maxres ? " maxres" : " unilex");
-      ASSERT_EQ(f.env->check(), 1) << where;
-      EXPECT_EQ(f.optimum(s), f.m->make_number(c.optimum)) << where;
-      EXPECT_EQ(f.env->num_backtrack_points(), 1u) << where << ": the definitions' point";
+      for (int kind : {0, 1, 2}) {
+        Soft f(maxres, kind);
+        const Term_* a = f.atom("a");
+        const Term_* b = f.atom("b");
+        if (c.hard == 1) f.env->assert_formula(f.m->make_or(f.m->make_not(a), f.m->make_not(b)));
+        if (c.hard == 2) f.env->assert_formula(f.m->make_or(a, b));
+        f.env->assert_soft_formula(a, f.m->make_number(c.wa), "goal");
+        f.env->assert_soft_formula(b, f.m->make_number(c.wb), "goal");
+        OptSearch* s = f.objective(c.maximize, f.id("goal"));
+        const std::string where = std::string(c.what) + (maxres ? " maxres" : " unilex") +
+                                  " kind " + std::to_string(kind);
+        ASSERT_EQ(f.env->check(), 1) << where;
+        EXPECT_EQ(f.optimum(s), f.m->make_number(c.optimum)) << where;
+        EXPECT_EQ(f.env->num_backtrack_points(), 1u) << where << ": the definitions' point";
+      }
     }
   }
 }
@@ -202,6 +211,52 @@ TEST(SoftFormulas, RefusalsAndScopes) {
   f.env->reset_after_interrupted();
   ASSERT_EQ(f.env->check(), 1);
   EXPECT_EQ(f.optimum(s), f.m->make_number(2));
+}
+
+}  // namespace
+
+namespace {
+
+// The number of true atoms of each model, by model.
+class TrueCounts : public brox::AllSatModelFoundHook {
+ public:
+  bool operator()(const std::vector<brox::TheoryLit>& model) const override {
+    int n = 0;
+    for (const brox::TheoryLit& l : model) n += l.negative() ? 0 : 1;
+    counts.push_back(n);
+    return true;
+  }
+  mutable std::vector<int> counts;
+};
+
+// With at least one of a, b, c true and every true one costing 1, the
+// optimal models are the three with exactly one true atom; the pin on the
+// optimum stays for later checks. Several objectives under box priority
+// are refused.
+TEST(SoftFormulas, AllSatEnumeratesTheOptimalModels) {
+  for (int kind : {0, 1, 2}) {
+    Soft f(false, kind, false);
+    const std::vector<const Term_*> atoms{f.atom("a"), f.atom("b"), f.atom("c")};
+    f.env->assert_formula(f.m->make_or(atoms[0], f.m->make_or(atoms[1], atoms[2])));
+    for (const Term_* t : atoms) f.env->assert_soft_formula(f.m->make_not(t), nullptr, "cost");
+    f.objective(false, f.id("cost"));
+    TrueCounts hook;
+    EXPECT_EQ(f.env->allsat(&hook, atoms), 3) << "kind " << kind;
+    EXPECT_EQ(hook.counts, (std::vector<int>{1, 1, 1})) << "kind " << kind;
+    f.env->push_backtrack_point();
+    f.env->assert_formula(f.m->make_and(atoms[0], atoms[1]));
+    EXPECT_EQ(f.env->check(), 0) << "kind " << kind << ": two true atoms cost more";
+    f.env->pop_backtrack_point();
+  }
+  Soft f(true, 0, false);
+  const Term_* a = f.atom("a");
+  f.env->assert_soft_formula(a, nullptr, "g");
+  f.env->assert_soft_formula(a, nullptr, "h");
+  f.objective(false, f.id("g"));
+  f.objective(false, f.id("h"));
+  TrueCounts hook;
+  EXPECT_EQ(message_of([&] { f.env->allsat(&hook, {a}); }),
+            "allsat: multiple objectives only supported in lexicographic optimization mode");
 }
 
 }  // namespace
