@@ -145,8 +145,10 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     {"smtsolver/opt/LaOptSearch.h", "la"},
     {"smtsolver/opt/OptEnvironment.h", "api"},
     // The optimizing environment tells the environment's tracer of its
-    // objectives.
+    // objectives; its tracer extends the SMT-LIB 2 script tracer with the
+    // optimization commands.
     {"smtsolver/opt/OptEnvironment.cc", "smtlib"},
+    {"smtsolver/opt/OptSmtLib2ApiTracer.h", "smtlib"},
     // The theory manager creates every theory solver, combines their
     // equalities, computes array models through the element solvers and
     // hands interpolation to the proof package: it stands above theories
