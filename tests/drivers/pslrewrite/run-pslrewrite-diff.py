@@ -40,19 +40,20 @@ def psl_of(text):
 
 def sere(rng, size, star=True):
     """A random SERE; the core reads no repetition under && or &, nor an
-    empty one, and its suffix implications take unions of one length only
-    counted repetitions of single cycles only and fusions whose left operand
-    is no right-nested concatenation, and its & is only trusted on the
-    table's cases (the unit tests judge the others)."""
+    empty one, and its & is only trusted on the table's cases (the unit
+    tests judge the others). Unions of different lengths, counted
+    repetitions of several cycles and fusions of nested concatenations are
+    drawn: the core's conversion of them is an oracle here."""
     if size <= 1:
         a = rng.choice(ATOMS)
         return rng.choice([a, "!" + a, a + " & " + rng.choice(ATOMS), "TRUE"])
     op = rng.choice([";", ";", ":", "|", "&&"] + (["*"] if star else []))
     if op == "*":
-        return "{%s}[*%d]" % (sere(rng, 1), rng.randint(1, 3))
+        return "{%s}[*%d]" % (sere(rng, min(size - 1, 2)), rng.randint(1, 3))
     if op == "|":
-        return "{%s} | {%s}" % (sere(rng, 1), sere(rng, 1))
-    left = rng.randint(1, min(size - 1, 2) if op == ":" else size - 1)
+        left = rng.randint(1, size - 1)
+        return "{%s} | {%s}" % (sere(rng, left), sere(rng, size - left))
+    left = rng.randint(1, size - 1)
     inner = star and op not in ("&&", "&")
     return "{%s} %s {%s}" % (sere(rng, left, inner), op, sere(rng, size - left, inner))
 
