@@ -11,6 +11,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -31,7 +32,6 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
-#include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/trans/generic/GenericTrans.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -205,15 +205,7 @@ void merge_bdd_fsm(const Ctx& c, MonitorState* s) {
   }
   KorvuEnv_set_value(c.env, ENV_BDD_FSM, merged);
   // The executors read the machine they were made for: give them the new one.
-  if (KorvuEnv_has_value(c.env, ENV_TRACE_MGR)) {
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(c.env, ENV_TRACE_MGR));
-    TraceMgr_register_complete_trace_executor(
-        traces, "bdd", "BDD complete trace execution",
-        reinterpret_cast<BaseTraceExecutor_ptr>(BDDCompleteTraceExecutor_create(merged, c.bdd)));
-    TraceMgr_register_partial_trace_executor(
-        traces, "bdd", "BDD partial trace execution",
-        reinterpret_cast<BaseTraceExecutor_ptr>(BDDPartialTraceExecutor_create(merged, c.bdd)));
-  }
+  Compile_register_bdd_trace_executors(c.env);
   s->bdd_fsm_merged = true;
 }
 

@@ -109,6 +109,19 @@ int Compile_create_boolean_model(KorvuEnv_ptr env) {
   return 0;
 }
 
+void Compile_register_bdd_trace_executors(KorvuEnv_ptr env) {
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  if (traces == nullptr || fsm == nullptr) return;
+  BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
+  TraceMgr_register_complete_trace_executor(
+      traces, "bdd", "BDD complete trace execution",
+      reinterpret_cast<BaseTraceExecutor_ptr>(BDDCompleteTraceExecutor_create(fsm, enc)));
+  TraceMgr_register_partial_trace_executor(
+      traces, "bdd", "BDD partial trace execution",
+      reinterpret_cast<BaseTraceExecutor_ptr>(BDDPartialTraceExecutor_create(fsm, enc)));
+}
+
 int Compile_build_model(KorvuEnv_ptr env, int partition_method) {
   OptsHandler_ptr opts = node_env_options(env);
   if (partition_method != -1) set_partition_method(opts, partition_method);
@@ -122,15 +135,7 @@ int Compile_build_model(KorvuEnv_ptr env, int partition_method) {
         static_cast<TransType>(get_partition_method(opts)));
     KorvuEnv_set_value(env, ENV_BDD_FSM, fsm);
     cm_log(env, 1, "Successfully created the BDD FSM\n");
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-    if (traces != nullptr) {
-      TraceMgr_register_complete_trace_executor(
-          traces, "bdd", "BDD complete trace execution",
-          reinterpret_cast<BaseTraceExecutor_ptr>(BDDCompleteTraceExecutor_create(fsm, enc)));
-      TraceMgr_register_partial_trace_executor(
-          traces, "bdd", "BDD partial trace execution",
-          reinterpret_cast<BaseTraceExecutor_ptr>(BDDPartialTraceExecutor_create(fsm, enc)));
-    }
+    Compile_register_bdd_trace_executors(env);
     cmp_struct_set_build_model(Compile_get_state(env));
   });
   if (opt_verbose_level_gt(opts, 0)) {

@@ -52,6 +52,10 @@ int Compile_encode_variables(KorvuEnv_ptr env, const char* input_order_file,
 int Compile_create_flat_model(KorvuEnv_ptr env);
 int Compile_create_boolean_model(KorvuEnv_ptr env);
 int Compile_build_model(KorvuEnv_ptr env, int partition_method);
+// Registers the "bdd" trace executors over the environment's BDD machine
+// (again after the machine has been replaced); nothing without a trace
+// manager or a machine.
+void Compile_register_bdd_trace_executors(KorvuEnv_ptr env);
 
 void Compile_print_predicates(KorvuEnv_ptr env);
 // The process and BDD statistics and the main BDD machine's sizes; 0.
