@@ -39,9 +39,13 @@ test-build: deps build/test/build.ninja
 run: release
 	cd examples && ../build/release/tesk -quiet -tesk-discrete-time -source refinement.cmd
 
-# The end-to-end tests also run the 32-bit executable.
+# The end-to-end tests also run the 32-bit executable. The default time
+# limit only catches hangs: the differential tests that take 20-40 s alone
+# run three times as long when every core is busy with the sanitizer build,
+# and a limit of 60 s failed them there. Tests that are slow by design set
+# their own TIMEOUT in tests/CMakeLists.txt.
 test: test-build static32
-	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 60
+	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 180
 
 # Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not
 # part of `make test`, which replays their corpus instead.
