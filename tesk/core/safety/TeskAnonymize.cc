@@ -38,29 +38,31 @@ void anonymize_directions(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
 }
 
 void anonymize_operations(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
-  hash_ptr old = TeskComponent_get_operation_assoc(c);
   hash_ptr table = new_assoc();
-  Olist_ptr names = Olist_create();
-  for (node_ptr key : tesk_assoc_keys(old)) {
-    auto* op = static_cast<TeskOperation_ptr>(find_assoc(old, key));
+  // The list keeps the operations themselves, in declaration order (the
+  // table's order follows addresses and changed the written model).
+  Olist_ptr ops = Olist_create();
+  OLIST_FOREACH(TeskComponent_get_operation_list(c), it) {
+    auto* op = static_cast<TeskOperation_ptr>(Oiter_element(it));
     TeskOperation_set_name(op, NodeAnonymizerBase_map_expr(a, TeskOperation_get_name(op)));
     TeskOperation_set_return_type(
         op, NodeAnonymizerBase_map_expr(a, TeskOperation_get_return_type(op)));
-    Olist_append(names, TeskOperation_get_name(op));
+    Olist_append(ops, op);
     insert_assoc(table, TeskOperation_get_name(op), op);
   }
-  TeskComponent_set_operation_list(c, names);
+  TeskComponent_set_operation_list(c, ops);
   TeskComponent_set_operation_assoc(c, table);
 }
 
 void anonymize_subs(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
-  hash_ptr old = TeskComponent_get_sub_type(c);
   hash_ptr table = new_assoc();
   Olist_ptr list = Olist_create();
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  for (node_ptr instance : tesk_assoc_keys(old)) {
-    node_ptr i = NodeAnonymizerBase_map_expr(a, instance);
-    node_ptr t = NodeAnonymizerBase_map_expr(a, static_cast<node_ptr>(find_assoc(old, instance)));
+  // Declaration order, as the list has it: the table's follows addresses.
+  OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
+    auto* sub = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr i = NodeAnonymizerBase_map_expr(a, tesk_normalize(env, car(sub)));
+    node_ptr t = NodeAnonymizerBase_map_expr(a, tesk_normalize(env, cdr(sub)));
     Olist_append(list, NodeMgr_find_node(nodes, TESK_SUB, i, t));
     insert_assoc(table, i, t);
   }
