@@ -34,6 +34,8 @@ struct SenvilReqan_TAG {
   // one reads: the analysis built them and destroys them.
   Olist_ptr steps;
   SenvilNetwork_ptr network;
+  // The BDD engine's translation of the properties over the model alone.
+  SenvilHreltlNoContinuous2Ltl_ptr bdd_translation;
 };
 
 namespace {
@@ -70,6 +72,7 @@ void destroy_chain(SenvilReqan_ptr self) {
 void senvil_reqan_finalize(Object_ptr object, void*) {
   SenvilReqan_ptr self = reinterpret_cast<SenvilReqan_ptr>(object);
   destroy_chain(self);
+  if (self->bdd_translation != nullptr) SenvilHreltlNoContinuous2Ltl_destroy(self->bdd_translation);
   env_object_deinit(ENV_OBJECT(self));
   FREE(self);
 }
@@ -121,12 +124,6 @@ SenvilTranslateBase_ptr add_step(SenvilReqan_ptr self, SenvilTranslateBase_ptr s
 void senvil_reqan_build_empty_mono(SenvilReqan_ptr self, int engine) {
   if (self->translation != nullptr) return;
   KorvuEnv_ptr env = env_of(self);
-  if (engine == SENVIL_REQAN_BDD) {
-    StreamMgr_print_error(node_env_streams(env),
-                          "Error: the BDD engine does not check HRELTL requirements of hybrid "
-                          "models\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  }
   destroy_chain(self);  // what a failed earlier attempt left
   self->network = compile_model(self);
   self->steps = Olist_create();
@@ -170,6 +167,8 @@ const char* engine_name(int engine) {
       return "SMT BMC";
     case SENVIL_REQAN_SMT_SBMC:
       return "SMT SBMC";
+    case SENVIL_REQAN_BDD:
+      return "BDD";
     default:
       return "KZeno";
   }
@@ -190,6 +189,24 @@ int wrapper_algorithm(int engine) {
 // Runs the wrapper on the property. An engine that did not run to its end
 // fails the check: its property would otherwise read as "nothing found
 // within the bound".
+// The property as LTL over the model's discrete variables alone, the
+// destination prepared for the engines. The translation serves every later
+// BDD check of the analysis.
+void senvil_reqan_build_bdd(SenvilReqan_ptr self, Prop_ptr prop) {
+  KorvuEnv_ptr env = env_of(self);
+  if (self->bdd_translation == nullptr)
+    self->bdd_translation = SenvilHreltlNoContinuous2Ltl_create(env, self->model);
+  SenvilTranslateBase_ptr q = SENVIL_TRANSLATE_BASE(self->bdd_translation);
+  SenvilTranslateBase_trans_prop(q, prop);
+  if (SenvilTranslate_go_brox(SenvilTranslateBase_get_dst_env(q),
+                              SenvilTranslateBase_get_dst_cmps(q),
+                              static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(q))) != 0) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the variables of the translated model could not be encoded\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+}
+
 void senvil_reqan_check(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
   KorvuEnv_ptr env = env_of(self);
   // A caller's wrong code fails the check, not the program.
@@ -198,15 +215,21 @@ void senvil_reqan_check(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
                           "Error: the hybrid requirement analysis has no engine %d\n", engine);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
-  senvil_reqan_build_empty_mono(self, engine);
-  const int bound = get_bmc_pb_length(node_env_options(env));
-  SenvilHreltlWrapAlgOpts options;
-  SenvilHreltlWrapAlgOpts_init(&options);
-  options.kzeno_bound_mode = 0;
-  options.bound = bound;
-  options.klive_max_k = bound;
-  SenvilHreltlWrap_ptr wrapper = SenvilHreltlWrap_create(self->translation, SENVIL_MODEL_HYBRID,
-                                                         wrapper_algorithm(engine), &options);
+  SenvilHreltlWrap_ptr wrapper = nullptr;
+  if (engine == SENVIL_REQAN_BDD) {
+    senvil_reqan_build_bdd(self, prop);
+    wrapper = SenvilHreltlWrap_create_bdd(self->bdd_translation, SENVIL_MODEL_HYBRID);
+  } else {
+    senvil_reqan_build_empty_mono(self, engine);
+    const int bound = get_bmc_pb_length(node_env_options(env));
+    SenvilHreltlWrapAlgOpts options;
+    SenvilHreltlWrapAlgOpts_init(&options);
+    options.kzeno_bound_mode = 0;
+    options.bound = bound;
+    options.klive_max_k = bound;
+    wrapper = SenvilHreltlWrap_create(self->translation, SENVIL_MODEL_HYBRID,
+                                      wrapper_algorithm(engine), &options);
+  }
   int status = 1;
   if (SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper))) {
     try {
@@ -279,6 +302,7 @@ SenvilReqan_ptr SenvilReqan_create(KorvuEnv_ptr env, HrcNode_ptr model, int lang
   self->language = language;
   self->steps = nullptr;
   self->network = nullptr;
+  self->bdd_translation = nullptr;
   return self;
 }
 

@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/enc/enc.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -20,7 +21,10 @@
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
+#include "senvil/core/hreltl/HreltlPreLtl.h"
 #include "senvil/core/hreltl/HreltlSat.h"
+#include "senvil/core/hrc/SenvilHrcFlattener.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/prop/SenvilProp.h"
@@ -34,11 +38,16 @@
 #include "senvil/core/utils/SenvilEnvUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
 struct SenvilHreltl2Ltl_TAG {
   SenvilTranslateBase_TAG parent;
   SenvilTranslateComp_ptr trans_comp;  // not owned
   bool used;
+};
+
+struct SenvilHreltlNoContinuous2Ltl_TAG {
+  SenvilTranslateBase_TAG parent;
 };
 
 struct SenvilHreltlWrap_TAG {
@@ -84,7 +93,7 @@ node_ptr typed(NodeMgr_ptr nm, node_ptr name, SymbType_ptr type) {
 // into the auxiliary environment) but the time variables, recording the
 // pairs in aux_map.
 void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, Set_t skip,
-                           SenvilTranslateMap_ptr aux_map) {
+                           SenvilTranslateMap_ptr aux_map, unsigned kinds) {
   SymbTable_ptr sst = table(src);
   SymbTable_ptr ast = table(aux);
   NodeMgr_ptr nm = node_env_node_mgr(aux);
@@ -94,9 +103,7 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
   for (int i = 0; i < array_n(layers); ++i) {
     SymbLayer_ptr layer = SymbTable_get_layer(sst, array_fetch(const char*, layers, i));
     SymbLayerIter it;
-    for (SymbLayer_gen_iter(
-             layer, &it, STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION | STT_VARIABLE_ARRAY);
-         !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
+    for (SymbLayer_gen_iter(layer, &it, kinds); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
       node_ptr symbol = SymbLayer_iter_get_symbol(layer, &it);
       if (Set_IsMember(skip, symbol)) continue;
       node_ptr name = SenvilTranslateMap_get_dst_symbol(aux_map, symbol);
@@ -140,9 +147,8 @@ SymbLayer_ptr dst_layer(SymbTable_ptr ast, SymbTable_ptr dst, const char* name) 
 // Auxiliary to destination: source symbols go to the translation's image
 // of them, the discretization's own symbols are declared in the
 // destination.
-void map_aux_symbols(SenvilHreltl2Ltl_ptr self, KorvuEnv_ptr aux, SenvilTranslateMap_ptr aux_map,
+void map_aux_symbols(SenvilTranslateBase_ptr base, KorvuEnv_ptr aux, SenvilTranslateMap_ptr aux_map,
                      SenvilTranslateMap_ptr to_dst) {
-  SenvilTranslateBase_ptr base = base_of(self);
   SymbTable_ptr ast = table(aux);
   SymbTable_ptr dst = table(base->dst_env);
   SymbTableIter it;
@@ -225,6 +231,16 @@ struct AuxState {
   }
 };
 
+// TRUE and the module's LTL properties, carried into the destination.
+node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
+  ExprMgr_ptr aem = exprs(aux.env);
+  node_ptr formula = ExprMgr_true(aem);
+  for (Oiter it = HrcNode_get_ltl_properties_iter(aux.module); !Oiter_is_end(it);
+       it = Oiter_next(it))
+    formula = ExprMgr_and(aem, formula, car(static_cast<node_ptr>(Oiter_element(it))));
+  return SenvilTranslateMap_trans_expr(aux.to_dst, aux.env, dst, formula);
+}
+
 Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   auto* self = SENVIL_HRELTL2LTL(base);
   Prop_ptr known = senvil_translate_base_known_prop(base, prop);
@@ -238,14 +254,14 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   AuxState aux;
   aux.env = sen_vil_env_utils_create(src, &aux.cmps);
   NodeMgr_ptr anm = node_env_node_mgr(aux.env);
-  ExprMgr_ptr aem = exprs(aux.env);
   node_ptr negated =
       ExprMgr_not(exprs(src), Compile_FlattenSexp(table(src), Prop_get_expr_core(prop), nullptr));
   aux.skip = time_vars(src, SENVIL_NETWORK(base->src_model));
   aux.spec = Hreltl_compile(
       aux.env,
       NodeMgr_new_node(anm, HRELTL_CONSTRAINT, E2E_port_node(src, aux.env, negated), nullptr));
-  declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src);
+  declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src,
+                        STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION | STT_VARIABLE_ARRAY);
   SymbTable_ptr ast = table(aux.env);
   HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
   node_ptr delta = sen_vil_utils_get_delta_var(aux.env, nullptr);
@@ -268,12 +284,8 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   aux.discretizer = nullptr;
   HrcNode_set_symbol_table(aux.module, ast);
   aux.flat = hreltl_declare_symbols(aux.module, ast, true);
-  map_aux_symbols(self, aux.env, aux.from_src, aux.to_dst);
-  node_ptr formula = ExprMgr_true(aem);
-  for (Oiter it = HrcNode_get_ltl_properties_iter(aux.module); !Oiter_is_end(it);
-       it = Oiter_next(it))
-    formula = ExprMgr_and(aem, formula, car(static_cast<node_ptr>(Oiter_element(it))));
-  node_ptr ltl = SenvilTranslateMap_trans_expr(aux.to_dst, aux.env, dst, formula);
+  map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
+  node_ptr ltl = ltl_conjunction(aux, dst);
   aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
   SexpFsm_ptr copy = sen_vil_translate_utils_copy_fsm(
       aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm), nullptr, ExprMgr_true(exprs(dst)));
@@ -343,9 +355,137 @@ SenvilTranslateComp_ptr SenvilHreltl2Ltl_get_trans_comp(SenvilHreltl2Ltl_ptr sel
   return self->trans_comp;
 }
 
+// ---- HRELTL over a model without continuous variables
+
+namespace {
+
+// The LTL module of the specification for the BDD engine: over theory
+// predicates a Boolean abstraction, otherwise the discrete steps marked so
+// that the properties see time progress.
+HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module) {
+  if (Hreltl_get_language_fragment(spec) != HRELTL_FRAGMENT_LTL_SMT)
+    return hreltl_preltl_add_progress_constraint(module);
+  KorvuEnv_ptr env = node_env_of(module);
+  if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
+  if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
+  if (!KorvuEnv_has_value(env, ENV_BROX_ENCODER)) Brox_init_brox_encoding(env);
+  return Hreltl_Sat_translate_ltl_smt_to_bool_ltl(module);
+}
+
+Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
+  Prop_ptr known = senvil_translate_base_known_prop(base, prop);
+  if (known != nullptr) return known;
+  KorvuEnv_ptr src = base->src_env;
+  KorvuEnv_ptr dst = base->dst_env;
+  AuxState aux;
+  aux.env = sen_vil_env_utils_create(src, &aux.cmps);
+  node_ptr negated =
+      ExprMgr_not(exprs(src), Compile_FlattenSexp(table(src), Prop_get_expr(prop), nullptr));
+  aux.skip = Set_MakeEmpty();
+  aux.spec = Hreltl_compile(aux.env, NodeMgr_new_node(node_env_node_mgr(aux.env), HRELTL_CONSTRAINT,
+                                                      E2E_port_node(src, aux.env, negated), nullptr));
+  declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src,
+                        STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION);
+  SymbTable_ptr ast = table(aux.env);
+  HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
+  if (hreltl_decide_fragment(aux.spec) > HRELTL_FRAGMENT_LTL_SMT)
+    ErrorMgr_rpterr(node_env_error_mgr(src),
+                    "The BDD engine checks only HRELTL properties without continuous variables "
+                    "and event-clock operators.\n");
+  aux.discretizer = HreltlDiscretizer_create(aux.spec);
+  aux.module = HreltlDiscretizer_discretize(aux.discretizer);
+  HreltlDiscretizer_destroy(aux.discretizer);
+  aux.discretizer = nullptr;
+  HrcNode_set_symbol_table(aux.module, ast);
+  HrcNode_ptr finished = finish_for_bdd(aux.spec, aux.module);
+  aux.module = finished;
+  HrcNode_set_symbol_table(aux.module, ast);
+  aux.flat = hreltl_declare_symbols(aux.module, ast, true);
+  map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
+  node_ptr ltl = ltl_conjunction(aux, dst);
+  aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
+  SexpFsm_ptr model = sen_vil_translate_utils_copy_fsm(
+      aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm), nullptr, ExprMgr_true(exprs(dst)));
+  // Each property brings its own model; the engines must not keep the old.
+  if (base->dst_model != nullptr) {
+    if (KorvuEnv_has_value(dst, ENV_SEXP_FSM) &&
+        KorvuEnv_get_value(dst, ENV_SEXP_FSM) == base->dst_model)
+      KorvuEnv_set_or_replace_value(dst, ENV_SEXP_FSM, model);
+    SexpFsm_destroy(static_cast<SexpFsm_ptr>(base->dst_model));
+  }
+  base->dst_model = model;
+  Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(exprs(dst), ltl), Prop_Ltl);
+  SenvilTranslateMap_add_prop_bijection(base->map, prop, out);
+  return out;
+}
+
+bool never_abstract(SenvilTranslateBase_ptr) {
+  return false;
+}
+
+}  // namespace
+
+SenvilHreltlNoContinuous2Ltl_ptr SenvilHreltlNoContinuous2Ltl_create(KorvuEnv_ptr env,
+                                                                     HrcNode_ptr model) {
+  SenvilHreltlNoContinuous2Ltl_ptr self = ALLOC(SenvilHreltlNoContinuous2Ltl_TAG, 1);
+  SenvilTranslateBase_ptr base = SENVIL_TRANSLATE_BASE(self);
+  senvil_translate_base_init(base, env, model, nullptr, true);
+  OBJECT(self)->finalize = finalize;
+  base->trans_prop = no_continuous_trans_prop;
+  base->is_dst_abstract = never_abstract;
+  SymbTable_ptr st = table(env);
+  SymbTable_set_default_layers_class_name(st, MODEL_LAYERS_CLASS);
+  SymbLayer_ptr layer =
+      sen_vil_utils_get_or_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT, MODEL_LAYERS_CLASS);
+  SenvilHrcFlattener_ptr flattener =
+      SenvilHrcFlattener_create(env, false, SENVIL_HRC_NODE(model), st, layer);
+  const bool declared = SenvilHrcFlattener_populate_symbol_table(flattener);
+  SenvilHrcFlattener_destroy(flattener);
+  if (!declared) {
+    SenvilHreltlNoContinuous2Ltl_destroy(self);
+    ErrorMgr_rpterr(node_env_error_mgr(env), "The symbols of the model could not be declared.\n");
+  }
+  sen_vil_translate_utils_copy_symbols(env, base->dst_env, base->map, nullptr);
+  return self;
+}
+
+void SenvilHreltlNoContinuous2Ltl_destroy(SenvilHreltlNoContinuous2Ltl_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
 // ---- the HRELTL wrapper
 
 namespace {
+
+// The BDD tableau check on the translation the wrapper was given, which
+// keeps its destination for later properties.
+int bdd_wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  SenvilTranslateBase_ptr q = base->translation;
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(q);
+  // The machine is built in the destination: the warnings the caller
+  // silenced stay silent there.
+  const char* const init_empty = "fsm_init_empty";
+  if (!ErrorMgr_is_tag_enabled(node_env_error_mgr(SenvilTranslateBase_get_src_env(q)), init_empty))
+    ErrorMgr_disable_tag(node_env_error_mgr(dst), init_empty);
+  SenvilMcWrapper_ptr inner = nullptr;
+  auto release = [&] {
+    hreltl_remove_layer_named(dst, HRELTL_PROBLEM_LAYER);
+    if (inner != nullptr) SenvilMcWrapper_destroy(inner);
+  };
+  int res = 1;
+  try {
+    SenvilTranslateBase_trans_prop(q, prop);
+    hreltl_commit_layer_named(dst, HRELTL_PROBLEM_LAYER);
+    inner = SENVIL_MC_WRAPPER(SenvilLtlBddWrap_create_from_translation(q, base->model_type));
+    if (SenvilMcWrapper_is_initialized(inner)) res = SenvilMcWrapper_call_mc(inner, prop);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return res;
+}
 
 int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
@@ -416,6 +556,18 @@ SenvilHreltlWrap_ptr SenvilHreltlWrap_create(SenvilTranslateComp_ptr composition
   else
     self->alg_opts = *opts;
   base->call_mc = wrap_call_mc;
+  return self;
+}
+
+SenvilHreltlWrap_ptr SenvilHreltlWrap_create_bdd(SenvilHreltlNoContinuous2Ltl_ptr translation,
+                                                 int model_type) {
+  SenvilHreltlWrap_ptr self = ALLOC(SenvilHreltlWrap_TAG, 1);
+  SenvilMcWrapper_ptr base = SENVIL_MC_WRAPPER(self);
+  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self),
+                            SENVIL_TRANSLATE_BASE(translation), model_type);
+  self->algorithm = SENVIL_HRELTL_BDD;
+  SenvilHreltlWrapAlgOpts_init(&self->alg_opts);
+  base->call_mc = bdd_wrap_call_mc;
   return self;
 }
 

@@ -351,10 +351,14 @@ void SenvilLtlBmcWrap_destroy(SenvilLtlBmcWrap_ptr self) {
 }
 
 SenvilLtlBddWrap_ptr SenvilLtlBddWrap_create(SenvilTranslateComp_ptr composition, int model_type) {
+  return SenvilLtlBddWrap_create_from_translation(SENVIL_TRANSLATE_BASE(composition), model_type);
+}
+
+SenvilLtlBddWrap_ptr SenvilLtlBddWrap_create_from_translation(SenvilTranslateBase_ptr translation,
+                                                              int model_type) {
   SenvilLtlBddWrap_ptr self = ALLOC(SenvilLtlBddWrap_TAG, 1);
   SenvilMcWrapper_ptr base = SENVIL_MC_WRAPPER(self);
-  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self),
-                            SENVIL_TRANSLATE_BASE(composition), model_type);
+  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self), translation, model_type);
   if (base->initialized) base->call_mc_dst = bdd_call_mc_dst;
   return self;
 }

@@ -54,6 +54,9 @@ void SenvilLtlBmcWrap_destroy(SenvilLtlBmcWrap_ptr self);
 
 // Over a composition whose destination has no continuous variable.
 SenvilLtlBddWrap_ptr SenvilLtlBddWrap_create(SenvilTranslateComp_ptr composition, int model_type);
+// Over any translation whose destination has no continuous variable.
+SenvilLtlBddWrap_ptr SenvilLtlBddWrap_create_from_translation(SenvilTranslateBase_ptr translation,
+                                                              int model_type);
 void SenvilLtlBddWrap_destroy(SenvilLtlBddWrap_ptr self);
 
 #endif
