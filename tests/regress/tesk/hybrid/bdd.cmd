@@ -1,4 +1,18 @@
-set on_failure_script_quits 1
+# The BDD engine in hybrid time gives the verdicts of discrete time on
+# Boolean specifications: the relay's guarantee implies the refined
+# contract, the weak relay's does not (its counterexample keeps req and
+# drops ack once). Integer ports are checked on their predicates: the
+# shifted answer stays non-negative, the weak twin's may be -1.
 tesk_check_refinement -i chain_ok.kyv -a bdd
-echo not reached
+reset
+tesk_check_refinement -i chain_weak.kyv -a bdd
+reset
+tesk_check_refinement -i int_ok.kyv -a bdd
+reset
+tesk_check_refinement -i int_weak.kyv -a bdd
+reset
+set tesk_discrete_time 1
+tesk_check_refinement -i chain_ok.kyv -a bdd
+reset
+tesk_check_refinement -i chain_weak.kyv -a bdd
 quit
