@@ -25,9 +25,12 @@ premises with the negated formula are not. The BDD engine must give z3's
 verdict; bounded model checking must find every witness and counterexample
 that exists and may answer UNKNOWN, never the wrong verdict, elsewhere.
 
+With "hybrid" the checks run in hybrid time, where the states are as free
+and the verdicts must be the same.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
-    bench/tesk/refine-diff.py build/release/tesk [count] [seed]
+    bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid]
 """
 import itertools
 import os
@@ -263,6 +266,8 @@ def main():
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    hybrid = len(sys.argv) > 4 and sys.argv[4] == "hybrid"
+    time_domain = [] if hybrid else ["-tesk-discrete-time"]
     bound = 13
     disagreements = 0
     sat_count = 0
@@ -288,7 +293,7 @@ def main():
                         f"reset\nset bmc_length {bound}\n"
                         "tesk_check_validation_prop -i v.kyv -a bmc -f xml_no_text -o vbmc.xml\n"
                         "quit\n")
-            run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "s.cmd"],
+            run = subprocess.run([tesk, "-quiet", *time_domain, "-source", "s.cmd"],
                                  cwd=work, capture_output=True, text=True)
             written = all(os.path.exists(os.path.join(work, name))
                           for name in ("bdd.xml", "bmc.xml", "vbdd.xml", "vbmc.xml"))

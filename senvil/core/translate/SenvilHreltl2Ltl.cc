@@ -388,10 +388,12 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
                         STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION);
   SymbTable_ptr ast = table(aux.env);
   HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
-  if (hreltl_decide_fragment(aux.spec) > HRELTL_FRAGMENT_LTL_SMT)
-    ErrorMgr_rpterr(node_env_error_mgr(src),
-                    "The BDD engine checks only HRELTL properties without continuous variables "
-                    "and event-clock operators.\n");
+  if (hreltl_decide_fragment(aux.spec) > HRELTL_FRAGMENT_LTL_SMT) {
+    StreamMgr_print_error(node_env_streams(src),
+                          "Error: the BDD engine does not check HRELTL requirements over "
+                          "continuous variables or with event-clock operators\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
+  }
   aux.discretizer = HreltlDiscretizer_create(aux.spec);
   aux.module = HreltlDiscretizer_discretize(aux.discretizer);
   HreltlDiscretizer_destroy(aux.discretizer);

@@ -110,7 +110,7 @@ TEST_F(HybridProxyTest, AConsistentRequirementGetsAWitnessRun) {
   EXPECT_EQ(Prop_get_status(verdict), Prop_False);
 }
 
-TEST_F(HybridProxyTest, EnginesWithoutAHybridAnalysisAreRefused) {
+TEST_F(HybridProxyTest, EnginesWithoutAnAnalysisOfTheModelAreRefused) {
   const struct {
     ReqanProxyAlg algorithm;
     const char* message;
@@ -120,7 +120,8 @@ TEST_F(HybridProxyTest, EnginesWithoutAHybridAnalysisAreRefused) {
       {REQAN_PROXY_ALG_SAT_BMC,
        "Error: no requirement analysis for algorithm \"SAT BMC\" on hybrid models\n"},
       {REQAN_PROXY_ALG_BDD,
-       "Error: the BDD engine does not check HRELTL requirements of hybrid models\n"},
+       "Error: the BDD engine does not check HRELTL requirements over continuous variables or "
+       "with event-clock operators\n"},
   };
   for (const auto& c : cases) {
     make();
