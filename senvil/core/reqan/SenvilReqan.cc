@@ -189,11 +189,48 @@ int wrapper_algorithm(int engine) {
 // Runs the wrapper on the property. An engine that did not run to its end
 // fails the check: its property would otherwise read as "nothing found
 // within the bound".
+// Whether the hierarchy constrains its variables anywhere. The BDD
+// translation keeps only the model's symbols, which is sound only when
+// its runs are all the valuations of its variables.
+bool has_behaviour(HrcNode_ptr node) {
+  const Oiter lists[] = {HrcNode_get_init_exprs_iter(node),
+                         HrcNode_get_invar_exprs_iter(node),
+                         HrcNode_get_trans_exprs_iter(node),
+                         HrcNode_get_urgent_exprs_iter(node),
+                         HrcNode_get_justice_exprs_iter(node),
+                         HrcNode_get_compassion_exprs_iter(node),
+                         HrcNode_get_init_assign_exprs_iter(node),
+                         HrcNode_get_invar_assign_exprs_iter(node),
+                         HrcNode_get_next_assign_exprs_iter(node),
+                         HrcNode_get_urgent_assign_exprs_iter(node)};
+  for (Oiter it : lists)
+    if (!Oiter_is_end(it)) return true;
+  if (SenvilHrcNode_is_hybrid(node)) {
+    auto* hybrid = SENVIL_HRC_NODE(node);
+    const Oiter own[] = {SenvilHrcNode_get_sync_exprs_iter(hybrid),
+                         SenvilHrcNode_get_flow_exprs_iter(hybrid),
+                         SenvilHrcNode_get_explicit_flow_exprs_iter(hybrid),
+                         SenvilHrcNode_get_urgent_exprs_iter(hybrid)};
+    for (Oiter it : own)
+      if (!Oiter_is_end(it)) return true;
+  }
+  Slist_ptr children = HrcNode_get_child_hrc_nodes(node);
+  for (Siter i = Slist_first(children); !Siter_is_end(i); i = Siter_next(i))
+    if (has_behaviour(static_cast<HrcNode_ptr>(Siter_element(i)))) return true;
+  return false;
+}
+
 // The property as LTL over the model's discrete variables alone, the
 // destination prepared for the engines. The translation serves every later
 // BDD check of the analysis.
 void senvil_reqan_build_bdd(SenvilReqan_ptr self, Prop_ptr prop) {
   KorvuEnv_ptr env = env_of(self);
+  if (self->model == nullptr || has_behaviour(self->model)) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the BDD engine does not check HRELTL requirements of hybrid "
+                          "models with constraints\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
   if (self->bdd_translation == nullptr)
     self->bdd_translation = SenvilHreltlNoContinuous2Ltl_create(env, self->model);
   SenvilTranslateBase_ptr q = SENVIL_TRANSLATE_BASE(self->bdd_translation);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,7 @@ class HybridProxyTest : public ZemoEnvTest {
     Bmc_init_opt(env);
     set_bmc_pb_length(opts, 12);
     StreamMgr_set_output_stream(node_env_streams(env), tmpfile());
-    const std::string path =
-        write_file("tank.zemo", tank_model("HRELTLSPEC G (t.x <= 10)\nHRELTLSPEC G (t.x <= 5)\n"));
+    const std::string path = write_file("model.zemo", model_text());
     set_input_file(opts, path.c_str());
     node_ptr modules = nullptr;
     ASSERT_EQ(SenvilParser_ReadZemoFromFile(env, path.c_str(), &modules), 0) << errors();
@@ -39,7 +39,6 @@ class HybridProxyTest : public ZemoEnvTest {
          i = Oiter_next(i)) {
       formulas.push_back(car(static_cast<node_ptr>(Oiter_element(i))));
     }
-    ASSERT_EQ(formulas.size(), 2u);
     saved = table();
   }
   void TearDown() override {
@@ -47,6 +46,10 @@ class HybridProxyTest : public ZemoEnvTest {
     if (proxy != nullptr) ReqanProxy_destroy(proxy);
     if (root != nullptr) SenvilHrcNode_destroy_recur(root);
     ZemoEnvTest::TearDown();
+  }
+
+  virtual std::string model_text() {
+    return tank_model("HRELTLSPEC G (t.x <= 10)\nHRELTLSPEC G (t.x <= 5)\n");
   }
 
   SymbTable_ptr table() {
@@ -86,6 +89,7 @@ class HybridProxyTest : public ZemoEnvTest {
 };
 
 TEST_F(HybridProxyTest, KZenoProvesTheBoundAndBmcRefutesTheTighterOne) {
+  ASSERT_EQ(formulas.size(), 2u);
   make();
   EXPECT_EQ(assertion(0, REQAN_PROXY_ALG_KZENO), Prop_True) << errors();
   ReqanProxy_destroy(proxy);
@@ -120,8 +124,8 @@ TEST_F(HybridProxyTest, EnginesWithoutAnAnalysisOfTheModelAreRefused) {
       {REQAN_PROXY_ALG_SAT_BMC,
        "Error: no requirement analysis for algorithm \"SAT BMC\" on hybrid models\n"},
       {REQAN_PROXY_ALG_BDD,
-       "Error: the BDD engine does not check HRELTL requirements over continuous variables or "
-       "with event-clock operators\n"},
+       "Error: the BDD engine does not check HRELTL requirements of hybrid models with "
+       "constraints\n"},
   };
   for (const auto& c : cases) {
     make();
@@ -130,6 +134,31 @@ TEST_F(HybridProxyTest, EnginesWithoutAnAnalysisOfTheModelAreRefused) {
     EXPECT_EQ(errors(), c.message);
     ReqanProxy_destroy(proxy);
     proxy = nullptr;
+  }
+}
+
+// Free Boolean variables: valid properties hold, the others fail on a
+// run the engine shows (a false once; a kept in the next state).
+class BooleanHybridProxyTest : public HybridProxyTest {
+ protected:
+  std::string model_text() override {
+    return "MODULE main\nVAR p : Bits;\n"
+           "HRELTLSPEC G (p.a | !p.a)\n"
+           "HRELTLSPEC G p.a\n"
+           "HRELTLSPEC (G p.a & G (p.a -> p.b)) -> G p.b\n"
+           "HRELTLSPEC (p.a & G (p.a -> X p.b)) -> X p.b\n"
+           "HRELTLSPEC p.a -> X p.a\n"
+           "MODULE Bits\nVAR\n  a : boolean;\n  b : boolean;\n";
+  }
+};
+
+TEST_F(BooleanHybridProxyTest, TheBddEngineGivesTheVerdictsOfTheFormulas) {
+  make();
+  const int expected[] = {Prop_True, Prop_False, Prop_True, Prop_True, Prop_False};
+  ASSERT_EQ(formulas.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(assertion(i, REQAN_PROXY_ALG_BDD), expected[i]) << i << errors();
+    if (expected[i] == Prop_False) EXPECT_GT(Prop_get_trace(props.back()), 0) << i;
   }
 }
 
