@@ -193,16 +193,12 @@ int wrapper_algorithm(int engine) {
 // translation keeps only the model's symbols, which is sound only when
 // its runs are all the valuations of its variables.
 bool has_behaviour(HrcNode_ptr node) {
-  const Oiter lists[] = {HrcNode_get_init_exprs_iter(node),
-                         HrcNode_get_invar_exprs_iter(node),
-                         HrcNode_get_trans_exprs_iter(node),
-                         HrcNode_get_urgent_exprs_iter(node),
-                         HrcNode_get_justice_exprs_iter(node),
-                         HrcNode_get_compassion_exprs_iter(node),
-                         HrcNode_get_init_assign_exprs_iter(node),
-                         HrcNode_get_invar_assign_exprs_iter(node),
-                         HrcNode_get_next_assign_exprs_iter(node),
-                         HrcNode_get_urgent_assign_exprs_iter(node)};
+  const Oiter lists[] = {
+      HrcNode_get_init_exprs_iter(node),        HrcNode_get_invar_exprs_iter(node),
+      HrcNode_get_trans_exprs_iter(node),       HrcNode_get_urgent_exprs_iter(node),
+      HrcNode_get_justice_exprs_iter(node),     HrcNode_get_compassion_exprs_iter(node),
+      HrcNode_get_init_assign_exprs_iter(node), HrcNode_get_invar_assign_exprs_iter(node),
+      HrcNode_get_next_assign_exprs_iter(node), HrcNode_get_urgent_assign_exprs_iter(node)};
   for (Oiter it : lists)
     if (!Oiter_is_end(it)) return true;
   if (SenvilHrcNode_is_hybrid(node)) {
@@ -235,9 +231,9 @@ void senvil_reqan_build_bdd(SenvilReqan_ptr self, Prop_ptr prop) {
     self->bdd_translation = SenvilHreltlNoContinuous2Ltl_create(env, self->model);
   SenvilTranslateBase_ptr q = SENVIL_TRANSLATE_BASE(self->bdd_translation);
   SenvilTranslateBase_trans_prop(q, prop);
-  if (SenvilTranslate_go_brox(SenvilTranslateBase_get_dst_env(q),
-                              SenvilTranslateBase_get_dst_cmps(q),
-                              static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(q))) != 0) {
+  if (SenvilTranslate_go_brox(
+          SenvilTranslateBase_get_dst_env(q), SenvilTranslateBase_get_dst_cmps(q),
+          static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(q))) != 0) {
     StreamMgr_print_error(node_env_streams(env),
                           "Error: the variables of the translated model could not be encoded\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);

@@ -103,7 +103,8 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
   for (int i = 0; i < array_n(layers); ++i) {
     SymbLayer_ptr layer = SymbTable_get_layer(sst, array_fetch(const char*, layers, i));
     SymbLayerIter it;
-    for (SymbLayer_gen_iter(layer, &it, kinds); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
+    for (SymbLayer_gen_iter(layer, &it, kinds); !SymbLayer_iter_is_end(layer, &it);
+         SymbLayer_iter_next(layer, &it)) {
       node_ptr symbol = SymbLayer_iter_get_symbol(layer, &it);
       if (Set_IsMember(skip, symbol)) continue;
       node_ptr name = SenvilTranslateMap_get_dst_symbol(aux_map, symbol);
@@ -382,8 +383,9 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   node_ptr negated =
       ExprMgr_not(exprs(src), Compile_FlattenSexp(table(src), Prop_get_expr(prop), nullptr));
   aux.skip = Set_MakeEmpty();
-  aux.spec = Hreltl_compile(aux.env, NodeMgr_new_node(node_env_node_mgr(aux.env), HRELTL_CONSTRAINT,
-                                                      E2E_port_node(src, aux.env, negated), nullptr));
+  aux.spec =
+      Hreltl_compile(aux.env, NodeMgr_new_node(node_env_node_mgr(aux.env), HRELTL_CONSTRAINT,
+                                               E2E_port_node(src, aux.env, negated), nullptr));
   declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src,
                         STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION);
   SymbTable_ptr ast = table(aux.env);

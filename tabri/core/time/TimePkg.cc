@@ -1,5 +1,7 @@
 #include "tabri/core/time/TimePkg.h"
 
+#include <vector>
+
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/hasdel/hasdel.h"
 #include "tabri/core/ic3/ic3Smt.h"
@@ -405,16 +407,43 @@ bool TimePkg_is_ready(KorvuEnv_ptr env) {
          stored(env) != nullptr;
 }
 
+namespace {
+
+// The problems of the timed model's hierarchy, untimed into the copy of
+// the untimed model, in the order of the timed model's lists.
+void add_untimed_problems(TranslateUntime_ptr tr, FlatHierarchy_ptr copy, SymbLayer_ptr layer) {
+  FlatHierarchy_ptr source =
+      static_cast<FlatHierarchy_ptr>(TranslateBase_get_src_model(TRANSLATE_BASE(tr)));
+  // Adding puts a problem in front: the untimed ones go in backwards.
+  std::vector<node_ptr> kltl;
+  for (node_ptr l = FlatHierarchy_get_kltl_problems(source); l != nullptr; l = cdr(l))
+    kltl.push_back(TranslateUntime_trans_kltlproblem(tr, car(l), layer));
+  std::vector<node_ptr> psynth;
+  for (node_ptr l = FlatHierarchy_get_psynth_problems(source); l != nullptr; l = cdr(l))
+    psynth.push_back(TranslateUntime_trans_psynth(tr, car(l), layer));
+  for (auto it = kltl.rbegin(); it != kltl.rend(); ++it) FlatHierarchy_add_kltl_problem(copy, *it);
+  for (auto it = psynth.rbegin(); it != psynth.rend(); ++it)
+    FlatHierarchy_add_psynth_problem(copy, *it);
+  node_ptr patterns = FlatHierarchy_get_property_patterns(source);
+  if (patterns == nullptr) return;
+  node_ptr untimed = TranslateUntime_trans_prop_pattern(tr, patterns, layer, nullptr);
+  if (untimed != nullptr) FlatHierarchy_set_property_patterns(copy, untimed);
+}
+
+}  // namespace
+
 int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_properties) {
   TranslateUntime_ptr tr = stored(env);
   if (tr == nullptr) return 1;
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
-  int res = 1;
-  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+  FlatHierarchy_ptr copy = nullptr;
+  SymbLayer_ptr layer = nullptr;
+  SymbTable_ptr st = nullptr;
+  // The copy and the monitor layer go also when a translation fails.
+  const bool written = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     auto* model = static_cast<FlatHierarchy_ptr>(TranslateBase_get_dst_model(TRANSLATE_BASE(tr)));
-    FlatHierarchy_ptr copy = FlatHierarchy_copy(model);
-    SymbTable_ptr st = FlatHierarchy_get_symb_table(copy);
-    SymbLayer_ptr layer = nullptr;
+    copy = FlatHierarchy_copy(model);
+    st = FlatHierarchy_get_symb_table(copy);
     if (with_properties) {
       layer = SymbTable_create_layer(st, kMonitorLayer, SYMB_LAYER_POS_DEFAULT);
       SymbTable_layer_add_to_class(st, kMonitorLayer, nullptr);
@@ -450,15 +479,15 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
         if (k.kind == INVARSPEC) FlatHierarchy_set_invarspec(copy, reversed);
         if (k.kind == COMPUTE) FlatHierarchy_set_compute(copy, reversed);
       }
+      add_untimed_problems(tr, copy, layer);
     }
     Compile_WriteFlattenModel(disc, out, st, SymbTable_get_class_layer_names(st, nullptr),
                               "MODULE main", copy, true);
     fflush(out);
-    FlatHierarchy_destroy(copy);
-    if (layer != nullptr) SymbTable_remove_layer(st, layer);
-    res = 0;
   });
-  return res;
+  if (copy != nullptr) FlatHierarchy_destroy(copy);
+  if (layer != nullptr) SymbTable_remove_layer(st, layer);
+  return written ? 0 : 1;
 }
 
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,

@@ -18,6 +18,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/parser/parserInt.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
@@ -517,6 +518,81 @@ node_ptr TranslateUntime_trans_expression(TranslateUntime_ptr self, node_ptr exp
     return nullptr;
   }
   return res;
+}
+
+namespace {
+
+// The untimed form of a problem's temporal formula: the formula as an LTL
+// property of the timed model, so that it gains the assumptions under
+// which the untimed model behaves as a timed one.
+node_ptr untime_problem_spec(TranslateUntime_ptr self, node_ptr spec, SymbLayer_ptr layer) {
+  Prop_ptr timed = Prop_create_partial(translate_untime_src_env(self), spec, Prop_Ltl);
+  Prop_ptr untimed = nullptr;
+  try {
+    untimed = translate_property(&self->base, timed, layer);
+  } catch (...) {
+    Prop_destroy(timed);
+    throw;
+  }
+  node_ptr res = Prop_get_expr(untimed);
+  Prop_destroy(untimed);
+  Prop_destroy(timed);
+  return res;
+}
+
+}  // namespace
+
+node_ptr TranslateUntime_trans_kltlproblem(TranslateUntime_ptr self, node_ptr problem,
+                                           SymbLayer_ptr layer) {
+  if (problem == nullptr) return nullptr;
+  NodeMgr_ptr nodes = node_env_node_mgr(self->disc_env);
+  node_ptr context = car(problem);
+  node_ptr eqdef = cdr(context);
+  node_ptr body = cdr(eqdef);
+  node_ptr agents_spec = cdr(body);
+  node_ptr spec = untime_problem_spec(self, cdr(agents_spec), layer);
+  UntimeWalker w(self, layer);
+  node_ptr ctx = w.untime(car(context));
+  node_ptr name = w.untime(car(eqdef));
+  node_ptr recall = w.untime(car(body));
+  node_ptr agents = w.untime(car(agents_spec));
+  auto node = [&](int kind, node_ptr a, node_ptr b) {
+    return NodeMgr_find_node(nodes, kind, a, b);
+  };
+  return node(node_get_type(problem),
+              node(CONTEXT, ctx,
+                   node(EQDEF, name,
+                        node(KLTL_PROB_BODY, recall, NodeMgr_new_node(nodes, CONS, agents, spec)))),
+              nullptr);
+}
+
+node_ptr TranslateUntime_trans_psynth(TranslateUntime_ptr self, node_ptr problem,
+                                      SymbLayer_ptr layer) {
+  NodeMgr_ptr nodes = node_env_node_mgr(self->disc_env);
+  node_ptr context = car(problem);
+  node_ptr body = cdr(context);
+  node_ptr colon = car(body);
+  node_ptr quantified = car(colon);
+  node_ptr spec = untime_problem_spec(self, cdr(quantified), layer);
+  UntimeWalker w(self, layer);
+  node_ptr ctx = w.untime(car(context));
+  node_ptr name = w.untime(cdr(body));
+  node_ptr parameters = w.untime(car(quantified));
+  node_ptr options = w.untime(cdr(colon));
+  auto node = [&](int kind, node_ptr a, node_ptr b) {
+    return NodeMgr_find_node(nodes, kind, a, b);
+  };
+  return node(
+      node_get_type(problem),
+      node(CONTEXT, ctx,
+           node(PSYNTH_PROB_BODY,
+                node(COLON, node(node_get_type(quantified), parameters, spec), options), name)),
+      nullptr);
+}
+
+node_ptr TranslateUntime_trans_prop_pattern(TranslateUntime_ptr self, node_ptr pattern,
+                                            SymbLayer_ptr layer, FILE* err) {
+  return TranslateUntime_trans_expression(self, pattern, layer, err);
 }
 
 Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr timed,

@@ -52,6 +52,18 @@ bool translate_untime_is_reserved(TranslateUntime_ptr self, node_ptr symbol);
 node_ptr TranslateUntime_trans_expression(TranslateUntime_ptr self, node_ptr expr,
                                           SymbLayer_ptr layer, FILE* err);
 
+// The untimed forms of a kltl problem (null for null) and of a
+// parameter-synthesis problem of the timed model, in the shapes the flat
+// hierarchy keeps them: their formula untimed as an LTL property
+// (monitors declared in layer), every other part as an expression.
+node_ptr TranslateUntime_trans_kltlproblem(TranslateUntime_ptr self, node_ptr problem,
+                                           SymbLayer_ptr layer);
+node_ptr TranslateUntime_trans_psynth(TranslateUntime_ptr self, node_ptr problem,
+                                      SymbLayer_ptr layer);
+// A property pattern, as TranslateUntime_trans_expression.
+node_ptr TranslateUntime_trans_prop_pattern(TranslateUntime_ptr self, node_ptr pattern,
+                                            SymbLayer_ptr layer, FILE* err);
+
 // A new trace of the discrete environment from a timed trace: the timed
 // values become time, __iota and __delta; symbols null takes the trace's.
 // Null, with the reason on err, when the trace cannot be discretised (a

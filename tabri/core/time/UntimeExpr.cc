@@ -12,6 +12,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parserInt.h"
+#include "tabri/core/psynth/param/psynthKinds.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
@@ -48,7 +49,22 @@ int get_children_code(node_ptr e) {
   if (e == nullptr) return BNW_NO_CHILD;
   switch (node_get_type(e)) {
     case PRED:
+    case PSYNTH_PROB_VALID:
+    case PSYNTH_PROB_SAT:
+    case KLTL_AGENT:
+    case KLTL_K:
+    case INITIALLY_HOLDS:
+    case INITIALLY_HOLDS_AFTER:
+    case INITIALLY_OCCURS:
+    case INITIALLY_OCCURS_AFTER:
+    case ALWAYS_HOLDS_AFTER:
+    case ALWAYS_OCCURS_AFTER:
+    case DELAY_EVENT:
       return BNW_BOTH;
+    case MONONONE:
+    case MONOPOS:
+    case MONONEG:
+      return BNW_NO_CHILD;
     default:
       return base_node_walker_get_children_code(e);
   }
