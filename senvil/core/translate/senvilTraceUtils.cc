@@ -1,5 +1,7 @@
 #include "senvil/core/translate/senvilTraceUtils.h"
 
+#include <vector>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/ltl/ltl.h"
@@ -14,6 +16,14 @@
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/array.h"
+#include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/EnvObject.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "senvil/core/network/SenvilNetwork.h"
+#include "senvil/core/utils/senvilUtils.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/models/quendleModels.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
@@ -225,4 +235,156 @@ int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr tra
   const int res = TracePlugin_action(p, trace, used);
   if (opts == nullptr) TraceOpt_destroy(used);
   return res;
+}
+
+int sen_vil_trace_utils_map_and_register(KorvuEnv_ptr src, KorvuEnv_ptr dst, int index,
+                                         SenvilTranslateMap_ptr map) {
+  TraceMgr_ptr from = traces(dst);
+  if (index < 0 || index >= TraceMgr_get_size(from)) return -1;
+  Trace_ptr trace = TraceMgr_get_trace_at_index(from, index);
+  if (trace == nullptr) return -1;
+  return TraceMgr_register_trace(traces(src), sen_vil_trace_utils_map(src, dst, map, trace));
+}
+
+namespace {
+
+// One process of a merge: its trace, the step it is at, the events it
+// performs alone.
+struct MergedProcess {
+  SenvilNetworkProcess_ptr process;
+  node_ptr name;
+  node_ptr event_var;
+  Trace_ptr trace;
+  TraceIter at;
+  Set_t local;
+  bool done;
+};
+
+}  // namespace
+
+int sen_vil_trace_utils_construct_global_trace(BroxEnc_ptr enc, SenvilNetworkAsync_ptr net,
+                                               hash_ptr process_traces) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(net));
+  TraceMgr_ptr mgr = traces(env);
+  node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);
+  std::vector<MergedProcess> procs;
+  for (SenvilNetworkIter it = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_NAMED);
+       !SenvilNetworkIter_is_end(it); it = SenvilNetworkIter_get_next(it)) {
+    SenvilNetworkProcess_ptr p = SenvilNetworkIter_get_proc(it);
+    node_ptr name = SenvilNetworkProcess_get_name(p);
+    const int index = NODE_TO_INT(static_cast<node_ptr>(find_assoc(process_traces, name)));
+    Trace_ptr trace = TraceMgr_get_trace_at_index(mgr, index - 1);
+    procs.push_back({p, name, SenvilNetworkAsync_get_proc_event_var(net, p), trace,
+                     Trace_first_iter(trace), SenvilNetworkAsync_get_local_alphabet(net, p),
+                     false});
+  }
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  NodeList_ptr language = SymbTable_get_layers_sf_i_symbols(
+      table(env), BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
+  Trace_ptr global = Trace_create(st, "SCENARIO FEASIBILITY Counterexample", TRACE_TYPE_CNTEXAMPLE,
+                                  language, false);
+  for (const MergedProcess& p : procs) {
+    NodeList_ptr rigid = Trace_rigidfunctions_get_values(p.trace);
+    NODE_LIST_FOREACH(rigid, it) {
+      node_ptr eq = NodeList_get_elem_at(rigid, it);
+      if (SymbTable_is_symbol_declared(st, car(car(eq))))
+        Trace_rigidfunctions_put_value(global, car(eq), cdr(eq));
+    }
+    NodeList_destroy(rigid);
+  }
+  TraceIter g = Trace_first_iter(global);
+  auto move = [&](MergedProcess& p) {
+    sen_vil_trace_utils_copy_trace_single_step(env, env, p.trace, nullptr, global, p.at, &g,
+                                               language, false);
+    p.at = TraceIter_get_next(p.at);
+    p.done = true;
+  };
+  auto stutters = [&](MergedProcess& p) {
+    Trace_step_put_value(global, g, p.event_var, stutter);
+    p.done = true;
+  };
+  for (MergedProcess& p : procs) move(p);
+  auto merged = [&](Set_Element_t process) -> MergedProcess* {
+    for (MergedProcess& p : procs)
+      if (reinterpret_cast<Set_Element_t>(p.process) == process) return &p;
+    return nullptr;
+  };
+  bool finished = false;
+  while (!finished) {
+    g = Trace_append_step(global);
+    for (MergedProcess& p : procs) p.done = false;
+    finished = true;
+    for (MergedProcess& k : procs) {
+      if (k.done) continue;
+      if (TraceIter_is_end(k.at)) {
+        stutters(k);
+        continue;
+      }
+      node_ptr event = Trace_step_get_value(k.trace, k.at, k.event_var);
+      if (Set_IsMember(k.local, event)) {
+        move(k);
+      } else {
+        // A shared event: every partner must offer its side of it now.
+        std::vector<MergedProcess*> partners;
+        bool ok = true;
+        Set_t neighbours = SenvilNetworkAsync_get_neighbor_processes(net, k.name);
+        for (Set_Iterator_t i = Set_GetFirstIter(neighbours); !Set_IsEndIter(i);
+             i = Set_GetNextIter(i)) {
+          MergedProcess* q = merged(Set_GetMember(neighbours, i));
+          if (q == nullptr) continue;
+          node_ptr joins = SenvilNetworkAsync_lookup_shared_event(net, k.name, event, q->name);
+          if (joins == nullptr) continue;
+          partners.push_back(q);
+          if (q->done || TraceIter_is_end(q->at) ||
+              Trace_step_get_value(q->trace, q->at, q->event_var) != joins)
+            ok = false;
+        }
+        Set_ReleaseSet(neighbours);
+        if (ok) {
+          move(k);
+          for (auto it = partners.rbegin(); it != partners.rend(); ++it) move(**it);
+        } else {
+          stutters(k);
+        }
+      }
+      finished = finished && TraceIter_is_end(k.at);
+    }
+  }
+  NodeList_destroy(language);
+  for (MergedProcess& p : procs) Set_ReleaseSet(p.local);
+  return TraceMgr_register_trace(mgr, global);
+}
+
+void sen_vil_trace_utils_print_trace_from_layers(BroxEnc_ptr enc, int bound,
+                                                 const array_t* layers) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
+  TraceMgr_ptr mgr = traces(env);
+  for (int i = 0; i < array_n(layers); ++i) {
+    const char* layer = array_fetch(const char*, const_cast<array_t*>(layers), i);
+    if (!TraceMgr_is_layer_registered(mgr, layer)) TraceMgr_register_layer(mgr, layer);
+  }
+  NodeList_ptr vars = SymbTable_get_layers_sf_i_vars(BaseEnc_get_symb_table(BASE_ENC(enc)), layers);
+  const int last = BroxEnc_get_max_time(enc);
+  Trace_ptr trace = Brox_create_trace_from_brox_model(
+      enc, vars, TRACE_TYPE_CNTEXAMPLE, "BROX BMC Counterexample", bound < last ? bound : last);
+  NodeList_destroy(vars);
+  if (trace != nullptr) print_trace(env, TraceMgr_register_trace(mgr, trace));
+  for (int i = 0; i < array_n(layers); ++i) {
+    const char* layer = array_fetch(const char*, const_cast<array_t*>(layers), i);
+    if (TraceMgr_is_layer_registered(mgr, layer)) TraceMgr_unregister_layer(mgr, layer);
+  }
+}
+
+void sen_vil_trace_utils_print_trace(BroxEnc_ptr enc, int bound) {
+  sen_vil_trace_utils_print_trace_from_layers(enc, bound,
+                                              BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
+}
+
+Trace_ptr sen_vil_trace_utils_extract_trace(BroxEnc_ptr enc, SymbTable_ptr st, const char* desc) {
+  NodeList_ptr symbols =
+      SymbTable_get_layers_sf_i_symbols(st, BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
+  Trace_ptr trace = Trace_create(BaseEnc_get_symb_table(BASE_ENC(enc)), desc, TRACE_TYPE_CNTEXAMPLE,
+                                 symbols, false);
+  NodeList_destroy(symbols);
+  return Brox_fill_trace_from_brox_model(enc, BroxEnc_get_max_time(enc), trace);
 }

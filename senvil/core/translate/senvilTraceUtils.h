@@ -14,6 +14,10 @@ typedef struct TraceOpt_TAG* TraceOpt_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct node_TAG* node_ptr;
 typedef struct TraceVarFrame_TAG* TraceIter;
+typedef struct BroxEnc_TAG* BroxEnc_ptr;
+typedef struct SenvilNetworkAsync_TAG* SenvilNetworkAsync_ptr;
+typedef struct st_table* hash_ptr;
+typedef struct array_t array_t;
 
 // Copies one step: each listed symbol in the target's language takes the
 // value of its counterpart in the source step (itself without a map; with
@@ -50,6 +54,33 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
 void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
                                         SenvilTranslateMap_ptr map, Prop_ptr src_prop,
                                         Prop_ptr dst_prop, bool abstract);
+// The trace at index of the destination's manager mapped as
+// sen_vil_trace_utils_map does and registered in the source's manager:
+// its index there, or -1 when the destination has no trace at index.
+int sen_vil_trace_utils_map_and_register(KorvuEnv_ptr src, KorvuEnv_ptr dst, int index,
+                                         SenvilTranslateMap_ptr map);
+
+// One trace of the whole network merged from the traces of its named
+// processes (traces maps each process name to the 1-based index of its
+// trace in the manager of the encoder's environment): a process moves
+// alone on a local event, together with every partner on a shared one,
+// and stutters otherwise or once its trace has ended. The language is the
+// symbols of the encoder's committed layers. The merged trace is
+// registered; its index.
+int sen_vil_trace_utils_construct_global_trace(BroxEnc_ptr enc, SenvilNetworkAsync_ptr net,
+                                               hash_ptr traces);
+
+// The solver's current model up to bound (at most the encoder's last
+// time) registered as a counterexample over the variables of the layers
+// (the encoder's committed ones) and printed with the default plugin; the
+// layers are registered with the trace manager for the printing only.
+void sen_vil_trace_utils_print_trace(BroxEnc_ptr enc, int bound);
+void sen_vil_trace_utils_print_trace_from_layers(BroxEnc_ptr enc, int bound, const array_t* layers);
+// A new trace (the caller's) of the solver's current model over the
+// symbols of the encoder's committed layers in st, steps 0 to the
+// encoder's last time; null when the solver has no model.
+Trace_ptr sen_vil_trace_utils_extract_trace(BroxEnc_ptr enc, SymbTable_ptr st, const char* desc);
+
 // "-- " the property and its verdict, with its trace when it has one; an
 // undecided property names the bound. 0, or 1 with the reason on the
 // error stream for a property type (LTL, invariant, HRELTL) or status

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/translate/SenvilTranslateMap.h"
 #include "senvil/core/translate/senvilTraceUtils.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
@@ -66,6 +68,32 @@ TEST_F(SenvilTraceCopyTest, CopiesGrowTheTargetAndLeaveMissingValuesUnassigned) 
   EXPECT_EQ(sen_vil_trace_utils_print_unregistered_trace(env, dst, nullptr, -1), 0);
   Trace_destroy(dst);
   Trace_destroy(src);
+}
+
+// A registered trace mapped through a map that knows only a: the copy,
+// registered after it, has a's values and not b; an index without a trace
+// gives -1.
+TEST_F(SenvilTraceCopyTest, MapAndRegisterGivesTheIndexOfTheMappedTrace) {
+  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  SenvilTranslateMap_ptr map = SenvilTranslateMap_create();
+  SenvilTranslateMap_add_symb_bijection(map, a, a);
+  const int size = TraceMgr_get_size(traces);
+  EXPECT_EQ(sen_vil_trace_utils_map_and_register(env, env, size, map), -1);
+  EXPECT_EQ(sen_vil_trace_utils_map_and_register(env, env, -1, map), -1);
+
+  Trace_ptr src = trace();
+  Trace_step_put_value(src, Trace_first_iter(src), a, ExprMgr_true(em));
+  Trace_step_put_value(src, Trace_first_iter(src), b, ExprMgr_true(em));
+  Trace_step_put_value(src, Trace_append_step(src), a, ExprMgr_false(em));
+  const int index = TraceMgr_register_trace(traces, src);
+  const int mapped = sen_vil_trace_utils_map_and_register(env, env, index, map);
+  ASSERT_EQ(mapped, index + 1);
+  Trace_ptr copy = TraceMgr_get_trace_at_index(traces, mapped);
+  EXPECT_FALSE(Trace_symbol_in_language(copy, b));
+  TraceIter first = Trace_first_iter(copy);
+  EXPECT_EQ(Trace_step_get_value(copy, first, a), ExprMgr_true(em));
+  EXPECT_EQ(Trace_step_get_value(copy, TraceIter_get_next(first), a), ExprMgr_false(em));
+  SenvilTranslateMap_destroy(map);
 }
 
 }  // namespace
