@@ -4,6 +4,18 @@
 #include <sys/resource.h>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/utils/OrdGroups.h"
+#include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/EnvObject.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
@@ -15,7 +27,12 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "smtsolver/api/quendle.h"
+#include "senvil/core/utils/senvilUtils.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/enc/brox_compat.h"
+#include "tabri/core/quendle/exec/BroxEvaluator.h"
 
 namespace {
 
@@ -129,4 +146,121 @@ bool sen_vil_match_pattern(KorvuEnv_ptr env, const char* pattern, const char* te
   const bool found = regexec(&re, text, 0, nullptr, 0) == 0;
   regfree(&re);
   return found;
+}
+
+BroxEnc_ptr sen_vil_utils_new_menc(BddEnc_ptr bdd, bool unsat_core, bool interpolation,
+                                   bool tracing, const char* tracing_file) {
+  brox_set_tracing_filename(EnvObject_get_environment(ENV_OBJECT(bdd)),
+                            tracing ? tracing_file : nullptr);
+  const char* options[] = {"model_generation",
+                           "true",
+                           "shallow_incrementality",
+                           "false",
+                           "dpll.branching_random_frequency",
+                           "0",
+                           "dpll.branching_initial_phase",
+                           "2 ",
+                           "theory.la.pure_equality_filtering",
+                           "true",
+                           "theory.la.split_rat_eq",
+                           "false",
+                           "theory.la.enabled",
+                           "true",
+                           "theory.euf.enabled",
+                           "true",
+                           "theory.arr.enabled",
+                           "true",
+                           "theory.bv.enabled",
+                           "true",
+                           "unsat_core_generation",
+                           unsat_core ? "1" : "0",
+                           "interpolation",
+                           interpolation ? "true" : "false",
+                           nullptr};
+  return brox_bmc_new_encoder_ext(bdd, interpolation, options);
+}
+
+BroxEnc_ptr sen_vil_utils_create_all_enc(SymbTable_ptr st, bool unsat_core, bool interpolation,
+                                         bool tracing, const char* tracing_file) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
+  BoolEnc_ptr boolean = BoolEnc_create(st);
+  sen_vil_utils_commit_all_st_layers(BASE_ENC(boolean), st, true);
+  BddEnc_ptr bdd = BddEnc_create(
+      st, boolean, VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)), OrdGroups_create());
+  sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), st, true);
+  return sen_vil_utils_new_menc(bdd, unsat_core, interpolation, tracing, tracing_file);
+}
+
+namespace {
+
+void remove_layers_and_destroy(BaseEnc_ptr enc, void (*destroy)(BaseEnc_ptr)) {
+  NodeList_ptr layers = NodeList_copy(BaseEnc_get_committed_layers(enc));
+  NODE_LIST_FOREACH(layers, it) {
+    BaseEnc_remove_layer(
+        enc, SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
+  }
+  NodeList_destroy(layers);
+  destroy(enc);
+}
+
+}  // namespace
+
+void sen_vil_utils_destroy_all_enc(BroxEnc_ptr enc) {
+  BddEnc_ptr bdd = BroxEnc_get_bdd_enc(enc);
+  BoolEnc_ptr boolean = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd));
+  remove_layers_and_destroy(
+      BASE_ENC(enc), [](BaseEnc_ptr e) { BroxEnc_destroy(reinterpret_cast<BroxEnc_ptr>(e)); });
+  remove_layers_and_destroy(BASE_ENC(bdd), [](BaseEnc_ptr e) { BddEnc_destroy(BDD_ENC(e)); });
+  remove_layers_and_destroy(BASE_ENC(boolean), [](BaseEnc_ptr e) { BoolEnc_destroy(BOOL_ENC(e)); });
+}
+
+void sen_vil_utils_reset_menc(BroxEnc_ptr enc) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
+  if (opt_verbose_level_gt(node_env_options(env), 1)) {
+    Logger_log(node_env_logger(env),
+               "WARNING: resetting menc explicitly adding WORD and LRA theories.\n");
+  }
+  // The solver takes every theory a term needs: only the reset is left.
+  BroxEnc_reset_assertions(enc);
+}
+
+void senvil_utils_init_encodings(KorvuEnv_ptr env) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  const bool has_model = SymbTable_has_layer(st, "model");
+  auto commit = [&](const char* key) {
+    auto* enc = BASE_ENC(KorvuEnv_get_value(env, key));
+    if (has_model && !BaseEnc_layer_occurs(enc, "model")) BaseEnc_commit_layer(enc, "model");
+  };
+  if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
+  commit(ENV_BOOL_ENCODER);
+  if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER))
+    Enc_init_bdd_encoding(env, get_input_order_file(node_env_options(env)));
+  commit(ENV_BDD_ENCODER);
+  if (!KorvuEnv_has_value(env, ENV_BROX_ENCODER)) Brox_init_brox_encoding(env);
+  commit(ENV_BROX_ENCODER);
+  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+                              BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
+}
+
+void senvil_utils_deinit_encodings(KorvuEnv_ptr env) {
+  for (const char* key : {ENV_BROX_ENCODER, ENV_BDD_ENCODER, ENV_BOOL_ENCODER}) {
+    if (!KorvuEnv_has_value(env, key)) continue;
+    auto* enc = BASE_ENC(KorvuEnv_get_value(env, key));
+    if (BaseEnc_layer_occurs(enc, "model")) BaseEnc_remove_layer(enc, "model");
+  }
+}
+
+void senvil_utils_print_res_trace(KorvuEnv_ptr env, StreamMgr_ptr streams, Trace_ptr trace,
+                                  const char* header) {
+  if (!opt_counter_examples(node_env_options(env))) return;
+  StreamMgr_print_output(streams, "%s", header);
+  auto* mgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  NodeList_ptr layers =
+      SymbTable_get_layers(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)));
+  NODE_LIST_FOREACH(layers, it) {
+    const char* name =
+        SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it)));
+    if (!TraceMgr_is_layer_registered(mgr, name)) TraceMgr_register_layer(mgr, name);
+  }
+  TraceMgr_execute_plugin(mgr, nullptr, -1, Trace_get_id(trace) - 1);
 }

@@ -11,6 +11,35 @@ typedef struct node_TAG* node_ptr;
 typedef struct PropDbAccessor_TAG* PropDbAccessor_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct StreamMgr_TAG* StreamMgr_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct Trace_TAG* Trace_ptr;
+
+// Private encoder stacks: an SMT encoder over a BDD encoder over a Boolean
+// encoder, all over one symbol table whose non-Boolean layers they hold;
+// the SMT encoder is the handle, the creator's, destroyed (with the two
+// beneath it, the table left alone) by sen_vil_utils_destroy_all_enc. The
+// solver generates models, unsat cores and interpolants as asked; with
+// tracing its API calls go to the named file, without it tracing stops
+// for later solver environments.
+BroxEnc_ptr sen_vil_utils_create_all_enc(SymbTable_ptr st, bool unsat_core, bool interpolation,
+                                         bool tracing, const char* tracing_file);
+// An SMT encoder (the caller's) over a BDD encoder that stays the caller's.
+BroxEnc_ptr sen_vil_utils_new_menc(BddEnc_ptr bdd, bool unsat_core, bool interpolation,
+                                   bool tracing, const char* tracing_file);
+void sen_vil_utils_destroy_all_enc(BroxEnc_ptr enc);
+// Every assertion and backtrack point goes; declarations stay.
+void sen_vil_utils_reset_menc(BroxEnc_ptr enc);
+
+// The environment's Boolean, BDD and SMT encodings (created when missing)
+// with layer "model" committed, and an SMT evaluator for trace defines;
+// deinit takes layer "model" out of them again.
+void senvil_utils_init_encodings(KorvuEnv_ptr env);
+void senvil_utils_deinit_encodings(KorvuEnv_ptr env);
+
+// With the option "counter_examples": the header and the registered trace
+// printed by the default plugin, every layer of the symbol table shown.
+void senvil_utils_print_res_trace(KorvuEnv_ptr env, StreamMgr_ptr streams, Trace_ptr trace,
+                                  const char* header);
 
 // The conjunction (from TRUE, in the solver's order) of the unsat core of
 // the last unsatisfiable check, or of the formulas asserted now, as timed

@@ -1,14 +1,22 @@
 // Solver queries decoded into expressions (checked by the solver against
-// what was asserted), untyped properties that do not type-check, and text
-// patterns.
+// what was asserted), untyped properties that do not type-check, text
+// patterns, private encoder stacks, the shared encodings of layer "model"
+// and result traces.
 #include "senvil/core/smt/senvilSmtUtils.h"
 
 #include <string>
 
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
 namespace {
@@ -52,6 +60,61 @@ TEST_F(SenvilSmtUtilsTest, PatternsMatchAnywhereAndBadOnesAreInternalErrors) {
                                 [&] { matched = sen_vil_match_pattern(env, "(", "x"); }));
   EXPECT_TRUE(matched);
   EXPECT_NE(errors().find("processing regular expression: ("), std::string::npos);
+}
+
+// The stack answers on its own solver (a reset drops what was asserted);
+// the table keeps its layers after the stack is gone.
+TEST_F(SenvilSmtUtilsTest, PrivateStacksHoldTheModelLayersOnly) {
+  build("MODULE main\nVAR x : 0..3; b : boolean;\n");
+  BroxEnc_ptr own = sen_vil_utils_create_all_enc(st(), true, false, false, nullptr);
+  BddEnc_ptr bdd = BroxEnc_get_bdd_enc(own);
+  BaseEnc_ptr encoders[] = {BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd))),
+                            BASE_ENC(bdd), BASE_ENC(own)};
+  for (BaseEnc_ptr e : encoders) EXPECT_TRUE(BaseEnc_layer_occurs(e, "model"));
+  ASSERT_EQ(BroxEnc_assert_expr(own, BroxEnc_expr_to_timed_expr(own, parse("b & x = 4"), 0)), 0);
+  EXPECT_EQ(BroxEnc_solve(own), 0);
+  sen_vil_utils_reset_menc(own);
+  ASSERT_EQ(BroxEnc_assert_expr(own, BroxEnc_expr_to_timed_expr(own, parse("b & x = 3"), 0)), 0);
+  EXPECT_EQ(BroxEnc_solve(own), 1);
+  sen_vil_utils_destroy_all_enc(own);
+  EXPECT_TRUE(SymbTable_has_layer(st(), "model"));
+}
+
+TEST_F(SenvilSmtUtilsTest, SharedEncodingsTakeLayerModelInAndOut) {
+  build("MODULE main\nVAR b : boolean;\n");
+  senvil_utils_init_encodings(env);
+  const char* keys[] = {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER};
+  for (const char* k : keys) {
+    ASSERT_TRUE(KorvuEnv_has_value(env, k)) << k;
+    EXPECT_TRUE(BaseEnc_layer_occurs(BASE_ENC(KorvuEnv_get_value(env, k)), "model")) << k;
+  }
+  senvil_utils_deinit_encodings(env);
+  for (const char* k : keys)
+    EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(KorvuEnv_get_value(env, k)), "model")) << k;
+  // The evaluator reads the SMT encoding: it goes first.
+  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+                              BaseEvaluator_create());
+  Brox_quit_encodings(env);
+}
+
+TEST_F(SenvilSmtUtilsTest, ResultTracesPrintOnlyWithCounterExamples) {
+  build("MODULE main\nVAR b : boolean;\n");
+  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, name("b"));
+  Trace_ptr t = Trace_create(st(), "result", TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  NodeList_destroy(symbols);
+  Trace_step_put_value(t, Trace_first_iter(t), name("b"), ExprMgr_true(exprs()));
+  TraceMgr_register_trace(traces, t);
+  take_output();
+  unset_counter_examples(opts);
+  senvil_utils_print_res_trace(env, node_env_streams(env), t, "HEADER\n");
+  EXPECT_EQ(take_output(), "");
+  set_counter_examples(opts);
+  senvil_utils_print_res_trace(env, node_env_streams(env), t, "HEADER\n");
+  const std::string text = take_output();
+  EXPECT_EQ(text.rfind("HEADER\n", 0), 0u) << text;
+  EXPECT_NE(text.find("b = TRUE"), std::string::npos) << text;
 }
 
 }  // namespace
