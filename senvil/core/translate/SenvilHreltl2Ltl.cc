@@ -242,6 +242,19 @@ node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
   return SenvilTranslateMap_trans_expr(aux.to_dst, aux.env, dst, formula);
 }
 
+// Declares the module's symbols, maps them into the destination and copies
+// the module's machine there: the copy (the caller's), with the
+// conjunction of the module's LTL properties in *ltl.
+SexpFsm_ptr carry_to_dst(SenvilTranslateBase_ptr base, AuxState& aux, node_ptr* ltl) {
+  KorvuEnv_ptr dst = base->dst_env;
+  aux.flat = hreltl_declare_symbols(aux.module, table(aux.env), true);
+  map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
+  *ltl = ltl_conjunction(aux, dst);
+  aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
+  return sen_vil_translate_utils_copy_fsm(aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm),
+                                          nullptr, ExprMgr_true(exprs(dst)));
+}
+
 Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   auto* self = SENVIL_HRELTL2LTL(base);
   Prop_ptr known = senvil_translate_base_known_prop(base, prop);
@@ -284,12 +297,8 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   HreltlDiscretizer_destroy(aux.discretizer);
   aux.discretizer = nullptr;
   HrcNode_set_symbol_table(aux.module, ast);
-  aux.flat = hreltl_declare_symbols(aux.module, ast, true);
-  map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
-  node_ptr ltl = ltl_conjunction(aux, dst);
-  aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
-  SexpFsm_ptr copy = sen_vil_translate_utils_copy_fsm(
-      aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm), nullptr, ExprMgr_true(exprs(dst)));
+  node_ptr ltl = nullptr;
+  SexpFsm_ptr copy = carry_to_dst(base, aux, &ltl);
   SexpFsm_apply_synchronous_product(static_cast<SexpFsm_ptr>(base->dst_model), copy);
   SexpFsm_destroy(copy);
   sync_time_points(self, E2E_port_node(aux.env, dst, time_point));
@@ -404,12 +413,8 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   HrcNode_ptr finished = finish_for_bdd(aux.spec, aux.module);
   aux.module = finished;
   HrcNode_set_symbol_table(aux.module, ast);
-  aux.flat = hreltl_declare_symbols(aux.module, ast, true);
-  map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
-  node_ptr ltl = ltl_conjunction(aux, dst);
-  aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
-  SexpFsm_ptr model = sen_vil_translate_utils_copy_fsm(
-      aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm), nullptr, ExprMgr_true(exprs(dst)));
+  node_ptr ltl = nullptr;
+  SexpFsm_ptr model = carry_to_dst(base, aux, &ltl);
   // Each property brings its own model; the engines must not keep the old.
   if (base->dst_model != nullptr) {
     if (KorvuEnv_has_value(dst, ENV_SEXP_FSM) &&
