@@ -10,6 +10,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
+#include "tabri/core/abstraction/bdd/bdd.h"
 #include "tabri/core/abstraction/brox/brox.h"
 #include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/qeTimers.h"
@@ -42,6 +43,13 @@ const char* const kOutputNames[] = {nullptr, "sexp", "boolsexp", "bdd"};
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+void require_machine(KorvuEnv_ptr env, const void* fsm) {
+  if (fsm != nullptr) return;
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: the model must be built before it is abstracted\n");
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
 // The engine's work between a start and a stop of the make timer, which
 // stops also when the engine fails.
 template <typename Work>
@@ -61,21 +69,21 @@ BddFsm_ptr Abstraction_overapprox_bddfsm_from_sexpfsm(KorvuEnv_ptr concrete, Kor
                                                       SexpFsm_ptr fsm,
                                                       const AbstractionOpts* opts) {
   if (opts->engine != ABS_ENGINE_BROX) refuse(concrete, opts->engine, "s-expression");
-  if (fsm == nullptr) {
-    StreamMgr_print_error(node_env_streams(concrete),
-                          "Error: the model must be built before it is abstracted\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
-  }
+  require_machine(concrete, fsm);
   return timed(concrete, [&] {
     return Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(opts->brox, concrete, abstract,
                                                            predicates, mirrors, fsm);
   });
 }
 
-BddFsm_ptr Abstraction_overapprox_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr, BiMap_ptr,
-                                                     NodeList_ptr, BddFsm_ptr,
-                                                     const AbstractionOpts* opts) {
-  refuse(concrete, opts->engine, "BDD");
+BddFsm_ptr Abstraction_overapprox_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                                     BiMap_ptr predicates, NodeList_ptr mirrors,
+                                                     BddFsm_ptr fsm, const AbstractionOpts* opts) {
+  if (opts->engine != ABS_ENGINE_BDD) refuse(concrete, opts->engine, "BDD");
+  require_machine(concrete, fsm);
+  return timed(concrete, [&] {
+    return Abstraction_Bdd_bddfsm_from_bddfsm(concrete, abstract, predicates, mirrors, fsm);
+  });
 }
 
 void abstraction_init_opts(OptsHandler_ptr opts) {

@@ -59,17 +59,15 @@ node_ptr rebuild(KorvuEnv_ptr env, node_ptr expr, node_ptr left, node_ptr right)
   return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(expr), left, right);
 }
 
-// Appends the names of the cube's variables from the top down.
+// Appends the names of the cube's variables from the top down. The walk
+// takes no references: the children of a node the caller holds stay alive,
+// and bdd_then gives a child without one.
 void append_cube_vars(BddEnc_ptr enc, bdd_ptr cube, NodeList_ptr vars) {
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr node = bdd_dup(cube);
-  while (!bdd_is_true(dd, node) && !bdd_is_false(dd, node)) {
+  for (bdd_ptr node = cube; !bdd_is_true(dd, node) && !bdd_is_false(dd, node);
+       node = bdd_then(dd, node)) {
     NodeList_append(vars, BddEnc_get_var_name_from_index(enc, bdd_index(dd, node)));
-    bdd_ptr next = bdd_then(dd, node);
-    bdd_free(dd, node);
-    node = next;
   }
-  bdd_free(dd, node);
 }
 
 }  // namespace

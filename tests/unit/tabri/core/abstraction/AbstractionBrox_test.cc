@@ -1,99 +1,15 @@
 // The SMT abstraction engine through the manager: abstract machines known
 // by construction, by every SMT algorithm, and the refusal of engines
 // without an abstraction of the machine.
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "korvu/core/compile/compile.h"
-#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
-#include "korvu/core/enc/bdd/BddEnc.h"
-#include "korvu/core/fsm/bdd/BddFsm.h"
-#include "korvu/core/fsm/sexp/SexpFsm.h"
-#include "korvu/core/opt/OptsHandler.h"
-#include "korvu/core/node/normalizers/MasterNormalizer.h"
-#include "korvu/core/parser/parser.h"
-#include "korvu/core/wff/ExprMgr.h"
-#include "tabri/core/abstraction/AbstractionMgr.h"
-#include "tabri/core/abstraction/abstraction.h"
-#include "unit/tabri/core/tabri_test_env.h"
+#include "unit/tabri/core/abstraction/abstraction_test_env.h"
 
 namespace {
 
-class AbstractionBroxTest : public TabriTest {
- protected:
-  void TearDown() override {
-    if (env != nullptr && KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
-      SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
-    }
-    TabriTest::TearDown();
-  }
-  void load_model(const char* model) {
-    ASSERT_TRUE(load(model)) << errors();
-    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
-    KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
-    mgr = Abstraction_get_mgr(env);
-  }
-  node_ptr expr(const char* text) {
-    node_ptr tree = nullptr;
-    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
-      Parser_ReadSimpExprFromString(env, text, &tree);
-    })) << text;
-    // Flattened and normalised, as the manager keys predicates.
-    return MasterNormalizer_normalize_node(
-        static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
-        Compile_FlattenSexpExpandDefine(st(), cdr(car(tree)), car(car(tree))));
-  }
-  KorvuEnv_ptr abs() { return AbstractionMgr_get_abstract_environment(mgr); }
-  BddEnc_ptr abs_enc() { return BDD_ENC(KorvuEnv_get_value(abs(), ENV_BDD_ENCODER)); }
-  DDMgr_ptr abs_dd() { return BddEnc_get_dd_manager(abs_enc()); }
-  BddFsm_ptr abs_fsm() { return static_cast<BddFsm_ptr>(KorvuEnv_get_value(abs(), ENV_BDD_FSM)); }
-  AbstractionOpts opts_for(int algorithm) {
-    AbstractionOpts o{};
-    Abstraction_get_default(&o, env);
-    o.brox.algorithm = algorithm;
-    return o;
-  }
-  // The BDD of an abstract expression built from literals of the abstract
-  // variables; each literal is (variable, next?, negated?).
-  struct Lit {
-    node_ptr var;
-    bool next;
-    bool negated;
-  };
-  bdd_ptr cube(std::initializer_list<Lit> lits) {
-    ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs(), ENV_EXPR_MANAGER));
-    NodeMgr_ptr nm = node_env_node_mgr(abs());
-    node_ptr e = ExprMgr_true(em);
-    for (const Lit& l : lits) {
-      node_ptr v = l.next ? NodeMgr_find_node(nm, NEXT, l.var, nullptr) : l.var;
-      e = ExprMgr_and(em, e, l.negated ? ExprMgr_not(em, v) : v);
-    }
-    return BddEnc_expr_to_bdd(abs_enc(), e, nullptr);
-  }
-  bdd_ptr any(std::initializer_list<bdd_ptr> cubes) {
-    bdd_ptr r = bdd_false(abs_dd());
-    for (bdd_ptr c : cubes) {
-      bdd_ptr n = bdd_or(abs_dd(), r, c);
-      bdd_free(abs_dd(), r);
-      bdd_free(abs_dd(), c);
-      r = n;
-    }
-    return r;
-  }
-  void expect_machine(bdd_ptr init, bdd_ptr trans, const char* what) {
-    bdd_ptr got_init = BddFsm_get_init(abs_fsm());
-    bdd_ptr got_trans = BddFsm_get_monolithic_trans_bdd(abs_fsm());
-    EXPECT_EQ(got_init, init) << what;
-    EXPECT_EQ(got_trans, trans) << what;
-    for (bdd_ptr b : {got_init, got_trans, init, trans}) bdd_free(abs_dd(), b);
-  }
-  AbstractionMgr_ptr mgr = nullptr;
-};
-
 const int kAlgorithms[] = {QE_BROX_FM, QE_BROX_LW, QE_BROX_ALLSMT};
 
-TEST_F(AbstractionBroxTest, CountdownAbstractsExactlyByEveryAlgorithm) {
+TEST_F(AbstractionEngineTest, CountdownAbstractsExactlyByEveryAlgorithm) {
   for (int algorithm : kAlgorithms) {
     rebuild();
     load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
@@ -117,7 +33,7 @@ TEST_F(AbstractionBroxTest, CountdownAbstractsExactlyByEveryAlgorithm) {
   }
 }
 
-TEST_F(AbstractionBroxTest, MirrorsAndPredicatesOverAFiniteModel) {
+TEST_F(AbstractionEngineTest, MirrorsAndPredicatesOverAFiniteModel) {
   // b flips, y counts b's rises up to 3; the predicate y = 3 and mirror b.
   const char* model =
       "MODULE main\nVAR b : boolean; y : 0..3;\n"
@@ -144,7 +60,7 @@ TEST_F(AbstractionBroxTest, MirrorsAndPredicatesOverAFiniteModel) {
   }
 }
 
-TEST_F(AbstractionBroxTest, WithoutPrecisionTheMachineTellsSatisfiability) {
+TEST_F(AbstractionEngineTest, WithoutPrecisionTheMachineTellsSatisfiability) {
   struct Case {
     const char* model;
     bool init, trans;
@@ -166,7 +82,7 @@ TEST_F(AbstractionBroxTest, WithoutPrecisionTheMachineTellsSatisfiability) {
   }
 }
 
-TEST_F(AbstractionBroxTest, UnmakeOpensTheNextLayerAndAddingWhileMadeUnmakes) {
+TEST_F(AbstractionEngineTest, UnmakeOpensTheNextLayerAndAddingWhileMadeUnmakes) {
   load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
   AbstractionMgr_add_predicate(mgr, expr("x > 0"));
   const AbstractionOpts o = opts_for(QE_BROX_FM);
@@ -183,7 +99,7 @@ TEST_F(AbstractionBroxTest, UnmakeOpensTheNextLayerAndAddingWhileMadeUnmakes) {
   // Destroying a made manager (at tear-down) removes its machines.
 }
 
-TEST_F(AbstractionBroxTest, EnginesWithoutAnAbstractionOfTheMachineAreRefused) {
+TEST_F(AbstractionEngineTest, EnginesWithoutAnAbstractionOfTheMachineAreRefused) {
   load_model("MODULE main\nVAR b : boolean;\n");
   struct Case {
     int engine;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "korvu/core/compile/compile.h"
@@ -124,7 +125,20 @@ TEST_F(AbstractionUtilsTest, EncodingVariablesListInputsThenStatesThenFrozen) {
   for (const Case& c : cases) {
     rebuild();
     load_encoded(c.model);
+    // Listing takes no reference of the cubes' nodes away from the encoder.
+    DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc());
+    auto refs = [&] {
+      std::vector<int> counts;
+      bdd_ptr cube = BddEnc_get_state_vars_cube(bdd_enc());
+      for (bdd_ptr n = cube; !bdd_is_true(dd, n); n = bdd_then(dd, n)) {
+        counts.push_back(bdd_ref_count(dd, n));
+      }
+      bdd_free(dd, cube);
+      return counts;
+    };
+    const std::vector<int> before = refs();
     NodeList_ptr vars = abstraction_get_vars_of_bddenc(bdd_enc());
+    EXPECT_EQ(refs(), before) << c.model;
     ASSERT_EQ(NodeList_get_length(vars), static_cast<uint64_t>(c.count)) << c.model;
     EXPECT_EQ(print(NodeList_get_elem_at(vars, NodeList_get_first_iter(vars))), c.first);
     NodeList_destroy(vars);

@@ -1,0 +1,125 @@
+// The BDD abstraction engine through the manager, over the concrete BDD
+// machine: abstract machines known by construction, equal to the SMT
+// engine's on the same precision, and the concrete machine left as it was.
+#include <random>
+#include <string>
+
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/trans/bdd/BddTrans.h"
+#include "unit/tabri/core/abstraction/abstraction_test_env.h"
+
+namespace {
+
+class AbstractionBddTest : public AbstractionEngineTest {
+ protected:
+  AbstractionOpts bdd_opts() {
+    AbstractionOpts o = opts_for(QE_BROX_ALLSMT);
+    o.engine = ABS_ENGINE_BDD;
+    return o;
+  }
+  void make(const AbstractionOpts& o, unsigned input_mask) {
+    AbstractionMgr_set_input_mask(mgr, input_mask);
+    ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+  }
+  // The abstract initial states and transitions, referenced.
+  std::pair<bdd_ptr, bdd_ptr> machine() {
+    return {BddFsm_get_init(abs_fsm()), BddFsm_get_monolithic_trans_bdd(abs_fsm())};
+  }
+};
+
+const char* const kCounter =
+    "MODULE main\nVAR b : boolean; y : 0..3;\n"
+    "INIT !b & y = 0;\n"
+    "TRANS next(b) = !b & next(y) = (b ? y : (y < 3 ? y + 1 : 3));\n";
+
+TEST_F(AbstractionBddTest, FiniteCounterAbstractsExactly) {
+  build_model(kCounter);
+  AbstractionMgr_add_predicate_with_name(mgr, expr("y = 3"), "full");
+  AbstractionMgr_add_mirror(mgr, expr("b"));
+  make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
+  node_ptr full = AbstractionMgr_get_abstract_variable(mgr, expr("y = 3"));
+  node_ptr b = AbstractionMgr_get_abstract_variable(mgr, expr("b"));
+  expect_machine(
+      cube({{b, false, true}, {full, false, true}}),
+      any({cube({{b, false, true}, {b, true, false}, {full, false, false}, {full, true, false}}),
+           cube({{b, false, false}, {b, true, true}, {full, false, false}, {full, true, false}}),
+           cube({{b, false, true}, {b, true, false}, {full, false, true}}),
+           cube({{b, false, false}, {b, true, true}, {full, false, true}, {full, true, true}})}),
+      "bdd");
+  // Nothing of the request stays in the concrete environment.
+  EXPECT_FALSE(SymbTable_has_layer(st(), "absbdd_alayer"));
+}
+
+TEST_F(AbstractionBddTest, WithoutPredicatesTheMachineIsTheProjectionOnTheMirrors) {
+  // Each bit of y keeps its value from 0; b and the other bit go.
+  build_model(
+      "MODULE main\nVAR b : boolean; y : 0..3;\nINIT y = 0;\n"
+      "TRANS next(y) = y & next(b) = !b;\n");
+  node_ptr bit0 = BoolEnc_make_var_bit(
+      static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)), expr("y"), 0);
+  AbstractionMgr_add_mirror(mgr, bit0);
+  make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
+  node_ptr a = AbstractionMgr_get_abstract_variable(mgr, bit0);
+  expect_machine(
+      cube({{a, false, true}}),
+      any({cube({{a, false, true}, {a, true, true}}), cube({{a, false, false}, {a, true, false}})}),
+      "bit 0");
+}
+
+TEST_F(AbstractionBddTest, TheConcreteMachineIsLeftAsItWas) {
+  build_model(kCounter);
+  BddFsm_ptr fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+  const int clusters = [&] {
+    ClusterList_ptr l = BddTrans_get_clusterlist(BddFsm_get_trans(fsm));
+    const int n = ClusterList_length(l);
+    ClusterList_destroy(l);
+    return n;
+  }();
+  bdd_ptr trans = BddFsm_get_monolithic_trans_bdd(fsm);
+  AbstractionMgr_add_predicate(mgr, expr("y < 2"));
+  make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
+  ClusterList_ptr after = BddTrans_get_clusterlist(BddFsm_get_trans(fsm));
+  EXPECT_EQ(ClusterList_length(after), clusters);
+  ClusterList_destroy(after);
+  bdd_ptr trans_after = BddFsm_get_monolithic_trans_bdd(fsm);
+  EXPECT_EQ(trans_after, trans);
+  bdd_free(dd, trans_after);
+  bdd_free(dd, trans);
+}
+
+// Random finite models: the BDD engine over the BDD machine and the SMT
+// engine (by enumeration) over the s-expression machine give the same
+// abstraction of the same precision.
+TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const char* const atoms[] = {"x < 2", "x = y", "y > 1", "x + y = 3", "x = 0", "c"};
+  for (int round = 0; round < 12; ++round) {
+    rebuild();
+    const std::string model =
+        "MODULE main\nVAR c : boolean; x : 0..3; y : 0..3;\nINIT x = " + std::to_string(pick(4)) +
+        " & y <= " + std::to_string(pick(4)) + ";\nINVAR x != " + std::to_string(pick(4)) +
+        " | c;\nTRANS next(x) = (" + atoms[pick(6)] + " ? (x + " + std::to_string(1 + pick(2)) +
+        ") mod 4 : y) & next(c) = (" + atoms[pick(6)] + ");\nTRANS next(y) != y | " +
+        atoms[pick(6)] + ";\n";
+    build_model(model.c_str());
+    const char* p1 = atoms[pick(5)];
+    const char* p2 = atoms[pick(5)];
+    AbstractionMgr_add_predicate(mgr, expr(p1));
+    if (!AbstractionMgr_has_predicate(mgr, expr(p2))) AbstractionMgr_add_predicate(mgr, expr(p2));
+    if (pick(2) == 0) AbstractionMgr_add_mirror(mgr, expr("c"));
+    make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
+    const auto by_bdd = machine();
+    AbstractionMgr_unmake(mgr);
+    make(opts_for(QE_BROX_ALLSMT), ABSTRACTION_MASK_SEXP_FSM);
+    const auto by_smt = machine();
+    EXPECT_EQ(by_bdd.first, by_smt.first) << model << p1 << ", " << p2;
+    EXPECT_EQ(by_bdd.second, by_smt.second) << model << p1 << ", " << p2;
+    for (bdd_ptr b : {by_bdd.first, by_bdd.second, by_smt.first, by_smt.second}) {
+      bdd_free(abs_dd(), b);
+    }
+  }
+}
+
+}  // namespace
