@@ -3,6 +3,7 @@
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/aig/aig.h"
 #include "tabri/core/automata/automata.h"
+#include "tabri/core/cegar/cegar.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/ctp/ctp.h"
@@ -27,7 +28,7 @@ namespace {
 // it joins the layer: the compile walkers first, then the and-inverter
 // graphs, automata, PSL, zeno, hierarchy dumpers, invariant generation, SMT
 // encoding, problems, BMC add-ons, refinement, cores, IC3 and quantifier
-// elimination, abstraction, then the requirement analyses, followed by
+// elimination, abstraction and its refinement loop, then the requirement analyses, followed by
 // simplification, PSL memoisation, code generation, trace execution, zeno
 // analyses, LTL on traces, trace property sets, K-LTL, parameters, the node
 // printers, the at-expression rewriter and, last, the timed package.
@@ -52,6 +53,7 @@ const Package kPackages[] = {
     {Qe_init, Qe_quit},
     {AbsBmc_init, AbsBmc_quit},
     {Abstraction_init, Abstraction_quit},
+    {Cegar_init, Cegar_quit},
     {Reqan_init, Reqan_quit},
     {Simp_init, Simp_quit},
     {SugarKorvu_Init, SugarKorvu_Quit},

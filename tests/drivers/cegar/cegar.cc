@@ -1,0 +1,149 @@
+// Test driver of counterexample-guided abstraction refinement: reads a
+// model with its PRED and MIRROR declarations, computes the precision and
+// checks every CTL, LTL and invariant property by refinement.
+//
+//   cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND]
+//         [-w FILE] [-p FILE] model.smv
+//
+// -p reads a precision file before the model's declarations are added, -w
+// writes the precision after the last property. The abstract checks print
+// their own verdict lines; per property the driver then prints
+// "-- cegar: <property> is true", "... is false" followed by the concrete
+// counterexample, or "... has no verdict", and "-- cegar: refused
+// <property>" when the loop refused it (its message on the error stream).
+//
+// Exit status: 0 when every property was checked, 1 when one was refused
+// or the model or a file does not read, 2 on a bad command line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "tabri/core/abstraction/AbstractionMgr.h"
+#include "tabri/core/abstraction/abstraction.h"
+#include "tabri/core/abstraction/precision.h"
+#include "tabri/core/cegar/cegar.h"
+#include "tests/drivers/read_smv.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+struct Args {
+  const char* engine = "brox";
+  const char* refinement = "itp";
+  int bound = -1;
+  const char* write = nullptr;
+  const char* read = nullptr;
+  const char* model = nullptr;
+};
+
+bool parse_args(int argc, char** argv, Args* a) {
+  int c;
+  while ((c = getopt(argc, argv, "e:r:n:w:p:")) != -1) {
+    switch (c) {
+      case 'e':
+        a->engine = optarg;
+        break;
+      case 'r':
+        a->refinement = optarg;
+        break;
+      case 'n':
+        a->bound = atoi(optarg);
+        break;
+      case 'w':
+        a->write = optarg;
+        break;
+      case 'p':
+        a->read = optarg;
+        break;
+      default:
+        return false;
+    }
+  }
+  if (optind + 1 != argc) return false;
+  a->model = argv[optind];
+  return true;
+}
+
+int run(KorvuEnv_ptr env, const Args& a) {
+  OptsHandler_ptr opts = node_env_options(env);
+  if (!OptsHandler_set_option_value(opts, ABSTRACTION_OPT_ENGINE, a.engine) ||
+      !OptsHandler_set_option_value(opts, CEGAR_OPT_REFINEMENT, a.refinement)) {
+    fprintf(stderr, "cegar: bad engine or refinement mode\n");
+    return 2;
+  }
+  // The BDD engine abstracts the BDD machine; the others the expression
+  // machine, which infinite domains allow.
+  const bool bdd = strcmp(a.engine, "bdd") == 0;
+  if (!driver_read_smv(env, a.model, SmvStage::flattened)) return 1;
+  if (Compile_encode_variables(env, nullptr, false) != 0) return 1;
+  if (Compile_create_flat_model(env) != 0) return 1;
+  if (bdd && Compile_build_model(env, -1) != 0) return 1;
+  AbstractionMgr_ptr mgr = Abstraction_get_mgr(env);
+  if (bdd) AbstractionMgr_set_input_mask(mgr, ABSTRACTION_MASK_BDD_FSM);
+  if (a.read != nullptr && read_precision_from_file(env, a.read) != 0) return 1;
+  if (Abstraction_compute_precision(env, true, -1, -1) != 0) return 1;
+
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  OStream_ptr out = StreamMgr_get_output_ostream(node_env_streams(env));
+  int status = 0;
+  const int n =
+      ProblemDb_get_size(ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db)));
+  for (int i = 0; i < n; ++i) {
+    Prop_ptr p = PropDbAccessor_get_prop_at_index(db, i);
+    const Prop_Type type = Prop_get_type(p);
+    if (type != Prop_Ctl && type != Prop_Ltl && type != Prop_Invar) continue;
+    CegarOpts o;
+    Cegar_get_opts(&o, opts);
+    char* text = Prop_get_text(p);
+    if (Cegar_loop(mgr, i, a.bound, o) != 0) {
+      OStream_printf(out, "-- cegar: refused %s\n", text);
+      status = 1;
+    } else if (Prop_get_status(p) == Prop_True) {
+      OStream_printf(out, "-- cegar: %s is true\n", text);
+    } else if (Prop_get_status(p) == Prop_False) {
+      OStream_printf(out, "-- cegar: %s is false\n", text);
+      if (Prop_get_trace(p) > 0) {
+        OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+        OStream_flush(out);
+        TraceMgr_execute_plugin(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+                                nullptr, -1, Prop_get_trace(p) - 1);
+      }
+    } else {
+      OStream_printf(out, "-- cegar: %s has no verdict\n", text);
+    }
+    MMfree(text);
+  }
+  if (a.write != nullptr && write_precision_to_file(env, a.write) != 0) return 1;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (!parse_args(argc, argv, &args)) {
+    fprintf(stderr,
+            "usage: cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND] [-w FILE] "
+            "[-p FILE] model.smv\n");
+    return 2;
+  }
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  int status = 1;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { status = run(env, args); });
+  fflush(nullptr);
+  tesk_lib_env_destroy(env);
+  return ok ? status : 1;
+}

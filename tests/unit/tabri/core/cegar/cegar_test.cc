@@ -1,0 +1,259 @@
+// Counterexample-guided abstraction refinement: verdicts known by
+// construction on an infinite-state counter, concrete counterexamples
+// replayed against the model's own assignments, the bounds, the refusals,
+// and verdicts equal to the BDD checker's on random finite models with
+// every engine and refinement mode.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "tabri/core/abstraction/AbstractionMgr.h"
+#include "tabri/core/abstraction/abstraction.h"
+#include "tabri/core/cegar/cegar.h"
+#include "tabri/core/cegar/refbrox/refbrox.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class CegarTest : public TabriTest {
+ protected:
+  // Flattened, encoded and with its expression machine; the BDD machine
+  // too when asked (finite models only).
+  void build(const std::string& model, bool bdd = false) {
+    ASSERT_TRUE(load(model)) << errors();
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    ASSERT_EQ(Compile_create_flat_model(env), 0) << errors();
+    if (bdd) {
+      ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+    }
+    mgr = Abstraction_get_mgr(env);
+  }
+  PropDbAccessor_ptr db() {
+    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  }
+  int props() {
+    return ProblemDb_get_size(
+        ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db())));
+  }
+  Prop_ptr prop(int i) { return PropDbAccessor_get_prop_at_index(db(), i); }
+  CegarOpts opts(int engine, int mode) {
+    CegarOpts o;
+    Cegar_get_default(&o, env);
+    o.abstraction.engine = engine;
+    o.abstraction.brox.algorithm = QE_BROX_ALLSMT;
+    o.refinement = mode;
+    AbstractionMgr_set_input_mask(
+        mgr, engine == ABS_ENGINE_BDD ? ABSTRACTION_MASK_BDD_FSM : ABSTRACTION_MASK_SEXP_FSM);
+    return o;
+  }
+  // The loop's answer; the verdict in the property.
+  int loop(int i, int bound, const CegarOpts& o) {
+    int res = -1;
+    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] { res = Cegar_loop(mgr, i, bound, o); }))
+        << errors();
+    return res;
+  }
+  // x's value in each state of the property's trace.
+  std::vector<std::string> trace_of_x(Prop_ptr p) {
+    std::vector<std::string> values;
+    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    if (Prop_get_trace(p) <= 0) return values;
+    Trace_ptr t = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
+    for (TraceIter s = Trace_first_iter(t); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+      values.push_back(print(Trace_step_get_value(t, s, name("x"))));
+    }
+    return values;
+  }
+  // The property's counterexample is a run of the concrete BDD machine
+  // (the executor completes and checks it); an invariant's breaks the
+  // property in its last state.
+  void expect_replays(Prop_ptr p, const std::string& where) {
+    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
+    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    PartialTraceExecutor_ptr exec = BDDPartialTraceExecutor_create(fsm, enc);
+    NodeList_ptr language = NodeList_create();
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st(), &it, STT_VAR); !SymbTable_iter_is_end(st(), &it);
+         SymbTable_iter_next(st(), &it)) {
+      NodeList_append(language, SymbTable_iter_get_symbol(st(), &it));
+    }
+    int steps = 0;
+    Trace_ptr run = PartialTraceExecutor_execute(exec, trace, language, &steps);
+    NodeList_destroy(language);
+    BDDPartialTraceExecutor_destroy(exec);
+    ASSERT_NE(run, nullptr) << where << errors();
+    if (Prop_get_type(p) == Prop_Invar) {
+      DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+      bdd_ptr state = TraceUtils_fetch_as_bdd(run, Trace_last_iter(run), TRACE_ITER_SF_VARS, enc);
+      bdd_ptr holds = BddEnc_expr_to_bdd(enc, Prop_get_expr_core(p), nullptr);
+      bdd_ptr both = bdd_and(dd, state, holds);
+      EXPECT_TRUE(bdd_is_false(dd, both)) << where;
+      for (bdd_ptr b : {state, holds, both}) bdd_free(dd, b);
+    }
+    Trace_destroy(run);
+  }
+  AbstractionMgr_ptr mgr = nullptr;
+};
+
+// x counts from 0 up to 10 and stays there.
+const char* const kCounter =
+    "MODULE main\nVAR x : integer;\n"
+    "ASSIGN init(x) := 0; next(x) := x < 10 ? x + 1 : x;\n"
+    "INVARSPEC x <= 10;\nINVARSPEC x < 10;\n";
+
+TEST_F(CegarTest, CounterVerdictsByEveryRefinementMode) {
+  struct Case {
+    int mode;
+    bool refutes;  // whether the mode finds the 10-step counterexample
+  };
+  // The unsat core keeps only one-time atoms: of the steps it learns
+  // nothing, so its second refinement brings nothing new and the run ends.
+  const Case cases[] = {{REFBROX_ITP, true}, {REFBROX_WP, true}, {REFBROX_UC, false}};
+  std::vector<std::string> counting;
+  for (int v = 0; v <= 10; ++v) counting.push_back(std::to_string(v));
+  for (const Case& c : cases) {
+    rebuild();
+    build(kCounter);
+    const CegarOpts o = opts(ABS_ENGINE_BROX, c.mode);
+    ASSERT_EQ(loop(0, -1, o), 0);
+    EXPECT_EQ(Prop_get_status(prop(0)), Prop_True) << c.mode;
+    ASSERT_EQ(loop(1, -1, o), 0);
+    if (!c.refutes) {
+      EXPECT_EQ(Prop_get_status(prop(1)), Prop_Unchecked) << c.mode;
+      continue;
+    }
+    EXPECT_EQ(Prop_get_status(prop(1)), Prop_False) << c.mode;
+    // The trace is the counter's only run up to its first x = 10.
+    EXPECT_EQ(trace_of_x(prop(1)), counting) << c.mode;
+  }
+}
+
+TEST_F(CegarTest, BoundsZeroAndOneStopAfterTheFirstSpuriousCounterexample) {
+  for (int bound : {0, 1}) {
+    rebuild();
+    build(kCounter);
+    ASSERT_EQ(loop(1, bound, opts(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
+    EXPECT_EQ(Prop_get_status(prop(1)), Prop_Unchecked) << bound;
+    // Only the property's own predicate was ever added.
+    EXPECT_EQ(NodeList_get_length(abstractionmgr_get_predicates(mgr)), 1u) << bound;
+  }
+  // Proved at once, the bound does not matter.
+  ASSERT_EQ(loop(0, 0, opts(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
+  EXPECT_EQ(Prop_get_status(prop(0)), Prop_True);
+}
+
+TEST_F(CegarTest, RefusalsLeaveTheVerdictUnchecked) {
+  struct Case {
+    const char* model;
+    int mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"MODULE main\nVAR n : integer; r : real;\nASSIGN init(r) := 0; next(r) := r;\n"
+       "INVARSPEC r = 0;\n",
+       REFBROX_ITP,
+       "FSM language is not compatible with expected types: found unexpected mixed Linear "
+       "Integer Arithmetic (LIA) and Linear Real Arithmetic (LRA)\n"},
+      {"MODULE main\nVAR b : boolean;\nSPEC EF b;\n", REFBROX_UC,
+       "Error: property EF b is not in the universal fragment of CTL: an abstraction cannot "
+       "prove it\n"},
+      {"MODULE main\nVAR b : boolean;\nSPEC !(AG b);\n", REFBROX_UC,
+       "Error: property !(AG b) is not in the universal fragment of CTL: an abstraction "
+       "cannot prove it\n"},
+  };
+  for (const Case& c : cases) {
+    rebuild();
+    build(c.model);
+    EXPECT_EQ(loop(0, -1, opts(ABS_ENGINE_BROX, c.mode)), 1) << c.model;
+    EXPECT_EQ(Prop_get_status(prop(0)), Prop_Unchecked) << c.model;
+    EXPECT_EQ(errors().rfind(c.message, 0), 0u) << errors();
+  }
+}
+
+// Random finite models: the verdict of the loop, when it gives one, is the
+// BDD checker's; every engine and mode reaches one on these (their
+// abstraction can grow to the whole finite state).
+TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const char* const atoms[] = {"x < 2", "x = y", "y > 1", "c", "x = 3", "!c"};
+  const char* const shapes[] = {"INVARSPEC %s;\n", "SPEC AG (%s);\n", "LTLSPEC G (%s);\n",
+                                "SPEC AG (c -> AF (%s));\n"};
+  struct Mode {
+    int engine, refinement;
+  };
+  const Mode modes[] = {{ABS_ENGINE_BROX, REFBROX_ITP},
+                        {ABS_ENGINE_BROX, REFBROX_WP},
+                        {ABS_ENGINE_BROX, REFBROX_UC},
+                        {ABS_ENGINE_BDD, REFBROX_ITP}};
+  int decided = 0;
+  int refuted = 0;
+  for (int round = 0; round < 6; ++round) {
+    std::string model =
+        "MODULE main\nVAR c : boolean; x : 0..3; y : 0..3;\n"
+        "ASSIGN init(x) := " +
+        std::to_string(pick(4)) +
+        "; init(y) := 0;\n"
+        "next(x) := (" +
+        atoms[pick(6)] +
+        ") ? (x + 1) mod 4 : y;\n"
+        "next(y) := (" +
+        atoms[pick(6)] +
+        ") ? x : y;\n"
+        "next(c) := " +
+        atoms[pick(6)] + ";\n";
+    for (int k = 0; k < 3; ++k) {
+      char line[128];
+      snprintf(line, sizeof(line), shapes[pick(4)], atoms[pick(6)]);
+      model += line;
+    }
+    rebuild();
+    build(model, true);
+    std::vector<Prop_Status> expected;
+    for (int i = 0; i < props(); ++i) {
+      Prop_verify(prop(i));
+      expected.push_back(Prop_get_status(prop(i)));
+    }
+    for (const Mode& m : modes) {
+      rebuild();
+      build(model, true);
+      for (int i = 0; i < props(); ++i) {
+        ASSERT_EQ(loop(i, 40, opts(m.engine, m.refinement)), 0)
+            << model << "engine " << m.engine << " mode " << m.refinement;
+        const Prop_Status got = Prop_get_status(prop(i));
+        if (got == Prop_Unchecked) continue;
+        ++decided;
+        EXPECT_EQ(got, expected[i])
+            << model << "property " << i << " engine " << m.engine << " mode " << m.refinement;
+        if (got == Prop_False) {
+          ++refuted;
+          expect_replays(prop(i), model);
+        }
+      }
+    }
+  }
+  // 61 of 72 verdicts with seed 11, 51 of them refutations.
+  EXPECT_GT(decided, 50);
+  EXPECT_GT(refuted, 30);
+  EXPECT_GT(decided - refuted, 5);
+}
+
+}  // namespace
