@@ -17,6 +17,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -102,9 +103,7 @@ bool add_refinement(CegarCtx* ctx, NodeList_ptr candidates) {
   return added;
 }
 
-void run(CegarCtx* ctx, int prop_index, unsigned bound, const CegarOpts& opts) {
-  RefbroxCfg cfg{opts.refinement};
-  Refbrox_ptr r = Refbrox_create(&cfg, ctx->mgr, prop_index);
+void iterate(CegarCtx* ctx, Refbrox_ptr r, unsigned bound, const CegarOpts& opts) {
   for (unsigned counter = 1;; ++counter) {
     AbstractionMgr_make(ctx->mgr, &opts.abstraction);
     check_abstract(ctx);
@@ -132,7 +131,21 @@ void run(CegarCtx* ctx, int prop_index, unsigned bound, const CegarOpts& opts) {
     NodeList_destroy(refinement);
     if (!added) break;
   }
+}
+
+// The loop; a failure releases the refiner and the abstract property's
+// machines before it goes on to the caller.
+void run(CegarCtx* ctx, int prop_index, unsigned bound, const CegarOpts& opts) {
+  RefbroxCfg cfg{opts.refinement};
+  Refbrox_ptr r = Refbrox_create(&cfg, ctx->mgr, prop_index);
+  ErrorMgr_ptr errors = node_env_error_mgr(ctx->concrete);
+  const bool ok = ErrorMgr_protect(errors, [&] { iterate(ctx, r, bound, opts); });
+  if (!ok) {
+    Refbrox_unmake(r);
+    reset_abstract(ctx);
+  }
   Refbrox_destroy(r);
+  if (!ok) ErrorMgr_korvu_exit(errors, 1);
 }
 
 }  // namespace

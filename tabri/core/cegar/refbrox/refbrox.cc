@@ -320,7 +320,13 @@ void Refbrox_make(Refbrox_ptr r, int trace_index) {
                                      "0",
                                      nullptr};
   static const char* const kWp[] = {"model_generation", "true", nullptr};
-  static const char* const kUc[] = {"model_generation", "true", "unsat_core_generation", "1",
+  // The eager bit-vector solver gives no unsat cores: words go lazily.
+  static const char* const kUc[] = {"model_generation",
+                                    "true",
+                                    "unsat_core_generation",
+                                    "1",
+                                    "theory.bv.eager",
+                                    "false",
                                     nullptr};
   const char* const* options = r->mode == REFBROX_ITP ? kItp : r->mode == REFBROX_WP ? kWp : kUc;
   r->enc = BroxEnc_create_ext(BDD_ENC(KorvuEnv_get_value(r->concrete, ENV_BDD_ENCODER)),
@@ -427,6 +433,7 @@ NodeList_ptr Refbrox_refinement(Refbrox_ptr r) {
 
 void Refbrox_unmake(Refbrox_ptr r) {
   check_mode(r->mode);
+  if (r->enc == nullptr) return;
   if (r->fair_layer != nullptr) {
     SymbTable_ptr st = symb_table(r->concrete);
     for (BaseEnc_ptr e :

@@ -34,6 +34,7 @@ void Refbrox_destroy(Refbrox_ptr self);
 void Refbrox_make(Refbrox_ptr self, int trace_index);
 bool Refbrox_genuine(Refbrox_ptr self);
 NodeList_ptr Refbrox_refinement(Refbrox_ptr self);
+// Nothing to do when not made (also after a failed make).
 void Refbrox_unmake(Refbrox_ptr self);
 
 #endif
