@@ -30,6 +30,7 @@
 #include "korvu/core/utils/BiMap.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -368,4 +369,29 @@ int AbstractionMgr_unmake(AbstractionMgr_ptr self) {
   create_abstract_layer(self);
   self->made = false;
   return 0;
+}
+
+node_ptr AbstractionMgr_get_abstract_expression(AbstractionMgr_ptr self, node_ptr expr,
+                                                const AbstractionOpts* opts) {
+  if (self->expression_cache == nullptr) self->expression_cache = new_assoc();
+  node_ptr known = static_cast<node_ptr>(find_assoc(self->expression_cache, expr));
+  if (known != nullptr) return known;
+  NodeList_ptr mirrors = BiMap_domain(self->mirrors);
+  node_ptr result = Abstraction_overapprox_expr_from_expr(self->concrete, self->abstract,
+                                                          self->predicates, mirrors, expr, opts);
+  insert_assoc(self->expression_cache, expr, result);
+  return result;
+}
+
+AbstractionMgr_ptr abstractionmgr_copy(AbstractionMgr_ptr self) {
+  AbstractionMgr_ptr copy = AbstractionMgr_create(self->concrete);
+  NodeList_ptr preds = BiMap_domain(self->predicates);
+  NODE_LIST_FOREACH(preds, it) {
+    AbstractionMgr_add_predicate(copy, NodeList_get_elem_at(preds, it));
+  }
+  NodeList_ptr mirrors = BiMap_domain(self->mirrors);
+  NODE_LIST_FOREACH(mirrors, it) {
+    AbstractionMgr_add_mirror(copy, NodeList_get_elem_at(mirrors, it));
+  }
+  return copy;
 }

@@ -80,4 +80,13 @@ int AbstractionMgr_make_from_fsm(AbstractionMgr_ptr self, SexpFsm_ptr sexp, BddF
 int AbstractionMgr_unmake(AbstractionMgr_ptr self);
 bool AbstractionMgr_has_been_made(AbstractionMgr_ptr self);
 
+// The abstraction of a concrete expression by the engine of opts (Boolean
+// SMT or BDD engine), computed once per expression until a predicate or
+// mirror is added; the node belongs to the abstract environment.
+node_ptr AbstractionMgr_get_abstract_expression(AbstractionMgr_ptr self, node_ptr expr,
+                                                const AbstractionOpts* opts);
+// A new manager (the caller's) of the same concrete environment with the
+// same predicates, under fresh names, and mirrors; nothing else is copied.
+AbstractionMgr_ptr abstractionmgr_copy(AbstractionMgr_ptr self);
+
 #endif

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/trans/bdd/ClusterList.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptTable.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -84,6 +87,26 @@ BddFsm_ptr Abstraction_overapprox_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, Korv
   return timed(concrete, [&] {
     return Abstraction_Bdd_bddfsm_from_bddfsm(concrete, abstract, predicates, mirrors, fsm);
   });
+}
+
+node_ptr Abstraction_overapprox_expr_from_expr(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                               BiMap_ptr predicates, NodeList_ptr mirrors,
+                                               node_ptr expr, const AbstractionOpts* opts) {
+  if (opts->engine == ABS_ENGINE_BROX) {
+    return Abstraction_Brox_expr_from_expr(opts->brox, concrete, abstract, predicates, mirrors,
+                                           expr);
+  }
+  if (opts->engine != ABS_ENGINE_BDD) refuse(concrete, opts->engine, "expression");
+  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(concrete, ENV_BDD_ENCODER));
+  ClusterList_ptr clusters = FsmBuilder_clusterize_expr(
+      FSM_BUILDER(KorvuEnv_get_value(concrete, ENV_FSM_BUILDER)), enc, expr);
+  bdd_ptr b =
+      Abstraction_Bdd_bdd_from_clusterlist(concrete, abstract, predicates, mirrors, clusters);
+  ClusterList_destroy(clusters);
+  BddEnc_ptr abs_enc = BDD_ENC(KorvuEnv_get_value(abstract, ENV_BDD_ENCODER));
+  node_ptr result = BddEnc_bdd_to_expr(abs_enc, b);
+  bdd_free(BddEnc_get_dd_manager(abs_enc), b);
+  return result;
 }
 
 void abstraction_init_opts(OptsHandler_ptr opts) {

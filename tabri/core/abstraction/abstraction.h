@@ -7,6 +7,7 @@
 #ifndef TABRI_CORE_ABSTRACTION_ABSTRACTION_H
 #define TABRI_CORE_ABSTRACTION_ABSTRACTION_H
 
+#include "korvu/core/utils/node_fwd.h"
 #include "tabri/core/qe/brox/qeBrox.h"
 #include "tabri/core/qe/hybrid/qeHybrid.h"
 #include "tabri/core/qe/structural/structuralElim.h"
@@ -117,6 +118,13 @@ BddFsm_ptr Abstraction_overapprox_bddfsm_from_sexpfsm(KorvuEnv_ptr concrete, Kor
 BddFsm_ptr Abstraction_overapprox_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
                                                      BiMap_ptr predicates, NodeList_ptr mirrors,
                                                      BddFsm_ptr fsm, const AbstractionOpts* opts);
+
+// An abstract expression that over-approximates a concrete one, by the SMT
+// engine or, over the expression's clusters, by the BDD engine; the other
+// engines have none and are refused naming the engine.
+node_ptr Abstraction_overapprox_expr_from_expr(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                               BiMap_ptr predicates, NodeList_ptr mirrors,
+                                               node_ptr expr, const AbstractionOpts* opts);
 
 // "<model file base name> # <milliseconds>" of the make timer.
 void Abstraction_print_benchmark(KorvuEnv_ptr env, FILE* file);

@@ -152,27 +152,49 @@ Set_t to_eliminate(const Ctx& c, node_ptr f, Set_t kept) {
   return out;
 }
 
-bdd_ptr to_abstract_bdd(const Ctx& c, node_ptr e) {
+// The result of an elimination or enumeration as an abstract expression.
+node_ptr to_abstract(const Ctx& c, node_ptr e) {
   if (e == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(c.concrete), 1);
-  return BddEnc_expr_to_bdd(bdd_encoder(c.abstract), E2E_port_node(c.concrete, c.abstract, e),
-                            nullptr);
+  return E2E_port_node(c.concrete, c.abstract, e);
 }
 
-bdd_ptr eliminate(const Ctx& c, node_ptr f, Set_t kept, QeBroxOptions settings) {
+bdd_ptr abstract_bdd(const Ctx& c, node_ptr abstract_expr) {
+  return BddEnc_expr_to_bdd(bdd_encoder(c.abstract), abstract_expr, nullptr);
+}
+
+node_ptr eliminate_expr(const Ctx& c, node_ptr f, Set_t kept, QeBroxOptions settings) {
   Set_t gone = to_eliminate(c, f, kept);
   node_ptr result = Qe_Brox_untimed_exist_elim(c.enc, f, gone, settings);
   Set_ReleaseSet(gone);
-  return to_abstract_bdd(c, result);
+  return to_abstract(c, result);
 }
 
-bdd_ptr enumerate(const Ctx& c, const std::vector<node_ptr>& assertions, Set_t kept) {
+bdd_ptr eliminate(const Ctx& c, node_ptr f, Set_t kept, QeBroxOptions settings) {
+  return abstract_bdd(c, eliminate_expr(c, f, kept, settings));
+}
+
+node_ptr enumerate_expr(const Ctx& c, const std::vector<node_ptr>& assertions, Set_t kept) {
   BroxEnc_push_backtrack_point(c.enc);
   for (node_ptr a : assertions) {
     if (a != nullptr) BroxEnc_assert_expr(c.enc, a);
   }
   node_ptr cubes = Qe_Brox_untimed_allsmt(c.enc, kept);
   BroxEnc_pop_backtrack_point(c.enc);
-  return to_abstract_bdd(c, cubes);
+  return to_abstract(c, cubes);
+}
+
+bdd_ptr enumerate(const Ctx& c, const std::vector<node_ptr>& assertions, Set_t kept) {
+  return abstract_bdd(c, enumerate_expr(c, assertions, kept));
+}
+
+bool mentions_next(KorvuEnv_ptr env, node_ptr e) {
+  Set_t vars = abstraction_get_vars_of_expr(env, e);
+  bool found = false;
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    found = found || node_get_type(static_cast<node_ptr>(Set_GetMember(vars, it))) == NEXT;
+  }
+  Set_ReleaseSet(vars);
+  return found;
 }
 
 void log(KorvuEnv_ptr env, const char* text) {
@@ -234,6 +256,34 @@ BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions setting
   for (bdd_ptr b : {init_bdd, trans_bdd}) {
     if (b != nullptr) bdd_free(abs_dd, b);
   }
+  quit(&c);
+  if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
+  return result;
+}
+
+node_ptr Abstraction_Brox_expr_from_expr(QeBroxOptions settings, KorvuEnv_ptr concrete,
+                                         KorvuEnv_ptr abstract, BiMap_ptr predicates,
+                                         NodeList_ptr mirrors, node_ptr expr) {
+  if (settings.algorithm < QE_BROX_FM || settings.algorithm > QE_BROX_ALLSMT) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  Ctx c;
+  init(&c, concrete, abstract, predicates, mirrors);
+  node_ptr result = nullptr;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(concrete), [&] {
+    if (settings.algorithm == QE_BROX_ALLSMT) {
+      const bool next = mentions_next(concrete, expr);
+      result =
+          enumerate_expr(c, {expr, definitions(c, false), next ? definitions(c, true) : nullptr},
+                         next ? c.next : c.current);
+      return;
+    }
+    log(concrete, "Computing abstract expression\n");
+    ExprMgr_ptr em = exprs(concrete);
+    result = eliminate_expr(c, ExprMgr_and(em, flat(c, expr), definitions(c, false)), c.current,
+                            settings);
+    log(concrete, "Computation of abstract expression done\n");
+  });
   quit(&c);
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
   return result;

@@ -12,6 +12,7 @@
 #ifndef TABRI_CORE_ABSTRACTION_BROX_BROX_H
 #define TABRI_CORE_ABSTRACTION_BROX_BROX_H
 
+#include "korvu/core/utils/node_fwd.h"
 #include "tabri/core/qe/brox/qeBrox.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
@@ -27,5 +28,12 @@ BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions setting
                                                            KorvuEnv_ptr abstract,
                                                            BiMap_ptr predicates,
                                                            NodeList_ptr mirrors, SexpFsm_ptr fsm);
+
+// The abstraction of one expression of the concrete environment, as an
+// expression of the abstract environment over the abstraction variables
+// (their next copies too when expr mentions next, by enumeration only).
+node_ptr Abstraction_Brox_expr_from_expr(QeBroxOptions settings, KorvuEnv_ptr concrete,
+                                         KorvuEnv_ptr abstract, BiMap_ptr predicates,
+                                         NodeList_ptr mirrors, node_ptr expr);
 
 #endif

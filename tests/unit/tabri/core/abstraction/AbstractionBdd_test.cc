@@ -123,3 +123,87 @@ TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The expression abstraction of the SMT engine (both techniques) and of the
+// BDD engine: the existential projection of expr & (p <-> a) on the
+// abstraction variables, known by construction.
+TEST_F(AbstractionBddTest, ExpressionsAbstractToTheirProjection) {
+  struct Case {
+    const char* expr;
+    bool high, b;  // the expected abstraction: high & b, high, or true
+  };
+  const Case cases[] = {
+      {"y = 2 | y = 3", true, false}, {"y = 3 & b", true, true}, {"y < 3", false, false}};
+  for (int engine : {ABS_ENGINE_BROX, ABS_ENGINE_BDD}) {
+    for (int algorithm : {QE_BROX_FM, QE_BROX_ALLSMT}) {
+      rebuild();
+      build_model(kCounter);
+      AbstractionMgr_add_predicate_with_name(mgr, expr("y > 1"), "high");
+      AbstractionMgr_add_mirror(mgr, expr("b"));
+      make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
+      node_ptr high = AbstractionMgr_get_abstract_variable(mgr, expr("y > 1"));
+      node_ptr b = AbstractionMgr_get_abstract_variable(mgr, expr("b"));
+      AbstractionOpts o = opts_for(algorithm);
+      o.engine = engine;
+      for (const Case& c : cases) {
+        node_ptr got = nullptr;
+        ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+          got = AbstractionMgr_get_abstract_expression(mgr, expr(c.expr), &o);
+        })) << errors();
+        bdd_ptr got_bdd = BddEnc_expr_to_bdd(abs_enc(), got, nullptr);
+        std::initializer_list<Lit> want = {};
+        bdd_ptr want_bdd = c.high ? (c.b ? cube({{high, false, false}, {b, false, false}})
+                                         : cube({{high, false, false}}))
+                                  : cube(want);
+        EXPECT_EQ(got_bdd, want_bdd) << c.expr << " engine " << engine << " " << algorithm;
+        bdd_free(abs_dd(), got_bdd);
+        bdd_free(abs_dd(), want_bdd);
+        // Cached until the precision changes.
+        EXPECT_EQ(AbstractionMgr_get_abstract_expression(mgr, expr(c.expr), &o), got);
+      }
+    }
+  }
+}
+
+TEST_F(AbstractionBddTest, EnginesWithoutExpressionAbstractionAreRefused) {
+  build_model(kCounter);
+  for (int engine : {ABS_ENGINE_HYBRID, ABS_ENGINE_STRUCTURAL}) {
+    clear_errors();
+    AbstractionOpts o = bdd_opts();
+    o.engine = engine;
+    EXPECT_FALSE(ErrorMgr_protect(
+        errmgr(), [&] { AbstractionMgr_get_abstract_expression(mgr, expr("y = 3"), &o); }));
+    EXPECT_EQ(errors(), std::string("Error: abstraction engine \"") +
+                            (engine == ABS_ENGINE_HYBRID ? "hybrid" : "structural") +
+                            "\" cannot abstract expression machines\n");
+  }
+}
+
+TEST_F(AbstractionBddTest, ACopyHasThePrecisionAndNothingElse) {
+  build_model(kCounter);
+  AbstractionMgr_add_predicate_with_name(mgr, expr("y > 1"), "high");
+  AbstractionMgr_add_predicate(mgr, expr("y = 0"));
+  AbstractionMgr_add_mirror(mgr, expr("b"));
+  AbstractionMgr_set_input_mask(mgr, ABSTRACTION_MASK_BDD_FSM);
+  make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
+  AbstractionMgr_ptr copy = abstractionmgr_copy(mgr);
+  auto elems = [](NodeList_ptr l) {
+    std::vector<node_ptr> v;
+    NODE_LIST_FOREACH(l, it) {
+      v.push_back(NodeList_get_elem_at(l, it));
+    }
+    return v;
+  };
+  EXPECT_EQ(elems(abstractionmgr_get_predicates(copy)), elems(abstractionmgr_get_predicates(mgr)));
+  EXPECT_EQ(elems(abstractionmgr_get_mirrors(copy)), elems(abstractionmgr_get_mirrors(mgr)));
+  EXPECT_FALSE(AbstractionMgr_has_been_made(copy));
+  EXPECT_EQ(AbstractionMgr_get_input_mask(copy), ABSTRACTION_MASK_SEXP_FSM);
+  // The given name is not copied: the predicate gets a fresh one.
+  node_ptr var = AbstractionMgr_get_abstract_variable(copy, expr("y > 1"));
+  EXPECT_NE(print(var), "high");
+  AbstractionMgr_destroy(copy);
+}
+
+}  // namespace
