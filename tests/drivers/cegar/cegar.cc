@@ -3,7 +3,13 @@
 // checks every CTL, LTL and invariant property by refinement.
 //
 //   cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND]
-//         [-w FILE] [-p FILE] model.smv
+//         [-w FILE] [-p FILE] [-q fm|lw|allsmt] [-m] model.smv
+//
+// -q picks the SMT engine's technique. -m checks nothing: it makes the
+// abstraction of the model's precision and prints its initial states as
+// "INIT v" lines and its transitions as "TRANS v w" lines, v and w the
+// values (0 or 1) of the predicates' variables in declaration order, then
+// of the mirrors, one line per valuation in increasing binary order.
 //
 // -p reads a precision file before the model's declarations are added, -w
 // writes the precision after the last property. The abstract checks print
@@ -19,8 +25,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDb.h"
@@ -47,11 +59,13 @@ struct Args {
   const char* write = nullptr;
   const char* read = nullptr;
   const char* model = nullptr;
+  const char* algorithm = nullptr;
+  bool machine = false;
 };
 
 bool parse_args(int argc, char** argv, Args* a) {
   int c;
-  while ((c = getopt(argc, argv, "e:r:n:w:p:")) != -1) {
+  while ((c = getopt(argc, argv, "e:r:n:w:p:q:m")) != -1) {
     switch (c) {
       case 'e':
         a->engine = optarg;
@@ -68,6 +82,12 @@ bool parse_args(int argc, char** argv, Args* a) {
       case 'p':
         a->read = optarg;
         break;
+      case 'q':
+        a->algorithm = optarg;
+        break;
+      case 'm':
+        a->machine = true;
+        break;
       default:
         return false;
     }
@@ -77,10 +97,72 @@ bool parse_args(int argc, char** argv, Args* a) {
   return true;
 }
 
+// The abstraction variables' values, predicates first: a literal each.
+node_ptr valuation(KorvuEnv_ptr abs, const std::vector<node_ptr>& vars, unsigned bits, bool next) {
+  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs, ENV_EXPR_MANAGER));
+  NodeMgr_ptr nm = node_env_node_mgr(abs);
+  node_ptr e = ExprMgr_true(em);
+  for (size_t i = 0; i < vars.size(); ++i) {
+    node_ptr v = next ? NodeMgr_find_node(nm, NEXT, vars[i], nullptr) : vars[i];
+    const bool on = (bits >> (vars.size() - 1 - i)) & 1;
+    e = ExprMgr_and(em, e, on ? v : ExprMgr_not(em, v));
+  }
+  return e;
+}
+
+std::string bits_text(unsigned bits, size_t n) {
+  std::string t;
+  for (size_t i = 0; i < n; ++i) t += ((bits >> (n - 1 - i)) & 1) ? '1' : '0';
+  return t;
+}
+
+void print_machine(AbstractionMgr_ptr mgr, OStream_ptr out) {
+  KorvuEnv_ptr abs = AbstractionMgr_get_abstract_environment(mgr);
+  std::vector<node_ptr> vars;
+  for (NodeList_ptr l : {abstractionmgr_get_predicates(mgr), abstractionmgr_get_mirrors(mgr)}) {
+    NODE_LIST_FOREACH(l, it) {
+      vars.push_back(AbstractionMgr_get_abstract_variable(mgr, NodeList_get_elem_at(l, it)));
+    }
+  }
+  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(abs, ENV_BDD_FSM));
+  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(abs, ENV_BDD_ENCODER));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  auto meets = [&](bdd_ptr set, node_ptr e) {
+    bdd_ptr b = BddEnc_expr_to_bdd(enc, e, nullptr);
+    bdd_ptr both = bdd_and(dd, set, b);
+    const bool res = !bdd_is_false(dd, both);
+    bdd_free(dd, b);
+    bdd_free(dd, both);
+    return res;
+  };
+  const unsigned n = 1u << vars.size();
+  bdd_ptr init = BddFsm_get_init(fsm);
+  bdd_ptr trans = BddFsm_get_monolithic_trans_bdd(fsm);
+  for (unsigned v = 0; v < n; ++v) {
+    if (meets(init, valuation(abs, vars, v, false))) {
+      OStream_printf(out, "INIT %s\n", bits_text(v, vars.size()).c_str());
+    }
+  }
+  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs, ENV_EXPR_MANAGER));
+  for (unsigned v = 0; v < n; ++v) {
+    for (unsigned w = 0; w < n; ++w) {
+      if (meets(trans,
+                ExprMgr_and(em, valuation(abs, vars, v, false), valuation(abs, vars, w, true)))) {
+        OStream_printf(out, "TRANS %s %s\n", bits_text(v, vars.size()).c_str(),
+                       bits_text(w, vars.size()).c_str());
+      }
+    }
+  }
+  bdd_free(dd, trans);
+  bdd_free(dd, init);
+}
+
 int run(KorvuEnv_ptr env, const Args& a) {
   OptsHandler_ptr opts = node_env_options(env);
   if (!OptsHandler_set_option_value(opts, ABSTRACTION_OPT_ENGINE, a.engine) ||
-      !OptsHandler_set_option_value(opts, CEGAR_OPT_REFINEMENT, a.refinement)) {
+      !OptsHandler_set_option_value(opts, CEGAR_OPT_REFINEMENT, a.refinement) ||
+      (a.algorithm != nullptr &&
+       !OptsHandler_set_option_value(opts, "qe.brox.engine", a.algorithm))) {
     fprintf(stderr, "cegar: bad engine or refinement mode\n");
     return 2;
   }
@@ -95,9 +177,17 @@ int run(KorvuEnv_ptr env, const Args& a) {
   if (bdd) AbstractionMgr_set_input_mask(mgr, ABSTRACTION_MASK_BDD_FSM);
   if (a.read != nullptr && read_precision_from_file(env, a.read) != 0) return 1;
   if (Abstraction_compute_precision(env, true, -1, -1) != 0) return 1;
+  OStream_ptr out = StreamMgr_get_output_ostream(node_env_streams(env));
+  if (a.machine) {
+    CegarOpts o;
+    Cegar_get_opts(&o, opts);
+    AbstractionMgr_make(mgr, &o.abstraction);
+    print_machine(mgr, out);
+    AbstractionMgr_unmake(mgr);
+    return 0;
+  }
 
   auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  OStream_ptr out = StreamMgr_get_output_ostream(node_env_streams(env));
   int status = 0;
   const int n =
       ProblemDb_get_size(ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db)));
@@ -137,7 +227,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
             "usage: cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND] [-w FILE] "
-            "[-p FILE] model.smv\n");
+            "[-p FILE] [-q fm|lw|allsmt] [-m] model.smv\n");
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();

@@ -53,6 +53,11 @@ for engine in ("brox", "bdd"):
            (0, ["-- cegar: G (w = 0ud3_0 -> F w != 0ud3_0) is false",
                 "-- cegar: w != 0ud3_5 is false"]))
 
+# x > 0 from x = 1 counting down: initially a; a stays or falls, !a stays.
+for alg in ("fm", "lw", "allsmt"):
+    out = run(["-m", "-q", alg], "countdown.smv")[2].splitlines()
+    expect("countdown " + alg, out, ["INIT 1", "TRANS 0 0", "TRANS 1 0", "TRANS 1 1"])
+
 # The precision written after a run reads back into a new run unchanged.
 with tempfile.TemporaryDirectory() as tmp:
     first, second = os.path.join(tmp, "a.prec"), os.path.join(tmp, "b.prec")
