@@ -257,3 +257,26 @@ TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// x may stay 0 for ever, but the justice condition x != 0 forbids it: the
+// abstract check (the abstraction keeps no fairness) finds the path that
+// stays at 0, its concrete loop breaks the condition, and the condition
+// becomes a predicate. The next round finds the same loop and learns
+// nothing new, so the run ends without a verdict.
+TEST_F(CegarTest, AnUnfairLoopGivesItsJusticeConditionAsPredicate) {
+  build(
+      "MODULE main\nVAR x : 0..1;\nASSIGN init(x) := 0; next(x) := {0, 1};\n"
+      "JUSTICE x != 0;\nLTLSPEC F x = 1;\n");
+  ASSERT_EQ(loop(0, -1, opts(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
+  EXPECT_EQ(Prop_get_status(prop(0)), Prop_Unchecked);
+  std::vector<std::string> preds;
+  NodeList_ptr list = abstractionmgr_get_predicates(mgr);
+  NODE_LIST_FOREACH(list, it) {
+    preds.push_back(print(NodeList_get_elem_at(list, it)));
+  }
+  EXPECT_EQ(preds, (std::vector<std::string>{"x = 1", "x != 0"}));
+}
+
+}  // namespace
