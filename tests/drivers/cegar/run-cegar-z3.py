@@ -5,8 +5,10 @@ Random linear models over two integers and a Boolean, with random
 predicates and the Boolean as a mirror: for every valuation v of the
 abstraction variables z3 decides whether an initial state has v, and for
 every pair (v, w) whether a transition goes from a state with v to one
-with w. The abstract machine the driver prints (by "fm", "lw" and
-"allsmt") must be exactly that existential abstraction.
+with w. The abstract machine the driver prints (by the SMT engine's "fm",
+"lw" and "allsmt" and by the structural engine) must be exactly that
+existential abstraction (the structural engine's may be larger: it
+over-approximates integer atoms).
 
     run-cegar-z3.py CEGAR [COUNT] [SEED]
 
@@ -172,14 +174,19 @@ def main():
             with open(path, "w") as f:
                 f.write(text)
             want = expected(z3, init, trans, preds)
-            for alg in ("fm", "lw", "allsmt"):
-                p = subprocess.run([cegar, "-m", "-q", alg, path], capture_output=True, text=True,
+            for alg in (["-q", "fm"], ["-q", "lw"], ["-q", "allsmt"], ["-e", "structural"]):
+                p = subprocess.run([cegar, "-m"] + alg + [path], capture_output=True, text=True,
                                    timeout=600)
                 got = [l for l in p.stdout.splitlines() if l.startswith(("INIT", "TRANS"))]
-                if p.returncode != 0 or got != want:
+                # The structural engine's elimination reads integer atoms
+                # over the rationals (2 * y = 3 has a solution there): its
+                # machine may have more, never fewer, states and steps.
+                exact = alg[0] == "-q"
+                ok = got == want if exact else set(want) <= set(got)
+                if p.returncode != 0 or not ok:
                     failures += 1
                     print("FAIL model %d by %s (status %d)\n%s%s\nwant %s\ngot  %s"
-                          % (k, alg, p.returncode, text, p.stderr[-2000:], want, got))
+                          % (k, " ".join(alg), p.returncode, text, p.stderr[-2000:], want, got))
     print("%d models, %d failures" % (count, failures))
     return 1 if failures else 0
 

@@ -88,9 +88,9 @@ TEST_F(AbstractionBddTest, TheConcreteMachineIsLeftAsItWas) {
   bdd_free(dd, trans);
 }
 
-// Random finite models: the BDD engine over the BDD machine and the SMT
-// engine (by enumeration) over the s-expression machine give the same
-// abstraction of the same precision.
+// Random finite models: the BDD engine over the BDD machine, the SMT
+// engine (by enumeration) and the structural engine over the s-expression
+// machine give the same abstraction of the same precision.
 TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
   std::mt19937 rng(7);
   auto pick = [&](int n) { return static_cast<int>(rng() % n); };
@@ -109,14 +109,29 @@ TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
     AbstractionMgr_add_predicate(mgr, expr(p1));
     if (!AbstractionMgr_has_predicate(mgr, expr(p2))) AbstractionMgr_add_predicate(mgr, expr(p2));
     if (pick(2) == 0) AbstractionMgr_add_mirror(mgr, expr("c"));
+    // A bit of x as a mirror: the structural engine booleanizes x's atoms.
+    if (pick(2) == 0) {
+      AbstractionMgr_add_mirror(
+          mgr,
+          BoolEnc_make_var_bit(static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)),
+                               expr("x"), pick(2)));
+    }
     make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
     const auto by_bdd = machine();
     AbstractionMgr_unmake(mgr);
     make(opts_for(QE_BROX_ALLSMT), ABSTRACTION_MASK_SEXP_FSM);
     const auto by_smt = machine();
+    AbstractionMgr_unmake(mgr);
+    AbstractionOpts structural = opts_for(QE_BROX_ALLSMT);
+    structural.engine = ABS_ENGINE_STRUCTURAL;
+    make(structural, ABSTRACTION_MASK_SEXP_FSM);
+    const auto by_structure = machine();
     EXPECT_EQ(by_bdd.first, by_smt.first) << model << p1 << ", " << p2;
     EXPECT_EQ(by_bdd.second, by_smt.second) << model << p1 << ", " << p2;
-    for (bdd_ptr b : {by_bdd.first, by_bdd.second, by_smt.first, by_smt.second}) {
+    EXPECT_EQ(by_structure.first, by_smt.first) << model << p1 << ", " << p2;
+    EXPECT_EQ(by_structure.second, by_smt.second) << model << p1 << ", " << p2;
+    for (bdd_ptr b : {by_bdd.first, by_bdd.second, by_smt.first, by_smt.second, by_structure.first,
+                      by_structure.second}) {
       bdd_free(abs_dd(), b);
     }
   }

@@ -203,7 +203,8 @@ TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
   const Mode modes[] = {{ABS_ENGINE_BROX, REFBROX_ITP},
                         {ABS_ENGINE_BROX, REFBROX_WP},
                         {ABS_ENGINE_BROX, REFBROX_UC},
-                        {ABS_ENGINE_BDD, REFBROX_ITP}};
+                        {ABS_ENGINE_BDD, REFBROX_ITP},
+                        {ABS_ENGINE_STRUCTURAL, REFBROX_ITP}};
   int decided = 0;
   int refuted = 0;
   for (int round = 0; round < 6; ++round) {
@@ -250,9 +251,9 @@ TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
       }
     }
   }
-  // 61 of 72 verdicts with seed 11, 51 of them refutations.
-  EXPECT_GT(decided, 50);
-  EXPECT_GT(refuted, 30);
+  // 76 of 90 verdicts with seed 11, 63 of them refutations.
+  EXPECT_GT(decided, 65);
+  EXPECT_GT(refuted, 40);
   EXPECT_GT(decided - refuted, 5);
 }
 

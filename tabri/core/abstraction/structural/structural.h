@@ -1,0 +1,28 @@
+// The structural abstraction engine: the concrete model and the predicate
+// definitions are copied into the abstract environment, the atoms over
+// mirrored finite-domain variables are booleanized, and each top-level
+// disjunct is projected on the abstraction variables by structural
+// quantifier elimination (later disjuncts under the negation of what the
+// earlier ones gave).
+//
+// predicates maps concrete predicates to abstract variables; mirrors lists
+// the concrete mirrors. The returned machine is the caller's, in the
+// abstract environment; nothing the request adds to it outlives the call.
+#ifndef TABRI_CORE_ABSTRACTION_STRUCTURAL_STRUCTURAL_H
+#define TABRI_CORE_ABSTRACTION_STRUCTURAL_STRUCTURAL_H
+
+#include "tabri/core/qe/structural/structuralElim.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BiMap_TAG* BiMap_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+
+#define ABSTRACTION_STRUCTURAL_LAYER "__absstructural_cnclay__"
+
+BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
+    KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates, NodeList_ptr mirrors,
+    SexpFsm_ptr fsm, QeStructuralOptions settings);
+
+#endif
