@@ -11,6 +11,7 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
@@ -51,7 +52,7 @@ class CegarTest : public TabriTest {
         ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db())));
   }
   Prop_ptr prop(int i) { return PropDbAccessor_get_prop_at_index(db(), i); }
-  CegarOpts opts(int engine, int mode) {
+  CegarOpts opts_for(int engine, int mode) {
     CegarOpts o;
     Cegar_get_default(&o, env);
     o.abstraction.engine = engine;
@@ -132,7 +133,7 @@ TEST_F(CegarTest, CounterVerdictsByEveryRefinementMode) {
   for (const Case& c : cases) {
     rebuild();
     build(kCounter);
-    const CegarOpts o = opts(ABS_ENGINE_BROX, c.mode);
+    const CegarOpts o = opts_for(ABS_ENGINE_BROX, c.mode);
     ASSERT_EQ(loop(0, -1, o), 0);
     EXPECT_EQ(Prop_get_status(prop(0)), Prop_True) << c.mode;
     ASSERT_EQ(loop(1, -1, o), 0);
@@ -150,13 +151,13 @@ TEST_F(CegarTest, BoundsZeroAndOneStopAfterTheFirstSpuriousCounterexample) {
   for (int bound : {0, 1}) {
     rebuild();
     build(kCounter);
-    ASSERT_EQ(loop(1, bound, opts(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
+    ASSERT_EQ(loop(1, bound, opts_for(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
     EXPECT_EQ(Prop_get_status(prop(1)), Prop_Unchecked) << bound;
     // Only the property's own predicate was ever added.
     EXPECT_EQ(NodeList_get_length(abstractionmgr_get_predicates(mgr)), 1u) << bound;
   }
   // Proved at once, the bound does not matter.
-  ASSERT_EQ(loop(0, 0, opts(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
+  ASSERT_EQ(loop(0, 0, opts_for(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
   EXPECT_EQ(Prop_get_status(prop(0)), Prop_True);
 }
 
@@ -182,7 +183,7 @@ TEST_F(CegarTest, RefusalsLeaveTheVerdictUnchecked) {
   for (const Case& c : cases) {
     rebuild();
     build(c.model);
-    EXPECT_EQ(loop(0, -1, opts(ABS_ENGINE_BROX, c.mode)), 1) << c.model;
+    EXPECT_EQ(loop(0, -1, opts_for(ABS_ENGINE_BROX, c.mode)), 1) << c.model;
     EXPECT_EQ(Prop_get_status(prop(0)), Prop_Unchecked) << c.model;
     EXPECT_EQ(errors().rfind(c.message, 0), 0u) << errors();
   }
@@ -237,7 +238,7 @@ TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
       rebuild();
       build(model, true);
       for (int i = 0; i < props(); ++i) {
-        ASSERT_EQ(loop(i, 40, opts(m.engine, m.refinement)), 0)
+        ASSERT_EQ(loop(i, 40, opts_for(m.engine, m.refinement)), 0)
             << model << "engine " << m.engine << " mode " << m.refinement;
         const Prop_Status got = Prop_get_status(prop(i));
         if (got == Prop_Unchecked) continue;
@@ -270,7 +271,7 @@ TEST_F(CegarTest, AnUnfairLoopGivesItsJusticeConditionAsPredicate) {
   build(
       "MODULE main\nVAR x : 0..1;\nASSIGN init(x) := 0; next(x) := {0, 1};\n"
       "JUSTICE x != 0;\nLTLSPEC F x = 1;\n");
-  ASSERT_EQ(loop(0, -1, opts(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
+  ASSERT_EQ(loop(0, -1, opts_for(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
   EXPECT_EQ(Prop_get_status(prop(0)), Prop_Unchecked);
   std::vector<std::string> preds;
   NodeList_ptr list = abstractionmgr_get_predicates(mgr);
@@ -278,6 +279,29 @@ TEST_F(CegarTest, AnUnfairLoopGivesItsJusticeConditionAsPredicate) {
     preds.push_back(print(NodeList_get_elem_at(list, it)));
   }
   EXPECT_EQ(preds, (std::vector<std::string>{"x = 1", "x != 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CegarTest, TheRefinementOptionSelectsTheMode) {
+  build(kCounter);
+  CegarOpts o;
+  EXPECT_EQ(Cegar_get_opts(&o, opts)->refinement, REFBROX_ITP);
+  const struct {
+    const char* value;
+    int mode;
+  } cases[] = {{"itp", REFBROX_ITP}, {"wp", REFBROX_WP}, {"uc", REFBROX_UC}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(OptsHandler_set_option_value(opts, CEGAR_OPT_REFINEMENT, c.value));
+    EXPECT_EQ(Cegar_get_opts(&o, opts)->refinement, c.mode) << c.value;
+  }
+  EXPECT_FALSE(OptsHandler_set_option_value(opts, CEGAR_OPT_REFINEMENT, "bmc"));
+  // The defaults are the abstraction's, with interpolation.
+  EXPECT_EQ(Cegar_get_default(&o, env)->refinement, REFBROX_ITP);
+  EXPECT_EQ(o.abstraction.engine, ABS_ENGINE_BROX);
+  EXPECT_EQ(o.abstraction.brox.algorithm, QE_BROX_FM);
 }
 
 }  // namespace
