@@ -15,6 +15,7 @@
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/bdd/bdd.h"
 #include "tabri/core/abstraction/brox/brox.h"
+#include "tabri/core/abstraction/hybrid/hybrid.h"
 #include "tabri/core/abstraction/structural/structural.h"
 #include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/qeTimers.h"
@@ -72,10 +73,17 @@ BddFsm_ptr Abstraction_overapprox_bddfsm_from_sexpfsm(KorvuEnv_ptr concrete, Kor
                                                       BiMap_ptr predicates, NodeList_ptr mirrors,
                                                       SexpFsm_ptr fsm,
                                                       const AbstractionOpts* opts) {
-  if (opts->engine != ABS_ENGINE_BROX && opts->engine != ABS_ENGINE_STRUCTURAL) {
+  if (opts->engine != ABS_ENGINE_BROX && opts->engine != ABS_ENGINE_HYBRID &&
+      opts->engine != ABS_ENGINE_STRUCTURAL) {
     refuse(concrete, opts->engine, "s-expression");
   }
   require_machine(concrete, fsm);
+  if (opts->engine == ABS_ENGINE_HYBRID) {
+    return timed(concrete, [&] {
+      return Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(opts->hybrid, concrete, abstract,
+                                                               predicates, mirrors, fsm);
+    });
+  }
   if (opts->engine == ABS_ENGINE_STRUCTURAL) {
     return timed(concrete, [&] {
       return Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(concrete, abstract, predicates,

@@ -3,9 +3,10 @@
 // checks every CTL, LTL and invariant property by refinement.
 //
 //   cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND]
-//         [-w FILE] [-p FILE] [-q fm|lw|allsmt] [-m] model.smv
+//         [-w FILE] [-p FILE] [-q fm|lw|allsmt] [-o NAME=VALUE]... [-m] model.smv
 //
-// -q picks the SMT engine's technique. -m checks nothing: it makes the
+// -q picks the SMT engine's technique, -o sets any option (the hybrid
+// engine's switches, for instance). -m checks nothing: it makes the
 // abstraction of the model's precision and prints its initial states as
 // "INIT v" lines and its transitions as "TRANS v w" lines, v and w the
 // values (0 or 1) of the predicates' variables in declaration order, then
@@ -61,11 +62,12 @@ struct Args {
   const char* model = nullptr;
   const char* algorithm = nullptr;
   bool machine = false;
+  std::vector<std::string> options;
 };
 
 bool parse_args(int argc, char** argv, Args* a) {
   int c;
-  while ((c = getopt(argc, argv, "e:r:n:w:p:q:m")) != -1) {
+  while ((c = getopt(argc, argv, "e:r:n:w:p:q:o:m")) != -1) {
     switch (c) {
       case 'e':
         a->engine = optarg;
@@ -87,6 +89,9 @@ bool parse_args(int argc, char** argv, Args* a) {
         break;
       case 'm':
         a->machine = true;
+        break;
+      case 'o':
+        a->options.push_back(optarg);
         break;
       default:
         return false;
@@ -166,6 +171,14 @@ int run(KorvuEnv_ptr env, const Args& a) {
     fprintf(stderr, "cegar: bad engine or refinement mode\n");
     return 2;
   }
+  for (const std::string& o : a.options) {
+    const size_t eq = o.find('=');
+    if (eq == std::string::npos ||
+        !OptsHandler_set_option_value(opts, o.substr(0, eq).c_str(), o.substr(eq + 1).c_str())) {
+      fprintf(stderr, "cegar: bad option %s\n", o.c_str());
+      return 2;
+    }
+  }
   // The BDD engine abstracts the BDD machine; the others the expression
   // machine, which infinite domains allow.
   const bool bdd = strcmp(a.engine, "bdd") == 0;
@@ -227,7 +240,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
             "usage: cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND] [-w FILE] "
-            "[-p FILE] [-q fm|lw|allsmt] [-m] model.smv\n");
+            "[-p FILE] [-q fm|lw|allsmt] [-o NAME=VALUE]... [-m] model.smv\n");
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();

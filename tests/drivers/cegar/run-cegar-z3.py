@@ -6,9 +6,10 @@ predicates and the Boolean as a mirror: for every valuation v of the
 abstraction variables z3 decides whether an initial state has v, and for
 every pair (v, w) whether a transition goes from a state with v to one
 with w. The abstract machine the driver prints (by the SMT engine's "fm",
-"lw" and "allsmt" and by the structural engine) must be exactly that
-existential abstraction (the structural engine's may be larger: it
-over-approximates integer atoms).
+"lw" and "allsmt", by the hybrid engine with its switches and by the
+structural engine) must be exactly that existential abstraction for the
+SMT engine and contain it for the other two (their eliminations read
+integer atoms over the rationals, which over-approximates soundly).
 
     run-cegar-z3.py CEGAR [COUNT] [SEED]
 
@@ -21,6 +22,18 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+
+HYBRID = ["-e", "hybrid"]
+PART = HYBRID + ["-o", "qe.hybrid.partitioning_enabled=1"]
+CONFIGS = [
+    ["-q", "fm"], ["-q", "lw"], ["-q", "allsmt"],
+    HYBRID, PART,
+    PART + ["-o", "qe.hybrid.threshold_enabled=1", "-o", "qe.hybrid.threshold_value=4"],
+    HYBRID + ["-o", "qe.hybrid.backjumping_enabled=1"],
+    PART + ["-o", "qe.hybrid.backjumping_enabled=1", "-o", "qe.hybrid.dagostino_enabled=1"],
+    ["-e", "structural"],
+]
 
 
 def term(rng, names):
@@ -174,13 +187,13 @@ def main():
             with open(path, "w") as f:
                 f.write(text)
             want = expected(z3, init, trans, preds)
-            for alg in (["-q", "fm"], ["-q", "lw"], ["-q", "allsmt"], ["-e", "structural"]):
+            for alg in CONFIGS:
                 p = subprocess.run([cegar, "-m"] + alg + [path], capture_output=True, text=True,
                                    timeout=600)
                 got = [l for l in p.stdout.splitlines() if l.startswith(("INIT", "TRANS"))]
-                # The structural engine's elimination reads integer atoms
-                # over the rationals (2 * y = 3 has a solution there): its
-                # machine may have more, never fewer, states and steps.
+                # The hybrid and structural eliminations read integer atoms
+                # over the rationals (2 * y = 3 has a solution there): their
+                # machines may have more, never fewer, states and steps.
                 exact = alg[0] == "-q"
                 ok = got == want if exact else set(want) <= set(got)
                 if p.returncode != 0 or not ok:

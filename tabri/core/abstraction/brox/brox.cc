@@ -201,16 +201,13 @@ void log(KorvuEnv_ptr env, const char* text) {
   Logger_vlog(node_env_logger(env), node_env_options(env), 1, "%s", text);
 }
 
-}  // namespace
-
-BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions settings,
-                                                           KorvuEnv_ptr concrete,
-                                                           KorvuEnv_ptr abstract,
-                                                           BiMap_ptr predicates,
-                                                           NodeList_ptr mirrors, SexpFsm_ptr fsm) {
-  if (settings.algorithm < QE_BROX_FM || settings.algorithm > QE_BROX_ALLSMT) {
-    UTIL_REACHED_INVALID_CODE();
-  }
+// The machine from the two projections: of INIT, INVAR and the
+// definitions on the abstraction variables, and of the transition with both
+// states' invariants and definitions on them and their next copies. The
+// SMT engine enumerates or eliminates; project serves the others.
+BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates,
+                   NodeList_ptr mirrors, SexpFsm_ptr fsm, const QeBroxOptions* settings,
+                   const AbstractionProjector* project) {
   DDMgr_ptr abs_dd = BddEnc_get_dd_manager(bdd_encoder(abstract));
   Ctx c;
   init(&c, concrete, abstract, predicates, mirrors);
@@ -225,7 +222,7 @@ BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions setting
     node_ptr next_invar = invar == nullptr ? nullptr : abstraction_make_next(concrete, invar);
     node_ptr d = definitions(c, false);
     node_ptr d_next = definitions(c, true);
-    if (settings.algorithm == QE_BROX_ALLSMT) {
+    if (project == nullptr && settings->algorithm == QE_BROX_ALLSMT) {
       BroxEnc_assert_expr(c.enc, d);
       if (invar != nullptr) BroxEnc_assert_expr(c.enc, invar);
       Qe_utils_reset_mtimer(concrete, "qe_brox_mtimer_cubes");
@@ -240,12 +237,19 @@ BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions setting
       }
       return f;
     };
+    auto projection = [&](node_ptr f, Set_t kept) {
+      if (project == nullptr) return eliminate(c, f, kept, *settings);
+      bdd_ptr b = (*project)(f, kept);
+      bdd_ptr ported = E2E_port_bdd(concrete, abstract, b);
+      bdd_free(BddEnc_get_dd_manager(bdd_encoder(concrete)), b);
+      return ported;
+    };
     log(concrete, "Computing abstract INIT\n");
-    init_bdd = eliminate(c, conj({init_e, invar, d}), c.current, settings);
+    init_bdd = projection(conj({init_e, invar, d}), c.current);
     log(concrete, "Computation of abstract INIT done\n");
     log(concrete, "Computing abstract TRANS\n");
     node_ptr g = conj({trans, invar, d, next_invar, d_next, input});
-    trans_bdd = eliminate(c, g, c.next, settings);
+    trans_bdd = projection(g, c.next);
     log(concrete, "Computation of abstract TRANS done\n");
   });
   BddFsm_ptr result = nullptr;
@@ -259,6 +263,25 @@ BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions setting
   quit(&c);
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
   return result;
+}
+
+}  // namespace
+
+BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions settings,
+                                                           KorvuEnv_ptr concrete,
+                                                           KorvuEnv_ptr abstract,
+                                                           BiMap_ptr predicates,
+                                                           NodeList_ptr mirrors, SexpFsm_ptr fsm) {
+  if (settings.algorithm < QE_BROX_FM || settings.algorithm > QE_BROX_ALLSMT) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  return machine(concrete, abstract, predicates, mirrors, fsm, &settings, nullptr);
+}
+
+BddFsm_ptr abstraction_bddfsm_by_projection(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                            BiMap_ptr predicates, NodeList_ptr mirrors,
+                                            SexpFsm_ptr fsm, const AbstractionProjector& project) {
+  return machine(concrete, abstract, predicates, mirrors, fsm, nullptr, &project);
 }
 
 node_ptr Abstraction_Brox_expr_from_expr(QeBroxOptions settings, KorvuEnv_ptr concrete,

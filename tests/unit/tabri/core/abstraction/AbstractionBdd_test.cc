@@ -89,8 +89,9 @@ TEST_F(AbstractionBddTest, TheConcreteMachineIsLeftAsItWas) {
 }
 
 // Random finite models: the BDD engine over the BDD machine, the SMT
-// engine (by enumeration) and the structural engine over the s-expression
-// machine give the same abstraction of the same precision.
+// engine (by enumeration), the hybrid engine (monolithic or partitioned,
+// with or without backjumping) and the structural engine over the
+// s-expression machine give the same abstraction of the same precision.
 TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
   std::mt19937 rng(7);
   auto pick = [&](int n) { return static_cast<int>(rng() % n); };
@@ -126,6 +127,15 @@ TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
     structural.engine = ABS_ENGINE_STRUCTURAL;
     make(structural, ABSTRACTION_MASK_SEXP_FSM);
     const auto by_structure = machine();
+    AbstractionMgr_unmake(mgr);
+    AbstractionOpts hybrid = opts_for(QE_BROX_ALLSMT);
+    hybrid.engine = ABS_ENGINE_HYBRID;
+    hybrid.hybrid.partitioning = round % 2 == 1;
+    hybrid.hybrid.backjumping = round % 3 == 1;
+    make(hybrid, ABSTRACTION_MASK_SEXP_FSM);
+    const auto by_hybrid = machine();
+    EXPECT_EQ(by_hybrid.first, by_smt.first) << model << p1 << ", " << p2;
+    EXPECT_EQ(by_hybrid.second, by_smt.second) << model << p1 << ", " << p2;
     EXPECT_EQ(by_bdd.first, by_smt.first) << model << p1 << ", " << p2;
     EXPECT_EQ(by_bdd.second, by_smt.second) << model << p1 << ", " << p2;
     EXPECT_EQ(by_structure.first, by_smt.first) << model << p1 << ", " << p2;

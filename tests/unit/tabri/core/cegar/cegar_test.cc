@@ -201,11 +201,9 @@ TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
   struct Mode {
     int engine, refinement;
   };
-  const Mode modes[] = {{ABS_ENGINE_BROX, REFBROX_ITP},
-                        {ABS_ENGINE_BROX, REFBROX_WP},
-                        {ABS_ENGINE_BROX, REFBROX_UC},
-                        {ABS_ENGINE_BDD, REFBROX_ITP},
-                        {ABS_ENGINE_STRUCTURAL, REFBROX_ITP}};
+  const Mode modes[] = {{ABS_ENGINE_BROX, REFBROX_ITP},   {ABS_ENGINE_BROX, REFBROX_WP},
+                        {ABS_ENGINE_BROX, REFBROX_UC},    {ABS_ENGINE_BDD, REFBROX_ITP},
+                        {ABS_ENGINE_HYBRID, REFBROX_ITP}, {ABS_ENGINE_STRUCTURAL, REFBROX_ITP}};
   int decided = 0;
   int refuted = 0;
   for (int round = 0; round < 6; ++round) {
@@ -252,7 +250,7 @@ TEST_F(CegarTest, VerdictsEqualTheBddCheckersOnRandomModels) {
       }
     }
   }
-  // 76 of 90 verdicts with seed 11, 63 of them refutations.
+  // Seed 11 gives most of its verdicts, most of them refutations.
   EXPECT_GT(decided, 65);
   EXPECT_GT(refuted, 40);
   EXPECT_GT(decided - refuted, 5);
