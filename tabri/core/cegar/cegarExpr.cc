@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -119,43 +120,10 @@ bool universal(node_ptr e, bool positive) {
 }  // namespace
 
 int cegar_arity(int kind) {
+  if (node_kind_is_constant_leaf(kind) || is_variable_kind(kind) || kind == ARRAY) return 0;
+  if (node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind)) return 1;
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-      return 0;
-    case EBU:
-    case ABU:
     case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
     case UMINUS:
     case NEXT:
     case SMALLINIT:

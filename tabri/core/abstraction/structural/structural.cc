@@ -17,6 +17,7 @@
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/set/Set.h"
@@ -62,24 +63,8 @@ struct Ctx {
 };
 
 bool is_leaf(int kind) {
-  switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return true;
-    default:
-      return false;
-  }
+  return node_kind_is_constant_leaf(kind) || kind == ARRAY || kind == ATOM || kind == DOT ||
+         kind == BIT;
 }
 
 // Assignments as formulas: a set value is a membership, any other an

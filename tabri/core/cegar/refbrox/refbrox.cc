@@ -13,6 +13,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/opt/opt.h"
@@ -195,15 +196,8 @@ node_ptr weakest_precondition(Refbrox_ptr r, node_ptr f) {
   node_ptr res = nullptr;
   bool none = false;
   const int kind = node_get_type(f);
-  switch (kind) {
-    case FALSE:
+  switch (node_kind_is_constant_leaf(kind) ? TRUE : kind) {
     case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
       res = f;
       break;
     case ARRAY:
