@@ -27,6 +27,10 @@
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/cegar/cegar.h"
 #include "tabri/core/cegar/refbrox/refbrox.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -111,6 +115,27 @@ class CegarTest : public TabriTest {
     }
     Trace_destroy(run);
   }
+  // The SMT trace executor runs the property's trace on the concrete
+  // expression machine, every step.
+  void expect_smt_replays(Prop_ptr p, const std::string& where) {
+    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
+    BroxEnc_ptr enc =
+        brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(
+        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), enc);
+    FILE* log = tmpfile();
+    BaseTraceExecutor_set_output_stream(executor, log);
+    BaseTraceExecutor_set_error_stream(executor, log);
+    int executed = -1;
+    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &executed))
+        << where << read_all(log);
+    EXPECT_EQ(executed, static_cast<int>(Trace_get_length(trace))) << where;
+    fclose(log);
+    BaseTraceExecutor_destroy(executor);
+    BroxEnc_destroy(enc);
+  }
   AbstractionMgr_ptr mgr = nullptr;
 };
 
@@ -144,6 +169,7 @@ TEST_F(CegarTest, CounterVerdictsByEveryRefinementMode) {
     EXPECT_EQ(Prop_get_status(prop(1)), Prop_False) << c.mode;
     // The trace is the counter's only run up to its first x = 10.
     EXPECT_EQ(trace_of_x(prop(1)), counting) << c.mode;
+    expect_smt_replays(prop(1), std::to_string(c.mode));
   }
 }
 
