@@ -26,6 +26,8 @@
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/cegar/cegar.h"
+#include "tabri/core/cegar/cegarExpr.h"
+#include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "tabri/core/cegar/refbrox/refbrox.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -326,6 +328,24 @@ TEST_F(CegarTest, TheRefinementOptionSelectsTheMode) {
   EXPECT_EQ(Cegar_get_default(&o, env)->refinement, REFBROX_ITP);
   EXPECT_EQ(o.abstraction.engine, ABS_ENGINE_BROX);
   EXPECT_EQ(o.abstraction.brox.algorithm, QE_BROX_FM);
+}
+
+}  // namespace
+
+namespace {
+
+// A kind outside the abstraction's operator table (the trigger, the past
+// dual of release, here) is refused through the error manager, naming the
+// expression; nothing is added to the manager.
+TEST_F(CegarTest, AnOperatorOutsideTheTableIsRefusedNamingTheExpression) {
+  build("MODULE main\nVAR b : boolean; c : boolean;\n");
+  CegarCtx ctx{mgr,     env,     AbstractionMgr_get_abstract_environment(mgr),
+               nullptr, nullptr, MasterCompilePredicateNormaliser_create(st())};
+  node_ptr trigger = node(T, name("b"), name("c"));
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { abstract_property(&ctx, trigger); }));
+  EXPECT_EQ(errors(), "Error: predicate abstraction does not support the expression (b T c)\n");
+  EXPECT_EQ(NodeList_get_length(abstractionmgr_get_mirrors(mgr)), 0u);
+  MasterCompilePredicateNormaliser_destroy(ctx.normaliser);
 }
 
 }  // namespace
