@@ -3,6 +3,7 @@
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/aig/aig.h"
 #include "tabri/core/automata/automata.h"
+#include "tabri/core/bapsl/BaPsl.h"
 #include "tabri/core/cegar/cegar.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
@@ -41,6 +42,7 @@ const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
     {Aig_init, Aig_quit},
     {Automata_init, Automata_quit},
+    {BaPsl_Init, BaPsl_Quit},
     {GR_init, GR_quit},
     {TabriHrc_init, TabriHrc_quit},
     {Invgen_init, Invgen_quit},

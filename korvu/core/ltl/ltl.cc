@@ -386,7 +386,9 @@ void build_tableau_and_product(Ltl_StructCheckLtlSpec_ptr self, bool* built) {
       }
       node_ptr all = ExprMgr_true(exprs);
       for (node_ptr l = left; l != nullptr; l = cdr(l)) {
+        // An entry is LTLSPEC(CONTEXT(c, f), name).
         node_ptr spec = car(l);
+        if (spec != nullptr && node_get_type(spec) == LTLSPEC) spec = car(spec);
         if (spec != nullptr && node_get_type(spec) == CONTEXT) spec = cdr(spec);
         all = ExprMgr_and(exprs, all, spec);
       }

@@ -1,22 +1,31 @@
-// Test driver of the SONF printing: for every PSLSPEC of a model, writes
-// the flattened model followed by the SONF text of the property's negation
-// (its LTL specification and the modules of its suffix-operator automata),
-// so that the core's LTL check of the written model gives the verdict the
-// core gives on the PSLSPEC.
+// Test driver of PSL satisfiability and of the SONF printing.
 //
+//   pslsat [-s bdd|sat] [-v VARIANT] [-t SECONDS] model.smv
 //   pslsat -w 1|2 -o out.smv model.smv
 //
-// -w 1 selects the separated normal form of the fixed-point normalisation,
-// -w 2 that of the DATE07 scheme.
-// The file holds the model and the text of the last property (each
-// property's text replaces the one before).
+// With -s (the default is sat), every PSLSPEC is decided by the
+// satisfiability check over the prime implicants of its Boolean
+// abstraction, searched by BDDs or by SAT bounded model checking, and
+// "-- specification P is true" or "is false" is printed ("is unknown" when
+// a budget ended the search). -v sets one option of the check: noba,
+// feedback, date07, ltl_modules, autlib or monolithic. -t is the CPU-time
+// budget of each search.
 //
-// Exit status: 0 when every property was written, 1 when one was refused
-// (its message on the error stream; the driver goes on with the next) or
-// the model does not read, 2 on a bad command line.
+// With -w, for every PSLSPEC the flattened model followed by the SONF text
+// of the property's negation is written, so that the core's LTL check of
+// the written model gives the verdict the core gives on the PSLSPEC: -w 1
+// selects the separated normal form of the fixed-point normalisation, -w 2
+// that of the DATE07 scheme. The file holds the model and the text of the
+// last property (each property's text replaces the one before).
+//
+// Exit status: 0 when every property was decided or written, 1 when one
+// was refused (its message on the error stream; the driver goes on with
+// the next) or the model does not read, 2 on a bad command line.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
@@ -28,6 +37,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "tabri/core/bapsl/BaPsl.h"
 #include "tabri/core/sugar/sugarSONF.h"
 #include "tabri/core/sugar/sugarSONF_date07.h"
 #include "tests/drivers/read_smv.h"
@@ -39,18 +49,61 @@ struct Args {
   int scheme = 0;
   const char* output = nullptr;
   const char* model = nullptr;
+  bool search_given = false;
+  BaPslCheckPslSpecBaOpts check;
 };
 
 int usage() {
-  fputs("usage: pslsat -w 1|2 -o out.smv model.smv\n", stderr);
+  fputs(
+      "usage: pslsat [-s bdd|sat] [-v noba|feedback|date07|ltl_modules|autlib|monolithic] "
+      "[-t SECONDS] model.smv\n       pslsat -w 1|2 -o out.smv model.smv\n",
+      stderr);
   return 2;
 }
 
+struct Variant {
+  const char* name;
+  bool BaPslCheckPslSpecBaOpts::*flag;
+};
+const Variant kVariants[] = {
+    {"noba", &BaPslCheckPslSpecBaOpts::noba},
+    {"feedback", &BaPslCheckPslSpecBaOpts::feedback},
+    {"date07", &BaPslCheckPslSpecBaOpts::date07},
+    {"ltl_modules", &BaPslCheckPslSpecBaOpts::ltl_modules},
+    {"autlib", &BaPslCheckPslSpecBaOpts::autlib},
+    {"monolithic", &BaPslCheckPslSpecBaOpts::monolithic},
+};
+
+bool set_variant(const char* name, BaPslCheckPslSpecBaOpts* opts) {
+  for (const Variant& v : kVariants) {
+    if (strcmp(v.name, name) == 0) {
+      opts->*v.flag = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool parse(int argc, char** argv, Args* args) {
+  BaPslCheckPslSpecBaOpts_init(&args->check);
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (strcmp(a, "-w") == 0 && has_value) {
+    if (strcmp(a, "-s") == 0 && has_value) {
+      const char* s = argv[++i];
+      if (strcmp(s, "bdd") != 0 && strcmp(s, "sat") != 0) return false;
+      args->check.use_bdd = strcmp(s, "bdd") == 0;
+      args->search_given = true;
+    } else if (strcmp(a, "-v") == 0 && has_value) {
+      if (!set_variant(argv[++i], &args->check)) return false;
+      args->search_given = true;
+    } else if (strcmp(a, "-t") == 0 && has_value) {
+      char* end = nullptr;
+      const long t = strtol(argv[++i], &end, 10);
+      if (*end != '\0' || t < 1 || t > 1000000) return false;
+      args->check.search_timeout = static_cast<int32_t>(t);
+      args->search_given = true;
+    } else if (strcmp(a, "-w") == 0 && has_value) {
       const char* w = argv[++i];
       if (strcmp(w, "1") != 0 && strcmp(w, "2") != 0) return false;
       args->scheme = w[0] - '0';
@@ -62,7 +115,9 @@ bool parse(int argc, char** argv, Args* args) {
       return false;
     }
   }
-  return args->scheme != 0 && args->output != nullptr && args->model != nullptr;
+  if (args->model == nullptr) return false;
+  if (args->scheme == 0) return args->output == nullptr;
+  return args->output != nullptr && !args->search_given;
 }
 
 // The model and the SONF text of the negation of e, on the output stream
@@ -89,6 +144,40 @@ bool write_sonf(KorvuEnv_ptr env, int scheme, node_ptr e, const char* path) {
   return fclose(out) == 0 && printed && done;
 }
 
+// The main module's property body, or null (a property of a submodule).
+node_ptr main_body(Prop_ptr prop) {
+  node_ptr e = Prop_get_expr_core_for_coi(prop);
+  if (e != nullptr && node_get_type(e) == CONTEXT && car(e) == nullptr) e = cdr(e);
+  return e == nullptr || node_get_type(e) == CONTEXT ? nullptr : e;
+}
+
+int decide_all(KorvuEnv_ptr env, const Args& args) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Psl);
+  int status = 0;
+  NODE_LIST_FOREACH(props, iter) {
+    Prop_ptr prop = PROP(NodeList_get_elem_at(props, iter));
+    char* text = Prop_get_text(prop);
+    Prop_set_status(prop, Prop_Unchecked);
+    const bool decided = ErrorMgr_protect(node_env_error_mgr(env),
+                                          [&] { BaPsl_check_pslspec_ba(env, prop, &args.check); });
+    const Prop_Status verdict = Prop_get_status(prop);
+    if (!decided) {
+      StreamMgr_print_error(streams, "pslsat: %s could not be decided\n", text);
+      status = 1;
+    } else {
+      StreamMgr_print_output(streams, "-- specification %s is %s\n", text,
+                             verdict == Prop_True    ? "true"
+                             : verdict == Prop_False ? "false"
+                                                     : "unknown");
+    }
+    MMfree(text);
+  }
+  NodeList_destroy(props);
+  return status;
+}
+
 int write_all(KorvuEnv_ptr env, const Args& args) {
   StreamMgr_ptr streams = node_env_streams(env);
   PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
@@ -96,11 +185,10 @@ int write_all(KorvuEnv_ptr env, const Args& args) {
   int status = 0;
   NODE_LIST_FOREACH(props, iter) {
     Prop_ptr prop = PROP(NodeList_get_elem_at(props, iter));
-    node_ptr e = Prop_get_expr_core_for_coi(prop);
     // Only the main module's properties, whose names need no context.
-    if (e != nullptr && node_get_type(e) == CONTEXT && car(e) == nullptr) e = cdr(e);
+    node_ptr e = main_body(prop);
     char* text = Prop_get_text(prop);
-    if (node_get_type(e) == CONTEXT || !write_sonf(env, args.scheme, e, args.output)) {
+    if (e == nullptr || !write_sonf(env, args.scheme, e, args.output)) {
       StreamMgr_print_error(streams, "pslsat: the SONF text of %s could not be written\n", text);
       status = 1;
     }
@@ -119,8 +207,10 @@ int main(int argc, char** argv) {
   set_input_file(node_env_options(env), args.model);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (!driver_read_smv(env, args.model, SmvStage::built)) return;
-    status = write_all(env, args);
+    const bool sat = args.scheme == 0 && !args.check.use_bdd;
+    if (!driver_read_smv(env, args.model, sat ? SmvStage::boolean : SmvStage::built)) return;
+    if (sat && Bmc_Pkg_bmc_setup(env, false) != 0) return;
+    status = args.scheme == 0 ? decide_all(env, args) : write_all(env, args);
   });
   fflush(stdout);
   tesk_lib_env_destroy(env);

@@ -19,6 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from importlib import import_module  # noqa: E402
 
 diff = import_module("run-psl2aut-diff")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pslrewrite"))
+rewrite = import_module("run-pslrewrite-diff")
 
 MODEL = "MODULE main\nVAR p0 : boolean; p1 : boolean; p2 : boolean;\n"
 
@@ -32,11 +34,12 @@ TABLE = [
 
 
 def random_property(rng):
-    """The core misjudges counted repetitions of multi-cycle SEREs and some
-    fusions: those are left out."""
+    """Unions of different lengths, counted repetitions of several cycles
+    and fusions of nested concatenations are drawn; at most one until keeps
+    the BDD checks quick."""
     while True:
-        f = diff.small_formula(rng)
-        if "[*" not in f and ":" not in f:
+        f = rewrite.psl(rng, rng.randint(2, 7))
+        if len(diff.TEMPORAL_BINARY.findall(f)) <= 1:
             return f
 
 
