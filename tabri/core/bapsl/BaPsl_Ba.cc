@@ -83,6 +83,14 @@ double user_cpu_seconds() {
   return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec * 1e-6;
 }
 
+// The CPU-time limit counts system time too.
+double process_cpu_seconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return user_cpu_seconds() + static_cast<double>(usage.ru_stime.tv_sec) +
+         usage.ru_stime.tv_usec * 1e-6;
+}
+
 unsigned with_margin(unsigned seconds) {
   return (101u * seconds + 99u) / 100u;
 }
@@ -111,7 +119,8 @@ void apply_budget(unsigned seconds, double start) {
   budget_ran_out = 0;
   struct rlimit limit;
   getrlimit(RLIMIT_CPU, &limit);
-  const rlim_t wanted = static_cast<rlim_t>(start) + seconds;
+  // Whole seconds, rounded up, so that the budget is never shortened.
+  const rlim_t wanted = static_cast<rlim_t>(start) + 1 + seconds;
   limit.rlim_cur =
       limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
   setrlimit(RLIMIT_CPU, &limit);
@@ -210,11 +219,11 @@ unsigned BaPsl_Ba_get_search_timeout(BaPsl_Ba_ptr self) {
 void BaPsl_Ba_activate_construction_timeout(BaPsl_Ba_ptr self) {
   if (self->construction_timeout == 0) return;
   self->timer_start = static_cast<double>(static_cast<long>(user_cpu_seconds()));
-  apply_budget(self->construction_timeout, self->timer_start);
+  apply_budget(self->construction_timeout, process_cpu_seconds());
 }
 
 void BaPsl_Ba_activate_search_timeout(BaPsl_Ba_ptr self) {
-  apply_budget(self->search_timeout, static_cast<double>(static_cast<long>(user_cpu_seconds())));
+  apply_budget(self->search_timeout, process_cpu_seconds());
 }
 
 bool BaPsl_Ba_reset_timeout() {
@@ -328,8 +337,11 @@ node_ptr abstract(BaPsl_Ba_ptr self, node_ptr e) {
     case PSL_OR:
     case PSL_AND:
     case PSL_WORD_OR:
-    case PSL_CARET:
-      return NodeMgr_find_node(nm, kind, abstract(self, car(e)), abstract(self, cdr(e)));
+    case PSL_CARET: {
+      // The left operand's atoms are made first.
+      node_ptr left = abstract(self, car(e));
+      return NodeMgr_find_node(nm, kind, left, abstract(self, cdr(e)));
+    }
     default:
       StreamMgr_nprint_error(
           node_env_streams(env),

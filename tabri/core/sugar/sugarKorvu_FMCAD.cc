@@ -332,6 +332,14 @@ lsList psl_automata_list_fmcad_internal(BoolEnc_ptr enc, lsList formulas, int mo
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   NodeMgr_ptr nm = node_env_node_mgr(env);
   lsList res = lsCreate();
+  // The list goes when a construction refuses a formula (the memo table
+  // keeps the records made before).
+  struct Guard {
+    lsList* list;
+    ~Guard() {
+      if (*list != nullptr) lsDestroy(*list, nullptr);
+    }
+  } guard{&res};
   for (node_ptr f : sugar_items<node_ptr>(formulas)) {
     node_ptr key = NodeMgr_find_node(nm, CONS, f, NODE_FROM_INT(mode));
     auto* r = static_cast<Sugar_Automaton_SMV_ptr>(sugar_memoized(env, key, kRecords));
@@ -341,7 +349,9 @@ lsList psl_automata_list_fmcad_internal(BoolEnc_ptr enc, lsList formulas, int mo
     }
     lsNewEnd(res, r, nullptr);
   }
-  return res;
+  lsList done = res;
+  res = nullptr;
+  return done;
 }
 
 lsList psl_automata_list_fmcad(BoolEnc_ptr enc, lsList formulas, int mode) {

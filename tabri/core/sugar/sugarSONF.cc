@@ -168,7 +168,19 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
   NodeMgr_ptr nm = node_env_node_mgr(env);
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   PslNode_ptr p = PslNode_remove_forall_replicators(env, psl);
-  normalized_psl_ptr r = nullptr;
+  // Freed however the printing ends: a refusal of a rewriting or of an
+  // automaton construction unwinds through here.
+  struct Owned {
+    normalized_psl_ptr r = nullptr;
+    NodeList_ptr names = nullptr;
+    lsList records = nullptr;
+    ~Owned() {
+      if (records != nullptr) lsDestroy(records, nullptr);
+      if (names != nullptr) NodeList_destroy(names);
+      if (r != nullptr) normalized_psl_destroy(r);
+    }
+  } owned;
+  normalized_psl_ptr& r = owned.r;
   node_ptr spec = nullptr;
   if (normalize != 0) {
     if (negate == 1) {
@@ -196,7 +208,7 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
     StreamMgr_nprint_output(streams, printer, "VAR %N: boolean;\n", v);
 
   FILE* out = StreamMgr_get_output_stream(streams);
-  NodeList_ptr names = NodeList_create();
+  NodeList_ptr names = owned.names = NodeList_create();
   if (ltl_modules != 0) {
     node_ptr m = Psl_SONFBuildLTLModule_fmcad(env, r->ltl, names);
     StreamMgr_print_output(streams, "\n-- MODULE for LTL structure\n");
@@ -212,8 +224,9 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
   }
 
   auto* enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  lsList records = addon == 1 ? psl_automata_list_fmcad_automata_addon(enc, r->psl, option)
-                              : psl_automata_list_fmcad(enc, r->psl, option);
+  lsList records = owned.records = addon == 1
+                                       ? psl_automata_list_fmcad_automata_addon(enc, r->psl, option)
+                                       : psl_automata_list_fmcad(enc, r->psl, option);
   if (ltl_modules != 0) {
     StreamMgr_print_output(streams, "\nLTLSPEC F FALSE\n");
   } else if (spec != nullptr) {
@@ -222,9 +235,6 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
     StreamMgr_print_output(streams, "LTLSPEC \n\tF FALSE;\n");
   }
   psl_SONF_print_automata(env, records, observers, "PSL");
-  lsDestroy(records, nullptr);
-  NodeList_destroy(names);
-  normalized_psl_destroy(r);
   return 0;
 }
 

@@ -61,10 +61,22 @@ int psl_print_SONF_DATE_internal(BoolEnc_ptr enc, PslNode_ptr psl, int negate, i
     s = PSL_suffix_operators_rewrite_1(env, s, &changed);
   } while (changed != 0);
   suffix_operator_memoize(env, n, s);
-  normalized_psl_ptr r = PslNormalize_fmcad(env, s);
+  // Freed however the printing ends: a refusal of a rewriting or of an
+  // automaton construction unwinds through here.
+  struct Owned {
+    normalized_psl_ptr r;
+    lsList sonf = nullptr;
+    lsList records = nullptr;
+    ~Owned() {
+      if (records != nullptr) lsDestroy(records, nullptr);
+      if (sonf != nullptr) lsDestroy(sonf, nullptr);
+      normalized_psl_destroy(r);
+    }
+  } owned{PslNormalize_fmcad(env, s)};
+  normalized_psl_ptr r = owned.r;
 
   if (with_main == 1) psl_SONF_print_model_atoms(env, psl_SONFextract_atoms_date07(env, s));
-  lsList sonf = lsCreate();
+  lsList sonf = owned.sonf = lsCreate();
   for (node_ptr f : sugar_items<node_ptr>(r->psl)) {
     do {
       f = PSL_sonf_rewrite_1(env, f, r->new_symbols, &changed);
@@ -73,6 +85,7 @@ int psl_print_SONF_DATE_internal(BoolEnc_ptr enc, PslNode_ptr psl, int negate, i
   }
   lsDestroy(r->psl, nullptr);
   r->psl = sonf;
+  owned.sonf = nullptr;
   StreamMgr_print_output(streams, "--variables for normalization symbols: \n");
   for (node_ptr v : sugar_items<node_ptr>(r->new_symbols))
     StreamMgr_nprint_output(streams, printer, "VAR %N: boolean;\n", v);
@@ -93,11 +106,9 @@ int psl_print_SONF_DATE_internal(BoolEnc_ptr enc, PslNode_ptr psl, int negate, i
     StreamMgr_print_output(streams, "LTLSPEC \n\tF FALSE;\n");
   }
 
-  lsList records = addon == 1 ? psl_automata_list_fmcad_automata_addon(enc, r->psl, option)
-                              : psl_automata_list_fmcad(enc, r->psl, option);
-  psl_SONF_print_automata(env, records, observers, "SOS");
-  lsDestroy(records, nullptr);
-  normalized_psl_destroy(r);
+  owned.records = addon == 1 ? psl_automata_list_fmcad_automata_addon(enc, r->psl, option)
+                             : psl_automata_list_fmcad(enc, r->psl, option);
+  psl_SONF_print_automata(env, owned.records, observers, "SOS");
   return 0;
 }
 
