@@ -244,14 +244,8 @@ bool BaPsl_Ba_reset_timeout() {
 
 namespace {
 
-bool is_constant(node_ptr e) {
-  if (e == nullptr) return false;
-  switch (node_get_type(e)) {
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_REAL:
-      return true;
+bool is_comparison(int kind) {
+  switch (kind) {
     case EQUAL:
     case NOTEQUAL:
     case PSL_EQEQ:
@@ -260,39 +254,26 @@ bool is_constant(node_ptr e) {
     case LE:
     case GE:
     case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-      return is_constant(car(e)) && is_constant(cdr(e));
+      return true;
     default:
-      // Anything else (an atom, a word constant, a case) is treated as
-      // varying: it gets an atom of its own.
       return false;
   }
 }
 
+bool is_constant(node_ptr e) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == FALSE || kind == TRUE || kind == NUMBER || kind == NUMBER_REAL) return true;
+  const bool arithmetic =
+      kind == MOD || kind == PLUS || kind == MINUS || kind == TIMES || kind == DIVIDE;
+  // Anything else (an atom, a word constant, a case) is treated as varying:
+  // it gets an atom of its own.
+  return (is_comparison(kind) || arithmetic) && is_constant(car(e)) && is_constant(cdr(e));
+}
+
 bool is_propositional_primitive(int kind) {
-  switch (kind) {
-    case FALSE:
-    case TRUE:
-    case ARRAY:
-    case ATOM:
-    case DOT:
-    case BIT:
-    case EQUAL:
-    case NOTEQUAL:
-    case PSL_EQEQ:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN:
-      return true;
-    default:
-      return false;
-  }
+  return kind == FALSE || kind == TRUE || kind == ARRAY || kind == ATOM || kind == DOT ||
+         kind == BIT || is_comparison(kind);
 }
 
 bool is_temporal_primitive(int kind) {

@@ -151,51 +151,51 @@ node_ptr main_body(Prop_ptr prop) {
   return e == nullptr || node_get_type(e) == CONTEXT ? nullptr : e;
 }
 
-int decide_all(KorvuEnv_ptr env, const Args& args) {
-  StreamMgr_ptr streams = node_env_streams(env);
+// Runs each(prop, text) on every PSLSPEC in order; each returns false when
+// the property failed. 0 when none failed, else 1.
+template <typename Each>
+int for_each_pslspec(KorvuEnv_ptr env, Each each) {
   PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
   NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Psl);
   int status = 0;
   NODE_LIST_FOREACH(props, iter) {
     Prop_ptr prop = PROP(NodeList_get_elem_at(props, iter));
     char* text = Prop_get_text(prop);
-    Prop_set_status(prop, Prop_Unchecked);
-    const bool decided = ErrorMgr_protect(node_env_error_mgr(env),
-                                          [&] { BaPsl_check_pslspec_ba(env, prop, &args.check); });
-    const Prop_Status verdict = Prop_get_status(prop);
-    if (!decided) {
-      StreamMgr_print_error(streams, "pslsat: %s could not be decided\n", text);
-      status = 1;
-    } else {
-      StreamMgr_print_output(streams, "-- specification %s is %s\n", text,
-                             verdict == Prop_True    ? "true"
-                             : verdict == Prop_False ? "false"
-                                                     : "unknown");
-    }
+    if (!each(prop, text)) status = 1;
     MMfree(text);
   }
   NodeList_destroy(props);
   return status;
 }
 
+int decide_all(KorvuEnv_ptr env, const Args& args) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  return for_each_pslspec(env, [&](Prop_ptr prop, const char* text) {
+    Prop_set_status(prop, Prop_Unchecked);
+    const bool decided = ErrorMgr_protect(node_env_error_mgr(env),
+                                          [&] { BaPsl_check_pslspec_ba(env, prop, &args.check); });
+    if (!decided) {
+      StreamMgr_print_error(streams, "pslsat: %s could not be decided\n", text);
+      return false;
+    }
+    const Prop_Status verdict = Prop_get_status(prop);
+    StreamMgr_print_output(streams, "-- specification %s is %s\n", text,
+                           verdict == Prop_True    ? "true"
+                           : verdict == Prop_False ? "false"
+                                                   : "unknown");
+    return true;
+  });
+}
+
 int write_all(KorvuEnv_ptr env, const Args& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
-  NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Psl);
-  int status = 0;
-  NODE_LIST_FOREACH(props, iter) {
-    Prop_ptr prop = PROP(NodeList_get_elem_at(props, iter));
+  return for_each_pslspec(env, [&](Prop_ptr prop, const char* text) {
     // Only the main module's properties, whose names need no context.
     node_ptr e = main_body(prop);
-    char* text = Prop_get_text(prop);
-    if (e == nullptr || !write_sonf(env, args.scheme, e, args.output)) {
-      StreamMgr_print_error(streams, "pslsat: the SONF text of %s could not be written\n", text);
-      status = 1;
-    }
-    MMfree(text);
-  }
-  NodeList_destroy(props);
-  return status;
+    if (e != nullptr && write_sonf(env, args.scheme, e, args.output)) return true;
+    StreamMgr_print_error(streams, "pslsat: the SONF text of %s could not be written\n", text);
+    return false;
+  });
 }
 
 }  // namespace

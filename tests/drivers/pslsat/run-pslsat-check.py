@@ -24,11 +24,11 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "psl2aut"))
-sys.path.insert(0, os.path.join(HERE, "..", "pslrewrite"))
 from importlib import import_module  # noqa: E402
 
+sys.path.insert(0, HERE)
 diff = import_module("run-psl2aut-diff")
-rewrite = import_module("run-pslrewrite-diff")
+sonf = import_module("run-pslsat-sonf")
 
 MODELS = {name: diff.MODELS[name] for name in ("free", "counter")}
 
@@ -72,13 +72,6 @@ def core_verdicts(corebatch, model, props, tmp):
     return got
 
 
-def random_property(rng):
-    while True:
-        f = rewrite.psl(rng, rng.randint(2, 6))
-        if len(diff.TEMPORAL_BINARY.findall(f)) <= 1:
-            return f
-
-
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -98,7 +91,7 @@ def main():
         for name, model in MODELS.items():
             props = list(TABLE)
             while len(props) < len(TABLE) + count:
-                f = random_property(rng)
+                f = sonf.random_property(rng)
                 if f not in props:
                     props.append(f)
             with open(path, "w") as fh:
