@@ -4,8 +4,10 @@
 #include <initializer_list>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -129,6 +131,25 @@ struct Searcher {
   }
 };
 
+// With the forward Emerson-Lei algorithm and no compassion, the BDD
+// searches run with the options that algorithm needs; the caller's come
+// back however the check ends.
+struct ForwardOptions {
+  KorvuEnv_ptr env;
+  void* saved = nullptr;
+  ForwardOptions(KorvuEnv_ptr e, bool use_bdd) : env(e) {
+    auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+    if (use_bdd && (fh == nullptr || FlatHierarchy_get_compassion(fh) == nullptr) &&
+        get_oreg_justice_emptiness_bdd_algorithm(node_env_options(env)) ==
+            BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD) {
+      saved = Bdd_elfwd_check_set_and_save_options(env, BDD_ELFWD_OPT_ALL);
+    }
+  }
+  ~ForwardOptions() {
+    if (saved != nullptr) Bdd_elfwd_restore_options(env, BDD_ELFWD_OPT_ALL, saved);
+  }
+};
+
 void flush(KorvuEnv_ptr env) {
   StreamMgr_flush_streams(node_env_streams(env));
 }
@@ -231,6 +252,7 @@ int BaPsl_Ba_check(BaPsl_Ba_ptr self, bool use_bdd, bool feedback, bool date07, 
   DDMgr_ptr dd = self->dd_manager;
   const int verbose = get_verbose_level(node_env_options(env));
   Searcher search{self, use_bdd, {date07, normalise, ltl_modules, autlib}};
+  ForwardOptions forward(env, use_bdd);
 
   bdd_ptr A = BddEnc_expr_to_bdd(self->bdd_enc, core_connectives(nm, cdr(self->ba_formula)),
                                  car(self->ba_formula));
@@ -405,6 +427,7 @@ int BaPsl_Ba_check_noba(BaPsl_Ba_ptr self, bool use_bdd, bool date07, bool norma
   BaPslTrace trace(env, "BaPsl_Ba_check_noba", false);
   DDMgr_ptr dd = self->dd_manager;
   Searcher search{self, use_bdd, {date07, normalise, ltl_modules, autlib}};
+  ForwardOptions forward(env, use_bdd);
   bdd_ptr F = nullptr;
   int result = -1;
   if (search.run(self->formula, &F, nullptr, false, false, INT_MAX) == 0) {

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Cost of PSL satisfiability by prime implicants, by formula size.
+
+    sat.py PSLSAT COREBATCH [--sizes 10,20,30] [--count N] [--seed S]
+           [--limit SECONDS]
+
+For each size, COUNT random properties over p0, p1, p2 (the generator of
+the psl2aut differential test) are put one at a time on the counter model.
+Per size it prints the mean time of `pslsat -s bdd`, of `pslsat -s sat`
+and of corebatch's own LTL check of the same property on the same model
+(each a whole run), all measured in this run, with the ratio of each of
+ours to corebatch's. A run that exceeds the limit counts as a time-out for
+its column and is left out of the means; a verdict that differs from
+corebatch's is printed and makes the exit status 1.
+"""
+import argparse
+import importlib.util
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DIFF = os.path.join(HERE, "..", "..", "tests", "drivers", "psl2aut", "run-psl2aut-diff.py")
+
+
+def load_generator():
+    spec = importlib.util.spec_from_file_location("psl2aut_diff", DIFF)
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    return mod
+
+
+def timed(cmd, limit):
+    start = time.monotonic()
+    try:
+        p = subprocess.run(cmd, capture_output=True, text=True, timeout=limit)
+    except subprocess.TimeoutExpired:
+        return None, None
+    return p, time.monotonic() - start
+
+
+def positive(text):
+    value = int(text)
+    if value <= 0:
+        raise argparse.ArgumentTypeError("must be positive: %s" % text)
+    return value
+
+
+def key(text):
+    return re.sub(r"[{}()\s]", "", text)
+
+
+def main():
+    ap = argparse.ArgumentParser(usage=__doc__.splitlines()[2].strip())
+    ap.add_argument("pslsat")
+    ap.add_argument("corebatch")
+    ap.add_argument("--sizes", default="10,20,30")
+    ap.add_argument("--count", type=positive, default=5)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--limit", type=positive, default=60)
+    args = ap.parse_args()
+    try:
+        sizes = [positive(s) for s in args.sizes.split(",")]
+    except (ValueError, argparse.ArgumentTypeError):
+        ap.error("--sizes takes positive numbers separated by commas")
+    gen = load_generator()
+    model = gen.MODELS["counter"]
+    rng = random.Random(args.seed)
+    disagreements = 0
+    print("%5s %10s %10s %10s %9s %9s %8s" %
+          ("size", "bdd_s", "sat_s", "core_s", "bdd/core", "sat/core", "timeouts"))
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "m.smv")
+        for size in sizes:
+            cols = {"bdd": [], "sat": [], "core": []}
+            timeouts = 0
+            for _ in range(args.count):
+                prop = gen.formula(rng, size, True)
+                with open(path, "w") as fh:
+                    fh.write(model + "PSLSPEC %s;\n" % prop)
+                core, core_s = timed([args.corebatch, path], args.limit)
+                expected = gen.verdicts(core.stdout) if core is not None else []
+                if core is None:
+                    timeouts += 1
+                else:
+                    cols["core"].append(core_s)
+                for search in ("bdd", "sat"):
+                    ours, ours_s = timed([args.pslsat, "-s", search, path], args.limit)
+                    if ours is None:
+                        timeouts += 1
+                        continue
+                    cols[search].append(ours_s)
+                    got = gen.verdicts(ours.stdout)
+                    if (expected and got and key(got[0][0]) == key(expected[0][0]) and
+                            got[0][1] != expected[0][1]):
+                        print("size %d, %s: -s %s says %s, corebatch %s" %
+                              (size, prop, search, got[0][1], expected[0][1]), file=sys.stderr)
+                        disagreements += 1
+
+            def mean(xs):
+                return sum(xs) / len(xs) if xs else float("nan")
+
+            core_mean = mean(cols["core"])
+            print("%5d %10.4f %10.4f %10.4f %9.2f %9.2f %8d" %
+                  (size, mean(cols["bdd"]), mean(cols["sat"]), core_mean,
+                   mean(cols["bdd"]) / core_mean if cols["core"] else float("nan"),
+                   mean(cols["sat"]) / core_mean if cols["core"] else float("nan"), timeouts))
+    return 1 if disagreements else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
