@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/node/node_env.h"
@@ -210,6 +213,21 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
   FILE* out = StreamMgr_get_output_stream(streams);
   NodeList_ptr names = owned.names = NodeList_create();
   if (ltl_modules != 0) {
+    // The tableaux are built in the model's symbol table, where the
+    // normalisation symbols they mention are declared only while they are
+    // built.
+    struct Symbols {
+      SymbTable_ptr st;
+      SymbLayer_ptr layer;
+      ~Symbols() { SymbTable_remove_layer(st, layer); }
+    } symbols{st, SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT)};
+    for (node_ptr v : sugar_items<node_ptr>(r->new_symbols)) {
+      node_ptr name = node_get_type(v) == ATOM ? NodeMgr_find_node(nm, DOT, nullptr, v) : v;
+      if (!SymbTable_is_symbol_declared(st, name)) {
+        SymbLayer_declare_state_var(symbols.layer, name,
+                                    SymbType_copy(SymbTablePkg_boolean_type(env)));
+      }
+    }
     node_ptr m = Psl_SONFBuildLTLModule_fmcad(env, r->ltl, names);
     StreamMgr_print_output(streams, "\n-- MODULE for LTL structure\n");
     psl_SONF_print_module(out, printer, m, 0);

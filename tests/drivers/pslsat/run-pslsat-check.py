@@ -7,11 +7,8 @@ decides every PSLSPEC with the BDD search and with the SAT search, by
 default and under each variant; every verdict must be the one corebatch
 gives. A property pslsat cannot decide fails the test, but for the
 automata library's refusal of a counted repetition ("Unknown operator in
-sere") under autlib. The ltl_modules variant is not run: its LTL modules
-are built in the model's symbol table, where the fresh variables of the
-normal form are not declared; nor is the SAT search of the monolithic
-variant, whose unbounded completeness checks on the free model run for
-minutes.
+sere") under autlib. The SAT search of the monolithic variant is not run:
+its unbounded completeness checks on the free model take minutes.
 
 usage: run-pslsat-check.py PSLSAT COREBATCH [SEED] [COUNT] [MODES]
 MODES: comma-separated search:variant pairs (variant "" for the default).
@@ -41,7 +38,7 @@ TABLE = [
     "(p0 & always p1) | (!p0 & eventually! p2)", "always p0 -> eventually! p0",
 ]
 
-VARIANTS = ["", "noba", "feedback", "date07", "autlib", "monolithic"]
+VARIANTS = ["", "noba", "feedback", "date07", "ltl_modules", "autlib", "monolithic"]
 
 
 def key(text):

@@ -92,6 +92,18 @@ TEST_F(SugarSonfTest, Date07Lines) {
   EXPECT_TRUE(ends_with(ltl.text, "LTLSPEC \n\t!(!(a U !(b -> c)));\n\n")) << ltl.text;
 }
 
+// The LTL modules of a normalised property mention its normalisation
+// symbols: they are built while those are declared, and the table is left
+// as it was.
+TEST_F(SugarSonfTest, LtlModulesOverNormalisationSymbols) {
+  const Printed printed = sonf("(a until! b) & !({a ; b} (!c))", 0, 0, 1, 1, 0);
+  ASSERT_EQ(printed.result, 0) << errors();
+  EXPECT_NE(printed.text.find("VAR _PN_"), std::string::npos) << printed.text;
+  EXPECT_NE(printed.text.find("\n-- MODULE for LTL structure\n"), std::string::npos)
+      << printed.text;
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st(), node(DOT, nullptr, sym_intern(env, "_PN_0"))));
+}
+
 TEST_F(SugarSonfTest, WholeModelsReadBack) {
   const char* properties[] = {
       "always (a -> next b)",     "{a ; b} (c)",   "!({a[*] ; b} (c))", "always {a} |=> {b ; c}!",
