@@ -18,36 +18,24 @@ import importlib.util
 import os
 import random
 import re
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DIFF = os.path.join(HERE, "..", "..", "tests", "drivers", "psl2aut", "run-psl2aut-diff.py")
 
 
-def load_generator():
-    spec = importlib.util.spec_from_file_location("psl2aut_diff", DIFF)
+def load_aut():
+    """aut.py beside this script: its generator loading, timing and
+    argument checks serve here too."""
+    spec = importlib.util.spec_from_file_location("psl_aut_bench", os.path.join(HERE, "aut.py"))
     mod = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(mod)
     return mod
 
 
-def timed(cmd, limit):
-    start = time.monotonic()
-    try:
-        p = subprocess.run(cmd, capture_output=True, text=True, timeout=limit)
-    except subprocess.TimeoutExpired:
-        return None, None
-    return p, time.monotonic() - start
-
-
-def positive(text):
-    value = int(text)
-    if value <= 0:
-        raise argparse.ArgumentTypeError("must be positive: %s" % text)
-    return value
+aut = load_aut()
+timed = aut.timed
+positive = aut.positive
 
 
 def key(text):
@@ -67,7 +55,7 @@ def main():
         sizes = [positive(s) for s in args.sizes.split(",")]
     except (ValueError, argparse.ArgumentTypeError):
         ap.error("--sizes takes positive numbers separated by commas")
-    gen = load_generator()
+    gen = aut.load_generator()
     model = gen.MODELS["counter"]
     rng = random.Random(args.seed)
     disagreements = 0
