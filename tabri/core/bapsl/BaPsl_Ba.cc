@@ -445,19 +445,16 @@ void BaPsl_Ba_print_stat(BaPsl_Ba_ptr self) {
     }
   }
   BaPslTrace print(env, "BaPsl_Ba_Stat_print", true);
-  StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_print_error(streams, "Number of prime implicants:\t\t\t\t%ld\n",
-                        static_cast<long>(s->num_prime_implicants));
-  StreamMgr_print_error(streams, "Minimal number of literals in a prime implicant:\t%d\n",
-                        s->min_literals);
-  StreamMgr_print_error(streams, "Average number of literals in a prime implicant:\t%lf\n",
-                        static_cast<double>(s->avg_literals));
-  StreamMgr_print_error(streams, "Maximal number of literals in a prime implicant:\t%d\n",
-                        s->max_literals);
-  StreamMgr_print_error(streams, "Minimal weight (nodes) in a prime implicant:\t\t%d\n",
-                        s->min_weight);
-  StreamMgr_print_error(streams, "Average weight (nodes) in a prime implicant:\t\t%lf\n",
-                        static_cast<double>(s->avg_weight));
-  StreamMgr_print_error(streams, "Maximal weight (nodes) in a prime implicant:\t\t%d\n",
-                        s->max_weight);
+  // The stream manager's formats know no length modifiers.
+  FILE* err = StreamMgr_get_error_stream(node_env_streams(env));
+  fprintf(err, "Number of prime implicants:\t\t\t\t%ld\n",
+          static_cast<long>(s->num_prime_implicants));
+  fprintf(err, "Minimal number of literals in a prime implicant:\t%d\n", s->min_literals);
+  fprintf(err, "Average number of literals in a prime implicant:\t%lf\n",
+          static_cast<double>(s->avg_literals));
+  fprintf(err, "Maximal number of literals in a prime implicant:\t%d\n", s->max_literals);
+  fprintf(err, "Minimal weight (nodes) in a prime implicant:\t\t%d\n", s->min_weight);
+  fprintf(err, "Average weight (nodes) in a prime implicant:\t\t%lf\n",
+          static_cast<double>(s->avg_weight));
+  fprintf(err, "Maximal weight (nodes) in a prime implicant:\t\t%d\n", s->max_weight);
 }

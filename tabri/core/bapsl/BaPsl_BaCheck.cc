@@ -327,7 +327,8 @@ int BaPsl_Ba_check(BaPsl_Ba_ptr self, bool use_bdd, bool feedback, bool date07, 
         bdd_ptr pi = bdd_compute_prime_low(dd, A, Rc);
         node_ptr pairs = bapsl_ba_convert_pi_bdd_to_listpairs(self, pi);
         node_ptr P = bapsl_ba_convert_pi_listpairs_to_pslnode(self, pairs, feedback);
-        record(self, pairs, P);
+        // Later rounds only revisit the first round's undecided ones.
+        if (round == 1) record(self, pairs, P);
         node_ptr C =
             NodeMgr_find_node(nm, CONTEXT, car(P), NodeMgr_find_node(nm, AND, cdr(Q), cdr(P)));
         int bound = k;

@@ -208,6 +208,24 @@ TEST_F(BaPslTest, SatBoundsGrowRoundByRound) {
   EXPECT_TRUE(has(log, "The formula is unsatisfiable.\n\n\n")) << log;
 }
 
+TEST_F(BaPslTest, StatisticsOfTheExaminedPrimeImplicants) {
+  model(kCounter, {"(always c != 15) & (always c != 20)"});
+  BaPsl_Ba_ptr ba = BaPsl_Ba_create(env);
+  BaPsl_Ba_set_psl_prop(ba, props[0]);
+  BaPsl_Ba_generate_ba(ba);
+  EXPECT_EQ(BaPsl_Ba_get_ba_prime_implicants(ba), nullptr);
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+    EXPECT_EQ(BaPsl_Ba_check(ba, false, false, false, true, false, false), 1);
+  })) << errors();
+  clear_errors();
+  BaPsl_Ba_print_stat(ba);
+  const std::string stat = errors();
+  EXPECT_TRUE(has(stat, "Number of prime implicants:\t\t\t\t2\n")) << stat;
+  EXPECT_TRUE(has(stat, "Minimal number of literals in a prime implicant:\t1\n")) << stat;
+  EXPECT_TRUE(has(stat, "Maximal number of literals in a prime implicant:\t1\n")) << stat;
+  BaPsl_Ba_destroy(ba);
+}
+
 TEST_F(BaPslTest, AnUnexpectedOperatorFailsTheCheckOnly) {
   model(kFree, {"AG p", "p"});
   BaPslCheckPslSpecBaOpts o;
