@@ -19,10 +19,6 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
-#include "korvu/core/fsm/FsmBuilder.h"
-#include "korvu/core/fsm/bdd/BddFsm.h"
-#include "korvu/core/fsm/be/BeFsm.h"
-#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -31,6 +27,7 @@
 #include "korvu/core/wff/w2w/w2w.h"
 #include "tabri/core/prob/PSynthProblem.h"
 #include "tabri/core/psynth/PSynth.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -294,9 +291,9 @@ namespace {
 // The environment's values a region computation replaces: set aside
 // before, the computation's own destroyed and the old ones put back after,
 // so the caller's model, encodings and machines survive.
-constexpr const char* kRegionKeys[] = {ENV_FLAT_HIERARCHY, ENV_SEXP_FSM,  ENV_BOOL_FSM,
-                                       ENV_BDD_FSM,        ENV_BE_FSM,    ENV_BOOL_ENCODER,
-                                       ENV_BDD_ENCODER,    ENV_BE_ENCODER};
+constexpr const char* kRegionKeys[] = {ENV_FLAT_HIERARCHY, ENV_SEXP_FSM,   ENV_BOOL_FSM,
+                                       ENV_BDD_FSM,        ENV_BE_FSM,     ENV_BOOL_ENCODER,
+                                       ENV_BDD_ENCODER,    ENV_BE_ENCODER, ENV_BROX_ENCODER};
 
 struct SetAside {
   KorvuEnv_ptr env;
@@ -322,40 +319,21 @@ Ptr take(KorvuEnv_ptr env, const char* key) {
   return KorvuEnv_has_value(env, key) ? static_cast<Ptr>(KorvuEnv_remove_value(env, key)) : nullptr;
 }
 
-// The machines of the flat hierarchy over the copy, as the Boolean region
-// engines read them from the environment.
-void build_region_machines(KorvuEnv_ptr env, SymbTable_ptr copy, FlatHierarchy_ptr fh) {
-  OptsHandler_ptr opts = node_env_options(env);
-  auto* bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-  SexpFsm_ptr sexp = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
-  KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
-  KorvuEnv_set_value(env, ENV_BDD_FSM,
-                     FsmBuilder_create_bdd_fsm(builder, bdd_enc, sexp,
-                                               static_cast<TransType>(get_partition_method(opts))));
-  SymbLayer_ptr det = SymbTable_create_layer(copy, DETERM_LAYER_NAME, SYMB_LAYER_POS_DEFAULT);
-  SymbTable_layer_add_to_class(copy, DETERM_LAYER_NAME, ARTIFACTS_LAYERS_CLASS);
-  BoolSexpFsm_ptr bool_fsm = BoolSexpFsm_create_from_scalar_fsm(sexp, bdd_enc, det);
-  KorvuEnv_set_value(env, ENV_BOOL_FSM, bool_fsm);
-  for (const char* key : {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER})
-    BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, key)), DETERM_LAYER_NAME);
-  KorvuEnv_set_value(
-      env, ENV_BE_FSM,
-      BeFsm_create_from_sexp_fsm(static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)),
-                                 reinterpret_cast<SexpFsm_ptr>(bool_fsm)));
+// The scalar machine of the flat hierarchy over the copy, which the SMT
+// region engines read from the environment.
+void build_region_machines(KorvuEnv_ptr env, FlatHierarchy_ptr fh) {
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh, FlatHierarchy_get_vars(fh)));
 }
 
 void destroy_region_machines(KorvuEnv_ptr env) {
-  if (auto* fsm = take<BeFsm_ptr>(env, ENV_BE_FSM)) BeFsm_destroy(fsm);
-  if (auto* fsm = take<BoolSexpFsm_ptr>(env, ENV_BOOL_FSM)) BoolSexpFsm_destroy(fsm);
-  if (auto* fsm = take<BddFsm_ptr>(env, ENV_BDD_FSM)) BddFsm_destroy(fsm);
   if (auto* fsm = take<SexpFsm_ptr>(env, ENV_SEXP_FSM)) SexpFsm_destroy(fsm);
   if (auto* fh = take<FlatHierarchy_ptr>(env, ENV_FLAT_HIERARCHY)) FlatHierarchy_destroy(fh);
 }
 
-// The region under which the LTL formula holds on every path, by the BMC
-// route with the IC3 completeness check, monotonic in the negative
-// direction (fewer selectors kept, more chance the formula is valid).
+// The region under which the LTL formula holds on every path, by the SMT
+// BMC route with the IC3 completeness check (so that integer and real
+// variables take part), monotonic in the negative direction (fewer
+// selectors kept, more chance the formula is valid).
 node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
   Prop_ptr prop = Prop_create_partial(env, flat, Prop_Ltl);
   Prop_set_environment_fsms(env, prop);
@@ -366,9 +344,7 @@ node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
   Olist_destroy(params);
   PSynthOptions options;
   PSynth_init_options(&options);
-  // The SAT side of the BMC route with the completeness check: the SMT
-  // side's bounded engines are not available.
-  options.engine = PSYNTH_ENGINE_BMC_IC3_KLIVE;
+  options.engine = PSYNTH_ENGINE_SMT_BMC_IC3;
   options.allow_bmc = true;
   options.rewrite_property = false;
   node_ptr region = nullptr;
@@ -431,10 +407,12 @@ node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec,
         BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, key)),
                              array_fetch(const char*, layers, i));
     }
-    build_region_machines(env, copy, fh);
+    Brox_init_brox_encoding(env);
+    build_region_machines(env, fh);
     region = solve_region(env, flat, selectors);
   });
   destroy_region_machines(env);
+  Brox_quit_encodings(env);
   Enc_quit_encodings(env);
   CompileFlatten_quit_flattener(env);
   if (flattener) CompileFlatten_init_flattener(env);
