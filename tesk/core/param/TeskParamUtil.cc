@@ -1,5 +1,6 @@
 #include "tesk/core/param/TeskParamUtil.h"
 
+#include <functional>
 #include <iterator>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -20,6 +21,8 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/Logger.h"
@@ -363,13 +366,32 @@ node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
 
 }  // namespace
 
-// The formula is over the table's variables with no model around them:
-// every variable is free. Its region is computed in a copy of the table;
-// the environment's own table, machines, encodings and the options the
-// computation changes are put back on every way out.
-node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec, node_ptr formula,
-                                            NodeList_ptr selectors, SymbTable_ptr st) {
-  (void)spec;
+namespace {
+
+// Logs the formula before and after flattening at verbose level 3.
+node_ptr logged_flattening(KorvuEnv_ptr env, const char* caller, node_ptr formula,
+                           const std::function<node_ptr()>& flatten) {
+  Logger_ptr logger = tesk_logger(env);
+  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  const bool verbose = opt_verbose_level_ge(node_env_options(env), 3);
+  if (verbose) {
+    Logger_log(logger, "%s: ", caller);
+    Logger_nlog(logger, printer, "Before flattening:\n%N\n", formula);
+  }
+  node_ptr flat = flatten();
+  if (verbose) {
+    Logger_log(logger, "%s: ", caller);
+    Logger_nlog(logger, printer, "After flattening:\n%N\n", flat);
+  }
+  return flat;
+}
+
+// The region of a formula in a copy of st, the environment's own table,
+// machines, encodings and the options the computation changes put back on
+// every way out. model, given the copy, stores the flat hierarchy of the
+// model as the environment's and returns the flattened formula.
+node_ptr region_in_copy(KorvuEnv_ptr env, SymbTable_ptr st, NodeList_ptr selectors,
+                        const std::function<node_ptr(SymbTable_ptr)>& model) {
   OptsHandler_ptr opts = node_env_options(env);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   const bool reorder = opt_dynamic_reorder(opts);
@@ -383,20 +405,7 @@ node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec,
   node_ptr region = nullptr;
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     set_dynamic_reorder(opts);
-    FlatHierarchy_ptr fh = ts_create_flat_hierarchy_with_language(env, copy);
-    KorvuEnv_set_value(env, ENV_FLAT_HIERARCHY, fh);
-    Logger_ptr logger = tesk_logger(env);
-    MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-    const bool verbose = opt_verbose_level_ge(opts, 3);
-    if (verbose) {
-      Logger_log(logger, "%s: ", "TeskParamUtil_compute_param_region");
-      Logger_nlog(logger, printer, "Before flattening:\n%N\n", formula);
-    }
-    node_ptr flat = Compile_FlattenSexp(copy, formula, nullptr);
-    if (verbose) {
-      Logger_log(logger, "%s: ", "TeskParamUtil_compute_param_region");
-      Logger_nlog(logger, printer, "After flattening:\n%N\n", flat);
-    }
+    node_ptr flat = model(copy);
     Enc_init_bool_encoding(env);
     set_bdd_static_order_heuristics(opts, 0);
     Enc_init_bdd_encoding(env, get_input_order_file(opts));
@@ -408,7 +417,8 @@ node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec,
                              array_fetch(const char*, layers, i));
     }
     Brox_init_brox_encoding(env);
-    build_region_machines(env, fh);
+    build_region_machines(
+        env, static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)));
     region = solve_region(env, flat, selectors);
   });
   destroy_region_machines(env);
@@ -422,6 +432,59 @@ node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec,
   set_bdd_static_order_heuristics(opts, heuristics);
   if (!fine) ErrorMgr_korvu_exit(errmgr, 1);
   StreamMgr_flush_streams(node_env_streams(env));
+  return region;
+}
+
+}  // namespace
+
+// The formula is over the table's variables with no model around them:
+// every variable is free.
+node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec, node_ptr formula,
+                                            NodeList_ptr selectors, SymbTable_ptr st) {
+  (void)spec;
+  return region_in_copy(env, st, selectors, [&](SymbTable_ptr copy) {
+    KorvuEnv_set_value(env, ENV_FLAT_HIERARCHY, ts_create_flat_hierarchy_with_language(env, copy));
+    return logged_flattening(env, "TeskParamUtil_compute_param_region", formula,
+                             [&] { return Compile_FlattenSexp(copy, formula, nullptr); });
+  });
+}
+
+// The hierarchy's variables are declared under their full names in a table
+// of their own beside the selectors: the component's table would declare
+// the system's ports a second time.
+node_ptr TeskParamUtil_TeskParamUtil_compute_param_region_imp(KorvuEnv_ptr env, TeskSpec_ptr spec,
+                                                              HrcNode_ptr hierarchy,
+                                                              node_ptr formula,
+                                                              NodeList_ptr selectors,
+                                                              node_ptr context) {
+  (void)spec;
+  SymbTable_ptr empty = TeskSymbTable_create(env);
+  SymbTable_ptr st = TeskParamUtil_declare_params_and_fresh_vars(env, empty, selectors, nullptr);
+  TeskSymbTable_destroy(empty);
+  SymbTable_ptr own = HrcNode_get_symbol_table(hierarchy);
+  node_ptr region = nullptr;
+  try {
+    region = region_in_copy(env, st, selectors, [&](SymbTable_ptr copy) {
+      HrcNode_set_symbol_table(hierarchy, copy);
+      KorvuEnv_set_value(env, ENV_FLAT_HIERARCHY,
+                         HrcToFlatHierarchy(env, hierarchy, copy, nullptr));
+      Set_t exempt = Set_MakeEmpty();
+      NODE_LIST_FOREACH(selectors, it) {
+        exempt = Set_AddMember(exempt, NodeList_get_elem_at(selectors, it));
+      }
+      node_ptr placed = TeskNode_contextualize_expr(
+          env, formula, TeskNode_remove_nil_context_from_expr(env, context), exempt);
+      Set_ReleaseSet(exempt);
+      return logged_flattening(env, "TeskParamUtil_TeskParamUtil_compute_param_region_imp", formula,
+                               [&] { return Compile_FlattenSexp(copy, placed, nullptr); });
+    });
+  } catch (...) {
+    HrcNode_set_symbol_table(hierarchy, own);
+    SymbTable_destroy(st);
+    throw;
+  }
+  HrcNode_set_symbol_table(hierarchy, own);
+  SymbTable_destroy(st);
   return region;
 }
 
