@@ -285,6 +285,21 @@ node_ptr Param_compute_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
   }
 }
 
+node_ptr PSynth_resolve_universal_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
+                                         int monotonicity, const PSynthOptions* options) {
+  PSynthProblem_ptr problem = PSynthProblem_create(env, nullptr, nullptr, params, PSYNTH_UNIVERSAL,
+                                                   monotonicity, prop, PSYNTH_OPT_NONE, nullptr);
+  node_ptr region = nullptr;
+  try {
+    if (PSynth_resolve_problem(problem, options) == 0) region = PSynthProblem_get_region(problem);
+  } catch (...) {
+    PSynthProblem_destroy(problem);
+    throw;
+  }
+  PSynthProblem_destroy(problem);
+  return region;
+}
+
 int PSynth_resolve_problem(PSynthProblem_ptr problem, const PSynthOptions* options) {
   return PSynth_resolve_problem_w_callbacks(problem, options, nullptr);
 }

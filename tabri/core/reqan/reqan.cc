@@ -32,7 +32,6 @@
 #include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/quendle.h"
-#include "tabri/core/prob/PSynthProblem.h"
 #include "tabri/core/psynth/PSynth.h"
 
 namespace {
@@ -602,18 +601,7 @@ node_ptr param_region(KorvuEnv_ptr env, Set_t requirements, Olist_ptr params, bo
   options.monotonic_atmost = -1;
   options.monotonic_layering = true;
   options.rewrite_property = false;
-  // The problem owns the property from here.
-  PSynthProblem_ptr problem = PSynthProblem_create(env, nullptr, nullptr, params, PSYNTH_UNIVERSAL,
-                                                   2, prop, PSYNTH_OPT_NONE, nullptr);
-  node_ptr region = nullptr;
-  try {
-    if (PSynth_resolve_problem(problem, &options) == 0) region = PSynthProblem_get_region(problem);
-  } catch (...) {
-    PSynthProblem_destroy(problem);
-    throw;
-  }
-  PSynthProblem_destroy(problem);
-  return region;
+  return PSynth_resolve_universal_region(env, prop, params, PARAM_MONOTONICITY_NEGATIVE, &options);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
-#include "tabri/core/prob/PSynthProblem.h"
 #include "tabri/core/psynth/PSynth.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tesk/core/TeskComponent.h"
@@ -342,9 +341,6 @@ node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
   Prop_set_environment_fsms(env, prop);
   Olist_ptr params = Olist_create();
   NODE_LIST_FOREACH(selectors, s) Olist_append(params, NodeList_get_elem_at(selectors, s));
-  PSynthProblem_ptr problem = PSynthProblem_create(env, nullptr, nullptr, params, PSYNTH_UNIVERSAL,
-                                                   2, prop, PSYNTH_OPT_NONE, nullptr);
-  Olist_destroy(params);
   PSynthOptions options;
   PSynth_init_options(&options);
   options.engine = PSYNTH_ENGINE_SMT_BMC_IC3;
@@ -352,12 +348,13 @@ node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
   options.rewrite_property = false;
   node_ptr region = nullptr;
   try {
-    if (PSynth_resolve_problem(problem, &options) == 0) region = PSynthProblem_get_region(problem);
+    region =
+        PSynth_resolve_universal_region(env, prop, params, PARAM_MONOTONICITY_NEGATIVE, &options);
   } catch (...) {
-    PSynthProblem_destroy(problem);
+    Olist_destroy(params);
     throw;
   }
-  PSynthProblem_destroy(problem);
+  Olist_destroy(params);
   if (region == nullptr) {
     ErrorMgr_rpterr(node_env_error_mgr(env), "Error: the parameter region could not be computed\n");
   }

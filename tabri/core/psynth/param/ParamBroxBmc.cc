@@ -22,13 +22,12 @@
 #include "tabri/core/quendle/bmc/bmcGen.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/models/quendleModels.h"
 
 namespace {
-
-constexpr const char* kSbmcLayer = "LTL translation vars";
 
 ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
   return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -116,10 +115,6 @@ void pop_all(BroxEnc_ptr enc, int depth) {
   while (depth-- > 0) BroxEnc_pop_backtrack_point(enc);
 }
 
-void assert_all(BroxEnc_ptr enc, const BroxSbmcConstraints& constraints) {
-  for (node_ptr c : constraints) BroxEnc_assert_expr(enc, c);
-}
-
 }  // namespace
 
 node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr blocked,
@@ -185,60 +180,23 @@ node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr
   BroxInvarCheck check;
   brox_invar_check_start(env, prop, enc, nullptr, &check);
   SexpFsm_ptr fsm = check.fsm;
-  brox_sbmc_state_vars* record = nullptr;
-  hash_ptr map = nullptr;
+  BroxSbmcRun run;
   int depth = 0;
   const int max_k = *k;
   const bool fine = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    node_ptr f = brox_sbmc_make_boolean_formula(env, check.prop);
-    BroxEnc_reset_assertions(enc);
-    record = brox_sbmc_state_vars_create(env);
-    NodeList_ptr state_vars = Brox_Bmc_Model_GetStateVars(enc, fsm);
-    NodeList_concat_unique(record->trans_state_vars, state_vars);
-    NodeList_destroy(state_vars);
-    node_ptr simple_path = nullptr;
-    Brox_Sbmc_inc_setup_layer(fsm, enc, kSbmcLayer, record, f, false, false, &simple_path, &map);
-    brox_sbmc_find_relevant_vars(env, record, fsm, f);
-    node_ptr loop_exists = at_time(env, record->LoopExists_var, 0);
-    std::vector<node_ptr> in_loop;
-    const int L = brox_sbmc_L_state(), E = brox_sbmc_E_state();
-    brox_sbmc_init_state_vector(enc, f, map, L, record->LastState_var, loop_exists);
-    brox_sbmc_init_state_vector(enc, f, map, E, record->LastState_var, loop_exists);
-    BroxEnc_assert_expr(enc, BroxBmc_Model_GetInitI(enc, fsm, brox_sbmc_real_k(0)));
-    assert_all(enc, brox_sbmc_unroll_base(enc, f, map, loop_exists, true));
+    brox_sbmc_run_start(env, enc, fsm, check.prop, false, &run);
     int previous = -1000;
     // -1 until the first cube, then the bounds since the last one.
     int quiet = -1;
     for (int b = 0; b <= max_k; ++b) {
       Logger_vlog(logger, opts, 1,
                   "\nGenerating problem with bound %d, all possible loopbacks...\n", b);
-      const int tb = brox_sbmc_real_k(b);
-      if (b == 0) brox_sbmc_init_state_vector(enc, f, map, tb, record->LastState_var, loop_exists);
-      brox_sbmc_init_state_vector(enc, f, map, tb + 1, record->LastState_var, loop_exists);
-      if (b > 0) BroxEnc_assert_expr(enc, BroxBmc_Model_GetUnrolling(enc, fsm, tb - 1, tb));
-      node_ptr l_b = at_time(env, record->l_var, tb);
-      if (b == 0) {
-        BroxEnc_assert_expr(enc, ExprMgr_iff(em, l_b, ExprMgr_false(em)));
-      } else {
-        BroxEnc_assert_expr(enc,
-                            ExprMgr_implies(em, l_b,
-                                            brox_sbmc_equal_vectors_formula(
-                                                enc, record->simple_path_system_vars, tb - 1, E)));
-        BroxEnc_assert_expr(
-            enc, ExprMgr_iff(em, at_time(env, record->LastState_var, tb - 1), ExprMgr_false(em)));
-      }
-      node_ptr in_loop_constraint = brox_sbmc_build_InLoop_i(enc, record, &in_loop, b);
-      if (in_loop_constraint != nullptr) BroxEnc_assert_expr(enc, in_loop_constraint);
-      BroxEnc_assert_expr(enc, ExprMgr_implies(em, l_b, loop_exists));
-      assert_all(enc, brox_sbmc_unroll_invariant(enc, f, previous, b, record, in_loop, map,
-                                                 loop_exists, true));
-      if (b == 0) BroxEnc_assert_expr(enc, brox_sbmc_x(enc, map, f, tb, 0));
+      brox_sbmc_run_extend(enc, fsm, &run, previous, b);
       Logger_vlog(logger, opts, 2, "Adding k-dependent stuff\n");
       BroxEnc_push_backtrack_point(enc);
       ++depth;
-      BroxEnc_assert_expr(
-          enc, ExprMgr_iff(em, at_time(env, record->LastState_var, tb), ExprMgr_true(em)));
-      assert_all(enc, brox_sbmc_dependent(enc, f, b, record, in_loop, loop_exists, map));
+      brox_sbmc_run_close_at(enc, &run, b);
+      const int tb = brox_sbmc_real_k(b);
       assert_blocked(env, enc, blocked, tb);
       PreferredParams preferred(env, enc, params, monotonicity, tb);
       node_ptr found = ExprMgr_false(em);
@@ -263,9 +221,8 @@ node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr
     }
   });
   pop_all(enc, depth);
-  if (map != nullptr) Brox_Sbmc_inc_shutdown_layer(fsm, enc, kSbmcLayer, &map);
+  brox_sbmc_run_finish(enc, fsm, &run);
   brox_invar_check_close(&check);
-  brox_sbmc_state_vars_destroy(record);
   if (!fine) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;
 }
