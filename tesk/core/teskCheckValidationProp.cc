@@ -378,6 +378,12 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
     UTIL_REACHED_INVALID_CODE();
   }
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
+  // The cores' region is computed over the discrete model of the
+  // architecture, which would ignore the flows of a hybrid one.
+  if (hybrid && CheckValidationPropDumper_get_unsat_cores(writer)) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: unsat cores in architecture contexts are not available in hybrid time\n");
+  }
   set_dynamic_reorder(node_env_options(env));
   // Counterexamples over the whole architecture show every variable.
   if (!summary) {
