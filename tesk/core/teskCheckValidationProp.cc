@@ -378,6 +378,12 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
     UTIL_REACHED_INVALID_CODE();
   }
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
+  // The cores' region is computed over the discrete model of the
+  // architecture, which would ignore the flows of a hybrid one.
+  if (hybrid && CheckValidationPropDumper_get_unsat_cores(writer)) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: unsat cores in architecture contexts are not available in hybrid time\n");
+  }
   set_dynamic_reorder(node_env_options(env));
   // Counterexamples over the whole architecture show every variable.
   if (!summary) {
@@ -390,6 +396,8 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
   SymbTable_ptr names = symbols_of(env, arch_hrc);
   Olist_ptr entries = nullptr;
+  // The contexts whose property is unsatisfiable, for the unsat cores.
+  Olist_ptr unsatisfiable = Olist_create();
   int result = -1;
   try {
     HrcNode_set_symbol_table(arch_hrc, names);
@@ -494,8 +502,11 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
       silence.attach();
       CheckValidationPropDumper_print_result(writer, result, name, checked);
       silence.detach();
+      if (kind == TESK_VALIDATION_CONSISTENCY ? result == 1 : result == 0)
+        Olist_append(unsatisfiable, context);
     }
   } catch (...) {
+    Olist_destroy(unsatisfiable);
     TeskValidationProp_destroy_formulas_arch_ctx(entries);
     HrcNode_set_symbol_table(arch_hrc, nullptr);
     TeskSymbTable_destroy(names);
@@ -504,6 +515,18 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
   TeskValidationProp_destroy_formulas_arch_ctx(entries);
   HrcNode_set_symbol_table(arch_hrc, nullptr);
   TeskSymbTable_destroy(names);
+  // Cores are asked once the checks' models are gone, as in a component's
+  // context.
+  try {
+    if (CheckValidationPropDumper_get_unsat_cores(writer) && !Olist_is_empty(unsatisfiable)) {
+      TeskComputeUnsatCore_on_validation_prop(spec, component, arch_hrc, unsatisfiable, prop,
+                                              writer);
+    }
+  } catch (...) {
+    Olist_destroy(unsatisfiable);
+    throw;
+  }
+  Olist_destroy(unsatisfiable);
   return result;
 }
 

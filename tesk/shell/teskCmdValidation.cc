@@ -326,11 +326,6 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
           OptsHandler_get_bool_option_value(h, "s"),
           nullptr};
     r.whole = r.flag("w");
-    // Cores are computed for a component's own properties only.
-    if (r.whole && OptsHandler_get_bool_option_value(h, "u")) {
-      Tesk_warning_or_error_message(
-          env, 0, "Error: unsat cores in architecture contexts are not available\n");
-    }
     TeskCmdOpts_precondition_output_fileformat(opts);
     out = TeskOutputMgr_create(env, OptsHandler_get_enum_option_value(h, "f"));
     TeskOutputMgr_set_output_filename(out, r.text("o"));

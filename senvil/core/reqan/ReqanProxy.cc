@@ -578,6 +578,35 @@ Prop_ptr ReqanProxy_check_assertion(ReqanProxy_ptr self, Set_t requirements, Pro
   return dispatch(self, kAssertion, requirements, assertion, algorithm, kzeno_opts);
 }
 
+node_ptr ReqanProxy_get_param_region(ReqanProxy_ptr self, Set_t requirements, Olist_ptr params,
+                                     ReqanProxyAlg algorithm) {
+  KorvuEnv_ptr env = env_of(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  // An unsupported request fails the command, not the program.
+  auto refuse = [&](const char* message, int code) -> node_ptr {
+    StreamMgr_print_output(streams, message, code);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  };
+  if (self->type == REQAN_PROXY_TYPE_TIMED) {
+    return refuse("Reqan param for timed is not supported yet\n", 0);
+  }
+  if (self->type == REQAN_PROXY_TYPE_HYBRID) {
+    return refuse("Reqan param for hybrid is not supported yet\n", 0);
+  }
+  switch (algorithm) {
+    case REQAN_PROXY_ALG_SMT_BMC:
+      return Reqan_get_param_region_bmc(env, requirements, params, self->empty_fsm, true);
+    case REQAN_PROXY_ALG_SMT_IC3:
+      return Reqan_get_param_region_klive(env, requirements, params, self->empty_fsm, true);
+    case REQAN_PROXY_ALG_SAT_BMC:
+      return Reqan_get_param_region_bmc(env, requirements, params, self->empty_fsm, false);
+    case REQAN_PROXY_ALG_KLIVE:
+      return Reqan_get_param_region_klive(env, requirements, params, self->empty_fsm, false);
+    default:
+      return refuse("Algorithm %d not supported yet\n", static_cast<int>(algorithm));
+  }
+}
+
 SymbTable_ptr ReqanProxy_get_symb_table(const ReqanProxy_ptr self) {
   switch (self->type) {
     case REQAN_PROXY_TYPE_HYBRID:

@@ -15,6 +15,7 @@
 
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Olist.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
@@ -85,6 +86,16 @@ Prop_ptr ReqanProxy_check_possibility(ReqanProxy_ptr self, Set_t requirements, P
                                       ReqanProxyAlg algorithm, HasdelZenoOpts* kzeno_opts);
 Prop_ptr ReqanProxy_check_assertion(ReqanProxy_ptr self, Set_t requirements, Prop_ptr assertion,
                                     ReqanProxyAlg algorithm, HasdelZenoOpts* kzeno_opts);
+
+// The region (a new expression) of the parameters (an Olist of frozen
+// variable names) under which every run of the model satisfies all the
+// requirements; null when parameter synthesis gives none. Discrete models
+// only: algorithm 3 (SMT BMC), 5 (SMT BMC with the IC3 completeness check),
+// 7 (SAT BMC) or 8 (SAT BMC with the IC3 check), after a set-up with flag
+// 4 (3, 5) or 8 (7, 8). Any other algorithm or model fails through the
+// error manager (status 1) after its message on the output stream.
+node_ptr ReqanProxy_get_param_region(ReqanProxy_ptr self, Set_t requirements, Olist_ptr params,
+                                     ReqanProxyAlg algorithm);
 
 SymbTable_ptr ReqanProxy_get_symb_table(const ReqanProxy_ptr self);
 void* ReqanProxy_get_language(const ReqanProxy_ptr self);

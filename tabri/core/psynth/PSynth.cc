@@ -275,13 +275,29 @@ node_ptr Param_compute_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
       return param_compute_region_bmc_klive_ltl(
           env, prop, params, get_bmc_pb_length(node_env_options(env)), false, config);
     case PSYNTH_ENGINE_SMT_BMC:
+      return param_compute_region_bmc_ltl(env, prop, params,
+                                          get_bmc_pb_length(node_env_options(env)), true, config);
     case PSYNTH_ENGINE_SMT_BMC_IC3:
-      ErrorMgr_rpterr(node_env_error_mgr(env),
-                      "Parameter Synthesis: regions by bounded model checking are not "
-                      "available\n");
+      return param_compute_region_bmc_klive_ltl(
+          env, prop, params, get_bmc_pb_length(node_env_options(env)), true, config);
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+node_ptr PSynth_resolve_universal_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
+                                         int monotonicity, const PSynthOptions* options) {
+  PSynthProblem_ptr problem = PSynthProblem_create(env, nullptr, nullptr, params, PSYNTH_UNIVERSAL,
+                                                   monotonicity, prop, PSYNTH_OPT_NONE, nullptr);
+  node_ptr region = nullptr;
+  try {
+    if (PSynth_resolve_problem(problem, options) == 0) region = PSynthProblem_get_region(problem);
+  } catch (...) {
+    PSynthProblem_destroy(problem);
+    throw;
+  }
+  PSynthProblem_destroy(problem);
+  return region;
 }
 
 int PSynth_resolve_problem(PSynthProblem_ptr problem, const PSynthOptions* options) {

@@ -26,6 +26,12 @@ int PSynth_resolve_problem(PSynthProblem_ptr problem, const PSynthOptions* optio
 int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOptions* options,
                                        const PSynthCallbacks* callbacks);
 
+// The region of a universal problem with no name or context over the
+// parameters, the monotonicity code and the property (taken over and
+// destroyed), solved with the options; null when none was produced.
+node_ptr PSynth_resolve_universal_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
+                                         int monotonicity, const PSynthOptions* options);
+
 // Prints its verdict on the output stream. -1 when the problem has no
 // region; 0 when the region is proved correct, is false or the problem
 // existential (neither can be checked); 1 when the region is wrong or the

@@ -32,6 +32,7 @@
 #include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/quendle.h"
+#include "tabri/core/psynth/PSynth.h"
 
 namespace {
 
@@ -573,4 +574,44 @@ Prop_ptr Reqan_check_assertion_kzeno(KorvuEnv_ptr env, Set_t requirements, Prop_
   return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
              reqan_prop_set_empty_fsm_kzeno,
              [&](Prop_ptr p) { verify_kzeno(env, p, bound, options); });
+}
+
+namespace {
+
+// The region under which every path satisfies all the requirements.
+node_ptr param_region(KorvuEnv_ptr env, Set_t requirements, Olist_ptr params, bool empty_fsm,
+                      bool use_smt, bool klive) {
+  Prop_ptr prop = reqan_build_conjunction(env, requirements, false);
+  if (empty_fsm) {
+    if (use_smt) {
+      reqan_prop_set_empty_fsm_brox(prop, env);
+    } else {
+      reqan_prop_set_empty_fsm_sbmc(prop, env);
+      reqan_prop_set_empty_fsm_bdd(prop, env);
+    }
+  }
+  PSynthOptions options;
+  PSynth_init_options(&options);
+  if (klive) {
+    options.engine = use_smt ? PSYNTH_ENGINE_SMT_BMC_IC3 : PSYNTH_ENGINE_BMC_IC3_KLIVE;
+  } else {
+    options.engine = use_smt ? PSYNTH_ENGINE_SMT_BMC : PSYNTH_ENGINE_BMC;
+  }
+  options.allow_bmc = true;
+  options.monotonic_atmost = -1;
+  options.monotonic_layering = true;
+  options.rewrite_property = false;
+  return PSynth_resolve_universal_region(env, prop, params, PARAM_MONOTONICITY_NEGATIVE, &options);
+}
+
+}  // namespace
+
+node_ptr Reqan_get_param_region_bmc(KorvuEnv_ptr env, Set_t requirements, Olist_ptr params,
+                                    bool empty_fsm, bool use_smt) {
+  return param_region(env, requirements, params, empty_fsm, use_smt, false);
+}
+
+node_ptr Reqan_get_param_region_klive(KorvuEnv_ptr env, Set_t requirements, Olist_ptr params,
+                                      bool empty_fsm, bool use_smt) {
+  return param_region(env, requirements, params, empty_fsm, use_smt, true);
 }

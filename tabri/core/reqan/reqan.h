@@ -18,6 +18,7 @@
 
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Olist.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/hasdel/hasdel.h"
 
@@ -102,6 +103,16 @@ Prop_ptr Reqan_check_possibility_kzeno(KorvuEnv_ptr env, Set_t requirements, Pro
                                        bool empty_fsm, node_ptr* bound, HasdelZenoOpts options);
 Prop_ptr Reqan_check_assertion_kzeno(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
                                      bool empty_fsm, node_ptr* bound, HasdelZenoOpts options);
+
+// The region of the parameters (names of frozen variables) under which
+// every path satisfies all the requirements, by bounded model checking
+// (SMT or SAT-based) with, for the klive form, the IC3 completeness check;
+// with empty_fsm over the unconstrained model. Null when parameter
+// synthesis gives none (it refuses the problem, or the route fails).
+node_ptr Reqan_get_param_region_bmc(KorvuEnv_ptr env, Set_t requirements, Olist_ptr params,
+                                    bool empty_fsm, bool use_smt);
+node_ptr Reqan_get_param_region_klive(KorvuEnv_ptr env, Set_t requirements, Olist_ptr params,
+                                      bool empty_fsm, bool use_smt);
 
 // Give the property an unconstrained model over the environment's
 // variables: a scalar and a BDD machine, a Boolean and a circuit one, or a

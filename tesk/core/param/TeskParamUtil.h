@@ -18,6 +18,7 @@ typedef struct Olist_TAG* Olist_ptr;
 typedef struct ParamTeskConnection_TAG* ParamTeskConnection_ptr;
 typedef struct IterationBound_TAG* IterationBound_ptr;
 typedef struct TeskInstantiator_TAG* TeskInstantiator_ptr;
+typedef struct HrcNode_TAG* HrcNode_ptr;
 
 // An index variable is a DEFINE of the number 1, so that it resolves to an
 // integer while it is declared; a collision is the layer's own error.
@@ -103,6 +104,14 @@ Set_t TeskParamUtil_generate_minimal_params_set(KorvuEnv_ptr env, node_ptr regio
 // point (status 1).
 node_ptr TeskParamUtil_compute_param_region(KorvuEnv_ptr env, TeskSpec_ptr spec, node_ptr formula,
                                             NodeList_ptr selectors, SymbTable_ptr st);
+// The same over the model of the hierarchy, the formula put in the given
+// instance context (its names relative to it) and the selectors free. The
+// hierarchy is left as it was.
+node_ptr TeskParamUtil_TeskParamUtil_compute_param_region_imp(KorvuEnv_ptr env, TeskSpec_ptr spec,
+                                                              HrcNode_ptr hierarchy,
+                                                              node_ptr formula,
+                                                              NodeList_ptr selectors,
+                                                              node_ptr context);
 // Appends the selectors of a minimal parameter set, left to right, to
 // *list (created when null).
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

@@ -158,12 +158,8 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
                                             HrcNode_ptr arch, Olist_ptr contexts,
                                             TeskValidationProp_ptr prop,
                                             CheckValidationPropDumper_ptr dumper) {
-  (void)contexts;
   KorvuEnv_ptr env = node_env_of(spec);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-  if (arch != nullptr) {
-    ErrorMgr_rpterr(errmgr, "Error: unsat cores in architecture contexts are not available\n");
-  }
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbTable_ptr comp_st = TeskComponent_get_symb_table(component);
   NodeList_ptr params = NodeList_create();
@@ -192,8 +188,20 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
   SymbTable_ptr st =
       TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
   const bool fine = ErrorMgr_protect(errmgr, [&] {
-    node_ptr region = TeskParamUtil_compute_param_region(env, spec, negated, params, st);
-    print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
+    if (arch == nullptr) {
+      node_ptr region = TeskParamUtil_compute_param_region(env, spec, negated, params, st);
+      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
+      return;
+    }
+    MasterPrinter_ptr printer = tesk_printer(env);
+    OLIST_FOREACH(contexts, it) {
+      auto* context = static_cast<node_ptr>(Oiter_element(it));
+      StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",
+                              context);
+      node_ptr region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(
+          env, spec, arch, negated, params, context);
+      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
+    }
   });
   SymbTable_destroy(st);
   TeskSymbTable_destroy(refinement_st);

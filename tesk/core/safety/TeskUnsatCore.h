@@ -27,7 +27,8 @@ node_ptr get_neg_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_
 
 // Prints the cores of the unsatisfiable validation property of the
 // component on the output stream and through the dumper (both the
-// caller's). Architecture contexts are not supported: arch must be null.
+// caller's). With an architecture (arch not null), once per instance
+// context of the list, over the architecture's model.
 // Errors end the command through the error manager; otherwise 0.
 int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr component,
                                             HrcNode_ptr arch, Olist_ptr contexts,

@@ -1,11 +1,12 @@
 // Test driver of parameter synthesis: reads a model, builds its PARSYNTH
 // problems, solves each one and prints its region.
 //
-//   psynth [-e ENGINE] [-m MONO] [-k N] [-x] [-v N] model.smv
+//   psynth [-e ENGINE] [-m MONO] [-k N] [-x] [-s] [-v N] model.smv
 //
 // ENGINE is the region engine (0 to 5, 0 by default), MONO replaces every
 // problem's monotonicity (0 none, 1 positive, 2 negative), N the BMC bound
-// ("bmc_length"), -x re-checks each region against its property, -v the
+// ("bmc_length"), -x re-checks each region against its property, -s builds
+// the model for the SMT engines only (integer and real variables), -v the
 // verbosity. Prints "<name>: <region>" per problem ("<name>: no region"
 // when none), after the engines' own messages, and last "bmc_length: K"
 // with the bound the engines ended with.
@@ -31,6 +32,7 @@
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/PSynth.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/quendle.h"
 #include "tests/drivers/tesk_lib_env.h"
 #include "tests/drivers/read_smv.h"
 
@@ -42,11 +44,12 @@ struct Args {
   int bound = -1;         // the option's default
   int verbosity = 0;
   bool validate = false;
+  bool smt_model = false;
   const char* model = nullptr;
 };
 
 int usage() {
-  fputs("usage: psynth [-e ENGINE] [-m MONO] [-k N] [-x] [-v N] model.smv\n", stderr);
+  fputs("usage: psynth [-e ENGINE] [-m MONO] [-k N] [-x] [-s] [-v N] model.smv\n", stderr);
   return 2;
 }
 
@@ -64,6 +67,8 @@ bool parse(int argc, char** argv, Args* args) {
     const bool has_value = i + 1 < argc;
     if (strcmp(a, "-x") == 0) {
       args->validate = true;
+    } else if (strcmp(a, "-s") == 0) {
+      args->smt_model = true;
     } else if (strcmp(a, "-e") == 0 && has_value) {
       if (!read_int(argv[++i], 0, 5, &args->engine)) return false;
     } else if (strcmp(a, "-m") == 0 && has_value) {
@@ -82,7 +87,8 @@ bool parse(int argc, char** argv, Args* args) {
 }
 
 int solve_all(KorvuEnv_ptr env, const Args& args) {
-  if (TabriProbPkg_populate_databases(env) != 0) return 1;
+  // Building the SMT model fills the problem databases already.
+  if (!args.smt_model && TabriProbPkg_populate_databases(env) != 0) return 1;
   PSynthOptions options;
   PSynth_init_options(&options);
   options.engine = static_cast<uint32_t>(args.engine);
@@ -125,8 +131,12 @@ int main(int argc, char** argv) {
   if (args.bound >= 0) set_bmc_pb_length(opts, args.bound);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    if (!driver_read_smv(env, args.model, SmvStage::boolean)) return;
-    if (Bmc_Pkg_bmc_setup(env, false) != 0) return;
+    if (args.smt_model) {
+      if (Quendle_go(env, true) != 0) return;
+    } else {
+      if (!driver_read_smv(env, args.model, SmvStage::boolean)) return;
+      if (Bmc_Pkg_bmc_setup(env, false) != 0) return;
+    }
     if (Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
     status = solve_all(env, args);
   });

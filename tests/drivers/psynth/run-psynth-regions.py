@@ -40,6 +40,41 @@ PARSYNTH r := {{ {params} | VALID G (s = 3 -> !({bad})) }};
 """
 
 
+# Integer and real ports: the counters saturate, so the property fails
+# exactly under the bad condition, on a path that ends in a loop. n is a
+# small integer range parameter, its values enumerated.
+PORT_CASES = [
+    ("port_clause", ["p", "q"], "p & !q", lambda v: v["p"] and not v["q"]),
+    ("port_never", ["p", "q"], "FALSE", lambda v: False),
+    ("port_always", ["p"], "TRUE", lambda v: True),
+    ("port_range", ["p", "n"], "p & n >= 2", lambda v: v["p"] and v["n"] >= 2),
+    ("port_range_only", ["n"], "n != 1", lambda v: v["n"] != 1),
+]
+RANGE = range(0, 4)
+
+PORT_MODEL = """MODULE main
+FROZENVAR {decls}
+VAR x : integer; y : real;
+ASSIGN
+  init(x) := 0;
+  next(x) := case x < {last} : x + 1; TRUE : x; esac;
+  init(y) := 0;
+  next(y) := case y < 2 : y + 0.5; TRUE : y; esac;
+PARSYNTH r := {{ {params} | VALID F (x = {last} & y = 2 & !({bad})) }};
+"""
+
+
+def port_model_text(params, bad, last=5):
+    decls = " ".join(f"{p} : {'0..3' if p == 'n' else 'boolean'};" for p in params)
+    return PORT_MODEL.format(decls=decls, params=", ".join(params), bad=bad, last=last)
+
+
+def port_valuations(params):
+    domains = [RANGE if p == "n" else [False, True] for p in params]
+    for values in itertools.product(*domains):
+        yield dict(zip(params, values))
+
+
 def model_text(bools, enums, bad):
     decls = [f"{p} : boolean;" for p in bools]
     decls += [f"{e} : {{{', '.join(ENUM_VALUES)}}};" for e in enums]
@@ -52,7 +87,7 @@ def valuations(bools, enums):
         yield dict(zip(bools + enums, values))
 
 
-TOKEN = re.compile(r"\s*(TRUE|FALSE|[A-Za-z_][A-Za-z0-9_]*|!=|=|&|\||!|xor|\(|\))")
+TOKEN = re.compile(r"\s*(TRUE|FALSE|[A-Za-z_][A-Za-z0-9_]*|[0-9]+|!=|>=|<=|=|<|>|&|\||!|xor|\(|\))")
 
 
 def evaluate(region, valuation):
@@ -75,6 +110,8 @@ def evaluate(region, valuation):
             out.append(repr(valuation[tok]))
         elif tok in ENUM_VALUES:
             out.append(repr(tok))
+        elif tok.isdigit() or tok in (">=", "<=", "<", ">"):
+            out.append(tok)
         else:
             raise ValueError(f"unknown name {tok!r} in region {region!r}")
     return eval("".join(out))  # noqa: S307 - our own translation of the region
@@ -137,6 +174,41 @@ def main():
                 rc, out, _ = run(driver, path, 1)
                 if rc != 1 or "r: no region" not in out:
                     failures.append(f"{name} engine 1: expected no region, got {rc}\n{out}")
+
+        # The SMT bounded engines over integer and real ports (the model
+        # built for the SMT engines only); engine 5 proves its region.
+        for name, params, bad, is_bad in PORT_CASES:
+            path = os.path.join(tmp, name + ".smv")
+            with open(path, "w") as f:
+                f.write(port_model_text(params, bad))
+            for engine in (4, 5):
+                extra = ["-s", "-x"] if engine == 5 else ["-s"]
+                rc, out, err = run(driver, path, engine, extra)
+                m = re.search(r"^r: (.*)$", out, re.M)
+                where = f"{name} engine {engine}"
+                if m is None or rc != 0:
+                    failures.append(f"{where}: status {rc}\n{out}{err}")
+                    continue
+                for v in port_valuations(params):
+                    if evaluate(m.group(1), v) == is_bad(v):
+                        failures.append(f"{where}: region {m.group(1)} wrong at {v}")
+                        break
+                # The region is not simplified here: only the constant
+                # FALSE escapes the proof.
+                verdict = 'is FALSE, I cannot prove' if m.group(1) == "FALSE" else 'is CORRECT'
+                if engine == 5 and verdict not in out:
+                    failures.append(f"{where}: no '{verdict}' verdict\n{out}")
+        # Beyond the bound: engine 4 stays bounded, engine 5's completeness
+        # check raises the bound by 3 until the counterexample fits.
+        path = os.path.join(tmp, "port_far.smv")
+        with open(path, "w") as f:
+            f.write(port_model_text(["p", "q"], "p & !q", last=9))
+        rc, out, err = run(driver, path, 5, ["-s", "-k", "2"])
+        if rc != 0 or "r: !(p & !q)\n" not in out or "bmc_length: 11\n" not in out:
+            failures.append(f"SMT raised bound: {rc}\n{out}{err}")
+        rc, out, err = run(driver, path, 4, ["-s", "-k", "2"])
+        if rc != 0 or "r: TRUE\n" not in out or "bmc_length: 2\n" not in out:
+            failures.append(f"SMT bounded, no completeness: {rc}\n{out}{err}")
 
         # Engines corrected by the property's kind: an invariant sends the
         # BMC engines to IC3.

@@ -1,5 +1,7 @@
 #include "tabri/core/psynth/param/ParamBmc.h"
 
+#include <algorithm>
+
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/bmc/bmcModel.h"
@@ -31,6 +33,9 @@
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
 #include "tabri/core/ic3/ic3Quorvex.h"
+#include "tabri/core/ic3/ic3Smt.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
 namespace {
 
@@ -41,16 +46,28 @@ BddEnc_ptr bdd_enc_of(KorvuEnv_ptr env) {
   return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
 }
 
-// The cube of a path's parameter values by the monotonicity: every value
-// (0), the true parameters (1) or the false ones (2).
-node_ptr read_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int monotonicity) {
+node_ptr path_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int monotonicity) {
+  const TraceIter first = Trace_first_iter(trace);
+  return param_cube_of_values(env, params, monotonicity, [&](node_ptr param) {
+    return Trace_step_get_value(trace, first, param);
+  });
+}
+
+be_ptr timed(BeEnc_ptr enc, BddEnc_ptr bdd, node_ptr expr, int time) {
+  return BeEnc_untimed_expr_to_timed(enc, Bmc_Conv_Bexp2Be(enc, Compile_detexpr2bexpr(bdd, expr)),
+                                     time);
+}
+
+}  // namespace
+
+node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonicity,
+                              const std::function<node_ptr(node_ptr)>& value_of) {
   ExprMgr_ptr em = exprs_of(env);
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  const TraceIter first = Trace_first_iter(trace);
   node_ptr cube = ExprMgr_true(em);
   OLIST_FOREACH(params, it) {
     auto* param = static_cast<node_ptr>(Oiter_element(it));
-    node_ptr value = Trace_step_get_value(trace, first, param);
+    node_ptr value = value_of(param);
     if (value == nullptr) continue;
     const bool boolean = SymbType_is_boolean(SymbTable_get_var_type(st, param));
     node_ptr literal = nullptr;
@@ -67,13 +84,6 @@ node_ptr read_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int mono
   }
   return cube;
 }
-
-be_ptr timed(BeEnc_ptr enc, BddEnc_ptr bdd, node_ptr expr, int time) {
-  return BeEnc_untimed_expr_to_timed(enc, Bmc_Conv_Bexp2Be(enc, Compile_detexpr2bexpr(bdd, expr)),
-                                     time);
-}
-
-}  // namespace
 
 node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
                         NodeList_ptr blocked, Olist_ptr params, bool stop_at_first) {
@@ -159,7 +169,7 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
         Trace_ptr trace = Bmc_Utils_generate_cntexample(
             enc, SAT_SOLVER(solver), Be_And(BeEnc_get_be_manager(enc), init, tableau), e,
             "Parameter counterexample", symbols);
-        node_ptr cube = read_cube(env, trace, params, monotonicity);
+        node_ptr cube = path_cube(env, trace, params, monotonicity);
         Trace_destroy(trace);
         SatIncSolver_destroy_group(solver, group);
         Prop_set_status(checked, Prop_False);
@@ -182,17 +192,9 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
 
 namespace {
 
-bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop) {
-  // Parameters are frozen: the property on the model restricted to the
-  // values outside the bad region is the property under their assumption.
-  ExprMgr_ptr em = exprs_of(env);
-  node_ptr claim = ExprMgr_implies(em, ExprMgr_not(em, bad), Prop_get_expr_core(prop));
-  Prop_ptr check = Prop_create_partial(env, claim, Prop_Ltl);
-  Prop_set_environment_fsms(env, check);
-  Ic3QuorvexOpts opts;
-  Ic3_quorvex_opts_init_ltl(&opts, env);
-  opts.compute_cex = false;
-  opts.preprocess_level = 1;
+// Runs check with the output silenced below verbose level 1.
+template <typename Check>
+void quietly(KorvuEnv_ptr env, Check&& check) {
   StreamMgr_ptr streams = node_env_streams(env);
   const bool quiet = get_verbose_level(node_env_options(env)) < 1;
   FILE* out = quiet ? StreamMgr_reset_output_stream(streams) : nullptr;
@@ -203,16 +205,55 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop) {
     StreamMgr_set_error_stream(streams, err);
   };
   try {
-    Ic3_aiger_check_ltl_property_lib(env, check, &opts, bdd_enc_of(env));
+    check();
   } catch (...) {
     restore();
-    Prop_destroy(check);
     throw;
   }
   restore();
-  const bool complete = Prop_get_status(check) == Prop_True;
+}
+
+bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop, bool use_smt) {
+  // Parameters are frozen: the property on the model restricted to the
+  // values outside the bad region is the property under their assumption.
+  ExprMgr_ptr em = exprs_of(env);
+  node_ptr claim = ExprMgr_implies(em, ExprMgr_not(em, bad), Prop_get_expr_core(prop));
+  const bool invariant = use_smt && Prop_get_type(prop) == Prop_Invar;
+  Prop_ptr check = Prop_create_partial(env, claim, invariant ? Prop_Invar : Prop_Ltl);
+  Prop_set_environment_fsms(env, check);
+  int failed = 0;
+  try {
+    quietly(env, [&] {
+      if (use_smt) {
+        Ic3BroxOpts opts;
+        if (invariant) {
+          Ic3_broxic3_opts_init_invar(&opts, env);
+        } else {
+          Ic3_broxic3_opts_init_ltl(&opts, env);
+        }
+        opts.compute_cex = false;
+        failed = invariant ? Ic3_smt_check_invar_property(env, check, &opts, nullptr, nullptr)
+                           : Ic3_smt_check_ltl_property(env, check, &opts, nullptr, nullptr);
+        return;
+      }
+      Ic3QuorvexOpts opts;
+      Ic3_quorvex_opts_init_ltl(&opts, env);
+      opts.compute_cex = false;
+      opts.preprocess_level = 1;
+      Ic3_aiger_check_ltl_property_lib(env, check, &opts, bdd_enc_of(env));
+    });
+  } catch (...) {
+    Prop_destroy(check);
+    throw;
+  }
+  const Prop_Status status = Prop_get_status(check);
   Prop_destroy(check);
-  return complete;
+  // Raising the bound cannot help a check that gave no answer.
+  if (failed != 0 || status == Prop_Unchecked) {
+    ErrorMgr_rpterr(node_env_error_mgr(env),
+                    "Parameter Synthesis: the completeness check gave no answer\n");
+  }
+  return status == Prop_True;
 }
 
 // The nested disjunctions (or conjunctions) of an expression, left first,
@@ -239,26 +280,46 @@ bool forward_cubes(KorvuEnv_ptr env, node_ptr found, const ParamRegionConfig& co
   return go_on;
 }
 
+// One search from lower to *k by the property's kind; the SMT LTL search
+// may end early and lower *k.
+node_ptr search(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int monotonicity, int lower,
+                int* k, NodeList_ptr blocked, bool use_smt) {
+  if (!use_smt) return param_bmc_incr(env, prop, monotonicity, lower, *k, blocked, params, false);
+  BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+  if (Prop_get_type(prop) == Prop_Invar) {
+    return param_brox_bmc_invar(env, enc, blocked, prop, monotonicity, lower, *k, params, false);
+  }
+  return param_brox_sbmc_zigzag_incr(env, enc, prop, monotonicity, k, blocked, false, true, params);
+}
+
 node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
                                       bool completeness_check, bool use_smt,
                                       ParamRegionConfig config) {
-  if (!config.universal || !config.allow_bmc || use_smt) UTIL_REACHED_INVALID_CODE();
+  if (!config.universal || !config.allow_bmc) UTIL_REACHED_INVALID_CODE();
+  if (use_smt && Brox_get_brox_encoding(env) == nullptr) {
+    ErrorMgr_rpterr(node_env_error_mgr(env), "The SMT encoding must be built before.");
+  }
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
   const bool marks = get_verbose_level(opts) == 0;
   Prop_ptr copy = Prop_copy(prop);
   if (Prop_get_scalar_sexp_fsm(copy) == nullptr) Prop_set_environment_fsms(env, copy);
+  if (use_smt) BroxEnc_reset_assertions(Brox_get_brox_encoding(env));
   NodeList_ptr blocked = NodeList_create();
   ExprMgr_ptr em = exprs_of(env);
   node_ptr bad = ExprMgr_false(em);
   int k = k0;
   int lower = 0;
+  // The smallest bound a search reached: a raised bound searches from it.
+  int min_reached = k0;
   if (marks) StreamMgr_print_output(streams, "[");
   try {
     for (;;) {
       Prop_set_status(copy, Prop_Unchecked);
+      int reached = k;
       node_ptr found =
-          param_bmc_incr(env, copy, config.monotonicity, lower, k, blocked, params, false);
+          search(env, copy, params, config.monotonicity, lower, &reached, blocked, use_smt);
+      min_reached = std::min(min_reached, reached);
       bad = ExprMgr_or(em, bad, found);
       if (config.region_callback != nullptr && !ExprMgr_is_false(em, found) &&
           !forward_cubes(env, found, config)) {
@@ -266,7 +327,7 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
       }
       if (!completeness_check) break;
       if (marks) StreamMgr_print_output(streams, "(C)");
-      if (check_compleness_with_ic3(env, bad, copy)) {
+      if (check_compleness_with_ic3(env, bad, copy, use_smt)) {
         Logger_vlog(node_env_logger(env), opts, 1, "\nPARAM-LTL: No more solutions.\n");
         break;
       }
@@ -275,7 +336,7 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
       if (marks) StreamMgr_print_output(streams, "+\n>>[k%d]: ", next);
       Logger_vlog(node_env_logger(env), opts, 1,
                   "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n", next);
-      lower = k0;
+      lower = min_reached;
       k = next;
     }
   } catch (...) {

@@ -6,6 +6,8 @@
 #ifndef TABRI_CORE_PSYNTH_PARAM_PARAM_BMC_H
 #define TABRI_CORE_PSYNTH_PARAM_PARAM_BMC_H
 
+#include <functional>
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
 #include "tabri/core/psynth/param/ParamRegionConfig.h"
@@ -13,6 +15,13 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct BroxEnc_TAG* BroxEnc_ptr;
+
+// The cube of one path's parameter values by the monotonicity: every value
+// (0), the true parameters (1) or the negations of the false ones (2).
+// value_of gives a parameter's value on the path, null when it has none.
+node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonicity,
+                              const std::function<node_ptr(node_ptr)>& value_of);
 
 // The union of the cubes found on the SAT engine from bound lower to k (the
 // constant false when none). blocked (the caller's) holds negated cubes:
@@ -22,8 +31,22 @@ typedef struct NodeList_TAG* NodeList_ptr;
 node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
                         NodeList_ptr blocked, Olist_ptr params, bool stop_at_first);
 
-// The region up to the bound k0 on the SAT engine; the problem must be
-// universal with BMC allowed. The k-liveness form then checks with IC3
+// The same searches over the caller's SMT encoder, whose assertions are
+// left as they were found. The invariant form searches the bounds lower to
+// k; the LTL form bounds 0 to *k by simple bounded model checking and, when
+// limited, stops after ten bounds without a cube once one was found,
+// writing the bound it reached into *k. A property that is not Unchecked
+// gives false at once.
+node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr blocked,
+                              Prop_ptr prop, int monotonicity, int lower, int k, Olist_ptr params,
+                              bool stop_at_first);
+node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop,
+                                     int monotonicity, int* k, NodeList_ptr blocked,
+                                     bool stop_at_first, bool limited, Olist_ptr params);
+
+// The region up to the bound k0 on the SAT engine or, with use_smt, on the
+// environment's SMT encoder; the problem must be universal with BMC
+// allowed. The k-liveness form then checks with IC3
 // that no bad value is left outside the bad region and, while one is,
 // searches again with the bound raised by 3; "bmc_length" is set to the
 // final bound.

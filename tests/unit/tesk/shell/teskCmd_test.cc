@@ -78,9 +78,14 @@ TEST_F(TeskCmdTest, QuitRemovesEverythingButTheCommandLineOptions) {
   Tesk_Cmd_init(env);
 }
 
-TEST_F(TeskCmdTest, CommandsNotBuiltYetParseTheirOptionsThenFail) {
-  EXPECT_EQ(run("_tesk_generate_tighten_script"), 1);
-  EXPECT_EQ(errors(), "Error: the command _tesk_generate_tighten_script is not available yet\n");
+TEST_F(TeskCmdTest, CommandsParseTheirOptionsFirst) {
+  // The tightening command answers -h with 2, the script writers with 1.
+  EXPECT_EQ(run("tesk_tighten_contract_refinement -h"), 2);
+  EXPECT_EQ(errors().rfind("usage: tesk_tighten_contract_refinement -C <string>", 0), 0u);
+  EXPECT_EQ(run("_tesk_generate_tighten_script -h"), 1);
+  EXPECT_EQ(errors().rfind("usage: _tesk_generate_tighten_script [-h]", 0), 0u);
+  EXPECT_EQ(run("_tesk_write_constraint_2_behaviour_model -h"), 1);
+  EXPECT_EQ(errors().rfind("usage: _tesk_write_constraint_2_behaviour_model [-h]", 0), 0u);
   EXPECT_EQ(run("tesk_compute_fault_tree -k three"), 1);
   EXPECT_EQ(errors(), "Error: int option k cannot be set to \"three\".\n");
   EXPECT_EQ(run("tesk_print_proof_obligations -h"), 2);

@@ -49,20 +49,89 @@ bool has_infinite_precision_var(SymbTable_ptr st) {
 
 }  // namespace
 
+void brox_sbmc_run_start(KorvuEnv_ptr env, BroxEnc_ptr enc, SexpFsm_ptr fsm, Prop_ptr prop,
+                         bool virtual_unrolling, BroxSbmcRun* run) {
+  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr f = brox_sbmc_make_boolean_formula(env, prop);
+  run->formula = f;
+  BroxEnc_reset_assertions(enc);
+  run->record = brox_sbmc_state_vars_create(env);
+  NodeList_ptr state_vars = Brox_Bmc_Model_GetStateVars(enc, fsm);
+  NodeList_concat_unique(run->record->trans_state_vars, state_vars);
+  NodeList_destroy(state_vars);
+  node_ptr simple_path = nullptr;
+  Brox_Sbmc_inc_setup_layer(fsm, enc, kLayer, run->record, f, virtual_unrolling, false,
+                            &simple_path, &run->map);
+  brox_sbmc_find_relevant_vars(env, run->record, fsm, f);
+  run->loop_exists = BroxBmc_untimed_expr_to_time(mgr, run->record->LoopExists_var, 0);
+  const int L = brox_sbmc_L_state(), E = brox_sbmc_E_state();
+  brox_sbmc_init_state_vector(enc, f, run->map, L, run->record->LastState_var, run->loop_exists);
+  brox_sbmc_init_state_vector(enc, f, run->map, E, run->record->LastState_var, run->loop_exists);
+  BroxEnc_assert_expr(enc, BroxBmc_Model_GetInitI(enc, fsm, brox_sbmc_real_k(0)));
+  assert_all(enc, brox_sbmc_unroll_base(enc, f, run->map, run->loop_exists, true));
+}
+
+void brox_sbmc_run_extend(BroxEnc_ptr enc, SexpFsm_ptr fsm, BroxSbmcRun* run, int previous, int k) {
+  ExprMgr_ptr mgr =
+      static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  brox_sbmc_state_vars* record = run->record;
+  node_ptr f = run->formula;
+  const int tk = brox_sbmc_real_k(k);
+  if (k == 0)
+    brox_sbmc_init_state_vector(enc, f, run->map, tk, record->LastState_var, run->loop_exists);
+  brox_sbmc_init_state_vector(enc, f, run->map, tk + 1, record->LastState_var, run->loop_exists);
+  if (k > 0) BroxEnc_assert_expr(enc, BroxBmc_Model_GetUnrolling(enc, fsm, tk - 1, tk));
+  node_ptr l_k = BroxBmc_untimed_expr_to_time(mgr, record->l_var, tk);
+  if (k == 0) {
+    BroxEnc_assert_expr(enc, ExprMgr_iff(mgr, l_k, ExprMgr_false(mgr)));
+  } else {
+    BroxEnc_assert_expr(
+        enc, ExprMgr_implies(mgr, l_k,
+                             brox_sbmc_equal_vectors_formula(enc, record->simple_path_system_vars,
+                                                             tk - 1, brox_sbmc_E_state())));
+    BroxEnc_assert_expr(
+        enc, ExprMgr_iff(mgr, BroxBmc_untimed_expr_to_time(mgr, record->LastState_var, tk - 1),
+                         ExprMgr_false(mgr)));
+  }
+  node_ptr in_loop_constraint = brox_sbmc_build_InLoop_i(enc, record, &run->in_loop, k);
+  if (in_loop_constraint != nullptr) BroxEnc_assert_expr(enc, in_loop_constraint);
+  BroxEnc_assert_expr(enc, ExprMgr_implies(mgr, l_k, run->loop_exists));
+  assert_all(enc, brox_sbmc_unroll_invariant(enc, f, previous, k, record, run->in_loop, run->map,
+                                             run->loop_exists, true));
+  if (k == 0) BroxEnc_assert_expr(enc, brox_sbmc_x(enc, run->map, f, tk, 0));
+}
+
+void brox_sbmc_run_close_at(BroxEnc_ptr enc, BroxSbmcRun* run, int k) {
+  ExprMgr_ptr mgr =
+      static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  BroxEnc_assert_expr(enc, ExprMgr_iff(mgr,
+                                       BroxBmc_untimed_expr_to_time(mgr, run->record->LastState_var,
+                                                                    brox_sbmc_real_k(k)),
+                                       ExprMgr_true(mgr)));
+  assert_all(enc, brox_sbmc_dependent(enc, run->formula, k, run->record, run->in_loop,
+                                      run->loop_exists, run->map));
+}
+
+void brox_sbmc_run_finish(BroxEnc_ptr enc, SexpFsm_ptr fsm, BroxSbmcRun* run) {
+  // The layer goes also when an error ended the run: a later run must not
+  // find its variables.
+  if (run->map != nullptr) Brox_Sbmc_inc_shutdown_layer(fsm, enc, kLayer, &run->map);
+  brox_sbmc_state_vars_destroy(run->record);
+  run->record = nullptr;
+}
+
 int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int max_k,
                           bool virtual_unrolling, bool completeness) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
   Logger_ptr logger = node_env_logger(env);
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   BroxInvarCheck check;
   brox_invar_check_start(env, prop, enc, nullptr, &check);
   Prop_ptr checked = check.prop;
   SexpFsm_ptr fsm = check.fsm;
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
-  brox_sbmc_state_vars* record = nullptr;
-  hash_ptr map = nullptr;
+  BroxSbmcRun run;
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   const bool completed = ErrorMgr_protect(errors, [&] {
     if (completeness && has_infinite_precision_var(st)) {
@@ -72,23 +141,7 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
           "*** Warning: infinite precision variables is still experimental and ***\n"
           "*** Warning: may result in errors or strange behaviors              ***\n");
     }
-    node_ptr f = brox_sbmc_make_boolean_formula(env, checked);
-    BroxEnc_reset_assertions(enc);
-    record = brox_sbmc_state_vars_create(env);
-    NodeList_ptr state_vars = Brox_Bmc_Model_GetStateVars(enc, fsm);
-    NodeList_concat_unique(record->trans_state_vars, state_vars);
-    NodeList_destroy(state_vars);
-    node_ptr simple_path = nullptr;
-    Brox_Sbmc_inc_setup_layer(fsm, enc, kLayer, record, f, virtual_unrolling, false, &simple_path,
-                              &map);
-    brox_sbmc_find_relevant_vars(env, record, fsm, f);
-    node_ptr loop_exists = BroxBmc_untimed_expr_to_time(mgr, record->LoopExists_var, 0);
-    std::vector<node_ptr> in_loop;
-    const int L = brox_sbmc_L_state(), E = brox_sbmc_E_state();
-    brox_sbmc_init_state_vector(enc, f, map, L, record->LastState_var, loop_exists);
-    brox_sbmc_init_state_vector(enc, f, map, E, record->LastState_var, loop_exists);
-    BroxEnc_assert_expr(enc, BroxBmc_Model_GetInitI(enc, fsm, brox_sbmc_real_k(0)));
-    assert_all(enc, brox_sbmc_unroll_base(enc, f, map, loop_exists, true));
+    brox_sbmc_run_start(env, enc, fsm, checked, virtual_unrolling, &run);
 
     // Left to the implementer: a negative bound examines nothing and
     // reports no bound (there is none to report).
@@ -98,32 +151,9 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
       if (opt_verbose_level_gt(opts, 0)) {
         Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
       }
-      const int tk = brox_sbmc_real_k(k);
-      if (k == 0) {
-        brox_sbmc_init_state_vector(enc, f, map, tk, record->LastState_var, loop_exists);
-      }
-      brox_sbmc_init_state_vector(enc, f, map, tk + 1, record->LastState_var, loop_exists);
-      if (k > 0) BroxEnc_assert_expr(enc, BroxBmc_Model_GetUnrolling(enc, fsm, tk - 1, tk));
-      node_ptr l_k = BroxBmc_untimed_expr_to_time(mgr, record->l_var, tk);
-      if (k == 0) {
-        BroxEnc_assert_expr(enc, ExprMgr_iff(mgr, l_k, ExprMgr_false(mgr)));
-      } else {
-        BroxEnc_assert_expr(enc,
-                            ExprMgr_implies(mgr, l_k,
-                                            brox_sbmc_equal_vectors_formula(
-                                                enc, record->simple_path_system_vars, tk - 1, E)));
-        BroxEnc_assert_expr(
-            enc, ExprMgr_iff(mgr, BroxBmc_untimed_expr_to_time(mgr, record->LastState_var, tk - 1),
-                             ExprMgr_false(mgr)));
-      }
-      node_ptr in_loop_constraint = brox_sbmc_build_InLoop_i(enc, record, &in_loop, k);
-      if (in_loop_constraint != nullptr) BroxEnc_assert_expr(enc, in_loop_constraint);
-      BroxEnc_assert_expr(enc, ExprMgr_implies(mgr, l_k, loop_exists));
-      assert_all(enc, brox_sbmc_unroll_invariant(enc, f, previous, k, record, in_loop, map,
-                                                 loop_exists, true));
-      if (k == 0) BroxEnc_assert_expr(enc, brox_sbmc_x(enc, map, f, tk, 0));
+      brox_sbmc_run_extend(enc, fsm, &run, previous, k);
       if (completeness) {
-        assert_all(enc, brox_sbmc_SimplePaths(enc, record, in_loop, k));
+        assert_all(enc, brox_sbmc_SimplePaths(enc, run.record, run.in_loop, k));
         if (BroxEnc_solve(enc) == 0) {
           StreamMgr_print_output(streams, "-- terminating with bound %d.\n", k);
           StreamMgr_print_output(streams, "-- ");
@@ -140,10 +170,7 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
         StreamMgr_print_output(streams, "\n");
       }
       BroxEnc_push_backtrack_point(enc);
-      BroxEnc_assert_expr(
-          enc, ExprMgr_iff(mgr, BroxBmc_untimed_expr_to_time(mgr, record->LastState_var, tk),
-                           ExprMgr_true(mgr)));
-      assert_all(enc, brox_sbmc_dependent(enc, f, k, record, in_loop, loop_exists, map));
+      brox_sbmc_run_close_at(enc, &run, k);
       if (BroxEnc_solve(enc) == 1) {
         StreamMgr_print_output(streams, "-- terminating with bound %d.\n", k);
         StreamMgr_print_output(streams, "-- ");
@@ -152,7 +179,7 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
         Prop_set_status(checked, Prop_False);
         if (opt_counter_examples(opts)) {
           Trace_ptr trace = Brox_Sbmc_Utils_generate_and_print_cntexample(
-              enc, SexpFsm_get_symbols_list(fsm), record->l_var, k);
+              enc, SexpFsm_get_symbols_list(fsm), run.record->l_var, k);
           Prop_set_trace(checked, Trace_get_id(trace));
         }
         found = true;
@@ -172,11 +199,8 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
       }
     }
   });
-  // The layer goes also when an error ended the run: a later run must not
-  // find its variables.
-  if (map != nullptr) Brox_Sbmc_inc_shutdown_layer(fsm, enc, kLayer, &map);
+  brox_sbmc_run_finish(enc, fsm, &run);
   brox_invar_check_close(&check);
-  brox_sbmc_state_vars_destroy(record);
   if (!completed) ErrorMgr_korvu_exit(errors, 1);
   return 0;
 }

@@ -20,8 +20,11 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
+#include "tabri/core/aig/aig.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "unit/tabri/core/quendle/smt_replay_test.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
@@ -304,6 +307,85 @@ TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
     ReqanProxy_destroy(proxy);
     proxy = nullptr;
     EXPECT_EQ(st(), saved);
+  }
+}
+
+// a toggles from false, so it is true at step 1: G (a -> p) holds exactly
+// when p does, G (a -> p | q) when p or q does.
+TEST_F(ReqanProxyTest, ParameterRegionsOfEveryBoundedRouteAreTheKnownOnes) {
+  const char* const model =
+      "MODULE main\nFROZENVAR p : boolean; q : boolean;\nVAR a : boolean;\n"
+      "INIT !a\nTRANS next(a) = !a\n";
+  struct Case {
+    const char* requirement;
+    bool (*holds)(bool, bool);
+  };
+  const Case cases[] = {
+      {"G (a -> p)", [](bool p, bool) { return p; }},
+      {"G (a -> (p | q))", [](bool p, bool q) { return p || q; }},
+      {"G !a", [](bool, bool) { return false; }},
+  };
+  Aig_init(env);  // the Boolean IC3 check converts the model to a circuit
+  for (ReqanProxyAlg alg : {REQAN_PROXY_ALG_SMT_BMC, REQAN_PROXY_ALG_SMT_IC3,
+                            REQAN_PROXY_ALG_SAT_BMC, REQAN_PROXY_ALG_KLIVE}) {
+    for (const Case& c : cases) {
+      const std::string where = std::string(c.requirement) + " algorithm " + std::to_string(alg);
+      this->model = flat_model(model);
+      proxy = ReqanProxy_create(env, this->model, REQAN_PROXY_TYPE_DISCRETE,
+                                REQAN_PROXY_LANGUAGE_LTL, false);
+      const bool smt = alg == REQAN_PROXY_ALG_SMT_BMC || alg == REQAN_PROXY_ALG_SMT_IC3;
+      ASSERT_EQ(ReqanProxy_set_up(proxy, smt ? REQAN_PROXY_SETUP_SMT : REQAN_PROXY_SETUP_SAT), 0);
+      if (smt && Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
+      Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ltl(c.requirement)));
+      Olist_ptr params = Olist_create();
+      Olist_append(params, name("p"));
+      Olist_append(params, name("q"));
+      node_ptr region = nullptr;
+      ASSERT_TRUE(ErrorMgr_protect(
+          errmgr(), [&] { region = ReqanProxy_get_param_region(proxy, reqs, params, alg); }))
+          << where << errors();
+      ASSERT_NE(region, nullptr) << where;
+      BddEnc_ptr bdd = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+      for (int v = 0; v < 4; ++v) {
+        const bool p = v & 1, q = v & 2;
+        ExprMgr_ptr em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+        node_ptr point = ExprMgr_and(em, p ? name("p") : ExprMgr_not(em, name("p")),
+                                     q ? name("q") : ExprMgr_not(em, name("q")));
+        // The region at the point, by the BDD package.
+        bdd_ptr at = BddEnc_expr_to_bdd(bdd, ExprMgr_and(em, point, region), nullptr);
+        const bool inside = !bdd_is_false(BddEnc_get_dd_manager(bdd), at);
+        bdd_free(BddEnc_get_dd_manager(bdd), at);
+        EXPECT_EQ(inside, c.holds(p, q)) << where << " at " << v;
+      }
+      Olist_destroy(params);
+      Set_ReleaseSet(reqs);
+      ReqanProxy_reset(proxy);
+      ReqanProxy_destroy(proxy);
+      proxy = nullptr;
+    }
+  }
+  Aig_quit(env);
+}
+
+TEST_F(ReqanProxyTest, ParameterRegionsOfOtherAlgorithmsAndModelsFailTheCommand) {
+  for (ReqanProxyType type : {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_TYPE_TIMED}) {
+    make(type);
+    ReqanProxy_set_up(proxy, REQAN_PROXY_SETUP_SMT);
+    Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ltl("G F a")));
+    Olist_ptr params = Olist_create();
+    fflush(out);
+    ASSERT_EQ(ftruncate(fileno(out), 0), 0);
+    rewind(out);
+    EXPECT_FALSE(ErrorMgr_protect(
+        errmgr(), [&] { ReqanProxy_get_param_region(proxy, reqs, params, REQAN_PROXY_ALG_BDD); }));
+    EXPECT_EQ(read_all(out), type == REQAN_PROXY_TYPE_TIMED
+                                 ? "Reqan param for timed is not supported yet\n"
+                                 : "Algorithm 9 not supported yet\n");
+    Olist_destroy(params);
+    Set_ReleaseSet(reqs);
+    ReqanProxy_reset(proxy);
+    ReqanProxy_destroy(proxy);
+    proxy = nullptr;
   }
 }
 

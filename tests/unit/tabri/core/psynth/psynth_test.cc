@@ -13,6 +13,11 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/PSynth.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -140,6 +145,45 @@ TEST_F(PSynthTest, BoundedSearchHandsEachBadCubeToTheCallback) {
   EXPECT_EQ(cubes.seen, std::vector<std::string>{"p & !q"});
   EXPECT_EQ(PSynthProblem_get_region(twin),
             ExprMgr_not(exprs(), ExprMgr_and(exprs(), name("p"), ExprMgr_not(exprs(), name("q")))));
+}
+
+// The invariant searches over the SMT encoder, which the parameter-synthesis
+// front only reaches through LTL properties: both SMT bounded engines give
+// the region !(p & !q), the same function as the BDD package's.
+TEST_F(PSynthTest, SmtBoundedEnginesFindTheRegionOfAnInvariant) {
+  if (Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
+  ExprMgr_ptr em = exprs();
+  node_ptr p = name("p"), q = name("q");
+  node_ptr bad = ExprMgr_and(em, p, ExprMgr_not(em, q));
+  node_ptr s3 = ExprMgr_equal(
+      em, name("s"), NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(3), nullptr),
+      nullptr);
+  BddEnc_ptr bdd = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd);
+  bdd_ptr expected = BddEnc_expr_to_bdd(bdd, ExprMgr_not(em, bad), nullptr);
+  Olist_ptr params = Olist_create();
+  Olist_append(params, p);
+  Olist_append(params, q);
+  for (unsigned engine : {PSYNTH_ENGINE_SMT_BMC, PSYNTH_ENGINE_SMT_BMC_IC3}) {
+    Prop_ptr prop =
+        Prop_create_partial(env, ExprMgr_implies(em, s3, ExprMgr_not(em, bad)), Prop_Invar);
+    Prop_set_environment_fsms(env, prop);
+    ParamRegionConfig config;
+    Param_init_config(&config);
+    config.engine = engine;
+    config.allow_bmc = true;
+    node_ptr region = nullptr;
+    ASSERT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      region = Param_compute_region(env, prop, params, config);
+    })) << errors();
+    ASSERT_NE(region, nullptr);
+    bdd_ptr got = BddEnc_expr_to_bdd(bdd, region, nullptr);
+    EXPECT_EQ(got, expected) << "engine " << engine;
+    bdd_free(dd, got);
+    Prop_destroy(prop);
+  }
+  bdd_free(dd, expected);
+  Olist_destroy(params);
 }
 
 }  // namespace

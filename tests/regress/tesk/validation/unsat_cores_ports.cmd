@@ -1,0 +1,2 @@
+tesk_check_validation_prop -i ports.kyv -u
+quit
