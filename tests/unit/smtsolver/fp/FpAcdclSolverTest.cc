@@ -8,6 +8,7 @@
 #include "smtsolver/fp/FpAcdclSolver.h"
 #include "smtsolver/fp/acdcl/FpIntervalProof.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -209,6 +210,22 @@ TEST_F(FpAcdclSolverTest, Unimplemented) {
   std::vector<brox::bv::BvLit> bits;
   EXPECT_THROW(s.fp_bv_comb_get_bits(x, bits), brox::TheorySolver::error);
   EXPECT_THROW(s.fp_bv_comb_notify_tell(x), brox::TheorySolver::error);
+}
+
+// An operation the propagator has no projections for would leave its value
+// free (sqrt(-0) = +0 would be satisfiable): the check refuses it.
+TEST_F(FpAcdclSolverTest, OperationWithoutProjectionsIsRefused) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const Term_* sqrt = tm.make_fp_sqrt(tm.make_fprounding_even(), x);
+  assume_all(s,
+             {TheoryLit(tm.make_fp_iszero(x)), TheoryLit(tm.make_fp_equal(sqrt, num(0x80)), true)});
+  try {
+    s.check(false);
+    ADD_FAILURE() << "answered";
+  } catch (const brox::Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "unsupported operation: " + std::to_string(brox::SymbolTag::FP_SQRT));
+  }
 }
 
 }  // namespace
