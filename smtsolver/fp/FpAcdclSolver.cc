@@ -11,6 +11,7 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/fp/FpTermHelpers.h"
+#include "smtsolver/fp/acdcl/FpIntervalInterpolator.h"
 #include "smtsolver/fp/acdcl/FpIntervalProof.h"
 #include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
@@ -464,6 +465,18 @@ TheorySolver::Stats FpAcdclSolver::get_stats() const {
           {"conflict search generalizations", fixed3(a.search_generalizations)},
           {"conflict syntactic generalizations", fixed3(a.syntactic_generalizations)},
           {"conflict generalization time", fixed3(a.generalization_time)}};
+}
+
+const Term_* FpAcdclSolver::get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) {
+  auto* proof = dynamic_cast<FpIntervalProof*>(p);
+  if (proof == nullptr) throw error("not an interval proof");
+  if (interpolator == nullptr) {
+    const int m = config->interpolation_mode;
+    if (m < 0 || m > 5) throw error("bad theory.fp.interpolation_mode " + std::to_string(m));
+    interpolator = std::make_unique<FpIntervalInterpolator>(
+        manager, m % 2 == 0, static_cast<itp::Interpolator::Algorithm>(m / 2));
+  }
+  return interpolator->get_interpolant(c, proof);
 }
 
 TheorySolver::ProofPair FpAcdclSolver::split_mixed_proof(itp::TheoryAtomClassifier*, proof::Proof*,

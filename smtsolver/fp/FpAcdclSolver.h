@@ -35,6 +35,8 @@ class Solver;
 
 namespace fp {
 
+class FpIntervalInterpolator;
+
 class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
  public:
   using TermSet = hsh::HashSet<const Term_*>;
@@ -71,6 +73,10 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   void notify_interface_term(const Term_* t) override;
   void retract_interface_term(const Term_* t) override;
   Stats get_stats() const override;
+  // Through the interval interpolator, made on first use from
+  // "theory.fp.interpolation_mode": equality inlining for even values, the
+  // algorithm of half the value.
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
   ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
                               itp::EqItpMap& map) override;
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
@@ -128,6 +134,7 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   hsh::HashMap<const Term_*, TheoryLit> fixing_lits;
   LitList rounding_conflict_lits;
   std::unique_ptr<euf::Solver> rounding_solver;
+  std::unique_ptr<FpIntervalInterpolator> interpolator;
   // Whether the current check pushed a checkpoint on the rounding solver.
   bool rounding_checkpoint = false;
 };
