@@ -5,6 +5,8 @@
 
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/fp/FpBvLazySolver.h"
+#include "smtsolver/fp/FpLazyBvInterpolator.h"
 #include "smtsolver/fp/FpTermHelpers.h"
 #include "smtsolver/fp/acdcl/FpIntervalInterpolator.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
@@ -146,6 +148,27 @@ TEST_F(IntervalInterpolatorTest, UnknownProofStep) {
     EXPECT_EQ(std::string(e.what()), "unknown proof step");
   }
   brox::proof::unref(res);
+}
+
+// The lazy engine's conflicts: with inlining, a literal of neither side
+// stops the request before any replay; the replay interpolates the rest.
+TEST_F(IntervalInterpolatorTest, LazyEngineConflicts) {
+  const Term_* pa = f.tm.make_fp_lt(x, one);
+  const Term_* pb = f.tm.make_fp_lt(two, x);
+  sides.add_A_atom(pa);
+  sides.add_B_atom(pb);
+  brox::fp::FpBvProof conflict;
+  conflict.lits = {TheoryLit(pa), TheoryLit(pb)};
+  brox::fp::FpLazyBvInterpolator replay(&f.tm, false, Algorithm::SYMMETRIC);
+  expect_interpolant(pa, pb, replay.get_interpolant(&sides, &conflict));
+  conflict.lits.emplace_back(f.tm.make_fp_isnan(f.var("u", sort)), true);
+  brox::fp::FpLazyBvInterpolator inlining(&f.tm, true, Algorithm::MCMILLAN);
+  try {
+    inlining.get_interpolant(&sides, &conflict);
+    ADD_FAILURE() << "interpolated";
+  } catch (const brox::fp::FpLazyBvInterpolator::error& e) {
+    EXPECT_EQ(std::string(e.what()), "bad status hyp");
+  }
 }
 
 }  // namespace
