@@ -112,8 +112,15 @@ TheorySolver::TellAnswer FpAcdclSolver::tell_atom(const Term_* atom) {
 void FpAcdclSolver::retract_atom(const Term_* atom) {
   auto it = atom_roundings.find(atom);
   if (it == atom_roundings.end()) return;
-  for (const Term_* t : it->second) known_roundings.erase(t);
+  const std::vector<const Term_*> terms = std::move(it->second);
   atom_roundings.erase(it);
+  // A term another told atom still rounds with stays known.
+  for (const Term_* t : terms) {
+    bool used = false;
+    for (const auto& [other, list] : atom_roundings)
+      used = used || std::find(list.begin(), list.end(), t) != list.end();
+    if (!used) known_roundings.erase(t);
+  }
 }
 
 void FpAcdclSolver::new_decision_level() {

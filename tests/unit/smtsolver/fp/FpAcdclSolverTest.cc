@@ -154,6 +154,26 @@ TEST_F(FpAcdclSolverTest, RoundingEqualities) {
   EXPECT_EQ(s.get_model_value(r), tm.make_fprounding_plus_inf());
 }
 
+// Retracting one of two atoms that round with r keeps r known, and an
+// equality of r assumed with no atom left still reaches the rounding
+// solver: both clashes are found.
+TEST_F(FpAcdclSolverTest, RetractedRoundingTermsAreStillChecked) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const Term_* first = tm.make_fp_lt(tm.make_fp_add(r, x, y), x);
+  const Term_* second = tm.make_fp_lt(tm.make_fp_sub(r, x, y), y);
+  s.tell_atom(first);
+  s.tell_atom(second);
+  const TheoryLit rne(tm.make_equal(r, tm.make_fprounding_even()));
+  const TheoryLit rtp(tm.make_equal(r, tm.make_fprounding_plus_inf()));
+  for (const Term_* atom : {first, second}) {
+    s.retract_atom(atom);
+    assume_all(s, {rne, rtp});
+    EXPECT_FALSE(s.check(false));
+    EXPECT_EQ(conflict(s).size(), 2u);
+    s.cancel_until(0);
+  }
+}
+
 // x + y rounded with r, r fixed toward +oo: with x = 1 and y = 2^-5 (half an
 // ulp of 1 in the format) the sum rounds up; asserting it equals 1 is refuted,
 // and the conflict carries the equality that fixed the mode.
