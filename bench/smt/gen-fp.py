@@ -10,6 +10,11 @@ two zeros, where they are unspecified), conversions
 between formats, comparisons, classification tests and equalities; some
 assertions sit inside push/pop with a check-sat of their own.
 
+With --intervals only what the interval engine ("theory.fp.mode" 2)
+propagates: the two small formats, addition, subtraction, negation,
+conversions between formats, if-then-else, comparisons, equalities and the
+classification tests but the sign tests.
+
 With --bvfp the scripts are QF_BVFP: bit-vector variables beside the
 floats, conversions from bit vectors (signed, unsigned, the IEEE pattern)
 inside floating-point terms, bit-vector atoms over fp.to_sbv and fp.to_ubv,
@@ -67,8 +72,9 @@ def integral_numeral(k, fmt):
 
 
 class Gen:
-    def __init__(self, rng, fmts, rms, bvs=None):
+    def __init__(self, rng, fmts, rms, bvs=None, intervals=False):
         self.rng = rng
+        self.intervals = intervals
         self.vars = {f: [] for f in fmts}
         self.rms = rms
         # Bit-vector variables by width (--bvfp only).
@@ -124,6 +130,8 @@ class Gen:
             return rng.choice(self.vars[fmt])
         k = rng.randrange(10)
         sub = lambda: self.term(fmt, depth - 1)
+        if self.intervals:
+            k = rng.choice([0, 1, 6, 8, 9])
         if k <= 3:
             op = ["fp.add", "fp.sub", "fp.mul", "fp.div"][k]
             return f"({op} {self.rm()} {sub()} {sub()})"
@@ -132,7 +140,7 @@ class Gen:
         if k == 5:
             return f"(fp.roundToIntegral {self.rm()} {sub()})"
         if k == 6:
-            return f"({rng.choice(['fp.abs', 'fp.neg'])} {sub()})"
+            return f"({rng.choice(['fp.neg'] if self.intervals else ['fp.abs', 'fp.neg'])} {sub()})"
         if k == 7:
             # fp.min and fp.max of two zeros are unspecified: z3 answers
             # unknown on them, so the zeros are kept apart.
@@ -152,7 +160,7 @@ class Gen:
         k = rng.randrange(6)
         t = lambda: self.term(fmt, depth)
         if k == 0:
-            return f"({rng.choice(PREDICATES)} {t()})"
+            return f"({rng.choice(PREDICATES[:5] if self.intervals else PREDICATES)} {t()})"
         if k <= 2:
             return f"({rng.choice(['fp.lt', 'fp.leq', 'fp.gt', 'fp.geq'])} {t()} {t()})"
         if k == 3:
@@ -176,9 +184,10 @@ def main():
     ap.add_argument("seed", type=int)
     ap.add_argument("--size", type=int, default=4)
     ap.add_argument("--bvfp", action="store_true")
+    ap.add_argument("--intervals", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
-    fmts = rng.sample(FORMATS, rng.randrange(1, 3))
+    fmts = rng.sample(FORMATS[2:] if args.intervals else FORMATS, rng.randrange(1, 3))
     print(f"(set-logic {'QF_BVFP' if args.bvfp else 'QF_FP'})")
     print("(set-option :produce-models true)")
     rms = [f"r{i}" for i in range(rng.randrange(3))]
@@ -191,7 +200,7 @@ def main():
             name = f"b{i}"
             bvs.setdefault(w, []).append(name)
             print(f"(declare-const {name} (_ BitVec {w}))")
-    gen = Gen(rng, fmts, rms, bvs)
+    gen = Gen(rng, fmts, rms, bvs, args.intervals)
     n = 0
     for f in fmts:
         for _ in range(rng.randrange(1, 4)):

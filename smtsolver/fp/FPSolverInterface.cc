@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "smtsolver/fp/FpAcdclSolver.h"
 #include "smtsolver/fp/FpBvEagerSolver.h"
 #include "smtsolver/fp/FpBvLazySolver.h"
 #include "smtsolver/fp/FpTermHelpers.h"
@@ -14,6 +15,7 @@ std::unique_ptr<TheorySolver> make_engine(Configuration::Theory::Fp* config, Ter
                                           DpllSolver* dpll) {
   if (config->mode == 1) return std::make_unique<fp::FpBvEagerSolver>(config, mgr, dpll);
   if (config->mode == 0) return std::make_unique<fp::FpBvLazySolver>(config, mgr);
+  if (config->mode == 2) return std::make_unique<fp::FpAcdclSolver>(config, mgr);
   // A placeholder with the base's answers; no atom ever reaches it.
   return std::make_unique<TheorySolver>(mgr);
 }

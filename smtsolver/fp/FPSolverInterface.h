@@ -1,9 +1,9 @@
 // The floating-point theory solver the theory manager creates: a front that
 // owns one engine, chosen once at construction by "theory.fp.mode", and
 // passes every theory-solver operation to it: the lazy bit-blasting engine
-// (mode 0) or the eager one (mode 1). The interval engine (mode 2) does not
-// exist yet: it is refused when the first floating-point atom is told, so
-// that solvers without floating point work whatever the option says.
+// (mode 0), the eager one (mode 1) or the interval engine (mode 2). Another
+// mode is refused when the first floating-point atom is told, so that
+// solvers without floating point work whatever the option says.
 #ifndef SMTSOLVER_FP_FPSOLVERINTERFACE_H
 #define SMTSOLVER_FP_FPSOLVERINTERFACE_H
 

@@ -8,6 +8,7 @@
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/fp/FpBvEncoder.h"
+#include "smtsolver/fp/FpLazyBvInterpolator.h"
 #include "smtsolver/fp/FpTermHelpers.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/proofs/ProofManager.h"
@@ -329,6 +330,18 @@ TheorySolver::Stats FpBvLazySolver::get_stats() const {
   Stats out{{"fpbv calls", std::to_string(check_count)}};
   for (auto& [name, value] : inner->get_stats()) out.emplace_back("fpbv " + name, value);
   return out;
+}
+
+const Term_* FpBvLazySolver::get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) {
+  auto* conflict = dynamic_cast<FpBvProof*>(p);
+  if (conflict == nullptr) throw error("not a floating-point conflict");
+  if (interpolator == nullptr) {
+    const int m = config->interpolation_mode;
+    const auto algorithm = m >= 0 && m <= 5 ? static_cast<itp::Interpolator::Algorithm>(m / 2)
+                                            : itp::Interpolator::MCMILLAN;
+    interpolator = std::make_unique<FpLazyBvInterpolator>(manager, m % 2 == 0, algorithm);
+  }
+  return interpolator->get_interpolant(c, conflict);
 }
 
 TheorySolver::ProofPair FpBvLazySolver::split_mixed_proof(itp::TheoryAtomClassifier*, proof::Proof*,

@@ -28,6 +28,7 @@ class LazyBVSolverInterface;
 namespace brox::fp {
 
 class FpBvEncoder;
+class FpLazyBvInterpolator;
 
 // The proof of one failed check: the conflict's literals as the main search
 // assumed them (interface equalities as literals, not expanded).
@@ -66,6 +67,9 @@ class FpBvLazySolver : public TheorySolver, public FpBvCombListener {
   void notify_interface_term(const Term_* t) override;
   void retract_interface_term(const Term_*) override {}
   Stats get_stats() const override;
+  // Through the floating-point literals of the conflict, made on first use
+  // from "theory.fp.interpolation_mode".
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
   ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
                               itp::EqItpMap& map) override;
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
@@ -102,6 +106,7 @@ class FpBvLazySolver : public TheorySolver, public FpBvCombListener {
   std::unique_ptr<StdTermSimplifier> inner_simplifier;
   std::unique_ptr<FpBvEncoder> encoder;
   std::unique_ptr<bv::lazy::LazyBVSolverInterface> inner;
+  std::unique_ptr<FpLazyBvInterpolator> interpolator;
   std::deque<const Term_*> pending_atoms;
   bv::InterfaceMark mark;
   // Main atom -> its inner label; inner label -> the main atom. Two atoms

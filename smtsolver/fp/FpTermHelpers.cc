@@ -47,6 +47,7 @@ bool is_fp_predicate(SymbolTag::tag tag) {
 struct Evaluator {
   TermManager* mgr;
   const FpAssignment& assignment;
+  const hsh::HashMap<const Term_*, const Term_*>* roundings;
   hsh::HashMap<const Term_*, const Term_*> image;
   bool failed = false;
 
@@ -68,13 +69,19 @@ struct Evaluator {
       image[u] = mgr->make_fp_bits_number(v->second.get_bits(), f.exp_width, f.mant_width);
       return SKIP;
     }
-    if (is_numeral(mgr, u)) {
+    if (is_numeral(mgr, u) || u == mgr->true_term || u == mgr->false_term) {
       image[u] = u;
       return SKIP;
     }
     if (has_rounding_sort(mgr, u)) {
-      if (!is_concrete_rounding(mgr, u)) return stop();
-      image[u] = u;
+      if (is_concrete_rounding(mgr, u)) {
+        image[u] = u;
+        return SKIP;
+      }
+      if (roundings == nullptr) return stop();
+      const auto fixed = roundings->find(u);
+      if (fixed == roundings->end()) return stop();
+      image[u] = fixed->second;
       return SKIP;
     }
     if (is_terminal(mgr, u)) return stop();
@@ -148,9 +155,10 @@ bool is_alien(TermManager* mgr, const Term_* t) {
   return !(rounding && s->get_arity() == 0);
 }
 
-const Term_* evaluate_with_model(TermManager* mgr, const FpAssignment& assignment, const Term_* t) {
+const Term_* evaluate_with_model(TermManager* mgr, const FpAssignment& assignment, const Term_* t,
+                                 const hsh::HashMap<const Term_*, const Term_*>* roundings) {
   SimplifyAs simplify(mgr, true);
-  Evaluator evaluator{mgr, assignment, {}};
+  Evaluator evaluator{mgr, assignment, roundings, {}};
   TermVisitor<Evaluator> visitor(evaluator, true);
   visitor.visit(t, true);
   if (evaluator.failed) return nullptr;

@@ -24,11 +24,14 @@ bool is_terminal(TermManager* mgr, const Term_* t);
 bool is_concrete_rounding(TermManager* mgr, const Term_* t);
 // Whether an atom told to the theory is a floating-point constraint.
 bool should_handle(TermManager* mgr, const Term_* t);
-// The value of t when every leaf takes its value from the assignment, built
+// The value of t when every leaf takes its value from the assignment (and a
+// symbolic rounding-mode term its constant from roundings, when given), built
 // through the manager's simplifier (switched on for the call and restored on
 // every exit), or null when some leaf has no value or a rounding-mode term is
 // not a constant. Errors of the manager propagate.
-const Term_* evaluate_with_model(TermManager* mgr, const FpAssignment& assignment, const Term_* t);
+const Term_* evaluate_with_model(
+    TermManager* mgr, const FpAssignment& assignment, const Term_* t,
+    const hsh::HashMap<const Term_*, const Term_*>* roundings = nullptr);
 
 }  // namespace fp
 }  // namespace brox

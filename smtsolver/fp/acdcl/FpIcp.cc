@@ -146,9 +146,16 @@ class FpIcp::ProjVisitor {
         if (n == 2) {
           add({t, t->get_child(1), nullptr, t->get_child(0)}, &FpIcp::proj_cast_direct,
               {&FpIcp::proj_cast_inv});
+          break;
         }
-        break;
+        [[fallthrough]];
       default:
+        // An operation without projections would leave its value free: the
+        // search would answer without it.
+        if (t != lit.atom()) {
+          throw error("unsupported operation: ")
+              << static_cast<uint32_t>(icp->tm->get_tag(t->get_symbol()));
+        }
         break;
     }
     return PROCEED;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "smtsolver/euf/EqProof.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::fp {
@@ -94,6 +95,10 @@ void FpIntervalLemma::debug_dump_rec(std::ostream& out, int indent, bool terms) 
   if (!lits.empty() && lits.front().term != nullptr) out << "-BOUNDS";
   for (const FpBoundLit& l : lits) out << ' ' << lit_str(l, terms);
   out << ")";
+}
+
+FpRoundingEqProof::~FpRoundingEqProof() {
+  proof::unref(eq_proof);
 }
 
 FpIntervalRes::~FpIntervalRes() {

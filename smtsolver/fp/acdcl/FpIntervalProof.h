@@ -99,11 +99,13 @@ class FpIntervalRes : public FpIntervalProof {
 };
 
 // A refutation found by the equality solver over rounding-mode constants;
-// neither pointer is owned.
+// the solver is not owned, the reference to eq_proof (may be null) is
+// adopted.
 class FpRoundingEqProof : public FpIntervalProof {
  public:
   FpRoundingEqProof(euf::Solver* solver, euf::EqProof* eq_proof)
       : solver(solver), eq_proof(eq_proof) {}
+  ~FpRoundingEqProof() override;
   euf::Solver* solver;
   euf::EqProof* eq_proof;
 };

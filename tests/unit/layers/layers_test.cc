@@ -133,6 +133,7 @@ const std::set<std::pair<std::string, std::string>> kTheoryBases = {
     {"dl", "la"},    // difference logic shares the simplex's numbers and terms
     {"na", "la"},    // non-linear arithmetic refines the simplex's linear model
     {"fp", "bv"},    // floating point is bit-blasted by the bit-vector clausifiers
+    {"fp", "euf"},   // the interval engine checks rounding-mode equalities by congruence
 };
 
 // Includes against the package order that the design keeps: the file and

@@ -82,6 +82,9 @@ TEST_F(FpTermHelpersTest, EvaluateWithModel) {
   fp::FpAssignment both;
   both[x] = single(3, 2);
   both[y] = single(1, 4);
+  fp::FpAssignment infinite;
+  infinite[x] = IEEEFloat::from_bits(QNumber(0x7f800000), {8, 23});
+  infinite[y] = single(1, 4);
   fp::FpAssignment x_only;
   x_only[x] = single(3, 2);
   // 1 + 2^-24 is a tie between 1 and the next float up: the mode decides.
@@ -90,6 +93,8 @@ TEST_F(FpTermHelpersTest, EvaluateWithModel) {
   tie[y] = single(1, 1 << 24);
   const Term_* rtp = tm.make_fprounding_plus_inf();
   const Term_* sum = tm.make_fp_add(rne, x, y);
+  const Term_* pinf = tm.make_fp_plus_inf(8, 23);
+  const Term_* minf = tm.make_fp_minus_inf(8, 23);
   struct Case {
     const char* what;
     const fp::FpAssignment& assignment;
@@ -104,6 +109,20 @@ TEST_F(FpTermHelpersTest, EvaluateWithModel) {
       {"tie upward", tie, tm.make_fp_add(rtp, x, y), "1065353217"},   // 1.0f + ulp
       {"predicate", both, tm.make_fp_lt(y, x), "true"},
       {"uf leaf without value", both, f_of_x(), nullptr},
+      {"the constant true", both, tm.true_term, "true"},
+      {"the constant false", both, tm.false_term, "false"},
+      {"below +oo", both, tm.make_fp_lt(x, pinf), "true"},
+      {"-oo below", both, tm.make_fp_lt(minf, x), "true"},
+      {"not at most -oo", both, tm.make_fp_le(x, minf), "false"},
+      {"+oo at most +oo", both, tm.make_fp_le(pinf, pinf), "true"},
+      {"equal to +oo", both, tm.make_fp_equal(x, pinf), "false"},
+      {"assigned +oo above", infinite, tm.make_fp_lt(y, x), "true"},
+      {"assigned +oo not below", infinite, tm.make_fp_le(x, y), "false"},
+      {"assigned +oo is +oo", infinite, tm.make_fp_equal(x, pinf), "true"},
+      {"assigned +oo infinite", infinite, tm.make_fp_isinf(x), "true"},
+      {"assigned +oo as = ", infinite, tm.make_equal(x, pinf), "true"},
+      {"= with +oo", both, tm.make_equal(x, pinf), "false"},
+      {"sum overflows to +oo", both, tm.make_fp_equal(tm.make_fp_add(rne, pinf, x), pinf), "true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,11 +131,25 @@ TEST_F(FpTermHelpersTest, EvaluateWithModel) {
       EXPECT_EQ(value, nullptr);
     } else if (std::string(c.bits) == "true") {
       EXPECT_EQ(value, tm.true_term);
+    } else if (std::string(c.bits) == "false") {
+      EXPECT_EQ(value, tm.false_term);
     } else {
       EXPECT_EQ(value, tm.make_fp_bits_number(QNumber().from_str(c.bits), 8, 23));
     }
   }
   EXPECT_FALSE(tm.simplify_enabled);
+}
+
+// A symbolic rounding mode takes the constant it is given.
+TEST_F(FpTermHelpersTest, EvaluateWithFixedRoundingModes) {
+  fp::FpAssignment tie;
+  tie[x] = single(1);
+  tie[y] = single(1, 1 << 24);
+  brox::hsh::HashMap<const Term_*, const Term_*> up;
+  up[r] = tm.make_fprounding_plus_inf();
+  EXPECT_EQ(fp::evaluate_with_model(&tm, tie, tm.make_fp_add(r, x, y), &up),
+            tm.make_fp_bits_number(QNumber(1065353217), 8, 23));
+  EXPECT_EQ(fp::evaluate_with_model(&tm, tie, tm.make_fp_add(r, x, y)), nullptr);
 }
 
 TEST_F(FpTermHelpersTest, AssignedTermIsNotLookedInto) {

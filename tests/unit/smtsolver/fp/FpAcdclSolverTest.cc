@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/fp/FpAcdclSolver.h"
+#include "smtsolver/fp/acdcl/FpIntervalProof.h"
+#include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::IEEEFloat;
+using brox::Term_;
+using brox::TheoryLit;
+using brox::fp::FpAcdclSolver;
+using Lits = std::vector<TheoryLit>;
+
+struct FpAcdclSolverTest : ::testing::Test {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  // A small format keeps the interval search short.
+  const IEEEFloat::format tiny{3, 4};
+  const brox::DataType* f32 = tm.get_fp_type(3, 4);
+  const Term_* x = var("x");
+  const Term_* y = var("y");
+  const Term_* r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+
+  FpAcdclSolverTest() { tm.simplifier = &simpl; }
+  const Term_* var(const char* name) { return tm.make_constant(tm.make_symbol(name, f32)); }
+  // Tells every atom and assumes the literals, one decision level each.
+  void assume_all(FpAcdclSolver& s, const Lits& lits) {
+    for (TheoryLit l : lits) {
+      s.tell_atom(l.atom());
+      s.new_decision_level();
+      s.assume(l);
+    }
+  }
+  const Term_* num(uint64_t pattern) {
+    return tm.make_fp_bits_number(brox::QNumber(static_cast<int64_t>(pattern)), 3, 4);
+  }
+  IEEEFloat value(FpAcdclSolver& s, const Term_* t) {
+    const Term_* v = s.get_model_value(t);
+    EXPECT_NE(v, nullptr);
+    if (v == nullptr) return IEEEFloat(tiny, IEEEFloat::ROUND_NEAREST_EVEN);
+    return IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, tiny);
+  }
+  static std::string stat(FpAcdclSolver& s, const std::string& name) {
+    for (const auto& [n, v] : s.get_stats())
+      if (n == name) return v;
+    return "";
+  }
+  static ::testing::AssertionResult same(const IEEEFloat& a, const IEEEFloat& b) {
+    if (IEEEFloat::Packed(a) == IEEEFloat::Packed(b)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a.to_str() << " is not " << b.to_str();
+  }
+  Lits conflict(FpAcdclSolver& s) {
+    Lits out;
+    s.get_conflict(out);
+    return out;
+  }
+};
+
+// x < y and y < x: only the final check works; the conflict names both
+// literals, a second check answers from the cache, and dropping one literal
+// gives a model in which the other holds.
+TEST_F(FpAcdclSolverTest, ConflictCacheAndModel) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const TheoryLit lt(tm.make_fp_lt(x, y));
+  const TheoryLit gt(tm.make_fp_lt(y, x));
+  assume_all(s, {lt, gt});
+  EXPECT_TRUE(s.check(true));
+  EXPECT_FALSE(s.check(false));
+  EXPECT_EQ(conflict(s), (Lits{lt, gt}));
+  const std::string conflicts = stat(s, "acdcl conflicts");
+  EXPECT_FALSE(s.check(false));
+  EXPECT_EQ(conflict(s), (Lits{lt, gt}));
+  s.cancel_until(1);
+  EXPECT_TRUE(conflict(s).empty());
+  ASSERT_TRUE(s.check(false));
+  s.new_decision_level();
+  EXPECT_TRUE(s.check(false));
+  const IEEEFloat vx = value(s, x), vy = value(s, y);
+  EXPECT_TRUE(vx < vy) << vx.to_str() << " " << vy.to_str();
+  // A numeral is its own value; a term without a stored value is evaluated.
+  const Term_* one = tm.make_fp_bits_number(brox::QNumber(0x38), 3, 4);
+  EXPECT_EQ(s.get_model_value(one), one);
+  IEEEFloat sum = vx;
+  sum.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
+  sum += vy;
+  EXPECT_TRUE(same(value(s, tm.make_fp_add(tm.make_fprounding_even(), x, y)), sum));
+  EXPECT_EQ(s.equal_in_model(x, x), 0);
+  EXPECT_EQ(s.equal_in_model(x, y), 1);
+  EXPECT_EQ(s.equal_in_model(x, var("z")), 2);
+  const auto stats = s.get_stats();
+  ASSERT_EQ(stats.size(), 13u);
+  EXPECT_EQ(stats[0].first, "acdcl decisions");
+  EXPECT_EQ(stats[12].first, "conflict generalization time");
+  EXPECT_EQ(conflicts.find('.'), conflicts.size() - 4);
+}
+
+// Rounding-mode variables: one lemma per atom that rounds with them, in the
+// order of the constants; constants alone queue nothing.
+TEST_F(FpAcdclSolverTest, RoundingLemmas) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  s.tell_atom(tm.make_fp_lt(tm.make_fp_add(tm.make_fprounding_zero(), x, y), x));
+  EXPECT_FALSE(s.has_lemmas());
+  s.tell_atom(tm.make_fp_lt(tm.make_fp_add(r, x, y), x));
+  ASSERT_TRUE(s.has_lemmas());
+  Lits lemma;
+  const auto info = s.get_lemma(lemma);
+  EXPECT_FALSE(s.has_lemmas());
+  EXPECT_EQ(info.flags, 41);
+  EXPECT_EQ(lemma, (Lits{TheoryLit(tm.make_equal(r, tm.make_fprounding_even())),
+                         TheoryLit(tm.make_equal(r, tm.make_fprounding_zero())),
+                         TheoryLit(tm.make_equal(r, tm.make_fprounding_plus_inf())),
+                         TheoryLit(tm.make_equal(r, tm.make_fprounding_minus_inf()))}));
+  brox::proof::Proof* p = s.get_lemma_proof(info.handle);
+  auto* rl = dynamic_cast<brox::fp::FpRoundingLemma*>(p);
+  ASSERT_NE(rl, nullptr);
+  EXPECT_EQ(rl->term, r);
+  brox::proof::unref(p);
+}
+
+// Two constants for one rounding variable clash in the rounding solver: the
+// conflict is the two equalities (the built-in disequality is left out),
+// with a rounding proof; a negated equality fixes nothing.
+TEST_F(FpAcdclSolverTest, RoundingEqualities) {
+  cfg.proof_generation = true;
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const TheoryLit atom(tm.make_fp_lt(tm.make_fp_add(r, x, y), x));
+  const TheoryLit rne(tm.make_equal(r, tm.make_fprounding_even()));
+  const TheoryLit rtz(tm.make_equal(r, tm.make_fprounding_zero()));
+  assume_all(s, {atom, rne, rtz});
+  EXPECT_FALSE(s.check(false));
+  const Lits got = conflict(s);
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_NE(std::find(got.begin(), got.end(), rne), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), rtz), got.end());
+  brox::proof::Proof* p = s.get_conflict_proof();
+  EXPECT_NE(dynamic_cast<brox::fp::FpRoundingEqProof*>(p), nullptr);
+  EXPECT_EQ(s.get_conflict_proof(), nullptr);
+  brox::proof::unref(p);
+  s.cancel_until(1);
+  s.new_decision_level();
+  s.assume(~rtz);
+  s.new_decision_level();
+  s.assume(~rne);
+  EXPECT_TRUE(s.check(false));
+  EXPECT_EQ(s.get_model_value(r), tm.make_fprounding_plus_inf());
+}
+
+// Retracting one of two atoms that round with r keeps r known, and an
+// equality of r assumed with no atom left still reaches the rounding
+// solver: both clashes are found.
+TEST_F(FpAcdclSolverTest, RetractedRoundingTermsAreStillChecked) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const Term_* first = tm.make_fp_lt(tm.make_fp_add(r, x, y), x);
+  const Term_* second = tm.make_fp_lt(tm.make_fp_sub(r, x, y), y);
+  s.tell_atom(first);
+  s.tell_atom(second);
+  const TheoryLit rne(tm.make_equal(r, tm.make_fprounding_even()));
+  const TheoryLit rtp(tm.make_equal(r, tm.make_fprounding_plus_inf()));
+  for (const Term_* atom : {first, second}) {
+    s.retract_atom(atom);
+    assume_all(s, {rne, rtp});
+    EXPECT_FALSE(s.check(false));
+    EXPECT_EQ(conflict(s).size(), 2u);
+    s.cancel_until(0);
+  }
+}
+
+// x + y rounded with r, r fixed toward +oo: with x = 1 and y = 2^-5 (half an
+// ulp of 1 in the format) the sum rounds up; asserting it equals 1 is refuted,
+// and the conflict carries the equality that fixed the mode.
+TEST_F(FpAcdclSolverTest, IntervalConflictKeepsTheFixingEquality) {
+  cfg.proof_generation = true;
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const Term_* one = num(0x30);   // biased exponent 3, significand 0
+  const Term_* half = num(0x02);  // subnormal 2 * 2^-6
+  const TheoryLit fx(tm.make_fp_equal(x, one));
+  const TheoryLit fy(tm.make_fp_equal(y, half));
+  const TheoryLit sum(tm.make_fp_equal(tm.make_fp_add(r, x, y), one));
+  const TheoryLit up(tm.make_equal(r, tm.make_fprounding_plus_inf()));
+  assume_all(s, {fx, fy, sum, up});
+  ASSERT_FALSE(s.check(false));
+  const Lits got = conflict(s);
+  EXPECT_EQ(got.back(), up);
+  brox::proof::Proof* p = s.get_conflict_proof();
+  EXPECT_NE(dynamic_cast<brox::fp::FpIntervalSymbolicRounding*>(p), nullptr);
+  brox::proof::unref(p);
+  // Nearest-even rounds the same sum down to 1.
+  s.cancel_until(3);
+  s.new_decision_level();
+  s.assume(TheoryLit(tm.make_equal(r, tm.make_fprounding_even())));
+  EXPECT_TRUE(s.check(false));
+  EXPECT_EQ(s.get_model_value(r), tm.make_fprounding_even());
+}
+
+// Without conflict analysis every hypothesis is in the conflict, in the
+// order of the hypothesis kinds; the proof is still a refutation of them.
+TEST_F(FpAcdclSolverTest, HypothesisOrderWithoutGeneralization) {
+  cfg.theory.fp.acdcl_conflict_generalization = 0;
+  cfg.proof_generation = true;
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const TheoryLit le(tm.make_fp_le(x, y));
+  const TheoryLit ninf(tm.make_fp_isinf(y), true);
+  const TheoryLit nnan(tm.make_fp_isnan(x), true);
+  const TheoryLit neq(tm.make_equal(x, y), true);
+  const TheoryLit feq(tm.make_fp_equal(y, x));
+  const TheoryLit gt(tm.make_fp_lt(y, x));
+  assume_all(s, {le, ninf, nnan, neq, feq, gt});
+  ASSERT_FALSE(s.check(false));
+  EXPECT_EQ(conflict(s), (Lits{feq, nnan, ninf, le, gt, neq}));
+  brox::proof::Proof* p = s.get_conflict_proof();
+  EXPECT_NE(dynamic_cast<brox::fp::FpIntervalRes*>(p), nullptr);
+  brox::proof::unref(p);
+}
+
+// Floating-point interface terms and the bit-vector combination are not
+// available with this engine.
+TEST_F(FpAcdclSolverTest, Unimplemented) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  EXPECT_THROW(s.notify_interface_term(x), brox::TheorySolver::error);
+  s.notify_interface_term(tm.true_term);
+  std::vector<brox::bv::BvLit> bits;
+  EXPECT_THROW(s.fp_bv_comb_get_bits(x, bits), brox::TheorySolver::error);
+  EXPECT_THROW(s.fp_bv_comb_notify_tell(x), brox::TheorySolver::error);
+}
+
+// An operation the propagator has no projections for would leave its value
+// free (sqrt(-0) = +0 would be satisfiable): the check refuses it.
+TEST_F(FpAcdclSolverTest, OperationWithoutProjectionsIsRefused) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const Term_* sqrt = tm.make_fp_sqrt(tm.make_fprounding_even(), x);
+  assume_all(s,
+             {TheoryLit(tm.make_fp_iszero(x)), TheoryLit(tm.make_fp_equal(sqrt, num(0x80)), true)});
+  try {
+    s.check(false);
+    ADD_FAILURE() << "answered";
+  } catch (const brox::Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "unsupported operation: " + std::to_string(brox::SymbolTag::FP_SQRT));
+  }
+}
+
+}  // namespace
