@@ -355,6 +355,12 @@ void ParamIC3::update_stats(const ParamIC3& sub) {
   num_bad_regions += sub.num_bad_regions;
 }
 
+// A layer's invariant was proved under its cardinality bound only, so it
+// need not hold once more parameters may be false. The largest subset of its
+// clauses that holds initially and is inductive on the model as it stands
+// (the regions found so far in its constraint) holds in every reachable
+// state of every later layer: it seeds the next layer, and when it implies
+// the property no valuation is left to find.
 bool ParamIC3::invariant_is_ok(ParamIC3& sub, Rows& out) {
   out.clear();
   if (opts.paramic3_monotonic_layering != 1) {
@@ -362,21 +368,69 @@ bool ParamIC3::invariant_is_ok(ParamIC3& sub, Rows& out) {
     IC3 check(o, model, prop_idx);
     return check.prove() == 1;
   }
-  sub.get_invariant_clauses(&out);
-  IC3Solver u;
-  u.sat = sat_factory->new_satsolver(false);
-  u.sat->set_random_seed(opts.seed);
-  u.cnf = new CnfConv(model->aigmgr(), u.sat, false, false);
+  Rows clauses;
+  sub.get_invariant_clauses(&clauses);
+  const literal constraint = model->constraint();
+  const bool constrained = constraint != model->aigmgr()->aig_true();
+  auto make_solver = [&](IC3Solver& s) {
+    s.sat = sat_factory->new_satsolver(false);
+    s.sat->set_random_seed(opts.seed);
+    s.cnf = new CnfConv(model->aigmgr(), s.sat, false, false);
+    if (constrained) s.sat->add_clause({clausify_frozen(s, constraint)});
+  };
+  auto negated_at = [&](IC3Solver& s, const Cube& clause, int frame) {
+    for (literal l : clause) assumps.push_back(-clausify_frozen(s, unroll.unroll(l, frame)));
+  };
+  std::vector<bool> kept(clauses.size(), true);
+  {
+    IC3Solver init;
+    make_solver(init);
+    struct Release {
+      IC3Solver& s;
+      ~Release() { s.release(); }
+    } release{init};
+    send_init(init, 0);
+    for (size_t i = 0; i < clauses.size(); ++i) {
+      assumps.clear();
+      negated_at(init, clauses[i], 0);
+      kept[i] = !solve(init, false, false);
+    }
+  }
+  IC3Solver step;
+  make_solver(step);
   struct Release {
     IC3Solver& s;
     ~Release() { s.release(); }
-  } release{u};
-  const SatLit pk = get_prop(u, unroll, opts.ic3_unroll, true);
-  for (const Cube& c : regions) add_clause(u, c, 0);
-  for (const Cube& c : out) add_clause(u, c, 0);
-  u.sat->add_clause({-pk});
-  assumps.clear();
-  return !solve(u, false, false);
+  } release{step};
+  // Clause i holds in the present state under its own label.
+  std::vector<SatLit> labels;
+  for (const Cube& clause : clauses) {
+    labels.push_back(new_frozen_var(step));
+    std::vector<SatLit> c{-labels.back()};
+    for (literal l : clause) c.push_back(clausify_frozen(step, l));
+    step.sat->add_clause(c);
+  }
+  auto assume_kept = [&] {
+    assumps.clear();
+    for (size_t j = 0; j < clauses.size(); ++j)
+      if (kept[j]) assumps.push_back(labels[j]);
+  };
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (size_t i = 0; i < clauses.size(); ++i) {
+      if (!kept[i]) continue;
+      assume_kept();
+      negated_at(step, clauses[i], 1);
+      if (!solve(step, false, false)) continue;
+      kept[i] = false;
+      dropped = true;
+    }
+  }
+  for (size_t i = 0; i < clauses.size(); ++i)
+    if (kept[i]) out.push_back(clauses[i]);
+  assume_kept();
+  assumps.push_back(-clausify_frozen(step, prop_aig()));
+  return !solve(step, false, false);
 }
 
 int ParamIC3::prove_layered() {

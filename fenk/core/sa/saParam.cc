@@ -170,13 +170,13 @@ node_ptr synthesize(KorvuEnv_ptr env, Prop_ptr tle, Olist_ptr params, uint32_t e
   return region;
 }
 
-// Over the Boolean encodings every search goes through bounded model
-// checking completed by IC3: the plain IC3 route answered TRUE, missing
-// every cut set, for parameters declared beside the model's machine.
+// Layered searches and LTL properties go through bounded model checking
+// completed by IC3 (k-liveness for LTL), plain invariants through IC3.
 uint32_t engine_for(Prop_ptr prop, bool smt, bool layering) {
-  if (!smt) return PSYNTH_ENGINE_BMC_IC3_KLIVE;
-  return layering || Prop_get_type(prop) == Prop_Ltl ? PSYNTH_ENGINE_SMT_BMC_IC3
-                                                     : PSYNTH_ENGINE_SMT_IC3;
+  if (layering || Prop_get_type(prop) == Prop_Ltl) {
+    return smt ? PSYNTH_ENGINE_SMT_BMC_IC3 : PSYNTH_ENGINE_BMC_IC3_KLIVE;
+  }
+  return smt ? PSYNTH_ENGINE_SMT_IC3 : PSYNTH_ENGINE_IC3;
 }
 
 }  // namespace

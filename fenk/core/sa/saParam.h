@@ -68,9 +68,9 @@ node_ptr param_region_to_hvar(KorvuEnv_ptr env, node_ptr region, const SaParamMa
 // The failure condition over the faults (the complement of the region of
 // the property's TLE form), or null when the engine found no region. The
 // parameters live in a layer committed for the time of the search. The
-// engine: over the Boolean encodings bounded model checking completed by
-// IC3 (k-liveness for LTL); with smt, SMT IC3 for invariants without
-// layering, else SMT bounded model checking with k-liveness. With a listener the
+// engine (over the Boolean encodings, or with smt over the SMT encoding):
+// IC3 for invariants without layering, else bounded model checking
+// completed by IC3 and k-liveness. With a listener the
 // cubes are reported as found; with layering, the listener replays the
 // layers when the engine reported none. bound limits the number of
 // faults per cut set (-1: none).

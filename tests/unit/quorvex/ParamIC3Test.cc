@@ -149,6 +149,71 @@ TEST(ParamIC3, MonotonicModesAgreeWithThePlainRun) {
   }
 }
 
+// A k-out-of-n voter over frozen faults f_i, each allowed only where its
+// parameter p_i is false: ok starts true and falls once k faults are on, the
+// property is (AND_i f_i -> !p_i) -> ok. It holds exactly for the
+// valuations with fewer than k false parameters. Under a layer's bound the
+// clause ok | f_1 | ... | f_n is inductive and implies the property; with
+// more parameters false it no longer does.
+struct Voter {
+  Circuit c;
+  std::vector<int> params;
+};
+
+std::unique_ptr<Voter> voter(int n, int k) {
+  auto v = std::make_unique<Voter>();
+  Circuit& c = v->c;
+  std::vector<unsigned> p, f;
+  for (int i = 0; i < n; ++i) {
+    p.push_back(c.latch());
+    c.set_latch(p.back(), p.back(), p.back());
+    v->params.push_back(int(p.back() / 2));
+  }
+  for (int i = 0; i < n; ++i) {
+    f.push_back(c.latch());
+    c.set_latch(f.back(), f.back(), f.back());
+  }
+  // at_least[j]: at least j of the faults seen so far.
+  std::vector<unsigned> at_least(size_t(k) + 1, 0);
+  at_least[0] = 1;
+  for (unsigned fault : f)
+    for (int j = k; j >= 1; --j)
+      at_least[size_t(j)] = c.or_(at_least[size_t(j)], c.and_(at_least[size_t(j) - 1], fault));
+  const unsigned ok = c.latch();
+  c.set_latch(ok, c.and_(ok, Circuit::neg(at_least[size_t(k)])), 1);
+  unsigned allowed = 1;
+  for (int i = 0; i < n; ++i)
+    allowed = c.and_(allowed, c.or_(Circuit::neg(f[i]), Circuit::neg(p[i])));
+  const unsigned bad = c.and_(allowed, Circuit::neg(ok));
+  aiger_add_bad(c.a, bad, nullptr);
+  return v;
+}
+
+TEST(ParamIC3, LayersStopOnlyWhenTheirInvariantHoldsForEveryValuation) {
+  for (int unroll : {0, 1, 4}) {
+    for (int layering : {0, 1, 2}) {
+      for (auto [n, k] : {std::pair{3, 2}, std::pair{4, 2}, std::pair{4, 3}}) {
+        SCOPED_TRACE("unroll " + std::to_string(unroll) + " layering " + std::to_string(layering) +
+                     " " + std::to_string(k) + " of " + std::to_string(n));
+        auto v = voter(n, k);
+        auto m = v->c.load();
+        Options o;
+        o.ic3_unroll = unroll;
+        o.paramic3_params_list = list_of(v->params);
+        o.paramic3_monotonic = true;
+        o.paramic3_monotonic_layering = layering;
+        ParamIC3 p(o, m.get(), 0);
+        ASSERT_EQ(p.prove(), 1);
+        Prover::Rows clauses;
+        ASSERT_TRUE(p.get_final_invariant(&clauses));
+        for (int val = 0; val < (1 << n); ++val)
+          EXPECT_EQ(satisfies(clauses, v->params, val), count_false(val, n) < k)
+              << "valuation " << val;
+      }
+    }
+  }
+}
+
 TEST(ParamIC3, ParameterAndProbabilityErrors) {
   // Input 1, latches 2 (parameter), 3 (parameter), 4 (not frozen).
   Circuit c;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fenk/core/sa/saUtils.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
@@ -23,6 +24,27 @@ const char kModel[] =
     "VAR ok : boolean;\n"
     "ASSIGN init(ok) := TRUE; next(ok) := ok & !(f1 & f2);\n"
     "INVARSPEC ok\n";
+
+// The value of an expression of constants, names, !, &, | and -> under
+// an assignment of names (an evaluator of its own).
+bool eval(node_ptr e, const std::map<node_ptr, bool>& values) {
+  switch (node_get_type(e)) {
+    case TRUE:
+      return true;
+    case FALSE:
+      return false;
+    case NOT:
+      return !eval(car(e), values);
+    case AND:
+      return eval(car(e), values) && eval(cdr(e), values);
+    case OR:
+      return eval(car(e), values) || eval(cdr(e), values);
+    case IMPLIES:
+      return !eval(car(e), values) || eval(cdr(e), values);
+    default:
+      return values.at(e);
+  }
+}
 
 class ParamTest : public SaEnvTest {
  protected:
@@ -41,27 +63,6 @@ class ParamTest : public SaEnvTest {
     params = Olist_create();
     layer = create_param_list(env, faults, happened, params, &map);
     OLIST_FOREACH(params, it) ps.push_back(static_cast<node_ptr>(Oiter_element(it)));
-  }
-
-  // The value of an expression of constants, names, !, &, | and -> under
-  // an assignment of names (an evaluator of its own).
-  static bool eval(node_ptr e, const std::map<node_ptr, bool>& values) {
-    switch (node_get_type(e)) {
-      case TRUE:
-        return true;
-      case FALSE:
-        return false;
-      case NOT:
-        return !eval(car(e), values);
-      case AND:
-        return eval(car(e), values) && eval(cdr(e), values);
-      case OR:
-        return eval(car(e), values) || eval(cdr(e), values);
-      case IMPLIES:
-        return !eval(car(e), values) || eval(cdr(e), values);
-      default:
-        return values.at(e);
-    }
   }
 
   // Every assignment of the faults: the parameters take their meanings.
@@ -164,6 +165,61 @@ TEST_F(ParamTest, TleConstraintsAreUnderGloballyForLtlOnly) {
     EXPECT_NE(text.find("xor"), std::string::npos) << text;
     Prop_destroy(tle);
     Prop_destroy(prop);
+  }
+}
+
+// A k-out-of-4 voter searched by the engines: the failure condition must be
+// "at least k faults", known by construction, whether the parameters are
+// searched by IC3 (plain invariant) or layer by layer.
+class ParamEngineTest : public SaEnvTest {
+ protected:
+  ParamEngineTest() { with_engines = true; }
+};
+
+TEST_F(ParamEngineTest, VoterFailsExactlyWithAtLeastKFaults) {
+  for (int k = 1; k <= 4; ++k) {
+    for (bool layering : {false, true}) {
+      SCOPED_TRACE("k " + std::to_string(k) + (layering ? " layered" : " plain"));
+      const std::string model =
+          "MODULE main\n"
+          "FROZENVAR f1 : boolean; f2 : boolean; f3 : boolean; f4 : boolean;\n"
+          "VAR ok : boolean;\n"
+          "ASSIGN init(ok) := TRUE;\n"
+          "  next(ok) := ok & (count(f1, f2, f3, f4) < " +
+          std::to_string(k) + ");\n";
+      ASSERT_TRUE(load_model(model));
+      bool ready = false;
+      ErrorMgr_protect(node_env_error_mgr(env), [&] {
+        ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
+      });
+      ASSERT_TRUE(ready);
+      auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+      std::vector<node_ptr> faults;
+      for (const char* f : {"f1", "f2", "f3", "f4"}) faults.push_back(get_var_from_string(env, f));
+      Prop_ptr prop =
+          Prop_create_partial(env, ExprMgr_not(em, get_var_from_string(env, "ok")), Prop_Invar);
+      Prop_set_environment_fsms(env, prop);
+      node_ptr failure = nullptr;
+      EXPECT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+        failure =
+            compute_param_region(env, prop, faults, false, -1, false, layering, layering, nullptr);
+      }));
+      Prop_destroy(prop);
+      ASSERT_NE(failure, nullptr);
+      for (unsigned m = 0; m < 16; ++m) {
+        std::map<node_ptr, bool> values;
+        int on = 0;
+        for (size_t i = 0; i < faults.size(); ++i) {
+          values[faults[i]] = ((m >> i) & 1) != 0;
+          on += values[faults[i]] ? 1 : 0;
+        }
+        EXPECT_EQ(eval(failure, values), on >= k)
+            << "faults " << m << ": " << my_sprint_node(env, failure);
+      }
+      // Fresh environment for the next model.
+      TearDown();
+      SetUp();
+    }
   }
 }
 
