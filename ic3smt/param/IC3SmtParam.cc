@@ -272,6 +272,77 @@ void IC3SmtParam::update_stats(const IC3SmtParam& other) {
   h.param_region_minimization_time += o.param_region_minimization_time;
 }
 
+namespace {
+
+// A layer's clauses were proved under its bound on the false parameters
+// only and need not hold once more of them may be false. Keeps the largest
+// subset that holds initially and is inductive on the model under the
+// regions found so far: it holds in every reachable state of every later
+// layer. True when that subset implies the property.
+bool keep_inductive_clauses(ModelManager* model, OptionsManager* options, const Term_* property,
+                            IC3SmtParamLearntInfo* info) {
+  TermManager* tm = model->get_term_manager();
+  auto new_solver = [&] {
+    std::unique_ptr<IC3SatSolver> s(
+        IC3SolverFactory::get(options)->new_satsolver(model, options, false, false));
+    for (const Term_* r : info->regions) s->add_formula(r, TheoryLit());
+    return s;
+  };
+  std::vector<const Term_*> clauses;
+  for (const Clause& c : info->clauses) {
+    const Term_* d = tm->false_term;
+    for (TheoryLit l : c) d = tm->make_or(d, lit_term(tm, l));
+    clauses.push_back(d);
+  }
+  std::vector<bool> kept(clauses.size(), true);
+  {
+    std::unique_ptr<IC3SatSolver> init = new_solver();
+    init->add_formula(model->init(), TheoryLit());
+    for (size_t i = 0; i < clauses.size(); ++i) {
+      const TheoryLit violated = init->new_var();
+      init->add_formula(tm->make_not(clauses[i]), violated);
+      kept[i] = !init->solve({violated});
+    }
+  }
+  std::unique_ptr<IC3SatSolver> step = new_solver();
+  step->add_formula(model->trans(), TheoryLit());
+  std::vector<TheoryLit> holds, violated_next;
+  for (const Term_* c : clauses) {
+    holds.push_back(step->new_var());
+    step->add_formula(c, holds.back());
+    violated_next.push_back(step->new_var());
+    step->add_formula(tm->make_not(model->next(c)), violated_next.back());
+  }
+  auto kept_holding = [&] {
+    std::vector<TheoryLit> a;
+    for (size_t j = 0; j < clauses.size(); ++j)
+      if (kept[j]) a.push_back(holds[j]);
+    return a;
+  };
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (size_t i = 0; i < clauses.size(); ++i) {
+      if (!kept[i]) continue;
+      std::vector<TheoryLit> a = kept_holding();
+      a.push_back(violated_next[i]);
+      if (!step->solve(a)) continue;
+      kept[i] = false;
+      dropped = true;
+    }
+  }
+  CubeList inductive;
+  for (size_t i = 0; i < clauses.size(); ++i)
+    if (kept[i]) inductive.push_back(info->clauses[i]);
+  info->clauses.swap(inductive);
+  const TheoryLit bad = step->new_var();
+  step->add_formula(tm->make_not(property), bad);
+  std::vector<TheoryLit> a = kept_holding();
+  a.push_back(bad);
+  return !step->solve(a);
+}
+
+}  // namespace
+
 lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionCallback* cb) {
   int k = bound <= 0 ? 0 : 1;
   TermManager* tm = model->get_term_manager();
@@ -291,16 +362,7 @@ lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionC
     info.reset(layer.get_param_learnt_info());
     if (cb != nullptr && !(*cb)(k)) return l_Undef;
     if (k == bound) break;
-    std::unique_ptr<IC3SatSolver> solver(
-        IC3SolverFactory::get(options)->new_satsolver(model, options, false, false));
-    for (const Clause& c : info->clauses) {
-      const Term_* d = tm->false_term;
-      for (TheoryLit l : c) d = tm->make_or(d, lit_term(tm, l));
-      solver->add_formula(d, TheoryLit());
-    }
-    for (const Term_* c : info->regions) solver->add_formula(c, TheoryLit());
-    solver->add_formula(tm->make_not(f), TheoryLit());
-    if (!solver->solve({})) break;
+    if (keep_inductive_clauses(model, options, f, info.get())) break;
     ++k;
   }
   for (const Term_* c : info->regions) region = tm->make_and(region, c);

@@ -494,5 +494,35 @@ TEST_F(Param, MonotonicBoundsAndLayers) {
   }
 }
 
+// Voters over faults f_i, each possible only where g_i is off: ok falls
+// once k faults are on at once, so the property holds exactly where fewer
+// than k parameters are off. Under a layer's bound the clause ok alone
+// implies the property; later layers must still find the rest.
+TEST_F(Param, LayersFindEveryValuationOfAVoter) {
+  const std::string a = "(and f1 (not g1))", b = "(and f2 (not g2))", c = "(and f3 (not g3))";
+  const std::string at_least[] = {
+      "(or " + a + " " + b + " " + c + ")",
+      "(or (and " + a + " " + b + ") (and " + a + " " + c + ") (and " + b + " " + c + "))",
+      "(and " + a + " " + b + " " + c + ")"};
+  for (int k = 1; k <= 3; ++k) {
+    const SystemText voter{"ok:Bool",
+                           "g1 g2 g3",
+                           "f1:Bool f2:Bool f3:Bool",
+                           "ok",
+                           "(= ok.n (and ok (not " + at_least[k - 1] + ")))",
+                           "ok"};
+    auto r =
+        load(vmt(voter), ProverMode::PARAM,
+             {{"ic3param.param_monotonic", "true"}, {"ic3param.param_monotonic_layering", "true"}});
+    const Term_* region = region_of(*r);
+    ASSERT_NE(region, nullptr);
+    for_each_valuation([&](const Valuation& v, const Term_* fixed) {
+      int off = 0;
+      for (const Term_* p : params) off += v.find(p)->second ? 0 : 1;
+      EXPECT_EQ(eval(tm, region, v), off < k) << k << " of 3 at " << fixed->to_shallow_str();
+    });
+  }
+}
+
 }  // namespace
 }  // namespace brox::ic3
