@@ -225,32 +225,6 @@ void print_header(Enumeration* e) {
   StreamMgr_flush_streams(streams);
 }
 
-// Swaps the environment's output stream for a file while the report is
-// written there.
-class ReportFile {
- public:
-  ReportFile(KorvuEnv_ptr env, const char* path) : streams_(node_env_streams(env)) {
-    if (path == nullptr) return;
-    file_ = fopen(path, "w");
-    if (file_ == nullptr) return;
-    saved_ = StreamMgr_reset_output_stream(streams_);
-    StreamMgr_set_output_stream(streams_, file_);
-  }
-  ~ReportFile() { close(); }
-  void close() {
-    if (file_ == nullptr) return;
-    fclose(StreamMgr_reset_output_stream(streams_));
-    StreamMgr_set_output_stream(streams_, saved_);
-    file_ = nullptr;
-  }
-  bool failed(const char* path) const { return path != nullptr && file_ == nullptr; }
-
- private:
-  StreamMgr_ptr streams_;
-  FILE* file_ = nullptr;
-  FILE* saved_ = nullptr;
-};
-
 }  // namespace
 
 std::vector<std::vector<node_ptr>> sa_region_cutsets(node_ptr region) {
@@ -315,7 +289,7 @@ int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector
     if (latent_layer != nullptr) SymbTable_remove_layer(st, latent_layer);
     latent_layer = nullptr;
   };
-  ReportFile report(env, opts.output_file);
+  SaReportFile report(env, opts.output_file);
   if (report.failed(opts.output_file)) {
     StreamMgr_print_error(streams, "Unable to open file \"%s\".\n", opts.output_file);
     clean_up();

@@ -3,9 +3,14 @@
 #include <map>
 #include <utility>
 
+#include "fenk/core/sa/TaskFile.h"
+#include "fenk/core/sa/saCutSets.h"
+#include "fenk/core/sa/saImplicants.h"
 #include "fenk/core/sa/saPrimes.h"
+#include "fenk/core/sa/saReports.h"
 #include "fenk/core/sa/saVars.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -390,4 +395,61 @@ node_ptr ComputeFaultsDeps_DPARAM(KorvuEnv_ptr env, node_ptr formula, int,
   }
   clean_up();
   return result;
+}
+
+int ComputePrimeImplicantsParam(KorvuEnv_ptr env, Prop_ptr prop, bool build_tree, bool traces,
+                                const char* file, const char* file_base, bool smt,
+                                FaultTree_ptr* tree) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  const std::vector<node_ptr> failures = get_failure_variables(env, enc, is_failure_var);
+  if (failures.empty())
+    StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
+  node_ptr failure = compute_param_region(env, prop, failures, true, -1, smt, false, true, nullptr);
+  if (failure == nullptr) return 1;
+  auto progress = [&](const char* text) {
+    StreamMgr_print_output(streams, "%s", text);
+    StreamMgr_flush_streams(streams);
+  };
+  progress("\nConverting final specification into add ... ");
+  bdd_ptr failing = BddEnc_expr_to_bdd(enc, failure, nullptr);
+  add_ptr f = bdd_to_add(dd, failing);
+  bdd_free(dd, failing);
+  progress("done!\n");
+  progress("\nComputing prime implicants ... ");
+  std::vector<add_ptr> cubes = compute_primes(dd, f);
+  add_free(dd, f);
+  StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
+  progress("\nBuilding primes set ... ");
+  bdd_ptr anything = bdd_true(dd);
+  add_ptr add_anything = bdd_to_add(dd, anything);
+  ImplicantSet primes = build_primes_set(enc, &cubes, failures, add_anything, anything);
+  add_free(dd, add_anything);
+  bdd_free(dd, anything);
+  StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(primes.size()));
+  progress("\nCalling simplification procedure ... ");
+  primes = simplify_implicant_set(primes);
+  StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(primes.size()));
+  StreamMgr_flush_streams(streams);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  node_ptr top = Compile_FlattenSexp(st, Prop_get_expr_core(prop), nullptr);
+  SaReportFile report(env, file);
+  if (report.failed(file)) {
+    StreamMgr_print_error(streams, "Unable to open file \"%s\".\n", file);
+    return 1;
+  }
+  const SaTraceRequest request{prop, top, &failures, file_base};
+  const int mode = !traces ? SA_TRACE_NONE : smt ? SA_TRACE_SMT_BMC : SA_TRACE_SAT_BMC;
+  std::vector<SaAssignments> lists;
+  SaOrderCounters counters{};
+  const int status = print_prime_implicants(env, top, primes, &lists, &counters, mode, &request);
+  if (status != 0) return status;
+  print_pi_order(env, nullptr, counters);
+  report.close();
+  TaskInfo_ptr task = TRAVINE_get_task_info(env);
+  if (build_tree && tree != nullptr && task != nullptr) {
+    *tree = PrimesSet2FaultTree(task, enc, primes, failures, top);
+  }
+  return 0;
 }

@@ -18,6 +18,7 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct SymbLayer_TAG* SymbLayer_ptr;
+typedef struct FaultTree_TAG* FaultTree_ptr;
 
 // Parameter -> its meaning: the negation of the fault for a "disabled"
 // parameter, the fault itself for a "happened" one.
@@ -90,5 +91,19 @@ node_ptr ComputeFaultTreeAsRegion(KorvuEnv_ptr env, Prop_ptr prop,
 node_ptr ComputeFaultsDeps_DPARAM(KorvuEnv_ptr env, node_ptr formula, int bound,
                                   bool (*predicate)(KorvuEnv_ptr, const char*), int algorithm,
                                   const std::vector<node_ptr>* faults = nullptr);
+
+// The prime implicants of the failure (the property's expression, the
+// property of kind invariant or LTL) over the model's failure variables,
+// found by parameter synthesis with disabled and happened parameters, so an
+// implicant may also ask a fault to be absent: printed as the numbered
+// report and its order statistics, on the file when one is given, else on
+// the output stream. With traces, an example run per implicant by SAT (with
+// smt, SMT) bounded model checking into generate_file_name(base, 0, n);
+// with build_tree, the fault tree of the implicants in *tree (the
+// caller's; none without task information). 0 on success; 1 when the
+// engine found no region, the file cannot be opened or the report fails.
+int ComputePrimeImplicantsParam(KorvuEnv_ptr env, Prop_ptr prop, bool build_tree, bool traces,
+                                const char* file, const char* file_base, bool smt,
+                                FaultTree_ptr* tree);
 
 #endif

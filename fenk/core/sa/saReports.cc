@@ -26,6 +26,9 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/mc/mcEval.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/quendleOpt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 
 namespace {
@@ -77,34 +80,56 @@ std::string cutset_trace_formula(KorvuEnv_ptr env, const std::vector<node_ptr>& 
   return text + ")";
 }
 
-void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
-                         const SaTraceRequest& trace) {
-  StreamMgr_ptr streams = node_env_streams(env);
-  OptsHandler_ptr opts = node_env_options(env);
+// The property of the text (its kind given), on the analysed property's
+// machines; null when the text does not parse.
+Prop_ptr add_trace_property(KorvuEnv_ptr env, const std::string& text, Prop_Type type,
+                            const SaTraceRequest& trace) {
   auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  const std::string formula = cutset_trace_formula(env, cutset, trace);
-  const int added = PropDbAccessor_prop_parse_and_add(db, st, formula.c_str(), Prop_Ltl, nullptr);
-  if (added == -1) {
-    StreamMgr_print_error(streams, "\nProperty adding error in function print_cutset\n");
-    return;
-  }
+  const int added = PropDbAccessor_prop_parse_and_add(db, st, text.c_str(), type, nullptr);
+  if (added == -1) return nullptr;
   Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, added);
   Prop_set_scalar_sexp_fsm(prop, Prop_get_scalar_sexp_fsm(trace.property));
   Prop_set_bool_sexp_fsm(prop, Prop_get_bool_sexp_fsm(trace.property));
   Prop_set_be_fsm(prop, Prop_get_be_fsm(trace.property));
-  StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set\n\n");
+  Prop_set_bdd_fsm(prop, Prop_get_bdd_fsm(trace.property));
+  return prop;
+}
+
+// Checks the property by the trace mode (1 BDD, 2 SAT and 3 SMT bounded
+// model checking up to the option bmc_length); true when the check ran and
+// registered a counterexample.
+bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
+  OptsHandler_ptr opts = node_env_options(env);
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const int before = TraceMgr_get_size(tm);
   const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
-    Bmc_GenSolveLtl(env, prop, get_bmc_pb_length(opts), loop, true, true, BMC_DUMP_NONE, nullptr);
+    const int k = get_bmc_pb_length(opts);
+    switch (mode) {
+      case SA_TRACE_BDD:
+        if (Prop_get_bdd_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
+        Mc_CheckCTLSpec(env, prop);
+        break;
+      case SA_TRACE_SAT_BMC:
+        Bmc_GenSolveLtl(env, prop, k, loop, true, true, BMC_DUMP_NONE, nullptr);
+        break;
+      case SA_TRACE_SMT_BMC:
+        Quendle_bmc_check_ltl(env, prop, k, loop, -1, false, get_brox_dump_format(opts), nullptr);
+        break;
+      default:
+        UTIL_REACHED_INVALID_CODE();
+    }
   });
-  if (!ran || TraceMgr_get_size(tm) == before) {
-    StreamMgr_print_error(streams, "\nBMC property verification failure!\n");
-    return;
-  }
-  const std::string file = generate_file_name(trace.file_base, 0, index);
+  return ran && TraceMgr_get_size(tm) > before;
+}
+
+// The latest trace, by the default plugin (1 when that is 0), into the
+// file of the index; a file that cannot be created or written is reported.
+void write_latest_trace(KorvuEnv_ptr env, const char* base, int index) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const std::string file = generate_file_name(base, 0, index);
   FILE* out = fopen(file.c_str(), "w");
   if (out == nullptr) {
     StreamMgr_print_error(streams, "Unable to open file \"%s\".\n", file.c_str());
@@ -118,6 +143,23 @@ void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, 
   TraceOpt_destroy(topts);
   if (fclose(out) != 0)
     StreamMgr_print_error(streams, "Unable to write file \"%s\".\n", file.c_str());
+}
+
+void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
+                         const SaTraceRequest& trace) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  Prop_ptr prop =
+      add_trace_property(env, cutset_trace_formula(env, cutset, trace), Prop_Ltl, trace);
+  if (prop == nullptr) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function print_cutset\n");
+    return;
+  }
+  StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set\n\n");
+  if (!check_for_trace(env, prop, SA_TRACE_SAT_BMC)) {
+    StreamMgr_print_error(streams, "\nBMC property verification failure!\n");
+    return;
+  }
+  write_latest_trace(env, trace.file_base, index);
 }
 
 }  // namespace
@@ -155,6 +197,21 @@ void print_pi_order(KorvuEnv_ptr env, FILE* file, const SaOrderCounters& counter
     fprintf(out, "%9d %15d %15d\n", n, counters[n], cumul);
   }
   fprintf(out, "\n");
+}
+
+SaReportFile::SaReportFile(KorvuEnv_ptr env, const char* path) : streams_(node_env_streams(env)) {
+  if (path == nullptr) return;
+  file_ = fopen(path, "w");
+  if (file_ == nullptr) return;
+  saved_ = StreamMgr_reset_output_stream(streams_);
+  StreamMgr_set_output_stream(streams_, file_);
+}
+
+void SaReportFile::close() {
+  if (file_ == nullptr) return;
+  fclose(StreamMgr_reset_output_stream(streams_));
+  StreamMgr_set_output_stream(streams_, saved_);
+  file_ = nullptr;
 }
 
 std::string generate_file_name(const char* prefix, int kind, int index) {
@@ -215,13 +272,15 @@ void print_implicant_leaf(KorvuEnv_ptr env, node_ptr t, SaAssignments* list) {
 }
 
 int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<node_ptr>& implicants,
-                           std::vector<SaAssignments>* lists, SaOrderCounters* counters) {
+                           std::vector<SaAssignments>* lists, SaOrderCounters* counters,
+                           int trace_mode, const SaTraceRequest* trace) {
   StreamMgr_ptr streams = node_env_streams(env);
   counters->fill(0);
   StreamMgr_print_output(streams, "\n-- prime implicants for specification ");
   StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
   StreamMgr_print_output(streams, "\n***************  PRIME IMPLICANTS  *************\n");
   if (implicants.empty()) StreamMgr_print_output(streams, "\n    [no implicant found]\n");
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
   int number = 0;
   for (node_ptr implicant : implicants) {
     StreamMgr_print_output(streams, "\n%d) -------------------------\n", ++number);
@@ -235,6 +294,23 @@ int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<nod
     }
     count_order(env, list.size(), counters);
     lists->push_back(list);
+    if (trace_mode == SA_TRACE_NONE) continue;
+    StreamMgr_print_output(streams, "\nPrinting example trace for prime implicant %d:\n\n", number);
+    const bool linear = trace_mode != SA_TRACE_BDD;
+    const std::string text =
+        GenerateNmFmeaString(enc, trace->top, implicant, *trace->faults, linear);
+    Prop_ptr prop = add_trace_property(env, text, linear ? Prop_Ltl : Prop_Ctl, *trace);
+    if (prop == nullptr) {
+      StreamMgr_print_error(streams,
+                            "\nProperty adding error in function print_prime_implicants\n");
+      return 1;
+    }
+    if (!check_for_trace(env, prop, trace_mode)) {
+      StreamMgr_print_error(streams, "\nProperty verification failure (prop no. %d)!\n",
+                            Prop_get_index(prop));
+      continue;
+    }
+    write_latest_trace(env, trace->file_base, number);
   }
   StreamMgr_print_output(streams, "\n");
   return 0;

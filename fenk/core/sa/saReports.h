@@ -17,6 +17,7 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct TaskInfo_TAG* TaskInfo_ptr;
 typedef struct Prop_TAG* Prop_ptr;
+typedef struct StreamMgr_TAG* StreamMgr_ptr;
 
 // Entry n counts the reported sets with n elements, n from 0 to 1000.
 #define SA_MAX_ORDER 1000
@@ -45,11 +46,27 @@ void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int ind
 // The (name, value) pairs of a set whose value is not FALSE.
 typedef std::vector<std::pair<std::string, std::string>> SaAssignments;
 
+// How an example trace is searched: none, the BDD engine on a CTL
+// property, or bounded model checking (SAT or SMT, up to the option
+// bmc_length) on an LTL property.
+enum SaTraceMode {
+  SA_TRACE_NONE = 0,
+  SA_TRACE_BDD = 1,
+  SA_TRACE_SAT_BMC = 2,
+  SA_TRACE_SMT_BMC = 3
+};
+
 // The numbered implicants of the specification top on the output stream,
 // each one's assignments other than FALSE collected into lists (one list
-// per implicant, TRUE giving none); the counters are cleared first. 0.
+// per implicant, TRUE giving none); the counters are cleared first. With a
+// trace mode (and its request, whose faults are the implicants' variables)
+// a run on which the failure happens with exactly the implicant's values
+// (every variable it leaves out FALSE) is searched and written into
+// generate_file_name(base, 0, number); a check that finds none is reported
+// and the listing goes on. 1 when a trace property cannot be added, else 0.
 int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<node_ptr>& implicants,
-                           std::vector<SaAssignments>* lists, SaOrderCounters* counters);
+                           std::vector<SaAssignments>* lists, SaOrderCounters* counters,
+                           int trace_mode = SA_TRACE_NONE, const SaTraceRequest* trace = nullptr);
 // One implicant's equalities, one line each, left to right.
 void print_implicant_leaf(KorvuEnv_ptr env, node_ptr implicant, SaAssignments* list);
 // The states of S over the variables' bits, numbered, each listing its
@@ -64,6 +81,25 @@ int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr 
 // The table of the counters up to the largest order counted, on the file
 // when one is given, else on the output stream.
 void print_pi_order(KorvuEnv_ptr env, FILE* file, const SaOrderCounters& counters);
+
+// Swaps the environment's output stream for a file (none: nothing
+// changes) while a report is written there; restored and closed by close()
+// or on destruction.
+class SaReportFile {
+ public:
+  SaReportFile(KorvuEnv_ptr env, const char* path);
+  ~SaReportFile() { close(); }
+  SaReportFile(const SaReportFile&) = delete;
+  SaReportFile& operator=(const SaReportFile&) = delete;
+  void close();
+  // A path was given and could not be opened.
+  bool failed(const char* path) const { return path != nullptr && file_ == nullptr; }
+
+ private:
+  StreamMgr_ptr streams_;
+  FILE* file_ = nullptr;
+  FILE* saved_ = nullptr;
+};
 
 // prefix + "fault_cfg" (kind 0) or "fmea_trace" (kind 1), then "_<index>"
 // when the index is not negative, then ".trc".
