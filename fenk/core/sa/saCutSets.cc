@@ -148,7 +148,8 @@ std::vector<std::vector<std::string>> minimal_cutsets(std::vector<std::vector<st
 
 std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, BddFsm_ptr fsm,
                                                              node_ptr condition,
-                                                             SaVarPredicate predicate) {
+                                                             SaVarPredicate predicate,
+                                                             node_ptr known) {
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   StreamMgr_ptr streams = node_env_streams(env);
@@ -176,6 +177,13 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
     release(dd, b);
   }
   bdd_ptr configs = bdd_forsome(dd, bad, others);
+  if (known != nullptr) {
+    bdd_ptr k = BddEnc_expr_to_bdd(enc, known, nullptr);
+    bdd_ptr both = bdd_or(dd, configs, k);
+    bdd_free(dd, k);
+    bdd_free(dd, configs);
+    configs = both;
+  }
   bdd_ptr minimal = ComputeMinimalCutSets(enc, configs, vars);
   std::vector<std::vector<std::string>> result = cutsets_of_bdd(env, enc, minimal, vars);
   for (bdd_ptr b : {minimal, configs, others, bad, cond, reach}) bdd_free(dd, b);

@@ -16,6 +16,7 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct BddFsm_TAG* BddFsm_ptr;
+typedef struct Hreltl_TAG* Hreltl_ptr;
 
 // A classification of a variable by its printed name.
 typedef bool (*SaVarPredicate)(KorvuEnv_ptr env, const char* name);
@@ -44,9 +45,20 @@ std::vector<std::vector<std::string>> cutsets_of_bdd(KorvuEnv_ptr env, BddEnc_pt
 // formula) holds, reduced to their minimal elements. The variables the
 // predicate accepts are the faults. Progress marks at verbose level 0: "["
 // at the start, "+" per cut set, "]\n" at the end.
+// known: cut sets found already (an expression over the failure variables,
+// null for none), joined to the search's before the minimal ones are kept.
 std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, BddFsm_ptr fsm,
                                                              node_ptr condition,
-                                                             SaVarPredicate predicate);
+                                                             SaVarPredicate predicate,
+                                                             node_ptr known = nullptr);
+
+// The cut sets found first by parameter regions over bounded model checking
+// of at most `bound` steps (no completeness check), then completed by the
+// BDD search above; "BMC: Cut Sets: " and "BDD: Cut Sets: " are printed at
+// verbose level 2 and more. Nothing when the Boolean model, the bounded
+// model checking set-up or the parameter region cannot be built.
+std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
+    KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, int bound, SaVarPredicate predicate);
 
 // The same cut sets by bounded model checking: paths of at most `bound`
 // steps on which the failure happens while no cut set found so far has
@@ -57,6 +69,16 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
 // model checking set-up cannot be built (the reason is printed).
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
     KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate);
+
+// The cut sets of an HRELTL specification whose properties describe the
+// failing behaviours: its satisfying runs are searched by SMT bounded
+// model checking (up to the option bmc_length, the failure variables
+// decided first), the failure variables the predicate accepts that are true
+// in the last state of a run make a cut set, and each set found is excluded
+// by an invariant before the next search. Works on a copy of the
+// specification. FALSE when no run fails, TRUE when one fails without any
+// fault, else the minimal cut sets as construct_dnf gives them.
+node_ptr ComputeFaultsDeps_HBMC(KorvuEnv_ptr env, Hreltl_ptr spec, SaVarPredicate predicate);
 
 // The cut sets as an expression: FALSE when there is none, TRUE when one
 // is empty (the failure happens without any fault), else the disjunction

@@ -1,17 +1,27 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "fenk/core/sa/saCutSets.h"
+#include "fenk/core/sa/saParam.h"
 #include "fenk/core/sa/saUtils.h"
+#include "fenk/core/sa/saVars.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/wff/wff.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlSat.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
@@ -87,4 +97,106 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
     StreamMgr_flush_streams(streams);
   }
   return minimal_cutsets(names);
+}
+
+std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
+    KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, int bound, SaVarPredicate predicate) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr formula = Wff_make_eventually(nodes, condition);
+  if (opt_verbose_level_gt(opts, 0)) {
+    StreamMgr_nprint_output(streams, printer, "%s: %N\n", "ComputeFaultsDeps_DBMC_BDD", formula);
+  } else {
+    StreamMgr_print_output(streams, "\n");
+    StreamMgr_flush_streams(streams);
+  }
+  if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
+      Compile_create_boolean_model(env) != 0) {
+    return std::nullopt;
+  }
+  if (Bmc_Pkg_bmc_setup(env, false) != 0) return std::nullopt;
+  // The region engine reads its bound from the option.
+  const int saved = get_bmc_pb_length(opts);
+  if (bound >= 0) set_bmc_pb_length(opts, bound);
+  node_ptr found = nullptr;
+  try {
+    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    const std::vector<node_ptr> faults = get_failure_variables(env, enc, predicate);
+    found = ComputeFaultsDeps_DPARAM(env, formula, bound, predicate, 7, &faults);
+  } catch (...) {
+    set_bmc_pb_length(opts, saved);
+    throw;
+  }
+  set_bmc_pb_length(opts, saved);
+  if (found == nullptr) return std::nullopt;
+  if (opt_verbose_level_ge(opts, 2))
+    StreamMgr_nprint_output(streams, printer, "BMC: Cut Sets: %N\n", found);
+  std::vector<std::vector<std::string>> all =
+      ComputeFaultsDeps_DBDD(env, fsm, condition, predicate, found);
+  if (opt_verbose_level_ge(opts, 2))
+    StreamMgr_nprint_output(streams, printer, "BDD: Cut Sets: %N\n", construct_dnf(env, all));
+  return all;
+}
+
+node_ptr ComputeFaultsDeps_HBMC(KorvuEnv_ptr env, Hreltl_ptr spec, SaVarPredicate predicate) {
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  StreamMgr_ptr streams = node_env_streams(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr all = ExprMgr_true(exprs);
+  for (Oiter it = Hreltl_get_hreltl_properties_iter(spec); !Oiter_is_end(it); it = Oiter_next(it)) {
+    all = ExprMgr_and(exprs, all, car(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  std::vector<node_ptr> listed;
+  ComputeVariableListExpr(env, Compile_FlattenSexp(st, all, nullptr), predicate, &listed);
+  std::vector<node_ptr> vars;
+  for (node_ptr v : listed) {
+    if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+  }
+  node_ptr preferred = nullptr;
+  for (auto it = vars.rbegin(); it != vars.rend(); ++it) {
+    preferred = NodeMgr_cons(nodes, *it, preferred);
+  }
+  std::unique_ptr<Hreltl_TAG, void (*)(Hreltl_ptr)> copy(Hreltl_copy(spec), Hreltl_destroy);
+  std::vector<std::vector<std::string>> found;
+  node_ptr result = nullptr;
+  try {
+    for (;;) {
+      // The witness the check prints is not part of the answer.
+      FILE* out = StreamMgr_reset_output_stream(streams);
+      try {
+        hreltl_check_satisfiability(env, copy.get(), false, true, HRELTL_SAT_BMC, preferred, true);
+      } catch (...) {
+        StreamMgr_set_output_stream(streams, out);
+        throw;
+      }
+      StreamMgr_set_output_stream(streams, out);
+      if (Hreltl_get_status(copy.get()) != HRELTL_STATUS_SAT || TraceMgr_get_size(tm) == 0) break;
+      Trace_ptr trace = TraceMgr_get_trace_at_index(tm, TraceMgr_get_size(tm) - 1);
+      const TraceIter last = Trace_last_iter(trace);
+      std::vector<std::string> cutset;
+      node_ptr failed = ExprMgr_true(exprs);
+      for (node_ptr v : vars) {
+        node_ptr value = Trace_step_get_value(trace, last, v);
+        if (value == nullptr) value = Trace_step_get_value(trace, Trace_first_iter(trace), v);
+        if (value == nullptr || !ExprMgr_is_true(exprs, value)) continue;
+        cutset.push_back(my_sprint_node(env, v));
+        failed = ExprMgr_and(exprs, failed, v);
+      }
+      if (cutset.empty()) {
+        result = ExprMgr_true(exprs);
+        break;
+      }
+      found.push_back(cutset);
+      HrcNode_add_invar_expr(HRC_NODE(copy.get()), ExprMgr_not(exprs, failed));
+    }
+  } catch (...) {
+    free_list(nodes, preferred);
+    throw;
+  }
+  free_list(nodes, preferred);
+  return result != nullptr ? result : construct_dnf(env, minimal_cutsets(found));
 }

@@ -6,10 +6,13 @@
 // The failure is the violation of the model's first INVARSPEC (or of an
 // LTLSPEC of the form G p); the faults are the histories of the task file.
 // Engines: bdd (reachable failure states), bmc (paths of at most -k
-// steps, by default the option bmc_length), param (parameter regions
+// steps, by default the option bmc_length), bmcbdd (parameter regions by
+// paths of at most -k steps, completed by the BDD search), hbmc (the model
+// file is an HRELTL specification whose constraints are the failing runs,
+// searched by SMT bounded model checking of at most -k steps), param (parameter regions
 // completed by k-liveness, from -k steps on) and layered (the numbered
 // report of the enumeration by number of faults, with probability bounds
-// under -p); the others are refused.
+// under -p).
 // Prints one "cut set: " line per minimal cut set (names sorted), builds
 // the tree and writes it under PREFIX (-p: with probabilities, -s: also
 // the ".m" and ".py" probability functions). -O: after each cut set of
@@ -22,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "fenk/core/fenk.h"
@@ -53,13 +58,18 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/senvil.h"
+#include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "tabri/core/tabri.h"
 
 static void fta_no_quit(KorvuEnv_ptr) {}
 
 static FP_V_E fta_funs[][2] = {
-    {AddonsCore_Init, AddonsCore_Quit}, {Tabri_Init, Tabri_Quit},    {FENK_init, FENK_quit},
-    {Cmd_init_cmd, Cmd_quit_cmd},       {cinit_AddCmd, fta_no_quit}, {Opt_Cmd_init, fta_no_quit},
+    {AddonsCore_Init, AddonsCore_Quit}, {Tabri_Init, Tabri_Quit},
+    {Senvil_init, Senvil_quit},         {FENK_init, FENK_quit},
+    {Cmd_init_cmd, Cmd_quit_cmd},       {cinit_AddCmd, fta_no_quit},
+    {Opt_Cmd_init, fta_no_quit},
 };
 
 struct FtaArgs {
@@ -216,15 +226,84 @@ static int run_layered(KorvuEnv_ptr env, const FtaArgs& args, node_ptr condition
   return status;
 }
 
+// The cut sets of an HRELTL specification (the model file) whose
+// constraints describe the failing runs.
+static std::optional<std::vector<std::vector<std::string>>> hreltl_cutsets(KorvuEnv_ptr env,
+                                                                           const FtaArgs& args,
+                                                                           std::string* top) {
+  std::ifstream in(args.model);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in || Hreltl_parser_read_from_string(env, text.str().c_str()) != 0) return std::nullopt;
+  Hreltl_ptr spec = Hreltl_compile(env, Hreltl_parsed_tree());
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  HrcNode_set_symbol_table(HRC_NODE(spec), st);
+  node_ptr dnf = nullptr;
+  try {
+    hreltl_declare_symbols(HRC_NODE(spec), st, false);
+    hreltl_decide_fragment(spec);
+    if (TRAVINE_read_task_file(env) != 0) {
+      Hreltl_destroy(spec);
+      return std::nullopt;
+    }
+    if (args.bound >= 0) set_bmc_pb_length(node_env_options(env), args.bound);
+    dnf = ComputeFaultsDeps_HBMC(env, spec, is_failure_var);
+    Oiter first = Hreltl_get_hreltl_properties_iter(spec);
+    if (!Oiter_is_end(first))
+      *top = my_sprint_node(env, car(static_cast<node_ptr>(Oiter_element(first))));
+  } catch (...) {
+    Hreltl_destroy(spec);
+    throw;
+  }
+  Hreltl_destroy(spec);
+  std::vector<std::vector<std::string>> sets;
+  for (const std::vector<node_ptr>& cs : sa_region_cutsets(dnf)) {
+    std::vector<std::string> names;
+    for (node_ptr v : cs) names.push_back(my_sprint_node(env, v));
+    sets.push_back(names);
+  }
+  return minimal_cutsets(sets);
+}
+
+// The cut sets, one line each, and the fault tree written under the prefix.
+static int report(KorvuEnv_ptr env, const FtaArgs& args,
+                  const std::vector<std::vector<std::string>>& cutsets, const std::string& top,
+                  BddFsm_ptr fsm, node_ptr condition) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  for (const auto& cs : cutsets) {
+    std::string line = "cut set:";
+    for (const std::string& v : cs) line += " " + v;
+    StreamMgr_print_output(streams, "%s\n", line.c_str());
+  }
+  TaskInfo_ptr task = TRAVINE_get_task_info(env);
+  FaultTree_ptr root =
+      generate_fault_tree(env, task, cutsets, top.c_str(), args.probabilities, !args.orderings);
+  if (args.orderings) add_orderings(env, fsm, condition, task, cutsets, root);
+  const int status =
+      Sa_print_ft(env, task, root, args.prefix, args.probabilities, false, args.symbolic, nullptr);
+  ft_free(&root);
+  return status;
+}
+
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  if (args.engine != "bdd" && args.engine != "bmc" && args.engine != "param" &&
-      args.engine != "layered") {
+  if (args.engine != "bdd" && args.engine != "bmc" && args.engine != "bmcbdd" &&
+      args.engine != "param" && args.engine != "layered" && args.engine != "hbmc") {
     StreamMgr_print_error(streams, "fta: engine \"%s\" is not available\n", args.engine.c_str());
     return 1;
   }
   OptsHandler_ptr opts = node_env_options(env);
   if (args.task != nullptr && !set_sa_travine_task_file(opts, args.task)) return 1;
+  if (args.engine == "hbmc") {
+    if (args.orderings) {
+      StreamMgr_print_error(streams, "fta: -O needs a model, not an HRELTL specification\n");
+      return 1;
+    }
+    std::string top;
+    const auto found = hreltl_cutsets(env, args, &top);
+    if (!found) return 1;
+    return report(env, args, *found, top, nullptr, nullptr);
+  }
   set_input_file(opts, args.model);
   if (Parser_read_model(env, nullptr) != 0 || CompileFlatten_flatten_smv(env, true) != 0 ||
       Compile_encode_variables(env, nullptr, false) != 0 || Compile_create_flat_model(env) != 0 ||
@@ -245,27 +324,13 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
     found = ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var);
   } else if (args.engine == "bmc") {
     found = ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  } else if (args.engine == "bmcbdd") {
+    found = ComputeFaultsDeps_DBMC_BDD(env, fsm, condition, bound, is_failure_var);
   } else {
     found = param_cutsets(env, condition, bound);
   }
   if (!found) return 1;
-  const auto& cutsets = *found;
-  for (const auto& cs : cutsets) {
-    std::string line = "cut set:";
-    for (const std::string& v : cs) line += " " + v;
-    StreamMgr_print_output(streams, "%s\n", line.c_str());
-  }
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  char* top = sprint_node(printer, condition);
-  TaskInfo_ptr task = TRAVINE_get_task_info(env);
-  FaultTree_ptr root =
-      generate_fault_tree(env, task, cutsets, top, args.probabilities, !args.orderings);
-  free(top);
-  if (args.orderings) add_orderings(env, fsm, condition, task, cutsets, root);
-  const int status =
-      Sa_print_ft(env, task, root, args.prefix, args.probabilities, false, args.symbolic, nullptr);
-  ft_free(&root);
-  return status;
+  return report(env, args, *found, my_sprint_node(env, condition), fsm, condition);
 }
 
 int main(int argc, char** argv) {

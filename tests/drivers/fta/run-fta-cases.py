@@ -10,7 +10,9 @@ every one of the 2^n ways and asking the core's batch run (BDD, and bounded
 model checking up to 20 steps for the hand-made systems), with both of
 the driver's engines (BDD and bounded model checking); for random
 systems the combinations are also checked against the condition evaluated
-here. "Probability = " must equal the exact value a fractions computation
+here, and the same failures written as HRELTL specifications of the
+failing runs give the same cut sets by SMT bounded model checking.
+"Probability = " must equal the exact value a fractions computation
 gives, and so must the value the written ".py" function prints.
 """
 
@@ -175,6 +177,21 @@ def run_fta(name, faults, body, probs, work, latent=(), causes=(), prop="INVARSP
     return r
 
 
+def run_hbmc(name, faults, condition, probs, work, bound):
+    """The same failure (ok falls once the condition holds) as an HRELTL
+    specification of the failing runs."""
+    path = os.path.join(work, name + ".hreltl")
+    with open(path, "w") as f:
+        f.write("FROZENVAR %s\nVAR ok : boolean;\n" % " ".join("%s : boolean;" % x for x in faults))
+        f.write("CONSTRAINT ok & G (next(ok) = (ok & !%s)) & F (!ok)\n" % condition)
+    task = os.path.join(work, name + ".xml")
+    with open(task, "w") as f:
+        f.write(task_xml(faults, probs))
+    r = run([FTA, "-e", "hbmc", "-k", str(bound), "-t", task, "-p", "-o", name + "_h_", path], work)
+    check(r.returncode == 0, "%s: fta -e hbmc exit %d: %s" % (name, r.returncode, r.stderr))
+    return r
+
+
 def check_probability(name, r, expected, work):
     text = "%.2e" % float(expected)
     check("Probability = %s\n" % text in r.stdout,
@@ -225,7 +242,8 @@ def hand_made(work):
             got = minimal(brute_force_init(faults, body, work, bmc))
             check(got == expected, "%s: brute force (%s) gives %s" %
                   (name, "bmc" if bmc else "bdd", got))
-        for engine in (("bdd",), ("bmc", "-k", "20"), ("param",), ("layered",)):
+        for engine in (("bdd",), ("bmc", "-k", "20"), ("bmcbdd", "-k", "20"), ("param",),
+                       ("layered",)):
             r = run_fta(name, faults, body, probs, work, latent, causes, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s (%s): fta gives %s" % (name, engine[0], r.stdout))
@@ -275,7 +293,8 @@ def random_systems(work):
         check(minimal(failing) == minimal(by_eval), "%s: core and evaluation differ" % name)
         expected = minimal(failing)
         # Every failure shows one step after the start.
-        for engine in (("bdd",), ("bmc", "-k", "2"), ("param", "-k", "2"), ("layered",)):
+        for engine in (("bdd",), ("bmc", "-k", "2"), ("bmcbdd", "-k", "2"), ("param", "-k", "2"),
+                       ("layered",)):
             r = run_fta(name, faults, body, probs, work, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s %s (%s): fta gives %s, expected %s" %
@@ -283,6 +302,18 @@ def random_systems(work):
             check_probability(name, r, probability(expected, faults, probs), work)
             if engine[0] == "layered":
                 check_bounds(name, r.stdout, probability(expected, faults, probs))
+        r = run_hbmc(name, faults, text, probs, work, 2)
+        check(fta_cutsets(r.stdout) == expected, "%s hbmc (%s): fta gives %s, expected %s" %
+              (name, text, fta_cutsets(r.stdout), expected))
+        check("Probability = %.2e\n" % float(probability(expected, faults, probs)) in r.stdout,
+              "%s hbmc: %s" % (name, r.stdout))
+
+
+def hreltl_edges(work):
+    """A failure that never happens, or happens with no fault at all."""
+    for name, condition, expected in (("h_never", "FALSE", []), ("h_always", "TRUE", [set()])):
+        r = run_hbmc(name, ["f1", "f2"], condition, {"f1": "0.1", "f2": "0.2"}, work, 3)
+        check(fta_cutsets(r.stdout) == minimal(expected), "%s: %s" % (name, r.stdout))
 
 
 def bounded_search(work):
@@ -294,6 +325,9 @@ def bounded_search(work):
         check(fta_cutsets(r.stdout) == expected, "late, bound %s: %s" % (k, r.stdout))
     r = run_fta("late", ["f"], body, {"f": "0.5"}, work)
     check(fta_cutsets(r.stdout) == [frozenset({"f"})], "late (bdd): %s" % r.stdout)
+    # Bounded model checking misses it; the BDD search completes the sets.
+    r = run_fta("late_bmcbdd", ["f"], body, {"f": "0.5"}, work, engine=("bmcbdd", "-k", "3"))
+    check(fta_cutsets(r.stdout) == [frozenset({"f"})], "late (bmcbdd): %s" % r.stdout)
 
 
 def fta_orderings(out):
@@ -467,11 +501,9 @@ def many_cut_sets(work):
 
 
 def refused_engines(work):
-    name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
-    for engine in ("bmcbdd", "hbmc"):
-        r = run([FTA, "-e", engine, "-t", os.path.join(work, "series.xml"), path], work)
-        check(r.returncode == 1 and "not available" in r.stderr, "engine %s accepted" % engine)
+    r = run([FTA, "-e", "sat", "-t", os.path.join(work, "series.xml"), path], work)
+    check(r.returncode == 1 and "not available" in r.stderr, "engine sat accepted")
 
 
 def main():
@@ -482,6 +514,7 @@ def main():
         no_cut_set(work)
         many_cut_sets(work)
         refused_engines(work)
+        hreltl_edges(work)
         frozen_orderings(work)
         random_orderings(work)
         dynamic_trees(work)
