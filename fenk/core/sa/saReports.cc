@@ -1,5 +1,6 @@
 #include "fenk/core/sa/saReports.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,9 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/mc/mcEval.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -97,15 +100,13 @@ Prop_ptr add_trace_property(KorvuEnv_ptr env, const std::string& text, Prop_Type
 }
 
 // Checks the property by the trace mode (1 BDD, 2 SAT and 3 SMT bounded
-// model checking up to the option bmc_length); true when the check ran and
-// registered a counterexample.
-bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
+// model checking up to bound k with the loopback); true when the check ran
+// and registered a counterexample.
+bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode, int k, int loop) {
   OptsHandler_ptr opts = node_env_options(env);
   auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const int before = TraceMgr_get_size(tm);
   const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
-    const int k = get_bmc_pb_length(opts);
     switch (mode) {
       case SA_TRACE_BDD:
         if (Prop_get_bdd_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
@@ -124,9 +125,17 @@ bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
   return ran && TraceMgr_get_size(tm) > before;
 }
 
-// The latest trace, by the default plugin (1 when that is 0), into the
-// file of the index; a file that cannot be created or written is reported.
-void write_latest_trace(KorvuEnv_ptr env, const char* base, int index) {
+// The same up to the option bmc_length with its loopback.
+bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
+  OptsHandler_ptr opts = node_env_options(env);
+  return check_for_trace(env, prop, mode, get_bmc_pb_length(opts),
+                         Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr));
+}
+
+// Trace number trace (the latest when negative), by the default plugin (1
+// when that is 0), into the file of the index; a file that cannot be
+// created or written is reported.
+void write_latest_trace(KorvuEnv_ptr env, const char* base, int index, int trace = -1) {
   StreamMgr_ptr streams = node_env_streams(env);
   auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const std::string file = generate_file_name(base, 0, index);
@@ -139,10 +148,43 @@ void write_latest_trace(KorvuEnv_ptr env, const char* base, int index) {
   if (plugin == 0) plugin = 1;
   TraceOpt_ptr topts = TraceOpt_create_from_env(env);
   TraceOpt_set_output_stream(topts, out);
-  TraceMgr_execute_plugin(tm, topts, plugin, TraceMgr_get_size(tm) - 1);
+  TraceMgr_execute_plugin(tm, topts, plugin, trace >= 0 ? trace : TraceMgr_get_size(tm) - 1);
   TraceOpt_destroy(topts);
   if (fclose(out) != 0)
     StreamMgr_print_error(streams, "Unable to write file \"%s\".\n", file.c_str());
+}
+
+// The BDD of a trace step's frozen and state values.
+bdd_ptr step_bdd(KorvuEnv_ptr env, BddEnc_ptr enc, Trace_ptr trace, TraceIter step) {
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  node_ptr values = ExprMgr_true(exprs);
+  TraceSymbolsIter it;
+  Trace_symbols_iter(&it, trace, TRACE_ITER_SF_VARS);
+  node_ptr sym = nullptr;
+  while (Trace_symbols_iter_fetch(&it, &sym)) {
+    node_ptr v = Trace_step_get_value(trace, step, sym);
+    if (v != nullptr) values = ExprMgr_and(exprs, values, ExprMgr_equal(exprs, sym, v, st));
+  }
+  return BddEnc_expr_to_bdd(enc, values, nullptr);
+}
+
+// The first trace from number first on with a step inside the set (any
+// step, or only the last one), or -1.
+int find_trace_inside(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr set, int first, bool last_only) {
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  for (int t = std::max(first, 0); t < TraceMgr_get_size(tm); ++t) {
+    Trace_ptr trace = TraceMgr_get_trace_at_index(tm, t);
+    for (TraceIter step = last_only ? Trace_last_iter(trace) : Trace_first_iter(trace);
+         !TraceIter_is_end(step); step = TraceIter_get_next(step)) {
+      bdd_ptr b = step_bdd(env, enc, trace, step);
+      const bool inside = bdd_leq(dd, b, set);
+      bdd_free(dd, b);
+      if (inside) return t;
+    }
+  }
+  return -1;
 }
 
 void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
@@ -160,6 +202,67 @@ void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, 
     return;
   }
   write_latest_trace(env, trace.file_base, index);
+}
+
+enum class TraceOutcome { written, not_found, not_added };
+
+TraceOutcome failure_state_trace(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr state,
+                                 const std::vector<node_ptr>& vars, const SaFailureTraces& t,
+                                 int index) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set %d:\n\n", index);
+  int existing = -1;
+  if (t.type == 4 || t.type == 5) {
+    bdd_ptr failing = BddEnc_expr_to_bdd(enc, top, nullptr);
+    bdd_ptr inside = bdd_and(dd, failing, state);
+    existing = find_trace_inside(env, enc, inside, t.first, false);
+    bdd_free(dd, inside);
+    bdd_free(dd, failing);
+  } else if (t.type == 6) {
+    existing = find_trace_inside(env, enc, state, t.first, true);
+    if (existing < 0) StreamMgr_print_output(streams, "\nWarning: property not in DB\n");
+  }
+  if (existing >= 0) {
+    TraceOpt_ptr topts = TraceOpt_create_from_env(env);
+    TraceMgr_execute_plugin(tm, topts, 0, existing);
+    TraceOpt_destroy(topts);
+    write_latest_trace(env, t.file_base, index, existing);
+    return TraceOutcome::written;
+  }
+  int mode = SA_TRACE_NONE;
+  switch (t.type) {
+    case 1:
+    case 4:
+      mode = SA_TRACE_BDD;
+      break;
+    case 2:
+    case 5:
+      mode = SA_TRACE_SAT_BMC;
+      break;
+    case 3:
+    case 6:
+      mode = SA_TRACE_SMT_BMC;
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  const bool ctl = mode == SA_TRACE_BDD;
+  const std::string text = ctl ? GenerateFmeaString(enc, top, state, vars)
+                               : GenerateFmeaStringBmc(enc, top, state, vars);
+  const SaTraceRequest request{t.property, top, &vars, t.file_base};
+  Prop_ptr prop = add_trace_property(env, text, ctl ? Prop_Ctl : Prop_Ltl, request);
+  if (prop == nullptr) {
+    StreamMgr_print_error(streams, "\nProperty adding error in function show_failure_states\n");
+    return TraceOutcome::not_added;
+  }
+  if (!check_for_trace(env, prop, mode, t.bound, t.loop)) {
+    StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
+    return TraceOutcome::not_found;
+  }
+  write_latest_trace(env, t.file_base, index);
+  return TraceOutcome::written;
 }
 
 }  // namespace
@@ -318,7 +421,7 @@ int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<nod
 
 int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
                         const std::vector<node_ptr>& vars, const char* header,
-                        SaOrderCounters* counters) {
+                        SaOrderCounters* counters, const SaFailureTraces* traces) {
   StreamMgr_ptr streams = node_env_streams(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   counters->fill(0);
@@ -374,6 +477,14 @@ int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr 
       }
       if (shown == 0) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
       count_order(env, shown, counters);
+      if (traces == nullptr) continue;
+      const TraceOutcome outcome =
+          failure_state_trace(env, enc, top, minterms[i], vars, *traces, static_cast<int>(i) + 1);
+      if (outcome == TraceOutcome::not_found) result = 1;
+      if (outcome == TraceOutcome::not_added) {
+        result = 1;
+        break;
+      }
     }
     if (minterms.empty()) StreamMgr_print_output(streams, "\n    [no cut set found]\n");
     StreamMgr_print_output(streams, "\n");

@@ -72,11 +72,29 @@ void print_implicant_leaf(KorvuEnv_ptr env, node_ptr implicant, SaAssignments* l
 // The states of S over the variables' bits, numbered, each listing its
 // variables that are not FALSE, under the header (introduced by the
 // specification when the header names minimal cut sets); the counters are
-// cleared first. 1 when S has more states than a 32-bit count holds, else
-// 0.
+// cleared first. With traces, an example run per state is written into
+// generate_file_name(base, 0, number) (a found registered trace is also
+// shown by the explainer plugin); a state without one is reported and the
+// listing goes on. 1 when S has more states than a 32-bit count holds, a
+// trace property cannot be added or some state has no trace, else 0.
+// How show_failure_states finds an example trace per state: 1 the BDD
+// engine on a CTL property, 2 SAT and 3 SMT bounded model checking (up to
+// bound, with the loopback) on an LTL property; 4 and 5 first look for a
+// registered trace (from number first on) with a step in the state that
+// fails, else do as 1 and 2; 6 looks for one whose last step is the state,
+// else does as 3. The property lends its machines.
+struct SaFailureTraces {
+  int type;
+  Prop_ptr property;
+  int bound;
+  int loop;
+  int first;
+  const char* file_base;
+};
+
 int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
                         const std::vector<node_ptr>& vars, const char* header,
-                        SaOrderCounters* counters);
+                        SaOrderCounters* counters, const SaFailureTraces* traces = nullptr);
 
 // The table of the counters up to the largest order counted, on the file
 // when one is given, else on the output stream.

@@ -7,6 +7,9 @@
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -149,6 +152,57 @@ TEST_F(CutSetTraceTest, ProblemsWithTheTraceAreReported) {
   print_cutset(env, {var("f1")}, 3, &counters, &request);
   EXPECT_NE(errors().find("Unable to open file \"" + missing + "fault_cfg_3.trc\".\n"),
             std::string::npos);
+}
+
+// The failure states f1 (with f2 either way) each get a trace on which ok
+// falls with exactly their faults, by every way of finding one; a search
+// among registered traces takes the ones found before and adds none.
+TEST_F(CutSetTraceTest, EveryFailureStateGetsATraceOfItsOwn) {
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr states = BddEnc_expr_to_bdd(enc, var("f1"), nullptr);
+  const int loop = Bmc_Utils_GetAllLoopbacks();
+  struct Case {
+    int type;
+    bool registers;  // a new trace per state
+  };
+  for (const Case c :
+       {Case{1, true}, Case{2, true}, Case{4, false}, Case{5, false}, Case{6, false}}) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    const std::string base = path("t" + std::to_string(c.type) + "_");
+    const SaFailureTraces traces{c.type, prop, 5, loop, 0, base.c_str()};
+    const int before = TraceMgr_get_size(tm);
+    EXPECT_EQ(show_failure_states(env, enc, negation(var("ok")), states, faults, "H\n", &counters,
+                                  &traces),
+              0)
+        << errors();
+    EXPECT_EQ(TraceMgr_get_size(tm) - before, c.registers ? 2 : 0);
+    const std::string out = output();
+    EXPECT_NE(out.find("\nPrinting example trace for minimal cut set 2:\n\n"), std::string::npos);
+    EXPECT_EQ(out.find("Warning: property not in DB"), std::string::npos) << out;
+    for (const char* f2 : {"f2 = FALSE", "f2 = TRUE"}) {
+      bool seen = false;
+      for (int n = 1; n <= 2; ++n) {
+        const std::string trace = slurp(base + "fault_cfg_" + std::to_string(n) + ".trc");
+        EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("f1 = TRUE"), std::string::npos) << trace;
+        seen = seen || trace.find(f2) != std::string::npos;
+      }
+      EXPECT_TRUE(seen) << f2;
+    }
+  }
+  bdd_free(dd, states);
+  // f2 alone never fails: reported, the listing goes on, the result is 1.
+  bdd_ptr harmless = BddEnc_expr_to_bdd(enc, negation(var("f1")), nullptr);
+  const std::string base = path("h_");
+  const SaFailureTraces traces{2, prop, 5, loop, 0, base.c_str()};
+  EXPECT_EQ(show_failure_states(env, enc, negation(var("ok")), harmless, faults, "H\n", &counters,
+                                &traces),
+            1);
+  EXPECT_NE(errors().find("\nError: counterexample trace not found!\n"), std::string::npos);
+  EXPECT_NE(output().find("\n2) -------------------------\n"), std::string::npos);
+  bdd_free(dd, harmless);
 }
 
 }  // namespace
