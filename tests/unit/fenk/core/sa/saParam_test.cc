@@ -15,6 +15,7 @@
 #include "fenk/core/sa/saOpt.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/bmc/bmc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
@@ -239,101 +240,110 @@ TEST_F(ParamEngineTest, PrimeImplicantsAreThoseOfTheFailureCondition) {
       "<fm name=\"f2\" nominal_value=\"FALSE\" probability=\"0.2\" history=\"f2\"/>\n"
       "<fm name=\"f3\" nominal_value=\"FALSE\" probability=\"0.3\" history=\"f3\"/>\n"
       "</fmlist></travine>\n";
-  ASSERT_TRUE(set_sa_travine_task_file(opts, write("task.xml", task).c_str()));
-  ASSERT_TRUE(
-      load_model("MODULE main\n"
-                 "FROZENVAR f1 : boolean; f2 : boolean; f3 : boolean;\n"
-                 "VAR ok : boolean;\n"
-                 "ASSIGN init(ok) := TRUE; next(ok) := ok & !((f1 & !f2) | (f2 & f3));\n"));
-  ASSERT_EQ(TRAVINE_read_task_file(env), 0);
-  bool ready = false;
-  ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
-  });
-  ASSERT_TRUE(ready);
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  Prop_ptr prop =
-      Prop_create_partial(env, ExprMgr_not(em, get_var_from_string(env, "ok")), Prop_Invar);
-  Prop_set_environment_fsms(env, prop);
-  // The prime implicants by brute force: cubes over the three faults (0
-  // absent, 1 false, 2 true) all of whose completions fail, none of whose
-  // literals can be dropped.
-  auto fails = [](int v) {
-    const bool f1 = v & 1, f2 = v & 2, f3 = v & 4;
-    return (f1 && !f2) || (f2 && f3);
-  };
-  auto implicant = [&](const int* cube) {
-    for (int v = 0; v < 8; ++v) {
-      bool inside = true;
+  // Over the Boolean encodings and over the SMT encoding (whose traces
+  // come from SMT bounded model checking).
+  for (bool smt : {false, true}) {
+    SCOPED_TRACE(smt ? "smt" : "boolean");
+    ASSERT_TRUE(set_sa_travine_task_file(opts, write("task.xml", task).c_str()));
+    ASSERT_TRUE(
+        load_model("MODULE main\n"
+                   "FROZENVAR f1 : boolean; f2 : boolean; f3 : boolean;\n"
+                   "VAR ok : boolean;\n"
+                   "ASSIGN init(ok) := TRUE; next(ok) := ok & !((f1 & !f2) | (f2 & f3));\n"));
+    ASSERT_EQ(TRAVINE_read_task_file(env), 0);
+    bool ready = false;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
+    });
+    ASSERT_TRUE(ready);
+    auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    if (smt && Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
+    Prop_ptr prop =
+        Prop_create_partial(env, ExprMgr_not(em, get_var_from_string(env, "ok")), Prop_Invar);
+    Prop_set_environment_fsms(env, prop);
+    // The prime implicants by brute force: cubes over the three faults (0
+    // absent, 1 false, 2 true) all of whose completions fail, none of whose
+    // literals can be dropped.
+    auto fails = [](int v) {
+      const bool f1 = v & 1, f2 = v & 2, f3 = v & 4;
+      return (f1 && !f2) || (f2 && f3);
+    };
+    auto implicant = [&](const int* cube) {
+      for (int v = 0; v < 8; ++v) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+          inside = inside && (cube[i] == 0 || (cube[i] == 2) == ((v >> i) & 1));
+        if (inside && !fails(v)) return false;
+      }
+      return true;
+    };
+    // Each prime by its report lines, with the valuations it covers.
+    std::map<std::string, std::set<int>> primes;
+    for (int c = 0; c < 27; ++c) {
+      int cube[3] = {c % 3, c / 3 % 3, c / 9};
+      if (!implicant(cube)) continue;
+      bool prime = true;
+      for (int i = 0; i < 3 && prime; ++i) {
+        if (cube[i] == 0) continue;
+        int wider[3] = {cube[0], cube[1], cube[2]};
+        wider[i] = 0;
+        prime = !implicant(wider);
+      }
+      if (!prime) continue;
+      std::string text;
       for (int i = 0; i < 3; ++i)
-        inside = inside && (cube[i] == 0 || (cube[i] == 2) == ((v >> i) & 1));
-      if (inside && !fails(v)) return false;
+        if (cube[i] != 0)
+          text += "    f" + std::to_string(i + 1) + (cube[i] == 2 ? " = TRUE\n" : " = FALSE\n");
+      for (int v = 0; v < 8; ++v) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+          inside = inside && (cube[i] == 0 || (cube[i] == 2) == ((v >> i) & 1));
+        if (inside) primes[text].insert(v);
+      }
     }
-    return true;
-  };
-  // Each prime by its report lines, with the valuations it covers.
-  std::map<std::string, std::set<int>> primes;
-  for (int c = 0; c < 27; ++c) {
-    int cube[3] = {c % 3, c / 3 % 3, c / 9};
-    if (!implicant(cube)) continue;
-    bool prime = true;
-    for (int i = 0; i < 3 && prime; ++i) {
-      if (cube[i] == 0) continue;
-      int wider[3] = {cube[0], cube[1], cube[2]};
-      wider[i] = 0;
-      prime = !implicant(wider);
+    ASSERT_EQ(primes.size(), 3u);
+    const std::string base = path("run_");
+    const std::string report = path("report.txt");
+    FaultTree_ptr tree = nullptr;
+    int status = -1;
+    EXPECT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      status = ComputePrimeImplicantsParam(env, prop, true, true, report.c_str(), base.c_str(), smt,
+                                           &tree);
+    }));
+    Prop_destroy(prop);
+    ASSERT_EQ(status, 0) << errors();
+    // The report's blocks, each an implicant's lines.
+    const std::string text = slurp(report);
+    EXPECT_NE(text.find("\n-- prime implicants for specification !ok\n"), std::string::npos)
+        << text;
+    std::set<std::string> found;
+    for (size_t at = text.find(") -------------------------\n"); at != std::string::npos;) {
+      const size_t start = at + 28;
+      const size_t end = text.find("\n\n", start);
+      found.insert(text.substr(start, end - start + 1));
+      at = text.find(") -------------------------\n", end);
     }
-    if (!prime) continue;
-    std::string text;
-    for (int i = 0; i < 3; ++i)
-      if (cube[i] != 0)
-        text += "    f" + std::to_string(i + 1) + (cube[i] == 2 ? " = TRUE\n" : " = FALSE\n");
-    for (int v = 0; v < 8; ++v) {
-      bool inside = true;
-      for (int i = 0; i < 3; ++i)
-        inside = inside && (cube[i] == 0 || (cube[i] == 2) == ((v >> i) & 1));
-      if (inside) primes[text].insert(v);
+    std::set<int> covered;
+    for (const std::string& block : found) {
+      ASSERT_EQ(primes.count(block), 1u) << "not a prime implicant:\n" << block << text;
+      covered.insert(primes[block].begin(), primes[block].end());
     }
+    for (int v = 0; v < 8; ++v) EXPECT_EQ(covered.count(v) == 1, fails(v)) << "valuation " << v;
+    const std::string progress = output();
+    EXPECT_NE(progress.find("done! [#" + std::to_string(found.size()) + " implicants]\n"),
+              std::string::npos)
+        << progress;
+    // One example trace per implicant, on which the failure happens.
+    for (size_t n = 1; n <= found.size(); ++n) {
+      const std::string trace = slurp(base + "fault_cfg_" + std::to_string(n) + ".trc");
+      EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << n << trace;
+    }
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(ft_list_get_size(ft_get_children(tree)), static_cast<int>(found.size()));
+    ft_free(&tree);
+    TearDown();
+    SetUp();
   }
-  ASSERT_EQ(primes.size(), 3u);
-  const std::string base = path("run_");
-  const std::string report = path("report.txt");
-  FaultTree_ptr tree = nullptr;
-  int status = -1;
-  EXPECT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    status = ComputePrimeImplicantsParam(env, prop, true, true, report.c_str(), base.c_str(), false,
-                                         &tree);
-  }));
-  Prop_destroy(prop);
-  ASSERT_EQ(status, 0) << errors();
-  // The report's blocks, each an implicant's lines.
-  const std::string text = slurp(report);
-  EXPECT_NE(text.find("\n-- prime implicants for specification !ok\n"), std::string::npos) << text;
-  std::set<std::string> found;
-  for (size_t at = text.find(") -------------------------\n"); at != std::string::npos;) {
-    const size_t start = at + 28;
-    const size_t end = text.find("\n\n", start);
-    found.insert(text.substr(start, end - start + 1));
-    at = text.find(") -------------------------\n", end);
-  }
-  std::set<int> covered;
-  for (const std::string& block : found) {
-    ASSERT_EQ(primes.count(block), 1u) << "not a prime implicant:\n" << block << text;
-    covered.insert(primes[block].begin(), primes[block].end());
-  }
-  for (int v = 0; v < 8; ++v) EXPECT_EQ(covered.count(v) == 1, fails(v)) << "valuation " << v;
-  const std::string progress = output();
-  EXPECT_NE(progress.find("done! [#" + std::to_string(found.size()) + " implicants]\n"),
-            std::string::npos)
-      << progress;
-  // One example trace per implicant, on which the failure happens.
-  for (size_t n = 1; n <= found.size(); ++n) {
-    const std::string trace = slurp(base + "fault_cfg_" + std::to_string(n) + ".trc");
-    EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << n << trace;
-  }
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(ft_list_get_size(ft_get_children(tree)), static_cast<int>(found.size()));
-  ft_free(&tree);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -108,6 +109,8 @@ const char kTraceModel[] =
 
 class CutSetTraceTest : public ReportsTest {
  protected:
+  // The SMT bounded model checker is the extended checker's.
+  CutSetTraceTest() { with_engines = true; }
   void SetUp() override {
     ReportsTest::SetUp();
     ASSERT_TRUE(load_model(kTraceModel));
@@ -190,6 +193,23 @@ TEST_F(CutSetTraceTest, EveryFailureStateGetsATraceOfItsOwn) {
         seen = seen || trace.find(f2) != std::string::npos;
       }
       EXPECT_TRUE(seen) << f2;
+    }
+  }
+  // By SMT bounded model checking, directly and when no registered trace
+  // ends in the state (none is searched from past the last one).
+  if (Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
+  for (int type : {3, 6}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    const std::string base = path("s" + std::to_string(type) + "_");
+    const SaFailureTraces traces{type, prop, 5, loop, TraceMgr_get_size(tm), base.c_str()};
+    EXPECT_EQ(show_failure_states(env, enc, negation(var("ok")), states, faults, "H\n", &counters,
+                                  &traces),
+              0)
+        << errors();
+    EXPECT_EQ(output().find("Warning: property not in DB") != std::string::npos, type == 6);
+    for (int n = 1; n <= 2; ++n) {
+      const std::string trace = slurp(base + "fault_cfg_" + std::to_string(n) + ".trc");
+      EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << trace;
     }
   }
   bdd_free(dd, states);

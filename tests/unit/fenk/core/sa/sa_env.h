@@ -43,6 +43,7 @@ class SaEnvTest : public ::testing::Test {
     opts = node_env_options(env);
     out_ = tmpfile();
     err_ = tmpfile();
+    out_read_ = err_read_ = 0;
     StreamMgr_set_output_stream(node_env_streams(env), out_);
     StreamMgr_set_error_stream(node_env_streams(env), err_);
     char tmpl[] = "/tmp/fenk-test-XXXXXX";
