@@ -181,6 +181,15 @@ TEST_F(ParamTest, TleConstraintsAreUnderGloballyForLtlOnly) {
 class ParamEngineTest : public SaEnvTest {
  protected:
   ParamEngineTest() { with_engines = true; }
+  // The Boolean model and the bounded model checking set-up the engines
+  // read.
+  bool boolean_model() {
+    bool ready = false;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
+    });
+    return ready;
+  }
 };
 
 TEST_F(ParamEngineTest, VoterFailsExactlyWithAtLeastKFaults) {
@@ -195,11 +204,7 @@ TEST_F(ParamEngineTest, VoterFailsExactlyWithAtLeastKFaults) {
           "  next(ok) := ok & (count(f1, f2, f3, f4) < " +
           std::to_string(k) + ");\n";
       ASSERT_TRUE(load_model(model));
-      bool ready = false;
-      ErrorMgr_protect(node_env_error_mgr(env), [&] {
-        ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
-      });
-      ASSERT_TRUE(ready);
+      ASSERT_TRUE(boolean_model());
       auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
       std::vector<node_ptr> faults;
       for (const char* f : {"f1", "f2", "f3", "f4"}) faults.push_back(get_var_from_string(env, f));
@@ -251,11 +256,7 @@ TEST_F(ParamEngineTest, PrimeImplicantsAreThoseOfTheFailureCondition) {
                    "VAR ok : boolean;\n"
                    "ASSIGN init(ok) := TRUE; next(ok) := ok & !((f1 & !f2) | (f2 & f3));\n"));
     ASSERT_EQ(TRAVINE_read_task_file(env), 0);
-    bool ready = false;
-    ErrorMgr_protect(node_env_error_mgr(env), [&] {
-      ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
-    });
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(boolean_model());
     auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
     if (smt && Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
     Prop_ptr prop =
