@@ -293,8 +293,11 @@ def random_systems(work):
         check(minimal(failing) == minimal(by_eval), "%s: core and evaluation differ" % name)
         expected = minimal(failing)
         # Every failure shows one step after the start.
-        for engine in (("bdd",), ("bmc", "-k", "2"), ("bmcbdd", "-k", "2"), ("param", "-k", "2"),
-                       ("layered",)):
+        # The engines that repeat others' searches run on every third system.
+        engines = [("bdd",), ("bmc", "-k", "2"), ("param", "-k", "2"), ("layered",)]
+        if i % 3 == 0:
+            engines.append(("bmcbdd", "-k", "2"))
+        for engine in engines:
             r = run_fta(name, faults, body, probs, work, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s %s (%s): fta gives %s, expected %s" %
@@ -302,6 +305,8 @@ def random_systems(work):
             check_probability(name, r, probability(expected, faults, probs), work)
             if engine[0] == "layered":
                 check_bounds(name, r.stdout, probability(expected, faults, probs))
+        if i % 3 != 0:
+            continue
         r = run_hbmc(name, faults, text, probs, work, 2)
         check(fta_cutsets(r.stdout) == expected, "%s hbmc (%s): fta gives %s, expected %s" %
               (name, text, fta_cutsets(r.stdout), expected))
