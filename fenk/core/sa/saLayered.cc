@@ -61,7 +61,7 @@ struct Enumeration {
 
   const SaTraceRequest* trace_request() {
     if (!opts.traces) return nullptr;
-    trace = SaTraceRequest{property, top, &faults, opts.file_base};
+    trace = SaTraceRequest{property, top, &faults, opts.file_base, opts.smt};
     return &trace;
   }
 };

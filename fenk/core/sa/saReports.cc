@@ -197,8 +197,9 @@ void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, 
     return;
   }
   StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set\n\n");
-  if (!check_for_trace(env, prop, SA_TRACE_SAT_BMC)) {
-    StreamMgr_print_error(streams, "\nBMC property verification failure!\n");
+  if (!check_for_trace(env, prop, trace.smt ? SA_TRACE_SMT_BMC : SA_TRACE_SAT_BMC)) {
+    StreamMgr_print_error(streams, trace.smt ? "\nBROX property verification failure!\n"
+                                             : "\nBMC property verification failure!\n");
     return;
   }
   write_latest_trace(env, trace.file_base, index);

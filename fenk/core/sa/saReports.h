@@ -31,14 +31,16 @@ struct SaTraceRequest {
   node_ptr top;
   const std::vector<node_ptr>* faults;
   const char* file_base;
+  // The cut-set traces by SMT rather than SAT bounded model checking.
+  bool smt = false;
 };
 
 // Prints cut set number index on the output stream: one line per literal
 // (a variable, or its negation, which reads FALSE), then a blank line; a
 // set of more than 1000 literals is reported and not counted. With a trace
 // request, a run on which the failure happens with exactly the cut set's
-// faults is searched by bounded model checking (up to the option
-// bmc_length) and written into generate_file_name(base, 0, index); a
+// faults is searched by SAT or SMT bounded model checking (up to the
+// option bmc_length) and written into generate_file_name(base, 0, index); a
 // failing check or a file that cannot be created is reported.
 void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
                   SaOrderCounters* counters, const SaTraceRequest* trace = nullptr);

@@ -132,14 +132,18 @@ class CutSetTraceTest : public ReportsTest {
 };
 
 TEST_F(CutSetTraceTest, TheTraceFailsWithExactlyTheCutSetsFaults) {
-  const std::string base = path("x_");
-  SaTraceRequest request{prop, negation(var("ok")), &faults, base.c_str()};
-  print_cutset(env, {var("f1")}, 2, &counters, &request);
-  const std::string trace = slurp(base + "fault_cfg_2.trc");
-  EXPECT_NE(trace.find("f1 = TRUE"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("f2 = FALSE"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << trace;
-  EXPECT_NE(output().find("\nPrinting example trace for minimal cut set\n\n"), std::string::npos);
+  if (Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
+  for (bool smt : {false, true}) {
+    SCOPED_TRACE(smt ? "smt" : "sat");
+    const std::string base = path(smt ? "s_" : "x_");
+    SaTraceRequest request{prop, negation(var("ok")), &faults, base.c_str(), smt};
+    print_cutset(env, {var("f1")}, 2, &counters, &request);
+    const std::string trace = slurp(base + "fault_cfg_2.trc");
+    EXPECT_NE(trace.find("f1 = TRUE"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("f2 = FALSE"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << trace;
+    EXPECT_NE(output().find("\nPrinting example trace for minimal cut set\n\n"), std::string::npos);
+  }
 }
 
 TEST_F(CutSetTraceTest, ProblemsWithTheTraceAreReported) {
