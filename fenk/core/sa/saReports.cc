@@ -422,7 +422,8 @@ int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<nod
 
 int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
                         const std::vector<node_ptr>& vars, const char* header,
-                        SaOrderCounters* counters, const SaFailureTraces* traces) {
+                        SaOrderCounters* counters, const SaFailureTraces* traces,
+                        std::vector<SaAssignments>* orderings) {
   StreamMgr_ptr streams = node_env_streams(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   counters->fill(0);
@@ -466,18 +467,19 @@ int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr 
       StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
     }
     StreamMgr_print_output(streams, "%s", header);
+    if (orderings != nullptr) orderings->assign(minterms.size(), SaAssignments());
     for (size_t i = 0; i < minterms.size(); ++i) {
       StreamMgr_print_output(streams, "\n%zu) -------------------------\n", i + 1);
-      size_t shown = 0;
+      SaAssignments shown;
       for (node_ptr v : vars) {
         const std::string value = my_sprint_node(env, value_under_minterm(enc, v, minterms[i]));
         if (value == "FALSE") continue;
-        StreamMgr_print_output(streams, "    %s = %s\n", my_sprint_node(env, v).c_str(),
-                               value.c_str());
-        ++shown;
+        shown.emplace_back(my_sprint_node(env, v), value);
+        StreamMgr_print_output(streams, "    %s = %s\n", shown.back().first.c_str(), value.c_str());
       }
-      if (shown == 0) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
-      count_order(env, shown, counters);
+      if (shown.empty()) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
+      count_order(env, shown.size(), counters);
+      if (orderings != nullptr && shown.size() > 1) (*orderings)[i] = shown;
       if (traces == nullptr) continue;
       const TraceOutcome outcome =
           failure_state_trace(env, enc, top, minterms[i], vars, *traces, static_cast<int>(i) + 1);

@@ -94,9 +94,12 @@ struct SaFailureTraces {
   const char* file_base;
 };
 
+// With orderings, entry i - 1 receives the (name, value) pairs of state i
+// when it printed more than one variable (empty otherwise).
 int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
                         const std::vector<node_ptr>& vars, const char* header,
-                        SaOrderCounters* counters, const SaFailureTraces* traces = nullptr);
+                        SaOrderCounters* counters, const SaFailureTraces* traces = nullptr,
+                        std::vector<SaAssignments>* orderings = nullptr);
 
 // The table of the counters up to the largest order counted, on the file
 // when one is given, else on the output stream.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fenk/core/sa/FaultTree.h"
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
@@ -242,9 +244,15 @@ TEST_F(ImplicantsTest, ReportsOfImplicantsAndStates) {
   bdd_ptr mask = get_mask_on_vars(enc, {v("m")});
   bdd_and_accumulate(dd, &s, mask);
   bdd_free(dd, mask);
+  std::vector<SaAssignments> orderings;
   EXPECT_EQ(show_failure_states(env, enc, v("c"), s, {v("a"), v("b"), v("m")},
-                                "\n**  MINIMAL CUT SETS  **\n", &counters),
+                                "\n**  MINIMAL CUT SETS  **\n", &counters, nullptr, &orderings),
             0);
+  // Both states print two variables, so both are recorded.
+  ASSERT_EQ(orderings.size(), 2u);
+  std::sort(orderings.begin(), orderings.end());
+  EXPECT_EQ(orderings[0], (SaAssignments{{"a", "TRUE"}, {"m", "idle"}}));
+  EXPECT_EQ(orderings[1], (SaAssignments{{"b", "TRUE"}, {"m", "busy"}}));
   const std::string out = output();
   EXPECT_NE(out.find("(dim = 2)"), std::string::npos) << out;
   EXPECT_NE(out.find("\n-- minimal cut sets for specification c\n\n**  MINIMAL CUT SETS  **\n"),
@@ -253,7 +261,10 @@ TEST_F(ImplicantsTest, ReportsOfImplicantsAndStates) {
   EXPECT_NE(out.find("    b = TRUE\n    m = busy\n"), std::string::npos) << out;
   EXPECT_EQ(counters[2], 2);
   bdd_ptr none = bdd_false(dd);
-  EXPECT_EQ(show_failure_states(env, enc, v("c"), none, {v("a")}, "H\n", &counters), 0);
+  EXPECT_EQ(
+      show_failure_states(env, enc, v("c"), none, {v("a")}, "H\n", &counters, nullptr, &orderings),
+      0);
+  EXPECT_TRUE(orderings.empty());
   EXPECT_NE(output().find("H\n\n    [no cut set found]\n\n"), std::string::npos);
   bdd_free(dd, s);
   bdd_free(dd, none);
