@@ -90,6 +90,10 @@ lbool IC3Core::prove(int prop_idx) {
 
 void IC3Core::initialize(int prop_idx) {
   state.prop_idx = prop_idx;
+  // The witnesses belong to the solver that found them.
+  for (std::vector<FrameCube>& f : state.frames) {
+    for (FrameCube& g : f) g.push_witness.reset();
+  }
   state.bad_term = nullptr;
   for (IC3Module* m : std::initializer_list<IC3Module*>{
            initializer, model_extractor, model_generalizer, cube_generalizer, cex_handler,
@@ -257,7 +261,7 @@ bool IC3Core::intersects_init(const Cube& cube) {
 }
 
 int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bool need_model,
-                          ProofObligation* o) {
+                          ProofObligation* o, PushWitness* witness) {
   ++state.num_try_blocking;
   TimeAccumulator timer(state.try_blocking_time);
   Cube& sorted = sorted_scratch;
@@ -290,6 +294,12 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
   const bool sat = state.solve(a, !need_model);
   if (sat) {
     if (!need_model) {
+      if (witness != nullptr && state.last_solve_exact &&
+          model_extractor->get_state_values(*witness)) {
+        witness->finish();
+        witness->clause_seq = state.last_frame_clause_seq;
+        witness->constraints = state.solver->num_permanent_formulas();
+      }
       if (!act.empty()) state.solver->add_clause(~act);
       return 1;
     }
@@ -500,14 +510,14 @@ void IC3Core::add_blocked_cube(const Cube& cube, int k) {
     }
     if (2 * state.frame_inactive[i] >= state.frames[i].size()) gc_frame(i);
   }
-  fc.clause = state.add_cube_as_clause(fc.cube, ~state.frame_labels[k]);
-  state.frames[k].push_back(std::move(fc));
+  add_frame_clause(k, fc);
   ++state.num_added_cubes;
 }
 
 void IC3Core::add_frame_clause(int k, FrameCube& fc) {
   fc.clause = state.add_cube_as_clause(fc.cube, ~state.frame_labels[k]);
-  state.frames[k].push_back(fc);
+  fc.seq = ++state.last_frame_clause_seq;
+  state.frames[k].push_back(std::move(fc));
 }
 
 void IC3Core::gc_frame(size_t i) {
@@ -555,12 +565,19 @@ bool IC3Core::propagate_blocked_cubes() {
   }
   for (int i = 1;; ++i) {
     std::vector<std::pair<Cube, int>> collected;
-    for (const FrameCube& g : state.frames[i]) {
+    for (FrameCube& g : state.frames[i]) {
       if (!g.active) continue;
+      if (push_fails_again(g, i)) {
+        ++state.num_push_witness_hits;
+        continue;
+      }
       Cube out;
       int j = i + 1;
-      if (try_blocking(g.cube, i + 1, &out, j, false, nullptr) != 1) {
+      auto witness = std::make_shared<PushWitness>();
+      if (try_blocking(g.cube, i + 1, &out, j, false, nullptr, witness.get()) != 1) {
         collected.emplace_back(std::move(out), j);
+      } else if (!witness->empty()) {
+        g.push_witness = std::move(witness);
       }
     }
     if (!collected.empty()) {
@@ -580,6 +597,26 @@ bool IC3Core::propagate_blocked_cubes() {
       return false;
     }
   }
+}
+
+bool IC3Core::push_fails_again(FrameCube& g, size_t i) {
+  PushWitness* w = g.push_witness.get();
+  if (w == nullptr) return false;
+  bool holds = w->constraints == state.solver->num_permanent_formulas();
+  TermManager* tm = model->get_term_manager();
+  // Each frame lists its clauses in the order they came.
+  for (size_t j = i; holds && j < state.frames.size(); ++j) {
+    const std::vector<FrameCube>& f = state.frames[j];
+    for (size_t n = f.size(); holds && n > 0 && f[n - 1].seq > w->clause_seq; --n) {
+      holds = w->satisfies_clause_of(tm, f[n - 1].cube);
+    }
+  }
+  if (!holds) {
+    g.push_witness.reset();
+    return false;
+  }
+  w->clause_seq = state.last_frame_clause_seq;
+  return true;
 }
 
 void IC3Core::print_frames(int k) {
@@ -655,6 +692,7 @@ StatList IC3Core::get_stats() const {
   add_stat(s, "num_gc_frame", state.num_gc_frame);
   add_stat(s, "num_reset_main", state.num_reset_main);
   add_stat(s, "num_try_blocking", state.num_try_blocking);
+  add_stat(s, "num_push_witness_hits", state.num_push_witness_hits);
   add_stat(s, "rec_block_cube_time", state.rec_block_cube_time);
   add_stat(s, "propagate_forward_time", state.propagate_forward_time);
   add_stat(s, "generalize_model_time", state.generalize_model_time);

@@ -61,8 +61,10 @@ class IC3Core {
   bool is_cex(ProofObligationQueue& queue);
   bool is_blocked(const Cube& cube, int k);
   // 1 a predecessor exists, 2 blocked, 0 an obligation manager's verdict.
+  // With a witness, a predecessor found without need_model leaves the
+  // values of its state there.
   int try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bool need_model,
-                   ProofObligation* o);
+                   ProofObligation* o, PushWitness* witness = nullptr);
   void generalize_and_push_forward(Cube& cube, int& k);
   void generalize(Cube& cube, int& k);
   void generalize_ctg(Cube& cube, int& k, int level);
@@ -73,6 +75,9 @@ class IC3Core {
   void gc_frame(size_t i);
   void add_initial_clauses();
   bool propagate_blocked_cubes();
+  // Whether the state of g's last failed push out of frame i is still
+  // there; forgets it when not.
+  bool push_fails_again(FrameCube& g, size_t i);
   void print_frames(int k);
   bool intersects_init(const Cube& cube);
   ProofObligation* new_obligation(const Cube* cube, int frame, int depth, ProofObligation* next);

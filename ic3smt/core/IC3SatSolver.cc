@@ -53,6 +53,7 @@ void IC3BroxSolver::add_formula(const Term_* formula, TheoryLit label) {
     const Term_* off = label.negative() ? label.atom() : tm->make_not(label.atom());
     formula = tm->make_or(off, formula);
   }
+  if (env->num_backtrack_points() == 0) ++permanent_formulas;
   env->assert_formula(formula);
   env->flush();
 }

@@ -60,6 +60,9 @@ class IC3SatSolver {
   virtual void set_polarity_info(const Term_* t, int polarity) = 0;
   virtual bool has_var(const Term_* t) = 0;
   virtual void ensure_var(const Term_* t) = 0;
+  // How many formulas were asserted outside every temporary group so far:
+  // the constraints all later queries share change only with this count.
+  virtual uint64_t num_permanent_formulas() const = 0;
 };
 
 class IC3BroxSolver : public IC3SatSolver {
@@ -93,6 +96,7 @@ class IC3BroxSolver : public IC3SatSolver {
   void set_polarity_info(const Term_*, int) override {}
   bool has_var(const Term_* t) override;
   void ensure_var(const Term_* t) override;
+  uint64_t num_permanent_formulas() const override { return permanent_formulas; }
 
  private:
   int32_t problem_var(const Term_* atom);
@@ -105,6 +109,7 @@ class IC3BroxSolver : public IC3SatSolver {
   std::unique_ptr<Env> env;
   bool popped = false;
   uint64_t next_var_id = 1;
+  uint64_t permanent_formulas = 0;
   std::vector<dpll::Lit> dpll_lits;
   TermList pending_defs;
   hsh::HashSet<dpll::Clause*> clauses_to_remove;

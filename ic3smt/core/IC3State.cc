@@ -21,8 +21,11 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   ++num_solve_calls;
   const double start = get_cpu_time_sec();
   bool sat;
+  last_solve_exact = true;
   if (limit != 0 && approx) {
-    sat = solver->solve_approx(assumptions, limit) != l_False;
+    const lbool answer = solver->solve_approx(assumptions, limit);
+    sat = answer != l_False;
+    last_solve_exact = answer != l_Undef;
   } else {
     sat = solver->solve(assumptions);
   }
@@ -65,6 +68,7 @@ void IC3State::update_stats(const IC3State& o) {
   num_reset_main += o.num_reset_main;
   num_gc_frame += o.num_gc_frame;
   num_try_blocking += o.num_try_blocking;
+  num_push_witness_hits += o.num_push_witness_hits;
   solve_time += o.solve_time;
   solve_sat_time += o.solve_sat_time;
   solve_unsat_time += o.solve_unsat_time;

@@ -13,6 +13,7 @@
 
 #include "ic3smt/core/Common.h"
 #include "ic3smt/core/IC3SatSolver.h"
+#include "ic3smt/core/PushWitness.h"
 #include "smtsolver/dpll/DpllTypes.h"
 
 namespace brox {
@@ -36,6 +37,11 @@ struct FrameCube {
   uint32_t signature = 0;
   ClauseHandle clause = nullptr;
   bool active = true;
+  // The order in which clauses entered the frames, from 1.
+  uint64_t seq = 0;
+  // The state of the last failed push of the cube out of its frame, shared
+  // by the copies of the entry.
+  std::shared_ptr<PushWitness> push_witness;
 };
 
 class IC3State {
@@ -45,6 +51,8 @@ class IC3State {
   IC3State(const IC3State&) = delete;
   IC3State& operator=(const IC3State&) = delete;
 
+  // With approx the solver may give up; a given-up query counts as
+  // satisfiable and last_solve_exact is false.
   bool solve(const std::vector<TheoryLit>& assumptions, bool approx);
   bool is_initial(const Cube& cube);
   ClauseHandle add_cube_as_clause(const Cube& cube, TheoryLit label);
@@ -65,12 +73,14 @@ class IC3State {
   TheoryLit init_label, trans_label, bad_label;
   std::vector<TheoryLit> assumptions;
   size_t num_temp_labels = 0;
+  uint64_t last_frame_clause_seq = 0;
+  bool last_solve_exact = true;
   size_t blocking_steps = 0;
   size_t reset_frequency = 0;
   CubeList cex_trace;
   uint32_t num_solve_calls = 0, num_solve_sat_calls = 0, num_solve_unsat_calls = 0,
            num_added_cubes = 0, num_subsumed_cubes = 0, num_added_ctgs = 0, num_reset_main = 0,
-           num_gc_frame = 0, num_try_blocking = 0;
+           num_gc_frame = 0, num_try_blocking = 0, num_push_witness_hits = 0;
   double solve_time = 0, solve_sat_time = 0, solve_unsat_time = 0, rec_block_cube_time = 0,
          generalize_model_time = 0, generalize_and_push_time = 0, ctg_time = 0,
          propagate_forward_time = 0, try_blocking_time = 0, gc_frame_time = 0, prove_time = 0;
@@ -125,6 +135,9 @@ class IC3Initializer : public IC3Module {
 class IC3ModelExtractor : public IC3Module {
  public:
   virtual bool operator()(int frame, Cube& state_cube, Cube& inputs) = 0;
+  // The values of the state variables in the solver's last model; false
+  // when the module keeps none (the core then retries every push).
+  virtual bool get_state_values(PushWitness&) { return false; }
 };
 
 class IC3ModelGeneralizer : public IC3Module {

@@ -50,6 +50,15 @@ bool IC3SatModelExtractor::operator()(int, Cube& state_cube, Cube& inputs) {
   return true;
 }
 
+bool IC3SatModelExtractor::get_state_values(PushWitness& out) {
+  TermManager* tm = state->model->get_term_manager();
+  for (const Term_* v : state->model->statevars()) {
+    const lbool value = state->solver->get_model_value(TheoryLit(v));
+    if (value != l_Undef) out.add_value(v, value == l_True ? tm->true_term : tm->false_term);
+  }
+  return !out.empty();
+}
+
 void IC3SatModelGeneralizer::init(IC3State* s) {
   IC3Module::init(s);
   max_failures = s->options->ic3core.genmodel_maxfail;

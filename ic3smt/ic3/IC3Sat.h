@@ -28,6 +28,7 @@ class IC3SatInitializer : public IC3Initializer {
 class IC3SatModelExtractor : public IC3ModelExtractor {
  public:
   bool operator()(int frame, Cube& state_cube, Cube& inputs) override;
+  bool get_state_values(PushWitness& out) override;
 };
 
 class IC3SatModelGeneralizer : public IC3ModelGeneralizer {

@@ -83,6 +83,18 @@ bool IC3SmtModelExtractor::operator()(int, Cube& state_cube, Cube& others) {
   return true;
 }
 
+bool IC3SmtModelExtractor::get_state_values(PushWitness& out) {
+  IC3SatSolver* solver = state->solver;
+  if (!solver->build_smt_model()) return false;
+  TermManager* tm = state->model->get_term_manager();
+  for (const Term_* v : state->model->statevars()) {
+    const DataType* sort = v->get_type();
+    if (sort != tm->bool_type && sort != tm->int_type && sort != tm->rat_type) continue;
+    if (const Term_* value = solver->get_smt_model_value(v)) out.add_value(v, value);
+  }
+  return !out.empty();
+}
+
 void IC3SmtModelGeneralizer::init(IC3State* s) {
   IC3SatModelGeneralizer::init(s);
   reset();

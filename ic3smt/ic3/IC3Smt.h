@@ -24,7 +24,9 @@ class LiveRefiner;
 
 class IC3SmtInitializer : public IC3SatInitializer {
  public:
-  explicit IC3SmtInitializer(IC3SolverFactory* factory) : IC3SatInitializer(factory, false) {}
+  // The main solver gives models, so that a failed push keeps the values
+  // of its state.
+  explicit IC3SmtInitializer(IC3SolverFactory* factory) : IC3SatInitializer(factory, true) {}
   void init(IC3State* s) override;
   void operator()() override;
   // Inserts and declares the atoms of the literals in the running engine.
@@ -42,6 +44,9 @@ class IC3SmtInitializer : public IC3SatInitializer {
 class IC3SmtModelExtractor : public IC3ModelExtractor {
  public:
   bool operator()(int frame, Cube& state_cube, Cube& others) override;
+  // The Boolean and arithmetic state variables; those of other sorts are
+  // left out.
+  bool get_state_values(PushWitness& out) override;
   bool is_state(const Term_* atom);
   bool is_input(const Term_*) { return false; }
 

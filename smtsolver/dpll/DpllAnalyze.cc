@@ -379,6 +379,12 @@ uint64_t DpllSolver::reduce_db() {
   return removed;
 }
 
+void DpllSolver::raise_learnt_limit_to_floor() {
+  const uint64_t n = clauses_.size();
+  const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
+  if (learnt_limit < floor) learnt_limit = floor;
+}
+
 void DpllSolver::reduce_test() {
   const uint64_t c = call_conflicts;
   const uint64_t len = learnts_.size();

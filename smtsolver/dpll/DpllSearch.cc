@@ -353,7 +353,7 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
   log(2) << "searching (vars: " << next_var() << ", clauses: " << clauses_.size() << ")" << endlog;
   const uint64_t n = clauses_.size();
   reduce_interval = n >= 3000 ? n : 3000;
-  learnt_limit = n < 3000 ? 50000 : (n / 3) * 50;
+  raise_learnt_limit_to_floor();
   reduce_increment = n / 10 >= 500 ? n / 10 : 500;
   restart_setup();
   lbool answer = l_Undef;

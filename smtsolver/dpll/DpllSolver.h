@@ -317,6 +317,11 @@ class DpllSolver {
   bool budget_reached() const;
   bool restart_test(uint64_t run_conflicts) const;
   void reduce_test();
+  // Lifts the learnt-clause limit to its floor for the current clause
+  // count. The limit only grows: a solver that answers many checks keeps
+  // the growth of earlier ones, or a database above the floor would be
+  // sorted again at every check.
+  void raise_learnt_limit_to_floor();
   void retract_theory_lemma(uint32_t id);
   uint32_t random_draw();
   double random_real();

@@ -383,9 +383,7 @@ int DpllSolver::add_theory_lemmas() {
   }
   if (result != 1 && backjump >= 0 && backjump < decision_level()) cancel_until(backjump);
   if (result != 1) propagate_unit_lemmas(unit_lemmas);
-  const uint64_t n = clauses_.size();
-  const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
-  if (learnt_limit < floor) learnt_limit = floor;
+  raise_learnt_limit_to_floor();
   // Re-elimination changes the clauses and cancels the search down to its
   // root: the search must propagate again even when this call added no
   // lemma.

@@ -338,9 +338,7 @@ int ExternalDpllEngineHook::add_theory_lemmas() {
     add_clause_inplace(lits, true, true);
     any = true;
   }
-  const uint64_t n = clauses_.size();
-  const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
-  if (learnt_limit < floor) learnt_limit = floor;
+  raise_learnt_limit_to_floor();
   return any ? 0 : 2;
 }
 

@@ -11,6 +11,7 @@
 
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/core/IC3State.h"
+#include "ic3smt/core/PushWitness.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/ic3/SmtGeneralizer.h"
 #include "ic3smt/ic3/SmtPreimage.h"
@@ -292,6 +293,125 @@ TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
   std::sort(out.begin(), out.end(), cube_lt);
   std::sort(expected.begin(), expected.end(), cube_lt);
   EXPECT_EQ(out, expected);
+}
+
+// A state x = 3, r = 1/2, b true (the input has no value): a clause holds
+// there exactly when some literal of its cube is false; a literal the
+// values cannot decide never makes it hold.
+TEST_F(Smt, PushWitnessDecidesClausesOnItsValuesOnly) {
+  PushWitness w;
+  w.add_value(r, tm->make_number(QNumber(1, 2)));
+  w.add_value(x, num(3));
+  w.add_value(b, tm->true_term);
+  w.finish();
+  const TheoryLit x_le_2(tm->make_leq(x, num(2))), x_le_3(tm->make_leq(x, num(3)));
+  const TheoryLit in_le_0(tm->make_leq(in, num(0)));
+  const Term_* half_r = tm->make_divide(r, num(2));
+  const struct {
+    const char* name;
+    Cube cube;
+    bool holds;
+  } cases[] = {
+      {"x <= 2 is false", {x_le_2}, true},
+      {"x <= 3 is true", {x_le_3}, false},
+      {"not x <= 2 is true", {~x_le_2}, false},
+      {"a false literal among true ones", {x_le_3, x_le_2, TheoryLit(b)}, true},
+      {"b is true", {TheoryLit(b)}, false},
+      {"not b is false", {TheoryLit(b, true)}, true},
+      {"2r <= 1 is true", {TheoryLit(tm->make_leq(tm->make_times(num(2), r), num(1)))}, false},
+      {"r/2 <= 0 is false", {TheoryLit(tm->make_leq(half_r, num(0)))}, true},
+      {"x + 1 = 4 is true", {TheoryLit(tm->make_equal(tm->make_plus(x, num(1)), num(4)))}, false},
+      {"x + 1 = 5 is false", {TheoryLit(tm->make_equal(tm->make_plus(x, num(1)), num(5)))}, true},
+      {"ite(b, x, 0) <= 2 is false",
+       {TheoryLit(tm->make_leq(tm->make_term_ite(b, x, num(0)), num(2)))},
+       true},
+      {"the input has no value", {in_le_0}, false},
+      {"nor has its negation", {~in_le_0}, false},
+      {"an undecided literal beside a false one", {in_le_0, x_le_2}, true},
+      {"x / (x - 3) divides by zero",
+       {TheoryLit(tm->make_leq(tm->make_divide(num(1), tm->make_plus(x, num(-3))), num(0)))},
+       false},
+      {"the empty clause", {}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(w.satisfies_clause_of(tm, c.cube), c.holds) << c.name;
+}
+
+// Formulas asserted inside a temporary group leave with it; those outside
+// every group, or in a permanent section inside one, stay for every later
+// query.
+TEST_F(Smt, OnlyFormulasOutsideTemporaryGroupsArePermanent) {
+  std::unique_ptr<IC3SatSolver> s(
+      IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, false));
+  const Term_* low = tm->make_leq(x, num(3));
+  s->add_formula(low, TheoryLit());
+  EXPECT_EQ(s->num_permanent_formulas(), 1u);
+  s->begin_temp_clauses();
+  s->add_formula(tm->make_leq(num(5), x), TheoryLit());
+  EXPECT_FALSE(s->solve({}));
+  EXPECT_EQ(s->num_permanent_formulas(), 1u);
+  s->begin_perm_clauses();
+  s->add_formula(tm->make_leq(num(1), x), TheoryLit());
+  s->end_perm_clauses();
+  EXPECT_EQ(s->num_permanent_formulas(), 2u);
+  s->end_temp_clauses();
+  EXPECT_TRUE(s->solve({}));
+  EXPECT_FALSE(s->solve({TheoryLit(tm->make_leq(x, num(0)))}));
+}
+
+// All four variables stay 0 for ever, so the property holds. On the way a
+// push fails from a state that later clauses of the same frames exclude:
+// the engine only converges if it tries that push again.
+TEST(IC3Smt, APushIsRetriedOnceItsStateIsExcluded) {
+  std::string decls;
+  for (const char* v : {"v0", "v1", "v2", "v3"}) {
+    const std::string n(v);
+    decls += "(declare-fun " + n + " () Int)(declare-fun " + n + ".n () Int)(define-fun s" + n +
+             " () Int (! " + n + " :next " + n + ".n))\n";
+  }
+  EXPECT_EQ(prove_text(vmt(decls, "(and (= v0 0) (= v1 0) (= v2 0) (= v3 0))",
+                           "(and (= v0.n (ite (= v0 4) (+ v3 2) 0)) "
+                           "(= v1.n (ite (>= v1 2) 3 v3)) (= v2.n (ite (<= v1 3) (+ v1 v3) v2)) "
+                           "(= v3.n (+ v1 v2)))",
+                           "(<= v2 4)")),
+            0);
+}
+
+// The counter to n that fails at n: each frame's clause x <= i fails to
+// move forward at every later depth, from the same state x = i. Once found,
+// that state answers the later attempts, so the engine's queries grow
+// linearly in n, not with its square.
+TEST(IC3Smt, FailedPushesAreNotRetriedWhileTheirStateStays) {
+  auto queries = [](int n, int& hits) {
+    const std::string bound = std::to_string(n);
+    const std::string text =
+        vmt(testing::kInt, "(= x 0)", "(= x.n (ite (< x " + bound + ") (+ x 1) 0))",
+            "(<= x " + std::to_string(n - 1) + ")");
+    brox_config cfg = brox_create_config();
+    brox_env env = brox_create_env(cfg);
+    brox_ic3 h = brox_create_ic3(env);
+    int tries = -1;
+    if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 && brox_ic3_init(h, 0) == 0) {
+      EXPECT_EQ(brox_ic3_prove(h, 0), 1) << n;
+      char** stats = brox_ic3_stats(h);
+      for (char** p = stats; p != nullptr && *p != nullptr; p += 2) {
+        if (std::string(p[0]) == "num_try_blocking") tries = std::atoi(p[1]);
+        if (std::string(p[0]) == "num_push_witness_hits") hits = std::atoi(p[1]);
+        std::free(p[0]);
+        std::free(p[1]);
+      }
+      std::free(stats);
+    }
+    brox_destroy_ic3(h);
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+    return tries;
+  };
+  int hits16 = 0, hits32 = 0;
+  const int q16 = queries(16, hits16), q32 = queries(32, hits32);
+  ASSERT_GT(q16, 0);
+  EXPECT_LT(q32, 3 * q16) << q16 << " then " << q32;
+  // About n * n / 2 attempts are answered by a kept state.
+  EXPECT_GT(hits32, 3 * hits16) << hits16 << " then " << hits32;
 }
 
 }  // namespace
