@@ -156,6 +156,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     }
     const int by = covering(tight);
     if (by >= 0) {
+      log(4) << "substitution covered: " << t << " --> " << tight << endlog;
       substituted_constraints.erase(c);
       covered_constraints[c] = by;
       return true;
