@@ -20,6 +20,76 @@ bool heap_less(const DiophantineSystem::HeapElem& a, const DiophantineSystem::He
   return a.eq_id > b.eq_id;
 }
 
+// Rewrites w over the variables without a definition; true when any was
+// replaced. Definitions form chains (each may mention variables eliminated
+// after it), so the variables are replaced oldest first, each once, into one
+// accumulator: following a chain of k definitions costs the sizes of the
+// definitions reached, where substituting into w step by step cost k times
+// the size of the growing form (its tracking terms grow along the chain).
+// `lookup(v, &order)` gives v's definition, read as -v + r = 0, or null.
+template <typename Lookup>
+bool substitute_all(Equation& w, const Lookup& lookup) {
+  struct Pending {
+    uint64_t order;
+    int var;
+    const Equation* def;
+    bool operator<(const Pending& o) const { return order > o.order; }
+  };
+  std::vector<Pending> queue;
+  hsh::HashSet<int> queued;
+  auto enqueue = [&](const Equation& e) {
+    for (const la::Equation::VarCoeff& t : e.terms()) {
+      if (t.coeff.is_zero() || queued.contains(t.var)) continue;
+      uint64_t order = 0;
+      const Equation* def = lookup(t.var, &order);
+      if (def == nullptr) continue;
+      queued.insert(t.var);
+      queue.push_back(Pending{order, t.var, def});
+      std::push_heap(queue.begin(), queue.end());
+    }
+  };
+  enqueue(w);
+  if (queue.empty()) return false;
+  hsh::HashMap<int, QNumber> acc;
+  for (const la::Equation::VarCoeff& t : w.terms()) {
+    if (!t.coeff.is_zero()) acc[t.var] = t.coeff;
+  }
+  QNumber constant = w.get_const();
+  QNumber scaled;
+  while (!queue.empty()) {
+    std::pop_heap(queue.begin(), queue.end());
+    const Pending top = queue.back();
+    queue.pop_back();
+    auto it = acc.find(top.var);
+    if (it == acc.end() || it->second.is_zero()) continue;
+    const QNumber k = it->second;
+    for (const la::Equation::VarCoeff& t : top.def->terms()) {
+      if (t.var == top.var || t.coeff.is_zero()) continue;
+      scaled = t.coeff;
+      scaled *= k;
+      acc[t.var] += scaled;
+    }
+    if (top.def->has_const()) {
+      scaled = top.def->get_const();
+      scaled *= k;
+      constant += scaled;
+    }
+    it = acc.find(top.var);
+    it->second = QNumber(0);
+    enqueue(*top.def);
+  }
+  std::vector<la::Equation::VarCoeff> terms;
+  for (const auto& [v, c] : acc) {
+    if (!c.is_zero()) terms.push_back(la::Equation::VarCoeff{v, c});
+  }
+  std::sort(terms.begin(), terms.end(), [](const auto& x, const auto& y) { return x.var < y.var; });
+  Equation out;
+  for (const la::Equation::VarCoeff& t : terms) out.add_var(t.coeff, t.var);
+  out.add_const(constant);
+  w = out;
+  return true;
+}
+
 }  // namespace
 
 DiophantineSystem::DiophantineSystem(FreshVarProvider* provider, bool incremental)
@@ -71,48 +141,56 @@ void DiophantineSystem::init_var_queue() {
   for (const auto& [id, e] : equations_) push_var(e, id);
 }
 
-bool DiophantineSystem::substitute_loop(Equation& w, const hsh::HashMap<int, int>& vars,
-                                        const hsh::HashMap<int, Equation>& eqs) {
-  bool changed = false;
-  for (;;) {
-    int v = 0;
-    bool found = false;
-    for (const la::Equation::VarCoeff& t : w.terms()) {
-      if (!t.coeff.is_zero() && vars.contains(t.var)) {
-        v = t.var;
-        found = true;
-        break;
-      }
-    }
-    if (!found) return changed;
-    w.substitute_var(v, eqs.find(vars.find(v)->second)->second);
-    changed = true;
-  }
+const Equation* DiophantineSystem::definition(int v, uint64_t* order) const {
+  auto it = substituted_vars_.find(v);
+  if (it == substituted_vars_.end()) return nullptr;
+  *order = it->second.order;
+  return &equations_.find(it->second.eq_id)->second;
 }
 
-bool DiophantineSystem::substitute_model_loop(Equation& w,
-                                              const hsh::HashMap<int, Equation>& model) {
-  bool changed = false;
-  for (;;) {
-    const Equation* def = nullptr;
-    int v = 0;
-    for (const la::Equation::VarCoeff& t : w.terms()) {
-      auto it = model.find(t.var);
-      if (!t.coeff.is_zero() && it != model.end()) {
-        v = t.var;
-        def = &it->second;
-        break;
+const Equation* DiophantineSystem::model_definition(int v, uint64_t* order) const {
+  auto it = model_equations_.find(v);
+  if (it == model_equations_.end()) return nullptr;
+  *order = it->second.order;
+  return &it->second.eq;
+}
+
+const Equation& DiophantineSystem::reduced_definition(int v) const {
+  std::vector<int> todo{v};
+  while (!todo.empty()) {
+    const int u = todo.back();
+    if (reduced_.contains(u)) {
+      todo.pop_back();
+      continue;
+    }
+    uint64_t order = 0;
+    const Equation* def = definition(u, &order);
+    const size_t before = todo.size();
+    for (const la::Equation::VarCoeff& t : def->terms()) {
+      if (t.var != u && !t.coeff.is_zero() && substituted_vars_.contains(t.var) &&
+          !reduced_.contains(t.var)) {
+        todo.push_back(t.var);
       }
     }
-    if (def == nullptr) return changed;
-    w.substitute_var(v, *def);
-    changed = true;
+    if (todo.size() != before) continue;
+    Equation r;
+    std::vector<int> eliminated;
+    for (const la::Equation::VarCoeff& t : def->terms()) {
+      if (t.var < 0 || t.coeff.is_zero()) continue;
+      r.add_var(t.coeff, t.var);
+      if (t.var != u && substituted_vars_.contains(t.var)) eliminated.push_back(t.var);
+    }
+    if (def->has_const()) r.add_const(def->get_const());
+    for (int e : eliminated) r.substitute_var(e, reduced_.find(e)->second);
+    reduced_[u] = std::move(r);
+    todo.pop_back();
   }
+  return reduced_.find(v)->second;
 }
 
 bool DiophantineSystem::do_apply_substitution(const Equation& in, Equation* out) const {
   *out = in;
-  return substitute_loop(*out, substituted_vars_, equations_);
+  return substitute_all(*out, [this](int v, uint64_t* order) { return definition(v, order); });
 }
 
 bool DiophantineSystem::add_equation(int id, const Equation& e) {
@@ -187,7 +265,8 @@ Equation DiophantineSystem::decompose(int v, Equation& e, int* fresh) {
 }
 
 bool DiophantineSystem::substitute(int v, int eq_id, const Equation& e) {
-  substituted_vars_[v] = eq_id;
+  substituted_vars_[v] = Elimination{eq_id, next_order_++};
+  reduced_.clear();
   substituted_eqs_[eq_id] = v;
   for (auto& [fid, f] : equations_) {
     if (substituted_eqs_.contains(fid) || f.coeff(v).is_zero()) continue;
@@ -241,6 +320,7 @@ void DiophantineSystem::forget(int id) {
   auto it = substituted_eqs_.find(id);
   if (it == substituted_eqs_.end()) return;
   substituted_vars_.erase(it->second);
+  reduced_.clear();
   substituted_eqs_.erase(id);
 }
 
@@ -280,6 +360,7 @@ void DiophantineSystem::reset() {
   var_queue_.clear();
   substituted_vars_.clear();
   substituted_eqs_.clear();
+  reduced_.clear();
   for (size_t i = fresh_vars_.size(); i-- > 0;) provider_->free_var(fresh_vars_[i]);
   fresh_vars_.clear();
 }
@@ -288,8 +369,25 @@ bool DiophantineSystem::apply_substitution(const Equation& in, Equation* out, st
                                            QNumber* divisor,
                                            std::vector<QNumber>* coefficients) const {
   Equation w;
-  const bool changed = do_apply_substitution(in, &w);
-  ids->clear();
+  bool changed = false;
+  if (ids == nullptr) {
+    std::vector<int> eliminated;
+    for (const la::Equation::VarCoeff& t : in.terms()) {
+      if (t.var < 0 || t.coeff.is_zero()) continue;
+      w.add_var(t.coeff, t.var);
+      if (substituted_vars_.contains(t.var)) eliminated.push_back(t.var);
+    }
+    if (in.has_const()) w.add_const(in.get_const());
+    for (int v : eliminated) {
+      // Computed first: the lookup may grow the table the reference is in.
+      reduced_definition(v);
+      w.substitute_var(v, reduced_.find(v)->second);
+    }
+    changed = !eliminated.empty();
+  } else {
+    changed = do_apply_substitution(in, &w);
+    ids->clear();
+  }
   QNumber g(0);
   for (const la::Equation::VarCoeff& t : w.terms()) {
     if (t.coeff.is_zero()) continue;
@@ -309,16 +407,18 @@ bool DiophantineSystem::apply_substitution(const Equation& in, Equation* out, st
 
 void DiophantineSystem::build_model() {
   model_equations_.clear();
-  for (const auto& [v, id] : substituted_vars_) model_equations_[v] = equations_.find(id)->second;
+  for (const auto& [v, e] : substituted_vars_) {
+    model_equations_[v] = ModelDefinition{equations_.find(e.eq_id)->second, e.order};
+  }
   model_artificial_vars_ = artificial_vars_;
 }
 
 bool DiophantineSystem::get_model_value(int v, Equation* out) const {
   auto it = model_equations_.find(v);
   if (it == model_equations_.end()) return false;
-  Equation w = it->second;
+  Equation w = it->second.eq;
   w.add_var(QNumber(1), v);
-  substitute_model_loop(w, model_equations_);
+  substitute_all(w, [this](int v, uint64_t* order) { return model_definition(v, order); });
   for (const la::Equation::VarCoeff& t : w.terms()) {
     if (t.var >= 0 && !t.coeff.is_zero()) out->add_var(t.coeff, t.var);
   }
@@ -328,7 +428,8 @@ bool DiophantineSystem::get_model_value(int v, Equation* out) const {
 
 bool DiophantineSystem::apply_model(la::Equation& eq) const {
   Equation w(eq);
-  const bool changed = substitute_model_loop(w, model_equations_);
+  const bool changed =
+      substitute_all(w, [this](int v, uint64_t* order) { return model_definition(v, order); });
   la::Equation r;
   for (const la::Equation::VarCoeff& t : w.terms()) {
     if (t.var >= 0 && !t.coeff.is_zero()) r.add_var(t.coeff, t.var);
@@ -342,7 +443,7 @@ void DiophantineSystem::dump_tableau(std::ostream& os) const {
   os << "BEGIN DIOPHANTINE TABLEAU\nequations:\n";
   for (const auto& [id, e] : equations_) os << id << " : " << e.to_str() << "\n";
   os << "\nsubstituted_vars:\n";
-  for (const auto& [v, id] : substituted_vars_) os << v << " : " << id << "\n";
+  for (const auto& [v, e] : substituted_vars_) os << v << " : " << e.eq_id << "\n";
   os << "\nsubstituted_eqs:\n";
   for (const auto& [id, v] : substituted_eqs_) os << id << " : " << v << "\n";
   os << "\nvar_queue:\n";

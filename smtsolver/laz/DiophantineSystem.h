@@ -58,7 +58,11 @@ class DiophantineSystem {
   // Whether a fresh variable in use is v or above.
   bool has_fresh_var_from(int v) const;
   // in rewritten over non-eliminated variables, divided by the gcd of its
-  // variable coefficients; ids/coefficients name the equations used.
+  // variable coefficients; ids/coefficients name the equations used. With
+  // ids null (coefficients must be null too) they are not tracked, and the
+  // rewrite reads each eliminated variable's value over the free ones,
+  // computed once per state of the system: rewriting many constraints over
+  // the head of a long chain of definitions then costs their own sizes.
   bool apply_substitution(const Equation& in, Equation* out, std::vector<int>* ids,
                           QNumber* divisor, std::vector<QNumber>* coefficients) const;
   void build_model();
@@ -75,18 +79,35 @@ class DiophantineSystem {
   static bool infeasible(const Equation& e);
   void push_var(const Equation& e, int id);
   HeapElem pop_var();
+  // An eliminated variable: the equation defining it and when it was
+  // eliminated. A definition mentions only variables eliminated after it.
+  struct Elimination {
+    int eq_id;
+    uint64_t order;
+  };
+  struct ModelDefinition {
+    Equation eq;
+    uint64_t order;
+  };
+
+  // v's definition and its elimination order, or null.
+  const Equation* definition(int v, uint64_t* order) const;
+  const Equation* model_definition(int v, uint64_t* order) const;
+  // v's definition (-v + r = 0) with r over non-eliminated problem
+  // variables only; v must be eliminated.
+  const Equation& reduced_definition(int v) const;
   // Substitutes eliminated variables until none is left; true when any was.
   bool do_apply_substitution(const Equation& in, Equation* out) const;
-  static bool substitute_loop(Equation& w, const hsh::HashMap<int, int>& vars,
-                              const hsh::HashMap<int, Equation>& eqs);
-  static bool substitute_model_loop(Equation& w, const hsh::HashMap<int, Equation>& model);
   void forget(int id);
 
   FreshVarProvider* provider_;
   std::vector<int> fresh_vars_;
   hsh::HashSet<int> artificial_vars_;
   hsh::HashMap<int, Equation> equations_;
-  hsh::HashMap<int, int> substituted_vars_;
+  hsh::HashMap<int, Elimination> substituted_vars_;
+  uint64_t next_order_ = 0;
+  // Reduced definitions, dropped whenever a variable is eliminated or freed.
+  mutable hsh::HashMap<int, Equation> reduced_;
   hsh::HashMap<int, int> substituted_eqs_;
   std::vector<HeapElem> var_queue_;
   bool consistent_ = true;
@@ -94,7 +115,7 @@ class DiophantineSystem {
   bool incremental_;
   std::vector<int> equations_stack_;
   size_t last_added_ = 0;
-  hsh::HashMap<int, Equation> model_equations_;
+  hsh::HashMap<int, ModelDefinition> model_equations_;
   hsh::HashSet<int> model_artificial_vars_;
   const TerminationTest* termination_test_ = nullptr;
 };

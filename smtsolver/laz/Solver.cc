@@ -126,6 +126,7 @@ void Solver::pop_constraint(int id) {
   }
   if (elimination_watermark >= static_cast<int>(simplex_->pushed_count())) --elimination_watermark;
   substituted_constraints.erase(id);
+  covered_constraints.erase(id);
 }
 
 void Solver::retract_constraint(int id) {
@@ -141,10 +142,13 @@ void Solver::retract_constraint(int id) {
   extended_bb_constraints.erase(id);
   constraint_linear_terms.erase(id);
   substituted_constraints.erase(id);
-  if (tightening_premises.erase(id) && id != 0) {
+  covered_constraints.erase(id);
+  const bool listed = tightening_premises.erase(id);
+  if ((unlisted_premises.erase(id) || listed) && id != 0) {
     // A tightened constraint is gone and its id may come back for another
     // constraint: no cached rewrite may point to it any more.
     substituted_constraints.clear();
+    covered_constraints.clear();
     elimination_watermark = -1;
   }
   tightening_data.erase(id);
@@ -158,6 +162,7 @@ void Solver::release_vars_from(int v) {
   if (elimination_system.has_fresh_var_from(v)) {
     while (elimination_system.get_last_added_equation() != 0) elimination_system.pop_equation();
     substituted_constraints.clear();
+    covered_constraints.clear();
     elimination_watermark = -1;
     model_state = no_model;
   }

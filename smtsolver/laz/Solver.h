@@ -189,6 +189,14 @@ class Solver {
   void redundant_pass(bool concrete);
   bool provider_value(int v, bool abstract, QNumber* out);
   void record_equality_conflict();
+  // The asserted constraints a tightened constraint follows from, or null
+  // for a constraint that is not tightened.
+  const std::vector<int>* premises_of(int tightened);
+  // Whether c's rewrite is implied by the pushed rewrite of an earlier
+  // constraint that is not skipped.
+  bool is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const;
+  // c and the equalities its rewrite over the free variables used.
+  std::vector<int> rewrite_premises(int c);
   // False, with the conflict set, when the stack's integer inequalities
   // bound one form from both sides inconsistently, counting the equalities
   // that forms bounded to one number make.
@@ -245,7 +253,17 @@ class Solver {
   hsh::HashMap<QNumber, const Term_*, Hasher<QNumber>> numerals;
   hsh::HashMap<int, la::LinearTerm> constraint_linear_terms;
   hsh::HashMap<int, int> substituted_constraints;
+  // Constraints whose rewrite is no tighter than that of the earlier
+  // constraint they map to (same form and direction): they push nothing.
+  hsh::HashMap<int, int> covered_constraints;
   hsh::HashMap<int, std::vector<int>> tightening_premises;
+  // Tightened constraints whose premises are not listed yet, with the
+  // constraint each rewrites. Listing them costs the length of the chain of
+  // definitions each rewrite went through, and few ever reach a conflict;
+  // a tightened constraint is used only while the equalities' system is as
+  // it was made (the cache of rewrites is cleared when it changes), so its
+  // premises can be read from the system when first asked for.
+  hsh::HashMap<int, int> unlisted_premises;
   hsh::HashMap<int, std::pair<QNumber, std::vector<QNumber>>> tightening_data;
   hsh::HashMap<proof::Proof*, proof::Proof*> tightening_memo;
   uint64_t random_state;

@@ -51,9 +51,37 @@ bool Solver::check_equalities() {
   if (elimination_popped) {
     elimination_watermark = -1;
     substituted_constraints.clear();
+    covered_constraints.clear();
   }
   elimination_popped = false;
   return ok;
+}
+
+const std::vector<int>* Solver::premises_of(int tightened) {
+  auto listed = tightening_premises.find(tightened);
+  if (listed != tightening_premises.end()) return &listed->second;
+  auto unlisted = unlisted_premises.find(tightened);
+  if (unlisted == unlisted_premises.end()) return nullptr;
+  const int c = unlisted->second;
+  unlisted_premises.erase(unlisted);
+  return &(tightening_premises[tightened] = rewrite_premises(c));
+}
+
+bool Solver::is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const {
+  auto by = covered_constraints.find(c);
+  if (by == covered_constraints.end() || skipped.contains(mapper_->constraint_to_lit(by->second))) {
+    return false;
+  }
+  auto cover = substituted_constraints.find(by->second);
+  return cover != substituted_constraints.end() && cover->second > 0;
+}
+
+std::vector<int> Solver::rewrite_premises(int c) {
+  Equation w;
+  std::vector<int> premises;
+  elimination_system.apply_substitution(*get_equation(c), &w, &premises, nullptr, nullptr);
+  premises.push_back(c);
+  return premises;
 }
 
 lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete) {
@@ -71,6 +99,81 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     to_push.push_back(n);
   };
 
+  // The tightest bound pushed so far per form and direction, with the
+  // constraint it rewrites. A later constraint whose rewrite is no tighter
+  // is covered by it: on a chain every bound of the chain's head rewrites
+  // to the same form, and pushing them all made thousands of constraints
+  // per check. The covering one is earlier on the stack, so it stays as
+  // long as the covered one does.
+  hsh::HashMap<Equation, std::pair<QNumber, int>, Equation_hash_eq, Equation_hash_eq> best[2];
+  auto side_of = [](const la::LinearTerm& t) {
+    return t.op_ == la::LinearTerm::GEQ ? 0 : t.op_ == la::LinearTerm::LEQ ? 1 : -1;
+  };
+  auto covering = [&](const la::LinearTerm& t) {
+    const int side = side_of(t);
+    if (side < 0 || proof_generation) return -1;
+    auto it = best[side].find(t.coeffs_);
+    if (it == best[side].end()) return -1;
+    const QNumber& k = it->second.first;
+    return (side == 0 ? !(k < t.constant_) : !(t.constant_ < k)) ? it->second.second : -1;
+  };
+  auto push_tightened = [&](int c, int n) {
+    la::LinearTerm& t = constraint_linear_terms[n];
+    if (t.is_true()) return;
+    register_tightened(n, t);
+    const int side = side_of(t);
+    if (side >= 0 && covering(t) < 0) best[side][t.coeffs_] = {t.constant_, c};
+  };
+  // Rewrites c over the free variables; false on a rewrite that is false.
+  auto rewrite = [&](int c) {
+    const la::LinearTerm& t = linear_term(c);
+    Equation* ec = get_equation(c);
+    if (t.op_ == la::LinearTerm::EQ || ec == nullptr) return true;
+    Equation w;
+    premises.clear();
+    multipliers.clear();
+    // Without proofs the premises are listed only when asked for.
+    const bool changed = elimination_system.apply_substitution(
+        *ec, &w, proof_generation ? &premises : nullptr, proof_generation ? &divisor : nullptr,
+        proof_generation ? &multipliers : nullptr);
+    covered_constraints.erase(c);
+    if (!changed) {
+      substituted_constraints.erase(c);
+      return true;
+    }
+    log(4) << "substitution: " << *ec << " --> " << w << endlog;
+    la::LinearTerm tight;
+    tight.op_ = t.op_;
+    for (const la::Equation::VarCoeff& e : w.terms()) tight.coeffs_.add_var(e.coeff, e.var);
+    const QNumber minus_k = w.get_const().neg();
+    tight.constant_ = t.op_ == la::LinearTerm::GEQ && !minus_k.is_integer() ? minus_k.floor() + 1
+                                                                            : minus_k.floor();
+    if (proof_generation) premises.push_back(c);
+    if (tight.is_false()) {
+      conflict = proof_generation ? premises : rewrite_premises(c);
+      substituted_constraints[c] = 0;
+      return false;
+    }
+    const int by = covering(tight);
+    if (by >= 0) {
+      log(4) << "substitution covered: " << t << " --> " << tight << endlog;
+      substituted_constraints.erase(c);
+      covered_constraints[c] = by;
+      return true;
+    }
+    const int n = mapper_->new_constraint();
+    constraint_linear_terms[n] = std::move(tight);
+    if (proof_generation) {
+      tightening_premises[n] = premises;
+      tightening_data[n] = {divisor, multipliers};
+    } else {
+      unlisted_premises[n] = c;
+    }
+    substituted_constraints[c] = n;
+    push_tightened(c, n);
+    return true;
+  };
+
   const std::vector<int> stack = stack_constraints(simplex_);
   for (int p = 0; p < static_cast<int>(stack.size()) && !walk_conflict; ++p) {
     const int c = stack[static_cast<size_t>(p)];
@@ -80,40 +183,13 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     }
     if (p > elimination_watermark) {
       elimination_watermark = p;
-      const la::LinearTerm& t = linear_term(c);
-      Equation* ec = get_equation(c);
-      if (t.op_ == la::LinearTerm::EQ || ec == nullptr) continue;
-      Equation w;
-      premises.clear();
-      multipliers.clear();
-      const bool changed = elimination_system.apply_substitution(
-          *ec, &w, &premises, proof_generation ? &divisor : nullptr,
-          proof_generation ? &multipliers : nullptr);
-      if (!changed) {
-        substituted_constraints.erase(c);
-        continue;
-      }
-      premises.push_back(c);
-      log(4) << "substitution: " << *ec << " --> " << w << endlog;
-      la::LinearTerm tight;
-      tight.op_ = t.op_;
-      for (const la::Equation::VarCoeff& e : w.terms()) tight.coeffs_.add_var(e.coeff, e.var);
-      const QNumber minus_k = w.get_const().neg();
-      tight.constant_ = t.op_ == la::LinearTerm::GEQ && !minus_k.is_integer() ? minus_k.floor() + 1
-                                                                              : minus_k.floor();
-      if (tight.is_false()) {
-        conflict = premises;
-        tightening_premises[0] = premises;
-        substituted_constraints[c] = 0;
-        walk_conflict = true;
-        break;
-      }
-      const int n = mapper_->new_constraint();
-      constraint_linear_terms[n] = tight;
-      tightening_premises[n] = premises;
-      if (proof_generation) tightening_data[n] = {divisor, multipliers};
-      if (!tight.is_true()) register_tightened(n, constraint_linear_terms[n]);
-      substituted_constraints[c] = n;
+      walk_conflict = !rewrite(c);
+      continue;
+    }
+    auto by = covered_constraints.find(c);
+    if (by != covered_constraints.end()) {
+      // Its cover is skipped in this call: it is rewritten on its own.
+      if (!is_covered(c, skipped)) walk_conflict = !rewrite(c);
       continue;
     }
     auto cached = substituted_constraints.find(c);
@@ -122,13 +198,13 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     if (n == 0) {
       // Choice: the conflict mark has no linear term; the log says so.
       log(4) << "substitution found in cache: " << linear_term(c) << " --> false" << endlog;
-      conflict = tightening_premises[0];
+      conflict = rewrite_premises(c);
       walk_conflict = true;
       break;
     }
     log(4) << "substitution found in cache: " << linear_term(c) << " --> " << linear_term(n)
            << endlog;
-    if (!linear_term(n).is_true()) register_tightened(n, constraint_linear_terms[n]);
+    push_tightened(c, n);
   }
   if (walk_conflict) {
     ++num_tightening_conflicts;
@@ -142,9 +218,18 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // from them would outlive them with reasons nobody can explain.
   const int deduction = simplex_->deduction_level();
   simplex_->set_deduction_level(0);
+  // One check for all of them: a check after each push cost a simplex
+  // check per tightened constraint, thousands per call on long chains.
+  // With proofs each push is checked, so a refutation uses only the first
+  // tightened constraints it needs (smaller proofs and interpolants).
+  bool consistent = true;
   for (int n : to_push) {
     ++pushes;
-    if (simplex_->push_constraint(n) && simplex_->check(false)) continue;
+    consistent = simplex_->push_constraint(n) && (!proof_generation || simplex_->check(false));
+    if (!consistent) break;
+  }
+  if (consistent && pushes > 0 && !proof_generation) consistent = simplex_->check(false);
+  if (!consistent) {
     ++num_tightening_conflicts;
     std::vector<int> core;
     core.swap(simplex_->conflict_vector());
@@ -155,15 +240,14 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     }
     conflict.clear();
     for (int id : core) {
-      auto prem = tightening_premises.find(id);
-      if (prem != tightening_premises.end() && id != 0) {
-        conflict.insert(conflict.end(), prem->second.begin(), prem->second.end());
+      const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
+      if (prem != nullptr) {
+        conflict.insert(conflict.end(), prem->begin(), prem->end());
       } else {
         conflict.push_back(id);
       }
     }
     result = l_False;
-    break;
   }
   for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
   simplex_->set_deduction_level(deduction);
@@ -199,6 +283,9 @@ struct FormSide {
   bool set = false;
   QNumber bound;
   std::vector<int> premises;
+  // The tightened constraint the bound comes from, whose premises are
+  // listed only when the side is used; -1 when `premises` holds them.
+  int tightened = -1;
 };
 
 struct FormBounds {
@@ -267,6 +354,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) continue;
       Equation* ec = get_equation(c);
       if (ec == nullptr || !constr_is_int(c)) continue;
+      // Its rewrite is no tighter than a bound on the same form.
+      if (pinned_ids.empty() && is_covered(c, skipped)) continue;
       Equation w;
       std::vector<int> premises;
       auto cached = substituted_constraints.find(c);
@@ -283,7 +372,6 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
         const la::LinearTerm& tight = linear_term(cached->second);
         w = tight.coeffs_;
         w.add_const(tight.constant_.neg());
-        premises = tightening_premises[cached->second];
       }
       Equation form;
       QNumber bound;
@@ -295,9 +383,17 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       side.set = true;
       side.bound = bound;
       side.premises = std::move(premises);
+      side.tightened =
+          cached != substituted_constraints.end() && pinned_ids.empty() ? cached->second : -1;
     }
+    // The premises of every pinned form are listed before the first joins
+    // the system: listing reads the system as the rewrites saw it.
+    std::vector<std::pair<Equation, std::vector<int>>> pinned;
     for (auto& [form, b] : forms) {
       if (!b.lower.set || !b.upper.set || b.lower.bound < b.upper.bound) continue;
+      for (FormSide* side : {&b.lower, &b.upper}) {
+        if (side->tightened >= 0) side->premises = *premises_of(side->tightened);
+      }
       std::vector<int> premises = b.lower.premises;
       append_unique(premises, b.upper.premises);
       if (b.upper.bound < b.lower.bound) {
@@ -307,6 +403,10 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       }
       Equation e = form;
       e.add_const(b.lower.bound.neg());
+      pinned.emplace_back(std::move(e), std::move(premises));
+    }
+    for (auto& [e, premises] : pinned) {
+      if (!ok) break;
       const int n = mapper_->new_constraint();
       pinned_ids.push_back(n);
       pinned_premises[n] = std::move(premises);

@@ -82,7 +82,8 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   };
   hsh::HashSet<int> skip;
   for (int c : stack) {
-    if (lits.contains(mapper_->constraint_to_lit(c))) {
+    // A covered constraint adds nothing to the rewrite covering it.
+    if (lits.contains(mapper_->constraint_to_lit(c)) || is_covered(c, lits)) {
       skip.insert(c);
       continue;
     }
@@ -209,9 +210,9 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     std::vector<int> sources;
     for (int id : core) {
       if (bb_windows.contains(id)) continue;
-      auto prem = tightening_premises.find(id);
-      if (prem != tightening_premises.end() && id != 0) {
-        sources.insert(sources.end(), prem->second.begin(), prem->second.end());
+      const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
+      if (prem != nullptr) {
+        sources.insert(sources.end(), prem->begin(), prem->end());
       } else {
         conflict.push_back(id);
       }
@@ -552,9 +553,9 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
       for (int w : done.conflict_set) {
         if (w == a || w == b || bb_windows.contains(w)) continue;
         log(4) << " BB: constr: " << w << endlog;
-        auto prem = tightening_premises.find(w);
-        if (prem != tightening_premises.end()) {
-          conflict.insert(conflict.end(), prem->second.begin(), prem->second.end());
+        const std::vector<int>* prem = premises_of(w);
+        if (prem != nullptr) {
+          conflict.insert(conflict.end(), prem->begin(), prem->end());
         } else {
           conflict.push_back(w);
         }

@@ -5,6 +5,7 @@
 // search of a box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -260,6 +261,93 @@ TEST(DiophantineSystemTest, RandomSystems) {
       }
     }
   }
+}
+
+// Chains of definitions (x1 defined over x2, x2 over x3, ...), grown, cut
+// back and grown again: every rewrite is over free variables, the untracked
+// rewrite agrees with the tracked one, and the tracked one is the input
+// plus the combination of given rows it names (times the divisor).
+TEST(DiophantineSystemTest, RewritesAlongChainsOfDefinitions) {
+  std::mt19937 rng(56);
+  std::uniform_int_distribution<int> small(-3, 3), unit(0, 1);
+  const int n = 24;
+  int combinations = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    CounterProvider provider(n + 1);
+    DiophantineSystem d(&provider, true);
+    std::vector<Row> rows;
+    std::vector<int> ids;
+    // Row i links x_(i+1) to x_(i+2): unit coefficients keep the chain,
+    // others make fresh variables.
+    auto chain_row = [&](int i) {
+      Row r(static_cast<size_t>(n + 1), 0);
+      r[static_cast<size_t>(i)] = unit(rng) != 0 || round % 2 == 0 ? 1 : 2;
+      r[static_cast<size_t>(i + 1)] = unit(rng) != 0 ? -1 : 3;
+      r[static_cast<size_t>(n)] = small(rng);
+      return r;
+    };
+    auto check_rewrites = [&] {
+      for (int probe = 0; probe < 6; ++probe) {
+        Row in_row(static_cast<size_t>(n + 1), 0);
+        for (const int v : {0, 1, probe, n / 2}) in_row[static_cast<size_t>(v)] = small(rng);
+        in_row[static_cast<size_t>(n)] = small(rng);
+        const Equation in = make_eq(in_row);
+        Equation tracked, untracked;
+        std::vector<int> used;
+        std::vector<QNumber> multipliers;
+        QNumber divisor, untracked_divisor;
+        const bool changed = d.apply_substitution(in, &tracked, &used, &divisor, &multipliers);
+        ASSERT_EQ(d.apply_substitution(in, &untracked, nullptr, &untracked_divisor, nullptr),
+                  changed);
+        ASSERT_EQ(untracked.to_str(), tracked.to_str());
+        ASSERT_EQ(untracked_divisor, divisor);
+        for (const auto& t : tracked.terms()) ASSERT_FALSE(d.has_substitution(t.var)) << tracked;
+        Equation sum = in;
+        for (size_t i = 0; i < used.size(); ++i) {
+          const size_t k =
+              static_cast<size_t>(std::find(ids.begin(), ids.end(), used[i]) - ids.begin());
+          ASSERT_LT(k, rows.size()) << "unknown id " << used[i];
+          sum.comb_with(make_eq(rows[k]), multipliers[i]);
+        }
+        // Over fresh variables the rewrite is no combination of the rows.
+        const bool over_given = std::all_of(tracked.terms().begin(), tracked.terms().end(),
+                                            [&](const auto& t) { return t.var <= n; });
+        Equation scaled = tracked;
+        if (!divisor.is_zero()) scaled.mult(divisor);
+        if (changed && over_given) {
+          ++combinations;
+          ASSERT_EQ(sum.to_str(), scaled.to_str());
+        }
+      }
+    };
+    bool ok = true;
+    for (int i = 0; i + 1 < n && ok; ++i) {
+      rows.push_back(chain_row(i));
+      ids.push_back(i + 1);
+      ok = d.add_equation(ids.back(), make_eq(rows.back()));
+      if (!ok) {
+        d.pop_equation();
+        rows.pop_back();
+        ids.pop_back();
+        ok = true;
+        continue;
+      }
+      if (i % 5 == 4) check_rewrites();
+      if (i == n / 2) {
+        // Cut the chain back and let it grow again with other rows.
+        for (int k = 0; k < 4 && !ids.empty(); ++k) {
+          ASSERT_EQ(d.pop_equation(), ids.back());
+          rows.pop_back();
+          ids.pop_back();
+        }
+        check_rewrites();
+      }
+    }
+    check_rewrites();
+    expect_model_solves(d, rows, n, provider.next - n - 1, rng);
+  }
+  EXPECT_GT(combinations, 100);
 }
 
 }  // namespace

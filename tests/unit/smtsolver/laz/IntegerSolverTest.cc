@@ -326,6 +326,50 @@ TEST(IntegerSolverTrace, EliminationLinesShowRewrittenConstraints) {
                 "LAZ - substitution found in cache: 1\\*x1 <= 6 --> 4\\*x3 \\+ -13\\*x5 <= -8"});
 }
 
+// A bound whose rewrite is no tighter than an earlier one on the same form
+// pushes nothing; the answer and the model are those without it.
+TEST(IntegerSolverTrace, WeakerRewritesAreCoveredByTighterOnes) {
+  for (const int weaker : {-3, -1}) {
+    SCOPED_TRACE(weaker);
+    brox::Configuration cfg;
+    cfg.theory.euf.enabled = false;
+    cfg.theory.la.laz_internal_branch_and_bound = false;
+    cfg.model_generation = true;
+    brox::Environment env(cfg, true);
+    std::ostringstream text;
+    brox::Logger& logger = env.get_logger();
+    logger.out = &text;
+    logger.enable_all_sections(false);
+    logger.enable_section("LAZ");
+    logger.verbosity = 4;
+    brox::TermManager* m = env.get_term_manager();
+    Vars v{m, m->make_constant(env.declare_function("x", m->int_type)),
+           m->make_constant(env.declare_function("y", m->int_type)),
+           m->make_constant(env.declare_function("z", m->int_type))};
+    // 7x + 11y + 13z = 59 with 0 <= x, y, z <= 6, then x >= 1 and x >=
+    // weaker: the points (5, 1, 1) and (1, 0, 4).
+    env.assert_formula(m->make_equal(v.lin(7, 11, 13), v.n(59)));
+    for (const Term_* t : {v.x, v.y, v.z}) {
+      env.assert_formula(m->make_leq(v.n(0), t));
+      env.assert_formula(m->make_leq(t, v.n(6)));
+    }
+    env.assert_formula(m->make_leq(v.n(1), v.x));
+    env.assert_formula(m->make_leq(v.n(weaker), v.x));
+    ASSERT_EQ(env.check(), 1);
+    auto value = [&](const Term_* t) {
+      return m->number_values.find(env.get_model_value(t)->get_symbol())->second;
+    };
+    const brox::QNumber x = value(v.x), y = value(v.y), z = value(v.z);
+    EXPECT_EQ(brox::QNumber(7) * x + brox::QNumber(11) * y + brox::QNumber(13) * z,
+              brox::QNumber(59));
+    for (const brox::QNumber& q : {x, y, z}) {
+      EXPECT_TRUE(q.is_integer() && !(q < brox::QNumber(0)) && !(brox::QNumber(6) < q)) << q;
+    }
+    EXPECT_FALSE(x < brox::QNumber(1));
+    expect_lines(laz_lines(text.str()), {"LAZ - substitution covered: .*"});
+  }
+}
+
 TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
   auto with_proofs = [](brox::Configuration& cfg) { cfg.proof_generation = true; };
   expect_lines(
