@@ -14,6 +14,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/CpuTimer.h"
+#include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NtaSolver.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/terms/NoSimplify.h"
@@ -156,6 +157,30 @@ bool NtaSolver::refine(LemmaList& lemmas, ProofList* proofs, bool& all) {
   return false;
 }
 
+bool NtaSolver::drop_satisfied(const std::vector<TheoryLit>& trail, size_t from, LemmaList& lemmas,
+                               ProofList* proofs) {
+  hsh::HashMap<const Term_*, bool> assigned;
+  for (TheoryLit l : trail) assigned[l.atom()] = !l.negative();
+  auto satisfied = [&](const Clause& clause) {
+    for (TheoryLit l : clause) {
+      auto it = assigned.find(l.atom());
+      if (it != assigned.end() && it->second == !l.negative()) return true;
+    }
+    return false;
+  };
+  for (size_t i = from; i < lemmas.size(); ++i) {
+    if (!satisfied(lemmas[i])) return false;
+  }
+  log(4) << "the trail already meets the " << lemmas.size() - from << " refinement lemmas"
+         << endlog;
+  if (proofs != nullptr) {
+    for (size_t i = from; i < proofs->size(); ++i) proof::unref((*proofs)[i]);
+    proofs->resize(std::min(proofs->size(), from));
+  }
+  lemmas.resize(from);
+  return true;
+}
+
 bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList& lemmas,
                       ProofList* proofs) {
   if (!needed()) return true;
@@ -172,7 +197,9 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
   for (unsigned pass = 0;; ++pass) {
     if (termination_test != nullptr) (*termination_test)();
     bool all = true;
-    if (refine(lemmas, proofs, all)) break;
+    // Lemmas that the trail already meets exclude nothing: the core would
+    // hand back the same model, so the pass counts as one without lemmas.
+    if (refine(lemmas, proofs, all) && !drop_satisfied(trail, base, lemmas, proofs)) break;
     if (full && check_sat(trail)) return true;
     // The model meets every enclosure as fine as they go: it is neither
     // refuted nor confirmed, and the caller answers unknown.

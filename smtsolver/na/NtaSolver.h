@@ -140,6 +140,10 @@ class NtaSolver {
   // One refinement pass; true when it appended lemmas.
   bool refine(LemmaList& lemmas, ProofList* proofs, bool& all);
   bool refine_pi(LemmaList& lemmas, ProofList* proofs);
+  // Removes the lemmas from index `from` on (and their proofs) when the
+  // trail satisfies every one of them; true when it did.
+  bool drop_satisfied(const std::vector<TheoryLit>& trail, size_t from, LemmaList& lemmas,
+                      ProofList* proofs);
   // pi's precision, and the mark of pi for a forced precision increase;
   // neither creates pi's entry.
   uint32_t pi_precision() const;

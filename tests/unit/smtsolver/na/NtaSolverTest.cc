@@ -543,9 +543,10 @@ TEST(NtaSolver, AModelNothingConfirmsIsUnknown) {
   }
 }
 
-// Satisfiable only at irrational points (x = ln 3, x = pi/6): refinement
-// converges on them without end, and no enclosure confirms an equality of a
-// transcendental value, so the check must stop at its limit: unknown.
+// Satisfiable only at irrational points (x = ln 3, x + y = ln 2, x = pi/6):
+// refinement converges on them without end, and no enclosure confirms an
+// equality of a transcendental value, so the check must stop at its limit:
+// unknown.
 TEST(NtaSolver, IrrationalSolutionsAreNeverRefuted) {
   using Build = std::function<std::vector<const Term_*>(Problem&)>;
   const struct {
@@ -554,6 +555,12 @@ TEST(NtaSolver, IrrationalSolutionsAreNeverRefuted) {
   } cases[] = {
       {"exp(x) = 3",
        [](Problem& p) { return std::vector{p.m->make_equal(p.m->make_exp(p.x), p.num(3))}; }},
+      {"exp(x) * exp(y) = 2, x > y",
+       [](Problem& p) {
+         return std::vector{
+             p.m->make_equal(p.m->make_times(p.m->make_exp(p.x), p.m->make_exp(p.y)), p.num(2)),
+             p.lt(p.y, p.x)};
+       }},
       {"sin(x) = 1/2, 0 < x < 1",
        [](Problem& p) {
          return std::vector{p.m->make_equal(p.m->make_sin(p.x), p.num(1, 2)), p.lt(p.num(0), p.x),
