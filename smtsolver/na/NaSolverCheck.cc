@@ -74,6 +74,11 @@ bool NaSolverInterface::check(bool approx) {
     atom_values[l.atom()] = !l.negative();
     log(4) << "constraint: " << l.out(manager) << endlog;
   }
+  // Products and transcendental terms refined around an irrational point
+  // keep adding digits to the model.
+  if (nta.needed() && nta.points_too_large()) {
+    throw error("unknown (precision limit reached for transcendental functions)");
+  }
   hsh::HashSet<const Term_*> conflicts;
   for (const auto& entry : mul_terms) {
     if (!is_conflict(entry.first)) continue;

@@ -5,12 +5,16 @@
 // proves instead that the trail holds whatever value each tracked term
 // takes within its enclosure at the model point of its argument, with every
 // rational variable fixed to the model.
+#include <algorithm>
 #include <string>
+
+#include <gmpxx.h>
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/CpuTimer.h"
+#include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NtaSolver.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/terms/NoSimplify.h"
@@ -52,6 +56,13 @@ bool has_head(const Term_* t, std::vector<bool>& marks, Test test) {
   return finder.found;
 }
 
+// The size of a rational: the bits of the larger of its numerator and
+// denominator.
+size_t bits(const QNumber& q) {
+  const mpq_class v = q.to_mpq();
+  return std::max(mpz_sizeinbase(v.get_num_mpz_t(), 2), mpz_sizeinbase(v.get_den_mpz_t(), 2));
+}
+
 }  // namespace
 
 // Maps each rational leaf, term if-then-else and shift application of the
@@ -86,6 +97,18 @@ class NtaSolver::ModelVarVisitor {
 
 bool NtaSolver::has_shift_vars(const Term_* t) {
   return has_head(t, marks, [this](const Symbol* s) { return s == shift_symbol; });
+}
+
+bool NtaSolver::points_too_large() {
+  auto large = [this](const Term_* u) {
+    QNumber x;
+    return value(u, x) && bits(x) > max_point_bits;
+  };
+  for (const auto& entry : terms) {
+    const Term_* t = entry.first;
+    if (large(t) || (t != pi && large(t->get_child(0)))) return true;
+  }
+  return false;
 }
 
 bool NtaSolver::refine_pi(LemmaList& lemmas, ProofList* proofs) {
@@ -134,6 +157,30 @@ bool NtaSolver::refine(LemmaList& lemmas, ProofList* proofs, bool& all) {
   return false;
 }
 
+bool NtaSolver::drop_satisfied(const std::vector<TheoryLit>& trail, size_t from, LemmaList& lemmas,
+                               ProofList* proofs) {
+  hsh::HashMap<const Term_*, bool> assigned;
+  for (TheoryLit l : trail) assigned[l.atom()] = !l.negative();
+  auto satisfied = [&](const Clause& clause) {
+    for (TheoryLit l : clause) {
+      auto it = assigned.find(l.atom());
+      if (it != assigned.end() && it->second == !l.negative()) return true;
+    }
+    return false;
+  };
+  for (size_t i = from; i < lemmas.size(); ++i) {
+    if (!satisfied(lemmas[i])) return false;
+  }
+  log(4) << "the trail already meets the " << lemmas.size() - from << " refinement lemmas"
+         << endlog;
+  if (proofs != nullptr) {
+    for (size_t i = from; i < proofs->size(); ++i) proof::unref((*proofs)[i]);
+    proofs->resize(std::min(proofs->size(), from));
+  }
+  lemmas.resize(from);
+  return true;
+}
+
 bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList& lemmas,
                       ProofList* proofs) {
   if (!needed()) return true;
@@ -141,20 +188,27 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
   const size_t base = lemmas.size();
   ++num_axiom_checks;
   bool done = true;
+  // Lemmas at such points carry their size into the next model: each check
+  // would be slower than the last.
+  if (points_too_large()) {
+    log(2) << "precision limit reached" << endlog;
+    return !full;
+  }
   for (unsigned pass = 0;; ++pass) {
     if (termination_test != nullptr) (*termination_test)();
     bool all = true;
-    if (refine(lemmas, proofs, all)) break;
+    // Lemmas that the trail already meets exclude nothing: the core would
+    // hand back the same model, so the pass counts as one without lemmas.
+    if (refine(lemmas, proofs, all) && !drop_satisfied(trail, base, lemmas, proofs)) break;
     if (full && check_sat(trail)) return true;
-    increase_precision(all);
-    if (!full && pass + 1 >= 4) break;
-    // The model meets every enclosure however fine: it is neither refuted
-    // nor confirmed, and the caller answers unknown.
-    if (full && pass + 1 >= max_idle_passes) {
+    // The model meets every enclosure as fine as they go: it is neither
+    // refuted nor confirmed, and the caller answers unknown.
+    if (!increase_precision(all)) {
       log(2) << "precision limit reached" << endlog;
-      done = false;
+      done = !full;
       break;
     }
+    if (!full && pass + 1 >= 4) break;
   }
   reset_precision();
   log(2) << "generated " << lemmas.size() - base << " refinement lemmas" << endlog;

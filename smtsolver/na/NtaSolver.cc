@@ -165,14 +165,20 @@ void NtaSolver::force_pi_increase() {
   if (it != terms.end()) it->second.force_increase = true;
 }
 
-void NtaSolver::increase_precision(bool all) {
+bool NtaSolver::increase_precision(bool all) {
+  bool raised = true;
   for (auto& [t, info] : terms) {
     if (!all && !info.force_increase) continue;
+    if (info.precision >= max_precision) {
+      raised = false;
+      continue;
+    }
     ++info.precision;
     info.force_increase = false;
     log(4) << "increased precision for " << outterm(manager, t) << " to " << info.precision
            << endlog;
   }
+  return raised;
 }
 
 void NtaSolver::reset_precision() {

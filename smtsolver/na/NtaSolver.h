@@ -93,7 +93,8 @@ class NtaSolver {
   bool check(bool full, const std::vector<TheoryLit>& trail, LemmaList& lemmas, ProofList* proofs);
   // The enclosure of t's value at its argument's model value.
   Bounds get_cur_bounds(const Term_* t, unsigned precision);
-  void increase_precision(bool all);
+  // False when a term to be raised is already at the precision limit.
+  bool increase_precision(bool all);
   void reset_precision();
   Stats get_stats() const;
 
@@ -111,13 +112,21 @@ class NtaSolver {
   // True when satisfiability of the trail was proved.
   bool check_sat(const std::vector<TheoryLit>& trail);
   bool has_shift_vars(const Term_* t);
+  // True when the model value of a tracked term or of its argument exceeds
+  // max_point_bits.
+  bool points_too_large();
 
   const hsh::HashMap<const Term_*, TermInfo>& tracked() const { return terms; }
   const Symbol* get_shift_symbol() const { return shift_symbol; }
   const Term_* get_pi() const { return pi; }
-  // How many precision increases a full check makes without a lemma before
-  // it gives up.
-  static constexpr unsigned max_idle_passes = 24;
+  // The finest enclosure, in decimal digits: a check that would need a
+  // finer one gives up. Exact arithmetic on the model points grows without
+  // bound as they approach an irrational solution.
+  static constexpr unsigned max_precision = 12;
+  // The largest model value of a tracked term or its argument, in bits of
+  // its numerator or denominator, that a check refines; beyond it the check
+  // gives up as at the precision limit.
+  static constexpr size_t max_point_bits = 256;
 
  private:
   friend class TFVisitor;
@@ -131,6 +140,10 @@ class NtaSolver {
   // One refinement pass; true when it appended lemmas.
   bool refine(LemmaList& lemmas, ProofList* proofs, bool& all);
   bool refine_pi(LemmaList& lemmas, ProofList* proofs);
+  // Removes the lemmas from index `from` on (and their proofs) when the
+  // trail satisfies every one of them; true when it did.
+  bool drop_satisfied(const std::vector<TheoryLit>& trail, size_t from, LemmaList& lemmas,
+                      ProofList* proofs);
   // pi's precision, and the mark of pi for a forced precision increase;
   // neither creates pi's entry.
   uint32_t pi_precision() const;

@@ -401,7 +401,7 @@ TEST(NtaSolver, PassesWithoutLemmas) {
   f.config.theory.na.nta_sat_mode = 0;
   EXPECT_FALSE(f.nta.check(true, {}, f.lemmas, nullptr));
   EXPECT_TRUE(f.lemmas.empty());
-  EXPECT_EQ(f.info(e)->precision, 5u + NtaSolver::max_idle_passes);
+  EXPECT_EQ(f.info(e)->precision, NtaSolver::max_precision);
   EXPECT_EQ(f.stat("trans_num_sat_checks"), "0");
   // A violated exact enclosure is refined.
   f.model.values[e] = QNumber(3, 2);
@@ -540,6 +540,37 @@ TEST(NtaSolver, AModelNothingConfirmsIsUnknown) {
     p.env.assert_formula(p.m->make_equal(p.x, p.num(0)));
     p.env.assert_formula(p.m->make_equal(p.m->make_exp(p.x), p.num(1)));
     EXPECT_EQ(p.env.check(), mode == 1 ? 1 : -1) << "nta_sat_mode " << mode;
+  }
+}
+
+// Satisfiable only at irrational points (x = ln 3, x + y = ln 2, x = pi/6):
+// refinement converges on them without end, and no enclosure confirms an
+// equality of a transcendental value, so the check must stop at its limit:
+// unknown.
+TEST(NtaSolver, IrrationalSolutionsAreNeverRefuted) {
+  using Build = std::function<std::vector<const Term_*>(Problem&)>;
+  const struct {
+    const char* name;
+    Build build;
+  } cases[] = {
+      {"exp(x) = 3",
+       [](Problem& p) { return std::vector{p.m->make_equal(p.m->make_exp(p.x), p.num(3))}; }},
+      {"exp(x) * exp(y) = 2, x > y",
+       [](Problem& p) {
+         return std::vector{
+             p.m->make_equal(p.m->make_times(p.m->make_exp(p.x), p.m->make_exp(p.y)), p.num(2)),
+             p.lt(p.y, p.x)};
+       }},
+      {"sin(x) = 1/2, 0 < x < 1",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.m->make_sin(p.x), p.num(1, 2)), p.lt(p.num(0), p.x),
+                            p.lt(p.x, p.num(1))};
+       }},
+  };
+  for (const auto& c : cases) {
+    Problem p;
+    for (const Term_* f : c.build(p)) p.env.assert_formula(f);
+    EXPECT_EQ(p.env.check(), -1) << c.name;
   }
 }
 
