@@ -16,6 +16,7 @@
 #include "tesk/core/dumpers/TeskOutputMgr.h"
 #include "tesk/core/safety/TeskUnsatCore.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/unit/tesk/core/formula_holds.h"
 #include "tests/unit/tesk/core/tesk_compile_env.h"
 
 namespace {
@@ -93,29 +94,6 @@ TEST_F(UnsatCoreTest, AHoldingEntailmentKeepsTheNeededPremiseAndTheNegatedAssert
             "Subformula of 'a.GUARANTEE':  G p\nSubformula of ' G p' (Assertion): !( G p)\n");
 }
 
-// The truth value of a propositional formula under the valuation of its
-// symbols (variables and selectors alike).
-bool holds(node_ptr f, const std::map<node_ptr, bool>& value) {
-  switch (node_get_type(f)) {
-    case TRUE:
-      return true;
-    case FALSE:
-      return false;
-    case NOT:
-      return !holds(car(f), value);
-    case AND:
-      return holds(car(f), value) && holds(cdr(f), value);
-    case OR:
-      return holds(car(f), value) || holds(cdr(f), value);
-    case IMPLIES:
-      return !holds(car(f), value) || holds(cdr(f), value);
-    case IFF:
-      return holds(car(f), value) == holds(cdr(f), value);
-    default:
-      return value.at(f);
-  }
-}
-
 // Whatever selectors are dropped, the parameterized formula follows from
 // the original (a core keeps only consequences of its formulas), it is the
 // original with every selector kept, and keeping one more selector never
@@ -161,9 +139,9 @@ TEST_F(UnsatCoreTest, EverySelectorValuationWeakensTheFormulaMonotonically) {
       for (unsigned i = 0; i < 3; ++i) value[vars[i]] = (v >> i & 1) != 0;
       auto at = [&](unsigned kept) {
         for (unsigned i = 0; i < selectors.size(); ++i) value[selectors[i]] = (kept >> i & 1) != 0;
-        return holds(f, value);
+        return formula_holds(f, value);
       };
-      const bool truth = holds(original, value);
+      const bool truth = formula_holds(original, value);
       ASSERT_EQ(at(all), truth) << "case " << c << " valuation " << v;
       for (unsigned kept = 0; kept <= all; ++kept) {
         const bool weaker = at(kept);
