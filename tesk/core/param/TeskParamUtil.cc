@@ -334,8 +334,10 @@ void destroy_region_machines(KorvuEnv_ptr env) {
 
 // The region under which the LTL formula holds on every path, by the SMT
 // BMC route with the IC3 completeness check (so that integer and real
-// variables take part), monotonic in the negative direction (fewer
-// selectors kept, more chance the formula is valid).
+// variables take part), monotonic in the negative direction: a
+// counterexample stands for every valuation with at least its false
+// selectors false, so the formula may only lose validity as selectors are
+// dropped.
 node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
   Prop_ptr prop = Prop_create_partial(env, flat, Prop_Ltl);
   Prop_set_environment_fsms(env, prop);

@@ -8,6 +8,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskValidationProp.h"
@@ -67,30 +68,56 @@ struct Builder {
     }
   }
 
+  // Under a negation a selector may only strengthen its part: the part as
+  // it is when set, FALSE when not. Dropping it (!p -> f) would weaken the
+  // part and so strengthen the negation, and a core would then claim more
+  // than the formulas it comes from.
+  node_ptr guard_negative(node_ptr f) {
+    return make(AND, make(IMPLIES, make(NOT, param()), ExprMgr_false(tesk_exprs(env))), f);
+  }
+
+  // Each Boolean leaf under the negation has a selector of its own, so a
+  // conjunction or disjunction needs none: a dropped disjunct leaves the
+  // others, a dropped conjunct makes the whole FALSE.
   node_ptr negative(node_ptr f) {
     const int kind = node_get_type(f);
-    if (is_guarded_whole(kind)) return make(IMPLIES, make(NOT, param()), f);
+    if (is_guarded_whole(kind)) return guard_negative(f);
     switch (kind) {
       case IMPLIES:
       case IFF:
         return negative(unfold(f));
       case OR:
       case AND: {
-        node_ptr p1 = param();
-        node_ptr p2 = param();
-        node_ptr f1 = negative(car(f));
-        node_ptr f2 = negative(cdr(f));
-        return make(AND,
-                    make(AND, make(IMPLIES, make(NOT, p1), f1), make(IMPLIES, make(NOT, p2), f2)),
-                    make(IMPLIES, make(AND, p1, p2), make(kind, f1, f2)));
+        node_ptr left = negative(car(f));
+        return make(kind, left, negative(cdr(f)));
       }
       case NOT:
         return make(NOT, positive(car(f)));
       default:
-        return is_constant(kind) || Node_is_symbol(f) ? f : make(IMPLIES, make(NOT, param()), f);
+        return is_constant(kind) ? f : guard_negative(f);
     }
   }
 };
+
+// The same formula for printing the instantiation: a part guarded under a
+// negation as (!p -> FALSE) & f reads p -> f, which the instantiation keeps
+// as f when p is chosen and drops otherwise (under the negation, FALSE
+// negated drops the part). Only the connectives the selectors are woven in
+// with are walked.
+node_ptr printable(KorvuEnv_ptr env, node_ptr f) {
+  const int kind = node_get_type(f);
+  if (kind != AND && kind != OR && kind != NOT && kind != IMPLIES) return f;
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr guard = car(f);
+  if (kind == AND && node_get_type(guard) == IMPLIES && node_get_type(car(guard)) == NOT &&
+      ExprMgr_is_false(tesk_exprs(env), cdr(guard))) {
+    return NodeMgr_find_node(nodes, IMPLIES, car(car(guard)), cdr(f));
+  }
+  node_ptr left = printable(env, car(f));
+  node_ptr right = cdr(f) == nullptr ? nullptr : printable(env, cdr(f));
+  if (left == car(f) && right == cdr(f)) return f;
+  return NodeMgr_find_node(nodes, node_get_type(f), left, right);
+}
 
 void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr negated,
                        Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
@@ -106,7 +133,8 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
     TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
                                              &chosen);
     if (chosen == nullptr) chosen = NodeList_create();
-    node_ptr core = TeskParamUtil_remove_parameters(env, negated, chosen, params, st);
+    node_ptr core =
+        TeskParamUtil_remove_parameters(env, printable(env, negated), chosen, params, st);
     if (core == nullptr) {
       NodeList_destroy(chosen);
       continue;
@@ -119,7 +147,8 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
     const int last = Olist_get_size(pairs);
     OLIST_FOREACH(pairs, p) {
       node_ptr pair = static_cast<node_ptr>(Oiter_element(p));
-      node_ptr part = TeskParamUtil_remove_parameters(env, cdr(pair), chosen, params, st);
+      node_ptr part =
+          TeskParamUtil_remove_parameters(env, printable(env, cdr(pair)), chosen, params, st);
       if (part != nullptr) {
         if (index < last) {
           StreamMgr_nprint_output(streams, printer, "Subformula of '%N': %N\n", car(pair), part);

@@ -17,6 +17,7 @@
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/unit/tesk/core/formula_holds.h"
 #include "tests/unit/tesk/core/tesk_test_env.h"
 
 namespace {
@@ -379,24 +380,6 @@ TEST_F(SelectorTest, MinimalSetsAreThePrimeImplicantsOfTheRegion) {
   TeskSymbTable_destroy(model);
 }
 
-// The value of a region (a formula over the selectors) at one valuation.
-bool holds(node_ptr f, const std::map<node_ptr, bool>& at) {
-  switch (node_get_type(f)) {
-    case TRUE:
-      return true;
-    case FALSE:
-      return false;
-    case NOT:
-      return !holds(car(f), at);
-    case AND:
-      return holds(car(f), at) && holds(cdr(f), at);
-    case OR:
-      return holds(car(f), at) || holds(cdr(f), at);
-    default:
-      return at.at(f);
-  }
-}
-
 // The region engines need the extended checker's packages and options.
 class RegionTest : public TeskTest {
  protected:
@@ -460,7 +443,7 @@ TEST_F(RegionTest, RegionsAreTheSelectorValuesUnderWhichTheFormulaIsValid) {
     })) << errors();
     for (int v = 0; v < 8; ++v) {
       const bool a = v & 1, b = v & 2, d = v & 4;
-      EXPECT_EQ(holds(region, {{s0, a}, {s1, b}, {s2, d}}), c.expected(a, b, d))
+      EXPECT_EQ(formula_holds(region, {{s0, a}, {s1, b}, {s2, d}}), c.expected(a, b, d))
           << "valuation " << v << " of case " << (&c - cases);
     }
     // The environment and the table are as they were before.

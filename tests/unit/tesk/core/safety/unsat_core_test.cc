@@ -1,15 +1,22 @@
 // Unsat cores of validation properties, on contract models whose cores are
 // known by construction.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
 #include "tesk/core/safety/TeskUnsatCore.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/unit/tesk/core/formula_holds.h"
 #include "tests/unit/tesk/core/tesk_compile_env.h"
 
 namespace {
@@ -85,6 +92,67 @@ TEST_F(UnsatCoreTest, AHoldingEntailmentKeepsTheNeededPremiseAndTheNegatedAssert
   EXPECT_EQ(cores("e"),
             "\nComputing unsat cores: \n\n[(C)]\n\nUnsat core 1: ( G p & !( G p))\n\n"
             "Subformula of 'a.GUARANTEE':  G p\nSubformula of ' G p' (Assertion): !( G p)\n");
+}
+
+// Whatever selectors are dropped, the parameterized formula follows from
+// the original (a core keeps only consequences of its formulas), it is the
+// original with every selector kept, and keeping one more selector never
+// weakens it (the region of the cores grows with the selectors kept).
+// Formulas with negated conjunctions, disjunctions and implications are
+// where a selector read as !s -> f would strengthen the part instead.
+TEST_F(UnsatCoreTest, EverySelectorValuationWeakensTheFormulaMonotonically) {
+  ASSERT_TRUE(
+      read("COMPONENT system\nINTERFACE\n"
+           "  INPUT PORT p : boolean;\n"
+           "  CONTRACT a assume: true; guarantee: p;\n"))
+      << errors();
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  const std::vector<node_ptr> vars{sym_intern(env, "p"), sym_intern(env, "q"),
+                                   sym_intern(env, "r")};
+  node_ptr p = vars[0], q = vars[1], r = vars[2];
+  auto mk = [&](int kind, node_ptr a, node_ptr b = nullptr) {
+    return NodeMgr_find_node(nodes, kind, a, b);
+  };
+  const std::vector<node_ptr> cases{
+      mk(NOT, mk(AND, p, q)),
+      mk(NOT, mk(OR, p, q)),
+      mk(NOT, mk(IMPLIES, p, mk(OR, q, r))),
+      mk(AND, mk(NOT, mk(IFF, p, q)), r),
+      mk(NOT, mk(AND, mk(NOT, mk(OR, p, q)), mk(OR, r, ExprMgr_false(exprs)))),
+      mk(OR, mk(NOT, mk(AND, p, ExprMgr_true(exprs))), mk(NOT, mk(NOT, mk(AND, q, r)))),
+  };
+  SymbTable_ptr st =
+      TeskComponent_get_symb_table(TeskSpec_get_component(spec, sym_intern(env, "system")));
+  for (size_t c = 0; c < cases.size(); ++c) {
+    node_ptr original = cases[c];
+    NodeList_ptr params = nullptr;
+    node_ptr f = get_parameterized_formula(env, st, original, &params);
+    ASSERT_NE(params, nullptr);
+    std::vector<node_ptr> selectors;
+    NODE_LIST_FOREACH(params, it) selectors.push_back(NodeList_get_elem_at(params, it));
+    NodeList_destroy(params);
+    ASSERT_LE(selectors.size(), 16u);
+    const unsigned all = (1u << selectors.size()) - 1;
+    for (unsigned v = 0; v < 8; ++v) {
+      std::map<node_ptr, bool> value;
+      for (unsigned i = 0; i < 3; ++i) value[vars[i]] = (v >> i & 1) != 0;
+      auto at = [&](unsigned kept) {
+        for (unsigned i = 0; i < selectors.size(); ++i) value[selectors[i]] = (kept >> i & 1) != 0;
+        return formula_holds(f, value);
+      };
+      const bool truth = formula_holds(original, value);
+      ASSERT_EQ(at(all), truth) << "case " << c << " valuation " << v;
+      for (unsigned kept = 0; kept <= all; ++kept) {
+        const bool weaker = at(kept);
+        ASSERT_TRUE(!truth || weaker) << "case " << c << " kept " << kept;
+        for (unsigned i = 0; i < selectors.size(); ++i) {
+          ASSERT_TRUE(!at(kept | 1u << i) || weaker)
+              << "case " << c << " kept " << kept << " adding " << i;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
