@@ -50,10 +50,10 @@ struct OptionValues {
   // Limit of the ternary simulation of sequential simplification; no name.
   int tsim_limit = 200;
   int simpl_td_min = 0;
-  // Check the prefix removed by temporal decomposition by BMC; no name.
+  // Check the prefix removed by temporal decomposition by BMC; no flag.
   // Off is refused: the prefix folded into the properties gives
   // counterexamples that cannot be rebuilt on the original model.
-  bool td_prefix_bmc = true;
+  bool simpl_td_bmc = true;
   int simpl_td_factor = 100;
   int simpl_ve_sat = 0;
   int simpl_ve_max_iter = 20;

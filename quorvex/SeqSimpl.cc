@@ -434,7 +434,7 @@ bool SeqSimpl::do_temporal_decomposition(Model& m, int x) {
   // Folding the prefix into the properties would evaluate it on inputs that
   // are free at every step, and the counterexample rebuilt by bounded search
   // could miss the violation: the prefix is always checked on its own.
-  if (!opts.td_prefix_bmc)
+  if (!opts.simpl_td_bmc)
     throw MessageError("temporal decomposition needs the prefix checked by bounded model checking");
   if (verbosity) std::printf("tdecomp: unrolling %d cycles\n", d);
   AigManager& am = *m.aigmgr();

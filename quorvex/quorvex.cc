@@ -201,7 +201,7 @@ int quorvex_prove(quorvex_handle* h, unsigned prop_index) {
     if (simplify) {
       current = h->simplifier->simplify();
       if (h->simplifier->get_td_depth() > 0) {
-        if (o.td_prefix_bmc && !liveness) {
+        if (o.simpl_td_bmc && !liveness) {
           // A violation within the decomposed prefix is found before it
           // disappears into the initial states.
           Options bo(o);

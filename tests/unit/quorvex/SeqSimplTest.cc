@@ -330,7 +330,7 @@ TEST(SeqSimpl, TemporalDecomposition) {
   // The prefix is never folded into the properties.
   Options fold;
   fold.simpl_td_min = 2;
-  fold.td_prefix_bmc = false;
+  fold.simpl_td_bmc = false;
   SeqSimpl f(fold, m.get());
   f.simplify();
   EXPECT_THROW(f.td(), MessageError);
