@@ -12,6 +12,7 @@
 #include "smtsolver/opt/BvOptSearch.h"
 #include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox::bv {
 
@@ -90,6 +91,46 @@ int32_t compare_model_values(const TermManager* tm, const Term_* a, const Term_*
   return a == b ? 0 : 1;
 }
 
+namespace {
+
+// One evaluation's walk: a term with a value of its own keeps it, a term the
+// caller says to expand is rebuilt from its arguments' values, anything else
+// is zero.
+class BVEvaluatorVisitor {
+ public:
+  BVEvaluatorVisitor(TermManager* tm, const std::function<const Term_*(const Term_*)>& value_of,
+                     const std::function<bool(const Term_*)>& expand,
+                     hsh::HashMap<const Term_*, const Term_*>* cache)
+      : tm(tm), value_of(value_of), expand(expand), cache(cache) {}
+
+  VisitResult visit(const Term_* u, bool before) {
+    if (cache->contains(u)) return SKIP;
+    if (!before) {
+      args.clear();
+      for (uint64_t i = 0; i < u->get_arity(); ++i) {
+        args.push_back(cache->find(u->get_child(i))->second);
+      }
+      cache->insert({u, tm->make_term(u->get_symbol(), args)});
+      return PROCEED;
+    }
+    const Term_* v = value_of(u);
+    if (v == nullptr && expand(u)) return PROCEED;
+    uint64_t w = 0;
+    bv_sort_width(tm, u->get_type(), &w);
+    cache->insert({u, v != nullptr ? v : tm->make_bv_number(0, w)});
+    return SKIP;
+  }
+
+ private:
+  TermManager* tm;
+  const std::function<const Term_*(const Term_*)>& value_of;
+  const std::function<bool(const Term_*)>& expand;
+  hsh::HashMap<const Term_*, const Term_*>* cache;
+  TermList args;
+};
+
+}  // namespace
+
 const Term_* evaluate_bottom_up(TermManager* tm, const Term_* t,
                                 const std::function<const Term_*(const Term_*)>& value_of,
                                 const std::function<bool(const Term_*)>& expand) {
@@ -100,30 +141,9 @@ const Term_* evaluate_bottom_up(TermManager* tm, const Term_* t,
   } restore{tm, tm->simplify_enabled};
   tm->simplify_enabled = true;
   hsh::HashMap<const Term_*, const Term_*> values;
-  std::vector<std::pair<const Term_*, bool>> stack{{t, true}};
-  TermList args;
-  while (!stack.empty()) {
-    auto [s, before] = stack.back();
-    stack.pop_back();
-    if (values.contains(s)) continue;
-    if (before) {
-      const Term_* v = value_of(s);
-      if (v == nullptr && expand(s)) {
-        stack.push_back({s, false});
-        for (uint64_t i = s->get_arity(); i-- > 0;) stack.push_back({s->get_child(i), true});
-        continue;
-      }
-      uint64_t w = 0;
-      bv_sort_width(tm, s->get_type(), &w);
-      values.insert({s, v != nullptr ? v : tm->make_bv_number(0, w)});
-      continue;
-    }
-    args.clear();
-    for (uint64_t i = 0; i < s->get_arity(); ++i) {
-      args.push_back(values.find(s->get_child(i))->second);
-    }
-    values.insert({s, tm->make_term(s->get_symbol(), args)});
-  }
+  BVEvaluatorVisitor evaluator(tm, value_of, expand, &values);
+  TermVisitor<BVEvaluatorVisitor> visitor(evaluator, true);
+  visitor.visit(t, false);
   const auto it = values.find(t);
   return it == values.end() ? nullptr : it->second;
 }
