@@ -464,11 +464,31 @@ void Interpolator::clear_premise_cache() {
   premise_cache.clear();
 }
 
-Interpolator::Factorization* Interpolator::get_factorization(EufItpGraph* g, Path* path) {
+Interpolator::Factorization* Interpolator::find_in_factorization_cache(Path* path) const {
   auto it = factorization_cache.find(path);
-  if (it != factorization_cache.end() && it->second != nullptr) return it->second;
+  return it == factorization_cache.end() ? nullptr : it->second;
+}
+
+Interpolator::Factorization* Interpolator::store_in_factorization_cache(Path* path) {
   auto* f = new Factorization;
   factorization_cache[path] = f;
+  return f;
+}
+
+Interpolator::PathSet* Interpolator::find_in_premise_cache(Path* path) const {
+  auto it = premise_cache.find(path);
+  return it == premise_cache.end() ? nullptr : it->second;
+}
+
+Interpolator::PathSet* Interpolator::store_in_premise_cache(Path* path) {
+  auto* set = new PathSet;
+  premise_cache[path] = set;
+  return set;
+}
+
+Interpolator::Factorization* Interpolator::get_factorization(EufItpGraph* g, Path* path) {
+  if (Factorization* cached = find_in_factorization_cache(path)) return cached;
+  Factorization* f = store_in_factorization_cache(path);
   if (path->empty()) return f;
   auto colour = [g](const EufItpEdge& e) {
     auto c = g->colors.find(e);
@@ -497,14 +517,10 @@ Interpolator::Factorization* Interpolator::get_factorization(EufItpGraph* g, Pat
 }
 
 Interpolator::PathSet* Interpolator::get_B_premise_set(EufItpGraph* g, Path* path) {
-  auto cached = [this](Path* p) -> PathSet* {
-    auto it = premise_cache.find(p);
-    return it == premise_cache.end() ? nullptr : it->second;
-  };
   std::vector<Path*> stack{path};
   while (!stack.empty()) {
     Path* tau = stack.back();
-    if (cached(tau) != nullptr) {
+    if (find_in_premise_cache(tau) != nullptr) {
       stack.pop_back();
       continue;
     }
@@ -526,21 +542,20 @@ Interpolator::PathSet* Interpolator::get_B_premise_set(EufItpGraph* g, Path* pat
     }
     bool pushed = false;
     for (Path* c : children) {
-      if (cached(c) == nullptr) {
+      if (find_in_premise_cache(c) == nullptr) {
         stack.push_back(c);
         pushed = true;
       }
     }
     if (pushed) continue;
     stack.pop_back();
-    auto* set = new PathSet;
+    PathSet* set = store_in_premise_cache(tau);
     if (own) set->insert(tau);
     for (Path* c : children) {
-      for (Path* q : *cached(c)) set->insert(q);
+      for (Path* q : *find_in_premise_cache(c)) set->insert(q);
     }
-    premise_cache[tau] = set;
   }
-  return cached(path);
+  return find_in_premise_cache(path);
 }
 
 const Term_* Interpolator::get_A_justification(EufItpGraph* g, Path* path) {

@@ -102,6 +102,12 @@ class Interpolator {
   bool are_compatible(const Term_* x, const Term_* y);
   const Term_* split_AB_mixed_path(const Path* path, Path*& first, Path*& second);
   const Term_* make_term_nosimpl(const Symbol* f, const TermList& args);
+  // The stored value of a path, or null. A store is made once per path and
+  // returns the new empty value, which the cache owns.
+  Factorization* find_in_factorization_cache(Path* path) const;
+  Factorization* store_in_factorization_cache(Path* path);
+  PathSet* find_in_premise_cache(Path* path) const;
+  PathSet* store_in_premise_cache(Path* path);
   void clear_factorization_cache();
   void clear_premise_cache();
 
