@@ -412,7 +412,7 @@ struct Definer {
 
   // The refining elements with their ranges expanded and guards decided as
   // far as the values allow.
-  Set_t refinedby_body_defined(Set_t refiners) {
+  Set_t get_refinedby_body_defined(Set_t refiners) {
     Set_t result = Set_MakeEmpty();
     for (node_ptr m : tesk_set_members(refiners)) {
       if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
@@ -508,7 +508,7 @@ struct Definer {
           NodeMgr_find_node(
               nodes, CONS, NodeMgr_find_node(nodes, CONS, index, guard),
               bound != nullptr ? IterationBound_get_self_as_node(bound.get()) : nullptr));
-      Set_t defined = refinedby_body_defined(refiners);
+      Set_t defined = get_refinedby_body_defined(refiners);
       TeskComponent_remove_param_refinedby(d, head);
       if (Set_IsEmpty(defined)) {
         Set_ReleaseSet(defined);
@@ -523,7 +523,7 @@ struct Definer {
     hash_ptr table = TeskComponent_get_refine_assoc(d);
     for (node_ptr contract : tesk_assoc_keys(table)) {
       auto* refiners = static_cast<Set_t>(find_assoc(table, contract));
-      Set_t defined = refinedby_body_defined(refiners);
+      Set_t defined = get_refinedby_body_defined(refiners);
       TeskComponent_update_refinedby(d, contract, defined);
       Set_ReleaseSet(refiners);
     }
