@@ -169,8 +169,9 @@ void gather(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
 
 // The premises and the extra formula flattened in the context of the
 // component's instance and passed through the formula translation.
-void translate(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
-               TeskValidationProp_ptr prop) {
+void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
+                                          TeskComponent_ptr component,
+                                          TeskValidationProp_ptr prop) {
   KorvuEnv_ptr env = q.env;
   MasterTransWff_ptr trans = MasterTransWff_create(env, q.root, nullptr, true);
   node_ptr context =
@@ -211,8 +212,10 @@ int note_trace(TeskSpec_ptr spec, TeskComponent_ptr component) {
 }
 
 // Asks the proxy and records the outcome under the property's name.
-int perform_verification(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
-                         TeskValidationProp_ptr prop, int algorithm, bool arch = false) {
+int tesk_check_validation_perform_verification(Question& q, TeskSpec_ptr spec,
+                                               TeskComponent_ptr component,
+                                               TeskValidationProp_ptr prop, int algorithm,
+                                               bool arch = false) {
   KorvuEnv_ptr env = q.env;
   node_ptr name = TeskValidationProp_get_global_id(prop, env);
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
@@ -269,9 +272,9 @@ int perform_verification(Question& q, TeskSpec_ptr spec, TeskComponent_ptr compo
   }
 }
 
-int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algorithm,
-                       TeskValidationProp_ptr prop, Silence& silence,
-                       CheckValidationPropDumper_ptr writer) {
+int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algorithm,
+                                  TeskValidationProp_ptr prop, Silence& silence,
+                                  CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
   if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED &&
@@ -292,7 +295,7 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
     } else {
       q.names = symbols_of(env, q.root);
       HrcNode_set_symbol_table(q.root, q.names);
-      translate(q, spec, component, prop);
+      tesk_check_validation_prop_translate(q, spec, component, prop);
     }
     for (Prop_ptr p : q.premises)
       q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
@@ -315,7 +318,7 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
     }
     node_ptr name = TeskValidationProp_get_prop_id(prop);
     CheckValidationPropDumper_print_property(writer, name, prop);
-    result = perform_verification(q, spec, component, prop, algorithm);
+    result = tesk_check_validation_perform_verification(q, spec, component, prop, algorithm);
     silence.attach();
     CheckValidationPropDumper_print_result(writer, result, name, prop);
     silence.detach();
@@ -368,9 +371,10 @@ Olist_ptr names_in_context(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_
 // constraint and stuttering, are flattened in the entry's context; those it
 // flattened already are not flattened again (that would put the context in
 // front of them twice).
-int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_ptr component,
-                       int algorithm, TeskValidationProp_ptr prop, Silence& silence, bool summary,
-                       CheckValidationPropDumper_ptr writer) {
+int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                  TeskComponent_ptr component, int algorithm,
+                                  TeskValidationProp_ptr prop, Silence& silence, bool summary,
+                                  CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
   if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED &&
@@ -477,7 +481,8 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
         HrcNode_set_symbol_table(arch_hrc, nullptr);
         q.proxy = ReqanProxy_create(env, arch_hrc, REQAN_PROXY_TYPE_HYBRID,
                                     TeskReqan_get_language_fragment(spec), false);
-        result = perform_verification(q, spec, component, checked, algorithm, true);
+        result = tesk_check_validation_perform_verification(q, spec, component, checked, algorithm,
+                                                            true);
         HrcNode_set_symbol_table(arch_hrc, names);
         silence.attach();
         CheckValidationPropDumper_print_result(writer, result, name, checked);
@@ -498,7 +503,8 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
           env, q.fh,
           domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
           REQAN_PROXY_LANGUAGE_DEFAULT, false);
-      result = perform_verification(q, spec, component, checked, algorithm, true);
+      result =
+          tesk_check_validation_perform_verification(q, spec, component, checked, algorithm, true);
       silence.attach();
       CheckValidationPropDumper_print_result(writer, result, name, checked);
       silence.detach();
@@ -597,8 +603,9 @@ int check_one(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, int algorithm, TeskValida
               CheckValidationPropDumper_ptr writer) {
   const int result =
       arch_hrc != nullptr
-          ? check_arch_context(spec, arch_hrc, component, algorithm, prop, silence, summary, writer)
-          : check_comp_context(spec, component, algorithm, prop, silence, writer);
+          ? check_validation_arch_context(spec, arch_hrc, component, algorithm, prop, silence,
+                                          summary, writer)
+          : check_validation_comp_context(spec, component, algorithm, prop, silence, writer);
   CheckValidationPropDumper_end_result(writer);
   return result;
 }
