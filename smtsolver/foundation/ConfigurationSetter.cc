@@ -477,7 +477,7 @@ OptionTable build_table() {
                             "- 0 : use the semantics commonly implemented by hardware dividers, "
                             "i.e. (bvudiv a 0) returns INT_MAX and (bvurem a 0) returns a",
                             "- 1 : use an uninterpreted function to leave the result unspecified "
-                            "(this is the semantics mandated by SMT-LIB)."}),
+                            "(this is the semantics mandated by SMT-LIB)"}),
                      0, 1),
              boolean("theory.fp.enabled", FIELD(theory.fp.enabled),
                      "If false, the FP solver will be disabled."),
@@ -544,7 +544,7 @@ OptionTable build_table() {
                          "- 2 : always return the first argument",
                          "- 3 : always return the second argument",
                          "- 4 : use an uninterpreted function to leave the result unspecified, "
-                         "i.e. either +0 or -0 (this is the semantics mandated by SMT-LIB)."}),
+                         "i.e. either +0 or -0 (this is the semantics mandated by SMT-LIB)"}),
                   0, 4),
           boolean("theory.na.enabled", FIELD(theory.na.enabled),
                   "If false, the NA solver will be disabled."),

@@ -296,6 +296,13 @@ TEST_F(SetterFixture, HelpListsEveryOption) {
                       "for the inner DPLL solver used by FP.\n"),
             std::string::npos);
   EXPECT_EQ(help.substr(0, 45), " -verbosity=INT\tSet the vebosity level.\n -pro");
+  // The unspecified modes of division by zero and of min/max of zeros.
+  EXPECT_NE(help.find("\n- 1 : use an uninterpreted function to leave the result unspecified "
+                      "(this is the semantics mandated by SMT-LIB)\n"),
+            std::string::npos);
+  EXPECT_NE(help.find("\n- 4 : use an uninterpreted function to leave the result unspecified, "
+                      "i.e. either +0 or -0 (this is the semantics mandated by SMT-LIB)\n"),
+            std::string::npos);
   brox::hsh::HashSet<std::string> none;
   setter.get_parser().get_options_set(none);
   EXPECT_TRUE(none.empty());
