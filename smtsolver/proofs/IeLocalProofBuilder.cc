@@ -20,6 +20,37 @@ const dpll::Clause* leaf_clause(proof::Proof* p) {
   return nullptr;
 }
 
+// Visits the proof below root premises first, each node once, without
+// recursion (proofs can be deeper than the stack). A node is visited when it
+// is not yet in done; a chain only once all its premises are. Each visit must
+// put its node in done.
+template <class Done, class OnLeaf, class OnChain>
+void visit_premises_first(proof::Proof* root, const Done& done, OnLeaf on_leaf, OnChain on_chain) {
+  using Chain = IeLocalProofBuilder::Chain;
+  std::vector<proof::Proof*> stack{root};
+  while (!stack.empty()) {
+    proof::Proof* n = stack.back();
+    if (done.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    auto* c = dynamic_cast<Chain*>(n);
+    if (c == nullptr) {
+      stack.pop_back();
+      on_leaf(n);
+      continue;
+    }
+    const size_t before = stack.size();
+    if (!done.contains(c->first)) stack.push_back(c->first);
+    for (const auto& step : c->steps) {
+      if (!done.contains(step.second)) stack.push_back(step.second);
+    }
+    if (stack.size() != before) continue;
+    stack.pop_back();
+    on_chain(c);
+  }
+}
+
 }  // namespace
 
 void IeLocalProofBuilder::reset() {
@@ -63,62 +94,29 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::get_raised(Proof* p) const {
 }
 
 void IeLocalProofBuilder::find_subproofs_to_rewrite(Chain* root, std::vector<Chain*>& out) {
-  std::vector<Proof*> stack{root};
-  while (!stack.empty()) {
-    Proof* n = stack.back();
-    if (rewritten.contains(n)) {
-      stack.pop_back();
-      continue;
-    }
-    auto* c = dynamic_cast<Chain*>(n);
-    if (c == nullptr) {
-      stack.pop_back();
-      rewritten[n] = n;
-      continue;
-    }
-    const size_t before = stack.size();
-    if (!rewritten.contains(c->first)) stack.push_back(c->first);
-    for (const auto& step : c->steps) {
-      if (!rewritten.contains(step.second)) stack.push_back(step.second);
-    }
-    if (stack.size() != before) continue;
-    stack.pop_back();
-    rewritten[n] = n;
-    for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
-      if (must_raise(it->first)) {
-        out.push_back(c);
-        break;
-      }
-    }
-  }
+  visit_premises_first(
+      root, rewritten, [&](Proof* leaf) { rewritten[leaf] = leaf; },
+      [&](Chain* c) {
+        rewritten[c] = c;
+        for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
+          if (must_raise(it->first)) {
+            out.push_back(c);
+            break;
+          }
+        }
+      });
   rewritten.clear();
 }
 
 IeLocalProofBuilder::Proof* IeLocalProofBuilder::make_binary(Proof* p) {
-  std::vector<Proof*> stack{p};
-  while (!stack.empty()) {
-    Proof* n = stack.back();
-    if (bin_map.contains(n)) {
-      stack.pop_back();
-      continue;
+  auto on_leaf = [&](Proof* n) {
+    bin_map[n] = n;
+    if (const dpll::Clause* k = leaf_clause(n)) {
+      proof::ProofLitSet& set = lit_sets[n];
+      for (uint32_t i = 0; i < k->size(); ++i) set.insert((*k)[i]);
     }
-    auto* c = dynamic_cast<Chain*>(n);
-    if (c == nullptr) {
-      stack.pop_back();
-      bin_map[n] = n;
-      if (const dpll::Clause* k = leaf_clause(n)) {
-        proof::ProofLitSet& set = lit_sets[n];
-        for (uint32_t i = 0; i < k->size(); ++i) set.insert((*k)[i]);
-      }
-      continue;
-    }
-    const size_t before = stack.size();
-    if (!bin_map.contains(c->first)) stack.push_back(c->first);
-    for (const auto& step : c->steps) {
-      if (!bin_map.contains(step.second)) stack.push_back(step.second);
-    }
-    if (stack.size() != before) continue;
-    stack.pop_back();
+  };
+  visit_premises_first(p, bin_map, on_leaf, [&](Chain* c) {
     Proof* first = bin_map[c->first];
     auto* cur = new Chain(proof::ref(first));
     proof::ProofLitSet set = lit_sets[first];
@@ -135,8 +133,8 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::make_binary(Proof* p) {
     }
     if (c->steps.empty()) lit_sets[cur] = set;
     created.push_back(cur);
-    bin_map[n] = cur;
-  }
+    bin_map[c] = cur;
+  });
   return bin_map[p];
 }
 
@@ -254,105 +252,57 @@ void IeLocalProofBuilder::do_make_ie_local(Chain* chain) {
   // The raised forms are the walk's memo: a chain selected below this one
   // shares its binary nodes with it, and raising them again would make new
   // nodes for what is already raised.
-  std::vector<Proof*> stack{bin};
-  while (!stack.empty()) {
-    Proof* n = stack.back();
-    if (raised.contains(n)) {
-      stack.pop_back();
-      continue;
-    }
-    auto* c = dynamic_cast<Chain*>(n);
-    if (c == nullptr) {
-      stack.pop_back();
-      set_raised(n, n);
-      continue;
-    }
-    const size_t before = stack.size();
-    if (!raised.contains(c->first)) stack.push_back(c->first);
-    for (const auto& step : c->steps) {
-      if (!raised.contains(step.second)) stack.push_back(step.second);
-    }
-    if (stack.size() != before) continue;
-    stack.pop_back();
-    Proof* f2 = get_raised(c->first);
-    // Choice: a chain without steps proves its first proof's clause and is
-    // raised to what that proof was raised to.
-    if (c->steps.empty()) {
-      set_raised(n, f2);
-      continue;
-    }
-    const Lit h = c->steps.front().first;
-    Proof* s = c->steps.front().second;
-    Proof* s2 = get_raised(s);
-    Proof* o = nullptr;
-    if (must_raise(h)) {
-      o = stitch(f2, h, s2, n);
-      if (o != f2 && o != s2) o = do_raise(o);
-    } else if (f2 == c->first && s2 == s) {
-      o = n;
-    } else {
-      o = stitch(f2, h, s2, n);
-    }
-    set_raised(n, o);
-  }
+  visit_premises_first(
+      bin, raised, [&](Proof* leaf) { set_raised(leaf, leaf); },
+      [&](Chain* c) {
+        Proof* f2 = get_raised(c->first);
+        // Choice: a chain without steps proves its first proof's clause and is
+        // raised to what that proof was raised to.
+        if (c->steps.empty()) {
+          set_raised(c, f2);
+          return;
+        }
+        const Lit h = c->steps.front().first;
+        Proof* s = c->steps.front().second;
+        Proof* s2 = get_raised(s);
+        Proof* o = nullptr;
+        if (must_raise(h)) {
+          o = stitch(f2, h, s2, c);
+          if (o != f2 && o != s2) o = do_raise(o);
+        } else if (f2 == c->first && s2 == s) {
+          o = c;
+        } else {
+          o = stitch(f2, h, s2, c);
+        }
+        set_raised(c, o);
+      });
   rewritten[chain] = get_raised(bin);
 }
 
 void IeLocalProofBuilder::build_lit_set(Proof* p) {
-  std::vector<Proof*> stack{p};
-  while (!stack.empty()) {
-    Proof* n = stack.back();
-    if (lit_sets.contains(n)) {
-      stack.pop_back();
-      continue;
-    }
-    if (const dpll::Clause* k = leaf_clause(n)) {
-      stack.pop_back();
-      proof::ProofLitSet& set = lit_sets[n];
-      for (uint32_t i = 0; i < k->size(); ++i) set.insert((*k)[i]);
-      continue;
-    }
-    auto* c = dynamic_cast<Chain*>(n);
-    if (c == nullptr) throw error("unrecognized proof step");
-    const size_t before = stack.size();
-    if (!lit_sets.contains(c->first)) stack.push_back(c->first);
-    for (const auto& step : c->steps) {
-      if (!lit_sets.contains(step.second)) stack.push_back(step.second);
-    }
-    if (stack.size() != before) continue;
-    stack.pop_back();
+  auto on_leaf = [&](Proof* n) {
+    const dpll::Clause* k = leaf_clause(n);
+    if (k == nullptr) throw error("unrecognized proof step");
+    proof::ProofLitSet& set = lit_sets[n];
+    for (uint32_t i = 0; i < k->size(); ++i) set.insert((*k)[i]);
+  };
+  visit_premises_first(p, lit_sets, on_leaf, [&](Chain* c) {
     proof::ProofLitSet set = lit_sets[c->first];
     for (const auto& [l, s] : c->steps) {
       set.insert(lit_sets[s]);
       set.erase(l);
       set.erase(lit_neg(l));
     }
-    lit_sets[n] = set;
-  }
+    lit_sets[c] = set;
+  });
 }
 
 IeLocalProofBuilder::Proof* IeLocalProofBuilder::rebuild(Proof* root) {
-  std::vector<Proof*> stack{root};
-  while (!stack.empty()) {
-    Proof* n = stack.back();
-    if (rewritten.contains(n)) {
-      stack.pop_back();
-      continue;
-    }
-    if (leaf_clause(n) != nullptr) {
-      stack.pop_back();
-      rewritten[n] = n;
-      continue;
-    }
-    auto* c = dynamic_cast<Chain*>(n);
-    if (c == nullptr) throw error("unrecognized proof rule");
-    const size_t before = stack.size();
-    if (!rewritten.contains(c->first)) stack.push_back(c->first);
-    for (const auto& step : c->steps) {
-      if (!rewritten.contains(step.second)) stack.push_back(step.second);
-    }
-    if (stack.size() != before) continue;
-    stack.pop_back();
+  auto on_leaf = [&](Proof* n) {
+    if (leaf_clause(n) == nullptr) throw error("unrecognized proof rule");
+    rewritten[n] = n;
+  };
+  visit_premises_first(root, rewritten, on_leaf, [&](Chain* c) {
     Proof* first = rewritten[c->first];
     bool changed = first != c->first;
     bool tracking = lit_sets.contains(first);
@@ -362,8 +312,8 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::rebuild(Proof* root) {
       tracking = tracking || lit_sets.contains(r);
     }
     if (!changed) {
-      rewritten[n] = n;
-      continue;
+      rewritten[c] = c;
+      return;
     }
     if (tracking) {
       build_lit_set(first);
@@ -391,8 +341,8 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::rebuild(Proof* root) {
       }
     }
     if (tracking) lit_sets[cur] = set;
-    rewritten[n] = cur->steps.empty() ? cur->first : cur;
-  }
+    rewritten[c] = cur->steps.empty() ? cur->first : cur;
+  });
   return rewritten[root];
 }
 
