@@ -239,7 +239,7 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
 
   for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
     unsigned pd = 0;
-    bool vars = true;
+    bool vars = opt_force_state_vars;
     switch (node_get_type(n)) {
       case ARRAY:
       case ATOM:
@@ -247,44 +247,17 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
       case BIT:
       case TRUE:
       case FALSE:
-        vars = opt_force_state_vars;
         break;
-      case IMPLIES:
-      case IFF:
-      case OR:
-      case XOR:
-      case XNOR:
-      case AND:
-        pd = std::max(depth(car(n)), depth(cdr(n)));
-        vars = opt_force_state_vars;
-        break;
-      case NOT:
-        pd = depth(car(n));
-        vars = opt_force_state_vars;
-        break;
-      case S:
-      case T:
-        pd = std::max(depth(car(n)), depth(cdr(n))) + 1;
-        break;
-      case U:
-      case V:
-        pd = std::max(depth(car(n)), depth(cdr(n)));
-        break;
-      case X:
-      case G:
-      case F:
-        pd = depth(car(n));
-        break;
-      case Y:
-      case Z:
-      case H:
-      case O:
-        pd = depth(car(n)) + 1;
-        break;
-      default:
-        sbmc_node_info_assoc_free(&map);
-        ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
-                                __FILE__, __LINE__);
+      default: {
+        sbmc_operator_depth op;
+        if (!sbmc_operator_past_depth(n, depth, &op)) {
+          sbmc_node_info_assoc_free(&map);
+          ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
+                                  __FILE__, __LINE__);
+        }
+        pd = op.past_depth;
+        vars = vars || op.temporal;
+      }
     }
     sbmc_node_info* info = sbmc_alloc_node_info();
     sbmc_node_info_set_past_depth(info, do_virtual_unrolling ? pd : 0);

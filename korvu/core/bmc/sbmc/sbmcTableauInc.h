@@ -10,11 +10,13 @@
 #ifndef KORVU_CORE_BMC_SBMC_SBMC_TABLEAU_INC_H
 #define KORVU_CORE_BMC_SBMC_SBMC_TABLEAU_INC_H
 
+#include <algorithm>
 #include <vector>
 
 #include "korvu/core/be/be.h"
 #include "korvu/core/bmc/sbmc/sbmcStateVars.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/list.h"
@@ -96,5 +98,52 @@ void sbmc_tableau_add(BeEnc_ptr be_enc, lsList list, be_ptr constraint, const ch
 // built so far is destroyed first.
 void sbmc_tableau_check_kind(BeEnc_ptr be_enc, node_ptr node, lsList built, const char* unknown);
 bool sbmc_tableau_is_past(node_ptr node);
+
+// The past depth of an operator of the tableau from its operands', read
+// through depth_of(operand): Y, Z, H, O, S and T reach one step further
+// back. Propositional connectives take translation variables only where the
+// caller forces them; temporal operators always do. False on any other kind:
+// the leaves are each tableau's own, as they accept different atoms.
+struct sbmc_operator_depth {
+  unsigned past_depth;
+  bool temporal;
+};
+template <class DepthOf>
+bool sbmc_operator_past_depth(node_ptr n, DepthOf depth_of, sbmc_operator_depth* out) {
+  switch (node_get_type(n)) {
+    case AND:
+    case OR:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+      *out = {std::max(depth_of(car(n)), depth_of(cdr(n))), false};
+      return true;
+    case NOT:
+      *out = {depth_of(car(n)), false};
+      return true;
+    case X:
+    case F:
+    case G:
+      *out = {depth_of(car(n)), true};
+      return true;
+    case U:
+    case V:
+      *out = {std::max(depth_of(car(n)), depth_of(cdr(n))), true};
+      return true;
+    case Y:
+    case Z:
+    case H:
+    case O:
+      *out = {depth_of(car(n)) + 1, true};
+      return true;
+    case S:
+    case T:
+      *out = {std::max(depth_of(car(n)), depth_of(cdr(n))) + 1, true};
+      return true;
+    default:
+      return false;
+  }
+}
 
 #endif

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
@@ -124,49 +125,17 @@ hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
   auto depth = [&](node_ptr n) { return info_of(n)->past_depth; };
   for (node_ptr n : brox_sbmc_subformulas(formula)) {
     unsigned pd = 0;
-    bool vars = true;
+    bool vars = all_subformulas;
     const int kind = node_get_type(n);
-    if (brox_sbmc_is_atom(n) || kind == TRUE || kind == FALSE) {
-      vars = all_subformulas;
-    } else {
-      switch (kind) {
-        case AND:
-        case OR:
-        case IMPLIES:
-        case IFF:
-        case XOR:
-        case XNOR:
-          pd = std::max(depth(car(n)), depth(cdr(n)));
-          vars = all_subformulas;
-          break;
-        case NOT:
-          pd = depth(car(n));
-          vars = all_subformulas;
-          break;
-        case X:
-        case F:
-        case G:
-          pd = depth(car(n));
-          break;
-        case U:
-        case V:
-          pd = std::max(depth(car(n)), depth(cdr(n)));
-          break;
-        case Y:
-        case Z:
-        case H:
-        case O:
-          pd = depth(car(n)) + 1;
-          break;
-        case S:
-        case T:
-          pd = std::max(depth(car(n)), depth(cdr(n))) + 1;
-          break;
-        default:
-          free_map(map);
-          ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
-                                  "tabri/core/quendle/bmc/sbmc/sbmcTableauInc", __LINE__);
+    if (!brox_sbmc_is_atom(n) && kind != TRUE && kind != FALSE) {
+      sbmc_operator_depth op;
+      if (!sbmc_operator_past_depth(n, depth, &op)) {
+        free_map(map);
+        ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
+                                "tabri/core/quendle/bmc/sbmc/sbmcTableauInc", __LINE__);
       }
+      pd = op.past_depth;
+      vars = vars || op.temporal;
     }
     auto* info = new brox_sbmc_node_info;
     info->past_depth = virtual_unrolling ? pd : 0;
