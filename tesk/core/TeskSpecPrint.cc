@@ -35,6 +35,14 @@ struct Writer {
   FILE* out;
 
   void text(const char* s) const { fputs(s, out); }
+  // "keyword left separator right;" and the end of the line.
+  void entry(const char* keyword, node_ptr left, const char* separator, node_ptr right) const {
+    text(keyword);
+    node(left);
+    text(separator);
+    node(right);
+    text(";\n");
+  }
   void node(node_ptr n) const {
     print_node(tesk_printer(env), out, TeskNode_remove_nil_context_from_expr(env, n));
   }
@@ -86,6 +94,12 @@ void print_symbol_type(const Writer& w, TeskComponent_ptr c, node_ptr name) {
   SymbType_print(SymbTable_get_symbol_type(st, name), printer, w.out);
 }
 
+void print_defines(const Writer& w, TeskComponent_ptr c, uint32_t layer) {
+  for (node_ptr define : symbols_of(c, layer, TESK_ITER_DEFINES)) {
+    w.entry("DEFINE ", define, ":= ", TeskComponent_get_define_body(c, define));
+  }
+}
+
 bool has_arch_value(TeskComponent_ptr c, node_ptr name) {
   return TeskComponent_get_arch_parameter_value(c, name) != nullptr;
 }
@@ -121,13 +135,7 @@ void print_interface(const Writer& w, TeskComponent_ptr c) {
     print_symbol_type(w, c, param);
     w.text(";\n");
   }
-  for (node_ptr define : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES)) {
-    w.text("DEFINE ");
-    w.node(define);
-    w.text(":= ");
-    w.node(TeskComponent_get_define_body(c, define));
-    w.text(";\n");
-  }
+  print_defines(w, c, TESK_ITER_LAYER_INTERFACE);
   OLIST_FOREACH(TeskComponent_get_timer_list(c), it) {
     auto* timer = static_cast<node_ptr>(Oiter_element(it));
     w.text("TIMER ");
@@ -210,20 +218,10 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
       w.text(";\n");
     }
   }
-  for (node_ptr define : symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES)) {
-    w.text("DEFINE ");
-    w.node(define);
-    w.text(":= ");
-    w.node(TeskComponent_get_define_body(c, define));
-    w.text(";\n");
-  }
+  print_defines(w, c, TESK_ITER_LAYER_REFINEMENT);
   OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
     auto* sub = static_cast<node_ptr>(Oiter_element(it));
-    w.text("SUB ");
-    w.node(car(sub));
-    w.text(": ");
-    w.node(cdr(sub));
-    w.text(";\n");
+    w.entry("SUB ", car(sub), ": ", cdr(sub));
   }
   OLIST_FOREACH(TeskComponent_get_param_sub_list(c), it) {
     auto* entry = static_cast<node_ptr>(Oiter_element(it));
@@ -239,11 +237,7 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   }
   OLIST_FOREACH(TeskComponent_get_connection_list(c), it) {
     auto* connection = static_cast<node_ptr>(Oiter_element(it));
-    w.text("CONNECTION ");
-    w.node(car(connection));
-    w.text(" := ");
-    w.node(cdr(connection));
-    w.text(";\n");
+    w.entry("CONNECTION ", car(connection), " := ", cdr(connection));
   }
   OLIST_FOREACH(TeskComponent_get_param_connections(c), it) {
     auto* connection = PARAM_TESK_CONNECTION(Oiter_element(it));
