@@ -19,6 +19,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "tesk/core/prop/TeskProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
+#include "tests/unit/tesk/core/refinement_specs.h"
 #include "tests/unit/tesk/core/tesk_compile_env.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
@@ -27,7 +28,7 @@ namespace {
 
 // system.c refined by one relay; Pair.k by a nested relay, so that system
 // .d reaches a leaf two levels down.
-const char* const kSpec = R"(
+const std::string kSpec = std::string(R"(
 COMPONENT system
   INTERFACE
     INPUT PORT req: boolean;
@@ -50,26 +51,9 @@ COMPONENT system
     CONTRACT c REFINEDBY r.k;
     CONTRACT d REFINEDBY r.k, p.k;
     CONTRACT free REFINEDBY r.any;
-COMPONENT Pair
-  INTERFACE
-    INPUT PORT i: boolean;
-    OUTPUT PORT o: boolean;
-    CONTRACT k
-      assume: always i;
-      guarantee: always o;
-  REFINEMENT
-    SUB q : Relay;
-    CONNECTION q.i := i;
-    CONNECTION o := q.o;
-    CONTRACT k REFINEDBY q.k;
-COMPONENT Relay
-  INTERFACE
-    INPUT PORT i: boolean;
-    OUTPUT PORT o: boolean;
-    CONTRACT k
-      assume: in the future i;
-      guarantee: always (i & o);
-    CONTRACT any
+)") + pair_component("q") +
+                          relay_component() +
+                          R"(    CONTRACT any
       assume: TRUE;
       guarantee: TRUE;
 )";

@@ -8,6 +8,7 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/trace/TraceTeskXml.h"
 #include "unit/tesk/core/dumpers/dumpers_test_env.h"
+#include "unit/tesk/core/refinement_specs.h"
 
 namespace {
 
@@ -25,18 +26,11 @@ std::string relay_spec(const char* guarantee) {
     CONNECTION r.i := req;
     CONNECTION ack := r.o;
     CONTRACT c REFINEDBY r.k;
-COMPONENT Relay
-  INTERFACE
-    INPUT PORT i: boolean;
-    OUTPUT PORT o: boolean;
-    CONTRACT k
-      assume: in the future i;
-      guarantee: )") +
-         guarantee + ";\n";
+)") + relay_component(guarantee);
 }
 
 // Two levels: a leaf contract's names are not in the system's own problem.
-const char* const kNested = R"(COMPONENT system
+const std::string kNested = std::string(R"(COMPONENT system
   INTERFACE
     INPUT PORT req: boolean;
     OUTPUT PORT ack: boolean;
@@ -48,26 +42,7 @@ const char* const kNested = R"(COMPONENT system
     CONNECTION p.i := req;
     CONNECTION ack := p.o;
     CONTRACT c REFINEDBY p.k;
-COMPONENT Pair
-  INTERFACE
-    INPUT PORT i: boolean;
-    OUTPUT PORT o: boolean;
-    CONTRACT k
-      assume: always i;
-      guarantee: always o;
-  REFINEMENT
-    SUB r : Relay;
-    CONNECTION r.i := i;
-    CONNECTION o := r.o;
-    CONTRACT k REFINEDBY r.k;
-COMPONENT Relay
-  INTERFACE
-    INPUT PORT i: boolean;
-    OUTPUT PORT o: boolean;
-    CONTRACT k
-      assume: in the future i;
-      guarantee: always (i & o);
-)";
+)") + pair_component("r") + relay_component();
 
 class RefinementCmdTest : public ShellTest {
  protected:
