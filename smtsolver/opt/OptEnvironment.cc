@@ -11,6 +11,7 @@
 #include "smtsolver/opt/OFPBLSEngine.h"
 #include "smtsolver/opt/OFPBSEngine.h"
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/OptCApiTracer.h"
 #include "smtsolver/opt/OptSmtLib2ApiTracer.h"
 #include "smtsolver/opt/PBManager.h"
 #include "smtsolver/opt/ParetoEngine.h"
@@ -74,6 +75,9 @@ void OptEnvironment::construct(bool tracing) {
     if (mode == 1 || mode == 3) {
       tracer = new OptSmtLib2ApiTracer(&configuration, term_manager, trace_stream, mode == 1,
                                        configuration.api_call_trace_dump_config);
+    } else if (mode == 2) {
+      tracer = new OptCApiTracer(&configuration, term_manager, trace_stream,
+                                 configuration.api_call_trace_dump_config);
     }
   }
   box = std::make_unique<BoxEngine>(this);
