@@ -1093,9 +1093,7 @@ void Environment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
   std::vector<const Term_*> labels = std::move(shallow_labels);
   const auto groups = save_groups();
   do_reset();
-  // A tracer keeps pointers to every term it has written, and a shared term
-  // manager holds terms of other environments: neither may lose terms.
-  if (owns_term_manager && tracer == nullptr) {
+  if (may_collect_terms()) {
     std::vector<const Term_*> roots;
     for (const Term_* t : keep) roots.push_back(t);
     for (const Term_* f : stack) {
