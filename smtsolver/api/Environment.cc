@@ -29,6 +29,7 @@
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/smtlib/ApiTracer.h"
+#include "smtsolver/smtlib/CApiTracer.h"
 #include "smtsolver/smtlib/SmtLib2ApiTracer.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
@@ -98,9 +99,6 @@ void Environment::construct(const Configuration& config, bool tracing) {
 // A trace that was asked for is written or the environment is not made:
 // going on untraced would report a lost trace as success.
 void Environment::open_trace_stream() {
-  if (configuration.api_call_trace == 2) {
-    throw error("API call traces as C programs are not available in this version");
-  }
   const std::string& name = configuration.api_call_trace_filename;
   if (name.empty()) {
     trace_stream = &std::cout;
@@ -121,6 +119,9 @@ void Environment::setup_tracer() {
     case 3:
       tracer = new SmtLib2ApiTracer(&configuration, term_manager, trace_stream,
                                     configuration.api_call_trace == 1, dump);
+      break;
+    case 2:
+      tracer = new CApiTracer(&configuration, term_manager, trace_stream, dump);
       break;
     default:
       // Other values trace nothing; the file stays, empty.
@@ -1092,9 +1093,7 @@ void Environment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
   std::vector<const Term_*> labels = std::move(shallow_labels);
   const auto groups = save_groups();
   do_reset();
-  // A tracer keeps pointers to every term it has written, and a shared term
-  // manager holds terms of other environments: neither may lose terms.
-  if (owns_term_manager && tracer == nullptr) {
+  if (may_collect_terms()) {
     std::vector<const Term_*> roots;
     for (const Term_* t : keep) roots.push_back(t);
     for (const Term_* f : stack) {

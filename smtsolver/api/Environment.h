@@ -125,6 +125,9 @@ class Environment {
   virtual int allsat(const AllSatModelFoundHook* hook, const std::vector<const Term_*>& important);
   virtual void init();
   virtual void do_reset();
+  // Whether gc may free terms: not while a tracer or another environment
+  // (a shared term manager) may still point at them.
+  virtual bool may_collect_terms() const { return owns_term_manager && tracer == nullptr; }
   // Models one check at a time, each handed to the hook and then excluded
   // by asserting that one of the terms differs from its value (a Boolean
   // term flips); until the hook declines or no model is left. The number of
@@ -163,7 +166,7 @@ class Environment {
   // Rebuilds the solver from the recorded assertions; an owned term manager
   // without a tracer also frees every term that neither the assertions nor
   // `keep` (nor the hook's additions) need.
-  void gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook);
+  virtual void gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook);
   void gc(const hsh::HashSet<const Term_*>& keep);
 
   stats get_raw_stats() const;

@@ -11,6 +11,7 @@
 #include "smtsolver/opt/OFPBLSEngine.h"
 #include "smtsolver/opt/OFPBSEngine.h"
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/OptCApiTracer.h"
 #include "smtsolver/opt/OptSmtLib2ApiTracer.h"
 #include "smtsolver/opt/PBManager.h"
 #include "smtsolver/opt/ParetoEngine.h"
@@ -20,6 +21,19 @@
 namespace brox::opt {
 
 namespace {
+
+// The objectives and soft formulas are kept through the environment's
+// reset while one lives; any way out restores the normal rule.
+class KeepObjectives {
+ public:
+  explicit KeepObjectives(bool& reset_objectives) : flag(reset_objectives) { flag = false; }
+  ~KeepObjectives() { flag = true; }
+  KeepObjectives(const KeepObjectives&) = delete;
+  KeepObjectives& operator=(const KeepObjectives&) = delete;
+
+ private:
+  bool& flag;
+};
 
 // Silences the tracer while the optimization's own calls run. Silences
 // nest (a check's silence holds the soft formulas' own): only the
@@ -74,6 +88,9 @@ void OptEnvironment::construct(bool tracing) {
     if (mode == 1 || mode == 3) {
       tracer = new OptSmtLib2ApiTracer(&configuration, term_manager, trace_stream, mode == 1,
                                        configuration.api_call_trace_dump_config);
+    } else if (mode == 2) {
+      tracer = new OptCApiTracer(&configuration, term_manager, trace_stream,
+                                 configuration.api_call_trace_dump_config);
     }
   }
   box = std::make_unique<BoxEngine>(this);
@@ -173,14 +190,17 @@ void OptEnvironment::assert_soft_formula(const Term_* formula, const Term_* weig
 }
 
 void OptEnvironment::reset_after_interrupted() {
-  reset_objectives = false;
-  try {
-    Environment::reset_after_interrupted();
-  } catch (...) {
-    reset_objectives = true;
-    throw;
-  }
-  reset_objectives = true;
+  KeepObjectives keep(reset_objectives);
+  Environment::reset_after_interrupted();
+}
+
+void OptEnvironment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
+  KeepObjectives keeping(reset_objectives);
+  Environment::gc(keep, hook);
+}
+
+bool OptEnvironment::may_collect_terms() const {
+  return Environment::may_collect_terms() && objectives.empty() && (pb == nullptr || pb->empty());
 }
 
 OptSearch* OptEnvironment::make_minimize(const Term_* term, const std::string& id, bool is_signed) {

@@ -61,6 +61,14 @@ class OptEnvironment : public Environment {
   int allsat(const AllSatModelFoundHook* hook, const std::vector<const Term_*>& terms) override;
   void init() override;
   void do_reset() override;
+  // The objectives and soft formulas survive a collection as they survive
+  // the recovery from an interruption.
+  void gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) override;
+  using Environment::gc;
+  // The searches and sums keep terms of their own (bounds, candidate
+  // optima, penalties, circuits) that no root reaches: while there are any,
+  // no term is freed.
+  bool may_collect_terms() const override;
   // The objectives survive the recovery.
   void reset_after_interrupted() override;
 

@@ -42,6 +42,7 @@ class PBManager : public OptNotify {
   void assert_soft_formula(const Term_* formula, const Term_* weight, const std::string& id,
                            size_t open_points);
   bool is_tracked_pseudo_boolean(const Term_* term) const;
+  bool empty() const { return sums.empty(); }
   // "argument is not a tracked pseudo boolean" for any other term.
   PBSum::const_iterator softclauses_begin(const Term_* term) const;
   PBSum::const_iterator softclauses_end(const Term_* term) const;

@@ -150,6 +150,10 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     // optimization commands.
     {"smtsolver/opt/OptEnvironment.cc", "smtlib"},
     {"smtsolver/opt/OptSmtLib2ApiTracer.h", "smtlib"},
+    // Its C-program tracer likewise extends the C tracer, and both share
+    // the silencing of the plain calls over the tracer interface.
+    {"smtsolver/opt/OptCApiTracer.h", "smtlib"},
+    {"smtsolver/opt/OptTracerSilence.h", "smtlib"},
     // The theory manager creates every theory solver, combines their
     // equalities, computes array models through the element solvers and
     // hands interpolation to the proof package: it stands above theories

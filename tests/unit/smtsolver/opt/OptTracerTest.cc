@@ -5,12 +5,16 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/OptCApiTracer.h"
 #include "smtsolver/opt/OptSmtLib2ApiTracer.h"
 #include "smtsolver/terms/TermManager.h"
 #include "tests/unit/smtsolver/opt/OptTestSupport.h"
@@ -107,6 +111,65 @@ TEST_F(OptTracer, SilencedTracerStillWritesObjectives) {
   EXPECT_EQ(text,
             "(declare-fun x () Int)\n(maximize x)\n(assert-soft (let ((.def_12 (<= x 3))) "
             ".def_12))\n(check-sat)\n");
+}
+
+// The C program of an optimizing environment names its own header and
+// creator; objectives are named in the order they are made, a soft formula
+// without weight or identifier passes NULL for them, and silenced, an assertion writes nothing
+// while an objective is still written.
+TEST_F(OptTracer, CProgramWritesTheObjectiveCalls) {
+  path += ".c";
+  auto env = traced(2);
+  brox::TermManager* m = env->get_term_manager();
+  const Term_* x = m->make_constant(env->declare_function("x", m->int_type));
+  const Term_* a = m->make_constant(env->declare_function("a", m->bool_type));
+  opt::OptSearch* s = env->make_minimize(x, "cost", true);
+  env->assert_optsearch(s);
+  env->assert_soft_formula(a, m->make_number(2), "goal");
+  const std::string tx = "t" + std::to_string(x->get_id());
+  const std::string ta = "t" + std::to_string(a->get_id());
+  const std::string two = "t" + std::to_string(m->make_number(2)->get_id());
+  std::ostringstream direct;
+  {
+    brox::OptCApiTracer c(&env->get_configuration(), m, &direct, false);
+    c.trace_ignore(true);
+    c.trace_assert_formula(m->make_leq(m->make_number(1), x));
+    c.trace_make_maximize(s, x, "", false);
+    c.trace_destroy_optsearch(nullptr);
+    c.trace_assert_soft_formula(a, nullptr, "");
+  }
+  env->destroy_optsearch(s);
+  env.reset();
+  std::ifstream in(path);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const std::string made = " = brox_make_minimize_signed(env, " + tx + ");\n";
+  const size_t at = text.find(made);
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t start = text.rfind("    brox_objective ", at) + 19;
+  const std::string label = text.substr(start, at - start);
+  for (const std::string& part : std::vector<std::string>{
+           std::string("#include \"quendle.h\"\n#include \"varquendle.h\"\n"),
+           "    env = brox_create_opt_env(cfg);\n    brox_destroy_config(cfg);\n\n"
+           "    brox_term *terms;\n\n",
+           "    brox_objective " + label + made + "    assert(!BROX_ERROR_OBJECTIVE(" + label +
+               "));\n    brox_assert_objective(env, " + label + ");\n",
+           "    res = brox_assert_soft_formula(env, " + ta + ", " + two +
+               ", \"goal\");\n    assert(res == 0);\n"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+  // The objective's own constraint is asserted silenced.
+  EXPECT_EQ(text.find("brox_assert_formula"), std::string::npos) << text;
+  const std::string d = direct.str();
+  for (const std::string& part : std::vector<std::string>{
+           "    brox_objective " + label + " = brox_make_maximize(env, " + tx +
+               ");\n    assert(!BROX_ERROR_OBJECTIVE(" + label + "));\n",
+           "// trace_destroy_optsearch: input objective is null\n"
+           "    brox_destroy_objective(env, NULL);\n"
+           "// trace_assert_soft_formula: input weight is null\n",
+           "    res = brox_assert_soft_formula(env, " + ta + ", NULL, NULL);\n"}) {
+    EXPECT_NE(d.find(part), std::string::npos) << part << "\n" << d;
+  }
+  EXPECT_EQ(d.find("brox_make_leq"), std::string::npos) << d;
 }
 
 TEST_F(OptTracer, UnopenableTraceFileFailsTheCreation) {

@@ -260,3 +260,26 @@ TEST(SoftFormulas, AllSatEnumeratesTheOptimalModels) {
 }
 
 }  // namespace
+
+// A collection between the optimization commands keeps the objectives and
+// the soft formulas with the assertions: the optima are those without it.
+TEST(SoftFormulas, CollectionBetweenCommandsKeepsTheAnswers) {
+  for (bool maxres : {false, true}) {
+    Soft f(maxres);
+    const Term_* a = f.atom("a");
+    const Term_* b = f.atom("b");
+    f.env->assert_formula(f.m->make_or(f.m->make_not(a), f.m->make_not(b)));
+    f.env->assert_soft_formula(a, f.m->make_number(2), "goal");
+    f.env->gc({});
+    f.env->assert_soft_formula(b, f.m->make_number(3), "goal");
+    OptSearch* s = f.objective(false, f.id("goal"));
+    f.env->gc({});
+    ASSERT_EQ(f.env->optsearch_end() - f.env->optsearch_begin(), 1) << maxres;
+    ASSERT_EQ(f.env->check(), 1) << maxres;
+    EXPECT_EQ(f.optimum(s), f.m->make_number(2)) << maxres;
+    f.env->gc({});
+    ASSERT_EQ(f.env->check(), 1) << maxres;
+    EXPECT_EQ(f.optimum(s), f.m->make_number(2)) << maxres;
+    EXPECT_EQ(f.env->get_model_value(a), f.m->false_term) << maxres;
+  }
+}

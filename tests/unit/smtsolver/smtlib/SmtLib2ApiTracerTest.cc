@@ -122,8 +122,7 @@ TEST_F(TracerTest, ScopedModeDeclaresAgainAfterThePop) {
 }
 
 // A trace asked for is written or the environment is not made: a file that
-// cannot be opened and the C-program form, which this version lacks, fail;
-// an unknown mode leaves the file empty.
+// cannot be opened fails; an unknown mode leaves the file empty.
 TEST_F(TracerTest, SetUpRefusesWhatItCannotWrite) {
   config.api_call_trace = 1;
   config.api_call_trace_filename = "/nonexistent-directory/trace.smt2";
@@ -134,7 +133,6 @@ TEST_F(TracerTest, SetUpRefusesWhatItCannotWrite) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent-directory/trace.smt2"), std::string::npos)
         << e.what();
   }
-  EXPECT_THROW(traced(2), Exception);
   {
     std::unique_ptr<Environment> env = traced(4);
     env->check();
