@@ -508,6 +508,9 @@ struct Selectors {
   NodeList_ptr chosen;
   NodeList_ptr all;
   SymbTable_ptr st;
+  // Whether a dropped part reads TRUE in its place (the formula's value under
+  // the selectors) rather than being cut out of the printed formula.
+  bool as_true;
 
   static bool in(KorvuEnv_ptr env, NodeList_ptr list, node_ptr name) {
     if (list == nullptr || name == nullptr) return false;
@@ -559,24 +562,52 @@ struct Selectors {
       case IMPLIES: {
         bool keep = false;
         if (car(n) != nullptr && guarded(car(n), &keep)) return keep ? remove(cdr(n)) : nullptr;
-        return both(n);
+        return as_true ? unless_right_dropped(n) : both(n);
       }
       case S:
-      case U:
-        return both(n);
-      case NOT:
+      case U: {
+        if (!as_true) return both(n);
+        // TRUE U b is F b, TRUE S b is O b.
+        node_ptr right = remove(cdr(n));
+        if (right == nullptr || remove(car(n)) != nullptr) return unless_right_dropped(n);
+        return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(n) == U ? F : O, right,
+                                 nullptr);
+      }
+      case OR:
+        if (as_true) return both(n);
+        return either(n);
+      case V:
+        if (as_true) return unless_right_dropped(n);
+        return either(n);
+      case NOT: {
+        node_ptr a = remove(car(n));
+        if (a == nullptr && as_true) return ExprMgr_false(tesk_exprs(env));
+        return a == nullptr ? nullptr : rebuild(n, a, cdr(n));
+      }
       case G:
       case F: {
         node_ptr a = remove(car(n));
         return a == nullptr ? nullptr : rebuild(n, a, cdr(n));
       }
-      default: {
-        node_ptr left = remove(car(n));
-        node_ptr right = cdr(n) != nullptr ? remove(cdr(n)) : nullptr;
-        if (left != nullptr && right != nullptr) return rebuild(n, left, right);
-        return left != nullptr ? left : right;
-      }
+      default:
+        return either(n);
     }
+  }
+
+  // What stays of both operands, or the one that stays.
+  node_ptr either(node_ptr n) const {
+    node_ptr left = remove(car(n));
+    node_ptr right = cdr(n) != nullptr ? remove(cdr(n)) : nullptr;
+    if (left != nullptr && right != nullptr) return rebuild(n, left, right);
+    return left != nullptr ? left : right;
+  }
+
+  // a -> TRUE and a V TRUE are TRUE; TRUE -> b and TRUE V b are b.
+  node_ptr unless_right_dropped(node_ptr n) const {
+    node_ptr right = remove(cdr(n));
+    if (right == nullptr) return nullptr;
+    node_ptr left = remove(car(n));
+    return left == nullptr ? right : rebuild(n, left, right);
   }
 
   node_ptr both(node_ptr n) const {
@@ -591,6 +622,13 @@ struct Selectors {
 
 node_ptr TeskParamUtil_remove_parameters(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen,
                                          NodeList_ptr all, SymbTable_ptr st) {
-  const Selectors selectors{env, chosen, all, st};
+  const Selectors selectors{env, chosen, all, st, false};
+  return selectors.remove(formula);
+}
+
+node_ptr TeskParamUtil_instantiate_parameters(KorvuEnv_ptr env, node_ptr formula,
+                                              NodeList_ptr chosen, NodeList_ptr all,
+                                              SymbTable_ptr st) {
+  const Selectors selectors{env, chosen, all, st, true};
   return selectors.remove(formula);
 }

@@ -120,5 +120,11 @@ void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_par
 // when nothing remains, which reads as true.
 node_ptr TeskParamUtil_remove_parameters(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen,
                                          NodeList_ptr all, SymbTable_ptr st);
+// The same, each dropped part read as TRUE in its place: the formula's
+// value with the chosen selectors true and the others false (a dropped
+// negand gives FALSE, a dropped disjunct TRUE, TRUE U b gives F b).
+node_ptr TeskParamUtil_instantiate_parameters(KorvuEnv_ptr env, node_ptr formula,
+                                              NodeList_ptr chosen, NodeList_ptr all,
+                                              SymbTable_ptr st);
 
 #endif

@@ -295,7 +295,7 @@ bool is_not_stutter(KorvuEnv_ptr env, node_ptr n) {
 // The instantiated formula, TRUE when nothing of it remains.
 node_ptr instantiated(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen, NodeList_ptr all,
                       SymbTable_ptr st) {
-  node_ptr kept = TeskParamUtil_remove_parameters(env, formula, chosen, all, st);
+  node_ptr kept = TeskParamUtil_instantiate_parameters(env, formula, chosen, all, st);
   return kept == nullptr ? ExprMgr_true(tesk_exprs(env)) : kept;
 }
 

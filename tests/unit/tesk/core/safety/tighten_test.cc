@@ -7,7 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/utils/NodeList.h"
+#include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/safety/TeskTightenContractRefinem.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tests/unit/tesk/core/tesk_test_env.h"
@@ -72,20 +74,34 @@ class TightenTest : public TeskTest {
 
   // Checks the rewriting of f against f on every selector and variable
   // valuation; weaker: the rewriting must follow from f (else imply it).
+  // Each selector set true must also move the rewriting one way only, back
+  // towards f (the region search takes every further selector to make the
+  // refinement easier), and the formula reported for a chosen set must be
+  // the rewriting under that valuation.
   void check(node_ptr f, bool weaker) {
-    SymbTable_ptr st = TeskSymbTable_create(env);
+    SymbTable_ptr empty = TeskSymbTable_create(env);
     NodeList_ptr params = nullptr;
-    node_ptr r = weaker ? fweaken(env, st, f, &params) : fstrengthen(env, st, f, &params);
+    node_ptr r = weaker ? fweaken(env, empty, f, &params) : fstrengthen(env, empty, f, &params);
     ASSERT_NE(params, nullptr);
-    const int count = NodeList_get_length(params);
+    SymbTable_ptr st = TeskParamUtil_declare_params_and_fresh_vars(env, empty, params, nullptr);
+    std::vector<node_ptr> selectors;
+    NODE_LIST_FOREACH(params, it) selectors.push_back(NodeList_get_elem_at(params, it));
+    const int count = static_cast<int>(selectors.size());
     ASSERT_LE(count, 12);
+    auto with = [&](Valuation v, long s) {
+      for (int i = 0; i < count; ++i) v[selectors[i]] = (s >> i) & 1;
+      return v;
+    };
     for (long s = 0; s < (1L << count); ++s) {
-      Valuation with;
-      int i = 0;
-      NODE_LIST_FOREACH(params, it) with[NodeList_get_elem_at(params, it)] = (s >> i++) & 1;
+      NodeList_ptr chosen = NodeList_create();
+      for (int i = 0; i < count; ++i) {
+        if ((s >> i) & 1) NodeList_append(chosen, selectors[i]);
+      }
+      node_ptr reported = TeskParamUtil_instantiate_parameters(env, r, chosen, params, st);
+      NodeList_destroy(chosen);
       const bool all_true = s == (1L << count) - 1;
-      for (Valuation v : variable_valuations()) {
-        v.insert(with.begin(), with.end());
+      for (const Valuation& base : variable_valuations()) {
+        const Valuation v = with(base, s);
         const int original = eval(f, v), rewritten = eval(r, v);
         if (all_true) {
           ASSERT_EQ(original, rewritten) << "selectors all true, valuation " << s;
@@ -94,10 +110,21 @@ class TightenTest : public TeskTest {
         } else {
           ASSERT_TRUE(!rewritten || original) << "strengthening weaker, selectors " << s;
         }
+        ASSERT_EQ(reported == nullptr ? 1 : eval(reported, v), rewritten)
+            << "reported formula differs, selectors " << s;
+        for (int i = 0; i < count; ++i) {
+          const int more = eval(r, with(base, s | 1L << i));
+          if (weaker) {
+            ASSERT_TRUE(!more || rewritten) << "selector " << i << " weakens, selectors " << s;
+          } else {
+            ASSERT_TRUE(!rewritten || more) << "selector " << i << " strengthens, selectors " << s;
+          }
+        }
       }
     }
     NodeList_destroy(params);
-    TeskSymbTable_destroy(st);
+    SymbTable_destroy(st);
+    TeskSymbTable_destroy(empty);
   }
 };
 
