@@ -6,6 +6,7 @@
 #ifndef SMTSOLVER_SMTLIB_APITRACER_H
 #define SMTSOLVER_SMTLIB_APITRACER_H
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ class ApiTracer {
   TermManager* manager;
   std::ostream* out;
 };
+
+// Writes every option of the configuration through `line` (name, value as
+// text, double quotes escaped), leaving out the tracing options themselves
+// so that a replay is not traced again. The tracers differ only in the
+// statement each line becomes.
+using TraceOptionLine =
+    std::function<void(std::ostream& out, const std::string& name, const std::string& value)>;
+void write_traced_options(const Configuration& config, std::ostream& out,
+                          const TraceOptionLine& line);
 
 namespace str {
 // A copy of `text` with every `c` replaced by the whole of `replacement`;

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "smtsolver/foundation/Configuration.h"
-#include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/System.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -14,36 +13,6 @@ namespace brox {
 // Named apart: the unity build joins this file with the SMT-LIB 2 tracer's.
 namespace c_trace {
 namespace {
-
-// One configuration option as a brox_set_option statement; the tracing
-// options themselves are left out, so that a replay is not traced again.
-class TraceConfigPrinter : public ConfigurationSetter::ConfigEntryPrinter {
- public:
-  void print_bool(std::ostream& out, const std::string& name, bool value) override {
-    line(out, name, value ? "true" : "false");
-  }
-  void print_int(std::ostream& out, const std::string& name, int value) override {
-    line(out, name, std::to_string(value));
-  }
-  void print_uint(std::ostream& out, const std::string& name, unsigned value) override {
-    line(out, name, std::to_string(value));
-  }
-  void print_double(std::ostream& out, const std::string& name, double value) override {
-    std::ostringstream text;
-    text << value;
-    line(out, name, text.str());
-  }
-  void print_str(std::ostream& out, const std::string& name, const std::string& value) override {
-    line(out, name, str::replace('"', "\\\"", value));
-  }
-
- private:
-  void line(std::ostream& out, const std::string& name, const std::string& value) const {
-    if (name.rfind("debug.api_call_trace", 0) == 0) return;
-    out << indent << "brox_set_option(cfg, \"" << name << "\", \"" << value << "\");\n";
-  }
-  const std::string indent = "    ";
-};
 
 // A symbol's name as a C string literal's contents.
 std::string c_escaped(const char* name) {
@@ -193,10 +162,10 @@ void CApiTracer::print_header(const Configuration* config) {
        "static void set_config(brox_config cfg)\n"
        "{\n";
   if (config != nullptr) {
-    ConfigurationSetter setter;
-    setter.initialize_options();
-    c_trace::TraceConfigPrinter entries;
-    setter.dump(*config, o, entries);
+    write_traced_options(
+        *config, o, [](std::ostream& line, const std::string& name, const std::string& value) {
+          line << "    brox_set_option(cfg, \"" << name << "\", \"" << value << "\");\n";
+        });
   } else {
     o << "    /* set config settings here */\n";
   }

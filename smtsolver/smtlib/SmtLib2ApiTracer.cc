@@ -2,44 +2,15 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sstream>
 
 #include "smtsolver/foundation/Configuration.h"
-#include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/System.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {
 
 namespace {
-
-// One configuration option as a set-option command; the tracing options
-// themselves are left out, so that a replay is not traced again.
-class TraceConfigPrinter : public ConfigurationSetter::ConfigEntryPrinter {
- public:
-  void print_bool(std::ostream& out, const std::string& name, bool value) override {
-    line(out, name, value ? "true" : "false");
-  }
-  void print_int(std::ostream& out, const std::string& name, int value) override {
-    line(out, name, std::to_string(value));
-  }
-  void print_uint(std::ostream& out, const std::string& name, unsigned value) override {
-    line(out, name, std::to_string(value));
-  }
-  void print_double(std::ostream& out, const std::string& name, double value) override {
-    std::ostringstream text;
-    text << value;
-    line(out, name, text.str());
-  }
-  void print_str(std::ostream& out, const std::string& name, const std::string& value) override {
-    line(out, name, str::replace('"', "\\\"", value));
-  }
-
- private:
-  static void line(std::ostream& out, const std::string& name, const std::string& value) {
-    if (name.rfind("debug.api_call_trace", 0) == 0) return;
-    out << "(set-option :config \"" << name << "=" << value << "\")\n";
-  }
-};
 
 // Removes the entries after the last null one (and that entry) from the
 // stack and each removed entry from the set; a stack without a null entry
@@ -202,10 +173,10 @@ void SmtLib2ApiTracer::do_print_formula(const Term_* t) {
 }
 
 void SmtLib2ApiTracer::do_print_config(const Configuration& config) {
-  ConfigurationSetter setter;
-  setter.initialize_options();
-  TraceConfigPrinter entries;
-  setter.dump(config, *out, entries);
+  write_traced_options(config, *out,
+                       [](std::ostream& line, const std::string& name, const std::string& value) {
+                         line << "(set-option :config \"" << name << "=" << value << "\")\n";
+                       });
   *out << "\n";
   flush();
 }
