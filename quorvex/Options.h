@@ -47,8 +47,9 @@ struct OptionValues {
   bool full_cex = true;
   int simpl = 0;
   int simpl_td = 0;
-  // Limit of the ternary simulation of sequential simplification; no name.
-  int tsim_limit = 200;
+  // Widening threshold of the ternary simulation of sequential
+  // simplification; no flag.
+  int simpl_tsim_widening = 200;
   int simpl_td_min = 0;
   // Check the prefix removed by temporal decomposition by BMC; no flag.
   // Off is refused: the prefix folded into the properties gives

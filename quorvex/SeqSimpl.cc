@@ -118,7 +118,7 @@ bool SeqSimpl::do_model_simplification(Model& src, Model& dst, int* depth) {
 
 bool SeqSimpl::do_simpl_tsim(Model& src, Model& dst, int* depth) {
   TSim tsim(&src, verbosity);
-  tsim.simulate(opts.tsim_limit);
+  tsim.simulate(opts.simpl_tsim_widening);
   std::vector<std::vector<bool>> bits;
   tsim.extract_concrete_states(&bits);
   AigMap subst;
