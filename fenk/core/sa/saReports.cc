@@ -99,13 +99,20 @@ Prop_ptr add_trace_property(KorvuEnv_ptr env, const std::string& text, Prop_Type
   return prop;
 }
 
+// How a check for an example trace ended: the engine failed, it ran without
+// registering a counterexample (the property holds within the bound), or it
+// registered one.
+enum class TraceCheck { engine_failed, no_trace, registered };
+
 // Checks the property by the trace mode (1 BDD, 2 SAT and 3 SMT bounded
-// model checking up to bound k with the loopback); true when the check ran
-// and registered a counterexample.
-bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode, int k, int loop) {
+// model checking up to bound k with the loopback).
+TraceCheck check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode, int k, int loop) {
   OptsHandler_ptr opts = node_env_options(env);
   auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const int before = TraceMgr_get_size(tm);
+  // The bounded checkers report their own failures by a non-zero result
+  // (after printing why); an error raised inside any engine is one too.
+  int status = 0;
   const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     switch (mode) {
       case SA_TRACE_BDD:
@@ -113,20 +120,22 @@ bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode, int k, int loop)
         Mc_CheckCTLSpec(env, prop);
         break;
       case SA_TRACE_SAT_BMC:
-        Bmc_GenSolveLtl(env, prop, k, loop, true, true, BMC_DUMP_NONE, nullptr);
+        status = Bmc_GenSolveLtl(env, prop, k, loop, true, true, BMC_DUMP_NONE, nullptr);
         break;
       case SA_TRACE_SMT_BMC:
-        Quendle_bmc_check_ltl(env, prop, k, loop, -1, false, get_brox_dump_format(opts), nullptr);
+        status = Quendle_bmc_check_ltl(env, prop, k, loop, -1, false, get_brox_dump_format(opts),
+                                       nullptr);
         break;
       default:
         UTIL_REACHED_INVALID_CODE();
     }
   });
-  return ran && TraceMgr_get_size(tm) > before;
+  if (!ran || status != 0) return TraceCheck::engine_failed;
+  return TraceMgr_get_size(tm) > before ? TraceCheck::registered : TraceCheck::no_trace;
 }
 
 // The same up to the option bmc_length with its loopback.
-bool check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
+TraceCheck check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
   OptsHandler_ptr opts = node_env_options(env);
   return check_for_trace(env, prop, mode, get_bmc_pb_length(opts),
                          Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr));
@@ -197,7 +206,8 @@ void print_example_trace(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, 
     return;
   }
   StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set\n\n");
-  if (!check_for_trace(env, prop, trace.smt ? SA_TRACE_SMT_BMC : SA_TRACE_SAT_BMC)) {
+  if (check_for_trace(env, prop, trace.smt ? SA_TRACE_SMT_BMC : SA_TRACE_SAT_BMC) !=
+      TraceCheck::registered) {
     StreamMgr_print_error(streams, trace.smt ? "\nBROX property verification failure!\n"
                                              : "\nBMC property verification failure!\n");
     return;
@@ -258,7 +268,18 @@ TraceOutcome failure_state_trace(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top,
     StreamMgr_print_error(streams, "\nProperty adding error in function show_failure_states\n");
     return TraceOutcome::not_added;
   }
-  if (!check_for_trace(env, prop, mode, t.bound, t.loop)) {
+  const TraceCheck checked = check_for_trace(env, prop, mode, t.bound, t.loop);
+  if (checked == TraceCheck::engine_failed) {
+    if (mode == SA_TRACE_BDD) {
+      StreamMgr_print_error(streams, "\nProperty verification failure (prop. %d)!\n",
+                            Prop_get_index(prop));
+    } else {
+      StreamMgr_print_error(streams, mode == SA_TRACE_SMT_BMC
+                                         ? "\nBROX property verification failure!\n"
+                                         : "\nBMC property verification failure!\n");
+    }
+  }
+  if (checked != TraceCheck::registered) {
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return TraceOutcome::not_found;
   }
@@ -409,7 +430,7 @@ int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<nod
                             "\nProperty adding error in function print_prime_implicants\n");
       return 1;
     }
-    if (!check_for_trace(env, prop, trace_mode)) {
+    if (check_for_trace(env, prop, trace_mode) != TraceCheck::registered) {
       StreamMgr_print_error(streams, "\nProperty verification failure (prop no. %d)!\n",
                             Prop_get_index(prop));
       continue;

@@ -13,6 +13,7 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
@@ -227,6 +228,59 @@ TEST_F(CutSetTraceTest, EveryFailureStateGetsATraceOfItsOwn) {
   EXPECT_NE(errors().find("\nError: counterexample trace not found!\n"), std::string::npos);
   EXPECT_NE(output().find("\n2) -------------------------\n"), std::string::npos);
   bdd_free(dd, harmless);
+}
+
+// A check that cannot run is told apart from one that finds no trace: the
+// engine's own failure line comes first, and the listing still ends in 1.
+TEST_F(CutSetTraceTest, AnEngineFailureIsReportedAsSuch) {
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr states = BddEnc_expr_to_bdd(enc, var("f1"), nullptr);
+  const std::string base = path("e_");
+  // The SMT bounded model checker refuses to build the tableau it is forced
+  // to use.
+  set_bmc_force_pltl_tableau(node_env_options(env));
+  const SaFailureTraces traces{3, prop, 5, Bmc_Utils_GetAllLoopbacks(), 0, base.c_str()};
+  EXPECT_EQ(
+      show_failure_states(env, enc, negation(var("ok")), states, faults, "H\n", &counters, &traces),
+      1);
+  const std::string err = errors();
+  const auto failure = err.find("\nBROX property verification failure!\n");
+  EXPECT_NE(failure, std::string::npos) << err;
+  EXPECT_GT(err.find("\nError: counterexample trace not found!\n"), failure) << err;
+  unset_bmc_force_pltl_tableau(node_env_options(env));
+  bdd_free(dd, states);
+}
+
+// An implicant's example run, by each trace mode (BDD, SAT and SMT bounded
+// model checking): the failure happens with the implicant's faults and
+// every other fault off.
+TEST_F(CutSetTraceTest, PrimeImplicantTracesByEveryMode) {
+  if (Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
+  // An implicant as the prime computation gives it: its equalities in a
+  // conjunction ending in TRUE, under a conjunction with TRUE.
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr f1 = NodeMgr_find_node(nodes, EQUAL, var("f1"), ExprMgr_true(exprs));
+  node_ptr implicant = NodeMgr_find_node(nodes, AND, ExprMgr_and(exprs, f1, ExprMgr_true(exprs)),
+                                         ExprMgr_true(exprs));
+  for (int mode : {SA_TRACE_BDD, SA_TRACE_SAT_BMC, SA_TRACE_SMT_BMC}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const std::string base = path("p" + std::to_string(mode) + "_");
+    SaTraceRequest request{prop, negation(var("ok")), &faults, base.c_str(),
+                           mode == SA_TRACE_SMT_BMC};
+    std::vector<SaAssignments> lists;
+    EXPECT_EQ(print_prime_implicants(env, negation(var("ok")), {implicant}, &lists, &counters, mode,
+                                     &request),
+              0)
+        << errors();
+    EXPECT_NE(output().find("\nPrinting example trace for prime implicant 1:\n\n"),
+              std::string::npos);
+    const std::string trace = slurp(base + "fault_cfg_1.trc");
+    EXPECT_NE(trace.find("f1 = TRUE"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("f2 = FALSE"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("ok = FALSE"), std::string::npos) << trace;
+  }
 }
 
 }  // namespace
