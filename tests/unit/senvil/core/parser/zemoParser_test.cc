@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -156,6 +157,37 @@ TEST_F(ZemoParserTest, CommandsAndTheirForms) {
 }
 
 // One table of inputs and the first line of what the reader reports.
+// A case list ends in the failure a value outside every condition reads as:
+// its message, its kind and the line where the list ends.
+TEST_F(ZemoParserTest, CaseListsEndInTheNotExhaustiveFailure) {
+  const std::string path = write_file(
+      "m.zemo",
+      "MODULE main\nVAR x : 0..3;\nASSIGN next(x) :=\n  case x = 0 : 1;\n  x = 1 : 2;\n  esac;\n");
+  set_input_file(opts, "m.zemo");
+  node_ptr tree = nullptr;
+  ASSERT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    ASSERT_EQ(SenvilParser_ReadZemoFromFile(env, path.c_str(), &tree), 0);
+  }));
+  // The failure is the one node of its kind in the tree.
+  node_ptr failure = nullptr;
+  std::vector<node_ptr> todo{tree};
+  while (!todo.empty() && failure == nullptr) {
+    node_ptr n = todo.back();
+    todo.pop_back();
+    if (n == nullptr) continue;
+    const int kind = node_get_type(n);
+    if (kind == FAILURE) failure = n;
+    if (kind == ATOM || kind == NUMBER || kind == FAILURE) continue;
+    todo.push_back(car(n));
+    todo.push_back(cdr(n));
+  }
+  ASSERT_NE(failure, nullptr);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  EXPECT_STREQ(ErrorMgr_failure_get_msg(errors, failure), "case conditions are not exhaustive");
+  EXPECT_EQ(ErrorMgr_failure_get_kind(errors, failure), FAILURE_CASE_NOT_EXHAUSTIVE);
+  EXPECT_EQ(ErrorMgr_failure_get_lineno(errors, failure), 6);
+}
+
 TEST_F(ZemoParserTest, ErrorsOfGrammarAndScanner) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "file m.zemo: line 1: at token \"\": unexpected expression encountered during parsing"},
