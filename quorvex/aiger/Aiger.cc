@@ -446,6 +446,76 @@ bool aiger_is_reencoded(const aiger* a) {
   return true;
 }
 
+bool aiger_reencode(const aiger* a, aiger* out) {
+  // New variable numbers: inputs, then latches, then every gate after the
+  // gates it reads (an iterative post-order over the definitions).
+  std::vector<unsigned> number(a->maxvar + 1, 0);
+  unsigned next = 0;
+  for (const aiger_symbol& s : a->inputs) number[s.lit / 2] = ++next;
+  for (const aiger_symbol& s : a->latches) number[s.lit / 2] = ++next;
+  std::vector<aiger_and> ands;
+  ands.reserve(a->ands.size());
+  std::vector<std::pair<unsigned, int>> stack;
+  for (const aiger_and& root : a->ands) {
+    if (number[root.lhs / 2] != 0) continue;
+    stack.emplace_back(root.lhs / 2, 0);
+    while (!stack.empty()) {
+      auto& [v, k] = stack.back();
+      const aiger_and* g = aiger_is_and(a, 2 * v);
+      if (k == 2) {
+        number[v] = ++next;
+        ands.push_back({2 * number[v], g->rhs0, g->rhs1});
+        stack.pop_back();
+        continue;
+      }
+      const unsigned w = (k++ == 0 ? g->rhs0 : g->rhs1) / 2;
+      if (w > a->maxvar) return false;
+      if (w == 0 || number[w] != 0) continue;
+      // A use of a variable no input, latch or gate defines, or a gate on
+      // its own path: no canonical form.
+      if (aiger_is_and(a, 2 * w) == nullptr || stack.size() > a->ands.size()) return false;
+      stack.emplace_back(w, 0);
+    }
+  }
+  auto lit = [&number](unsigned l) { return l < 2 ? l : 2 * number[l / 2] + (l & 1); };
+  for (const std::vector<aiger_symbol>* list :
+       {&a->latches, &a->outputs, &a->bad, &a->constraints, &a->fairness})
+    for (const aiger_symbol& s : *list)
+      for (unsigned l : {s.lit, s.next})
+        if (l / 2 > a->maxvar || (l >= 2 && number[l / 2] == 0)) return false;
+  for (const aiger_symbol& s : a->justice)
+    for (unsigned l : s.lits)
+      if (l / 2 > a->maxvar || (l >= 2 && number[l / 2] == 0)) return false;
+  *out = aiger();
+  out->maxvar = next;
+  out->comments = a->comments;
+  auto copy = [&](const std::vector<aiger_symbol>& from, std::vector<aiger_symbol>& to) {
+    for (aiger_symbol s : from) {
+      s.lit = lit(s.lit);
+      s.next = lit(s.next);
+      s.reset = lit(s.reset);
+      for (unsigned& l : s.lits) l = lit(l);
+      to.push_back(std::move(s));
+    }
+  };
+  copy(a->inputs, out->inputs);
+  copy(a->latches, out->latches);
+  copy(a->outputs, out->outputs);
+  copy(a->bad, out->bad);
+  copy(a->constraints, out->constraints);
+  copy(a->justice, out->justice);
+  copy(a->fairness, out->fairness);
+  out->and_of_var.assign(next + 1, 0);
+  for (aiger_and g : ands) {
+    g.rhs0 = lit(g.rhs0);
+    g.rhs1 = lit(g.rhs1);
+    if (g.rhs0 < g.rhs1) std::swap(g.rhs0, g.rhs1);
+    out->ands.push_back(g);
+    out->and_of_var[g.lhs / 2] = unsigned(out->ands.size());
+  }
+  return true;
+}
+
 std::vector<unsigned char> aiger_coi(const aiger* a) {
   return std::vector<unsigned char>(a->maxvar + 1, 1);
 }
@@ -483,7 +553,12 @@ const char* aiger_open_and_read_from_file(aiger* a, const char* path) {
 
 bool aiger_write_to_string(const aiger* a, aiger_mode mode, std::string& out) {
   const bool binary = mode == aiger_binary_mode;
-  if (binary && !aiger_is_reencoded(a)) return false;
+  // The binary form has no literals of its own for inputs, latches and gate
+  // outputs: other circuits are written renumbered.
+  if (binary && !aiger_is_reencoded(a)) {
+    aiger canonical;
+    return aiger_reencode(a, &canonical) && aiger_write_to_string(&canonical, mode, out);
+  }
   auto num = [&out](unsigned x) { out += std::to_string(x); };
   auto line = [&](unsigned x) {
     num(x);

@@ -63,6 +63,10 @@ const char* aiger_check(aiger* a);
 // Canonical order: inputs 2, 4, ..., then latches, then gates, each gate's
 // output above its inputs (rhs0 >= rhs1) — what the binary form needs.
 bool aiger_is_reencoded(const aiger* a);
+// The circuit renumbered into canonical order (names, sections and comments
+// kept; each gate's inputs swapped where needed). False when a gate or a
+// section uses a variable nothing defines, or a gate depends on itself.
+bool aiger_reencode(const aiger* a, aiger* out);
 // One mark per variable (0..maxvar) of the cone of the circuit's outputs and
 // properties; every variable is marked.
 std::vector<unsigned char> aiger_coi(const aiger* a);
@@ -73,7 +77,8 @@ const char* aiger_read_from_string(aiger* a, const std::string& text);
 const char* aiger_read_from_file(aiger* a, FILE* file);
 const char* aiger_open_and_read_from_file(aiger* a, const char* path);
 
-// Writing: true on success. The binary form needs canonical order.
+// Writing: true on success. A circuit not in canonical order is written in
+// binary form renumbered (aiger_reencode).
 bool aiger_write_to_string(const aiger* a, aiger_mode mode, std::string& out);
 bool aiger_write_to_file(const aiger* a, aiger_mode mode, FILE* file);
 bool aiger_open_and_write_to_file(const aiger* a, const char* path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorvex {
 namespace {
@@ -67,8 +68,71 @@ TEST(Aiger, AsciiRoundTrip) {
   EXPECT_EQ(aiger_get_symbol(a.get(), 4), nullptr);
   EXPECT_FALSE(aiger_is_reencoded(a.get()));
   EXPECT_EQ(write(a.get(), aiger_ascii_mode), kFull);
-  std::string bin;
-  EXPECT_FALSE(aiger_write_to_string(a.get(), aiger_binary_mode, bin));
+}
+
+// The values of every section's literals along a run, latches indexed by
+// position: two circuits that agree here at every step are the same machine.
+std::vector<std::vector<bool>> run(const aiger* a, const std::vector<std::vector<bool>>& inputs,
+                                   const std::vector<bool>& free_starts) {
+  std::vector<bool> value(a->maxvar + 1, false);
+  auto lit = [&](unsigned l) { return bool(value[l / 2]) != bool(l & 1); };
+  for (size_t k = 0; k < a->latches.size(); ++k) {
+    const unsigned r = a->latches[k].reset;
+    value[a->latches[k].lit / 2] = r == a->latches[k].lit ? bool(free_starts[k]) : r == 1;
+  }
+  std::vector<std::vector<bool>> seen;
+  for (const std::vector<bool>& step : inputs) {
+    for (size_t k = 0; k < a->inputs.size(); ++k) value[a->inputs[k].lit / 2] = step[k];
+    // Gates in any order: evaluate until nothing changes.
+    for (size_t pass = 0; pass <= a->ands.size(); ++pass)
+      for (const aiger_and& g : a->ands) value[g.lhs / 2] = lit(g.rhs0) && lit(g.rhs1);
+    std::vector<bool> row;
+    for (const std::vector<aiger_symbol>* list :
+         {&a->latches, &a->outputs, &a->bad, &a->constraints, &a->fairness})
+      for (const aiger_symbol& s : *list) row.push_back(lit(s.lit));
+    for (const aiger_symbol& s : a->justice)
+      for (unsigned l : s.lits) row.push_back(lit(l));
+    seen.push_back(row);
+    std::vector<bool> next;
+    for (const aiger_symbol& s : a->latches) next.push_back(lit(s.next));
+    for (size_t k = 0; k < a->latches.size(); ++k) value[a->latches[k].lit / 2] = next[k];
+  }
+  return seen;
+}
+
+// A circuit out of canonical order is written in binary form renumbered:
+// the file reads back in canonical order, keeps names and comment, and is
+// the same machine on every run tried.
+TEST(Aiger, BinaryFormOfACircuitOutOfOrderIsRenumbered) {
+  std::string err;
+  AigerPtr a = read(kFull, &err);
+  ASSERT_EQ(err, "");
+  ASSERT_FALSE(aiger_is_reencoded(a.get()));
+  const std::string bin = write(a.get(), aiger_binary_mode);
+  EXPECT_EQ(bin.compare(0, 22, "aig 6 2 2 1 2 1 1 1 1\n"), 0) << bin;
+  AigerPtr b = read(bin, &err);
+  ASSERT_EQ(err, "");
+  EXPECT_TRUE(aiger_is_reencoded(b.get()));
+  EXPECT_EQ(aiger_check(b.get()), nullptr);
+  EXPECT_STREQ(aiger_get_symbol(b.get(), 2), "req");
+  EXPECT_STREQ(aiger_get_symbol(b.get(), 8), "busy");
+  ASSERT_EQ(b->comments.size(), 1u);
+  unsigned seed = 7;
+  auto bit = [&seed] { return ((seed = seed * 1103515245u + 12345u) >> 16) & 1; };
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<std::vector<bool>> inputs(6, std::vector<bool>(2));
+    for (auto& step : inputs)
+      for (size_t k = 0; k < step.size(); ++k) step[k] = bit();
+    const std::vector<bool> starts = {bool(bit()), bool(bit())};
+    EXPECT_EQ(run(a.get(), inputs, starts), run(b.get(), inputs, starts)) << "trial " << trial;
+  }
+  // Nothing to renumber into: a gate reading an undefined variable.
+  AigerPtr bad(aiger_init());
+  aiger_add_input(bad.get(), 4, nullptr);
+  aiger_add_and(bad.get(), 6, 4, 2);
+  aiger_add_output(bad.get(), 6, nullptr);
+  std::string out;
+  EXPECT_FALSE(aiger_write_to_string(bad.get(), aiger_binary_mode, out));
 }
 
 TEST(Aiger, BinaryRoundTrip) {

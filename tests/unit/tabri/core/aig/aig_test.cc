@@ -404,6 +404,17 @@ void AigTest::check_written_models(bool assignments) {
         quorvex_delete(h);
         EXPECT_EQ(r, expected[i] ? 0 : 1) << model << print(Prop_get_expr(p)) << "\n"
                                           << (assignments ? "assignments\n" : "") << text;
+        // Written in binary form (renumbered) and read back: the same verdict.
+        std::string binary;
+        ASSERT_TRUE(quorvex::aiger_write_to_string(Smv2Aig_get_aiger_manager(conv),
+                                                   quorvex::aiger_binary_mode, binary));
+        quorvex::aiger* back = quorvex::aiger_init();
+        ASSERT_EQ(quorvex::aiger_read_from_string(back, binary), nullptr);
+        quorvex_handle* hb = quorvex_new();
+        ASSERT_EQ(quorvex_init(hb, back), 0);
+        EXPECT_EQ(quorvex_prove(hb, 0), r) << text;
+        quorvex_delete(hb);
+        quorvex::aiger_reset(back);
       }
       Smv2Aig_destroy(conv);
       texts.push_back(text);
