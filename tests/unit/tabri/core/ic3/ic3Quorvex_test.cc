@@ -386,11 +386,53 @@ TEST_F(Ic3PortfolioTest, VerdictsTracesAndFailuresOfTheChild) {
     child(c.body);
     clear_errors();
     EXPECT_EQ(run(p, o, &trace), c.error == nullptr) << c.body << errors();
-    if (c.error != nullptr)
+    if (c.error != nullptr) {
       EXPECT_NE(errors().find(c.error), std::string::npos) << c.body << errors();
+    }
     EXPECT_EQ(Prop_get_status(p), c.status) << c.body;
     EXPECT_EQ(trace, nullptr) << c.body;
   }
+}
+
+// The portfolio run by a child that asks the Boolean IC3 library's own
+// checker: its verdicts, and its witness turned into the pipe's literal
+// lists, give a counterexample that replays.
+TEST_F(Ic3PortfolioTest, AChildRunningTheLibrarysCheckerAnswersThroughThePipes) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  // The checker is built beside the tests, in the bench tree.
+  std::string tree = self;
+  tree = tree.substr(0, tree.rfind('/'));
+  tree = tree.substr(0, tree.rfind('/'));
+  const std::string checker = tree + "/bench/ic3/aig-check";
+  if (access(checker.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << checker;
+  const std::string path = dir + "/child";
+  std::ofstream(path) << "#!/bin/sh\nexec python3 " TESK_TEST_DATA_DIR
+                         "/ic3/portfolio-aig-check.py "
+                      << checker << " \"$@\"\n";
+  chmod(path.c_str(), 0755);
+  OptsHandler_set_option_value(opts, "ic3.portfolio_exe", path.c_str());
+  ASSERT_TRUE(
+      load("MODULE main\nVAR x : boolean; y : boolean;\n"
+           "ASSIGN init(x) := FALSE; next(x) := !x; init(y) := FALSE; next(y) := x & !y;\n"
+           "INVARSPEC !y;\nINVARSPEC !(x & y);\n"))
+      << errors();
+  build();
+  Ic3QuorvexOpts o;
+  Ic3_quorvex_opts_init_invar(&o, env);
+  Trace_ptr trace = nullptr;
+  Prop_ptr violated = PropDbAccessor_get_prop_at_index(db(), 0);
+  ASSERT_TRUE(run(violated, o, &trace)) << errors();
+  EXPECT_EQ(Prop_get_status(violated), Prop_False);
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(Trace_get_length(trace), 2U);
+  expect_counterexample(violated, trace, "aig-check child");
+  Prop_ptr holds = PropDbAccessor_get_prop_at_index(db(), 1);
+  ASSERT_TRUE(run(holds, o, &trace)) << errors();
+  EXPECT_EQ(Prop_get_status(holds), Prop_True);
+  EXPECT_EQ(trace, nullptr);
 }
 
 }  // namespace
