@@ -7,6 +7,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -340,6 +341,36 @@ FlatHierarchy_ptr sen_vil_utils_copy_hierarchy(FlatHierarchy_ptr hierarchy) {
   FlatHierarchy_set_input(out, FlatHierarchy_get_input(hierarchy));
   FlatHierarchy_set_assign(out, FlatHierarchy_get_assign(hierarchy));
   return out;
+}
+
+void sen_vil_utils_declare_hierarchy_vars(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy,
+                                          Set_t vars) {
+  (void)env;
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
+  Set_t all = Set_MakeEmpty();
+  for (node_ptr section : {FlatHierarchy_get_init(hierarchy), FlatHierarchy_get_invar(hierarchy),
+                           FlatHierarchy_get_trans(hierarchy)}) {
+    if (section == nullptr) continue;
+    Set_t deps = Formula_GetDependencies(st, section, nullptr);
+    all = Set_Union(all, deps);
+    Set_ReleaseSet(deps);
+  }
+  // The assigned variables of the first entry: next(x) and init(x) count
+  // as x.
+  node_ptr assign = FlatHierarchy_get_assign(hierarchy);
+  if (assign != nullptr && car(assign) != nullptr) {
+    for (node_ptr a = cdr(car(assign)); a != nullptr; a = cdr(a)) {
+      node_ptr left = car(car(a));
+      if (left != nullptr && (node_get_type(left) == NEXT || node_get_type(left) == SMALLINIT))
+        left = car(left);
+      if (left != nullptr) all = Set_AddMember(all, left);
+    }
+  }
+  all = Set_Union(all, vars);
+  Set_ReleaseSet(vars);
+  for (Set_Iterator_t i = Set_GetFirstIter(all); !Set_IsEndIter(i); i = Set_GetNextIter(i))
+    FlatHierarchy_add_var(hierarchy, static_cast<node_ptr>(Set_GetMember(all, i)));
+  Set_ReleaseSet(all);
 }
 
 void sen_vil_utils_copy_prop_to_hierarchy(KorvuEnv_ptr env, PropDbAccessor_ptr db,

@@ -62,6 +62,11 @@ node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
 // the symbol table and holds the same init, invar, trans, input and
 // assignments.
 FlatHierarchy_ptr sen_vil_utils_copy_hierarchy(FlatHierarchy_ptr hierarchy);
+// Adds to the hierarchy's variables those its init, invar and trans use
+// (every kind, times dropped), the variables assigned in its first
+// assignment entry, and the members of the set, which is released.
+void sen_vil_utils_declare_hierarchy_vars(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy,
+                                          Set_t vars);
 // The database's properties (those its accessor sees), in database order,
 // in front of the hierarchy's CTL, LTL and invariant lists. A property of
 // another type fails the command naming its type.

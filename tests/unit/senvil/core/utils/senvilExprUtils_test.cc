@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -167,6 +168,34 @@ TEST_F(SenvilExprUtilsTest, VariablesKeepTheirValuesBetweenTwoTimes) {
           em, ExprMgr_and(em, node(IFF, at(b, 0), at(b, 2)), node(EQUAL, at(a1, 0), at(a1, 2))),
           node(EQUAL, at(a0, 0), at(a0, 2)))));
   Set_ReleaseSet(vars);
+}
+
+// The hierarchy's variables grow by those its sections read (at any time,
+// next included), those its first assignment entry assigns and the given
+// ones; a declared variable nothing uses stays out.
+TEST_F(SenvilExprUtilsTest, HierarchyVariablesComeFromSectionsAssignmentsAndTheSet) {
+  SymbTable_ptr st = table();
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  std::vector<node_ptr> v;
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+    v.push_back(proc(name));
+    SymbLayer_declare_state_var(layer, v.back(), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  FlatHierarchy_set_init(fh, v[0]);
+  FlatHierarchy_set_invar(fh, at(v[6], 2));
+  FlatHierarchy_set_trans(fh, ExprMgr_iff(em, ExprMgr_next(em, v[1], st), v[2]));
+  node_ptr assigned = node(EQDEF, ExprMgr_next(em, v[3], st), ExprMgr_true(em));
+  FlatHierarchy_set_assign(
+      fh,
+      NodeMgr_cons(nm, NodeMgr_cons(nm, nullptr, NodeMgr_cons(nm, assigned, nullptr)), nullptr));
+  Set_t given = Set_MakeSingleton(v[4]);
+  sen_vil_utils_declare_hierarchy_vars(env, fh, given);
+  Set_t vars = FlatHierarchy_get_vars(fh);
+  for (size_t k = 0; k < v.size(); ++k)
+    EXPECT_EQ(Set_IsMember(vars, v[k]), k != 5) << printed(v[k]);
+  FlatHierarchy_destroy(fh);
 }
 
 // A database holding LTL properties P1 and P2 and invariant I, in this
