@@ -4,11 +4,12 @@ construction, with every engine: the written model of each top event is
 read back by the core's batch checker and brute-forced over all basic
 faults, and its minimal failing sets must be the expected cut sets.
 
-Then generated systems of 2 to 5 relays whose output is a random monotone
-formula over the relays' outputs: the system fails (x true, y false) exactly
-when the formula is false with the failed relays' outputs false and the
-others true, so the cut sets are the minimal such sets of relays, found here
-by enumeration.
+Then generated systems of 2 to 6 relays: voters, whose output is a random
+monotone formula over the relays' outputs, and chains of stages (a relay, a
+redundant pair or a two-of-three voter), each stage fed by the one before.
+The system fails (x true, y false) exactly when the output is false with the
+failed relays' outputs false and the others passing their input on, so the
+cut sets are the minimal such sets of relays, found here by enumeration.
 
   run-ft-cases.py TESK COREBATCH [SEED]
 """
@@ -83,14 +84,43 @@ def random_formula(rng, names):
     return "(%s | %s)" % (left[0], right[0]), lambda up: left[1](up) or right[1](up)
 
 
-def generated(rng, n):
+def stages(rng, names):
+    """A chain of stages over the names, in order: each a relay, a redundant
+    pair or a two-of-three voter fed by the stage before. The connections,
+    the output's text and its evaluator."""
+    connections, feed, parts, at = [], "x", [], 0
+    while at < len(names):
+        k = rng.choice([k for k in (1, 2, 3) if at + k <= len(names)])
+        group = names[at:at + k]
+        at += k
+        connections += ["    CONNECTION %s.inp := %s;" % (r, feed) for r in group]
+        outs = [r + ".outp" for r in group]
+        if k == 1:
+            feed = outs[0]
+            parts.append(lambda up, g=group: up[g[0]])
+        elif k == 2:
+            feed = "(%s | %s)" % tuple(outs)
+            parts.append(lambda up, g=group: up[g[0]] or up[g[1]])
+        else:
+            a, b, c = outs
+            feed = "((%s & %s) | (%s & %s) | (%s & %s))" % (a, b, a, c, b, c)
+            parts.append(lambda up, g=group: sum(up[r] for r in g) >= 2)
+    # A failed stage's false output reaches the end through every later one.
+    return connections, feed, lambda up: all(part(up) for part in parts)
+
+
+def generated(rng, n, chain=False):
     names = ["r%d" % i for i in range(n)]
-    text, value = random_formula(rng, names)
+    if chain:
+        connections, text, value = stages(rng, names)
+    else:
+        text, value = random_formula(rng, names)
+        connections = ["    CONNECTION %s.inp := x;" % r for r in names]
     kyv = ["COMPONENT system", "  INTERFACE", "    INPUT PORT x: boolean;",
            "    OUTPUT PORT y: boolean;", "    CONTRACT pass", "      assume: true;",
            "      guarantee: always (x -> y);", "  REFINEMENT"]
     kyv += ["    SUB %s : Relay;" % r for r in names]
-    kyv += ["    CONNECTION %s.inp := x;" % r for r in names]
+    kyv += connections
     kyv += ["    CONNECTION y := %s;" % text,
             "    CONTRACT pass REFINEDBY %s;" % ", ".join(r + ".pass" for r in names),
             "COMPONENT Relay", "  INTERFACE", "    INPUT PORT inp: boolean;",
@@ -119,8 +149,8 @@ def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     failures = 0
-    for i in range(12):
-        kyv_text, formula, expected = generated(rng, 2 + i % 4)
+    for i in range(15):
+        kyv_text, formula, expected = generated(rng, 2 + i % 5, chain=i % 2 == 1)
         engine = ("bdd", "bmc", "ic3")[i % 3]
         work = tempfile.mkdtemp(prefix="ft-random.")
         try:
