@@ -9,6 +9,7 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -206,6 +207,28 @@ TEST_F(BaPslTest, SatBoundsGrowRoundByRound) {
   EXPECT_TRUE(has(log, "The formula is satisfiable.\n\n\n")) << log;
   EXPECT_EQ(decide(props[1], o, 0, &log), Prop_True);
   EXPECT_TRUE(has(log, "The formula is unsatisfiable.\n\n\n")) << log;
+}
+
+// Under the forward Emerson-Lei algorithm the BDD search gives the default
+// algorithm's verdicts, and the options it needs come back as they were.
+TEST_F(BaPslTest, ForwardEmersonLeiKeepsTheVerdictsAndTheOptions) {
+  model(kCounter, {"(always c != 15) & (always c != 20)", "always c != 40 - 8",
+                   "eventually! c = 31", "always (c = 3 -> next c = 5)"});
+  BaPslCheckPslSpecBaOpts o;
+  BaPslCheckPslSpecBaOpts_init(&o);
+  o.use_bdd = true;
+  std::vector<Prop_Status> backward;
+  for (Prop_ptr p : props) backward.push_back(decide(p, o, 0, nullptr));
+  EXPECT_EQ(backward, (std::vector<Prop_Status>{Prop_False, Prop_True, Prop_True, Prop_False}));
+  const char* const needed[] = {"forward_search", "ltl_tableau_forward_search",
+                                "use_reachable_states", "counter_examples"};
+  std::vector<bool> before;
+  for (const char* name : needed) before.push_back(OptsHandler_get_bool_option_value(opts, name));
+  ASSERT_TRUE(OptsHandler_set_option_value(opts, "oreg_justice_emptiness_bdd_algorithm", "EL_fwd"));
+  for (size_t i = 0; i < props.size(); ++i)
+    EXPECT_EQ(decide(props[i], o, 0, nullptr), backward[i]) << i;
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(OptsHandler_get_bool_option_value(opts, needed[i]), before[i]) << needed[i];
 }
 
 TEST_F(BaPslTest, StatisticsOfTheExaminedPrimeImplicants) {
