@@ -13,7 +13,8 @@ assertions sit inside push/pop with a check-sat of their own.
 With --intervals only what the interval engine ("theory.fp.mode" 2)
 propagates: the two small formats, addition, subtraction, negation,
 conversions between formats, if-then-else, comparisons, equalities and the
-classification tests but the sign tests.
+classification tests but the sign tests. --wide draws its formats from
+Float16 and Float32 instead, --products adds multiplication and division.
 
 With --bvfp the scripts are QF_BVFP: bit-vector variables beside the
 floats, conversions from bit vectors (signed, unsigned, the IEEE pattern)
@@ -72,9 +73,10 @@ def integral_numeral(k, fmt):
 
 
 class Gen:
-    def __init__(self, rng, fmts, rms, bvs=None, intervals=False):
+    def __init__(self, rng, fmts, rms, bvs=None, intervals=False, products=False):
         self.rng = rng
         self.intervals = intervals
+        self.products = products
         self.vars = {f: [] for f in fmts}
         self.rms = rms
         # Bit-vector variables by width (--bvfp only).
@@ -131,7 +133,7 @@ class Gen:
         k = rng.randrange(10)
         sub = lambda: self.term(fmt, depth - 1)
         if self.intervals:
-            k = rng.choice([0, 1, 6, 8, 9])
+            k = rng.choice([0, 1, 2, 3, 6, 8, 9] if self.products else [0, 1, 6, 8, 9])
         if k <= 3:
             op = ["fp.add", "fp.sub", "fp.mul", "fp.div"][k]
             return f"({op} {self.rm()} {sub()} {sub()})"
@@ -185,9 +187,14 @@ def main():
     ap.add_argument("--size", type=int, default=4)
     ap.add_argument("--bvfp", action="store_true")
     ap.add_argument("--intervals", action="store_true")
+    ap.add_argument("--wide", action="store_true")
+    ap.add_argument("--products", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
-    fmts = rng.sample(FORMATS[2:] if args.intervals else FORMATS, rng.randrange(1, 3))
+    pool = FORMATS
+    if args.intervals:
+        pool = FORMATS[:2] if args.wide else FORMATS[2:]
+    fmts = rng.sample(pool, rng.randrange(1, 3))
     print(f"(set-logic {'QF_BVFP' if args.bvfp else 'QF_FP'})")
     print("(set-option :produce-models true)")
     rms = [f"r{i}" for i in range(rng.randrange(3))]
@@ -200,7 +207,7 @@ def main():
             name = f"b{i}"
             bvs.setdefault(w, []).append(name)
             print(f"(declare-const {name} (_ BitVec {w}))")
-    gen = Gen(rng, fmts, rms, bvs, args.intervals)
+    gen = Gen(rng, fmts, rms, bvs, args.intervals, args.products)
     n = 0
     for f in fmts:
         for _ in range(rng.randrange(1, 4)):

@@ -862,6 +862,22 @@ bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
     return packed_le_patterns(wa, wb, swflt::float64_is_nan(wa) != 0,
                               swflt::float64_is_nan(wb) != 0, (wa >> 63) != 0, (wb >> 63) != 0);
   }
+  const IEEEFloat::format& f = a.get_format();
+  if (a.repr == IEEEFloat::REPR_BITS && b.repr == IEEEFloat::REPR_BITS &&
+      f.exp_width + f.mant_width < 62) {
+    // Patterns of small formats are machine-word numbers: compare them,
+    // and read sign and NaN-ness off them, without GMP.
+    const QNumber& wa = *a.value.bits;
+    const QNumber& wb = *b.value.bits;
+    const int64_t half_bits = int64_t(1) << (f.exp_width + f.mant_width);
+    const QNumber half(half_bits);
+    const QNumber inf_magnitude(((int64_t(1) << f.exp_width) - 1) << f.mant_width);
+    const bool sa = !(wa < half), sb = !(wb < half);
+    QNumber ma = wa, mb = wb;
+    if (sa) ma -= half;
+    if (sb) mb -= half;
+    return packed_le_patterns(wa, wb, inf_magnitude < ma, inf_magnitude < mb, sa, sb);
+  }
   return packed_le_patterns(A::pattern(a), A::pattern(b), a.is_nan(), b.is_nan(), a.get_sign(),
                             b.get_sign());
 }
@@ -873,6 +889,8 @@ bool operator==(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
     return a.value.f32 == b.value.f32;
   if (a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64)
     return a.value.f64 == b.value.f64;
+  if (a.repr == IEEEFloat::REPR_BITS && b.repr == IEEEFloat::REPR_BITS)
+    return *a.value.bits == *b.value.bits;
   return A::pattern(a) == A::pattern(b);
 }
 

@@ -237,14 +237,40 @@ class Acdcl {
 
   void enqueue(Element e, const Constraint* reason) {
     if (logs(4)) log(4) << "enqueuing: " << text(e) << " with reason: " << text(reason) << endlog;
+    const uint64_t key = domain.leq_key(e);
+    by_key[key].push_back(trail.size());
+    keys.push_back(key);
     trail.push_elem(e);
     reasons.push_back(reason);
     if (level_starts.empty()) choice.root_size = trail.size();
   }
 
   void pop_one() {
+    by_key[keys.back()].pop_back();
+    keys.pop_back();
     reasons.pop_back();
     domain.release_FpBoundElement(trail.pop_elem());
+  }
+
+  // The oldest trail position whose element implies e, with its decision
+  // level; position 0 at level 0 when none does. Only elements of e's key
+  // can imply it, so long trails are not scanned whole.
+  std::pair<size_t, size_t> implying_position(Element e) const {
+    auto level_of = [&](size_t i) {
+      return static_cast<size_t>(std::upper_bound(level_starts.begin(), level_starts.end(), i) -
+                                 level_starts.begin());
+    };
+    const uint64_t key = domain.leq_key(e);
+    if (key == 0) {
+      for (size_t i = 0; i < trail.size(); ++i)
+        if (domain.leq(trail.elem(i), e)) return {i, level_of(i)};
+      return {0, 0};
+    }
+    auto candidates = by_key.find(key);
+    if (candidates == by_key.end()) return {0, 0};
+    for (size_t i : candidates->second)
+      if (domain.leq(trail.elem(i), e)) return {i, level_of(i)};
+    return {0, 0};
   }
 
   void backtrack(size_t level) {
@@ -269,18 +295,7 @@ class Acdcl {
     if (logs(4)) log(4) << "decomposed: " << text(list) << endlog;
     for (Element e : list) {
       if (logs(4)) log(4) << "looking at: " << text(e) << endlog;
-      size_t p = 0;
-      size_t level = 0;
-      bool found = false;
-      for (size_t i = 0; i < trail.size(); ++i) {
-        if (level < level_starts.size() && level_starts[level] == i) ++level;
-        if (domain.leq(trail.elem(i), e)) {
-          p = i;
-          found = true;
-          break;
-        }
-      }
-      if (!found) level = 0;
+      const auto [p, level] = implying_position(e);
       auto it = marking.find(p);
       if (it == marking.end()) {
         if (level >= level_starts.size()) {
@@ -529,6 +544,10 @@ class Acdcl {
   size_t qhead = 0;
   const Constraint* conflict = nullptr;
   std::vector<const Constraint*> reasons;
+  // The implication key of each trail position, and the positions of each
+  // key in trail order.
+  std::vector<uint64_t> keys;
+  hsh::HashMap<uint64_t, std::vector<size_t>> by_key;
   std::vector<size_t> level_starts;
   hsh::HashMap<const Constraint*, InternalProof*> proofs;
   InternalProof* final_proof = nullptr;

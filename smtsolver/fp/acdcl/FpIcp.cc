@@ -1,6 +1,7 @@
 #include "smtsolver/fp/acdcl/FpIcp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "smtsolver/foundation/Logger.h"
@@ -21,6 +22,10 @@ FpIcp::FpIcp(Logger* logger, FpIntervalDomain& domain, bool use_inverse, int)
       tm(domain.tm),
       use_inverse(use_inverse),
       counters(&own_stats) {}
+
+bool FpIcp::logs(const Logger* logger, int level) {
+  return logger != nullptr && logger->verbosity >= level && logger->section_enabled("FPACDCL");
+}
 
 void FpIcp::set_single_propoagation_limit(int limit) {
   single_propagation_limit = limit;
@@ -262,8 +267,42 @@ void FpIcp::init_propagation(TheoryLit l) {
 
 // ---- Propagation ----
 
+namespace {
+
+// Two projections that feed each other (x < y with y < x, or a sum against
+// its own argument) narrow a leaf by a few packed steps per deduction, so
+// reaching their fixpoint takes as many deductions as the interval has
+// values. A deduction that removes less than 1/2^creep_shift of a finite
+// interval is such a creep; after creep_allowance of them in a row the
+// leaf's next ones are refused and the search splits the interval instead.
+// Refusing a narrowing is sound (the interval stays an over-approximation);
+// a conflict, a singleton or a narrowing that removes NaN or an infinity is
+// never a creep.
+constexpr int creep_shift = 6;
+constexpr int creep_allowance = 8;
+
+// The position of a non-NaN value in the packed order: -0 is -1, +0 is 0.
+double packed_rank(const IEEEFloat& v) {
+  const IEEEFloat::format& f = v.get_format();
+  const double half = std::ldexp(1.0, static_cast<int>(f.exp_width + f.mant_width));
+  const double bits = v.get_bits().to_mpq().get_num().get_d();
+  return v.get_sign() ? half - bits - 1 : bits;
+}
+
+}  // namespace
+
+bool FpIcp::creeps(const Term_* t) {
+  const Bounds before(base_interval(t)), after(current(t));
+  if (after.singleton()) return false;
+  if (before.lo.is_nan() || before.lo.is_inf() || before.hi.is_inf()) return false;
+  const double width = packed_rank(before.hi) - packed_rank(before.lo) + 1;
+  const double removed = packed_rank(after.lo) - packed_rank(before.lo) + packed_rank(before.hi) -
+                         packed_rank(after.hi);
+  return std::ldexp(removed, creep_shift) < width;
+}
+
 bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
-  if (logger != nullptr) {
+  if (logs(logger, 3)) {
     (*logger)("FPACDCL") << loglevel(3) << "------------------ BEGIN PROPAGATION -------------"
                          << endlog;
   }
@@ -286,13 +325,27 @@ bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
         changed = true;
         continue;
       }
+      int& run = creep_runs[t];
+      if (!creeps(t)) {
+        run = 0;
+      } else if (run < creep_allowance) {
+        ++run;
+      } else {
+        if (logs(logger, 3)) {
+          (*logger)("FPACDCL") << loglevel(3) << "Not deducing " << t->to_shallow_str()
+                               << " because the narrowing is too small" << endlog;
+        }
+        working.erase(t);
+        changed = true;
+        continue;
+      }
       chain_size = t == last_deduced ? chain_size + 1 : 0;
       last_deduced = t;
       if (single_propagation_limit <= 0 || chain_size <= single_propagation_limit) {
         queue.clear();
         return true;
       }
-      if (logger != nullptr) {
+      if (logs(logger, 3)) {
         (*logger)("FPACDCL") << loglevel(3) << "Not deducing " << t->to_shallow_str()
                              << " because detected chain of size " << chain_size << " (limit is "
                              << single_propagation_limit << ")" << endlog;

@@ -152,6 +152,10 @@ class FpIcp {
   // p op q is rounded away from that move.
   IEEEFloat theta_round(operation op, bool L, const IEEEFloat& p, const IEEEFloat& q, bool F);
 
+  // Whether a line of the given level in section "FPACDCL" would be
+  // printed: lines whose values are costly to format are built only then.
+  static bool logs(const Logger* logger, int level);
+
   // The current interval of t: its working interval, else its base one
   // (initialised on first touch).
   const FpValueInterval& current(const Term_* t);
@@ -214,6 +218,10 @@ class FpIcp {
   int single_propagation_limit = -1;
   const Term_* last_deduced = nullptr;
   int chain_size = 0;
+  // Whether a leaf deduction only shaves a sliver off a finite interval,
+  // and how many such deductions of each leaf were accepted in a row.
+  bool creeps(const Term_* t);
+  hsh::HashMap<const Term_*, int> creep_runs;
 };
 
 }  // namespace fp

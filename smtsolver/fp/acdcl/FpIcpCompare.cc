@@ -164,6 +164,12 @@ const Term_* FpIcp::order_worker(const ProjData& d, bool strict, bool narrow_lhs
     set_nan(target, false);
     changed = true;
   }
+  // A term is never strictly below itself; narrowing its bound against
+  // itself would only step it down one value at a time.
+  if (strict && d.lhs == d.rhs) {
+    set_empty(target);
+    return target;
+  }
   if (narrow_lhs) {
     IEEEFloat c = strict ? icp::next_real(S.hi, false) : S.hi;
     if (!strict && c.is_zero()) c.self_zero(false);

@@ -245,7 +245,7 @@ void FpIntervalAbductionManager::try_relaxing(FpValueElement& work, Frames& fram
   }
   FpIntervalSearchFrame& f = frames[i];
   IEEEFloat m = pick_mid(f);
-  if (logger != nullptr) {
+  if (FpIcp::logs(logger, 3)) {
     (*logger)("FPACDCL") << loglevel(3) << "FPABD - Try relaxing from: " << f.bound.to_str()
                          << " to: " << m.to_str()
                          << ", constr: " << static_cast<const void*>(reason) << endlog;
@@ -256,7 +256,7 @@ void FpIntervalAbductionManager::try_relaxing(FpValueElement& work, Frames& fram
   push_bound(work, f.bound);
   const bool sat = icp.check_sat(work, *reason, propagation_rounds, false);
   undo_to_marker(work);
-  if (logger != nullptr)
+  if (FpIcp::logs(logger, 3))
     (*logger)("FPACDCL") << loglevel(3) << "FPABD -    " << (sat ? "FAIL" : "OK") << endlog;
   if (!sat) {
     ++counters->search_generalizations;
@@ -294,7 +294,7 @@ void FpIntervalAbductionManager::generalize_with_search(FpIntervalChoiceHeuristi
       ++counters->search_attempts;
       if (still_conflicts(frames, i, work)) {
         ++counters->search_generalizations;
-        if (logger != nullptr) {
+        if (FpIcp::logs(logger, 3)) {
           (*logger)("FPACDCL") << loglevel(3) << "FPABD - REMOVED: " << i << ", "
                                << f.bound.to_str() << endlog;
         }

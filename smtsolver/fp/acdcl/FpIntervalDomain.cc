@@ -44,6 +44,11 @@ bool FpIntervalDomain::leq(const FpBoundElement* const& a, const FpBoundElement*
   return a->is_lower ? packed_le(b->value, a->value) : packed_le(a->value, b->value);
 }
 
+uint64_t FpIntervalDomain::leq_key(const FpBoundElement* e) const {
+  if (e == top() || e == bottom()) return 0;
+  return reinterpret_cast<uintptr_t>(e->term) | (e->is_lower ? 1 : 0);
+}
+
 void FpIntervalDomain::remove_redundant(std::vector<const FpBoundElement*>& clause,
                                         const RedundancyReport& report) const {
   struct Weakest {

@@ -38,6 +38,9 @@ class FpIntervalDomain {
 
   // Whether a implies b.
   bool leq(const FpBoundElement* const& a, const FpBoundElement* const& b) const;
+  // Elements of different keys never imply each other (the sentinels
+  // aside, whose key is 0): the term with the direction in bit 0.
+  uint64_t leq_key(const FpBoundElement* e) const;
   // Keeps, per term and direction, only the weakest bounds of the clause.
   void remove_redundant(std::vector<const FpBoundElement*>& clause,
                         const RedundancyReport& report = {}) const;
