@@ -248,4 +248,49 @@ TEST_F(FpAcdclSolverTest, OperationWithoutProjectionsIsRefused) {
   }
 }
 
+// Narrowings that feed each other step a half-precision interval down a few
+// values per deduction; the search splits instead. x - x = x under RTN holds
+// only for -0 and NaN: the model satisfies it after a few thousand
+// propagations rather than one per value of the format (26,000 before), and
+// x < x is refuted at once.
+TEST(FpAcdclSolverHalf, CreepingNarrowingsGiveWayToSplits) {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  tm.simplifier = &simpl;
+  const IEEEFloat::format half{5, 10};
+  const Term_* h = tm.make_constant(tm.make_symbol("h", tm.get_fp_type(5, 10)));
+  auto propagations = [](FpAcdclSolver& s) {
+    for (const auto& [n, v] : s.get_stats())
+      if (n == "interval propagations") return std::stod(v);
+    return -1.0;
+  };
+  {
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    const Term_* diff = tm.make_fp_sub(tm.make_fprounding_minus_inf(), h, h);
+    const TheoryLit eq(tm.make_equal(diff, h));
+    s.tell_atom(eq.atom());
+    s.new_decision_level();
+    s.assume(eq);
+    ASSERT_TRUE(s.check(false));
+    const Term_* v = s.get_model_value(h);
+    ASSERT_NE(v, nullptr);
+    const IEEEFloat hv = IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
+    IEEEFloat d = hv;
+    d.rounding = IEEEFloat::ROUND_MINUS_INF;
+    d -= hv;
+    EXPECT_TRUE(IEEEFloat::Packed(d) == IEEEFloat::Packed(hv)) << hv.to_str();
+    EXPECT_LT(propagations(s), 5000);
+  }
+  {
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    const TheoryLit lt(tm.make_fp_lt(h, h));
+    s.tell_atom(lt.atom());
+    s.new_decision_level();
+    s.assume(lt);
+    EXPECT_FALSE(s.check(false));
+    EXPECT_LT(propagations(s), 10);
+  }
+}
+
 }  // namespace

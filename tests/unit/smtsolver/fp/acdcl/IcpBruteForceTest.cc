@@ -1,8 +1,8 @@
 // Every projection of the interval propagator against brute force on tiny
-// formats: for random argument and result intervals, every combination of
-// values (and rounding modes the rounding term may denote) that satisfies
-// the relation must survive the projection, a reported conflict must have
-// no such combination, and where the narrowing is the exact hull it must be.
+// formats (and against sampled witnesses in half precision): for random argument and result
+// intervals, every combination of values (and rounding modes the rounding term may denote) that
+// satisfies the relation must survive the projection, a reported conflict must have no such
+// combination, and where the narrowing is the exact hull it must be.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,10 +36,10 @@ struct Universe {
       if (v.is_nan()) continue;
       pos.push_back(v);
       v.set_sign(true);
-      neg.insert(neg.begin(), v);
+      neg.push_back(v);
     }
     vals.push_back(nan(f));
-    vals.insert(vals.end(), neg.begin(), neg.end());
+    vals.insert(vals.end(), neg.rbegin(), neg.rend());
     vals.insert(vals.end(), pos.begin(), pos.end());
   }
   int rank(const IEEEFloat& v) const {
@@ -219,6 +219,79 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
       }
       EXPECT_GT(narrowed, 20);
       EXPECT_GT(conflicts, 0);
+    }
+  }
+}
+
+// Half precision is too wide for every pair: random witnesses a op b = x
+// (under a mode the rounding term may denote) inside random intervals
+// around them must survive every projection of the operation.
+TEST_F(IcpBruteForce, ArithmeticProjectionsKeepSampledHalfPrecisionWitnesses) {
+  const Universe hu{{5, 10}};
+  const int n = hu.size();
+  const brox::DataType* half_sort = f.tm.get_fp_type(5, 10);
+  const Term_* ha = f.var("ha", half_sort);
+  const Term_* hb = f.var("hb", half_sort);
+  // A value: mostly any pattern, sometimes a special or a small integer.
+  auto pick = [&]() -> int {
+    switch (rng() % 8) {
+      case 0:
+        return static_cast<int>(rng() % 6) == 0 ? 0 : (rng() % 2 == 0 ? 1 : n - 1);
+      case 1:
+        return hu.rank(val(static_cast<int64_t>(rng() % 33) - 16, 1, hu.fmt));
+      default:
+        return static_cast<int>(rng() % n);
+    }
+  };
+  // A range around rank k: a few steps, a binade or so, or everything.
+  auto around = [&](int k) -> Range {
+    auto reach = [&]() {
+      switch (rng() % 4) {
+        case 0:
+          return 0;
+        case 1:
+          return static_cast<int>(rng() % 4);
+        case 2:
+          return static_cast<int>(rng() % 2048);
+        default:
+          return static_cast<int>(rng() % n);
+      }
+    };
+    return {std::max(0, k - reach()), std::min(n - 1, k + reach())};
+  };
+  const FpIcp::Projection projs[4][3] = {
+      {&FpIcp::proj_add_direct, &FpIcp::proj_add_inv1, &FpIcp::proj_add_inv2},
+      {&FpIcp::proj_sub_direct, &FpIcp::proj_sub_inv1, &FpIcp::proj_sub_inv2},
+      {&FpIcp::proj_mul_direct, &FpIcp::proj_mul_inv1, &FpIcp::proj_mul_inv2},
+      {&FpIcp::proj_div_direct, &FpIcp::proj_div_inv1, &FpIcp::proj_div_inv2}};
+  for (const Rounding& r : roundings()) {
+    for (int op = 0; op < 4; ++op) {
+      SCOPED_TRACE(std::string(r.what) + " op " + std::to_string(op));
+      const Term_* x = op == FpIcp::OP_ADD   ? f.tm.make_fp_add(r.rm, ha, hb)
+                       : op == FpIcp::OP_SUB ? f.tm.make_fp_sub(r.rm, ha, hb)
+                       : op == FpIcp::OP_MUL ? f.tm.make_fp_mul(r.rm, ha, hb)
+                                             : f.tm.make_fp_div(r.rm, ha, hb);
+      const FpIcp::ProjData d{x, ha, hb, r.rm};
+      int narrowed = 0;
+      for (int round = 0; round < 600; ++round) {
+        const int i = pick(), j = pick();
+        const Mode m = r.modes[rng() % r.modes.size()];
+        const int k = hu.rank(rounded(op, hu.vals[i], hu.vals[j], m));
+        const Range A = around(i), B = around(j), X = around(k);
+        for (FpIcp::Projection p : projs[op]) {
+          set(ha, hu, A);
+          set(hb, hu, B);
+          set(x, hu, X);
+          start();
+          narrowed += (icp.*p)(d) != nullptr;
+          ASSERT_TRUE(projected(ha, hu).has(i) && projected(hb, hu).has(j) &&
+                      projected(x, hu).has(k))
+              << "lost " << hu.vals[i].to_str() << " " << hu.vals[j].to_str() << " -> "
+              << hu.vals[k].to_str() << " from A[" << A.lo << "," << A.hi << "] B[" << B.lo << ","
+              << B.hi << "] X[" << X.lo << "," << X.hi << "]";
+        }
+      }
+      EXPECT_GT(narrowed, 200);
     }
   }
 }
