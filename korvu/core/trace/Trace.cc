@@ -913,6 +913,7 @@ bool trace_equals(const Trace_ptr self, const Trace_ptr other) {
 }
 
 bool Trace_equals(const Trace_ptr self, const Trace_ptr other) {
+  if (self != nullptr && self->equals != nullptr) return self->equals(self, other);
   return trace_equals(self, other);
 }
 

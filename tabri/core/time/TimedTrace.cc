@@ -2,9 +2,7 @@
 #include "tabri/core/time/timeUtils.h"
 
 #include <cstring>
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -17,18 +15,18 @@
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
+#include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
 
 namespace {
 
-// A timed trace: a trace with the symbols that grow without bound along its
-// loop, in the order they were added.
-struct TimedTraceRecord : Trace_TAG {
-  std::vector<node_ptr> diverging;
-};
+// A timed trace: an infinite trace whose frames carry the times.
+struct TimedTraceRecord : InfiniteTrace_TAG {};
 
 void timed_trace_finalize(Object_ptr object, void*) {
   auto* self = static_cast<TimedTraceRecord*>(reinterpret_cast<Trace_ptr>(object));
-  trace_deinit(self);
+  infinite_trace_deinit(self);
   delete self;
 }
 
@@ -45,13 +43,13 @@ TimedTraceVarFrame* frame(TraceIter step) {
 
 void frame_finalize(Object_ptr object, void*) {
   auto* step = reinterpret_cast<TraceIter>(object);
-  trace_var_frame_deinit(step);
+  infinite_trace_var_frame_deinit(step);
   FREE(step);
 }
 
 TraceIter frame_create(Trace_ptr self) {
   TimedTraceVarFrame* f = ALLOC(TimedTraceVarFrame, 1);
-  trace_var_frame_init(&f->base, self);
+  infinite_trace_var_frame_init(&f->base, self);
   OBJECT(&f->base)->finalize = frame_finalize;
   f->time = f->iota = f->delta = nullptr;
   return &f->base;
@@ -107,8 +105,23 @@ bool timed_trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* repor
   return ok;
 }
 
-// Transition d (d > 1) leaves step d-1 and enters step d; it enters the
-// loop when step d is the loop start or later.
+// The same steps and diverging symbols, and the same times, iotas and
+// deltas step by step.
+bool timed_trace_equals(const Trace_ptr a, const Trace_ptr b) {
+  if (!TimedTrace_is_timed(a) || !TimedTrace_is_timed(b) || !infinite_trace_equals(a, b)) {
+    return false;
+  }
+  TraceIter s = Trace_first_iter(a), t = Trace_first_iter(b);
+  for (; !TraceIter_is_end(s) && !TraceIter_is_end(t);
+       s = TraceIter_get_next(s), t = TraceIter_get_next(t)) {
+    if (frame(s)->time != frame(t)->time || frame(s)->iota != frame(t)->iota ||
+        frame(s)->delta != frame(t)->delta) {
+      return false;
+    }
+  }
+  return TraceIter_is_end(s) && TraceIter_is_end(t);
+}
+
 }  // namespace
 
 void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
@@ -138,38 +151,17 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
   OStream_printf(out, " ] --\n");
 }
 
-namespace {
-
-void print_timed_trace_info(TracePlugin_ptr self) {
-  OStream_ptr out = TraceOpt_output_stream(self->opts);
-  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self->trace));
-  OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(self->trace));
-  OStream_printf(out, "Trace Type: %s \n", TraceType_to_string(env, Trace_get_type(self->trace)));
-  if (!TimedTrace_is_timed(self->trace)) return;
-  NodeList_ptr diverging = TimedTrace_get_diverging_symbols(self->trace);
-  if (!NodeList_is_empty(diverging)) {
-    OStream_printf(out, "Infinite Trace diverging symbols: ");
-    bool first = true;
-    NODE_LIST_FOREACH(diverging, it) {
-      if (!first) OStream_printf(out, ", ");
-      self->print_symbol(self, NodeList_get_elem_at(diverging, it));
-      first = false;
-    }
-    OStream_printf(out, "\n");
-  }
-  NodeList_destroy(diverging);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
                             NodeList_ptr symbols, bool is_volatile) {
-  Trace_ptr self = new TimedTraceRecord();
-  trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, is_volatile, false);
+  auto* self = new TimedTraceRecord();
+  infinite_trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, nullptr, is_volatile, false);
   OBJECT(self)->finalize = timed_trace_finalize;
   self->var_frame_create = frame_create;
   self->is_complete_vars = timed_trace_is_complete_vars;
-  trace_init_initial_frame(self, self->var_frame_create(self));
+  self->equals = timed_trace_equals;
+  infinite_trace_init_initial_frame(self, self->var_frame_create(self));
   return self;
 }
 
@@ -197,31 +189,15 @@ void TimedTrace_set_delta(Trace_ptr, TraceIter step, node_ptr value) {
 }
 
 void TimedTrace_add_diverging_symbol(Trace_ptr trace, node_ptr symbol) {
-  auto& list = static_cast<TimedTraceRecord*>(trace)->diverging;
-  if (std::find(list.begin(), list.end(), symbol) == list.end()) list.push_back(symbol);
+  infinite_trace_add_diverging_symbol(INFINITE_TRACE(trace), symbol);
 }
 
 NodeList_ptr TimedTrace_get_diverging_symbols(const Trace_ptr trace) {
-  NodeList_ptr res = NodeList_create();
-  for (node_ptr s : static_cast<TimedTraceRecord*>(trace)->diverging) NodeList_append(res, s);
-  return res;
+  return NodeList_copy(InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(trace)));
 }
 
 bool TimedTrace_equals(const Trace_ptr a, const Trace_ptr b) {
-  if (!TimedTrace_is_timed(a) || !TimedTrace_is_timed(b) || !Trace_equals(a, b)) return false;
-  if (static_cast<TimedTraceRecord*>(a)->diverging !=
-      static_cast<TimedTraceRecord*>(b)->diverging) {
-    return false;
-  }
-  TraceIter s = Trace_first_iter(a), t = Trace_first_iter(b);
-  for (; !TraceIter_is_end(s) && !TraceIter_is_end(t);
-       s = TraceIter_get_next(s), t = TraceIter_get_next(t)) {
-    if (frame(s)->time != frame(t)->time || frame(s)->iota != frame(t)->iota ||
-        frame(s)->delta != frame(t)->delta) {
-      return false;
-    }
-  }
-  return TraceIter_is_end(s) && TraceIter_is_end(t);
+  return Trace_equals(a, b);
 }
 
 bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
@@ -236,8 +212,7 @@ bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
 }
 
 TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
-  TracePlugin_ptr self = TraceExplainer_create(changes_only);
-  self->print_trace_info = print_timed_trace_info;
+  TracePlugin_ptr self = InfiniteTraceExplainer_create(changes_only);
   self->print_transition = TimedTrace_print_transition;
   return self;
 }

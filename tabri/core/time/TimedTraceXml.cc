@@ -21,10 +21,9 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/time/timeUtils.h"
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/infinite_trace/InfiniteTracePlugins_private.h"
 
 namespace {
-
-constexpr int kDivergingSection = 9;
 
 // The zero of the time domain: 0 in discrete time, 0.0 in continuous time.
 node_ptr clock_zero(KorvuEnv_ptr env) {
@@ -54,23 +53,6 @@ bool has_interval(KorvuEnv_ptr env, Trace_ptr trace, TraceIter p, TraceIter n) {
   node_ptr ip = TimedTrace_get_iota(trace, p);
   if (ip == nullptr) return false;
   return ExprMgr_is_false(em, ip) || ExprMgr_is_false(em, TimedTrace_get_iota(trace, n));
-}
-
-void xml_print_trace_info(TracePlugin_ptr self) {
-  trace_xml_dumper_print_trace_info(self);
-  if (!TimedTrace_is_timed(self->trace)) return;
-  NodeList_ptr diverging = TimedTrace_get_diverging_symbols(self->trace);
-  if (!NodeList_is_empty(diverging)) {
-    OStream_ptr out = TraceOpt_output_stream(self->opts);
-    OStream_printf(out, "\t<%s>\n", "diverging-symbols");
-    NODE_LIST_FOREACH(diverging, it) {
-      OStream_printf(out, "\t\t<%s>", "diverging-symbol");
-      self->print_symbol(self, NodeList_get_elem_at(diverging, it));
-      OStream_printf(out, "</%s>\n", "diverging-symbol");
-    }
-    OStream_printf(out, "\t</%s>\n", "diverging-symbols");
-  }
-  NodeList_destroy(diverging);
 }
 
 void xml_print_transition(TracePlugin_ptr self, int d) {
@@ -110,7 +92,6 @@ struct TimedTraceXmlLoader : TraceXmlLoader_TAG {
   // Transitions whose element lists non-continuous variables: one of their
   // two steps is an open interval.
   std::set<int> marked;
-  Trace_ptr (*base_load)(TraceLoader_ptr self, SymbTable_ptr st, NodeList_ptr symbols);
 };
 
 TimedTraceXmlLoader* loader_of(TraceXmlLoader_ptr self) {
@@ -121,17 +102,8 @@ KorvuEnv_ptr loader_env(TraceXmlLoader_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self->trace));
 }
 
-// An attribute or element text as a flattened, normalised expression; null
-// when it does not parse.
 node_ptr read_value(TraceXmlLoader_ptr self, const char* text) {
-  node_ptr parsed = nullptr;
-  if (Parser_ReadSimpExprFromString(loader_env(self), text, &parsed) != 0 || parsed == nullptr ||
-      node_get_type(parsed) != SIMPWFF || car(parsed) == nullptr) {
-    return nullptr;
-  }
-  node_ptr e = car(parsed);
-  if (node_get_type(e) == CONTEXT) e = cdr(e);
-  return trace_xml_loader_flatten_value(self, e);
+  return infinite_trace_xml_loader_read_expr(self, text);
 }
 
 bool is_constant(node_ptr v) {
@@ -184,14 +156,6 @@ bool begin_transition(TraceXmlLoader_ptr self, const char** attrs) {
 
 bool tag_begin(TraceXmlLoader_ptr self, const char* name, const char** attrs) {
   if (time_domain_of(loader_env(self)) == 1) return false;
-  if (strcmp(name, "diverging-symbols") == 0) {
-    self->element = kDivergingSection;
-    return true;
-  }
-  if (strcmp(name, "diverging-symbol") == 0) {
-    self->collecting = true;
-    return self->element == kDivergingSection;
-  }
   if (strcmp(name, "transition") == 0) return begin_transition(self, attrs);
   if (strcmp(name, "noncontinuous_variables") == 0) {
     const int d = loader_of(self)->transition;
@@ -202,7 +166,7 @@ bool tag_begin(TraceXmlLoader_ptr self, const char* name, const char** attrs) {
     self->collecting = true;
     return true;
   }
-  return false;
+  return infinite_trace_xml_loader_try_handle_invalid_tag_begin(self, name, attrs);
 }
 
 bool tag_end(TraceXmlLoader_ptr self, const char* name) {
@@ -214,17 +178,7 @@ bool tag_end(TraceXmlLoader_ptr self, const char* name) {
   if (strcmp(name, "noncontinuous_variables") == 0 || strcmp(name, "noncontinuous") == 0) {
     return true;
   }
-  if (strcmp(name, "diverging-symbols") == 0) {
-    self->element = -1;
-    return true;
-  }
-  if (strcmp(name, "diverging-symbol") == 0) {
-    if (self->element != kDivergingSection) return false;
-    node_ptr symbol = read_value(self, self->text.c_str());
-    if (symbol != nullptr) TimedTrace_add_diverging_symbol(self->trace, symbol);
-    return true;
-  }
-  return false;
+  return infinite_trace_xml_loader_try_handle_invalid_tag_end(self, name);
 }
 
 Trace_ptr load(TraceLoader_ptr base, SymbTable_ptr st, NodeList_ptr symbols) {
@@ -234,7 +188,7 @@ Trace_ptr load(TraceLoader_ptr base, SymbTable_ptr st, NodeList_ptr symbols) {
   l->running_time = clock_zero(env);
   l->transition = -1;
   l->marked.clear();
-  Trace_ptr trace = l->base_load(base, st, symbols);
+  Trace_ptr trace = infinite_trace_xml_loader_load(base, st, symbols);
   if (trace == nullptr) return nullptr;
   TraceIter last = Trace_last_iter(trace);
   ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -263,15 +217,14 @@ Trace_ptr timed_factory(SymbTable_ptr st, const char* desc, TraceType type, Node
 
 void loader_finalize(Object_ptr object, void*) {
   auto* self = static_cast<TimedTraceXmlLoader*>(reinterpret_cast<TraceXmlLoader_ptr>(object));
-  trace_xml_loader_deinit(self);
+  infinite_trace_xml_loader_deinit(self);
   delete self;
 }
 
 }  // namespace
 
 TracePlugin_ptr TimedTraceXmlDumper_create(bool embedded) {
-  TracePlugin_ptr self = TraceXmlDumper_create(embedded);
-  self->print_trace_info = xml_print_trace_info;
+  TracePlugin_ptr self = InfiniteTraceXmlDumper_create(embedded);
   self->print_transition = xml_print_transition;
   return self;
 }
@@ -279,9 +232,8 @@ TracePlugin_ptr TimedTraceXmlDumper_create(bool embedded) {
 Trace_ptr TimedTracePkg_read_trace(SymbTable_ptr st, NodeList_ptr symbols, const char* file,
                                    bool halt_if_undef, bool halt_if_wrong_section) {
   auto* self = new TimedTraceXmlLoader();
-  trace_xml_loader_init(self, file, halt_if_undef, halt_if_wrong_section);
+  infinite_trace_xml_loader_init(self, file, halt_if_undef, halt_if_wrong_section);
   OBJECT(self)->finalize = loader_finalize;
-  self->base_load = TRACE_LOADER(self)->load;
   TRACE_LOADER(self)->load = load;
   self->invalid_start_tag = tag_begin;
   self->invalid_end_tag = tag_end;

@@ -377,7 +377,7 @@ static void silent(void*, const char*, ...) {}
 // ---------------------------------------------------------------------------
 // Loading
 
-static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
+Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
                                        NodeList_ptr symbols) {
   TraceXmlLoader_ptr self = reinterpret_cast<TraceXmlLoader_ptr>(loader);
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));

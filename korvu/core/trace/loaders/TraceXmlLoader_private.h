@@ -43,6 +43,8 @@ struct TraceXmlLoader_TAG {
 void trace_xml_loader_init(TraceXmlLoader_ptr self, const char* file, bool halt_if_undef,
                            bool halt_if_wrong_section);
 void trace_xml_loader_deinit(TraceXmlLoader_ptr self);
+// The loading itself, for subclasses that do more around it.
+Trace_ptr trace_xml_loader_load(TraceLoader_ptr self, SymbTable_ptr st, NodeList_ptr symbols);
 // The environment's flattening and normalisation of a value read from the
 // file, for subclasses that read values of their own.
 node_ptr trace_xml_loader_flatten_value(TraceXmlLoader_ptr self, node_ptr value);

@@ -229,7 +229,7 @@ static void print_value_or_dash(TracePlugin_ptr self, TraceIter step, node_ptr s
 // ---------------------------------------------------------------------------
 // Explainer
 
-static void trace_explainer_print_trace_info(TracePlugin_ptr self) {
+void trace_explainer_print_trace_info(TracePlugin_ptr self) {
   OStream_ptr out = TraceOpt_output_stream(self->opts);
   OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(self->trace));
   OStream_printf(out, "Trace Type: %s \n",

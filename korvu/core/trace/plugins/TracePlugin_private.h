@@ -27,6 +27,8 @@ struct TracePlugin_TAG {
 void trace_plugin_init(TracePlugin_ptr self, const char* desc);
 void trace_plugin_deinit(TracePlugin_ptr self);
 void trace_explainer_init(TracePlugin_ptr self, bool changes_only);
+// The explainer's header: the trace's description and type.
+void trace_explainer_print_trace_info(TracePlugin_ptr self);
 void trace_table_init(TracePlugin_ptr self, int style);
 void trace_compact_init(TracePlugin_ptr self);
 // The XML header: declaration (unless embedded) and the opening element.

@@ -1,0 +1,214 @@
+// Infinite traces: their diverging symbols, comparison and copies, the
+// plugins that print them (and print plain traces as the trace package
+// does), and the XML form read back.
+#include <unistd.h>
+
+#include <string>
+
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/loaders/TraceLoader.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/plugins/TraceXmlDumper.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
+#include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class InfiniteTraceTest : public TabriTest {
+ protected:
+  void SetUp() override {
+    TabriTest::SetUp();
+    ASSERT_TRUE(
+        load("MODULE main\nVAR b : boolean; x : integer; y : integer;\n"
+             "ASSIGN init(b) := FALSE;\n"))
+        << errors();
+    ASSERT_EQ(Compile_create_flat_model(env), 0) << errors();
+    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    symbols = NodeList_create();
+    for (const char* s : {"b", "x", "y"}) NodeList_append(symbols, sym(s));
+  }
+  void TearDown() override {
+    NodeList_destroy(symbols);
+    if (!xml_path.empty()) unlink(xml_path.c_str());
+    TabriTest::TearDown();
+  }
+  node_ptr sym(const char* name) { return SymbTable_get_symbol_from_str(st, name); }
+  node_ptr number(int n) {
+    return ExprMgr_number(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), n);
+  }
+  // A trace of two steps, x counting up; the given symbols diverge.
+  InfiniteTrace_ptr make(std::initializer_list<const char*> diverging) {
+    NodeList_ptr list = NodeList_create();
+    for (const char* d : diverging) NodeList_append(list, sym(d));
+    InfiniteTrace_ptr t =
+        InfiniteTrace_create(st, "two steps", TRACE_TYPE_CNTEXAMPLE, symbols, list, false, false);
+    NodeList_destroy(list);
+    TraceIter s = Trace_first_iter(t);
+    Trace_step_put_value(t, s, sym("b"), ExprMgr_false(exprs()));
+    Trace_step_put_value(t, s, sym("x"), number(0));
+    Trace_step_put_value(t, s, sym("y"), number(5));
+    s = Trace_append_step(t);
+    Trace_step_put_value(t, s, sym("b"), ExprMgr_true(exprs()));
+    Trace_step_put_value(t, s, sym("x"), number(1));
+    Trace_step_put_value(t, s, sym("y"), number(5));
+    return t;
+  }
+  ExprMgr_ptr exprs() {
+    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  }
+  // What the plugin prints for the trace.
+  std::string shown(TracePlugin_ptr plugin, Trace_ptr trace, bool obfuscate = false) {
+    FILE* f = tmpfile();
+    TraceOpt_ptr o = TraceOpt_create_from_env(env);
+    TraceOpt_set_output_stream(o, f);
+    TraceOpt_set_obfuscate(o, obfuscate);
+    TracePlugin_action(plugin, trace, o);
+    TraceOpt_destroy(o);
+    std::string text = read_all(f);
+    fclose(f);
+    return text;
+  }
+  std::string write_file(const std::string& text) {
+    char templ[] = "/tmp/inftraceXXXXXX";
+    const int fd = mkstemp(templ);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    xml_path = templ;
+    return xml_path;
+  }
+  InfiniteTrace_ptr read_back(const std::string& text) {
+    TraceXmlLoader_ptr l = InfiniteTraceXmlLoader_create(write_file(text).c_str(), true, true);
+    Trace_ptr t = TraceLoader_load_trace(TRACE_LOADER(l), st, symbols);
+    InfiniteTraceXmlLoader_destroy(l);
+    return INFINITE_TRACE(t);
+  }
+  std::string names(InfiniteTrace_ptr t) {
+    std::string res;
+    NodeList_ptr d = InfiniteTrace_get_diverging_symbs(t);
+    NODE_LIST_FOREACH(d, it) res += print(NodeList_get_elem_at(d, it)) + " ";
+    return res;
+  }
+  SymbTable_ptr st = nullptr;
+  NodeList_ptr symbols = nullptr;
+  std::string xml_path;
+};
+
+TEST_F(InfiniteTraceTest, DivergingSymbolsCompareAsASetAndCopiesOwnTheirList) {
+  InfiniteTrace_ptr a = make({"x", "y"});
+  InfiniteTrace_ptr b = make({"y", "x"});
+  InfiniteTrace_ptr c = make({"x"});
+  EXPECT_TRUE(InfiniteTrace_is_infinite(a));
+  EXPECT_TRUE(Trace_equals(a, b));
+  EXPECT_FALSE(Trace_equals(a, c));
+  EXPECT_FALSE(Trace_equals(c, a));
+  infinite_trace_add_diverging_symbol(c, sym("y"));
+  infinite_trace_add_diverging_symbol(c, sym("y"));
+  EXPECT_EQ(names(c), "x y ");
+  EXPECT_TRUE(Trace_equals(a, c));
+
+  InfiniteTrace_ptr copy = InfiniteTrace_copy(a, TRACE_END_ITER, false);
+  EXPECT_TRUE(Trace_equals(a, copy));
+  infinite_trace_add_diverging_symbol(copy, sym("b"));
+  EXPECT_EQ(names(a), "x y ");
+  EXPECT_FALSE(Trace_equals(a, copy));
+  // A plain trace with the same steps is another kind of trace.
+  Trace_ptr plain = Trace_create(st, "two steps", TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  InfiniteTrace_ptr empty = make({});
+  EXPECT_FALSE(Trace_equals(plain, empty));
+  for (InfiniteTrace_ptr t : {a, b, c, copy, empty}) InfiniteTrace_destroy(t);
+  Trace_destroy(plain);
+}
+
+TEST_F(InfiniteTraceTest, PluginsAddOnlyTheDivergingSymbols) {
+  InfiniteTrace_ptr none = make({});
+  InfiniteTrace_ptr some = make({"y", "x"});
+  TracePlugin_ptr base = TraceExplainer_create(false);
+  TracePlugin_ptr mine = InfiniteTraceExplainer_create(false);
+  EXPECT_EQ(shown(mine, none), shown(base, none));
+  const std::string with = shown(mine, some);
+  const std::string header = "Trace Type: Counterexample \n";
+  ASSERT_NE(with.find(header), std::string::npos) << with;
+  EXPECT_EQ(with.substr(with.find(header) + header.size(), 39),
+            "Infinite Trace diverging symbols: y, x\n");
+  TracePlugin_destroy(base);
+  TracePlugin_destroy(mine);
+
+  TracePlugin_ptr xml = InfiniteTraceXmlDumper_create(false);
+  const std::string doc = shown(xml, some);
+  EXPECT_NE(
+      doc.find("\t<diverging-symbols>\n\t\t<diverging-symbol>y</diverging-symbol>\n"
+               "\t\t<diverging-symbol>x</diverging-symbol>\n\t</diverging-symbols>\n\t<node>"),
+      std::string::npos)
+      << doc;
+  EXPECT_EQ(shown(xml, none).find("diverging"), std::string::npos);
+  // Obfuscated dumps hide the diverging symbols like every other symbol.
+  const std::string hidden = shown(xml, some, true);
+  EXPECT_EQ(hidden.find(">y</diverging-symbol>"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("<diverging-symbol>"), std::string::npos);
+  TracePlugin_destroy(xml);
+  InfiniteTrace_destroy(none);
+  InfiniteTrace_destroy(some);
+}
+
+TEST_F(InfiniteTraceTest, PackageKeepsThePluginIndicesAndThePlainOutput) {
+  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  Trace_ptr plain = Trace_create(st, "plain", TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  Trace_step_put_value(plain, Trace_first_iter(plain), sym("x"), number(3));
+  const int count = TraceMgr_get_plugin_size(mgr);
+  std::vector<std::string> before;
+  for (int i = 0; i < count; ++i)
+    before.push_back(shown(TraceMgr_get_plugin_at_index(mgr, i), plain));
+  InfiniteTracePkg_init(env);
+  EXPECT_EQ(TraceMgr_get_plugin_size(mgr), count);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(shown(TraceMgr_get_plugin_at_index(mgr, i), plain), before[i]) << i;
+  }
+  Trace_destroy(plain);
+}
+
+TEST_F(InfiniteTraceTest, XmlReadsTheDivergingSymbolsBackInOrder) {
+  InfiniteTrace_ptr some = make({"y", "x"});
+  TracePlugin_ptr xml = InfiniteTraceXmlDumper_create(false);
+  InfiniteTrace_ptr read = read_back(shown(xml, some));
+  ASSERT_NE(read, nullptr) << errors();
+  EXPECT_EQ(names(read), "y x ");
+  EXPECT_TRUE(Trace_equals(read, some));
+  EXPECT_EQ(shown(xml, read), shown(xml, some));
+  InfiniteTrace_destroy(read);
+
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<counter-example type=\"0\" desc=\"d\" >\n";
+  const std::string node =
+      "\t<node>\n\t\t<state id=\"1\">\n\t\t\t<value variable=\"x\">1</value>\n"
+      "\t\t</state>\n\t</node>\n</counter-example>\n";
+  // No element: no diverging symbol. A repeated symbol is listed once, one
+  // that does not parse is left out.
+  read = read_back(head + node);
+  ASSERT_NE(read, nullptr) << errors();
+  EXPECT_EQ(names(read), "");
+  InfiniteTrace_destroy(read);
+  read = read_back(head +
+                   "\t<diverging-symbols>\n\t\t<diverging-symbol>x</diverging-symbol>\n"
+                   "\t\t<diverging-symbol>(((</diverging-symbol>\n"
+                   "\t\t<diverging-symbol>x</diverging-symbol>\n\t</diverging-symbols>\n" +
+                   node);
+  ASSERT_NE(read, nullptr) << errors();
+  EXPECT_EQ(names(read), "x ");
+  InfiniteTrace_destroy(read);
+  clear_errors();
+  EXPECT_EQ(read_back(head + "\t<diverging-symbol>x</diverging-symbol>\n" + node), nullptr);
+  EXPECT_NE(errors().find("Invalid TAG : <diverging-symbol> Encountered in XML File"),
+            std::string::npos)
+      << errors();
+  TracePlugin_destroy(xml);
+  InfiniteTrace_destroy(some);
+}
+
+}  // namespace
