@@ -1,4 +1,4 @@
-#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/quendle/exec/SMTTraceExecutor_private.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -16,13 +16,7 @@
 
 namespace {
 
-// The executor record of the trace package, extended with the scalar
-// machine and the SMT encoder (neither owned).
-struct SmtExecutor {
-  BaseTraceExecutor_TAG base;
-  SexpFsm_ptr sexp_fsm;
-  BroxEnc_ptr brox;
-};
+typedef SMTTraceExecutor_TAG SmtExecutor;
 
 const SmtExecutor* smt(const BaseTraceExecutor_ptr self) {
   return reinterpret_cast<const SmtExecutor*>(self);
@@ -246,23 +240,32 @@ Trace_ptr partial_execute(const PartialTraceExecutor_ptr self, const Trace_ptr t
   return result;
 }
 
-SmtExecutor* allocate(SexpFsm_ptr fsm, BroxEnc_ptr enc) {
-  SmtExecutor* self = ALLOC(SmtExecutor, 1);
-  self->sexp_fsm = fsm;
-  self->brox = enc;
-  return self;
-}
-
 KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(enc));
 }
 
 }  // namespace
 
-CompleteTraceExecutor_ptr SMTCompleteTraceExecutor_create(SexpFsm_ptr fsm, BroxEnc_ptr enc) {
-  SmtExecutor* self = allocate(fsm, enc);
+void smt_complete_trace_executor_init(SMTTraceExecutor_TAG* self, SexpFsm_ptr fsm,
+                                      BroxEnc_ptr enc) {
   complete_trace_executor_init(&self->base, env_of(enc));
+  self->sexp_fsm = fsm;
+  self->brox = enc;
   self->base.execute_complete = complete_execute;
+}
+
+void smt_partial_trace_executor_init(SMTTraceExecutor_TAG* self, SexpFsm_ptr fsm, BroxEnc_ptr enc,
+                                     bool restart) {
+  partial_trace_executor_init(&self->base, env_of(enc));
+  self->sexp_fsm = fsm;
+  self->brox = enc;
+  self->base.restart = restart;
+  self->base.execute_partial = partial_execute;
+}
+
+CompleteTraceExecutor_ptr SMTCompleteTraceExecutor_create(SexpFsm_ptr fsm, BroxEnc_ptr enc) {
+  SmtExecutor* self = ALLOC(SmtExecutor, 1);
+  smt_complete_trace_executor_init(self, fsm, enc);
   return &self->base;
 }
 
@@ -272,10 +275,8 @@ void SMTCompleteTraceExecutor_destroy(CompleteTraceExecutor_ptr self) {
 
 PartialTraceExecutor_ptr SMTPartialTraceExecutor_create(SexpFsm_ptr fsm, BroxEnc_ptr enc,
                                                         bool restart) {
-  SmtExecutor* self = allocate(fsm, enc);
-  partial_trace_executor_init(&self->base, env_of(enc));
-  self->base.restart = restart;
-  self->base.execute_partial = partial_execute;
+  SmtExecutor* self = ALLOC(SmtExecutor, 1);
+  smt_partial_trace_executor_init(self, fsm, enc, restart);
   return &self->base;
 }
 
