@@ -41,7 +41,6 @@
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
-#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/quendle/simulate/quendleSimulate.h"
 #include "tabri/core/time/TimedCheckers.h"
@@ -67,8 +66,12 @@ void drop_stored(KorvuEnv_ptr env) {
   }
 }
 
+TraceMgr_ptr untimed_traces(KorvuEnv_ptr disc) {
+  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+}
+
 // Runs a timed trace through the untimed model: the trace is discretised
-// and executed there by the SMT executor.
+// and executed there by its "smt" executor.
 struct TimedExecutor {
   BaseTraceExecutor_TAG base;
   TranslateUntime_ptr translation;
@@ -86,15 +89,12 @@ bool timed_execute(const CompleteTraceExecutor_ptr self, const Trace_ptr trace, 
     fputs("-- Trace could not be completed.\n", out);
     return false;
   }
-  KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
-  CompleteTraceExecutor_ptr smt = SMTCompleteTraceExecutor_create(
-      static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM)),
-      Brox_get_brox_encoding(disc));
+  BaseTraceExecutor_ptr smt = TraceMgr_get_complete_trace_executor(
+      untimed_traces(translate_untime_get_disc_env(tr)), "smt");
   BaseTraceExecutor_set_output_stream(smt, out);
   BaseTraceExecutor_set_error_stream(smt, err);
   BaseTraceExecutor_set_verbosity(smt, self->verbosity);
   const bool ok = CompleteTraceExecutor_execute(smt, discrete, n_steps);
-  SMTCompleteTraceExecutor_destroy(smt);
   Trace_destroy(discrete);
   return ok;
 }
@@ -116,15 +116,14 @@ Trace_ptr timed_execute_partial(const PartialTraceExecutor_ptr self, const Trace
     return nullptr;
   }
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
-  PartialTraceExecutor_ptr smt =
-      SMTPartialTraceExecutor_create(fsm, Brox_get_brox_encoding(disc), self->restart);
+  BaseTraceExecutor_ptr smt =
+      TraceMgr_get_partial_trace_executor(untimed_traces(disc), self->restart ? "smt_r" : "smt");
   BaseTraceExecutor_set_output_stream(smt, out);
   BaseTraceExecutor_set_error_stream(smt, err);
   BaseTraceExecutor_set_verbosity(smt, self->verbosity);
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
   Trace_ptr completed =
       PartialTraceExecutor_execute(smt, discrete, SexpFsm_get_symbols_list(fsm), n_steps);
-  SMTPartialTraceExecutor_destroy(smt);
   Trace_destroy(discrete);
   if (completed == nullptr) return nullptr;
   Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), completed);

@@ -34,6 +34,11 @@
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/tabri.h"
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/time/infinite_trace/InfiniteTrace.h"
+#include "tabri/core/time/infinite_trace/eval/InfiniteTraceEval.h"
+#include "tabri/core/time/infinite_trace/exec/InfiniteTraceExecutor.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "tabri/core/time/TranslateUntime_private.h"
 
 namespace {
@@ -261,6 +266,24 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   self->model_threshold = w.threshold;
 }
 
+// The untimed model's traces are infinite traces: printed with their
+// diverging symbols, evaluated and executed around their loops.
+void register_untimed_trace_tools(KorvuEnv_ptr disc) {
+  InfiniteTracePkg_init(disc);
+  TraceMgr_ptr mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+  BroxEnc_ptr enc = Brox_get_brox_encoding(disc);
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
+  TraceMgr_register_evaluator(mgr, BASE_EVALUATOR(InfiniteTraceEval_create(enc)));
+  TraceMgr_register_complete_trace_executor(mgr, "smt", "SMT complete infinite trace execution",
+                                            CompleteInfiniteTraceExecutor_create(fsm, enc));
+  TraceMgr_register_partial_trace_executor(mgr, "smt",
+                                           "SMT partial infinite trace execution (no restart)",
+                                           PartialInfiniteTraceExecutor_create(fsm, enc, false));
+  TraceMgr_register_partial_trace_executor(mgr, "smt_r",
+                                           "SMT partial infinite trace execution (restart)",
+                                           PartialInfiniteTraceExecutor_create(fsm, enc, true));
+}
+
 void build_encodings(TranslateUntime_ptr self) {
   KorvuEnv_ptr disc = self->disc_env;
   cmp_struct_ptr state = Compile_get_state(disc);
@@ -272,6 +295,7 @@ void build_encodings(TranslateUntime_ptr self) {
     ErrorMgr_internal_error(node_env_error_mgr(translate_untime_src_env(self)),
                             "failed to create encodings for discretized model");
   }
+  register_untimed_trace_tools(disc);
 }
 
 void translate_model(TranslateBase_ptr base) {
@@ -595,6 +619,40 @@ node_ptr TranslateUntime_trans_prop_pattern(TranslateUntime_ptr self, node_ptr p
   return TranslateUntime_trans_expression(self, pattern, layer, err);
 }
 
+namespace {
+
+bool is_number(node_ptr v) {
+  if (v == nullptr) return false;
+  const int kind = node_get_type(v);
+  return kind == NUMBER || kind == NUMBER_FRAC || kind == NUMBER_REAL || kind == NUMBER_EXP;
+}
+
+// In the steps after the loopback step a diverging symbol holds its value
+// at the previous step plus the increment: the symbol itself when its
+// constant does not change, the sum with the difference otherwise.
+// Values that are already expressions (over the builtin time) stay.
+void write_loop_increments(Trace_ptr trace, NodeList_ptr diverging) {
+  TraceIter loop = nullptr;
+  if (Trace_get_first_loopback_from(trace, &loop) < 0 || loop == nullptr) return;
+  ExprMgr_ptr em = exprs(EnvObject_get_environment(ENV_OBJECT(trace)));
+  NODE_LIST_FOREACH(diverging, it) {
+    node_ptr d = NodeList_get_elem_at(diverging, it);
+    node_ptr before = Trace_step_get_value(trace, loop, d);
+    for (TraceIter s = TraceIter_get_next(loop); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+      node_ptr now = Trace_step_get_value(trace, s, d);
+      if (!is_number(before) || !is_number(now)) {
+        before = now;
+        continue;
+      }
+      Trace_step_put_value(trace, s, d,
+                           now == before ? d : ExprMgr_plus(em, d, ExprMgr_minus(em, now, before)));
+      before = now;
+    }
+  }
+}
+
+}  // namespace
+
 Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr timed,
                                            NodeList_ptr symbols, FILE* err) {
   KorvuEnv_ptr src = translate_untime_src_env(self);
@@ -606,10 +664,24 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
   NODE_LIST_FOREACH(given, it) {
     NodeList_append(language, E2E_port_node(src, disc, NodeList_get_elem_at(given, it)));
   }
-  Trace_ptr res = Trace_create(translate_untime_disc_st(self), Trace_get_desc(timed),
-                               Trace_get_type(timed), language, true);
+  // Along the loop the clocks and the time grow on every pass: they are the
+  // diverging symbols of the untimed trace.
+  NodeList_ptr diverging = NodeList_create();
+  NodeList_append(diverging, self->time_var);
+  if (InfiniteTrace_is_infinite(timed)) {
+    NodeList_ptr timed_diverging = InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(timed));
+    NODE_LIST_FOREACH(timed_diverging, it) {
+      node_ptr d = E2E_port_node(src, disc, NodeList_get_elem_at(timed_diverging, it));
+      if (NodeList_belongs_to(language, d) && !NodeList_belongs_to(diverging, d) &&
+          SymbTable_is_symbol_state_var(translate_untime_disc_st(self), d)) {
+        NodeList_append(diverging, d);
+      }
+    }
+  }
+  Trace_ptr res =
+      TRACE(InfiniteTrace_create(translate_untime_disc_st(self), Trace_get_desc(timed),
+                                 Trace_get_type(timed), language, diverging, true, false));
   NodeList_destroy(language);
-  Trace_freeze(res);
   // Values over the builtin time (in loops) become values over `time`.
   auto time_value = [&](node_ptr v) -> node_ptr {
     if (v == nullptr) return nullptr;
@@ -622,13 +694,6 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
     }
     return E2E_port_node(src, disc, v);
   };
-  // A loop along which symbols diverge does not come back to its start:
-  // the untimed trace keeps the steps without the loop, so its executors
-  // check every step but not the closing of the loop.
-  NodeList_ptr diverging =
-      TimedTrace_is_timed(timed) ? TimedTrace_get_diverging_symbols(timed) : nullptr;
-  const bool keep_loops = diverging == nullptr || NodeList_is_empty(diverging);
-  if (diverging != nullptr) NodeList_destroy(diverging);
   TraceIter t = Trace_first_iter(res);
   TraceIter prev = nullptr;
   int number = 1;
@@ -638,9 +703,10 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
     if (TimedTrace_get_time(timed, p) == nullptr || TimedTrace_get_iota(timed, p) == nullptr) {
       if (err != nullptr) fprintf(err, "Trace is missing a value for time at step %d\n", number);
       Trace_destroy(res);
+      NodeList_destroy(diverging);
       return nullptr;
     }
-    if (keep_loops && Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
+    if (Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
     Trace_step_put_value(res, t, self->iota_var,
                          E2E_port_node(src, disc, TimedTrace_get_iota(timed, p)));
     Trace_step_put_value(res, t, self->time_var, time_value(TimedTrace_get_time(timed, p)));
@@ -656,5 +722,7 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
     }
     prev = p;
   }
+  write_loop_increments(res, diverging);
+  NodeList_destroy(diverging);
   return res;
 }

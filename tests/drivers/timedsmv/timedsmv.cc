@@ -54,7 +54,7 @@ TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
 }
 
 // Flips the first Boolean state value of the last step: the trace no
-// longer follows the model.
+// longer follows the model (in a lasso, in the loop).
 bool change_one_value(KorvuEnv_ptr env, Trace_ptr trace) {
   ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   TraceIter last = Trace_last_iter(trace);
@@ -63,10 +63,9 @@ bool change_one_value(KorvuEnv_ptr env, Trace_ptr trace) {
   node_ptr sym, value;
   while (Trace_step_iter_fetch(&values, &sym, &value)) {
     if (value == ExprMgr_true(em) || value == ExprMgr_false(em)) {
-      Trace_thaw(trace);
+      // The trace stays frozen: its loop, if any, is kept.
       Trace_step_put_value(trace, last, sym,
                            ExprMgr_is_true(em, value) ? ExprMgr_false(em) : ExprMgr_true(em));
-      Trace_freeze(trace);
       return true;
     }
   }
