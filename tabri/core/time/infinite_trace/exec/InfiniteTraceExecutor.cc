@@ -258,16 +258,8 @@ bool complete_infinite_trace_executor_execute(const CompleteTraceExecutor_ptr se
   BroxEnc_assert_expr(enc, transition_relation(self));
   BroxEnc_push_backtrack_point(enc);
   while (good && !InfiniteTraceIter_is_end(iter) && !InfiniteTraceIter_is_first_loop_step(iter)) {
-    const int from = InfiniteTraceIter_get_step_idx(iter);
     InfiniteTraceIter_next(iter, eval);
     if (InfiniteTraceIter_is_end(iter)) break;
-    // Back at an earlier step without a step after the loopback step: the
-    // loop has no transition of its own, and the prefix is all there is.
-    if (InfiniteTraceIter_get_step_idx(iter) <= from) {
-      InfiniteTraceIter_destroy(iter);
-      iter = nullptr;
-      break;
-    }
     ++c;
     good = check(self, step_formula(self, previous, iter)) != 0;
     previous = InfiniteTraceIter_get_sexp(iter, kStatePart);
@@ -278,7 +270,7 @@ bool complete_infinite_trace_executor_execute(const CompleteTraceExecutor_ptr se
   bool ok = false;
   if (!good) {
     fprintf(out, "-- Trace execution failed!(%d steps performed).\n", c);
-  } else if (iter == nullptr || InfiniteTraceIter_is_end(iter)) {
+  } else if (InfiniteTraceIter_is_end(iter)) {
     ok = true;
   } else {
     int target = 0;

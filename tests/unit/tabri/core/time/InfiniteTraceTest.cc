@@ -126,6 +126,24 @@ TEST_F(InfiniteTraceTest, DivergingSymbolsCompareAsASetAndCopiesOwnTheirList) {
   Trace_destroy(plain);
 }
 
+TEST_F(InfiniteTraceTest, CopiesUpToAStepAndConcatenation) {
+  InfiniteTrace_ptr a = make({"x", "y"});
+  InfiniteTrace_ptr head = InfiniteTrace_copy(a, Trace_first_iter(a), false);
+  EXPECT_EQ(Trace_get_length(head), 0u);
+  EXPECT_TRUE(Trace_is_frozen(head));
+  EXPECT_EQ(names(head), "x y ");
+  // The other trace is consumed; its first step merges into the last one.
+  InfiniteTrace_ptr tail = make({"y"});
+  InfiniteTrace_concat(head, &tail);
+  EXPECT_EQ(tail, nullptr);
+  EXPECT_TRUE(Trace_is_frozen(head));
+  EXPECT_EQ(Trace_get_length(head), 1u);
+  EXPECT_EQ(print(Trace_step_get_value(head, Trace_last_iter(head), sym("x"))), "1");
+  EXPECT_TRUE(Trace_equals(head, a));
+  InfiniteTrace_destroy(head);
+  InfiniteTrace_destroy(a);
+}
+
 TEST_F(InfiniteTraceTest, PluginsAddOnlyTheDivergingSymbols) {
   InfiniteTrace_ptr none = make({});
   InfiniteTrace_ptr some = make({"y", "x"});
