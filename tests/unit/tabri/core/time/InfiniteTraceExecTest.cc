@@ -2,14 +2,21 @@
 // diverging values as functions of the pass number) and their replay and
 // completion by the SMT executors, on small integer models whose runs are
 // known by construction.
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/NodeList.h"
+#include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
 #include "tabri/core/time/infinite_trace/eval/InfiniteTraceEval.h"
 #include "tabri/core/time/infinite_trace/exec/InfiniteTraceExecutor.h"
@@ -61,13 +68,18 @@ class InfiniteTraceExecTest : public BroxEncTest {
     for (const Step& s : steps) {
       TraceIter step = i == 1 ? Trace_first_iter(res) : Trace_append_step(res);
       if (s.b != nullptr) Trace_step_put_value(res, step, name("b"), parse(s.b));
-      if (s.t != nullptr) Trace_step_put_value(res, step, name("t"), parse(s.t));
+      if (s.t != nullptr) Trace_step_put_value(res, step, name("t"), shared(parse(s.t)));
       if (complete || i > 1) Trace_step_put_value(res, step, name("d"), parse(s.d));
       Trace_step_put_value(res, step, name("k"), parse("0"));
       if (i == loop) Trace_step_force_loopback(res, step);
       ++i;
     }
     return res;
+  }
+  // The parser's node for a loop value, as the node manager shares it.
+  node_ptr shared(node_ptr e) {
+    const int kind = node_get_type(e);
+    return kind == PLUS || kind == MINUS ? mk(kind, car(e), cdr(e)) : e;
   }
   // What the complete executor says of the trace.
   std::string replay(InfiniteTrace_ptr t, bool* ok = nullptr) {
@@ -190,6 +202,35 @@ TEST_F(InfiniteTraceExecTest, ReplaysThePrefixAndEveryPassOfTheLoop) {
   }
 }
 
+TEST_F(InfiniteTraceExecTest, XmlRoundTripKeepsTheLoopValues) {
+  model();
+  InfiniteTrace_ptr t = lasso();
+  const std::string path = std::string("/tmp/inftrace_") + std::to_string(getpid()) + ".xml";
+  auto write = [&](Trace_ptr trace) {
+    FILE* f = fopen(path.c_str(), "w");
+    TracePlugin_ptr xml = InfiniteTraceXmlDumper_create(false);
+    TraceOpt_ptr o = TraceOpt_create_from_env(env);
+    TraceOpt_set_output_stream(o, f);
+    TracePlugin_action(xml, trace, o);
+    TraceOpt_destroy(o);
+    TracePlugin_destroy(xml);
+    fclose(f);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string first = write(t);
+  InfiniteTrace_ptr read = InfiniteTracePkg_read_trace(env, sexp, path.c_str(), true, true);
+  ASSERT_NE(read, nullptr) << errors();
+  EXPECT_TRUE(Trace_equals(read, t)) << errors();
+  EXPECT_EQ(write(read), first);
+  EXPECT_EQ(replay(read), "-- Trace execution completed succesfully(3 steps performed).\n");
+  unlink(path.c_str());
+  InfiniteTrace_destroy(read);
+  InfiniteTrace_destroy(t);
+}
+
 TEST_F(InfiniteTraceExecTest, PrefixFailuresAndTracesWithoutLoop) {
   model();
   InfiniteTrace_ptr t = trace({{"FALSE", "0", "0"}, {"TRUE", "2", "2"}, {"FALSE", "5", "3"}}, 0);
@@ -217,17 +258,25 @@ TEST_F(InfiniteTraceExecTest, CompletesPartialTracesKeepingTheLoop) {
     rebuild();
     model();
     ASSERT_FALSE(HasFatalFailure());
-    // b is missing in the middle step; the first step has no input.
-    InfiniteTrace_ptr t =
-        trace({{"FALSE", "0", "0"}, {nullptr, "t + 2", "2"}, {"FALSE", "t + 3", "3"}}, 1, false);
+    // b is missing at step 3, between complete steps (where the restarting
+    // executor starts over); the first step has no input.
+    InfiniteTrace_ptr t = trace({{"FALSE", "0", "0"},
+                                 {"TRUE", "t + 2", "2"},
+                                 {nullptr, "t + 3", "3"},
+                                 {"TRUE", "t + 1", "1"},
+                                 {"FALSE", "t + 1", "1"}},
+                                1, false);
     PartialTraceExecutor_ptr exec = PartialInfiniteTraceExecutor_create(sexp, brox, restart);
     BaseTraceExecutor_set_output_stream(exec, out);
     Trace_ptr done = PartialTraceExecutor_execute(exec, t, SexpFsm_get_symbols_list(sexp), nullptr);
     EXPECT_EQ(take_output(), "-- Trace was succesfully completed.\n") << restart;
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(Trace_get_length(done), Trace_get_length(t));
-    EXPECT_EQ(print(Trace_step_get_value(done, Trace_ith_iter(done, 2), name("b"))), "TRUE");
+    EXPECT_EQ(print(Trace_step_get_value(done, Trace_ith_iter(done, 3), name("b"))), "FALSE");
     EXPECT_EQ(print(Trace_step_get_value(done, Trace_ith_iter(done, 3), name("t"))), "t + 3");
+    // The completion replays, loop included.
+    EXPECT_EQ(replay(INFINITE_TRACE(done)),
+              "-- Trace execution completed succesfully(5 steps performed).\n");
     EXPECT_TRUE(Trace_step_is_loopback(done, Trace_first_iter(done)));
     Trace_destroy(done);
     InfiniteTrace_destroy(t);
