@@ -144,6 +144,10 @@ NodeList_ptr InfiniteTrace_get_diverging_symbs(const InfiniteTrace_ptr self) {
   return self->diverging;
 }
 
+NodeList_ptr InfiniteTrace_diverging_symbs_of(const Trace_ptr trace) {
+  return InfiniteTrace_is_infinite(trace) ? INFINITE_TRACE(trace)->diverging : nullptr;
+}
+
 void infinite_trace_add_diverging_symbol(InfiniteTrace_ptr self, node_ptr symbol) {
   if (!NodeList_belongs_to(self->diverging, symbol)) NodeList_append(self->diverging, symbol);
 }

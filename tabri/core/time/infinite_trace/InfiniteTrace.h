@@ -42,6 +42,9 @@ InfiniteTrace_ptr InfiniteTrace_concat(InfiniteTrace_ptr self, InfiniteTrace_ptr
 bool InfiniteTrace_is_infinite(const Trace_ptr trace);
 // The trace's own list.
 NodeList_ptr InfiniteTrace_get_diverging_symbs(const InfiniteTrace_ptr self);
+// The same for any trace: null for a plain trace, which the evaluator and
+// the executors read as an infinite trace without diverging symbols.
+NodeList_ptr InfiniteTrace_diverging_symbs_of(const Trace_ptr trace);
 // Appends the symbol unless the list holds it already.
 void infinite_trace_add_diverging_symbol(InfiniteTrace_ptr self, node_ptr symbol);
 bool infinite_trace_equals(const Trace_ptr a, const Trace_ptr b);

@@ -25,7 +25,11 @@ node_ptr next_of(Trace_ptr trace, node_ptr symbol) {
   return NodeMgr_find_node(node_env_node_mgr(env_of(trace)), NEXT, symbol, nullptr);
 }
 NodeList_ptr diverging_of(Trace_ptr trace) {
-  return InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(trace));
+  return InfiniteTrace_diverging_symbs_of(trace);
+}
+bool is_diverging(Trace_ptr trace, node_ptr symbol) {
+  NodeList_ptr diverging = diverging_of(trace);
+  return diverging != nullptr && NodeList_belongs_to(diverging, symbol);
 }
 
 void eval_finalize(Object_ptr object, void*) {
@@ -40,7 +44,6 @@ void eval_finalize(Object_ptr object, void*) {
 // the following step) and rigid functions.
 TraceEvalEnv* fill_non_diverging_symb_2_val(Trace_ptr trace, TraceIter step) {
   auto* map = new TraceEvalEnv();
-  NodeList_ptr diverging = diverging_of(trace);
   TraceIter next = TraceIter_get_next(step);
   for (node_ptr v : trace->section_symbols[TRACE_SECTION_FROZEN_VAR]) {
     node_ptr value = Trace_step_get_value(trace, step, v);
@@ -48,7 +51,7 @@ TraceEvalEnv* fill_non_diverging_symb_2_val(Trace_ptr trace, TraceIter step) {
     (*map)[next_of(trace, v)] = value;
   }
   for (node_ptr v : trace->section_symbols[TRACE_SECTION_STATE_VAR]) {
-    if (NodeList_belongs_to(diverging, v)) continue;
+    if (is_diverging(trace, v)) continue;
     (*map)[v] = Trace_step_get_value(trace, step, v);
     if (next != nullptr) (*map)[next_of(trace, v)] = Trace_step_get_value(trace, next, v);
   }
@@ -69,6 +72,7 @@ void fill_diverging_symb_2_val(InfiniteTraceEval_ptr eval, Trace_ptr trace, Trac
                                const TraceEvalEnv* context, TraceEvalEnv* values) {
   BaseEvaluator_set_context(BASE_EVALUATOR(eval), Trace_get_symb_table(trace), context);
   NodeList_ptr diverging = diverging_of(trace);
+  if (diverging == nullptr) return;
   NODE_LIST_FOREACH(diverging, it) {
     node_ptr symbol = NodeList_get_elem_at(diverging, it);
     node_ptr stored = Trace_step_get_value(trace, step, symbol);
@@ -97,14 +101,13 @@ void move_to(InfiniteTraceIter_ptr self, InfiniteTraceEval_ptr eval, TraceIter s
 
 node_ptr step_sexp(const InfiniteTraceIter_ptr self, TraceIteratorType mask) {
   ExprMgr_ptr em = exprs_of(self->trace);
-  NodeList_ptr diverging = diverging_of(self->trace);
   SymbTable_ptr st = Trace_get_symb_table(self->trace);
   node_ptr res = ExprMgr_true(em);
   TraceStepIter it;
   Trace_step_iter(&it, self->trace, self->step, mask);
   node_ptr symbol, value;
   while (Trace_step_iter_fetch(&it, &symbol, &value)) {
-    if (NodeList_belongs_to(diverging, symbol)) value = InfiniteTraceIter_get_val(self, symbol);
+    if (is_diverging(self->trace, symbol)) value = InfiniteTraceIter_get_val(self, symbol);
     res = ExprMgr_and(em, res, ExprMgr_equal(em, symbol, value, st));
   }
   return res;
@@ -152,6 +155,7 @@ void solve_recurrence_relations(InfiniteTraceEval_ptr eval, InfiniteTraceSymbLoo
   Trace_ptr trace = self->trace;
   ExprMgr_ptr em = exprs_of(trace);
   NodeList_ptr diverging = diverging_of(trace);
+  if (diverging == nullptr) return;
   NODE_LIST_FOREACH(diverging, it) {
     node_ptr symbol = NodeList_get_elem_at(diverging, it);
     node_ptr v = InfiniteTraceIter_get_val(self, symbol);

@@ -243,7 +243,7 @@ bool complete_infinite_trace_executor_execute(const CompleteTraceExecutor_ptr se
   BroxEnc_assert_expr(enc, rigid_part(self, trace));
   BroxEnc_push_backtrack_point(enc);
   log(self, "CompleteInfiniteTraceExecutor: trace prefix check\n");
-  if (self->verbosity > 4) {
+  if (self->verbosity > 4 && InfiniteTrace_is_infinite(trace)) {
     auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
     Logger_log(node_env_logger(env), "CompleteInfiniteTraceExecutor trace diverging variables:\n");
     NodeList_ptr diverging = InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(trace));
@@ -363,14 +363,14 @@ namespace {
 // (their loop expressions).
 void fill_trace_step(Trace_ptr partial, TraceIter partial_step, Trace_ptr completion,
                      TraceIter completion_step, Trace_ptr result, TraceIter result_step) {
-  NodeList_ptr diverging = InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(partial));
+  NodeList_ptr diverging = InfiniteTrace_diverging_symbs_of(partial);
   for (TraceIteratorType mask : {TRACE_ITER_SF_VARS | TRACE_ITER_I_VARS,
                                  TRACE_ITER_ALL & ~(TRACE_ITER_SF_VARS | TRACE_ITER_I_VARS)}) {
     TraceStepIter it;
     Trace_step_iter(&it, completion, completion_step, mask);
     node_ptr symbol, value;
     while (Trace_step_iter_fetch(&it, &symbol, &value)) {
-      if (NodeList_belongs_to(diverging, symbol)) {
+      if (diverging != nullptr && NodeList_belongs_to(diverging, symbol)) {
         value = Trace_step_get_value(partial, partial_step, symbol);
       }
       if (value != nullptr) Trace_step_put_value(result, result_step, symbol, value);
@@ -392,7 +392,7 @@ Trace_ptr model_segment(const BaseTraceExecutor_ptr self, NodeList_ptr language,
 Trace_ptr infinite_completion(Trace_ptr partial, Trace_ptr completion) {
   Trace_ptr result = InfiniteTrace_create(
       Trace_get_symb_table(completion), "SMT Infinite completion", TRACE_TYPE_EXECUTION,
-      Trace_get_symbols(completion), InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(partial)),
+      Trace_get_symbols(completion), InfiniteTrace_diverging_symbs_of(partial),
       Trace_is_volatile(partial), false);
   for (size_t i = 0; i < completion->rigid_keys.size(); ++i) {
     Trace_rigidfunctions_put_value(result, completion->rigid_keys[i], completion->rigid_values[i]);

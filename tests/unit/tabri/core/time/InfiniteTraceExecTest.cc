@@ -235,6 +235,20 @@ TEST_F(InfiniteTraceExecTest, PrefixFailuresAndTracesWithoutLoop) {
   model();
   InfiniteTrace_ptr t = trace({{"FALSE", "0", "0"}, {"TRUE", "2", "2"}, {"FALSE", "5", "3"}}, 0);
   EXPECT_EQ(replay(t), "-- Trace execution completed succesfully(2 steps performed).\n");
+  // A plain trace reads as an infinite trace without diverging symbols.
+  Trace_ptr plain =
+      Trace_create(st(), "plain", TRACE_TYPE_CNTEXAMPLE, SexpFsm_get_symbols_list(sexp), true);
+  Trace_freeze(plain);
+  for (TraceIter s = Trace_first_iter(t), p = Trace_first_iter(plain); !TraceIter_is_end(s);
+       s = TraceIter_get_next(s)) {
+    if (s != Trace_first_iter(t)) p = Trace_append_step(plain);
+    for (const char* v : {"b", "t", "d", "k"}) {
+      Trace_step_put_value(plain, p, name(v), Trace_step_get_value(t, s, name(v)));
+    }
+  }
+  EXPECT_EQ(replay(INFINITE_TRACE(plain)),
+            "-- Trace execution completed succesfully(2 steps performed).\n");
+  Trace_destroy(plain);
   InfiniteTrace_destroy(t);
   t = trace({{"FALSE", "0", "0"}, {"TRUE", "2", "2"}, {"FALSE", "4", "3"}}, 0);
   EXPECT_EQ(replay(t), "-- Trace execution failed!(2 steps performed).\n");
