@@ -84,10 +84,11 @@ void VarSet::drop_dead() {
 }
 
 // Merged from the back in place, as the rows are: the storage grows only past
-// its capacity. Each element is looked up by binary search, erased slots are
-// revived in place, and the merge moves only the tail behind the smallest new
-// element: adding a row or two to a long column (a variable that a long chain
-// of rows shares) costs no walk over the whole column.
+// its capacity. Erased slots are revived in place, and the merge moves only
+// the tail behind the smallest new element: adding a few rows to a long
+// column (a variable that a long chain of rows shares) costs a binary search
+// per row, no walk over the whole column; a union of columns of similar
+// length (a pivot row's variables gaining the pivot column) is one walk.
 void VarSet::insert(const VarSet& other) {
   if (&other == this || other.empty()) return;
   // A few rows go in one by one, each into the side vector at worst; a
@@ -98,19 +99,30 @@ void VarSet::insert(const VarSet& other) {
   }
   merge_side();
   other.merge_side();
+  // Present elements (erased ones kept in place revived) are done; the
+  // others are counted for the merge.
   size_t added = 0;
-  for (VarFlag f : other.flags_) {
-    if ((f & 1) != 0) continue;
-    const size_t i = lower(f >> 1);
+  auto revive_or_count = [&](size_t i, VarFlag f) {
     if (i < flags_.size() && (flags_[i] >> 1) == (f >> 1)) {
-      // Present, or erased and kept in place: revive it.
       if ((flags_[i] & 1) != 0) {
         flags_[i] &= ~1;
         ++size_;
       }
-      continue;
+    } else {
+      ++added;
     }
-    ++added;
+  };
+  if (other.flags_.size() * 16 >= flags_.size()) {
+    size_t i = 0;
+    for (VarFlag f : other.flags_) {
+      if ((f & 1) != 0) continue;
+      while (i < flags_.size() && (flags_[i] >> 1) < (f >> 1)) ++i;
+      revive_or_count(i, f);
+    }
+  } else {
+    for (VarFlag f : other.flags_) {
+      if ((f & 1) == 0) revive_or_count(lower(f >> 1), f);
+    }
   }
   if (added == 0) return;
   std::ptrdiff_t i = static_cast<std::ptrdiff_t>(flags_.size()) - 1;

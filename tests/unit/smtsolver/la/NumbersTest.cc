@@ -319,27 +319,42 @@ TEST(EquationTest, InPlaceSubstitutionMatchesMapArithmetic) {
   }
 }
 
+// Unions of sets with erased slots, against std::set: sets of similar
+// length are walked side by side, a much shorter one is looked up element
+// by element; both revive erased slots in place.
 TEST(VarContainersTest, InPlaceSetUnionMatchesStdSet) {
+  struct Case {
+    unsigned a_max, b_max, range, erases;
+  };
+  const Case cases[] = {{10, 10, 30, 4}, {400, 40, 600, 60}, {400, 12, 600, 60}, {12, 400, 600, 4}};
   std::mt19937 rng(11);
-  for (int round = 0; round < 300; ++round) {
-    VarSet a, b;
-    std::set<int> expect;
-    for (int i = static_cast<int>(rng() % 10); i > 0; --i) {
-      const int x = static_cast<int>(rng() % 30);
-      a.insert(x);
-      expect.insert(x);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 300; ++round) {
+      VarSet a, b;
+      std::set<int> expect;
+      for (int i = static_cast<int>(rng() % c.a_max); i > 0; --i) {
+        const int x = static_cast<int>(rng() % c.range);
+        a.insert(x);
+        expect.insert(x);
+      }
+      for (int i = static_cast<int>(rng() % c.b_max); i > 0; --i) {
+        b.insert(static_cast<int>(rng() % c.range));
+      }
+      for (int i = static_cast<int>(rng() % c.erases); i > 0; --i) {
+        const int x = static_cast<int>(rng() % c.range);
+        if (a.erase(x)) expect.erase(x);
+        b.erase(static_cast<int>(rng() % c.range));
+      }
+      for (int x : b) expect.insert(x);
+      a.insert(b);
+      ASSERT_EQ(std::vector<int>(a.begin(), a.end()),
+                std::vector<int>(expect.begin(), expect.end()))
+          << "a_max " << c.a_max << " b_max " << c.b_max << " round " << round;
+      EXPECT_EQ(a.size(), expect.size());
+      for (int x = 0; x < static_cast<int>(c.range); ++x) {
+        ASSERT_EQ(a.contains(x), expect.count(x) != 0) << x;
+      }
     }
-    for (int i = static_cast<int>(rng() % 10); i > 0; --i) b.insert(static_cast<int>(rng() % 30));
-    for (int i = static_cast<int>(rng() % 4); i > 0; --i) {
-      const int x = static_cast<int>(rng() % 30);
-      if (a.erase(x)) expect.erase(x);
-      b.erase(static_cast<int>(rng() % 30));
-    }
-    for (int x : b) expect.insert(x);
-    a.insert(b);
-    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), std::vector<int>(expect.begin(), expect.end()));
-    EXPECT_EQ(a.size(), expect.size());
-    for (int x = 0; x < 30; ++x) EXPECT_EQ(a.contains(x), expect.count(x) != 0);
   }
 }
 
