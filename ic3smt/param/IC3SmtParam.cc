@@ -5,6 +5,7 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "ic3smt/param/CardManager.h"
+#include "ic3smt/param/IC3SmtAbsParam.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -133,13 +134,29 @@ void IC3SmtParamInitializer::operator()() {
   cex_handler->param.add_pending_blocked_regions();
 }
 
-void IC3SmtParamProgressPrinter::operator()(Logger& logger) {
-  if (cex_handler == nullptr) return;
-  const ParamCexHandler& h = cex_handler->param;
+void print_param_progress(const IC3State& state, const ParamCexHandler& h, int bound,
+                          Logger& logger) {
   logger << " [" << h.num_bad_param_regions;
-  if (state->options->ic3param.param_blk_ptrace) logger << "/" << h.num_bad_param_traces;
+  if (state.options->ic3param.param_blk_ptrace) logger << "/" << h.num_bad_param_traces;
   if (bound >= 0) logger << "<" << bound << ">";
   logger << "]" << flushlog;
+}
+
+lbool prove_within_atmost(ModelManager* model, OptionsManager* options, int prop_idx, int atmost,
+                          const std::function<lbool()>& prove) {
+  Property& prop = model->properties()[static_cast<size_t>(prop_idx)];
+  const Term_* f = prop.formula;
+  struct Restore {
+    Property& prop;
+    const Term_* f;
+    ~Restore() { prop.formula = f; }
+  } restore{prop, f};
+  if (options->ic3param.param_monotonic && atmost >= 0) {
+    TermManager* tm = model->get_term_manager();
+    CardManager card(tm, model->parameters(), true);
+    prop.formula = tm->make_or(tm->make_not(card.make_atmost(static_cast<unsigned>(atmost))), f);
+  }
+  return prove();
 }
 
 IC3SmtParam::IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options,
@@ -177,34 +194,17 @@ IC3SmtParam::~IC3SmtParam() {
   core.reset();
 }
 
-lbool IC3SmtParam::prove(int prop_idx) {
+void check_param_property(ModelManager* model, int prop_idx) {
   if (model->properties()[static_cast<size_t>(prop_idx)].property_kind == Property::LIVENESS) {
     throw Prover::error("liveness checking is not available in parameter synthesis", -1);
   }
-  if (layered) {
-    LayeredParamSolver search(logger, model, options, this);
-    lbool r;
-    try {
-      r = search.do_prove(prop_idx, atmost, cex_handler.param.region_callback);
-    } catch (const ParamCexHandler::interrupted&) {
-      return l_Undef;
-    }
-    if (r == l_True) cex_handler.layered_region = search.get_region();
-    return r;
-  }
-  Property& prop = model->properties()[static_cast<size_t>(prop_idx)];
-  const Term_* f = prop.formula;
-  struct Restore {
-    Property& prop;
-    const Term_* f;
-    ~Restore() { prop.formula = f; }
-  } restore{prop, f};
-  if (options->ic3param.param_monotonic && atmost >= 0) {
-    TermManager* tm = model->get_term_manager();
-    CardManager card(tm, model->parameters(), true);
-    prop.formula = tm->make_or(tm->make_not(card.make_atmost(static_cast<unsigned>(atmost))), f);
-  }
-  return core->prove(prop_idx);
+}
+
+lbool IC3SmtParam::prove(int prop_idx) {
+  check_param_property(model, prop_idx);
+  if (layered) return prove_layered(logger, model, options, this, cex_handler, prop_idx, atmost);
+  return prove_within_atmost(model, options, prop_idx, atmost,
+                             [&] { return core->prove(prop_idx); });
 }
 
 int IC3SmtParam::get_counterexample_trace(CubeList& out) {
@@ -212,14 +212,16 @@ int IC3SmtParam::get_counterexample_trace(CubeList& out) {
   return core->get_counterexample_trace(out);
 }
 
-bool IC3SmtParam::get_final_invariant(CubeList& out) {
-  const Term_* r = cex_handler.layered_region;
-  if (r == nullptr && cex_handler.param.extractor != nullptr)
-    r = cex_handler.param.get_param_region();
+bool param_final_region(const Term_* r, ParamCexHandler& h, CubeList& out) {
+  if (r == nullptr && h.extractor != nullptr) r = h.get_param_region();
   out.clear();
   if (r == nullptr) return false;
   out.push_back({TheoryLit(r)});
   return true;
+}
+
+bool IC3SmtParam::get_final_invariant(CubeList& out) {
+  return param_final_region(cex_handler.layered_region, cex_handler.param, out);
 }
 
 bool IC3SmtParam::set_param_region_callback(ParamRegionCallback* cb) {
@@ -233,23 +235,38 @@ StatList IC3SmtParam::get_stats() {
   add_stat(out, "smt_generalization_time", cube_generalizer.generalization_time);
   add_stat(out, "num_smt_preimages", model_generalizer.num_preimages);
   add_stat(out, "smt_preimage_time", model_generalizer.preimage_time);
-  const ParamCexHandler& h = cex_handler.param;
+  add_param_stats(out, cex_handler.param);
+  return out;
+}
+
+void add_param_stats(StatList& out, const ParamCexHandler& h) {
   add_stat(out, "num_bad_param_regions", h.num_bad_param_regions);
   add_stat(out, "num_bad_param_traces", h.num_bad_param_traces);
   add_stat(out, "block_param_region_time", h.block_param_region_time);
   add_stat(out, "block_param_trace_time", h.block_param_trace_time);
   add_stat(out, "param_region_minimization_time", h.param_region_minimization_time);
-  return out;
+}
+
+void add_param_counts(ParamCexHandler& h, const ParamCexHandler& o) {
+  h.num_bad_param_regions += o.num_bad_param_regions;
+  h.num_bad_param_traces += o.num_bad_param_traces;
+  h.block_param_region_time += o.block_param_region_time;
+  h.block_param_trace_time += o.block_param_trace_time;
+  h.param_region_minimization_time += o.param_region_minimization_time;
+}
+
+IC3SmtParamLearntInfo* param_learnt_info(IC3Core& core, const ParamCexHandler& h) {
+  auto info = std::make_unique<IC3SmtParamLearntInfo>();
+  if (!core.get_final_invariant(info->clauses)) {
+    info->clauses.clear();
+    if (core.num_frames() > 0) core.get_all_clauses(info->clauses, core.num_frames() - 1);
+  }
+  info->regions = h.blocked_regions;
+  return info.release();
 }
 
 IC3SmtParamLearntInfo* IC3SmtParam::get_param_learnt_info() {
-  auto info = std::make_unique<IC3SmtParamLearntInfo>();
-  if (!core->get_final_invariant(info->clauses)) {
-    info->clauses.clear();
-    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
-  }
-  info->regions = cex_handler.param.blocked_regions;
-  return info.release();
+  return param_learnt_info(*core, cex_handler.param);
 }
 
 void IC3SmtParam::set_param_learnt_info(IC3SmtParamLearntInfo* info) {
@@ -263,13 +280,7 @@ void IC3SmtParam::update_stats(const IC3SmtParam& other) {
   cube_generalizer.generalization_time += other.cube_generalizer.generalization_time;
   model_generalizer.num_preimages += other.model_generalizer.num_preimages;
   model_generalizer.preimage_time += other.model_generalizer.preimage_time;
-  ParamCexHandler& h = cex_handler.param;
-  const ParamCexHandler& o = other.cex_handler.param;
-  h.num_bad_param_regions += o.num_bad_param_regions;
-  h.num_bad_param_traces += o.num_bad_param_traces;
-  h.block_param_region_time += o.block_param_region_time;
-  h.block_param_trace_time += o.block_param_trace_time;
-  h.param_region_minimization_time += o.param_region_minimization_time;
+  add_param_counts(cex_handler.param, other.cex_handler.param);
 }
 
 namespace {
@@ -343,14 +354,15 @@ bool keep_inductive_clauses(ModelManager* model, OptionsManager* options, const 
 
 }  // namespace
 
-lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionCallback* cb) {
+template <class P>
+lbool LayeredParamSolver<P>::do_prove(int prop_idx, int bound, Prover::ParamRegionCallback* cb) {
   int k = bound <= 0 ? 0 : 1;
   TermManager* tm = model->get_term_manager();
   const Term_* f = model->properties()[static_cast<size_t>(prop_idx)].formula;
   region = tm->true_term;
   std::unique_ptr<IC3SmtParamLearntInfo> info;
   for (;;) {
-    IC3SmtParam layer(logger, model, options, l_False, k);
+    P layer(logger, model, options, l_False, k);
     layer.set_param_region_callback(cb);
     if (info) {
       layer.set_param_learnt_info(info.get());
@@ -368,5 +380,8 @@ lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionC
   for (const Term_* c : info->regions) region = tm->make_and(region, c);
   return l_True;
 }
+
+template class LayeredParamSolver<IC3SmtParam>;
+template class LayeredParamSolver<IC3SmtAbsParam>;
 
 }  // namespace brox::ic3

@@ -10,6 +10,7 @@
 #define IC3SMT_PARAM_IC3SMTPARAM_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ic3smt/ic3/IC3Smt.h"
@@ -98,14 +99,38 @@ class IC3SmtParamInitializer : public IC3SmtInitializer {
   IC3SmtParamCexHandler* cex_handler = nullptr;
 };
 
-// Appends " [regions/traces<bound>]" to the core's progress line.
+// Appends " [regions/traces<bound>]" to the core's progress line; H is a
+// cex handler with a ParamCexHandler `param`.
+template <class H>
 class IC3SmtParamProgressPrinter : public IC3ProgressPrinter {
  public:
-  void operator()(Logger& logger) override;
+  void operator()(Logger& logger) override {
+    if (cex_handler != nullptr) print_param_progress(*state, cex_handler->param, bound, logger);
+  }
 
-  IC3SmtParamCexHandler* cex_handler = nullptr;
+  H* cex_handler = nullptr;
   int bound = -1;
 };
+void print_param_progress(const IC3State& state, const ParamCexHandler& h, int bound,
+                          Logger& logger);
+
+// Refuses a liveness property: regions are synthesised for invariants.
+void check_param_property(ModelManager* model, int prop_idx);
+// One clause holding the region (the layered one when set); false without
+// a region.
+bool param_final_region(const Term_* layered_region, ParamCexHandler& h, CubeList& out);
+// The five figures of the parametric search, and their sums over layers.
+void add_param_stats(StatList& out, const ParamCexHandler& h);
+void add_param_counts(ParamCexHandler& h, const ParamCexHandler& other);
+// Owned by the caller: the core's final invariant, or else the clauses of
+// its last frame, and the blocked regions.
+IC3SmtParamLearntInfo* param_learnt_info(IC3Core& core, const ParamCexHandler& h);
+
+// The property limited, for the run of `prove`, to the valuations with at
+// most `atmost` false parameters when the options ask for monotonic
+// parameters; put back on every way out.
+lbool prove_within_atmost(ModelManager* model, OptionsManager* options, int prop_idx, int atmost,
+                          const std::function<lbool()>& prove);
 
 class IC3SmtParam : public Prover {
  public:
@@ -129,7 +154,6 @@ class IC3SmtParam : public Prover {
   // Takes the record's clauses over; copies its regions.
   void set_param_learnt_info(IC3SmtParamLearntInfo* info);
   void update_stats(const IC3SmtParam& other);
-  void set_bool_params_only(bool yes) { cex_handler.param.bool_params_only = yes; }
 
   ParamCexHandler& param_handler() { return cex_handler.param; }
   IC3Core& get_core() { return *core; }
@@ -142,7 +166,7 @@ class IC3SmtParam : public Prover {
   IC3SmtParamCubeGeneralizer cube_generalizer;
   IC3SmtParamCexHandler cex_handler;
   IC3SmtCubeBlocker cube_blocker;
-  IC3SmtParamProgressPrinter progress_printer;
+  IC3SmtParamProgressPrinter<IC3SmtParamCexHandler> progress_printer;
   std::unique_ptr<IC3Core> core;
   bool layered;
   int atmost;
@@ -152,15 +176,16 @@ class IC3SmtParam : public Prover {
 };
 
 // The search over at-most bounds for monotonic Boolean parameters: layer k
-// is a parametric run limited to valuations with at most k false
-// parameters; what a layer learnt seeds the next, and after each layer one
-// satisfiability check tells whether the learnt clauses already prove the
-// property outside the blocked regions.
+// is a parametric run of a prover P (IC3SmtParam or IC3SmtAbsParam)
+// limited to valuations with at most k false parameters; what a layer
+// learnt seeds the next, and after each layer one satisfiability check
+// tells whether the learnt clauses already prove the property outside the
+// blocked regions.
+template <class P>
 class LayeredParamSolver {
  public:
   // The owner receives the statistics of every layer.
-  LayeredParamSolver(Logger* logger, ModelManager* model, OptionsManager* options,
-                     IC3SmtParam* owner)
+  LayeredParamSolver(Logger* logger, ModelManager* model, OptionsManager* options, P* owner)
       : logger(logger), model(model), options(options), owner(owner) {}
 
   // On l_True the region holds the answer.
@@ -171,9 +196,26 @@ class LayeredParamSolver {
   Logger* logger;
   ModelManager* model;
   OptionsManager* options;
-  IC3SmtParam* owner;
+  P* owner;
   const Term_* region = nullptr;
 };
+
+// The layered search for the prover `owner` and its cex handler: l_Undef
+// when the region callback stopped it; on l_True the handler's
+// layered_region holds the region.
+template <class P, class H>
+lbool prove_layered(Logger* logger, ModelManager* model, OptionsManager* options, P* owner,
+                    H& cex_handler, int prop_idx, int atmost) {
+  LayeredParamSolver<P> search(logger, model, options, owner);
+  lbool r;
+  try {
+    r = search.do_prove(prop_idx, atmost, cex_handler.param.region_callback);
+  } catch (const ParamCexHandler::interrupted&) {
+    return l_Undef;
+  }
+  if (r == l_True) cex_handler.layered_region = search.get_region();
+  return r;
+}
 
 }  // namespace brox::ic3
 
