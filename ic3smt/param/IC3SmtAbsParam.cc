@@ -34,35 +34,20 @@ void IC3SmtAbsParamInitializer::init(IC3State* s) {
 
 void IC3SmtAbsParamInitializer::operator()() {
   IC3SmtAbsInitializer::operator()();
-  if (state->options->ic3param.param_monotonic) {
-    for (const Term_* p : state->model->parameters()) {
-      state->solver->ensure_var(p);
-      state->solver->add_preferred_for_branching(TheoryLit(p));
-    }
-  }
-  cex_handler->param.add_pending_blocked_regions();
+  load_param_solver(*state, cex_handler->param);
 }
 
 IC3SmtAbsParam::IC3SmtAbsParam(Logger* logger, ModelManager* model, OptionsManager* options,
                                lbool layered_arg, int atmost_arg)
-    : factory(IC3SolverFactory::get(options)),
+    : ParamProver(logger, model, options, layered_arg, atmost_arg),
+      factory(IC3SolverFactory::get(options)),
       initializer(factory),
       cex_handler(IC3SolverFactory::get(options)),
-      cube_blocker(options->ic3smt.cube_semsub),
-      logger(logger),
-      model(model),
-      options(options) {
-  const IC3SmtParamOptions& p = options->ic3param;
-  if (layered_arg == l_Undef) {
-    layered = p.param_monotonic_layering && p.param_monotonic;
-    atmost = p.param_monotonic_atmost;
-  } else {
-    layered = layered_arg == l_True;
-    atmost = atmost_arg;
-  }
+      cube_blocker(options->ic3smt.cube_semsub) {
   core = std::make_unique<IC3Core>(
       logger, model, options, &initializer, &extractor, &model_generalizer, &cube_generalizer,
       &cex_handler, &cube_blocker, &live_handler, nullptr, &progress_printer, nullptr);
+  param = &cex_handler.param;
   extractor.initializer = &initializer;
   cex_handler.initializer = &initializer;
   live_handler.initializer = &initializer;
@@ -76,25 +61,7 @@ IC3SmtAbsParam::~IC3SmtAbsParam() {
 }
 
 lbool IC3SmtAbsParam::prove(int prop_idx) {
-  check_param_property(model, prop_idx);
-  if (layered) return prove_layered(logger, model, options, this, cex_handler, prop_idx, atmost);
-  return prove_within_atmost(model, options, prop_idx, atmost,
-                             [&] { return core->prove(prop_idx); });
-}
-
-int IC3SmtAbsParam::get_counterexample_trace(CubeList& out) {
-  if (layered) return -2;
-  out.clear();
-  return core->get_counterexample_trace(out);
-}
-
-bool IC3SmtAbsParam::get_final_invariant(CubeList& out) {
-  return param_final_region(cex_handler.layered_region, cex_handler.param, out);
-}
-
-bool IC3SmtAbsParam::set_param_region_callback(ParamRegionCallback* cb) {
-  cex_handler.param.region_callback = cb;
-  return true;
+  return prove_param(this, prop_idx);
 }
 
 StatList IC3SmtAbsParam::get_stats() {
@@ -107,23 +74,21 @@ StatList IC3SmtAbsParam::get_stats() {
 }
 
 IC3SmtParamLearntInfo* IC3SmtAbsParam::get_param_learnt_info() {
-  IC3SmtParamLearntInfo* info = param_learnt_info(*core, cex_handler.param);
+  IC3SmtParamLearntInfo* info = learnt_info();
   ic3abs_learnt_predicates(initializer, *info);
   return info;
 }
 
 void IC3SmtAbsParam::set_param_learnt_info(IC3SmtParamLearntInfo* info) {
-  core->set_initial_clauses(&info->clauses);
-  cex_handler.param.blocked_regions = info->regions;
+  take_learnt_info(info);
   initializer.set_initial_predicates(info->predicates);
 }
 
 void IC3SmtAbsParam::update_stats(const IC3SmtAbsParam& other) {
-  core->update_stats(*other.core);
+  add_counts(other);
   initializer.num_predicates += other.initializer.num_predicates;
   cex_handler.num_refinements += other.cex_handler.num_refinements;
   cex_handler.refinement_time += other.cex_handler.refinement_time;
-  add_param_counts(cex_handler.param, other.cex_handler.param);
 }
 
 }  // namespace brox::ic3

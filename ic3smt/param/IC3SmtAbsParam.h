@@ -24,7 +24,6 @@ class IC3SmtAbsParamCexHandler : public IC3SmtAbsCexHandler {
   // False while the abstraction is refined; then the parametric answer.
   bool operator()(ProofObligationQueue& queue) override;
 
-  const Term_* layered_region = nullptr;
   ParamCexHandler param;
 };
 
@@ -39,7 +38,7 @@ class IC3SmtAbsParamInitializer : public IC3SmtAbsInitializer {
   IC3SmtAbsParamCexHandler* cex_handler = nullptr;
 };
 
-class IC3SmtAbsParam : public Prover {
+class IC3SmtAbsParam : public ParamProver {
  public:
   // As IC3SmtParam's. Sets "ic3abs.max_init_preds" to 0 and
   // "ic3abs.make_simple_property" and "ic3abs.add_initial_reset" to false
@@ -49,13 +48,7 @@ class IC3SmtAbsParam : public Prover {
   ~IC3SmtAbsParam() override;
 
   lbool prove(int prop_idx) override;
-  int get_counterexample_trace(CubeList& out) override;
-  bool get_final_invariant(CubeList& out) override;
   StatList get_stats() override;
-  void set_search_bound_callback(const SearchBoundCallback* cb) override {
-    core->set_search_bound_callback(cb);
-  }
-  bool set_param_region_callback(ParamRegionCallback* cb) override;
 
   // Owned by the caller: the clauses, the regions and every predicate.
   IC3SmtParamLearntInfo* get_param_learnt_info();
@@ -73,12 +66,6 @@ class IC3SmtAbsParam : public Prover {
   IC3SmtCubeBlocker cube_blocker;
   IC3SmtAbsLiveHandler live_handler;
   IC3SmtParamProgressPrinter<IC3SmtAbsParamCexHandler> progress_printer;
-  std::unique_ptr<IC3Core> core;
-  bool layered;
-  int atmost;
-  Logger* logger;
-  ModelManager* model;
-  OptionsManager* options;
 };
 
 }  // namespace brox::ic3

@@ -123,15 +123,19 @@ void IC3SmtParamCexHandler::init(IC3State* s) {
   param.init(s);
 }
 
-void IC3SmtParamInitializer::operator()() {
-  IC3SmtInitializer::operator()();
-  if (state->options->ic3param.param_monotonic) {
-    for (const Term_* p : state->model->parameters()) {
-      state->solver->ensure_var(p);
-      state->solver->add_preferred_for_branching(TheoryLit(p));
+void load_param_solver(IC3State& state, ParamCexHandler& h) {
+  if (state.options->ic3param.param_monotonic) {
+    for (const Term_* p : state.model->parameters()) {
+      state.solver->ensure_var(p);
+      state.solver->add_preferred_for_branching(TheoryLit(p));
     }
   }
-  cex_handler->param.add_pending_blocked_regions();
+  h.add_pending_blocked_regions();
+}
+
+void IC3SmtParamInitializer::operator()() {
+  IC3SmtInitializer::operator()();
+  load_param_solver(*state, cex_handler->param);
 }
 
 void print_param_progress(const IC3State& state, const ParamCexHandler& h, int bound,
@@ -142,8 +146,28 @@ void print_param_progress(const IC3State& state, const ParamCexHandler& h, int b
   logger << "]" << flushlog;
 }
 
-lbool prove_within_atmost(ModelManager* model, OptionsManager* options, int prop_idx, int atmost,
-                          const std::function<lbool()>& prove) {
+void add_param_stats(StatList& out, const ParamCexHandler& h) {
+  add_stat(out, "num_bad_param_regions", h.num_bad_param_regions);
+  add_stat(out, "num_bad_param_traces", h.num_bad_param_traces);
+  add_stat(out, "block_param_region_time", h.block_param_region_time);
+  add_stat(out, "block_param_trace_time", h.block_param_trace_time);
+  add_stat(out, "param_region_minimization_time", h.param_region_minimization_time);
+}
+
+ParamProver::ParamProver(Logger* logger, ModelManager* model, OptionsManager* options,
+                         lbool layered_arg, int atmost_arg)
+    : logger(logger), model(model), options(options) {
+  const IC3SmtParamOptions& p = options->ic3param;
+  if (layered_arg == l_Undef) {
+    layered = p.param_monotonic_layering && p.param_monotonic;
+    atmost = p.param_monotonic_atmost;
+  } else {
+    layered = layered_arg == l_True;
+    atmost = atmost_arg;
+  }
+}
+
+lbool ParamProver::prove_within_atmost(int prop_idx) {
   Property& prop = model->properties()[static_cast<size_t>(prop_idx)];
   const Term_* f = prop.formula;
   struct Restore {
@@ -156,30 +180,67 @@ lbool prove_within_atmost(ModelManager* model, OptionsManager* options, int prop
     CardManager card(tm, model->parameters(), true);
     prop.formula = tm->make_or(tm->make_not(card.make_atmost(static_cast<unsigned>(atmost))), f);
   }
-  return prove();
+  return core->prove(prop_idx);
+}
+
+int ParamProver::get_counterexample_trace(CubeList& out) {
+  if (layered) return -2;
+  out.clear();
+  return core->get_counterexample_trace(out);
+}
+
+bool ParamProver::get_final_invariant(CubeList& out) {
+  const Term_* r = param->layered_region;
+  if (r == nullptr && param->extractor != nullptr) r = param->get_param_region();
+  out.clear();
+  if (r == nullptr) return false;
+  out.push_back({TheoryLit(r)});
+  return true;
+}
+
+bool ParamProver::set_param_region_callback(ParamRegionCallback* cb) {
+  param->region_callback = cb;
+  return true;
+}
+
+IC3SmtParamLearntInfo* ParamProver::learnt_info() {
+  auto info = std::make_unique<IC3SmtParamLearntInfo>();
+  if (!core->get_final_invariant(info->clauses)) {
+    info->clauses.clear();
+    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
+  }
+  info->regions = param->blocked_regions;
+  return info.release();
+}
+
+void ParamProver::take_learnt_info(IC3SmtParamLearntInfo* info) {
+  core->set_initial_clauses(&info->clauses);
+  param->blocked_regions = info->regions;
+}
+
+void ParamProver::add_counts(const ParamProver& other) {
+  core->update_stats(*other.core);
+  ParamCexHandler& h = *param;
+  const ParamCexHandler& o = *other.param;
+  h.num_bad_param_regions += o.num_bad_param_regions;
+  h.num_bad_param_traces += o.num_bad_param_traces;
+  h.block_param_region_time += o.block_param_region_time;
+  h.block_param_trace_time += o.block_param_trace_time;
+  h.param_region_minimization_time += o.param_region_minimization_time;
 }
 
 IC3SmtParam::IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options,
                          lbool layered_arg, int atmost_arg)
-    : factory(IC3SolverFactory::get(options)),
+    : ParamProver(logger, model, options, layered_arg, atmost_arg),
+      factory(IC3SolverFactory::get(options)),
       initializer(factory),
       cube_generalizer(options->ic3smt.cubegen_use_itp),
       cex_handler(factory),
-      cube_blocker(options->ic3smt.cube_semsub),
-      logger(logger),
-      model(model),
-      options(options) {
-  const IC3SmtParamOptions& p = options->ic3param;
-  if (layered_arg == l_Undef) {
-    layered = p.param_monotonic_layering && p.param_monotonic;
-    atmost = p.param_monotonic_atmost;
-  } else {
-    layered = layered_arg == l_True;
-    atmost = atmost_arg;
-  }
+      cube_blocker(options->ic3smt.cube_semsub) {
   core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
                                    &model_generalizer, &cube_generalizer, &cex_handler,
                                    &cube_blocker, nullptr, nullptr, &progress_printer, nullptr);
+  param = &cex_handler.param;
   extractor.initializer = &initializer;
   model_generalizer.initializer = &initializer;
   cube_generalizer.initializer = &initializer;
@@ -194,39 +255,8 @@ IC3SmtParam::~IC3SmtParam() {
   core.reset();
 }
 
-void check_param_property(ModelManager* model, int prop_idx) {
-  if (model->properties()[static_cast<size_t>(prop_idx)].property_kind == Property::LIVENESS) {
-    throw Prover::error("liveness checking is not available in parameter synthesis", -1);
-  }
-}
-
 lbool IC3SmtParam::prove(int prop_idx) {
-  check_param_property(model, prop_idx);
-  if (layered) return prove_layered(logger, model, options, this, cex_handler, prop_idx, atmost);
-  return prove_within_atmost(model, options, prop_idx, atmost,
-                             [&] { return core->prove(prop_idx); });
-}
-
-int IC3SmtParam::get_counterexample_trace(CubeList& out) {
-  if (layered) return -2;
-  return core->get_counterexample_trace(out);
-}
-
-bool param_final_region(const Term_* r, ParamCexHandler& h, CubeList& out) {
-  if (r == nullptr && h.extractor != nullptr) r = h.get_param_region();
-  out.clear();
-  if (r == nullptr) return false;
-  out.push_back({TheoryLit(r)});
-  return true;
-}
-
-bool IC3SmtParam::get_final_invariant(CubeList& out) {
-  return param_final_region(cex_handler.layered_region, cex_handler.param, out);
-}
-
-bool IC3SmtParam::set_param_region_callback(ParamRegionCallback* cb) {
-  cex_handler.param.region_callback = cb;
-  return true;
+  return prove_param(this, prop_idx);
 }
 
 StatList IC3SmtParam::get_stats() {
@@ -239,48 +269,12 @@ StatList IC3SmtParam::get_stats() {
   return out;
 }
 
-void add_param_stats(StatList& out, const ParamCexHandler& h) {
-  add_stat(out, "num_bad_param_regions", h.num_bad_param_regions);
-  add_stat(out, "num_bad_param_traces", h.num_bad_param_traces);
-  add_stat(out, "block_param_region_time", h.block_param_region_time);
-  add_stat(out, "block_param_trace_time", h.block_param_trace_time);
-  add_stat(out, "param_region_minimization_time", h.param_region_minimization_time);
-}
-
-void add_param_counts(ParamCexHandler& h, const ParamCexHandler& o) {
-  h.num_bad_param_regions += o.num_bad_param_regions;
-  h.num_bad_param_traces += o.num_bad_param_traces;
-  h.block_param_region_time += o.block_param_region_time;
-  h.block_param_trace_time += o.block_param_trace_time;
-  h.param_region_minimization_time += o.param_region_minimization_time;
-}
-
-IC3SmtParamLearntInfo* param_learnt_info(IC3Core& core, const ParamCexHandler& h) {
-  auto info = std::make_unique<IC3SmtParamLearntInfo>();
-  if (!core.get_final_invariant(info->clauses)) {
-    info->clauses.clear();
-    if (core.num_frames() > 0) core.get_all_clauses(info->clauses, core.num_frames() - 1);
-  }
-  info->regions = h.blocked_regions;
-  return info.release();
-}
-
-IC3SmtParamLearntInfo* IC3SmtParam::get_param_learnt_info() {
-  return param_learnt_info(*core, cex_handler.param);
-}
-
-void IC3SmtParam::set_param_learnt_info(IC3SmtParamLearntInfo* info) {
-  core->set_initial_clauses(&info->clauses);
-  cex_handler.param.blocked_regions = info->regions;
-}
-
 void IC3SmtParam::update_stats(const IC3SmtParam& other) {
-  core->update_stats(*other.core);
+  add_counts(other);
   cube_generalizer.num_generalizations += other.cube_generalizer.num_generalizations;
   cube_generalizer.generalization_time += other.cube_generalizer.generalization_time;
   model_generalizer.num_preimages += other.model_generalizer.num_preimages;
   model_generalizer.preimage_time += other.model_generalizer.preimage_time;
-  add_param_counts(cex_handler.param, other.cex_handler.param);
 }
 
 namespace {
