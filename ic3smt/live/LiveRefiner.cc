@@ -43,7 +43,6 @@ LiveRefiner::LiveRefiner(Logger* logger, ModelManager* model, OptionsManager* op
       model(model),
       options(options),
       tm(model->get_term_manager()),
-      abstractor(abstractor),
       encoder(encoder),
       statevars(model->statevars()),
       max_unroll(options->live.l2s_max_unroll),
@@ -256,7 +255,7 @@ bool LiveRefiner::refine_prefix(const CubeList& lasso, const TermSet& preds, siz
   }
   for (const Term_* q : preds) pred_set.erase(q);
   // Without an abstractor there is nothing to minimise against: every new
-  // predicate is kept.
+  // predicate is kept; with one, those the abstract lasso needs.
   if (minimizer != nullptr && !pred_set.empty()) minimize_prefix_predicates(lasso, loop, t, preds);
   return !pred_set.empty();
 }

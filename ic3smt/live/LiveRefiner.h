@@ -71,7 +71,6 @@ class LiveRefiner {
   ModelManager* model;
   OptionsManager* options;
   TermManager* tm;
-  SmtAbstractor* abstractor;
   LiveEncoder* encoder;
   TermList statevars;
   TermSet bool_statevars;
