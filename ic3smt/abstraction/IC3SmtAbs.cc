@@ -47,6 +47,10 @@ StatList ic3abs_stats(IC3Core& core, const ModelManager* model, const OptionsMan
   add_stat(s, "num_refinements", cex_handler.num_refinements);
   add_stat(s, "refinement_time", cex_handler.refinement_time);
   s.insert(s.end(), extra.begin(), extra.end());
+  if (initializer.get_live_encoder() != nullptr) {
+    add_stat(s, "num_liveness_predicates", initializer.live_preds.size());
+    add_stat(s, "num_liveness_rankrels", initializer.rank_rels.size());
+  }
   const IC3State& st = core.get_state();
   if (st.prop_idx >= 0 && model->properties()[st.prop_idx].property_kind == Property::LIVENESS) {
     add_stat(s, "num_liveness_refinements", live_handler.num_live_refinements);

@@ -8,8 +8,10 @@
 
 namespace brox::ic3 {
 
-// The refiner borrows the abstractor: it goes first.
+// The refiners borrow the abstractor and the encoder: they go first.
 IC3SmtAbsInitializer::~IC3SmtAbsInitializer() {
+  live_refiner.reset();
+  live_encoder.reset();
   refiner.reset();
   abstractor.reset();
 }
@@ -57,14 +59,21 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
   preds.clear();
   pred_labels.clear();
   label_preds.clear();
+  live_refiner.reset();
+  live_encoder.reset();
   refiner.reset();
+  rank_rels.clear();
+  live_preds.clear();
   abstractor = std::make_unique<SmtAbstractor>(mm, bool_vars);
-  if (is_liveness()) {
+  const Term_* property = mm->properties()[idx].formula;
+  if (is_liveness() && om->live.mode == 1) {
     log("IC3") << loglevel(4) << "the property is a liveness one" << endlog;
-    if (om->live.mode == 1) {
-      log("IC3") << loglevel(4) << "using abstract liveness-to-safety" << endlog;
-      throw Prover::error("prover not available: liveness to safety", -1);
-    }
+    log("IC3") << loglevel(4) << "using abstract liveness-to-safety" << endlog;
+    live_encoder = std::make_unique<LiveEncoder>(&log, mm, om, property, bool_vars);
+    live_refiner = std::make_unique<LiveRefiner>(&log, mm, om, abstractor.get(), live_encoder.get(),
+                                                 property, bool_vars);
+  } else if (is_liveness()) {
+    log("IC3") << loglevel(4) << "the property is a liveness one" << endlog;
     const bool kz = mm->get_kzeno_time_var() != nullptr && om->live.kzeno_enabled;
     log("IC3") << loglevel(4) << "using k-" << (kz ? "zeno" : "liveness") << endlog;
     // The counter stays in the model after a run; a later run counts on it
@@ -102,7 +111,41 @@ void IC3SmtAbsInitializer::do_initialize() {
   s->add_formula(mm->init(), state->init_label);
   s->add_formula(abstractor->abstract(mm->trans()), state->trans_label);
   s->add_formula(tm->make_not(mm->properties()[state->prop_idx].formula), state->bad_label);
-  add_abstraction_predicates(s, state->trans_label, refiner->get_initial_predicates());
+  const TermList& initial = refiner->get_initial_predicates();
+  add_abstraction_predicates(s, state->trans_label, initial);
+  if (live_encoder != nullptr) {
+    live_preds.clear();
+    for (const Term_* p : initial) live_preds.insert(p);
+    encode_l2s();
+  }
+}
+
+void IC3SmtAbsInitializer::add_refiner_predicates(const TermList& list) {
+  TermList fresh;
+  for (const Term_* p : list) {
+    if (!preds.contains(p)) fresh.push_back(p);
+  }
+  refiner->add_predicates(fresh);
+}
+
+// Each encoding adds to what the earlier ones gave the solver and the
+// refiner; the previous bad condition is switched off for good.
+void IC3SmtAbsInitializer::encode_l2s() {
+  TermManager* tm = state->model->get_term_manager();
+  IC3SatSolver* s = state->solver;
+  LiveEncoder& e = *live_encoder;
+  e.encode(live_preds, rank_rels);
+  s->add_formula(e.get_init(), state->init_label);
+  s->add_formula(abstractor->abstract(e.get_trans()), state->trans_label);
+  s->add_clause(~state->bad_label);
+  state->bad_label = s->new_var();
+  state->bad_term = e.get_prop();
+  s->add_formula(tm->make_not(e.get_prop()), state->bad_label);
+  add_refiner_predicates(e.get_predicates());
+  add_abstraction_predicates(s, state->trans_label, e.get_predicates());
+  refiner->set_init(tm->make_and(refiner->get_init(), e.get_init()));
+  refiner->set_trans(tm->make_and(refiner->get_trans(), e.get_trans()));
+  refiner->set_property(e.get_prop());
 }
 
 void IC3SmtAbsInitializer::add_abstraction_predicates(IC3SatSolver* s, TheoryLit label,

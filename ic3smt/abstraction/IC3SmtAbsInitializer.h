@@ -17,6 +17,8 @@
 #include "ic3smt/abstraction/SmtAbsRefiner.h"
 #include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/ic3/IC3Sat.h"
+#include "ic3smt/live/LiveEncoder.h"
+#include "ic3smt/live/LiveRefiner.h"
 
 namespace brox::ic3 {
 
@@ -36,6 +38,10 @@ class IC3SmtAbsInitializer : public IC3SatInitializer {
   // Adds the predicates the solver does not have yet, each with its label
   // and, under `label`, next(p) <-> abstract(next(p)).
   void add_abstraction_predicates(IC3SatSolver* solver, TheoryLit label, const TermList& preds);
+  // Liveness to safety over the current predicates and ranking relations:
+  // the encoding joins the solver and the refiner, its property becomes
+  // the bad condition and its predicates join the abstraction.
+  void encode_l2s();
   // The label of a predicate; the term itself when it has none.
   const Term_* to_label(const Term_* t) const;
   // Swaps the argument with the predicates handed to the next run.
@@ -44,15 +50,24 @@ class IC3SmtAbsInitializer : public IC3SatInitializer {
   SmtAbstractor* get_abstractor() const { return abstractor.get(); }
   SmtAbsRefiner* get_refiner() const { return refiner.get(); }
   bool is_liveness() const;
+  // Null unless the run checks liveness by liveness to safety.
+  LiveEncoder* get_live_encoder() const { return live_encoder.get(); }
+  LiveRefiner* get_live_refiner() const { return live_refiner.get(); }
+  // Adds to the refiner the predicates it does not know yet.
+  void add_refiner_predicates(const TermList& list);
 
   uint32_t num_predicates = 0;
   TermSet preds;
   hsh::HashMap<const Term_*, const Term_*> pred_labels;
   hsh::HashMap<const Term_*, const Term_*> label_preds;
+  RankRelList rank_rels;
+  TermSet live_preds;
 
  private:
   std::unique_ptr<SmtAbstractor> abstractor;
   std::unique_ptr<SmtAbsRefiner> refiner;
+  std::unique_ptr<LiveEncoder> live_encoder;
+  std::unique_ptr<LiveRefiner> live_refiner;
   TermList initial_preds;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ic3smt/options/OptionOverride.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
@@ -67,7 +68,13 @@ bool IC3SmtAbsCexHandler::refine_abstraction(ProofObligation* o) {
 }
 
 void IC3SmtAbsLiveHandler::init(IC3State* s) {
-  IC3SatLiveHandler::init(s);
+  {
+    // The initializer owns the encoding of liveness to safety: the base
+    // must not make monitors of its own.
+    int32_t& mode = s->options->live.mode;
+    const OptionOverride<int32_t> own(mode, mode == 1 ? 0 : mode);
+    IC3SatLiveHandler::init(s);
+  }
   first_bound = true;
   bound_steps = 0;
   bound_switch = nullptr;
@@ -107,11 +114,36 @@ const Term_* IC3SmtAbsLiveHandler::increment_counter() {
   return bad;
 }
 
+// The flag and its definition reach the solver, over the abstract next
+// states, and the refiner, over the concrete ones.
+const Term_* IC3SmtAbsLiveHandler::increment_flag() {
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  const Term_* flag = increment();
+  const Term_* def = tm->make_iff(mm->next(flag), sample_def);
+  SmtAbsRefiner* refiner = initializer->get_refiner();
+  state->solver->add_formula(flag, state->init_label);
+  state->solver->add_formula(initializer->get_abstractor()->abstract(def), state->trans_label);
+  refiner->set_init(tm->make_and(refiner->get_init(), flag));
+  refiner->set_trans(tm->make_and(refiner->get_trans(), def));
+  const Term_* bad = tm->make_not(current_property);
+  add_new_bad(bad);
+  return bad;
+}
+
 void IC3SmtAbsLiveHandler::handle_klive() {
   (*state->logger)("IC3") << loglevel(4) << "incrementing k-liveness counter" << endlog;
-  increment_counter();
-  const TermList list{current_property};
-  if (!initializer->preds.contains(list[0])) initializer->get_refiner()->add_predicates(list);
+  TermList list;
+  if (state->options->live.klive_use_counter) {
+    list.push_back(literal_of(state->model->get_term_manager(), increment_counter()).atom());
+  } else {
+    // The new bad condition is a disjunction over the earlier property and
+    // the flag: the flag is the one thing cubes must say in addition, or
+    // nothing keeps it from one state to the next.
+    increment_flag();
+    list.push_back(sample);
+  }
+  initializer->add_refiner_predicates(list);
   initializer->add_abstraction_predicates(state->solver, state->trans_label, list);
 }
 
@@ -145,13 +177,8 @@ void IC3SmtAbsLiveHandler::handle_kzeno() {
   }
   const Term_* p = current_property;
   if (bound_switch != nullptr) p = tm->make_or(tm->make_not(bound_switch), p);
-  SmtAbsRefiner* refiner = initializer->get_refiner();
-  refiner->set_property(p);
-  TermList fresh;
-  for (const Term_* q : list) {
-    if (!initializer->preds.contains(q)) fresh.push_back(q);
-  }
-  refiner->add_predicates(fresh);
+  initializer->get_refiner()->set_property(p);
+  initializer->add_refiner_predicates(list);
   initializer->add_abstraction_predicates(state->solver, state->trans_label, list);
 }
 
@@ -181,6 +208,10 @@ int IC3SmtAbsLiveHandler::operator()(ProofObligation* o) {
   TimeAccumulator timer(live_refinement_time);
   Logger& log = *state->logger;
   log("IC3") << loglevel(4) << "performing liveness refinement with ";
+  if (mode() == 1) {
+    log << "abstract liveness-to-safety" << endlog;
+    return refine_l2s(o);
+  }
   if (mode() != 2) {
     log << endlog;
     return 2;
@@ -191,6 +222,31 @@ int IC3SmtAbsLiveHandler::operator()(ProofObligation* o) {
   if (max_k > 0 && k >= max_k) throw Prover::error("exceeded maximum K for K-liveness: ", -4);
   step();
   return 0;
+}
+
+// The core calls this with the solver's permanent-clause mode open: what
+// the new encoding adds stays.
+int IC3SmtAbsLiveHandler::refine_l2s(ProofObligation* o) {
+  CubeList trace;
+  for (const ProofObligation* p = o; p != nullptr; p = p->next) trace.push_back(*p->cube);
+  IC3SmtAbsInitializer& in = *initializer;
+  LiveRefiner& refiner = *in.get_live_refiner();
+  const int r = refiner.refine(trace, in.live_preds, in.rank_rels);
+  if (r != 0) return r;
+  const TermList& fresh = refiner.get_new_preds();
+  in.add_refiner_predicates(fresh);
+  in.add_abstraction_predicates(state->solver, state->trans_label, fresh);
+  for (const Term_* q : fresh) in.live_preds.insert(q);
+  const RankRelList& rels = refiner.get_new_rels();
+  in.rank_rels.insert(in.rank_rels.end(), rels.begin(), rels.end());
+  in.encode_l2s();
+  return 0;
+}
+
+// After a proof there is no lasso, whatever the lasso search last saw.
+int IC3SmtAbsLiveHandler::operator()(CubeList& out) {
+  if (mode() != 1) return IC3SatLiveHandler::operator()(out);
+  return state->cex_trace.empty() ? -2 : initializer->get_live_refiner()->counterexample(out);
 }
 
 const Term_* IC3SmtAbsDebugger::get_trans() const {

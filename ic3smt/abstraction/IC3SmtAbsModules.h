@@ -47,19 +47,25 @@ class IC3SmtAbsCexHandler : public IC3SmtCexHandler {
   CubeList abstract_trace;
 };
 
-// k-liveness on the counter the model sets up: the bound k_var <= K of each
-// step is a predicate, so that cubes can tell the counts apart. With a time
-// variable the counter counts the k-zeno samples (the property violated
-// and more time passed than the bound since the last sample), and the
-// bound, when it grows, is switched by a state variable whose
-// constraints join the refiner's transition formula too.
+// Liveness over predicates, in one of two ways. Abstract liveness to
+// safety ("live.mode" 1): the initializer's encoding, whose abstract lassos
+// the liveness refiner turns into predicates, ranking relations or a
+// larger bound. k-liveness ("live.mode" 2) on the counter the model sets
+// up: the bound k_var <= K of each step is a predicate, so that cubes can
+// tell the counts apart (without "live.klive_use_counter", an absorbing
+// flag per step, itself a predicate). With a time variable the counter
+// counts the k-zeno samples (the property violated and more time passed
+// than the bound since the last sample), and the bound, when it grows, is
+// switched by a state variable whose constraints join the refiner's
+// transition formula too.
 class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
  public:
   void init(IC3State* s) override;
   void operator()() override;
   // 0 refined, 1 real counterexample, 2 cannot decide.
   int operator()(ProofObligation* o) override;
-  using IC3SatLiveHandler::operator();
+  // Liveness to safety: the liveness refiner's lasso; -2 without one.
+  int operator()(CubeList& out) override;
   // Only while a grown bound is switched on.
   void add_new_bad(const Term_* bad) override;
   void handle_klive();
@@ -73,6 +79,10 @@ class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
  private:
   bool kzeno() const;
   void step();
+  // One liveness-to-safety refinement of the abstract lasso.
+  int refine_l2s(ProofObligation* o);
+  // The absorbing flag of the next K, framed as a predicate.
+  const Term_* increment_flag();
   // The bad condition of the next K, whose bound is a new predicate.
   const Term_* increment_counter();
   void raise_bound();

@@ -7,6 +7,8 @@
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/options/OptionOverride.h"
+#include "ic3smt/param/IC3SmtAbsParam.h"
 #include "ic3smt/param/IC3SmtParam.h"
 #include "ic3smt/provers/BmcProver.h"
 #include "ic3smt/provers/CTIGAR.h"
@@ -15,11 +17,6 @@
 namespace brox::ic3 {
 
 namespace {
-
-// Engines of the choice that this build does not have yet.
-[[noreturn]] void unavailable(const char* engine) {
-  throw Prover::error(std::string("prover not available: ") + engine, -1);
-}
 
 Prover* concrete(Logger* logger, ModelManager* mm, OptionsManager* om) {
   const uint32_t f = mm->get_features();
@@ -31,26 +28,11 @@ Prover* concrete(Logger* logger, ModelManager* mm, OptionsManager* om) {
   return new IC3Smt(logger, mm, om);
 }
 
-// Without implicit abstraction in this build, a model that is not pure
-// Boolean gets the concrete parametric engine when its features allow it,
-// under the abstraction's rule that parameters are Boolean.
+// A Boolean model has nothing to abstract: the SMT parametric engine
+// decides it, without interpolating generalisation.
 Prover* abstract_param(Logger* logger, ModelManager* mm, OptionsManager* om) {
-  const uint32_t f = mm->get_features();
-  if (f != FEAT_BOOL) {
-    if ((f & (FEAT_UF | FEAT_BV | FEAT_ARR | FEAT_INT)) != 0) {
-      unavailable("parameter synthesis with implicit abstraction");
-    }
-    auto p = std::make_unique<IC3SmtParam>(logger, mm, om, l_Undef, -1);
-    p->set_bool_params_only(true);
-    return p.release();
-  }
-  bool& itp = om->ic3smt.cubegen_use_itp;
-  struct Restore {
-    bool& option;
-    bool saved;
-    ~Restore() { option = saved; }
-  } restore{itp, itp};
-  itp = false;
+  if (mm->get_features() != FEAT_BOOL) return new IC3SmtAbsParam(logger, mm, om, l_Undef, -1);
+  const OptionOverride<bool> no_itp(om->ic3smt.cubegen_use_itp, false);
   return new IC3SmtParam(logger, mm, om, l_Undef, -1);
 }
 

@@ -220,7 +220,7 @@ void IC3SmtLiveHandler::init(IC3State* s) {
   klive = s->model->get_klive_data(static_cast<size_t>(s->prop_idx));
   refiner.reset();
   if (mode() == 1) {
-    refiner = std::make_unique<LiveRefiner>(s->logger, s->model, s->options, encoder.get(),
+    refiner = std::make_unique<LiveRefiner>(s->logger, s->model, s->options, nullptr, encoder.get(),
                                             current_property, false);
   }
 }

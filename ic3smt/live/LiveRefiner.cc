@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ic3smt/abstraction/PredRefMinimizer.h"
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
@@ -36,7 +37,8 @@ std::ostream& operator<<(std::ostream& out, const outlits& o) {
 }  // namespace
 
 LiveRefiner::LiveRefiner(Logger* logger, ModelManager* model, OptionsManager* options,
-                         LiveEncoder* encoder, const Term_* property, bool abstract_bool_vars)
+                         SmtAbstractor* abstractor, LiveEncoder* encoder, const Term_* property,
+                         bool abstract_bool_vars)
     : logger(logger),
       model(model),
       options(options),
@@ -61,6 +63,9 @@ LiveRefiner::LiveRefiner(Logger* logger, ModelManager* model, OptionsManager* op
   if (use_bmc) {
     bmc = std::make_unique<BmcProver>(logger, model, options);
     bmc->initialize(property, BmcProver::LASSO, ModelManager::KLiveData());
+  }
+  if (abstractor != nullptr) {
+    minimizer = std::make_unique<PredRefMinimizer>(model, options, abstractor, unroller.get());
   }
 }
 
@@ -250,8 +255,25 @@ bool LiveRefiner::refine_prefix(const CubeList& lasso, const TermSet& preds, siz
   }
   for (const Term_* q : preds) pred_set.erase(q);
   // Without an abstractor there is nothing to minimise against: every new
-  // predicate is kept.
+  // predicate is kept; with one, those the abstract lasso needs.
+  if (minimizer != nullptr && !pred_set.empty()) minimize_prefix_predicates(lasso, loop, t, preds);
   return !pred_set.empty();
+}
+
+void LiveRefiner::minimize_prefix_predicates(const CubeList& lasso, size_t loop, int t,
+                                             const TermSet& preds) {
+  CubeList unrolled;
+  for (size_t j = 0, u = 0; j <= static_cast<size_t>(t); ++j) {
+    unrolled.push_back(lasso[u]);
+    u = u + 1 < lasso.size() ? u + 1 : loop;
+  }
+  new_preds = sorted_terms(pred_set);
+  if (!(*minimizer)(unrolled, trans, preds, new_preds)) {
+    throw Prover::error("refinement failure (predicates do not block the cex)", -5);
+  }
+  pred_set.clear();
+  for (const Term_* p : new_preds) pred_set.insert(p);
+  new_preds.clear();
 }
 
 const Term_* LiveRefiner::unroll(const CubeList& lasso, size_t from, size_t to) {

@@ -23,13 +23,18 @@ class Environment;
 namespace brox::ic3 {
 
 class BmcProver;
+class PredRefMinimizer;
+class SmtAbstractor;
 class Unroller;
 
 class LiveRefiner {
  public:
-  // None of the arguments is owned; the encoder is the property's.
-  LiveRefiner(Logger* logger, ModelManager* model, OptionsManager* options, LiveEncoder* encoder,
-              const Term_* property, bool abstract_bool_vars);
+  // None of the arguments is owned; the encoder is the property's. With
+  // an abstractor (implicit abstraction) the new prefix predicates are
+  // cut down to those the abstract lasso needs.
+  LiveRefiner(Logger* logger, ModelManager* model, OptionsManager* options,
+              SmtAbstractor* abstractor, LiveEncoder* encoder, const Term_* property,
+              bool abstract_bool_vars);
   ~LiveRefiner();
   LiveRefiner(const LiveRefiner&) = delete;
   LiveRefiner& operator=(const LiveRefiner&) = delete;
@@ -58,6 +63,9 @@ class LiveRefiner {
   // BMC deepening after a failed refinement: 1 at a real counterexample, 2
   // when the depth bound of "bmc.max_k" is reached first.
   int confirm_by_bmc();
+  // Cuts pred_set down to what rules out the lasso unrolled to step t:
+  // the steps up to the loop, then the loop over and over.
+  void minimize_prefix_predicates(const CubeList& lasso, size_t loop, int t, const TermSet& preds);
 
   Logger* logger;
   ModelManager* model;
@@ -81,6 +89,7 @@ class LiveRefiner {
   bool use_bmc;
   std::unique_ptr<BmcProver> bmc;
   bool use_klive;
+  std::unique_ptr<PredRefMinimizer> minimizer;
   bool abstract_bool_vars;
 };
 

@@ -5,6 +5,7 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "ic3smt/param/CardManager.h"
+#include "ic3smt/param/IC3SmtAbsParam.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -122,36 +123,40 @@ void IC3SmtParamCexHandler::init(IC3State* s) {
   param.init(s);
 }
 
-void IC3SmtParamInitializer::operator()() {
-  IC3SmtInitializer::operator()();
-  if (state->options->ic3param.param_monotonic) {
-    for (const Term_* p : state->model->parameters()) {
-      state->solver->ensure_var(p);
-      state->solver->add_preferred_for_branching(TheoryLit(p));
+void load_param_solver(IC3State& state, ParamCexHandler& h) {
+  if (state.options->ic3param.param_monotonic) {
+    for (const Term_* p : state.model->parameters()) {
+      state.solver->ensure_var(p);
+      state.solver->add_preferred_for_branching(TheoryLit(p));
     }
   }
-  cex_handler->param.add_pending_blocked_regions();
+  h.add_pending_blocked_regions();
 }
 
-void IC3SmtParamProgressPrinter::operator()(Logger& logger) {
-  if (cex_handler == nullptr) return;
-  const ParamCexHandler& h = cex_handler->param;
+void IC3SmtParamInitializer::operator()() {
+  IC3SmtInitializer::operator()();
+  load_param_solver(*state, cex_handler->param);
+}
+
+void print_param_progress(const IC3State& state, const ParamCexHandler& h, int bound,
+                          Logger& logger) {
   logger << " [" << h.num_bad_param_regions;
-  if (state->options->ic3param.param_blk_ptrace) logger << "/" << h.num_bad_param_traces;
+  if (state.options->ic3param.param_blk_ptrace) logger << "/" << h.num_bad_param_traces;
   if (bound >= 0) logger << "<" << bound << ">";
   logger << "]" << flushlog;
 }
 
-IC3SmtParam::IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options,
+void add_param_stats(StatList& out, const ParamCexHandler& h) {
+  add_stat(out, "num_bad_param_regions", h.num_bad_param_regions);
+  add_stat(out, "num_bad_param_traces", h.num_bad_param_traces);
+  add_stat(out, "block_param_region_time", h.block_param_region_time);
+  add_stat(out, "block_param_trace_time", h.block_param_trace_time);
+  add_stat(out, "param_region_minimization_time", h.param_region_minimization_time);
+}
+
+ParamProver::ParamProver(Logger* logger, ModelManager* model, OptionsManager* options,
                          lbool layered_arg, int atmost_arg)
-    : factory(IC3SolverFactory::get(options)),
-      initializer(factory),
-      cube_generalizer(options->ic3smt.cubegen_use_itp),
-      cex_handler(factory),
-      cube_blocker(options->ic3smt.cube_semsub),
-      logger(logger),
-      model(model),
-      options(options) {
+    : logger(logger), model(model), options(options) {
   const IC3SmtParamOptions& p = options->ic3param;
   if (layered_arg == l_Undef) {
     layered = p.param_monotonic_layering && p.param_monotonic;
@@ -160,38 +165,9 @@ IC3SmtParam::IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* op
     layered = layered_arg == l_True;
     atmost = atmost_arg;
   }
-  core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
-                                   &model_generalizer, &cube_generalizer, &cex_handler,
-                                   &cube_blocker, nullptr, nullptr, &progress_printer, nullptr);
-  extractor.initializer = &initializer;
-  model_generalizer.initializer = &initializer;
-  cube_generalizer.initializer = &initializer;
-  initializer.cex_handler = &cex_handler;
-  cex_handler.param.cube_generalizer = &cube_generalizer;
-  cex_handler.param.atom_sink = &initializer;
-  progress_printer.cex_handler = &cex_handler;
-  progress_printer.bound = atmost;
 }
 
-IC3SmtParam::~IC3SmtParam() {
-  core.reset();
-}
-
-lbool IC3SmtParam::prove(int prop_idx) {
-  if (model->properties()[static_cast<size_t>(prop_idx)].property_kind == Property::LIVENESS) {
-    throw Prover::error("liveness checking is not available in parameter synthesis", -1);
-  }
-  if (layered) {
-    LayeredParamSolver search(logger, model, options, this);
-    lbool r;
-    try {
-      r = search.do_prove(prop_idx, atmost, cex_handler.param.region_callback);
-    } catch (const ParamCexHandler::interrupted&) {
-      return l_Undef;
-    }
-    if (r == l_True) cex_handler.layered_region = search.get_region();
-    return r;
-  }
+lbool ParamProver::prove_within_atmost(int prop_idx) {
   Property& prop = model->properties()[static_cast<size_t>(prop_idx)];
   const Term_* f = prop.formula;
   struct Restore {
@@ -207,24 +183,80 @@ lbool IC3SmtParam::prove(int prop_idx) {
   return core->prove(prop_idx);
 }
 
-int IC3SmtParam::get_counterexample_trace(CubeList& out) {
+int ParamProver::get_counterexample_trace(CubeList& out) {
   if (layered) return -2;
+  out.clear();
   return core->get_counterexample_trace(out);
 }
 
-bool IC3SmtParam::get_final_invariant(CubeList& out) {
-  const Term_* r = cex_handler.layered_region;
-  if (r == nullptr && cex_handler.param.extractor != nullptr)
-    r = cex_handler.param.get_param_region();
+bool ParamProver::get_final_invariant(CubeList& out) {
+  const Term_* r = param->layered_region;
+  if (r == nullptr && param->extractor != nullptr) r = param->get_param_region();
   out.clear();
   if (r == nullptr) return false;
   out.push_back({TheoryLit(r)});
   return true;
 }
 
-bool IC3SmtParam::set_param_region_callback(ParamRegionCallback* cb) {
-  cex_handler.param.region_callback = cb;
+bool ParamProver::set_param_region_callback(ParamRegionCallback* cb) {
+  param->region_callback = cb;
   return true;
+}
+
+IC3SmtParamLearntInfo* ParamProver::learnt_info() {
+  auto info = std::make_unique<IC3SmtParamLearntInfo>();
+  if (!core->get_final_invariant(info->clauses)) {
+    info->clauses.clear();
+    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
+  }
+  info->regions = param->blocked_regions;
+  return info.release();
+}
+
+void ParamProver::take_learnt_info(IC3SmtParamLearntInfo* info) {
+  core->set_initial_clauses(&info->clauses);
+  param->blocked_regions = info->regions;
+}
+
+void ParamProver::add_counts(const ParamProver& other) {
+  core->update_stats(*other.core);
+  ParamCexHandler& h = *param;
+  const ParamCexHandler& o = *other.param;
+  h.num_bad_param_regions += o.num_bad_param_regions;
+  h.num_bad_param_traces += o.num_bad_param_traces;
+  h.block_param_region_time += o.block_param_region_time;
+  h.block_param_trace_time += o.block_param_trace_time;
+  h.param_region_minimization_time += o.param_region_minimization_time;
+}
+
+IC3SmtParam::IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options,
+                         lbool layered_arg, int atmost_arg)
+    : ParamProver(logger, model, options, layered_arg, atmost_arg),
+      factory(IC3SolverFactory::get(options)),
+      initializer(factory),
+      cube_generalizer(options->ic3smt.cubegen_use_itp),
+      cex_handler(factory),
+      cube_blocker(options->ic3smt.cube_semsub) {
+  core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
+                                   &model_generalizer, &cube_generalizer, &cex_handler,
+                                   &cube_blocker, nullptr, nullptr, &progress_printer, nullptr);
+  param = &cex_handler.param;
+  extractor.initializer = &initializer;
+  model_generalizer.initializer = &initializer;
+  cube_generalizer.initializer = &initializer;
+  initializer.cex_handler = &cex_handler;
+  cex_handler.param.cube_generalizer = &cube_generalizer;
+  cex_handler.param.atom_sink = &initializer;
+  progress_printer.cex_handler = &cex_handler;
+  progress_printer.bound = atmost;
+}
+
+IC3SmtParam::~IC3SmtParam() {
+  core.reset();
+}
+
+lbool IC3SmtParam::prove(int prop_idx) {
+  return prove_param(this, prop_idx);
 }
 
 StatList IC3SmtParam::get_stats() {
@@ -233,43 +265,16 @@ StatList IC3SmtParam::get_stats() {
   add_stat(out, "smt_generalization_time", cube_generalizer.generalization_time);
   add_stat(out, "num_smt_preimages", model_generalizer.num_preimages);
   add_stat(out, "smt_preimage_time", model_generalizer.preimage_time);
-  const ParamCexHandler& h = cex_handler.param;
-  add_stat(out, "num_bad_param_regions", h.num_bad_param_regions);
-  add_stat(out, "num_bad_param_traces", h.num_bad_param_traces);
-  add_stat(out, "block_param_region_time", h.block_param_region_time);
-  add_stat(out, "block_param_trace_time", h.block_param_trace_time);
-  add_stat(out, "param_region_minimization_time", h.param_region_minimization_time);
+  add_param_stats(out, cex_handler.param);
   return out;
 }
 
-IC3SmtParamLearntInfo* IC3SmtParam::get_param_learnt_info() {
-  auto info = std::make_unique<IC3SmtParamLearntInfo>();
-  if (!core->get_final_invariant(info->clauses)) {
-    info->clauses.clear();
-    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
-  }
-  info->regions = cex_handler.param.blocked_regions;
-  return info.release();
-}
-
-void IC3SmtParam::set_param_learnt_info(IC3SmtParamLearntInfo* info) {
-  core->set_initial_clauses(&info->clauses);
-  cex_handler.param.blocked_regions = info->regions;
-}
-
 void IC3SmtParam::update_stats(const IC3SmtParam& other) {
-  core->update_stats(*other.core);
+  add_counts(other);
   cube_generalizer.num_generalizations += other.cube_generalizer.num_generalizations;
   cube_generalizer.generalization_time += other.cube_generalizer.generalization_time;
   model_generalizer.num_preimages += other.model_generalizer.num_preimages;
   model_generalizer.preimage_time += other.model_generalizer.preimage_time;
-  ParamCexHandler& h = cex_handler.param;
-  const ParamCexHandler& o = other.cex_handler.param;
-  h.num_bad_param_regions += o.num_bad_param_regions;
-  h.num_bad_param_traces += o.num_bad_param_traces;
-  h.block_param_region_time += o.block_param_region_time;
-  h.block_param_trace_time += o.block_param_trace_time;
-  h.param_region_minimization_time += o.param_region_minimization_time;
 }
 
 namespace {
@@ -343,14 +348,15 @@ bool keep_inductive_clauses(ModelManager* model, OptionsManager* options, const 
 
 }  // namespace
 
-lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionCallback* cb) {
+template <class P>
+lbool LayeredParamSolver<P>::do_prove(int prop_idx, int bound, Prover::ParamRegionCallback* cb) {
   int k = bound <= 0 ? 0 : 1;
   TermManager* tm = model->get_term_manager();
   const Term_* f = model->properties()[static_cast<size_t>(prop_idx)].formula;
   region = tm->true_term;
   std::unique_ptr<IC3SmtParamLearntInfo> info;
   for (;;) {
-    IC3SmtParam layer(logger, model, options, l_False, k);
+    P layer(logger, model, options, l_False, k);
     layer.set_param_region_callback(cb);
     if (info) {
       layer.set_param_learnt_info(info.get());
@@ -368,5 +374,8 @@ lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionC
   for (const Term_* c : info->regions) region = tm->make_and(region, c);
   return l_True;
 }
+
+template class LayeredParamSolver<IC3SmtParam>;
+template class LayeredParamSolver<IC3SmtAbsParam>;
 
 }  // namespace brox::ic3

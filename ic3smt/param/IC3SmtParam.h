@@ -70,6 +70,8 @@ class ParamCexHandler : public IC3Module {
   IC3SmtInitializer* atom_sink = nullptr;
   Prover::ParamRegionCallback* region_callback = nullptr;
   TermList blocked_regions;
+  // The region of a layered search; null otherwise.
+  const Term_* layered_region = nullptr;
   // Refuses models with a parameter that is not Boolean.
   bool bool_params_only = false;
 
@@ -86,7 +88,6 @@ class IC3SmtParamCexHandler : public IC3SmtCexHandler {
   void init(IC3State* s) override;
   bool operator()(ProofObligationQueue& queue) override { return param(queue); }
 
-  const Term_* layered_region = nullptr;
   ParamCexHandler param;
 };
 
@@ -98,41 +99,88 @@ class IC3SmtParamInitializer : public IC3SmtInitializer {
   IC3SmtParamCexHandler* cex_handler = nullptr;
 };
 
-// Appends " [regions/traces<bound>]" to the core's progress line.
+// Appends " [regions/traces<bound>]" to the core's progress line; H is a
+// cex handler with a ParamCexHandler `param`.
+template <class H>
 class IC3SmtParamProgressPrinter : public IC3ProgressPrinter {
  public:
-  void operator()(Logger& logger) override;
+  void operator()(Logger& logger) override {
+    if (cex_handler != nullptr) print_param_progress(*state, cex_handler->param, bound, logger);
+  }
 
-  IC3SmtParamCexHandler* cex_handler = nullptr;
+  H* cex_handler = nullptr;
   int bound = -1;
 };
+void print_param_progress(const IC3State& state, const ParamCexHandler& h, int bound,
+                          Logger& logger);
 
-class IC3SmtParam : public Prover {
+// The five figures of the parametric search.
+void add_param_stats(StatList& out, const ParamCexHandler& h);
+// In the initializer, once the solver is loaded: the parameters preferred
+// for branching when they are monotonic, and the regions blocked so far.
+void load_param_solver(IC3State& state, ParamCexHandler& h);
+
+// What the parametric provers share: layering and bound from the options
+// or the arguments, the region as the final invariant, and the learnt
+// clauses and regions handed from layer to layer. A derived class builds
+// the core over its modules, points `param` at its cex handler's, and
+// releases the core before its modules go.
+class ParamProver : public Prover {
  public:
-  // With layered l_Undef the options decide both the layering and the
-  // bound; otherwise the arguments do.
-  IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options, lbool layered,
-              int atmost);
-  ~IC3SmtParam() override;
-
-  lbool prove(int prop_idx) override;
   int get_counterexample_trace(CubeList& out) override;
+  // One clause holding the region; false without one.
   bool get_final_invariant(CubeList& out) override;
-  StatList get_stats() override;
   void set_search_bound_callback(const SearchBoundCallback* cb) override {
     core->set_search_bound_callback(cb);
   }
   bool set_param_region_callback(ParamRegionCallback* cb) override;
 
-  // Owned by the caller.
-  IC3SmtParamLearntInfo* get_param_learnt_info();
-  // Takes the record's clauses over; copies its regions.
-  void set_param_learnt_info(IC3SmtParamLearntInfo* info);
-  void update_stats(const IC3SmtParam& other);
-  void set_bool_params_only(bool yes) { cex_handler.param.bool_params_only = yes; }
-
-  ParamCexHandler& param_handler() { return cex_handler.param; }
+  ParamCexHandler& param_handler() { return *param; }
   IC3Core& get_core() { return *core; }
+
+ protected:
+  // With layered l_Undef the options decide both the layering and the
+  // bound; otherwise the arguments do.
+  ParamProver(Logger* logger, ModelManager* model, OptionsManager* options, lbool layered,
+              int atmost);
+  // The layered search over layers of the derived class P, or one run of
+  // the core with the property limited to at most `atmost` false
+  // parameters when they are monotonic.
+  template <class P>
+  lbool prove_param(P* self, int prop_idx);
+  // Owned by the caller: the core's final invariant, or else the clauses
+  // of its last frame, and the blocked regions.
+  IC3SmtParamLearntInfo* learnt_info();
+  // Takes the record's clauses over; copies its regions.
+  void take_learnt_info(IC3SmtParamLearntInfo* info);
+  // The core's and the parametric figures of another prover added in.
+  void add_counts(const ParamProver& other);
+
+  std::unique_ptr<IC3Core> core;
+  ParamCexHandler* param = nullptr;
+  bool layered;
+  int atmost;
+  Logger* logger;
+  ModelManager* model;
+  OptionsManager* options;
+
+ private:
+  lbool prove_within_atmost(int prop_idx);
+};
+
+class IC3SmtParam : public ParamProver {
+ public:
+  IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options, lbool layered,
+              int atmost);
+  ~IC3SmtParam() override;
+
+  lbool prove(int prop_idx) override;
+  StatList get_stats() override;
+
+  // Owned by the caller.
+  IC3SmtParamLearntInfo* get_param_learnt_info() { return learnt_info(); }
+  void set_param_learnt_info(IC3SmtParamLearntInfo* info) { take_learnt_info(info); }
+  void update_stats(const IC3SmtParam& other);
 
  private:
   IC3SolverFactory* factory;
@@ -142,25 +190,20 @@ class IC3SmtParam : public Prover {
   IC3SmtParamCubeGeneralizer cube_generalizer;
   IC3SmtParamCexHandler cex_handler;
   IC3SmtCubeBlocker cube_blocker;
-  IC3SmtParamProgressPrinter progress_printer;
-  std::unique_ptr<IC3Core> core;
-  bool layered;
-  int atmost;
-  Logger* logger;
-  ModelManager* model;
-  OptionsManager* options;
+  IC3SmtParamProgressPrinter<IC3SmtParamCexHandler> progress_printer;
 };
 
 // The search over at-most bounds for monotonic Boolean parameters: layer k
-// is a parametric run limited to valuations with at most k false
-// parameters; what a layer learnt seeds the next, and after each layer one
-// satisfiability check tells whether the learnt clauses already prove the
-// property outside the blocked regions.
+// is a parametric run of a prover P (IC3SmtParam or IC3SmtAbsParam)
+// limited to valuations with at most k false parameters; what a layer
+// learnt seeds the next, and after each layer one satisfiability check
+// tells whether the learnt clauses already prove the property outside the
+// blocked regions.
+template <class P>
 class LayeredParamSolver {
  public:
   // The owner receives the statistics of every layer.
-  LayeredParamSolver(Logger* logger, ModelManager* model, OptionsManager* options,
-                     IC3SmtParam* owner)
+  LayeredParamSolver(Logger* logger, ModelManager* model, OptionsManager* options, P* owner)
       : logger(logger), model(model), options(options), owner(owner) {}
 
   // On l_True the region holds the answer.
@@ -171,9 +214,26 @@ class LayeredParamSolver {
   Logger* logger;
   ModelManager* model;
   OptionsManager* options;
-  IC3SmtParam* owner;
+  P* owner;
   const Term_* region = nullptr;
 };
+
+template <class P>
+lbool ParamProver::prove_param(P* self, int prop_idx) {
+  if (model->properties()[static_cast<size_t>(prop_idx)].property_kind == Property::LIVENESS) {
+    throw Prover::error("liveness checking is not available in parameter synthesis", -1);
+  }
+  if (!layered) return prove_within_atmost(prop_idx);
+  LayeredParamSolver<P> search(logger, model, options, self);
+  lbool r;
+  try {
+    r = search.do_prove(prop_idx, atmost, param->region_callback);
+  } catch (const ParamCexHandler::interrupted&) {
+    return l_Undef;
+  }
+  if (r == l_True) param->layered_region = search.get_region();
+  return r;
+}
 
 }  // namespace brox::ic3
 

@@ -598,79 +598,6 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
   return 0;
 }
 
-// Whether e mentions anything but constants: a symbol that is not a
-// declared constant (a variable, or a define, taken as variable).
-bool names_variable(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& memo) {
-  if (e == nullptr) return false;
-  auto it = memo.find(e);
-  if (it != memo.end()) return it->second;
-  const int kind = node_get_type(e);
-  bool r = false;
-  if (node_kind_is_constant_leaf(kind)) {
-    memo.emplace(e, r);
-    return r;
-  }
-  switch (kind) {
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT:
-      r = !SymbTable_is_symbol_constant(st, e);
-      break;
-    default:
-      r = names_variable(st, car(e), memo) || names_variable(st, cdr(e), memo);
-  }
-  memo.emplace(e, r);
-  return r;
-}
-
-// A product, quotient or remainder of two terms that both mention
-// variables somewhere in e.
-bool has_nonlinear_term(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& vars,
-                        std::unordered_map<node_ptr, bool>& seen) {
-  if (e == nullptr || !seen.emplace(e, true).second) return false;
-  const int kind = node_get_type(e);
-  if (node_kind_is_constant_leaf(kind)) return false;
-  switch (kind) {
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return false;
-    case TIMES:
-    case DIVIDE:
-    case MOD:
-      if (names_variable(st, car(e), vars) && names_variable(st, cdr(e), vars)) return true;
-      break;
-    default:
-      break;
-  }
-  return has_nonlinear_term(st, car(e), vars, seen) || has_nonlinear_term(st, cdr(e), vars, seen);
-}
-
-// Whether the machine multiplies, divides or takes the remainder of two
-// terms that both mention variables.
-bool fsm_is_nonlinear(SexpFsm_ptr fsm) {
-  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
-  std::unordered_map<node_ptr, bool> vars, seen;
-  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm)}) {
-    if (has_nonlinear_term(st, e, vars, seen)) return true;
-  }
-  return false;
-}
-
-// Implicit abstraction checks liveness by k-liveness and k-zeno only: LTL
-// over theories with liveness to safety stays with the concrete engine,
-// which decides the same properties. The concrete engine takes no products
-// of variables, so liveness to safety over a non-linear machine stays with
-// linearization, which proves it by k-liveness.
-int engine_mode(const Ic3Check& c, const Ic3BroxOpts& opts) {
-  if (opts.mode != 1 || c.layer == nullptr || !opts.use_l2s) return opts.mode;
-  SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(c.encoded);
-  if (Tabri_compile_check_theory_fsm_constraints(c.env, fsm, TABRI_THEORY_BOOLEAN) == 0) return 1;
-  return fsm_is_nonlinear(fsm) ? 1 : 0;
-}
-
 // Options, setup callback, initialisation, proof and statistics; the prove
 // code, or 1 through ok = false when an error was raised.
 int run_engine(Ic3Check& c, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup, void* setup_data,
@@ -678,7 +605,7 @@ int run_engine(Ic3Check& c, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup, 
   int code = -1;
   *ok = ErrorMgr_protect(node_env_error_mgr(c.env), [&] {
     if (setup == nullptr || setup(&c.ic3, c.enc, c.prop_idx, setup_data) != 255) {
-      brox_ic3_init(c.ic3, engine_mode(c, opts));
+      brox_ic3_init(c.ic3, opts.mode);
     }
     code = brox_ic3_prove(c.ic3, c.prop_idx);
   });

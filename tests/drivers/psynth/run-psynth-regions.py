@@ -63,6 +63,15 @@ ASSIGN
 PARSYNTH r := {{ {params} | VALID F (x = {last} & y = 2 & !({bad})) }};
 """
 
+INV_MODEL = """MODULE main
+FROZENVAR {decls}
+VAR x : integer;
+ASSIGN
+  init(x) := 0;
+  next(x) := case ({bad}) & x < 3 : x + 1; TRUE : x; esac;
+PARSYNTH r := {{ {params} | VALID G x < 2 }};
+"""
+
 
 def port_model_text(params, bad, last=5):
     decls = " ".join(f"{p} : {'0..3' if p == 'n' else 'boolean'};" for p in params)
@@ -115,6 +124,20 @@ def evaluate(region, valuation):
         else:
             raise ValueError(f"unknown name {tok!r} in region {region!r}")
     return eval("".join(out))  # noqa: S307 - our own translation of the region
+
+
+def check_port_region(where, rc, out, err, params, is_bad, failures):
+    """The printed region's match, after checking it on every valuation of
+    the port parameters; None (and a failure noted) without a region."""
+    m = re.search(r"^r: (.*)$", out, re.M)
+    if m is None or rc != 0:
+        failures.append(f"{where}: status {rc}\n{out}{err}")
+        return None
+    for v in port_valuations(params):
+        if evaluate(m.group(1), v) == is_bad(v):
+            failures.append(f"{where}: region {m.group(1)} wrong at {v}")
+            break
+    return m
 
 
 def run(driver, path, engine, extra=()):
@@ -184,20 +207,30 @@ def main():
             for engine in (4, 5):
                 extra = ["-s", "-x"] if engine == 5 else ["-s"]
                 rc, out, err = run(driver, path, engine, extra)
-                m = re.search(r"^r: (.*)$", out, re.M)
-                where = f"{name} engine {engine}"
-                if m is None or rc != 0:
-                    failures.append(f"{where}: status {rc}\n{out}{err}")
+                m = check_port_region(f"{name} engine {engine}", rc, out, err, params, is_bad,
+                                      failures)
+                if m is None:
                     continue
-                for v in port_valuations(params):
-                    if evaluate(m.group(1), v) == is_bad(v):
-                        failures.append(f"{where}: region {m.group(1)} wrong at {v}")
-                        break
+                where = f"{name} engine {engine}"
                 # The region is not simplified here: only the constant
                 # FALSE escapes the proof.
                 verdict = 'is FALSE, I cannot prove' if m.group(1) == "FALSE" else 'is CORRECT'
                 if engine == 5 and verdict not in out:
                     failures.append(f"{where}: no '{verdict}' verdict\n{out}")
+        # The SMT IC3 engine on invariants over an integer port: the counter
+        # passes 1 exactly under the bad condition.
+        for name, params, bad, is_bad in PORT_CASES:
+            if "n" in params:
+                continue
+            path = os.path.join(tmp, name + "_inv.smv")
+            with open(path, "w") as f:
+                f.write(INV_MODEL.format(decls=" ".join(f"{p} : boolean;" for p in params),
+                                         params=", ".join(params), bad=bad))
+            rc, out, err = run(driver, path, 1, ["-s", "-x"])
+            where = f"{name} invariant engine 1"
+            if check_port_region(where, rc, out, err, params, is_bad, failures) is not None:
+                if "is CORRECT" not in out:
+                    failures.append(f"{where}: not proved\n{out}")
         # Beyond the bound: engine 4 stays bounded, engine 5's completeness
         # check raises the bound by 3 until the counterexample fits.
         path = os.path.join(tmp, "port_far.smv")

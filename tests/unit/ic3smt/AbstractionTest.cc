@@ -99,6 +99,8 @@ class Abstraction : public ::testing::Test {
     return v;
   }
 
+  void klive_cases(bool counter, size_t& added);
+
   Configuration config;
   brox::Environment solver;
   TermManager* tm;
@@ -462,11 +464,25 @@ TEST_F(Abstraction, InitialModelChangesFollowTheAtomCounts) {
   }
 }
 
+// Counting the violations on the model's counter or by a flag per K
+// ("live.klive_use_counter") gives the same answers and bounds.
 TEST_F(Abstraction, KLivenessOverPredicates) {
+  // The flags are state variables of their own: one for each of the three
+  // steps up to the bound.
+  size_t flags = 0, counter = 0;
+  klive_cases(false, flags);
+  klive_cases(true, counter);
+  EXPECT_EQ(flags, counter + 3);
+}
+
+// The state variables that the run to the bound added to the model.
+void Abstraction::klive_cases(bool counter, size_t& added) {
+  SCOPED_TRACE(counter ? "counter" : "flags");
   // x' = ite(x <= 0, 0, x - 1) from 3: x = 0 for good; x' = 1 - x toggles.
   const Term_* down = tm->make_term_ite(leq(x, 0), num(0), plus(x, -1));
   const Term_* toggle = tm->make_plus(num(1), tm->make_times(num(-1), x));
   load({x}, eq(x, 3), eq(xn, down), eq(x, 0), Property::LIVENESS);
+  om->live.klive_use_counter = counter;
   IC3SmtAbs holds(&logger, mm.get(), om.get());
   EXPECT_EQ(holds.prove(0), l_True);
   const StatList stats = holds.get_stats();
@@ -478,24 +494,36 @@ TEST_F(Abstraction, KLivenessOverPredicates) {
   EXPECT_EQ(stats[n - 4].first, "refinement_time");
 
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
+  om->live.klive_use_counter = counter;
   om->live.klive_max_k = 3;
   IC3SmtAbs bounded(&logger, mm.get(), om.get());
+  const size_t vars = mm->statevars().size();
   expect_error([&] { bounded.prove(0); }, -4, "exceeded maximum K for K-liveness: ");
+  added = mm->statevars().size() - vars;
   const StatList at_bound = bounded.get_stats();
   EXPECT_EQ(at_bound.back().second, "3");
 
   // Without liveness support the first abstract lasso ends the run.
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
+  om->live.klive_use_counter = counter;
   om->live.mode = 0;
   IC3SmtAbs unsupported(&logger, mm.get(), om.get());
   expect_error([&] { unsupported.prove(0); }, -5, "live refinement failure");
 
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
+  om->live.klive_use_counter = counter;
   om->live.klive_use_bmc = true;
   IC3SmtAbs lasso(&logger, mm.get(), om.get());
   EXPECT_EQ(lasso.prove(0), l_False);
   CubeList trace;
-  EXPECT_GE(lasso.get_counterexample_trace(trace), 0);
+  const int loop = lasso.get_counterexample_trace(trace);
+  ASSERT_GE(loop, 0);
+  // Checked on the system as loaded, without the counter or the flags.
+  TermList diverging;
+  lasso.get_counterexample_diverging_vars(diverging);
+  int32_t back = loop;
+  mm->set_witness(0, Property::VIOLATED, trace, back);
+  EXPECT_TRUE(WitnessChecker(mm.get(), IC3SolverFactory::get(om.get()), true).check(0, diverging));
 }
 
 // k-zeno over a real time r (the bound 1): only paths along which time

@@ -241,9 +241,9 @@ TEST_F(Flat, EngineChoiceByModeAndFeatures) {
       {'b', 3, nullptr, 0},
       {'i', 5, nullptr, 1},
       {'m', 5, nullptr, 1},
-      // Implicit abstraction is not in this build: integers are refused.
-      {'m', 3, "prover not available: parameter synthesis with implicit abstraction", 0},
       // No initial condition: a negative n is initial.
+      {'i', 3, nullptr, 1},
+      {'m', 3, nullptr, 1},
       {'i', 0, nullptr, 1},
       {'i', 4, nullptr, 1},
       {'m', 4, nullptr, 1},

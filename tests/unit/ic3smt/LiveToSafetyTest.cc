@@ -11,12 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "ic3smt/abstraction/IC3SmtAbs.h"
+#include "ic3smt/core/Prover.h"
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/live/LassoRankFinder.h"
 #include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/provers/WitnessChecker.h"
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
@@ -173,23 +176,49 @@ class LiveToSafety : public ::testing::Test {
   const Term_* xn = nullptr;
 };
 
+// The concrete prover, IC3 over predicates with abstract liveness to
+// safety, and the same with linearization (engine mode 1).
 TEST_F(LiveToSafety, VerdictsOfTheFamiliesAndTheirLassos) {
-  for (const Family& f : kFamilies) {
-    load(f);
-    IC3Smt p(&logger, mm.get(), om.get());
-    ASSERT_EQ(p.prove(0), f.holds ? l_True : l_False) << f.name;
-    CubeList trace;
-    const int loop = p.get_counterexample_trace(trace);
-    if (f.holds) {
-      EXPECT_EQ(loop, -2) << f.name;
-      continue;
-    }
-    ASSERT_GE(loop, 0) << f.name;
-    ASSERT_LT(static_cast<size_t>(loop) + 1, trace.size()) << f.name;
-    const std::vector<std::string> values = x_values(trace);
-    EXPECT_EQ(values.back(), values[loop]) << f.name;
-    if (testing::have_z3()) {
-      EXPECT_EQ(testing::z3_answer(lasso_script(f, values, loop)), "sat\n") << f.name;
+  for (const char* engine : {"concrete", "abstract", "mode 1"}) {
+    for (const Family& f : kFamilies) {
+      load(f);
+      const std::string name = std::string(engine) + " " + f.name;
+      std::unique_ptr<Prover> p;
+      if (engine[0] == 'c') {
+        p = std::make_unique<IC3Smt>(&logger, mm.get(), om.get());
+      } else if (engine[0] == 'a') {
+        p = std::make_unique<IC3SmtAbs>(&logger, mm.get(), om.get());
+      } else {
+        p.reset(new_ic3_prover(&logger, mm.get(), om.get(), ProverMode::ABSTRACT));
+      }
+      ASSERT_EQ(p->prove(0), f.holds ? l_True : l_False) << name;
+      if (engine[0] != 'c') {
+        // The refinement figures, then those of the encoding.
+        const StatList stats = p->get_stats();
+        ASSERT_GE(stats.size(), 5u);
+        const size_t n = stats.size();
+        EXPECT_EQ(stats[n - 5].first, engine[0] == 'a' ? "refinement_time" : "lin_refinement_time");
+        EXPECT_EQ(stats[n - 4].first, "num_liveness_predicates");
+        EXPECT_EQ(stats[n - 3].first, "num_liveness_rankrels");
+        EXPECT_EQ(stats[n - 2].first, "num_liveness_refinements");
+        EXPECT_EQ(stats[n - 1].first, "liveness_refinement_time");
+      }
+      CubeList trace;
+      const int loop = p->get_counterexample_trace(trace);
+      if (f.holds) {
+        EXPECT_EQ(loop, -2) << name;
+        continue;
+      }
+      ASSERT_GE(loop, 0) << name;
+      ASSERT_LT(static_cast<size_t>(loop) + 1, trace.size()) << name;
+      EXPECT_TRUE(
+          WitnessChecker(mm.get(), IC3SolverFactory::get(om.get())).check_lasso(0, trace, loop))
+          << name;
+      const std::vector<std::string> values = x_values(trace);
+      EXPECT_EQ(values.back(), values[loop]) << name;
+      if (testing::have_z3()) {
+        EXPECT_EQ(testing::z3_answer(lasso_script(f, values, loop)), "sat\n") << name;
+      }
     }
   }
 }

@@ -183,12 +183,32 @@ const SystemText kSix{"x:Bool y:Bool",
                       "(and p5 p6)))))",
                       "(not y)"};
 
+// An integer counter that steps by 2 under a and by 1 under b and stops
+// at 6: it reaches 3 exactly when b is on.
+const SystemText kSteps{
+    "n:Int",        "a b", "", "(= n 0)", "(= n.n (ite (>= n 6) n (+ n (ite a 2 0) (ite b 1 0))))",
+    "(not (= n 3))"};
+// The buffer over integers.
+const SystemText kIntBuffer{"m:Int",
+                            "g h k",
+                            "put:Bool take:Bool",
+                            "(= m 0)",
+                            "(ite (and put (or (not g) (< m 2))) (= m.n (+ m 1)) (ite (and take "
+                            "(or (not h) (> m 0))) "
+                            "(= m.n (- m 1)) (= m.n m)))",
+                            "(and (<= 0 m) (<= m 2))"};
+
+// Off a, any initial w is allowed: the initial states violate w = 0
+// exactly when a is off.
+const SystemText kInitial{"w:Int", "a", "", "(=> a (= w 0))", "(= w.n w)", "(= w 0)"};
+
 TEST_F(Param, RegionsAreExactForEveryBooleanValuation) {
   const struct {
     const SystemText* system;
     int mode;
-  } cases[] = {{&kChain, 2},  {&kChain, 3},  {&kRing, 2}, {&kRing, 3},
-               {&kBuffer, 2}, {&kBuffer, 3}, {&kSix, 2},  {&kSix, 3}};
+  } cases[] = {{&kChain, 2},  {&kChain, 3},     {&kRing, 2},   {&kRing, 3},
+               {&kBuffer, 2}, {&kBuffer, 3},    {&kSix, 2},    {&kSix, 3},
+               {&kSteps, 3},  {&kIntBuffer, 3}, {&kInitial, 3}};
   for (const auto& c : cases) {
     const std::string text = vmt(*c.system);
     auto r = load(text, c.mode);
@@ -497,7 +517,9 @@ TEST_F(Param, MonotonicBoundsAndLayers) {
 // Voters over faults f_i, each possible only where g_i is off: ok falls
 // once k faults are on at once, so the property holds exactly where fewer
 // than k parameters are off. Under a layer's bound the clause ok alone
-// implies the property; later layers must still find the rest.
+// implies the property; later layers must still find the rest. The same
+// voter counting its failures in an integer runs under implicit
+// abstraction.
 TEST_F(Param, LayersFindEveryValuationOfAVoter) {
   const std::string a = "(and f1 (not g1))", b = "(and f2 (not g2))", c = "(and f3 (not g3))";
   const std::string at_least[] = {
@@ -505,22 +527,32 @@ TEST_F(Param, LayersFindEveryValuationOfAVoter) {
       "(or (and " + a + " " + b + ") (and " + a + " " + c + ") (and " + b + " " + c + "))",
       "(and " + a + " " + b + " " + c + ")"};
   for (int k = 1; k <= 3; ++k) {
-    const SystemText voter{"ok:Bool",
-                           "g1 g2 g3",
-                           "f1:Bool f2:Bool f3:Bool",
-                           "ok",
-                           "(= ok.n (and ok (not " + at_least[k - 1] + ")))",
-                           "ok"};
-    auto r =
-        load(vmt(voter), ProverMode::PARAM,
-             {{"ic3param.param_monotonic", "true"}, {"ic3param.param_monotonic_layering", "true"}});
-    const Term_* region = region_of(*r);
-    ASSERT_NE(region, nullptr);
-    for_each_valuation([&](const Valuation& v, const Term_* fixed) {
-      int off = 0;
-      for (const Term_* p : params) off += v.find(p)->second ? 0 : 1;
-      EXPECT_EQ(eval(tm, region, v), off < k) << k << " of 3 at " << fixed->to_shallow_str();
-    });
+    for (const bool counted : {false, true}) {
+      const SystemText voter = counted
+                                   ? SystemText{"fails:Int",
+                                                "g1 g2 g3",
+                                                "f1:Bool f2:Bool f3:Bool",
+                                                "(= fails 0)",
+                                                "(= fails.n (ite " + at_least[k - 1] + " 1 fails))",
+                                                "(= fails 0)"}
+                                   : SystemText{"ok:Bool",
+                                                "g1 g2 g3",
+                                                "f1:Bool f2:Bool f3:Bool",
+                                                "ok",
+                                                "(= ok.n (and ok (not " + at_least[k - 1] + ")))",
+                                                "ok"};
+      auto r = load(
+          vmt(voter), counted ? ProverMode::ABSTRACT_PARAM : ProverMode::PARAM,
+          {{"ic3param.param_monotonic", "true"}, {"ic3param.param_monotonic_layering", "true"}});
+      const Term_* region = region_of(*r);
+      ASSERT_NE(region, nullptr);
+      for_each_valuation([&](const Valuation& v, const Term_* fixed) {
+        int off = 0;
+        for (const Term_* p : params) off += v.find(p)->second ? 0 : 1;
+        EXPECT_EQ(eval(tm, region, v), off < k)
+            << k << " of 3 at " << fixed->to_shallow_str() << (counted ? " counted" : "");
+      });
+    }
   }
 }
 
