@@ -356,8 +356,8 @@ TEST(OptEnvironment, IntegerObjectives) {
     const std::string where = "round " + std::to_string(round);
     const bool feasible = !left.empty();
     // The box engine reaches the DPLL search's hook even when there is
-    // nothing to optimize; the iterative one only after a model.
-    if (engine == 2 || (engine == 1 && feasible)) {
+    // nothing to optimize.
+    if (engine == 2) {
       EXPECT_EQ(message_of([&] { e.env->check(); }), "unimplemented") << where;
       EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
       continue;

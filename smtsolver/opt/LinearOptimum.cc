@@ -1,0 +1,305 @@
+#include "smtsolver/opt/LinearOptimum.h"
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/la/DNumber.h"
+#include "smtsolver/opt/LaOptSearch.h"
+#include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::opt {
+
+bool LinearOptimum::IdLess::operator()(const Term_* a, const Term_* b) const {
+  return a->get_id() < b->get_id();
+}
+
+LinearOptimum::LinearOptimum(OptEnvironment* env, const Term_* term, bool maximize)
+    : env(env), manager(env->get_term_manager()), maximize(maximize) {
+  std::vector<const Term_*> formulas;
+  env->get_asserted_formulas(formulas);
+  for (const Term_* f : formulas) read_formula(f);
+  // Always maximized: a minimized objective is maximized negated.
+  linear = linear && read_term(term, QNumber(maximize ? 1 : -1), objective);
+  for (const auto& [v, c] : objective.coefficients) {
+    integral_objective = integral_objective && c.is_integer();
+  }
+}
+
+bool LinearOptimum::is_arith(const Term_* t) const {
+  return t->get_type() == manager->int_type || t->get_type() == manager->rat_type;
+}
+
+void LinearOptimum::read_formula(const Term_* t) {
+  if (!linear || !seen.emplace(t, true).second) return;
+  const Symbol* s = t->get_symbol();
+  if (t->get_arity() == 0 && !manager->is_interpreted(s)) return;  // a Boolean constant
+  if (t == manager->true_term || t == manager->false_term) return;
+  if (manager->equality_symbol_set.contains(s) && is_arith(t->get_child(0))) {
+    Atom a{t, {}, true};
+    linear = read_term(t->get_child(0), QNumber(1), a.form) &&
+             read_term(t->get_child(1), QNumber(-1), a.form);
+    atoms.push_back(std::move(a));
+    return;
+  }
+  const SymbolTag::tag tag = manager->get_tag(s);
+  if (tag == SymbolTag::LEQ) {
+    Atom a{t, {}, false};
+    linear = read_term(t->get_child(0), QNumber(1), a.form) &&
+             read_term(t->get_child(1), QNumber(-1), a.form);
+    atoms.push_back(std::move(a));
+    return;
+  }
+  const bool boolean_equality =
+      manager->equality_symbol_set.contains(s) && t->get_child(0)->get_type() == manager->bool_type;
+  const bool boolean_ite = manager->is_term_ite(s) && t->get_type() == manager->bool_type;
+  if (tag != SymbolTag::AND && tag != SymbolTag::OR && tag != SymbolTag::NOT &&
+      tag != SymbolTag::IFF && !boolean_equality && !boolean_ite) {
+    linear = false;
+    return;
+  }
+  for (uint64_t i = 0; i < t->get_arity(); ++i) read_formula(t->get_child(i));
+}
+
+bool LinearOptimum::read_term(const Term_* t, const QNumber& scale, Form& out) {
+  const Symbol* s = t->get_symbol();
+  if (auto n = manager->number_values.find(s); n != manager->number_values.end()) {
+    out.constant += scale * n->second;
+    return true;
+  }
+  if (t->get_arity() == 0 && !manager->is_interpreted(s) && is_arith(t)) {
+    (t->get_type() == manager->int_type ? has_int : has_real) = true;
+    out.coefficients[t] += scale;
+    identity.emplace(t, t);
+    return true;
+  }
+  const auto numeral = [this](const Term_* c) -> const QNumber* {
+    auto n = manager->number_values.find(c->get_symbol());
+    return n == manager->number_values.end() ? nullptr : &n->second;
+  };
+  switch (manager->get_tag(s)) {
+    case SymbolTag::PLUS:
+      for (uint64_t i = 0; i < t->get_arity(); ++i) {
+        if (!read_term(t->get_child(i), scale, out)) return false;
+      }
+      return true;
+    case SymbolTag::TIMES:
+      if (t->get_arity() != 2) return false;
+      if (const QNumber* q = numeral(t->get_child(0))) {
+        return read_term(t->get_child(1), scale * *q, out);
+      }
+      if (const QNumber* q = numeral(t->get_child(1))) {
+        return read_term(t->get_child(0), scale * *q, out);
+      }
+      return false;
+    case SymbolTag::DIVIDE: {
+      const QNumber* q = numeral(t->get_child(1));
+      if (q == nullptr || q->is_zero()) return false;
+      return read_term(t->get_child(0), scale / *q, out);
+    }
+    default:
+      return false;
+  }
+}
+
+const Term_* LinearOptimum::build(const Form& f,
+                                  const std::map<const Term_*, const Term_*, IdLess>& image,
+                                  bool with_constant) const {
+  const Term_* sum = manager->make_number(with_constant ? f.constant : QNumber(0));
+  for (const auto& [v, c] : f.coefficients) {
+    sum = manager->make_plus(sum, manager->make_times(manager->make_number(c), image.at(v)));
+  }
+  return sum;
+}
+
+const Term_* LinearOptimum::fresh(const char* name) const {
+  return manager->make_constant(manager->make_unique_symbol(name, manager->rat_type));
+}
+
+QNumber LinearOptimum::model_number(const Term_* t) {
+  const Term_* value = env->get_model_value(t);
+  auto n = manager->number_values.find(value->get_symbol());
+  if (n == manager->number_values.end()) throw Exception("optimizer: model value is not a number");
+  return n->second;
+}
+
+int LinearOptimum::checked(const std::vector<const Term_*>& formulas) {
+  env->push_quietly();
+  try {
+    for (const Term_* f : formulas) env->assert_quietly(f);
+    const int r = env->plain_check();
+    env->pop_quietly();
+    return r;
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
+}
+
+LinearOptimum::answer LinearOptimum::bounded() {
+  if (!exact()) return unknown;
+  TermManager* m = manager;
+  const Term_* zero = m->make_number(0);
+  const auto implies = [m](const Term_* a, const Term_* b) {
+    return m->make_or(m->make_not(a), b);
+  };
+  std::map<const Term_*, const Term_*, IdLess> direction;
+  for (const auto& [v, t] : identity) direction.emplace(v, fresh(".lin_dir"));
+  // x + l*d keeps every atom's truth value for all l >= 0, and improves the
+  // objective without end.
+  std::vector<const Term_*> formulas;
+  for (const Atom& a : atoms) {
+    const Term_* fd = build(a.form, direction, false);
+    if (!a.equality) {
+      formulas.push_back(implies(a.term, m->make_leq(fd, zero)));
+      formulas.push_back(implies(m->make_not(a.term), m->make_leq(zero, fd)));
+      continue;
+    }
+    const Term_* fx = build(a.form, identity, true);
+    formulas.push_back(implies(a.term, m->make_equal(fd, zero)));
+    formulas.push_back(implies(m->make_not(m->make_leq(zero, fx)), m->make_leq(fd, zero)));
+    formulas.push_back(implies(m->make_not(m->make_leq(fx, zero)), m->make_leq(zero, fd)));
+  }
+  formulas.push_back(m->make_not(m->make_leq(build(objective, direction, false), zero)));
+  switch (checked(formulas)) {
+    case 1:
+      return unbounded;
+    case 0:
+      return attained;
+    default:
+      return unknown;
+  }
+}
+
+LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
+  if (!exact() || has_int) return unknown;
+  TermManager* m = manager;
+  const Term_* zero = m->make_number(0);
+  const auto implies = [m](const Term_* a, const Term_* b) {
+    return m->make_or(m->make_not(a), b);
+  };
+  std::map<const Term_*, const Term_*, IdLess> point;
+  for (const auto& [v, t] : identity) point.emplace(v, fresh(".lin_point"));
+  // y lies in the closure of x's region, where the multipliers of its tight
+  // constraints sum to the objective: y is the region's optimum.
+  std::vector<const Term_*> formulas;
+  std::map<const Term_*, const Term_*, IdLess>
+      gradient;  // per constant, sum of multiplier * coefficient
+  for (const auto& [v, t] : identity) gradient.emplace(v, zero);
+  for (const Atom& a : atoms) {
+    const Term_* fy = build(a.form, point, true);
+    const Term_* mult = fresh(".lin_mult");
+    const Term_* below = m->make_and(m->make_leq(fy, zero), m->make_leq(zero, mult));
+    const Term_* above = m->make_and(m->make_leq(zero, fy), m->make_leq(mult, zero));
+    formulas.push_back(m->make_or(m->make_equal(mult, zero), m->make_equal(fy, zero)));
+    if (!a.equality) {
+      formulas.push_back(implies(a.term, below));
+      formulas.push_back(implies(m->make_not(a.term), above));
+    } else {
+      const Term_* fx = build(a.form, identity, true);
+      formulas.push_back(implies(a.term, m->make_equal(fy, zero)));
+      formulas.push_back(implies(m->make_not(m->make_leq(zero, fx)), below));
+      formulas.push_back(implies(m->make_not(m->make_leq(fx, zero)), above));
+    }
+    for (const auto& [v, c] : a.form.coefficients) {
+      gradient[v] = m->make_plus(gradient[v], m->make_times(m->make_number(c), mult));
+    }
+  }
+  for (const auto& [v, g] : gradient) {
+    auto c = objective.coefficients.find(v);
+    formulas.push_back(m->make_equal(
+        g, m->make_number(c == objective.coefficients.end() ? QNumber(0) : c->second)));
+  }
+  const Term_* at_point = build(objective, point, true);
+  bool found = false;
+  QNumber best;
+  env->push_quietly();
+  try {
+    for (const Term_* f : formulas) env->assert_quietly(f);
+    int r;
+    while ((r = env->plain_check()) == 1) {
+      found = true;
+      best = objective.constant;
+      for (const auto& [v, c] : objective.coefficients) {
+        best += c * model_number(point.at(v));
+      }
+      // Each region's optimum is found at most once.
+      env->assert_quietly(m->make_not(m->make_leq(at_point, m->make_number(best))));
+    }
+    env->pop_quietly();
+    if (r == -1) return unknown;
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
+  if (!found) return infeasible;
+  const int reached =
+      checked({m->make_leq(m->make_number(best), build(objective, identity, true))});
+  if (reached == -1) return unknown;
+  value = maximize ? best : best.neg();
+  return reached == 1 ? attained : strict;
+}
+
+int LinearOptimum::optimize(LaOptSearch* s) {
+  using la::DNumber;
+  TermManager* m = manager;
+  const Term_* v = s->get_objective().search_variable;
+  const answer a = bounded();
+  if (a == unknown) return -1;
+  DNumber target;
+  QNumber reach;  // what the search's model must reach
+  if (a == unbounded) {
+    target = maximize ? DNumber::plus_inf : DNumber::minus_inf;
+    QNumber bound(1);
+    for (int32_t i = 0; i < env->get_configuration().theory.la.la_opt_inf_exponent; ++i) {
+      bound *= QNumber(10);
+    }
+    reach = maximize ? bound : bound.neg();
+  } else if (has_int) {
+    // Bounded over the integers: finitely many better values.
+    bool found = false;
+    env->push_quietly();
+    int r;
+    try {
+      while ((r = env->plain_check()) == 1) {
+        found = true;
+        const Term_* value = env->get_model_value(v);
+        reach = model_number(v);
+        env->assert_quietly(s->make_better_than(value));
+      }
+      env->pop_quietly();
+    } catch (...) {
+      env->pop_quietly();
+      throw;
+    }
+    if (r == -1) return -1;
+    if (!found) return 0;
+    target = DNumber(reach, 0);
+  } else {
+    QNumber value;
+    const answer b = supremum(value);
+    if (b == unknown) return -1;
+    if (b == infeasible) return 0;
+    const int side = b == attained ? 0 : (maximize ? -1 : 1);
+    target = DNumber(value, side);
+    const QNumber eps = s->get_scaled_model_eps(DNumber::minus_inf, DNumber::plus_inf);
+    reach = side == 0 ? value : (maximize ? value - eps : value + eps);
+  }
+  env->push_quietly();
+  try {
+    env->assert_quietly(s->make_not_worse_than(m->make_number(reach)));
+    const int r = env->plain_check();
+    if (r == 1) {
+      s->search_start();
+      s->candidate_optimum_store(target, from_theory);
+      s->search_step_sat(false);
+      if (s->search_should_continue()) s->search_step_unsat();
+    }
+    env->pop_quietly();
+    return r == 1 ? 1 : -1;
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
+}
+
+}  // namespace brox::opt

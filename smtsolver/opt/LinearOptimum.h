@@ -1,0 +1,108 @@
+// The exact supremum (or infimum) of a linear objective over assertions that
+// are Boolean combinations of linear atoms over free Int and Real constants.
+// Stepping from model to model never ends on such an objective when it is
+// unbounded or its supremum is strict (maximize x with x < 3 over the reals);
+// here the solver answers both questions itself:
+//  - Each model lies in a region, the polyhedron cut out by the truth values
+//    its atoms take. The objective is unbounded exactly when some region has
+//    a recession direction that improves it, a direction that keeps every
+//    atom's truth value: one satisfiability check over the assertions and
+//    fresh direction constants. Integer regions have the same recession
+//    directions as their relaxations, so the answer holds for Int constants
+//    too.
+//  - Over the reals the closure of a region is a closed polyhedron whose
+//    optimum the linear-programming optimality conditions characterise
+//    (multipliers of the tight constraints summing to the objective): a
+//    check finds a region together with its optimum, and demanding a better
+//    optimum visits each region at most once. The best optimum is the
+//    supremum; it is attained when some model reaches it, else it is strict.
+//    Over integers a bounded objective takes finitely many values, so the
+//    callers' own steps end.
+#ifndef SMTSOLVER_OPT_LINEAROPTIMUM_H
+#define SMTSOLVER_OPT_LINEAROPTIMUM_H
+
+#include <map>
+#include <vector>
+
+#include "smtsolver/foundation/QNumber.h"
+
+namespace brox {
+
+class Term_;
+class TermManager;
+
+namespace opt {
+
+class LaOptSearch;
+class OptEnvironment;
+
+class LinearOptimum {
+ public:
+  enum answer { unknown, infeasible, unbounded, attained, strict };
+
+  // Reads the environment's assertions (not owned; the environment outlives
+  // this object). `objective` is an Int or Real term.
+  LinearOptimum(OptEnvironment* env, const Term_* objective, bool maximize);
+
+  // The assertions and the objective are linear, and a search of the
+  // objective ends: every constant is Real, or every constant is Int and
+  // the objective has integer coefficients.
+  bool exact() const { return linear && (!has_int || (!has_real && integral_objective)); }
+  // Whether the objective is unbounded in the goal's direction: `unbounded`,
+  // `attained` (bounded), `infeasible` or `unknown` (the solver could not
+  // tell). Each check runs under a backtrack point of its own.
+  answer bounded();
+  // The supremum (infimum when minimizing) of a bounded objective over the
+  // reals, with whether a model reaches it; `value` is set for `attained`
+  // and `strict`.
+  answer supremum(QNumber& value);
+  // Optimizes the search's objective (the one given above; `exact()` must
+  // hold) through the search's own protocol: 1 with the search optimal and
+  // its model one that reaches the optimum (within the search's model
+  // epsilon of a strict supremum, beyond its infinity bound when
+  // unbounded), 0 when the assertions are unsatisfiable, -1 when the solver
+  // cannot tell.
+  int optimize(LaOptSearch* search);
+
+ private:
+  struct IdLess {
+    bool operator()(const Term_* a, const Term_* b) const;
+  };
+  // sum of coefficient * constant, plus a constant.
+  struct Form {
+    std::map<const Term_*, QNumber, IdLess> coefficients;
+    QNumber constant;
+  };
+  struct Atom {
+    const Term_* term;
+    Form form;  // the atom says form <= 0 (or form = 0)
+    bool equality;
+  };
+
+  void read_formula(const Term_* t);
+  bool read_term(const Term_* t, const QNumber& scale, Form& out);
+  bool is_arith(const Term_* t) const;
+  // The form's terms with every constant replaced by its image; the
+  // constant part is kept or dropped.
+  const Term_* build(const Form& f, const std::map<const Term_*, const Term_*, IdLess>& image,
+                     bool with_constant) const;
+  const Term_* fresh(const char* name) const;
+  // The value of an Int or Real term in the current model.
+  QNumber model_number(const Term_* t);
+  int checked(const std::vector<const Term_*>& formulas);
+
+  OptEnvironment* env;
+  TermManager* manager;
+  bool maximize;
+  bool linear = true;
+  bool has_int = false, has_real = false, integral_objective = true;
+  Form objective;
+  std::vector<Atom> atoms;
+  std::map<const Term_*, bool, IdLess> seen;
+  std::map<const Term_*, const Term_*, IdLess> identity;
+};
+
+}  // namespace opt
+}  // namespace brox
+
+#endif

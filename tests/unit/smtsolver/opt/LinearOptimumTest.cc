@@ -1,0 +1,229 @@
+// Arithmetic optima through the iterative lexicographic engine: unbounded
+// objectives, strict suprema and attained optima over unions of boxes, whose
+// supremum is known by construction (the best corner of the best box), and
+// the model each answer leaves, checked against the value.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::QNumber;
+using brox::Term_;
+using brox::opt::OptSearch;
+namespace opt = brox::opt;
+
+struct Env {
+  Env() {
+    cfg.model_generation = true;
+    cfg.optimization.priority = 1;  // lexicographic
+    env = std::make_unique<opt::OptEnvironment>(cfg, true);
+    m = env->get_term_manager();
+  }
+  const Term_* var(const std::string& name, bool is_int) {
+    return m->make_constant(env->declare_function(name, is_int ? m->int_type : m->rat_type));
+  }
+  const Term_* num(int v) { return m->make_number(v); }
+  const Term_* lt(const Term_* a, const Term_* b) { return m->make_not(m->make_leq(b, a)); }
+  OptSearch* objective(bool maximize, const Term_* t) {
+    OptSearch* s = maximize ? env->make_maximize(t, "", false) : env->make_minimize(t, "", false);
+    env->assert_optsearch(s);
+    env->destroy_optsearch(s);
+    return s;
+  }
+  QNumber value(const Term_* t) {
+    return m->number_values.find(env->get_model_value(t)->get_symbol())->second;
+  }
+
+  brox::Configuration cfg;
+  std::unique_ptr<opt::OptEnvironment> env;
+  brox::TermManager* m = nullptr;
+};
+
+// Hand-made cases: what the optimum prints.
+TEST(LinearOptimum, UnboundedStrictAndAttained) {
+  struct Case {
+    const char* name;
+    bool is_int, maximize;
+    const char* optimum;
+  } cases[] = {
+      {"x >= 0", true, true, "oo"},
+      {"x < 3", false, true, "(+ 3 (- epsilon))"},
+      {"x < 3", true, true, "2"},
+      {"x <= 3", false, true, "3"},
+      {"x <= 3", false, false, "(- oo)"},
+      {"(1 < x < 2) or x >= 5", false, false, "(+ 1 epsilon)"},
+      {"x = y, y < 3", false, true, "(+ 3 (- epsilon))"},
+      {"x <= 2, x != 2", false, true, "(+ 2 (- epsilon))"},
+      {"(x <= 0 and y = 1) or (y = 2 and x <= 5), maximize x + y", false, true, "7"},
+  };
+  for (const Case& c : cases) {
+    Env e;
+    const Term_* x = e.var("x", c.is_int);
+    const Term_* y = e.var("y", c.is_int);
+    const std::string n = c.name;
+    const Term_* t = x;
+    auto& m = *e.m;
+    if (n == "x >= 0") e.env->assert_formula(m.make_leq(e.num(0), x));
+    if (n == "x < 3") e.env->assert_formula(e.lt(x, e.num(3)));
+    if (n == "x <= 3") e.env->assert_formula(m.make_leq(x, e.num(3)));
+    if (n[0] == '(' && n[1] == '1') {
+      e.env->assert_formula(
+          m.make_or(m.make_and(e.lt(e.num(1), x), e.lt(x, e.num(2))), m.make_leq(e.num(5), x)));
+    }
+    if (n == "x = y, y < 3") {
+      e.env->assert_formula(m.make_equal(x, y));
+      e.env->assert_formula(e.lt(y, e.num(3)));
+    }
+    if (n == "x <= 2, x != 2") {
+      e.env->assert_formula(m.make_leq(x, e.num(2)));
+      e.env->assert_formula(m.make_not(m.make_equal(x, e.num(2))));
+    }
+    if (n[0] == '(' && n[1] == 'x') {
+      e.env->assert_formula(
+          m.make_or(m.make_and(m.make_leq(x, e.num(0)), m.make_equal(y, e.num(1))),
+                    m.make_and(m.make_equal(y, e.num(2)), m.make_leq(x, e.num(5)))));
+      t = m.make_plus(x, y);
+    }
+    OptSearch* s = e.objective(c.maximize, t);
+    ASSERT_EQ(e.env->check(), 1) << n;
+    EXPECT_EQ(e.env->num_backtrack_points(), 0u) << n;
+    EXPECT_EQ(s->get_state(), opt::sat_optimal) << n;
+    EXPECT_EQ(s->value_to_str(opt::optimum), c.optimum) << n;
+  }
+}
+
+// Random unions of two-dimensional boxes with open, closed and missing
+// bounds; objectives a x + b y, maximized or minimized, over the reals and
+// the integers. The supremum of a box is its best corner, strict when a
+// bound it uses is; of the union, the best box's.
+TEST(LinearOptimum, UnionsOfBoxesMatchTheirBestCorner) {
+  std::mt19937 rng(7);
+  struct Bound {
+    bool present, strict;
+    int k;
+  };
+  struct Box {
+    Bound lo[2], hi[2];
+  };
+  for (int round = 0; round < 60; ++round) {
+    const bool is_int = round % 3 == 2;
+    Env e;
+    const Term_* v[2] = {e.var("x", is_int), e.var("y", is_int)};
+    const int a[2] = {static_cast<int>(rng() % 5) - 2, static_cast<int>(rng() % 5) - 2};
+    const bool maximize = rng() % 2 == 0;
+    std::vector<Box> boxes(1 + rng() % 3);
+    const Term_* any = e.m->false_term;
+    for (Box& b : boxes) {
+      const Term_* all = e.m->true_term;
+      for (int d = 0; d < 2; ++d) {
+        const int lo = static_cast<int>(rng() % 9) - 4;
+        b.lo[d] = {rng() % 4 != 0, rng() % 2 == 0, lo};
+        b.hi[d] = {rng() % 4 != 0, rng() % 2 == 0, lo + 1 + static_cast<int>(rng() % 4)};
+        if (b.lo[d].present) {
+          const Term_* k = e.num(b.lo[d].k);
+          all = e.m->make_and(all, b.lo[d].strict ? e.lt(k, v[d]) : e.m->make_leq(k, v[d]));
+        }
+        if (b.hi[d].present) {
+          const Term_* k = e.num(b.hi[d].k);
+          all = e.m->make_and(all, b.hi[d].strict ? e.lt(v[d], k) : e.m->make_leq(v[d], k));
+        }
+        if (is_int) {
+          // Integer bounds are closed: x < k is x <= k - 1.
+          for (Bound* bd : {&b.lo[d], &b.hi[d]}) {
+            if (bd->strict) bd->k += bd == &b.lo[d] ? 1 : -1;
+            bd->strict = false;
+          }
+        }
+      }
+      any = e.m->make_or(any, all);
+    }
+    e.env->assert_formula(any);
+    const Term_* t =
+        e.m->make_plus(e.m->make_times(e.num(a[0]), v[0]), e.m->make_times(e.num(a[1]), v[1]));
+    OptSearch* s = e.objective(maximize, t);
+    // The oracle, in the goal's direction: nullopt for infinity.
+    bool unbounded = false, any_box = false, attained = false;
+    int best = 0;
+    for (const Box& b : boxes) {
+      bool inf = false, strict = false;
+      int sum = 0;
+      for (int d = 0; d < 2; ++d) {
+        const int c = maximize ? a[d] : -a[d];
+        if (c == 0) continue;
+        const Bound& bd = c > 0 ? b.hi[d] : b.lo[d];
+        if (!bd.present) inf = true;
+        strict = strict || bd.strict;
+        sum += c * bd.k;
+      }
+      if (inf) unbounded = true;
+      if (!any_box || sum > best) {
+        best = sum;
+        attained = !strict;
+      } else if (sum == best) {
+        attained = attained || !strict;
+      }
+      any_box = true;
+    }
+    const std::string where = "round " + std::to_string(round);
+    ASSERT_EQ(e.env->check(), 1) << where;
+    const std::string goal_inf = maximize ? "oo" : "(- oo)";
+    const QNumber got = e.value(t);
+    const QNumber signed_got = maximize ? got : got.neg();
+    if (unbounded) {
+      EXPECT_EQ(s->value_to_str(opt::optimum), goal_inf) << where;
+      EXPECT_FALSE(signed_got < QNumber(1000000000)) << where;
+      continue;
+    }
+    const int value = maximize ? best : -best;
+    const std::string num =
+        value < 0 ? "(- " + std::to_string(-value) + ")" : std::to_string(value);
+    if (attained) {
+      EXPECT_EQ(s->value_to_str(opt::optimum), num) << where;
+      EXPECT_EQ(signed_got, QNumber(best)) << where;
+    } else {
+      EXPECT_EQ(s->value_to_str(opt::optimum),
+                "(+ " + num + (maximize ? " (- epsilon))" : " epsilon)"))
+          << where;
+      EXPECT_TRUE(signed_got < QNumber(best)) << where;
+      EXPECT_FALSE(signed_got < QNumber(best) - QNumber(1, 1000000)) << where;
+    }
+  }
+}
+
+// x minimized, then y maximized, over 0 <= x, y <= 3 with x + y >= 3; a
+// first objective without bound ends the check.
+TEST(LinearOptimum, LexicographicOrder) {
+  for (bool first_unbounded : {false, true}) {
+    Env e;
+    const Term_* x = e.var("x", true);
+    const Term_* y = e.var("y", true);
+    for (const Term_* v : {x, y}) {
+      e.env->assert_formula(e.m->make_leq(e.num(0), v));
+      if (!first_unbounded || v == y) e.env->assert_formula(e.m->make_leq(v, e.num(3)));
+    }
+    e.env->assert_formula(e.m->make_leq(e.num(3), e.m->make_plus(x, y)));
+    OptSearch* sx = e.objective(!first_unbounded ? false : true, x);
+    OptSearch* sy = e.objective(true, y);
+    ASSERT_EQ(e.env->check(), 1);
+    if (first_unbounded) {
+      EXPECT_EQ(sx->value_to_str(opt::optimum), "oo");
+      EXPECT_EQ(sy->get_state(), opt::unknown);
+      continue;
+    }
+    EXPECT_EQ(e.env->get_model_value(x), e.num(0));
+    EXPECT_EQ(e.env->get_model_value(y), e.num(3));
+    EXPECT_EQ(sy->value_to_str(opt::optimum), "3");
+  }
+}
+
+}  // namespace
