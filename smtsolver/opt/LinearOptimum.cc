@@ -23,6 +23,30 @@ LinearOptimum::LinearOptimum(OptEnvironment* env, const Term_* term, bool maximi
   for (const auto& [v, c] : objective.coefficients) {
     integral_objective = integral_objective && c.is_integer();
   }
+  find_component();
+}
+
+void LinearOptimum::find_component() {
+  // The constants linked to the objective's through shared atoms: the
+  // objective's optimum over a region depends on their constraints alone.
+  for (const auto& [v, c] : objective.coefficients) component.insert(v);
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const Atom& a : atoms) {
+      bool linked = false;
+      for (const auto& [v, c] : a.form.coefficients) linked = linked || component.contains(v);
+      if (!linked) continue;
+      for (const auto& [v, c] : a.form.coefficients) grown = component.insert(v).second || grown;
+    }
+  }
+  for (const Term_* v : component) (v->get_type() == manager->int_type ? has_int : has_real) = true;
+}
+
+bool LinearOptimum::in_component(const Atom& a) const {
+  for (const auto& [v, c] : a.form.coefficients) {
+    if (component.contains(v)) return true;
+  }
+  return false;
 }
 
 bool LinearOptimum::is_arith(const Term_* t) const {
@@ -67,7 +91,6 @@ bool LinearOptimum::read_term(const Term_* t, const QNumber& scale, Form& out) {
     return true;
   }
   if (t->get_arity() == 0 && !manager->is_interpreted(s) && is_arith(t)) {
-    (t->get_type() == manager->int_type ? has_int : has_real) = true;
     out.coefficients[t] += scale;
     identity.emplace(t, t);
     return true;
@@ -178,14 +201,15 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
     return m->make_or(m->make_not(a), b);
   };
   std::map<const Term_*, const Term_*, IdLess> point;
-  for (const auto& [v, t] : identity) point.emplace(v, fresh(".lin_point"));
+  for (const Term_* v : component) point.emplace(v, fresh(".lin_point"));
   // y lies in the closure of x's region, where the multipliers of its tight
   // constraints sum to the objective: y is the region's optimum.
   std::vector<const Term_*> formulas;
   std::map<const Term_*, const Term_*, IdLess>
       gradient;  // per constant, sum of multiplier * coefficient
-  for (const auto& [v, t] : identity) gradient.emplace(v, zero);
+  for (const Term_* v : component) gradient.emplace(v, zero);
   for (const Atom& a : atoms) {
+    if (!in_component(a)) continue;
     const Term_* fy = build(a.form, point, true);
     const Term_* mult = fresh(".lin_mult");
     const Term_* below = m->make_and(m->make_leq(fy, zero), m->make_leq(zero, mult));

@@ -22,6 +22,7 @@
 #define SMTSOLVER_OPT_LINEAROPTIMUM_H
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "smtsolver/foundation/QNumber.h"
@@ -45,8 +46,9 @@ class LinearOptimum {
   LinearOptimum(OptEnvironment* env, const Term_* objective, bool maximize);
 
   // The assertions and the objective are linear, and a search of the
-  // objective ends: every constant is Real, or every constant is Int and
-  // the objective has integer coefficients.
+  // objective ends: every constant linked to the objective's through shared
+  // atoms is Real, or every one is Int and the objective has integer
+  // coefficients.
   bool exact() const { return linear && (!has_int || (!has_real && integral_objective)); }
   // Whether the objective is unbounded in the goal's direction: `unbounded`,
   // `attained` (bounded), `infeasible` or `unknown` (the solver could not
@@ -80,6 +82,8 @@ class LinearOptimum {
   };
 
   void read_formula(const Term_* t);
+  void find_component();
+  bool in_component(const Atom& a) const;
   bool read_term(const Term_* t, const QNumber& scale, Form& out);
   bool is_arith(const Term_* t) const;
   // The form's terms with every constant replaced by its image; the
@@ -99,6 +103,7 @@ class LinearOptimum {
   Form objective;
   std::vector<Atom> atoms;
   std::map<const Term_*, bool, IdLess> seen;
+  std::set<const Term_*, IdLess> component;
   std::map<const Term_*, const Term_*, IdLess> identity;
 };
 

@@ -64,6 +64,7 @@ TEST(LinearOptimum, UnboundedStrictAndAttained) {
       {"(1 < x < 2) or x >= 5", false, false, "(+ 1 epsilon)"},
       {"x = y, y < 3", false, true, "(+ 3 (- epsilon))"},
       {"x <= 2, x != 2", false, true, "(+ 2 (- epsilon))"},
+      {"x < 3 or k >= 1, x < 4, Int k >= 0", false, true, "(+ 4 (- epsilon))"},
       {"(x <= 0 and y = 1) or (y = 2 and x <= 5), maximize x + y", false, true, "7"},
   };
   for (const Case& c : cases) {
@@ -87,6 +88,12 @@ TEST(LinearOptimum, UnboundedStrictAndAttained) {
     if (n == "x <= 2, x != 2") {
       e.env->assert_formula(m.make_leq(x, e.num(2)));
       e.env->assert_formula(m.make_not(m.make_equal(x, e.num(2))));
+    }
+    if (n == "x < 3 or k >= 1, x < 4, Int k >= 0") {
+      const Term_* k = m.make_constant(e.env->declare_function("k", m.int_type));
+      e.env->assert_formula(m.make_or(e.lt(x, e.num(3)), m.make_leq(e.num(1), k)));
+      e.env->assert_formula(e.lt(x, e.num(4)));
+      e.env->assert_formula(m.make_leq(e.num(0), k));
     }
     if (n[0] == '(' && n[1] == 'x') {
       e.env->assert_formula(
