@@ -5,7 +5,12 @@
 
 Generated problems, by seed in turn: two bit-vector objectives (4 or 8
 bits, signed or unsigned) optimized each alone (box) and in priority order
-(lexicographic); two integer objectives in priority order; weighted soft
+(lexicographic); two integer objectives in priority order (both
+lexicographic engines in turn); one Int or Real objective over unions of
+linear regions, which may be unbounded or have a strict supremum (z3's
+optimizer reports a model's value there, so a strict supremum s is checked
+by z3 as a plain solver instead: nothing reaches s, values beyond s - 1/10^4
+exist); weighted soft
 formulas by maximum resolution; and the Pareto front of two bit-vector
 objectives, every point of both solvers. The driver runs with
 --check-models, so each of its models is checked against the assertions.
@@ -60,7 +65,7 @@ def get_values(out):
     vals = []
     for line in out.splitlines():
         line = line.strip().lstrip("(")
-        if not line or line in ("sat", "unsat", "unknown"):
+        if not line or line in ("sat", "unsat", "unknown") or line.startswith("error"):
             continue
         m = re.match(r"^(\S+) (.*?)\)+$", line)
         if m:
@@ -171,13 +176,99 @@ def int_lex(seed, rng, driver, fails):
     objs = [(rng.choice(["minimize", "maximize"]), lin()) for _ in range(2)]
     body = lines + ["(%s %s)" % o for o in objs] + [
         "(check-sat)", "(get-value (%s))" % " ".join(t for _, t in objs)]
-    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1", "opt_lex_engine=0"])
+    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1", "opt_lex_engine=%d" % (seed // 5 % 2)])
     _, zout, _ = z3("\n".join(["(set-option :opt.priority lex)"] + body))
-    if rc != 0:
+    if rc != 0 and answers(out) != ["unsat"]:  # get-value fails without a model
         fails.append("seed %d int: driver failed: %s" % (seed, err.strip()))
         return
     compare(seed, "int answer", answers(out), answers(zout), fails)
     compare(seed, "int optima", get_values(out), get_values(zout), fails)
+
+
+def fraction(text):
+    """A numeral of either solver's output as a Fraction."""
+    from fractions import Fraction
+    text = text.strip()
+    m = re.fullmatch(r"\(- (.*)\)", text)
+    if m:
+        return -fraction(m.group(1))
+    m = re.fullmatch(r"\(/ (\S+) (\S+)\)", text)
+    if m:
+        return fraction(m.group(1)) / fraction(m.group(2))
+    return Fraction(text)
+
+
+def objective_value(text):
+    """('inf', sign), ('strict', s, side) or ('num', v) of a printed optimum."""
+    text = text.strip()
+    if text == "oo":
+        return ("inf", 1)
+    if text in ("(- oo)", "(* (- 1) oo)"):
+        return ("inf", -1)
+    m = re.fullmatch(r"\(\+ (.*) \(- epsilon\)\)", text)
+    if m:
+        return ("strict", fraction(m.group(1)), -1)
+    m = re.fullmatch(r"\(\+ (.*) epsilon\)", text)
+    if m:
+        return ("strict", fraction(m.group(1)), 1)
+    return ("num", fraction(text))
+
+
+def last_sexpr(text):
+    """The last s-expression of a text: an atom or a parenthesized list."""
+    text = text.rstrip()
+    if not text.endswith(")"):
+        return text.rsplit(" ", 1)[-1]
+    depth = 0
+    for i in range(len(text) - 1, -1, -1):
+        depth += {")": 1, "(": -1}.get(text[i], 0)
+        if depth == 0:
+            return text[i:]
+    raise ValueError("unbalanced " + text)
+
+
+def objective_lines_of(out):
+    """The value of each (objective value) line of get-objectives."""
+    return [last_sexpr(l.strip()[1:-1]) for l in out.splitlines() if l.startswith(" (")]
+
+
+def smt_num(q):
+    return "(/ %s %s)" % (num(q.numerator), num(q.denominator)) if q.denominator != 1 else num(q.numerator)
+
+
+def linear(seed, rng, driver, fails):
+    sort = rng.choice(["Int", "Real", "Real"])
+    def lin():
+        return "(+ (* %s x) (* %s y))" % (num(rng.randint(-2, 2)), num(rng.randint(-2, 2)))
+    def atom():
+        return "(%s %s %s)" % (rng.choice(["<", ">", "<", ">", "<=", ">=", "="]), lin(), num(rng.randint(-5, 5)))
+    lines = ["(declare-fun x () %s)" % sort, "(declare-fun y () %s)" % sort]
+    for _ in range(rng.randint(1, 3)):
+        regions = ["(and %s)" % " ".join(atom() for _ in range(rng.randint(1, 3)))
+                   for _ in range(rng.randint(1, 2))]
+        lines.append("(assert (or %s))" % " ".join(regions))
+    goal, term = rng.choice(["minimize", "maximize"]), lin()
+    body = lines + ["(%s %s)" % (goal, term), "(check-sat)", "(get-objectives)"]
+    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1"])
+    _, zout, _ = z3("\n".join(body))
+    if rc != 0:
+        fails.append("seed %d linear: driver failed: %s" % (seed, err.strip()))
+        return
+    compare(seed, "linear answer", answers(out), answers(zout), fails)
+    if answers(out) != ["sat"] or answers(zout) != ["sat"]:
+        return
+    mine = objective_value(objective_lines_of(out)[0])
+    theirs = objective_value(objective_lines_of(zout)[0])
+    if mine[0] != "strict":
+        compare(seed, "linear optimum", mine, theirs, fails)
+        return
+    from fractions import Fraction
+    sup, side = mine[1], mine[2]
+    reach = "(%s %s %s)" % ("<=" if side > 0 else ">=", term, smt_num(sup))
+    near = "(%s %s %s)" % ("<" if side > 0 else ">", term, smt_num(sup + side * Fraction(1, 10000)))
+    for demand, want in ((reach, "unsat"), (near, "sat")):
+        _, zout, _ = z3("\n".join(lines + ["(assert %s)" % demand, "(check-sat)"]))
+        compare(seed, "linear supremum %s" % demand, answers(zout), [want], fails)
 
 
 def soft(seed, rng, driver, fails):
@@ -212,6 +303,8 @@ def pareto(seed, rng, driver, fails):
     zt = "\n".join(["(set-option :opt.priority pareto)"] + lines + objective_lines(goals, w, True) + steps)
     _, zout, _ = z3(zt)
 
+    if "unsat" not in answers(out) or "unsat" not in answers(zout):
+        return  # a front larger than the steps: the two enumerations may differ
     def points(text):
         vals = get_values(text.split("unsat")[0])
         return sorted(set(zip(vals[0::2], vals[1::2])))
@@ -226,7 +319,7 @@ def main():
         print("z3 not found: skipped")
         return 77
     fails = []
-    kinds = [box_and_lex, int_lex, soft, pareto]
+    kinds = [box_and_lex, int_lex, soft, pareto, linear]
     for seed in range(first, first + count):
         rng = random.Random(seed)
         try:
