@@ -193,8 +193,6 @@ void Environment::init() {
   constraint_encoder = new ConstraintEncoder(term_manager, cfg, nullptr);
   polarity_checker = new PolarityChecker(term_manager);
   theory_manager->set_polarity_checker(polarity_checker);
-  clause_sink = new DpllClauseSink(term_manager, dpll, polarity_checker,
-                                   configuration.unsat_core_generation == 2);
   if (configuration.unsat_core_generation != 0) unsat_core_store = new UnsatCoreStore(dpll);
   if (configuration.interpolation) {
     atom_classifier = new itp::AtomClassifier();
@@ -202,6 +200,19 @@ void Environment::init() {
     theory_manager->set_classifier(atom_classifier);
     constraint_encoder->set_classifier(atom_classifier);
   }
+  replace_clause_sink(new DpllClauseSink(term_manager, dpll, polarity_checker,
+                                         configuration.unsat_core_generation == 2));
+  next_label_index = 1;
+  dpll->set_termination_test(const_cast<TerminationTest*>(termination_test));
+  theory_manager->set_termination_test(termination_test);
+}
+
+void Environment::replace_clause_sink(DpllClauseSink* sink) {
+  delete cnf_converter;
+  delete classifier_sink;
+  delete clause_sink;
+  classifier_sink = nullptr;
+  clause_sink = sink;
   if (atom_classifier != nullptr || unsat_core_store != nullptr) {
     itp::AtomClassifierSink* group_sink =
         atom_classifier == nullptr
@@ -214,9 +225,6 @@ void Environment::init() {
     cnf_converter = new TseitinCNFGenerator<DpllClauseSink>(
         term_manager, clause_sink, configuration.preprocessor.full_cnf_conversion);
   }
-  next_label_index = 1;
-  dpll->set_termination_test(const_cast<TerminationTest*>(termination_test));
-  theory_manager->set_termination_test(termination_test);
   cnf_converter->set_termination_test(termination_test);
 }
 
@@ -641,6 +649,11 @@ int32_t Environment::do_pop_shallow_backtrack_point() {
 int Environment::run_check(const std::vector<dpll::Lit>& assumptions) {
   logger("") << loglevel(1) << "searching..." << endlog;
   if (!dpll->solve(assumptions)) return 0;
+  make_model_store();
+  return 1;
+}
+
+void Environment::make_model_store() {
   if (configuration.model_generation || configuration.bool_model_generation) {
     model_store = new ModelStore(term_manager, rewrite_stack, free_coder, dpll,
                                  configuration.model_generation ? theory_manager : nullptr,
@@ -648,7 +661,6 @@ int Environment::run_check(const std::vector<dpll::Lit>& assumptions) {
     model_store->set_termination_test(termination_test);
     model_store->set_logger(&logger);
   }
-  return 1;
 }
 
 int Environment::check() {
@@ -901,6 +913,26 @@ int32_t Environment::assumption_restore_substituted(const Term_* t) {
 // normalized form, when normalization changes it, is encoded too and made
 // equivalent to it. The terms the encoding made see the substitutions and
 // the free inputs again, as the atom's own terms do.
+dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, TermList& definitions) {
+  restore_free_inputs(atom);
+  int32_t var =
+      toplevel_propagator != nullptr ? assumption_restore_substituted(atom) : dpll->proxy_var(atom);
+  if (var < 0) dpll->make_proxy(atom, var);
+  encode_assumption(atom, definitions);
+  dpll->set_frozen(var, true);
+  // An assumption may occur in no clause, which makes its literal a ghost to
+  // the filter; its theory atom must reach the theories all the same.
+  if (dpll::GhostFilter* ghosts = dpll->get_ghost_filter()) ghosts->set_never_ghost(var);
+  // The model reads the atoms of problem variables only; an atom that occurs
+  // in no assertion would otherwise get a default value that can contradict
+  // the assumption the check satisfied.
+  dpll->set_problem_var(var, true);
+  // Nor may the model drop the atom's value as one its assertions do not
+  // need: the assumption needs it.
+  polarity_checker->add_literal(atom, negative);
+  return dpll::mk_lit(var, negative);
+}
+
 void Environment::encode_assumption(const Term_* atom, TermList& definitions) {
   if (term_manager->is_constant(atom->get_symbol())) return;
   if (!encoded_assumptions.insert(atom).second) return;
@@ -939,24 +971,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
           s == m->and_symbol || s == m->or_symbol || s == m->not_symbol || s == m->iff_symbol) {
         throw error("assumptions can only be literals");
       }
-      restore_free_inputs(atom);
-      int32_t var = toplevel_propagator != nullptr ? assumption_restore_substituted(atom)
-                                                   : dpll->proxy_var(atom);
-      if (var < 0) dpll->make_proxy(atom, var);
-      encode_assumption(atom, definitions);
-      assumptions.push_back(dpll::mk_lit(var, l.negative()));
-      dpll->set_frozen(var, true);
-      // An assumption may occur in no clause, which makes its literal a
-      // ghost to the filter; its theory atom must reach the theories all the
-      // same.
-      if (dpll::GhostFilter* ghosts = dpll->get_ghost_filter()) ghosts->set_never_ghost(var);
-      // The model reads the atoms of problem variables only; an atom that
-      // occurs in no assertion would otherwise get a default value that can
-      // contradict the assumption the check satisfied.
-      dpll->set_problem_var(var, true);
-      // Nor may the model drop the atom's value as one its assertions do not
-      // need: the assumption needs it.
-      polarity_checker->add_literal(atom, l.negative());
+      assumptions.push_back(assumption_literal(atom, l.negative(), definitions));
     }
     // The formulas of open shallow points hold only while their labels are
     // assumed false, as in a plain check.

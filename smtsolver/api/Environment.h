@@ -309,12 +309,20 @@ class Environment {
   // propagation replaced x; the second form for every subterm of t.
   void restore_substituted(const Term_* x);
   void restore_substituted_subterms(const Term_* t);
+  // The DPLL literal of an assumed atom (made when new, frozen, kept in the
+  // model); appends the definitions that give it its asserted meaning.
+  dpll::Lit assumption_literal(const Term_* atom, bool negative, TermList& definitions);
   // Appends the definitions that give an assumed atom its asserted meaning.
   void encode_assumption(const Term_* atom, TermList& definitions);
   void feed_definition(const Term_* def);
   // Gives an encoded formula to the polarity checker and the clausifier.
   void feed_encoded(const Term_* f);
   int run_check(const std::vector<dpll::Lit>& assumptions);
+  // The model of the satisfiable search just ended, when models are asked for.
+  void make_model_store();
+  // Puts `sink` (owned from now on) in place of the clause sink, and the CNF
+  // conversion over it; only before anything is encoded.
+  void replace_clause_sink(DpllClauseSink* sink);
   void release_itp_proof();
   void make_preprocessing_normalizer();
   void restore_free_inputs(const Term_* t);

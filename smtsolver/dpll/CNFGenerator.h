@@ -69,6 +69,10 @@ class DpllClauseSink {
   // which its receiver then owns.
   bool last_detached = false;
 
+ protected:
+  // The literals of the clause being made (or last made).
+  const std::vector<dpll::Lit>& clause_literals() const { return lits; }
+
  private:
   int32_t variable_of(const Term_* t);
 

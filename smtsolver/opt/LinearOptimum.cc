@@ -1,7 +1,6 @@
 #include "smtsolver/opt/LinearOptimum.h"
 
 #include "smtsolver/foundation/Exception.h"
-#include "smtsolver/la/DNumber.h"
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/terms/SymbolTag.h"

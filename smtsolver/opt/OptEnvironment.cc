@@ -5,6 +5,8 @@
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/opt/BoxEngine.h"
 #include "smtsolver/opt/IteLexEngine.h"
+#include "smtsolver/opt/LemLiftEngine.h"
+#include "smtsolver/opt/MaxSATDpllClauseSink.h"
 #include "smtsolver/opt/MaxResEngine.h"
 #include "smtsolver/opt/OBVBSEngine.h"
 #include "smtsolver/opt/OBVWAEngine.h"
@@ -99,14 +101,16 @@ void OptEnvironment::construct(bool tracing) {
   pareto_gia = std::make_unique<ParetoGiaEngine>(this);
   pareto_lex = std::make_unique<ParetoLexEngine>(this);
   maxres = std::make_unique<MaxResEngine>(this);
+  lemlift = std::make_unique<LemLiftEngine>(this);
   obvbs = std::make_unique<OBVBSEngine>(this);
   obvwa = std::make_unique<OBVWAEngine>(this);
   ofpbs = std::make_unique<OFPBSEngine>(this);
   ofpbls = std::make_unique<OFPBLSEngine>(this);
   pb = std::make_unique<PBManager>(this);
-  engines = {box.get(),    unilex.get(), itelex.get(), pareto_gia.get(), pareto_lex.get(),
-             maxres.get(), obvbs.get(),  obvwa.get(),  ofpbs.get(),      ofpbls.get()};
-  specialized = {maxres.get(), obvbs.get(), obvwa.get(), ofpbs.get(), ofpbls.get()};
+  engines = {box.get(),        unilex.get(), itelex.get(),  pareto_gia.get(),
+             pareto_lex.get(), maxres.get(), lemlift.get(), obvbs.get(),
+             obvwa.get(),      ofpbs.get(),  ofpbls.get()};
+  specialized = {maxres.get(), lemlift.get(), obvbs.get(), obvwa.get(), ofpbs.get(), ofpbls.get()};
   listeners.assign(engines.begin(), engines.end());
   listeners.push_back(pb.get());
 }
@@ -122,6 +126,7 @@ OptEnvironment::~OptEnvironment() {
   pareto_gia.reset();
   pareto_lex.reset();
   maxres.reset();
+  lemlift.reset();
   obvbs.reset();
   obvwa.reset();
   ofpbs.reset();
@@ -140,6 +145,51 @@ void OptEnvironment::init() {
   Environment::init();
   optimizing = false;
   reset_objectives = true;
+  // The base's constructor initialises before the engines exist.
+  if (lemlift != nullptr) lemlift->init();
+}
+
+void OptEnvironment::set_maxsat_interface(dpll::MaxSatInterface* maxsat) {
+  if (!assertion_stack.empty()) {
+    throw error("can't set maxsat assistent, assertion stack is not empty");
+  }
+  lemlift->set_maxsat_interface(maxsat);
+  // The engine lifts the lemmas the DPLL solver keeps.
+  if (maxsat != nullptr) configuration.dpll.store_tlemmas = true;
+  do_reset();
+  init();
+}
+
+void OptEnvironment::install_maxsat_clause_sink(MaxSatFeed* feed) {
+  replace_clause_sink(new MaxSATDpllClauseSink(
+      term_manager, dpll, polarity_checker, configuration.unsat_core_generation == 2, this, feed));
+}
+
+int OptEnvironment::check_with_search(
+    const std::vector<const Term_*>& labels,
+    const std::function<bool(const std::vector<dpll::Lit>&, const std::vector<dpll::Lit>&)>&
+        search) {
+  if (!configuration.solver_enabled) return -1;
+  if (interrupted) reset_after_interrupted();
+  do_assert_stack();
+  reset_model();
+  status = -1;
+  release_itp_proof();
+  if (unsat_level == -1) {
+    TermList definitions;
+    std::vector<dpll::Lit> lits;
+    for (const Term_* l : labels) lits.push_back(assumption_literal(l, false, definitions));
+    for (const Term_* d : definitions) feed_encoded(d);
+    logger("") << loglevel(1) << "searching..." << endlog;
+    if (search(lits, check_assumptions())) {
+      make_model_store();
+      status = 1;
+      return status;
+    }
+    unsat_level = backtrack_level();
+  }
+  status = 0;
+  return status;
 }
 
 // The soft formulas survive the recovery from an interruption as the
@@ -410,6 +460,10 @@ int OptEnvironment::do_pareto_lex_optimize(OptSearch* const* first, OptSearch* c
 
 int OptEnvironment::do_box_optimize(OptSearch* const* first, OptSearch* const* last) {
   return box->check(first, last);
+}
+
+int OptEnvironment::do_lemlift_optimize(OptSearch* const* position) {
+  return lemlift->check(position);
 }
 
 int OptEnvironment::do_maxres_optimize(OptSearch* const* position) {

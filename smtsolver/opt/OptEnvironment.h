@@ -13,6 +13,7 @@
 #define SMTSOLVER_OPT_OPTENVIRONMENT_H
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,12 +26,18 @@
 namespace brox {
 
 class OptModelFoundHook;
+struct MaxSatFeed;
+
+namespace dpll {
+class MaxSatInterface;
+}
 
 namespace opt {
 
 class BoxEngine;
 class Engine;
 class IteLexEngine;
+class LemLiftEngine;
 class OBVBSEngine;
 class OBVWAEngine;
 class OFPBLSEngine;
@@ -119,6 +126,7 @@ class OptEnvironment : public Environment {
   int do_pareto_lex_optimize(OptSearch* const* first, OptSearch* const* last);
   int do_obvbs_optimize(OptSearch* const* position);
   int do_maxres_optimize(OptSearch* const* position);
+  int do_lemlift_optimize(OptSearch* const* position);
   int do_obvwa_optimize(OptSearch* const* position);
   int do_ofpbs_optimize(OptSearch* const* position);
   int do_ofpbls_optimize(OptSearch* const* position);
@@ -131,6 +139,24 @@ class OptEnvironment : public Environment {
   void assert_quietly(const Term_* formula);
   // The engines the box engine offers an objective to, in that order.
   const std::vector<Engine*>& specialized_engines() const { return specialized; }
+
+  // The external MaxSAT solver of the lemma-lifting engine (not owned; it
+  // must outlive the environment, null for none). Only with nothing
+  // asserted: else "can't set maxsat assistent, assertion stack is not
+  // empty". The environment is reset and keeps the solvers' theory lemmas,
+  // which the engine lifts.
+  void set_maxsat_interface(dpll::MaxSatInterface* maxsat);
+  // Puts the clause sink that also gives every clause to `feed`'s solver in
+  // place (not owned; it outlives the sink).
+  void install_maxsat_clause_sink(MaxSatFeed* feed);
+  // The environment's check with the DPLL search replaced: the pending
+  // assertions go to the solver, the `labels` (Boolean constants) become
+  // assumption literals, and `search` answers (true: satisfiable) from their
+  // literals and the check's own assumptions. The answer is the check's: 1
+  // with its model, 0 recorded as for an unsatisfiable check.
+  int check_with_search(const std::vector<const Term_*>& labels,
+                        const std::function<bool(const std::vector<dpll::Lit>&,
+                                                 const std::vector<dpll::Lit>&)>& search);
 
   // A line break, then "(objectives", one line per objective and ")".
   void get_objectives(std::ostream& out);
@@ -182,6 +208,7 @@ class OptEnvironment : public Environment {
   std::unique_ptr<ParetoGiaEngine> pareto_gia;
   std::unique_ptr<ParetoLexEngine> pareto_lex;
   std::unique_ptr<MaxResEngine> maxres;
+  std::unique_ptr<LemLiftEngine> lemlift;
   std::unique_ptr<OBVBSEngine> obvbs;
   std::unique_ptr<OBVWAEngine> obvwa;
   std::unique_ptr<OFPBSEngine> ofpbs;
