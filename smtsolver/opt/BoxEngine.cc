@@ -4,6 +4,8 @@
 
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/opt/LaOptSearch.h"
+#include "smtsolver/opt/LinearOptimum.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
@@ -83,7 +85,13 @@ int BoxEngine::do_box_search(OptSearch* const* first, OptSearch* const* last) {
       s->search_step_unsat();
       continue;
     }
-    if (!s->search_should_start() || !s->theory_solver_enabled()) continue;
+    if (!s->search_should_start()) continue;
+    int exact = -1;
+    if (!s->theory_solver_enabled()) {
+      if (optimize_exactly(it, exact)) record(exact);
+      if (unsat) stopped = true;
+      continue;
+    }
     check_config_is_supported(it);
     Engine* taker = nullptr;
     for (Engine* e : env->specialized_engines()) {
@@ -94,6 +102,8 @@ int BoxEngine::do_box_search(OptSearch* const* first, OptSearch* const* last) {
     }
     if (taker != nullptr) {
       record(taker->check(it));
+    } else if (optimize_exactly(it, exact)) {
+      record(exact);
     } else {
       generic = true;
     }
@@ -126,6 +136,19 @@ int BoxEngine::do_box_search(OptSearch* const* first, OptSearch* const* last) {
     (*it)->search_step_unsat();
   }
   return 0;
+}
+
+bool BoxEngine::optimize_exactly(OptSearch* const* position, int& result) {
+  auto* la = dynamic_cast<LaOptSearch*>(*position);
+  if (la == nullptr) return false;
+  for (Engine* e : env->specialized_engines()) {
+    if (e->should_handle(position)) return false;
+  }
+  const Objective& o = la->get_objective();
+  LinearOptimum exact(env, o.search_variable, o.goal == maximize);
+  if (!exact.exact()) return false;
+  result = exact.optimize(la);
+  return true;
 }
 
 void BoxEngine::shuffle(std::vector<OptSearch*>& list) {

@@ -1,7 +1,9 @@
 // Each objective of a range optimized on its own ("box" optimization): every
 // objective gets its own optimum, possibly in a different model. An
-// objective goes first to the first specialized engine that takes it; the
-// others are left to the generic search inside the DPLL search, by
+// objective goes first to the first specialized engine that takes it; an
+// arithmetic objective over linear assertions is optimized exactly (the
+// generic search needs the DPLL solver's optimization hooks); the others
+// are left to the generic search inside the DPLL search, by
 // `opt_box_engine`. An unsatisfiable answer marks every later objective
 // unsat without a search (floating-point objectives excepted, whose
 // unsatisfiability may come from NaN exclusion).
@@ -37,6 +39,10 @@ class BoxEngine : public Engine {
   OptSearch* next_objective(std::vector<OptSearch*>& list, uint64_t limit, bool shuffle);
 
  private:
+  // An Int or Real objective that no specialized engine takes, over linear
+  // assertions: its exact optimum (result 1, 0 or -1), and true. False for
+  // any other.
+  bool optimize_exactly(OptSearch* const* position, int& result);
   void shuffle(std::vector<OptSearch*>& list);
 
   std::mt19937 random;

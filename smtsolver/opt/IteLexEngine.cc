@@ -1,7 +1,5 @@
 #include "smtsolver/opt/IteLexEngine.h"
 
-#include "smtsolver/opt/LaOptSearch.h"
-#include "smtsolver/opt/LinearOptimum.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
@@ -21,7 +19,7 @@ int IteLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last,
       s->search_step_unsat();
       continue;
     }
-    r = optimize(it);
+    r = env->do_box_optimize(it, it + 1);
     if (r == 0) continue;
     if (r == -1) return -1;
     save_search_model(s);
@@ -35,20 +33,6 @@ int IteLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last,
     }
   }
   return r;
-}
-
-int IteLexEngine::optimize(OptSearch* const* position) {
-  // The box engine's generic search answers unknown on arithmetic
-  // objectives; over linear assertions the exact optimum is at hand.
-  auto* la = dynamic_cast<LaOptSearch*>(*position);
-  if (la != nullptr) {
-    bool special = false;
-    for (Engine* e : env->specialized_engines()) special = special || e->should_handle(position);
-    const Objective& o = la->get_objective();
-    LinearOptimum exact(env, o.search_variable, o.goal == maximize);
-    if (!special && exact.exact()) return exact.optimize(la);
-  }
-  return env->do_box_optimize(position, position + 1);
 }
 
 const Term_* IteLexEngine::get_search_cut(OptSearch* s, bool pareto) {

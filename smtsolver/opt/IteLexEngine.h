@@ -1,6 +1,5 @@
 // Lexicographic optimization one objective after the other: each objective
-// is optimized alone (an arithmetic objective over linear assertions
-// exactly, any other by the box engine), then fixed to its optimum while the
+// is optimized alone by the box engine, then fixed to its optimum while the
 // next one is optimized. In Pareto mode an objective is only kept from
 // getting worse, and an unbounded optimum does not end the check.
 #ifndef SMTSOLVER_OPT_ITELEXENGINE_H
@@ -26,10 +25,6 @@ class IteLexEngine : public LexEngine {
   // The cut that keeps the search at its value in the current model: no
   // worse (Pareto), or equal.
   const Term_* get_search_cut(OptSearch* s, bool pareto);
-
- private:
-  // One objective optimized alone: 1, 0 or -1.
-  int optimize(OptSearch* const* position);
 };
 
 }  // namespace brox::opt

@@ -1,10 +1,14 @@
-; An integer objective under box priority goes to the search inside the
-; DPLL search, which this solver does not have: the check stops with its
-; refusal. (The arithmetic searches need the non-linear solver on, which
-; linear logics switch off.)
-(set-logic QF_NIA)
+; Arithmetic objectives under box priority, each optimized alone over linear
+; assertions: attained, unbounded, and a strict supremum.
 (declare-fun x () Int)
+(declare-fun y () Real)
+(declare-fun z () Int)
 (assert (<= x 3))
-(check-sat)
+(assert (or (< y 2) (< y (- 5))))
+(assert (<= 0 z))
 (maximize x)
+(maximize y)
+(minimize y)
+(maximize z)
 (check-sat)
+(get-objectives)

@@ -355,13 +355,6 @@ TEST(OptEnvironment, IntegerObjectives) {
     }
     const std::string where = "round " + std::to_string(round);
     const bool feasible = !left.empty();
-    // The box engine reaches the DPLL search's hook even when there is
-    // nothing to optimize.
-    if (engine == 2) {
-      EXPECT_EQ(message_of([&] { e.env->check(); }), "unimplemented") << where;
-      EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
-      continue;
-    }
     const int r = e.env->check();
     EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
     if (!feasible) {
@@ -377,16 +370,20 @@ TEST(OptEnvironment, IntegerObjectives) {
         const int v = g.a * vx + g.b * vy;
         if (g.maximize ? v > best : v < best) best = v;
       }
+      // Lexicographically the next objective is optimized among these
+      // optima; under box priority over all points again.
       std::vector<std::pair<int, int>> kept;
       for (const auto& pt : left) {
         if (g.a * pt.first + g.b * pt.second == best) kept.push_back(pt);
       }
-      left = kept;
+      if (engine != 2) left = kept;
       EXPECT_EQ(searches[i]->value_to_term(opt::optimum, nullptr, nullptr), e.m->make_number(best))
           << where;
     }
-    EXPECT_EQ(e.env->get_model_value(lin(goals[1].a, goals[1].b)),
-              searches[1]->value_to_term(opt::optimum, nullptr, nullptr))
+    // The model is the last objective's (lexicographic) or the first's (box).
+    const int shown = engine == 2 ? 0 : 1;
+    EXPECT_EQ(e.env->get_model_value(lin(goals[shown].a, goals[shown].b)),
+              searches[shown]->value_to_term(opt::optimum, nullptr, nullptr))
         << where;
   }
 }
