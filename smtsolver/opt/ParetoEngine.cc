@@ -123,6 +123,10 @@ bool ParetoGiaEngine::do_find_pareto_front_model(std::vector<OptSearch*>& list) 
     env->assert_formula(some_better);
     reset_limited(list);
     a = env->do_lex_optimize(list.data(), list.data() + list.size());
+    // Better points without end: an unbounded direction is not enumerated.
+    for (OptSearch* s : list) {
+      if (a == 1 && s->search_was_sat() && s->value_is_unbounded(optimum)) a = -1;
+    }
   }
   env->pop_backtrack_point();
   pareto_cut = manager->make_and(pareto_cut, some_better);

@@ -233,4 +233,30 @@ TEST(LinearOptimum, LexicographicOrder) {
   }
 }
 
+// Pareto points of x and y, both maximized, with x unbounded: lexicographic
+// steps under Pareto cuts give x beyond the infinity bound with y = 3;
+// guided improvement, which would find better points without end, answers
+// unknown.
+TEST(LinearOptimum, ParetoWithAnUnboundedObjective) {
+  for (int engine : {1, 0}) {
+    Env e;
+    e.env->get_configuration().optimization.priority = 2;
+    e.env->get_configuration().optimization.opt_pareto_engine = engine;
+    const Term_* x = e.var("x", true);
+    const Term_* y = e.var("y", true);
+    e.env->assert_formula(e.m->make_leq(e.num(0), x));
+    e.env->assert_formula(e.m->make_leq(y, e.num(3)));
+    e.objective(true, x);
+    e.objective(true, y);
+    const int r = e.env->check();
+    if (engine == 0) {
+      EXPECT_EQ(r, -1);
+      continue;
+    }
+    ASSERT_EQ(r, 1);
+    EXPECT_FALSE(e.value(x) < QNumber(1000000000));
+    EXPECT_EQ(e.value(y), QNumber(3));
+  }
+}
+
 }  // namespace
