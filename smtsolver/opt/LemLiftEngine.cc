@@ -73,20 +73,8 @@ int LemLiftEngine::do_check_with_external_maxsat_solver(const Term_* term, QNumb
   // and a false label is a violated soft formula.
   std::vector<const Term_*> labels;
   std::vector<int64_t> weights;
-  const PBManager& pb = env->get_pb_manager();
-  for (auto it = pb.softclauses_begin(term); it != pb.softclauses_end(term); ++it) {
-    const Term_* c = it->first;
-    const auto found = manager->number_values.find(it->second->get_symbol());
-    QNumber q = found == manager->number_values.end() ? QNumber(0) : found->second;
-    if (q.sign() < 0) {
-      lower_offset += q;
-      q = q.neg();
-      c = manager->make_not(c);
-    }
-    if (goal == maximize) {
-      lower_offset += q;
-      c = manager->make_not(c);
-    }
+  for (const auto& [c, q] :
+       env->get_pb_manager().minimized_soft_clauses(term, goal, lower_offset)) {
     if (!q.is_integer() || QNumber(std::numeric_limits<int64_t>::max()) < q) {
       throw Environment::error(
           "external maxsat engine requires weights that can be represented with a long "

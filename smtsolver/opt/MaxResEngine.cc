@@ -39,24 +39,8 @@ int MaxResEngine::check(OptSearch* const* first, OptSearch* const*) {
 void MaxResEngine::do_init_maxres_search(OptSearch* s) {
   reset();
   goal = s->get_objective().goal;
-  const PBManager& pb = env->get_pb_manager();
-  const Term_* term = s->get_objective().term;
-  for (auto it = pb.softclauses_begin(term); it != pb.softclauses_end(term); ++it) {
-    const Term_* c = it->first;
-    const auto found = manager->number_values.find(it->second->get_symbol());
-    QNumber q = found == manager->number_values.end() ? QNumber(0) : found->second;
-    // A negative weight is the constant q plus the weight -q on the
-    // negation; the maximum of the violated weight is the total minus the
-    // least weight of the violated negations.
-    if (q.sign() < 0) {
-      lower_offset += q;
-      q = QNumber(0) - q;
-      c = manager->make_not(c);
-    }
-    if (goal == maximize) {
-      lower_offset += q;
-      c = manager->make_not(c);
-    }
+  for (const auto& [c, q] :
+       env->get_pb_manager().minimized_soft_clauses(s->get_objective().term, goal, lower_offset)) {
     update_soft_clause(c, q);
   }
 }

@@ -115,4 +115,26 @@ PBSum::const_iterator PBManager::softclauses_end(const Term_* term) const {
   return sum_of(term).end();
 }
 
+std::vector<std::pair<const Term_*, QNumber>> PBManager::minimized_soft_clauses(
+    const Term_* term, goal g, QNumber& offset) const {
+  TermManager* m = env->get_term_manager();
+  std::vector<std::pair<const Term_*, QNumber>> out;
+  for (auto it = softclauses_begin(term); it != softclauses_end(term); ++it) {
+    const Term_* c = it->first;
+    const auto found = m->number_values.find(it->second->get_symbol());
+    QNumber q = found == m->number_values.end() ? QNumber(0) : found->second;
+    if (q.sign() < 0) {
+      offset += q;
+      q = q.neg();
+      c = m->make_not(c);
+    }
+    if (g == maximize) {
+      offset += q;
+      c = m->make_not(c);
+    }
+    out.emplace_back(c, q);
+  }
+  return out;
+}
+
 }  // namespace brox::opt

@@ -15,7 +15,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/opt/Objective.h"
 #include "smtsolver/opt/OptNotify.h"
 #include "smtsolver/opt/PBSum.h"
 
@@ -46,6 +50,13 @@ class PBManager : public OptNotify {
   // "argument is not a tracked pseudo boolean" for any other term.
   PBSum::const_iterator softclauses_begin(const Term_* term) const;
   PBSum::const_iterator softclauses_end(const Term_* term) const;
+  // The soft formulas of `term` as clauses whose violated weights are
+  // minimized, each weight not negative: a negative weight w on c is the
+  // constant w plus -w on not c; maximizing the violated weight q of c is the
+  // constant q minus the minimized violated weight q of not c. The constants
+  // are added to `offset`; a weight that is not a number counts 0.
+  std::vector<std::pair<const Term_*, QNumber>> minimized_soft_clauses(const Term_* term, goal g,
+                                                                       QNumber& offset) const;
 
  private:
   const PBSum& sum_of(const Term_* term) const;

@@ -132,11 +132,8 @@ struct Lift {
     return m->make_constant(env->declare_function(name, sort));
   }
   OptSearch* objective(bool maximize, const std::string& id) {
-    const Term_* t = m->make_constant(m->signature->get_symbol(id.c_str()));
-    OptSearch* s = maximize ? env->make_maximize(t, "", false) : env->make_minimize(t, "", false);
-    env->assert_optsearch(s);
-    env->destroy_optsearch(s);
-    return s;
+    return opt_test::add_objective(*env, maximize,
+                                   m->make_constant(m->signature->get_symbol(id.c_str())));
   }
   const Term_* optimum(OptSearch* s) { return s->value_to_term(opt::optimum, nullptr, nullptr); }
 

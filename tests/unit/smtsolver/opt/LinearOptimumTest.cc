@@ -14,6 +14,7 @@
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/smtsolver/opt/OptTestSupport.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ struct Env {
   const Term_* num(int v) { return m->make_number(v); }
   const Term_* lt(const Term_* a, const Term_* b) { return m->make_not(m->make_leq(b, a)); }
   OptSearch* objective(bool maximize, const Term_* t) {
-    OptSearch* s = maximize ? env->make_maximize(t, "", false) : env->make_minimize(t, "", false);
-    env->assert_optsearch(s);
-    env->destroy_optsearch(s);
-    return s;
+    return opt_test::add_objective(*env, maximize, t);
   }
   QNumber value(const Term_* t) {
     return m->number_values.find(env->get_model_value(t)->get_symbol())->second;

@@ -49,11 +49,7 @@ struct Env {
     return -1;
   }
   OptSearch* objective(bool maximize, const Term_* t, bool is_signed) {
-    OptSearch* s =
-        maximize ? env->make_maximize(t, "", is_signed) : env->make_minimize(t, "", is_signed);
-    env->assert_optsearch(s);
-    env->destroy_optsearch(s);
-    return s;
+    return opt_test::add_objective(*env, maximize, t, is_signed);
   }
   std::vector<OptSearch*> searches() const {
     return {env->optsearch_begin(), env->optsearch_end()};

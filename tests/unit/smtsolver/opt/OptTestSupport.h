@@ -1,4 +1,5 @@
-// What the optimization tests share: the message of a refused call, and
+// What the optimization tests share: the message of a refused call, an
+// objective asserted into an environment, and
 // random bounds on a floating-point constant over a 6-bit format with the
 // optimum that enumerating its 64 patterns finds.
 #ifndef TESTS_UNIT_SMTSOLVER_OPT_OPTTESTSUPPORT_H
@@ -12,6 +13,8 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/IEEEFloat.h"
+#include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace opt_test {
@@ -24,6 +27,17 @@ inline std::string message_of(const std::function<void()>& call) {
     return e.what();
   }
   return "";
+}
+
+// The search of the term minimized or maximized, asserted; the
+// environment owns it.
+inline brox::opt::OptSearch* add_objective(brox::opt::OptEnvironment& env, bool maximize,
+                                           const brox::Term_* t, bool is_signed = false) {
+  brox::opt::OptSearch* s =
+      maximize ? env.make_maximize(t, "", is_signed) : env.make_minimize(t, "", is_signed);
+  env.assert_optsearch(s);
+  env.destroy_optsearch(s);
+  return s;
 }
 
 // An upper and a lower bound on x, each negated now and then (which admits

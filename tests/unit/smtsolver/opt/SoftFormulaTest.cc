@@ -52,10 +52,7 @@ struct Soft {
     return m->make_constant(m->signature->get_symbol(name.c_str()));
   }
   OptSearch* objective(bool maximize, const Term_* t) {
-    OptSearch* s = maximize ? env->make_maximize(t, "", false) : env->make_minimize(t, "", false);
-    env->assert_optsearch(s);
-    env->destroy_optsearch(s);
-    return s;
+    return opt_test::add_objective(*env, maximize, t);
   }
   const Term_* optimum(OptSearch* s) { return s->value_to_term(opt::optimum, nullptr, nullptr); }
 
