@@ -144,11 +144,14 @@ QNumber LinearOptimum::model_number(const Term_* t) {
   return n->second;
 }
 
-int LinearOptimum::checked(const std::vector<const Term_*>& formulas) {
+int LinearOptimum::checked(const std::vector<const Term_*>& formulas, const Term_* read,
+                           QNumber* value) {
   env->push_quietly();
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
     const int r = env->plain_check();
+    // The pop drops the model.
+    if (r == 1 && read != nullptr) *value = model_number(read);
     env->pop_quietly();
     return r;
   } catch (...) {
@@ -278,24 +281,38 @@ int LinearOptimum::optimize(LaOptSearch* s) {
     }
     reach = maximize ? bound : bound.neg();
   } else if (has_int) {
-    // Bounded over the integers: finitely many better values.
-    bool found = false;
-    env->push_quietly();
-    int r;
-    try {
-      while ((r = env->plain_check()) == 1) {
-        found = true;
-        const Term_* value = env->get_model_value(v);
-        reach = model_number(v);
-        env->assert_quietly(s->make_better_than(value));
+    // Bounded over the integers with integer coefficients: the optimum is
+    // an integer, found by doubling steps and then halving the gap.
+    QNumber best;
+    const int first = checked({}, v, &best);
+    if (first != 1) return first;
+    const QNumber sign(maximize ? 1 : -1);
+    const auto reaches = [&](const QNumber& goal_value) {  // in the goal's direction
+      return checked({s->make_not_worse_than(m->make_number(sign * goal_value))}, v, &best);
+    };
+    QNumber low = sign * best, high, step(1);
+    for (;;) {
+      const int r = reaches(low + step);
+      if (r == -1) return -1;
+      if (r == 0) {
+        high = low + step - QNumber(1);
+        break;
       }
-      env->pop_quietly();
-    } catch (...) {
-      env->pop_quietly();
-      throw;
+      low = sign * best;
+      step *= QNumber(2);
     }
-    if (r == -1) return -1;
-    if (!found) return 0;
+    while (low < high) {
+      const QNumber mid = (low + high + QNumber(1)) / QNumber(2);
+      const QNumber middle = mid.is_integer() ? mid : mid.floor();
+      const int r = reaches(middle);
+      if (r == -1) return -1;
+      if (r == 1) {
+        low = sign * best;
+      } else {
+        high = middle - QNumber(1);
+      }
+    }
+    reach = best;
     target = DNumber(reach, 0);
   } else {
     QNumber value;

@@ -93,7 +93,10 @@ class LinearOptimum {
   const Term_* fresh(const char* name) const;
   // The value of an Int or Real term in the current model.
   QNumber model_number(const Term_* t);
-  int checked(const std::vector<const Term_*>& formulas);
+  // The check of the assertions and `formulas` under a backtrack point of
+  // its own; when satisfiable, `read`'s value (when given) into `value`.
+  int checked(const std::vector<const Term_*>& formulas, const Term_* read = nullptr,
+              QNumber* value = nullptr);
 
   OptEnvironment* env;
   TermManager* manager;

@@ -58,6 +58,8 @@ TEST(LinearOptimum, UnboundedStrictAndAttained) {
       {"x < 3", false, true, "(+ 3 (- epsilon))"},
       {"x < 3", true, true, "2"},
       {"x <= 3", false, true, "3"},
+      {"x <= 1000000", true, true, "1000000"},
+      {"x >= -999999", true, false, "(- 999999)"},
       {"x <= 3", false, false, "(- oo)"},
       {"(1 < x < 2) or x >= 5", false, false, "(+ 1 epsilon)"},
       {"x = y, y < 3", false, true, "(+ 3 (- epsilon))"},
@@ -75,6 +77,8 @@ TEST(LinearOptimum, UnboundedStrictAndAttained) {
     if (n == "x >= 0") e.env->assert_formula(m.make_leq(e.num(0), x));
     if (n == "x < 3") e.env->assert_formula(e.lt(x, e.num(3)));
     if (n == "x <= 3") e.env->assert_formula(m.make_leq(x, e.num(3)));
+    if (n == "x <= 1000000") e.env->assert_formula(m.make_leq(x, e.num(1000000)));
+    if (n == "x >= -999999") e.env->assert_formula(m.make_leq(e.num(-999999), x));
     if (n[0] == '(' && n[1] == '1') {
       e.env->assert_formula(
           m.make_or(m.make_and(e.lt(e.num(1), x), e.lt(x, e.num(2))), m.make_leq(e.num(5), x)));
