@@ -134,7 +134,8 @@ def box_and_lex(seed, rng, driver, fails):
     if rc != 0:
         fails.append("seed %d box: driver failed: %s" % (seed, err.strip()))
         return
-    mine = [value(l.strip()[:-1]) for l in out.splitlines() if l.startswith(" (")]
+    mine = ([value(l.strip()[:-1]) for l in out.splitlines() if l.startswith(" (")]
+            if answers(out) == ["sat"] else None)
     theirs = []
     for g in goals:
         zt = "\n".join(lines + objective_lines([g], w, True) +
@@ -144,8 +145,8 @@ def box_and_lex(seed, rng, driver, fails):
             theirs = None
             break
         theirs += get_values(zout)
-    if theirs is None:
-        compare(seed, "box answer", answers(out), ["unsat"], fails)
+    if theirs is None or mine is None:
+        compare(seed, "box answer", answers(out), ["unsat"] if theirs is None else ["sat"], fails)
     else:
         compare(seed, "box optima", mine, theirs, fails)
     # Lexicographic: the values of the objective terms in the last model.
@@ -155,7 +156,7 @@ def box_and_lex(seed, rng, driver, fails):
     zt = "\n".join(["(set-option :opt.priority lex)"] + lines + objective_lines(goals, w, True) +
                    ["(check-sat)", "(get-value (%s))" % terms])
     _, zout, _ = z3(zt)
-    if rc != 0:
+    if rc != 0 and answers(out) != ["unsat"]:  # get-value fails without a model
         fails.append("seed %d lex: driver failed: %s" % (seed, err.strip()))
         return
     compare(seed, "lex answer", answers(out), answers(zout), fails)
@@ -286,6 +287,8 @@ def soft(seed, rng, driver, fails):
         fails.append("seed %d soft: driver failed: %s" % (seed, err.strip()))
         return
     compare(seed, "soft answer", answers(out), answers(zout), fails)
+    if answers(zout) != ["sat"]:
+        return
     mine = [value(l.strip()[:-1]) for l in out.splitlines() if l.startswith(" (")]
     theirs = [value(l.strip().rstrip(")")) for l in zout.splitlines() if l.strip().startswith("(goal")]
     compare(seed, "soft optimum", mine, theirs, fails)
