@@ -27,9 +27,16 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 
-def pinned_model(smv, trace):
+def loop_starts(trace):
+    """The states a lasso may loop back to: a trace that does not record the
+    engine's loop marks every state equal to the last one, and the
+    counterexample holds for one of them."""
     states = trace.findall("State")
-    loop = next((i for i, s in enumerate(states) if s.get("startLoop") == "true"), 0)
+    return [i for i, s in enumerate(states) if s.get("startLoop") == "true"] or [0]
+
+
+def pinned_model(smv, trace, loop):
+    states = trace.findall("State")
     last = len(states) - 1
     # A range of one value would make the counter a constant.
     lines = ["VAR", f"  replay_step : 0..{max(last, 1)};", "ASSIGN", "  init(replay_step) := 0;",
@@ -70,15 +77,19 @@ def replay(tesk, corebatch, name, text, algorithm):
                     obligation = (f"{name}_{component.get('type')}_{contract.get('name')}_"
                                   f"{suffix}.smv")
                     with open(os.path.join(work, obligation)) as f:
-                        model = pinned_model(f.read(), trace)
-                    with open(os.path.join(work, "replay.smv"), "w") as f:
-                        f.write(model)
-                    # Only the verdict matters here, not the driver's leaks.
-                    run = subprocess.run([corebatch, "replay.smv"], cwd=work,
-                                         capture_output=True, text=True,
-                                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                        smv = f.read()
                     replayed += 1
-                    if run.returncode != 0 or "is false" not in run.stdout:
+                    for loop in loop_starts(trace):
+                        model = pinned_model(smv, trace, loop)
+                        with open(os.path.join(work, "replay.smv"), "w") as f:
+                            f.write(model)
+                        # Only the verdict matters here, not the driver's leaks.
+                        run = subprocess.run([corebatch, "replay.smv"], cwd=work,
+                                             capture_output=True, text=True,
+                                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                        if run.returncode == 0 and "is false" in run.stdout:
+                            break
+                    else:
                         failures += 1
                         print(f"{obligation}: the trace does not satisfy the obligation\n"
                               f"{run.stdout}{run.stderr}\n{model}")
