@@ -35,6 +35,7 @@ import collections
 import importlib.util
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -213,7 +214,14 @@ def random_spec(rng, mode):
     for i, other in (("a", "b"), ("b", "a")):
         obligations[("environment", i + ".k")] = ("and", ("and", norm[other], A),
                                                    ("not", assumption[i]))
-    return kyv, props, obligations
+    # What the consistency check asks, by the component it names.
+    conjunctions = {"system": [("and", A, G), ("and",) + tuple(subst(f, names["system"])
+                                                              for f in c2)],
+                    "TA": [("and", assumption["a"], subst(subs["a"][1], names["a"]))],
+                    "TB": [("and", assumption["b"], subst(subs["b"][1], names["b"]))]}
+    composite = ("and", ("and", A, subst(c2[0], names["system"])),
+                 ("and", ("and", norm["a"][1], norm["a"][2]), ("and", norm["b"][1], norm["b"][2])))
+    return kyv, props, obligations, (conjunctions, composite)
 
 
 # The system's signals and their kinds in the obligations.
@@ -385,6 +393,50 @@ def run_engines(tesk, work, domain, engines):
     return results
 
 
+def run_consistency(tesk, work, domain):
+    """How often the consistency check finds each kind of conjunction
+    unsatisfiable, by kind and component, or an error text."""
+    with open(os.path.join(work, "c.cmd"), "w") as f:
+        f.write("tesk_check_consistency -i s.kyv -j\nquit\n")
+    run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "c.cmd"], cwd=work,
+                         capture_output=True, text=True, timeout=600)
+    if run.returncode != 0:
+        return f"tesk_check_consistency failed ({domain}, status {run.returncode}):\n" \
+               f"{run.stderr[-3000:]}"
+    found = collections.Counter(re.findall(
+        r"belonging to the (conjunction of the assumption and guarantee of component|"
+        r"assumptions of the composite component) (\S+)", run.stdout))
+    return {("composite" if "composite" in kind else "contract", name): n
+            for (kind, name), n in found.items()}
+
+
+def check_consistency(z3, tesk, work, domains, questions, mode, problems, tally):
+    """The consistency check reports no conjunction that a short lasso
+    satisfies, and the same in every time domain."""
+    conjunctions, composite = questions
+    satisfiable = {("contract", name): sum(lasso_satisfiable(z3, f, LONGEST, mode)
+                                           for f in formulas)
+                   for name, formulas in conjunctions.items()}
+    satisfiable[("composite", "system")] = int(lasso_satisfiable(z3, composite, LONGEST, mode))
+    sizes = {("contract", name): len(f) for name, f in conjunctions.items()}
+    sizes[("composite", "system")] = 1
+    first = None
+    for domain in domains:
+        found = run_consistency(tesk, work, domain)
+        if isinstance(found, str):
+            problems.append(found)
+            continue
+        for key, n in found.items():
+            if n > sizes.get(key, 0) - satisfiable.get(key, 0):
+                problems.append(f"consistency ({domain}): {n} of {key} unsatisfiable, but z3 "
+                                f"satisfies {satisfiable.get(key, 0)} of {sizes.get(key, 0)}")
+        if first is None:
+            first = (domain, found)
+            tally["inconsistent"] += sum(found.values())
+        elif found != first[1]:
+            problems.append(f"consistency: {domain} {found}, {first[0]} {first[1]}")
+
+
 # For a bounded engine: the verdicts it may give when the reference says X.
 BOUNDED = {"OK": {"OK", "BOUND_OK", "UNKNOWN"}, "NOT_OK": {"NOT_OK"}}
 
@@ -462,7 +514,7 @@ def main():
     tally = collections.Counter()
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, props, obligations = random_spec(rng, args.mode)
+            kyv, props, obligations, questions = random_spec(rng, args.mode)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             problems = []
@@ -476,7 +528,10 @@ def main():
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
                 z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
-                              tally)
+                          tally)
+                check_consistency(z3, tesk, work,
+                                  list(DOMAINS) if args.mode == "domains" else [domain],
+                                  questions, args.mode, problems, tally)
                 if args.mode == "integer":
                     check_integer(results, problems)
                 else:
