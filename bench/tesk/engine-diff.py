@@ -21,13 +21,21 @@ Modes:
            discrete time, IC3 against bounded model checking: every NOT OK of
            one must be a NOT OK of the other (IC3's within the bound), and
            IC3 must decide every obligation.
+  integer-domains  integer ports and the formulas of "domains": hybrid time
+           and the timed domain must give the discrete IC3 verdicts.
 
-With a corebatch driver, every refinement counterexample of the finite mode
-is replayed on its obligation (refine-replay.py).
+Every mode: z3 decides each refinement obligation and each conjunction of
+the consistency check on lassos of a few states; an obligation a lasso
+satisfies must be NOT OK, a conjunction one satisfies must not be reported
+inconsistent, and the consistency check must answer alike in every time
+domain the mode runs.
+
+With a corebatch driver, every refinement counterexample of discrete time
+on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
 
-    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer] [--count N]
+    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains] [--count N]
                               [--seed S] [--corebatch COREBATCH] [--keep DIR]
 """
 import argparse
@@ -129,7 +137,7 @@ class Generator:
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
             return ("cmp", op, ("add", ("var", name), other), ("num", rng.randint(1, 5)))
-        if self.mode == "integer" and rng.random() < 0.3:
+        if self.mode.startswith("integer") and rng.random() < 0.3:
             return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
         return ("cmp", op, ("var", name), ("num", rng.randint(0, 3)))
 
@@ -138,7 +146,7 @@ class Generator:
         if depth == 0 or rng.random() < 0.25:
             return self.atom(ports)
         unary = UNARY + ["not"]
-        if self.mode == "domains":
+        if self.mode.endswith("domains"):
             unary = [u for u in unary if u not in ("X", "Y")]
         if rng.random() < 0.5:
             return (rng.choice(unary), self.formula(ports, depth - 1))
@@ -155,7 +163,7 @@ def port_type(kind, mode):
         return "boolean"
     if kind == "enum":
         return "{" + ", ".join(ENUM) + "}"
-    return "integer" if mode == "integer" else "0..3"
+    return "integer" if mode.startswith("integer") else "0..3"
 
 
 def interface(ports, inputs):
@@ -242,7 +250,7 @@ class Lasso:
                 self.lines.append(f"(declare-const {var} {'Bool' if kind == 'bool' else 'Int'})")
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
-                elif kind == "range" and mode != "integer":
+                elif kind == "range" and not mode.startswith("integer"):
                     self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
@@ -497,7 +505,7 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer"])
+    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer", "integer-domains"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
@@ -518,39 +526,40 @@ def main():
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             problems = []
-            domain = "discrete"
-            engines = ["ic3", "bmc"] if args.mode == "integer" else DOMAINS[domain][1]
-            results = run_engines(tesk, work, domain, engines)
+            integer = args.mode.startswith("integer")
+            domains = list(DOMAINS) if args.mode.endswith("domains") else ["discrete"]
+            engines = ["ic3", "bmc"] if integer else DOMAINS["discrete"][1]
+            results = run_engines(tesk, work, "discrete", engines)
             if isinstance(results, str):
                 problems.append(results)
             else:
-                reference_engine = "ic3" if args.mode == "integer" else "bdd"
+                reference_engine = "ic3" if integer else "bdd"
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
                 z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
                           tally)
-                check_consistency(z3, tesk, work,
-                                  list(DOMAINS) if args.mode == "domains" else [domain],
-                                  questions, args.mode, problems, tally)
-                if args.mode == "integer":
+                check_consistency(z3, tesk, work, domains, questions, args.mode, problems, tally)
+                if integer:
                     check_integer(results, problems)
+                    reference = results["ic3"]
                 else:
                     reference = results.pop("bdd")
                     compare("discrete", reference, results, problems)
-                    if args.mode == "domains":
-                        for domain in ("hybrid", "timed"):
-                            found = run_engines(tesk, work, domain, DOMAINS[domain][1])
-                            if isinstance(found, str):
-                                problems.append(found)
-                            else:
-                                compare(domain, reference, found, problems)
-                    elif replay is not None:
-                        for engine in ("bdd", "ic3", "bmc"):
-                            done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
-                                                         "s.kyv", kyv, engine)
-                            replayed += done
-                            if failed:
-                                problems.append(f"{engine}: {failed} traces do not replay")
+                for domain in domains[1:]:
+                    found = run_engines(tesk, work, domain,
+                                        [e for e in DOMAINS[domain][1]
+                                         if not (integer and e == "bdd")])
+                    if isinstance(found, str):
+                        problems.append(found)
+                    else:
+                        compare(domain, reference, found, problems)
+                if replay is not None and not integer:
+                    for engine in ("bdd", "ic3", "bmc"):
+                        done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
+                                                     "s.kyv", kyv, engine)
+                        replayed += done
+                        if failed:
+                            problems.append(f"{engine}: {failed} traces do not replay")
             if problems:
                 failures += 1
                 print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
