@@ -35,18 +35,34 @@ def loop_starts(trace):
     return [i for i, s in enumerate(states) if s.get("startLoop") == "true"] or [0]
 
 
+def assignments(state, inputs):
+    """The state's values, or the inputs that led into it."""
+    return [f"{a.get('variable')} = {a.get('value')}" for section in state.iter("Section")
+            if (section.get("name") != "State Ports") == inputs
+            for a in section.iter("Assignment")]
+
+
 def pinned_model(smv, trace, loop):
+    """The obligation restricted to the lasso that runs through the trace's
+    states and, from its last state, which repeats the state LOOP, goes on
+    as from that state."""
     states = trace.findall("State")
     last = len(states) - 1
+    after_last = loop + 1 if loop < last else last
     # A range of one value would make the counter a constant.
     lines = ["VAR", f"  replay_step : 0..{max(last, 1)};", "ASSIGN", "  init(replay_step) := 0;",
              "  next(replay_step) := case"]
     lines += [f"    replay_step = {i} : {i + 1};" for i in range(last)]
-    lines += [f"    replay_step = {last} : {loop};", f"    TRUE : {loop};", "  esac;"]
+    lines += [f"    TRUE : {after_last};", "  esac;"]
     for i, state in enumerate(states):
-        values = [f"{a.get('variable')} = {a.get('value')}" for a in state.iter("Assignment")]
+        values = assignments(state, False)
         if values:
             lines.append(f"INVAR replay_step = {i} -> ({' & '.join(values)});")
+        # Inputs belong to the transition into their state.
+        into = [i - 1] + ([last] if i == after_last and i > 0 else [])
+        values = assignments(state, True)
+        for step in into if values and i > 0 else []:
+            lines.append(f"TRANS replay_step = {step} -> ({' & '.join(values)});")
     spec = re.search(r"LTLSPEC\s*(.*?);\s*$", smv, re.S)
     if spec is None:
         sys.exit("no LTLSPEC in the obligation file")
