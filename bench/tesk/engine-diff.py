@@ -30,13 +30,14 @@ satisfies must be NOT OK, a conjunction one satisfies must not be reported
 inconsistent, and the consistency check must answer alike in every time
 domain the mode runs.
 
-With a corebatch driver, every refinement counterexample of discrete time
+With --async the refinements are asynchronous and only the engines are
+compared (and the traces replayed). With a corebatch driver, every refinement counterexample of discrete time
 on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains] [--count N]
-                              [--seed S] [--corebatch COREBATCH] [--keep DIR]
+                              [--seed S] [--async] [--corebatch COREBATCH] [--keep DIR]
 """
 import argparse
 import collections
@@ -171,7 +172,7 @@ def interface(ports, inputs):
                    for p, t in ports)
 
 
-def random_spec(rng, mode):
+def random_spec(rng, mode, asynchronous=False):
     """The kyv text, the names of its validation properties and, for each
     refinement obligation, its formula over the system's signals."""
     gen = Generator(rng, mode)
@@ -199,7 +200,8 @@ def random_spec(rng, mode):
     for name, (assume, guarantee) in (("c", c), ("c2", c2)):
         kyv += f"    CONTRACT {name}\n      assume: {text(assume)};\n" \
                f"      guarantee: {text(guarantee)};\n"
-    kyv += ("  REFINEMENT\n    SUB a : TA;\n    SUB b : TB;\n"
+    kyv += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
+    kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
             "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
             "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
             f"    CONNECTION y1 := {y1};\n    CONTRACT c REFINEDBY a.k, b.k;\n")
@@ -510,6 +512,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
     parser.add_argument("--keep", help="directory for the specifications that disagree")
+    parser.add_argument("--async", dest="asynchronous", action="store_true",
+                        help="asynchronous refinements (no z3 oracle: the components stutter)")
     args = parser.parse_args()
     z3 = shutil.which("z3")
     if z3 is None:
@@ -522,7 +526,7 @@ def main():
     tally = collections.Counter()
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, props, obligations, questions = random_spec(rng, args.mode)
+            kyv, props, obligations, questions = random_spec(rng, args.mode, args.asynchronous)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             problems = []
@@ -536,9 +540,11 @@ def main():
                 reference_engine = "ic3" if integer else "bdd"
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
-                z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
-                          tally)
-                check_consistency(z3, tesk, work, domains, questions, args.mode, problems, tally)
+                if not args.asynchronous:
+                    z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
+                              tally)
+                    check_consistency(z3, tesk, work, domains, questions, args.mode, problems,
+                                      tally)
                 if integer:
                     check_integer(results, problems)
                     reference = results["ic3"]
