@@ -27,19 +27,42 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 
-def pinned_model(smv, trace):
+def loop_starts(trace):
+    """The states a lasso may loop back to: a trace that does not record the
+    engine's loop marks every state equal to the last one, and the
+    counterexample holds for one of them."""
     states = trace.findall("State")
-    loop = next((i for i, s in enumerate(states) if s.get("startLoop") == "true"), 0)
+    return [i for i, s in enumerate(states) if s.get("startLoop") == "true"] or [0]
+
+
+def assignments(state, inputs):
+    """The state's values, or the inputs that led into it."""
+    return [f"{a.get('variable')} = {a.get('value')}" for section in state.iter("Section")
+            if (section.get("name") != "State Ports") == inputs
+            for a in section.iter("Assignment")]
+
+
+def pinned_model(smv, trace, loop):
+    """The obligation restricted to the lasso that runs through the trace's
+    states and, from its last state, which repeats the state LOOP, goes on
+    as from that state."""
+    states = trace.findall("State")
     last = len(states) - 1
+    after_last = loop + 1 if loop < last else last
     # A range of one value would make the counter a constant.
     lines = ["VAR", f"  replay_step : 0..{max(last, 1)};", "ASSIGN", "  init(replay_step) := 0;",
              "  next(replay_step) := case"]
     lines += [f"    replay_step = {i} : {i + 1};" for i in range(last)]
-    lines += [f"    replay_step = {last} : {loop};", f"    TRUE : {loop};", "  esac;"]
+    lines += [f"    TRUE : {after_last};", "  esac;"]
     for i, state in enumerate(states):
-        values = [f"{a.get('variable')} = {a.get('value')}" for a in state.iter("Assignment")]
+        values = assignments(state, False)
         if values:
             lines.append(f"INVAR replay_step = {i} -> ({' & '.join(values)});")
+        # Inputs belong to the transition into their state.
+        into = [i - 1] + ([last] if i == after_last and i > 0 else [])
+        values = assignments(state, True)
+        for step in into if values and i > 0 else []:
+            lines.append(f"TRANS replay_step = {step} -> ({' & '.join(values)});")
     spec = re.search(r"LTLSPEC\s*(.*?);\s*$", smv, re.S)
     if spec is None:
         sys.exit("no LTLSPEC in the obligation file")
@@ -70,15 +93,19 @@ def replay(tesk, corebatch, name, text, algorithm):
                     obligation = (f"{name}_{component.get('type')}_{contract.get('name')}_"
                                   f"{suffix}.smv")
                     with open(os.path.join(work, obligation)) as f:
-                        model = pinned_model(f.read(), trace)
-                    with open(os.path.join(work, "replay.smv"), "w") as f:
-                        f.write(model)
-                    # Only the verdict matters here, not the driver's leaks.
-                    run = subprocess.run([corebatch, "replay.smv"], cwd=work,
-                                         capture_output=True, text=True,
-                                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                        smv = f.read()
                     replayed += 1
-                    if run.returncode != 0 or "is false" not in run.stdout:
+                    for loop in loop_starts(trace):
+                        model = pinned_model(smv, trace, loop)
+                        with open(os.path.join(work, "replay.smv"), "w") as f:
+                            f.write(model)
+                        # Only the verdict matters here, not the driver's leaks.
+                        run = subprocess.run([corebatch, "replay.smv"], cwd=work,
+                                             capture_output=True, text=True,
+                                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                        if run.returncode == 0 and "is false" in run.stdout:
+                            break
+                    else:
                         failures += 1
                         print(f"{obligation}: the trace does not satisfy the obligation\n"
                               f"{run.stdout}{run.stderr}\n{model}")

@@ -39,6 +39,8 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/quendleOpt.h"
@@ -289,9 +291,12 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     } else if (Prop_get_type(prop) == Prop_Invar) {
       res = Quendle_bmc_check_invar(disc, untimed, k, 1, BROX_BMC_INVAR_FALSIFICATION, true, false,
                                     false, BROX_DUMP_SMTLIB2, nullptr);
-    } else {
+    } else if (Brox_Bmc_Utils_is_pure_future(Prop_get_expr_core(untimed))) {
       res = Quendle_bmc_check_ltl(disc, untimed, k, Bmc_Utils_GetAllLoopbacks(), 0, false,
                                   BROX_DUMP_SMTLIB2, nullptr);
+    } else {
+      // The plain LTL tableau has no past operators; the SBMC one has.
+      res = Quendle_sbmc_check_zigzag_inc(disc, untimed, k, true, false);
     }
     OptsHandler_unregister_option(opts, BROX_BMC_SHOW_TRACE_OPTION);
     StreamMgr_set_output_stream(streams, shown);

@@ -19,10 +19,11 @@ Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction
   Olist_ptr props = Olist_create();
   Olist_append(props, prop);
   const Prop_Type type = Prop_get_type(prop);
+  int failed = 0;
   if (type == Prop_Ltl) {
-    TimePkg_check_ltl_properties(env, props, k, bmc);
+    failed = TimePkg_check_ltl_properties(env, props, k, bmc);
   } else if (type == Prop_Invar) {
-    TimePkg_check_invar_properties(env, props, k, abstraction, bmc);
+    failed = TimePkg_check_invar_properties(env, props, k, abstraction, bmc);
   } else {
     Olist_destroy(props);
     // The caller never receives the property: it goes before the stop.
@@ -32,6 +33,12 @@ Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction
                                              : "Invalid property type");
   }
   Olist_destroy(props);
+  if (failed != 0) {
+    // The engine has said why; an unchecked property would read as "no
+    // violation within the bound".
+    Prop_destroy(prop);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
   if (Prop_get_status(prop) == Prop_False) {
     StreamMgr_ptr streams = node_env_streams(env);
     char* text = Prop_get_text(prop);

@@ -12,9 +12,9 @@ the same implementation file with the normalised guarantee,
 The formulas are written in the contract language's words in the
 specification and in LTL's letters in the SMV file.
 
-The BDD verdict must be the batch checker's; bounded model checking may
-stop at its bound but never reports a violation the batch checker does not
-find. Both verdicts must occur among the cases.
+The BDD, IC3 and auto verdicts must be the batch checker's; bounded model
+checking may stop at its bound but never reports a violation the batch
+checker does not find. Both verdicts must occur among the cases.
 
     run-impl-diff.py TESK COREBATCH [COUNT] [SEED]
 """
@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 
+# The engines besides BDDs that decide every case.
+EXACT = ["ic3", "auto"]
 INPUTS = ["i0", "i1"]
 OUTPUTS = ["o0", "o1"]
 
@@ -172,6 +174,8 @@ def main():
             first = False
             commands.append(f"tesk_check_implementation {read}-I {name}.smv -c {name} -a bdd")
             commands.append(f"tesk_check_implementation -I {name}.smv -c {name} -a bmc -k 12")
+            commands += [f"tesk_check_implementation -I {name}.smv -c {name} -a {engine}"
+                         for engine in EXACT]
         with open(os.path.join(work, "run.cmd"), "w") as f:
             f.write("\n".join(commands) + "\nquit\n")
         run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
@@ -184,7 +188,7 @@ def main():
             got = found.get(name, [])
             case = (f"{name}: assume {render(assume, LETTERS)}; guarantee "
                     f"{render(guarantee, LETTERS)}\n{open(os.path.join(work, name + '.smv')).read()}")
-            if len(truth) != 1 or len(got) != 2:
+            if len(truth) != 1 or len(got) != 2 + len(EXACT):
                 print(f"{case}no verdicts: tesk {got}, batch {truth}\n{batch.stderr}")
                 failures += 1
                 continue
@@ -196,6 +200,10 @@ def main():
             if got[1] not in ("BOUNDED OK", "NOT OK") or (got[1] == "NOT OK" and holds):
                 print(f"{case}bmc says {got[1]}, the batch checker says {truth[0]}")
                 failures += 1
+            for engine, verdict in zip(EXACT, got[2:]):
+                if verdict != ("OK" if holds else "NOT OK"):
+                    print(f"{case}{engine} says {verdict}, the batch checker says {truth[0]}")
+                    failures += 1
         if failures and run.stderr:
             print("tesk's errors:\n" + run.stderr)
     if len(set(seen)) < 2:

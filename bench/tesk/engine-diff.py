@@ -1,0 +1,584 @@
+#!/usr/bin/python3
+"""Contract-check verdicts of every engine and time domain against each other.
+
+Random synchronous specifications: a system refined by two subcomponents
+over Boolean, enumerative and small range ports, contract formulas in full
+LTL (always, in the future, then, until, releases and the past operators),
+a second system contract and declared validation properties (consistency,
+possibility, entailment).
+
+Modes:
+  finite   discrete time; the BDD engine is the reference. IC3 and auto
+           must give its verdicts; bounded model checking must find every
+           violation within the bound and never one that does not exist
+           (BOUND OK or UNKNOWN where the BDD engine proves).
+  domains  the same kind of specifications without "then" and "previously",
+           whose meaning does not depend on the time domain (they do not
+           look at single steps): hybrid time (bdd, bmc, ic3, auto) and the
+           timed domain (bmc, ic3, auto) must give the discrete BDD verdicts,
+           bounded engines as above.
+  integer  the range ports become integers under linear constraints;
+           discrete time, IC3 against bounded model checking: every NOT OK of
+           one must be a NOT OK of the other (IC3's within the bound), and
+           IC3 must decide every obligation.
+  integer-domains  integer ports and the formulas of "domains": hybrid time
+           and the timed domain must give the discrete IC3 verdicts.
+
+Every mode: z3 decides each refinement obligation and each conjunction of
+the consistency check on lassos of a few states; an obligation a lasso
+satisfies must be NOT OK, a conjunction one satisfies must not be reported
+inconsistent, and the consistency check must answer alike in every time
+domain the mode runs.
+
+With --async the refinements are asynchronous and only the engines are
+compared (and the traces replayed). With a corebatch driver, every refinement counterexample of discrete time
+on finite ports is replayed on its obligation (refine-replay.py).
+
+Not part of the test suite (a few seeds run as a ctest):
+
+    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains] [--count N]
+                              [--seed S] [--async] [--corebatch COREBATCH] [--keep DIR]
+"""
+import argparse
+import collections
+import importlib.util
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+BOUND = 12
+# The longest lasso the z3 oracle tries.
+LONGEST = 4
+
+
+def load(name):
+    here = os.path.dirname(os.path.abspath(__file__))
+    loader = importlib.util.spec_from_file_location(name.replace("-", "_"),
+                                                    os.path.join(here, name + ".py"))
+    module = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(module)
+    return module
+
+
+# Ports per component: name -> kind ("bool", "enum", "range").
+SYSTEM = {"x0": "bool", "x1": "enum", "y0": "bool", "y1": "range"}
+TA = {"i": "bool", "j": "enum", "o": "range"}
+TB = {"i": "range", "o": "bool", "p": "range"}
+ENUM = ["r", "s", "t"]
+
+# Formulas: ("var", name), ("enum", value), ("num", n), ("add", e, e),
+# ("cmp", op, e, e), ("not", f), (op, f, g) for the Boolean connectives and
+# the binary temporal operators, (op, f) for the unary ones.
+KEYWORD = {"G": "always", "F": "in the future", "X": "then", "O": "in the past",
+           "H": "historically", "Y": "previously", "U": "until", "V": "releases",
+           "S": "since", "T": "triggered", "and": "&", "or": "|", "imp": "->"}
+UNARY = ["G", "F", "X", "O", "H", "Y"]
+BINARY = ["and", "or", "imp", "U", "V", "S", "T"]
+PAST = {"O", "H", "Y", "S", "T"}
+
+
+def text(f):
+    kind = f[0]
+    if kind in ("var", "enum"):
+        return f[1]
+    if kind == "num":
+        return str(f[1])
+    if kind == "add":
+        return f"{text(f[1])} + {text(f[2])}"
+    if kind == "cmp":
+        return f"{text(f[2])} {f[1]} {text(f[3])}"
+    if kind == "true":
+        return "TRUE"
+    if kind == "not":
+        return f"!({text(f[1])})"
+    if kind in UNARY:
+        return f"{KEYWORD[kind]} ({text(f[1])})"
+    return f"({text(f[1])} {KEYWORD[kind]} {text(f[2])})"
+
+
+def subst(f, names):
+    if f[0] == "var":
+        return ("var", names.get(f[1], f[1]))
+    if f[0] in ("enum", "num", "true"):
+        return f
+    if f[0] == "cmp":
+        return ("cmp", f[1], subst(f[2], names), subst(f[3], names))
+    return (f[0],) + tuple(subst(g, names) for g in f[1:])
+
+
+def past_depth(f):
+    if f[0] in ("var", "enum", "num", "true", "cmp", "add"):
+        return 0
+    inner = max(past_depth(g) for g in f[1:])
+    return inner + (f[0] in PAST)
+
+
+class Generator:
+    def __init__(self, rng, mode):
+        self.rng = rng
+        self.mode = mode
+
+    def atom(self, ports):
+        rng = self.rng
+        name = rng.choice(sorted(ports))
+        kind = ports[name]
+        if kind == "bool":
+            return ("var", name) if rng.random() < 0.7 else ("not", ("var", name))
+        if kind == "enum":
+            return ("cmp", rng.choice(["=", "!="]), ("var", name), ("enum", rng.choice(ENUM)))
+        others = [p for p in sorted(ports) if ports[p] == "range" and p != name]
+        op = rng.choice(["<", "<=", "=", ">", ">=", "!="])
+        if others and rng.random() < 0.5:
+            other = ("var", rng.choice(others))
+            if rng.random() < 0.5:
+                return ("cmp", op, ("var", name), other)
+            return ("cmp", op, ("add", ("var", name), other), ("num", rng.randint(1, 5)))
+        if self.mode.startswith("integer") and rng.random() < 0.3:
+            return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
+        return ("cmp", op, ("var", name), ("num", rng.randint(0, 3)))
+
+    def formula(self, ports, depth):
+        rng = self.rng
+        if depth == 0 or rng.random() < 0.25:
+            return self.atom(ports)
+        unary = UNARY + ["not"]
+        if self.mode.endswith("domains"):
+            unary = [u for u in unary if u not in ("X", "Y")]
+        if rng.random() < 0.5:
+            return (rng.choice(unary), self.formula(ports, depth - 1))
+        return (rng.choice(BINARY), self.formula(ports, depth - 1),
+                self.formula(ports, depth - 1))
+
+    def contract(self, ports, inputs):
+        assume = ("true",) if self.rng.random() < 0.3 else self.formula(inputs, 2)
+        return assume, self.formula(ports, 3)
+
+
+def port_type(kind, mode):
+    if kind == "bool":
+        return "boolean"
+    if kind == "enum":
+        return "{" + ", ".join(ENUM) + "}"
+    return "integer" if mode.startswith("integer") else "0..3"
+
+
+def interface(ports, inputs):
+    return "".join(f"    {'INPUT' if p in inputs else 'OUTPUT'} PORT {p}: {t};\n"
+                   for p, t in ports)
+
+
+def random_spec(rng, mode, asynchronous=False):
+    """The kyv text, the names of its validation properties and, for each
+    refinement obligation, its formula over the system's signals."""
+    gen = Generator(rng, mode)
+    sys_in = {"x0": "bool", "x1": "enum"}
+    c = gen.contract(SYSTEM, sys_in)
+    c2 = gen.contract(SYSTEM, sys_in)
+    subs = {"a": gen.contract(TA, {"i": "bool", "j": "enum"}),
+            "b": gen.contract(TB, {"i": "range"})}
+    y1 = rng.choice(["b.p", "a.o"])
+    premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
+    declared = ""
+    props = []
+    for n in range(rng.randint(2, 4)):
+        kind = rng.choice(["CONSISTENCY", "POSSIBILITY", "ENTAILMENT"])
+        names = ", ".join(rng.sample(premises, rng.randint(1, 3)))
+        if kind == "CONSISTENCY":
+            declared += f"    CONSISTENCY NAME v{n} := {names};\n"
+        else:
+            word = "GIVEN" if kind == "POSSIBILITY" else "BY"
+            declared += (f"    {kind} NAME v{n} := {text(gen.formula(SYSTEM, 2))} {word}"
+                         f" {names};\n")
+        props.append(f"v{n}")
+    kyv = "COMPONENT system\n  INTERFACE\n" + \
+        interface([(p, port_type(k, mode)) for p, k in SYSTEM.items()], sys_in)
+    for name, (assume, guarantee) in (("c", c), ("c2", c2)):
+        kyv += f"    CONTRACT {name}\n      assume: {text(assume)};\n" \
+               f"      guarantee: {text(guarantee)};\n"
+    kyv += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
+    kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
+            "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
+            "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
+            f"    CONNECTION y1 := {y1};\n    CONTRACT c REFINEDBY a.k, b.k;\n")
+    kyv += declared
+    for name, ports, inputs, (assume, guarantee) in (("TA", TA, ("i", "j"), subs["a"]),
+                                                     ("TB", TB, ("i",), subs["b"])):
+        kyv += f"COMPONENT {name}\n  INTERFACE\n"
+        kyv += interface([(p, port_type(k, mode)) for p, k in ports.items()], inputs)
+        kyv += f"    CONTRACT k\n      assume: {text(assume)};\n" \
+               f"      guarantee: {text(guarantee)};\n"
+    # In system signals: a.i := x0, a.j := x1, b.i := a.o, y0 := b.o.
+    names = {"system": {"y0": "b.o", "y1": y1},
+             "a": {"i": "x0", "j": "x1", "o": "a.o"},
+             "b": {"i": "a.o", "o": "b.o", "p": "b.p"}}
+    A, G = (subst(f, names["system"]) for f in c)
+    assumption = {i: subst(subs[i][0], names[i]) for i in subs}
+    norm = {i: ("imp", assumption[i], subst(subs[i][1], names[i])) for i in subs}
+    obligations = {("implementation", "c"): ("and", ("and", norm["a"], norm["b"]),
+                                             ("not", ("imp", A, G)))}
+    for i, other in (("a", "b"), ("b", "a")):
+        obligations[("environment", i + ".k")] = ("and", ("and", norm[other], A),
+                                                   ("not", assumption[i]))
+    # What the consistency check asks, by the component it names.
+    conjunctions = {"system": [("and", A, G), ("and",) + tuple(subst(f, names["system"])
+                                                              for f in c2)],
+                    "TA": [("and", assumption["a"], subst(subs["a"][1], names["a"]))],
+                    "TB": [("and", assumption["b"], subst(subs["b"][1], names["b"]))]}
+    composite = ("and", ("and", A, subst(c2[0], names["system"])),
+                 ("and", ("and", norm["a"][1], norm["a"][2]), ("and", norm["b"][1], norm["b"][2])))
+    return kyv, props, obligations, (conjunctions, composite)
+
+
+# The system's signals and their kinds in the obligations.
+SIGNALS = {"x0": "bool", "x1": "enum", "a.o": "range", "b.o": "bool", "b.p": "range"}
+
+
+class Lasso:
+    """SMT-LIB definitions of formulas on a lasso: k states, the last
+    followed by state l. Past operators read the states unrolled: the loop
+    is copied as often as the formula nests them, after which every past
+    value repeats, and the future operators loop in the last copy."""
+
+    def __init__(self, k, l, depth, mode):
+        self.lines = []
+        for i in range(k):
+            for name, kind in SIGNALS.items():
+                var = self.var(name, i)
+                self.lines.append(f"(declare-const {var} {'Bool' if kind == 'bool' else 'Int'})")
+                if kind == "enum":
+                    self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
+                elif kind == "range" and not mode.startswith("integer"):
+                    self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
+        copies = depth + 1
+        self.order = list(range(k)) + list(range(l, k)) * copies
+        self.loop = k + (copies - 1) * (k - l)
+        self.memo = {}
+
+    @staticmethod
+    def var(name, i):
+        return f"|{name}@{i}|"
+
+    def successor(self, i):
+        return i + 1 if i + 1 < len(self.order) else self.loop
+
+    def path(self, i):
+        """The positions from i on, each once."""
+        seen = []
+        while i not in seen:
+            seen.append(i)
+            i = self.successor(i)
+        return seen
+
+    def term(self, e, i):
+        if e[0] == "var":
+            return self.var(e[1], self.order[i])
+        if e[0] == "enum":
+            return str(ENUM.index(e[1]))
+        if e[0] == "num":
+            return str(e[1]) if e[1] >= 0 else f"(- {-e[1]})"
+        return f"(+ {self.term(e[1], i)} {self.term(e[2], i)})"
+
+    def at(self, f, i):
+        """The name of a Boolean constant defined as F at position I."""
+        key = (f, i)
+        if key not in self.memo:
+            body = self.build(f, i)
+            name = f"f{len(self.memo)}"
+            self.lines.append(f"(define-fun {name} () Bool {body})")
+            self.memo[key] = name
+        return self.memo[key]
+
+    @staticmethod
+    def apply(op, args):
+        if not args:
+            return "true" if op == "and" else "false"
+        return args[0] if len(args) == 1 else f"({op} {' '.join(args)})"
+
+    def build(self, f, i):
+        kind = f[0]
+        if kind == "true":
+            return "true"
+        if kind == "var":
+            return self.var(f[1], self.order[i])
+        if kind == "cmp":
+            op = {"!=": "distinct"}.get(f[1], f[1])
+            return f"({op} {self.term(f[2], i)} {self.term(f[3], i)})"
+        if kind == "not":
+            return f"(not {self.at(f[1], i)})"
+        if kind in ("and", "or", "imp"):
+            op = {"imp": "=>"}.get(kind, kind)
+            return f"({op} {self.at(f[1], i)} {self.at(f[2], i)})"
+        if kind == "X":
+            return self.at(f[1], self.successor(i))
+        if kind in ("G", "F"):
+            return self.apply("and" if kind == "G" else "or",
+                              [self.at(f[1], j) for j in self.path(i)])
+        if kind in ("U", "V"):
+            # a U b: b somewhere on the path, a before; a V b is its dual.
+            a, b = (f[1], f[2]) if kind == "U" else (("not", f[1]), ("not", f[2]))
+            path = self.path(i)
+            until = self.apply("or", [
+                self.apply("and", [self.at(b, path[j])] + [self.at(a, p) for p in path[:j]])
+                for j in range(len(path))])
+            return until if kind == "U" else f"(not {until})"
+        if kind == "Y":
+            return self.at(f[1], i - 1) if i > 0 else "false"
+        if kind in ("O", "H"):
+            return self.apply("or" if kind == "O" else "and",
+                              [self.at(f[1], j) for j in range(i + 1)])
+        # a S b: b at some j <= i, a after it up to i; a T b is its dual.
+        a, b = (f[1], f[2]) if kind == "S" else (("not", f[1]), ("not", f[2]))
+        since = self.apply("or", [
+            self.apply("and", [self.at(b, j)] + [self.at(a, m) for m in range(j + 1, i + 1)])
+            for j in range(i + 1)])
+        return since if kind == "S" else f"(not {since})"
+
+
+def lasso_satisfiable(z3, formula, longest, mode):
+    """Whether some lasso of at most LONGEST states satisfies FORMULA (z3
+    is the solver's program)."""
+    script = ["(set-logic ALL)"]
+    depth = past_depth(formula)
+    for k in range(1, longest + 1):
+        for l in range(k):
+            lasso = Lasso(k, l, depth, mode)
+            top = lasso.at(formula, 0)
+            script += ["(push 1)", *lasso.lines, f"(assert {top})", "(check-sat)", "(pop 1)"]
+    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
+                         text=True, timeout=600)
+    answers = run.stdout.split()
+    if run.returncode != 0 or any(a not in ("sat", "unsat") for a in answers):
+        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+    return "sat" in answers
+
+
+def verdicts(document):
+    root = ET.parse(document).getroot()
+    found = {}
+    for check in root.iter("CheckResult"):
+        found[(check.get("proofType"), check.get("contractName"))] = \
+            check.find("Value").get("value")
+    return found
+
+
+def validation_verdicts(document):
+    return {prop.get("name"): prop.find("CheckResult").find("Value").get("value")
+            for prop in ET.parse(document).getroot().iter("ValidationProp")}
+
+
+# Time domains: name -> (command-line flag, engines offered there).
+DOMAINS = {"discrete": (["-tesk-discrete-time"], ["bdd", "ic3", "bmc", "auto"]),
+           "hybrid": ([], ["bdd", "ic3", "bmc", "auto"]),
+           "timed": (["-tesk-timed"], ["ic3", "bmc", "auto"])}
+
+
+def run_engines(tesk, work, domain, engines):
+    """{engine: (refinement verdicts, validation verdicts)}, or an error text."""
+    script = ""
+    for engine in engines:
+        for what in ("r", "v"):
+            out = os.path.join(work, f"{what}-{engine}.xml")
+            if os.path.exists(out):
+                os.remove(out)
+        bound = f" -k {BOUND}" if engine == "bmc" else ""
+        script += (f"tesk_check_refinement -i s.kyv -a {engine}{bound} -f xml_no_text"
+                   f" -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
+                   f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
+                   f" -o v-{engine}.xml\nreset\n")
+    with open(os.path.join(work, "s.cmd"), "w") as f:
+        f.write(script + "quit\n")
+    run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
+                         capture_output=True, text=True, timeout=600)
+    results = {}
+    for engine in engines:
+        r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
+        if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
+            return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
+        results[engine] = (verdicts(r), validation_verdicts(v))
+    return results
+
+
+def run_consistency(tesk, work, domain):
+    """How often the consistency check finds each kind of conjunction
+    unsatisfiable, by kind and component, or an error text."""
+    with open(os.path.join(work, "c.cmd"), "w") as f:
+        f.write("tesk_check_consistency -i s.kyv -j\nquit\n")
+    run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "c.cmd"], cwd=work,
+                         capture_output=True, text=True, timeout=600)
+    if run.returncode != 0:
+        return f"tesk_check_consistency failed ({domain}, status {run.returncode}):\n" \
+               f"{run.stderr[-3000:]}"
+    found = collections.Counter(re.findall(
+        r"belonging to the (conjunction of the assumption and guarantee of component|"
+        r"assumptions of the composite component) (\S+)", run.stdout))
+    return {("composite" if "composite" in kind else "contract", name): n
+            for (kind, name), n in found.items()}
+
+
+def check_consistency(z3, tesk, work, domains, questions, mode, problems, tally):
+    """The consistency check reports no conjunction that a short lasso
+    satisfies, and the same in every time domain."""
+    conjunctions, composite = questions
+    satisfiable = {("contract", name): sum(lasso_satisfiable(z3, f, LONGEST, mode)
+                                           for f in formulas)
+                   for name, formulas in conjunctions.items()}
+    satisfiable[("composite", "system")] = int(lasso_satisfiable(z3, composite, LONGEST, mode))
+    sizes = {("contract", name): len(f) for name, f in conjunctions.items()}
+    sizes[("composite", "system")] = 1
+    first = None
+    for domain in domains:
+        found = run_consistency(tesk, work, domain)
+        if isinstance(found, str):
+            problems.append(found)
+            continue
+        for key, n in found.items():
+            if n > sizes.get(key, 0) - satisfiable.get(key, 0):
+                problems.append(f"consistency ({domain}): {n} of {key} unsatisfiable, but z3 "
+                                f"satisfies {satisfiable.get(key, 0)} of {sizes.get(key, 0)}")
+        if first is None:
+            first = (domain, found)
+            tally["inconsistent"] += sum(found.values())
+        elif found != first[1]:
+            problems.append(f"consistency: {domain} {found}, {first[0]} {first[1]}")
+
+
+# For a bounded engine: the verdicts it may give when the reference says X.
+BOUNDED = {"OK": {"OK", "BOUND_OK", "UNKNOWN"}, "NOT_OK": {"NOT_OK"}}
+
+
+def allowed(engine, reference, validation):
+    if engine != "bmc":
+        return {reference}
+    if not validation:
+        return BOUNDED.get(reference, {reference})
+    # A validation answer is proved either by a trace (bounded engines find
+    # it) or by a proof (they say UNKNOWN).
+    return {reference, "UNKNOWN"}
+
+
+def compare(label, reference, results, problems):
+    for engine, (refinement, validation) in results.items():
+        for key, want in reference[0].items():
+            got = refinement.get(key)
+            if got not in allowed(engine, want, False):
+                problems.append(f"{label} {engine} {key}: {got}, reference {want}")
+        for name, want in reference[1].items():
+            got = validation.get(name)
+            if got not in allowed(engine, want, True):
+                problems.append(f"{label} {engine} validation {name}: {got}, reference {want}")
+
+
+def check_integer(results, problems):
+    ic3_r, ic3_v = results["ic3"]
+    bmc_r, bmc_v = results["bmc"]
+    for key, got in ic3_r.items():
+        other = bmc_r.get(key)
+        if got not in ("OK", "NOT_OK"):
+            problems.append(f"integer ic3 {key}: {got}")
+        if (got == "NOT_OK") != (other == "NOT_OK") or (got == "OK" and other not in
+                                                        ("OK", "BOUND_OK")):
+            problems.append(f"integer {key}: ic3 {got}, bmc {other}")
+    for name, got in ic3_v.items():
+        other = bmc_v.get(name)
+        if other != "UNKNOWN" and other != got:
+            problems.append(f"integer validation {name}: ic3 {got}, bmc {other}")
+
+
+def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally):
+    """Every obligation that a short lasso satisfies must be NOT OK for
+    every engine of RESULTS; those the reference proves must have none."""
+    for key, formula in obligations.items():
+        sat = lasso_satisfiable(z3, formula, LONGEST, mode)
+        tally["z3 sat"] += sat
+        for engine, (refinement, _) in results.items():
+            got = refinement.get(key)
+            if sat and got != "NOT_OK":
+                problems.append(f"z3: a lasso of at most {LONGEST} states violates {key}, "
+                                f"{engine} says {got}")
+        if not sat and results[reference_engine][0].get(key) == "NOT_OK":
+            tally["longer counterexamples"] += 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer", "integer-domains"])
+    parser.add_argument("--count", type=int, default=50)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--corebatch")
+    parser.add_argument("--keep", help="directory for the specifications that disagree")
+    parser.add_argument("--async", dest="asynchronous", action="store_true",
+                        help="asynchronous refinements (no z3 oracle: the components stutter)")
+    args = parser.parse_args()
+    z3 = shutil.which("z3")
+    if z3 is None:
+        print("z3 is not installed: skipped")
+        return 77
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    replay = load("refine-replay") if args.corebatch else None
+    failures = replayed = 0
+    tally = collections.Counter()
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            kyv, props, obligations, questions = random_spec(rng, args.mode, args.asynchronous)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = []
+            integer = args.mode.startswith("integer")
+            domains = list(DOMAINS) if args.mode.endswith("domains") else ["discrete"]
+            engines = ["ic3", "bmc"] if integer else DOMAINS["discrete"][1]
+            results = run_engines(tesk, work, "discrete", engines)
+            if isinstance(results, str):
+                problems.append(results)
+            else:
+                reference_engine = "ic3" if integer else "bdd"
+                for verdict in results[reference_engine][0].values():
+                    tally[verdict] += 1
+                if not args.asynchronous:
+                    z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
+                              tally)
+                    check_consistency(z3, tesk, work, domains, questions, args.mode, problems,
+                                      tally)
+                if integer:
+                    check_integer(results, problems)
+                    reference = results["ic3"]
+                else:
+                    reference = results.pop("bdd")
+                    compare("discrete", reference, results, problems)
+                for domain in domains[1:]:
+                    found = run_engines(tesk, work, domain,
+                                        [e for e in DOMAINS[domain][1]
+                                         if not (integer and e == "bdd")])
+                    if isinstance(found, str):
+                        problems.append(found)
+                    else:
+                        compare(domain, reference, found, problems)
+                if replay is not None and not integer:
+                    for engine in ("bdd", "ic3", "bmc"):
+                        done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
+                                                     "s.kyv", kyv, engine)
+                        replayed += done
+                        if failed:
+                            problems.append(f"{engine}: {failed} traces do not replay")
+            if problems:
+                failures += 1
+                print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    with open(os.path.join(args.keep, f"s{args.seed}_{n}.kyv"), "w") as f:
+                        f.write(kyv)
+            sys.stdout.flush()
+    print(f"{args.count} specifications ({args.mode}), reference verdicts "
+          f"{dict(sorted(tally.items()))}, {replayed} traces replayed, "
+          f"{failures} with disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
