@@ -95,6 +95,12 @@ class MonitorBuilder {
     return property(sync_state, ExprMgr_equal(em_, s, number(steps), st_), name);
   }
 
+  static bool names_event(SenvilMessageSequence_ptr ms, node_ptr event) {
+    for (int k = 0; k < SenvilMessageSequence_get_length(ms); ++k)
+      if (SenvilMessageSequence_get_event_i(ms, k) == event) return true;
+    return false;
+  }
+
   Prop_ptr local(SenvilMSC_ptr chart, node_ptr name, node_ptr sync_state) {
     struct Monitor {
       node_ptr name;
@@ -148,7 +154,9 @@ class MonitorBuilder {
       Set_t own = SenvilNetworkAsync_get_local_alphabet(network_, process);
       for (Set_Iterator_t e = Set_GetFirstIter(all); !Set_IsEndIter(e); e = Set_GetNextIter(e)) {
         node_ptr a = static_cast<node_ptr>(Set_GetMember(all, e));
-        if (Set_IsMember(own, a)) continue;
+        // A local event the sequence names is watched as well: unwatched,
+        // the monitor could take it while the process never does.
+        if (Set_IsMember(own, a) && !names_event(ms, a)) continue;
         mon.syncs.push_back(
             senvil_expr_sync(env_, process_atom(p), mon.name, a, a, ExprMgr_true(em_)));
       }

@@ -239,7 +239,7 @@ void declare_time(SenvilHyb2Disc_ptr h) {
             ExprMgr_and(em, sync_state,
                         ExprMgr_equal(em, sen_vil_utils_get_time_var(dst, processes[i - 1]),
                                       sen_vil_utils_get_time_var(dst, processes[i]), nullptr));
-      node_ptr name = atom(dst, "_sync_state_");
+      node_ptr name = SenvilHyb2Disc_sync_state_symbol(dst);
       say(self, "declaring define", name);
       declare_define(self, name, sync_state);
     }
@@ -443,11 +443,14 @@ void translate_named(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
                                   ExprMgr_equal(em, delta, zero, nullptr)));
   timed_step = ExprMgr_and(em, timed_step, ExprMgr_ge(em, delta, zero, nullptr));
   // Discrete variables keep their values over a timed step; continuous
-  // ones (real in the destination) move with the flow.
+  // ones (real in the destination) move with the flow, and the process's
+  // own clock moves by delta (its definition): a frame on it would let no
+  // time elapse.
   SymbTable_ptr src_st = table(self->src_env);
+  node_ptr clock = time_wanted(self) ? sen_vil_utils_get_time_var(dst, name) : nullptr;
   for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     auto* v = static_cast<node_ptr>(Set_GetMember(vars, i));
-    if (!sen_vil_utils_var_needs_fc(dst_st, v)) continue;
+    if (v == clock || !sen_vil_utils_var_needs_fc(dst_st, v)) continue;
     node_ptr source = SenvilTranslateMap_get_src_symbol(self->map, v);
     SymbType_ptr inner =
         source == nullptr ? nullptr : sen_vil_utils_get_innermost_type(src_st, source);
@@ -608,7 +611,7 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr self, Prop_ptr prop) {
       Prop_ptr copy = senvil_translate_base_copy_prop(self, prop);
       if (!local_time(self)) return copy;
       KorvuEnv_ptr dst = self->dst_env;
-      node_ptr sync_state = atom(dst, "_sync_state_");
+      node_ptr sync_state = SenvilHyb2Disc_sync_state_symbol(dst);
       Prop_ptr guarded = Prop_create_partial(
           dst, ExprMgr_implies(exprs(dst), sync_state, Prop_get_expr(copy)), Prop_Invar);
       Prop_set_name(guarded, Prop_get_name(copy));
@@ -685,6 +688,11 @@ SenvilHyb2Disc_ptr SenvilHyb2Disc_create(KorvuEnv_ptr src_env, SenvilNetworkHybr
   self->new_vars = nullptr;
   create_menc(self, src_env);
   return self;
+}
+
+node_ptr SenvilHyb2Disc_sync_state_symbol(KorvuEnv_ptr env) {
+  // A flat name, as the flattener resolves it: an atom in the empty context.
+  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, atom(env, "_sync_state_"));
 }
 
 void SenvilHyb2Disc_destroy(SenvilHyb2Disc_ptr self) {

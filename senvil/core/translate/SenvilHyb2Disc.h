@@ -14,6 +14,8 @@
 #ifndef SENVIL_CORE_TRANSLATE_SENVIL_HYB2DISC_H
 #define SENVIL_CORE_TRANSLATE_SENVIL_HYB2DISC_H
 
+#include "korvu/core/utils/node_fwd.h"
+
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
 typedef struct SenvilHyb2Disc_TAG* SenvilHyb2Disc_ptr;
@@ -27,6 +29,9 @@ typedef struct SenvilHyb2DiscOpt_TAG* SenvilHyb2DiscOpt_ptr;
 SenvilHyb2Disc_ptr SenvilHyb2Disc_create(KorvuEnv_ptr src_env, SenvilNetworkHybridAsync_ptr net,
                                          SenvilHyb2DiscOpt_ptr options);
 void SenvilHyb2Disc_destroy(SenvilHyb2Disc_ptr self);
+// The define of a local-time discretisation that holds where the clocks of
+// all processes agree (a node of env's node manager).
+node_ptr SenvilHyb2Disc_sync_state_symbol(KorvuEnv_ptr env);
 SenvilNetworkHybridAsync_ptr SenvilHyb2Disc_get_src_net(SenvilHyb2Disc_ptr self);
 // The SMT encoder over the source symbol table, the translation's.
 BroxEnc_ptr SenvilHyb2Disc_get_menc(SenvilHyb2Disc_ptr self);

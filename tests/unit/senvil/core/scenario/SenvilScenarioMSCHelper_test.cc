@@ -224,7 +224,9 @@ TEST_F(SenvilScenarioMSCHelperTest, LocalMonitorsFollowTheirSequence) {
   EXPECT_NE(SenvilNetworkAsync_lookup_shared_event(net, proc("P"), atom("b"),
                                                    proc("Psenvil_scenario_monitor")),
             nullptr);
-  EXPECT_EQ(SenvilNetworkAsync_lookup_shared_event(net, proc("P"), atom("a"),
+  // a is P's own event, yet the sequence names it: the monitor may take it
+  // only together with P.
+  EXPECT_NE(SenvilNetworkAsync_lookup_shared_event(net, proc("P"), atom("a"),
                                                    proc("Psenvil_scenario_monitor")),
             nullptr);
 }
