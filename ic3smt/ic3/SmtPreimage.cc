@@ -359,14 +359,19 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
 void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
   if (!env) initialize();
   out.clear();
+  // p holds a literal for every state atom known, most of them bounds that
+  // the tightest ones imply; dropping those first leaves an equivalent cube
+  // and spares every step below the work on atoms that grow with the run.
+  Cube pred = p;
+  keep_tightest_bounds(pred);
   env->push_backtrack_point();
   Pop pop{env.get()};
   const bool qelim = om->ic3smt.preimage_use_qelim;
   try {
     if (qelim && (om->ic3smt.preimage_use_vts || int_model)) {
-      compute_vts(p, t, s, out);
+      compute_vts(pred, t, s, out);
     } else {
-      compute_fm(p, t, s, out);
+      compute_fm(pred, t, s, out);
     }
   } catch (const Exception& e) {
     // The eliminator refused the step (a term outside its fragment): the

@@ -180,6 +180,78 @@ TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
       sat(tm->make_and(cube, tm->make_and(conj(bounded), tm->make_and(conj(t), conj(succ))))));
 }
 
+// A counter that wraps at 5: x' = x + 1 while x < 5, else x' = 0. From a
+// state with 4 <= x < 5 (x = 4 over the integers) the step reaches
+// x' >= 5, from no other. The predecessor cube carries, as the model
+// extractor gives it, the value of every bound atom known, in either
+// order, the guard among them: whatever the preimage keeps of them must
+// still rule out every state whose step wraps.
+TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
+  for (const bool real : {false, true}) {
+    for (const bool vts : {true, false}) {
+      for (const bool reversed : {false, true}) {
+        Configuration config;
+        Environment solver(config, false);
+        TermManager* tm = solver.get_term_manager();
+        const DataType* sort = real ? tm->rat_type : tm->int_type;
+        const Term_* x = tm->make_constant(tm->make_symbol("x", sort));
+        const Term_* xn = tm->make_constant(tm->make_symbol("x.n", sort));
+        auto num = [&](int n) { return tm->make_number(n); };
+        const Term_* guard = tm->make_not(tm->make_leq(num(5), x));
+        const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
+        const Term_* wraps = tm->make_equal(xn, num(0));
+        TransitionSystem ts(tm);
+        ts.add_state_var(x, xn);
+        ts.set_init(tm->make_equal(x, num(0)));
+        ts.set_trans(
+            tm->make_and(tm->make_or(tm->make_not(guard), counts), tm->make_or(guard, wraps)));
+        ts.add_property(tm->make_leq(x, num(5)), Property::INVARIANT);
+        ModelManager mm(tm);
+        mm.init(ts);
+        // The model's state: x = 4 (4.5 over the reals). Upper bounds
+        // x <= k hold for k >= 5 (and k = 4 over the integers); lower
+        // bounds, written -x <= -k, hold for k <= 4; the guard holds.
+        const int lowest_upper = real ? 5 : 4;
+        Cube p{TheoryLit(tm->make_leq(num(5), x), true)};
+        for (int k = 0; k <= 9; ++k) {
+          p.emplace_back(tm->make_leq(x, num(k)), k < lowest_upper);
+          p.emplace_back(tm->make_leq(tm->make_times(num(-1), x), num(-k)), k > 4);
+        }
+        if (reversed) std::reverse(p.begin(), p.end());
+        const Cube t{TheoryLit(counts), TheoryLit(wraps, true)};
+        const Cube succ{TheoryLit(tm->make_leq(num(5), xn))};
+        OptionsManager om;
+        om.update_options(mm.get_features());
+        om.ic3smt.preimage_use_vts = vts;
+        SmtPreimage pre(&mm, &om);
+        Cube out;
+        pre(p, t, succ, out);
+        const std::string name = std::string(real ? "real" : "int") + (vts ? " vts" : " fm") +
+                                 (reversed ? " reversed" : "");
+        const Term_* cube = tm->true_term;
+        for (TheoryLit l : out) {
+          EXPECT_TRUE(mm.is_state_predicate(l.atom(), false)) << name;
+          cube = tm->make_and(cube, lit_term(tm, l));
+        }
+        auto sat = [&](const Term_* f) {
+          Configuration c;
+          Environment e(c, tm, false);
+          e.assert_formula(f);
+          return e.check() == 1;
+        };
+        const Term_* from = tm->make_and(tm->make_leq(num(4), x), guard);
+        EXPECT_FALSE(sat(tm->make_and(cube, tm->make_not(from)))) << name;
+        const Term_* state = tm->true_term;
+        for (TheoryLit l : p) state = tm->make_and(state, lit_term(tm, l));
+        EXPECT_TRUE(sat(tm->make_and(cube, state))) << name;
+        // Of the 21 literals of p only the guard or the tightest bounds
+        // are needed.
+        EXPECT_LE(out.size(), 3u) << name;
+      }
+    }
+  }
+}
+
 TEST_F(RealStep, VariablesOfDisequalitiesThatTouchTheState) {
   OptionsManager om;
   SmtPreimage pre(&mm, &om);
