@@ -7,8 +7,11 @@
 // Prints "holds", "violated" or "unknown" (only for a limit reached), then
 // the witness.
 //
-//   ic3smt-check FILE MODE [-abs] [-v LEVEL] [-o section.name=value ...] [--cert OUT]
+//   ic3smt-check FILE MODE [-abs] [-v LEVEL] [-stats] [-o section.name=value ...] [--cert OUT]
 //   ic3smt-check FILE --to-horn | --to-vmt
+//
+// -stats prints the engine's statistics on standard error after the proof,
+// a "name value" line each.
 //
 // -abs runs IC3 with implicit predicate abstraction on the model itself,
 // an engine no mode creates (the mode still sets up the options).
@@ -46,7 +49,8 @@ namespace {
 int usage() {
   std::fprintf(
       stderr,
-      "usage: ic3smt-check FILE MODE [-abs] [-v LEVEL] [-o section.name=value ...] [--cert "
+      "usage: ic3smt-check FILE MODE [-abs] [-v LEVEL] [-stats] [-o section.name=value ...] "
+      "[--cert "
       "OUT]\n"
       "       ic3smt-check FILE --to-horn | --to-vmt\n");
   return 1;
@@ -216,11 +220,23 @@ bool witness_rows(brox_ic3 h, std::vector<std::vector<brox_term>>& rows) {
   return true;
 }
 
+void print_stats(brox_ic3 h) {
+  char** stats = brox_ic3_stats(h);
+  if (stats == nullptr) return;
+  for (char** p = stats; *p != nullptr; p += 2) {
+    std::fprintf(stderr, "%s %s\n", p[0], p[1]);
+    std::free(p[0]);
+    std::free(p[1]);
+  }
+  std::free(stats);
+}
+
 // Proves property 0 and prints the verdict and the witness header: 0 with
 // r and the witness rows, 2 for unknown (printed, nothing more to do), 1 on
 // an error.
-int prove_first(brox_ic3 h, int& r, std::vector<std::vector<brox_term>>& rows) {
+int prove_first(brox_ic3 h, bool stats, int& r, std::vector<std::vector<brox_term>>& rows) {
   r = brox_ic3_prove(h, 0);
+  if (stats) print_stats(h);
   if (r == -4) {
     std::printf("unknown\n");
     return 2;
@@ -248,10 +264,15 @@ struct Engine {
   }
 };
 
+bool wants_stats(const std::vector<std::pair<std::string, std::string>>& opts) {
+  return std::any_of(opts.begin(), opts.end(), [](const auto& o) { return o.first == "-stats"; });
+}
+
 // Gives the engine the -o settings; 0, or the driver's failure status.
 int set_options(brox_ic3 h, const std::vector<std::pair<std::string, std::string>>& opts) {
   if (h.repr == nullptr) return fail("cannot create the engine");
   for (const auto& [name, value] : opts) {
+    if (name == "-stats") continue;
     if (name == "-v") {
       brox_ic3_set_verbosity(h, std::atoi(value.c_str()));
       continue;
@@ -298,7 +319,8 @@ int run_smt(const char* file, long mode, bool abs,
   if (const int status = init_engine(h, mode, abs)) return status;
   int r = 0;
   std::vector<std::vector<brox_term>> rows;
-  if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
+  if (const int status = prove_first(h, wants_stats(opts), r, rows); status != 0)
+    return status == 2 ? 0 : status;
   for (size_t i = 0; i < rows.size(); ++i) {
     std::printf("%zu:", i);
     for (brox_term t : rows[i]) std::printf(" %s", text_of(env, t).c_str());
@@ -435,6 +457,8 @@ int main(int argc, char** argv) {
       cert = argv[++i];
     } else if (arg == "-v" && i + 1 < argc) {
       opts.emplace_back(arg, argv[++i]);
+    } else if (arg == "-stats") {
+      opts.emplace_back(arg, "");
     } else if (arg == "-o" && i + 1 < argc) {
       const std::string nv = argv[++i];
       const size_t eq = nv.find('=');
@@ -515,7 +539,8 @@ int main(int argc, char** argv) {
   if (const int status = init_engine(h, mode, abs)) return status;
   int r = 0;
   std::vector<std::vector<brox_term>> rows;
-  if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
+  if (const int status = prove_first(h, wants_stats(opts), r, rows); status != 0)
+    return status == 2 ? 0 : status;
   for (size_t i = 0; i < rows.size(); ++i) {
     std::printf("%zu:", i);
     std::ostringstream defs;

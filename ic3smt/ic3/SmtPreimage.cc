@@ -1,6 +1,7 @@
 #include "ic3smt/ic3/SmtPreimage.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
@@ -216,6 +217,7 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
     }
     if (hook.found && over_state_vars(hook.result)) {
       out = hook.result;
+      keep_tightest_bounds(out, false);
       return;
     }
     if (limit.fired) {
@@ -266,52 +268,107 @@ void SmtPreimage::drop_fixed(Cube& lits) {
   lits.resize(kept);
 }
 
-// Of the bounds on one variable only the tightest upper and lower ones
-// matter; the others are implied (p brings one for every bound atom known).
-void SmtPreimage::keep_tightest_bounds(Cube& lits) {
+// Literals over one linear form L (scaled so that its first coefficient is
+// 1): of its upper and of its lower bounds only the tightest matter, and a
+// bound or disequality that an equality or a kept bound on L implies adds
+// nothing. Every dropped literal is implied by a kept one, so the cube stays
+// equivalent. Without every_form only bounds on single variables are
+// looked at.
+void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form) {
   TermManager* tm = mm->get_term_manager();
   la::LinearTermMapper mapper(tm);
+  using LT = la::LinearTerm;
   struct Bound {
-    size_t index;
+    size_t index = 0;
     QNumber value;
-    bool strict;
+    bool strict = false;
+    bool set = false;
   };
-  hsh::HashMap<int, Bound> upper, lower;
+  struct Form {
+    Bound upper, lower, equal;
+    std::vector<std::pair<size_t, QNumber>> diseqs;
+  };
+  hsh::HashMap<std::string, Form> forms;
+  std::vector<std::string> order;
   std::vector<bool> drop(lits.size(), false);
+  // Keeps the tighter of two bounds of one direction; the other is dropped.
+  auto tighten = [&](Bound& old, const Bound& b, bool upper) {
+    if (!old.set) {
+      old = b;
+      return;
+    }
+    const bool tighter = upper ? b.value < old.value : old.value < b.value;
+    if (tighter || (b.value == old.value && b.strict && !old.strict)) {
+      drop[old.index] = true;
+      old = b;
+    } else {
+      drop[b.index] = true;
+    }
+  };
   for (size_t i = 0; i < lits.size(); ++i) {
     const Term_* a = lits[i].atom();
-    if (a->get_arity() != 2 || tm->equality_symbol_set.contains(a->get_symbol()) ||
-        a->get_child(0)->get_type() == tm->bool_type) {
-      continue;
-    }
-    la::LinearTerm lt;
+    if (a->get_arity() != 2) continue;
+    const DataType* sort = a->get_child(0)->get_type();
+    if (sort != tm->int_type && sort != tm->rat_type) continue;
+    LT lt;
     try {
       lt = mapper.make_linear(a, lits[i].negative());
     } catch (const Exception&) {
       continue;
     }
-    using LT = la::LinearTerm;
-    if (lt.coeffs_.size() != 1 || lt.op_ == LT::NONE || lt.op_ == LT::EQ || lt.op_ == LT::NEQ) {
-      continue;
+    if (lt.coeffs_.empty() || lt.op_ == LT::NONE) continue;
+    if (!every_form && (lt.coeffs_.size() != 1 || lt.op_ == LT::EQ || lt.op_ == LT::NEQ)) continue;
+    // coeffs · vars op constant, divided by the first coefficient.
+    const QNumber lead = lt.coeffs_.terms().front().coeff;
+    const int32_t op = lead.sign() > 0 ? lt.op_ : LT::flip_op(lt.op_);
+    std::string key;
+    for (const auto& [var, coeff] : lt.coeffs_.terms()) {
+      key += std::to_string(var) + ':' + (coeff / lead).to_str() + ' ';
     }
-    // coeff·var op k
-    const auto& [var, coeff] = *lt.coeffs_.terms().begin();
-    const bool below = lt.op_ == LT::LT || lt.op_ == LT::LEQ;
-    const bool is_upper = below == (coeff.sign() > 0);
-    const Bound bound{i, lt.constant_ / coeff, lt.op_ == LT::LT || lt.op_ == LT::GT};
-    auto& table = is_upper ? upper : lower;
-    auto it = table.find(var);
-    if (it == table.end()) {
-      table.insert({var, bound});
-      continue;
+    auto [it, fresh] = forms.insert({key, Form()});
+    if (fresh) order.push_back(key);
+    Form& f = it->second;
+    const Bound b{i, lt.constant_ / lead, op == LT::LT || op == LT::GT, true};
+    switch (op) {
+      case LT::LT:
+      case LT::LEQ:
+        tighten(f.upper, b, true);
+        break;
+      case LT::GT:
+      case LT::GEQ:
+        tighten(f.lower, b, false);
+        break;
+      case LT::EQ:
+        if (!f.equal.set) {
+          f.equal = b;
+        } else if (f.equal.value == b.value) {
+          drop[i] = true;
+        }
+        break;
+      default:
+        f.diseqs.emplace_back(i, b.value);
+        break;
     }
-    Bound& old = it->second;
-    const bool tighter = is_upper ? bound.value < old.value : old.value < bound.value;
-    if (tighter || (bound.value == old.value && bound.strict && !old.strict)) {
-      drop[old.index] = true;
-      old = bound;
-    } else {
-      drop[i] = true;
+  }
+  for (const std::string& key : order) {
+    Form& f = forms[key];
+    const Bound& e = f.equal;
+    // L = e implies L <= u for e < u (L < u too) and L = e exactly.
+    if (e.set && f.upper.set &&
+        (e.value < f.upper.value || (e.value == f.upper.value && !f.upper.strict))) {
+      drop[f.upper.index] = true;
+    }
+    if (e.set && f.lower.set &&
+        (f.lower.value < e.value || (e.value == f.lower.value && !f.lower.strict))) {
+      drop[f.lower.index] = true;
+    }
+    for (const auto& [index, d] : f.diseqs) {
+      const bool by_equal = e.set && !(e.value == d);
+      const bool by_upper =
+          f.upper.set && (f.upper.value < d || (f.upper.value == d && f.upper.strict));
+      const bool by_lower =
+          f.lower.set && (d < f.lower.value || (f.lower.value == d && f.lower.strict));
+      if (by_equal || by_upper || by_lower) drop[index] = true;
     }
   }
   size_t kept = 0;
@@ -340,7 +397,11 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   }
   out.clear();
   drop_fixed(lits);
-  keep_tightest_bounds(lits);
+  // Looser bounds on several variables stay in the result: the core widens
+  // a cube by dropping its literals one at a time, and such a bound left
+  // behind is often what lets it (with them all gone, some integer systems
+  // no longer converge).
+  keep_tightest_bounds(lits, false);
   const bool split = om->ic3smt.preimage_split_eq;
   for (TheoryLit l : lits) {
     // An equality as its two bounds, as in the concrete state: the core
@@ -359,14 +420,19 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
 void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
   if (!env) initialize();
   out.clear();
+  // p holds a literal for every state atom known, most of them bounds that
+  // the tightest ones imply; dropping those first leaves an equivalent cube
+  // and spares every step below the work on atoms that grow with the run.
+  Cube pred = p;
+  keep_tightest_bounds(pred, true);
   env->push_backtrack_point();
   Pop pop{env.get()};
   const bool qelim = om->ic3smt.preimage_use_qelim;
   try {
     if (qelim && (om->ic3smt.preimage_use_vts || int_model)) {
-      compute_vts(p, t, s, out);
+      compute_vts(pred, t, s, out);
     } else {
-      compute_fm(p, t, s, out);
+      compute_fm(pred, t, s, out);
     }
   } catch (const Exception& e) {
     // The eliminator refused the step (a term outside its fragment): the

@@ -61,7 +61,8 @@ class SmtPreimage {
   bool over_state_vars(const Cube& cube);
   // Removes the literals the cube's fixed variables decide.
   void drop_fixed(Cube& lits);
-  void keep_tightest_bounds(Cube& lits);
+  // Removes the literals that others on the same linear form imply.
+  void keep_tightest_bounds(Cube& lits, bool every_form);
 
   Configuration config;
   ModelManager* mm;

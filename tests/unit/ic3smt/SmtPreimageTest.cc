@@ -180,6 +180,143 @@ TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
       sat(tm->make_and(cube, tm->make_and(conj(bounded), tm->make_and(conj(t), conj(succ))))));
 }
 
+// Runs the preimage on a step whose successors are known to come from the
+// states of `from`: every literal of the result is over the state, the
+// result lies inside `from` and shares a state with p. Gives the result.
+Cube checked_preimage(TermManager* tm, ModelManager& mm, bool vts, const Cube& p, const Cube& t,
+                      const Cube& succ, const Term_* from, const std::string& name) {
+  OptionsManager om;
+  om.update_options(mm.get_features());
+  om.ic3smt.preimage_use_vts = vts;
+  SmtPreimage pre(&mm, &om);
+  Cube out;
+  pre(p, t, succ, out);
+  auto conj = [&](const Cube& c) {
+    const Term_* f = tm->true_term;
+    for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
+    return f;
+  };
+  auto sat = [&](const Term_* f) {
+    Configuration c;
+    Environment e(c, tm, false);
+    e.assert_formula(f);
+    return e.check() == 1;
+  };
+  for (TheoryLit l : out) EXPECT_TRUE(mm.is_state_predicate(l.atom(), false)) << name;
+  EXPECT_FALSE(sat(tm->make_and(conj(out), tm->make_not(from)))) << name;
+  EXPECT_TRUE(sat(tm->make_and(conj(out), conj(p)))) << name;
+  return out;
+}
+
+// A counter that wraps at 5: x' = x + 1 while x < 5, else x' = 0. From a
+// state with 4 <= x < 5 (x = 4 over the integers) the step reaches
+// x' >= 5, from no other. The predecessor cube carries, as the model
+// extractor gives it, the value of every bound atom known, in either
+// order, the guard among them: whatever the preimage keeps of them must
+// still rule out every state whose step wraps.
+TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
+  for (const bool real : {false, true}) {
+    for (const bool vts : {true, false}) {
+      for (const bool reversed : {false, true}) {
+        Configuration config;
+        Environment solver(config, false);
+        TermManager* tm = solver.get_term_manager();
+        const DataType* sort = real ? tm->rat_type : tm->int_type;
+        const Term_* x = tm->make_constant(tm->make_symbol("x", sort));
+        const Term_* xn = tm->make_constant(tm->make_symbol("x.n", sort));
+        auto num = [&](int n) { return tm->make_number(n); };
+        const Term_* guard = tm->make_not(tm->make_leq(num(5), x));
+        const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
+        const Term_* wraps = tm->make_equal(xn, num(0));
+        TransitionSystem ts(tm);
+        ts.add_state_var(x, xn);
+        ts.set_init(tm->make_equal(x, num(0)));
+        ts.set_trans(
+            tm->make_and(tm->make_or(tm->make_not(guard), counts), tm->make_or(guard, wraps)));
+        ts.add_property(tm->make_leq(x, num(5)), Property::INVARIANT);
+        ModelManager mm(tm);
+        mm.init(ts);
+        // The model's state: x = 4 (4.5 over the reals). Upper bounds
+        // x <= k hold for k >= 5 (and k = 4 over the integers); lower
+        // bounds, written -x <= -k, hold for k <= 4; the guard holds.
+        const int lowest_upper = real ? 5 : 4;
+        Cube p{TheoryLit(tm->make_leq(num(5), x), true)};
+        for (int k = 0; k <= 9; ++k) {
+          p.emplace_back(tm->make_leq(x, num(k)), k < lowest_upper);
+          p.emplace_back(tm->make_leq(tm->make_times(num(-1), x), num(-k)), k > 4);
+        }
+        if (reversed) std::reverse(p.begin(), p.end());
+        const Cube t{TheoryLit(counts), TheoryLit(wraps, true)};
+        const Cube succ{TheoryLit(tm->make_leq(num(5), xn))};
+        const std::string name = std::string(real ? "real" : "int") + (vts ? " vts" : " fm") +
+                                 (reversed ? " reversed" : "");
+        const Cube out = checked_preimage(tm, mm, vts, p, t, succ,
+                                          tm->make_and(tm->make_leq(num(4), x), guard), name);
+        // Of the 21 literals of p only the guard or the tightest bounds
+        // are needed.
+        EXPECT_LE(out.size(), 3u) << name;
+      }
+    }
+  }
+}
+
+// The same over the difference d = x - y of two reals: x' = x + 1 while
+// d < 5 and 4·d != 17, else x' = 0, and y' = y; from 4 < d < 5 with
+// d != 4.25 the step reaches x' - y' >= 5. The model's state has d = 4.5
+// and y = 2; p bounds d in several scalings and signs, says it differs
+// from every whole number, and bounds y beside y = 2. Whatever the preimage
+// drops must follow from what it keeps.
+TEST(SmtPreimageBounds, BoundsOnOneLinearFormStillDecideTheGuard) {
+  for (const bool vts : {true, false}) {
+    Configuration config;
+    Environment solver(config, false);
+    TermManager* tm = solver.get_term_manager();
+    auto var = [&](const char* name) {
+      return tm->make_constant(tm->make_symbol(name, tm->rat_type));
+    };
+    const Term_* x = var("x");
+    const Term_* y = var("y");
+    const Term_* xn = var("x.n");
+    const Term_* yn = var("y.n");
+    auto num = [&](int n) { return tm->make_number(n); };
+    auto minus = [&](const Term_* a, const Term_* b) {
+      return tm->make_plus(a, tm->make_times(num(-1), b));
+    };
+    const Term_* diff = minus(x, y);
+    const Term_* apart = tm->make_equal(tm->make_times(num(4), diff), num(17));
+    const Term_* guard =
+        tm->make_and(tm->make_not(tm->make_leq(num(5), diff)), tm->make_not(apart));
+    const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
+    const Term_* wraps = tm->make_equal(xn, num(0));
+    const Term_* stays = tm->make_equal(yn, y);
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, xn);
+    ts.add_state_var(y, yn);
+    ts.set_init(tm->make_and(tm->make_equal(x, num(0)), tm->make_equal(y, num(0))));
+    ts.set_trans(tm->make_and(
+        stays, tm->make_and(tm->make_or(tm->make_not(guard), counts), tm->make_or(guard, wraps))));
+    ts.add_property(tm->make_leq(diff, num(5)), Property::INVARIANT);
+    ModelManager mm(tm);
+    mm.init(ts);
+    Cube p{TheoryLit(tm->make_leq(num(5), diff), true), TheoryLit(apart, true),
+           TheoryLit(tm->make_equal(y, num(2)))};
+    for (int k = 0; k <= 9; ++k) {
+      p.emplace_back(tm->make_leq(diff, num(k)), k < 5);
+      // 2·y - 2·x <= -2·k, that is d >= k.
+      p.emplace_back(tm->make_leq(tm->make_times(num(2), minus(y, x)), num(-2 * k)), k > 4);
+      p.emplace_back(tm->make_equal(diff, num(k)), true);
+      p.emplace_back(tm->make_leq(y, num(k)), k < 2);
+    }
+    const Cube t{TheoryLit(counts), TheoryLit(wraps, true), TheoryLit(stays)};
+    const Cube succ{TheoryLit(tm->make_leq(num(5), minus(xn, yn)))};
+    const Term_* from = tm->make_and(tm->make_not(tm->make_leq(diff, num(4))), guard);
+    const Cube out = checked_preimage(tm, mm, vts, p, t, succ, from, vts ? "vts" : "fm");
+    // Of p's 43 literals the bounds on d, 4·d != 17 and y = 2 come
+    // through, with a few bounds the projection adds.
+    EXPECT_LE(out.size(), 7u) << vts;
+  }
+}
+
 TEST_F(RealStep, VariablesOfDisequalitiesThatTouchTheState) {
   OptionsManager om;
   SmtPreimage pre(&mm, &om);
