@@ -46,7 +46,11 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/teskRefinement.h"
+#include "tesk/core/teskInt.h"
 #include "tesk/core/teskSat.h"
+#include "tesk/core/dumpers/CheckRefinementDumper.h"
+#include "tesk/core/dumpers/TeskOutputMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/shell/teskCmd.h"
 
@@ -62,9 +66,17 @@ struct FaultTreeRun {
   int done = 0;
   hash_ptr impl_map = nullptr;    // component type -> SMV implementation; null: none
   const char* library = nullptr;  // the fault-extension library of -x
+  // The refinement lines and the verdicts of refinements that fail with no
+  // failure at all go through a text writer.
+  TeskOutputMgr_ptr manager = nullptr;
+  CheckRefinementResult_ptr result = nullptr;
+  CheckRefinementDumper_ptr dumper = nullptr;
 
   ~FaultTreeRun() {
     if (impl_map != nullptr) free_assoc(impl_map);
+    if (dumper != nullptr) CheckRefinementDumper_destroy(dumper);
+    if (result != nullptr) CheckRefinementResult_destroy(result);
+    if (manager != nullptr) TeskOutputMgr_destroy(manager);
   }
 
   node_ptr mk(int kind, node_ptr a, node_ptr b = nullptr) const {
@@ -79,6 +91,25 @@ struct FaultTreeRun {
   std::string p(node_ptr n) const { return my_sprint_node(env, n); }
   node_ptr fault(node_ptr id, const char* suffix) const {
     return TeskFailuresUtil_variable_add_fault(env, id, suffix);
+  }
+  bool verbose(int level) const { return opt_verbose_level_gt(node_env_options(env), level); }
+  void print_formula(const char* fmt, node_ptr formula) const {
+    StreamMgr_nprint_output(node_env_streams(env), tesk_printer(env), fmt, formula);
+  }
+  // On the contract tool's logger, after "caller: " when a caller is named.
+  void log_formula(int level, const char* caller, const char* fmt, node_ptr formula) const {
+    OptsHandler_ptr opts = node_env_options(env);
+    if (caller != nullptr)
+      Logger_vnlog(tesk_logger(env), tesk_printer(env), opts, level, "%s: ", caller);
+    Logger_vnlog(tesk_logger(env), tesk_printer(env), opts, level, fmt, formula);
+  }
+  // not (G FAILURE_I) -> a: the assumption, unless the environment fails.
+  node_ptr assumption_add_faults(node_ptr a, node_ptr id) const {
+    return ExprMgr_implies(exprs(), ExprMgr_not(exprs(), mk(G, fault(id, "FAILURE_I"))), a);
+  }
+  // not (G FAILURE_O) -> g: the guarantee, unless the component fails.
+  node_ptr guarantee_add_faults(node_ptr g, node_ptr id) const {
+    return ExprMgr_implies(exprs(), ExprMgr_not(exprs(), mk(G, fault(id, "FAILURE_O"))), g);
   }
 };
 
@@ -165,6 +196,20 @@ struct Sub {
   node_ptr guarantee;           // the prefixed guarantee itself
 };
 
+// At verbose level 1 and above, an obligation as one formula over the
+// failure variables, before and after the component's connections are
+// substituted (logged in between at level 2 and above).
+void show_obligation(FaultTreeRun& run, TeskComponent_ptr component, node_ptr po,
+                     const char* substituted) {
+  if (!run.verbose(0)) return;
+  node_ptr constraint = TeskComponent_get_constraint(component);
+  if (constraint != nullptr) po = ExprMgr_and(run.exprs(), po, constraint);
+  run.print_formula("\nProof obligation:\n%N\n", po);
+  po = TeskComponent_apply_connection(component, po);
+  run.log_formula(2, nullptr, substituted, po);
+  run.print_formula("\nProof obligation: %N\n", po);
+}
+
 // The definition of an event, computed once per key.
 node_ptr analysed(FaultTreeRun& run, node_ptr key, const std::function<node_ptr()>& compute) {
   auto it = run.cache.find(key);
@@ -202,6 +247,10 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
   ExprMgr_ptr exprs = run.exprs();
   Olist_ptr list = TeskRefinement_get_subcontracts_contextualized(run.spec, component, contract);
   std::vector<Sub> subs;
+  StreamMgr_reset_indent_size(node_env_streams(env));
+  Set_t refiners = TeskComponent_get_contract_refinement(component, contract);
+  const bool refined = refiners != nullptr && !Set_IsEmpty(refiners);
+  if (refined) CheckRefinementDumper_print_refinedby(run.dumper, component, contract, refiners);
   OLIST_FOREACH(list, it) {
     TeskContract_ptr c = TESK_CONTRACT(Oiter_element(it));
     node_ptr id = TeskContract_get_id(c);
@@ -242,11 +291,33 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
       if ((set & 1u) == 0) po = ExprMgr_and(exprs, po, a_c);
       return finish(po);
     };
+    if (run.verbose(0)) {
+      node_ptr n = ExprMgr_or(exprs, g_c, ExprMgr_not(exprs, run.assumption_add_faults(a_c, cid)));
+      run.print_formula("\nProof obligation:%N &\n", n);
+      run.log_formula(3, "TeskComponent_build_PO_imp_FTA", "A -> G:\n%N\n", n);
+      node_ptr k = ExprMgr_true(exprs);
+      for (const Sub& s : subs) {
+        node_ptr i = TeskContract_get_id(s.contextual);
+        node_ptr term =
+            ExprMgr_or(exprs, ExprMgr_not(exprs, TeskContract_get_assumption(s.contextual)),
+                       run.guarantee_add_faults(s.guarantee, i));
+        run.print_formula("%N &\n", term);
+        k = ExprMgr_and(exprs, k, term);
+      }
+      show_obligation(run, component, ExprMgr_and(exprs, k, ExprMgr_not(exprs, n)),
+                      "\nProof obligation after defined substitutions:\n%N\n");
+    }
     const uint64_t all = every_failure(vars.size());
-    // An obligation false whatever fails, or true with no failure (the
-    // refinement does not hold at all), defines no event.
-    if (!ExprMgr_is_false(exprs, implementation(all)) &&
-        !ExprMgr_is_true(exprs, implementation(0))) {
+    // An obligation false whatever fails defines no event.
+    const bool never = ExprMgr_is_false(exprs, implementation(all));
+    if (!never && ExprMgr_is_true(exprs, implementation(0))) {
+      // The guarantee fails with no failure at all: the refinement itself
+      // does not hold, and no event is defined.
+      CheckRefinementResult_add_value(run.result, CRR_VALUE_NOT_OK, component, contract, nullptr,
+                                      CRR_PROOF_CONTRACT, true);
+      CheckRefinementDumper_print_value(run.dumper, component, contract, nullptr,
+                                        CRR_PROOF_CONTRACT);
+    } else if (!never) {
       ++run.done;
       StreamMgr_print_output(node_env_streams(env),
                              "(%.2f%%) Local Faults Dependencies, component: %s ... ",
@@ -288,6 +359,20 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
                          ExprMgr_not(exprs, TeskContract_get_assumption(subs[target].contextual)));
         return finish(po);
       };
+      if (run.verbose(0)) {
+        node_ptr w = ExprMgr_true(exprs);
+        for (size_t j : others) {
+          node_ptr jid = TeskContract_get_id(subs[j].contextual);
+          node_ptr a = TeskContract_get_assumption(subs[j].contextual);
+          w = ExprMgr_and(exprs, w,
+                          ExprMgr_or(exprs, ExprMgr_not(exprs, run.assumption_add_faults(a, jid)),
+                                     run.guarantee_add_faults(subs[j].guarantee, jid)));
+        }
+        w = ExprMgr_and(exprs, w, run.assumption_add_faults(a_c, cid));
+        w = ExprMgr_and(exprs, w,
+                        ExprMgr_not(exprs, TeskContract_get_assumption(subs[target].contextual)));
+        show_obligation(run, component, w, "\nProof obligation after defined substitutions:\n%N");
+      }
       ++run.done;
       const double percent = run.total == 0 ? 0.0 : 100.0 * run.done / run.total;
       const uint64_t all = every_failure(evars.size());
@@ -309,6 +394,8 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
                              [&] { return region(run, component, evars, environment); });
       store(run, component, q, e, er);
     }
+    StreamMgr_reset_indent_size(node_env_streams(env));
+    if (refined) CheckRefinementDumper_print_footer(run.dumper);
   } catch (...) {
     release();
     throw;
@@ -571,10 +658,17 @@ int count_obligations(FaultTreeRun& run, TeskComponent_ptr component) {
 
 void analyse_component(FaultTreeRun& run, TeskComponent_ptr component, TeskContract_ptr only,
                        node_ptr q) {
+  bool any_refined = false;
   OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
     TeskContract_ptr c = TESK_CONTRACT(Oiter_element(it));
-    if (only != nullptr && c != only) continue;
-    if (TeskComponent_is_contract_refined(component, c)) analyse_contract(run, component, c, q);
+    if (!TeskComponent_is_contract_refined(component, c)) continue;
+    any_refined = true;
+    if (only == nullptr || c == only) analyse_contract(run, component, c, q);
+  }
+  if (TeskComponent_has_contract_refinement(component) && any_refined) {
+    CheckRefinementDumper_print_footer(run.dumper);
+    // The footers close what the contracts opened; nothing stays indented.
+    StreamMgr_reset_indent_size(node_env_streams(run.env));
   }
   if (TeskComponent_is_leaf(component)) analyse_leaf(run, component, q);
   OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
@@ -637,6 +731,11 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   const bool xml = OptsHandler_get_enum_option_value(h, "f") == TESK_OUTPUT_XML;
   const char* xml_file = xml ? OptsHandler_get_string_option_value(h, "o") : nullptr;
   node_ptr q = TeskComponent_get_name(system);
+  run.manager = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
+  run.result = CheckRefinementResult_create(spec);
+  // Not begun: a begun writer makes the trace printer the default, and the
+  // satisfiability questions of the region search would show their traces.
+  run.dumper = CheckRefinementDumper_create(env, run.manager, run.result);
   run.total = count_obligations(run, system);
   analyse_component(run, system, only, q);
 
