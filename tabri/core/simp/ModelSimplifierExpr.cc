@@ -14,6 +14,8 @@
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/sexp/SexpInliner.h"
+#include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/simp/simp.h"
@@ -612,6 +614,88 @@ SymbTable_ptr ModelSimplifierExpr_get_simplified_symbol_table(ModelSimplifierExp
 }
 hash_ptr ModelSimplifierExpr_get_invariants(ModelSimplifierExpr_ptr self) {
   return self->learned;
+}
+
+namespace {
+
+// The values a step sees: current values, next(v) from the step after, and
+// the inputs of the transition that leaves the step.
+TraceEvalEnv step_values(ModelSimplifierExpr_ptr self, Trace_ptr trace, TraceIter step) {
+  NodeMgr_ptr nodes = Services(self->env).nodes;
+  TraceIter next = TraceIter_get_next(step);
+  TraceEvalEnv values;
+  auto value_at = [&](TraceIter at, node_ptr v) {
+    return at != nullptr && Trace_symbol_is_assigned(trace, at, v)
+               ? Trace_step_get_value(trace, at, v)
+               : nullptr;
+  };
+  NodeList_ptr vars = SexpFsm_get_vars_list(self->fsm);
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    node_ptr next_v = NodeMgr_find_node(nodes, NEXT, v, nullptr);
+    if (SymbTable_is_symbol_input_var(self->st, v)) {
+      values[v] = value_at(next, v);
+    } else if (SymbTable_is_symbol_frozen_var(self->st, v)) {
+      values[v] = values[next_v] = value_at(step, v);
+    } else {
+      values[v] = value_at(step, v);
+      values[next_v] = value_at(next, v);
+    }
+  }
+  return values;
+}
+
+// Values one removed variable more in some step; false when none could be
+// computed.
+bool fill_removed(ModelSimplifierExpr_ptr self, Trace_ptr trace, BaseEvaluator_ptr evaluator) {
+  bool progress = false;
+  for (TraceIter step = Trace_first_iter(trace); step != nullptr; step = TraceIter_get_next(step)) {
+    TraceEvalEnv values = step_values(self, trace, step);
+    BaseEvaluator_set_context(evaluator, self->st, &values);
+    NodeList_ptr vars = SexpFsm_get_vars_list(self->fsm);
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr var = NodeList_get_elem_at(vars, it);
+      auto* eq = static_cast<node_ptr>(find_assoc(self->learned, var));
+      if (eq == nullptr) continue;
+      const bool input = SymbTable_is_symbol_input_var(self->st, var);
+      TraceIter at = input ? TraceIter_get_next(step) : step;
+      if (at == nullptr || Trace_symbol_is_assigned(trace, at, var)) continue;
+      node_ptr body = Compile_FlattenSexpExpandDefine(self->st, cdr(eq), nullptr);
+      node_ptr value = BaseEvaluator_evaluate(evaluator, body);
+      if (value == nullptr || node_get_type(value) == FAILURE) continue;
+      Trace_step_put_value(trace, at, var, value);
+      progress = true;
+    }
+    BaseEvaluator_set_context(evaluator, self->st, nullptr);
+  }
+  return progress;
+}
+
+}  // namespace
+
+Trace_ptr ModelSimplifierExpr_map_trace_back(ModelSimplifierExpr_ptr self, Trace_ptr trace) {
+  NodeList_ptr vars = SexpFsm_get_vars_list(self->fsm);
+  Trace_ptr result =
+      Trace_create(self->st, Trace_get_desc(trace), Trace_get_type(trace), vars, false);
+  TraceIter to = Trace_first_iter(result);
+  for (TraceIter from = Trace_first_iter(trace); from != nullptr; from = TraceIter_get_next(from)) {
+    if (from != Trace_first_iter(trace)) to = Trace_append_step(result);
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr v = NodeList_get_elem_at(vars, it);
+      if (!Trace_symbol_in_language(trace, v) || !Trace_symbol_is_assigned(trace, from, v)) {
+        continue;
+      }
+      Trace_step_put_value(result, to, v, Trace_step_get_value(trace, from, v));
+    }
+    if (Trace_step_is_loopback(trace, from)) Trace_step_force_loopback(result, to);
+  }
+  // An equation may name other removed variables, or their next values:
+  // repeat until nothing more can be computed.
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+  BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
+  while (fill_removed(self, result, evaluator)) {
+  }
+  return result;
 }
 
 SexpFsm_ptr ModelSimplifierExpr_SimplifyModel(SexpFsm_ptr fsm) {

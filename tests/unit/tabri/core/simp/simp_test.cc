@@ -7,7 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/dd/VarsHandler.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/utils/OrdGroups.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/mc/BddRef.h"
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trans/generic/GenericTrans.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 #include "tabri/core/simp/range_red/RangeRed.h"
 #include "tabri/core/simp/range_red/range.h"
@@ -381,6 +394,153 @@ TEST_F(SimpTest, RangeInvariantsAreNamedAndHold) {
   const std::string verdicts = read_all(out);
   EXPECT_TRUE(has(verdicts, "-- invariant ((v >= 3 & v <= 5) | v = 1)  is true")) << verdicts;
   EXPECT_TRUE(has(verdicts, "-- invariant z = 0  is true")) << verdicts;
+}
+
+}  // namespace
+
+namespace {
+
+// A BDD machine of a scalar one over encodings of its own table, as the
+// step chain builds it.
+struct BddModel {
+  BoolEnc_ptr bool_enc;
+  BddEnc_ptr enc;
+  BddFsm_ptr fsm;
+  BddModel(KorvuEnv_ptr env, SexpFsm_ptr model) {
+    SymbTable_ptr st = SexpFsm_get_symb_table(model);
+    bool_enc = BoolEnc_create(st);
+    BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
+    enc = BddEnc_create(st, bool_enc,
+                        static_cast<VarsHandler_ptr>(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)),
+                        OrdGroups_create());
+    BaseEnc_commit_layer(BASE_ENC(enc), "model");
+    fsm = FsmBuilder_create_bdd_fsm(
+        static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER)), enc, model,
+        TRANS_TYPE_MONOLITHIC);
+  }
+  ~BddModel() {
+    BddFsm_destroy(fsm);
+    BaseEnc_remove_layer(BASE_ENC(enc), "model");
+    BaseEnc_remove_layer(BASE_ENC(bool_enc), "model");
+    BddEnc_destroy(enc);
+    BoolEnc_destroy(bool_enc);
+  }
+  DDMgr_ptr dd() const { return BddEnc_get_dd_manager(enc); }
+  // The reachable states where the formula fails.
+  bdd_ptr bad(node_ptr formula) const {
+    BddRef holds(dd(), BddEnc_expr_to_bdd(enc, formula, nullptr));
+    BddRef fails(dd(), bdd_not(dd(), holds.get()));
+    BddRef reach(dd(), BddFsm_get_reachable_states(fsm));
+    return bdd_and(dd(), reach.get(), fails.get());
+  }
+};
+
+// The shortest counterexample of the invariant on the machine, or null.
+Trace_ptr counterexample(const BddModel& m, SexpFsm_ptr model, node_ptr formula,
+                         NodeMgr_ptr nodes) {
+  BddRef bad(m.dd(), m.bad(formula));
+  if (bdd_is_false(m.dd(), bad.get())) return nullptr;
+  node_ptr path = make_AG_counterexample(m.fsm, bad.get());
+  Trace_ptr trace = Mc_create_trace_from_bdd_state_input_list(m.enc, SexpFsm_get_vars_list(model),
+                                                              "cex", TRACE_TYPE_CNTEXAMPLE, path);
+  while (path != nullptr) {
+    node_ptr next = cdr(path);
+    bdd_free(m.dd(), reinterpret_cast<bdd_ptr>(car(path)));
+    NodeMgr_free_node(nodes, path);
+    path = next;
+  }
+  return trace;
+}
+
+// Removed variables keep their values in traces: every counterexample of
+// the simplified model, mapped back, is a run of the original model (by its
+// own BDD executor) that ends in a state violating the original invariant.
+TEST_F(SimpTest, MappedCounterexamplesReplayOnTheOriginal) {
+  struct Case {
+    const char* model;
+    std::vector<const char*> removed;
+  } cases[] = {
+      // The driver's model: a variable fixed by an invariant, a frozen
+      // constant, a range-bounded word.
+      {"VAR w : unsigned word[16]; x : 0..10; y : 0..9; junk : boolean;\n"
+       "FROZENVAR g : 0..7;\n"
+       "ASSIGN init(w) := 0ud16_3;\n"
+       "next(w) := case w < 0ud16_7 : w + 0ud16_1; TRUE : 0ud16_3; esac;\n"
+       "init(y) := 0; next(y) := (y + 1) mod 10;\n"
+       "INVAR w <= 0ud16_7 & w >= 0ud16_3;\nINVAR x = y + 1;\nINIT g = 3;\n"
+       "INVARSPEC x < 10;\nINVARSPEC x + g < 8 | w != 0ud16_6;\n",
+       {"x", "g"}},
+      // A chain of removed variables, one assigned: its assignment becomes a
+      // constraint on the variable it stands for.
+      {"VAR a : 0..3; v : 0..3; u : 0..4;\nINVAR v = a;\nINVAR u = v + 1;\n"
+       "ASSIGN init(v) := 0; next(v) := {1, 2};\n"
+       "INVARSPEC u < 3;\nINVARSPEC v != 2 | u != 3;\n",
+       {"v", "u"}},
+      // An input fixed over a transition: its value belongs to the step
+      // the transition enters.
+      {"IVAR i : 0..3;\nVAR s : 0..3; t : 0..3;\n"
+       "TRANS i = s;\nASSIGN init(s) := 1; next(s) := (s + 1) mod 4;\n"
+       "init(t) := 0; next(t) := i;\n"
+       "INVARSPEC t != 3;\n",
+       {"i"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SexpFsm_ptr fsm = model(c.model);
+    ASSERT_NE(fsm, nullptr);
+    ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+    ModelSimplifierExpr_prepare(simp);
+    ModelSimplifierExpr_simplify_model(simp);
+    SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+    for (const char* v : c.removed) EXPECT_FALSE(SymbTable_is_symbol_var(sst, name(v))) << v;
+    SexpFsm_ptr small = ModelSimplifierExpr_build_simplified_fsm(simp);
+    {
+      BddModel original(env, fsm);
+      BddModel simplified(env, small);
+      CompleteTraceExecutor_ptr executor =
+          BDDCompleteTraceExecutor_create(original.fsm, original.enc);
+      BaseTraceExecutor_set_error_stream(executor, err);
+      // The simplified list is in reverse order.
+      node_ptr specs = reverse_ns(nodes(), FlatHierarchy_get_invarspec(fh()));
+      node_ptr simple =
+          FlatHierarchy_get_invarspec(ModelSimplifierExpr_get_simplified_hierarchy(simp));
+      for (node_ptr l = specs; l != nullptr; l = cdr(l)) {
+        node_ptr formula = Compile_FlattenSexpExpandDefine(st(), car(car(l)), nullptr);
+        SCOPED_TRACE(print(formula));
+        ASSERT_NE(simple, nullptr);
+        node_ptr small_formula = cdr(car(car(simple)));
+        simple = cdr(simple);
+        Trace_ptr cex = counterexample(simplified, small, small_formula, nodes());
+        ASSERT_NE(cex, nullptr) << "false by construction";
+        Trace_ptr mapped = ModelSimplifierExpr_map_trace_back(simp, cex);
+        EXPECT_EQ(Trace_get_length(mapped), Trace_get_length(cex));
+        // The executor stops on a trace with holes.
+        const bool complete = Trace_is_complete(mapped, SexpFsm_get_vars_list(fsm), false);
+        EXPECT_TRUE(complete);
+        if (!complete) {
+          Trace_destroy(mapped);
+          Trace_destroy(cex);
+          continue;
+        }
+        int steps = 0;
+        EXPECT_TRUE(CompleteTraceExecutor_execute(executor, mapped, &steps)) << errors();
+        EXPECT_EQ(steps, static_cast<int>(Trace_get_length(mapped)));
+        BddRef last(original.dd(), TraceUtils_fetch_as_bdd(mapped, Trace_last_iter(mapped),
+                                                           TRACE_ITER_SF_VARS, original.enc));
+        BddRef bad(original.dd(), original.bad(formula));
+        BddRef meet(original.dd(), bdd_and(original.dd(), last.get(), bad.get()));
+        EXPECT_FALSE(bdd_is_false(original.dd(), meet.get()));
+        Trace_destroy(mapped);
+        Trace_destroy(cex);
+      }
+      free_list(nodes(), specs);
+      BDDCompleteTraceExecutor_destroy(executor);
+    }
+    SexpFsm_destroy(small);
+    ModelSimplifierExpr_destroy(simp);
+    SymbTable_destroy(sst);
+    rebuild();
+  }
 }
 
 }  // namespace
