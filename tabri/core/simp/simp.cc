@@ -16,6 +16,8 @@
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -319,4 +321,43 @@ ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_
   }
   ModelSimplifierExpr_simplify_model(simp);
   return simp;
+}
+
+int Simp_simplify_property(KorvuEnv_ptr env, PropDbAccessor_ptr db, node_ptr assumptions,
+                           node_ptr props) {
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  const bool verbose = opt_verbose_level_gt(opts, 0);
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_prepare(simp);
+  for (node_ptr l = assumptions; l != nullptr; l = cdr(l)) {
+    if (verbose) Logger_nlog(logger, printer, "Adding invariant %N ... \n", car(l));
+    ModelSimplifierExpr_add_assumption(simp, car(l));
+  }
+  ModelSimplifierExpr_simplify_model(simp);
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  for (node_ptr l = props; l != nullptr; l = cdr(l)) {
+    auto* prop = reinterpret_cast<Prop_ptr>(car(l));
+    // An unnamed property is shown by its formula.
+    node_ptr shown = Prop_get_name(prop) != nullptr ? Prop_get_name(prop) : Prop_get_expr(prop);
+    if (verbose) {
+      if (PropDbAccessor_get_prop_at_index(db, Prop_get_index(prop)) == prop) {
+        Logger_nlog(logger, printer, "Simplifying database property '%N' ... \n", shown);
+        Logger_log(logger, "registered at %d index\n", Prop_get_index(prop));
+      } else {
+        Logger_nlog(logger, printer, "Simplifying user %s property '%N' ... \n",
+                    Prop_get_type_as_string(prop), shown);
+      }
+    }
+    node_ptr simplified =
+        ModelSimplifierExpr_simplify_expression(simp, Prop_get_expr_core(prop), nullptr);
+    const int index = PropDbAccessor_prop_create_and_add(db, sst, simplified, Prop_get_type(prop));
+    if (verbose) Logger_log(logger, "registered at %d index\n", index);
+  }
+  ModelSimplifierExpr_clean(simp);
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+  return 0;
 }

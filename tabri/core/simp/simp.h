@@ -16,6 +16,7 @@ typedef struct Prop_TAG* Prop_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct ModelSimplifierExpr_TAG* ModelSimplifierExpr_ptr;
+typedef struct PropDbAccessor_TAG* PropDbAccessor_ptr;
 
 // The codes of a step list (a CONS list of NUMBER nodes). The cleanup
 // drops what nothing uses (simp_cleanup_hierarchy) from a copy of the model.
@@ -68,5 +69,14 @@ int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps);
 // too, ModelSimplifierExpr_get_simplified_symbol_table).
 ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
                                                          bool no_inlining, bool no_defines);
+
+// Every property of the list (a CONS list of properties, the caller's, in
+// the database or not) simplified against the environment's model under the
+// assumptions (a CONS list of expressions holding in every state, or none)
+// and added to the database as a new property of its type. The simplified
+// symbol table only type-checks the new properties, which keep nothing of
+// it: it is destroyed here. Returns 0.
+int Simp_simplify_property(KorvuEnv_ptr env, PropDbAccessor_ptr db, node_ptr assumptions,
+                           node_ptr props);
 
 #endif

@@ -18,6 +18,8 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/trans/generic/GenericTrans.h"
@@ -541,6 +543,51 @@ TEST_F(SimpTest, MappedCounterexamplesReplayOnTheOriginal) {
     SymbTable_destroy(sst);
     rebuild();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Properties simplified under the model's facts and the assumptions become
+// new properties of the database that hold exactly when the originals do.
+TEST_F(SimpTest, SimplifiedPropertiesJoinTheDatabase) {
+  SexpFsm_ptr fsm = model(
+      "VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n"
+      "ASSIGN init(y) := 0; next(y) := case y < 4 : y + 1; TRUE : 0; esac;\n"
+      "INVARSPEC NAME big := x > 0;\n");
+  ASSERT_NE(fsm, nullptr);
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  Prop_ptr stored = PropDbAccessor_get_prop_at_index(db, 0);
+  ASSERT_NE(stored, nullptr);
+  Prop_ptr user = Prop_create_partial(env, node(LT, name("x"), name("y")), Prop_Invar);
+  node_ptr props = NodeMgr_cons(nodes(), reinterpret_cast<node_ptr>(stored),
+                                NodeMgr_cons(nodes(), reinterpret_cast<node_ptr>(user), nullptr));
+  node_ptr assumptions =
+      NodeMgr_cons(nodes(), node(LT, name("y"), node(NUMBER, NODE_FROM_INT(5))), nullptr);
+  log_to_errors();
+  set_verbose_level(opts, 1);
+  EXPECT_EQ(Simp_simplify_property(env, db, assumptions, props), 0);
+  const std::string log = errors();
+  EXPECT_TRUE(has(log, "Adding invariant y < 5 ... \n")) << log;
+  EXPECT_TRUE(has(log, "Simplifying database property 'big' ... \nregistered at 0 index\n")) << log;
+  EXPECT_TRUE(has(log, "registered at 1 index\n")) << log;
+  EXPECT_TRUE(has(log, "Simplifying user Invar property 'x < y' ... \nregistered at 2 index\n"))
+      << log;
+  // x is gone from both: x > 0 holds on the model, x < y fails.
+  ASSERT_NE(PropDbAccessor_get_prop_at_index(db, 2), nullptr);
+  EXPECT_EQ(print(Prop_get_expr(PropDbAccessor_get_prop_at_index(db, 1))), "y + 1 > 0");
+  EXPECT_EQ(print(Prop_get_expr(PropDbAccessor_get_prop_at_index(db, 2))), "y + 1 < y");
+  set_verbose_level(opts, 0);
+  PropDbAccessor_verify_prop_at_index(db, 1);
+  PropDbAccessor_verify_prop_at_index(db, 2);
+  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 1)), Prop_True);
+  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 2)), Prop_False);
+  free_list(nodes(), props);
+  free_list(nodes(), assumptions);
+  Prop_destroy(user);
 }
 
 }  // namespace
