@@ -40,6 +40,19 @@ SymbTable_ptr simp_create_model_symb_table(KorvuEnv_ptr env);
 // layers, and flushes the stream.
 void simp_write_model(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st, FlatHierarchy_ptr fh);
 
+// Prints the expression with its predicates normalised (on the stream, or
+// the environment's output stream when null). With the header, as the TRANS
+// of a model declaring the machine's variables; with sharing, with DEFINEs
+// for the subexpressions met more than once, written after it.
+void Simp_normalize_predicate(KorvuEnv_ptr env, SexpFsm_ptr fsm, FILE* out, bool header,
+                              bool shared, node_ptr expr);
+
+// A new hierarchy over the same table (the caller's) with the variables of
+// the given one and its assignments, sections and properties with their
+// predicates normalised; the properties lose their names and each list is
+// in reverse order.
+FlatHierarchy_ptr simp_expand_hierarcy(FlatHierarchy_ptr fh);
+
 // Removes from the hierarchy the variables nothing uses (and with the flag
 // from their layers, with the DEFINEs that depend on them).
 void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_from_layers);

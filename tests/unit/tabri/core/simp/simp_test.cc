@@ -591,3 +591,64 @@ TEST_F(SimpTest, SimplifiedPropertiesJoinTheDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The normalised predicate printed as a model reads back; with sharing,
+// the repeated subexpression becomes a DEFINE written after it.
+TEST_F(SimpTest, NormalisedPredicatesPrintAsAModel) {
+  const std::string text =
+      "VAR a : 0..3; b : boolean;\nIVAR i : boolean;\nFROZENVAR f : 0..1;\n"
+      "DEFINE d := case b : a; TRUE : f; esac;\n";
+  struct Case {
+    bool shared;
+    std::vector<std::string> present;
+  } cases[] = {
+      {false,
+       {"MODULE main\n\n", "VAR a : {0, 1, 2, 3};\n", "IVAR i : boolean;\n",
+        "FROZENVAR f : {0, 1};\n", "\n\nTRANS "}},
+      {true, {"TRANS (__expr0 & (i | __expr0));\n", "DEFINE __expr0 := case"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shared);
+    SexpFsm_ptr fsm = model(text);
+    ASSERT_NE(fsm, nullptr);
+    node_ptr d = name("d");
+    node_ptr expr = node(AND, node(EQUAL, d, node(NUMBER, NODE_FROM_INT(2))),
+                         node(OR, name("i"), node(EQUAL, d, node(NUMBER, NODE_FROM_INT(2)))));
+    const std::string printed =
+        written([&](FILE* f) { Simp_normalize_predicate(env, fsm, f, true, c.shared, expr); });
+    for (const std::string& p : c.present) EXPECT_TRUE(has(printed, p)) << p << "\n" << printed;
+    // The predicate is pushed into the branches of the expanded DEFINE.
+    EXPECT_FALSE(has(printed, "d = 2")) << printed;
+    EXPECT_EQ(has(printed, "DEFINE"), c.shared) << printed;
+    rebuild();
+    EXPECT_NE(model(printed.substr(strlen("MODULE main\n"))), nullptr) << printed;
+    rebuild();
+  }
+}
+
+TEST_F(SimpTest, ExpandedHierarchyNormalisesAndReversesProperties) {
+  ASSERT_NE(model("VAR a : boolean; x : 0..3;\n"
+                  "ASSIGN init(x) := 0; next(x) := case a : x; TRUE : 0; esac;\n"
+                  "INVAR (case a : x; TRUE : 1; esac) > 0;\n"
+                  "LTLSPEC NAME first := G a;\nLTLSPEC NAME second := F a;\n"),
+            nullptr);
+  FlatHierarchy_ptr copy = simp_expand_hierarcy(fh());
+  EXPECT_EQ(FlatHierarchy_get_symb_table(copy), st());
+  EXPECT_TRUE(Set_Equals(FlatHierarchy_get_vars(copy), FlatHierarchy_get_vars(fh())));
+  std::vector<std::string> specs;
+  for (node_ptr l = FlatHierarchy_get_ltlspec(copy); l != nullptr; l = cdr(l)) {
+    EXPECT_EQ(cdr(car(l)), nullptr);
+    specs.push_back(print(car(car(l))));
+  }
+  EXPECT_EQ(specs, (std::vector<std::string>{" F a", " G a"}));
+  EXPECT_NE(FlatHierarchy_lookup_assign(copy, node(NEXT, name("x"))), nullptr);
+  EXPECT_NE(FlatHierarchy_lookup_assign(copy, node(SMALLINIT, name("x"))), nullptr);
+  EXPECT_EQ(FlatHierarchy_get_compassion(copy), nullptr);
+  const std::string invar = print(FlatHierarchy_get_invar(copy));
+  EXPECT_FALSE(has(invar, "esac > 0")) << invar;
+  FlatHierarchy_destroy(copy);
+}
+
+}  // namespace
