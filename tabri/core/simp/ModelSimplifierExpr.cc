@@ -13,6 +13,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -480,6 +482,19 @@ void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self) {
   learn_from(self, FlatHierarchy_get_init(self->fh), false);
   learn_from(self, FlatHierarchy_get_trans(self->fh), true);
   self->prepared = true;
+}
+
+void ModelSimplifierExpr_prepare_with_invarspec(ModelSimplifierExpr_ptr self) {
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(self->env, ENV_PROP_DB));
+  NodeList_ptr invariants = PropDbAccessor_get_props_of_type(db, Prop_Invar);
+  NODE_LIST_FOREACH(invariants, it) {
+    auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(invariants, it));
+    if (Prop_get_status(p) == Prop_True) {
+      ModelSimplifierExpr_add_assumption(self, Prop_get_expr_core(p));
+    }
+  }
+  NodeList_destroy(invariants);
+  ModelSimplifierExpr_prepare(self);
 }
 
 void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr expr) {

@@ -31,6 +31,9 @@ ModelSimplifierExpr_ptr ModelSimplifierExpr_create(SexpFsm_ptr fsm);
 void ModelSimplifierExpr_destroy(ModelSimplifierExpr_ptr self);
 
 void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self);
+// Learns first from every invariant property of the environment's database
+// proved true, then prepares.
+void ModelSimplifierExpr_prepare_with_invarspec(ModelSimplifierExpr_ptr self);
 void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr expr);
 
 void ModelSimplifierExpr_disable_defines(ModelSimplifierExpr_ptr self);

@@ -652,3 +652,41 @@ TEST_F(SimpTest, ExpandedHierarchyNormalisesAndReversesProperties) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only invariants proved true are learned: x = y removes x, the false
+// y = 2 leaves y.
+TEST_F(SimpTest, ProvedInvariantPropertiesAreLearned) {
+  SexpFsm_ptr fsm = model(
+      "VAR x : 0..3; y : 0..3;\n"
+      "ASSIGN init(x) := 0; next(x) := y; init(y) := 0; next(y) := 0;\n"
+      "INVARSPEC x = y;\nINVARSPEC y = 2;\n");
+  ASSERT_NE(fsm, nullptr);
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  // Unchecked, nothing is learned.
+  ModelSimplifierExpr_prepare_with_invarspec(simp);
+  ModelSimplifierExpr_simplify_model(simp);
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  EXPECT_TRUE(SymbTable_is_symbol_var(sst, name("x")));
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+
+  PropDbAccessor_verify_prop_at_index(db, 0);
+  PropDbAccessor_verify_prop_at_index(db, 1);
+  ASSERT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 0)), Prop_True);
+  ASSERT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 1)), Prop_False);
+  simp = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_prepare_with_invarspec(simp);
+  ModelSimplifierExpr_simplify_model(simp);
+  sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  EXPECT_FALSE(SymbTable_is_symbol_var(sst, name("x")));
+  EXPECT_TRUE(SymbTable_is_symbol_var(sst, name("y")));
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+}
+
+}  // namespace
