@@ -24,6 +24,7 @@
 
 namespace {
 constexpr const char* kModelLayer = "model";
+constexpr const char* kTmpLayer = "simp_tmp_layer";
 }  // namespace
 
 struct ModelSimplifierExpr_TAG {
@@ -44,8 +45,10 @@ struct ModelSimplifierExpr_TAG {
   std::vector<node_ptr> trans_equivalences;
   hash_ptr assign_memo = nullptr;
   std::vector<node_ptr> defines;
+  std::vector<Prop_ptr> properties;
   bool defines_on = true;
   bool inlining_on = true;
+  bool rewriting_on = false;
 };
 
 namespace {
@@ -427,6 +430,70 @@ node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand
   return result;
 }
 
+// Invariant properties over inputs or next values become checks of a
+// monitor: TRUE initially, then the formula's value on the transition that
+// enters the state.
+node_ptr monitor_invarspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLayer_ptr tmp,
+                            node_ptr* init, node_ptr* trans) {
+  Services s(self->env);
+  node_ptr result = nullptr;
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    node_ptr spec = car(l);
+    node_ptr body = car(spec);
+    node_ptr ctx = nullptr;
+    if (node_get_type(body) == CONTEXT) {
+      ctx = car(body);
+      body = cdr(body);
+    }
+    node_ptr f = Compile_FlattenSexpExpandDefine(self->st, body, ctx);
+    Set_t late = Formula_GetDependenciesByType(
+        self->st, f, nullptr, DEPENDENCY_FILTER_NEXT | DEPENDENCY_FILTER_INPUT, true);
+    if (!Set_IsEmpty(late)) {
+      node_ptr monitor = SymbTable_get_fresh_symbol_name(self->st, "invar_monitor_var");
+      SymbLayer_declare_state_var(tmp, monitor,
+                                  SymbType_create(self->env, SYMB_TYPE_BOOLEAN, nullptr));
+      node_ptr start = ExprMgr_equal(s.exprs, monitor, ExprMgr_true(s.exprs), self->st);
+      node_ptr step = ExprMgr_equal(s.exprs, ExprMgr_next(s.exprs, monitor, self->st), f, self->st);
+      *init = ExprMgr_and(s.exprs, *init, inline_with(self->main_inliner, normalise(self, start)));
+      *trans = ExprMgr_and(s.exprs, *trans, inline_with(self->main_inliner, normalise(self, step)));
+      f = monitor;
+    }
+    Set_ReleaseSet(late);
+    f = inline_with(self->main_inliner, normalise(self, f));
+    node_ptr wrapped = NodeMgr_find_node(s.nodes, CONTEXT, nullptr, f);
+    result =
+        NodeMgr_cons(s.nodes, NodeMgr_new_node(s.nodes, INVARSPEC, wrapped, cdr(spec)), result);
+  }
+  return result;
+}
+
+// The list of the simplified hierarchy that holds properties of the type.
+void add_simplified_spec(ModelSimplifierExpr_ptr self, Prop_ptr prop) {
+  NodeMgr_ptr nodes = Services(self->env).nodes;
+  node_ptr expr = Prop_get_expr(prop);
+  node_ptr ctx = node_get_type(expr) == CONTEXT ? car(expr) : nullptr;
+  node_ptr core = ModelSimplifierExpr_simplify_expression(self, Prop_get_expr_core(prop), nullptr);
+  node_ptr wrapped = NodeMgr_find_node(nodes, CONTEXT, ctx, core);
+  struct Kind {
+    Prop_Type type;
+    int kind;
+    node_ptr (*get)(FlatHierarchy_ptr);
+    void (*set)(FlatHierarchy_ptr, node_ptr);
+  };
+  static const Kind kinds[] = {
+      {Prop_Ctl, SPEC, FlatHierarchy_get_spec, FlatHierarchy_set_spec},
+      {Prop_Ltl, LTLSPEC, FlatHierarchy_get_ltlspec, FlatHierarchy_set_ltlspec},
+      {Prop_Psl, PSLSPEC, FlatHierarchy_get_pslspec, FlatHierarchy_set_pslspec},
+      {Prop_Invar, INVARSPEC, FlatHierarchy_get_invarspec, FlatHierarchy_set_invarspec},
+      {Prop_Compute, COMPUTE, FlatHierarchy_get_compute, FlatHierarchy_set_compute},
+  };
+  for (const Kind& k : kinds) {
+    if (k.type != Prop_get_type(prop)) continue;
+    node_ptr spec = NodeMgr_new_node(nodes, k.kind, wrapped, Prop_get_name(prop));
+    k.set(self->sfh, NodeMgr_cons(nodes, spec, k.get(self->sfh)));
+  }
+}
+
 // The expression with next(f) replaced by f for every frozen f.
 node_ptr frozen_now(ModelSimplifierExpr_ptr self, node_ptr e, hash_ptr memo) {
   if (e == nullptr) return nullptr;
@@ -501,6 +568,16 @@ void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr e
   learn_invar_on_vars(self, Compile_FlattenSexp(self->st, expr, nullptr), false, nullptr);
 }
 
+void ModelSimplifierExpr_disable_property_rewriting(ModelSimplifierExpr_ptr self) {
+  self->rewriting_on = false;
+}
+void ModelSimplifierExpr_enable_property_rewriting(ModelSimplifierExpr_ptr self) {
+  self->rewriting_on = true;
+}
+void ModelSimplifierExpr_add_property(ModelSimplifierExpr_ptr self, Prop_ptr prop) {
+  self->properties.push_back(prop);
+}
+
 void ModelSimplifierExpr_disable_defines(ModelSimplifierExpr_ptr self) {
   self->defines_on = false;
 }
@@ -567,8 +644,20 @@ void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
 
   FlatHierarchy_set_ltlspec(self->sfh,
                             simplify_specs(self, FlatHierarchy_get_ltlspec(self->fh), true));
-  FlatHierarchy_set_invarspec(self->sfh,
-                              simplify_specs(self, FlatHierarchy_get_invarspec(self->fh), true));
+  SymbLayer_ptr tmp = SymbTable_create_layer(self->st, kTmpLayer, SYMB_LAYER_POS_DEFAULT);
+  FlatHierarchy_set_invarspec(
+      self->sfh,
+      self->rewriting_on
+          ? monitor_invarspecs(self, FlatHierarchy_get_invarspec(self->fh), tmp, &init, &trans)
+          : simplify_specs(self, FlatHierarchy_get_invarspec(self->fh), true));
+  SymbLayer_ptr layer = SymbTable_get_layer(self->sst, kModelLayer);
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(tmp, &iter, STT_VAR); !SymbLayer_iter_is_end(tmp, &iter);
+       SymbLayer_iter_next(tmp, &iter)) {
+    node_ptr v = SymbLayer_iter_get_symbol(tmp, &iter);
+    SymbLayer_declare_state_var(layer, v, SymbType_copy(SymbTable_get_var_type(self->st, v)));
+    FlatHierarchy_add_var(self->sfh, v);
+  }
   FlatHierarchy_set_spec(self->sfh, simplify_specs(self, FlatHierarchy_get_spec(self->fh), false));
   FlatHierarchy_set_compute(self->sfh,
                             simplify_specs(self, FlatHierarchy_get_compute(self->fh), false));
@@ -592,6 +681,8 @@ void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
   FlatHierarchy_set_trans(self->sfh, simplify_locally(self, trans, self->trans_equivalences));
   FlatHierarchy_set_invar(self->sfh, invar);
   FlatHierarchy_set_input(self->sfh, input);
+  for (Prop_ptr p : self->properties) add_simplified_spec(self, p);
+  SymbTable_remove_layer(self->st, tmp);
 }
 
 node_ptr ModelSimplifierExpr_simplify_expression(ModelSimplifierExpr_ptr self, node_ptr expr,

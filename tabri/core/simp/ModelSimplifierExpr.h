@@ -26,6 +26,7 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct Trace_TAG* Trace_ptr;
+typedef struct Prop_TAG* Prop_ptr;
 
 ModelSimplifierExpr_ptr ModelSimplifierExpr_create(SexpFsm_ptr fsm);
 void ModelSimplifierExpr_destroy(ModelSimplifierExpr_ptr self);
@@ -36,6 +37,14 @@ void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self);
 void ModelSimplifierExpr_prepare_with_invarspec(ModelSimplifierExpr_ptr self);
 void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr expr);
 
+// With property rewriting on, an invariant property over inputs or next
+// values is checked through a fresh Boolean state variable that records it
+// one step later ("invar_monitor_var").
+void ModelSimplifierExpr_disable_property_rewriting(ModelSimplifierExpr_ptr self);
+void ModelSimplifierExpr_enable_property_rewriting(ModelSimplifierExpr_ptr self);
+// The property (the caller's) is rewritten too: its simplified form joins
+// the simplified hierarchy's list of its kind, under its name.
+void ModelSimplifierExpr_add_property(ModelSimplifierExpr_ptr self, Prop_ptr prop);
 void ModelSimplifierExpr_disable_defines(ModelSimplifierExpr_ptr self);
 void ModelSimplifierExpr_enable_defines(ModelSimplifierExpr_ptr self);
 void ModelSimplifierExpr_disable_defines_inlining(ModelSimplifierExpr_ptr self);

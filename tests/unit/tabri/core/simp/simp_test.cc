@@ -690,3 +690,55 @@ TEST_F(SimpTest, ProvedInvariantPropertiesAreLearned) {
 }
 
 }  // namespace
+
+namespace {
+
+// Invariants over inputs and next values are checked through monitors: the
+// verdicts on the simplified model are those known by construction, and
+// added properties join the lists of their kind.
+TEST_F(SimpTest, PropertyRewritingMonitorsTransitionInvariants) {
+  SexpFsm_ptr fsm = model(
+      "IVAR i : boolean;\nVAR s : boolean; c : 0..3;\n"
+      "ASSIGN init(s) := FALSE; next(s) := i; init(c) := 0; next(c) := (c + 1) mod 4;\n"
+      "INVARSPEC i -> next(s);\nINVARSPEC s | !i;\nINVARSPEC c < 3;\n");
+  ASSERT_NE(fsm, nullptr);
+  Prop_ptr added = Prop_create_partial(env, node(G, name("s")), Prop_Ltl);
+  Prop_set_name(added, name("always_s"));
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_enable_property_rewriting(simp);
+  ModelSimplifierExpr_prepare(simp);
+  ModelSimplifierExpr_add_property(simp, added);
+  ModelSimplifierExpr_simplify_model(simp);
+  FlatHierarchy_ptr sfh = ModelSimplifierExpr_get_simplified_hierarchy(simp);
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  // The temporary layer is gone from the input table.
+  EXPECT_EQ(SymbTable_get_layer(st(), "simp_tmp_layer"), nullptr);
+  node_ptr ltl = FlatHierarchy_get_ltlspec(sfh);
+  ASSERT_NE(ltl, nullptr);
+  EXPECT_EQ(cdr(car(ltl)), name("always_s"));
+  // Reverse order: c < 3, s | !i, i -> next(s).
+  std::vector<std::string> checked;
+  std::vector<bool> holds;
+  SexpFsm_ptr small = ModelSimplifierExpr_build_simplified_fsm(simp);
+  {
+    BddModel m(env, small);
+    for (node_ptr l = FlatHierarchy_get_invarspec(sfh); l != nullptr; l = cdr(l)) {
+      node_ptr f = cdr(car(car(l)));
+      checked.push_back(print(f));
+      BddRef bad(m.dd(), m.bad(f));
+      holds.push_back(bdd_is_false(m.dd(), bad.get()));
+    }
+  }
+  ASSERT_EQ(checked.size(), 3u);
+  EXPECT_EQ(checked[0], "c < 3");
+  EXPECT_TRUE(has(checked[1], "invar_monitor_var")) << checked[1];
+  EXPECT_TRUE(has(checked[2], "invar_monitor_var")) << checked[2];
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(sst, name(checked[1].c_str())));
+  EXPECT_EQ(holds, (std::vector<bool>{false, false, true}));
+  SexpFsm_destroy(small);
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+  Prop_destroy(added);
+}
+
+}  // namespace
