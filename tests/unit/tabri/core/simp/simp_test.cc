@@ -742,3 +742,50 @@ TEST_F(SimpTest, PropertyRewritingMonitorsTransitionInvariants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Processes interleave: their next-assignments, merged per variable under
+// the process selector, keep their meaning in the simplified model.
+TEST_F(SimpTest, ProcessesKeepTheirInterleaving) {
+  ASSERT_TRUE(
+      load("MODULE inc(v)\nASSIGN next(v) := (v + 1) mod 4;\n"
+           "MODULE main\nVAR x : 0..3; y : 0..3; z : 0..4;\n"
+           "p1 : process inc(x); p2 : process inc(y);\n"
+           "ASSIGN init(x) := 0; init(y) := 0;\nINVAR z = x + 1;\n"
+           "INVARSPEC x = y;\nINVARSPEC z > 0;\nINVARSPEC x + y < 6;\nINVARSPEC x = y | z != 1;\n"))
+      << errors();
+  ASSERT_EQ(Compile_create_flat_model(env), 0) << errors();
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_prepare(simp);
+  ModelSimplifierExpr_simplify_model(simp);
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  EXPECT_FALSE(SymbTable_is_symbol_var(sst, name("z")));
+  SexpFsm_ptr small = ModelSimplifierExpr_build_simplified_fsm(simp);
+  std::vector<bool> original;
+  std::vector<bool> simplified;
+  {
+    BddModel o(env, fsm);
+    for (node_ptr l = FlatHierarchy_get_invarspec(fh()); l != nullptr; l = cdr(l)) {
+      BddRef bad(o.dd(), o.bad(Compile_FlattenSexpExpandDefine(st(), car(car(l)), nullptr)));
+      original.push_back(bdd_is_false(o.dd(), bad.get()));
+    }
+    BddModel s(env, small);
+    FlatHierarchy_ptr sfh = ModelSimplifierExpr_get_simplified_hierarchy(simp);
+    for (node_ptr l = FlatHierarchy_get_invarspec(sfh); l != nullptr; l = cdr(l)) {
+      BddRef bad(s.dd(), s.bad(cdr(car(car(l)))));
+      // The simplified list is in reverse order.
+      simplified.insert(simplified.begin(), bdd_is_false(s.dd(), bad.get()));
+    }
+  }
+  // Known by construction: one process moves at a time, z = x + 1 > 0, both
+  // counters reach 3.
+  EXPECT_EQ(original, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(simplified, original);
+  SexpFsm_destroy(small);
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+}
+
+}  // namespace
