@@ -2,6 +2,9 @@
 // reduction on small models whose result is known by construction; the
 // verdicts of simplified and reduced models against the originals are
 // compared at scale by bench/simp/simp-diff.py.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -786,6 +789,62 @@ TEST_F(SimpTest, ProcessesKeepTheirInterleaving) {
   SexpFsm_destroy(small);
   ModelSimplifierExpr_destroy(simp);
   SymbTable_destroy(sst);
+}
+
+}  // namespace
+
+namespace {
+
+// Test models hold a cluster's variables and its current-state predicates
+// and read back; an unopenable file stops them.
+TEST_F(SimpTest, ClusterTestModelsListTheirPredicates) {
+  ASSERT_NE(model("VAR x : 0..3; y : 0..3; z : 0..3; w : 0..3;\n"
+                  "INVAR x < y;\nINVAR y = z;\nINVAR w > 0;\n"
+                  "TRANS next(w) = w;\n"),
+            nullptr);
+  char dir[] = "/tmp/simptestXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string prefix = std::string(dir) + "/cluster";
+  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  const std::string report = written([&](FILE* f) {
+    Simp_Abs_compute_clusters_and_write(env, st(), builder, fh(), f, false, nullptr, nullptr,
+                                        nullptr, false, false, nullptr, prefix.c_str());
+  });
+  std::vector<std::string> models;
+  for (int n = 0; n < 2; ++n) {
+    const std::string file = prefix + "_" + std::to_string(n) + ".smv";
+    EXPECT_TRUE(has(report, "---- Printing CEGAR test model for Cluster " + std::to_string(n) +
+                                " on file \"" + file + "\"\n"))
+        << report;
+    FILE* f = fopen(file.c_str(), "r");
+    ASSERT_NE(f, nullptr) << file;
+    models.push_back(read_all(f));
+    fclose(f);
+    unlink(file.c_str());
+  }
+  rmdir(dir);
+  const std::string& xyz = has(models[0], "x : ") ? models[0] : models[1];
+  const std::string& w = has(models[0], "x : ") ? models[1] : models[0];
+  EXPECT_TRUE(has(xyz, "MODULE main\nVAR\n")) << xyz;
+  EXPECT_TRUE(has(xyz, "PRED (x < y);\n")) << xyz;
+  EXPECT_TRUE(has(xyz, "PRED (y = z);\n")) << xyz;
+  EXPECT_FALSE(has(xyz, "w")) << xyz;
+  // next(w) = w names the next state: not a PRED line.
+  EXPECT_TRUE(has(w, "PRED (w > 0);\n\nINVARSPEC TRUE;\n")) << w;
+  EXPECT_FALSE(has(w, "next")) << w;
+  rebuild();
+  EXPECT_NE(model(xyz.substr(strlen("MODULE main\n"))), nullptr) << xyz;
+  rebuild();
+
+  ASSERT_NE(model("VAR x : 0..3;\nINVAR x < 2;\n"), nullptr);
+  written([&](FILE* f) {
+    Simp_Abs_compute_clusters_and_write(env, st(), builder, fh(), f, false, nullptr, nullptr,
+                                        nullptr, false, false, nullptr, "/no/such/dir/t");
+  });
+  EXPECT_TRUE(has(errors(),
+                  "Error: unable to open file '/no/such/dir/t_0.smv'.\nCegar Test Model output is "
+                  "cancelled\n"))
+      << errors();
 }
 
 }  // namespace
