@@ -18,6 +18,8 @@
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/simp/simp.h"
@@ -467,6 +469,44 @@ node_ptr monitor_invarspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLay
   return result;
 }
 
+// LTL properties over inputs or next values rewritten into ones over
+// monitors (declared in the temporary layer) whose constraints join the
+// simplified sections.
+node_ptr rewrite_ltlspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLayer_ptr tmp,
+                          Constraints* out) {
+  Services s(self->env);
+  node_ptr result = nullptr;
+  FlatHierarchy_ptr scratch = FlatHierarchy_create(self->st);
+  MasterWffRewriter_ptr rw = MasterWffRewriter_create(self->env);
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    node_ptr spec = car(l);
+    node_ptr body = car(spec);
+    node_ptr ctx = nullptr;
+    if (node_get_type(body) == CONTEXT) {
+      ctx = car(body);
+      body = cdr(body);
+    }
+    node_ptr f = Compile_FlattenSexpExpandDefine(self->st, body, ctx);
+    Pair_ptr rewritten = MasterWffRewriter_rewrite_formula(
+        rw, self->st, WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT, tmp, scratch, f,
+        LTLSPEC, true, false);
+    f = static_cast<node_ptr>(Pair_get_first(rewritten));
+    Pair_destroy(rewritten);
+    f = inline_with(self->main_inliner, normalise(self, f));
+    node_ptr wrapped = NodeMgr_find_node(s.nodes, CONTEXT, nullptr, f);
+    result = NodeMgr_cons(s.nodes, NodeMgr_new_node(s.nodes, LTLSPEC, wrapped, cdr(spec)), result);
+  }
+  MasterWffRewriter_destroy(rw);
+  auto constraint = [&](node_ptr e) {
+    return e == nullptr ? nullptr : inline_with(self->main_inliner, normalise(self, e));
+  };
+  out->init = ExprMgr_and_nil(s.exprs, out->init, constraint(FlatHierarchy_get_init(scratch)));
+  out->trans = ExprMgr_and_nil(s.exprs, out->trans, constraint(FlatHierarchy_get_trans(scratch)));
+  out->invar = ExprMgr_and_nil(s.exprs, out->invar, constraint(FlatHierarchy_get_invar(scratch)));
+  FlatHierarchy_destroy(scratch);
+  return result;
+}
+
 // The list of the simplified hierarchy that holds properties of the type.
 void add_simplified_spec(ModelSimplifierExpr_ptr self, Prop_ptr prop) {
   NodeMgr_ptr nodes = Services(self->env).nodes;
@@ -642,9 +682,18 @@ void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
                      ? nullptr
                      : rewrite(self, self->main_inliner, FlatHierarchy_get_compassion(self->fh)));
 
-  FlatHierarchy_set_ltlspec(self->sfh,
-                            simplify_specs(self, FlatHierarchy_get_ltlspec(self->fh), true));
   SymbLayer_ptr tmp = SymbTable_create_layer(self->st, kTmpLayer, SYMB_LAYER_POS_DEFAULT);
+  if (self->rewriting_on) {
+    Constraints monitors;
+    FlatHierarchy_set_ltlspec(
+        self->sfh, rewrite_ltlspecs(self, FlatHierarchy_get_ltlspec(self->fh), tmp, &monitors));
+    init = ExprMgr_and_nil(s.exprs, init, monitors.init);
+    trans = ExprMgr_and_nil(s.exprs, trans, monitors.trans);
+    invar = ExprMgr_and_nil(s.exprs, invar, monitors.invar);
+  } else {
+    FlatHierarchy_set_ltlspec(self->sfh,
+                              simplify_specs(self, FlatHierarchy_get_ltlspec(self->fh), true));
+  }
   FlatHierarchy_set_invarspec(
       self->sfh,
       self->rewriting_on

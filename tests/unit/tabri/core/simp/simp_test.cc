@@ -19,6 +19,8 @@
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/ltl/ltl.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -845,6 +847,50 @@ TEST_F(SimpTest, ClusterTestModelsListTheirPredicates) {
                   "Error: unable to open file '/no/such/dir/t_0.smv'.\nCegar Test Model output is "
                   "cancelled\n"))
       << errors();
+}
+
+}  // namespace
+
+namespace {
+
+// LTL properties over inputs are rewritten over monitors; the BDD LTL
+// check of the simplified model gives the verdicts known by construction.
+TEST_F(SimpTest, PropertyRewritingKeepsLtlVerdicts) {
+  SexpFsm_ptr fsm = model(
+      "IVAR i : boolean;\nVAR s : boolean;\n"
+      "ASSIGN init(s) := FALSE; next(s) := i;\n"
+      "LTLSPEC G (i -> X s);\nLTLSPEC G (s | !i);\nLTLSPEC F s;\n");
+  ASSERT_NE(fsm, nullptr);
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_enable_property_rewriting(simp);
+  ModelSimplifierExpr_prepare(simp);
+  ModelSimplifierExpr_simplify_model(simp);
+  FlatHierarchy_ptr sfh = ModelSimplifierExpr_get_simplified_hierarchy(simp);
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  SexpFsm_ptr small = ModelSimplifierExpr_build_simplified_fsm(simp);
+  std::vector<bool> holds;
+  {
+    BddModel m(env, small);
+    for (node_ptr l = FlatHierarchy_get_ltlspec(sfh); l != nullptr; l = cdr(l)) {
+      // Inputs are gone from the rewritten formulas.
+      Set_t deps = Formula_GetDependenciesByType(sst, cdr(car(car(l))), nullptr,
+                                                 DEPENDENCY_FILTER_INPUT, false);
+      EXPECT_TRUE(Set_IsEmpty(deps)) << print(car(car(l)));
+      Set_ReleaseSet(deps);
+      Prop_ptr p = Prop_create_partial(env, car(car(l)), Prop_Ltl);
+      Prop_set_scalar_sexp_fsm(p, small);
+      Prop_set_bdd_fsm(p, m.fsm);
+      Ltl_CheckLtlSpec(env, p);
+      holds.insert(holds.begin(), Prop_get_status(p) == Prop_True);
+      Prop_set_scalar_sexp_fsm(p, nullptr);
+      Prop_set_bdd_fsm(p, nullptr);
+      Prop_destroy(p);
+    }
+  }
+  EXPECT_EQ(holds, (std::vector<bool>{true, false, false})) << errors();
+  SexpFsm_destroy(small);
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
 }
 
 }  // namespace
