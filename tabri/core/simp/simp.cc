@@ -414,15 +414,28 @@ int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps) {
 }
 
 ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
-                                                         bool no_inlining, bool no_defines) {
+                                                         node_ptr properties, bool no_inlining,
+                                                         bool no_defines,
+                                                         bool no_property_rewriting) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
   ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
   if (no_defines) ModelSimplifierExpr_disable_defines(simp);
   if (no_inlining) ModelSimplifierExpr_disable_defines_inlining(simp);
+  if (no_property_rewriting) {
+    ModelSimplifierExpr_disable_property_rewriting(simp);
+  } else {
+    ModelSimplifierExpr_enable_property_rewriting(simp);
+  }
   ModelSimplifierExpr_prepare(simp);
   for (node_ptr l = assumptions; l != nullptr; l = cdr(l)) {
     ModelSimplifierExpr_add_assumption(simp, car(l));
   }
+  free_list(nodes, assumptions);
+  for (node_ptr l = properties; l != nullptr; l = cdr(l)) {
+    ModelSimplifierExpr_add_property(simp, reinterpret_cast<Prop_ptr>(car(l)));
+  }
+  free_list(nodes, properties);
   ModelSimplifierExpr_simplify_model(simp);
   return simp;
 }

@@ -77,11 +77,16 @@ int simp_range_add_invariants(KorvuEnv_ptr env, SexpFsm_ptr fsm, hash_ptr ranges
 // model, neither copied nor destroyed. Returns 0.
 int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps);
 
-// The environment's model simplified, ready to be written (the caller's,
-// ModelSimplifierExpr_destroy; the simplified symbol table is the caller's
-// too, ModelSimplifierExpr_get_simplified_symbol_table).
+// The environment's model simplified under the assumptions (a CONS list
+// of expressions) with the properties (a CONS list of Prop, rewritten into
+// the simplified model), ready to be written. Both lists are consumed (their
+// cells freed; the properties stay their owner's). The simplifier is the
+// caller's (ModelSimplifierExpr_destroy), and so is the simplified symbol
+// table (ModelSimplifierExpr_get_simplified_symbol_table).
 ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
-                                                         bool no_inlining, bool no_defines);
+                                                         node_ptr properties, bool no_inlining,
+                                                         bool no_defines,
+                                                         bool no_property_rewriting);
 
 // Every property of the list (a CONS list of properties, the caller's, in
 // the database or not) simplified against the environment's model under the

@@ -894,3 +894,30 @@ TEST_F(SimpTest, PropertyRewritingKeepsLtlVerdicts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer's simplifier takes the assumptions and the properties given.
+TEST_F(SimpTest, WriterPreparationTakesAssumptionsAndProperties) {
+  ASSERT_NE(model("VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n"), nullptr);
+  Prop_ptr pos =
+      Prop_create_partial(env, node(GT, name("x"), node(NUMBER, NODE_FROM_INT(0))), Prop_Invar);
+  Prop_set_name(pos, name("pos"));
+  node_ptr assumptions =
+      NodeMgr_cons(nodes(), node(EQUAL, name("y"), node(NUMBER, NODE_FROM_INT(3))), nullptr);
+  node_ptr props = NodeMgr_cons(nodes(), reinterpret_cast<node_ptr>(pos), nullptr);
+  ModelSimplifierExpr_ptr simp =
+      Simp_write_simplified_model_expr(env, assumptions, props, false, false, false);
+  const std::string text =
+      written([&](FILE* f) { ModelSimplifierExpr_write_simplified_model(simp, f); });
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+  Prop_destroy(pos);
+  // y = 3 fixes x = 4, and the property is TRUE.
+  EXPECT_TRUE(has(text, "x := 4;\ny := 3;")) << text;
+  EXPECT_TRUE(has(text, "INVARSPEC\n NAME pos := TRUE;")) << text;
+  EXPECT_FALSE(has(text, "y : ")) << text;
+}
+
+}  // namespace
