@@ -410,8 +410,12 @@ node_ptr simplify_locally(ModelSimplifierExpr_ptr self, node_ptr section,
   return r;
 }
 
-// A property list rebuilt over the learned facts, in reverse order.
-node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines) {
+// A property list rebuilt over the learned facts, in reverse order: each
+// formula flattened in its context, passed through the rewrite, normalised
+// and inlined.
+template <typename Rewrite>
+node_ptr map_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines,
+                   Rewrite&& rewrite) {
   NodeMgr_ptr nodes = Services(self->env).nodes;
   node_ptr result = nullptr;
   for (node_ptr l = list; l != nullptr; l = cdr(l)) {
@@ -424,12 +428,16 @@ node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand
     }
     node_ptr flat = expand_defines ? Compile_FlattenSexpExpandDefine(self->st, body, ctx)
                                    : Compile_FlattenSexp(self->st, body, ctx);
-    node_ptr f = inline_with(self->main_inliner, normalise(self, flat));
+    node_ptr f = inline_with(self->main_inliner, normalise(self, rewrite(flat)));
     node_ptr wrapped = NodeMgr_find_node(nodes, CONTEXT, nullptr, f);
     result = NodeMgr_cons(nodes, NodeMgr_new_node(nodes, node_get_type(spec), wrapped, cdr(spec)),
                           result);
   }
   return result;
+}
+
+node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines) {
+  return map_specs(self, list, expand_defines, [](node_ptr f) { return f; });
 }
 
 // Invariant properties over inputs or next values become checks of a
@@ -438,35 +446,21 @@ node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand
 node_ptr monitor_invarspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLayer_ptr tmp,
                             node_ptr* init, node_ptr* trans) {
   Services s(self->env);
-  node_ptr result = nullptr;
-  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
-    node_ptr spec = car(l);
-    node_ptr body = car(spec);
-    node_ptr ctx = nullptr;
-    if (node_get_type(body) == CONTEXT) {
-      ctx = car(body);
-      body = cdr(body);
-    }
-    node_ptr f = Compile_FlattenSexpExpandDefine(self->st, body, ctx);
+  return map_specs(self, list, true, [&](node_ptr f) {
     Set_t late = Formula_GetDependenciesByType(
         self->st, f, nullptr, DEPENDENCY_FILTER_NEXT | DEPENDENCY_FILTER_INPUT, true);
-    if (!Set_IsEmpty(late)) {
-      node_ptr monitor = SymbTable_get_fresh_symbol_name(self->st, "invar_monitor_var");
-      SymbLayer_declare_state_var(tmp, monitor,
-                                  SymbType_create(self->env, SYMB_TYPE_BOOLEAN, nullptr));
-      node_ptr start = ExprMgr_equal(s.exprs, monitor, ExprMgr_true(s.exprs), self->st);
-      node_ptr step = ExprMgr_equal(s.exprs, ExprMgr_next(s.exprs, monitor, self->st), f, self->st);
-      *init = ExprMgr_and(s.exprs, *init, inline_with(self->main_inliner, normalise(self, start)));
-      *trans = ExprMgr_and(s.exprs, *trans, inline_with(self->main_inliner, normalise(self, step)));
-      f = monitor;
-    }
+    const bool monitored = !Set_IsEmpty(late);
     Set_ReleaseSet(late);
-    f = inline_with(self->main_inliner, normalise(self, f));
-    node_ptr wrapped = NodeMgr_find_node(s.nodes, CONTEXT, nullptr, f);
-    result =
-        NodeMgr_cons(s.nodes, NodeMgr_new_node(s.nodes, INVARSPEC, wrapped, cdr(spec)), result);
-  }
-  return result;
+    if (!monitored) return f;
+    node_ptr monitor = SymbTable_get_fresh_symbol_name(self->st, "invar_monitor_var");
+    SymbLayer_declare_state_var(tmp, monitor,
+                                SymbType_create(self->env, SYMB_TYPE_BOOLEAN, nullptr));
+    node_ptr start = ExprMgr_equal(s.exprs, monitor, ExprMgr_true(s.exprs), self->st);
+    node_ptr step = ExprMgr_equal(s.exprs, ExprMgr_next(s.exprs, monitor, self->st), f, self->st);
+    *init = ExprMgr_and(s.exprs, *init, inline_with(self->main_inliner, normalise(self, start)));
+    *trans = ExprMgr_and(s.exprs, *trans, inline_with(self->main_inliner, normalise(self, step)));
+    return monitor;
+  });
 }
 
 // LTL properties over inputs or next values rewritten into ones over
@@ -475,27 +469,16 @@ node_ptr monitor_invarspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLay
 node_ptr rewrite_ltlspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLayer_ptr tmp,
                           Constraints* out) {
   Services s(self->env);
-  node_ptr result = nullptr;
   FlatHierarchy_ptr scratch = FlatHierarchy_create(self->st);
   MasterWffRewriter_ptr rw = MasterWffRewriter_create(self->env);
-  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
-    node_ptr spec = car(l);
-    node_ptr body = car(spec);
-    node_ptr ctx = nullptr;
-    if (node_get_type(body) == CONTEXT) {
-      ctx = car(body);
-      body = cdr(body);
-    }
-    node_ptr f = Compile_FlattenSexpExpandDefine(self->st, body, ctx);
+  node_ptr result = map_specs(self, list, true, [&](node_ptr f) {
     Pair_ptr rewritten = MasterWffRewriter_rewrite_formula(
         rw, self->st, WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT, tmp, scratch, f,
         LTLSPEC, true, false);
-    f = static_cast<node_ptr>(Pair_get_first(rewritten));
+    node_ptr r = static_cast<node_ptr>(Pair_get_first(rewritten));
     Pair_destroy(rewritten);
-    f = inline_with(self->main_inliner, normalise(self, f));
-    node_ptr wrapped = NodeMgr_find_node(s.nodes, CONTEXT, nullptr, f);
-    result = NodeMgr_cons(s.nodes, NodeMgr_new_node(s.nodes, LTLSPEC, wrapped, cdr(spec)), result);
-  }
+    return r;
+  });
   MasterWffRewriter_destroy(rw);
   auto constraint = [&](node_ptr e) {
     return e == nullptr ? nullptr : inline_with(self->main_inliner, normalise(self, e));
