@@ -82,6 +82,19 @@ class SimpTest : public TabriTest {
     SymbTable_destroy(rst);
     return out;
   }
+  // The model with its BDD machine built, so that properties can be checked.
+  SexpFsm_ptr built_model(const std::string& text) {
+    SexpFsm_ptr fsm = model(text);
+    if (fsm == nullptr) return nullptr;
+    if (Compile_encode_variables(env, nullptr, false) != 0 || Compile_build_model(env, -1) != 0) {
+      ADD_FAILURE() << "model does not build: " << errors();
+      return nullptr;
+    }
+    return fsm;
+  }
+  PropDbAccessor_ptr db() {
+    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  }
   static bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
@@ -557,15 +570,12 @@ namespace {
 // Properties simplified under the model's facts and the assumptions become
 // new properties of the database that hold exactly when the originals do.
 TEST_F(SimpTest, SimplifiedPropertiesJoinTheDatabase) {
-  SexpFsm_ptr fsm = model(
+  SexpFsm_ptr fsm = built_model(
       "VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n"
       "ASSIGN init(y) := 0; next(y) := case y < 4 : y + 1; TRUE : 0; esac;\n"
       "INVARSPEC NAME big := x > 0;\n");
   ASSERT_NE(fsm, nullptr);
-  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
-  ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  Prop_ptr stored = PropDbAccessor_get_prop_at_index(db, 0);
+  Prop_ptr stored = PropDbAccessor_get_prop_at_index(db(), 0);
   ASSERT_NE(stored, nullptr);
   Prop_ptr user = Prop_create_partial(env, node(LT, name("x"), name("y")), Prop_Invar);
   node_ptr props = NodeMgr_cons(nodes(), reinterpret_cast<node_ptr>(stored),
@@ -574,7 +584,7 @@ TEST_F(SimpTest, SimplifiedPropertiesJoinTheDatabase) {
       NodeMgr_cons(nodes(), node(LT, name("y"), node(NUMBER, NODE_FROM_INT(5))), nullptr);
   log_to_errors();
   set_verbose_level(opts, 1);
-  EXPECT_EQ(Simp_simplify_property(env, db, assumptions, props), 0);
+  EXPECT_EQ(Simp_simplify_property(env, db(), assumptions, props), 0);
   const std::string log = errors();
   EXPECT_TRUE(has(log, "Adding invariant y < 5 ... \n")) << log;
   EXPECT_TRUE(has(log, "Simplifying database property 'big' ... \nregistered at 0 index\n")) << log;
@@ -582,14 +592,14 @@ TEST_F(SimpTest, SimplifiedPropertiesJoinTheDatabase) {
   EXPECT_TRUE(has(log, "Simplifying user Invar property 'x < y' ... \nregistered at 2 index\n"))
       << log;
   // x is gone from both: x > 0 holds on the model, x < y fails.
-  ASSERT_NE(PropDbAccessor_get_prop_at_index(db, 2), nullptr);
-  EXPECT_EQ(print(Prop_get_expr(PropDbAccessor_get_prop_at_index(db, 1))), "y + 1 > 0");
-  EXPECT_EQ(print(Prop_get_expr(PropDbAccessor_get_prop_at_index(db, 2))), "y + 1 < y");
+  ASSERT_NE(PropDbAccessor_get_prop_at_index(db(), 2), nullptr);
+  EXPECT_EQ(print(Prop_get_expr(PropDbAccessor_get_prop_at_index(db(), 1))), "y + 1 > 0");
+  EXPECT_EQ(print(Prop_get_expr(PropDbAccessor_get_prop_at_index(db(), 2))), "y + 1 < y");
   set_verbose_level(opts, 0);
-  PropDbAccessor_verify_prop_at_index(db, 1);
-  PropDbAccessor_verify_prop_at_index(db, 2);
-  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 1)), Prop_True);
-  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 2)), Prop_False);
+  PropDbAccessor_verify_prop_at_index(db(), 1);
+  PropDbAccessor_verify_prop_at_index(db(), 2);
+  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db(), 1)), Prop_True);
+  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db(), 2)), Prop_False);
   free_list(nodes(), props);
   free_list(nodes(), assumptions);
   Prop_destroy(user);
@@ -663,14 +673,11 @@ namespace {
 // Only invariants proved true are learned: x = y removes x, the false
 // y = 2 leaves y.
 TEST_F(SimpTest, ProvedInvariantPropertiesAreLearned) {
-  SexpFsm_ptr fsm = model(
+  SexpFsm_ptr fsm = built_model(
       "VAR x : 0..3; y : 0..3;\n"
       "ASSIGN init(x) := 0; next(x) := y; init(y) := 0; next(y) := 0;\n"
       "INVARSPEC x = y;\nINVARSPEC y = 2;\n");
   ASSERT_NE(fsm, nullptr);
-  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
-  ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
   ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
   // Unchecked, nothing is learned.
   ModelSimplifierExpr_prepare_with_invarspec(simp);
@@ -680,10 +687,10 @@ TEST_F(SimpTest, ProvedInvariantPropertiesAreLearned) {
   ModelSimplifierExpr_destroy(simp);
   SymbTable_destroy(sst);
 
-  PropDbAccessor_verify_prop_at_index(db, 0);
-  PropDbAccessor_verify_prop_at_index(db, 1);
-  ASSERT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 0)), Prop_True);
-  ASSERT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db, 1)), Prop_False);
+  PropDbAccessor_verify_prop_at_index(db(), 0);
+  PropDbAccessor_verify_prop_at_index(db(), 1);
+  ASSERT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db(), 0)), Prop_True);
+  ASSERT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db(), 1)), Prop_False);
   simp = ModelSimplifierExpr_create(fsm);
   ModelSimplifierExpr_prepare_with_invarspec(simp);
   ModelSimplifierExpr_simplify_model(simp);
