@@ -70,7 +70,7 @@ with tempfile.TemporaryDirectory() as tmp:
         print("  %7d  %8.3f  %8.2f" % (n, t - base, 1e6 * max(t - base, 0) / n))
 
     print("BDD LTL check of 16-bit counters: original s, reduced s, ratio")
-    for counters in (3, 4):
+    for counters in (3, 4, 5):
         path = os.path.join(tmp, "counters.smv")
         counters_model(path, counters, 6)
         original, out1 = timed([simpcheck, "-s", "", path])

@@ -13,13 +13,20 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/sexp/SexpInliner.h"
+#include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/simp/simp.h"
 
 namespace {
 constexpr const char* kModelLayer = "model";
+constexpr const char* kTmpLayer = "simp_tmp_layer";
 }  // namespace
 
 struct ModelSimplifierExpr_TAG {
@@ -40,8 +47,10 @@ struct ModelSimplifierExpr_TAG {
   std::vector<node_ptr> trans_equivalences;
   hash_ptr assign_memo = nullptr;
   std::vector<node_ptr> defines;
+  std::vector<Prop_ptr> properties;
   bool defines_on = true;
   bool inlining_on = true;
+  bool rewriting_on = false;
 };
 
 namespace {
@@ -401,8 +410,12 @@ node_ptr simplify_locally(ModelSimplifierExpr_ptr self, node_ptr section,
   return r;
 }
 
-// A property list rebuilt over the learned facts, in reverse order.
-node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines) {
+// A property list rebuilt over the learned facts, in reverse order: each
+// formula flattened in its context, passed through the rewrite, normalised
+// and inlined.
+template <typename Rewrite>
+node_ptr map_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines,
+                   Rewrite&& rewrite) {
   NodeMgr_ptr nodes = Services(self->env).nodes;
   node_ptr result = nullptr;
   for (node_ptr l = list; l != nullptr; l = cdr(l)) {
@@ -415,12 +428,93 @@ node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand
     }
     node_ptr flat = expand_defines ? Compile_FlattenSexpExpandDefine(self->st, body, ctx)
                                    : Compile_FlattenSexp(self->st, body, ctx);
-    node_ptr f = inline_with(self->main_inliner, normalise(self, flat));
+    node_ptr f = inline_with(self->main_inliner, normalise(self, rewrite(flat)));
     node_ptr wrapped = NodeMgr_find_node(nodes, CONTEXT, nullptr, f);
     result = NodeMgr_cons(nodes, NodeMgr_new_node(nodes, node_get_type(spec), wrapped, cdr(spec)),
                           result);
   }
   return result;
+}
+
+node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines) {
+  return map_specs(self, list, expand_defines, [](node_ptr f) { return f; });
+}
+
+// Invariant properties over inputs or next values become checks of a
+// monitor: TRUE initially, then the formula's value on the transition that
+// enters the state.
+node_ptr monitor_invarspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLayer_ptr tmp,
+                            node_ptr* init, node_ptr* trans) {
+  Services s(self->env);
+  return map_specs(self, list, true, [&](node_ptr f) {
+    Set_t late = Formula_GetDependenciesByType(
+        self->st, f, nullptr, DEPENDENCY_FILTER_NEXT | DEPENDENCY_FILTER_INPUT, true);
+    const bool monitored = !Set_IsEmpty(late);
+    Set_ReleaseSet(late);
+    if (!monitored) return f;
+    node_ptr monitor = SymbTable_get_fresh_symbol_name(self->st, "invar_monitor_var");
+    SymbLayer_declare_state_var(tmp, monitor,
+                                SymbType_create(self->env, SYMB_TYPE_BOOLEAN, nullptr));
+    node_ptr start = ExprMgr_equal(s.exprs, monitor, ExprMgr_true(s.exprs), self->st);
+    node_ptr step = ExprMgr_equal(s.exprs, ExprMgr_next(s.exprs, monitor, self->st), f, self->st);
+    *init = ExprMgr_and(s.exprs, *init, inline_with(self->main_inliner, normalise(self, start)));
+    *trans = ExprMgr_and(s.exprs, *trans, inline_with(self->main_inliner, normalise(self, step)));
+    return monitor;
+  });
+}
+
+// LTL properties over inputs or next values rewritten into ones over
+// monitors (declared in the temporary layer) whose constraints join the
+// simplified sections.
+node_ptr rewrite_ltlspecs(ModelSimplifierExpr_ptr self, node_ptr list, SymbLayer_ptr tmp,
+                          Constraints* out) {
+  Services s(self->env);
+  FlatHierarchy_ptr scratch = FlatHierarchy_create(self->st);
+  MasterWffRewriter_ptr rw = MasterWffRewriter_create(self->env);
+  node_ptr result = map_specs(self, list, true, [&](node_ptr f) {
+    Pair_ptr rewritten = MasterWffRewriter_rewrite_formula(
+        rw, self->st, WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT, tmp, scratch, f,
+        LTLSPEC, true, false);
+    node_ptr r = static_cast<node_ptr>(Pair_get_first(rewritten));
+    Pair_destroy(rewritten);
+    return r;
+  });
+  MasterWffRewriter_destroy(rw);
+  auto constraint = [&](node_ptr e) {
+    return e == nullptr ? nullptr : inline_with(self->main_inliner, normalise(self, e));
+  };
+  out->init = ExprMgr_and_nil(s.exprs, out->init, constraint(FlatHierarchy_get_init(scratch)));
+  out->trans = ExprMgr_and_nil(s.exprs, out->trans, constraint(FlatHierarchy_get_trans(scratch)));
+  out->invar = ExprMgr_and_nil(s.exprs, out->invar, constraint(FlatHierarchy_get_invar(scratch)));
+  FlatHierarchy_destroy(scratch);
+  return result;
+}
+
+// The list of the simplified hierarchy that holds properties of the type.
+void add_simplified_spec(ModelSimplifierExpr_ptr self, Prop_ptr prop) {
+  NodeMgr_ptr nodes = Services(self->env).nodes;
+  node_ptr expr = Prop_get_expr(prop);
+  node_ptr ctx = node_get_type(expr) == CONTEXT ? car(expr) : nullptr;
+  node_ptr core = ModelSimplifierExpr_simplify_expression(self, Prop_get_expr_core(prop), nullptr);
+  node_ptr wrapped = NodeMgr_find_node(nodes, CONTEXT, ctx, core);
+  struct Kind {
+    Prop_Type type;
+    int kind;
+    node_ptr (*get)(FlatHierarchy_ptr);
+    void (*set)(FlatHierarchy_ptr, node_ptr);
+  };
+  static const Kind kinds[] = {
+      {Prop_Ctl, SPEC, FlatHierarchy_get_spec, FlatHierarchy_set_spec},
+      {Prop_Ltl, LTLSPEC, FlatHierarchy_get_ltlspec, FlatHierarchy_set_ltlspec},
+      {Prop_Psl, PSLSPEC, FlatHierarchy_get_pslspec, FlatHierarchy_set_pslspec},
+      {Prop_Invar, INVARSPEC, FlatHierarchy_get_invarspec, FlatHierarchy_set_invarspec},
+      {Prop_Compute, COMPUTE, FlatHierarchy_get_compute, FlatHierarchy_set_compute},
+  };
+  for (const Kind& k : kinds) {
+    if (k.type != Prop_get_type(prop)) continue;
+    node_ptr spec = NodeMgr_new_node(nodes, k.kind, wrapped, Prop_get_name(prop));
+    k.set(self->sfh, NodeMgr_cons(nodes, spec, k.get(self->sfh)));
+  }
 }
 
 // The expression with next(f) replaced by f for every frozen f.
@@ -480,8 +574,31 @@ void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self) {
   self->prepared = true;
 }
 
+void ModelSimplifierExpr_prepare_with_invarspec(ModelSimplifierExpr_ptr self) {
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(self->env, ENV_PROP_DB));
+  NodeList_ptr invariants = PropDbAccessor_get_props_of_type(db, Prop_Invar);
+  NODE_LIST_FOREACH(invariants, it) {
+    auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(invariants, it));
+    if (Prop_get_status(p) == Prop_True) {
+      ModelSimplifierExpr_add_assumption(self, Prop_get_expr_core(p));
+    }
+  }
+  NodeList_destroy(invariants);
+  ModelSimplifierExpr_prepare(self);
+}
+
 void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr expr) {
   learn_invar_on_vars(self, Compile_FlattenSexp(self->st, expr, nullptr), false, nullptr);
+}
+
+void ModelSimplifierExpr_disable_property_rewriting(ModelSimplifierExpr_ptr self) {
+  self->rewriting_on = false;
+}
+void ModelSimplifierExpr_enable_property_rewriting(ModelSimplifierExpr_ptr self) {
+  self->rewriting_on = true;
+}
+void ModelSimplifierExpr_add_property(ModelSimplifierExpr_ptr self, Prop_ptr prop) {
+  self->properties.push_back(prop);
 }
 
 void ModelSimplifierExpr_disable_defines(ModelSimplifierExpr_ptr self) {
@@ -548,10 +665,31 @@ void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
                      ? nullptr
                      : rewrite(self, self->main_inliner, FlatHierarchy_get_compassion(self->fh)));
 
-  FlatHierarchy_set_ltlspec(self->sfh,
-                            simplify_specs(self, FlatHierarchy_get_ltlspec(self->fh), true));
-  FlatHierarchy_set_invarspec(self->sfh,
-                              simplify_specs(self, FlatHierarchy_get_invarspec(self->fh), true));
+  SymbLayer_ptr tmp = SymbTable_create_layer(self->st, kTmpLayer, SYMB_LAYER_POS_DEFAULT);
+  if (self->rewriting_on) {
+    Constraints monitors;
+    FlatHierarchy_set_ltlspec(
+        self->sfh, rewrite_ltlspecs(self, FlatHierarchy_get_ltlspec(self->fh), tmp, &monitors));
+    init = ExprMgr_and_nil(s.exprs, init, monitors.init);
+    trans = ExprMgr_and_nil(s.exprs, trans, monitors.trans);
+    invar = ExprMgr_and_nil(s.exprs, invar, monitors.invar);
+  } else {
+    FlatHierarchy_set_ltlspec(self->sfh,
+                              simplify_specs(self, FlatHierarchy_get_ltlspec(self->fh), true));
+  }
+  FlatHierarchy_set_invarspec(
+      self->sfh,
+      self->rewriting_on
+          ? monitor_invarspecs(self, FlatHierarchy_get_invarspec(self->fh), tmp, &init, &trans)
+          : simplify_specs(self, FlatHierarchy_get_invarspec(self->fh), true));
+  SymbLayer_ptr layer = SymbTable_get_layer(self->sst, kModelLayer);
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(tmp, &iter, STT_VAR); !SymbLayer_iter_is_end(tmp, &iter);
+       SymbLayer_iter_next(tmp, &iter)) {
+    node_ptr v = SymbLayer_iter_get_symbol(tmp, &iter);
+    SymbLayer_declare_state_var(layer, v, SymbType_copy(SymbTable_get_var_type(self->st, v)));
+    FlatHierarchy_add_var(self->sfh, v);
+  }
   FlatHierarchy_set_spec(self->sfh, simplify_specs(self, FlatHierarchy_get_spec(self->fh), false));
   FlatHierarchy_set_compute(self->sfh,
                             simplify_specs(self, FlatHierarchy_get_compute(self->fh), false));
@@ -575,6 +713,8 @@ void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
   FlatHierarchy_set_trans(self->sfh, simplify_locally(self, trans, self->trans_equivalences));
   FlatHierarchy_set_invar(self->sfh, invar);
   FlatHierarchy_set_input(self->sfh, input);
+  for (Prop_ptr p : self->properties) add_simplified_spec(self, p);
+  SymbTable_remove_layer(self->st, tmp);
 }
 
 node_ptr ModelSimplifierExpr_simplify_expression(ModelSimplifierExpr_ptr self, node_ptr expr,
@@ -612,6 +752,88 @@ SymbTable_ptr ModelSimplifierExpr_get_simplified_symbol_table(ModelSimplifierExp
 }
 hash_ptr ModelSimplifierExpr_get_invariants(ModelSimplifierExpr_ptr self) {
   return self->learned;
+}
+
+namespace {
+
+// The values a step sees: current values, next(v) from the step after, and
+// the inputs of the transition that leaves the step.
+TraceEvalEnv step_values(ModelSimplifierExpr_ptr self, Trace_ptr trace, TraceIter step) {
+  NodeMgr_ptr nodes = Services(self->env).nodes;
+  TraceIter next = TraceIter_get_next(step);
+  TraceEvalEnv values;
+  auto value_at = [&](TraceIter at, node_ptr v) {
+    return at != nullptr && Trace_symbol_is_assigned(trace, at, v)
+               ? Trace_step_get_value(trace, at, v)
+               : nullptr;
+  };
+  NodeList_ptr vars = SexpFsm_get_vars_list(self->fsm);
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    node_ptr next_v = NodeMgr_find_node(nodes, NEXT, v, nullptr);
+    if (SymbTable_is_symbol_input_var(self->st, v)) {
+      values[v] = value_at(next, v);
+    } else if (SymbTable_is_symbol_frozen_var(self->st, v)) {
+      values[v] = values[next_v] = value_at(step, v);
+    } else {
+      values[v] = value_at(step, v);
+      values[next_v] = value_at(next, v);
+    }
+  }
+  return values;
+}
+
+// Values one removed variable more in some step; false when none could be
+// computed.
+bool fill_removed(ModelSimplifierExpr_ptr self, Trace_ptr trace, BaseEvaluator_ptr evaluator) {
+  bool progress = false;
+  for (TraceIter step = Trace_first_iter(trace); step != nullptr; step = TraceIter_get_next(step)) {
+    TraceEvalEnv values = step_values(self, trace, step);
+    BaseEvaluator_set_context(evaluator, self->st, &values);
+    NodeList_ptr vars = SexpFsm_get_vars_list(self->fsm);
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr var = NodeList_get_elem_at(vars, it);
+      auto* eq = static_cast<node_ptr>(find_assoc(self->learned, var));
+      if (eq == nullptr) continue;
+      const bool input = SymbTable_is_symbol_input_var(self->st, var);
+      TraceIter at = input ? TraceIter_get_next(step) : step;
+      if (at == nullptr || Trace_symbol_is_assigned(trace, at, var)) continue;
+      node_ptr body = Compile_FlattenSexpExpandDefine(self->st, cdr(eq), nullptr);
+      node_ptr value = BaseEvaluator_evaluate(evaluator, body);
+      if (value == nullptr || node_get_type(value) == FAILURE) continue;
+      Trace_step_put_value(trace, at, var, value);
+      progress = true;
+    }
+    BaseEvaluator_set_context(evaluator, self->st, nullptr);
+  }
+  return progress;
+}
+
+}  // namespace
+
+Trace_ptr ModelSimplifierExpr_map_trace_back(ModelSimplifierExpr_ptr self, Trace_ptr trace) {
+  NodeList_ptr vars = SexpFsm_get_vars_list(self->fsm);
+  Trace_ptr result =
+      Trace_create(self->st, Trace_get_desc(trace), Trace_get_type(trace), vars, false);
+  TraceIter to = Trace_first_iter(result);
+  for (TraceIter from = Trace_first_iter(trace); from != nullptr; from = TraceIter_get_next(from)) {
+    if (from != Trace_first_iter(trace)) to = Trace_append_step(result);
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr v = NodeList_get_elem_at(vars, it);
+      if (!Trace_symbol_in_language(trace, v) || !Trace_symbol_is_assigned(trace, from, v)) {
+        continue;
+      }
+      Trace_step_put_value(result, to, v, Trace_step_get_value(trace, from, v));
+    }
+    if (Trace_step_is_loopback(trace, from)) Trace_step_force_loopback(result, to);
+  }
+  // An equation may name other removed variables, or their next values:
+  // repeat until nothing more can be computed.
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+  BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
+  while (fill_removed(self, result, evaluator)) {
+  }
+  return result;
 }
 
 SexpFsm_ptr ModelSimplifierExpr_SimplifyModel(SexpFsm_ptr fsm) {

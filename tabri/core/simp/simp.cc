@@ -4,6 +4,8 @@
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/pne/PredicateNormaliser.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -13,9 +15,14 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -77,6 +84,105 @@ node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e) {
   if (node_get_type(e) != AND) return e;
   return ExprMgr_and(exprs, simp_remove_assignments(env, car(e)),
                      simp_remove_assignments(env, cdr(e)));
+}
+
+void Simp_normalize_predicate(KorvuEnv_ptr env, SexpFsm_ptr fsm, FILE* out, bool header,
+                              bool shared, node_ptr expr) {
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  MasterPrinter_ptr printer = printer_of(env);
+  if (out == nullptr) out = StreamMgr_get_output_stream(node_env_streams(env));
+  MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
+  node_ptr e = MasterCompilePredicateNormaliser_normalise_expr(pn, expr, true);
+  if (header) {
+    fputs("MODULE main\n\n", out);
+    NodeList_ptr vars = SexpFsm_get_vars_list(fsm);
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr v = NodeList_get_elem_at(vars, it);
+      fputs(SymbTable_is_symbol_frozen_var(st, v)  ? "FROZENVAR "
+            : SymbTable_is_symbol_state_var(st, v) ? "VAR "
+                                                   : "IVAR ",
+            out);
+      print_node(printer, out, v);
+      fputs(" : ", out);
+      SymbType_print(SymbTable_get_var_type(st, v), printer, out);
+      fputs(";\n", out);
+    }
+    fputs("\n\nTRANS ", out);
+  }
+  hash_ptr dag_info = nullptr;
+  hash_ptr defines = nullptr;
+  if (shared) {
+    dag_info = new_assoc();
+    defines = new_assoc();
+    Compile_make_dag_info(env, e, dag_info);
+    e = Compile_convert_to_dag(env, st, e, dag_info, defines);
+  }
+  print_node(printer, out, e);
+  fputs(";\n", out);
+  if (shared) {
+    fputs("\n", out);
+    Compile_write_dag_defines(env, out, defines);
+    Compile_destroy_dag_info(env, dag_info, defines);
+    free_assoc(dag_info);
+    free_assoc(defines);
+  }
+  MasterCompilePredicateNormaliser_destroy(pn);
+}
+
+namespace {
+
+// Each property of the list as one of the same kind over its normalised
+// formula, unnamed; the result is in reverse order.
+node_ptr normalise_specification_list(NodeMgr_ptr nodes, MasterCompilePredicateNormaliser_ptr pn,
+                                      node_ptr list) {
+  node_ptr result = nullptr;
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    node_ptr spec = car(l);
+    node_ptr f = MasterCompilePredicateNormaliser_normalise_specification(pn, car(spec));
+    result = NodeMgr_cons(nodes, NodeMgr_new_node(nodes, node_get_type(spec), f, nullptr), result);
+  }
+  return result;
+}
+
+}  // namespace
+
+FlatHierarchy_ptr simp_expand_hierarcy(FlatHierarchy_ptr fh) {
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
+  KorvuEnv_ptr env = node_env_of(st);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
+  auto normalise = [&](node_ptr e) {
+    return e == nullptr ? nullptr : MasterCompilePredicateNormaliser_normalise_expr(pn, e, false);
+  };
+  FlatHierarchy_ptr copy = FlatHierarchy_create(st);
+  Set_t vars = FlatHierarchy_get_vars(fh);
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = Set_GetMember(vars, it);
+    FlatHierarchy_add_var(copy, v);
+    if (!SymbTable_is_symbol_state_var(st, v)) continue;
+    for (node_ptr lhs : {NodeMgr_find_node(nodes, NEXT, v, nullptr),
+                         NodeMgr_find_node(nodes, SMALLINIT, v, nullptr), v}) {
+      node_ptr e = FlatHierarchy_lookup_assign(fh, lhs);
+      if (e != nullptr) FlatHierarchy_insert_assign(copy, lhs, normalise(e));
+    }
+  }
+  FlatHierarchy_set_trans(copy, normalise(FlatHierarchy_get_trans(fh)));
+  FlatHierarchy_set_init(copy, normalise(FlatHierarchy_get_init(fh)));
+  FlatHierarchy_set_invar(copy, normalise(FlatHierarchy_get_invar(fh)));
+  FlatHierarchy_set_compassion(copy, normalise(FlatHierarchy_get_compassion(fh)));
+  FlatHierarchy_set_justice(copy, normalise(FlatHierarchy_get_justice(fh)));
+  FlatHierarchy_set_input(copy, normalise(FlatHierarchy_get_input(fh)));
+  FlatHierarchy_set_spec(copy, normalise_specification_list(nodes, pn, FlatHierarchy_get_spec(fh)));
+  FlatHierarchy_set_invarspec(
+      copy, normalise_specification_list(nodes, pn, FlatHierarchy_get_invarspec(fh)));
+  FlatHierarchy_set_pslspec(copy,
+                            normalise_specification_list(nodes, pn, FlatHierarchy_get_pslspec(fh)));
+  FlatHierarchy_set_ltlspec(copy,
+                            normalise_specification_list(nodes, pn, FlatHierarchy_get_ltlspec(fh)));
+  FlatHierarchy_set_compute(copy,
+                            normalise_specification_list(nodes, pn, FlatHierarchy_get_compute(fh)));
+  MasterCompilePredicateNormaliser_destroy(pn);
+  return copy;
 }
 
 void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_from_layers) {
@@ -308,15 +414,67 @@ int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps) {
 }
 
 ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
-                                                         bool no_inlining, bool no_defines) {
+                                                         node_ptr properties, bool no_inlining,
+                                                         bool no_defines,
+                                                         bool no_property_rewriting) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
   ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
   if (no_defines) ModelSimplifierExpr_disable_defines(simp);
   if (no_inlining) ModelSimplifierExpr_disable_defines_inlining(simp);
+  if (no_property_rewriting) {
+    ModelSimplifierExpr_disable_property_rewriting(simp);
+  } else {
+    ModelSimplifierExpr_enable_property_rewriting(simp);
+  }
   ModelSimplifierExpr_prepare(simp);
   for (node_ptr l = assumptions; l != nullptr; l = cdr(l)) {
     ModelSimplifierExpr_add_assumption(simp, car(l));
   }
+  free_list(nodes, assumptions);
+  for (node_ptr l = properties; l != nullptr; l = cdr(l)) {
+    ModelSimplifierExpr_add_property(simp, reinterpret_cast<Prop_ptr>(car(l)));
+  }
+  free_list(nodes, properties);
   ModelSimplifierExpr_simplify_model(simp);
   return simp;
+}
+
+int Simp_simplify_property(KorvuEnv_ptr env, PropDbAccessor_ptr db, node_ptr assumptions,
+                           node_ptr props) {
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  const bool verbose = opt_verbose_level_gt(opts, 0);
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_prepare(simp);
+  for (node_ptr l = assumptions; l != nullptr; l = cdr(l)) {
+    if (verbose) Logger_nlog(logger, printer, "Adding invariant %N ... \n", car(l));
+    ModelSimplifierExpr_add_assumption(simp, car(l));
+  }
+  ModelSimplifierExpr_simplify_model(simp);
+  SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+  for (node_ptr l = props; l != nullptr; l = cdr(l)) {
+    auto* prop = reinterpret_cast<Prop_ptr>(car(l));
+    // An unnamed property is shown by its formula.
+    node_ptr shown = Prop_get_name(prop) != nullptr ? Prop_get_name(prop) : Prop_get_expr(prop);
+    if (verbose) {
+      if (PropDbAccessor_get_prop_at_index(db, Prop_get_index(prop)) == prop) {
+        Logger_nlog(logger, printer, "Simplifying database property '%N' ... \n", shown);
+        Logger_log(logger, "registered at %d index\n", Prop_get_index(prop));
+      } else {
+        Logger_nlog(logger, printer, "Simplifying user %s property '%N' ... \n",
+                    Prop_get_type_as_string(prop), shown);
+      }
+    }
+    node_ptr simplified =
+        ModelSimplifierExpr_simplify_expression(simp, Prop_get_expr_core(prop), nullptr);
+    const int index = PropDbAccessor_prop_create_and_add(db, sst, simplified, Prop_get_type(prop));
+    if (verbose) Logger_log(logger, "registered at %d index\n", index);
+  }
+  ModelSimplifierExpr_clean(simp);
+  ModelSimplifierExpr_destroy(simp);
+  SymbTable_destroy(sst);
+  return 0;
 }

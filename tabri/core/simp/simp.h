@@ -16,6 +16,7 @@ typedef struct Prop_TAG* Prop_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct ModelSimplifierExpr_TAG* ModelSimplifierExpr_ptr;
+typedef struct PropDbAccessor_TAG* PropDbAccessor_ptr;
 
 // The codes of a step list (a CONS list of NUMBER nodes). The cleanup
 // drops what nothing uses (simp_cleanup_hierarchy) from a copy of the model.
@@ -38,6 +39,19 @@ SymbTable_ptr simp_create_model_symb_table(KorvuEnv_ptr env);
 // Writes the hierarchy as one module "main" with the table's default-class
 // layers, and flushes the stream.
 void simp_write_model(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st, FlatHierarchy_ptr fh);
+
+// Prints the expression with its predicates normalised (on the stream, or
+// the environment's output stream when null). With the header, as the TRANS
+// of a model declaring the machine's variables; with sharing, with DEFINEs
+// for the subexpressions met more than once, written after it.
+void Simp_normalize_predicate(KorvuEnv_ptr env, SexpFsm_ptr fsm, FILE* out, bool header,
+                              bool shared, node_ptr expr);
+
+// A new hierarchy over the same table (the caller's) with the variables of
+// the given one and its assignments, sections and properties with their
+// predicates normalised; the properties lose their names and each list is
+// in reverse order.
+FlatHierarchy_ptr simp_expand_hierarcy(FlatHierarchy_ptr fh);
 
 // Removes from the hierarchy the variables nothing uses (and with the flag
 // from their layers, with the DEFINEs that depend on them).
@@ -63,10 +77,24 @@ int simp_range_add_invariants(KorvuEnv_ptr env, SexpFsm_ptr fsm, hash_ptr ranges
 // model, neither copied nor destroyed. Returns 0.
 int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps);
 
-// The environment's model simplified, ready to be written (the caller's,
-// ModelSimplifierExpr_destroy; the simplified symbol table is the caller's
-// too, ModelSimplifierExpr_get_simplified_symbol_table).
+// The environment's model simplified under the assumptions (a CONS list
+// of expressions) with the properties (a CONS list of Prop, rewritten into
+// the simplified model), ready to be written. Both lists are consumed (their
+// cells freed; the properties stay their owner's). The simplifier is the
+// caller's (ModelSimplifierExpr_destroy), and so is the simplified symbol
+// table (ModelSimplifierExpr_get_simplified_symbol_table).
 ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
-                                                         bool no_inlining, bool no_defines);
+                                                         node_ptr properties, bool no_inlining,
+                                                         bool no_defines,
+                                                         bool no_property_rewriting);
+
+// Every property of the list (a CONS list of properties, the caller's, in
+// the database or not) simplified against the environment's model under the
+// assumptions (a CONS list of expressions holding in every state, or none)
+// and added to the database as a new property of its type. The simplified
+// symbol table only type-checks the new properties, which keep nothing of
+// it: it is destroyed here. Returns 0.
+int Simp_simplify_property(KorvuEnv_ptr env, PropDbAccessor_ptr db, node_ptr assumptions,
+                           node_ptr props);
 
 #endif

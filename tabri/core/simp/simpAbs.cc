@@ -371,11 +371,74 @@ FlatHierarchy_ptr Simp_Abs_ComputeClusterFlatHierarchy(SymbTable_ptr st, FsmBuil
   return result;
 }
 
+namespace {
+
+// True when the expression holds a node of the kind (NEXT or SMALLINIT);
+// identifiers and constants are leaves, a bit is its word's.
+bool expr_contains(node_ptr e, int kind) {
+  if (e == nullptr) return false;
+  const int k = node_get_type(e);
+  if (k == kind) return true;
+  if (node_is_leaf(e) || k == ATOM || k == DOT || k == ARRAY || k == FAILURE) return false;
+  if (k == BIT) return expr_contains(car(e), kind);
+  return expr_contains(car(e), kind) || expr_contains(cdr(e), kind);
+}
+
+bool expr_contains_next(node_ptr e) {
+  return expr_contains(e, NEXT);
+}
+bool expr_contains_init(node_ptr e) {
+  return expr_contains(e, SMALLINIT);
+}
+
+// The PRED lines of a test model: the cluster's current-state predicates.
+// A predicate that is not Boolean ends them.
+void write_test_preds(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, Set_t cluster) {
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  TypeChecker_ptr tc = SymbTable_get_type_checker(st);
+  for (Set_Iterator_t it = Set_GetFirstIter(preds); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr p = Set_GetMember(preds, it);
+    if (expr_contains_next(p) || expr_contains_init(p)) continue;
+    SymbType_ptr t = TypeChecker_get_expression_type(tc, p, nullptr);
+    if (t == nullptr || !SymbType_is_boolean(t)) {
+      if (t == nullptr || !SymbType_is_error(t)) {
+        StreamMgr_nprint_error(node_env_streams(env), printer,
+                               "Error: found non boolean predicate\n%N\n", p);
+      }
+      return;
+    }
+    Set_t deps = Formula_GetDependencies(st, p, nullptr);
+    const bool inside = Set_Contains(cluster, deps);
+    Set_ReleaseSet(deps);
+    if (!inside) continue;
+    fputs("PRED (", f);
+    print_node(printer, f, p);
+    fputs(");\n", f);
+  }
+}
+
+void write_test_model(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, Set_t cluster) {
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  fputs("MODULE main\nVAR\n", f);
+  for (Set_Iterator_t v = Set_GetFirstIter(cluster); !Set_IsEndIter(v); v = Set_GetNextIter(v)) {
+    node_ptr x = Set_GetMember(cluster, v);
+    print_node(printer, f, x);
+    fputs(" : ", f);
+    SymbType_print(SymbTable_get_var_type(st, x), printer, f);
+    fputs(";\n", f);
+  }
+  fputs("\n", f);
+  write_test_preds(env, st, f, preds, cluster);
+  fputs("\nINVARSPEC TRUE;\n", f);
+}
+
+}  // namespace
+
 void Simp_Abs_compute_clusters_and_write(KorvuEnv_ptr env, SymbTable_ptr st, FsmBuilder_ptr builder,
                                          FlatHierarchy_ptr fh, FILE* out, bool print_preds,
                                          Set_t numbers, Set_t vars, const char* model_prefix,
-                                         bool abstraction, bool aggressive,
-                                         const char* map_prefix) {
+                                         bool abstraction, bool aggressive, const char* map_prefix,
+                                         const char* test_prefix) {
   if (out == nullptr) out = StreamMgr_get_output_stream(node_env_streams(env));
   auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   StreamMgr_ptr streams = node_env_streams(env);
@@ -397,6 +460,7 @@ void Simp_Abs_compute_clusters_and_write(KorvuEnv_ptr env, SymbTable_ptr st, Fsm
   fputs("------------ Predicate Clustering Information ------------\n", out);
   int n = 0;
   bool writing = model_prefix != nullptr;
+  bool testing = test_prefix != nullptr;
   for (Set_Iterator_t it = Set_GetFirstIter(clusters); !Set_IsEndIter(it);
        it = Set_GetNextIter(it), ++n) {
     auto cluster = reinterpret_cast<Set_t>(Set_GetMember(clusters, it));
@@ -423,45 +487,66 @@ void Simp_Abs_compute_clusters_and_write(KorvuEnv_ptr env, SymbTable_ptr st, Fsm
       }
       fputs(" \t )\n\n", out);
     }
-    if (!writing) continue;
-    const std::string file = std::string(model_prefix) + "_" + std::to_string(n) + ".smv";
-    fprintf(out, "---- Printing FSM SMV model for Cluster %d on file \"%s\"\n", n, file.c_str());
-    FILE* f = fopen(file.c_str(), "w");
-    if (f == nullptr) {
-      StreamMgr_print_error(streams,
-                            "Error: unable to open file '%s'.\nFSM SVM model output is cancelled\n",
-                            file.c_str());
-      writing = false;
-      continue;
-    }
-    FlatHierarchy_ptr model = Simp_Abs_ComputeClusterFlatHierarchy(st, builder, fh, cluster);
-    if (abstraction || aggressive) {
-      FILE* map = nullptr;
-      if (map_prefix != nullptr) {
-        const std::string map_file = std::string(map_prefix) + "_" + std::to_string(n) + ".map";
-        map = fopen(map_file.c_str(), "w");
-        if (map == nullptr) {
-          StreamMgr_print_error(streams,
-                                "Warning: unable to open file '%s'.\nThe boolean abstraction map "
-                                "will not be produced.\n",
-                                map_file.c_str());
-        }
+    // False when the file cannot be opened.
+    auto write_model = [&]() {
+      const std::string file = std::string(model_prefix) + "_" + std::to_string(n) + ".smv";
+      fprintf(out, "---- Printing FSM SMV model for Cluster %d on file \"%s\"\n", n, file.c_str());
+      FILE* f = fopen(file.c_str(), "w");
+      if (f == nullptr) {
+        StreamMgr_print_error(
+            streams, "Error: unable to open file '%s'.\nFSM SVM model output is cancelled\n",
+            file.c_str());
+        return false;
       }
-      FlatHierarchy_ptr abstract = Simp_Abs_boolean_abstract(env, model, cluster, aggressive, map);
-      if (map != nullptr) fclose(map);
-      FlatHierarchy_destroy(model);
-      SymbTable_ptr abstract_st = FlatHierarchy_get_symb_table(abstract);
-      Compile_WriteRestrictedFlattenModel(env, f, abstract_st,
-                                          SymbTable_get_class_layer_names(abstract_st, nullptr),
-                                          "MODULE main", abstract, true);
-      FlatHierarchy_destroy(abstract);
-      SymbTable_destroy(abstract_st);
-    } else {
-      Compile_WriteRestrictedFlattenModel(env, f, st, SymbTable_get_class_layer_names(st, nullptr),
-                                          "MODULE main", model, true);
-      FlatHierarchy_destroy(model);
+      FlatHierarchy_ptr model = Simp_Abs_ComputeClusterFlatHierarchy(st, builder, fh, cluster);
+      if (abstraction || aggressive) {
+        FILE* map = nullptr;
+        if (map_prefix != nullptr) {
+          const std::string map_file = std::string(map_prefix) + "_" + std::to_string(n) + ".map";
+          map = fopen(map_file.c_str(), "w");
+          if (map == nullptr) {
+            StreamMgr_print_error(streams,
+                                  "Warning: unable to open file '%s'.\nThe boolean abstraction map "
+                                  "will not be produced.\n",
+                                  map_file.c_str());
+          }
+        }
+        FlatHierarchy_ptr abstract =
+            Simp_Abs_boolean_abstract(env, model, cluster, aggressive, map);
+        if (map != nullptr) fclose(map);
+        FlatHierarchy_destroy(model);
+        SymbTable_ptr abstract_st = FlatHierarchy_get_symb_table(abstract);
+        Compile_WriteRestrictedFlattenModel(env, f, abstract_st,
+                                            SymbTable_get_class_layer_names(abstract_st, nullptr),
+                                            "MODULE main", abstract, true);
+        FlatHierarchy_destroy(abstract);
+        SymbTable_destroy(abstract_st);
+      } else {
+        Compile_WriteRestrictedFlattenModel(
+            env, f, st, SymbTable_get_class_layer_names(st, nullptr), "MODULE main", model, true);
+        FlatHierarchy_destroy(model);
+      }
+      fclose(f);
+      return true;
+    };
+    if (writing) writing = write_model();
+    if (testing) {
+      const std::string file = std::string(test_prefix) + "_" + std::to_string(n) + ".smv";
+      fprintf(out, "---- Printing CEGAR test model for Cluster %d on file \"%s\"\n", n,
+              file.c_str());
+      FILE* f = fopen(file.c_str(), "w");
+      if (f == nullptr) {
+        StreamMgr_print_error(
+            streams, "Error: unable to open file '%s'.\nCegar Test Model output is cancelled\n",
+            file.c_str());
+        testing = false;
+      } else {
+        write_test_model(env, st, f,
+                         MasterCompilePredicateExtractor_get_preds_of_a_cluster(pe, cluster),
+                         cluster);
+        fclose(f);
+      }
     }
-    fclose(f);
   }
   fprintf(out, "%s\n", std::string(50, '-').c_str());
   MasterCompilePredicateExtractor_destroy(pe);

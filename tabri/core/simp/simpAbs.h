@@ -37,10 +37,13 @@ FlatHierarchy_ptr Simp_Abs_ComputeClusterFlatHierarchy(SymbTable_ptr st, FsmBuil
 // (the environment's output when null), restricted to the cluster numbers
 // and the variables given (all when null). With a model prefix, writes each
 // reported cluster's model to "<prefix>_<n>.smv", abstracted for the
-// cluster when asked (with its map in "<map prefix>_<n>.map").
+// cluster when asked (with its map in "<map prefix>_<n>.map"). With a test
+// prefix, writes "<test prefix>_<n>.smv": the cluster's variables, its
+// current-state predicates as PRED lines and a trivial invariant.
 void Simp_Abs_compute_clusters_and_write(KorvuEnv_ptr env, SymbTable_ptr st, FsmBuilder_ptr builder,
                                          FlatHierarchy_ptr fh, FILE* out, bool print_preds,
                                          Set_t numbers, Set_t vars, const char* model_prefix,
-                                         bool abstraction, bool aggressive, const char* map_prefix);
+                                         bool abstraction, bool aggressive, const char* map_prefix,
+                                         const char* test_prefix);
 
 #endif

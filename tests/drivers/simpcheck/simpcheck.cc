@@ -151,7 +151,7 @@ bool abstract_model(KorvuEnv_ptr env, const char* path) {
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
   Simp_Abs_compute_clusters_and_write(env, st, builder, fh, stdout, true, nullptr, nullptr, nullptr,
-                                      false, false, nullptr);
+                                      false, false, nullptr, nullptr);
   if (path == nullptr) return true;
   FILE* out = open_output(path);
   if (out == nullptr) return false;
