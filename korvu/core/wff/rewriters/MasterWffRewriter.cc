@@ -219,7 +219,7 @@ Pair_ptr rewrite_generalized_property(MasterWffRewriter_ptr self, SymbTable_ptr 
   node_ptr e = CompileSvc_flatten_sexp_expand_define(st, property, nullptr);
   const bool invar = spec_type == INVARSPEC;
   if (invar) e = Wff_make_globally(nodes, e);
-  WffRewrite rw{st, method, spec_type, NodeList_create()};
+  WffRewrite rw{st, method, spec_type, NodeList_create(), layer, fh};
   WffRewriterBase_ptr walker = handler(self, e);
   if (walker == nullptr) {
     NodeList_destroy(rw.monitors);
@@ -276,8 +276,8 @@ MasterWffRewriter_ptr MasterWffRewriter_create(KorvuEnv_ptr env) {
   master_node_walker_init(MASTER_NODE_WALKER(self), env);
   OBJECT(self)->finalize = master_wff_rewriter_finalize;
   Slist_ptr creators = static_cast<Slist_ptr>(KorvuEnv_get_value(env, ENV_WFF_REWRITER_LIST));
-  // The core rewriter is always there; other layers add theirs to the list.
-  if (!Slist_contains(creators, reinterpret_cast<const void*>(WffRewriterCore_create))) {
+  // The core rewriter is there unless a layer put its own in its place.
+  if (Slist_is_empty(creators)) {
     WffPkg_register_rewriter(env, WffRewriterCore_create);
   }
   for (Siter it = Slist_first(creators); !Siter_is_end(it); it = Siter_next(it)) {
