@@ -276,13 +276,20 @@ MasterWffRewriter_ptr MasterWffRewriter_create(KorvuEnv_ptr env) {
   master_node_walker_init(MASTER_NODE_WALKER(self), env);
   OBJECT(self)->finalize = master_wff_rewriter_finalize;
   Slist_ptr creators = static_cast<Slist_ptr>(KorvuEnv_get_value(env, ENV_WFF_REWRITER_LIST));
-  // The core rewriter is there unless a layer put its own in its place.
-  if (Slist_is_empty(creators)) {
-    WffPkg_register_rewriter(env, WffRewriterCore_create);
-  }
+  bool core_kinds_covered = false;
   for (Siter it = Slist_first(creators); !Siter_is_end(it); it = Siter_next(it)) {
     WffRewriterConstructor create = reinterpret_cast<WffRewriterConstructor>(Siter_element(it));
-    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(self), create(env));
+    NodeWalker_ptr walker = create(env);
+    core_kinds_covered =
+        core_kinds_covered || (walker->low <= NODE_KIND_CORE_FIRST &&
+                               NODE_KIND_CORE_FIRST < walker->low + static_cast<int>(walker->num));
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(self), walker);
+  }
+  // The core rewriter is there unless a layer put its own in its place;
+  // other layers add rewriters for kinds of their own beside it.
+  if (!core_kinds_covered) {
+    WffPkg_register_rewriter(env, WffRewriterCore_create);
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(self), WffRewriterCore_create(env));
   }
   return self;
 }
