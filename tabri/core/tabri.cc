@@ -21,6 +21,7 @@
 #include "tabri/core/simp/simpPkg.h"
 #include "tabri/core/sugar/sugarKorvu.h"
 #include "tabri/core/time/TimePkg.h"
+#include "tabri/core/time/rewriters/WffAtExprRewriter.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
 
 namespace {
@@ -66,6 +67,7 @@ const Package kPackages[] = {
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},
     {TabriNodePkg_init, TabriNodePkg_quit},
+    {WffAtExprRewriterPkg_init, WffAtExprRewriterPkg_quit},
     {TimePkg_init, TimePkg_quit},
 };
 

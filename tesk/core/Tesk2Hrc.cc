@@ -30,6 +30,7 @@
 #include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
+#include "tabri/core/time/dumpers/TimedHrcDumper.h"
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -508,19 +509,17 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
   if (self->hrc_node == nullptr) return 1;
   KorvuEnv_ptr env = t2h_env(self);
   const int domain = TeskTimeDomain_get_time_domain(env);
-  if (domain == TESK_TIME_DOMAIN_TIMED) {
-    // Timed models are written by the timed layer's dumper.
-    StreamMgr_print_error(node_env_streams(env),
-                          "Error: timed models cannot be written in this version\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  }
-  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_HYBRID) {
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_HYBRID &&
+      domain != TESK_TIME_DOMAIN_TIMED) {
     UTIL_REACHED_INVALID_CODE();
   }
   HrcNode_ptr placed = tesk2hrc_embed_into_enviroment(self, HrcNode_recursive_copy(self->hrc_node));
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
-  HrcDumper_ptr dumper =
-      hybrid ? HrcDumperZemo_create(env, out) : TabriHrcDumperSmv_create(env, out);
+  // A timed model is written with its time domain, its clocks and its
+  // URGENT constraints.
+  HrcDumper_ptr dumper = hybrid                             ? HrcDumperZemo_create(env, out)
+                         : domain == TESK_TIME_DOMAIN_TIMED ? TimedHrcDumperSmv_create(env, out)
+                                                            : TabriHrcDumperSmv_create(env, out);
   try {
     if (hybrid) {
       SenvilHrc_DumpModel(SENVIL_HRC_NODE(placed), dumper);

@@ -46,6 +46,7 @@
 #include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/quendle/simulate/quendleSimulate.h"
 #include "tabri/core/time/TimedCheckers.h"
+#include "tabri/core/time/dumpers/TimedHrcDumper.h"
 #include "tabri/core/time/TimedTrace.h"
 #include "tabri/core/time/DivergingVars.h"
 #include "tabri/core/time/TimedWalkers.h"
@@ -357,9 +358,11 @@ void TimePkg_init(KorvuEnv_ptr env) {
   TimedDependencyPkg_init(env);
   TimedPrinterPkg_init(env);
   TimedTracePkg_init(env);
+  TimedHrcPkg_init(env);
 }
 
 void TimePkg_quit(KorvuEnv_ptr env) {
+  TimedHrcPkg_quit(env);
   TimedTracePkg_quit(env);
   TimedPrinterPkg_quit(env);
   TimedFlatteningPkg_quit(env);

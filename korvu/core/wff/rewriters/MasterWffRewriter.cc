@@ -219,7 +219,7 @@ Pair_ptr rewrite_generalized_property(MasterWffRewriter_ptr self, SymbTable_ptr 
   node_ptr e = CompileSvc_flatten_sexp_expand_define(st, property, nullptr);
   const bool invar = spec_type == INVARSPEC;
   if (invar) e = Wff_make_globally(nodes, e);
-  WffRewrite rw{st, method, spec_type, NodeList_create()};
+  WffRewrite rw{st, method, spec_type, NodeList_create(), layer, fh};
   WffRewriterBase_ptr walker = handler(self, e);
   if (walker == nullptr) {
     NodeList_destroy(rw.monitors);
@@ -276,13 +276,20 @@ MasterWffRewriter_ptr MasterWffRewriter_create(KorvuEnv_ptr env) {
   master_node_walker_init(MASTER_NODE_WALKER(self), env);
   OBJECT(self)->finalize = master_wff_rewriter_finalize;
   Slist_ptr creators = static_cast<Slist_ptr>(KorvuEnv_get_value(env, ENV_WFF_REWRITER_LIST));
-  // The core rewriter is always there; other layers add theirs to the list.
-  if (!Slist_contains(creators, reinterpret_cast<const void*>(WffRewriterCore_create))) {
-    WffPkg_register_rewriter(env, WffRewriterCore_create);
-  }
+  bool core_kinds_covered = false;
   for (Siter it = Slist_first(creators); !Siter_is_end(it); it = Siter_next(it)) {
     WffRewriterConstructor create = reinterpret_cast<WffRewriterConstructor>(Siter_element(it));
-    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(self), create(env));
+    NodeWalker_ptr walker = create(env);
+    core_kinds_covered =
+        core_kinds_covered || (walker->low <= NODE_KIND_CORE_FIRST &&
+                               NODE_KIND_CORE_FIRST < walker->low + static_cast<int>(walker->num));
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(self), walker);
+  }
+  // The core rewriter is there unless a layer put its own in its place;
+  // other layers add rewriters for kinds of their own beside it.
+  if (!core_kinds_covered) {
+    WffPkg_register_rewriter(env, WffRewriterCore_create);
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(self), WffRewriterCore_create(env));
   }
   return self;
 }

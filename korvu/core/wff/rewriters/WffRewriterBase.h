@@ -29,12 +29,16 @@ enum {
 };
 
 // One rewriting: its parameters and the monitors made so far, as Pairs
-// (monitor name, replaced subformula) in rewriting order.
+// (monitor name, replaced subformula) in rewriting order. Rewriters that
+// define monitors of their own declare them in layer and constrain them in
+// fh.
 struct WffRewrite {
   SymbTable_ptr st;
   WffRewriteMethod method;
   int spec_type;
   NodeList_ptr monitors;
+  SymbLayer_ptr layer;
+  FlatHierarchy_ptr fh;
 };
 
 struct WffRewriterBase_TAG {

@@ -326,3 +326,8 @@ HrcDumper_ptr TabriHrcDumperAnonymizer_create(KorvuEnv_ptr env, FILE* stream,
 void TabriHrcDumperAnonymizer_destroy(HrcDumper_ptr self) {
   HrcDumper_destroy(self);
 }
+
+void tabri_hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind,
+                                       const HrcSnippetData* data) {
+  xml_dump_snippet(self, kind, data);
+}

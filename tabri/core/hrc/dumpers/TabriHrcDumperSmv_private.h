@@ -31,6 +31,8 @@ void tabri_hrc_dumper_smv_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind,
 void tabri_hrc_dumper_smv_dump_var_type(HrcDumper_ptr self, node_ptr type);
 void tabri_hrc_dumper_xml_init(TabriHrcDumperXml_ptr self, KorvuEnv_ptr env, FILE* stream);
 void tabri_hrc_dumper_xml_deinit(TabriHrcDumperXml_ptr self);
+void tabri_hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind,
+                                       const HrcSnippetData* data);
 void tabri_hrc_dumper_anonymizer_init(TabriHrcDumperAnonymizer_ptr self, KorvuEnv_ptr env,
                                       FILE* stream, NodeAnonymizerBase_ptr anonymizer);
 void tabri_hrc_dumper_anonymizer_deinit(TabriHrcDumperAnonymizer_ptr self);

@@ -1,0 +1,18 @@
+#ifndef TABRI_CORE_TIME_REWRITERS_AT_EXPR_REWRITER_PRIVATE_H
+#define TABRI_CORE_TIME_REWRITERS_AT_EXPR_REWRITER_PRIVATE_H
+
+#include "tabri/core/time/rewriters/AtExprRewriter.h"
+#include "tabri/core/time/rewriters/NextRewriter_private.h"
+
+struct AtExprRewriter_TAG {
+  NextRewriter_TAG __parent__;
+  hash_ptr memo;  // visited node -> CONS(rewritten node, its condition)
+  bool check_only;
+  bool found;
+};
+
+void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char* name);
+void at_expr_rewriter_deinit(AtExprRewriter_ptr self);
+void at_expr_rewriter_set_virtual_methods(AtExprRewriter_ptr self);
+
+#endif
