@@ -81,6 +81,11 @@ TEST_F(SaMonitorsTest, HistoriesBecomeTrueOnceTheirFaultHasOccurred) {
   EXPECT_EQ(ltl("G (_hist_var_1_f_TRUE <-> O f)"), Prop_True);
   EXPECT_EQ(ltl("G (_hist_var_2_i_TRUE <-> Y O i)"), Prop_True);
   EXPECT_EQ(ltl("G (_hist_var_1_f_TRUE <-> f)"), Prop_False);
+  // The model's own properties keep the verdicts its behaviour gives them.
+  EXPECT_EQ(ltl("G (hg -> X hg)"), Prop_True);
+  EXPECT_EQ(ltl("G (g -> X hg)"), Prop_True);
+  EXPECT_EQ(ltl("G !g"), Prop_False);
+  EXPECT_EQ(ltl("F f"), Prop_False);
   // Asking again changes nothing.
   void* fsm = KorvuEnv_get_value(env, ENV_BDD_FSM);
   ASSERT_EQ(CheckModelBuilt(env, SA_ENGINE_BDD, true, true), 0);
@@ -102,6 +107,8 @@ TEST_F(SaMonitorsTest, FutureVariablesHoldWhenTheFaultHoldsNowOrLater) {
   const std::string follows = "G ((f | X " + u + ") -> " + u + ")";
   EXPECT_EQ(ltl(holds.c_str()), Prop_True);
   EXPECT_EQ(ltl(follows.c_str()), Prop_True);
+  EXPECT_EQ(ltl("G (hg -> X hg)"), Prop_True);
+  EXPECT_EQ(ltl("F f"), Prop_False);
   EXPECT_TRUE(declared("_def_failure_f"));
   // The history monitor shares the module built first: no variables of its own.
   ASSERT_EQ(CheckModelBuilt(env, SA_ENGINE_BDD, true, true), 0) << errors();
