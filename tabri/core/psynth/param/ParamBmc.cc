@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/be/be.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/bmc/bmcModel.h"
@@ -14,6 +15,7 @@
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
@@ -31,6 +33,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -60,6 +63,26 @@ node_ptr path_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int mono
 be_ptr timed(BeEnc_ptr enc, BddEnc_ptr bdd, node_ptr expr, int time) {
   return BeEnc_untimed_expr_to_timed(enc, Bmc_Conv_Bexp2Be(enc, Compile_detexpr2bexpr(bdd, expr)),
                                      time);
+}
+
+// The solver branches on the Boolean parameters at time first, with the
+// value the monotonicity favours.
+void prefer_params(SatIncSolver_ptr solver, BeEnc_ptr enc, Olist_ptr params, int time,
+                   int monotonicity) {
+  Be_Manager_ptr mgr = BeEnc_get_be_manager(enc);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  Slist_ptr literals = Slist_create();
+  OLIST_FOREACH(params, it) {
+    auto* param = static_cast<node_ptr>(Oiter_element(it));
+    if (!SymbType_is_boolean(SymbTable_get_var_type(st, param))) continue;
+    const int literal =
+        Be_BeIndex2CnfLiteral(mgr, Be_Var2Index(mgr, BeEnc_name_to_timed(enc, param, time)));
+    if (literal > 0) Slist_push(literals, PTR_FROM_INT(void*, literal));
+  }
+  SatSolver_set_preferred_variables(SAT_SOLVER(solver), literals);
+  SatSolver_set_polarity_mode(SAT_SOLVER(solver),
+                              monotonicity == PARAM_MONOTONICITY_POSITIVE ? 1 : 0);
+  Slist_destroy(literals);
 }
 
 }  // namespace
@@ -229,7 +252,13 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
           Bmc_Utils_add_be_into_inc_solver_positively(
               solver, group, timed(enc, bdd, NodeList_get_elem_at(blocked, b), e), enc, cnf_alg);
         }
+        if (monotonicity != PARAM_MONOTONICITY_NONE) {
+          prefer_params(solver, enc, params, e, monotonicity);
+        }
         const SatSolverResult answer = SatSolver_solve_all_groups(SAT_SOLVER(solver));
+        if (monotonicity != PARAM_MONOTONICITY_NONE) {
+          SatSolver_clear_preferred_variables(SAT_SOLVER(solver));
+        }
         if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
           SatIncSolver_destroy_group(solver, group);
           break;
