@@ -1,7 +1,10 @@
 #include "tabri/core/psynth/param/ParamBmc.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "korvu/core/be/be.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/bmc/bmcModel.h"
@@ -12,11 +15,14 @@
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
@@ -27,6 +33,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -58,7 +65,96 @@ be_ptr timed(BeEnc_ptr enc, BddEnc_ptr bdd, node_ptr expr, int time) {
                                      time);
 }
 
+// The solver branches on the Boolean parameters at time first, with the
+// value the monotonicity favours.
+void prefer_params(SatIncSolver_ptr solver, BeEnc_ptr enc, Olist_ptr params, int time,
+                   int monotonicity) {
+  Be_Manager_ptr mgr = BeEnc_get_be_manager(enc);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  Slist_ptr literals = Slist_create();
+  OLIST_FOREACH(params, it) {
+    auto* param = static_cast<node_ptr>(Oiter_element(it));
+    if (!SymbType_is_boolean(SymbTable_get_var_type(st, param))) continue;
+    const int literal =
+        Be_BeIndex2CnfLiteral(mgr, Be_Var2Index(mgr, BeEnc_name_to_timed(enc, param, time)));
+    if (literal > 0) Slist_push(literals, PTR_FROM_INT(void*, literal));
+  }
+  SatSolver_set_preferred_variables(SAT_SOLVER(solver), literals);
+  SatSolver_set_polarity_mode(SAT_SOLVER(solver),
+                              monotonicity == PARAM_MONOTONICITY_POSITIVE ? 1 : 0);
+  Slist_destroy(literals);
+}
+
 }  // namespace
+
+namespace {
+
+// A comparator of Boolean sorting in descending order: the disjunction is
+// the larger output, the conjunction the smaller.
+void push_comparator(ExprMgr_ptr em, std::vector<node_ptr>& out, node_ptr a, node_ptr b) {
+  out.push_back(ExprMgr_or(em, a, b));
+  out.push_back(ExprMgr_and(em, a, b));
+}
+
+std::vector<node_ptr> merge(ExprMgr_ptr em, std::vector<node_ptr> a, std::vector<node_ptr> b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  std::vector<node_ptr> out;
+  if (a.size() == 1 && b.size() == 1) {
+    push_comparator(em, out, a[0], b[0]);
+    return out;
+  }
+  if (a.size() % 2 == 1 && b.size() % 2 == 0) std::swap(a, b);
+  std::vector<node_ptr> a_even, a_odd, b_even, b_odd;
+  for (size_t i = 0; i < a.size(); ++i) (i % 2 == 0 ? a_even : a_odd).push_back(a[i]);
+  for (size_t i = 0; i < b.size(); ++i) (i % 2 == 0 ? b_even : b_odd).push_back(b[i]);
+  const std::vector<node_ptr> e = merge(em, std::move(a_even), std::move(b_even));
+  const std::vector<node_ptr> o = merge(em, std::move(a_odd), std::move(b_odd));
+  out.push_back(e[0]);
+  const bool a_is_even = a.size() % 2 == 0;
+  const bool b_is_even = b.size() % 2 == 0;
+  const size_t pairs = a_is_even && b_is_even ? e.size() - 1 : o.size();
+  for (size_t i = 0; i < pairs; ++i) push_comparator(em, out, e[i + 1], o[i]);
+  if (a_is_even && b_is_even) out.push_back(o.back());
+  if (!a_is_even && !b_is_even) out.push_back(e.back());
+  return out;
+}
+
+std::vector<node_ptr> sorting_network_int(ExprMgr_ptr em, std::vector<node_ptr> inputs) {
+  if (inputs.size() < 2) return inputs;
+  if (inputs.size() == 2) {
+    std::vector<node_ptr> out;
+    push_comparator(em, out, inputs[0], inputs[1]);
+    return out;
+  }
+  const auto half = static_cast<std::ptrdiff_t>(inputs.size() / 2);
+  return merge(em, sorting_network_int(em, {inputs.begin(), inputs.begin() + half}),
+               sorting_network_int(em, {inputs.begin() + half, inputs.end()}));
+}
+
+}  // namespace
+
+std::vector<node_ptr> sorting_network(KorvuEnv_ptr env, Olist_ptr literals) {
+  std::vector<node_ptr> inputs;
+  OLIST_FOREACH(literals, it) inputs.push_back(static_cast<node_ptr>(Oiter_element(it)));
+  return sorting_network_int(exprs_of(env), std::move(inputs));
+}
+
+node_ptr get_cardinality_sexp(KorvuEnv_ptr env, int n, bool at_most, int monotonicity,
+                              const std::vector<node_ptr>& sorted) {
+  ExprMgr_ptr em = exprs_of(env);
+  const int size = static_cast<int>(sorted.size());
+  if (n < 0) return at_most ? ExprMgr_false(em) : ExprMgr_true(em);
+  if (size < n) return at_most ? ExprMgr_true(em) : ExprMgr_false(em);
+  if (monotonicity == PARAM_MONOTONICITY_NONE) return nullptr;
+  const int m = monotonicity == PARAM_MONOTONICITY_NEGATIVE ? size - n : n;
+  // At least m true, or more than m true: at least none always holds, more
+  // than all never.
+  node_ptr at_least_m = m == 0 ? ExprMgr_true(em) : sorted[m - 1];
+  node_ptr more_than_m = m == size ? ExprMgr_false(em) : sorted[m];
+  const bool want_at_least_m = (monotonicity == PARAM_MONOTONICITY_NEGATIVE) == at_most;
+  return want_at_least_m ? at_least_m : ExprMgr_not(em, more_than_m);
+}
 
 node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonicity,
                               const std::function<node_ptr(node_ptr)>& value_of) {
@@ -156,7 +252,13 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
           Bmc_Utils_add_be_into_inc_solver_positively(
               solver, group, timed(enc, bdd, NodeList_get_elem_at(blocked, b), e), enc, cnf_alg);
         }
+        if (monotonicity != PARAM_MONOTONICITY_NONE) {
+          prefer_params(solver, enc, params, e, monotonicity);
+        }
         const SatSolverResult answer = SatSolver_solve_all_groups(SAT_SOLVER(solver));
+        if (monotonicity != PARAM_MONOTONICITY_NONE) {
+          SatSolver_clear_preferred_variables(SAT_SOLVER(solver));
+        }
         if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
           SatIncSolver_destroy_group(solver, group);
           break;
@@ -213,12 +315,21 @@ void quietly(KorvuEnv_ptr env, Check&& check) {
   restore();
 }
 
-bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop, bool use_smt) {
+// The check covers the values outside the bad region that also meet the
+// pass's cardinality constraint (none when null).
+bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constraint, Prop_ptr prop,
+                               bool use_smt) {
   // Parameters are frozen: the property on the model restricted to the
   // values outside the bad region is the property under their assumption.
   ExprMgr_ptr em = exprs_of(env);
-  node_ptr claim = ExprMgr_implies(em, ExprMgr_not(em, bad), Prop_get_expr_core(prop));
+  node_ptr outside = ExprMgr_not(em, bad);
+  if (constraint != nullptr) outside = ExprMgr_and(em, outside, constraint);
+  node_ptr claim = ExprMgr_implies(em, outside, Prop_get_expr_core(prop));
   const bool invariant = use_smt && Prop_get_type(prop) == Prop_Invar;
+  // The Boolean library checks an invariant as the LTL formula G of it.
+  if (!use_smt && Prop_get_type(prop) == Prop_Invar) {
+    claim = Wff_make_globally(node_env_node_mgr(env), claim);
+  }
   Prop_ptr check = Prop_create_partial(env, claim, invariant ? Prop_Invar : Prop_Ltl);
   Prop_set_environment_fsms(env, check);
   int failed = 0;
@@ -283,13 +394,46 @@ bool forward_cubes(KorvuEnv_ptr env, node_ptr found, const ParamRegionConfig& co
 // One search from lower to *k by the property's kind; the SMT LTL search
 // may end early and lower *k.
 node_ptr search(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int monotonicity, int lower,
-                int* k, NodeList_ptr blocked, bool use_smt) {
-  if (!use_smt) return param_bmc_incr(env, prop, monotonicity, lower, *k, blocked, params, false);
+                int* k, NodeList_ptr blocked, bool use_smt, bool stop_at_first, bool limited) {
+  if (!use_smt) {
+    return param_bmc_incr(env, prop, monotonicity, lower, *k, blocked, params, stop_at_first);
+  }
   BroxEnc_ptr enc = Brox_get_brox_encoding(env);
   if (Prop_get_type(prop) == Prop_Invar) {
-    return param_brox_bmc_invar(env, enc, blocked, prop, monotonicity, lower, *k, params, false);
+    return param_brox_bmc_invar(env, enc, blocked, prop, monotonicity, lower, *k, params,
+                                stop_at_first);
   }
-  return param_brox_sbmc_zigzag_incr(env, enc, prop, monotonicity, k, blocked, false, true, params);
+  return param_brox_sbmc_zigzag_incr(env, enc, prop, monotonicity, k, blocked, stop_at_first,
+                                     limited, params);
+}
+
+// A model whose transition relation is the constant true reaches every
+// state satisfying its invariants in one step: an invariant on it needs no
+// completeness check.
+bool is_trivial(KorvuEnv_ptr env, Prop_ptr prop) {
+  if (Prop_get_type(prop) != Prop_Invar) return false;
+  SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) return false;
+  node_ptr trans = SexpFsm_get_trans(fsm);
+  return trans == nullptr || ExprMgr_is_true(exprs_of(env), trans);
+}
+
+// The kind of cardinality constraint of a layered pass.
+enum class Layer { AtMost, AtLeast, Any };
+
+void print_layer(StreamMgr_ptr streams, bool marks, Layer mode, int c) {
+  if (!marks) return;
+  switch (mode) {
+    case Layer::AtMost:
+      StreamMgr_print_output(streams, "(%d)", c);
+      break;
+    case Layer::AtLeast:
+      StreamMgr_print_output(streams, "(>%d)", c);
+      break;
+    case Layer::Any:
+      StreamMgr_print_output(streams, "(any)");
+      break;
+  }
 }
 
 node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
@@ -301,6 +445,8 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
   }
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
+  Logger_ptr logger = node_env_logger(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   const bool marks = get_verbose_level(opts) == 0;
   Prop_ptr copy = Prop_copy(prop);
   if (Prop_get_scalar_sexp_fsm(copy) == nullptr) Prop_set_environment_fsms(env, copy);
@@ -308,36 +454,148 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
   NodeList_ptr blocked = NodeList_create();
   ExprMgr_ptr em = exprs_of(env);
   node_ptr bad = ExprMgr_false(em);
+  const int n = static_cast<int>(Olist_get_size(params));
+  const bool trivial = is_trivial(env, copy);
+  // Layers by the number of parameters a cube may set: small cubes are
+  // found first, so the larger cubes they cover are never enumerated.
+  const bool layered = config.early_completeness_check || config.monotonic_layering;
+  const int card_limit = config.monotonic_atmost >= 1 ? config.monotonic_atmost - 1 : n;
+  const std::vector<node_ptr> sorted =
+      layered ? sorting_network(env, params) : std::vector<node_ptr>{};
   int k = k0;
   int lower = 0;
   // The smallest bound a search reached: a raised bound searches from it.
   int min_reached = k0;
+  int c = 0;
+  int c_max = 0;
+  Layer mode = Layer::AtMost;
+  int stall = 0;
+  int news = 0;
+  int last_quiet = -1;
+  bool layers_done = config.early_completeness_check;
+  bool explore = true;
+  bool limited = true;
+  bool run_engine = true;
+  bool check_now = completeness_check;
+  bool may_raise_k = true;
   if (marks) StreamMgr_print_output(streams, "[");
   try {
     for (;;) {
-      Prop_set_status(copy, Prop_Unchecked);
-      int reached = k;
-      node_ptr found =
-          search(env, copy, params, config.monotonicity, lower, &reached, blocked, use_smt);
-      min_reached = std::min(min_reached, reached);
-      bad = ExprMgr_or(em, bad, found);
-      if (config.region_callback != nullptr && !ExprMgr_is_false(em, found) &&
-          !forward_cubes(env, found, config)) {
+      if (trivial && use_smt && card_limit < n) c = card_limit;
+      node_ptr constraint = nullptr;
+      if (layered) {
+        stall = last_quiet == news ? stall + 1 : 0;
+        if (stall == 0 && mode == Layer::Any) c = 0;
+        if (stall > 2 || ExprMgr_is_true(em, bad) || (layers_done && stall > 1)) break;
+        if (stall == 0) {
+          may_raise_k = layers_done;
+          check_now = layers_done;
+          // The last layer is the unconstrained one: it ends with the
+          // completeness check, so a k-liveness region is never left
+          // without one.
+          if (c >= card_limit) {
+            check_now = completeness_check;
+            layers_done = true;
+          }
+          ++c;
+          c_max = std::max(c_max, c);
+          mode = Layer::AtMost;
+          explore = limited = run_engine = true;
+        } else if (stall == 1) {
+          if (c < c_max) {
+            ++c;
+            stall = 0;
+          } else {
+            mode = Layer::AtLeast;
+            may_raise_k = run_engine = true;
+            explore = limited = check_now = false;
+          }
+        } else {
+          if (!completeness_check) break;
+          if (c < c_max) {
+            ++c;
+            stall = 1;
+          } else {
+            mode = Layer::Any;
+            may_raise_k = true;
+            explore = limited = run_engine = false;
+            check_now = completeness_check;
+          }
+        }
+        print_layer(streams, marks, mode, c);
+        if (mode != Layer::Any) {
+          constraint =
+              get_cardinality_sexp(env, c, mode == Layer::AtMost, config.monotonicity, sorted);
+        }
+      }
+      // Parameters are frozen: the constraint asserted with the blocked
+      // cubes holds in every state of a path.
+      if (constraint != nullptr) NodeList_prepend(blocked, constraint);
+      const int news_at_start = news;
+      bool stopped = false;
+      if (run_engine) {
+        Prop_set_status(copy, Prop_Unchecked);
+        int reached = k;
+        node_ptr found = nullptr;
+        try {
+          found = search(env, copy, params, config.monotonicity, lower, &reached, blocked, use_smt,
+                         !explore, limited);
+        } catch (...) {
+          if (constraint != nullptr)
+            NodeList_remove_elem_at(blocked, NodeList_get_first_iter(blocked));
+          throw;
+        }
+        min_reached = std::min(min_reached, reached);
+        Logger_vnlog(logger, printer, opts, 1, "Current region: %N\n", bad);
+        if (!ExprMgr_is_false(em, found)) {
+          ++news;
+          if (explore) {
+            bad = ExprMgr_or(em, bad, found);
+            if (config.region_callback != nullptr) {
+              if (marks) StreamMgr_print_output(streams, "\n");
+              stopped = !forward_cubes(env, found, config);
+              if (marks) StreamMgr_print_output(streams, "\n");
+            }
+          }
+        }
+      }
+      if (constraint != nullptr) NodeList_remove_elem_at(blocked, NodeList_get_first_iter(blocked));
+      if (stopped) break;
+      if (news == news_at_start && config.monotonic_layering) check_now = layers_done;
+      bool incomplete = false;
+      if (check_now) {
+        Logger_vlog(logger, opts, 1, "\nPARAM-LTL: IC3 check started.\n");
+        if (marks && (!layered || layers_done)) {
+          StreamMgr_print_output(streams, trivial ? "(SC!)" : "(C)");
+        }
+        incomplete = !trivial && !check_compleness_with_ic3(env, bad, constraint, copy, use_smt);
+        if (incomplete) {
+          // Bad values may have longer counterexamples than the bound.
+          const int next = k + 3;
+          if (marks) StreamMgr_print_output(streams, "+");
+          Logger_vlog(logger, opts, 1, "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n",
+                      next);
+          if (marks) StreamMgr_print_output(streams, "\n>>[k%d]: ", next);
+          ++news;
+          if (mode == Layer::AtMost && layers_done) --c;
+          if (may_raise_k) {
+            lower = layered && layers_done ? 0 : min_reached;
+            k = next;
+          }
+        } else {
+          Logger_vlog(logger, opts, 1, "\nPARAM-LTL: No more solutions.\n");
+        }
+      }
+      if (!layered) {
+        if (incomplete) continue;
         break;
       }
-      if (!completeness_check) break;
-      if (marks) StreamMgr_print_output(streams, "(C)");
-      if (check_compleness_with_ic3(env, bad, copy, use_smt)) {
-        Logger_vlog(node_env_logger(env), opts, 1, "\nPARAM-LTL: No more solutions.\n");
+      if (mode == Layer::AtMost && config.layer_callback != nullptr &&
+          !config.layer_callback(c, config.callback_data)) {
         break;
       }
-      // Bad values may have longer counterexamples than the bound.
-      const int next = k + 3;
-      if (marks) StreamMgr_print_output(streams, "+\n>>[k%d]: ", next);
-      Logger_vlog(node_env_logger(env), opts, 1,
-                  "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n", next);
-      lower = min_reached;
-      k = next;
+      last_quiet = news_at_start;
+      if (c > card_limit) break;
     }
   } catch (...) {
     NodeList_destroy(blocked);
@@ -348,7 +606,9 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
   set_bmc_pb_length(opts, k);
   NodeList_destroy(blocked);
   Prop_destroy(copy);
-  return ExprMgr_not(em, bad);
+  node_ptr region = ExprMgr_not(em, bad);
+  Logger_vnlog(logger, printer, opts, 1, "REGION FOUND = %N\n", region);
+  return region;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #define TABRI_CORE_PSYNTH_PARAM_PARAM_BMC_H
 
 #include <functional>
+#include <vector>
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
@@ -44,12 +45,26 @@ node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr
                                      int monotonicity, int* k, NodeList_ptr blocked,
                                      bool stop_at_first, bool limited, Olist_ptr params);
 
+// The sorting network of Boolean literals: entry j of the result holds
+// when at least j+1 of them are true.
+std::vector<node_ptr> sorting_network(KorvuEnv_ptr env, Olist_ptr literals);
+
+// The cardinality constraint on the parameters whose sorting network is
+// sorted: at most (at_most) or at least n parameters true for monotonicity
+// 1, n parameters false for monotonicity 2; null (no constraint) for
+// monotonicity 0. A negative n gives false for at most and true for at
+// least; an n beyond the parameters true for at most and false for at least.
+node_ptr get_cardinality_sexp(KorvuEnv_ptr env, int n, bool at_most, int monotonicity,
+                              const std::vector<node_ptr>& sorted);
+
 // The region up to the bound k0 on the SAT engine or, with use_smt, on the
 // environment's SMT encoder; the problem must be universal with BMC
 // allowed. The k-liveness form then checks with IC3
 // that no bad value is left outside the bad region and, while one is,
 // searches again with the bound raised by 3; "bmc_length" is set to the
-// final bound.
+// final bound. With monotonic layering (or an early completeness check) in
+// the config, the search runs in layers by the number of parameters a cube
+// may set, up to the config's limit.
 node_ptr param_compute_region_bmc_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
                                       bool use_smt, ParamRegionConfig config);
 node_ptr param_compute_region_bmc_klive_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,

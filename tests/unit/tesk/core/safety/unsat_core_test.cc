@@ -73,7 +73,7 @@ TEST_F(UnsatCoreTest, ContradictoryPropertiesFormOneCoreWithoutTheUnrelatedOne) 
       << errors();
   // Only a and b contradict each other: one core, without c.
   EXPECT_EQ(cores("cons"),
-            "\nComputing unsat cores: \n\n[(C)]\n\nUnsat core 1: ( G p &  G !p)\n\n"
+            "\nComputing unsat cores: \n\n[(1)(2)(>2)(any)]\n\nUnsat core 1: ( G p &  G !p)\n\n"
             "Subformula of 'a.GUARANTEE':  G p\nSubformula of 'b.GUARANTEE':  G !p\n");
 }
 
@@ -90,7 +90,7 @@ TEST_F(UnsatCoreTest, AHoldingEntailmentKeepsTheNeededPremiseAndTheNegatedAssert
       << errors();
   // c is not needed; the last line is the negated assertion's part.
   EXPECT_EQ(cores("e"),
-            "\nComputing unsat cores: \n\n[(C)]\n\nUnsat core 1: ( G p & !( G p))\n\n"
+            "\nComputing unsat cores: \n\n[(1)(2)(>2)(any)]\n\nUnsat core 1: ( G p & !( G p))\n\n"
             "Subformula of 'a.GUARANTEE':  G p\nSubformula of ' G p' (Assertion): !( G p)\n");
 }
 
