@@ -17,6 +17,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -32,16 +33,12 @@ void dd_mgr_finalize(Object_ptr object, void*) {
   delete self;
 }
 
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 int dd_manager_print_node_fun(BdpManager*, FILE* stream, node_ptr value, void* env) {
-  return print_node(printer_of(static_cast<KorvuEnv_ptr>(env)), stream, value);
+  return print_node(node_env_wff_printer(static_cast<KorvuEnv_ptr>(env)), stream, value);
 }
 
 char* dd_manager_sprint_node_fun(BdpManager*, node_ptr value, void* env) {
-  return sprint_node(printer_of(static_cast<KorvuEnv_ptr>(env)), value);
+  return sprint_node(node_env_wff_printer(static_cast<KorvuEnv_ptr>(env)), value);
 }
 
 // The package's own stream does not follow redirections of the error
@@ -56,7 +53,7 @@ void dd_manager_type_error_fun(BdpManager*, FILE*, node_ptr value, void* env) {
   FILE* stream = error_stream(e);
   ErrorMgr_start_parsing_err(errmgr);
   fprintf(stream, "\ntype error: value = ");
-  print_node(printer_of(e), stream, value);
+  print_node(node_env_wff_printer(e), stream, value);
   fprintf(stream, "\nExpected a boolean expression\n");
   ErrorMgr_finish_parsing_err(errmgr);
 }
@@ -119,7 +116,7 @@ void dd_fail(DDMgr_ptr dd, const char* message) {
 DDMgr_ptr DDMgr_create(KorvuEnv_ptr env) {
   DDMgr_ptr self = new DDMgr_TAG();
   env_object_init(ENV_OBJECT(self), env);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   self->dd = Bdp_Init(0, 0, kUniqueSlots, kCacheSlots, 0, ExprMgr_number(exprs, 0),
                       ExprMgr_number(exprs, 1), ExprMgr_false(exprs), ExprMgr_true(exprs),
                       dd_manager_print_node_fun, dd_manager_sprint_node_fun,
@@ -659,7 +656,7 @@ void walk_dd(DDMgr_ptr dd, VPFCVT f, node_ptr list) {
 
 node_ptr map_dd(DDMgr_ptr dd, NPFCVT f, node_ptr list) {
   if (list == nullptr) return nullptr;
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(DDMgr_get_environment(dd));
   node_ptr head = nullptr;
   node_ptr tail = nullptr;
   for (node_ptr l = list; l != nullptr; l = cdr(l)) {

@@ -17,6 +17,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -297,7 +298,7 @@ FILE* Cmd_FileOpen(KorvuEnv_ptr env, const char* fileName, const char* mode, cha
     if (real_name == nullptr) real_name = util_tilde_expand(fileName);
     const bool directory = strcmp(mode, "r") == 0 && Utils_is_directory(real_name);
     if (directory && !silent) {
-      ErrorMgr_report_directory(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), real_name);
+      ErrorMgr_report_directory(node_env_error_mgr(env), real_name);
     }
     fp = directory ? nullptr : fopen(real_name, mode);
     if (fp == nullptr && !directory && !silent) {

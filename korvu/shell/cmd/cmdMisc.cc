@@ -51,21 +51,17 @@ OptsHandler_ptr cmd_options(KorvuEnv_ptr env) {
   return node_env_options(env);
 }
 
-static ErrorMgr_ptr cmd_errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
 static bool cmd_batch(KorvuEnv_ptr env) {
   return OptsHandler_get_bool_option_value(cmd_options(env), "batch");
 }
 
 void cmd_poll_interrupt(KorvuEnv_ptr env) {
-  ErrorMgr_check_interrupt(cmd_errors(env));
+  ErrorMgr_check_interrupt(node_env_error_mgr(env));
 }
 
 void cmd_ignore_interrupts(KorvuEnv_ptr env) {
   if (!cmd_batch(env)) signal(SIGINT, SIG_IGN);
-  ErrorMgr_ptr errors = cmd_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   if (ErrorMgr_interrupt_pending()) {
     ErrorMgr_protect(errors, [&] { ErrorMgr_check_interrupt(errors); });
   }
@@ -414,7 +410,7 @@ int com_dispatch(KorvuEnv_ptr env, int argc, char** argv) {
     interrupt_env = env;
     install_interrupt_handler();
   }
-  ErrorMgr_ptr errors = cmd_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   OptsHandler_ptr opts = cmd_options(env);
   int status = 1;
   bool completed = ErrorMgr_protect(errors, [&] {
@@ -512,7 +508,8 @@ int Cmd_CommandExecute(KorvuEnv_ptr env, const char* command) {
 
 int Cmd_SecureCommandExecute(KorvuEnv_ptr env, const char* command) {
   int status = 1;
-  if (!ErrorMgr_protect(cmd_errors(env), [&] { status = Cmd_CommandExecute(env, command); })) {
+  if (!ErrorMgr_protect(node_env_error_mgr(env),
+                        [&] { status = Cmd_CommandExecute(env, command); })) {
     return 1;
   }
   return status;
