@@ -25,6 +25,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/hasdel/hasdelInt.h"
 #include "tabri/core/ic3/ic3Smt.h"
@@ -219,7 +220,7 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
 
 void say_at_verbosity_2(KorvuEnv_ptr env, const char* fmt, node_ptr n) {
   if (!opt_verbose_level_gt(node_env_options(env), 1)) return;
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   if (n == nullptr) {
     StreamMgr_print_error(node_env_streams(env), "%s", fmt);
   } else {
@@ -253,7 +254,7 @@ bool check_invar(KorvuEnv_ptr env, Prop_ptr prop, int verbosity, int max_frames)
 }  // namespace
 
 ExprMgr_ptr hasdel_exprs(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env);
 }
 
 HasdelArtifactLayer::HasdelArtifactLayer(KorvuEnv_ptr env, const char* name)
@@ -343,7 +344,7 @@ int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr pr
 
 bool hasdel_check_time_var(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name) {
   if (SymbTable_is_symbol_state_var(st, name)) return true;
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_nprint_error(node_env_streams(env), printer,
                          SymbTable_is_symbol_declared(st, name)
                              ? "Error: time variable %N is not a state variable.\n"

@@ -73,10 +73,8 @@ HasdelPatternResult* check_pattern(KorvuEnv_ptr env, SexpFsm_ptr fsm, bool two_f
   Prop_set_scalar_sexp_fsm(prop, model);
   SexpFsm_destroy(model);
   if (opt_verbose_level_ge(node_env_options(env), 2)) {
-    StreamMgr_nprint_output(
-        node_env_streams(env),
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-        "LTL for the pattern: %N\n", Prop_get_expr(prop));
+    StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env),
+                            "LTL for the pattern: %N\n", Prop_get_expr(prop));
   }
   auto* result = new HasdelPatternResult{Prop_Unchecked, -1};
   HasdelZenoOpts zeno = opts;

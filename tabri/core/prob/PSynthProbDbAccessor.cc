@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
@@ -98,7 +99,7 @@ int PSynthProbDbAccessor_parse_and_add(PSynthProbDbAccessor_ptr self, SymbTable_
 }
 
 int PSynthCompile_AndUpdateDatabase(KorvuEnv_ptr env) {
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* fh = compile_env_flat_hierarchy(env);
   static const ProbSection section = {
       true, build, check, name_of,
       "ERROR: In param synth problem '%N' at line %d: name must be unique\n"};

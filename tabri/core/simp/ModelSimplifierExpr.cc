@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -22,6 +23,7 @@
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/simp.h"
 
 namespace {
@@ -65,9 +67,9 @@ struct Services {
   StreamMgr_ptr streams;
   explicit Services(KorvuEnv_ptr env)
       : nodes(node_env_node_mgr(env)),
-        exprs(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))),
-        normalizer(static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER))),
-        printer(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))),
+        exprs(wff_env_expr_mgr(env)),
+        normalizer(node_env_normalizer(env)),
+        printer(node_env_wff_printer(env)),
         logger(node_env_logger(env)),
         opts(node_env_options(env)),
         streams(node_env_streams(env)) {}
@@ -539,7 +541,7 @@ ModelSimplifierExpr_ptr ModelSimplifierExpr_create(SexpFsm_ptr fsm) {
   self->fh = SexpFsm_get_hierarchy(fsm);
   self->st = SexpFsm_get_symb_table(fsm);
   self->env = node_env_of(self->st);
-  self->builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(self->env, ENV_FSM_BUILDER));
+  self->builder = fsm_env_builder(self->env);
   self->main_inliner = SexpInliner_create(self->st, 0);
   self->init_inliner = SexpInliner_create(self->st, 0);
   self->trans_inliner = SexpInliner_create(self->st, 0);

@@ -9,6 +9,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -30,6 +31,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/tabri.h"
@@ -49,14 +51,6 @@ FP_V_E disc_env_start_up[][2] = {
     {AddonsCore_Init, AddonsCore_Quit},
     {Tabri_Init, Tabri_Quit},
 };
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr st_of(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 void log(TranslateUntime_ptr self, const char* message) {
   KorvuEnv_ptr env = translate_untime_src_env(self);
@@ -81,8 +75,7 @@ SymbType_ptr replace_clock_type(TranslateUntime_ptr self, SymbType_ptr type) {
 
 [[noreturn]] void reserved_word(TranslateUntime_ptr self, node_ptr name) {
   KorvuEnv_ptr src = translate_untime_src_env(self);
-  StreamMgr_nprint_error(node_env_streams(src),
-                         MASTER_PRINTER(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
+  StreamMgr_nprint_error(node_env_streams(src), node_env_wff_printer(src),
                          "Invalid usage of reserved word: %N\n", name);
   // The message is said: the error goes to the recovery point as it is.
   ErrorMgr_long_jmp(node_env_error_mgr(src));
@@ -156,7 +149,7 @@ void declare_reserved(TranslateUntime_ptr self) {
   if (!SymbLayer_can_declare_define(model, self->is_timed_var)) {
     reserved_word(self, self->is_timed_var);
   }
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
   SymbLayer_declare_define(
       model, self->is_timed_var, nullptr,
@@ -173,7 +166,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
                            const std::vector<node_ptr>& clocks,
                            const std::vector<node_ptr>& noncontinuous) {
   KorvuEnv_ptr disc = self->disc_env;
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
   auto* src_fh = static_cast<FlatHierarchy_ptr>(self->base.src_model);
   SymbTable_ptr src_st = translate_untime_src_st(self);
@@ -341,7 +334,7 @@ void translate_model(TranslateBase_ptr base) {
 // eventually passed.
 node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
   KorvuEnv_ptr disc = self->disc_env;
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
   NodeMgr_ptr nodes = node_env_node_mgr(disc);
   auto op = [&](int kind, node_ptr a) { return NodeMgr_find_node(nodes, kind, a, nullptr); };
@@ -380,7 +373,7 @@ Prop_ptr translate_property(TranslateBase_ptr base, Prop_ptr prop, SymbLayer_ptr
   log(self, "translate properties\n");
   KorvuEnv_ptr src = translate_untime_src_env(self);
   KorvuEnv_ptr disc = self->disc_env;
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   node_ptr phi = Prop_get_expr(prop);
   if (phi != nullptr && node_get_type(phi) == CONTEXT) {
     phi = Compile_FlattenSexp(translate_untime_src_st(self), cdr(phi), car(phi));
@@ -485,7 +478,7 @@ SymbTable_ptr translate_untime_src_st(TranslateUntime_ptr self) {
 }
 
 SymbTable_ptr translate_untime_disc_st(TranslateUntime_ptr self) {
-  return st_of(self->disc_env);
+  return compile_env_symb_table(self->disc_env);
 }
 
 TranslateUntime_ptr TranslateUntime_create(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy) {

@@ -9,7 +9,7 @@
 #include "korvu/core/node/node_env.h"
 
 inline MasterPrinter_ptr tabri_wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  return node_env_wff_printer(env);
 }
 
 inline StreamMgr_ptr tabri_streams(KorvuEnv_ptr env) {

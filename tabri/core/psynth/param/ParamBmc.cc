@@ -10,11 +10,14 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
@@ -32,19 +35,13 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/ic3/ic3Quorvex.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-BddEnc_ptr bdd_enc_of(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 node_ptr path_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int monotonicity) {
   const TraceIter first = Trace_first_iter(trace);
@@ -62,8 +59,8 @@ be_ptr timed(BeEnc_ptr enc, BddEnc_ptr bdd, node_ptr expr, int time) {
 
 node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonicity,
                               const std::function<node_ptr(node_ptr)>& value_of) {
-  ExprMgr_ptr em = exprs_of(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   node_ptr cube = ExprMgr_true(em);
   OLIST_FOREACH(params, it) {
     auto* param = static_cast<node_ptr>(Oiter_element(it));
@@ -88,9 +85,9 @@ node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonici
 node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
                         NodeList_ptr blocked, Olist_ptr params, bool stop_at_first) {
   OptsHandler_ptr opts = node_env_options(env);
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  BddEnc_ptr bdd = bdd_enc_of(env);
+  BddEnc_ptr bdd = enc_env_bdd_encoder(env);
   const int loop = Bmc_Utils_GetAllLoopbacks();
   // An invariant is searched as the LTL formula G of it.
   Prop_ptr copy =
@@ -117,7 +114,7 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
   try {
     Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
     BeFsm_ptr fsm = Prop_get_be_fsm(checked);
-    if (fsm == nullptr) fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+    if (fsm == nullptr) fsm = fsm_env_be_fsm(env);
     if (fsm == nullptr)
       ErrorMgr_rpterr(node_env_error_mgr(env), "The BMC model must be built before.");
     BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
@@ -216,7 +213,7 @@ void quietly(KorvuEnv_ptr env, Check&& check) {
 bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop, bool use_smt) {
   // Parameters are frozen: the property on the model restricted to the
   // values outside the bad region is the property under their assumption.
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr claim = ExprMgr_implies(em, ExprMgr_not(em, bad), Prop_get_expr_core(prop));
   const bool invariant = use_smt && Prop_get_type(prop) == Prop_Invar;
   Prop_ptr check = Prop_create_partial(env, claim, invariant ? Prop_Invar : Prop_Ltl);
@@ -240,7 +237,7 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop, bo
       Ic3_quorvex_opts_init_ltl(&opts, env);
       opts.compute_cex = false;
       opts.preprocess_level = 1;
-      Ic3_aiger_check_ltl_property_lib(env, check, &opts, bdd_enc_of(env));
+      Ic3_aiger_check_ltl_property_lib(env, check, &opts, enc_env_bdd_encoder(env));
     });
   } catch (...) {
     Prop_destroy(check);
@@ -306,7 +303,7 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
   if (Prop_get_scalar_sexp_fsm(copy) == nullptr) Prop_set_environment_fsms(env, copy);
   if (use_smt) BroxEnc_reset_assertions(Brox_get_brox_encoding(env));
   NodeList_ptr blocked = NodeList_create();
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr bad = ExprMgr_false(em);
   int k = k0;
   int lower = 0;
