@@ -146,8 +146,7 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr self, Prop_ptr prop) {
   const Prop_Type type = Prop_get_type(prop);
   if (type != Prop_Ltl && type != Prop_Invar) {
     StreamMgr_ptr streams = node_env_streams(self->src_env);
-    auto* printer =
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(self->src_env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(self->src_env);
     StreamMgr_print_error(streams,
                           "The following property is not currently supported by the async2sync "
                           "process: \n");

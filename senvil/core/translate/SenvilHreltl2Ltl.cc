@@ -17,6 +17,7 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
@@ -284,11 +285,10 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   if (!SymbTable_is_symbol_declared(table(dst), E2E_port_node(aux.env, dst, delta)))
     ErrorMgr_rpterr(node_env_error_mgr(src),
                     "HRELTL properties can be checked only when the time variables are merged.\n");
-  node_ptr time_point = NodeMgr_find_node(
-      anm, ATOM,
-      reinterpret_cast<node_ptr>(UStringMgr_find_string(
-          static_cast<UStringMgr_ptr>(KorvuEnv_get_value(aux.env, ENV_STRING_MGR)), "time_point")),
-      nullptr);
+  node_ptr time_point = NodeMgr_find_node(anm, ATOM,
+                                          reinterpret_cast<node_ptr>(UStringMgr_find_string(
+                                              utils_env_string_mgr(aux.env), "time_point")),
+                                          nullptr);
   hreltl_rewrite_event_clock_operators(aux.spec, true);
   aux.discretizer = HreltlDiscretizer_create(aux.spec);
   HreltlDiscretizer_set_time_point(aux.discretizer, time_point);

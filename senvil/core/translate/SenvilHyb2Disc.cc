@@ -14,6 +14,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -23,6 +24,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
@@ -54,13 +56,11 @@ constexpr const char* kName = "SenvilHyb2Disc";
 constexpr const char* kReservedLayer = "senvil_reserved_symbols_layer";
 constexpr const char* kPiLayer = "____PI___LAYER___";
 
-UStringMgr_ptr strings_of(KorvuEnv_ptr env) {
-  return static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-}
 // The atom of the text in the environment.
 node_ptr atom(KorvuEnv_ptr env, const char* text) {
   return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
-                           NODE_PTR(UStringMgr_find_string(strings_of(env), text)), nullptr);
+                           NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(env), text)),
+                           nullptr);
 }
 SenvilHyb2DiscOpt_ptr opts(SenvilTranslateBase_ptr self) {
   return SENVIL_HYB2DISC_OPT(self->options);
@@ -183,7 +183,7 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
     if (sen_vil_compile_utils_has_der_operator(sst, d, nullptr))
       excluded = Set_AddMember(excluded, d);
   }
-  UStringMgr_ptr strings = strings_of(src);
+  UStringMgr_ptr strings = utils_env_string_mgr(src);
   Set_t names = Set_MakeSingleton(NODE_PTR(UStringMgr_find_string(strings, kReservedLayer)));
   names = Set_AddMember(names, NODE_PTR(UStringMgr_find_string(strings, kPiLayer)));
   Set_ReleaseSet(E2E_copy_table(sst, dst_st, names, excluded, false));
@@ -653,14 +653,14 @@ void finalize(Object_ptr object, void*) {
 void create_menc(SenvilHyb2Disc_ptr self, KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
-  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bool_enc = enc_env_bool_encoder(env);
+  auto* bdd = enc_env_bdd_encoder(env);
   sen_vil_utils_commit_all_st_layers(BASE_ENC(bool_enc), table(env), true);
   sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), table(env), true);
   self->menc = BroxEnc_create(bdd, false);
   self->menc_layers = Set_MakeEmpty();
   NodeList_ptr layers = SymbTable_get_layers(table(env));
-  UStringMgr_ptr strings = strings_of(env);
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     auto* layer = reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it));

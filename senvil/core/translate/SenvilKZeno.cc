@@ -268,10 +268,8 @@ SenvilKZenoWrap_ptr kzeno_wrap_create(SenvilTranslateBase_ptr translation,
     auto* c = static_cast<node_ptr>(Oiter_element(i));
     Olist_append(ported, E2E_port_node(src, dst, c));
     if (verbose)
-      StreamMgr_nprint_output(
-          node_env_streams(src),
-          static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
-          "Possible value for factor = %N\n", c);
+      StreamMgr_nprint_output(node_env_streams(src), node_env_wff_printer(src),
+                              "Possible value for factor = %N\n", c);
   }
   Olist_destroy(candidates);
   self->checker = SenvilKZeno_create(Brox_get_brox_encoding(dst),

@@ -3,21 +3,24 @@
 #define SENVIL_CORE_TRANSLATE_SENVIL_TRANSLATE_ENV_H
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/wff/wff_env.h"
 
 typedef struct ExprMgr_TAG* ExprMgr_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
 
 inline ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env);
 }
 
 inline SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  return compile_env_symb_table(env);
 }
 
 inline MasterPrinter_ptr printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  return node_env_wff_printer(env);
 }
 
 #endif

@@ -87,7 +87,7 @@ void sen_vil_translate_utils_declare_events(KorvuEnv_ptr src, KorvuEnv_ptr dst,
   SymbTable_ptr sst = table(src);
   SymbTable_ptr dst_st = table(dst);
   NodeMgr_ptr nm = node_env_node_mgr(dst);
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(src, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(src);
   SymbLayer_ptr src_layer = nullptr;
   for (Set_Iterator_t i = Set_GetFirstIter(event_vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     auto* e = static_cast<node_ptr>(Set_GetMember(event_vars, i));
