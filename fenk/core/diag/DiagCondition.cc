@@ -22,12 +22,14 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 struct Diag_Condition_TAG {
@@ -176,7 +178,7 @@ node_ptr get_monitor_name(KorvuEnv_ptr env, int condition_number, int restrictio
 node_ptr double_to_real_node(KorvuEnv_ptr env, double x) {
   char text[64];
   snprintf(text, sizeof text, "%f", x);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(node_env_node_mgr(env), NUMBER_REAL,
                            reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)),
                            nullptr);
@@ -346,7 +348,7 @@ int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint
       }
       if (verbose) StreamMgr_nprint_error(streams, printer, "ltl formula: '%N'\n", formula);
     }
-    auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+    auto* db = prob_env_prop_db(env);
     const int index = PropDbAccessor_prop_create_and_add(db, st, formula, type);
     if (index == -1) {
       StreamMgr_print_error(streams,
@@ -362,7 +364,7 @@ int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint
 }
 
 int Diag_load_conditions(KorvuEnv_ptr env, const DiagLoadOptions* options) {
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   if (options->clear_properties) {
     ProblemDbAccessor_clean(PROBLEM_DB_ACCESSOR(db));
     if (opt_verbose_level_gt(node_env_options(env), 3)) {

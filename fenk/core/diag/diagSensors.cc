@@ -14,6 +14,8 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -28,10 +30,6 @@
 // The symbol table of a simplified twin plant: the environment's scalar
 // machine uses it until the package shuts down.
 #define DIAG_SIMPLIFIED_SYMB_TABLE "ediagsimplifiedst"
-
-static BddEnc_ptr bdd_enc(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 void init_ds_structures(KorvuEnv_ptr env, DiagSynthOptions* options, DiagSynthData* data) {
   if (options != nullptr) {
@@ -63,7 +61,7 @@ void init_ds_structures_data(KorvuEnv_ptr env, DiagSynthData* data, bool with_ev
     StreamMgr_print_output(streams, "computing variable lists ");
     StreamMgr_flush_streams(streams);
   }
-  BddEnc_ptr enc = bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   DiagTwinPlantParams* params = Diag_get_twin_plant_params(env);
@@ -221,7 +219,7 @@ int Diag_simplifyTwinPlant(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
   if (opt_verbose_level_gt(opts, 0)) StreamMgr_print_output(streams, "Simplifying main FSM ... \n");
-  auto* old = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* old = fsm_env_sexp_fsm(env);
   SexpFsm_ptr simplified = ModelSimplifierExpr_SimplifyModel(old);
   if (opt_verbose_level_gt(opts, 2)) {
     StreamMgr_print_output(streams, "simplified items:\n");
@@ -266,7 +264,7 @@ int Diag_simplifyTwinPlant(KorvuEnv_ptr env) {
 void Diag_release_simplified_twin_plant(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, DIAG_SIMPLIFIED_SYMB_TABLE)) return;
   auto* table = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, DIAG_SIMPLIFIED_SYMB_TABLE));
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   if (fsm != nullptr && SexpFsm_get_symb_table(fsm) == table) {
     KorvuEnv_remove_value(env, ENV_SEXP_FSM);
     SexpFsm_destroy(fsm);
@@ -276,7 +274,7 @@ void Diag_release_simplified_twin_plant(KorvuEnv_ptr env) {
 
 int Diag_printSensorConfigs(KorvuEnv_ptr env, DiagSynthData* data, bdd_ptr configurations) {
   StreamMgr_ptr streams = node_env_streams(env);
-  BddEnc_ptr enc = bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   MasterPrinter_ptr printer = diag_printer(env);
   const double n = bdd_count_minterm(dd, configurations, data->sensor_var_count);

@@ -17,6 +17,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -40,7 +41,7 @@ static const char kMainModuleLine[] = "MODULE main VAR twin_L : twin; twin_R : t
 static const char kTempPattern[] = "XXXXXXXXXXXX";
 
 FlatHierarchy_ptr Diag_get_flat_hierarchy(KorvuEnv_ptr env) {
-  return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  return compile_env_flat_hierarchy(env);
 }
 
 static bool atom_is(node_ptr atom, const char* text) {
