@@ -12,6 +12,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -62,7 +63,7 @@ StreamMgr_ptr streams_of(const RefinementChecker_ptr self) {
 }
 
 TraceMgr_ptr traces_of(const RefinementChecker_ptr self) {
-  return TRACE_MGR(KorvuEnv_get_value(env_of(self), ENV_TRACE_MGR));
+  return trace_env_trace_mgr(env_of(self));
 }
 
 void vlog(const RefinementChecker_ptr self, int level, const char* fmt, const void* a = nullptr,

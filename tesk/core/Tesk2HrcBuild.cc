@@ -11,6 +11,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -764,7 +765,7 @@ HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   node_ptr name = TeskComponent_get_name(component);
   auto* file = static_cast<string_ptr>(remove_assoc(self->component2impl, name));
   t2h_debug(self, "Trying to get component %N", name);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   ZemoScratch s{env, st};
   const char* path = UStringMgr_get_string_text(file);
   set_input_file(node_env_options(env), path);

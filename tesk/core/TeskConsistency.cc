@@ -6,6 +6,7 @@
 
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskSpecProps.h"
@@ -16,16 +17,12 @@
 
 namespace {
 
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 // Makes the plugin that prints nothing the default while it lives, so that
 // no witness is printed.
 struct QuietTraces {
   TraceMgr_ptr traces;
   int saved;
-  explicit QuietTraces(KorvuEnv_ptr env) : traces(traces_of(env)) {
+  explicit QuietTraces(KorvuEnv_ptr env) : traces(trace_env_trace_mgr(env)) {
     saved = TraceMgr_get_default_plugin(traces);
     const intptr_t empty = reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EMPTY));
     TraceMgr_set_default_plugin(traces, static_cast<int>(empty) - 1);
@@ -35,7 +32,7 @@ struct QuietTraces {
 
 // The number of the last trace, which a satisfiable check leaves.
 int last_trace(KorvuEnv_ptr env) {
-  TraceMgr_ptr traces = traces_of(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
 }
 

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -403,7 +404,7 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
 
 hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn) {
   KorvuEnv_ptr env = node_env_of(spec);
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   hash_ptr map = new_assoc();
   hash_ptr files = new_assoc();
   try {

@@ -13,6 +13,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/Tuples.h"
@@ -40,10 +41,6 @@
 
 namespace {
 
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 // Summary mode: while it lives the engines print nothing (no output
 // stream, the plugin that prints nothing), and the verdict lines are let
 // through one by one. Without text in the result format the engines' lines
@@ -58,16 +55,16 @@ class Silence {
         on_(summary || !TeskCheckDumper_prints_text(TESK_CHECK_DUMPER(writer))) {
     if (!on_) return;
     if (summary_) {
-      plugin_ = TraceMgr_get_default_plugin(traces_of(env));
+      plugin_ = TraceMgr_get_default_plugin(trace_env_trace_mgr(env));
       const intptr_t empty = reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EMPTY));
-      TraceMgr_set_default_plugin(traces_of(env), static_cast<int>(empty) - 1);
+      TraceMgr_set_default_plugin(trace_env_trace_mgr(env), static_cast<int>(empty) - 1);
     }
     saved_ = StreamMgr_reset_output_stream(node_env_streams(env));
   }
   ~Silence() {
     if (!on_) return;
     attach();
-    if (summary_) TraceMgr_set_default_plugin(traces_of(env_), plugin_);
+    if (summary_) TraceMgr_set_default_plugin(trace_env_trace_mgr(env_), plugin_);
   }
   Silence(const Silence&) = delete;
   Silence& operator=(const Silence&) = delete;
@@ -193,7 +190,7 @@ void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
 }
 
 int last_trace_number(KorvuEnv_ptr env) {
-  TraceMgr_ptr traces = traces_of(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
 }
 
@@ -393,7 +390,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   if (!summary) {
     const intptr_t explainer =
         reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EXPLAINER));
-    TraceMgr_set_default_plugin(traces_of(env), static_cast<int>(explainer) - 1);
+    TraceMgr_set_default_plugin(trace_env_trace_mgr(env), static_cast<int>(explainer) - 1);
   }
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);

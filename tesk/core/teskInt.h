@@ -11,18 +11,19 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 // The environment key of the contract tool's logger ("tesk.log").
 #define TESK_LOGGER_KEY "etesklogger"
 
 inline MasterPrinter_ptr tesk_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  return node_env_wff_printer(env);
 }
 inline MasterNormalizer_ptr tesk_normalizer(KorvuEnv_ptr env) {
-  return static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  return node_env_normalizer(env);
 }
 inline ExprMgr_ptr tesk_exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env);
 }
 inline node_ptr tesk_normalize(KorvuEnv_ptr env, node_ptr n) {
   return MasterNormalizer_normalize_node(tesk_normalizer(env), n);

@@ -13,6 +13,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -299,7 +300,7 @@ void TeskRefinement_prepare_and_add_proof_oblig_prop(TeskSpec_ptr spec, node_ptr
       break;
     case 3: {
       status = TESK_PROP_NOT_OK;
-      TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      TraceMgr_ptr traces = trace_env_trace_mgr(env);
       const int size = TraceMgr_get_size(traces);
       if (!no_trace && size > 0)
         trace = Trace_get_id(TraceMgr_get_trace_at_index(traces, size - 1));

@@ -10,6 +10,7 @@
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/OStream.h"
@@ -58,7 +59,7 @@ struct ShownTraces {
 
   explicit ShownTraces(KorvuEnv_ptr env)
       : streams(node_env_streams(env)),
-        traces(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR))),
+        traces(trace_env_trace_mgr(env)),
         saved_plugin(TraceMgr_get_default_plugin(traces)),
         opts(TraceOpt_create_from_env(env)) {}
   ShownTraces(const ShownTraces&) = delete;

@@ -8,6 +8,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -19,7 +20,7 @@
 namespace {
 
 TraceMgr_ptr traces_of(const TeskCheckDumper_ptr self) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+  return trace_env_trace_mgr(self->env);
 }
 
 const xmlChar* x(const char* text) {

@@ -9,6 +9,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "tesk/core/TeskAsync.h"
@@ -328,7 +329,7 @@ struct Checker {
           status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
-        TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        TraceMgr_ptr traces = trace_env_trace_mgr(env);
         Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
         Set_t region = Set_MakeEmpty();
         Set_t remaining = Set_MakeEmpty();

@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -96,7 +97,7 @@ static node_ptr evaluate(TeskParamFileHandler_ptr self, node_ptr expr) {
   for (node_ptr key : tesk_assoc_keys(self->values)) {
     values[key] = static_cast<node_ptr>(find_assoc(self->values, key));
   }
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   return TeskNode_evaluate_expression(env, st, tesk_normalize(env, expr), &values);
 }
 

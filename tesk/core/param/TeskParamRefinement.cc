@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Olist.h"
@@ -26,10 +27,6 @@ KorvuEnv_ptr env_of_component(TeskComponent_ptr c) {
   return node_env_of(c);
 }
 
-NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return node_env_node_mgr(env);
-}
-
 SymbTable_ptr table_of(TeskComponent_ptr c) {
   return TeskComponent_get_symb_table(c);
 }
@@ -41,7 +38,7 @@ node_ptr contextualize_subcomp_expr(TeskSpec_ptr spec, TeskComponent_ptr compone
   KorvuEnv_ptr env = env_of_component(component);
   TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
   if (type == nullptr) type = TeskSpec_get_param_subcomponent(spec, component, instance);
-  Set_t exempt = TeskNode_get_it_index_vars_from_formula(nodes_of(env), f);
+  Set_t exempt = TeskNode_get_it_index_vars_from_formula(node_env_node_mgr(env), f);
   if (type != nullptr) {
     Set_t symbols = Set_MakeEmpty();
     TeskNode_get_symbols_in_expr(f, &symbols);
@@ -83,7 +80,7 @@ enum class Kind { guarantee, assumption };
 node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr reference,
                            Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = tesk_exprs(env);
   node_ptr instance = TeskNode_pop_context(env, reference);
   node_ptr name = TeskNode_get_uncontextualized_expr(nodes, reference);
@@ -145,7 +142,7 @@ node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr ele
   const Element e = parts_of(element);
   node_ptr f = single_subcomp_po(spec, component, e.reference, Kind::guarantee);
   if (e.range != nullptr && !is_true_or_false(exprs, f)) {
-    f = iterate(nodes_of(env_of_component(component)), TESK_BIG_AND, f, e.range);
+    f = iterate(node_env_node_mgr(env_of_component(component)), TESK_BIG_AND, f, e.range);
   }
   if (e.guard != nullptr) f = ExprMgr_implies(exprs, e.guard, f);
   return f;
@@ -154,7 +151,7 @@ node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr ele
 // The failing-assumption part of the element whose environment is checked.
 node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = tesk_exprs(env);
   const Element e = parts_of(element);
   node_ptr guard = e.guard != nullptr ? e.guard : ExprMgr_true(exprs);
@@ -194,7 +191,7 @@ node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr co
   node_ptr z = ExprMgr_and(exprs, x, ExprMgr_not(exprs, own));
   IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
   if (bound != nullptr && !is_true_or_false(exprs, z)) {
-    z = iterate(nodes_of(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));
+    z = iterate(node_env_node_mgr(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));
   }
   node_ptr guard = ParamTeskContract_get_guard(contract);
   if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
@@ -219,7 +216,7 @@ Set_t TeskParamRefinement_get_refinement(TeskComponent_ptr component, void* cont
 node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
                                                              TeskComponent_ptr component) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = tesk_exprs(env);
   node_ptr p = TeskComponent_get_joined_parameter_assumptions(component);
   hash_ptr types = TeskComponent_get_sub_type(component);
@@ -308,7 +305,7 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
                                                        const TeskParamRanges& ranges, node_ptr e,
                                                        bool upper) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = tesk_exprs(env);
   e = TeskComponent_replace_define_in_expr(component, e);
   Set_t symbols = Set_MakeEmpty();
@@ -324,7 +321,7 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
   }
   Set_ReleaseSet(symbols);
   if (used.size() >= 31) return e;
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   bool found = false;
   int best = 0;
   for (unsigned long corner = 0; corner < (1UL << used.size()); ++corner) {
@@ -605,6 +602,6 @@ node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr ins
                                                         node_ptr formula) {
   KorvuEnv_ptr env = env_of_component(component);
   Transformation t{
-      inst, component, ranges, env, nodes_of(env), tesk_exprs(env), table_of(component)};
+      inst, component, ranges, env, node_env_node_mgr(env), tesk_exprs(env), table_of(component)};
   return t.run(formula);
 }
