@@ -16,6 +16,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/node/node_env.h"
@@ -23,6 +24,7 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -330,11 +332,11 @@ class RefinementResultTest : public TeskPkgTest {
     TeskComponent_add_refinedby(comp, atom(name), Set_MakeSingleton(atom("a.S")));
   }
   void register_trace() {
-    SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    SymbTable_ptr st = compile_env_symb_table(env);
     NodeList_ptr symbols = NodeList_create();
     Trace_ptr trace = Trace_create(st, "cex", TRACE_TYPE_CNTEXAMPLE, symbols, false);
     NodeList_destroy(symbols);
-    TraceMgr_register_trace(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)), trace);
+    TraceMgr_register_trace(trace_env_trace_mgr(env), trace);
   }
 
   TeskSpec_ptr spec = nullptr;

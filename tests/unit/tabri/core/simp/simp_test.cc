@@ -18,6 +18,7 @@
 #include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/ltl/ltl.h"
@@ -48,7 +49,7 @@ class SimpTest : public TabriTest {
       ADD_FAILURE() << "model does not read: " << errors();
       return nullptr;
     }
-    return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    return fsm_env_sexp_fsm(env);
   }
   template <typename Write>
   std::string written(Write write) {
