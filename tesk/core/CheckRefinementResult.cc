@@ -100,7 +100,7 @@ CrrSingleResult_ptr CheckRefinementResult_get_single_result(const CheckRefinemen
   CrrSingleResult_ptr found = find_result(self, component_name, contract_name, obligation);
   KorvuEnv_ptr env = node_env_of(self->spec);
   Logger_ptr logger = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   const char* me = "CheckRefinementResult_get_single_result";
   Logger_vnlog(logger, printer, opts, 3, "%s: \n\n\ncontract %N\n\n\n", me, contract_name);

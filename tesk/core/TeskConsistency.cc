@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/TeskSpecTraces.h"
@@ -87,7 +89,7 @@ std::vector<node_ptr> refinement_formulas(TeskSpec_ptr spec, TeskComponent_ptr c
 bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsistencyLevel level) {
   KorvuEnv_ptr env = node_env_of(spec);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr name = TeskComponent_get_name(component);
   bool found = false;
   QuietTraces quiet(env);
@@ -170,7 +172,7 @@ bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsist
 bool check_constraint(TeskSpec_ptr spec, TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(spec);
   node_ptr constraint = TeskComponent_get_constraint(component);
-  if (ExprMgr_is_true(tesk_exprs(env), constraint)) return false;
+  if (ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) return false;
   QuietTraces quiet(env);
   const TeskSatResult r =
       check(spec, component, TeskComponent_apply_connection(component, constraint),
@@ -181,7 +183,7 @@ bool check_constraint(TeskSpec_ptr spec, TeskComponent_ptr component) {
   }
   const std::string up_to_bound = "Constraint\n%N\nbelonging to component %N" +
                                   std::string(30, ' ') + "is unsatisfiable up to the bound!\n";
-  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env),
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                          r == TESK_SAT_UNSAT_UP_TO_BOUND
                              ? up_to_bound.c_str()
                              : "Constraint\n%N\nbelonging to component %N is not satisfiable!\n",

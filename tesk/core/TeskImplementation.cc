@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/OStream.h"
@@ -74,7 +75,7 @@ SymbType_ptr type_in(SymbTable_ptr st, node_ptr name) {
 
 std::string sprint_type(KorvuEnv_ptr env, SymbType_ptr type) {
   if (type == nullptr) return "";
-  char* text = SymbType_sprint(type, tesk_printer(env));
+  char* text = SymbType_sprint(type, node_env_wff_printer(env));
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -295,7 +296,7 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
                                                             node_ptr symbol, SymbTable_ptr impl,
                                                             node_ptr context) {
   KorvuEnv_ptr env = env_of_component(component);
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                "Considering symbol\n%N\n", symbol);
   SymbTable_ptr own = TeskComponent_get_symb_table(component);
   node_ptr resolved = TeskSymbTable_resolve_symbol(own, symbol, nullptr);

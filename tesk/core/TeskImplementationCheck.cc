@@ -130,7 +130,7 @@ bool formula_is_checkable(TeskSpec_ptr spec, TeskComponent_ptr component,
   OptsHandler_set_bool_option_value(opts, TESK_MAKE_WARNINGS_ERRORS, strict);
   if (clean) return true;
   StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_nprint_error(streams, tesk_printer(env),
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                          "the check of the implementation of the contract %N\ncannot be performed "
                          "until the warnings are resolved\n\n",
                          TeskContract_get_id(contract));

@@ -68,12 +68,12 @@ static void register_trace_plugins(KorvuEnv_ptr env) {
 }
 
 void TeskPkg_Init(KorvuEnv_ptr env) {
-  MasterNormalizer_ptr normalizer = tesk_normalizer(env);
+  MasterNormalizer_ptr normalizer = node_env_normalizer(env);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   const bool done = ErrorMgr_protect(errors, [&] {
     register_walker(errors, normalizer, NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer")));
-    register_walker(errors, tesk_printer(env), NODE_WALKER(PrinterTesk_create(env)));
+    register_walker(errors, node_env_wff_printer(env), NODE_WALKER(PrinterTesk_create(env)));
     register_walker(errors, KorvuEnv_get_value(env, ENV_FLATTENER),
                     NODE_WALKER(FlattenerTesk_create(env)));
     SymbTable_ptr st = compile_env_symb_table(env);

@@ -9,6 +9,7 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
@@ -20,6 +21,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
@@ -153,7 +155,7 @@ void gather(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
     // they get its stuttering conditions, never the questioned formula.
     if (TeskComponent_is_async(component)) {
       q.premises.push_back(
-          make(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+          make(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(wff_env_expr_mgr(env)))));
     }
   }
   q.premises.push_back(
@@ -408,8 +410,8 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       Pair_ptr entry = PAIR(Oiter_element(it));
       Pair_ptr formulas = PAIR(Pair_get_first(entry));
       auto* context = static_cast<node_ptr>(Pair_get_second(entry));
-      char* printed = sprint_node(tesk_printer(env), TeskValidationProp_get_prop_id(prop));
-      char* where = sprint_node(tesk_printer(env), context);
+      char* printed = sprint_node(node_env_wff_printer(env), TeskValidationProp_get_prop_id(prop));
+      char* where = sprint_node(node_env_wff_printer(env), context);
       node_ptr name = sym_intern(env, (std::string(printed) + " IN " + where).c_str());
       FREE(printed);
       FREE(where);
@@ -455,8 +457,8 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
         if (assertion != nullptr) {
           q.extra = flat(Prop_get_expr(assertion));
           if (TeskComponent_is_async(component)) {
-            q.premises.push_back(
-                flat(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+            q.premises.push_back(flat(
+                TeskAsync_apply_stuttering(spec, component, ExprMgr_true(wff_env_expr_mgr(env)))));
           }
         }
         q.premises.push_back(flat(

@@ -16,17 +16,8 @@
 // The environment key of the contract tool's logger ("tesk.log").
 #define TESK_LOGGER_KEY "etesklogger"
 
-inline MasterPrinter_ptr tesk_printer(KorvuEnv_ptr env) {
-  return node_env_wff_printer(env);
-}
-inline MasterNormalizer_ptr tesk_normalizer(KorvuEnv_ptr env) {
-  return node_env_normalizer(env);
-}
-inline ExprMgr_ptr tesk_exprs(KorvuEnv_ptr env) {
-  return wff_env_expr_mgr(env);
-}
 inline node_ptr tesk_normalize(KorvuEnv_ptr env, node_ptr n) {
-  return MasterNormalizer_normalize_node(tesk_normalizer(env), n);
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), n);
 }
 // The contract tool's logger ("tesk.log"); in an environment where the
 // package has not started (or has quit), the core's.

@@ -437,8 +437,8 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
         for (node_ptr component : tesk_assoc_keys(map)) {
           const std::string file =
               UStringMgr_get_string_text(reinterpret_cast<string_ptr>(find_assoc(map, component)));
-          char* name =
-              sprint_node(tesk_printer(env), NodeAnonymizerBase_map_expr(anonymizer, component));
+          char* name = sprint_node(node_env_wff_printer(env),
+                                   NodeAnonymizerBase_map_expr(anonymizer, component));
           const std::string out = std::string(name) + ".smv";
           FREE(name);
           anonymize_implementation(env, file, out, files.map);

@@ -118,7 +118,7 @@ void Diag_set_delta_t(KorvuEnv_ptr env, const char* name) {
 // Diagnosis order
 
 static std::string printed(KorvuEnv_ptr env, node_ptr name) {
-  char* text = sprint_node(diag_printer(env), name);
+  char* text = sprint_node(node_env_wff_printer(env), name);
   std::string result(text);
   FREE(text);
   return result;

@@ -10,6 +10,7 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -25,6 +26,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 
 // The symbol table of a simplified twin plant: the environment's scalar
@@ -131,7 +133,7 @@ static Slist_ptr conditions_of(KorvuEnv_ptr env) {
 }
 
 node_ptr get_tle_disjunct(KorvuEnv_ptr env) {
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr result = nullptr;
   for (Siter it = Slist_first(conditions_of(env)); !Siter_is_end(it); it = Siter_next(it)) {
     node_ptr tle = Diag_Condition_get_tle(static_cast<Diag_Condition_ptr>(Siter_element(it)));
@@ -143,7 +145,7 @@ node_ptr get_tle_disjunct(KorvuEnv_ptr env) {
 node_ptr get_ltl_context_conjunct(KorvuEnv_ptr env) {
   auto* top = static_cast<Diag_Condition_ptr>(Slist_top(conditions_of(env)));
   if (!Diag_Condition_has_ltl_context(top)) return nullptr;
-  return ExprMgr_and(diag_expr_mgr(env), Diag_Condition_get_ltl_context_left(top),
+  return ExprMgr_and(wff_env_expr_mgr(env), Diag_Condition_get_ltl_context_left(top),
                      Diag_Condition_get_ltl_context_right(top));
 }
 
@@ -191,7 +193,7 @@ double count_states(DDMgr_ptr dd, BddEnc_ptr enc, bdd_ptr bdd) {
 }
 
 bool tle_needs_rewriting(KorvuEnv_ptr env, node_ptr tle) {
-  SymbTable_ptr st = diag_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr expanded = Compile_FlattenSexpExpandDefine(st, tle, nullptr);
   Set_t deps = Formula_GetDependenciesByType(
       st, expanded, nullptr,
@@ -203,7 +205,7 @@ bool tle_needs_rewriting(KorvuEnv_ptr env, node_ptr tle) {
 
 bool trace_has_loopback(KorvuEnv_ptr env, Trace_ptr trace, bool check_history) {
   node_ptr h = diag_name(env, DIAG_OBS_HISTORY_NAME);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   bool loop = false;
   for (TraceIter step = Trace_first_iter(trace); step != nullptr && !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {
@@ -276,7 +278,7 @@ int Diag_printSensorConfigs(KorvuEnv_ptr env, DiagSynthData* data, bdd_ptr confi
   StreamMgr_ptr streams = node_env_streams(env);
   BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  MasterPrinter_ptr printer = diag_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const double n = bdd_count_minterm(dd, configurations, data->sensor_var_count);
   if (n > 2147483647.0) {
     StreamMgr_print_output(streams, "Integer overflow in function diag_show_sensor_configs\n\n");

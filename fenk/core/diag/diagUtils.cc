@@ -23,15 +23,6 @@ static const char* atom_text(node_ptr atom) {
   return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(atom)));
 }
 
-SymbTable_ptr diag_symb_table(KorvuEnv_ptr env) {
-  return compile_env_symb_table(env);
-}
-ExprMgr_ptr diag_expr_mgr(KorvuEnv_ptr env) {
-  return wff_env_expr_mgr(env);
-}
-MasterPrinter_ptr diag_printer(KorvuEnv_ptr env) {
-  return node_env_wff_printer(env);
-}
 node_ptr diag_name(KorvuEnv_ptr env, const char* text) {
   return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, text));
 }
@@ -279,7 +270,7 @@ void print_type_structure(KorvuEnv_ptr env, node_ptr node, int level) {
       print_type_structure(env, car(node), level + 2);
       return;
     case ATOM:
-      StreamMgr_nprint_output(streams, diag_printer(env), "ATOM (%N)\n", node);
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env), "ATOM (%N)\n", node);
       return;
     default:
       break;

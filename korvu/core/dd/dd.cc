@@ -49,7 +49,7 @@ FILE* error_stream(KorvuEnv_ptr env) {
 
 void dd_manager_type_error_fun(BdpManager*, FILE*, node_ptr value, void* env) {
   KorvuEnv_ptr e = static_cast<KorvuEnv_ptr>(env);
-  ErrorMgr_ptr errmgr = dd_error_mgr(e);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(e);
   FILE* stream = error_stream(e);
   ErrorMgr_start_parsing_err(errmgr);
   fprintf(stream, "\ntype error: value = ");
@@ -59,7 +59,7 @@ void dd_manager_type_error_fun(BdpManager*, FILE*, node_ptr value, void* env) {
 }
 
 void dd_manager_fatal_error_fun(BdpManager*, FILE*, const char* message, void* env) {
-  ErrorMgr_ptr errmgr = dd_error_mgr(static_cast<KorvuEnv_ptr>(env));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(static_cast<KorvuEnv_ptr>(env));
   FILE* stream = error_stream(static_cast<KorvuEnv_ptr>(env));
   ErrorMgr_start_parsing_err(errmgr);
   fprintf(stream, "\nFatal error: %s\n", message);
@@ -96,10 +96,6 @@ dd_ptr after_temporary(DDMgr_ptr dd, dd_ptr temporary, dd_ptr result, const char
 
 }  // namespace
 
-ErrorMgr_ptr dd_error_mgr(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
 // When the package ran out of memory or reached one of its limits, the
 // message says so before naming the operation that lost its result.
 void dd_fail(DDMgr_ptr dd, const char* message) {
@@ -108,7 +104,7 @@ void dd_fail(DDMgr_ptr dd, const char* message) {
                     : code == BdpTooManyNodes   ? "the limit of live nodes was reached"
                     : code == BdpMaxMemExceeded ? "the memory limit was reached"
                                                 : nullptr;
-  ErrorMgr_ptr errors = dd_error_mgr(DDMgr_get_environment(dd));
+  ErrorMgr_ptr errors = node_env_error_mgr(DDMgr_get_environment(dd));
   if (why != nullptr) ErrorMgr_rpterr(errors, "BDD package: %s (%s)", why, message);
   ErrorMgr_rpterr(errors, "%s", message);
 }
@@ -124,7 +120,8 @@ DDMgr_ptr DDMgr_create(KorvuEnv_ptr env) {
   if (self->dd == nullptr) {
     env_object_deinit(ENV_OBJECT(self));
     delete self;
-    ErrorMgr_rpterr(dd_error_mgr(env), "%s", "init_dd_package: Unable to initialize the manager.");
+    ErrorMgr_rpterr(node_env_error_mgr(env), "%s",
+                    "init_dd_package: Unable to initialize the manager.");
   }
   Bdp_SetIsFailureFun(self->dd, dd_is_failure_leaf);
   OBJECT(self)->finalize = dd_mgr_finalize;
@@ -214,7 +211,7 @@ int add_index(DDMgr_ptr, add_ptr a) {
 
 add_ptr add_new_var_with_index(DDMgr_ptr dd, int index) {
   if (index > kMaxVarIndex) {
-    ErrorMgr_rpterr(dd_error_mgr(DDMgr_get_environment(dd)),
+    ErrorMgr_rpterr(node_env_error_mgr(DDMgr_get_environment(dd)),
                     "Unable to allocate a new BDD variable, max. number exceeded (%d)", index);
   }
   return checked(dd, Bdp_addIthVar(dd->dd, index), "add_new_var_with_index: result = NULL");
@@ -570,7 +567,7 @@ int dd_get_size(DDMgr_ptr dd) {
 
 int dd_get_index_at_level(DDMgr_ptr dd, int level) {
   if (level < 0 || level >= Bdp_ReadSize(dd->dd)) {
-    ErrorMgr_rpterr(dd_error_mgr(DDMgr_get_environment(dd)),
+    ErrorMgr_rpterr(node_env_error_mgr(DDMgr_get_environment(dd)),
                     "dd_get_index_at_level: level %d out of bound.", level);
   }
   return Bdp_ReadInvPerm(dd->dd, level);

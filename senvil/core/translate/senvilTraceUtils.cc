@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/mc/mc.h"
@@ -29,7 +30,6 @@
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "tabri/core/abstraction/utils/e2e.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ node_ptr carrier(SymbTable_ptr st, Trace_ptr trace, node_ptr image) {
 
 Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTranslateMap_ptr map,
                                   Trace_ptr trace) {
-  SymbTable_ptr st = table(src);
+  SymbTable_ptr st = compile_env_symb_table(src);
   SymbTable_ptr dst_st = Trace_get_symb_table(trace);
   NodeList_ptr symbols = NodeList_create();
   NodeList_ptr carriers = NodeList_create();
@@ -136,7 +136,7 @@ int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
   const int trace = Prop_get_trace(prop);
   const bool show = opt_counter_examples(node_env_options(env));
   if (show) {
-    NodeList_ptr layers = SymbTable_get_layers(table(env));
+    NodeList_ptr layers = SymbTable_get_layers(compile_env_symb_table(env));
     for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
          it = ListIter_get_next(it))
       TraceMgr_register_layer(
@@ -277,7 +277,7 @@ int sen_vil_trace_utils_construct_global_trace(BroxEnc_ptr enc, SenvilNetworkAsy
   }
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   NodeList_ptr language = SymbTable_get_layers_sf_i_symbols(
-      table(env), BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
+      compile_env_symb_table(env), BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
   Trace_ptr global = Trace_create(st, "SCENARIO FEASIBILITY Counterexample", TRACE_TYPE_CNTEXAMPLE,
                                   language, false);
   for (const MergedProcess& p : procs) {

@@ -53,7 +53,7 @@ struct Cores_CoreExtractor_TAG {
 namespace {
 
 FILE* err_of(KorvuEnv_ptr env) {
-  return StreamMgr_get_error_stream(tabri_streams(env));
+  return StreamMgr_get_error_stream(node_env_streams(env));
 }
 
 bool verbose_at_least(KorvuEnv_ptr env, int level) {
@@ -237,7 +237,7 @@ void marked_indented(const Cores_CoreExtractor_ptr self, Cnode_ptr n, int indent
 
 void entailment_check(Cores_CoreExtractor_ptr self) {
   KorvuEnv_ptr env = self->env;
-  FILE* out = StreamMgr_get_output_stream(tabri_streams(env));
+  FILE* out = StreamMgr_get_output_stream(node_env_streams(env));
   fprintf(out, "Entailment check\n");
   bdd_ptr in = nullptr;
   bdd_ptr reduced = nullptr;
@@ -303,7 +303,7 @@ int cores_ltl_utils_sat_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) 
   auto* exprs = wff_env_expr_mgr(env);
   node_ptr negated = ExprMgr_not(exprs, formula);
   if (verbose_at_least(env, 2)) {
-    Logger_nlog(node_env_logger(env), tabri_wff_printer(env), "=> Satisfiability check '%N'\n",
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "=> Satisfiability check '%N'\n",
                 negated);
   }
   const int code = check_formula(env, negated, out);
@@ -313,7 +313,7 @@ int cores_ltl_utils_sat_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) 
 
 int cores_ltl_utils_mc_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) {
   if (verbose_at_least(env, 2)) {
-    Logger_nlog(node_env_logger(env), tabri_wff_printer(env), "=> Model check '%N'\n", formula);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "=> Model check '%N'\n", formula);
   }
   const int code = check_formula(env, formula, out);
   if (code == CORES_CHECK_FAILED) return code;

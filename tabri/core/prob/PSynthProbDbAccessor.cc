@@ -84,7 +84,8 @@ int PSynthProbDbAccessor_parse_and_add(PSynthProbDbAccessor_ptr self, SymbTable_
     status = Parser_ReadCmdFromString(env, 2, argv, "PARSYNTH ", ";\n", &tree);
   });
   if (!parsed || status != 0 || tree == nullptr) {
-    StreamMgr_print_error(tabri_streams(env), "Parsing error: expected an \"SYNTH\" expression.\n");
+    StreamMgr_print_error(node_env_streams(env),
+                          "Parsing error: expected an \"SYNTH\" expression.\n");
     return -1;
   }
   PSynthProblem_ptr problem =

@@ -12,6 +12,7 @@
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -147,7 +148,7 @@ struct Checker {
   ExprMgr_ptr exprs;
 
   explicit Checker(ParamRefinementChecker_ptr s)
-      : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(tesk_exprs(s->env)) {}
+      : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(wff_env_expr_mgr(s->env)) {}
 
   TeskSpec_ptr spec() { return TeskInstantiator_get_tesk_spec(self->instantiator); }
   CheckRefinementDumper_ptr writer() {

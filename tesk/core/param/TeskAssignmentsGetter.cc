@@ -16,6 +16,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tesk/core/TeskComponent.h"
@@ -339,7 +340,7 @@ struct Evaluation {
 void TeskAssignmentsGetter_evaluate_expr(TeskAssignmentsGetter_ptr self, node_ptr expr) {
   self->expression = expr;
   self->assignments = nullptr;
-  Evaluation evaluation{self, node_env_node_mgr(self->env), tesk_exprs(self->env), {}};
+  Evaluation evaluation{self, node_env_node_mgr(self->env), wff_env_expr_mgr(self->env), {}};
   if (!ErrorMgr_protect(node_env_error_mgr(self->env), [&] { evaluation.run(expr); })) {
     self->status = TESK_ASSIGNMENTS_ERROR;
     self->assignments = nullptr;

@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -81,7 +82,7 @@ node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_
                            Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr instance = TeskNode_pop_context(env, reference);
   node_ptr name = TeskNode_get_uncontextualized_expr(nodes, reference);
   TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
@@ -138,7 +139,7 @@ Element parts_of(node_ptr element) {
 
 // The guarantee form of a refining element.
 node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
-  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
   const Element e = parts_of(element);
   node_ptr f = single_subcomp_po(spec, component, e.reference, Kind::guarantee);
   if (e.range != nullptr && !is_true_or_false(exprs, f)) {
@@ -152,7 +153,7 @@ node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr ele
 node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   const Element e = parts_of(element);
   node_ptr guard = e.guard != nullptr ? e.guard : ExprMgr_true(exprs);
   if (e.range == nullptr) {
@@ -184,7 +185,7 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
 node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr contract, node_ptr x,
                            Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   TeskContract_ptr as_contract = TESK_CONTRACT(contract);
   node_ptr own = kind == Kind::guarantee ? TeskContract_get_norm_guarantee(as_contract)
                                          : ParamTeskContract_get_assumption(contract);
@@ -217,7 +218,7 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
                                                              TeskComponent_ptr component) {
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr p = TeskComponent_get_joined_parameter_assumptions(component);
   hash_ptr types = TeskComponent_get_sub_type(component);
   for (node_ptr instance : tesk_assoc_keys(types)) {
@@ -265,7 +266,7 @@ node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskCompon
                                            void* contract, const TeskParamRanges& ranges,
                                            bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
   node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
   for (node_ptr m :
        tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
@@ -284,7 +285,7 @@ node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskCompon
                                            void* contract, node_ptr element,
                                            const TeskParamRanges& ranges, bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
   node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
   for (node_ptr m :
        tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
@@ -306,7 +307,7 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
                                                        bool upper) {
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   e = TeskComponent_replace_define_in_expr(component, e);
   Set_t symbols = Set_MakeEmpty();
   TeskNode_get_symbols_in_expr(e, &symbols);
@@ -601,7 +602,12 @@ node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr ins
                                                         const TeskParamRanges& ranges,
                                                         node_ptr formula) {
   KorvuEnv_ptr env = env_of_component(component);
-  Transformation t{
-      inst, component, ranges, env, node_env_node_mgr(env), tesk_exprs(env), table_of(component)};
+  Transformation t{inst,
+                   component,
+                   ranges,
+                   env,
+                   node_env_node_mgr(env),
+                   wff_env_expr_mgr(env),
+                   table_of(component)};
   return t.run(formula);
 }

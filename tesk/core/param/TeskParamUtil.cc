@@ -31,6 +31,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/psynth/PSynth.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tesk/core/TeskComponent.h"
@@ -85,7 +86,7 @@ node_ptr TeskParamUtil_parse_param_port(const TeskComponent_ptr component, node_
     }
     node_ptr type = TeskComponent_get_port_type(component, decl);
     node_ptr range = NodeMgr_find_node(nmgr, TWODOTS, car(car(type)),
-                                       ExprMgr_number(tesk_exprs(env), value - 1));
+                                       ExprMgr_number(wff_env_expr_mgr(env), value - 1));
     decl = TeskNode_substitute(nmgr, decl, type,
                                NodeMgr_find_node(nmgr, ARRAY_TYPE, range, cdr(type)));
   }
@@ -583,7 +584,7 @@ struct Selectors {
         return either(n);
       case NOT: {
         node_ptr a = remove(car(n));
-        if (a == nullptr && as_true) return ExprMgr_false(tesk_exprs(env));
+        if (a == nullptr && as_true) return ExprMgr_false(wff_env_expr_mgr(env));
         return a == nullptr ? nullptr : rebuild(n, a, cdr(n));
       }
       case G:

@@ -93,7 +93,7 @@ void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr 
                           "Error: some input symbols of kyv component are missing from the smv "
                           "model:\n");
     FILE* err = StreamMgr_get_error_stream(streams);
-    Set_PrintSet(tesk_printer(env), err, missing, nullptr, nullptr);
+    Set_PrintSet(node_env_wff_printer(env), err, missing, nullptr, nullptr);
     fputc('\n', err);
     Set_ReleaseSet(missing);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -108,7 +108,7 @@ void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr 
 void check_one(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
                TeskContract_ptr contract) {
   StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_nprint_output(streams, tesk_printer(env),
+  StreamMgr_nprint_output(streams, node_env_wff_printer(env),
                           "Checking receptiveness wrt to contract %N ... ",
                           TeskContract_get_id(contract));
   StreamMgr_flush_streams(streams);
@@ -287,7 +287,8 @@ int CommandEditUnControllables(KorvuEnv_ptr env, int argc, char** argv) {
                            static_cast<int>(NodeList_get_length(list)));
     for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-      StreamMgr_nprint_output(streams, tesk_printer(env), "%N\n", NodeList_get_elem_at(list, it));
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env), "%N\n",
+                              NodeList_get_elem_at(list, it));
     }
     return 0;
   }

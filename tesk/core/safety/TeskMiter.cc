@@ -222,7 +222,7 @@ TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
   }
   TeskComponent_add_sub(k, c, red);
   TeskComponent_add_sub(k, c, ref);  // the reference copy is the same type
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
     node_ptr p = TeskNode_remove_nil_context_from_expr(env, param);
     const std::string text = m.text(p);
@@ -775,7 +775,8 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
     if (TeskComponent_get_var_direction(miter, x) != TESK_DIRECTION_INPUT) continue;
     for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(miter))) {
       if (TeskNode_remove_nil_context_from_expr(m.env, cdr(connection)) == x)
-        TeskComponent_update_connection(miter, car(connection), ExprMgr_true(tesk_exprs(m.env)));
+        TeskComponent_update_connection(miter, car(connection),
+                                        ExprMgr_true(wff_env_expr_mgr(m.env)));
     }
     TeskComponent_remove_symbol(miter, x);
   }
@@ -798,7 +799,7 @@ void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   TeskSpec_add_component(m.copy, miter);
   node_ptr y = m.atom(name + "_SYSTEM");
   TeskComponent_add_sub(miter, miter_system, y);
-  ExprMgr_ptr exprs = tesk_exprs(m.env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
   for (node_ptr port : symbols_of(miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
     if (m.text(x).find("_REF") != std::string::npos) continue;

@@ -34,7 +34,7 @@
 namespace {
 
 std::string text(KorvuEnv_ptr env, node_ptr n) {
-  char* s = sprint_node(tesk_printer(env), TeskNode_remove_nil_context_from_expr(env, n));
+  char* s = sprint_node(node_env_wff_printer(env), TeskNode_remove_nil_context_from_expr(env, n));
   std::string result = s != nullptr ? s : "";
   FREE(s);
   return result;

@@ -123,7 +123,7 @@ static int write_twin_plant(KorvuEnv_ptr env, const char* path) {
   }
   auto* st = compile_env_symb_table(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
-  Compile_WriteFlattenModel(env, out, st, layers, "MODULE main", Diag_get_flat_hierarchy(env),
+  Compile_WriteFlattenModel(env, out, st, layers, "MODULE main", compile_env_flat_hierarchy(env),
                             true);
   auto* db = prob_env_prop_db(env);
   auto* printer = node_env_wff_printer(env);

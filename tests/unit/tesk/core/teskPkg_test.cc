@@ -130,7 +130,7 @@ TEST_F(TeskPkgTest, StartRegistersTheOptionsWalkerAndLog) {
   ASSERT_TRUE(OptsHandler_is_option_registered(opts(), TESK_INITIALIZED));
   EXPECT_TRUE(OptsHandler_get_bool_option_value(opts(), TESK_INITIALIZED));
   EXPECT_NE(
-      MasterNodeWalker_get_walker(MASTER_NODE_WALKER(tesk_normalizer(env)), "TESK Normalizer"),
+      MasterNodeWalker_get_walker(MASTER_NODE_WALKER(node_env_normalizer(env)), "TESK Normalizer"),
       nullptr);
   ASSERT_TRUE(KorvuEnv_has_value(env, TESK_LOGGER_KEY));
   EXPECT_NE(tesk_logger(env), node_env_logger(env));
@@ -217,7 +217,7 @@ TEST(TeskPkgFailure, AFailedStartUndoesItself) {
   FILE* err = tmpfile();
   StreamMgr_set_error_stream(node_env_streams(env), err);
   // A normalizer of the same kinds is there already: the package's collides.
-  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(tesk_normalizer(env)),
+  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(node_env_normalizer(env)),
                                    NODE_WALKER(NormalizerTesk_create(env, "other")));
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] { TeskPkg_Init(env); }));
   EXPECT_FALSE(KorvuEnv_has_value(env, TESK_LOGGER_KEY));

@@ -200,7 +200,7 @@ TEST_F(DiagConditionTest, ConditionsBecomeMonitorsAndProperties) {
     EXPECT_TRUE(SymbTable_is_symbol_state_var(st, name(m))) << m;
   }
   // The second pair's triggers include the first pair's monitors.
-  const std::string trans = str(FlatHierarchy_get_trans(Diag_get_flat_hierarchy(env)));
+  const std::string trans = str(FlatHierarchy_get_trans(compile_env_flat_hierarchy(env)));
   EXPECT_NE(trans.find("(twin_L.f & have_monitor_1_0_L) & !stutter_L"), std::string::npos) << trans;
   auto* db = prob_env_prop_db(env);
   Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, Diag_Condition_get_property_index(c));

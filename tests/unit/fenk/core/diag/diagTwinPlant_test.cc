@@ -116,7 +116,7 @@ TEST_F(DiagTwinPlantTest, AsynchronousCopiesStutterApart) {
   params()->asynchronous = true;
   ASSERT_TRUE(observe("f\n"));
   ASSERT_EQ(build(), 0) << errors();
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   node_ptr next_f = NodeMgr_find_node(nodes(), NEXT, name("twin_L.f"), nullptr);
   EXPECT_EQ(str(FlatHierarchy_lookup_assign(fh, next_f)),
             "case\nstutter_L : twin_L.f;\nTRUE : (twin_L.f | twin_L.fail);\nesac");

@@ -16,6 +16,7 @@
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/trace/TraceTesk.h"
 #include "tesk/core/trace/TraceTeskXml.h"
 #include "tesk/core/teskInt.h"
@@ -44,7 +45,7 @@ class TeskTraceTest : public ShellTest {
   }
 
   node_ptr value(bool v) {
-    ExprMgr_ptr exprs = tesk_exprs(env);
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     return v ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
   }
 
