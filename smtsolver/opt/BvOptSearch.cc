@@ -7,7 +7,7 @@
 namespace brox::opt {
 
 BvOptSearch::BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective)
-    : OptSearch(env, std::move(objective)),
+    : BoundedOptSearch(env, std::move(objective)),
       bv_objective(static_cast<const BvObjective*>(&OptSearch::get_objective())) {
   init_values();
 }
@@ -227,16 +227,6 @@ void BvOptSearch::search_step_unsat_pivot() {
   do_check_termination();
 }
 
-void BvOptSearch::search_step_unsat() {
-  do_search_step_unsat();
-  if (maximizing()) {
-    upper_bound = lower_bound;
-  } else {
-    lower_bound = upper_bound;
-  }
-  update_error();
-  log_search_step_unsat();
-}
 
 bool BvOptSearch::has_reached_goal() const {
   if (has_solution() && !(lower_bound < upper_bound)) return true;

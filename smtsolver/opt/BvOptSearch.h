@@ -7,18 +7,17 @@
 
 #include <vector>
 
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BoundedOptSearch.h"
 
 namespace brox::opt {
 
-class BvOptSearch : public OptSearch {
+class BvOptSearch : public BoundedOptSearch<QNumber> {
  public:
   BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective);
 
   void reset() override;
   bool theory_solver_enabled() const override;
   void search_step_unsat_pivot() override;
-  void search_step_unsat() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return lower_bound != bv_objective->lower_sentinel; }
@@ -57,7 +56,7 @@ class BvOptSearch : public OptSearch {
 
  private:
   void init_values();
-  void update_error() { interval_width = upper_bound - lower_bound; }
+  void update_error() override { interval_width = upper_bound - lower_bound; }
   const QNumber& value(api_code c) const;
   const QNumber& worst() const;
   // The numeral of a value at a width, negative values in two's complement.
@@ -70,8 +69,6 @@ class BvOptSearch : public OptSearch {
   QNumber candidate;
   QNumber opt_value;
   std::vector<QNumber> history;
-  QNumber lower_bound;
-  QNumber upper_bound;
   QNumber split_factor;
   QNumber pivot;
   bool threshold_enabled = false;

@@ -18,7 +18,7 @@ bool is_plus_inf(const IEEEFloat& x) {
 }  // namespace
 
 FpOptSearch::FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective)
-    : OptSearch(env, std::move(objective)),
+    : BoundedOptSearch(env, std::move(objective)),
       fp_objective(static_cast<const FpObjective*>(&OptSearch::get_objective())),
       format(fp_objective->format) {
   init_values();
@@ -284,16 +284,6 @@ void FpOptSearch::search_step_unsat_pivot() {
   do_check_termination();
 }
 
-void FpOptSearch::search_step_unsat() {
-  do_search_step_unsat();
-  if (maximizing()) {
-    upper_bound = lower_bound;
-  } else {
-    lower_bound = upper_bound;
-  }
-  update_error();
-  log_search_step_unsat();
-}
 
 bool FpOptSearch::has_reached_goal() const {
   if (has_solution() && upper_bound <= lower_bound) return true;

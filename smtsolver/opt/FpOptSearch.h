@@ -8,18 +8,17 @@
 
 #include <vector>
 
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BoundedOptSearch.h"
 
 namespace brox::opt {
 
-class FpOptSearch : public OptSearch {
+class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
  public:
   FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective);
 
   void reset() override;
   bool theory_solver_enabled() const override;
   void search_step_unsat_pivot() override;
-  void search_step_unsat() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override;
@@ -56,7 +55,7 @@ class FpOptSearch : public OptSearch {
 
  private:
   void init_values();
-  void update_error();
+  void update_error() override;
   const IEEEFloat& value(api_code c) const;
   IEEEFloat number(const QNumber& q) const;
   const Term_* make_fp_number(const IEEEFloat& x) const;
@@ -74,8 +73,6 @@ class FpOptSearch : public OptSearch {
   IEEEFloat candidate;
   IEEEFloat opt_value;
   std::vector<IEEEFloat> history;
-  IEEEFloat lower_bound;
-  IEEEFloat upper_bound;
   IEEEFloat split_factor;
   IEEEFloat pivot;
   bool threshold_enabled = false;

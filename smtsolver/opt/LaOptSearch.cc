@@ -24,7 +24,7 @@ DNumber finite(const QNumber& q) {
 }  // namespace
 
 LaOptSearch::LaOptSearch(OptEnvironment* env, std::unique_ptr<LaObjective> objective)
-    : OptSearch(env, std::move(objective)),
+    : BoundedOptSearch(env, std::move(objective)),
       la_objective(static_cast<const LaObjective*>(&OptSearch::get_objective())) {
   init_values();
 }
@@ -354,16 +354,6 @@ void LaOptSearch::search_step_unsat_pivot() {
   do_check_termination();
 }
 
-void LaOptSearch::search_step_unsat() {
-  do_search_step_unsat();
-  if (maximizing()) {
-    upper_bound = lower_bound;
-  } else {
-    lower_bound = upper_bound;
-  }
-  update_error();
-  log_search_step_unsat();
-}
 
 bool LaOptSearch::has_reached_goal() const {
   if (has_solution() && upper_bound <= lower_bound) return true;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "smtsolver/la/DNumber.h"
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BoundedOptSearch.h"
 
 namespace brox::opt {
 
@@ -19,7 +19,7 @@ namespace brox::opt {
 // candidate), or the caller without an external optimum (3).
 enum value_source : int32_t { from_model = 0, from_theory = 1, from_abstract = 2, plain = 3 };
 
-class LaOptSearch : public OptSearch {
+class LaOptSearch : public BoundedOptSearch<la::DNumber> {
  public:
   using DNumber = la::DNumber;
 
@@ -30,7 +30,6 @@ class LaOptSearch : public OptSearch {
   bool theory_solver_enabled() const override;
   search_step search_propose_next_step() override;
   void search_step_unsat_pivot() override;
-  void search_step_unsat() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return !lower_bound.is_minus_inf(); }
@@ -74,7 +73,7 @@ class LaOptSearch : public OptSearch {
 
  private:
   void init_values();
-  void update_error();
+  void update_error() override;
   const DNumber& value(api_code c) const;
   const DNumber& worst() const;
   bool is_int() const;
@@ -87,8 +86,6 @@ class LaOptSearch : public OptSearch {
   DNumber candidate;
   DNumber opt_value;
   std::vector<std::pair<DNumber, bool>> history;
-  DNumber lower_bound = DNumber::minus_inf;
-  DNumber upper_bound = DNumber::plus_inf;
   QNumber split_factor;
   DNumber pivot;
   QNumber infinity_bound;
