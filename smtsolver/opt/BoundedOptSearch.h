@@ -1,5 +1,5 @@
-// The bounds of a search, in the number type of its domain, and the steps
-// that move them alike in every domain.
+// The bounds and the optimum of a search, in the number type of its domain,
+// and what reads and moves them alike in every domain.
 #ifndef SMTSOLVER_OPT_BOUNDEDOPTSEARCH_H
 #define SMTSOLVER_OPT_BOUNDEDOPTSEARCH_H
 
@@ -29,8 +29,25 @@ class BoundedOptSearch : public OptSearch {
   // Recomputes the interval's width after a bound moved.
   virtual void update_error() = 0;
 
+  // The number an operation means; a code out of range throws.
+  const Number& value(api_code c) const {
+    check_code(c);
+    switch (c) {
+      case lower:
+        return lower_bound;
+      case upper:
+        return upper_bound;
+      case width:
+        return interval_width;
+      default:
+        return opt_value;
+    }
+  }
+
+  Number opt_value;
   Number lower_bound;
   Number upper_bound;
+  Number interval_width;
 };
 
 }  // namespace brox::opt

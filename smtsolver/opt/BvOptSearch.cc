@@ -37,20 +37,6 @@ const QNumber& BvOptSearch::worst() const {
   return maximizing() ? bv_objective->lower_sentinel : bv_objective->upper_sentinel;
 }
 
-const QNumber& BvOptSearch::value(api_code c) const {
-  check_code(c);
-  switch (c) {
-    case lower:
-      return lower_bound;
-    case upper:
-      return upper_bound;
-    case width:
-      return interval_width;
-    default:
-      return opt_value;
-  }
-}
-
 bool BvOptSearch::theory_solver_enabled() const {
   return config->theory.bv.enabled;
 }
@@ -226,7 +212,6 @@ void BvOptSearch::search_step_unsat_pivot() {
   update_error();
   do_check_termination();
 }
-
 
 bool BvOptSearch::has_reached_goal() const {
   if (has_solution() && !(lower_bound < upper_bound)) return true;

@@ -57,7 +57,6 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
  private:
   void init_values();
   void update_error() override { interval_width = upper_bound - lower_bound; }
-  const QNumber& value(api_code c) const;
   const QNumber& worst() const;
   // The numeral of a value at a width, negative values in two's complement.
   const Term_* make_bv_number(const QNumber& value, uint64_t width) const;
@@ -67,13 +66,11 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
 
   const BvObjective* bv_objective;
   QNumber candidate;
-  QNumber opt_value;
   std::vector<QNumber> history;
   QNumber split_factor;
   QNumber pivot;
   bool threshold_enabled = false;
   QNumber abs_threshold;
-  QNumber interval_width;
   QNumber linear_gain, binary_gain, unsat_gain;
   int64_t binary_conflicts = 1, linear_conflicts = 1;
 };

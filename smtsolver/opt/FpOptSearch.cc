@@ -66,20 +66,6 @@ void FpOptSearch::update_error() {
   }
 }
 
-const IEEEFloat& FpOptSearch::value(api_code c) const {
-  check_code(c);
-  switch (c) {
-    case lower:
-      return lower_bound;
-    case upper:
-      return upper_bound;
-    case width:
-      return interval_width;
-    default:
-      return opt_value;
-  }
-}
-
 bool FpOptSearch::theory_solver_enabled() const {
   return config->theory.fp.enabled;
 }
@@ -283,7 +269,6 @@ void FpOptSearch::search_step_unsat_pivot() {
   update_error();
   do_check_termination();
 }
-
 
 bool FpOptSearch::has_reached_goal() const {
   if (has_solution() && upper_bound <= lower_bound) return true;

@@ -56,7 +56,6 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
  private:
   void init_values();
   void update_error() override;
-  const IEEEFloat& value(api_code c) const;
   IEEEFloat number(const QNumber& q) const;
   const Term_* make_fp_number(const IEEEFloat& x) const;
   const Term_* make_fp_lt(const Term_* a, const Term_* b) const;
@@ -71,13 +70,11 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
   const FpObjective* fp_objective;
   IEEEFloat::format format;
   IEEEFloat candidate;
-  IEEEFloat opt_value;
   std::vector<IEEEFloat> history;
   IEEEFloat split_factor;
   IEEEFloat pivot;
   bool threshold_enabled = false;
   IEEEFloat abs_threshold;
-  IEEEFloat interval_width;
   IEEEFloat linear_gain, binary_gain, unsat_gain;
   int64_t binary_conflicts = 1, linear_conflicts = 1;
   IEEEFloat zero, one, nan;

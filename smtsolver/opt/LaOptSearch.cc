@@ -70,20 +70,6 @@ void LaOptSearch::update_error() {
   }
 }
 
-const DNumber& LaOptSearch::value(api_code c) const {
-  check_code(c);
-  switch (c) {
-    case lower:
-      return lower_bound;
-    case upper:
-      return upper_bound;
-    case width:
-      return interval_width;
-    default:
-      return opt_value;
-  }
-}
-
 QNumber LaOptSearch::numeral_value(const Term_* t) const {
   if (t == nullptr) return QNumber(0);
   auto it = manager->number_values.find(t->get_symbol());
@@ -353,7 +339,6 @@ void LaOptSearch::search_step_unsat_pivot() {
   update_error();
   do_check_termination();
 }
-
 
 bool LaOptSearch::has_reached_goal() const {
   if (has_solution() && upper_bound <= lower_bound) return true;

@@ -74,7 +74,6 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
  private:
   void init_values();
   void update_error() override;
-  const DNumber& value(api_code c) const;
   const DNumber& worst() const;
   bool is_int() const;
   std::string number_to_str(const DNumber& d) const;
@@ -84,7 +83,6 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
 
   const LaObjective* la_objective;
   DNumber candidate;
-  DNumber opt_value;
   std::vector<std::pair<DNumber, bool>> history;
   QNumber split_factor;
   DNumber pivot;
@@ -92,7 +90,6 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   QNumber model_epsilon;
   bool threshold_enabled = false;
   DNumber abs_threshold;
-  DNumber interval_width;
   DNumber linear_gain, binary_gain, unsat_gain;
   int64_t binary_conflicts = 1, linear_conflicts = 1;
   DNumber external_optimum;
