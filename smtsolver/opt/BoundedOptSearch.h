@@ -3,6 +3,8 @@
 #ifndef SMTSOLVER_OPT_BOUNDEDOPTSEARCH_H
 #define SMTSOLVER_OPT_BOUNDEDOPTSEARCH_H
 
+#include <cstdint>
+
 #include "smtsolver/opt/OptSearch.h"
 
 namespace brox::opt {
@@ -11,6 +13,23 @@ template <typename Number>
 class BoundedOptSearch : public OptSearch {
  public:
   using OptSearch::OptSearch;
+
+  // The pivot is refuted: the bound on the side of the optimum moves to it.
+  void search_step_unsat_pivot() override {
+    do_search_step_unsat_pivot();
+    binary_conflicts += take_conflicts();
+    if (maximizing()) {
+      add_unsat_gain(upper_bound, upper_bound, pivot);
+      upper_bound = pivot;
+      log_update_upper_bound();
+    } else {
+      add_unsat_gain(lower_bound, pivot, lower_bound);
+      lower_bound = pivot;
+      log_update_lower_bound();
+    }
+    update_error();
+    do_check_termination();
+  }
 
   // No better value exists: the bound the models came from closes on the
   // other one, so the interval is the optimum found (or empty).
@@ -28,6 +47,9 @@ class BoundedOptSearch : public OptSearch {
  protected:
   // Recomputes the interval's width after a bound moved.
   virtual void update_error() = 0;
+  // Counts what a refuted pivot cut off the interval, from - to, where
+  // bound is the moving bound before the step.
+  virtual void add_unsat_gain(const Number& bound, const Number& from, const Number& to) = 0;
 
   // The number an operation means; a code out of range throws.
   const Number& value(api_code c) const {
@@ -48,6 +70,9 @@ class BoundedOptSearch : public OptSearch {
   Number lower_bound;
   Number upper_bound;
   Number interval_width;
+  Number pivot;
+  Number unsat_gain;
+  int64_t binary_conflicts = 1;
 };
 
 }  // namespace brox::opt

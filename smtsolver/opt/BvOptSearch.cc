@@ -197,20 +197,8 @@ bool BvOptSearch::search_step_sat(bool full) {
   return full;
 }
 
-void BvOptSearch::search_step_unsat_pivot() {
-  do_search_step_unsat_pivot();
-  binary_conflicts += take_conflicts();
-  if (maximizing()) {
-    unsat_gain += upper_bound - pivot;
-    upper_bound = pivot;
-    log_update_upper_bound();
-  } else {
-    unsat_gain += pivot - lower_bound;
-    lower_bound = pivot;
-    log_update_lower_bound();
-  }
-  update_error();
-  do_check_termination();
+void BvOptSearch::add_unsat_gain(const QNumber& /*bound*/, const QNumber& from, const QNumber& to) {
+  unsat_gain += from - to;
 }
 
 bool BvOptSearch::has_reached_goal() const {

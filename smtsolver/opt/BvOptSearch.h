@@ -17,7 +17,6 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  void search_step_unsat_pivot() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return lower_bound != bv_objective->lower_sentinel; }
@@ -56,6 +55,7 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
 
  private:
   void init_values();
+  void add_unsat_gain(const QNumber& bound, const QNumber& from, const QNumber& to) override;
   void update_error() override { interval_width = upper_bound - lower_bound; }
   const QNumber& worst() const;
   // The numeral of a value at a width, negative values in two's complement.
@@ -68,11 +68,10 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
   QNumber candidate;
   std::vector<QNumber> history;
   QNumber split_factor;
-  QNumber pivot;
   bool threshold_enabled = false;
   QNumber abs_threshold;
-  QNumber linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  QNumber linear_gain, binary_gain;
+  int64_t linear_conflicts = 1;
 };
 
 }  // namespace brox::opt

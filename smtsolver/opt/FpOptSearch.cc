@@ -254,20 +254,9 @@ bool FpOptSearch::search_step_sat(bool full) {
   return full;
 }
 
-void FpOptSearch::search_step_unsat_pivot() {
-  do_search_step_unsat_pivot();
-  binary_conflicts += take_conflicts();
-  if (maximizing()) {
-    unsat_gain += upper_bound.is_nan() || upper_bound.is_inf() ? one : sub(upper_bound, pivot);
-    upper_bound = pivot;
-    log_update_upper_bound();
-  } else {
-    unsat_gain += lower_bound.is_nan() || lower_bound.is_inf() ? one : sub(pivot, lower_bound);
-    lower_bound = pivot;
-    log_update_lower_bound();
-  }
-  update_error();
-  do_check_termination();
+void FpOptSearch::add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from,
+                                 const IEEEFloat& to) {
+  unsat_gain += bound.is_nan() || bound.is_inf() ? one : sub(from, to);
 }
 
 bool FpOptSearch::has_reached_goal() const {

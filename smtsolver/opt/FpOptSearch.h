@@ -18,7 +18,6 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  void search_step_unsat_pivot() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override;
@@ -55,6 +54,7 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
 
  private:
   void init_values();
+  void add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from, const IEEEFloat& to) override;
   void update_error() override;
   IEEEFloat number(const QNumber& q) const;
   const Term_* make_fp_number(const IEEEFloat& x) const;
@@ -72,11 +72,10 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
   IEEEFloat candidate;
   std::vector<IEEEFloat> history;
   IEEEFloat split_factor;
-  IEEEFloat pivot;
   bool threshold_enabled = false;
   IEEEFloat abs_threshold;
-  IEEEFloat linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  IEEEFloat linear_gain, binary_gain;
+  int64_t linear_conflicts = 1;
   IEEEFloat zero, one, nan;
 };
 

@@ -324,20 +324,8 @@ bool LaOptSearch::search_step_sat(bool full) {
   return full;
 }
 
-void LaOptSearch::search_step_unsat_pivot() {
-  do_search_step_unsat_pivot();
-  binary_conflicts += take_conflicts();
-  if (maximizing()) {
-    if (!upper_bound.is_inf()) unsat_gain += upper_bound - pivot;
-    upper_bound = pivot;
-    log_update_upper_bound();
-  } else {
-    if (!lower_bound.is_inf()) unsat_gain += pivot - lower_bound;
-    lower_bound = pivot;
-    log_update_lower_bound();
-  }
-  update_error();
-  do_check_termination();
+void LaOptSearch::add_unsat_gain(const DNumber& bound, const DNumber& from, const DNumber& to) {
+  if (!bound.is_inf()) unsat_gain += from - to;
 }
 
 bool LaOptSearch::has_reached_goal() const {

@@ -29,7 +29,6 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   bool search_should_continue() override;
   bool theory_solver_enabled() const override;
   search_step search_propose_next_step() override;
-  void search_step_unsat_pivot() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return !lower_bound.is_minus_inf(); }
@@ -73,6 +72,7 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
 
  private:
   void init_values();
+  void add_unsat_gain(const DNumber& bound, const DNumber& from, const DNumber& to) override;
   void update_error() override;
   const DNumber& worst() const;
   bool is_int() const;
@@ -85,13 +85,12 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   DNumber candidate;
   std::vector<std::pair<DNumber, bool>> history;
   QNumber split_factor;
-  DNumber pivot;
   QNumber infinity_bound;
   QNumber model_epsilon;
   bool threshold_enabled = false;
   DNumber abs_threshold;
-  DNumber linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  DNumber linear_gain, binary_gain;
+  int64_t linear_conflicts = 1;
   DNumber external_optimum;
 };
 
