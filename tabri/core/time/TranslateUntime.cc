@@ -16,6 +16,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -24,6 +25,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -263,9 +265,9 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
 // diverging symbols, evaluated and executed around their loops.
 void register_untimed_trace_tools(KorvuEnv_ptr disc) {
   InfiniteTracePkg_init(disc);
-  TraceMgr_ptr mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+  TraceMgr_ptr mgr = trace_env_trace_mgr(disc);
   BroxEnc_ptr enc = Brox_get_brox_encoding(disc);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(disc);
   TraceMgr_register_evaluator(mgr, BASE_EVALUATOR(InfiniteTraceEval_create(enc)));
   TraceMgr_register_complete_trace_executor(mgr, "smt", "SMT complete infinite trace execution",
                                             CompleteInfiniteTraceExecutor_create(fsm, enc));
@@ -627,7 +629,7 @@ bool is_number(node_ptr v) {
 void write_loop_increments(Trace_ptr trace, NodeList_ptr diverging) {
   TraceIter loop = nullptr;
   if (Trace_get_first_loopback_from(trace, &loop) < 0 || loop == nullptr) return;
-  ExprMgr_ptr em = exprs(EnvObject_get_environment(ENV_OBJECT(trace)));
+  ExprMgr_ptr em = wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(trace)));
   NODE_LIST_FOREACH(diverging, it) {
     node_ptr d = NodeList_get_elem_at(diverging, it);
     node_ptr before = Trace_step_get_value(trace, loop, d);
