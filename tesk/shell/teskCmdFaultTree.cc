@@ -97,14 +97,14 @@ struct FaultTreeRun {
   }
   bool verbose(int level) const { return opt_verbose_level_gt(node_env_options(env), level); }
   void print_formula(const char* fmt, node_ptr formula) const {
-    StreamMgr_nprint_output(node_env_streams(env), tesk_printer(env), fmt, formula);
+    StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env), fmt, formula);
   }
   // On the contract tool's logger, after "caller: " when a caller is named.
   void log_formula(int level, const char* caller, const char* fmt, node_ptr formula) const {
     OptsHandler_ptr opts = node_env_options(env);
     if (caller != nullptr)
-      Logger_vnlog(tesk_logger(env), tesk_printer(env), opts, level, "%s: ", caller);
-    Logger_vnlog(tesk_logger(env), tesk_printer(env), opts, level, fmt, formula);
+      Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), opts, level, "%s: ", caller);
+    Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), opts, level, fmt, formula);
   }
   // not (G FAILURE_I) -> a: the assumption, unless the environment fails.
   node_ptr assumption_add_faults(node_ptr a, node_ptr id) const {

@@ -14,11 +14,13 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -577,7 +579,7 @@ void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self) {
 }
 
 void ModelSimplifierExpr_prepare_with_invarspec(ModelSimplifierExpr_ptr self) {
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(self->env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(self->env);
   NodeList_ptr invariants = PropDbAccessor_get_props_of_type(db, Prop_Invar);
   NODE_LIST_FOREACH(invariants, it) {
     auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(invariants, it));
@@ -831,7 +833,7 @@ Trace_ptr ModelSimplifierExpr_map_trace_back(ModelSimplifierExpr_ptr self, Trace
   }
   // An equation may name other removed variables, or their next values:
   // repeat until nothing more can be computed.
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(self->env);
   BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
   while (fill_removed(self, result, evaluator)) {
   }

@@ -387,7 +387,7 @@ bool expr_contains_init(node_ptr e) {
 // The PRED lines of a test model: the cluster's current-state predicates.
 // A predicate that is not Boolean ends them.
 void write_test_preds(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, Set_t cluster) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
   for (Set_Iterator_t it = Set_GetFirstIter(preds); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr p = Set_GetMember(preds, it);
@@ -411,7 +411,7 @@ void write_test_preds(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, 
 }
 
 void write_test_model(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, Set_t cluster) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   fputs("MODULE main\nVAR\n", f);
   for (Set_Iterator_t v = Set_GetFirstIter(cluster); !Set_IsEndIter(v); v = Set_GetNextIter(v)) {
     node_ptr x = Set_GetMember(cluster, v);
