@@ -30,6 +30,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
@@ -43,6 +44,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ double cpu() {
 
 node_ptr name(KorvuEnv_ptr env, const std::string& text) {
   auto nodes = node_env_node_mgr(env);
-  auto strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto strings = utils_env_string_mgr(env);
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
       nullptr);
@@ -132,8 +134,8 @@ int main(int argc, char** argv) {
   unlink(path);
   cmp_struct_set_read_model(Compile_get_state(env));
   if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
-  auto st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto st = compile_env_symb_table(env);
+  auto fh = compile_env_flat_hierarchy(env);
   BoolEnc_ptr bool_enc = BoolEnc_create(st);
   BeEnc_ptr enc = BeEnc_create(st, bool_enc);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);

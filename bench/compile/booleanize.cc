@@ -11,15 +11,18 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
@@ -28,6 +31,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
 
@@ -55,9 +59,9 @@ int main(int argc, char** argv) {
   WffPkg_init(env);
   SymbTablePkg_init(env);
   DependencyPkg_init(env);
-  auto* st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   auto name = [&](const std::string& s) {
     return NodeMgr_find_node(
         nodes, DOT, nullptr,
@@ -81,9 +85,8 @@ int main(int argc, char** argv) {
   }
   Dd_init(env);
   Enc_init_bool_encoding(env);
-  auto* bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  BddEnc_ptr bdd_enc = BddEnc_create(
-      st, bool_enc, VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)), nullptr);
+  auto* bool_enc = enc_env_bool_encoder(env);
+  BddEnc_ptr bdd_enc = BddEnc_create(st, bool_enc, dd_env_vars_handler(env), nullptr);
   KorvuEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc);
   BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
   BaseEnc_commit_layer(BASE_ENC(bdd_enc), "model");

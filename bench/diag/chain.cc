@@ -32,11 +32,14 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -94,7 +97,7 @@ void run_one(const std::string& dir, int n, bool history) {
         Compile_build_model(env, -1) != 0) {
       exit(1);
     }
-    auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+    auto* db = prob_env_prop_db(env);
     Prop_ptr prop = PropDbAccessor_get_prop_at_index(
         db,
         Diag_Condition_get_property_index(static_cast<Diag_Condition_ptr>(Slist_top(conditions))));
@@ -103,8 +106,8 @@ void run_one(const std::string& dir, int n, bool history) {
     Prop_verify(prop);
     StreamMgr_set_output_stream(node_env_streams(env), out);
     const double t_check = seconds_since(start);
-    auto* dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* dd = dd_env_dd_mgr(env);
+    auto* st = compile_env_symb_table(env);
     const int symbols = SymbTable_get_symbols_num(st);
     printf("%3d %4s %8d %10.4f %12.3e %10.4f %12d %8s\n", n, history ? "LTL" : "inv", symbols,
            t_build, t_build / symbols, t_check, Bdp_ReadPeakLiveNodeCount(DDMgr_get_dd_manager(dd)),

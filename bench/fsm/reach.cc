@@ -23,11 +23,13 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/hrc/hrc.h"
@@ -131,12 +133,12 @@ bool run(const Case& c, TransType method, bool reorder, Result* r) {
     ok = CompileFlatten_flatten_smv(env, false) == 0;
   }
   if (ok) {
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-    auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+    auto* st = compile_env_symb_table(env);
+    auto* fh = compile_env_flat_hierarchy(env);
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, nullptr);
-    auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* bool_enc = enc_env_bool_encoder(env);
+    auto* enc = enc_env_bdd_encoder(env);
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
     for (int k = 0; k < array_n(layers); ++k) {

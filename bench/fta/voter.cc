@@ -30,11 +30,13 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -80,10 +82,9 @@ void run_one(const std::string& dir, int k, int n) {
         nodes, DOT, nullptr,
         NodeMgr_find_node(
             nodes, ATOM,
-            reinterpret_cast<node_ptr>(UStringMgr_find_string(
-                static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR)), "failed")),
+            reinterpret_cast<node_ptr>(UStringMgr_find_string(utils_env_string_mgr(env), "failed")),
             nullptr));
-    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    auto* fsm = fsm_env_bdd_fsm(env);
     set_verbose_level(opts, 1);  // no progress marks
     auto start = std::chrono::steady_clock::now();
     const auto cutsets = ComputeFaultsDeps_DBDD(env, fsm, failed, is_failure_var);

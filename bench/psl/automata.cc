@@ -44,7 +44,9 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AbstractAutomaton.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
@@ -156,9 +158,9 @@ class Session {
       fprintf(stderr, "automata: the variables do not encode\n");
       exit(1);
     }
-    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    exprs = wff_env_expr_mgr(env);
     NodeMgr_ptr nodes = node_env_node_mgr(env);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     for (int k = 0; k < vars; ++k) {
       const std::string name = "p" + std::to_string(k);
       node_ptr atom = NodeMgr_find_node(

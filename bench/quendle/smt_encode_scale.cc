@@ -28,10 +28,12 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrc.h"
@@ -41,6 +43,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -110,15 +113,15 @@ int main(int argc, char** argv) {
   if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
   Enc_init_bool_encoding(env);
   Enc_init_bdd_encoding(env, nullptr);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* st = compile_env_symb_table(env);
+  auto* bool_enc = enc_env_bool_encoder(env);
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   for (int k = 0; k < array_n(layers); ++k) {
     BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, k));
     BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(char*, layers, k));
   }
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* fh = compile_env_flat_hierarchy(env);
   FsmBuilder_ptr builder = FsmBuilder_create(env);
   SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
 
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
   }
 
   const int nesting = 1000000;
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr deep =
       Compile_FlattenSexp(st, Compile_compile_nextwff_from_string(env, st, "x0"), nullptr);
   for (int k = 0; k < nesting; ++k)

@@ -20,11 +20,13 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrc.h"
@@ -96,15 +98,15 @@ int main(int argc, char** argv) {
   TabriCompilePkg_init(env);
   Enc_init_bool_encoding(env);
   Enc_init_bdd_encoding(env, nullptr);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* st = compile_env_symb_table(env);
+  auto* bool_enc = enc_env_bool_encoder(env);
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   for (int k = 0; k < array_n(layers); ++k) {
     BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, k));
     BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(char*, layers, k));
   }
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* fh = compile_env_flat_hierarchy(env);
   FsmBuilder_ptr builder = FsmBuilder_create(env);
   SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
   KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);

@@ -25,6 +25,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/hrc.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     FILE* log = tmpfile();
     Logger_destroy(static_cast<Logger_ptr>(
         KorvuEnv_set_or_replace_value(env, ENV_LOGGER, Logger_create(log))));
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     std::mt19937 rng(7);
     printf("%6s %-7s %7s %7s %11s %9s\n", "nodes", "kind", "tree", "checks", "checks/node",
            "seconds");

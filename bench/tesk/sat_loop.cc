@@ -21,10 +21,12 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tesk/core/TeskCompile.h"
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     if (node_get_type(f) == CONTEXT) f = cdr(f);
     formulas.push_back(f);
   }
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   printf("%8s %12s %12s %8s %10s\n", "checks", "ms/check", "live nodes", "traces", "rss kB");
   int status = 0;
   clock_t start = clock();
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
     }
     if ((i + 1) % 100 == 0) {
       const double ms = 1000.0 * static_cast<double>(clock() - start) / CLOCKS_PER_SEC / 100;
-      auto* dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
+      auto* dd = dd_env_dd_mgr(env);
       printf("%8d %12.2f %12d %8d %10ld\n", i + 1, ms, get_dd_nodes_allocated(dd),
              TraceMgr_get_size(traces), resident_kb());
       fflush(stdout);

@@ -5,6 +5,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ struct SenvilSymbolicHA_TAG {
 namespace {
 
 ExprMgr_ptr exprs(SenvilSymbolicHA_ptr self) {
-  return static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(self)));
 }
 
 void destroy_pairs(Olist_ptr list) {

@@ -7,7 +7,7 @@
 namespace brox::opt {
 
 BvOptSearch::BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective)
-    : OptSearch(env, std::move(objective)),
+    : BoundedOptSearch(env, std::move(objective)),
       bv_objective(static_cast<const BvObjective*>(&OptSearch::get_objective())) {
   init_values();
 }
@@ -35,20 +35,6 @@ void BvOptSearch::init_values() {
 
 const QNumber& BvOptSearch::worst() const {
   return maximizing() ? bv_objective->lower_sentinel : bv_objective->upper_sentinel;
-}
-
-const QNumber& BvOptSearch::value(api_code c) const {
-  check_code(c);
-  switch (c) {
-    case lower:
-      return lower_bound;
-    case upper:
-      return upper_bound;
-    case width:
-      return interval_width;
-    default:
-      return opt_value;
-  }
 }
 
 bool BvOptSearch::theory_solver_enabled() const {
@@ -211,31 +197,8 @@ bool BvOptSearch::search_step_sat(bool full) {
   return full;
 }
 
-void BvOptSearch::search_step_unsat_pivot() {
-  do_search_step_unsat_pivot();
-  binary_conflicts += take_conflicts();
-  if (maximizing()) {
-    unsat_gain += upper_bound - pivot;
-    upper_bound = pivot;
-    log_update_upper_bound();
-  } else {
-    unsat_gain += pivot - lower_bound;
-    lower_bound = pivot;
-    log_update_lower_bound();
-  }
-  update_error();
-  do_check_termination();
-}
-
-void BvOptSearch::search_step_unsat() {
-  do_search_step_unsat();
-  if (maximizing()) {
-    upper_bound = lower_bound;
-  } else {
-    lower_bound = upper_bound;
-  }
-  update_error();
-  log_search_step_unsat();
+void BvOptSearch::add_unsat_gain(const QNumber& /*bound*/, const QNumber& from, const QNumber& to) {
+  unsat_gain += from - to;
 }
 
 bool BvOptSearch::has_reached_goal() const {

@@ -7,18 +7,16 @@
 
 #include <vector>
 
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BoundedOptSearch.h"
 
 namespace brox::opt {
 
-class BvOptSearch : public OptSearch {
+class BvOptSearch : public BoundedOptSearch<QNumber> {
  public:
   BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective);
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  void search_step_unsat_pivot() override;
-  void search_step_unsat() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return lower_bound != bv_objective->lower_sentinel; }
@@ -57,8 +55,8 @@ class BvOptSearch : public OptSearch {
 
  private:
   void init_values();
-  void update_error() { interval_width = upper_bound - lower_bound; }
-  const QNumber& value(api_code c) const;
+  void add_unsat_gain(const QNumber& bound, const QNumber& from, const QNumber& to) override;
+  void update_error() override { interval_width = upper_bound - lower_bound; }
   const QNumber& worst() const;
   // The numeral of a value at a width, negative values in two's complement.
   const Term_* make_bv_number(const QNumber& value, uint64_t width) const;
@@ -68,17 +66,12 @@ class BvOptSearch : public OptSearch {
 
   const BvObjective* bv_objective;
   QNumber candidate;
-  QNumber opt_value;
   std::vector<QNumber> history;
-  QNumber lower_bound;
-  QNumber upper_bound;
   QNumber split_factor;
-  QNumber pivot;
   bool threshold_enabled = false;
   QNumber abs_threshold;
-  QNumber interval_width;
-  QNumber linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  QNumber linear_gain, binary_gain;
+  int64_t linear_conflicts = 1;
 };
 
 }  // namespace brox::opt

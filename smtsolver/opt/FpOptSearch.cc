@@ -18,7 +18,7 @@ bool is_plus_inf(const IEEEFloat& x) {
 }  // namespace
 
 FpOptSearch::FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective)
-    : OptSearch(env, std::move(objective)),
+    : BoundedOptSearch(env, std::move(objective)),
       fp_objective(static_cast<const FpObjective*>(&OptSearch::get_objective())),
       format(fp_objective->format) {
   init_values();
@@ -63,20 +63,6 @@ void FpOptSearch::update_error() {
     interval_width = zero;
   } else {
     interval_width = sub(upper_bound, lower_bound);
-  }
-}
-
-const IEEEFloat& FpOptSearch::value(api_code c) const {
-  check_code(c);
-  switch (c) {
-    case lower:
-      return lower_bound;
-    case upper:
-      return upper_bound;
-    case width:
-      return interval_width;
-    default:
-      return opt_value;
   }
 }
 
@@ -268,31 +254,9 @@ bool FpOptSearch::search_step_sat(bool full) {
   return full;
 }
 
-void FpOptSearch::search_step_unsat_pivot() {
-  do_search_step_unsat_pivot();
-  binary_conflicts += take_conflicts();
-  if (maximizing()) {
-    unsat_gain += upper_bound.is_nan() || upper_bound.is_inf() ? one : sub(upper_bound, pivot);
-    upper_bound = pivot;
-    log_update_upper_bound();
-  } else {
-    unsat_gain += lower_bound.is_nan() || lower_bound.is_inf() ? one : sub(pivot, lower_bound);
-    lower_bound = pivot;
-    log_update_lower_bound();
-  }
-  update_error();
-  do_check_termination();
-}
-
-void FpOptSearch::search_step_unsat() {
-  do_search_step_unsat();
-  if (maximizing()) {
-    upper_bound = lower_bound;
-  } else {
-    lower_bound = upper_bound;
-  }
-  update_error();
-  log_search_step_unsat();
+void FpOptSearch::add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from,
+                                 const IEEEFloat& to) {
+  unsat_gain += bound.is_nan() || bound.is_inf() ? one : sub(from, to);
 }
 
 bool FpOptSearch::has_reached_goal() const {

@@ -8,18 +8,16 @@
 
 #include <vector>
 
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BoundedOptSearch.h"
 
 namespace brox::opt {
 
-class FpOptSearch : public OptSearch {
+class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
  public:
   FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective);
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  void search_step_unsat_pivot() override;
-  void search_step_unsat() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override;
@@ -56,8 +54,8 @@ class FpOptSearch : public OptSearch {
 
  private:
   void init_values();
-  void update_error();
-  const IEEEFloat& value(api_code c) const;
+  void add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from, const IEEEFloat& to) override;
+  void update_error() override;
   IEEEFloat number(const QNumber& q) const;
   const Term_* make_fp_number(const IEEEFloat& x) const;
   const Term_* make_fp_lt(const Term_* a, const Term_* b) const;
@@ -72,17 +70,12 @@ class FpOptSearch : public OptSearch {
   const FpObjective* fp_objective;
   IEEEFloat::format format;
   IEEEFloat candidate;
-  IEEEFloat opt_value;
   std::vector<IEEEFloat> history;
-  IEEEFloat lower_bound;
-  IEEEFloat upper_bound;
   IEEEFloat split_factor;
-  IEEEFloat pivot;
   bool threshold_enabled = false;
   IEEEFloat abs_threshold;
-  IEEEFloat interval_width;
-  IEEEFloat linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  IEEEFloat linear_gain, binary_gain;
+  int64_t linear_conflicts = 1;
   IEEEFloat zero, one, nan;
 };
 

@@ -24,7 +24,7 @@ DNumber finite(const QNumber& q) {
 }  // namespace
 
 LaOptSearch::LaOptSearch(OptEnvironment* env, std::unique_ptr<LaObjective> objective)
-    : OptSearch(env, std::move(objective)),
+    : BoundedOptSearch(env, std::move(objective)),
       la_objective(static_cast<const LaObjective*>(&OptSearch::get_objective())) {
   init_values();
 }
@@ -67,20 +67,6 @@ void LaOptSearch::update_error() {
     interval_width = DNumber::plus_inf;
   } else {
     interval_width = upper_bound - lower_bound;
-  }
-}
-
-const DNumber& LaOptSearch::value(api_code c) const {
-  check_code(c);
-  switch (c) {
-    case lower:
-      return lower_bound;
-    case upper:
-      return upper_bound;
-    case width:
-      return interval_width;
-    default:
-      return opt_value;
   }
 }
 
@@ -338,31 +324,8 @@ bool LaOptSearch::search_step_sat(bool full) {
   return full;
 }
 
-void LaOptSearch::search_step_unsat_pivot() {
-  do_search_step_unsat_pivot();
-  binary_conflicts += take_conflicts();
-  if (maximizing()) {
-    if (!upper_bound.is_inf()) unsat_gain += upper_bound - pivot;
-    upper_bound = pivot;
-    log_update_upper_bound();
-  } else {
-    if (!lower_bound.is_inf()) unsat_gain += pivot - lower_bound;
-    lower_bound = pivot;
-    log_update_lower_bound();
-  }
-  update_error();
-  do_check_termination();
-}
-
-void LaOptSearch::search_step_unsat() {
-  do_search_step_unsat();
-  if (maximizing()) {
-    upper_bound = lower_bound;
-  } else {
-    lower_bound = upper_bound;
-  }
-  update_error();
-  log_search_step_unsat();
+void LaOptSearch::add_unsat_gain(const DNumber& bound, const DNumber& from, const DNumber& to) {
+  if (!bound.is_inf()) unsat_gain += from - to;
 }
 
 bool LaOptSearch::has_reached_goal() const {

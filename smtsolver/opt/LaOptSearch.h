@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "smtsolver/la/DNumber.h"
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BoundedOptSearch.h"
 
 namespace brox::opt {
 
@@ -19,7 +19,7 @@ namespace brox::opt {
 // candidate), or the caller without an external optimum (3).
 enum value_source : int32_t { from_model = 0, from_theory = 1, from_abstract = 2, plain = 3 };
 
-class LaOptSearch : public OptSearch {
+class LaOptSearch : public BoundedOptSearch<la::DNumber> {
  public:
   using DNumber = la::DNumber;
 
@@ -29,8 +29,6 @@ class LaOptSearch : public OptSearch {
   bool search_should_continue() override;
   bool theory_solver_enabled() const override;
   search_step search_propose_next_step() override;
-  void search_step_unsat_pivot() override;
-  void search_step_unsat() override;
   bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return !lower_bound.is_minus_inf(); }
@@ -74,8 +72,8 @@ class LaOptSearch : public OptSearch {
 
  private:
   void init_values();
-  void update_error();
-  const DNumber& value(api_code c) const;
+  void add_unsat_gain(const DNumber& bound, const DNumber& from, const DNumber& to) override;
+  void update_error() override;
   const DNumber& worst() const;
   bool is_int() const;
   std::string number_to_str(const DNumber& d) const;
@@ -85,19 +83,14 @@ class LaOptSearch : public OptSearch {
 
   const LaObjective* la_objective;
   DNumber candidate;
-  DNumber opt_value;
   std::vector<std::pair<DNumber, bool>> history;
-  DNumber lower_bound = DNumber::minus_inf;
-  DNumber upper_bound = DNumber::plus_inf;
   QNumber split_factor;
-  DNumber pivot;
   QNumber infinity_bound;
   QNumber model_epsilon;
   bool threshold_enabled = false;
   DNumber abs_threshold;
-  DNumber interval_width;
-  DNumber linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  DNumber linear_gain, binary_gain;
+  int64_t linear_conflicts = 1;
   DNumber external_optimum;
 };
 

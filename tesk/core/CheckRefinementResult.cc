@@ -3,6 +3,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/CheckRefinementResult_private.h"
@@ -67,7 +68,7 @@ void CheckRefinementResult_add_value(CheckRefinementResult_ptr self, int value,
   single->value = value;
   if (value == CRR_VALUE_NOT_OK && !no_trace) {
     KorvuEnv_ptr env = node_env_of(self->spec);
-    const int last = TraceMgr_get_size(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR))) - 1;
+    const int last = TraceMgr_get_size(trace_env_trace_mgr(env)) - 1;
     // With no trace at all there is no counterexample to point at.
     if (last >= 0) {
       single->trace_index = last;
@@ -99,7 +100,7 @@ CrrSingleResult_ptr CheckRefinementResult_get_single_result(const CheckRefinemen
   CrrSingleResult_ptr found = find_result(self, component_name, contract_name, obligation);
   KorvuEnv_ptr env = node_env_of(self->spec);
   Logger_ptr logger = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   const char* me = "CheckRefinementResult_get_single_result";
   Logger_vnlog(logger, printer, opts, 3, "%s: \n\n\ncontract %N\n\n\n", me, contract_name);

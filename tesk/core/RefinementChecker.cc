@@ -12,6 +12,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -21,6 +22,7 @@
 #include "korvu/core/utils/object_private.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "tesk/core/CheckRefinementResult.h"
@@ -62,13 +64,14 @@ StreamMgr_ptr streams_of(const RefinementChecker_ptr self) {
 }
 
 TraceMgr_ptr traces_of(const RefinementChecker_ptr self) {
-  return TRACE_MGR(KorvuEnv_get_value(env_of(self), ENV_TRACE_MGR));
+  return trace_env_trace_mgr(env_of(self));
 }
 
 void vlog(const RefinementChecker_ptr self, int level, const char* fmt, const void* a = nullptr,
           const void* b = nullptr, const void* c = nullptr) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), level, fmt, a, b, c);
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), level, fmt, a, b,
+               c);
 }
 
 const char* algorithm_name(int algorithm) {
@@ -239,7 +242,7 @@ struct Verdict {
 // anything else goes to the engine.
 Verdict decide(RefinementChecker_ptr self, node_ptr obligation, TeskComponent_ptr target,
                TeskSatProblem kind) {
-  ExprMgr_ptr exprs = tesk_exprs(env_of(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   if (ExprMgr_is_false(exprs, obligation)) return {CRR_VALUE_OK, true};
   if (ExprMgr_is_true(exprs, obligation)) return {CRR_VALUE_NOT_OK, true};
   const TeskSatResult answer =
@@ -509,7 +512,7 @@ bool write_smv_obligation(RefinementChecker_ptr self, TeskComponent_ptr componen
 void dump_proof_obligation(RefinementChecker_ptr self, TeskComponent_ptr component,
                            node_ptr obligation, const TeskProofObligInfo& info) {
   KorvuEnv_ptr env = env_of(self);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (ExprMgr_is_true(exprs, obligation) || ExprMgr_is_false(exprs, obligation)) return;
   const bool hybrid = is_hybrid(env);
   const char* ext = hybrid ? ".hreltl" : ".smv";

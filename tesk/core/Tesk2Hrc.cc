@@ -48,7 +48,7 @@ node_ptr t2h_atom(Tesk2Hrc_ptr self, const std::string& text) {
 }
 
 std::string t2h_sprint(Tesk2Hrc_ptr self, node_ptr n) {
-  char* text = sprint_node(tesk_printer(t2h_env(self)), n);
+  char* text = sprint_node(node_env_wff_printer(t2h_env(self)), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -69,7 +69,7 @@ void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...) {
   OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
   va_list args;
   va_start(args, fmt);
-  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  OStream_nvprintf(err, node_env_wff_printer(env), fmt, args);
   va_end(args);
   OStream_printf(err, "\n");
 }

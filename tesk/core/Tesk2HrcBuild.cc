@@ -11,6 +11,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -30,6 +31,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/compile/SenvilCompiler.h"
@@ -53,7 +55,7 @@ namespace {
 constexpr int kTemporalFree = 223;
 
 ExprMgr_ptr exprs(Tesk2Hrc_ptr self) {
-  return tesk_exprs(t2h_env(self));
+  return wff_env_expr_mgr(t2h_env(self));
 }
 
 node_ptr mk(Tesk2Hrc_ptr self, int kind, node_ptr left, node_ptr right = nullptr) {
@@ -75,8 +77,8 @@ node_ptr normalized(Tesk2Hrc_ptr self, node_ptr n) {
 void log3(Tesk2Hrc_ptr self, const char* tag, const char* fmt, node_ptr a = nullptr) {
   KorvuEnv_ptr env = t2h_env(self);
   Logger_ptr logger = tesk_logger(env);
-  Logger_vnlog(logger, tesk_printer(env), node_env_options(env), 3, "%s: ", tag);
-  Logger_vnlog(logger, tesk_printer(env), node_env_options(env), 3, fmt, a);
+  Logger_vnlog(logger, node_env_wff_printer(env), node_env_options(env), 3, "%s: ", tag);
+  Logger_vnlog(logger, node_env_wff_printer(env), node_env_options(env), 3, fmt, a);
 }
 
 node_ptr* find_actual(Tesk2Hrc_ptr self, node_ptr instance, node_ptr formal) {
@@ -468,7 +470,7 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
   self->formal2actual.clear();
   self->array2arraydefine.clear();
   for (node_ptr connection : constraints) {
-    node_ptr iff = ExprMgr_iff(tesk_exprs(env), t2h_no_nil(self, car(connection)),
+    node_ptr iff = ExprMgr_iff(wff_env_expr_mgr(env), t2h_no_nil(self, car(connection)),
                                t2h_no_nil(self, cdr(connection)));
     tesk2hrc_formula2smv(self, module, mk(self, G, iff));
   }
@@ -764,7 +766,7 @@ HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   node_ptr name = TeskComponent_get_name(component);
   auto* file = static_cast<string_ptr>(remove_assoc(self->component2impl, name));
   t2h_debug(self, "Trying to get component %N", name);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   ZemoScratch s{env, st};
   const char* path = UStringMgr_get_string_text(file);
   set_input_file(node_env_options(env), path);
@@ -796,7 +798,7 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
   StreamMgr_ptr streams = node_env_streams(env);
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 0);
   auto say = [&](const char* fmt, node_ptr a = nullptr, node_ptr b = nullptr) {
-    if (verbose) StreamMgr_nprint_error(streams, tesk_printer(env), fmt, a, b);
+    if (verbose) StreamMgr_nprint_error(streams, node_env_wff_printer(env), fmt, a, b);
   };
   StreamMgr_inc_indent_size(streams);
   HrcNode_ptr module = nullptr;

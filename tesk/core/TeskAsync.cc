@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskOpt.h"
@@ -64,7 +66,7 @@ void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
 node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {
   KorvuEnv_ptr env = env_of(component);
   NodeMgr_ptr nmgr = nodes_of(component);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr stutter = TeskComponent_get_stutter_var(component);
   node_ptr frame = ExprMgr_true(exprs);
   TeskCompSymbIter_ptr it =
@@ -89,10 +91,10 @@ node_ptr TeskAsync_apply_stuttering(TeskSpec_ptr spec, const TeskComponent_ptr c
                                     node_ptr obligation) {
   KorvuEnv_ptr env = env_of(component);
   NodeMgr_ptr nmgr = nodes_of(component);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (ExprMgr_is_false(exprs, obligation)) return obligation;
   Logger_ptr log = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   const char* tag = "TeskAsync_apply_stuttering";
   Logger_vnlog(log, printer, opts, 3, "%s: \n", tag);
@@ -130,7 +132,7 @@ node_ptr TeskAsync_add_gf_not_stutter(const TeskComponent_ptr component, node_pt
   }
   NodeMgr_ptr nmgr = nodes_of(component);
   Logger_ptr log = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   const char* tag = "TeskAsync_add_gf_not_stutter";
   Logger_vnlog(log, printer, opts, 3,
@@ -251,12 +253,12 @@ node_ptr rewrite_with_stuttering(TeskSpec_ptr spec, const TeskComponent_ptr comp
                                  node_ptr formula) {
   KorvuEnv_ptr env = env_of(component);
   Logger_ptr log = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   const char* tag = "tesk_async_rewrite_with_stuttering";
   Logger_inc_indent_size(log);
   Logger_vnlog(log, printer, opts, 3, "%s: Input formula:\n%N\n", tag, formula);
-  const Rewriter rewriter{spec, component, env, nodes_of(component), tesk_exprs(env)};
+  const Rewriter rewriter{spec, component, env, nodes_of(component), wff_env_expr_mgr(env)};
   node_ptr result = rewriter.rewrite(formula);
   Logger_vnlog(log, printer, opts, 3, "%s: Output formula:\n%N\n", tag, result);
   Logger_dec_indent_size(log);

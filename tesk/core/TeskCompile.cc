@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -376,7 +377,7 @@ void compile_component(TeskSpec_ptr spec, node_ptr node) {
     Tesk_warning_or_error_message(env, 0, "Error at line %d: duplicated system component\n",
                                   node_get_lineno(node));
   }
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                "%s: Compiling component %N\n", "tesk_compile_handle_comp_name", name);
   void* existing = nullptr;
   if (st_lookup(TeskSpec_get_component_assoc(spec), name, &existing) != 0) {

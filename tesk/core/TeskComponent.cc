@@ -13,12 +13,14 @@
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/ic3/ic3SmtLanguage.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
@@ -183,7 +185,7 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->refinement_lines = small_table();
   self->validation_props = small_table();
   self->validation_prop_order = Olist_create();
-  self->constraint = ExprMgr_true(tesk_exprs(env));
+  self->constraint = ExprMgr_true(wff_env_expr_mgr(env));
   self->behaviour = nullptr;
   self->async = false;
   self->param_subs = Olist_create();
@@ -425,7 +427,7 @@ node_ptr TeskComponent_get_name(const TeskComponent_ptr self) {
 }
 
 char* TeskComponent_get_name_as_string(const TeskComponent_ptr self) {
-  return sprint_node(tesk_printer(env_of(self)), self->name);
+  return sprint_node(node_env_wff_printer(env_of(self)), self->name);
 }
 
 void TeskComponent_set_name(TeskComponent_ptr self, node_ptr name) {
@@ -871,7 +873,7 @@ node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr s
   node_ptr context = CompileFlatten_concat_contexts(env, nullptr, instance);
   node_ptr result =
       TeskNode_remove_nil_context_from_expr(env, Compile_FlattenSexp(parent_st, expr, context));
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                "Contextualizing child assertion\n%N\n", result);
   return result;
 }
@@ -993,7 +995,7 @@ void TeskComponent_set_assertion(TeskComponent_ptr self, node_ptr name, node_ptr
 }
 
 static std::string printed(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(tesk_printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   MMfree(text);
   return result;
@@ -1092,7 +1094,7 @@ bool TeskComponent_has_contract_refinement(const TeskComponent_ptr self) {
 bool TeskComponent_is_refined(const TeskComponent_ptr self) {
   return !Olist_is_empty(self->subs) || TeskComponent_contain_validation_props(self) ||
          self->behaviour != nullptr ||
-         !ExprMgr_is_true(tesk_exprs(env_of(self)), self->constraint) ||
+         !ExprMgr_is_true(wff_env_expr_mgr(env_of(self)), self->constraint) ||
          !Olist_is_empty(self->connections) || TeskComponent_has_contract_refinement(self) ||
          !Olist_is_empty(self->param_subs);
 }
@@ -1315,7 +1317,8 @@ void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name) {
 // The table's key is the atom of the printed name, as the lookup by text
 // makes it.
 void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationProp_ptr prop) {
-  char* name = sprint_node(tesk_printer(env_of(self)), TeskValidationProp_get_prop_id(prop));
+  char* name =
+      sprint_node(node_env_wff_printer(env_of(self)), TeskValidationProp_get_prop_id(prop));
   node_ptr key = sym_intern(env_of(self), name);
   MMfree(name);
   auto* old = static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key));
@@ -1364,7 +1367,7 @@ void TeskComponent_set_constraint(TeskComponent_ptr self, node_ptr constraint) {
 }
 
 void TeskComponent_add_constraint(TeskComponent_ptr self, node_ptr formula) {
-  self->constraint = ExprMgr_and(tesk_exprs(env_of(self)), self->constraint, formula);
+  self->constraint = ExprMgr_and(wff_env_expr_mgr(env_of(self)), self->constraint, formula);
 }
 
 void TeskComponent_add_init(TeskComponent_ptr self, node_ptr expr) {
@@ -1525,7 +1528,7 @@ static void record_refinement_symbols(TeskComponent_ptr self, SymbLayer_ptr laye
       node_ptr type = SymbType_to_node(SymbTable_get_function_type(self->st, sym), nmgr);
       TeskComponent_declare_symbol(self, NodeMgr_new_node(nmgr, TESK_PARAMETER, sym, type));
     } else {
-      char* text = sprint_node(tesk_printer(env), sym);
+      char* text = sprint_node(node_env_wff_printer(env), sym);
       std::string name = text != nullptr ? text : "";
       MMfree(text);
       Tesk_warning_or_error_message(env, 1, "Unmanaged symbol %s in %s\n", name.c_str(),
@@ -1536,7 +1539,7 @@ static void record_refinement_symbols(TeskComponent_ptr self, SymbLayer_ptr laye
 
 void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  if (ExprMgr_is_true(tesk_exprs(env), self->constraint)) return;
+  if (ExprMgr_is_true(wff_env_expr_mgr(env), self->constraint)) return;
   SymbLayer_ptr layer = layer_of(self, TESK_COMPONENT_REFINEMENT_LAYER);
   FlatHierarchy_ptr fh = FlatHierarchy_create(self->st);
   const bool verbose = opt_verbose_level_ge(node_env_options(env), 5);
@@ -1558,7 +1561,7 @@ void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
     CompileFlatten_quit_flattener(env);
     throw;
   }
-  self->constraint = ExprMgr_true(tesk_exprs(env));
+  self->constraint = ExprMgr_true(wff_env_expr_mgr(env));
   FlatHierarchy_destroy(fh);
   CompileFlatten_quit_flattener(env);
 }
@@ -1602,7 +1605,7 @@ Olist_ptr TeskComponent_get_parameter_assumptions(const TeskComponent_ptr self) 
 }
 
 node_ptr TeskComponent_get_joined_parameter_assumptions(const TeskComponent_ptr self) {
-  ExprMgr_ptr exprs = tesk_exprs(env_of(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   node_ptr joined = ExprMgr_true(exprs);
   OLIST_FOREACH(self->param_assumptions, it) {
     joined = ExprMgr_and(exprs, joined, static_cast<node_ptr>(Oiter_element(it)));
@@ -1930,8 +1933,8 @@ void TeskComponent_add_port(TeskComponent_ptr self, node_ptr name, int direction
 
 void TeskComponent_add_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance) {
   KorvuEnv_ptr env = env_of(self);
-  node_ptr last = node_get_type(instance) == DOT ? TeskNode_uncontextualize_symbol(env, instance)
-                                                 : instance;
+  node_ptr last =
+      node_get_type(instance) == DOT ? TeskNode_uncontextualize_symbol(env, instance) : instance;
   TeskComponent_declare_sub(
       self, NodeMgr_find_node(nodes_of(self), TESK_SUB, last, TeskComponent_get_name(type)));
 }

@@ -4,9 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/TeskSpecTraces.h"
@@ -16,16 +19,12 @@
 
 namespace {
 
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 // Makes the plugin that prints nothing the default while it lives, so that
 // no witness is printed.
 struct QuietTraces {
   TraceMgr_ptr traces;
   int saved;
-  explicit QuietTraces(KorvuEnv_ptr env) : traces(traces_of(env)) {
+  explicit QuietTraces(KorvuEnv_ptr env) : traces(trace_env_trace_mgr(env)) {
     saved = TraceMgr_get_default_plugin(traces);
     const intptr_t empty = reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EMPTY));
     TraceMgr_set_default_plugin(traces, static_cast<int>(empty) - 1);
@@ -35,7 +34,7 @@ struct QuietTraces {
 
 // The number of the last trace, which a satisfiable check leaves.
 int last_trace(KorvuEnv_ptr env) {
-  TraceMgr_ptr traces = traces_of(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
 }
 
@@ -90,7 +89,7 @@ std::vector<node_ptr> refinement_formulas(TeskSpec_ptr spec, TeskComponent_ptr c
 bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsistencyLevel level) {
   KorvuEnv_ptr env = node_env_of(spec);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr name = TeskComponent_get_name(component);
   bool found = false;
   QuietTraces quiet(env);
@@ -173,7 +172,7 @@ bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsist
 bool check_constraint(TeskSpec_ptr spec, TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(spec);
   node_ptr constraint = TeskComponent_get_constraint(component);
-  if (ExprMgr_is_true(tesk_exprs(env), constraint)) return false;
+  if (ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) return false;
   QuietTraces quiet(env);
   const TeskSatResult r =
       check(spec, component, TeskComponent_apply_connection(component, constraint),
@@ -184,7 +183,7 @@ bool check_constraint(TeskSpec_ptr spec, TeskComponent_ptr component) {
   }
   const std::string up_to_bound = "Constraint\n%N\nbelonging to component %N" +
                                   std::string(30, ' ') + "is unsatisfiable up to the bound!\n";
-  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env),
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                          r == TESK_SAT_UNSAT_UP_TO_BOUND
                              ? up_to_bound.c_str()
                              : "Constraint\n%N\nbelonging to component %N is not satisfiable!\n",

@@ -1,7 +1,9 @@
 #include "tesk/core/TeskContract.h"
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskContract_private.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
@@ -98,7 +100,7 @@ void TeskContract_set_id(TeskContract_ptr self, node_ptr name) {
 }
 
 char* TeskContract_get_id_as_string(const TeskContract_ptr self) {
-  return sprint_node(tesk_printer(env_of(self)), self->id);
+  return sprint_node(node_env_wff_printer(env_of(self)), self->id);
 }
 
 node_ptr TeskContract_get_assumption(const TeskContract_ptr self) {
@@ -144,7 +146,7 @@ bool TeskContract_is_guarantee_assertion(const TeskContract_ptr self) {
 }
 
 node_ptr TeskContract_get_norm_guarantee(const TeskContract_ptr self) {
-  return ExprMgr_implies(tesk_exprs(env_of(self)), self->assumption, self->guarantee);
+  return ExprMgr_implies(wff_env_expr_mgr(env_of(self)), self->assumption, self->guarantee);
 }
 
 // The name with the suffix; for an element of a contract array the suffix
@@ -183,7 +185,7 @@ void TeskContract_normalize(TeskContract_ptr self) {
 }
 
 void TeskContract_print(const TeskContract_ptr self, FILE* out) {
-  MasterPrinter_ptr printer = tesk_printer(env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(env_of(self));
   fprintf(out, "CONTRACT ");
   print_node(printer, out, self->id);
   fprintf(out, "\nassume:\n");

@@ -11,12 +11,14 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -73,7 +75,7 @@ SymbType_ptr type_in(SymbTable_ptr st, node_ptr name) {
 
 std::string sprint_type(KorvuEnv_ptr env, SymbType_ptr type) {
   if (type == nullptr) return "";
-  char* text = SymbType_sprint(type, tesk_printer(env));
+  char* text = SymbType_sprint(type, node_env_wff_printer(env));
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -294,7 +296,7 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
                                                             node_ptr symbol, SymbTable_ptr impl,
                                                             node_ptr context) {
   KorvuEnv_ptr env = env_of_component(component);
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                "Considering symbol\n%N\n", symbol);
   SymbTable_ptr own = TeskComponent_get_symb_table(component);
   node_ptr resolved = TeskSymbTable_resolve_symbol(own, symbol, nullptr);
@@ -403,7 +405,7 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
 
 hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn) {
   KorvuEnv_ptr env = node_env_of(spec);
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   hash_ptr map = new_assoc();
   hash_ptr files = new_assoc();
   try {

@@ -38,6 +38,10 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskImplementation.h"
 
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/prob/prob_env.h"
+#include "korvu/core/trace/trace_env.h"
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
@@ -126,7 +130,7 @@ bool formula_is_checkable(TeskSpec_ptr spec, TeskComponent_ptr component,
   OptsHandler_set_bool_option_value(opts, TESK_MAKE_WARNINGS_ERRORS, strict);
   if (clean) return true;
   StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_nprint_error(streams, tesk_printer(env),
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                          "the check of the implementation of the contract %N\ncannot be performed "
                          "until the warnings are resolved\n\n",
                          TeskContract_get_id(contract));
@@ -215,7 +219,7 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
       return Bmc_SBMCGenSolveLtl(env, prop, k, loop, true, true, BMC_DUMP_NONE, nullptr);
     }
     case TESK_ALGO_BDD: {
-      auto* props = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+      auto* props = prob_env_prop_db(env);
       PropDbAccessor_verify_prop_at_index(props, Prop_get_index(prop));
       return 0;
     }
@@ -230,7 +234,7 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
       HasdelZenoOpts options;
       HasdelZenoOpts_init(&options, env);
       node_ptr port = TeskSpec_get_time_port(spec);
-      auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+      auto* table = compile_env_symb_table(env);
       if (port != nullptr) options.time_var = Compile_FlattenSexp(table, port, nullptr);
       options.bmc_max_k = k;
       options.k_zeno_max_k = l;
@@ -275,7 +279,7 @@ int build_smt_model(KorvuEnv_ptr env) {
   if (const int code = Quendle_compile_encode_variables(env); code != 0) return code;
   BroxEnc_ptr enc = Brox_get_brox_encoding(env);
   SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(env);
-  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   TraceMgr_register_evaluator(traces, BASE_EVALUATOR(BroxEvaluator_create(enc)));
   TraceMgr_register_complete_trace_executor(traces, "smt", "SMT complete trace execution",
                                             SMTCompleteTraceExecutor_create(fsm, enc));
@@ -291,8 +295,8 @@ int build_smt_model(KorvuEnv_ptr env) {
 // constraints leaves aside: a pattern over operands of the wrong types
 // fails the command with the pattern checker's report.
 void check_property_patterns(KorvuEnv_ptr env) {
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* fh = compile_env_flat_hierarchy(env);
+  auto* st = compile_env_symb_table(env);
   if (fh == nullptr || st == nullptr) return;
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
   for (node_ptr l = FlatHierarchy_get_property_patterns(fh); l != nullptr; l = cdr(l)) {
@@ -387,7 +391,7 @@ SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env) {
     SenvilTranslateComp_destroy(chain);  // the machine is the last step's
     return fsm;
   }
-  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  return fsm_env_sexp_fsm(env);
 }
 
 void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -400,13 +404,13 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
     prop = hybrid_guarantee(spec, component, contract);
   } else {
-    auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* table = compile_env_symb_table(env);
     // The implementation's "main" declares every port of the component.
     node_ptr formula =
         Compile_FlattenSexp(table, TeskContract_get_norm_guarantee(contract), nullptr);
     prop = Prop_create_partial(env, formula, Prop_Ltl);
   }
-  PropDbAccessor_add(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)), prop);
+  PropDbAccessor_add(prob_env_prop_db(env), prop);
   CheckImplementationDumper_print_checking(dumper, contract, component);
 
   const int domain = TeskTimeDomain_get_time_domain(env);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/OStream.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
@@ -9,7 +10,7 @@
 void Tesk_vprint_message(KorvuEnv_ptr env, const char* fmt, va_list args) {
   OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
   OStream_reset_indent_size(err);
-  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  OStream_nvprintf(err, node_env_wff_printer(env), fmt, args);
   OStream_flush(err);
 }
 

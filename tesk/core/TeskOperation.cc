@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
@@ -126,7 +127,7 @@ node_ptr TeskOperation_get_ret_value_port(const TeskOperation_ptr self, KorvuEnv
 
 node_ptr TeskOperation_get_param_port(const TeskOperation_ptr self, KorvuEnv_ptr env,
                                       node_ptr param) {
-  char* text = sprint_node(tesk_printer(env), param);
+  char* text = sprint_node(node_env_wff_printer(env), param);
   const std::string suffix = std::string("_") + (text != nullptr ? text : "") + "_param";
   MMfree(text);
   return Compile_Util_symbol_from_expr(env, self->name, "", suffix.c_str());

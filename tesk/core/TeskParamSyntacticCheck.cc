@@ -9,6 +9,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -30,7 +31,7 @@ namespace {
 // Printed straight on the error stream: fails whatever the options say.
 template <typename... Args>
 [[noreturn]] void fatal(KorvuEnv_ptr env, const char* fmt, Args... args) {
-  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env), fmt, args...);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), fmt, args...);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
@@ -52,7 +53,7 @@ std::vector<node_ptr> vars_of(KorvuEnv_ptr env, node_ptr e) {
 }
 
 bool is_false(KorvuEnv_ptr env, node_ptr guard) {
-  return guard != nullptr && ExprMgr_is_false(tesk_exprs(env), guard);
+  return guard != nullptr && ExprMgr_is_false(wff_env_expr_mgr(env), guard);
 }
 
 bool is_declared_parameter(TeskComponent_ptr c, node_ptr name) {
@@ -675,7 +676,7 @@ node_ptr type_text(KorvuEnv_ptr env, node_ptr type) {
   char* text = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&text, &size);
-  TeskNode_print_type(tesk_printer(env), out, type);
+  TeskNode_print_type(node_env_wff_printer(env), out, type);
   fclose(out);
   node_ptr name = sym_intern(env, text);
   free(text);

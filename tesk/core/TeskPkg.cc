@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "tesk/core/TeskCmdState.h"
@@ -53,7 +55,7 @@ static void register_walker(ErrorMgr_ptr errors, void* master, NodeWalker_ptr wa
 // The contract trace plugins, under their indexes plus one (a stored value
 // is never zero): changes only, all variables, XML.
 static void register_trace_plugins(KorvuEnv_ptr env) {
-  TraceMgr_ptr traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   const std::pair<const char*, TracePlugin_ptr> plugins[] = {
       {TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY, TraceTesk_create(true)},
       {TESK_TRACE_ALL_VARS_PLUGIN_KEY, TraceTesk_create(false)},
@@ -66,15 +68,15 @@ static void register_trace_plugins(KorvuEnv_ptr env) {
 }
 
 void TeskPkg_Init(KorvuEnv_ptr env) {
-  MasterNormalizer_ptr normalizer = tesk_normalizer(env);
+  MasterNormalizer_ptr normalizer = node_env_normalizer(env);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   const bool done = ErrorMgr_protect(errors, [&] {
     register_walker(errors, normalizer, NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer")));
-    register_walker(errors, tesk_printer(env), NODE_WALKER(PrinterTesk_create(env)));
+    register_walker(errors, node_env_wff_printer(env), NODE_WALKER(PrinterTesk_create(env)));
     register_walker(errors, KorvuEnv_get_value(env, ENV_FLATTENER),
                     NODE_WALKER(FlattenerTesk_create(env)));
-    SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    SymbTable_ptr st = compile_env_symb_table(env);
     register_walker(errors, SymbTable_get_type_checker(st), NODE_WALKER(CheckerTesk_create(env)));
     register_trace_plugins(env);
     Logger_ptr logger = open_log();

@@ -5,6 +5,7 @@
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -512,8 +513,8 @@ static node_ptr operation_port(const TeskComponent_ptr c, node_ptr op_name, node
 
 [[noreturn]] static void operation_connection_error(KorvuEnv_ptr env, const char* fmt,
                                                     node_ptr connection) {
-  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env), fmt, node_get_lineno(connection),
-                         connection);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), fmt,
+                         node_get_lineno(connection), connection);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
@@ -545,8 +546,9 @@ static void expand_operation_connection(TeskSpec_ptr self, TeskComponent_ptr c, 
                          : NodeMgr_find_node(nmgr, TESK_CONNECTION, p2, p1);
     TeskComponent_add_connection(c, added);
     if (opt_verbose_level_ge(node_env_options(env), 1)) {
-      StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env), "%s Added define \n%N\n",
-                             "TeskSpec_declare_operation_connections", added);
+      StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                             "%s Added define \n%N\n", "TeskSpec_declare_operation_connections",
+                             added);
     }
   }
 }
@@ -608,7 +610,7 @@ int TeskSpec_declare_component_refinement_vars(TeskSpec_ptr self, TeskComponent_
   Logger_ptr logger = tesk_logger(env);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_vlog(logger, opts, 3, "%s: ", "TeskSpec_declare_component_refinement_vars");
-  Logger_vnlog(logger, tesk_printer(env), opts, 3,
+  Logger_vnlog(logger, node_env_wff_printer(env), opts, 3,
                "Declaring refinement symbols for component %N\n",
                TeskComponent_get_name(component));
   SymbTable_ptr st = TeskComponent_get_symb_table(component);

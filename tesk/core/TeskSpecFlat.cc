@@ -7,6 +7,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Slist.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hreltl/Hreltl.h"
@@ -120,7 +121,7 @@ node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNod
     }
   }
   TeskCompSymbIter_destroy(it);
-  return ExprMgr_true(tesk_exprs(env));
+  return ExprMgr_true(wff_env_expr_mgr(env));
 }
 
 void TeskComponent_remove_connected_vars_from_hreltl(TeskComponent_ptr component,

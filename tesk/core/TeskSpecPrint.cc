@@ -12,9 +12,11 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -44,10 +46,10 @@ struct Writer {
     text(";\n");
   }
   void node(node_ptr n) const {
-    print_node(tesk_printer(env), out, TeskNode_remove_nil_context_from_expr(env, n));
+    print_node(node_env_wff_printer(env), out, TeskNode_remove_nil_context_from_expr(env, n));
   }
   std::string printed(node_ptr n) const {
-    char* s = sprint_node(tesk_printer(env), n);
+    char* s = sprint_node(node_env_wff_printer(env), n);
     std::string result = s != nullptr ? s : "";
     FREE(s);
     return result;
@@ -77,7 +79,7 @@ std::vector<node_ptr> sorted_keys(const Writer& w, hash_ptr table) {
 
 void print_symbol_type(const Writer& w, TeskComponent_ptr c, node_ptr name) {
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
-  MasterPrinter_ptr printer = tesk_printer(w.env);
+  MasterPrinter_ptr printer = node_env_wff_printer(w.env);
   if (TeskEvent_is_symbol_event(c, name)) {
     SymbType_ptr type = SymbTable_is_symbol_variable_array(st, name)
                             ? SymbTable_get_variable_array_type(st, name)
@@ -191,7 +193,7 @@ void print_interface(const Writer& w, TeskComponent_ptr c) {
 }
 
 bool is_false(KorvuEnv_ptr env, node_ptr guard) {
-  return guard != nullptr && ExprMgr_is_false(tesk_exprs(env), guard);
+  return guard != nullptr && ExprMgr_is_false(wff_env_expr_mgr(env), guard);
 }
 
 void print_refiners(const Writer& w, Set_t refiners) {
@@ -247,7 +249,7 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   }
   w.text("\n");
   node_ptr constraint = TeskComponent_get_constraint(c);
-  if (!ExprMgr_is_true(tesk_exprs(w.env), constraint)) {
+  if (!ExprMgr_is_true(wff_env_expr_mgr(w.env), constraint)) {
     w.text("CONSTRAINT\n");
     w.node(constraint);
     w.text("\n");
@@ -269,7 +271,7 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   hash_ptr param_refinements = TeskComponent_get_param_refine_assoc(c);
   for (node_ptr head : sorted_keys(w, param_refinements)) {
     if (TeskComponent_is_param_refinedby_instantiated(c, head)) continue;
-    ParamNodes_print_param_contract_head(w.env, head, tesk_printer(w.env), w.out);
+    ParamNodes_print_param_contract_head(w.env, head, node_env_wff_printer(w.env), w.out);
     w.text("\n REFINEDBY ");
     print_refiners(w, static_cast<Set_t>(find_assoc(param_refinements, head)));
     w.text(";\n");
@@ -291,7 +293,7 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   for (const auto& [iter, keyword] : sections) {
     for (Oiter it = iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
       auto* expr = static_cast<node_ptr>(Oiter_element(it));
-      if (expr == nullptr || ExprMgr_is_true(tesk_exprs(w.env), expr)) continue;
+      if (expr == nullptr || ExprMgr_is_true(wff_env_expr_mgr(w.env), expr)) continue;
       w.text(keyword);
       w.node(expr);
       w.text("\n");
@@ -509,7 +511,7 @@ int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec
     auto* contract = TESK_CONTRACT(Oiter_element(it));
     Olist_ptr conjuncts =
         TeskNode_split_formula_conjucts(env, TeskContract_get_guarantee(contract));
-    Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+    Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                  "%s: Contract %N: splitted in %d conjucts\n",
                  "TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted",
                  TeskContract_get_id(contract), Olist_get_size(conjuncts));

@@ -11,6 +11,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -19,6 +20,7 @@
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
@@ -42,7 +44,7 @@ KorvuEnv_ptr env_of(const void* object) {
 // A message printed on the error stream, nodes by the expression printer.
 void print_error_stream(KorvuEnv_ptr env, const char* fmt, va_list args) {
   OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
-  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  OStream_nvprintf(err, node_env_wff_printer(env), fmt, args);
   OStream_flush(err);
 }
 
@@ -80,7 +82,7 @@ void notice(KorvuEnv_ptr env, const char* fmt, ...) {
 }
 
 std::string printed(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(tesk_printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -488,7 +490,7 @@ struct DeclWalk {
     }
     SymbTable_ptr st = TeskComponent_get_symb_table(component);
     ResolveSymbol_ptr rs =
-        SymbTable_resolve_symbol(st, ExprMgr_simplify(tesk_exprs(env), st, n), nullptr);
+        SymbTable_resolve_symbol(st, ExprMgr_simplify(wff_env_expr_mgr(env), st, n), nullptr);
     if (!TeskComponent_is_symbol_operation(component, n) && !ResolveSymbol_is_undefined(rs) &&
         !ResolveSymbol_is_defined(rs)) {
       Tesk_warning_or_error_message(env, 0, "Error: %s: symbol %N resolution failed\n",
@@ -1193,7 +1195,7 @@ namespace {
 void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
   KorvuEnv_ptr env = env_of(spec);
   Logger_ptr log = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   Logger_vnlog(log, printer, opts, 3, "Considering component %N\n", TeskComponent_get_name(c));

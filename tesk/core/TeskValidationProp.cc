@@ -7,6 +7,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "tabri/core/reqan/reqan.h"
 #include "korvu/core/utils/Tuples.h"
@@ -117,7 +118,7 @@ const char* ValidationType_to_str(unsigned kind) {
 }
 
 static std::string printed(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(tesk_printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;

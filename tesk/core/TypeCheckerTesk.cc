@@ -3,6 +3,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskOperation.h"
@@ -83,7 +84,7 @@ void check_behaviour(TypeCheckerTesk_ptr self, TeskComponent_ptr component, Type
 void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(component);
   Logger_ptr logger = tesk_logger(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_vnlog(logger, printer, opts, 3, "\n");
   Logger_vnlog(logger, printer, opts, 3, "%s: ", "type_checker_tesk_check_component");
@@ -211,10 +212,10 @@ void TypeCheckerTesk_check_contract(TypeCheckerTesk_ptr self, TeskComponent_ptr 
 void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                                       node_ptr connection) {
   KorvuEnv_ptr env = node_env_of(component);
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                "%s: ", "TypeCheckerTesk_check_connection");
-  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3, "Considering:\n%N\n",
-               connection);
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
+               "Considering:\n%N\n", connection);
   node_ptr target = car(connection);
   node_ptr source = cdr(connection);
   if (TeskSpec_is_symbol_operation(self->spec, component, target)) {
@@ -283,9 +284,9 @@ void tco_raise_error(TypeCheckerTesk_ptr self, int code, node_ptr node, node_ptr
                             "Type Checking Error at line %d.\nCONNECTIONs must be between "
                             "expressions with the same type, but\nthe left expression has type ",
                             line);
-      TeskNode_print_type(tesk_printer(env), out, left_type);
+      TeskNode_print_type(node_env_wff_printer(env), out, left_type);
       StreamMgr_print_error(streams, "\nand the right expression has type ");
-      TeskNode_print_type(tesk_printer(env), out, right_type);
+      TeskNode_print_type(node_env_wff_printer(env), out, right_type);
       StreamMgr_print_error(streams, "\n");
       break;
     }

@@ -9,16 +9,19 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
@@ -40,10 +43,6 @@
 
 namespace {
 
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 // Summary mode: while it lives the engines print nothing (no output
 // stream, the plugin that prints nothing), and the verdict lines are let
 // through one by one. Without text in the result format the engines' lines
@@ -58,16 +57,16 @@ class Silence {
         on_(summary || !TeskCheckDumper_prints_text(TESK_CHECK_DUMPER(writer))) {
     if (!on_) return;
     if (summary_) {
-      plugin_ = TraceMgr_get_default_plugin(traces_of(env));
+      plugin_ = TraceMgr_get_default_plugin(trace_env_trace_mgr(env));
       const intptr_t empty = reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EMPTY));
-      TraceMgr_set_default_plugin(traces_of(env), static_cast<int>(empty) - 1);
+      TraceMgr_set_default_plugin(trace_env_trace_mgr(env), static_cast<int>(empty) - 1);
     }
     saved_ = StreamMgr_reset_output_stream(node_env_streams(env));
   }
   ~Silence() {
     if (!on_) return;
     attach();
-    if (summary_) TraceMgr_set_default_plugin(traces_of(env_), plugin_);
+    if (summary_) TraceMgr_set_default_plugin(trace_env_trace_mgr(env_), plugin_);
   }
   Silence(const Silence&) = delete;
   Silence& operator=(const Silence&) = delete;
@@ -156,7 +155,7 @@ void gather(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
     // they get its stuttering conditions, never the questioned formula.
     if (TeskComponent_is_async(component)) {
       q.premises.push_back(
-          make(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+          make(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(wff_env_expr_mgr(env)))));
     }
   }
   q.premises.push_back(
@@ -193,7 +192,7 @@ void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
 }
 
 int last_trace_number(KorvuEnv_ptr env) {
-  TraceMgr_ptr traces = traces_of(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
 }
 
@@ -393,7 +392,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   if (!summary) {
     const intptr_t explainer =
         reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EXPLAINER));
-    TraceMgr_set_default_plugin(traces_of(env), static_cast<int>(explainer) - 1);
+    TraceMgr_set_default_plugin(trace_env_trace_mgr(env), static_cast<int>(explainer) - 1);
   }
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
@@ -411,8 +410,8 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       Pair_ptr entry = PAIR(Oiter_element(it));
       Pair_ptr formulas = PAIR(Pair_get_first(entry));
       auto* context = static_cast<node_ptr>(Pair_get_second(entry));
-      char* printed = sprint_node(tesk_printer(env), TeskValidationProp_get_prop_id(prop));
-      char* where = sprint_node(tesk_printer(env), context);
+      char* printed = sprint_node(node_env_wff_printer(env), TeskValidationProp_get_prop_id(prop));
+      char* where = sprint_node(node_env_wff_printer(env), context);
       node_ptr name = sym_intern(env, (std::string(printed) + " IN " + where).c_str());
       FREE(printed);
       FREE(where);
@@ -458,8 +457,8 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
         if (assertion != nullptr) {
           q.extra = flat(Prop_get_expr(assertion));
           if (TeskComponent_is_async(component)) {
-            q.premises.push_back(
-                flat(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+            q.premises.push_back(flat(
+                TeskAsync_apply_stuttering(spec, component, ExprMgr_true(wff_env_expr_mgr(env)))));
           }
         }
         q.premises.push_back(flat(

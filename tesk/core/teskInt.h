@@ -11,21 +11,13 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 // The environment key of the contract tool's logger ("tesk.log").
 #define TESK_LOGGER_KEY "etesklogger"
 
-inline MasterPrinter_ptr tesk_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-inline MasterNormalizer_ptr tesk_normalizer(KorvuEnv_ptr env) {
-  return static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
-}
-inline ExprMgr_ptr tesk_exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 inline node_ptr tesk_normalize(KorvuEnv_ptr env, node_ptr n) {
-  return MasterNormalizer_normalize_node(tesk_normalizer(env), n);
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), n);
 }
 // The contract tool's logger ("tesk.log"); in an environment where the
 // package has not started (or has quit), the core's.

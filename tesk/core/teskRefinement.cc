@@ -13,6 +13,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -26,6 +27,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpecProps.h"
@@ -43,12 +45,12 @@ KorvuEnv_ptr env_of(TeskSpec_ptr spec) {
 void log_formula(KorvuEnv_ptr env, int level, const char* me, const char* fmt, node_ptr formula) {
   Logger_ptr logger = tesk_logger(env);
   OptsHandler_ptr opts = node_env_options(env);
-  Logger_vnlog(logger, tesk_printer(env), opts, level, "%s: ", me);
-  Logger_vnlog(logger, tesk_printer(env), opts, level, fmt, formula);
+  Logger_vnlog(logger, node_env_wff_printer(env), opts, level, "%s: ", me);
+  Logger_vnlog(logger, node_env_wff_printer(env), opts, level, fmt, formula);
 }
 
 std::string printed(KorvuEnv_ptr env, node_ptr expr) {
-  char* text = sprint_node(tesk_printer(env), expr);
+  char* text = sprint_node(node_env_wff_printer(env), expr);
   std::string result(text);
   FREE(text);
   return result;
@@ -120,7 +122,7 @@ node_ptr finish_obligation(TeskSpec_ptr spec, TeskComponent_ptr component, node_
   if (TeskComponent_is_async(component)) {
     formula = TeskAsync_apply_stuttering(spec, component, formula);
   }
-  return ExprMgr_and(tesk_exprs(env), formula, TeskComponent_get_constraint(component));
+  return ExprMgr_and(wff_env_expr_mgr(env), formula, TeskComponent_get_constraint(component));
 }
 
 node_ptr apply_context(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
@@ -192,7 +194,7 @@ node_ptr TeskRefinement_build_PO_implementation(TeskSpec_ptr spec, TeskComponent
                                                 Olist_ptr subcontracts) {
   static const char* const me = "TeskRefinement_build_PO_implementation";
   KorvuEnv_ptr env = env_of(spec);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr own = TeskContract_get_norm_guarantee(contract);
   log_formula(env, 3, me, "A -> G:\n%N\n", own);
   node_ptr obligation = ExprMgr_true(exprs);
@@ -215,7 +217,7 @@ node_ptr TeskRefinement_build_PO_environment(TeskSpec_ptr spec, TeskComponent_pt
                                              Olist_ptr subcontracts) {
   static const char* const me = "TeskRefinement_build_PO_environment";
   KorvuEnv_ptr env = env_of(spec);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr obligation = ExprMgr_true(exprs);
   node_ptr target = TeskContract_get_id(subcontract);
   OLIST_FOREACH(subcontracts, it) {
@@ -299,7 +301,7 @@ void TeskRefinement_prepare_and_add_proof_oblig_prop(TeskSpec_ptr spec, node_ptr
       break;
     case 3: {
       status = TESK_PROP_NOT_OK;
-      TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      TraceMgr_ptr traces = trace_env_trace_mgr(env);
       const int size = TraceMgr_get_size(traces);
       if (!no_trace && size > 0)
         trace = Trace_get_id(TraceMgr_get_trace_at_index(traces, size - 1));
@@ -380,7 +382,7 @@ SymbTable_ptr Tesk_Refinement_compute_symb_table(TeskComponent_ptr component) {
          SymbLayer_iter_next(layer, &iter)) {
       node_ptr sym = SymbLayer_iter_get_symbol(layer, &iter);
       if (find_assoc(connections, TeskNode_remove_nil_context_from_expr(env, sym)) != nullptr) {
-        Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+        Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                      "Skipped lhs connection symbol %N\n", sym);
         left_out = Set_AddMember(left_out, sym);
       } else if (SymbTable_is_symbol_define(st, sym)) {

@@ -217,7 +217,7 @@ void bad_enum_value(const TeskCmdOpts_ptr self, const char* name, const char* va
   int n = 0;
   node_ptr names = OptsHandler_get_enum_option_values_as_node(self->options, self->env, name, &n);
   // The list is freed before the message ends the command.
-  char* printed = sprint_node(tesk_printer(self->env), names);
+  char* printed = sprint_node(node_env_wff_printer(self->env), names);
   free_list(node_env_node_mgr(self->env), names);
   std::string list(printed);
   FREE(printed);
@@ -358,7 +358,7 @@ namespace {
 void print_values(const TeskCmdOpts_ptr self, const char* fmt, const char* name) {
   int n = 0;
   node_ptr names = OptsHandler_get_enum_option_values_as_node(self->options, self->env, name, &n);
-  StreamMgr_nprint_error(node_env_streams(self->env), tesk_printer(self->env), fmt, names);
+  StreamMgr_nprint_error(node_env_streams(self->env), node_env_wff_printer(self->env), fmt, names);
   free_list(node_env_node_mgr(self->env), names);
 }
 

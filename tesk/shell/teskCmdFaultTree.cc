@@ -22,10 +22,15 @@
 #include "fenk/core/fe/FeUtils.h"
 #include "fenk/core/sa/saCutSets.h"
 #include "korvu/core/compile/compileHrc.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
 #include "fenk/core/sa/saUtils.h"
@@ -82,9 +87,7 @@ struct FaultTreeRun {
   node_ptr mk(int kind, node_ptr a, node_ptr b = nullptr) const {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, a, b);
   }
-  ExprMgr_ptr exprs() const {
-    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  }
+  ExprMgr_ptr exprs() const { return wff_env_expr_mgr(env); }
   void print(const char* fmt, const std::string& a = "", const std::string& b = "") const {
     StreamMgr_print_output(node_env_streams(env), fmt, a.c_str(), b.c_str());
   }
@@ -94,14 +97,14 @@ struct FaultTreeRun {
   }
   bool verbose(int level) const { return opt_verbose_level_gt(node_env_options(env), level); }
   void print_formula(const char* fmt, node_ptr formula) const {
-    StreamMgr_nprint_output(node_env_streams(env), tesk_printer(env), fmt, formula);
+    StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env), fmt, formula);
   }
   // On the contract tool's logger, after "caller: " when a caller is named.
   void log_formula(int level, const char* caller, const char* fmt, node_ptr formula) const {
     OptsHandler_ptr opts = node_env_options(env);
     if (caller != nullptr)
-      Logger_vnlog(tesk_logger(env), tesk_printer(env), opts, level, "%s: ", caller);
-    Logger_vnlog(tesk_logger(env), tesk_printer(env), opts, level, fmt, formula);
+      Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), opts, level, "%s: ", caller);
+    Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), opts, level, fmt, formula);
   }
   // not (G FAILURE_I) -> a: the assumption, unless the environment fails.
   node_ptr assumption_add_faults(node_ptr a, node_ptr id) const {
@@ -420,8 +423,8 @@ struct LeafGuarantee {
 // by bounded model checking up to the bound (no counterexample within it
 // counts as holding). The checks' own output is not shown.
 bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(sub, ENV_PROP_DB));
+  auto* st = compile_env_symb_table(sub);
+  auto* db = prob_env_prop_db(sub);
   const int index = PropDbAccessor_prop_parse_and_add(db, st, formula.c_str(), Prop_Ltl, nullptr);
   if (index < 0) {
     Tesk_warning_or_error_message(sub, 0, "Error: the guarantee \"%s\" does not read\n",
@@ -488,7 +491,7 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     if (doc == nullptr)
       Tesk_warning_or_error_message(
           sub, 0, "Error: unable to read the fault extension library %s\n", library);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(sub, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(sub);
     try {
       checked = FeCheck_syntactic_check(sub, doc, nullptr);
     } catch (...) {
@@ -538,8 +541,8 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
                                              bmc ? TESK_ALGO_BMC : TESK_ALGO_BDD) != 0) {
       ErrorMgr_korvu_exit(errors, 1);
     }
-    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(sub, ENV_BDD_FSM));
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+    auto* fsm = fsm_env_bdd_fsm(sub);
+    auto* st = compile_env_symb_table(sub);
     for (const LeafGuarantee& guarantee : guarantees) {
       if (bmc || guarantee.invariant.empty()) {
         const std::vector<uint64_t> found =

@@ -14,7 +14,9 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -23,6 +25,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "senvil/core/compile/SenvilCompiler.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
@@ -51,14 +54,10 @@
 
 namespace {
 
-ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
 // Runs work under a recovery point of env; false when it failed.
 template <typename Work>
 bool protect(KorvuEnv_ptr env, Work&& work) {
-  return ErrorMgr_protect(errors_of(env), work);
+  return ErrorMgr_protect(node_env_error_mgr(env), work);
 }
 
 // A sub-environment, its copy of the contract model and the writer of one
@@ -92,7 +91,7 @@ struct LeafRun {
   void read(const char* file, int algorithm) {
     if (TeskImplementation_compile_flatten_input_model(sub, file) != 0 ||
         TeskImplementation_build_input_model(sub, file, algorithm) != 0) {
-      ErrorMgr_korvu_exit(errors_of(sub), 1);
+      ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
     }
   }
 
@@ -110,7 +109,7 @@ struct LeafRun {
   // failure becomes the command's.
   template <typename Work>
   void in_sub(Work&& work) {
-    if (!protect(sub, work)) ErrorMgr_korvu_exit(errors_of(env), 1);
+    if (!protect(sub, work)) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
 };
 
@@ -119,15 +118,14 @@ struct LeafRun {
 void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component) {
   SenvilCompiler_ptr compiler = SenvilCompiler_create(
       sub, false, static_cast<node_ptr>(KorvuEnv_get_value(sub, SENVIL_PARSE_TREE)));
-  const bool compatible = ErrorMgr_protect(errors_of(sub), [&] {
+  const bool compatible = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
     SenvilCompiler_construct_hierarchy(compiler);
     HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
-    HrcNode_set_symbol_table(root,
-                             static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE)));
+    HrcNode_set_symbol_table(root, compile_env_symb_table(sub));
     TeskComponent_check_implementation_compatibility(component, root);
   });
   SenvilCompiler_destroy(compiler);
-  if (!compatible) ErrorMgr_korvu_exit(errors_of(sub), 1);
+  if (!compatible) ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
 }
 
 }  // namespace
@@ -192,8 +190,7 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
     if (hybrid) {
       check_hybrid_compatibility(run.sub, component);
     } else {
-      TeskComponent_check_implementation_compatibility(
-          component, static_cast<HrcNode_ptr>(KorvuEnv_get_value(run.sub, ENV_HRC_HIERARCHY)));
+      TeskComponent_check_implementation_compatibility(component, hrc_env_hierarchy(run.sub));
     }
     const bool writes = mode != TESK_LEAF_CHECK_RECEPTIVENESS;
     if (writes) {
@@ -228,7 +225,7 @@ void refuse_after_smv_model(KorvuEnv_ptr env) {
   StreamMgr_print_error(node_env_streams(env),
                         "Error: an SMV model has been read.\nIssue reset in order to use the tesk "
                         "features\n");
-  ErrorMgr_korvu_exit(errors_of(env), 1);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 TeskComponent_ptr named_component(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name) {
@@ -237,7 +234,7 @@ TeskComponent_ptr named_component(KorvuEnv_ptr env, TeskSpec_ptr spec, const cha
     StreamMgr_print_error(
         node_env_streams(env),
         "Error: The specified component %s does not belong to the tesk specification\n", name);
-    ErrorMgr_korvu_exit(errors_of(env), 1);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   return component;
 }
@@ -251,7 +248,7 @@ void require_contract(KorvuEnv_ptr env, TeskComponent_ptr component, const char*
   StreamMgr_print_error(node_env_streams(env),
                         "Error: the specified contract %s does not belong to component %s\n",
                         contract, component_name);
-  ErrorMgr_korvu_exit(errors_of(env), 1);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 // The output manager of a check, destroyed on every path.
@@ -264,7 +261,7 @@ struct OutputRun {
 
 void check_implementation(TeskCmdOpts_ptr opts, int argc, char** argv, OutputRun& run) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   refuse_after_smv_model(env);
   TeskCmdOpts_precondition_impl_file(opts);
   TeskCmdOpts_default_component(opts);
@@ -286,7 +283,8 @@ void check_implementation(TeskCmdOpts_ptr opts, int argc, char** argv, OutputRun
 
   run.manager = TeskOutputMgr_create(env, format);
   TeskOutputMgr_set_output_filename(run.manager, output);
-  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0)
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   TeskOutputMgr_begin(run.manager);
   tesk_cmd_check_leaf(spec, TeskComponent_get_name(component),
                       contract != nullptr ? sym_intern(env, contract) : nullptr, algorithm, k, l,
@@ -317,7 +315,7 @@ bool file_exists(const char* name) {
 // Opens a file the command reads; a directory is refused as by every reader,
 // and a file that cannot be opened fails the command with failure (over path).
 FILE* open_input(KorvuEnv_ptr env, const char* path, const char* failure) {
-  ErrorMgr_refuse_directory(errors_of(env), path);
+  ErrorMgr_refuse_directory(node_env_error_mgr(env), path);
   FILE* file = fopen(path, "r");
   if (file == nullptr) Tesk_warning_or_error_message(env, 0, failure, path);
   return file;
@@ -334,7 +332,8 @@ void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, boo
     if (map != nullptr) Tesk2Hrc_set_component2impl_file(translator, copy_assoc(map));
     if (norm_guarantee) Tesk2Hrc_set_process_norm_guarantee(translator);
     HrcNode_destroy_recur(Tesk2Hrc_do(translator));
-    if (!overwrite && file_exists(file)) ErrorMgr_error_file_clobbering(errors_of(env), file);
+    if (!overwrite && file_exists(file))
+      ErrorMgr_error_file_clobbering(node_env_error_mgr(env), file);
     out = fopen(file, "w");
     if (out == nullptr) Tesk_warning_or_error_message(env, 0, open_failure, file);
     // The writer closes the file it wrote.
@@ -342,7 +341,7 @@ void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, boo
   });
   if (out != nullptr) fclose(out);
   Tesk2Hrc_destroy(translator);
-  if (!done) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   StreamMgr_print_error(node_env_streams(env), "Written file %s\n", file);
 }
 
@@ -357,7 +356,7 @@ struct TemplateRun {
 
 void print_templates(TeskCmdOpts_ptr opts, int argc, char** argv, TemplateRun& run) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
   const bool overwrite = OptsHandler_get_bool_option_value(h, "F");
   const char* mapping = text_of(h, "m");
@@ -368,7 +367,7 @@ void print_templates(TeskCmdOpts_ptr opts, int argc, char** argv, TemplateRun& r
   const char* extension =
       tesk_bool_option(env, TESK_DISCRETE_TIME) || tesk_bool_option(env, TESK_TIMED) ? ".smv"
                                                                                      : ".zemo";
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   if (component_name != nullptr) {
     TeskComponent_ptr component = TeskSpec_get_component(spec, sym_intern(env, component_name));
     if (component == nullptr) {
@@ -424,7 +423,7 @@ namespace {
 
 void check_receptiveness(TeskCmdOpts_ptr opts, int argc, char** argv) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   auto refuse_other_times = [&] {
     if (!tesk_bool_option(env, TESK_DISCRETE_TIME) && !tesk_bool_option(env, TESK_TIMED)) {
       Tesk_warning_or_error_message(env, 0, "ERROR: continuous time is not supported yet.\n");
@@ -573,12 +572,12 @@ void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* ou
     Tesk2Hrc_dump(translator, out);
   });
   Tesk2Hrc_destroy(translator);
-  if (!done) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& run) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   refuse_after_smv_model(env);
   TeskCmdOpts_precondition_output_fileformat(opts);
   TeskCmdOpts_precondition_bound(opts);
@@ -609,7 +608,8 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
         s.contract);
   }
   s.algorithm = TeskCmdOpts_precondition_algorithm(opts, spec, nullptr);
-  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0)
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   run.manager = TeskOutputMgr_create(env, format);
   TeskOutputMgr_set_output_filename(run.manager, output);
   TeskOutputMgr_begin(run.manager);
@@ -658,7 +658,7 @@ struct SystemRun {
 
 void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
   const char* mapping = text_of(h, "m");
   const char* output = text_of(h, "o");

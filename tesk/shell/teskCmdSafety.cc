@@ -14,9 +14,11 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/util.h"
@@ -198,7 +200,7 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
     return 1;
   }
   use_smt = use_smt || TeskSpec_is_quendle_required(spec);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   const int count = TraceMgr_get_size(traces);
   if (count == 0) {
     StreamMgr_print_error(streams, "There are no traces currently available.\n");
@@ -356,8 +358,8 @@ void anonymize_implementation(KorvuEnv_ptr env, const std::string& file, const s
         TeskImplementation_build_smv_model(sub, nullptr, TESK_ALGO_AUTO) != 0) {
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
     }
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
-    auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(sub, ENV_FLAT_HIERARCHY));
+    auto* st = compile_env_symb_table(sub);
+    auto* fh = compile_env_flat_hierarchy(sub);
     target = fopen(out.c_str(), "w");
     if (target == nullptr) {
       opened = false;
@@ -435,8 +437,8 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
         for (node_ptr component : tesk_assoc_keys(map)) {
           const std::string file =
               UStringMgr_get_string_text(reinterpret_cast<string_ptr>(find_assoc(map, component)));
-          char* name =
-              sprint_node(tesk_printer(env), NodeAnonymizerBase_map_expr(anonymizer, component));
+          char* name = sprint_node(node_env_wff_printer(env),
+                                   NodeAnonymizerBase_map_expr(anonymizer, component));
           const std::string out = std::string(name) + ".smv";
           FREE(name);
           anonymize_implementation(env, file, out, files.map);

@@ -45,7 +45,7 @@ TeskContract_ptr chosen_contract(KorvuEnv_ptr env, TeskSpec_ptr spec, OptsHandle
     node_ptr name = sym_intern(env, component_name);
     *component = TeskSpec_get_component(spec, name);
     if (*component == nullptr) {
-      StreamMgr_nprint_error(streams, tesk_printer(env),
+      StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                              "\nThe component name '%N' does not exist in the input spec. \n",
                              name);
       ErrorMgr_korvu_exit(errors, 1);

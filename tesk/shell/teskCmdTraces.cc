@@ -10,6 +10,7 @@
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/OStream.h"
@@ -58,7 +59,7 @@ struct ShownTraces {
 
   explicit ShownTraces(KorvuEnv_ptr env)
       : streams(node_env_streams(env)),
-        traces(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR))),
+        traces(trace_env_trace_mgr(env)),
         saved_plugin(TraceMgr_get_default_plugin(traces)),
         opts(TraceOpt_create_from_env(env)) {}
   ShownTraces(const ShownTraces&) = delete;
@@ -111,7 +112,7 @@ int show_one(KorvuEnv_ptr env, ShownTraces& shown, TeskSpec_ptr spec, int n, int
   // A single trace the printer refused (a wrong state range) gets no lines.
   if (!all && result != 0) return result;
   if (component == nullptr || category == 0) return result;
-  OStream_nprintf(out, tesk_printer(env), "Trace Component: %N\n",
+  OStream_nprintf(out, node_env_wff_printer(env), "Trace Component: %N\n",
                   TeskComponent_get_name(component));
   OStream_printf(out, all ? "Check Performed: %s\n\n " : "Check performed: %s\n\n",
                  TeskSpec_get_categ_from_trace_as_string(spec, n - 1));
@@ -277,7 +278,7 @@ int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
         if (component_name != nullptr) {
           component = tesk_normalize(env, sym_intern(env, component_name));
           if (TeskSpec_get_component(spec, component) == nullptr) {
-            StreamMgr_nprint_error(streams, tesk_printer(env),
+            StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                                    "The component name '%N' does not exist in the input spec. \n",
                                    component);
             return 0;

@@ -272,7 +272,7 @@ int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* nam
   TeskValidationProp_ptr validation = TeskSpec_get_first_validation_prop(spec, name);
   if (validation != nullptr) {
     char* global =
-        sprint_node(tesk_printer(env), TeskValidationProp_get_global_id(validation, env));
+        sprint_node(node_env_wff_printer(env), TeskValidationProp_get_global_id(validation, env));
     sought = global;
     FREE(global);
   }
@@ -285,7 +285,7 @@ int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* nam
     TeskProp_ptr prop = TESK_PROP(ProblemDbAccessor_get_problem_at_index(properties, index));
     node_ptr prop_name = Prop_get_name(TeskProp_get_prop(prop));
     if (prop_name == nullptr) continue;
-    char* printed = sprint_node(tesk_printer(env), prop_name);
+    char* printed = sprint_node(node_env_wff_printer(env), prop_name);
     const bool found = sought == printed;
     FREE(printed);
     if (found) return index;

@@ -134,7 +134,7 @@ int check_named(Run& r) {
   const char* p = r.text("P");
   TeskValidationProp_ptr prop = TeskComponent_get_validation_prop(component, p);
   if (prop == nullptr) {
-    char* comp = sprint_node(tesk_printer(r.env), TeskComponent_get_name(component));
+    char* comp = sprint_node(node_env_wff_printer(r.env), TeskComponent_get_name(component));
     const std::string message =
         std::string("Error: %s is not a validation property in the component ") + comp + ".\n";
     FREE(comp);
@@ -188,7 +188,7 @@ Olist_ptr read_names(Run& r, TeskComponent_ptr component, const char* text) {
   try {
     OLIST_FOREACH(names, it) {
       node_ptr name = static_cast<node_ptr>(Oiter_element(it));
-      char* printed = sprint_node(tesk_printer(r.env), name);
+      char* printed = sprint_node(node_env_wff_printer(r.env), name);
       const std::string label =
           std::string("'Input_validation_prop' (Subset props input ") + printed + ")";
       FREE(printed);

@@ -10,11 +10,12 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 
 // False when a file cannot be written (said on standard error) or a trace
 // cannot be shown.
 inline bool write_xml_traces(KorvuEnv_ptr env, const std::string& prefix) {
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   const int xml =
       static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_XML_DUMPER))) -
       1;

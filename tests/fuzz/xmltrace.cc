@@ -10,6 +10,7 @@
 #include "FuzzEnv.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/trace/Trace.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CompileFlatten_flatten_smv(env, false) != 0) return;
     if (Compile_encode_variables(env, nullptr, false) != 0) return;
     if (Compile_create_flat_model(env) != 0) return;
-    auto* sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* sexp = fsm_env_sexp_fsm(env);
     for (bool strict : {false, true}) {
       Trace_ptr trace = TracePkg_read_trace(env, sexp, file, strict, strict);
       if (trace != nullptr) Trace_destroy(trace);

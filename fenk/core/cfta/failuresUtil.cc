@@ -13,6 +13,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ node_ptr mk(KorvuEnv_ptr env, int kind, node_ptr a, node_ptr b) {
 }
 
 node_ptr atom_of(KorvuEnv_ptr env, const std::string& text) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return mk(env, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
             nullptr);
 }

@@ -13,6 +13,7 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -22,13 +23,16 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 struct Diag_Condition_TAG {
   int number;
@@ -151,7 +155,7 @@ static std::vector<node_ptr> elements(NodeList_ptr list) {
 
 void Diag_Condition_print(Diag_Condition_ptr self, KorvuEnv_ptr env) {
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = diag_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   StreamMgr_print_output(streams, "Condition %d\n", self->number);
   StreamMgr_nprint_output(streams, printer, "condition_left: '%N'\n", self->condition_left);
   StreamMgr_nprint_output(streams, printer, "condition_right: '%N'\n", self->condition_right);
@@ -176,7 +180,7 @@ node_ptr get_monitor_name(KorvuEnv_ptr env, int condition_number, int restrictio
 node_ptr double_to_real_node(KorvuEnv_ptr env, double x) {
   char text[64];
   snprintf(text, sizeof text, "%f", x);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(node_env_node_mgr(env), NUMBER_REAL,
                            reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)),
                            nullptr);
@@ -188,8 +192,9 @@ node_ptr parse_ltl_prop_to_expr(KorvuEnv_ptr env, const char* text) {
                                       [&] { prop = Prop_create_from_string(env, text, Prop_Ltl); });
   if (!built || prop == nullptr) return nullptr;
   node_ptr expr = nullptr;
-  const bool flattened = ErrorMgr_protect(
-      node_env_error_mgr(env), [&] { expr = Prop_get_flattened_expr(prop, diag_symb_table(env)); });
+  const bool flattened = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    expr = Prop_get_flattened_expr(prop, compile_env_symb_table(env));
+  });
   Prop_destroy(prop);
   return flattened ? expr : nullptr;
 }
@@ -198,14 +203,14 @@ node_ptr parse_ltl_prop_to_expr(KorvuEnv_ptr env, const char* text) {
 // integer part otherwise.
 static node_ptr delay_bound(KorvuEnv_ptr env, double delay, bool real) {
   if (real) return double_to_real_node(env, delay);
-  return ExprMgr_number(diag_expr_mgr(env), static_cast<int>(delay));
+  return ExprMgr_number(wff_env_expr_mgr(env), static_cast<int>(delay));
 }
 
 void setup_delay_counter(KorvuEnv_ptr env, node_ptr tle, node_ptr delta_t, double delay) {
-  SymbTable_ptr st = diag_symb_table(env);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
   node_ptr c = diag_name(env, DIAG_DELAY_COUNTER);
   node_ptr r = diag_name(env, DIAG_DELAY_COUNTER_RND);
@@ -241,15 +246,15 @@ void setup_delay_counter(KorvuEnv_ptr env, node_ptr tle, node_ptr delta_t, doubl
 
 node_ptr create_invar_verification_formula(KorvuEnv_ptr env, node_ptr counter, node_ptr history,
                                            double delay) {
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
-  const bool real = SymbTable_contains_infinite_precision_variables(diag_symb_table(env));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const bool real = SymbTable_contains_infinite_precision_variables(compile_env_symb_table(env));
   node_ptr below = ExprMgr_lt(exprs, counter, delay_bound(env, delay, real));
   return history == nullptr ? below : ExprMgr_implies(exprs, history, below);
 }
 
 node_ptr create_ltl_verification_formula(KorvuEnv_ptr env, node_ptr tle, node_ptr history,
                                          double delay) {
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr p = history != nullptr ? history : ExprMgr_true(exprs);
   if (delay == -1.0) {
@@ -267,11 +272,11 @@ node_ptr create_ltl_verification_formula(KorvuEnv_ptr env, node_ptr tle, node_pt
 int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint_restrictions,
                            bool invariant, double delay) {
   DiagTwinPlantParams* params = Diag_get_twin_plant_params(env);
-  SymbTable_ptr st = diag_symb_table(env);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = diag_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 2);
   const bool stuttering = params->asynchronous || params->obs_history;
   for (node_ptr c : elements(self->contexts)) FlatHierarchy_add_invar(fh, c);
@@ -346,7 +351,7 @@ int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint
       }
       if (verbose) StreamMgr_nprint_error(streams, printer, "ltl formula: '%N'\n", formula);
     }
-    auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+    auto* db = prob_env_prop_db(env);
     const int index = PropDbAccessor_prop_create_and_add(db, st, formula, type);
     if (index == -1) {
       StreamMgr_print_error(streams,
@@ -362,7 +367,7 @@ int Diag_Condition_process(Diag_Condition_ptr self, KorvuEnv_ptr env, bool joint
 }
 
 int Diag_load_conditions(KorvuEnv_ptr env, const DiagLoadOptions* options) {
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   if (options->clear_properties) {
     ProblemDbAccessor_clean(PROBLEM_DB_ACCESSOR(db));
     if (opt_verbose_level_gt(node_env_options(env), 3)) {
@@ -379,7 +384,7 @@ int Diag_load_conditions(KorvuEnv_ptr env, const DiagLoadOptions* options) {
       if (result != 0) break;
     }
   }
-  refresh_global_flat_hierarchy(env, diag_symb_table(env));
+  refresh_global_flat_hierarchy(env, compile_env_symb_table(env));
   Diag_get_progress(env)->conditions_loaded = true;
   return result;
 }

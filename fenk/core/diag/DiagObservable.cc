@@ -12,6 +12,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
@@ -104,7 +105,7 @@ int Diag_Observable_get_cost(Diag_Observable_ptr self) {
 
 bool Diag_Observable_is_valid(Diag_Observable_ptr self, KorvuEnv_ptr env, SymbTable_ptr st) {
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = diag_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   for (node_ptr tagged : {self->twinL_name, self->twinR_name}) {
     if (!SymbTable_is_symbol_declared(st, tagged)) {
       StreamMgr_nprint_error(streams, printer, "Error: Observable not found in model (%N).\n",
@@ -164,7 +165,7 @@ Slist_ptr Diag_parseObservablesFile(KorvuEnv_ptr env, const char* path, bool che
     return nullptr;
   }
   const bool check = check_in_model && cmp_struct_get_flatten_hrc(Compile_get_state(env)) != 0;
-  SymbTable_ptr st = diag_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   Slist_ptr result = Slist_create();
   auto fail = [&]() -> Slist_ptr {
     fclose(file);

@@ -16,6 +16,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 
@@ -47,7 +48,7 @@ void Diag_Init(KorvuEnv_ptr env) {
   auto* progress = ALLOC(DiagProgress, 1);
   *progress = DiagProgress{false, false, false};
   KorvuEnv_set_value(env, DIAG_PROGRESS, progress);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   const int index =
       TraceMgr_register_plugin(traces, reinterpret_cast<TracePlugin_ptr>(TraceDiag_create()));
   KorvuEnv_set_value(env, DIAG_TRACE_PLUGIN_INDEX,
@@ -117,7 +118,7 @@ void Diag_set_delta_t(KorvuEnv_ptr env, const char* name) {
 // Diagnosis order
 
 static std::string printed(KorvuEnv_ptr env, node_ptr name) {
-  char* text = sprint_node(diag_printer(env), name);
+  char* text = sprint_node(node_env_wff_printer(env), name);
   std::string result(text);
   FREE(text);
   return result;

@@ -13,6 +13,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -49,7 +50,7 @@ node_ptr read_in_copy(KorvuEnv_ptr env, const char* text, const char* tag) {
         node_get_type(tree) != SIMPWFF) {
       return;
     }
-    SymbTable_ptr st = diag_symb_table(env);
+    SymbTable_ptr st = compile_env_symb_table(env);
     // The reader wraps the expression in an empty context, which would
     // override the copy's.
     node_ptr expr = car(tree);
@@ -269,7 +270,7 @@ bool preconditions_for_LDC_are_met(KorvuEnv_ptr env, const char* path,
       return false;
     }
     node_ptr tagged = Diag_get_delta_t_left_name(env);
-    SymbTable_ptr st = diag_symb_table(env);
+    SymbTable_ptr st = compile_env_symb_table(env);
     if (tagged == nullptr || !SymbTable_is_symbol_var(st, tagged) ||
         !SymbType_is_real(SymbTable_get_var_type(st, tagged))) {
       StreamMgr_print_error(streams,
@@ -287,7 +288,7 @@ bool preconditions_for_LDC_are_met(KorvuEnv_ptr env, const char* path,
         "(observations diverge at some point) cannot be discovered by algorithms that can't deal "
         "with finite paths.\n");
   }
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   if (options->invariant &&
       (FlatHierarchy_get_justice(fh) != nullptr || FlatHierarchy_get_compassion(fh) != nullptr)) {
     StreamMgr_print_error(streams,

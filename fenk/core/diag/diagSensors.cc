@@ -10,10 +10,13 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -23,15 +26,12 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 
 // The symbol table of a simplified twin plant: the environment's scalar
 // machine uses it until the package shuts down.
 #define DIAG_SIMPLIFIED_SYMB_TABLE "ediagsimplifiedst"
-
-static BddEnc_ptr bdd_enc(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 void init_ds_structures(KorvuEnv_ptr env, DiagSynthOptions* options, DiagSynthData* data) {
   if (options != nullptr) {
@@ -63,7 +63,7 @@ void init_ds_structures_data(KorvuEnv_ptr env, DiagSynthData* data, bool with_ev
     StreamMgr_print_output(streams, "computing variable lists ");
     StreamMgr_flush_streams(streams);
   }
-  BddEnc_ptr enc = bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   DiagTwinPlantParams* params = Diag_get_twin_plant_params(env);
@@ -133,7 +133,7 @@ static Slist_ptr conditions_of(KorvuEnv_ptr env) {
 }
 
 node_ptr get_tle_disjunct(KorvuEnv_ptr env) {
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr result = nullptr;
   for (Siter it = Slist_first(conditions_of(env)); !Siter_is_end(it); it = Siter_next(it)) {
     node_ptr tle = Diag_Condition_get_tle(static_cast<Diag_Condition_ptr>(Siter_element(it)));
@@ -145,7 +145,7 @@ node_ptr get_tle_disjunct(KorvuEnv_ptr env) {
 node_ptr get_ltl_context_conjunct(KorvuEnv_ptr env) {
   auto* top = static_cast<Diag_Condition_ptr>(Slist_top(conditions_of(env)));
   if (!Diag_Condition_has_ltl_context(top)) return nullptr;
-  return ExprMgr_and(diag_expr_mgr(env), Diag_Condition_get_ltl_context_left(top),
+  return ExprMgr_and(wff_env_expr_mgr(env), Diag_Condition_get_ltl_context_left(top),
                      Diag_Condition_get_ltl_context_right(top));
 }
 
@@ -193,7 +193,7 @@ double count_states(DDMgr_ptr dd, BddEnc_ptr enc, bdd_ptr bdd) {
 }
 
 bool tle_needs_rewriting(KorvuEnv_ptr env, node_ptr tle) {
-  SymbTable_ptr st = diag_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr expanded = Compile_FlattenSexpExpandDefine(st, tle, nullptr);
   Set_t deps = Formula_GetDependenciesByType(
       st, expanded, nullptr,
@@ -205,7 +205,7 @@ bool tle_needs_rewriting(KorvuEnv_ptr env, node_ptr tle) {
 
 bool trace_has_loopback(KorvuEnv_ptr env, Trace_ptr trace, bool check_history) {
   node_ptr h = diag_name(env, DIAG_OBS_HISTORY_NAME);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   bool loop = false;
   for (TraceIter step = Trace_first_iter(trace); step != nullptr && !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {
@@ -221,7 +221,7 @@ int Diag_simplifyTwinPlant(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
   if (opt_verbose_level_gt(opts, 0)) StreamMgr_print_output(streams, "Simplifying main FSM ... \n");
-  auto* old = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* old = fsm_env_sexp_fsm(env);
   SexpFsm_ptr simplified = ModelSimplifierExpr_SimplifyModel(old);
   if (opt_verbose_level_gt(opts, 2)) {
     StreamMgr_print_output(streams, "simplified items:\n");
@@ -266,7 +266,7 @@ int Diag_simplifyTwinPlant(KorvuEnv_ptr env) {
 void Diag_release_simplified_twin_plant(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, DIAG_SIMPLIFIED_SYMB_TABLE)) return;
   auto* table = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, DIAG_SIMPLIFIED_SYMB_TABLE));
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   if (fsm != nullptr && SexpFsm_get_symb_table(fsm) == table) {
     KorvuEnv_remove_value(env, ENV_SEXP_FSM);
     SexpFsm_destroy(fsm);
@@ -276,9 +276,9 @@ void Diag_release_simplified_twin_plant(KorvuEnv_ptr env) {
 
 int Diag_printSensorConfigs(KorvuEnv_ptr env, DiagSynthData* data, bdd_ptr configurations) {
   StreamMgr_ptr streams = node_env_streams(env);
-  BddEnc_ptr enc = bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  MasterPrinter_ptr printer = diag_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const double n = bdd_count_minterm(dd, configurations, data->sensor_var_count);
   if (n > 2147483647.0) {
     StreamMgr_print_output(streams, "Integer overflow in function diag_show_sensor_configs\n\n");

@@ -17,6 +17,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -35,13 +36,10 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 static const char kMainModuleLine[] = "MODULE main VAR twin_L : twin; twin_R : twin;";
 static const char kTempPattern[] = "XXXXXXXXXXXX";
-
-FlatHierarchy_ptr Diag_get_flat_hierarchy(KorvuEnv_ptr env) {
-  return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-}
 
 static bool atom_is(node_ptr atom, const char* text) {
   return atom != nullptr && node_get_type(atom) == ATOM &&
@@ -204,7 +202,7 @@ node_ptr update_fh_assign(KorvuEnv_ptr env, FlatHierarchy_ptr fh, node_ptr targe
 }
 
 void refresh_global_flat_hierarchy(KorvuEnv_ptr env, SymbTable_ptr st) {
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   // The assignments are processed afresh into the emptied table.
   FlatHierarchy_clear_var_expr_associations(fh);
   Compile_ProcessHierarchy(env, st, SymbTable_get_layer(st, MODEL_LAYER_NAME), fh, nullptr, false,
@@ -251,7 +249,7 @@ node_ptr get_twinplant_context(KorvuEnv_ptr, node_ptr expression) {
 node_ptr add_stutter_constraints(KorvuEnv_ptr env, node_ptr constraint) {
   if (constraint == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (node_get_type(constraint) == AND || node_get_type(constraint) == CONS) {
     return NodeMgr_find_node(nodes, node_get_type(constraint),
                              add_stutter_constraints(env, car(constraint)),
@@ -276,9 +274,9 @@ static std::vector<Diag_Observable_ptr> observables_of(DiagTwinPlantParams* para
 }
 
 static bool check_observables(KorvuEnv_ptr env, DiagTwinPlantParams* params) {
-  SymbTable_ptr st = diag_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = diag_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
   for (Diag_Observable_ptr o : observables_of(params)) {
     node_ptr tagged = Diag_Observable_get_twinL_name(o);
@@ -320,10 +318,10 @@ static node_ptr check_delta_t(KorvuEnv_ptr env, bool* ok) {
   if (verbose) StreamMgr_print_output(streams, "parsing delta_t string '%s'\n", delta_t);
   node_ptr tagged = Diag_get_delta_t_left_name(env);
   if (verbose && tagged != nullptr) {
-    StreamMgr_nprint_error(streams, diag_printer(env), "validating delta_t variable '%N'\n",
+    StreamMgr_nprint_error(streams, node_env_wff_printer(env), "validating delta_t variable '%N'\n",
                            tagged);
   }
-  SymbTable_ptr st = diag_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   if (tagged == nullptr || !SymbTable_is_symbol_declared(st, tagged) ||
       !SymbTable_is_symbol_var(st, tagged)) {
     StreamMgr_print_error(streams,
@@ -357,7 +355,7 @@ static void declare_var(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr name, in
     default:
       SymbLayer_declare_state_var(layer, name, boolean);
   }
-  FlatHierarchy_add_var(Diag_get_flat_hierarchy(env), name);
+  FlatHierarchy_add_var(compile_env_flat_hierarchy(env), name);
 }
 
 // The assignment tree with next(v) := values[v] for the variables of the
@@ -379,9 +377,9 @@ static node_ptr replace_next_assignments(NodeMgr_ptr nodes, node_ptr tree,
 }
 
 static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) {
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
-  SymbTable_ptr st = diag_symb_table(env);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
   node_ptr sl = diag_name(env, "stutter_L");
@@ -433,9 +431,9 @@ static void add_stuttering(KorvuEnv_ptr env, const DiagTwinPlantParams* params) 
 static void add_layer_observations(KorvuEnv_ptr env, const DiagTwinPlantParams* params,
                                    SymbLayer_ptr layer, node_ptr delta_t, node_ptr* state_conj,
                                    node_ptr* input_conj) {
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
-  SymbTable_ptr st = diag_symb_table(env);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   const bool synthesis = params->c1c2_synthesis || params->asl_synthesis;
   const bool stuttering = params->obs_history || params->asynchronous;
   if (opt_verbose_level_gt(node_env_options(env), 2)) {
@@ -505,9 +503,9 @@ static void add_layer_observations(KorvuEnv_ptr env, const DiagTwinPlantParams* 
 }
 
 static void add_history(KorvuEnv_ptr env, node_ptr state_conj, node_ptr input_conj) {
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
-  SymbTable_ptr st = diag_symb_table(env);
-  ExprMgr_ptr exprs = diag_expr_mgr(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr h = diag_name(env, DIAG_OBS_HISTORY_NAME);
   declare_var(env, SymbTable_get_layer(st, MODEL_LAYER_NAME), h, STT_STATE_VAR);
   node_ptr next_h = ExprMgr_next(exprs, h, st);
@@ -534,7 +532,7 @@ static int complete_twin_plant(KorvuEnv_ptr env, DiagTwinPlantParams* params) {
   bool ok = true;
   node_ptr delta_t = check_delta_t(env, &ok);
   if (!ok) return 1;
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   if (llength(FlatHierarchy_get_assign(fh)) != 1) {
     StreamMgr_print_error(node_env_streams(env),
                           "Error: Models with process definitions are not supported by "
@@ -544,7 +542,7 @@ static int complete_twin_plant(KorvuEnv_ptr env, DiagTwinPlantParams* params) {
   if (params->asynchronous || params->obs_history) add_stuttering(env, params);
   node_ptr state_conj = nullptr;
   node_ptr input_conj = nullptr;
-  SymbTable_ptr st = diag_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   NodeList_ptr layers = SymbTable_get_layers(st);
   std::vector<SymbLayer_ptr> ordered;
   for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);

@@ -34,7 +34,4 @@ node_ptr get_twinplant_context(KorvuEnv_ptr env, node_ptr expression);
 node_ptr get_twin_mockup(KorvuEnv_ptr env);
 bool have_identical_structure(node_ptr a, node_ptr b);
 
-// The main FlatHierarchy of the environment.
-FlatHierarchy_ptr Diag_get_flat_hierarchy(KorvuEnv_ptr env);
-
 #endif

@@ -7,6 +7,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
@@ -16,20 +17,12 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 static const char* atom_text(node_ptr atom) {
   return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(atom)));
 }
 
-SymbTable_ptr diag_symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-ExprMgr_ptr diag_expr_mgr(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-MasterPrinter_ptr diag_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 node_ptr diag_name(KorvuEnv_ptr env, const char* text) {
   return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, text));
 }
@@ -277,7 +270,7 @@ void print_type_structure(KorvuEnv_ptr env, node_ptr node, int level) {
       print_type_structure(env, car(node), level + 2);
       return;
     case ATOM:
-      StreamMgr_nprint_output(streams, diag_printer(env), "ATOM (%N)\n", node);
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env), "ATOM (%N)\n", node);
       return;
     default:
       break;

@@ -64,10 +64,6 @@ void strip_comments(char* text);
 // characters (read to its end all the same).
 bool diag_read_line(FILE* file, std::string* line, bool* too_long);
 
-// The environment's symbol table, expression manager and expression printer.
-SymbTable_ptr diag_symb_table(KorvuEnv_ptr env);
-ExprMgr_ptr diag_expr_mgr(KorvuEnv_ptr env);
-MasterPrinter_ptr diag_printer(KorvuEnv_ptr env);
 // The one-component dotted name of a text (no check).
 node_ptr diag_name(KorvuEnv_ptr env, const char* text);
 

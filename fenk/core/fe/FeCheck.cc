@@ -18,10 +18,12 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -802,7 +804,7 @@ int FeCheckResultPrinterType_from_string(const char* text) {
 int Fe_load_doc(KorvuEnv_ptr env, bool check, const char* path, FeCheckResult_ptr* result) {
   FeLibDoc_ptr doc = FeLibDoc_create(path);
   if (doc == nullptr) return 1;
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   FeMaps_ptr maps = nullptr;
   if (check) {
     FeCheckResult_ptr r = result != nullptr ? *result : nullptr;
@@ -819,9 +821,7 @@ int Fe_load_doc(KorvuEnv_ptr env, bool check, const char* path, FeCheckResult_pt
       return 2;
     }
     maps = FeMaps_create(doc, strings, node_env_streams(env), node_env_options(env));
-    auto* root = KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)
-                     ? static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY))
-                     : nullptr;
+    auto* root = KorvuEnv_has_value(env, ENV_HRC_HIERARCHY) ? hrc_env_hierarchy(env) : nullptr;
     try {
       FeCheck_semantic_check(env, root, maps, r);
     } catch (...) {

@@ -12,9 +12,10 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 static node_ptr fe_normalize(KorvuEnv_ptr env, node_ptr n) {
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(norm, n);
 }
 
@@ -51,7 +52,7 @@ node_ptr FeUtils_string_to_type(KorvuEnv_ptr env, const char* text) {
 }
 
 node_ptr fe_atom(KorvuEnv_ptr env, const std::string& text) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(
       node_env_node_mgr(env), ATOM,
       reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);

@@ -5,6 +5,7 @@
 
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -12,6 +13,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ bdd_ptr ComputeMinimalCutSets(BddEnc_ptr enc, bdd_ptr f, const std::vector<node_
 
 std::vector<node_ptr> get_failure_variables(KorvuEnv_ptr env, BddEnc_ptr enc,
                                             SaVarPredicate predicate) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   (void)enc;
   std::vector<node_ptr> vars;
   SymbTableIter iter;
@@ -196,7 +198,7 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
 }
 
 node_ptr construct_dnf(KorvuEnv_ptr env, const std::vector<std::vector<std::string>>& cutsets) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   node_ptr dnf = ExprMgr_false(exprs);
   for (const auto& cs : cutsets) {
     node_ptr conj = ExprMgr_true(exprs);

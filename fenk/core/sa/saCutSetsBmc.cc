@@ -11,15 +11,20 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/wff/wff.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlSat.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -50,16 +55,16 @@ node_ptr blocked_failure(ExprMgr_ptr exprs, node_ptr condition,
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
     KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* exprs = wff_env_expr_mgr(env);
+  auto* enc = enc_env_bdd_encoder(env);
   const bool marks = opt_verbose_level_eq(node_env_options(env), 0);
   if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
       Compile_create_boolean_model(env) != 0) {
     return std::nullopt;
   }
   if (Bmc_Pkg_bmc_setup(env, false) != 0) return std::nullopt;
-  auto* be_fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
-  auto* bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto* be_fsm = fsm_env_be_fsm(env);
+  auto* bool_fsm = fsm_env_bool_fsm(env);
   const std::vector<node_ptr> vars = get_failure_variables(env, enc, predicate);
   if (marks) {
     StreamMgr_print_output(streams, "[");
@@ -103,7 +108,7 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
     KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, int bound, SaVarPredicate predicate) {
   StreamMgr_ptr streams = node_env_streams(env);
   OptsHandler_ptr opts = node_env_options(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr formula = Wff_make_eventually(nodes, condition);
   if (opt_verbose_level_gt(opts, 0)) {
@@ -122,7 +127,7 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
   if (bound >= 0) set_bmc_pb_length(opts, bound);
   node_ptr found = nullptr;
   try {
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* enc = enc_env_bdd_encoder(env);
     const std::vector<node_ptr> faults = get_failure_variables(env, enc, predicate);
     found = ComputeFaultsDeps_DPARAM(env, formula, bound, predicate, 7, &faults);
   } catch (...) {
@@ -141,15 +146,15 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
 }
 
 node_ptr ComputeFaultsDeps_HBMC(KorvuEnv_ptr env, Hreltl_ptr spec, SaVarPredicate predicate) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* exprs = wff_env_expr_mgr(env);
+  auto* tm = trace_env_trace_mgr(env);
   StreamMgr_ptr streams = node_env_streams(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr all = ExprMgr_true(exprs);
   for (Oiter it = Hreltl_get_hreltl_properties_iter(spec); !Oiter_is_end(it); it = Oiter_next(it)) {
     all = ExprMgr_and(exprs, all, car(static_cast<node_ptr>(Oiter_element(it))));
   }
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   std::vector<node_ptr> listed;
   ComputeVariableListExpr(env, Compile_FlattenSexp(st, all, nullptr), predicate, &listed);
   std::vector<node_ptr> vars;

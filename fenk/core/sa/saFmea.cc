@@ -9,6 +9,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ std::string GenerateFmeaStringProp(BddEnc_ptr enc, node_ptr expr, bdd_ptr minter
 std::string GenerateNmFmeaString(BddEnc_ptr enc, node_ptr expr, node_ptr implicant,
                                  const std::vector<node_ptr>& vars, bool linear_time) {
   KorvuEnv_ptr env = env_of(enc);
-  node_ptr false_value =
-      ExprMgr_false(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+  node_ptr false_value = ExprMgr_false(wff_env_expr_mgr(env));
   const ValueOf value = [&](node_ptr v) {
     node_ptr x = retrieve_var_value(v, implicant);
     return x != nullptr ? x : false_value;

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ KorvuEnv_ptr env_of(BddEnc_ptr enc) {
 }
 
 ExprMgr_ptr exprs_of(BddEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(enc));
 }
 
 node_ptr raw(BddEnc_ptr enc, int kind, node_ptr l, node_ptr r) {

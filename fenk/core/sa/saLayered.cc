@@ -19,11 +19,13 @@
 #include "fenk/core/sa/saVars.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -32,6 +34,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ void extend_counts(Enumeration* e, size_t size) {
 
 // A literal over the parameters read at the fault level.
 node_ptr fault_literal(Enumeration* e, node_ptr lit) {
-  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(e->env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(e->env);
   const int kind = node_get_type(lit);
   if (kind == TRUE || kind == FALSE) return lit;
   int negations = 0;
@@ -196,7 +199,7 @@ void replay_layers(void* data) {
 // The latent parameters of the faults the task marks latent, in a layer of
 // their own, and the manager over the faults and them.
 SaProbMgr_ptr make_manager(Enumeration* e, SymbLayer_ptr* layer) {
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(e->env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(e->env);
   *layer = SymbTable_create_layer(st, kLatentLayer, SYMB_LAYER_POS_DEFAULT);
   std::vector<node_ptr> vars = e->faults;
   std::vector<mpq_class> probs;
@@ -218,7 +221,7 @@ SaProbMgr_ptr make_manager(Enumeration* e, SymbLayer_ptr* layer) {
 
 void print_header(Enumeration* e) {
   StreamMgr_ptr streams = streams_of(e);
-  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(e->env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(e->env);
   StreamMgr_print_output(streams, "\n-- minimal cut sets for specification ");
   StreamMgr_nprint_output(streams, printer, "%N\n", e->top);
   StreamMgr_print_output(streams, "\n***************  MINIMAL CUT SETS  *************\n\n");
@@ -260,8 +263,8 @@ std::vector<std::vector<node_ptr>> sa_region_cutsets(node_ptr region) {
 int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector<node_ptr>* faults,
                           const SaFaultTreeParamOpts& opts, FaultTree_ptr* tree) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* st = compile_env_symb_table(env);
+  auto* enc = enc_env_bdd_encoder(env);
   Enumeration e;
   e.env = env;
   e.task = TRAVINE_get_task_info(env);

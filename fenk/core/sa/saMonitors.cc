@@ -12,6 +12,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -23,20 +24,25 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/trans/generic/GenericTrans.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
@@ -95,14 +101,12 @@ struct Ctx {
 };
 
 Ctx context_of(KorvuEnv_ptr env) {
-  return Ctx{env, node_env_node_mgr(env),
-             static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)),
-             static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)),
-             static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER))};
+  return Ctx{env, node_env_node_mgr(env), wff_env_expr_mgr(env), compile_env_symb_table(env),
+             enc_env_bdd_encoder(env)};
 }
 
 node_ptr atom(const Ctx& c, const std::string& text) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(c.env);
   return NodeMgr_find_node(
       c.nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
       nullptr);
@@ -145,8 +149,7 @@ SymbLayer_ptr model_class_layer(const Ctx& c, const char* name, bool traced) {
   SymbLayer_ptr layer = SymbTable_create_layer(c.st, fresh.c_str(), SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(c.st, fresh.c_str(), MODEL_LAYERS_CLASS);
   if (traced && KorvuEnv_has_value(c.env, ENV_TRACE_MGR)) {
-    TraceMgr_register_layer(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(c.env, ENV_TRACE_MGR)),
-                            fresh.c_str());
+    TraceMgr_register_layer(trace_env_trace_mgr(c.env), fresh.c_str());
   }
   return layer;
 }
@@ -194,7 +197,7 @@ void merge_sexp_fsm(const Ctx& c, MonitorState* s) {
 void merge_bdd_fsm(const Ctx& c, MonitorState* s) {
   if (s->bdd_fsm_merged) return;
   auto* old = static_cast<BddFsm_ptr>(KorvuEnv_remove_value(c.env, ENV_BDD_FSM));
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(c.env, ENV_FSM_BUILDER));
+  auto* builder = fsm_env_builder(c.env);
   BddFsm_ptr merged = FsmBuilder_create_bdd_fsm(
       builder, c.bdd, s->sexp_fsm,
       old != nullptr ? GenericTrans_get_type(GENERIC_TRANS(BddFsm_get_trans(old)))
@@ -216,8 +219,8 @@ void rebuild_bmc_fsms(const Ctx& c, MonitorState* s, const char* det_layer) {
   if (KorvuEnv_has_value(c.env, ENV_BOOL_FSM)) {
     BoolSexpFsm_destroy(static_cast<BoolSexpFsm_ptr>(KorvuEnv_remove_value(c.env, ENV_BOOL_FSM)));
   }
-  BoolSexpFsm_ptr bfsm = BoolSexpFsm_create_from_scalar_fsm(
-      static_cast<SexpFsm_ptr>(KorvuEnv_get_value(c.env, ENV_SEXP_FSM)), c.bdd, s->det_layer);
+  BoolSexpFsm_ptr bfsm =
+      BoolSexpFsm_create_from_scalar_fsm(fsm_env_sexp_fsm(c.env), c.bdd, s->det_layer);
   KorvuEnv_set_value(c.env, ENV_BOOL_FSM, bfsm);
   commit(bool_enc(c), det_layer);
   commit(BASE_ENC(c.bdd), det_layer);

@@ -23,6 +23,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
@@ -31,7 +32,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -265,12 +268,7 @@ std::vector<SaOrdering> configuration_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm
                                                 node_ptr condition,
                                                 const std::vector<node_ptr>& config) {
   if (config.size() < 2) return {SaOrdering{}};
-  Monitor m{env,
-            static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)),
-            static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)),
-            static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR)),
-            {},
-            {}};
+  Monitor m{env, node_env_node_mgr(env), wff_env_expr_mgr(env), utils_env_string_mgr(env), {}, {}};
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   BaseEnc_ptr bool_enc = BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc)));
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
@@ -302,7 +300,7 @@ std::vector<SaOrdering> configuration_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm
       r.comparison_aux = Compile_FlattenSexp(st, r.comparison_aux, nullptr);
     }
     sexp = SexpFsm_create(hierarchy, FlatHierarchy_get_vars(hierarchy));
-    auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+    auto* builder = fsm_env_builder(env);
     product = FsmBuilder_create_bdd_fsm(
         builder, enc, sexp, GenericTrans_get_type(GENERIC_TRANS(BddFsm_get_trans(fsm))));
     BddFsm_apply_synchronous_product(product, fsm);

@@ -10,12 +10,14 @@
 #include "fenk/core/sa/saReports.h"
 #include "fenk/core/sa/saVars.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -27,17 +29,12 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/prob/PSynthProblem.h"
 #include "tabri/core/psynth/PSynth.h"
 
 namespace {
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-SymbTable_ptr symbols_of(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 BaseEnc_ptr encoder(KorvuEnv_ptr env, const char* key) {
   return KorvuEnv_has_value(env, key) ? BASE_ENC(KorvuEnv_get_value(env, key)) : nullptr;
 }
@@ -103,7 +100,7 @@ node_ptr nnf(KorvuEnv_ptr env, node_ptr root) {
 // meanings: the de Morgan dual with every literal negated.
 node_ptr dual_substitution(KorvuEnv_ptr env, node_ptr root, const SaParamMap& map) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   std::map<node_ptr, node_ptr> memo;
   std::vector<std::pair<node_ptr, bool>> stack{{root, false}};
   while (!stack.empty()) {
@@ -188,8 +185,8 @@ uint32_t engine_for(Prop_ptr prop, bool smt, bool layering) {
 
 SymbLayer_ptr create_param_list(KorvuEnv_ptr env, const std::vector<node_ptr>& faults,
                                 bool happened, Olist_ptr params, SaParamMap* map) {
-  SymbTable_ptr st = symbols_of(env);
-  ExprMgr_ptr em = exprs_of(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, SA_PARAM_LAYER, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(st, SA_PARAM_LAYER, MODEL_LAYERS_CLASS);
   auto declare = [&](const char* prefix, node_ptr meaning) {
@@ -212,12 +209,12 @@ void remove_param_layer(KorvuEnv_ptr env, SymbLayer_ptr layer) {
       BaseEnc_remove_layer(e, SA_PARAM_LAYER);
     }
   }
-  SymbTable_remove_layer(symbols_of(env), layer);
+  SymbTable_remove_layer(compile_env_symb_table(env), layer);
 }
 
 Prop_ptr create_tle_property(KorvuEnv_ptr env, Prop_ptr prop, bool temporal, bool happened,
                              const std::vector<node_ptr>& faults, Olist_ptr params) {
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   const bool wrap = temporal && Prop_get_type(prop) != Prop_Invar;
   std::vector<node_ptr> ps;
@@ -252,7 +249,7 @@ node_ptr param_region_complement(KorvuEnv_ptr env, node_ptr region, const SaPara
 
 node_ptr param_region_to_hvar(KorvuEnv_ptr env, node_ptr region, const SaParamMap& map) {
   if (region == nullptr) return nullptr;
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   std::map<node_ptr, node_ptr> memo;
   std::vector<std::pair<node_ptr, bool>> stack{{region, false}};
@@ -345,8 +342,8 @@ node_ptr ComputeFaultsDeps_DPARAM(KorvuEnv_ptr env, node_ptr formula, int,
   if (algorithm != 7 && algorithm != 8) {
     ErrorMgr_rpterr(node_env_error_mgr(env), "Algorithm %d not supported yet", algorithm);
   }
-  ExprMgr_ptr em = exprs_of(env);
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  auto* enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   std::vector<node_ptr> faults;
   if (given != nullptr) {
@@ -401,7 +398,7 @@ int ComputePrimeImplicantsParam(KorvuEnv_ptr env, Prop_ptr prop, bool build_tree
                                 const char* file, const char* file_base, bool smt,
                                 FaultTree_ptr* tree) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   const std::vector<node_ptr> failures = get_failure_variables(env, enc, is_failure_var);
   if (failures.empty())
@@ -432,7 +429,7 @@ int ComputePrimeImplicantsParam(KorvuEnv_ptr env, Prop_ptr prop, bool build_tree
   primes = simplify_implicant_set(primes);
   StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(primes.size()));
   StreamMgr_flush_streams(streams);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   node_ptr top = Compile_FlattenSexp(st, Prop_get_expr_core(prop), nullptr);
   SaReportFile report(env, file);
   if (report.failed(file)) {

@@ -10,11 +10,15 @@
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saFmea.h"
 #include "fenk/core/sa/saUtils.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prob_env.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/bmc/bmc.h"
@@ -30,15 +34,12 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/mc/mcEval.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 
 namespace {
-
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 
 // The variable of a literal and its number of negations.
 node_ptr strip_negations(node_ptr lit, int* negations) {
@@ -60,7 +61,7 @@ void count_order(KorvuEnv_ptr env, size_t order, SaOrderCounters* counters) {
 }
 
 int history_number(const SaCompareContext* ctx, node_ptr var) {
-  char* text = sprint_node(wff_printer(ctx->env), var);
+  char* text = sprint_node(node_env_wff_printer(ctx->env), var);
   const int n = TRAVINE_get_number_from_history(ctx->task, text);
   free(text);
   return n;
@@ -87,8 +88,8 @@ std::string cutset_trace_formula(KorvuEnv_ptr env, const std::vector<node_ptr>& 
 // machines; null when the text does not parse.
 Prop_ptr add_trace_property(KorvuEnv_ptr env, const std::string& text, Prop_Type type,
                             const SaTraceRequest& trace) {
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* db = prob_env_prop_db(env);
+  auto* st = compile_env_symb_table(env);
   const int added = PropDbAccessor_prop_parse_and_add(db, st, text.c_str(), type, nullptr);
   if (added == -1) return nullptr;
   Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, added);
@@ -108,7 +109,7 @@ enum class TraceCheck { engine_failed, no_trace, registered };
 // model checking up to bound k with the loopback).
 TraceCheck check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode, int k, int loop) {
   OptsHandler_ptr opts = node_env_options(env);
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* tm = trace_env_trace_mgr(env);
   const int before = TraceMgr_get_size(tm);
   // The bounded checkers report their own failures by a non-zero result
   // (after printing why); an error raised inside any engine is one too.
@@ -146,7 +147,7 @@ TraceCheck check_for_trace(KorvuEnv_ptr env, Prop_ptr prop, int mode) {
 // created or written is reported.
 void write_latest_trace(KorvuEnv_ptr env, const char* base, int index, int trace = -1) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* tm = trace_env_trace_mgr(env);
   const std::string file = generate_file_name(base, 0, index);
   FILE* out = fopen(file.c_str(), "w");
   if (out == nullptr) {
@@ -165,8 +166,8 @@ void write_latest_trace(KorvuEnv_ptr env, const char* base, int index, int trace
 
 // The BDD of a trace step's frozen and state values.
 bdd_ptr step_bdd(KorvuEnv_ptr env, BddEnc_ptr enc, Trace_ptr trace, TraceIter step) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* exprs = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   node_ptr values = ExprMgr_true(exprs);
   TraceSymbolsIter it;
   Trace_symbols_iter(&it, trace, TRACE_ITER_SF_VARS);
@@ -181,7 +182,7 @@ bdd_ptr step_bdd(KorvuEnv_ptr env, BddEnc_ptr enc, Trace_ptr trace, TraceIter st
 // The first trace from number first on with a step inside the set (any
 // step, or only the last one), or -1.
 int find_trace_inside(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr set, int first, bool last_only) {
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* tm = trace_env_trace_mgr(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   for (int t = std::max(first, 0); t < TraceMgr_get_size(tm); ++t) {
     Trace_ptr trace = TraceMgr_get_trace_at_index(tm, t);
@@ -222,7 +223,7 @@ TraceOutcome failure_state_trace(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top,
                                  int index) {
   StreamMgr_ptr streams = node_env_streams(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* tm = trace_env_trace_mgr(env);
   StreamMgr_print_output(streams, "\nPrinting example trace for minimal cut set %d:\n\n", index);
   int existing = -1;
   if (t.type == 4 || t.type == 5) {
@@ -296,7 +297,7 @@ void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int ind
   for (node_ptr lit : cutset) {
     int negations = 0;
     node_ptr var = strip_negations(lit, &negations);
-    StreamMgr_nprint_output(streams, wff_printer(env), "    %N = ", var);
+    StreamMgr_nprint_output(streams, node_env_wff_printer(env), "    %N = ", var);
     StreamMgr_print_output(streams, "%s\n", negations % 2 == 1 ? "FALSE" : "TRUE");
   }
   if (cutset.empty()) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
@@ -381,8 +382,8 @@ void print_implicant_leaf(KorvuEnv_ptr env, node_ptr t, SaAssignments* list) {
     case TRUE:
       return;
     case EQUAL: {
-      StreamMgr_nprint_output(node_env_streams(env), wff_printer(env), "    %N = %N\n", car(t),
-                              cdr(t));
+      StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env), "    %N = %N\n",
+                              car(t), cdr(t));
       const std::string value = my_sprint_node(env, cdr(t));
       if (value != "FALSE") list->emplace_back(my_sprint_node(env, car(t)), value);
       return;
@@ -402,10 +403,10 @@ int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<nod
   StreamMgr_ptr streams = node_env_streams(env);
   counters->fill(0);
   StreamMgr_print_output(streams, "\n-- prime implicants for specification ");
-  StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
+  StreamMgr_nprint_output(streams, node_env_wff_printer(env), "%N\n", top);
   StreamMgr_print_output(streams, "\n***************  PRIME IMPLICANTS  *************\n");
   if (implicants.empty()) StreamMgr_print_output(streams, "\n    [no implicant found]\n");
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   int number = 0;
   for (node_ptr implicant : implicants) {
     StreamMgr_print_output(streams, "\n%d) -------------------------\n", ++number);
@@ -485,7 +486,7 @@ int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr 
     StreamMgr_print_output(streams, "done!\n");
     if (strstr(header, "MINIMAL CUT SETS") != nullptr) {
       StreamMgr_print_output(streams, "\n-- minimal cut sets for specification ");
-      StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env), "%N\n", top);
     }
     StreamMgr_print_output(streams, "%s", header);
     if (orderings != nullptr) orderings->assign(minterms.size(), SaAssignments());

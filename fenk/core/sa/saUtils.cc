@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
@@ -20,10 +21,11 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 std::string my_sprint_node(KorvuEnv_ptr env, node_ptr expr) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* text = sprint_node(printer, expr);
   std::string s = text;
   free(text);
@@ -90,7 +92,7 @@ std::string string_replace_dot(const std::string& text) {
 
 node_ptr get_var_from_string(KorvuEnv_ptr env, const std::string& text) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   node_ptr id = nullptr;
   size_t start = 0;
   for (;;) {
@@ -149,7 +151,7 @@ void formula_get_leaves(node_ptr expr, bool positive_only, std::vector<node_ptr>
 }
 
 std::vector<node_ptr> formula_get_variables(KorvuEnv_ptr env, node_ptr expr) {
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   bdd_ptr f = BddEnc_expr_to_bdd(enc, expr, nullptr);
   bdd_ptr support = bdd_support(dd, f);
@@ -161,7 +163,7 @@ std::vector<node_ptr> formula_get_variables(KorvuEnv_ptr env, node_ptr expr) {
 }
 
 node_ptr get_minimal_cutsets_dnf(KorvuEnv_ptr env, node_ptr expr) {
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   const std::vector<node_ptr> vars = formula_get_variables(env, expr);
   bdd_ptr f = BddEnc_expr_to_bdd(enc, expr, nullptr);

@@ -10,6 +10,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 bool is_fault_var(KorvuEnv_ptr env, const char* name) {
   TaskInfo_ptr task = TRAVINE_get_task_info(env);
@@ -50,8 +51,7 @@ void ComputeVariableListExpr(KorvuEnv_ptr env, node_ptr expr,
 
 bdd_ptr get_bdd_not_failed_from_cube(BddEnc_ptr enc, bdd_ptr cube) {
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  auto* exprs =
-      static_cast<ExprMgr_ptr>(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(DDMgr_get_environment(dd));
   bdd_ptr result = bdd_true(dd);
   for (bdd_ptr c = cube; !bdd_is_true(dd, c); c = bdd_then(dd, c)) {
     node_ptr var = BddEnc_get_var_name_from_index(enc, bdd_index(dd, c));
@@ -63,7 +63,7 @@ bdd_ptr get_bdd_not_failed_from_cube(BddEnc_ptr enc, bdd_ptr cube) {
 }
 
 node_ptr fault_config_map_history(KorvuEnv_ptr env, node_ptr conf) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   switch (node_get_type(conf)) {
     case TRUE:
       return conf;

@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataTransition.h"
 
 namespace {
@@ -48,7 +49,7 @@ void SynthAutomaton_set_sink_location(SynthAutomaton_ptr self, SynthAutomatonLoc
 }
 
 bool SynthAutomaton_convert_next_obs_to_invariant(KorvuEnv_ptr env, SynthAutomaton_ptr self) {
-  auto exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto exprs = wff_env_expr_mgr(env);
   SLIST_FOREACH(AbstractAutomaton_get_location_list(ABSTRACT_AUTOMATON(self)), l) {
     auto from = static_cast<AutomataLoc_ptr>(Siter_element(l));
     SLIST_FOREACH(AutomataLoc_get_transitions(from), t) {

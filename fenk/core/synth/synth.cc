@@ -5,6 +5,7 @@
 #include "fenk/core/synth/SynthAutomaton.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/utils/util.h"
 
@@ -28,7 +29,7 @@ void release_belief_explorer(KorvuEnv_ptr env, SynthBeliefExplorer* explorer) {
   for (hash_ptr t : explorer->tables) {
     if (t != nullptr) free_assoc(t);
   }
-  auto dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
+  auto dd = dd_env_dd_mgr(env);
   for (bdd_ptr b : explorer->bdds) {
     if (b != nullptr) bdd_free(dd, b);
   }

@@ -27,13 +27,6 @@ int clause_length(const int* clause) {
   return n;
 }
 
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
 }  // namespace
 
 Be_Cnf_ptr Be_Cnf_Create(const be_ptr be) {
@@ -120,9 +113,9 @@ void Be_Cnf_PrintStat(const Be_Cnf_ptr self, FILE* outFile, const char* prefix) 
 
 Be_Cnf_ptr Be_ConvertToCnf(Be_Manager_ptr manager, be_ptr f, int polarity, int algorithm) {
   KorvuEnv_ptr env = Be_Manager_GetEnvironment(manager);
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   if (opt_verbose_level_gt(opts, 0)) {
-    Logger_log(logger_of(env), "\nConverting the BE problem into CNF problem...\n");
+    Logger_log(node_env_logger(env), "\nConverting the BE problem into CNF problem...\n");
   }
   Be_Cnf_ptr cnf = Be_Cnf_Create(f);
   int literal = 0;
@@ -132,7 +125,7 @@ Be_Cnf_ptr Be_ConvertToCnf(Be_Manager_ptr manager, be_ptr f, int polarity, int a
   Be_Cnf_RemoveDuplicateLiterals(cnf);
   cnf->max_var_index = max_var;
   if (opt_verbose_level_gt(opts, 1)) {
-    Logger_ptr logger = logger_of(env);
+    Logger_ptr logger = node_env_logger(env);
     Logger_log(logger, " Conversion returned maximum variable index = %d\n", max_var);
     Logger_log(logger, " Length of list of clauses = %lu\n",
                static_cast<unsigned long>(Slist_get_size(cnf->clauses)));

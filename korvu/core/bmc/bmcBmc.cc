@@ -31,12 +31,8 @@ namespace {
 
 constexpr int kNoSolver = -2;
 
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
 void log_at(KorvuEnv_ptr env, int above, const char* fmt, int value) {
-  if (!opt_verbose_level_gt(opts_of(env), above)) return;
+  if (!opt_verbose_level_gt(node_env_options(env), above)) return;
   Logger_log(node_env_logger(env), fmt, value);
 }
 
@@ -47,7 +43,7 @@ namespace {
 // Solves on a fresh solver; on_sat reads the model before the solver goes.
 int solve_with(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem,
                const std::function<void(SatSolver_ptr)>& on_sat) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
   if (solver == nullptr) {
     StreamMgr_print_error(node_env_streams(env),
@@ -70,7 +66,7 @@ int solve_with(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem,
 }
 
 bool wants_trace(KorvuEnv_ptr env, Trace_ptr* trace_out) {
-  return trace_out != nullptr && opt_counter_examples(opts_of(env));
+  return trace_out != nullptr && opt_counter_examples(node_env_options(env));
 }
 
 }  // namespace
@@ -184,10 +180,10 @@ void Bmc_print_open_bound(KorvuEnv_ptr env, Prop_ptr prop, int first, int last, 
   } else {
     StreamMgr_print_output(streams, "-- no proof or counterexample found with bound %d", first);
   }
-  if (prop != nullptr && opt_verbose_level_gt(opts_of(env), 2)) {
+  if (prop != nullptr && opt_verbose_level_gt(node_env_options(env), 2)) {
     auto logger = node_env_logger(env);
     Logger_log(logger, " for ");
-    print_invar(Logger_get_ostream(logger), prop, get_prop_print_method(opts_of(env)));
+    print_invar(Logger_get_ostream(logger), prop, get_prop_print_method(node_env_options(env)));
   }
   StreamMgr_print_output(streams, "\n");
 }
@@ -215,13 +211,13 @@ int Bmc_een_sorensson_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
                                 const char* dump_fname_template, Prop_ptr prop, int /*ignored*/,
                                 bool print_steps, bool extra_step, Trace_ptr* trace_out) {
   if (trace_out != nullptr) *trace_out = nullptr;
-  if (opt_verbose_level_gt(opts_of(env), 0)) {
+  if (opt_verbose_level_gt(node_env_options(env), 0)) {
     Logger_log(node_env_logger(env), "\nGenerating invariant problem (Een/Sorensson)\n");
   }
   if (max_k < 0) return BMC_INVAR_UNKNOWN;
   BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
   Be_Manager_ptr be = BeEnc_get_be_manager(enc);
-  const int cnf_alg = get_rbc2cnf_algorithm(opts_of(env));
+  const int cnf_alg = get_rbc2cnf_algorithm(node_env_options(env));
   be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
   be_ptr init0 = Bmc_Model_GetInit0(be_fsm);
   be_ptr init_invar = Be_And(be, BeFsm_get_init(be_fsm), BeFsm_get_invar(be_fsm));

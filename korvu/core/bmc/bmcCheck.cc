@@ -11,7 +11,9 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
@@ -25,6 +27,7 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -34,61 +37,51 @@
 
 namespace {
 
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
-
 // The verdict of a satisfiable bound: the property is false, with its
 // counterexample when counterexamples are on.
 void report_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Prop_ptr checked, BeEnc_ptr enc,
                            SatSolver_ptr solver, be_ptr problem, int k) {
-  OptsHandler_ptr opts = opts_of(env);
-  StreamMgr_ptr streams = streams_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(streams, "-- ");
   print_spec(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
   StreamMgr_print_output(streams, "  is false\n");
   Prop_set_status(checked, Prop_False);
   if (!opt_counter_examples(opts)) return;
   SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
-  if (bool_fsm == nullptr)
-    bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
-  Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(
-      enc, static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), solver, problem, k,
-      "BMC Counterexample", SexpFsm_get_symbols_list(bool_fsm));
+  if (bool_fsm == nullptr) bool_fsm = fsm_env_bool_fsm(env);
+  Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(enc, trace_env_trace_mgr(env), solver,
+                                                            problem, k, "BMC Counterexample",
+                                                            SexpFsm_get_symbols_list(bool_fsm));
   Prop_set_trace(checked, Trace_get_id(trace));
 }
 
 void report_no_counterexample(KorvuEnv_ptr env, Prop_ptr prop, int k, int l,
                               const char* loop_text) {
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(streams, "-- no counterexample found with bound %d", k);
   if (Bmc_Utils_IsNoLoopback(l)) {
     StreamMgr_print_output(streams, " and no loop");
   } else if (!Bmc_Utils_IsAllLoopbacks(l)) {
     StreamMgr_print_output(streams, " and loop at %s", loop_text);
   }
-  if (opt_verbose_level_gt(opts_of(env), 2)) {
-    Logger_log(logger_of(env), " for ");
-    print_spec(Logger_get_ostream(logger_of(env)), prop, get_prop_print_method(opts_of(env)));
+  if (opt_verbose_level_gt(node_env_options(env), 2)) {
+    Logger_log(node_env_logger(env), " for ");
+    print_spec(Logger_get_ostream(node_env_logger(env)), prop,
+               get_prop_print_method(node_env_options(env)));
   }
   StreamMgr_print_output(streams, "\n");
 }
 
 void log_generating(KorvuEnv_ptr env, int k, int l, const char* loop_text) {
-  if (!opt_verbose_level_gt(opts_of(env), 0)) return;
+  if (!opt_verbose_level_gt(node_env_options(env), 0)) return;
   if (Bmc_Utils_IsNoLoopback(l)) {
-    Logger_log(logger_of(env), "\nGenerating problem with bound %d, no loopback...\n", k);
+    Logger_log(node_env_logger(env), "\nGenerating problem with bound %d, no loopback...\n", k);
   } else if (Bmc_Utils_IsAllLoopbacks(l)) {
-    Logger_log(logger_of(env), "\nGenerating problem with bound %d, all possible loopbacks...\n",
-               k);
+    Logger_log(node_env_logger(env),
+               "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
   } else if (l >= 0 && l < k) {
-    Logger_log(logger_of(env), "\nGenerating problem with bound %d, loopback %s...\n", k,
+    Logger_log(node_env_logger(env), "\nGenerating problem with bound %d, loopback %s...\n", k,
                loop_text);
   }
 }
@@ -99,15 +92,15 @@ bool skip_bound(KorvuEnv_ptr env, int k, int l, const char* loop_text) {
     return false;
   }
   StreamMgr_print_error(
-      streams_of(env), "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n",
-      k, loop_text);
+      node_env_streams(env),
+      "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n", k, loop_text);
   return true;
 }
 
 }  // namespace
 
 node_ptr bmc_negated_nnf(KorvuEnv_ptr env, Prop_ptr prop) {
-  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto bdd_enc = enc_env_bdd_encoder(env);
   auto nodes = node_env_node_mgr(env);
   node_ptr bexpr = Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(prop));
   return Wff2Nnf(env, Wff_make_not(nodes, bexpr));
@@ -118,8 +111,8 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
                             const Bmc_DumpType dump_type, const char* dump_fname_template,
                             const BmcLtlEngine& engine) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
-  OptsHandler_ptr opts = opts_of(env);
-  StreamMgr_ptr streams = streams_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   Prop_compute_ground_be_fsm(env, prop);
   Prop_Rewriter_ptr rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
@@ -243,9 +236,8 @@ InvarCheck start_invar_check(KorvuEnv_ptr env, Prop_ptr prop) {
     check.checked = Prop_Rewriter_rewrite(rewriter);
     check.fsm = Prop_get_be_fsm(check.checked);
     check.bool_fsm = Prop_get_bool_sexp_fsm(check.checked);
-    if (check.bool_fsm == nullptr)
-      check.bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
-    auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    if (check.bool_fsm == nullptr) check.bool_fsm = fsm_env_bool_fsm(env);
+    auto bdd_enc = enc_env_bdd_encoder(env);
     check.property =
         Wff2Nnf(env, Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(check.checked)));
   });
@@ -253,9 +245,10 @@ InvarCheck start_invar_check(KorvuEnv_ptr env, Prop_ptr prop) {
 }
 
 void print_invar_verdict(KorvuEnv_ptr env, Prop_ptr prop, const char* tail) {
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(streams, "-- ");
-  print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts_of(env)));
+  print_invar(StreamMgr_get_output_ostream(streams), prop,
+              get_prop_print_method(node_env_options(env)));
   StreamMgr_print_output(streams, "%s", tail);
 }
 
@@ -264,14 +257,14 @@ void print_invar_verdict(KorvuEnv_ptr env, Prop_ptr prop, const char* tail) {
 int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,
                       const Bmc_DumpType dump_type, const char* dump_fname_template) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   InvarCheck check = start_invar_check(env, prop);
   int result = 0;
   guarded(check, [&] {
     BeEnc_ptr enc = BeFsm_get_be_encoding(check.fsm);
     Be_Manager_ptr be = BeEnc_get_be_manager(enc);
     if (opt_verbose_level_gt(opts, 0))
-      Logger_log(logger_of(env), "\nGenerating invariant problem\n");
+      Logger_log(node_env_logger(env), "\nGenerating invariant problem\n");
     if (dump_type != BMC_DUMP_NONE) {
       be_ptr problem =
           Bmc_Utils_apply_inlining(be, Bmc_Gen_InvarProblem(check.fsm, check.property));
@@ -288,7 +281,7 @@ int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,
         print_invar_verdict(env, prop, "  is true\n");
         Prop_set_status(check.checked, Prop_True);
       } else if (answer == BMC_INVAR_UNKNOWN) {
-        StreamMgr_ptr streams = streams_of(env);
+        StreamMgr_ptr streams = node_env_streams(env);
         StreamMgr_print_output(streams, "-- cannot prove the ");
         print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
         StreamMgr_print_output(streams, " is true or false : the induction fails\n");
@@ -322,7 +315,7 @@ int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int ma
                                          dump_type, dump_fname_template, check.checked, 0, true,
                                          use_extra_step, &trace);
   });
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (answer == BMC_INVAR_TRUE) {
     print_invar_verdict(env, prop, "  is true\n");
     Prop_set_status(check.checked, Prop_True);
@@ -331,14 +324,15 @@ int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int ma
     Prop_set_status(check.checked, Prop_False);
     if (trace != nullptr) {
       StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
-      auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      auto tm = trace_env_trace_mgr(env);
       TraceMgr_register_trace(tm, trace);
       TraceMgr_execute_plugin(tm, nullptr, -1, -1);
       Prop_set_trace(check.checked, Trace_get_id(trace));
     }
   } else if (answer == BMC_INVAR_UNKNOWN) {
     StreamMgr_print_output(streams, "-- cannot prove the ");
-    print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts_of(env)));
+    print_invar(StreamMgr_get_output_ostream(streams), prop,
+                get_prop_print_method(node_env_options(env)));
     StreamMgr_print_output(streams, " is true or false.\n");
   }
   finish_invar_check(check);
@@ -355,10 +349,9 @@ BmcIncInvarHooks invar_hooks(KorvuEnv_ptr env, Prop_ptr prop, const InvarCheck& 
   hooks.on_violation = [env, prop, &check](SatSolver_ptr solver, int k) {
     print_invar_verdict(env, prop, "  is false\n");
     Prop_set_status(check.checked, Prop_False);
-    if (!opt_counter_examples(opts_of(env))) return;
+    if (!opt_counter_examples(node_env_options(env))) return;
     Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(
-        BeFsm_get_be_encoding(check.fsm),
-        static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), solver, nullptr, k,
+        BeFsm_get_be_encoding(check.fsm), trace_env_trace_mgr(env), solver, nullptr, k,
         "BMC Counterexample", SexpFsm_get_symbols_list(check.bool_fsm));
     Prop_set_trace(check.checked, Trace_get_id(trace));
   };
@@ -369,7 +362,7 @@ BmcIncInvarHooks invar_hooks(KorvuEnv_ptr env, Prop_ptr prop, const InvarCheck& 
 }
 
 void log_algorithm(KorvuEnv_ptr env, const char* text) {
-  if (opt_verbose_level_gt(opts_of(env), 2)) Logger_log(logger_of(env), "%s", text);
+  if (opt_verbose_level_gt(node_env_options(env), 2)) Logger_log(node_env_logger(env), "%s", text);
 }
 
 // Runs one incremental invariant algorithm on the prepared property; 1 when
@@ -432,7 +425,7 @@ int Bmc_GenSolveInvarFalsification(KorvuEnv_ptr env, Prop_ptr prop, const int ma
 int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
                        const bool must_inc_length) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   Prop_compute_ground_be_fsm(env, prop);
   Prop_Rewriter_ptr rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
@@ -442,7 +435,7 @@ int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int r
   node_ptr negated = bmc_negated_nnf(env, checked);
   SatIncSolver_ptr solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
   if (solver == nullptr) {
-    StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n",
+    StreamMgr_print_error(node_env_streams(env), "Incremental sat solver '%s' is not available.\n",
                           get_sat_solver(opts));
     Prop_Rewriter_destroy(rewriter);
     return 1;
@@ -493,11 +486,11 @@ int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int r
 int Bmc_Gen_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop, bool dump_prob, bool inc_sat,
                                bool single_prob, int k, int rel_loop) {
   if (Prop_get_type(prop) != Prop_Psl || !Prop_is_psl_ltl(prop)) {
-    StreamMgr_print_error(streams_of(env), "BMC can be used only with Psl/ltl properties.\n");
+    StreamMgr_print_error(node_env_streams(env), "BMC can be used only with Psl/ltl properties.\n");
     return 1;
   }
   if (inc_sat) return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
   return Bmc_GenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
                          dump_prob ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
-                         get_bmc_dimacs_filename(opts_of(env)));
+                         get_bmc_dimacs_filename(node_env_options(env)));
 }

@@ -11,6 +11,7 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Converter {
   be_ptr next_variable(node_ptr name) {
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
     if (SymbTable_is_symbol_frozen_var(st, name)) return BeEnc_name_to_untimed(enc, name);
-    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    NodeMgr_ptr nodes = node_env_node_mgr(env);
     return BeEnc_name_to_untimed(enc, NodeMgr_find_node(nodes, NEXT, name, nullptr));
   }
 
@@ -56,7 +57,7 @@ struct Converter {
   }
 
   [[noreturn]] void unexpected(node_ptr e) {
-    print_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), stderr, e);
+    print_node(node_env_sexp_printer(env), stderr, e);
     ErrorMgr_internal_error(errmgr, "%s: Unexpected case value. Node type = %d\n", where,
                             node_get_type(e));
   }
@@ -120,7 +121,7 @@ struct Converter {
       }
       case ATTIME: {
         if (time != kUntimed) unexpected(e);
-        ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+        ExprMgr_ptr exprs = wff_env_expr_mgr(env);
         Converter timed = *this;
         timed.where = "bmc_apply_time_on_expr";
         return timed.convert(car(e), ExprMgr_attime_get_time(exprs, e));
@@ -157,7 +158,7 @@ be_ptr Bmc_Conv_Bexp2Be(BeEnc_ptr be_enc, node_ptr bexp) {
 node_ptr Bmc_Conv_BexpList2BeList(BeEnc_ptr be_enc, node_ptr bexp_list) {
   if (bexp_list == nullptr) return nullptr;
   Converter c = converter_of(be_enc);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr result = nullptr;
   for (node_ptr l = bexp_list; l != nullptr; l = cdr(l)) {
     result = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(c.convert(car(l), kUntimed)), result);

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/rbc/rbc.h"
 
 namespace {
@@ -109,8 +110,7 @@ node_ptr Bmc_Conv_Be2Bexp(BeEnc_ptr be_enc, be_ptr be) {
   Rbc_Manager* rbc_mgr = static_cast<Rbc_Manager*>(Be_Manager_GetSpecManager(mgr));
   Rbc f = static_cast<Rbc>(Be_Manager_Be2Spec(mgr, be));
   KorvuEnv_ptr env = Rbc_ManagerGetEnvironment(rbc_mgr);
-  Be2BexpData data{
-      be_enc, NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)), node_env_error_mgr(env), {}};
+  Be2BexpData data{be_enc, node_env_node_mgr(env), node_env_error_mgr(env), {}};
   data.stack.reserve(10);
   Rbc_DfsFunctions_t funs{visit_again, nothing, nothing, on_leave};
   Rbc_Dfs_clean_exported(f, rbc_mgr);
@@ -124,8 +124,8 @@ void Bmc_Conv_get_BeModel2SymbModel(BeEnc_ptr be_enc, Slist_ptr be_model, int k,
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   Rbc_Manager* rbc_mgr = static_cast<Rbc_Manager*>(Be_Manager_GetSpecManager(be));
   KorvuEnv_ptr env = Rbc_ManagerGetEnvironment(rbc_mgr);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr frozen = nullptr;
   array_t* states = array_alloc(node_ptr, k + 1);
   array_t* inputs = array_alloc(node_ptr, k + 1);

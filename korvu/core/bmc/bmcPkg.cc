@@ -8,6 +8,9 @@
 #include "korvu/core/bmc/bmcTest.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/bmc/sbmc/sbmcStructs.h"
 #include "korvu/core/compile/compilePkg.h"
@@ -20,6 +23,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 
@@ -153,8 +157,8 @@ void Bmc_Init(KorvuEnv_ptr env) {
   log_verbose(env, "Initializing the BMC package... \n");
   Be_Init();
   Enc_init_be_encoding(env);
-  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
-  auto st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto enc = enc_env_be_encoder(env);
+  auto st = compile_env_symb_table(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   for (int i = 0; i < array_n(layers); ++i) {
     BaseEnc_commit_layer(BASE_ENC(enc), array_fetch(char*, layers, i));
@@ -183,14 +187,14 @@ void Bmc_QuitData() {
 
 void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
   log_verbose(env, "Building the BMC FSM... \n");
-  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  auto enc = enc_env_be_encoder(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   if (SymbTable_has_layer(st, "inlining")) {
     for (const char* layer : {"determ", "inlining"}) {
       if (!BaseEnc_layer_occurs(BASE_ENC(enc), layer)) BaseEnc_commit_layer(BASE_ENC(enc), layer);
     }
   }
-  auto bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto bool_fsm = fsm_env_bool_fsm(env);
   BeFsm_ptr fsm = BeFsm_create_from_sexp_fsm(enc, bool_fsm);
   if (KorvuEnv_has_value(env, ENV_BE_FSM)) {
     BeFsm_destroy(static_cast<BeFsm_ptr>(KorvuEnv_remove_value(env, ENV_BE_FSM)));
@@ -203,10 +207,10 @@ void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
 // the BDD encoding, so they wait for it as they wait for a trace manager.
 void Bmc_Pkg_register_sat_executors(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_TRACE_MGR) || !KorvuEnv_has_value(env, ENV_BDD_ENCODER)) return;
-  auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  auto fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
-  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
-  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto tm = trace_env_trace_mgr(env);
+  auto fsm = fsm_env_be_fsm(env);
+  auto enc = enc_env_be_encoder(env);
+  auto bdd_enc = enc_env_bdd_encoder(env);
   TraceMgr_register_complete_trace_executor(tm, "sat", "SAT complete trace execution",
                                             SATCompleteTraceExecutor_create(fsm, enc, bdd_enc));
   TraceMgr_register_partial_trace_executor(

@@ -14,7 +14,9 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -22,6 +24,7 @@
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -39,11 +42,8 @@ constexpr const char* kSimulationDesc = "BMC Simulation";
 KorvuEnv_ptr env_of_enc(BeEnc_ptr be_enc) {
   return node_env_of(BaseEnc_get_symb_table(BASE_ENC(be_enc)));
 }
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 NodeList_ptr model_symbols(KorvuEnv_ptr env) {
-  return SexpFsm_get_symbols_list(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM)));
+  return SexpFsm_get_symbols_list(fsm_env_bool_fsm(env));
 }
 int cnf_algorithm(KorvuEnv_ptr env) {
   return get_rbc2cnf_algorithm(node_env_options(env));
@@ -77,8 +77,7 @@ Trace_ptr current_or_complain(KorvuEnv_ptr env) {
 }
 
 void print_simulation(KorvuEnv_ptr env, bool changes_only) {
-  TraceMgr_execute_plugin(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                          nullptr, changes_only ? 0 : 1,
+  TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, changes_only ? 0 : 1,
                           bmc_simulate_get_curr_sim_trace_index(env));
 }
 
@@ -187,7 +186,7 @@ int Bmc_pick_state_from_constr(KorvuEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bd
           Bmc_create_trace_from_cnf_model(be_enc, model_symbols(env), kSimulationDesc,
                                           TRACE_TYPE_SIMULATION, SatSolver_get_model(solver), 0);
     }
-    auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto tm = trace_env_trace_mgr(env);
     index = TraceMgr_register_trace(tm, trace);
     TraceMgr_set_current_trace_number(tm, index);
   } else if (result != SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
@@ -204,7 +203,7 @@ int Bmc_Simulate_bmc_pick_state(KorvuEnv_ptr env, TraceLabel label, be_ptr const
                                 node_ptr /*constraint_expr*/, Simulation_Mode mode,
                                 bool display_all, bool verbose) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto tm = trace_env_trace_mgr(env);
   int index = -1;
   if (label != nullptr) {
     // A label names a registered trace and one of its states: anything
@@ -221,10 +220,8 @@ int Bmc_Simulate_bmc_pick_state(KorvuEnv_ptr env, TraceLabel label, be_ptr const
     TraceMgr_set_current_trace_number(tm, index);
     bmc_simulate_set_curr_sim_trace(env, copy, index);
   } else {
-    index = Bmc_pick_state_from_constr(
-        env, static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)),
-        static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), constraint, mode,
-        display_all);
+    index = Bmc_pick_state_from_constr(env, fsm_env_be_fsm(env), enc_env_bdd_encoder(env),
+                                       constraint, mode, display_all);
   }
   if (index < 0) {
     StreamMgr_print_error(streams, constraint != nullptr
@@ -478,8 +475,8 @@ int Bmc_Simulate_bmc_simulate_check_feasible_constraints(KorvuEnv_ptr env, Olist
                                                          Olist_ptr expressions_out,
                                                          bool human_readable) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
-  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto be_enc = enc_env_be_encoder(env);
+  auto bdd_enc = enc_env_bdd_encoder(env);
   while (!Olist_is_empty(texts)) {
     auto text = static_cast<char*>(Olist_delete_first(texts));
     be_ptr constraint = nullptr;
@@ -499,9 +496,9 @@ int Bmc_Simulate_bmc_simulate_check_feasible_constraints(KorvuEnv_ptr env, Olist
   Trace_ptr current = current_or_complain(env);
   if (current == nullptr) return 1;
   Olist_ptr answers = Bmc_simulate_check_feasible_constraints(
-      env, static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)), bdd_enc, constraints_out,
+      env, fsm_env_be_fsm(env), bdd_enc, constraints_out,
       state_of(current, Trace_last_iter(current), be_enc, bdd_enc));
-  MasterPrinter_ptr printer = printer_of(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   Oiter expr_it = Olist_first(expressions_out);
   int number = 0;
   for (Oiter it = Olist_first(answers); !Oiter_is_end(it);
@@ -537,7 +534,7 @@ void bmc_simulate_print_state(KorvuEnv_ptr env, Trace_ptr trace, TraceIter step,
 void bmc_simulate_trace_step_print(KorvuEnv_ptr env, const Trace_ptr trace, const TraceIter step,
                                    TraceIteratorType mask, hash_ptr filter) {
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = printer_of(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   TraceStepIter iter;
   Trace_step_iter(&iter, trace, step, mask);
   node_ptr symbol;

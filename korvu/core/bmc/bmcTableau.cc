@@ -42,10 +42,6 @@ Ctx ctx_of(BeEnc_ptr enc) {
              Bmc_Tableau_get_handled_hash(st, "btlh")};
 }
 
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
 [[noreturn]] void invalid_code(const char* fn) {
   fprintf(stderr, "%s:%d:%s: reached invalid code", __FILE__, __LINE__, fn);
   exit(4);
@@ -88,7 +84,7 @@ bool is_pure_future(node_ptr f, std::unordered_map<node_ptr, int>& memo) {
 
 bool use_pltl(KorvuEnv_ptr env, node_ptr f) {
   std::unordered_map<node_ptr, int> memo;
-  return !is_pure_future(f, memo) || opt_bmc_force_pltl_tableau(opts_of(env));
+  return !is_pure_future(f, memo) || opt_bmc_force_pltl_tableau(node_env_options(env));
 }
 
 be_ptr at_time(const Ctx& c, node_ptr f, int i, int k, int l);
@@ -211,8 +207,7 @@ hash_ptr Bmc_Tableau_get_handled_hash(SymbTable_ptr symb_table, const char* hash
 
 node_ptr bmc_tableau_memoization_get_key(BeEnc_ptr be_enc, node_ptr wff, int time, int k, int l) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(be_enc));
-  NodeMgr_ptr nodes =
-      NODE_MGR(KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(st)), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(EnvObject_get_environment(ENV_OBJECT(st)));
   auto num = [](int n) { return reinterpret_cast<node_ptr>(static_cast<intptr_t>(n)); };
   return NodeMgr_find_node(
       nodes, CONS, wff,
@@ -242,7 +237,7 @@ be_ptr bmc_tableau_literal(BeEnc_ptr be_enc, node_ptr wff, int time, int k) {
       auto streams = node_env_streams(c.env);
       FILE* err = StreamMgr_get_error_stream(streams);
       fprintf(err, "Detected scalar array variable '");
-      print_node(MASTER_PRINTER(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)), err, var);
+      print_node(node_env_wff_printer(c.env), err, var);
       fprintf(err, "'");
       ErrorMgr_internal_error(c.errmgr,
                               "Scalar array variable has been found where a boolean variable "
@@ -382,7 +377,7 @@ be_ptr Bmc_Tableau_GetLtlTableau(const BeFsm_ptr be_fsm, const node_ptr ltl_wff,
   be_ptr loops;
   if (k == 0) {
     loops = Be_Falsity(be);
-  } else if (opt_bmc_optimized_tableau(opts_of(env)) &&
+  } else if (opt_bmc_optimized_tableau(node_env_options(env)) &&
              BeFsm_get_fairness_list(be_fsm) == nullptr) {
     const int depth = Wff_get_depth(env, ltl_wff);
     if (depth == 0) {

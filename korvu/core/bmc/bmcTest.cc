@@ -10,6 +10,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -139,7 +140,7 @@ void Bmc_TestReset() {
 
 int Bmc_Test_test_tableau(KorvuEnv_ptr env, node_ptr formula, int kind, int max_depth,
                           int max_conns, bool use_past, bool cross_compare, int k, int l) {
-  auto be_fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+  auto be_fsm = fsm_env_be_fsm(env);
   BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (formula == nullptr) {

@@ -18,18 +18,16 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
 KorvuEnv_ptr env_of(SymbTable_ptr st) {
   return EnvObject_get_environment(ENV_OBJECT(st));
 }
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 node_ptr bool_value(KorvuEnv_ptr env, bool value) {
-  return value ? ExprMgr_true(exprs_of(env)) : ExprMgr_false(exprs_of(env));
+  return value ? ExprMgr_true(wff_env_expr_mgr(env)) : ExprMgr_false(wff_env_expr_mgr(env));
 }
 
 // The value a scalar variable takes when all its bits are 0.

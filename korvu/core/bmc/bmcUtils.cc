@@ -28,6 +28,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -220,8 +221,7 @@ void Bmc_Utils_install_hooks() {
 }
 
 node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_ptr wffList) {
-  MasterLogicRecognizer_ptr recognizer =
-      MASTER_LOGIC_RECOGNIZER(KorvuEnv_get_value(env, ENV_MASTER_LOGIC_RECOGNIZER));
+  MasterLogicRecognizer_ptr recognizer = wff_env_logic_recognizer(env);
   std::vector<int> offending;
   int position = 0;
   for (node_ptr l = wffList; l != nullptr && offending.size() < kMaxFormulae;
@@ -231,7 +231,7 @@ node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_pt
     }
   }
 
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr kept = nullptr;
   int kept_count = 0;
   size_t next_offending = 0;

@@ -25,23 +25,29 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/fsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/simulate/simulate.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/ErrorMgr_private.h"
 #include "korvu/core/utils/Logger.h"
@@ -242,22 +248,18 @@ static char* preprocessor_filename_hook(KorvuEnv_ptr env, const char* name) {
   return util_strsav(get_preprocessor_filename(env, name));
 }
 
-static DDMgr_ptr env_dd(KorvuEnv_ptr env) {
-  return DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
-}
-
 // Before the decision-diagram package starts there is no reordering to
 // switch.
 static void dd_autodyn_enable_hook(KorvuEnv_ptr env, int method) {
-  if (env_dd(env) != nullptr) dd_autodyn_enable(env_dd(env), method);
+  if (dd_env_dd_mgr(env) != nullptr) dd_autodyn_enable(dd_env_dd_mgr(env), method);
 }
 
 static void dd_autodyn_disable_hook(KorvuEnv_ptr env) {
-  if (env_dd(env) != nullptr) dd_autodyn_disable(env_dd(env));
+  if (dd_env_dd_mgr(env) != nullptr) dd_autodyn_disable(dd_env_dd_mgr(env));
 }
 
 static bool trace_plugin_hook(KorvuEnv_ptr env, int plugin) {
-  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   return traces != nullptr && TracePkg_set_default_trace_plugin(traces, plugin);
 }
 
@@ -321,21 +323,9 @@ void KorvuCore_quit_extended(KorvuEnv_ptr env, bool keep_core_data) {
   KorvuEnv_set_flag(env, CORE_INIT_FLAG, false);
 }
 
-static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
-static StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
-static Logger_ptr env_logger(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
-
 void KorvuCore_reset(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = env_opts(env);
-  Logger_ptr logger = env_logger(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
   Logger_vlog(logger, opts, 2, "Shutting down the system...\n");
   if (opt_verbose_level_gt(opts, 1)) Logger_inc_indent_size(logger);
   run_quits(env);
@@ -389,12 +379,12 @@ void CInit_end(KorvuEnv_ptr env) {
   WordNumber_quit(env);
   set_pkg_quit();
   node_pkg_quit(env);
-  bool verbose = opt_verbose_level_gt(env_opts(env), 0);
+  bool verbose = opt_verbose_level_gt(node_env_options(env), 0);
   Error_quit(env);
   quit_preprocessors(env);
   Opt_Pkg_deinit(env);
   quit_string(env);
-  if (verbose) StreamMgr_print_error(env_streams(env), "\nSuccessful termination\n");
+  if (verbose) StreamMgr_print_error(node_env_streams(env), "\nSuccessful termination\n");
   Cmd_close_history_file();
   Logger_quit(env);
   Stream_quit(env);
@@ -411,20 +401,20 @@ void CInit_reset_first(KorvuEnv_ptr env) {
   WffPkg_quit(env);
   Hrc_quit(env);
   Parser_Quit(env);
-  Logger_vlog(env_logger(env), env_opts(env), 3, "Clearing DD and node packages....");
+  Logger_vlog(node_env_logger(env), node_env_options(env), 3, "Clearing DD and node packages....");
   Dd_quit(env);
   WordNumber_quit(env);
   set_pkg_quit();
   node_pkg_quit(env);
-  Logger_vlog(env_logger(env), env_opts(env), 3, "Done\n");
+  Logger_vlog(node_env_logger(env), node_env_options(env), 3, "Done\n");
 }
 
 void CInit_reset_last(KorvuEnv_ptr env) {
   node_pkg_init(env);
   set_pkg_init();
   WordNumber_init(env);
-  Logger_ptr logger = env_logger(env);
-  OptsHandler_ptr opts = env_opts(env);
+  Logger_ptr logger = node_env_logger(env);
+  OptsHandler_ptr opts = node_env_options(env);
   Logger_vlog(logger, opts, 3, "Restarting the compiler....\n");
   Parser_Init(env);
   Hrc_init(env);
@@ -433,7 +423,7 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   Logger_vlog(logger, opts, 3, "Done\n");
   Logger_vlog(logger, opts, 3, "Restarting the DD manager....");
   Dd_init(env);
-  if (opt_dynamic_reorder(opts)) dd_autodyn_enable(env_dd(env), get_reorder_method(opts));
+  if (opt_dynamic_reorder(opts)) dd_autodyn_enable(dd_env_dd_mgr(env), get_reorder_method(opts));
   Enc_init_encodings(env);
   Fsm_init(env);
   ProbPkg_init(env);
@@ -536,15 +526,12 @@ void CInit_BannerPrint_extsat(FILE* file) {
 // with status 1, after "Aborting batch mode" or after a message of its own.
 enum class BatchEnd { finished, aborted, failed };
 
-static PropDbAccessor_ptr batch_props(KorvuEnv_ptr env) {
-  return PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
-}
-
 // An invalid index fails with the message; the property otherwise.
 static Prop_ptr batch_numbered_prop(KorvuEnv_ptr env, int index) {
-  PropDbAccessor_ptr props = batch_props(env);
+  PropDbAccessor_ptr props = prob_env_prop_db(env);
   if (!ProblemDbAccessor_is_index_valid(PROBLEM_DB_ACCESSOR(props), index)) {
-    StreamMgr_print_error(env_streams(env), "Error: \"%d\" is not a valid property index\n", index);
+    StreamMgr_print_error(node_env_streams(env), "Error: \"%d\" is not a valid property index\n",
+                          index);
     return nullptr;
   }
   return PropDbAccessor_get_prop_at_index(props, index);
@@ -556,7 +543,7 @@ using BatchFile = std::unique_ptr<FILE, int (*)(FILE*)>;
 static BatchFile batch_open_output(KorvuEnv_ptr env, const char* name) {
   BatchFile file(fopen(name, "w"), fclose);
   if (file == nullptr) {
-    StreamMgr_print_error(env_streams(env), "Unable to open file \"%s\".\n", name);
+    StreamMgr_print_error(node_env_streams(env), "Unable to open file \"%s\".\n", name);
   }
   return file;
 }
@@ -569,8 +556,8 @@ static bool batch_close_output(BatchFile& file) {
 static BatchEnd batch_write_flat_model(KorvuEnv_ptr env, const char* name) {
   BatchFile out = batch_open_output(env, name);
   if (out == nullptr) return BatchEnd::aborted;
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  SymbTable_ptr st = compile_env_symb_table(env);
+  auto* fh = compile_env_flat_hierarchy(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   Compile_WriteFlattenModel(env, out.get(), st, layers, "MODULE main", fh, true);
   return batch_close_output(out) ? BatchEnd::finished : BatchEnd::aborted;
@@ -619,7 +606,7 @@ static bool batch_kind_ignored(OptsHandler_ptr opts, Prop_Type type) {
 // successors differently (no path through it for BDDs, a finite path for
 // BMC), so the same property can get different verdicts: say so.
 static void batch_warn_not_total(KorvuEnv_ptr env) {
-  StreamMgr_print_error(env_streams(env),
+  StreamMgr_print_error(node_env_streams(env),
                         "Warning: the transition relation is not total: some states have no "
                         "successor.\n");
 }
@@ -631,15 +618,15 @@ static void batch_warn_not_total(KorvuEnv_ptr env) {
 static constexpr int kTotalityRounds = 64;
 
 static void batch_bmc_check_total(KorvuEnv_ptr env) {
-  auto* be_fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+  auto* be_fsm = fsm_env_be_fsm(env);
   if (Bmc_find_state_without_successor(env, be_fsm, kTotalityRounds) == 1) {
     batch_warn_not_total(env);
   }
 }
 
 static BatchEnd batch_bmc(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = env_opts(env);
-  Logger_ptr logger = env_logger(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
   Logger_vlog(logger, opts, 1, "Entering BMC mode...\n");
   if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
       Compile_create_boolean_model(env) != 0) {
@@ -659,7 +646,7 @@ static BatchEnd batch_bmc(KorvuEnv_ptr env) {
     if (prop == nullptr) return BatchEnd::failed;
     const Prop_Type type = Prop_get_type(prop);
     if (type != Prop_Ltl && type != Prop_Psl && type != Prop_Invar) {
-      StreamMgr_print_error(env_streams(env),
+      StreamMgr_print_error(node_env_streams(env),
                             "Error: only LTL, PSL and INVAR properties can be checked in BMC "
                             "mode\n");
       return BatchEnd::failed;
@@ -679,7 +666,7 @@ static BatchEnd batch_bmc(KorvuEnv_ptr env) {
     Logger_vlog(logger, opts, 1, "%s", kind.message);
     // Freed however a check ends (an error in one leaves by an exception).
     const std::unique_ptr<NodeList_TAG, void (*)(NodeList_ptr)> props(
-        PropDbAccessor_get_props_of_type(batch_props(env), kind.type), NodeList_destroy);
+        PropDbAccessor_get_props_of_type(prob_env_prop_db(env), kind.type), NodeList_destroy);
     NODE_LIST_FOREACH(props.get(), iter) {
       Prop_ptr prop = PROP(NodeList_get_elem_at(props.get(), iter));
       // Only the PSL properties of the LTL subset have a bounded check.
@@ -691,17 +678,17 @@ static BatchEnd batch_bmc(KorvuEnv_ptr env) {
 }
 
 static BatchEnd batch_statistics(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = env_opts(env);
-  StreamMgr_ptr streams = env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   FILE* out = StreamMgr_get_output_stream(streams);
   const bool verbose = opt_verbose_level_gt(opts, 0);
   if (verbose) Compile_print_usage(env, out);
   if (opt_reorder(opts)) {
     StreamMgr_print_output(streams, "\n========= starting reordering ============\n");
-    dd_reorder(env_dd(env), get_reorder_method(opts), 10);
+    dd_reorder(dd_env_dd_mgr(env), get_reorder_method(opts), 10);
     StreamMgr_print_output(streams, "\n========= after reordering ============\n");
     if (verbose) Compile_print_usage(env, out);
-    BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    BddEnc_ptr enc = enc_env_bdd_encoder(env);
     const int kind = opt_write_order_dumps_bits(opts) ? 1 : 0;
     if (BddEnc_write_var_ordering(enc, get_output_order_file(opts), kind) != 0) {
       return BatchEnd::aborted;
@@ -714,38 +701,37 @@ static BatchEnd batch_statistics(KorvuEnv_ptr env) {
                             "in batch mode if cone of influence reduction has been enabled.\n");
       return BatchEnd::aborted;
     }
-    BddFsm_print_reachable_states_info(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)), false, false,
-                                       false, out);
+    BddFsm_print_reachable_states_info(fsm_env_bdd_fsm(env), false, false, false, out);
   }
   return BatchEnd::finished;
 }
 
 static BatchEnd batch_bdd(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = env_opts(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const bool coi = opt_cone_of_influence(opts);
   if (coi) {
-    Logger_vlog(env_logger(env), opts, 1,
+    Logger_vlog(node_env_logger(env), opts, 1,
                 "Construction of BDD model is delayed due to use of COI\n");
   } else if (Compile_build_model(env, -1) != 0) {
     return BatchEnd::aborted;
   }
   if (opt_check_fsm(opts)) {
     if (coi) {
-      StreamMgr_print_error(env_streams(env),
+      StreamMgr_print_error(node_env_streams(env),
                             "WARNING: Check for totality of the transition relation cannot "
                             "currently\nperformed in batch mode if the cone of influence "
                             "reduction has been enabled.\n");
       return BatchEnd::failed;
     }
-    BddFsm_check_machine(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)));
+    BddFsm_check_machine(fsm_env_bdd_fsm(env));
   } else if (!coi) {
-    BddFsm_ptr fsm = BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    BddFsm_ptr fsm = fsm_env_bdd_fsm(env);
     bdd_ptr dead_ends = BddFsm_get_not_successor_states(fsm);
-    if (!bdd_is_false(env_dd(env), dead_ends)) batch_warn_not_total(env);
-    bdd_free(env_dd(env), dead_ends);
+    if (!bdd_is_false(dd_env_dd_mgr(env), dead_ends)) batch_warn_not_total(env);
+    bdd_free(dd_env_dd_mgr(env), dead_ends);
   }
 
-  PropDbAccessor_ptr props = batch_props(env);
+  PropDbAccessor_ptr props = prob_env_prop_db(env);
   int failures = 0;
   const int index = get_prop_no(opts);
   if (index == -1) {
@@ -765,8 +751,8 @@ static BatchEnd batch_bdd(KorvuEnv_ptr env) {
 
 // The steps of the batch run, under the run's recovery point.
 static BatchEnd batch_steps(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = env_opts(env);
-  StreamMgr_ptr streams = env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (get_input_file(opts) == nullptr) {
     StreamMgr_print_error(streams, "Input file is (null). You must set the input file before.\n");
     return BatchEnd::aborted;
@@ -774,9 +760,9 @@ static BatchEnd batch_steps(KorvuEnv_ptr env) {
   if (Parser_read_model(env, nullptr) != 0) return BatchEnd::aborted;
   if (CompileFlatten_flatten_smv(env, true) != 0) return BatchEnd::aborted;
   if (opt_list_properties(opts)) {
-    const int shown =
-        PropDbAccessor_show_property(batch_props(env), false, PROP_PRINT_FMT_TABULAR, Prop_NoType,
-                                     Prop_NoStatus, -1, StreamMgr_get_output_stream(streams));
+    const int shown = PropDbAccessor_show_property(
+        prob_env_prop_db(env), false, PROP_PRINT_FMT_TABULAR, Prop_NoType, Prop_NoStatus, -1,
+        StreamMgr_get_output_stream(streams));
     return shown == 0 ? BatchEnd::finished : BatchEnd::aborted;
   }
   if (Compile_encode_variables(env, get_input_order_file(opts), false) != 0 ||
@@ -796,7 +782,7 @@ static BatchEnd batch_steps(KorvuEnv_ptr env) {
 // function.
 void CInit_batch_main(KorvuEnv_ptr env) {
   ErrorMgr_ptr errors = node_env_error_mgr(env);
-  StreamMgr_ptr streams = env_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   ErrorMgr_reset_long_jmp(errors);
   BatchEnd end = BatchEnd::aborted;
   if (!ErrorMgr_protect(errors, [&] { end = batch_steps(env); })) {
@@ -856,7 +842,7 @@ void quit_preprocessors(KorvuEnv_ptr env) {
 // The user's path for the preprocessor, when one is set; a path set to a
 // missing file is an error.
 static const char* user_preprocessor(KorvuEnv_ptr env, const char* name) {
-  OptsHandler_ptr opts = env_opts(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const char* path = nullptr;
   if (strncmp(name, "cpp", 3) == 0) {
     path = get_pp_cpp_path(opts);
@@ -920,8 +906,8 @@ static int run_source(KorvuEnv_ptr env, std::initializer_list<const char*> args)
 }
 
 static bool korvu_core_main_flow(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
-  OptsHandler_ptr opts = env_opts(env);
-  StreamMgr_ptr streams = env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   *status = 0;
   set_pgm_path(opts, argv[0]);
 
@@ -934,7 +920,7 @@ static bool korvu_core_main_flow(KorvuEnv_ptr env, int argc, const char** argv, 
   FILE* out = StreamMgr_get_output_stream(streams);
   if (opt_batch(opts)) {
     if (!opt_get_quiet_mode(opts)) korvu_core_data()->banner_fun(out);
-    Logger_vlog(env_logger(env), opts, 1, "Starting the batch interaction.\n");
+    Logger_vlog(node_env_logger(env), opts, 1, "Starting the batch interaction.\n");
     korvu_core_data()->batch_fun(env);
     *status = 0;
     return true;

@@ -8,12 +8,8 @@
 #include "korvu/shell/cmd/cmdGetopt.h"
 #include "korvu/core/node/node_env.h"
 
-static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
 static int UsageCmdReset(KorvuEnv_ptr env) {
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "usage: reset [-h]\n");
   StreamMgr_print_error(streams, "   -h \t\tPrints the command usage.\n");
   return 1;
@@ -28,7 +24,7 @@ static int CommandCmdReset(KorvuEnv_ptr env, int argc, char** argv) {
 }
 
 static int UsagePrintUsage(KorvuEnv_ptr env) {
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "usage: print_usage [-h]\n");
   StreamMgr_print_error(streams, "   -h \t\tPrints the command usage.\n");
   return 1;
@@ -37,7 +33,7 @@ static int UsagePrintUsage(KorvuEnv_ptr env) {
 static int CommandPrintUsage(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   if (opt.next(argc, argv, "h") != EOF) return UsagePrintUsage(env);
-  return Compile_print_usage(env, StreamMgr_get_output_stream(streams_of(env)));
+  return Compile_print_usage(env, StreamMgr_get_output_stream(node_env_streams(env)));
 }
 
 void cinit_AddCmd(KorvuEnv_ptr env) {

@@ -14,6 +14,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 struct FlatHierarchy_TAG {
   SymbTable_ptr st;
@@ -47,7 +48,7 @@ static KorvuEnv_ptr fh_env(const FlatHierarchy_ptr self) {
   return node_env_of(self->st);
 }
 static ExprMgr_ptr fh_emgr(const FlatHierarchy_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(fh_env(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(fh_env(self));
 }
 
 FlatHierarchy_ptr FlatHierarchy_create(SymbTable_ptr st) {
@@ -344,7 +345,7 @@ static void flat_hierarchy_calc_var_const_recur(FlatHierarchy_ptr self, node_ptr
       const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
       const bool is_true = ExprMgr_is_true(fh_emgr(self), e);
       if (verbose) {
-        auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+        auto* printer = node_env_wff_printer(env);
         Logger_log(node_env_logger(env), "Constant expression found in a %s statement in",
                    fh_section_name(kind));
         ErrorMgr_start_parsing_err(node_env_error_mgr(env));
@@ -521,7 +522,7 @@ NodeList_ptr FlatHierarchy_get_ordered_vars(const FlatHierarchy_ptr self,
                                             hash_ptr* outbound_edges) {
   KorvuEnv_ptr env = fh_env(self);
   NodeMgr_ptr nmgr = self->node_mgr;
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   hash_ptr edges = new_assoc();
   Set_t all = Set_MakeEmpty();
   auto add_edge = [&](node_ptr from, node_ptr to) {
@@ -593,7 +594,7 @@ void FlatHierarchy_self_check(const FlatHierarchy_ptr self) {
     Set_t deps = Formula_GetDependencies(self->st, e, nullptr);
     const bool ok = Set_Contains(self->var_set, deps);
     if (!ok) {
-      auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+      auto* printer = node_env_wff_printer(env);
       StreamMgr_ptr streams = node_env_streams(env);
       StreamMgr_nprint_error(streams, printer, "The dependency set of expr\n%N\n", e);
       Set_PrintSet(printer, StreamMgr_get_error_stream(streams), deps, nullptr, nullptr);

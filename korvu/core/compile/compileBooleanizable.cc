@@ -2,6 +2,7 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -58,7 +59,7 @@ bool check_symbol(const BooleanizableCheck& d, node_ptr e, node_ptr ctx) {
   if (node_get_type(e) == ARRAY && ResolveSymbol_is_undefined(rs)) {
     return check(d, Compile_FlattenSexp(d.st, e, ctx), nullptr);
   }
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(d.env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(d.env);
   StreamMgr_nprint_error(node_env_streams(d.env), wff,
                          "Unexpected symbol in Compile_is_expr_booleanizable: '%N'\n", e);
   ErrorMgr_rpterr(node_env_error_mgr(d.env), "Unexpected symbol in Compile_is_expr_booleanizable.");
@@ -114,8 +115,7 @@ bool Compile_is_expr_booleanizable(SymbTable_ptr st, node_ptr expr, bool word_un
   KorvuEnv_ptr env = node_env_of(st);
   hash_ptr own_cache = cache == nullptr ? new_assoc() : nullptr;
   const BooleanizableCheck d{st, word_unbooleanizable, cache != nullptr ? cache : own_cache,
-                             static_cast<hash_ptr>(KorvuEnv_get_value(env, ENV_BOOLEANIZE_HASH)),
-                             env};
+                             compile_env_booleanize_hash(env), env};
   bool res = false;
   try {
     if (!OptsHandler_is_option_registered(node_env_options(env),
@@ -125,7 +125,7 @@ bool Compile_is_expr_booleanizable(SymbTable_ptr st, node_ptr expr, bool word_un
       ErrorMgr_ptr errors = node_env_error_mgr(env);
       const bool done = ErrorMgr_protect(errors, [&] { res = check(d, expr, nullptr); });
       if (!done) {
-        auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+        auto* wff = node_env_wff_printer(env);
         StreamMgr_nprint_error(node_env_streams(env), wff,
                                "Unexpected symbol in Compile_is_expr_booleanizable: '%N'\n", expr);
         ErrorMgr_rpterr(errors, "%s", "");

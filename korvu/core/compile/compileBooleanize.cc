@@ -27,8 +27,10 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -705,7 +707,7 @@ static node_ptr assignment2bexpr(const Conv& c, node_ptr e, node_ptr ctx, bool i
   node_ptr name = ResolveSymbol_get_resolved_name(rs);
   if (is_boolean(tl) && tr != nullptr && (is_boolean(tr) || SymbType_is_set(tr))) {
     if (c.det == nullptr && !is_boolean(tr)) {
-      auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER));
+      auto* wff = node_env_wff_printer(c.env);
       StreamMgr_nprint_error(node_env_streams(c.env), wff,
                              "Attempting to booleanize the formula: '%N'", e);
       ErrorMgr_internal_error(
@@ -758,7 +760,7 @@ static node_ptr symbol2bexpr(const Conv& c, node_ptr e, node_ptr ctx, bool in_ne
     }
     ErrorMgr_rpterr(c.errors, "Unexpected non boolean variable");
   }
-  auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_SEXP_PRINTER));
+  auto* sexp = node_env_sexp_printer(c.env);
   StreamMgr_nprint_error(node_env_streams(c.env), sexp, "%N", e);
   ErrorMgr_rpterr(c.errors, "Unexpected data structure");
 }
@@ -950,10 +952,10 @@ static Conv conv_for(BddEnc_ptr enc, SymbLayer_ptr det) {
   c.env = env;
   c.st = st;
   c.tc = BaseEnc_get_type_checker(BASE_ENC(enc));
-  c.exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  c.exprs = wff_env_expr_mgr(env);
   c.nodes = node_env_node_mgr(env);
   c.errors = node_env_error_mgr(env);
-  c.words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  c.words = utils_env_word_number_mgr(env);
   c.bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc));
   return c;
 }

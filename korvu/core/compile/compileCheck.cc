@@ -371,7 +371,7 @@ struct AssignCheck {
 static void cc_report_with_stack(const AssignCheck& a, const char* msg, node_ptr n) {
   ErrorMgr_start_parsing_err(a.errmgr);
   StreamMgr_ptr streams = node_env_streams(a.env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(a.env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(a.env);
   StreamMgr_nprint_error(streams, printer, "%s%N\n", msg, n);
   while (!ErrorMgr_io_atom_is_empty(a.errmgr)) {
     node_ptr entry = ErrorMgr_io_atom_pop(a.errmgr);
@@ -467,7 +467,7 @@ static void circ_enter(const AssignCheck& a, node_ptr name, node_ptr ctx, bool i
   if (body == CC_ON_PATH) {
     ErrorMgr_start_parsing_err(a.errmgr);
     StreamMgr_ptr streams = node_env_streams(a.env);
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(a.env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(a.env);
     StreamMgr_nprint_error(streams, printer, "recursively defined: %N\n", name);
     while (!ErrorMgr_io_atom_is_empty(a.errmgr)) {
       node_ptr entry = ErrorMgr_io_atom_pop(a.errmgr);
@@ -571,7 +571,7 @@ void Compile_CheckAssigns(SymbTable_ptr st, node_ptr procs) {
   const AssignCheck a{st,          env,        node_env_node_mgr(env), node_env_error_mgr(env),
                       new_assoc(), new_assoc()};
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   Logger_ptr logger = node_env_logger(env);
   try {
     for (node_ptr l = procs; l != nullptr; l = cdr(l)) {

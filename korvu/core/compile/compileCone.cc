@@ -24,6 +24,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
@@ -34,6 +35,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 // A variable whose cone is not computed yet.
 #define COI_UNCOMPUTED_MARK (reinterpret_cast<Set_t>(static_cast<intptr_t>(-12)))
@@ -129,7 +131,7 @@ static CompileConeRecord* coi_prime(SymbTable_ptr st, FlatHierarchy_ptr fh) {
   KorvuEnv_ptr env = node_env_of(st);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(env);
   if (opt_verbose_level_gt(opts, 1)) Logger_log(logger, "Initializing Cone Of Influence...\n");
   if (opt_verbose_level_gt(opts, 2)) Logger_log(logger, "*** INIT COI ***\n");
   auto* rec = new CompileConeRecord;
@@ -252,7 +254,7 @@ void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_p
     if (several) OStream_printf(out, "\n");
   }
   OStream_printf(out, "%s COI:\n", several ? "share" : "has");
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(env);
   OStream_printf(out, "   {\n   ");
   const char* sep = "";
   for (Set_Iterator_t it = Set_GetFirstIter(cone); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
@@ -266,7 +268,7 @@ void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, S
                                 Set_t props, OStream_ptr out) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(env);
   FsmBuilder_ptr builder = FsmBuilder_create(env);
   SexpFsm_ptr fsm = nullptr;
   FlatHierarchy_ptr restricted = nullptr;
@@ -347,7 +349,7 @@ void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, S
 
 void Compile_write_global_coi_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
                                   OStream_ptr out) {
-  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* dba = prob_env_prop_db(env);
   SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
   ProblemDb_ptr db = ProblemDbAccessor_get_db(PROBLEM_DB_ACCESSOR(dba));
   Set_t cone = Set_MakeEmpty();
@@ -389,7 +391,7 @@ int Compile_write_properties_coi(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, 
                                  bool only_dependencies, const char* prefix) {
   StreamMgr_ptr streams = node_env_streams(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* dba = prob_env_prop_db(env);
   NodeList_ptr groups = PropDbAccessor_get_coi_grouped_properties(dba, hierarchy);
   int written = 0;
   for (ListIter_ptr it = NodeList_get_first_iter(groups); !ListIter_is_end(it);
@@ -450,7 +452,7 @@ static int compile_get_bits(KorvuEnv_ptr env, SymbType_ptr type) {
     }
   }
   if (opt_verbose_level_gt(node_env_options(env), 0)) {
-    auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* wff = node_env_wff_printer(env);
     StreamMgr_ptr streams = node_env_streams(env);
     StreamMgr_print_error(streams, "**WARNING** For type ");
     SymbType_print(type, wff, StreamMgr_get_error_stream(streams));

@@ -51,8 +51,7 @@ static void hrc_mark_unusable(HrcNode_ptr node) {
 static void hrc_fill(HrcBuild& b, node_ptr sections, HrcNode_ptr node);
 
 [[noreturn]] static void hrc_recursive(HrcBuild& b, node_ptr name) {
-  char* text =
-      sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(b.env, ENV_WFF_PRINTER)), name);
+  char* text = sprint_node(node_env_wff_printer(b.env), name);
   const std::string msg(text);
   FREE(text);
   ErrorMgr_rpterr(b.errmgr, "module \"%s\" is recursively defined", msg.c_str());

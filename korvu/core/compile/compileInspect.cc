@@ -9,6 +9,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileCone.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -16,6 +17,8 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
@@ -29,10 +32,6 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
 
-static MasterPrinter_ptr inspect_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 [[noreturn]] static void inspect_unsupported(KorvuEnv_ptr env) {
   ErrorMgr_rpterr(node_env_error_mgr(env), "Unsupported type found.");
 }
@@ -44,7 +43,7 @@ node_ptr Compile_get_var_type(KorvuEnv_ptr env, SymbType_ptr type) {
     case SYMB_TYPE_BOOLEAN:
       return leaf(BOOLEAN);
     case SYMB_TYPE_ENUM: {
-      auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+      auto* norm = node_env_normalizer(env);
       return NodeMgr_find_node(
           nmgr, SCALAR, MasterNormalizer_normalize_node(norm, SymbType_get_enum_type_values(type)),
           nullptr);
@@ -76,7 +75,7 @@ node_ptr Compile_get_var_type(KorvuEnv_ptr env, SymbType_ptr type) {
 // The values of an enumeration, cut to `width` characters (0: no limit)
 // with a note of how many are hidden.
 static void inspect_print_enum(KorvuEnv_ptr env, OStream_ptr out, node_ptr values, int width) {
-  MasterPrinter_ptr printer = inspect_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   std::vector<std::string> texts;
   for (node_ptr l = values; l != nullptr; l = cdr(l)) {
     char* t = sprint_node(printer, car(l));
@@ -167,8 +166,8 @@ void Compile_print_summary(KorvuEnv_ptr env, OStream_ptr out, SymbTable_ptr st, 
 
 void Compile_show_vars(KorvuEnv_ptr env, bool total, bool defines, bool list_only, bool state,
                        bool frozen, bool input, OStream_ptr out, bool verbose) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  MasterPrinter_ptr printer = inspect_printer(env);
+  auto* st = compile_env_symb_table(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const bool limited = !verbose;
   if (defines && !total) {
     OStream_set_indent_size(out, 1);
@@ -259,8 +258,8 @@ int Compile_write_model_flat_bool(KorvuEnv_ptr env, const char* name, FILE* out)
   }
   NodeList_ptr layers = NodeList_create();
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    auto* benc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* benc = enc_env_bool_encoder(env);
+    auto* enc = enc_env_bdd_encoder(env);
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(benc));
     array_t* names = SymbTable_get_class_layer_names(st, nullptr);
     for (int i = 0; i < array_n(names); ++i) {
@@ -275,8 +274,7 @@ int Compile_write_model_flat_bool(KorvuEnv_ptr env, const char* name, FILE* out)
         NodeList_append(layers, reinterpret_cast<node_ptr>(blayer));
       }
     }
-    Compile_WriteBoolModel(env, out, enc, layers, "MODULE main",
-                           SEXP_FSM(KorvuEnv_get_value(env, ENV_BOOL_FSM)), true);
+    Compile_WriteBoolModel(env, out, enc, layers, "MODULE main", fsm_env_bool_fsm(env), true);
     const char* order_file = get_output_order_file(opts);
     if (BddEnc_get_reordering_count(enc) > 0 && order_file != nullptr &&
         out != StreamMgr_get_output_stream(streams)) {

@@ -45,12 +45,7 @@ struct Inst {
 }  // namespace
 
 static node_ptr inst_normalize(KorvuEnv_ptr env, node_ptr n) {
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), n);
-}
-
-static MasterPrinter_ptr inst_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), n);
 }
 
 static int inst_mode(KorvuEnv_ptr env, const char* key, int dflt) {
@@ -168,8 +163,8 @@ static node_ptr inst_contextualize_list(const Inst& in, node_ptr actuals, node_p
 [[noreturn]] static void inst_too_few(KorvuEnv_ptr env, node_ptr instance) {
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   if (instance == nullptr) ErrorMgr_rpterr(errmgr, "module 'main' cannot have formal parameters");
-  StreamMgr_nprint_error(node_env_streams(env), inst_printer(env), "While creating instance %N",
-                         instance);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                         "While creating instance %N", instance);
   ErrorMgr_rpterr(errmgr, "too few actual parameters");
 }
 
@@ -444,7 +439,7 @@ static void compile_instantiate_by_name(const Inst& in, node_ptr module_name, no
   }
   node_ptr stack = static_cast<node_ptr>(KorvuEnv_get_value(in.env, MODULE_STACK));
   if (in_list(name, stack)) {
-    char* text = sprint_node(inst_printer(in.env), name);
+    char* text = sprint_node(node_env_wff_printer(in.env), name);
     std::string msg(text);
     FREE(text);
     ErrorMgr_rpterr(in.errmgr, "module \"%s\" is recursively defined", msg.c_str());

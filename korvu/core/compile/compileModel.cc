@@ -6,25 +6,26 @@
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
-
-static BddEnc_ptr cm_bdd_enc(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 static void cm_log(KorvuEnv_ptr env, int level, const char* text) {
   if (opt_verbose_level_gt(node_env_options(env), level))
@@ -33,7 +34,7 @@ static void cm_log(KorvuEnv_ptr env, int level, const char* text) {
 
 int Compile_check_if_model_layer_is_in_bddenc(KorvuEnv_ptr env, FILE* err) {
   if (Compile_check_if_encoding_was_built(env, err) != 0) return 1;
-  BddEnc_ptr enc = cm_bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   if (enc != nullptr && BaseEnc_layer_occurs(BASE_ENC(enc), MODEL_LAYER_NAME)) return 0;
   if (err != nullptr) {
     fprintf(err,
@@ -45,14 +46,14 @@ int Compile_check_if_model_layer_is_in_bddenc(KorvuEnv_ptr env, FILE* err) {
 
 int Compile_encode_variables(KorvuEnv_ptr env, const char* input_order_file,
                              bool bdd_enc_enum_only) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   Enc_init_bool_encoding(env);
   BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)), MODEL_LAYER_NAME);
   Enc_init_bdd_encoding(env, input_order_file);
   SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
   const bool has_constants = model != nullptr && SymbLayer_get_constants_num(model) > 0;
   if (!bdd_enc_enum_only || SymbTable_contains_enum_variables(st) || has_constants) {
-    BaseEnc_commit_layer(BASE_ENC(cm_bdd_enc(env)), MODEL_LAYER_NAME);
+    BaseEnc_commit_layer(BASE_ENC(enc_env_bdd_encoder(env)), MODEL_LAYER_NAME);
   }
   cmp_struct_set_encode_variables(Compile_get_state(env));
   return 0;
@@ -60,14 +61,14 @@ int Compile_encode_variables(KorvuEnv_ptr env, const char* input_order_file,
 
 int Compile_create_flat_model(KorvuEnv_ptr env) {
   cm_log(env, 1, "\nCreating the scalar FSM...\n");
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
   SymbLayerIter iter;
   SymbLayer_gen_iter(model, &iter, STT_VAR);
   Set_t vars = SymbLayer_iter_to_set(model, iter);
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-  SexpFsm_ptr fsm = FsmBuilder_create_scalar_sexp_fsm(
-      builder, static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)), vars);
+  auto* builder = fsm_env_builder(env);
+  SexpFsm_ptr fsm =
+      FsmBuilder_create_scalar_sexp_fsm(builder, compile_env_flat_hierarchy(env), vars);
   Set_ReleaseSet(vars);
   KorvuEnv_set_value(env, ENV_SEXP_FSM, fsm);
   cm_log(env, 1, "Successfully created the scalar FSM\n");
@@ -77,7 +78,7 @@ int Compile_create_flat_model(KorvuEnv_ptr env) {
 
 int Compile_create_boolean_model(KorvuEnv_ptr env) {
   cm_log(env, 1, "\nCreating the boolean FSM...\n");
-  BddEnc_ptr enc = cm_bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   int method = 0;
@@ -88,8 +89,7 @@ int Compile_create_boolean_model(KorvuEnv_ptr env) {
   SymbTable_layer_add_to_class(st, DETERM_LAYER_NAME, ARTIFACTS_LAYERS_CLASS);
   BoolSexpFsm_ptr fsm = nullptr;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    fsm = BoolSexpFsm_create_from_scalar_fsm(
-        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), enc, det);
+    fsm = BoolSexpFsm_create_from_scalar_fsm(fsm_env_sexp_fsm(env), enc, det);
   });
   if (!ok) {
     SymbTable_remove_layer(st, det);
@@ -110,8 +110,8 @@ int Compile_create_boolean_model(KorvuEnv_ptr env) {
 }
 
 void Compile_register_bdd_trace_executors(KorvuEnv_ptr env) {
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  auto* traces = trace_env_trace_mgr(env);
+  auto* fsm = fsm_env_bdd_fsm(env);
   if (traces == nullptr || fsm == nullptr) return;
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   TraceMgr_register_complete_trace_executor(
@@ -128,11 +128,10 @@ int Compile_build_model(KorvuEnv_ptr env, int partition_method) {
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!KorvuEnv_has_value(env, ENV_SEXP_FSM)) Compile_create_flat_model(env);
     cm_log(env, 1, "\nCreating the BDD FSM...\n");
-    BddEnc_ptr enc = cm_bdd_enc(env);
-    auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(
-        builder, enc, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-        static_cast<TransType>(get_partition_method(opts)));
+    BddEnc_ptr enc = enc_env_bdd_encoder(env);
+    auto* builder = fsm_env_builder(env);
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, fsm_env_sexp_fsm(env),
+                                               static_cast<TransType>(get_partition_method(opts)));
     KorvuEnv_set_value(env, ENV_BDD_FSM, fsm);
     cm_log(env, 1, "Successfully created the BDD FSM\n");
     Compile_register_bdd_trace_executors(env);
@@ -159,16 +158,14 @@ int Compile_print_usage(KorvuEnv_ptr env, FILE* out) {
   fprintf(out, "%s\n", line.c_str());
   fprintf(out, "BDD statistics\n");
   fprintf(out, "--------------------\n");
-  auto* dd = KorvuEnv_has_value(env, ENV_DD_MGR)
-                 ? static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR))
-                 : nullptr;
+  auto* dd = KorvuEnv_has_value(env, ENV_DD_MGR) ? dd_env_dd_mgr(env) : nullptr;
   fprintf(out, "BDD nodes allocated: %d\n", dd == nullptr ? 0 : get_dd_nodes_allocated(dd));
   fprintf(out, "--------------------\n");
   if (opt_cone_of_influence(node_env_options(env))) {
     StreamMgr_print_error(streams, "WARNING: Model Statistics is not currently available\n");
     StreamMgr_print_error(streams, "if cone of influence reduction has been enabled.\n");
   } else if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
-    BddFsm_print_info(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)), out);
+    BddFsm_print_info(fsm_env_bdd_fsm(env), out);
   } else {
     StreamMgr_print_error(streams,
                           "The BddFsm has not been built. Use the command \"go\" to build it.\n");
@@ -186,8 +183,8 @@ int Compile_print_fsm_stats(KorvuEnv_ptr env, BddFsm_ptr fsm, FILE* out, bool pr
 // Predicates of the model
 
 void Compile_print_predicates(KorvuEnv_ptr env) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* st = compile_env_symb_table(env);
+  auto* fh = compile_env_flat_hierarchy(env);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   if (FlatHierarchy_get_urgent(fh) != nullptr) {
     printf("Print predicates of models with URGENT constraints is not supported");
@@ -220,7 +217,7 @@ void Compile_print_predicates(KorvuEnv_ptr env) {
     }
   }
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_print_output(streams, "\nFSM consists of the following Predicates:\n");
   for (Set_Iterator_t it = Set_GetFirstIter(preds); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     StreamMgr_nprint_output(streams, printer, "%N\n\n", Set_GetMember(preds, it));

@@ -16,10 +16,13 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 // Kept per environment, so that two environments never share their state.
 #define COMPILE_STATE_KEY "compile_state"
@@ -225,7 +228,7 @@ int Compile_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced) {
 }
 
 node_ptr Compile_remove_assignments(KorvuEnv_ptr env, node_ptr expr) {
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(env);
   if (expr == nullptr || node_get_type(expr) == EQDEF) return ExprMgr_true(emgr);
   if (node_get_type(expr) == AND) {
     return ExprMgr_and(emgr, Compile_remove_assignments(env, car(expr)),
@@ -240,7 +243,7 @@ node_ptr Compile_remove_assignments(KorvuEnv_ptr env, node_ptr expr) {
 // hierarchy only.
 
 int Compile_fill_property_database(KorvuEnv_ptr env, SymbTable_ptr st, FlatHierarchy_ptr fh) {
-  auto* dba = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* dba = prob_env_prop_db(env);
   if (dba == nullptr) return 0;
   int failed = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
@@ -257,6 +260,6 @@ int Compile_fill_property_database(KorvuEnv_ptr env, SymbTable_ptr st, FlatHiera
 }
 
 void Compile_register_model_layer_with_traces(KorvuEnv_ptr env) {
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   if (traces != nullptr) TraceMgr_register_layer(traces, MODEL_LAYER_NAME);
 }

@@ -8,11 +8,13 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/util.h"
@@ -231,8 +233,8 @@ void Compile_ProcessHierarchy(KorvuEnv_ptr env, SymbTable_ptr st, SymbLayer_ptr 
 int CompileFlatten_flatten_smv(KorvuEnv_ptr env, bool calc_vars_constr) {
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   CompileFlatten_init_flattener(env);
-  auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* root = hrc_env_hierarchy(env);
+  auto* st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, MODEL_LAYER_NAME, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(st, MODEL_LAYER_NAME, MODEL_LAYERS_CLASS);
   SymbTable_set_default_layers_class_name(st, MODEL_LAYERS_CLASS);
@@ -262,7 +264,7 @@ int CompileFlatten_flatten_smv(KorvuEnv_ptr env, bool calc_vars_constr) {
     return 1;
   }
 
-  auto* old = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* old = compile_env_flat_hierarchy(env);
   if (old != nullptr) FlatHierarchy_destroy(old);
   KorvuEnv_set_or_replace_value(env, ENV_FLAT_HIERARCHY, fh);
   Compile_register_model_layer_with_traces(env);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/NFunction.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -16,17 +17,12 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
-static ExprMgr_ptr ct_emgr(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-static MasterPrinter_ptr ct_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 static node_ptr ct_normalize(KorvuEnv_ptr env, node_ptr n) {
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), n);
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), n);
 }
 
 // ---------------------------------------------------------------------------
@@ -57,7 +53,7 @@ node_ptr compile_flatten_eval_number(MasterCompileFlattener_ptr flattener, SymbT
     case EBG:
     case ABF:
     case ABG:
-      return ExprMgr_resolve(ct_emgr(env), st, node_get_type(e),
+      return ExprMgr_resolve(wff_env_expr_mgr(env), st, node_get_type(e),
                              compile_flatten_eval_number(flattener, st, car(e), context), cdr(e));
     case ARRAY: {
       ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, context);
@@ -83,15 +79,14 @@ node_ptr compile_flatten_eval_number(MasterCompileFlattener_ptr flattener, SymbT
       return name;
     }
     default:
-      return ExprMgr_resolve(ct_emgr(env), st, node_get_type(e),
+      return ExprMgr_resolve(wff_env_expr_mgr(env), st, node_get_type(e),
                              compile_flatten_eval_number(flattener, st, car(e), context),
                              compile_flatten_eval_number(flattener, st, cdr(e), context));
   }
 }
 
 node_ptr CompileFlatten_resolve_number(SymbTable_ptr st, node_ptr expr, node_ptr context) {
-  auto* flattener =
-      static_cast<MasterCompileFlattener_ptr>(KorvuEnv_get_value(node_env_of(st), ENV_FLATTENER));
+  auto* flattener = compile_env_flattener(node_env_of(st));
   node_ptr res = compile_flatten_eval_number(flattener, st, expr, context);
   if (res == nullptr) return nullptr;
   const int kind = node_get_type(res);
@@ -106,7 +101,7 @@ node_ptr CompileFlatten_expand_range(KorvuEnv_ptr env, int a, int b) {
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr res = nullptr;
   for (int i = b; i >= a; --i) {
-    res = NodeMgr_find_node(nmgr, CONS, ExprMgr_number(ct_emgr(env), i), res);
+    res = NodeMgr_find_node(nmgr, CONS, ExprMgr_number(wff_env_expr_mgr(env), i), res);
     if (i == a) break;
   }
   return res;
@@ -125,7 +120,9 @@ node_ptr CompileFlatten_normalise_value_list(KorvuEnv_ptr env, node_ptr list) {
 node_ptr CompileFlatten_resolve_define_chains(SymbTable_ptr st, node_ptr e, node_ptr c) {
   KorvuEnv_ptr env = node_env_of(st);
   bool next = false;
-  auto under_next = [&](node_ptr x) { return next ? ExprMgr_next(ct_emgr(env), x, st) : x; };
+  auto under_next = [&](node_ptr x) {
+    return next ? ExprMgr_next(wff_env_expr_mgr(env), x, st) : x;
+  };
   for (;;) {
     const int kind = node_get_type(e);
     if (kind == ARRAY || kind == ATOM || kind == DOT) {
@@ -148,7 +145,7 @@ node_ptr CompileFlatten_resolve_define_chains(SymbTable_ptr st, node_ptr e, node
         continue;
       } else {
         ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-        char* text = sprint_node(ct_printer(env), name);
+        char* text = sprint_node(node_env_wff_printer(env), name);
         const char* what = SymbTable_is_symbol_declared(st, name) ? "declared" : "undeclared";
         StreamMgr_print_error(node_env_streams(env), "\nUnknown (%s) identifier : %s\n", what,
                               text);
@@ -203,7 +200,7 @@ static int ct_integer_bound(SymbTable_ptr st, node_ptr bound, node_ptr context) 
   KorvuEnv_ptr env = node_env_of(st);
   node_ptr n = CompileFlatten_resolve_number(st, bound, context);
   if (n == nullptr) {
-    StreamMgr_nprint_error(node_env_streams(env), ct_printer(env),
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                            "Unexpected value at token '%N'\n", bound);
     korvu_yylineno = node_get_lineno(bound);
     ErrorMgr_error_expected_number(node_env_error_mgr(env));
@@ -221,7 +218,8 @@ static bool ct_function_type_ok(SymbType_ptr t) {
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   ErrorMgr_start_parsing_err(errmgr);
   StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_nprint_error(streams, ct_printer(env), "Declaration of function '%N':\n", name);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "Declaration of function '%N':\n",
+                         name);
   StreamMgr_print_error(streams,
                         is_result ? "Error: Currently allowed return types are boolean, integer, "
                                     "real and (un)signed words\n"
@@ -281,7 +279,7 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       const long long count = static_cast<long long>(b) - a + 1;
       if (count > COMPILE_MAX_RANGE_VALUES) {
         korvu_yylineno = node_get_lineno(type);
-        StreamMgr_nprint_error(node_env_streams(env), ct_printer(env),
+        StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                                "Range of '%N' too large: %lld values\n", name, count);
         ErrorMgr_rpterr(errmgr, "Maximum allowed is %d values", COMPILE_MAX_RANGE_VALUES);
       }
@@ -304,14 +302,15 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       const int lo = ct_integer_bound(st, car(car(type)), context);
       const int hi = ct_integer_bound(st, cdr(car(type)), context);
       if (hi < lo) {
-        StreamMgr_nprint_error(node_env_streams(env), ct_printer(env),
+        StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                                "Unexpected empty array index range for variable '%N': %d..%d", name,
                                lo, hi);
         korvu_yylineno = node_get_lineno(cdr(car(type)));
         ErrorMgr_rpterr(errmgr, "Lower bound must be lower or equal to the upper bound.");
       }
       SymbType_ptr elem = Compile_InstantiateType(
-          st, layer, NodeMgr_find_node(nmgr, ARRAY, name, ExprMgr_number(ct_emgr(env), lo)),
+          st, layer,
+          NodeMgr_find_node(nmgr, ARRAY, name, ExprMgr_number(wff_env_expr_mgr(env), lo)),
           cdr(type), context);
       return SymbType_create_array(elem, lo, hi);
     }
@@ -364,7 +363,7 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
           st, layer, NodeMgr_find_node(nmgr, INTARRAY, name, car(type)), car(type), context);
       if (SymbType_is_enum(elem)) {
         StreamMgr_nprint_error(
-            node_env_streams(env), ct_printer(env),
+            node_env_streams(env), node_env_wff_printer(env),
             "Enum/Range as element type for unbounded arrays not supported '%N'\n", type);
         SymbType_destroy(elem);  // the error below does not return
         ErrorMgr_error_not_supported_feature(errmgr, "");
@@ -404,7 +403,7 @@ bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
   if (SymbType_is_enum(type) && cdr(SymbType_get_enum_type_values(type)) == nullptr &&
       !opt_keep_single_value_vars(node_env_options(env))) {
     SymbLayer_declare_define(layer, r, context, car(SymbType_get_enum_type_values(type)));
-    StreamMgr_nprint_error(node_env_streams(env), ct_printer(env),
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                            "WARNING: single-value variable '%N' has been stored as a constant\n",
                            r);
     SymbType_destroy(type);
@@ -420,7 +419,7 @@ bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
                       COMPILE_MAX_EXPANDED_WORDARRAY_AWIDTH);
     }
     SymbLayer_declare_variable_array(layer, r, type);
-    auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+    auto* wmgr = utils_env_word_number_mgr(env);
     for (uint64_t i = 0; i < (uint64_t{1} << w); ++i) {
       node_ptr idx =
           NodeMgr_find_node(nmgr, NUMBER_UNSIGNED_WORD,
@@ -435,8 +434,7 @@ bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
     const int lo = SymbType_get_array_lower_bound(type);
     const int hi = SymbType_get_array_upper_bound(type);
     for (int i = lo; i <= hi; ++i) {
-      node_ptr n =
-          ExprMgr_number(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), i);
+      node_ptr n = ExprMgr_number(wff_env_expr_mgr(env), i);
       if (SymbLayer_can_declare_constant(layer, n) && !SymbTable_is_symbol_declared(st, n)) {
         SymbLayer_declare_constant(layer, n);
       }
@@ -489,8 +487,8 @@ bool Compile_DeclareFunction(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
 node_ptr compile_flatten_build_word_toint_ith_bit_case(KorvuEnv_ptr env, node_ptr expr, int bit,
                                                        bool complement) {
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  ExprMgr_ptr emgr = ct_emgr(env);
-  auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  ExprMgr_ptr emgr = wff_env_expr_mgr(env);
+  auto* wmgr = utils_env_word_number_mgr(env);
   node_ptr one =
       NodeMgr_find_node(nmgr, NUMBER_UNSIGNED_WORD,
                         NODE_PTR(WordNumberMgr_integer_to_word_number(wmgr, 1, 1)), nullptr);
@@ -524,11 +522,11 @@ node_ptr compile_flatten_rewrite_word_toint_cast(KorvuEnv_ptr env, node_ptr expr
     return ct_bit_sum(env, expr, w, false);
   }
   if (w > 32) ErrorMgr_error_out_of_bounds_word_toint_cast(errmgr, expr);
-  auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  auto* wmgr = utils_env_word_number_mgr(env);
   node_ptr zero =
       NodeMgr_find_node(nmgr, NUMBER_UNSIGNED_WORD,
                         NODE_PTR(WordNumberMgr_integer_to_word_number(wmgr, 0, 1)), nullptr);
-  node_ptr top = ExprMgr_number(ct_emgr(env), w - 1);
+  node_ptr top = ExprMgr_number(wff_env_expr_mgr(env), w - 1);
   node_ptr sign_test = NodeMgr_new_node(
       nmgr, EQUAL,
       NodeMgr_new_node(nmgr, BIT_SELECTION, expr, NodeMgr_new_node(nmgr, COLON, top, top)), zero);
@@ -537,7 +535,7 @@ node_ptr compile_flatten_rewrite_word_toint_cast(KorvuEnv_ptr env, node_ptr expr
   node_ptr negative =
       NodeMgr_new_node(nmgr, UMINUS,
                        NodeMgr_new_node(nmgr, PLUS, ct_bit_sum(env, expr, bits, true),
-                                        ExprMgr_number(ct_emgr(env), 1)),
+                                        ExprMgr_number(wff_env_expr_mgr(env), 1)),
                        nullptr);
   return NodeMgr_new_node(nmgr, CASE, NodeMgr_new_node(nmgr, COLON, sign_test, positive), negative);
 }

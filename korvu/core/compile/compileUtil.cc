@@ -13,17 +13,15 @@
 #include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
-
-static UStringMgr_ptr cu_strings(KorvuEnv_ptr env) {
-  return static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-}
+#include "korvu/core/wff/wff_env.h"
 
 node_ptr sym_intern(KorvuEnv_ptr env, const char* text) {
-  return NodeMgr_find_node(
-      node_env_node_mgr(env), ATOM,
-      reinterpret_cast<node_ptr>(UStringMgr_escape_string_for_atom(cu_strings(env), text)),
-      nullptr);
+  return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
+                           reinterpret_cast<node_ptr>(
+                               UStringMgr_escape_string_for_atom(utils_env_string_mgr(env), text)),
+                           nullptr);
 }
 
 node_ptr sym_intern_from_ustring(KorvuEnv_ptr env, string_ptr text) {
@@ -57,7 +55,7 @@ bool sym_names_are_equal(KorvuEnv_ptr env, node_ptr a, node_ptr b) {
 // status 5 on long names.
 node_ptr Compile_Util_symbol_from_expr(KorvuEnv_ptr env, node_ptr expr, const char* prefix,
                                        const char* suffix) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* printed = sprint_node(printer, expr);
   std::string text(printed);
   FREE(printed);
@@ -75,7 +73,7 @@ node_ptr Compile_Util_symbol_from_expr(KorvuEnv_ptr env, node_ptr expr, const ch
 
 static node_ptr cu_read(KorvuEnv_ptr env, SymbTable_ptr st, const char* str, bool next) {
   if (str == nullptr) {
-    return ExprMgr_true(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+    return ExprMgr_true(wff_env_expr_mgr(env));
   }
   node_ptr tree = nullptr;
   const int status = next ? Parser_ReadNextExprFromString(env, str, &tree)
@@ -144,7 +142,7 @@ static const char* cu_prop_type_name(int type) {
 node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str,
                                           int prop_type) {
   if (str == nullptr) {
-    return ExprMgr_true(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+    return ExprMgr_true(wff_env_expr_mgr(env));
   }
   const char* argv[2] = {nullptr, str};
   node_ptr tree = nullptr;
@@ -271,9 +269,7 @@ static void cu_log_rewrite(KorvuEnv_ptr env, node_ptr in, node_ptr out, const ch
   if (in == out) {
     Logger_log(node_env_logger(env), "%s", same);
   } else {
-    Logger_nlog(node_env_logger(env),
-                static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), changed,
-                out);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), changed, out);
   }
 }
 

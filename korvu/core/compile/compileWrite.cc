@@ -24,13 +24,10 @@
 #include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 W compile_writer_of(KorvuEnv_ptr env, ModelWriterContext* ctx) {
-  return W{env,
-           node_env_node_mgr(env),
-           static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-           static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
-           ctx,
+  return W{env,  node_env_node_mgr(env), node_env_wff_printer(env), node_env_normalizer(env), ctx,
            false};
 }
 
@@ -208,7 +205,7 @@ static node_ptr compile_make_dag_info_aux(NodeMgr_ptr nmgr, node_ptr root, hash_
 
 node_ptr Compile_make_dag_info(KorvuEnv_ptr env, node_ptr expr, hash_ptr dag_info) {
   if (expr == nullptr) return nullptr;
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   return compile_make_dag_info_aux(node_env_node_mgr(env),
                                    MasterNormalizer_normalize_node(norm, expr), dag_info);
 }
@@ -256,7 +253,7 @@ static node_ptr compile_convert_to_dag_aux(KorvuEnv_ptr env, SymbTable_ptr st, n
 
 node_ptr Compile_convert_to_dag(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
                                 hash_ptr dag_info, hash_ptr defines) {
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   OptsHandler_ptr opts = node_env_options(env);
   return compile_convert_to_dag_aux(
       env, st, MasterNormalizer_normalize_node(norm, expr), dag_info, defines,
@@ -289,7 +286,7 @@ static bool compile_write_dag_defines_cb(KorvuEnv_ptr env, FILE* out, node_ptr e
   }
   fprintf(out, "DEFINE ");
   if (anonymizer != nullptr) eqdef = NodeAnonymizerBase_map_expr(anonymizer, eqdef);
-  print_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), out, eqdef);
+  print_node(node_env_wff_printer(env), out, eqdef);
   fprintf(out, " ;\n\n");
   return true;
 }
@@ -350,7 +347,7 @@ void Compile_print_array_define(KorvuEnv_ptr env, FILE* out, node_ptr expr) {
     fprintf(out, " ]");
     return;
   }
-  print_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), out, expr);
+  print_node(node_env_wff_printer(env), out, expr);
 }
 
 // ---------------------------------------------------------------------------
@@ -464,7 +461,7 @@ node_ptr compile_unwrap_context(const W& w, node_ptr e) {
 }
 
 void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e) {
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(w.env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(w.env);
   if (ExprMgr_is_true(emgr, e)) return;
   e = compile_unwrap_context(w, e);
   e = compile_get_rid_of_define_chain(w, e);
@@ -480,7 +477,7 @@ bool compile_write_flatten_expr_split(const W& w, const char* keyword, node_ptr 
 }
 
 static void compile_write_flatten_spec_split(const W& w, const char* keyword, node_ptr list) {
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(w.env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(w.env);
   for (node_ptr entry : compile_split(list)) {
     if (ExprMgr_is_true(emgr, entry)) continue;
     fprintf(w.ctx->out, "%s ", keyword);
@@ -828,7 +825,7 @@ static void compile_write_flat_fsm(const W& w) {
     fprintf(out, "\n");
   if (compile_write_flatten_expr_split(w, "TRANS\n", FlatHierarchy_get_trans(fh)))
     fprintf(out, "\n");
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(w.env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(w.env);
   node_ptr urgent = FlatHierarchy_get_urgent(fh);
   // The variants write a FALSE urgent constraint as well.
   const bool whole = !obfuscated && !w.restricted;

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -32,16 +33,12 @@ void dd_mgr_finalize(Object_ptr object, void*) {
   delete self;
 }
 
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 int dd_manager_print_node_fun(BdpManager*, FILE* stream, node_ptr value, void* env) {
-  return print_node(printer_of(static_cast<KorvuEnv_ptr>(env)), stream, value);
+  return print_node(node_env_wff_printer(static_cast<KorvuEnv_ptr>(env)), stream, value);
 }
 
 char* dd_manager_sprint_node_fun(BdpManager*, node_ptr value, void* env) {
-  return sprint_node(printer_of(static_cast<KorvuEnv_ptr>(env)), value);
+  return sprint_node(node_env_wff_printer(static_cast<KorvuEnv_ptr>(env)), value);
 }
 
 // The package's own stream does not follow redirections of the error
@@ -52,17 +49,17 @@ FILE* error_stream(KorvuEnv_ptr env) {
 
 void dd_manager_type_error_fun(BdpManager*, FILE*, node_ptr value, void* env) {
   KorvuEnv_ptr e = static_cast<KorvuEnv_ptr>(env);
-  ErrorMgr_ptr errmgr = dd_error_mgr(e);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(e);
   FILE* stream = error_stream(e);
   ErrorMgr_start_parsing_err(errmgr);
   fprintf(stream, "\ntype error: value = ");
-  print_node(printer_of(e), stream, value);
+  print_node(node_env_wff_printer(e), stream, value);
   fprintf(stream, "\nExpected a boolean expression\n");
   ErrorMgr_finish_parsing_err(errmgr);
 }
 
 void dd_manager_fatal_error_fun(BdpManager*, FILE*, const char* message, void* env) {
-  ErrorMgr_ptr errmgr = dd_error_mgr(static_cast<KorvuEnv_ptr>(env));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(static_cast<KorvuEnv_ptr>(env));
   FILE* stream = error_stream(static_cast<KorvuEnv_ptr>(env));
   ErrorMgr_start_parsing_err(errmgr);
   fprintf(stream, "\nFatal error: %s\n", message);
@@ -99,10 +96,6 @@ dd_ptr after_temporary(DDMgr_ptr dd, dd_ptr temporary, dd_ptr result, const char
 
 }  // namespace
 
-ErrorMgr_ptr dd_error_mgr(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
 // When the package ran out of memory or reached one of its limits, the
 // message says so before naming the operation that lost its result.
 void dd_fail(DDMgr_ptr dd, const char* message) {
@@ -111,7 +104,7 @@ void dd_fail(DDMgr_ptr dd, const char* message) {
                     : code == BdpTooManyNodes   ? "the limit of live nodes was reached"
                     : code == BdpMaxMemExceeded ? "the memory limit was reached"
                                                 : nullptr;
-  ErrorMgr_ptr errors = dd_error_mgr(DDMgr_get_environment(dd));
+  ErrorMgr_ptr errors = node_env_error_mgr(DDMgr_get_environment(dd));
   if (why != nullptr) ErrorMgr_rpterr(errors, "BDD package: %s (%s)", why, message);
   ErrorMgr_rpterr(errors, "%s", message);
 }
@@ -119,7 +112,7 @@ void dd_fail(DDMgr_ptr dd, const char* message) {
 DDMgr_ptr DDMgr_create(KorvuEnv_ptr env) {
   DDMgr_ptr self = new DDMgr_TAG();
   env_object_init(ENV_OBJECT(self), env);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   self->dd = Bdp_Init(0, 0, kUniqueSlots, kCacheSlots, 0, ExprMgr_number(exprs, 0),
                       ExprMgr_number(exprs, 1), ExprMgr_false(exprs), ExprMgr_true(exprs),
                       dd_manager_print_node_fun, dd_manager_sprint_node_fun,
@@ -127,7 +120,8 @@ DDMgr_ptr DDMgr_create(KorvuEnv_ptr env) {
   if (self->dd == nullptr) {
     env_object_deinit(ENV_OBJECT(self));
     delete self;
-    ErrorMgr_rpterr(dd_error_mgr(env), "%s", "init_dd_package: Unable to initialize the manager.");
+    ErrorMgr_rpterr(node_env_error_mgr(env), "%s",
+                    "init_dd_package: Unable to initialize the manager.");
   }
   Bdp_SetIsFailureFun(self->dd, dd_is_failure_leaf);
   OBJECT(self)->finalize = dd_mgr_finalize;
@@ -217,7 +211,7 @@ int add_index(DDMgr_ptr, add_ptr a) {
 
 add_ptr add_new_var_with_index(DDMgr_ptr dd, int index) {
   if (index > kMaxVarIndex) {
-    ErrorMgr_rpterr(dd_error_mgr(DDMgr_get_environment(dd)),
+    ErrorMgr_rpterr(node_env_error_mgr(DDMgr_get_environment(dd)),
                     "Unable to allocate a new BDD variable, max. number exceeded (%d)", index);
   }
   return checked(dd, Bdp_addIthVar(dd->dd, index), "add_new_var_with_index: result = NULL");
@@ -573,7 +567,7 @@ int dd_get_size(DDMgr_ptr dd) {
 
 int dd_get_index_at_level(DDMgr_ptr dd, int level) {
   if (level < 0 || level >= Bdp_ReadSize(dd->dd)) {
-    ErrorMgr_rpterr(dd_error_mgr(DDMgr_get_environment(dd)),
+    ErrorMgr_rpterr(node_env_error_mgr(DDMgr_get_environment(dd)),
                     "dd_get_index_at_level: level %d out of bound.", level);
   }
   return Bdp_ReadInvPerm(dd->dd, level);
@@ -659,7 +653,7 @@ void walk_dd(DDMgr_ptr dd, VPFCVT f, node_ptr list) {
 
 node_ptr map_dd(DDMgr_ptr dd, NPFCVT f, node_ptr list) {
   if (list == nullptr) return nullptr;
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(DDMgr_get_environment(dd));
   node_ptr head = nullptr;
   node_ptr tail = nullptr;
   for (node_ptr l = list; l != nullptr; l = cdr(l)) {

@@ -113,7 +113,7 @@ bdd_ptr bdd_between(DDMgr_ptr dd, bdd_ptr f_min, bdd_ptr f_max) {
 }
 
 bdd_ptr add_to_bdd_strict_threshold(DDMgr_ptr dd, add_ptr a, int k) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(DDMgr_get_environment(dd));
   add_ptr leaf = add_leaf(dd, NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(k), nullptr));
   add_ptr g = add_apply(dd, node_gt, a, leaf);
   add_free(dd, leaf);

@@ -12,7 +12,6 @@ struct DDMgr_TAG {
   BdpManager* dd;  // owned
 };
 
-ErrorMgr_ptr dd_error_mgr(KorvuEnv_ptr env);
 // Reports the message through the error manager; does not return.
 [[noreturn]] void dd_fail(DDMgr_ptr dd, const char* message);
 

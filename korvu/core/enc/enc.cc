@@ -9,7 +9,10 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/dd/dd_env.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/compile/pne/PredicateExtractor.h"
@@ -30,13 +33,6 @@ namespace {
 
 const char* const kVarsOrdNames[] = {"inputs_before",    "inputs_after",    "topological",
                                      "inputs_before_bi", "inputs_after_bi", "topological_bi"};
-
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
 
 // The iteration masks of the classes an ordering kind walks, in order.
 std::vector<uint32_t> class_masks(int kind) {
@@ -67,7 +63,7 @@ void basic_heuristic(KorvuEnv_ptr env, FlatHierarchy_ptr fh, BoolEnc_ptr bool_en
   SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
   MasterCompilePredicateExtractor_ptr extractor = MasterCompilePredicateExtractor_create(st, true);
   MasterCompilePredicateExtractor_compute_preds_from_hierarchy(extractor, fh);
-  const int kind = get_vars_order_type(opts_of(env));
+  const int kind = get_vars_order_type(node_env_options(env));
   NodeList_ptr vars = NodeList_create();
   for (uint32_t mask : class_masks(kind)) {
     SymbTableIter iter;
@@ -78,7 +74,7 @@ void basic_heuristic(KorvuEnv_ptr env, FlatHierarchy_ptr fh, BoolEnc_ptr bool_en
     }
   }
   hash_ptr cache = new_assoc();
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   while (!NodeList_is_empty(vars)) {
     node_ptr first = NodeList_get_elem_at(vars, NodeList_get_first_iter(vars));
     Set_t cluster = MasterCompilePredicateExtractor_get_var_cluster(extractor, first);
@@ -155,36 +151,35 @@ void Enc_init_bool_encoding(KorvuEnv_ptr env) {
                            "Warning: Boolean encoding already initialized for this environment\n");
     return;
   }
-  const bool verbose = opt_verbose_level_gt(opts_of(env), 1);
-  if (verbose) Logger_log(logger_of(env), "\nInitializing global boolean encoding...\n");
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
+  if (verbose) Logger_log(node_env_logger(env), "\nInitializing global boolean encoding...\n");
+  SymbTable_ptr st = compile_env_symb_table(env);
   KorvuEnv_set_value(env, ENV_BOOL_ENCODER, BoolEnc_create(st));
-  if (verbose) Logger_log(logger_of(env), "Global boolean encoding initialized.\n");
+  if (verbose) Logger_log(node_env_logger(env), "Global boolean encoding initialized.\n");
 }
 
 void Enc_init_bdd_encoding(KorvuEnv_ptr env, const char* input_order_file_name) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const bool verbose = opt_verbose_level_gt(opts, 1);
-  if (verbose) Logger_log(logger_of(env), "\nInitializing global BDD encoding...\n");
-  BoolEnc_ptr bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  if (verbose) Logger_log(node_env_logger(env), "\nInitializing global BDD encoding...\n");
+  BoolEnc_ptr bool_enc = enc_env_bool_encoder(env);
   const char* file = input_order_file_name;
   if (file == nullptr || *file == '\0') file = get_input_order_file(opts);
   OrdGroups_ptr groups = nullptr;
   if (file != nullptr && *file != '\0') {
     if (opt_verbose_level_gt(opts, 0)) {
-      Logger_log(logger_of(env), "\nParsing the ordering file '%s'...\n", file);
+      Logger_log(node_env_logger(env), "\nParsing the ordering file '%s'...\n", file);
     }
     groups = enc_utils_parse_ordering_file(env, file, bool_enc);
   } else {
     groups = OrdGroups_create();
     if (get_bdd_static_order_heuristics(opts) == BDD_STATIC_ORDER_HEURISTICS_BASIC) {
       if (opt_verbose_level_gt(opts, 0)) {
-        Logger_log(logger_of(env),
+        Logger_log(node_env_logger(env),
                    "\nHeuristics \"%s\" is going to be used to create varordering statically\n",
                    "basic");
       }
-      FlatHierarchy_ptr fh =
-          static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+      FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
       if (fh == nullptr) {
         StreamMgr_print_error(
             node_env_streams(env),
@@ -197,22 +192,22 @@ void Enc_init_bdd_encoding(KorvuEnv_ptr env, const char* input_order_file_name) 
       }
     }
   }
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  VarsHandler_ptr handler = VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER));
+  SymbTable_ptr st = compile_env_symb_table(env);
+  VarsHandler_ptr handler = dd_env_vars_handler(env);
   KorvuEnv_set_value(env, ENV_BDD_ENCODER, BddEnc_create(st, bool_enc, handler, groups));
-  if (verbose) Logger_log(logger_of(env), "Global BDD encoding initialized.\n");
+  if (verbose) Logger_log(node_env_logger(env), "Global BDD encoding initialized.\n");
   if (input_order_file_name != nullptr && *input_order_file_name != '\0') {
     set_input_order_file(opts, input_order_file_name);
   }
 }
 
 void Enc_init_be_encoding(KorvuEnv_ptr env) {
-  const bool verbose = opt_verbose_level_gt(opts_of(env), 1);
-  if (verbose) Logger_log(logger_of(env), "\nInitializing global BE encoding...\n");
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  BoolEnc_ptr bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
+  if (verbose) Logger_log(node_env_logger(env), "\nInitializing global BE encoding...\n");
+  SymbTable_ptr st = compile_env_symb_table(env);
+  BoolEnc_ptr bool_enc = enc_env_bool_encoder(env);
   KorvuEnv_set_value(env, ENV_BE_ENCODER, BeEnc_create(st, bool_enc));
-  if (verbose) Logger_log(logger_of(env), "Global BE encoding initialized.\n");
+  if (verbose) Logger_log(node_env_logger(env), "Global BE encoding initialized.\n");
 }
 
 void Enc_quit_encodings(KorvuEnv_ptr env) {
@@ -276,8 +271,7 @@ int Enc_clean_evaluation_cache(KorvuEnv_ptr, BddEnc_ptr enc) {
 // Cache cells: CONS(position, next) with the key in the line number.
 void Enc_append_bit_to_sorted_list(SymbTable_ptr symb_table, NodeList_ptr list, node_ptr var,
                                    node_ptr* sorting_cache) {
-  NodeMgr_ptr nodes =
-      NODE_MGR(KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(symb_table)), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(EnvObject_get_environment(ENV_OBJECT(symb_table)));
   const int key =
       node_get_type(var) == BIT ? static_cast<int>(reinterpret_cast<intptr_t>(cdr(var))) : 32767;
   node_ptr cache = *sorting_cache;

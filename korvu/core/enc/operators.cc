@@ -10,18 +10,9 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-}
 
 bool is_failure(node_ptr n) {
   return n != nullptr && node_get_type(n) == FAILURE;
@@ -34,7 +25,7 @@ bool is_number(node_ptr n) {
 }
 
 node_ptr number(KorvuEnv_ptr env, int32_t value) {
-  return NodeMgr_find_node(nodes_of(env), NUMBER, NODE_FROM_INT(value), nullptr);
+  return NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(value), nullptr);
 }
 
 // Two's complement wrap-around without signed overflow.
@@ -46,8 +37,9 @@ template <typename Op>
 node_ptr boolean_binary(node_ptr n1, node_ptr n2, KorvuEnv_ptr env, const char* text, Op op) {
   if (is_failure(n1)) return n1;
   if (is_failure(n2)) return n2;
-  if (!is_bool(n1) || !is_bool(n2)) ErrorMgr_error_not_proper_numbers(errors_of(env), text, n1, n2);
-  return op(exprs_of(env), n1, n2);
+  if (!is_bool(n1) || !is_bool(n2))
+    ErrorMgr_error_not_proper_numbers(node_env_error_mgr(env), text, n1, n2);
+  return op(wff_env_expr_mgr(env), n1, n2);
 }
 
 template <typename Op>
@@ -55,7 +47,7 @@ node_ptr number_binary(node_ptr n1, node_ptr n2, KorvuEnv_ptr env, const char* t
   if (is_failure(n1)) return n1;
   if (is_failure(n2)) return n2;
   if (!is_number(n1) || !is_number(n2)) {
-    ErrorMgr_error_not_proper_numbers(errors_of(env), text, n1, n2);
+    ErrorMgr_error_not_proper_numbers(node_env_error_mgr(env), text, n1, n2);
   }
   return op(static_cast<int32_t>(node_get_int(n1)), static_cast<int32_t>(node_get_int(n2)));
 }
@@ -63,7 +55,7 @@ node_ptr number_binary(node_ptr n1, node_ptr n2, KorvuEnv_ptr env, const char* t
 template <typename Cmp>
 node_ptr comparison(node_ptr n1, node_ptr n2, KorvuEnv_ptr env, const char* text, Cmp cmp) {
   return number_binary(n1, n2, env, text, [&](int32_t a, int32_t b) {
-    return cmp(a, b) ? ExprMgr_true(exprs_of(env)) : ExprMgr_false(exprs_of(env));
+    return cmp(a, b) ? ExprMgr_true(wff_env_expr_mgr(env)) : ExprMgr_false(wff_env_expr_mgr(env));
   });
 }
 
@@ -90,7 +82,7 @@ node_ptr division(node_ptr n1, node_ptr n2, KorvuEnv_ptr env, const char* text, 
   if (is_failure(n2)) return n2;
   // Zero is tested before the type, so TRUE / 0 is a failure as well.
   if (is_number(n2) && node_get_int(n2) == 0) {
-    return ErrorMgr_failure_make(errors_of(env), "Division by zero", FAILURE_DIV_BY_ZERO,
+    return ErrorMgr_failure_make(node_env_error_mgr(env), "Division by zero", FAILURE_DIV_BY_ZERO,
                                  korvu_yylineno);
   }
   return number_binary(n1, n2, env, text, [&](int32_t a, int32_t b) {
@@ -101,7 +93,7 @@ node_ptr division(node_ptr n1, node_ptr n2, KorvuEnv_ptr env, const char* text, 
 }
 
 node_ptr as_list(KorvuEnv_ptr env, node_ptr n) {
-  return node_get_type(n) == CONS ? n : NodeMgr_find_node(nodes_of(env), CONS, n, nullptr);
+  return node_get_type(n) == CONS ? n : NodeMgr_find_node(node_env_node_mgr(env), CONS, n, nullptr);
 }
 
 }  // namespace
@@ -124,19 +116,19 @@ node_ptr node_implies(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
 
 node_ptr node_not(node_ptr n, node_ptr, KorvuEnv_ptr env) {
   if (is_failure(n)) return n;
-  if (!is_bool(n)) ErrorMgr_error_not_proper_number(errors_of(env), "!", n);
-  return ExprMgr_not(exprs_of(env), n);
+  if (!is_bool(n)) ErrorMgr_error_not_proper_number(node_env_error_mgr(env), "!", n);
+  return ExprMgr_not(wff_env_expr_mgr(env), n);
 }
 
 node_ptr node_equal(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
   if (is_failure(n1)) return n1;
   if (is_failure(n2)) return n2;
-  return n1 == n2 ? ExprMgr_true(exprs_of(env)) : ExprMgr_false(exprs_of(env));
+  return n1 == n2 ? ExprMgr_true(wff_env_expr_mgr(env)) : ExprMgr_false(wff_env_expr_mgr(env));
 }
 node_ptr node_not_equal(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
   if (is_failure(n1)) return n1;
   if (is_failure(n2)) return n2;
-  return n1 == n2 ? ExprMgr_false(exprs_of(env)) : ExprMgr_true(exprs_of(env));
+  return n1 == n2 ? ExprMgr_false(wff_env_expr_mgr(env)) : ExprMgr_true(wff_env_expr_mgr(env));
 }
 
 node_ptr node_lt(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
@@ -154,7 +146,7 @@ node_ptr node_ge(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
 
 node_ptr node_unary_minus(node_ptr n, node_ptr, KorvuEnv_ptr env) {
   if (is_failure(n)) return n;
-  if (!is_number(n)) ErrorMgr_error_not_proper_number(errors_of(env), "- (unary)", n);
+  if (!is_number(n)) ErrorMgr_error_not_proper_number(node_env_error_mgr(env), "- (unary)", n);
   return number(env, wrap(-static_cast<int64_t>(node_get_int(n))));
 }
 
@@ -185,9 +177,9 @@ node_ptr node_bit_range(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
   if (is_failure(n1)) return n1;
   if (is_failure(n2)) return n2;
   if (!is_number(n1) || !is_number(n2)) {
-    ErrorMgr_error_not_proper_numbers(errors_of(env), "bit-selection-range", n1, n2);
+    ErrorMgr_error_not_proper_numbers(node_env_error_mgr(env), "bit-selection-range", n1, n2);
   }
-  return NodeMgr_find_node(nodes_of(env), RANGE, n1, n2);
+  return NodeMgr_find_node(node_env_node_mgr(env), RANGE, n1, n2);
 }
 
 node_ptr node_union(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
@@ -218,7 +210,7 @@ node_ptr node_union(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
   }
   node_ptr result = nullptr;
   for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
-    result = NodeMgr_find_node(nodes_of(env), CONS, *it, result);
+    result = NodeMgr_find_node(node_env_node_mgr(env), CONS, *it, result);
   }
   return result;
 }
@@ -226,7 +218,7 @@ node_ptr node_union(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
 node_ptr node_setin(node_ptr n1, node_ptr n2, KorvuEnv_ptr env) {
   if (is_failure(n1)) return n1;
   if (is_failure(n2)) return n2;
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   // A non-list operand stands for its one-element set.
   const bool list1 = n1 == nullptr || node_get_type(n1) == CONS;
   const bool list2 = n2 == nullptr || node_get_type(n2) == CONS;

@@ -28,6 +28,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 // The three caches of built machines are looked up by identity of the
 // model; nothing stores into them, so every request builds a new machine
@@ -56,7 +57,7 @@ ErrorMgr_ptr errors_of(const FsmBuilder_ptr self) {
   return node_env_error_mgr(env_of(self));
 }
 ExprMgr_ptr exprs_of(const FsmBuilder_ptr self) {
-  return EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 
 void fsm_builder_finalize(Object_ptr object, void*) {
@@ -203,8 +204,7 @@ class ClusteringWalk {
       if (opt_verbose_level_gt(opts, 3)) {
         Logger_log(logger, "FsmBuilder: created cluster for expression");
         if (opt_verbose_level_gt(opts, 5)) {
-          Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env_of(builder_), ENV_WFF_PRINTER)),
-                      ": %N", e);
+          Logger_nlog(logger, node_env_wff_printer(env_of(builder_)), ": %N", e);
         }
         Logger_log(logger, "\n");
       }

@@ -61,7 +61,7 @@ static node_ptr hf_props(HrcFlattener_ptr self, Oiter it, int kind, node_ptr con
       name = ResolveSymbol_get_resolved_name(
           SymbTable_resolve_symbol(self->symb_table, cdr(prop), context));
       if (!FlatHierarchy_add_property_name(self->flat_hierarchy, name)) {
-        auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+        auto* printer = node_env_wff_printer(env);
         char* text = sprint_node(printer, name);
         std::string msg(text);
         FREE(text);

@@ -19,8 +19,7 @@ static NodeMgr_ptr hrc_nmgr(const HrcNode_ptr self) {
 }
 
 static node_ptr hrc_normalize(const HrcNode_ptr self, node_ptr n) {
-  auto* norm =
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(node_env_of(self), ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(node_env_of(self));
   return MasterNormalizer_normalize_node(norm, n);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "korvu/core/hrc/dumpers/HrcDumperXml.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/util.h"
@@ -124,7 +125,7 @@ int Hrc_dump_model(KorvuEnv_ptr env, HrcDumperFormat format, FILE* stream, bool 
     dumper = Hrc_create_dumper_from_type(env, stream, format);
     HrcDumper_enable_mod_suffix(dumper, mod_suffix_on);
     HrcDumper_enable_indentation(dumper, indentation_on);
-    Hrc_DumpModel(static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY)), dumper);
+    Hrc_DumpModel(hrc_env_hierarchy(env), dumper);
     if (opt_verbose_level_gt(node_env_options(env), 0))
       Logger_log(node_env_logger(env), "  done.\n");
   });

@@ -88,7 +88,7 @@ Set_t hrc_prefix_utils_get_prefix_symbols(Set_t names, node_ptr prefix) {
 
 node_ptr hrc_prefix_utils_assign_module_name(HrcNode_ptr node, node_ptr instance_name) {
   KorvuEnv_ptr env = node_env_of(node);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* module = sprint_node(printer, HrcNode_get_name(node));
   std::string text(module);
   FREE(module);
@@ -143,7 +143,7 @@ void hrc_symb_table_utils_instantiate_array_define(SymbTable_ptr st, SymbLayer_p
 void hrc_symb_table_utils_declare_variables(SymbTable_ptr st, SymbLayer_ptr layer, Oiter vars,
                                             node_ptr context, int kind, bool allow_update) {
   KorvuEnv_ptr env = node_env_of(st);
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   for (Oiter it = vars; !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
     node_ptr name = MasterNormalizer_normalize_node(norm, car(pair));
@@ -209,7 +209,7 @@ void hrc_symb_table_utils_populate_symb_table(SymbTable_ptr st, SymbLayer_ptr la
     if (allow_update && SymbTable_is_symbol_array_define(st, name)) continue;
     hrc_symb_table_utils_instantiate_array_define(st, layer, name, context, cdr(pair));
   }
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   for (Oiter it = HrcNode_get_constants_iter(node); !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr c = MasterNormalizer_normalize_node(norm, static_cast<node_ptr>(Oiter_element(it)));
     if (SymbLayer_can_declare_constant(layer, c)) SymbLayer_declare_constant(layer, c);

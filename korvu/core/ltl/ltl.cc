@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -21,6 +22,7 @@
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/ltl/ltlCompassion.h"
@@ -32,6 +34,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/trans/bdd/BddTrans.h"
 #include "korvu/core/trans/generic/GenericTrans.h"
 #include "korvu/core/utils/EnvObject_private.h"
@@ -46,6 +49,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 #define LTL_SPEC_COUNTER "ltl_spec_counter"
 
@@ -60,7 +64,7 @@ void print_ltlspec(OStream_ptr stream, Prop_ptr prop, int format) {
 void Ltl_spec_to_hierarchy(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
                            Ltl_StructCheckLtlSpec_oreg2smv translator, SymbLayer_ptr layer,
                            FlatHierarchy_ptr hierarchy) {
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (ExprMgr_is_true(exprs, expr)) return;
   // Stored offset by 2, so that a stored value is never 0 or 1.
   const uintptr_t stored =
@@ -174,7 +178,7 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
 void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
                          const std::map<node_ptr, std::vector<node_ptr>>& below) {
   SymbTable_ptr st = self->symb_table;
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
   int lowest = -1, highest = -1;
   auto level_of = [&](node_ptr name) {
     return dd_get_level_at_index(self->dd, BddEnc_get_var_index_from_name(self->bdd_enc, name));
@@ -339,8 +343,7 @@ bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy)
     SexpFsm_ptr sexp = SexpFsm_create(hierarchy, FlatHierarchy_get_vars(hierarchy));
     BddFsm_ptr model = Prop_get_bdd_fsm(self->prop);
     try {
-      FsmBuilder_ptr builder =
-          static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+      FsmBuilder_ptr builder = fsm_env_builder(env);
       self->fsm =
           FsmBuilder_create_bdd_fsm(builder, self->bdd_enc, sexp,
                                     GenericTrans_get_type(GENERIC_TRANS(BddFsm_get_trans(model))));
@@ -356,7 +359,7 @@ bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy)
 void build_tableau_and_product(Ltl_StructCheckLtlSpec_ptr self, bool* built) {
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = opts_of(self);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   FlatHierarchy_ptr hierarchy = FlatHierarchy_create(Prop_get_symb_table(self->prop));
   try {
     node_ptr f;
@@ -420,8 +423,8 @@ bool has_compassion(Ltl_StructCheckLtlSpec_ptr self) {
 
 void check_el_bwd(Ltl_StructCheckLtlSpec_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  node_ptr truth = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr truth = ExprMgr_true(wff_env_expr_mgr(env));
   self->spec_formula =
       NodeMgr_find_node(nodes, NOT, NodeMgr_find_node(nodes, EG, truth, nullptr), nullptr);
   if (get_verbose_level(opts_of(self)) > 2) {
@@ -579,7 +582,7 @@ void Ltl_StructCheckLtlSpec_print_result(Ltl_StructCheckLtlSpec_ptr self) {
 
 Trace_ptr Ltl_StructCheckLtlSpec_build_counter_example(Ltl_StructCheckLtlSpec_ptr self,
                                                        NodeList_ptr symbols) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
   node_ptr path;
   if (has_compassion(self)) {
     path = witness(self->fsm, self->bdd_enc, self->s0);
@@ -637,7 +640,7 @@ int Ltl_StructCheckLtlSpec_explain(Ltl_StructCheckLtlSpec_ptr self, NodeList_ptr
   OStream_ptr out = StreamMgr_get_output_ostream(streams_of(self));
   OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
   OStream_flush(out);
-  TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr tmgr = trace_env_trace_mgr(env);
   TraceMgr_register_trace(tmgr, trace);
   TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
   Prop_set_trace(self->prop, Trace_get_id(trace));
@@ -664,7 +667,7 @@ static void check_ltl_spec(KorvuEnv_ptr env, Prop_ptr prop) {
     Ltl_StructCheckLtlSpec_print_result(check);
     if (!bdd_is_false(check->dd, check->s0) && opt_counter_examples(opts)) {
       SexpFsm_ptr sexp = Prop_get_scalar_sexp_fsm(prop);
-      if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+      if (sexp == nullptr) sexp = fsm_env_sexp_fsm(env);
       Ltl_StructCheckLtlSpec_explain(check, SexpFsm_get_symbols_list(sexp));
     }
   } catch (...) {
@@ -676,8 +679,7 @@ static void check_ltl_spec(KorvuEnv_ptr env, Prop_ptr prop) {
 
 void Ltl_CheckLtlSpec(KorvuEnv_ptr env, Prop_ptr prop) {
   OptsHandler_ptr opts = node_env_options(env);
-  FlatHierarchy_ptr fh =
-      static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   const bool forward = (fh == nullptr || FlatHierarchy_get_compassion(fh) == nullptr) &&
                        get_oreg_justice_emptiness_bdd_algorithm(opts) == 1;
   void* saved = forward ? Bdd_elfwd_check_set_and_save_options(env, kElFwdOptions) : nullptr;

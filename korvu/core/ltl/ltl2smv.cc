@@ -19,7 +19,9 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -54,8 +56,7 @@ bool is_leaf(int kind) {
 
 [[noreturn]] void unexpected(const Tableau& t, const char* where, node_ptr n) {
   StreamMgr_ptr streams = node_env_streams(t.env);
-  StreamMgr_nprint_error(streams,
-                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(t.env, ENV_WFF_PRINTER)),
+  StreamMgr_nprint_error(streams, node_env_wff_printer(t.env),
                          "Unexpected expression found during %s: %N\n", where, n);
   ErrorMgr_korvu_exit(node_env_error_mgr(t.env), 1);
 }
@@ -112,7 +113,7 @@ node_ptr normalise(const Tableau& t, node_ptr n) {
 }
 
 node_ptr fresh_name(Tableau& t) {
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(t.env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(t.env);
   for (;;) {
     std::string text =
         t.var_prefix + std::to_string(t.id) + t.var_suffix + std::to_string(t.counter++);
@@ -214,8 +215,8 @@ node_ptr ltl2smv_core_extended(SymbTable_ptr st, unsigned int uniqueId, node_ptr
   Tableau t;
   t.env = env;
   t.st = st;
-  t.nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  t.exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  t.nodes = node_env_node_mgr(env);
+  t.exprs = wff_env_expr_mgr(env);
   t.flags = flags;
   t.id = uniqueId;
   t.var_prefix = names != nullptr && names->var_prefix != nullptr ? names->var_prefix : "LTL_";
@@ -236,7 +237,7 @@ node_ptr ltl2smv_core_extended(SymbTable_ptr st, unsigned int uniqueId, node_ptr
   }
   node_ptr initial = transform(t, normalise(t, f), 0);
 
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   auto atom = [&](const std::string& text) {
     return NodeMgr_find_node(
         t.nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),

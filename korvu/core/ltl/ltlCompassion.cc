@@ -258,7 +258,7 @@ node_ptr witness(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_ptr fair) {
   states.insert(states.end(), cycle.begin() + 1, cycle.end());
 
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr list = nullptr;  // built newest first, then reversed
   for (size_t k = 0; k < states.size(); ++k) {
     if (k > 0) {

@@ -6,6 +6,7 @@
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/mc/mc.h"
@@ -25,10 +26,6 @@ namespace {
 
 KorvuEnv_ptr env_of(BddFsm_ptr fsm) {
   return EnvObject_get_environment(ENV_OBJECT(BddFsm_get_bdd_encoding(fsm)));
-}
-
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
 }
 
 // Releases a path list together with the BDD each cell holds.
@@ -100,7 +97,7 @@ bool is_AG_only_formula_recur(node_ptr n, int* ag_count) {
 node_ptr make_AG_counterexample(BddFsm_ptr fsm, bdd_ptr bad) {
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(fsm), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(fsm));
   int d = BddFsm_get_minimum_distance_of_states(fsm, bad);
   if (d == -1) return nullptr;
   BddRef ring(dd, BddFsm_get_reachable_states_at_distance(fsm, d));
@@ -139,9 +136,9 @@ bool check_AG_only(BddFsm_ptr fsm, BddEnc_ptr enc, Prop_ptr prop, node_ptr formu
       BddRef bad(dd, bdd_and(dd, reach.get(), inv.get()));
       bad.reset(bdd_and(dd, bad.get(), not_g.get()));
       if (bdd_is_false(dd, bad.get())) return true;
-      if (!opt_counter_examples(opts_of(env_of(fsm)))) return false;
+      if (!opt_counter_examples(node_env_options(env_of(fsm)))) return false;
       node_ptr path = make_AG_counterexample(fsm, bad.get());
-      NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(fsm), ENV_NODE_MGR));
+      NodeMgr_ptr nodes = node_env_node_mgr(env_of(fsm));
       try {
         *trace = Mc_create_trace_from_bdd_state_input_list(enc, symbols, "AG Only counterexample",
                                                            TRACE_TYPE_CNTEXAMPLE, path);
@@ -158,7 +155,7 @@ bool check_AG_only(BddFsm_ptr fsm, BddEnc_ptr enc, Prop_ptr prop, node_ptr formu
     case CONTEXT:
       return check_AG_only(fsm, enc, prop, cdr(formula), car(formula), symbols, trace);
     default: {
-      OptsHandler_ptr opts = opts_of(env_of(fsm));
+      OptsHandler_ptr opts = node_env_options(env_of(fsm));
       if (get_verbose_level(opts) > 0) {
         Logger_ptr logger = node_env_logger(env_of(fsm));
         Logger_log(logger, "*** WARNING - ");
@@ -188,12 +185,12 @@ void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop) {
     return;
   }
   SexpFsm_ptr sexp = Prop_get_scalar_sexp_fsm(prop);
-  if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  if (sexp == nullptr) sexp = fsm_env_sexp_fsm(env);
   NodeList_ptr symbols = SexpFsm_get_symbols_list(sexp);
 
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   OStream_printf(out, "-- ");
-  print_spec(out, prop, get_prop_print_method(opts_of(env)));
+  print_spec(out, prop, get_prop_print_method(node_env_options(env)));
   // The machine's own encoding: the states picked for the trace must be
   // over the variables of the machine that was searched.
   Trace_ptr trace = nullptr;

@@ -4,6 +4,7 @@
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
@@ -12,6 +13,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/OStream.h"
@@ -37,7 +39,7 @@ void mc_show_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr trace) {
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
   OStream_flush(out);
-  TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr tmgr = trace_env_trace_mgr(env);
   const int index = TraceMgr_register_trace(tmgr, trace);
   TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
   Prop_set_trace(prop, index + 1);
@@ -79,7 +81,7 @@ void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop) {
   Prop_set_status(prop, holds ? Prop_True : Prop_False);
 
   if (!holds && opt_counter_examples(opts)) {
-    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    NodeMgr_ptr nodes = node_env_node_mgr(env);
     bdd_ptr s = BddEnc_pick_one_state(enc, bad_init);
     node_ptr start = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(s), nullptr);
     node_ptr path = explain(fsm, enc, start, f, nullptr);
@@ -87,7 +89,7 @@ void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop) {
     node_ptr ordered = reverse(path);  // oldest first
     std::string desc = std::string(Prop_get_type_as_string(prop)) + " Counterexample";
     SexpFsm_ptr sexp = Prop_get_scalar_sexp_fsm(prop);
-    if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    if (sexp == nullptr) sexp = fsm_env_sexp_fsm(env);
     Trace_ptr trace = Mc_create_trace_from_bdd_state_input_list(
         enc, SexpFsm_get_symbols_list(sexp), desc.c_str(), TRACE_TYPE_CNTEXAMPLE, ordered);
     mc_show_counterexample(env, prop, trace);

@@ -42,8 +42,7 @@ struct Sets {
   void log_start(const char* fmt) const {
     if (get_verbose_level(opts) <= 1) return;
     ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-    Logger_nlog(node_env_logger(env),
-                static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt,
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), fmt,
                 ErrorMgr_get_the_node(errmgr));
   }
 

@@ -60,8 +60,7 @@ void log_step(const Env& e, int step, bdd_ptr y) {
 void log_start(const Env& e, const char* fmt) {
   if (get_verbose_level(e.opts) <= 1) return;
   ErrorMgr_ptr errmgr = node_env_error_mgr(e.env);
-  Logger_nlog(node_env_logger(e.env),
-              static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e.env, ENV_WFF_PRINTER)), fmt,
+  Logger_nlog(node_env_logger(e.env), node_env_wff_printer(e.env), fmt,
               ErrorMgr_get_the_node(errmgr));
 }
 
@@ -383,7 +382,7 @@ bdd_ptr eval_ctl_spec(BddFsm_ptr fsm, BddEnc_ptr, node_ptr n, node_ptr context) 
 node_ptr eval_formula_list(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr nodes, node_ptr context) {
   if (nodes == nullptr) return nullptr;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  NodeMgr_ptr mgr = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr mgr = node_env_node_mgr(env);
   if (node_get_type(nodes) == CONS) {
     return NodeMgr_find_node(mgr, CONS, eval_formula_list(fsm, enc, car(nodes), context),
                              eval_formula_list(fsm, enc, cdr(nodes), context));

@@ -26,6 +26,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -40,12 +41,8 @@ struct Ctx {
 
 Ctx ctx_of(BddFsm_ptr fsm, BddEnc_ptr enc) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  return Ctx{fsm,
-             enc,
-             BddEnc_get_dd_manager(enc),
-             env,
-             node_env_options(env),
-             NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))};
+  return Ctx{
+      fsm, enc, BddEnc_get_dd_manager(enc), env, node_env_options(env), node_env_node_mgr(env)};
 }
 
 using B = BddRef;
@@ -87,7 +84,7 @@ bdd_ptr one_input(const Ctx& c, bdd_ptr from, bdd_ptr to) {
 }
 
 node_ptr not_(const Ctx& c, node_ptr n) {
-  return ExprMgr_not(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)), n);
+  return ExprMgr_not(wff_env_expr_mgr(c.env), n);
 }
 
 node_ptr mk(const Ctx& c, int kind, node_ptr l, node_ptr r = nullptr) {
@@ -113,8 +110,7 @@ void log_iteration(const Ctx& c, const char* fmt, int iteration, bdd_ptr states)
 void log_search(const Ctx& c) {
   if (get_verbose_level(c.opts) <= 1) return;
   ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
-  Logger_nlog(node_env_logger(c.env),
-              static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)),
+  Logger_nlog(node_env_logger(c.env), node_env_wff_printer(c.env),
               "searching (counter)example for %N\n", ErrorMgr_get_the_node(errmgr));
 }
 
@@ -430,8 +426,7 @@ static node_ptr explain_and(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
     drop_until(c, r != nullptr ? r : right_copy, cdr(path));
   }
   if (l_ext && r_ext && get_verbose_level(c.opts) > 2) {
-    Logger_nlog(node_env_logger(c.env),
-                static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)),
+    Logger_nlog(node_env_logger(c.env), node_env_wff_printer(c.env),
                 "Warning: Witness generation terminated at branch point.\nWarning: Branch due to "
                 "a conjunction.\nWarning: %N\n(Considering only extension of the right "
                 "conjunct)\n",
@@ -444,7 +439,7 @@ static node_ptr explain_and(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
 }
 
 static ExprMgr_ptr exprs(const Ctx& c) {
-  return EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(c.env);
 }
 
 static node_ptr range_node(const Ctx& c, node_ptr lower, node_ptr upper) {
@@ -481,8 +476,7 @@ static bool resolve_name(const Ctx& c, node_ptr* n, node_ptr* ctx) {
   ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, *n, *ctx);
   if (ResolveSymbol_is_ambiguous(rs)) {
-    char* msg = ResolveSymbol_get_error_message(
-        rs, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)));
+    char* msg = ResolveSymbol_get_error_message(rs, node_env_wff_printer(c.env));
     std::string text = msg != nullptr ? msg : "";
     FREE(msg);
     ErrorMgr_rpterr(errmgr, "%s", text.c_str());

@@ -10,6 +10,9 @@
 #include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/prob/prob_env.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -126,7 +129,7 @@ void complete_suffix(const Ctx& c, bdd_ptr from, const BddVec& sets, std::vector
 
 // A trace of an oldest-first state, input, state, ... list; releases the BDDs.
 Trace_ptr trace_of_path(const Ctx& c, std::vector<bdd_ptr>& ordered, NodeList_ptr symbols) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr list = nullptr;
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     list = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(*it), list);
@@ -190,7 +193,7 @@ bool go_backward(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_re
 }
 
 node_ptr to_newest_first_list(const Ctx& c, const BddVec& rings, size_t count) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr list = nullptr;
   for (size_t k = 0; k < count; ++k)
     list = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(bdd_dup(rings[k])), list);
@@ -238,7 +241,7 @@ void bdd_bmc_step(const Ctx& c, Prop_ptr prop, const BddVec& forward, const BddV
   be_ptr init = Be_And(be, inv, be_of_bdd(c, frontier));
   BeFsm_ptr tmp =
       BeFsm_create(be_enc, init, inv, BeFsm_get_trans(c.be_fsm), BeFsm_get_fairness_list(c.be_fsm));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr target = Wff2Nnf(c.env, Wff_make_not(nodes, BddEnc_bdd_to_expr(c.enc, bfrontier)));
   Trace_ptr bmc = nullptr;
   int result;
@@ -435,25 +438,16 @@ void check_forward_backward(const Ctx& c, Prop_ptr prop, int strategy, NodeList_
 // Boolean already serves as its own.
 SexpFsm_ptr bool_sexp_of(KorvuEnv_ptr env, Prop_ptr prop) {
   if (Prop_get_bool_sexp_fsm(prop) != nullptr) return SEXP_FSM(Prop_get_bool_sexp_fsm(prop));
-  if (KorvuEnv_has_value(env, ENV_BOOL_FSM))
-    return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) return fsm_env_bool_fsm(env);
   return Prop_get_scalar_sexp_fsm(prop);
-}
-
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
 
 void print_result(KorvuEnv_ptr env, Prop_ptr prop) {
   StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const int method = get_prop_print_method(opts);
-  TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr tmgr = trace_env_trace_mgr(env);
   auto show_trace = [&] {
     OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
     OStream_flush(out);
@@ -501,16 +495,16 @@ void print_invar(OStream_ptr stream, Prop_ptr prop, int method) {
 }
 
 int Mc_CheckInvar(KorvuEnv_ptr env, Prop_ptr prop) {
-  return Mc_CheckInvar_With_Strategy(env, prop, opt_check_invar_strategy(opts_of(env)), nullptr,
-                                     false);
+  return Mc_CheckInvar_With_Strategy(env, prop, opt_check_invar_strategy(node_env_options(env)),
+                                     nullptr, false);
 }
 
 int Mc_CheckInvar_With_Strategy(KorvuEnv_ptr env, Prop_ptr prop, int strategy, Trace_ptr* trace,
                                 bool silent) {
   SexpFsm_ptr sexp = nullptr;
-  if (opt_cone_of_influence(opts_of(env))) sexp = Prop_compute_ground_sexp_fsm(env, prop);
+  if (opt_cone_of_influence(node_env_options(env))) sexp = Prop_compute_ground_sexp_fsm(env, prop);
   if (sexp == nullptr) sexp = Prop_get_scalar_sexp_fsm(prop);
-  if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  if (sexp == nullptr) sexp = fsm_env_sexp_fsm(env);
   return Mc_CheckInvar_With_Strategy_And_Symbols(env, prop, strategy, trace, silent,
                                                  SexpFsm_get_symbols_list(sexp));
 }
@@ -518,11 +512,11 @@ int Mc_CheckInvar_With_Strategy(KorvuEnv_ptr env, Prop_ptr prop, int strategy, T
 int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int strategy,
                                             Trace_ptr* trace_out, bool silent,
                                             NodeList_ptr symbols) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
   if (get_verbose_level(opts) > 0) {
     Logger_log(logger, "evaluating ");
-    Logger_nlog(logger, wff_printer(env), "invariant %N\n", Prop_get_expr(prop));
+    Logger_nlog(logger, node_env_wff_printer(env), "invariant %N\n", Prop_get_expr(prop));
   }
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
@@ -571,7 +565,7 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
     if (trace_out != nullptr) {
       *trace_out = trace;
     } else {
-      TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      TraceMgr_ptr tmgr = trace_env_trace_mgr(env);
       Prop_set_trace(prop, TraceMgr_register_trace(tmgr, trace) + 1);
     }
   } else if (trace != nullptr) {
@@ -582,7 +576,7 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
 }
 
 int Mc_CheckInvarSilently(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr* trace) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const bool was_set = opt_counter_examples(opts);
   if (trace == nullptr && was_set) unset_counter_examples(opts);
   // The option comes back whether the check ends normally or by an error.
@@ -597,7 +591,7 @@ int Mc_CheckInvarSilently(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr* trace) {
 }
 
 void McCheckInvarOpts_init(McCheckInvarOpts* options, KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   options->strategy = opt_check_invar_strategy(opts);
   options->fb_heuristic = opt_check_invar_fb_heuristic(opts);
   options->bddbmc_heuristic = opt_check_invar_bddbmc_heuristic(opts);
@@ -624,7 +618,7 @@ static void apply_invar_opts(OptsHandler_ptr opts, const McCheckInvarOpts* o) {
 }
 
 int Mc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, McCheckInvarOpts* options) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   McCheckInvarOpts saved;
   McCheckInvarOpts_init(&saved, env);
   apply_invar_opts(opts, options);
@@ -635,8 +629,7 @@ int Mc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, McCheckInvarOpts* options) {
       if (prop != nullptr) {
         Prop_verify(prop);
       } else {
-        PropDbAccessor_verify_all_type(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)),
-                                       Prop_Invar);
+        PropDbAccessor_verify_all_type(prob_env_prop_db(env), Prop_Invar);
       }
     });
   } catch (...) {

@@ -7,6 +7,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trans/generic/GenericTrans.h"
@@ -30,7 +31,7 @@ int Mc_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop) {
 }
 
 int Mc_check_psl_spec(KorvuEnv_ptr env, int index) {
-  PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_ptr dba = prob_env_prop_db(env);
   if (index != -1) {
     // An index naming no property would otherwise dereference nothing.
     if (!ProblemDbAccessor_is_index_valid(PROBLEM_DB_ACCESSOR(dba), index)) {

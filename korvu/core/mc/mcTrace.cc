@@ -16,8 +16,10 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/wff/wff_env.h"
 
 static KorvuEnv_ptr env_of_enc(BddEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(enc));
@@ -68,11 +70,11 @@ static void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr 
   KorvuEnv_ptr env = env_of_enc(enc);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  WordNumberMgr_ptr words = utils_env_word_number_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   const bool keep_single = opt_keep_single_value_vars(opts);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
 
   bdd_ptr one = bdd_get_one_sparse_sat(dd, bdd);
   add_ptr assignment = bdd_to_add(dd, one);

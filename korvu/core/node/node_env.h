@@ -8,6 +8,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/node_fwd.h"
+
+typedef struct MasterNormalizer_TAG* MasterNormalizer_ptr;
 
 inline ErrorMgr_ptr node_env_error_mgr(KorvuEnv_ptr env) {
   return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
@@ -23,6 +26,18 @@ inline StreamMgr_ptr node_env_streams(KorvuEnv_ptr env) {
 }
 inline NodeMgr_ptr node_env_node_mgr(KorvuEnv_ptr env) {
   return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+}
+inline MasterPrinter_ptr node_env_wff_printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+inline MasterPrinter_ptr node_env_iwff_printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_IWFF_PRINTER));
+}
+inline MasterPrinter_ptr node_env_sexp_printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
+}
+inline MasterNormalizer_ptr node_env_normalizer(KorvuEnv_ptr env) {
+  return static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
 }
 inline KorvuEnv_ptr node_env_of(const void* env_object) {
   return EnvObject_get_environment(reinterpret_cast<EnvObject_ptr>(const_cast<void*>(env_object)));

@@ -31,16 +31,6 @@ struct ParserIdList_TAG {
   NodeList_ptr id_list;
 };
 
-static ErrorMgr_ptr names_errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-static StreamMgr_ptr names_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-static OptsHandler_ptr names_opts(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
 int* parser_names_line() {
   return parser_names_state->kind == PARSER_NAMES_ORDER ? &parser_ord_lineno
                                                         : &parser_idlist_lineno;
@@ -51,16 +41,16 @@ int* parser_names_line() {
 // through the error manager when the parse cannot go on.
 void parser_names_yyerror(const char* message) {
   KorvuEnv_ptr env = parser_names_state->env;
-  StreamMgr_ptr streams = names_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   const int line = *parser_names_line();
   const char* token = parser_names_yytext != nullptr ? parser_names_yytext : "";
   if (parser_names_state->kind == PARSER_NAMES_ID_LIST) {
     StreamMgr_print_error(streams, "\nIn id list file ");
     if (line != 0) StreamMgr_print_error(streams, "line %d: ", line);
     StreamMgr_print_error(streams, "at token \"%s\": %s\n", token, message);
-    ErrorMgr_korvu_exit(names_errors(env), 1);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
-  const char* file = get_input_order_file(names_opts(env));
+  const char* file = get_input_order_file(node_env_options(env));
   StreamMgr_print_error(streams, "\n");
   if (file != nullptr) {
     StreamMgr_print_error(streams, "file %s: ", file);
@@ -70,12 +60,12 @@ void parser_names_yyerror(const char* message) {
   if (line != 0) StreamMgr_print_error(streams, "line %d: ", line);
   StreamMgr_print_error(streams, "at token \"%s\": %s\n", token, message);
   const bool illegal = std::string(message) == "illegal character";
-  if (opt_batch(names_opts(env)) || illegal) {
+  if (opt_batch(node_env_options(env)) || illegal) {
     if (illegal)
       StreamMgr_print_error(streams, "While parsing variable ordering: illegal character\n");
     StreamMgr_print_error(streams, "\n");
-    ErrorMgr_print_io_atom_stack(names_errors(env));
-    ErrorMgr_korvu_exit(names_errors(env), 1);
+    ErrorMgr_print_io_atom_stack(node_env_error_mgr(env));
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
 }
 
@@ -90,12 +80,12 @@ static void parse_names(KorvuEnv_ptr env, ParserNamesKind kind, NodeList_ptr lis
   int status = 1;
   ParserStackScope stacks;
   const bool completed =
-      ErrorMgr_protect(names_errors(env), [&] { status = parser_names_yyparse(); });
+      ErrorMgr_protect(node_env_error_mgr(env), [&] { status = parser_names_yyparse(); });
   parser_names_yy_delete_buffer(buffer);
   parser_names_state = nullptr;
-  if (!completed) ErrorMgr_korvu_exit(names_errors(env), 1);
+  if (!completed) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   if (status != 0) return;
-  ErrorMgr_ptr errors = names_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   for (auto it = state.names.rbegin(); it != state.names.rend(); ++it) {
     if (NodeList_belongs_to(list, *it)) {
       if (kind == PARSER_NAMES_ORDER) {
@@ -110,7 +100,7 @@ static void parse_names(KorvuEnv_ptr env, ParserNamesKind kind, NodeList_ptr lis
 }
 
 static YY_BUFFER_STATE stream_buffer(KorvuEnv_ptr env, FILE* f) {
-  if (f == nullptr) f = StreamMgr_get_input_stream(names_streams(env));
+  if (f == nullptr) f = StreamMgr_get_input_stream(node_env_streams(env));
   return parser_names_yy_create_buffer(f, 16384);
 }
 

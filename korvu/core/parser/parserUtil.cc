@@ -28,6 +28,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/parser/parserPreprocess.h"
+#include "korvu/core/utils/utils_env.h"
 
 extern char** environ;
 
@@ -48,22 +49,6 @@ static void (*read_model_hook)(KorvuEnv_ptr env) = nullptr;
 // external preprocessors feeding the scanner of a model parse.
 static YY_BUFFER_STATE current_buffer = nullptr;
 static ParserPreprocessors pp_chain;
-
-static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-static StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-static NodeMgr_ptr env_nodes(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-}
-static Logger_ptr env_logger(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
 
 // ---------------------------------------------------------------------------
 // Scanner input
@@ -126,7 +111,7 @@ int Parser_skip_multiline_comment(int (*read_char)()) {
 
 void Parser_Init(KorvuEnv_ptr env) {
   parser_free_parsed_syntax_errors(env);
-  OptsHandler_ptr opts = env_opts(env);
+  OptsHandler_ptr opts = node_env_options(env);
   if (!OptsHandler_is_option_registered(opts, OPT_PARSER_IS_LAX)) {
     OptsHandler_register_bool_option(opts, OPT_PARSER_IS_LAX, false, true);
   }
@@ -165,8 +150,8 @@ void Parser_set_read_model_hook(void (*hook)(KorvuEnv_ptr env)) {
 
 void parser_add_syntax_error(KorvuEnv_ptr env, const char* filename, int lineno, const char* token,
                              const char* message) {
-  NodeMgr_ptr nodes = env_nodes(env);
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   node_ptr file = filename != nullptr
                       ? reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, filename))
                       : nullptr;
@@ -228,7 +213,7 @@ void parser_free_parsed_syntax_errors(KorvuEnv_ptr env) {
     KorvuEnv_set_flag(env, PARSER_ERRORS_REVERSED, false);
   if (!KorvuEnv_has_value(env, PARSER_ERRORS_KEY)) return;
   node_ptr list = static_cast<node_ptr>(KorvuEnv_remove_value(env, PARSER_ERRORS_KEY));
-  NodeMgr_ptr nodes = env_nodes(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   for (node_ptr l = list; l != nullptr; l = cdr(l)) {
     node_ptr record = car(l);
     node_ptr what = cdr(record);
@@ -276,9 +261,10 @@ static void use_stream(FILE* stream) {
 void Parser_OpenInput(KorvuEnv_ptr env, const char* filename) {
   FILE* stream = stdin;
   if (filename != nullptr) {
-    ErrorMgr_refuse_directory(env_errors(env), filename);
+    ErrorMgr_refuse_directory(node_env_error_mgr(env), filename);
     stream = fopen(filename, "r");
-    if (stream == nullptr) ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", filename);
+    if (stream == nullptr)
+      ErrorMgr_rpterr(node_env_error_mgr(env), "cannot open input file %s", filename);
     korvu_yylineno = 1;
   } else {
     korvu_yylineno = 0;
@@ -333,12 +319,12 @@ static void pp_close() {
 // Starts the chain on path (null: standard input) and returns the stream
 // of the last stage.
 static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
-  ErrorMgr_refuse_directory(env_errors(env), path);
+  ErrorMgr_refuse_directory(node_env_error_mgr(env), path);
   if (path != nullptr && access(path, R_OK) != 0) {
-    ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", path);
+    ErrorMgr_rpterr(node_env_error_mgr(env), "cannot open input file %s", path);
   }
-  Parser_open_preprocessors(env, env_logger(env), path, names, true, &korvu_yylineno, &pp_chain,
-                            pp_close);
+  Parser_open_preprocessors(env, node_env_logger(env), path, names, true, &korvu_yylineno,
+                            &pp_chain, pp_close);
   return pp_chain.output;
 }
 
@@ -347,8 +333,8 @@ static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std:
 
 int Parser_ReadSMVFromFile(KorvuEnv_ptr env, const char* filename) {
   set_parser_env(env);
-  ErrorMgr_ptr errors = env_errors(env);
-  const char* pp_list = get_pp_list(env_opts(env));
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  const char* pp_list = get_pp_list(node_env_options(env));
   std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
   const bool piped = !names.empty();
   if (piped) {
@@ -380,7 +366,7 @@ static int parse_string(KorvuEnv_ptr env, std::string text, int mode, node_ptr* 
   text.push_back('\0');
   text.push_back('\0');
   YY_BUFFER_STATE buffer = korvu_yy_scan_buffer(text.data(), text.size());
-  ErrorMgr_ptr errors = env_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   int status = 1;
   ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
@@ -394,7 +380,7 @@ static int parse_string(KorvuEnv_ptr env, std::string text, int mode, node_ptr* 
 // Runs work with the option "input_file" set to name, restoring it after.
 template <typename Work>
 static auto with_input_file(KorvuEnv_ptr env, const char* name, Work&& work) {
-  OptsHandler_ptr opts = env_opts(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const char* old = get_input_file(opts);
   std::string saved = old != nullptr ? old : "";
   const bool had = old != nullptr;
@@ -425,8 +411,8 @@ int Parser_ReadCmdFromString(KorvuEnv_ptr env, int argc, const char** argv, cons
   }
   text += tail != nullptr ? tail : "";
   set_parser_env(env);
-  if (opt_verbose_level_gt(env_opts(env), 3)) {
-    StreamMgr_print_error(env_streams(env), "%s\n", text.c_str());
+  if (opt_verbose_level_gt(node_env_options(env), 3)) {
+    StreamMgr_print_error(node_env_streams(env), "%s\n", text.c_str());
   }
   node_ptr tree = nullptr;
   const int status = with_input_file(
@@ -440,7 +426,7 @@ static int read_from_file(KorvuEnv_ptr env, const char* filename, int mode, node
     set_parser_env(env);
     Parser_OpenInput(env, filename);
     start_parse(env, mode);
-    ErrorMgr_ptr errors = env_errors(env);
+    ErrorMgr_ptr errors = node_env_error_mgr(env);
     int status = 1;
     ParserStackScope stacks;
     const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
@@ -507,7 +493,7 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
   text.push_back('\0');
   start_psl_parse(env);
   YY_BUFFER_STATE buffer = psl_yy_scan_buffer(text.data(), text.size());
-  ErrorMgr_ptr errors = env_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   int status = 1;
   ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] { status = psl_yyparse(); });
@@ -519,7 +505,7 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
 
 int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* res) {
   start_psl_parse(env);
-  ErrorMgr_ptr errors = env_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   ErrorMgr_refuse_directory(errors, filename);
   FILE* stream = fopen(filename, "r");
   if (stream == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", filename);
@@ -561,17 +547,18 @@ int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* 
 }
 
 int Parser_read_model(KorvuEnv_ptr env, const char* ifile) {
-  OptsHandler_ptr opts = env_opts(env);
-  ErrorMgr_ptr errors = env_errors(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   if (ifile != nullptr) set_input_file(opts, ifile);
   const char* input = get_input_file(opts);
   if (opt_verbose_level_gt(opts, 0)) {
-    Logger_log(env_logger(env), "Parsing file \"%s\" ..... ", input != nullptr ? input : "stdin");
+    Logger_log(node_env_logger(env), "Parsing file \"%s\" ..... ",
+               input != nullptr ? input : "stdin");
   }
   if (Parser_ReadSMVFromFile(env, input) != 0) ErrorMgr_korvu_exit(errors, 1);
   node_ptr errs = Parser_get_syntax_errors_list(env);
   if (errs != nullptr) {
-    StreamMgr_ptr streams = env_streams(env);
+    StreamMgr_ptr streams = node_env_streams(env);
     StreamMgr_print_error(streams, "\n");
     StreamMgr_flush_streams(streams);
     fflush(nullptr);
@@ -580,8 +567,8 @@ int Parser_read_model(KorvuEnv_ptr env, const char* ifile) {
     }
   }
   if (opt_verbose_level_gt(opts, 0)) {
-    Logger_log(env_logger(env), "done.\n");
-    fflush(StreamMgr_get_error_stream(env_streams(env)));
+    Logger_log(node_env_logger(env), "done.\n");
+    fflush(StreamMgr_get_error_stream(node_env_streams(env)));
   }
   if (read_model_hook != nullptr) read_model_hook(env);
   return 0;
@@ -592,7 +579,7 @@ int Parser_read_model(KorvuEnv_ptr env, const char* ifile) {
 
 void set_time_domain(node_ptr atom) {
   KorvuEnv_ptr env = korvu_parser_env;
-  ErrorMgr_ptr errors = env_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(atom)));
   intptr_t code = 0;
   if (strcmp(text, "none") == 0) {
@@ -610,10 +597,10 @@ void set_time_domain(node_ptr atom) {
     ErrorMgr_finish_parsing_err(errors);
   }
   KorvuEnv_set_or_replace_value(env, ENV_TIME_DOMAIN_TYPE, reinterpret_cast<void*>(code));
-  OptsHandler_ptr opts = env_opts(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const bool timed = OptsHandler_is_option_registered(opts, "timed_enabled") &&
                      OptsHandler_get_bool_option_value(opts, "timed_enabled");
-  StreamMgr_ptr streams = env_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (timed && code == 1) {
     ErrorMgr_start_parsing_err(errors);
     StreamMgr_print_error(streams,

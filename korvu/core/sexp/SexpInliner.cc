@@ -15,6 +15,7 @@
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 enum { TIME_UNTIMED = -2, TIME_NEXT = -1 };
 enum { DETERMINISTIC = 1, NOT_DETERMINISTIC = 2 };
@@ -70,10 +71,10 @@ NodeMgr_ptr nodes_of(const SexpInliner_ptr self) {
   return node_env_node_mgr(env_of(self));
 }
 ExprMgr_ptr exprs_of(const SexpInliner_ptr self) {
-  return EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 MasterPrinter_ptr printer_of(const SexpInliner_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 node_ptr find(const SexpInliner_ptr self, int kind, node_ptr l, node_ptr r) {
   return NodeMgr_find_node(nodes_of(self), kind, l, r);
@@ -702,7 +703,7 @@ void InlineRes_destroy(InlineRes_ptr self) {
 }
 
 static ExprMgr_ptr res_exprs(const InlineRes_ptr self) {
-  return EXPR_MGR(KorvuEnv_get_value(self->env, ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(self->env);
 }
 
 node_ptr InlineRes_get_original_expr(const InlineRes_ptr self) {

@@ -1,6 +1,7 @@
 #include "korvu/core/simulate/SimulateState.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/utils/object_private.h"
 #include "korvu/core/utils/util.h"
 
@@ -55,7 +56,7 @@ SimulateState_ptr SimulateState_set_in_env(KorvuEnv_ptr env, bdd_ptr state, Trac
     SimulateState_set_all(self, state, label);
     return self;
   }
-  DDMgr_ptr dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
+  DDMgr_ptr dd = dd_env_dd_mgr(env);
   SimulateState_ptr self = SimulateState_create(dd, state, label);
   KorvuEnv_set_value(env, ENV_SIMULATE_STATE, self);
   return self;

@@ -8,6 +8,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/simulate/simulateInt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/EnvObject.h"
@@ -198,8 +199,7 @@ int SimulateTransSet_print(const SimulateTransSet_ptr self, bool changes_only, O
     return -1;
   }
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self->enc));
-  SimulatePrintArg arg{stream,
-                       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
+  SimulatePrintArg arg{stream, node_env_wff_printer(env)};
   FILE* out = OStream_get_stream(stream);
   array_t* layers = SymbTable_get_class_layer_names(self->symb_table, nullptr);
   NodeList_ptr sf_all = SymbTable_get_layers_sf_vars(self->symb_table, layers);

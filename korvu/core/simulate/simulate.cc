@@ -2,7 +2,9 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/mc/mc.h"
@@ -12,6 +14,7 @@
 #include "korvu/core/simulate/SimulateState.h"
 #include "korvu/core/simulate/simulateInt.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -20,18 +23,6 @@ namespace {
 
 const char* const kSimulationTrace = "Simulation Trace";
 
-NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-}
-TraceMgr_ptr trace_mgr_of(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-SexpFsm_ptr sexp_fsm_of(KorvuEnv_ptr env) {
-  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-}
-BddEnc_ptr bdd_enc_of(KorvuEnv_ptr env) {
-  return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 SimulateState_ptr state_of(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_SIMULATE_STATE)) return nullptr;
   return SIMULATE_STATE(KorvuEnv_get_value(env, ENV_SIMULATE_STATE));
@@ -56,9 +47,8 @@ Trace_ptr simulation_copy(Trace_ptr trace, TraceIter step) {
 // stream, one indentation level deeper when asked.
 void print_state(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr state, bool changes_only, bool indent) {
   OStream_ptr out = StreamMgr_get_output_ostream(node_env_streams(env));
-  SimulatePrintArg arg{out,
-                       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
-  BddEnc_print_bdd_begin(enc, SexpFsm_get_vars_list(sexp_fsm_of(env)), changes_only);
+  SimulatePrintArg arg{out, node_env_wff_printer(env)};
+  BddEnc_print_bdd_begin(enc, SexpFsm_get_vars_list(fsm_env_sexp_fsm(env)), changes_only);
   if (indent) OStream_inc_indent_size(out);
   BddEnc_print_bdd(enc, state, simulate_print_value, OStream_get_stream(out), &arg);
   if (indent) OStream_dec_indent_size(out);
@@ -68,10 +58,11 @@ void print_state(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr state, bool changes_o
 // Makes the step of the trace the current simulation state.
 void set_state_from_step(KorvuEnv_ptr env, Trace_ptr trace, TraceIter step, int trace_no,
                          int state_no) {
-  BddEnc_ptr enc = bdd_enc_of(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   BddRef state(BddEnc_get_dd_manager(enc),
                TraceUtils_fetch_as_bdd(trace, step, TRACE_ITER_SF_VARS, enc));
-  SimulateState_set_in_env(env, state.get(), TraceLabel_create(nodes_of(env), trace_no, state_no));
+  SimulateState_set_in_env(env, state.get(),
+                           TraceLabel_create(node_env_node_mgr(env), trace_no, state_no));
 }
 
 void log_step(KorvuEnv_ptr env, Simulation_Mode mode, int step) {
@@ -127,10 +118,10 @@ int Simulate_CmdPickOneState(KorvuEnv_ptr env, BddFsm_ptr fsm, Simulation_Mode m
     return -1;
   }
 
-  TraceMgr_ptr mgr = trace_mgr_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   SimulateState_set_in_env(env, chosen.get(),
-                           TraceLabel_create(nodes_of(env), TraceMgr_get_size(mgr), 0));
-  SexpFsm_ptr sexp = sexp_fsm_of(env);
+                           TraceLabel_create(node_env_node_mgr(env), TraceMgr_get_size(mgr), 0));
+  SexpFsm_ptr sexp = fsm_env_sexp_fsm(env);
   Trace_ptr trace = Trace_create(SexpFsm_get_symb_table(sexp), kSimulationTrace,
                                  TRACE_TYPE_SIMULATION, SexpFsm_get_symbols_list(sexp), false);
   Mc_trace_step_put_state_from_bdd(trace, Trace_first_iter(trace), enc, chosen.get());
@@ -139,7 +130,7 @@ int Simulate_CmdPickOneState(KorvuEnv_ptr env, BddFsm_ptr fsm, Simulation_Mode m
 
 TraceLabel Simulate_get_new_trace_no_from_label(KorvuEnv_ptr env, TraceMgr_ptr mgr,
                                                 const char* label, int* trace_no) {
-  TraceLabel parsed = TraceLabel_create_from_string(nodes_of(env), label);
+  TraceLabel parsed = TraceLabel_create_from_string(node_env_node_mgr(env), label);
   if (parsed == nullptr || !TraceMgr_is_label_valid(mgr, parsed)) {
     StreamMgr_print_error(node_env_streams(env), "Label \"%s\" is invalid\n", label);
     *trace_no = -1;
@@ -153,7 +144,7 @@ TraceLabel Simulate_get_new_trace_no_from_label(KorvuEnv_ptr env, TraceMgr_ptr m
 
 int Simulate_pick_state(KorvuEnv_ptr env, const char* label, Simulation_Mode mode, int display_all,
                         bool print, bdd_ptr constraint) {
-  TraceMgr_ptr mgr = trace_mgr_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   if (label != nullptr) {
     // An unreadable label has been reported as such; the constraint only
     // restricts initial states.
@@ -164,7 +155,7 @@ int Simulate_pick_state(KorvuEnv_ptr env, const char* label, Simulation_Mode mod
     set_state_from_step(env, copy, Trace_last_iter(copy), trace_no,
                         TraceMgr_get_abs_index_from_label(mgr, parsed));
   } else {
-    BddFsm_ptr fsm = BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    BddFsm_ptr fsm = fsm_env_bdd_fsm(env);
     if (Simulate_CmdPickOneState(env, fsm, mode, display_all, constraint) == -1) {
       StreamMgr_print_error(node_env_streams(env),
                             constraint != nullptr
@@ -178,7 +169,7 @@ int Simulate_pick_state(KorvuEnv_ptr env, const char* label, Simulation_Mode mod
 }
 
 int Simulate_goto_state(KorvuEnv_ptr env, TraceLabel label) {
-  TraceMgr_ptr mgr = trace_mgr_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   Trace_ptr trace = TraceMgr_get_trace_at_index(mgr, TraceLabel_get_trace(label));
   TraceIter step = TraceMgr_get_iterator_from_label(mgr, label);
   const int trace_no = TraceMgr_get_size(mgr);
@@ -191,7 +182,7 @@ int Simulate_goto_state(KorvuEnv_ptr env, TraceLabel label) {
   StreamMgr_print_output(streams, "The current state for new trace is:\n");
   StreamMgr_print_output(streams, "-> State %d.%d <-\n", trace_no + 1, state_no + 1);
   SimulateState_ptr state = state_of(env);
-  BddEnc_ptr enc = bdd_enc_of(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   BddRef bdd(BddEnc_get_dd_manager(enc), SimulateState_get_bdd(state));
   print_state(env, enc, bdd.get(), true, true);
   return 0;
@@ -205,7 +196,7 @@ int Simulate_print_current_state(KorvuEnv_ptr env, bool label_only) {
   StreamMgr_print_output(node_env_streams(env), "Current state is %d.%d\n",
                          TraceLabel_get_trace(label) + 1, TraceLabel_get_state(label) + 1);
   if (label_only) return 0;
-  BddEnc_ptr enc = bdd_enc_of(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   BddRef bdd(BddEnc_get_dd_manager(enc), SimulateState_get_bdd(state));
   if (bdd.get() != nullptr) print_state(env, enc, bdd.get(), false, false);
   return 0;
@@ -217,7 +208,7 @@ node_ptr Simulate_MultipleSteps(KorvuEnv_ptr env, BddFsm_ptr fsm, bdd_ptr constr
   if (sim == nullptr) return nullptr;
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   StreamMgr_ptr streams = node_env_streams(env);
 
   BddRef current(dd, SimulateState_get_bdd(sim));
@@ -269,17 +260,17 @@ int Simulate_simulate(KorvuEnv_ptr env, bool time_shift, Simulation_Mode mode, i
                          "********  Simulation Starting From State %d.%d   ********\n",
                          TraceLabel_get_trace(label) + 1, TraceLabel_get_state(label) + 1);
 
-  BddFsm_ptr fsm = BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  BddFsm_ptr fsm = fsm_env_bdd_fsm(env);
   node_ptr path =
       Simulate_MultipleSteps(env, fsm, constraint, time_shift, mode, steps, display_all);
   if (path == nullptr) return 1;
 
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
-  TraceMgr_ptr mgr = trace_mgr_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   const int trace_no = TraceMgr_get_current_trace_number(mgr);
   Trace_ptr trace = TraceMgr_get_trace_at_index(mgr, trace_no);
   Trace_ptr extension = Mc_create_trace_from_bdd_state_input_list(
-      enc, SexpFsm_get_symbols_list(sexp_fsm_of(env)), nullptr, TRACE_TYPE_UNSPECIFIED, path);
+      enc, SexpFsm_get_symbols_list(fsm_env_sexp_fsm(env)), nullptr, TRACE_TYPE_UNSPECIFIED, path);
   const unsigned length = Trace_get_length(trace);
   Trace_concat(trace, &extension);
 
@@ -301,6 +292,6 @@ int Simulate_simulate(KorvuEnv_ptr env, bool time_shift, Simulation_Mode mode, i
 
   set_state_from_step(env, trace, Trace_last_iter(trace), trace_no,
                       static_cast<int>(Trace_get_length(trace)));
-  free_path(BddEnc_get_dd_manager(enc), nodes_of(env), path);
+  free_path(BddEnc_get_dd_manager(enc), node_env_node_mgr(env), path);
   return 0;
 }

@@ -15,18 +15,20 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/Trace_private.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 static KorvuEnv_ptr env_of_st(SymbTable_ptr st) {
   return EnvObject_get_environment(ENV_OBJECT(st));
 }
 
 static node_ptr base_resolve_expr(BaseEvaluator_ptr self, node_ptr expr) {
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_st(self->st));
   return ExprMgr_resolve(exprs, self->st, node_get_type(expr), car(expr), cdr(expr));
 }
 
@@ -78,7 +80,7 @@ static node_ptr failure(KorvuEnv_ptr env, const std::string& message) {
 }
 
 static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -98,7 +100,7 @@ static node_ptr word_array_read_out_of_bound(BaseEvaluator_ptr self, node_ptr ar
       TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), array, nullptr);
   if (t == nullptr || !SymbType_is_wordarray(t)) return nullptr;
   KorvuEnv_ptr env = env_of_st(self->st);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr largest =
       ExprMgr_word_max_value(exprs, SymbType_get_wordarray_awidth(t), NUMBER_UNSIGNED_WORD);
   const uint64_t value =
@@ -115,7 +117,7 @@ static node_ptr evaluate(BaseEvaluator_ptr self, node_ptr expr, bool in_next);
 // Rebuilds the node over its evaluated operands and simplifies it.
 static node_ptr rebuild_and_resolve(BaseEvaluator_ptr self, int kind, node_ptr left,
                                     node_ptr right) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of_st(self->st));
   node_ptr rebuilt = NodeMgr_find_node(nodes, kind, left, right);
   auto it = self->cache->find(rebuilt);
   if (it != self->cache->end()) return it->second;
@@ -126,7 +128,7 @@ static node_ptr rebuild_and_resolve(BaseEvaluator_ptr self, int kind, node_ptr l
 // its kind says), a Boolean 1 or 0. A word value that an integer constant
 // cannot hold stays the cast, as the expression manager builds it.
 static node_ptr toint_value(BaseEvaluator_ptr self, node_ptr v) {
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_st(self->st));
   const int kind = node_get_type(v);
   if (kind == TRUE || kind == FALSE) return ExprMgr_number(exprs, kind == TRUE ? 1 : 0);
   if (kind != NUMBER_UNSIGNED_WORD && kind != NUMBER_SIGNED_WORD) {
@@ -142,8 +144,8 @@ static node_ptr toint_value(BaseEvaluator_ptr self, node_ptr v) {
 
 static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr key, bool in_next) {
   KorvuEnv_ptr env = env_of_st(self->st);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   const int kind = node_get_type(expr);
   switch (kind) {
     case ATOM:
@@ -263,7 +265,7 @@ static node_ptr evaluate(BaseEvaluator_ptr self, node_ptr expr, bool in_next) {
   if (is_failure(expr) || node_is_leaf(expr) || SymbTable_is_symbol_constant(self->st, expr)) {
     return expr;
   }
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of_st(self->st));
   node_ptr key = in_next ? NodeMgr_find_node(nodes, NEXT, expr, nullptr) : expr;
   auto it = self->cache->find(key);
   if (it != self->cache->end()) return it->second;
@@ -280,7 +282,7 @@ node_ptr BaseEvaluator_evaluate(BaseEvaluator_ptr self, node_ptr expr) {
 // Defines of traces
 
 static TraceEvalEnv step_environment(Trace_ptr trace, TraceIter step) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of_st(trace->st), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of_st(trace->st));
   TraceEvalEnv env;
   TraceIter next = TraceIter_get_next(step);
   auto nx = [&](node_ptr v) { return NodeMgr_find_node(nodes, NEXT, v, nullptr); };
@@ -304,7 +306,7 @@ static TraceEvalEnv step_environment(Trace_ptr trace, TraceIter step) {
 
 static BaseEvaluator_ptr trace_evaluator(Trace_ptr trace) {
   KorvuEnv_ptr env = env_of_st(trace->st);
-  return TraceMgr_get_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)));
+  return TraceMgr_get_evaluator(trace_env_trace_mgr(env));
 }
 
 // Calls f(define, step where its value lives) for the defines of a step

@@ -27,17 +27,14 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 static KorvuEnv_ptr env_of(const Trace_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(wff_printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -228,7 +225,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
   OBJECT(self)->copy = nullptr;
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  MasterPrinter_ptr printer = wff_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
 
   self->is_volatile = is_volatile;
   self->allow_bits = allow_bits;
@@ -601,7 +598,7 @@ bool Trace_step_put_value(Trace_ptr self, const TraceIter step, node_ptr symbol,
   values[slot] = value;
 
   KorvuEnv_ptr env = env_of(self);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr eq = value != nullptr && node_get_type(value) == UNION
                     ? ExprMgr_setin(exprs, symbol, value, self->st)
                     : ExprMgr_equal(exprs, symbol, value, self->st);
@@ -624,7 +621,7 @@ bool Trace_rigidfunctions_put_value(Trace_ptr self, node_ptr application, node_p
 }
 
 NodeList_ptr Trace_rigidfunctions_get_values(const Trace_ptr self) {
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   NodeList_ptr result = NodeList_create();
   for (size_t i = 0; i < self->rigid_keys.size(); ++i) {
     NodeList_append(result,
@@ -922,7 +919,7 @@ bool Trace_equals(const Trace_ptr self, const Trace_ptr other) {
 
 node_ptr TraceUtils_fetch_as_sexp(const Trace_ptr trace, const TraceIter step,
                                   TraceIteratorType mask) {
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(trace), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(trace));
   node_ptr result = ExprMgr_true(exprs);
   TraceStepIter it;
   node_ptr sym, val;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -20,6 +21,7 @@
 #include "korvu/core/trace/loaders/TraceLoader.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/trace/plugins/TraceXmlDumper.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -97,7 +99,7 @@ void TraceMgr_destroy(TraceMgr_ptr self) {
 // Package
 
 static bool default_plugin_hook(KorvuEnv_ptr env, int plugin) {
-  TraceMgr_ptr mgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   if (mgr == nullptr) return false;
   return TracePkg_set_default_trace_plugin(mgr, plugin);
 }
@@ -166,8 +168,7 @@ static node_ptr visibility_name(node_ptr symbol) {
 }
 
 bool TracePkg_is_visible_symbol(KorvuEnv_ptr env, TraceOpt_ptr opts, node_ptr symbol) {
-  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                           visibility_name(symbol));
+  char* text = sprint_node(node_env_wff_printer(env), visibility_name(symbol));
   const char* prefix = TraceOpt_hiding_prefix(opts);
   bool visible = true;
   if (prefix != nullptr && strncmp(text, prefix, strlen(prefix)) == 0) {
@@ -504,9 +505,7 @@ int TraceMgr_execute_traces(TraceMgr_ptr self, BaseTraceExecutor_ptr executor, i
 int TraceMgr_execute_partial_traces(TraceMgr_ptr self, BaseTraceExecutor_ptr executor, int from,
                                     int to) {
   KorvuEnv_ptr env = env_of(self);
-  SexpFsm_ptr sexp = KorvuEnv_has_value(env, ENV_SEXP_FSM)
-                         ? static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM))
-                         : nullptr;
+  SexpFsm_ptr sexp = KorvuEnv_has_value(env, ENV_SEXP_FSM) ? fsm_env_sexp_fsm(env) : nullptr;
   for (int t = from; t <= to; ++t) {
     Trace_ptr trace = TraceMgr_get_trace_at_index(self, t - 1);
     // Without a model machine the completed trace keeps the partial one's

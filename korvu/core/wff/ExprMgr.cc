@@ -9,6 +9,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr_private.h"
 
 // Process-wide: installed once by the symbol table package.
@@ -24,9 +25,9 @@ ExprMgr_ptr ExprMgr_create(KorvuEnv_ptr env) {
   ExprMgr_ptr self = ALLOC(ExprMgr_TAG, 1);
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = expr_mgr_finalize;
-  self->nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  self->nodes = node_env_node_mgr(env);
   self->errors = node_env_error_mgr(env);
-  self->words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  self->words = utils_env_word_number_mgr(env);
   self->expr_true = NodeMgr_find_node(self->nodes, TRUE, nullptr, nullptr);
   self->expr_false = NodeMgr_find_node(self->nodes, FALSE, nullptr, nullptr);
   return self;
@@ -485,8 +486,8 @@ static int expr_wrap(int64_t v) {
 static void expr_int_divmod(const ExprMgr_TAG* self, int a, int b, int* q, int* r) {
   int64_t quot = static_cast<int64_t>(a) / b;
   int64_t rem = static_cast<int64_t>(a) % b;
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(
-      EnvObject_get_environment(ENV_OBJECT(const_cast<ExprMgr_TAG*>(self))), ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts =
+      node_env_options(EnvObject_get_environment(ENV_OBJECT(const_cast<ExprMgr_TAG*>(self))));
   if (opts != nullptr && !opt_use_ansi_c_div_op(opts) && rem < 0) {
     quot -= 1;
     rem += b;

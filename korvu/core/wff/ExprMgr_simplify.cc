@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -46,7 +47,7 @@ bool expr_is_frozen(SymbTable_ptr st, node_ptr name) {
 // error does not return to free it).
 std::string expr_text(const ExprMgr_TAG* self, node_ptr n) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(const_cast<ExprMgr_TAG*>(self)));
-  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text == nullptr ? "" : text;
   MMfree(text);
   return result;

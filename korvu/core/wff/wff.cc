@@ -13,6 +13,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
+#include "korvu/core/wff/wff_env.h"
 
 // The rewriter list starts empty here; the formula rewriters register the
 // core rewriter's constructor when their package is built into the core.
@@ -187,8 +188,7 @@ bool Wff_is_propositional(SymbTable_ptr symb_table, node_ptr expr, node_ptr cont
   const bool boolean = hooks->is_boolean != nullptr && hooks->is_boolean(symb_table, expr, context);
   if (checked && !boolean) return false;
 
-  MasterLogicRecognizer_ptr recognizer =
-      MASTER_LOGIC_RECOGNIZER(KorvuEnv_get_value(env, ENV_MASTER_LOGIC_RECOGNIZER));
+  MasterLogicRecognizer_ptr recognizer = wff_env_logic_recognizer(env);
   switch (MasterLogicRecognizer_recognize(recognizer, expr, context)) {
     case EXP_LTL:
     case EXP_CTL:

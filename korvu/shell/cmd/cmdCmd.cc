@@ -32,7 +32,7 @@ static const char* const H_LINE = "   -h \t\tPrints the command usage.\n";
 // Prints a command's usage on the error stream, one print per piece, and
 // gives the usage error's code.
 static int usage_of(KorvuEnv_ptr env, std::initializer_list<const char*> pieces) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   for (const char* piece : pieces) StreamMgr_print_error(streams, "%s", piece);
   return 1;
 }
@@ -50,7 +50,7 @@ static void print_alias(StreamMgr_ptr streams, CmdAliasDescr_t* alias) {
 static int CommandAlias(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   if (opt.next(argc, argv, "h") != EOF) return UsageAlias(env);
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   CmdAliasTable* aliases = cmd_alias_table(env);
   int first = opt.index();
   if (argc == first) {
@@ -124,7 +124,7 @@ static int CommandEcho(KorvuEnv_ptr env, int argc, char** argv) {
         return UsageEcho(env);
     }
   }
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   std::string text;
   for (int i = opt.index(); i < argc; ++i) {
     text += argv[i];
@@ -165,7 +165,7 @@ static int CommandHelp(KorvuEnv_ptr env, int argc, char** argv) {
       return UsageHelp(env);
     }
   }
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   int args = argc - opt.index();
   if (args == 0) {
     const int width = 35;
@@ -245,7 +245,7 @@ static int CommandSource(KorvuEnv_ptr env, int argc, char** argv) {
   if (argc - opt.index() < 1) return UsageSource(env);
   const char* file_name = argv[opt.index()];
   if (source_depth >= MAX_SOURCE_DEPTH) {
-    StreamMgr_print_error(cmd_streams(env),
+    StreamMgr_print_error(node_env_streams(env),
                           "Error: scripts nested more than %d levels deep, '%s' not read\n",
                           MAX_SOURCE_DEPTH, file_name);
     return 1;
@@ -262,7 +262,7 @@ static int CommandSource(KorvuEnv_ptr env, int argc, char** argv) {
 
 static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive, bool prompt,
                        bool silent, bool echo) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   // The file and its name are released however the script ends, also when
   // an interrupt unwinds through here.
   struct OpenScript {
@@ -328,7 +328,7 @@ static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive
     StreamMgr_print_error(streams, "aborting 'source %s'\n", script.real_name);
   }
   if (status > 0 &&
-      OptsHandler_get_bool_option_value(cmd_options(env), "on_failure_script_quits")) {
+      OptsHandler_get_bool_option_value(node_env_options(env), "on_failure_script_quits")) {
     return -3;
   }
   return status;
@@ -354,7 +354,7 @@ static int CommandUsage(KorvuEnv_ptr env, int argc, char** argv) {
   auto usage = [&] { return usage_of(env, {"usage: usage [-h]\n", H_LINE}); };
   if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc != opt.index()) return usage();
-  util_print_cpu_stats(StreamMgr_get_output_stream(cmd_streams(env)));
+  util_print_cpu_stats(StreamMgr_get_output_stream(node_env_streams(env)));
   return 0;
 }
 
@@ -371,7 +371,7 @@ static int CommandTime(KorvuEnv_ptr env, int argc, char** argv) {
   long total_ms = util_cpu_time() - (stored("cmdStartTime") - 1);
   long previous = stored(CMD_LAST_TIME);
   long elapse_ms = total_ms - (previous == 0 ? 0 : previous - 1);
-  StreamMgr_print_output(cmd_streams(env), "elapse: %2.2f seconds, total: %2.2f seconds\n",
+  StreamMgr_print_output(node_env_streams(env), "elapse: %2.2f seconds, total: %2.2f seconds\n",
                          elapse_ms / 1000.0, total_ms / 1000.0);
   KorvuEnv_set_or_replace_value(env, CMD_LAST_TIME,
                                 reinterpret_cast<void*>(static_cast<intptr_t>(total_ms + 1)));
@@ -405,7 +405,7 @@ static int CommandHistory(KorvuEnv_ptr env, int argc, char** argv) {
   CmdHistory* history = cmd_history(env);
   int count = static_cast<int>(history->size());
   int first = count > num ? count - num : 0;
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   for (int i = first; i < count; ++i) {
     if (numbered) StreamMgr_print_output(streams, "%d\t", i + 1);
     StreamMgr_print_output(streams, "%s\n", (*history)[i]);
@@ -421,7 +421,7 @@ static int CommandWhich(KorvuEnv_ptr env, int argc, char** argv) {
   char* real_name = nullptr;
   FILE* fp = Cmd_FileOpen(env, argv[opt.index()], "r", &real_name, 0);
   if (fp != nullptr) {
-    StreamMgr_print_output(cmd_streams(env), "%s\n", real_name);
+    StreamMgr_print_output(node_env_streams(env), "%s\n", real_name);
     if (fp != stdin) fclose(fp);
   }
   FREE(real_name);
@@ -435,7 +435,7 @@ static int CommandPrintToolCompilationMode(KorvuEnv_ptr env, int argc, char** ar
   };
   if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc != opt.index()) return usage();
-  StreamMgr_print_output(cmd_streams(env),
+  StreamMgr_print_output(node_env_streams(env),
                          CInit_print_tool_compilation_mode() ? "Release mode\n" : "Debug mode\n");
   return 0;
 }
@@ -452,7 +452,7 @@ static int CommandMemoryProfile(KorvuEnv_ptr env, int argc, char** argv) {
               "   -u <units>\tUnits to print the memory usage", " in. It may be b for bytes\n",
               "     \t\tk for kilobytes, m for megabytes and ", "g for gigabytes.\n"});
   }
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "Command not available: Korvu has not been ");
   StreamMgr_print_error(streams, "compiled with memprof.\n");
   return 0;
@@ -470,7 +470,7 @@ static int CommandShowHelp(KorvuEnv_ptr env, int argc, char** argv) {
         env, {"usage: _show_help [-f] [-h]\n", "   -f \t\tPrints the long help for all commands.\n",
               "      \t\tBy default the short help is printed.\n"});
   }
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   const std::string rule(78, '=');
   std::vector<std::string> names;
   for (auto& entry : *cmd_command_table(env)) names.push_back(entry.first);
@@ -526,7 +526,7 @@ void Cmd_quit_cmd(KorvuEnv_ptr env) {
 int Utils_check_non_option_args(KorvuEnv_ptr env, int argc, int expected, int first_index,
                                 int (*usage)(KorvuEnv_ptr env, void* arg), void* usage_arg) {
   if (argc == first_index + expected) return 0;
-  StreamMgr_print_error(cmd_streams(env),
+  StreamMgr_print_error(node_env_streams(env),
                         "Error: wrong number of non option arguments; given %d but expected %d.\n",
                         argc - first_index, expected);
   return usage != nullptr ? usage(env, usage_arg) : 1;

@@ -17,6 +17,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -66,7 +67,7 @@ static void copy_line(char* buf, int size, const char* text) {
 }
 
 char* CmdFgetsFilec(KorvuEnv_ptr env, char* buf, int size, FILE* stream, const char* prompt) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (stream == stdin && isatty(fileno(stdin))) {
     completion_table = cmd_command_table(env);
     // End of input from the line editor (end of file typed, or the terminal
@@ -163,7 +164,7 @@ static char* substitution_result(StreamMgr_ptr streams, const std::string& resul
 }
 
 char* CmdHistorySubstitution(KorvuEnv_ptr env, const char* line, int* changed) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   *changed = 0;
   while (*line != '\0' && isspace(static_cast<unsigned char>(*line))) ++line;
   if (*line == '\0') return const_cast<char*>(line);
@@ -184,7 +185,7 @@ char* CmdHistorySubstitution(KorvuEnv_ptr env, const char* line, int* changed) {
     return substitution_result(streams, last);
   }
 
-  OptsHandler_ptr opts = cmd_options(env);
+  OptsHandler_ptr opts = node_env_options(env);
   if (OptsHandler_is_option_registered(opts, "history_char")) {
     const char* hc = OptsHandler_get_string_option_value(opts, "history_char");
     if (hc != nullptr && *hc != '\0') {
@@ -284,7 +285,7 @@ FILE* Cmd_FileOpen(KorvuEnv_ptr env, const char* fileName, const char* mode, cha
     fp = write ? stdout : stdin;
   } else {
     real_name = nullptr;
-    OptsHandler_ptr opts = cmd_options(env);
+    OptsHandler_ptr opts = node_env_options(env);
     if (strcmp(mode, "r") == 0 && OptsHandler_is_option_registered(opts, "open_path")) {
       const char* path = OptsHandler_get_string_option_value(opts, "open_path");
       if (path != nullptr) {
@@ -297,11 +298,11 @@ FILE* Cmd_FileOpen(KorvuEnv_ptr env, const char* fileName, const char* mode, cha
     if (real_name == nullptr) real_name = util_tilde_expand(fileName);
     const bool directory = strcmp(mode, "r") == 0 && Utils_is_directory(real_name);
     if (directory && !silent) {
-      ErrorMgr_report_directory(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), real_name);
+      ErrorMgr_report_directory(node_env_error_mgr(env), real_name);
     }
     fp = directory ? nullptr : fopen(real_name, mode);
     if (fp == nullptr && !directory && !silent) {
-      StreamMgr_print_error(cmd_streams(env), "%s: %s\n", real_name, strerror(errno));
+      StreamMgr_print_error(node_env_streams(env), "%s: %s\n", real_name, strerror(errno));
     }
   }
   if (realFileName_p != nullptr) {
@@ -351,7 +352,7 @@ FILE* CmdOpenPipe(KorvuEnv_ptr env, int) {
   const char* pager = pager_name();
   FILE* pipe = popen(pager, "w");
   if (pipe == nullptr) {
-    StreamMgr_print_error(cmd_streams(env), "Unable to open pipe with \"%s\".\n", pager);
+    StreamMgr_print_error(node_env_streams(env), "Unable to open pipe with \"%s\".\n", pager);
     return nullptr;
   }
   if (open_pipes++ == 0) {
@@ -370,12 +371,12 @@ void CmdClosePipe(FILE* file) {
 
 FILE* CmdOpenFile(KorvuEnv_ptr env, const char* filename) {
   if (filename == nullptr) {
-    StreamMgr_print_error(cmd_streams(env), "CmdOpenFile: file name is NULL\n");
+    StreamMgr_print_error(node_env_streams(env), "CmdOpenFile: file name is NULL\n");
     return nullptr;
   }
   FILE* file = fopen(filename, "w");
   if (file == nullptr) {
-    StreamMgr_print_error(cmd_streams(env), "Unable to open file \"%s\".\n", filename);
+    StreamMgr_print_error(node_env_streams(env), "Unable to open file \"%s\".\n", filename);
   }
   return file;
 }
@@ -389,7 +390,7 @@ bool Cmd_Misc_open_pipe_or_file(KorvuEnv_ptr env, const char* dbg_file, FILE** o
   FILE* file = dbg_file != nullptr ? CmdOpenFile(env, dbg_file) : CmdOpenPipe(env, 0);
   *outstream = file;
   if (file == nullptr) return false;
-  StreamMgr_set_output_stream(cmd_streams(env), file);
+  StreamMgr_set_output_stream(node_env_streams(env), file);
   return true;
 }
 
@@ -399,14 +400,14 @@ int Cmd_Misc_set_global_out_stream(KorvuEnv_ptr env, const char* filename, FILE*
     *prev = nullptr;
     return 1;
   }
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   *prev = StreamMgr_reset_output_stream(streams);
   StreamMgr_set_output_stream(streams, file);
   return 0;
 }
 
 void Cmd_Misc_restore_global_out_stream(KorvuEnv_ptr env, bool is_file, FILE* prev) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   FILE* current = StreamMgr_reset_output_stream(streams);
   if (current != nullptr) {
     if (is_file) {

@@ -26,8 +26,6 @@ typedef std::vector<char*> CmdHistory;
 CmdTable* cmd_command_table(KorvuEnv_ptr env);
 CmdAliasTable* cmd_alias_table(KorvuEnv_ptr env);
 CmdHistory* cmd_history(KorvuEnv_ptr env);
-StreamMgr_ptr cmd_streams(KorvuEnv_ptr env);
-OptsHandler_ptr cmd_options(KorvuEnv_ptr env);
 
 // Turns an interrupt received during a command into the error manager's
 // unwinding to the command's recovery point; nothing when none is pending.

@@ -43,29 +43,17 @@ CmdHistory* cmd_history(KorvuEnv_ptr env) {
   return static_cast<CmdHistory*>(KorvuEnv_get_value(env, CMD_HISTORY));
 }
 
-StreamMgr_ptr cmd_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
-OptsHandler_ptr cmd_options(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
-static ErrorMgr_ptr cmd_errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
 static bool cmd_batch(KorvuEnv_ptr env) {
-  return OptsHandler_get_bool_option_value(cmd_options(env), "batch");
+  return OptsHandler_get_bool_option_value(node_env_options(env), "batch");
 }
 
 void cmd_poll_interrupt(KorvuEnv_ptr env) {
-  ErrorMgr_check_interrupt(cmd_errors(env));
+  ErrorMgr_check_interrupt(node_env_error_mgr(env));
 }
 
 void cmd_ignore_interrupts(KorvuEnv_ptr env) {
   if (!cmd_batch(env)) signal(SIGINT, SIG_IGN);
-  ErrorMgr_ptr errors = cmd_errors(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   if (ErrorMgr_interrupt_pending()) {
     ErrorMgr_protect(errors, [&] { ErrorMgr_check_interrupt(errors); });
   }
@@ -105,7 +93,7 @@ void Cmd_Init(KorvuEnv_ptr env) {
   KorvuEnv_set_value(env, CMD_ALIAS_TABLE, new CmdAliasTable());
   KorvuEnv_set_value(env, CMD_HISTORY, new CmdHistory());
   KorvuEnv_set_flag(env, "cmdProfFileCreated", false);
-  flush_streams = cmd_streams(env);
+  flush_streams = node_env_streams(env);
   signal(SIGUSR1, FlushBuffers);
   rl_readline_name = "Korvu";
   rl_completion_type = '!';
@@ -132,7 +120,7 @@ void Cmd_End(KorvuEnv_ptr env) {
     for (auto it = history->rbegin(); it != history->rend(); ++it) FREE(*it);
     delete history;
   }
-  if (flush_streams == cmd_streams(env)) flush_streams = nullptr;
+  if (flush_streams == node_env_streams(env)) flush_streams = nullptr;
   if (interrupt_env == env) interrupt_env = nullptr;
 }
 
@@ -140,7 +128,7 @@ void Cmd_CommandAdd(KorvuEnv_ptr env, const char* name, PFI fn, int changes, boo
   CmdTable* commands = cmd_command_table(env);
   auto it = commands->find(name);
   if (it != commands->end()) {
-    Logger_vlog(node_env_logger(env), cmd_options(env), 2, "warning: redefining '%s'\n", name);
+    Logger_vlog(node_env_logger(env), node_env_options(env), 2, "warning: redefining '%s'\n", name);
     CmdCommandFree(it->second);
     commands->erase(it);
   }
@@ -199,7 +187,8 @@ void CmdCommandFree(CommandDescr_t* value) {
 }
 
 int Cmd_command_not_available(KorvuEnv_ptr env, int, char** argv) {
-  StreamMgr_print_error(cmd_streams(env), "Error: command %s is currently disabled\n", argv[0]);
+  StreamMgr_print_error(node_env_streams(env), "Error: command %s is currently disabled\n",
+                        argv[0]);
   return 1;
 }
 
@@ -268,7 +257,7 @@ const char* split_line(KorvuEnv_ptr env, const char* command, int* argc, char***
       }
       ++p;
     }
-    if (dq || sq) StreamMgr_print_error(cmd_streams(env), "ignoring unbalanced quote ...\n");
+    if (dq || sq) StreamMgr_print_error(node_env_streams(env), "ignoring unbalanced quote ...\n");
     if (p == start) break;
     words.push_back(copy_word(start, p));
   }
@@ -282,7 +271,7 @@ const char* split_line(KorvuEnv_ptr env, const char* command, int* argc, char***
 }
 
 int apply_alias(KorvuEnv_ptr env, int* argcp, char*** argvp, int* loop) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   bool self_referring = false;
   for (;;) {
     if (*argcp == 0 || self_referring) return 0;
@@ -351,7 +340,7 @@ static bool ends_name(char c) {
 // Options whose values refer to each other through "$" would recurse for
 // ever: the depth is bounded and exceeding it fails the interpolation.
 static bool interpolate(KorvuEnv_ptr env, const char* str, int depth, std::string* out) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (depth > MAX_INTERPOLATION_DEPTH) {
     StreamMgr_print_error(streams,
                           "Variable references nested more than %d levels deep, "
@@ -359,7 +348,7 @@ static bool interpolate(KorvuEnv_ptr env, const char* str, int depth, std::strin
                           MAX_INTERPOLATION_DEPTH);
     return false;
   }
-  OptsHandler_ptr opts = cmd_options(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const char* p = str;
   while (*p != '\0') {
     if (*p != '$') {
@@ -404,7 +393,7 @@ char* variableInterpolationRecur(KorvuEnv_ptr env, const char* str) {
 int com_dispatch(KorvuEnv_ptr env, int argc, char** argv) {
   if (argc == 0) return 0;
   CommandDescr_t* descr = Cmd_CommandGet(env, argv[0]);
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (descr == nullptr) {
     StreamMgr_print_error(streams, "unknown command '%s'\n", argv[0]);
     return 1;
@@ -414,8 +403,8 @@ int com_dispatch(KorvuEnv_ptr env, int argc, char** argv) {
     interrupt_env = env;
     install_interrupt_handler();
   }
-  ErrorMgr_ptr errors = cmd_errors(env);
-  OptsHandler_ptr opts = cmd_options(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  OptsHandler_ptr opts = node_env_options(env);
   int status = 1;
   bool completed = ErrorMgr_protect(errors, [&] {
     KorvuEnv_set_flag(env, "cmdreentrant", descr->reentrant);
@@ -461,7 +450,7 @@ int com_dispatch(KorvuEnv_ptr env, int argc, char** argv) {
 // The shell character: the first character of "shell_char" when that option
 // is registered (it then becomes the process-wide one).
 static char current_shell_char(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = cmd_options(env);
+  OptsHandler_ptr opts = node_env_options(env);
   if (OptsHandler_is_option_registered(opts, "shell_char")) {
     const char* c = OptsHandler_get_string_option_value(opts, "shell_char");
     if (c != nullptr && *c != '\0') shell_char = c[0];
@@ -479,7 +468,7 @@ int Cmd_CommandExecute(KorvuEnv_ptr env, const char* command) {
     while (is_white(*p)) ++p;
     if (*p == '\0') break;
     if (*p == current_shell_char(env)) {
-      StreamMgr_flush_streams(cmd_streams(env));
+      StreamMgr_flush_streams(node_env_streams(env));
       int rc = system(p + 1);
       // A shell that could not be started must not read as a quit code.
       return rc < 0 ? 1 : rc;
@@ -512,7 +501,8 @@ int Cmd_CommandExecute(KorvuEnv_ptr env, const char* command) {
 
 int Cmd_SecureCommandExecute(KorvuEnv_ptr env, const char* command) {
   int status = 1;
-  if (!ErrorMgr_protect(cmd_errors(env), [&] { status = Cmd_CommandExecute(env, command); })) {
+  if (!ErrorMgr_protect(node_env_error_mgr(env),
+                        [&] { status = Cmd_CommandExecute(env, command); })) {
     return 1;
   }
   return status;

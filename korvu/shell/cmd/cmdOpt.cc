@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmdGetopt.h"
 #include "korvu/shell/cmd/cmdInt.h"
@@ -29,7 +30,7 @@ void Cmd_close_history_file() {
 }
 
 static int UsageSetVariable(KorvuEnv_ptr env) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(streams, "usage: set [-h] [name [value]]\n");
   StreamMgr_print_error(streams, "   -h \t\tPrints the command usage.\n");
   return 1;
@@ -49,7 +50,7 @@ static void redirect_stream(KorvuEnv_ptr env, const char* value, bool output) {
   } else {
     file = output ? stdout : stderr;
   }
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (output) {
     StreamMgr_set_output_stream(streams, file);
   } else {
@@ -60,7 +61,7 @@ static void redirect_stream(KorvuEnv_ptr env, const char* value, bool output) {
 static void print_possible_values(KorvuEnv_ptr env, const char* name) {
   char** values;
   int count;
-  OptsHandler_get_enum_option_values(cmd_options(env), name, &values, &count);
+  OptsHandler_get_enum_option_values(node_env_options(env), name, &values, &count);
   std::string list;
   for (int i = 0; i < count; ++i) {
     if (i > 0) list += ' ';
@@ -68,7 +69,7 @@ static void print_possible_values(KorvuEnv_ptr env, const char* name) {
     FREE(values[i]);
   }
   FREE(values);
-  StreamMgr_print_error(cmd_streams(env), "Possible values are: \"%s\"\n", list.c_str());
+  StreamMgr_print_error(node_env_streams(env), "Possible values are: \"%s\"\n", list.c_str());
 }
 
 // While `set` runs, a loaded model keeps its input file.
@@ -76,7 +77,7 @@ static bool input_file_trigger(OptsHandler_ptr, const char*, const char*, Trigge
                                void* arg) {
   KorvuEnv_ptr env = static_cast<KorvuEnv_ptr>(arg);
   if (action != ACTION_SET || Cmd_model_is_read == nullptr || !Cmd_model_is_read(env)) return true;
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(streams,
                          "***** Warning: a model is already loaded -- input_file not changed.\n");
   StreamMgr_print_output(streams,
@@ -88,7 +89,7 @@ static bool input_file_trigger(OptsHandler_ptr, const char*, const char*, Trigge
 static int set_variable(KorvuEnv_ptr env, int argc, char** argv);
 
 static int CommandSetVariable(KorvuEnv_ptr env, int argc, char** argv) {
-  OptsHandler_ptr opts = cmd_options(env);
+  OptsHandler_ptr opts = node_env_options(env);
   bool guarded = OptsHandler_add_option_trigger(opts, "input_file", input_file_trigger, env);
   // The trigger goes however the command ends.
   struct TriggerGuard {
@@ -106,8 +107,8 @@ static int set_variable(KorvuEnv_ptr env, int argc, char** argv) {
   if (opt.next(argc, argv, "h") != EOF) return UsageSetVariable(env);
   int args = argc - opt.index();
   if (args > 2) return UsageSetVariable(env);
-  OptsHandler_ptr opts = cmd_options(env);
-  StreamMgr_ptr streams = cmd_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (args == 0) {
     OptsHandler_print_all_options(opts, StreamMgr_get_output_stream(streams), false);
     return 0;
@@ -160,7 +161,7 @@ static int set_variable(KorvuEnv_ptr env, int argc, char** argv) {
 }
 
 static int UsageUnsetVariable(KorvuEnv_ptr env) {
-  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "usage: unset [-h] variables \n");
   StreamMgr_print_error(streams, "   -h \t\tPrints the command usage.\n");
   return 1;
@@ -170,11 +171,12 @@ static int CommandUnsetVariable(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   if (opt.next(argc, argv, "h") != EOF) return UsageUnsetVariable(env);
   if (argc - opt.index() < 1) return UsageUnsetVariable(env);
-  OptsHandler_ptr opts = cmd_options(env);
+  OptsHandler_ptr opts = node_env_options(env);
   for (int i = opt.index(); i < argc; ++i) {
     const char* name = argv[i];
     if (!OptsHandler_is_option_registered(opts, name)) {
-      StreamMgr_print_error(cmd_streams(env), "Warning: Option \"%s\" is not registered\n", name);
+      StreamMgr_print_error(node_env_streams(env), "Warning: Option \"%s\" is not registered\n",
+                            name);
     } else if (OptsHandler_is_user_option(opts, name)) {
       OptsHandler_unregister_option(opts, name);
     } else if (OptsHandler_is_bool_option(opts, name)) {

@@ -7,22 +7,16 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "korvu/shell/cmd/cmdGetopt.h"
 #include "korvu/core/node/node_env.h"
-
-static StreamMgr_ptr trace_cmd_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
-static TraceMgr_ptr trace_cmd_traces(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
 
 // A decimal int that fills the whole text: at least one digit and nothing
 // after it. On failure *rest points where the number stops being one.
@@ -44,7 +38,7 @@ static bool parse_slice_part(const char* text, char terminator, int* value, cons
 
 int traceCmd_parse_slice(KorvuEnv_ptr env, const char* text, int* trace_no, int* from_state,
                          int* to_state) {
-  StreamMgr_ptr streams = trace_cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   *trace_no = 0;
   *from_state = 0;
   *to_state = 0;
@@ -80,7 +74,7 @@ int traceCmd_parse_reference(KorvuEnv_ptr env, const char* text, int count, int*
                              int* from_state, int* to_state) {
   if (traceCmd_parse_slice(env, text, trace_no, from_state, to_state) != 0) return 1;
   if (*trace_no >= 1 && *trace_no <= count) return 0;
-  StreamMgr_print_error(trace_cmd_streams(env), "Invalid trace number (valid values are 1-%d).\n",
+  StreamMgr_print_error(node_env_streams(env), "Invalid trace number (valid values are 1-%d).\n",
                         count);
   return 1;
 }
@@ -89,7 +83,7 @@ int traceCmd_parse_reference(KorvuEnv_ptr env, const char* text, int count, int*
 // show_traces
 
 int UsageShowTraces(KorvuEnv_ptr env) {
-  StreamMgr_ptr s = trace_cmd_streams(env);
+  StreamMgr_ptr s = node_env_streams(env);
   StreamMgr_print_error(s,
                         "usage: show_traces [-h] [-v] [-t] [-A] [-m | -o output-file] "
                         "[-p plugin-no] [-a | trace_number[.from_state[:[to_state]]] \n");
@@ -161,8 +155,8 @@ static std::string numbered_file_name(int n, const char* name) {
 }
 
 static int CommandShowTraces(KorvuEnv_ptr env, int argc, char** argv) {
-  StreamMgr_ptr streams = trace_cmd_streams(env);
-  TraceMgr_ptr traces = trace_cmd_traces(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   int plugin = TraceMgr_get_default_plugin(traces);
   bool all = false;
   bool count_only = false;
@@ -287,7 +281,7 @@ static int CommandShowTraces(KorvuEnv_ptr env, int argc, char** argv) {
 // show_plugins
 
 static int UsageShowPlugins(KorvuEnv_ptr env) {
-  StreamMgr_ptr s = trace_cmd_streams(env);
+  StreamMgr_ptr s = node_env_streams(env);
   StreamMgr_print_error(s, "usage: show_plugins [-h]  [-n  plugin_index | -a]\n");
   StreamMgr_print_error(s, "  -h                Prints the command usage.\n");
   StreamMgr_print_error(s, "  -a                Shows all registered plugins.\n");
@@ -297,7 +291,7 @@ static int UsageShowPlugins(KorvuEnv_ptr env) {
 }
 
 static int CommandShowPlugins(KorvuEnv_ptr env, int argc, char** argv) {
-  StreamMgr_ptr streams = trace_cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   bool all = false;
   bool one = false;
   int plugin = -1;
@@ -326,14 +320,14 @@ static int CommandShowPlugins(KorvuEnv_ptr env, int argc, char** argv) {
         return UsageShowPlugins(env);
     }
   }
-  return TraceMgr_show_plugins(trace_cmd_traces(env), !one, plugin);
+  return TraceMgr_show_plugins(trace_env_trace_mgr(env), !one, plugin);
 }
 
 // ---------------------------------------------------------------------------
 // read_trace
 
 static int UsageReadTrace(KorvuEnv_ptr env) {
-  StreamMgr_print_error(trace_cmd_streams(env),
+  StreamMgr_print_error(node_env_streams(env),
                         "usage: read_trace [-u] [-s] (-h | file_name | -i file_name)\n"
                         "  -h \t Prints the command usage.\n"
                         "  -u \t Output a warning instead of an error for every undefined symbol.\n"
@@ -345,7 +339,7 @@ static int UsageReadTrace(KorvuEnv_ptr env) {
 }
 
 static int CommandReadTrace(KorvuEnv_ptr env, int argc, char** argv) {
-  StreamMgr_ptr streams = trace_cmd_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   bool halt_if_undef = true;
   bool halt_if_wrong_section = true;
   const char* file = nullptr;
@@ -392,13 +386,13 @@ static int CommandReadTrace(KorvuEnv_ptr env, int argc, char** argv) {
   if (Compile_check_if_flat_model_was_built(env, StreamMgr_get_error_stream(streams), false) != 0) {
     return 1;
   }
-  auto* sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* sexp = fsm_env_sexp_fsm(env);
   Trace_ptr trace = TracePkg_read_trace(env, sexp, file, halt_if_undef, halt_if_wrong_section);
   if (trace == nullptr) {
     StreamMgr_print_error(streams, "Unable to load trace from XML File \"%s\".\n", file);
     return 1;
   }
-  const int index = TraceMgr_register_trace(trace_cmd_traces(env), trace);
+  const int index = TraceMgr_register_trace(trace_env_trace_mgr(env), trace);
   StreamMgr_print_output(streams, "Trace is stored at %d index \n", index + 1);
   return 0;
 }
@@ -441,7 +435,7 @@ static const ExecKind kPartialExec = {
 };
 
 static int usage_execute(KorvuEnv_ptr env, const ExecKind& kind) {
-  StreamMgr_ptr s = trace_cmd_streams(env);
+  StreamMgr_ptr s = node_env_streams(env);
   if (kind.partial) {
     StreamMgr_print_error(s,
                           "usage: execute_partial_traces [-h] [-v] [-r] [-m | -o file] "
@@ -464,7 +458,7 @@ static int usage_execute(KorvuEnv_ptr env, const ExecKind& kind) {
                         "  -o file\tWrites the generated output to \"file\". This option \n"
                         "     \t\tis incompatible with -m.\n");
   StreamMgr_print_error(s, "  -e executor\tSelects an executor to perform trace re-execution.\n");
-  TraceMgr_ptr traces = trace_cmd_traces(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   array_t* ids = kind.ids(traces);
   if (array_n(ids) == 0) {
     StreamMgr_print_error(s, "\t\t(no %s trace executors registered yet.)\n", kind.name);
@@ -505,8 +499,8 @@ struct ExecOutput {
 };
 
 static int execute_traces_command(KorvuEnv_ptr env, int argc, char** argv, const ExecKind& kind) {
-  StreamMgr_ptr streams = trace_cmd_streams(env);
-  TraceMgr_ptr traces = trace_cmd_traces(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   int verbosity = 0;
   bool all = false;
   bool use_pager = false;

@@ -10,6 +10,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/compile/SenvilCompiler.h"
 #include "senvil/core/compile/type_checking/CheckerSenvil.h"
 #include "senvil/core/network/SenvilNetwork.h"
@@ -45,7 +46,7 @@ node_ptr flatten_condition(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr de
   KorvuEnv_ptr env = node_env_of(self);
   if (node_get_type(c) != CONS)
     return flattener_base_throw_flatten(self, st, defs, c, context, mode);
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(env);
   return ExprMgr_equal(em, flattener_base_throw_flatten(self, st, defs, car(c), sides.p1, mode),
                        flattener_base_throw_flatten(self, st, defs, cdr(c), sides.p2, mode),
                        nullptr);

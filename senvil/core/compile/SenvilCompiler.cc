@@ -1,6 +1,7 @@
 #include "senvil/core/compile/SenvilCompiler.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -30,10 +31,6 @@ namespace {
 
 KorvuEnv_ptr env_of(SenvilCompiler_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
-}
-
-SymbTable_ptr symbols(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
 }
 
 void finalize(Object_ptr object, void*) {
@@ -94,7 +91,7 @@ node_ptr find_kind(node_ptr tree, int kind) {
 void SenvilCompiler_construct_hierarchy(SenvilCompiler_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   self->root = SenvilHrc_from_parse_tree(env, self->parse_tree);
-  HrcNode_set_symbol_table(HRC_NODE(self->root), symbols(env));
+  HrcNode_set_symbol_table(HRC_NODE(self->root), compile_env_symb_table(env));
   // The hierarchy builder leaves processes and ISA declarations out and
   // marks the hierarchy; a hybrid model has no meaning for them.
   if (HrcNode_get_undef(HRC_NODE(self->root)) != static_cast<void*>(NODE_NO_VALUE)) return;
@@ -112,7 +109,7 @@ SenvilHrcNode_ptr SenvilCompiler_get_hrc_node(SenvilCompiler_ptr self) {
 
 bool SenvilCompiler_populate_symbol_table(SenvilCompiler_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  SymbTable_ptr st = symbols(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   SymbTable_set_default_layers_class_name(st, "Model Class");
   SymbLayer_ptr model =
       sen_vil_utils_get_or_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT, "Model Class");
@@ -149,7 +146,7 @@ SenvilNetwork_ptr SenvilCompiler_get_network(SenvilCompiler_ptr self) {
 void SenvilCompiler_fill_prop_db(SenvilCompiler_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
-  SymbTable_ptr st = symbols(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   Olist_ptr props = SenvilHrcFlattener_get_prop_list(self->flattener);
   try {
     for (Oiter i = Olist_first(props); !Oiter_is_end(i); i = Oiter_next(i)) {

@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbCache.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -252,13 +253,12 @@ struct Check {
   }
 
   node_ptr norm(node_ptr n) {
-    auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+    auto* normalizer = node_env_normalizer(env);
     return MasterNormalizer_normalize_node(normalizer, n);
   }
 
   std::string printed(node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string out = text;
     FREE(text);
     return out;
@@ -317,7 +317,7 @@ struct Check {
   bool reserved_events(SenvilHrcNode_ptr n) {
     node_ptr event = SenvilHrcNode_get_event_var(n);
     if (event == nullptr) return true;
-    auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+    auto* normalizer = node_env_normalizer(env);
     node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);
     node_ptr timed = sen_vil_utils_get_time_event_value(env);
     bool ok = true;
@@ -331,7 +331,7 @@ struct Check {
       if (node_get_lineno(event) != 0)
         StreamMgr_print_error(streams, ": line %d", node_get_lineno(event));
       StreamMgr_nprint_error(
-          streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+          streams, node_env_wff_printer(env),
           " : duplicate constants in the enum type of variable '%N'\n",
           sen_vil_utils_get_event_var(env, HrcNode_get_flattened_instance_name(HRC_NODE(n))));
     }
@@ -429,7 +429,7 @@ struct Check {
 }  // namespace
 
 bool senvil_model_is_well_formed(KorvuEnv_ptr env, SenvilHrcNode_ptr root, bool discrete) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   Check check{
       env, st, SymbTable_get_type_checker(st), discrete,
       !OptsHandler_is_option_registered(node_env_options(env), "_senvil_disable_conv_check")};

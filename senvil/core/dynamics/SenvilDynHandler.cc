@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -26,6 +27,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/utils/SenvilExpr.h"
@@ -53,17 +55,10 @@ KorvuEnv_ptr env_of(SenvilDynHandler_ptr self) {
   return node_env_of(self);
 }
 SymbTable_ptr table(SenvilDynHandler_ptr self) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env_of(self), ENV_SYMB_TABLE));
+  return compile_env_symb_table(env_of(self));
 }
 ExprMgr_ptr exprs(SenvilDynHandler_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
-}
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-MasterNormalizer_ptr normalizer(KorvuEnv_ptr env) {
-  return static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  return wff_env_expr_mgr(env_of(self));
 }
 
 void free_modes(SenvilDynHandler_ptr self) {
@@ -118,7 +113,7 @@ std::vector<std::pair<node_ptr, node_ptr>> constraints(KorvuEnv_ptr env, ExprMgr
     if (node_get_type(c) == IMPLIES) {
       // Shared, so that a mode's condition built from flag literals drops
       // a literal met twice (m and !(!m) both give the shared m).
-      out.emplace_back(MasterNormalizer_normalize_node(normalizer(env), car(c)), cdr(c));
+      out.emplace_back(MasterNormalizer_normalize_node(node_env_normalizer(env), car(c)), cdr(c));
     } else {
       out.emplace_back(ExprMgr_true(em), c);
     }
@@ -229,7 +224,8 @@ void print_modes(SenvilDynHandler_ptr self) {
   fputs("DynHandler print nodes:\n", err);
   OLIST_FOREACH(self->modes, it) {
     auto mode = static_cast<Pair_ptr>(Oiter_element(it));
-    SenvilDynSys_print(static_cast<SenvilDynSys_ptr>(Pair_get_second(mode)), wff_printer(env), err);
+    SenvilDynSys_print(static_cast<SenvilDynSys_ptr>(Pair_get_second(mode)),
+                       node_env_wff_printer(env), err);
   }
 }
 
@@ -283,7 +279,7 @@ SenvilDynHandler_ptr SenvilDynHandler_create(KorvuEnv_ptr env, BroxEnc_ptr enc, 
   SenvilDynHandler_ptr self = ALLOC(SenvilDynHandler_TAG, 1);
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = handler_finalize;
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   self->enc = enc;
   self->ind_var = ind_var;
   self->cont_vars = Set_Copy(cont_vars);

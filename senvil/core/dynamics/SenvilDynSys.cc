@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
@@ -17,6 +18,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/dynamics/senvilDynUtils.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
@@ -48,10 +50,10 @@ KorvuEnv_ptr env_of(SenvilDynSys_ptr self) {
   return node_env_of(self);
 }
 ExprMgr_ptr exprs(SenvilDynSys_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 SymbTable_ptr table(SenvilDynSys_ptr self) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env_of(self), ENV_SYMB_TABLE));
+  return compile_env_symb_table(env_of(self));
 }
 node_ptr zero_frac(SenvilDynSys_ptr self) {
   return sen_vil_utils_num_frac(exprs(self), "0", "1");
@@ -166,7 +168,7 @@ node_ptr solve_row(Solver& s, int r) {
     OptsHandler_ptr opts = node_env_options(env);
     if (opt_verbose_level_ge(opts, 2)) {
       StreamMgr_ptr streams = node_env_streams(env);
-      auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+      auto* printer = node_env_wff_printer(env);
       FILE* err = StreamMgr_get_error_stream(streams);
       fputs("Cannot compute a solution for the variable ", err);
       print_node(printer, err, self->x[r]);
@@ -235,7 +237,7 @@ void print_matrix(SenvilDynSys_ptr self, MasterPrinter_ptr printer, FILE* out) {
 }
 
 MasterPrinter_ptr wff_printer(SenvilDynSys_ptr self) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 
 void swap_rows_and_columns(SenvilDynSys_ptr self, int i, int j) {

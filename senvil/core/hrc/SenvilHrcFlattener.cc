@@ -23,6 +23,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/network/SenvilNetwork.h"
@@ -46,16 +47,8 @@ KorvuEnv_ptr env_of(SenvilHrcFlattener_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-NodeMgr_ptr nodes(KorvuEnv_ptr env) {
-  return node_env_node_mgr(env);
-}
-
 node_ptr norm(KorvuEnv_ptr env, node_ptr n) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 
@@ -69,8 +62,7 @@ node_ptr concat(KorvuEnv_ptr env, node_ptr context, node_ptr name) {
 }
 
 std::string sprint_text(KorvuEnv_ptr env, node_ptr n) {
-  char* text =
-      sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string s = text;
   FREE(text);
   return s;
@@ -162,7 +154,7 @@ void check_reserved(KorvuEnv_ptr env, HrcNode_ptr node, node_ptr context) {
 // kept even with a single value.
 void declare_event_var(SenvilHrcFlattener_ptr self, SenvilHrcNode_ptr node, node_ptr context) {
   KorvuEnv_ptr env = env_of(self);
-  NodeMgr_ptr nm = nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   node_ptr event = SenvilHrcNode_get_event_var(node);
   if (event == nullptr) {
     node_ptr value = sen_vil_utils_get_not_time_event_value(env);
@@ -217,7 +209,7 @@ struct Build {
 
   void flatten_node(SenvilHrcNode_ptr node, node_ptr context) {
     HrcNode_ptr from = HRC_NODE(node), to = HRC_NODE(acc);
-    NodeMgr_ptr nm = nodes(env);
+    NodeMgr_ptr nm = node_env_node_mgr(env);
     auto decls = [&](Oiter it, void (*add)(HrcNode_ptr, node_ptr)) {
       for (; !Oiter_is_end(it); it = Oiter_next(it)) {
         auto* pair = static_cast<node_ptr>(Oiter_element(it));
@@ -277,7 +269,7 @@ struct Build {
   }
 
   void flatten_assigns(Oiter it, int kind, const char* what, node_ptr context) {
-    NodeMgr_ptr nm = nodes(env);
+    NodeMgr_ptr nm = node_env_node_mgr(env);
     for (; !Oiter_is_end(it); it = Oiter_next(it)) {
       auto* a = static_cast<node_ptr>(Oiter_element(it));
       node_ptr target = flat(car(a), context);
@@ -297,7 +289,7 @@ struct Build {
   }
 
   void add_props(Oiter it, int kind, node_ptr context) {
-    NodeMgr_ptr nm = nodes(env);
+    NodeMgr_ptr nm = node_env_node_mgr(env);
     for (; !Oiter_is_end(it); it = Oiter_next(it)) {
       auto* prop = static_cast<node_ptr>(Oiter_element(it));
       node_ptr name = cdr(prop) == nullptr ? nullptr : concat(env, context, norm(env, cdr(prop)));
@@ -309,7 +301,7 @@ struct Build {
 
   // target = value, or target in value for a set.
   node_ptr assign_constraint(node_ptr assign, bool next) {
-    ExprMgr_ptr em = exprs(env);
+    ExprMgr_ptr em = wff_env_expr_mgr(env);
     node_ptr target = car(assign), value = cdr(assign);
     SymbType_ptr type =
         TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), value, nullptr);
@@ -346,7 +338,7 @@ struct Build {
     if (self->discrete) {
       SenvilNetworkProcDisc_ptr p = SenvilNetworkProcDisc_create(env, process_name, vars);
       FlatHierarchy_ptr fh = FlatHierarchy_create(self->st);
-      NodeMgr_ptr nm = nodes(env);
+      NodeMgr_ptr nm = node_env_node_mgr(env);
       for (Oiter it = HrcNode_get_init_exprs_iter(node); !Oiter_is_end(it); it = Oiter_next(it))
         FlatHierarchy_add_init(fh, static_cast<node_ptr>(Oiter_element(it)));
       for (Oiter it = HrcNode_get_invar_exprs_iter(node); !Oiter_is_end(it); it = Oiter_next(it))
@@ -384,7 +376,7 @@ struct Build {
            [&](node_ptr e) { SenvilSymbolicHA_add_compassion_expr(ha, e); });
       each(HrcNode_get_justice_exprs_iter(node),
            [&](node_ptr e) { SenvilSymbolicHA_add_justice_expr(ha, e); });
-      node_ptr yes = ExprMgr_true(exprs(env));
+      node_ptr yes = ExprMgr_true(wff_env_expr_mgr(env));
       each(SenvilHrcNode_get_flow_exprs_iter(acc), [&](node_ptr e) {
         SenvilSymbolicHA_add_flow_expr(ha, senvil_hrc_flattener_remove_cases(env, e, yes));
       });
@@ -524,8 +516,8 @@ SymbLayer_ptr SenvilHrcFlattener_get_symbol_layer(SenvilHrcFlattener_ptr self) {
 
 node_ptr senvil_hrc_flattener_remove_cases(KorvuEnv_ptr env, node_ptr flow, node_ptr guard) {
   if (flow == nullptr) return nullptr;
-  ExprMgr_ptr em = exprs(env);
-  NodeMgr_ptr nm = nodes(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   node_ptr out = ExprMgr_true(em);
   SenvilExprIter_ptr it = SenvilExprIter_create(flow);
   for (; !SenvilExprIter_is_empty(it); SenvilExprIter_next(it)) {

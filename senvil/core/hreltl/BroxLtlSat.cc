@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -20,7 +21,9 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/hreltlKinds.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -35,10 +38,6 @@ struct BroxLtlSat_TAG {
 };
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 // The Boolean and BDD encodings under the encoder, then the encoder, in
 // this order to commit; the reverse to remove.
@@ -136,7 +135,7 @@ void BroxLtlSat_translator_destroy(BroxLtlSat_ptr self) {
 node_ptr BroxLtlSat_translator_get_var(KorvuEnv_ptr env, BroxLtlSat_ptr self, node_ptr predicate) {
   auto found = self->pred_to_var.find(predicate);
   if (found != self->pred_to_var.end()) return found->second;
-  char* printed = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), predicate);
+  char* printed = sprint_node(node_env_wff_printer(env), predicate);
   std::string name = "\"__";
   for (const char* c = printed; c != nullptr && *c != '\0'; ++c) {
     if (*c == '"') continue;
@@ -145,12 +144,12 @@ node_ptr BroxLtlSat_translator_get_var(KorvuEnv_ptr env, BroxLtlSat_ptr self, no
   MMfree(printed);
   name += "__\"";
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   node_ptr atom = NodeMgr_find_node(
       nmgr, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
       nullptr);
   node_ptr var = NodeMgr_find_node(nmgr, DOT, nullptr, atom);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   if (SymbTable_is_symbol_declared(st, var))
     var = SymbTable_get_fresh_symbol_name(st, name.c_str());
   SymbLayer_declare_state_var(self->layer, var, SymbTablePkg_boolean_type(env));
@@ -183,7 +182,7 @@ node_ptr BroxLtlSat_translator_smt_to_bool(KorvuEnv_ptr env, BroxLtlSat_ptr self
   remove(self->enc, layer);
   SymbTable_ptr st = module != nullptr && HrcNode_get_symbol_table(module) != nullptr
                          ? HrcNode_get_symbol_table(module)
-                         : static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+                         : compile_env_symb_table(env);
   const Replacer r{env, self, SymbTable_get_type_checker(st)};
   node_ptr result = r.replace(formula);
   commit(self->enc, layer);
@@ -227,7 +226,7 @@ std::vector<std::vector<node_ptr>> BroxLtlSat_translator_get_groups(const BroxLt
 
 node_ptr BroxLtlSat_translator_get_allsat_expression(KorvuEnv_ptr env, BroxLtlSat_ptr self,
                                                      node_ptr assumption) {
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (self->var_pred.empty()) return ExprMgr_true(exprs);
   BroxEnc_ptr enc = brox_bmc_new_encoder(BroxEnc_get_bdd_enc(self->enc));
   node_ptr result = ExprMgr_true(exprs);
@@ -262,15 +261,14 @@ node_ptr BroxLtlSat_get_ltl_no_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr f
   node_ptr result = nullptr;
   try {
     node_ptr boolean = BroxLtlSat_translator_smt_to_bool(env, t, formula, nullptr);
-    result = ExprMgr_and(exprs_of(env), boolean,
+    result = ExprMgr_and(wff_env_expr_mgr(env), boolean,
                          BroxLtlSat_translator_get_allsat_expression(env, t, nullptr));
   } catch (...) {
     BroxLtlSat_translator_destroy(t);
     throw;
   }
   remove(enc, SymbLayer_get_name(layer));
-  SymbTable_remove_layer(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)),
-                         layer);
+  SymbTable_remove_layer(compile_env_symb_table(env), layer);
   BroxLtlSat_translator_destroy(t);
   return result;
 }

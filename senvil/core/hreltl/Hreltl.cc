@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
@@ -41,10 +42,6 @@ Object_ptr hreltl_copy_object(const Object_ptr object) {
 
 KorvuEnv_ptr env_of(const Hreltl_ptr self) {
   return node_env_of(self);
-}
-
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
 
 }  // namespace
@@ -329,7 +326,7 @@ int Hreltl_parse_prop_str_opt(KorvuEnv_ptr env, const char* text) {
                           "HRELTLSPEC");
     return -1;
   }
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   return PropDbAccessor_prop_create_and_add(db, st, car(tree), Prop_NoType);
 }
 
@@ -354,7 +351,7 @@ void compile_var(Hreltl_ptr self, node_ptr list, int section) {
     node_ptr name = car(decl);
     node_ptr type = cdr(decl);
     if (HrcNode_find_var_all(HRC_NODE(self), name) != nullptr) {
-      StreamMgr_nprint_error(streams, wff_printer(env), "redefining variable: %N;", name);
+      StreamMgr_nprint_error(streams, node_env_wff_printer(env), "redefining variable: %N;", name);
       ErrorMgr_internal_error(errors, "hreltl_compile_recur_var");
     }
     switch (section) {
@@ -406,7 +403,7 @@ void compile_recur(Hreltl_ptr self, node_ptr n) {
         break;
       default:
         StreamMgr_print_error(node_env_streams(env), "unexpected symbol: %d\n", node_get_type(n));
-        StreamMgr_nprint_error(node_env_streams(env), wff_printer(env), "%N", n);
+        StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "%N", n);
         ErrorMgr_internal_error(node_env_error_mgr(env), "hreltl_compile_recur");
     }
     return;
@@ -416,7 +413,7 @@ void compile_recur(Hreltl_ptr self, node_ptr n) {
 }  // namespace
 
 Hreltl_ptr Hreltl_compile(KorvuEnv_ptr env, node_ptr tree) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   node_ptr normal = MasterNormalizer_normalize_node(normalizer, tree);
   Hreltl_ptr self = Hreltl_create(env);
   try {

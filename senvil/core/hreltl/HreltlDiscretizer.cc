@@ -16,7 +16,9 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
 #include "senvil/core/hreltl/hreltlKinds.h"
@@ -42,14 +44,14 @@ KorvuEnv_ptr env_of(HreltlDiscretizer_ptr self) {
 }
 
 node_ptr text_atom(KorvuEnv_ptr env, const std::string& text) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(
       node_env_node_mgr(env), ATOM,
       reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);
 }
 
 std::string printed(KorvuEnv_ptr env, node_ptr e) {
-  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+  char* text = sprint_node(node_env_wff_printer(env), e);
   std::string result = text != nullptr ? text : "";
   MMfree(text);
   return result;
@@ -107,7 +109,7 @@ struct Builder {
     if (!opt_verbose_level_gt(node_env_options(env), 2)) return;
     Logger_ptr logger = node_env_logger(env);
     Logger_log(logger, "%s: ", routine);
-    Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, e);
+    Logger_nlog(logger, node_env_wff_printer(env), format, e);
   }
 
   SymbType_ptr type_of(node_ptr e) const {
@@ -455,8 +457,7 @@ HrcNode_ptr HreltlDiscretizer_discretize(HreltlDiscretizer_ptr self) {
       UTIL_REACHED_INVALID_CODE();
   }
   KorvuEnv_ptr env = env_of(self);
-  Builder b{self, env, node_env_node_mgr(env),
-            static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))};
+  Builder b{self, env, node_env_node_mgr(env), wff_env_expr_mgr(env)};
   try {
     return b.discretize();
   } catch (...) {

@@ -9,6 +9,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
 #include "senvil/core/hreltl/hreltlKinds.h"
@@ -41,7 +42,7 @@ node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr
           HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, clock, Hreltl_find_continuous_type(nmgr)));
       Olist_append(node_get_type(left) == HRELTL_TIME_UNTIL ? until_ops : since_ops, car(left));
     }
-    auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    auto* exprs = wff_env_expr_mgr(env);
     node_ptr right =
         hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
     node_ptr compared = NodeMgr_find_node(nmgr, kind, clock, right);
@@ -85,7 +86,7 @@ void log_formula(KorvuEnv_ptr env, const char* format, node_ptr formula) {
   if (!opt_verbose_level_gt(opts, 2)) return;
   Logger_ptr logger = node_env_logger(env);
   Logger_log(logger, "%s: ", "hreltl_rewrite_event_clock_operators");
-  Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, formula);
+  Logger_nlog(logger, node_env_wff_printer(env), format, formula);
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
     Olist_append(properties, rewritten);
   }
   if (add_monitors) {
-    const Monitor m{nmgr, static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))};
+    const Monitor m{nmgr, wff_env_expr_mgr(env)};
     OLIST_FOREACH(until_ops, it) {
       auto p = static_cast<node_ptr>(Oiter_element(it));
       Olist_append(properties,

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
@@ -27,7 +28,7 @@ const Registration kChecker{nullptr, "SENVIL HRELTL CHECKER"};
 
 MasterNodeWalker_ptr master_of(KorvuEnv_ptr env, const Registration& r) {
   if (r.master_key != nullptr) return MASTER_NODE_WALKER(KorvuEnv_get_value(env, r.master_key));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   return st != nullptr ? MASTER_NODE_WALKER(SymbTable_get_type_checker(st)) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -16,6 +17,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/BroxLtlSat.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
@@ -31,15 +33,11 @@ const char* const kTranslateLayer = "__HRELTL_SMT_TRANSLATE__";
 const char* const kModelLayer = "model";
 const char* const kVarsLayer = "___HRELTL__VARS__LAYER___";
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 void log3(KorvuEnv_ptr env, const char* routine, const char* format, node_ptr e) {
   if (!opt_verbose_level_gt(node_env_options(env), 2)) return;
   Logger_ptr logger = node_env_logger(env);
   if (routine != nullptr) Logger_log(logger, "%s: ", routine);
-  Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, e);
+  Logger_nlog(logger, node_env_wff_printer(env), format, e);
 }
 
 node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
@@ -51,7 +49,7 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
   switch (kind) {
     case X:
-      return ExprMgr_and(exprs_of(env),
+      return ExprMgr_and(wff_env_expr_mgr(env),
                          NodeMgr_find_node(nmgr, X, mark(module, car(e), in_predicate), nullptr),
                          step);
     case Y:
@@ -270,7 +268,7 @@ void drop_layer(KorvuEnv_ptr env, SymbTable_ptr st, const char* name) {
 HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(HrcNode_ptr m) {
   KorvuEnv_ptr env = node_env_of(m);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   bool created_translate = false;
   bool created_model = false;
   bool created_vars = false;

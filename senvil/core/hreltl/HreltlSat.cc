@@ -7,6 +7,7 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
@@ -31,11 +32,13 @@
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
@@ -60,15 +63,6 @@ const char* const kDuringCheck = "ehreltlduringchecksatisfiability";
 const char* const kTableauLayer = "___HRELTL_SAT_TABLEAU_LAYER__";
 const char* const kDumpFile = "hreltl_sat_dump_file";
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
 bool verbose(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_gt(node_env_options(env), level);
 }
@@ -163,7 +157,7 @@ void add_preferred(KorvuEnv_ptr env, SymbTable_ptr st, BroxEnc_ptr enc, node_ptr
       node_ptr flat = Compile_FlattenSexp(st, car(l), nullptr);
       node_ptr timed = BroxEnc_expr_to_timed_expr(enc, flat, i);
       if (verbose(env, 1)) {
-        StreamMgr_nprint_output(node_env_streams(env), printer_of(env),
+        StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env),
                                 "Adding preferred variable %N at k=%d\n", car(l), i);
       }
       brox_add_preferred_for_branching(BroxEnc_get_environment(enc),
@@ -211,7 +205,7 @@ int bounded_search(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int bound
       if (!quiet) StreamMgr_print_output(streams, "-- the solver could not decide length %d\n", k);
       break;
     }
-    TraceMgr_ptr traces = traces_of(env);
+    TraceMgr_ptr traces = trace_env_trace_mgr(env);
     if (!TraceMgr_is_layer_registered(traces, "model")) TraceMgr_register_layer(traces, "model");
     const int length = std::min(k, BroxEnc_get_max_time(enc));
     const int index =
@@ -230,7 +224,7 @@ int bounded_search(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int bound
 
 int run_ic3(Check& c, node_ptr formula) {
   KorvuEnv_ptr env = c.env;
-  Prop_ptr prop = Prop_create_partial(env, ExprMgr_not(exprs_of(env), formula), Prop_Ltl);
+  Prop_ptr prop = Prop_create_partial(env, ExprMgr_not(wff_env_expr_mgr(env), formula), Prop_Ltl);
   Prop_set_scalar_sexp_fsm(prop, c.model);
   KorvuEnv_set_or_replace_value(env, ENV_SEXP_FSM, c.model);
   int status = HRELTL_STATUS_UNKNOWN;
@@ -387,7 +381,7 @@ SexpFsm_ptr Hreltl_Sat_build_product_sexp_fsm(HrcNode_ptr module, SexpFsm_ptr mo
     context = car(formula);
     formula = cdr(formula);
   }
-  if (formula == nullptr) formula = ExprMgr_true(exprs_of(env));
+  if (formula == nullptr) formula = ExprMgr_true(wff_env_expr_mgr(env));
   FlatHierarchy_ptr fh = FlatHierarchy_create(HrcNode_get_symbol_table(module));
   SexpFsm_ptr tableau = nullptr;
   try {
@@ -409,7 +403,7 @@ int Hreltl_Sat_print_trace(KorvuEnv_ptr env, int trace, bool quiet) {
     StreamMgr_print_output(node_env_streams(env),
                            "-- as demonstrated by the following execution sequence\n");
   }
-  return TraceMgr_execute_plugin(traces_of(env), nullptr, -1, trace);
+  return TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, trace);
 }
 
 void hreltl_sat_set_dump_file(KorvuEnv_ptr env, const char* path) {
@@ -441,13 +435,13 @@ void hreltl_set_up_encodings(KorvuEnv_ptr env) {
   set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
   Enc_init_bdd_encoding(env, get_input_order_file(opts));
   Brox_init_brox_encoding(env);
-  TraceMgr_register_evaluator(traces_of(env),
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env),
                               BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
 }
 
 void hreltl_release_encodings(KorvuEnv_ptr env) {
   // The evaluator reads the encoder: it must not outlive it.
-  TraceMgr_register_evaluator(traces_of(env), BaseEvaluator_create());
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env), BaseEvaluator_create());
   Brox_quit_encodings(env);
   if (KorvuEnv_has_value(env, ENV_BDD_ENCODER)) {
     BddEnc_destroy(BDD_ENC(KorvuEnv_remove_value(env, ENV_BDD_ENCODER)));
@@ -461,8 +455,8 @@ void hreltl_release_encodings(KorvuEnv_ptr env) {
 
 node_ptr hreltl_remove_quadratic_constraints(KorvuEnv_ptr env, node_ptr expr, node_ptr expanded) {
   if (expr == nullptr) return nullptr;
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
-  const Quadratic q{env, node_env_node_mgr(env), exprs_of(env),
+  auto* normalizer = node_env_normalizer(env);
+  const Quadratic q{env, node_env_node_mgr(env), wff_env_expr_mgr(env),
                     MasterNormalizer_normalize_node(normalizer, expanded)};
   return q.rewrite(MasterNormalizer_normalize_node(normalizer, expr));
 }
@@ -473,7 +467,7 @@ int check(Check& c, Hreltl_ptr self, bool only_max_bound, bool quiet, int algori
           node_ptr preferred, int bound) {
   KorvuEnv_ptr env = c.env;
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   c.copy = Hreltl_copy(self);
   HrcNode_set_symbol_table(HRC_NODE(c.copy), c.st);
   KorvuEnv_set_value(env, kDuringCheck, c.copy);
@@ -553,7 +547,7 @@ int check(Check& c, Hreltl_ptr self, bool only_max_bound, bool quiet, int algori
 int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max_bound, bool quiet,
                                 int algorithm, node_ptr preferred_vars, bool force) {
   const int bound = get_bmc_pb_length(node_env_options(env));
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr all = nullptr;
   for (Oiter it = Hreltl_get_hreltl_properties_iter(self); !Oiter_is_end(it); it = Oiter_next(it)) {
     all = ExprMgr_and_nil(exprs, all, car(static_cast<node_ptr>(Oiter_element(it))));
@@ -578,7 +572,7 @@ int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max
   }
   int status = HRELTL_STATUS_UNKNOWN;
   {
-    Check c{env, static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE))};
+    Check c{env, compile_env_symb_table(env)};
     status = check(c, self, only_max_bound, quiet, algorithm, preferred_vars, bound);
   }
   Hreltl_set_status(self, status);

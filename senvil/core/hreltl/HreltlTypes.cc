@@ -94,8 +94,7 @@ node_ptr Hreltl_categorize_scalar_body(KorvuEnv_ptr env, node_ptr type) {
       case FALSE:
         UTIL_REACHED_INVALID_CODE();
       default:
-        StreamMgr_nprint_error(node_env_streams(env),
-                               MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N\n\n",
+        StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "%N\n\n",
                                car(type));
         UTIL_REACHED_INVALID_CODE();
     }
@@ -124,7 +123,7 @@ node_ptr Hreltl_canonize_type(KorvuEnv_ptr env, node_ptr type) {
     default:
       break;
   }
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, result);
 }
 

@@ -5,6 +5,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -14,6 +15,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/network/SenvilNetworkMatrix.h"
 #include "senvil/core/network/SenvilNetwork_private.h"
@@ -25,14 +27,6 @@ namespace {
 
 KorvuEnv_ptr env_of(const void* object) {
   return node_env_of(object);
-}
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr symbols(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
 }
 
 // Named processes are keyed as top-level contexts (normalised), so that an
@@ -66,8 +60,8 @@ bool no_shared_test(SenvilNetwork_ptr self) {
 // non-frozen variable for the main process).
 bool form_has_shared_vars(SenvilNetworkProcess_ptr p, node_ptr e) {
   KorvuEnv_ptr env = env_of(p);
-  if (e == nullptr || ExprMgr_is_true(exprs(env), e)) return false;
-  SymbTable_ptr st = symbols(env);
+  if (e == nullptr || ExprMgr_is_true(wff_env_expr_mgr(env), e)) return false;
+  SymbTable_ptr st = compile_env_symb_table(env);
   Set_t deps = Formula_GetDependenciesByType(st, e, nullptr, 7, false);
   if (p->name != nullptr) deps = Set_Difference(deps, p->vars);
   bool shared = false;
@@ -349,7 +343,7 @@ Set_t SenvilNetworkAsync_get_event_vars(SenvilNetworkAsync_ptr self) {
 
 Set_t SenvilNetworkAsync_get_proc_alphabet(SenvilNetworkAsync_ptr self,
                                            SenvilNetworkProcess_ptr process) {
-  SymbTable_ptr st = symbols(env_of(self));
+  SymbTable_ptr st = compile_env_symb_table(env_of(self));
   node_ptr ev = SenvilNetworkAsync_get_proc_event_var(self, process);
   if (SymbTable_is_symbol_var(st, ev))
     return Set_Make(SymbType_get_enum_type_values(SymbTable_get_var_type(st, ev)));
@@ -426,8 +420,8 @@ node_ptr SenvilNetworkDiscAsync_get_simpl_trans(SenvilNetworkDiscAsync_ptr self,
   KorvuEnv_ptr env = env_of(self);
   node_ptr ev = SenvilNetworkAsync_get_proc_event_var(SENVIL_NETWORK_ASYNC(self),
                                                       SENVIL_NETWORK_PROCESS(process));
-  return SenvilNetworkProcDisc_get_simpl_trans(process,
-                                               ExprMgr_equal(exprs(env), ev, event, nullptr));
+  return SenvilNetworkProcDisc_get_simpl_trans(
+      process, ExprMgr_equal(wff_env_expr_mgr(env), ev, event, nullptr));
 }
 
 node_ptr SenvilNetworkDiscAsync_get_simpl_trans_set(SenvilNetworkDiscAsync_ptr self,
@@ -451,8 +445,8 @@ node_ptr SenvilNetworkDiscAsync_get_local_trans(SenvilNetworkDiscAsync_ptr self,
 Olist_ptr SenvilNetworkDiscAsync_get_disj_events(SenvilNetworkDiscAsync_ptr self) {
   SenvilNetworkAsync_ptr net = SENVIL_NETWORK_ASYNC(self);
   KorvuEnv_ptr env = env_of(self);
-  ExprMgr_ptr em = exprs(env);
-  SymbTable_ptr st = symbols(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);
   Olist_ptr result = Olist_create();
   Set_t covered = Set_MakeEmpty();

@@ -14,6 +14,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/utils/SenvilExpr.h"
 #include "senvil/core/utils/senvilExprUtils.h"
@@ -79,21 +80,16 @@ NodeMgr_ptr nodes(SenvilNetworkMatrix_ptr self) {
 }
 
 ExprMgr_ptr exprs(SenvilNetworkMatrix_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
-}
-
-MasterPrinter_ptr printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  return wff_env_expr_mgr(env_of(self));
 }
 
 node_ptr norm(SenvilNetworkMatrix_ptr self, node_ptr n) {
-  auto* normalizer =
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env_of(self), ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env_of(self));
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 
 std::string text_of(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string s = text;
   FREE(text);
   return s;
@@ -159,8 +155,8 @@ bool new_edge(SenvilNetworkMatrix_ptr self, int row, int column, node_ptr event,
   c->add(entry);
   KorvuEnv_ptr env = env_of(self);
   if (opt_verbose_level_gt(node_env_options(env), 5))
-    Logger_nlog(node_env_logger(env), printer(env), "Adding %d %N-> %d %N\n", row, event, column,
-                partner);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "Adding %d %N-> %d %N\n", row,
+                event, column, partner);
   return true;
 }
 
@@ -194,7 +190,7 @@ void clear(SenvilNetworkMatrix_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   if (opt_verbose_level_gt(node_env_options(env), 5))
     SenvilNetworkMatrix_dump(self, Logger_get_stream(node_env_logger(env)));
-  StreamMgr_nprint_error(node_env_streams(env), printer(env),
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                          "Duplicate insertion in matrix indexes.\n (p1,p2): (%N, %N) EVENT {%N, "
                          "%N}\n",
                          self->name_of[p], self->name_of[q], e1, e2);
@@ -601,7 +597,7 @@ Olist_ptr SenvilNetworkMatrix_get_sync_vectors(SenvilNetworkMatrix_ptr self, Oli
 }
 
 void SenvilNetworkMatrix_dump(SenvilNetworkMatrix_ptr self, FILE* stream) {
-  MasterPrinter_ptr wff = printer(env_of(self));
+  MasterPrinter_ptr wff = node_env_wff_printer(env_of(self));
   fprintf(stream, "graph {\n  center = true;\n  edge [fontname=\"Courier\", fontsize=10];\n");
   for (int i = 0; i < self->n; ++i) {
     fprintf(stream, "node%d [shape = circle] [label = \"", i + 1);

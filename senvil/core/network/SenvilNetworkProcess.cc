@@ -1,6 +1,7 @@
 #include "senvil/core/network/SenvilNetworkProcess.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -8,6 +9,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/network/SenvilNetwork_private.h"
 #include "senvil/core/utils/senvilExprUtils.h"
@@ -96,7 +98,7 @@ SenvilSymbolicHA_ptr SenvilNetworkProcHybrid_get_symbolic_ha(SenvilNetworkProcHy
 }
 
 Set_t SenvilNetworkProcHybrid_get_cont_vars(SenvilNetworkProcHybrid_ptr self) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(node_env_of(self), ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(node_env_of(self));
   Set_t vars = SENVIL_NETWORK_PROCESS(self)->vars;
   Set_t out = Set_MakeEmpty();
   for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
@@ -136,7 +138,7 @@ node_ptr SenvilNetworkProcDisc_get_simpl_trans(SenvilNetworkProcDisc_ptr self, n
   auto* cached = static_cast<node_ptr>(find_assoc(self->simplified, condition));
   if (cached != nullptr) return cached;
   KorvuEnv_ptr env = node_env_of(self);
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(env);
   SymbTable_ptr st = SexpFsm_get_symb_table(self->fsm);
   node_ptr invar = SexpFsm_get_invar(self->fsm);
   node_ptr trans = ExprMgr_and(em, SexpFsm_get_trans(self->fsm),

@@ -5,6 +5,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor_private.h"
 #include "korvu/core/prob/prop/Prop_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -243,7 +244,7 @@ int SenvilPropDbAccessor_prop_parse_and_add(PropDbAccessor_ptr self, SymbTable_p
 
 void SenvilProp_init(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) return;
-  auto* db = static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
+  auto* db = prob_env_problem_db(env);
   KorvuEnv_set_or_replace_value(env, SENVIL_ENV_PROP_DB, SenvilPropDbAccessor_create(db));
 }
 

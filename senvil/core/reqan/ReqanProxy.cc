@@ -10,6 +10,8 @@
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
@@ -29,6 +31,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -161,15 +164,10 @@ void install_bool_and_bdd(ReqanProxy_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
   Enc_init_bool_encoding(env);
-  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                              BaseEvaluator_create());
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env), BaseEvaluator_create());
   set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
   Enc_init_bdd_encoding(env, get_input_order_file(opts));
   self->setup_flags |= REQAN_PROXY_SETUP_BDD;
-}
-
-FsmBuilder_ptr fsm_builder(KorvuEnv_ptr env) {
-  return static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
 }
 
 // An extended symbol table whose type checker also knows the hybrid
@@ -221,13 +219,10 @@ void set_up_sat(ReqanProxy_ptr self) {
   if (self->empty_fsm) return;
   FlatHierarchy_ptr fh = flat_model(self);
   BoolSexpFsm_ptr bool_fsm = FsmBuilder_create_boolean_sexp_fsm(
-      fsm_builder(env), fh, FlatHierarchy_get_vars(fh),
-      BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), nullptr);
+      fsm_env_builder(env), fh, FlatHierarchy_get_vars(fh), enc_env_bdd_encoder(env), nullptr);
   KorvuEnv_set_value(env, ENV_BOOL_FSM, bool_fsm);
-  KorvuEnv_set_value(
-      env, ENV_BE_FSM,
-      BeFsm_create_from_sexp_fsm(static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)),
-                                 bool_fsm));
+  KorvuEnv_set_value(env, ENV_BE_FSM,
+                     BeFsm_create_from_sexp_fsm(enc_env_be_encoder(env), bool_fsm));
 }
 
 // The global SMT encoder over the BDD encoding, and the trace evaluator
@@ -236,7 +231,7 @@ void set_up_smt(ReqanProxy_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   install_bool_and_bdd(self);
   Brox_init_brox_encoding(env);
-  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env),
                               BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
   self->setup_flags |= REQAN_PROXY_SETUP_SMT;
   commit_model_layers(self, {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER});
@@ -249,8 +244,7 @@ void set_up_bdd(ReqanProxy_ptr self) {
   if (self->empty_fsm) return;
   KorvuEnv_set_value(env, ENV_BDD_FSM,
                      FsmBuilder_create_bdd_fsm(
-                         fsm_builder(env), BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)),
-                         static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
+                         fsm_env_builder(env), enc_env_bdd_encoder(env), fsm_env_sexp_fsm(env),
                          static_cast<TransType>(get_partition_method(node_env_options(env)))));
 }
 
@@ -534,8 +528,7 @@ int ReqanProxy_reset(ReqanProxy_ptr self) {
     if ((self->setup_flags & REQAN_PROXY_SETUP_SMT) != 0) {
       // The evaluator reads the encoder: it must not outlive it, or a later
       // trace print would read a destroyed encoder.
-      TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                                  BaseEvaluator_create());
+      TraceMgr_register_evaluator(trace_env_trace_mgr(env), BaseEvaluator_create());
       // Destroying the encoder leaves the SMT package initialised, so it is
       // not started again here: in an environment that never started it,
       // that would declare its symbols in the proxy's symbol table, which

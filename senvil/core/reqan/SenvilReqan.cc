@@ -2,6 +2,7 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
@@ -11,6 +12,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/compile/SenvilCompiler.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
@@ -44,14 +46,6 @@ KorvuEnv_ptr env_of(SenvilReqan_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
 // Steps go last first: each reads the destination environment of the one
 // before it.
 void destroy_chain(SenvilReqan_ptr self) {
@@ -79,11 +73,11 @@ void senvil_reqan_finalize(Object_ptr object, void*) {
 
 // TRUE and the flattened formulas of the set, in its order.
 node_ptr senvil_reqan_build_conjunction(KorvuEnv_ptr env, Set_t set, bool negate) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr expr = ExprMgr_true(em);
   for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     Prop_ptr prop = PROP(Set_GetMember(set, it));
-    expr = ExprMgr_and(em, expr, Prop_get_flattened_expr(prop, symb_table(env)));
+    expr = ExprMgr_and(em, expr, Prop_get_flattened_expr(prop, compile_env_symb_table(env)));
   }
   return negate ? ExprMgr_not(em, expr) : expr;
 }
@@ -365,12 +359,13 @@ Prop_ptr SenvilReqan_check_possibility(SenvilReqan_ptr self, Set_t requirements,
 Prop_ptr SenvilReqan_check_assertion(SenvilReqan_ptr self, Set_t requirements, Prop_ptr assertion,
                                      int engine) {
   KorvuEnv_ptr env = env_of(self);
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr premise = Set_IsEmpty(requirements)
                          ? ExprMgr_true(em)
                          : senvil_reqan_build_conjunction(env, requirements, false);
   Prop_ptr prop = SenvilProp_create_partial(
-      env, ExprMgr_implies(em, premise, Prop_get_flattened_expr(assertion, symb_table(env))),
+      env,
+      ExprMgr_implies(em, premise, Prop_get_flattened_expr(assertion, compile_env_symb_table(env))),
       Prop_get_type(assertion));
   return checked(self, prop, engine);
 }

@@ -43,7 +43,7 @@ void sequence_finalize(Object_ptr object, void*) {
 }
 
 node_ptr normalise(KorvuEnv_ptr env, node_ptr n) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 

@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
@@ -38,9 +39,9 @@ class ScenarioCompiler {
   ScenarioCompiler(KorvuEnv_ptr env, bool flatten)
       : env_(env),
         flatten_(flatten),
-        normalizer_(static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER))),
-        printer_(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))),
-        symbols_(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE))) {}
+        normalizer_(node_env_normalizer(env)),
+        printer_(node_env_wff_printer(env)),
+        symbols_(compile_env_symb_table(env)) {}
 
   ~ScenarioCompiler() {
     // What the extended chart does not reach: charts first (their records

@@ -100,12 +100,9 @@ class ChartOrder {
   }
 
  private:
-  MasterPrinter_ptr printer() {
-    return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env_, ENV_WFF_PRINTER));
-  }
+  MasterPrinter_ptr printer() { return node_env_wff_printer(env_); }
   node_ptr normalise(node_ptr n) {
-    return MasterNormalizer_normalize_node(
-        static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env_, ENV_NORMALIZER)), n);
+    return MasterNormalizer_normalize_node(node_env_normalizer(env_), n);
   }
   SenvilScenarioMSTuple_ptr tuple(SenvilMessageSequence_ptr ms, int event) {
     SenvilScenarioMSTuple_ptr t = ALLOC(SenvilScenarioMSTuple_TAG, 1);

@@ -9,6 +9,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -19,6 +20,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/scenario/SenvilScenarioMSCHelper.h"
@@ -36,8 +38,8 @@ class MonitorBuilder {
   MonitorBuilder(KorvuEnv_ptr env, SenvilNetworkAsync_ptr network)
       : env_(env),
         network_(network),
-        em_(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))),
-        st_(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE))),
+        em_(wff_env_expr_mgr(env)),
+        st_(compile_env_symb_table(env)),
         layer_(SymbTable_get_layer(st_, "model")) {}
 
   Prop_ptr global(SenvilMSC_ptr chart, node_ptr name, node_ptr sync_state) {
@@ -237,10 +239,9 @@ class MonitorBuilder {
     }
   }
   [[noreturn]] void missing_sequence(SenvilMSC_ptr chart, node_ptr p) {
-    StreamMgr_nprint_error(
-        node_env_streams(env_),
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env_, ENV_WFF_PRINTER)),
-        "The MSC %N has no MS for the process %N\n", SenvilMSC_get_name(chart), p);
+    StreamMgr_nprint_error(node_env_streams(env_), node_env_wff_printer(env_),
+                           "The MSC %N has no MS for the process %N\n", SenvilMSC_get_name(chart),
+                           p);
     ErrorMgr_korvu_exit(node_env_error_mgr(env_), 1);
   }
 
@@ -274,7 +275,7 @@ class MonitorBuilder {
 }  // namespace
 
 node_ptr sen_vil_scenario_monitor_concat_names(KorvuEnv_ptr env, node_ptr a, node_ptr b) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* left = sprint_node(printer, a);
   char* right = sprint_node(printer, b);
   const std::string name = std::string(left) + right;

@@ -4,9 +4,11 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/EnvObject.h"
@@ -40,10 +42,6 @@ constexpr const char* kInitFlag = "env_senvil_is_scen_init";
 // The depth the witness of a scenario is searched to.
 constexpr int kFeasibilityBound = 50;
 
-PropDbAccessor_ptr prop_db(KorvuEnv_ptr env) {
-  return PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
-}
-
 // The intermediate objects of one check, freed together on every way out.
 struct Chain {
   SenvilExtendedMSC_ptr chart = nullptr;
@@ -67,12 +65,12 @@ int write_monolithic(KorvuEnv_ptr env, KorvuEnv_ptr mono, SexpFsm_ptr fsm, Prop_
     StreamMgr_print_error(node_env_streams(env), "Unable to open file \"%s\".\n", file);
     return 1;
   }
-  PropDbAccessor_add(prop_db(mono), invariant);
+  PropDbAccessor_add(prob_env_prop_db(mono), invariant);
   array_t* layers = array_alloc(const char*, 2);
   array_insert_last(const char*, layers, "model");
   array_insert_last(const char*, layers, "senvil_reserved_symbols_layer");
   sen_vil_utils_print_sexpfsm_with_properties(mono, SexpFsm_get_symb_table(fsm), layers, fsm, out,
-                                              prop_db(mono));
+                                              prob_env_prop_db(mono));
   array_free(layers);
   fclose(out);
   return 0;
@@ -89,8 +87,7 @@ void check_invariant(KorvuEnv_ptr src, const Chain& chain, Prop_ptr source, Prop
                     "The monolithic model of the scenario's network cannot be encoded\n");
   Prop_set_scalar_sexp_fsm(invariant, fsm);
   const char* options[] = {"model_generation", "true", nullptr};
-  BroxEnc_ptr enc = brox_bmc_new_encoder_ext(
-      static_cast<BddEnc_ptr>(KorvuEnv_get_value(mono, ENV_BDD_ENCODER)), false, options);
+  BroxEnc_ptr enc = brox_bmc_new_encoder_ext(enc_env_bdd_encoder(mono), false, options);
   // The engine's own result lines are not the check's: the caller reports.
   StreamMgr_ptr streams = node_env_streams(mono);
   FILE* saved = StreamMgr_reset_output_stream(streams);
@@ -164,7 +161,7 @@ int SenvilScenario_check_feasibility_monitor(KorvuEnv_ptr env, bool global, bool
   Prop_ptr monitor = sen_vil_scenario_monitor_compile(disc, SENVIL_NETWORK_ASYNC(net), chain.chart,
                                                       sync_state, global);
   // The database keeps the invariant (and later its witness) for the caller.
-  PropDbAccessor_add(prop_db(disc), monitor);
+  PropDbAccessor_add(prob_env_prop_db(disc), monitor);
 
   SenvilAsync2SyncOpt_ptr sync_options =
       SenvilAsync2SyncOpt_create(step_semantics, avoid_stuttering);

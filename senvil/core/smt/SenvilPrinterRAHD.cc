@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/node/node.h"
@@ -18,6 +19,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ void SenvilPrinterRAHD_destroy(PrinterBase_ptr self) {
 node_ptr senvil_utils_expr_to_rahd(KorvuEnv_ptr env, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   auto integer = [&](int v) { return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(v), nullptr); };
   const int kind = node_get_type(expr);
   if (kind == FAILURE || kind == ARRAY) return nullptr;
@@ -228,7 +230,7 @@ void senvil_utils_dump_rahd(KorvuEnv_ptr env, node_ptr expr, FILE* formula, FILE
                                      NODE_WALKER(SenvilPrinterRAHD_create(env, kDumpPrinter)));
   });
   if (!registered) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   Set_t vars = Formula_GetDependenciesByType(st, expr, nullptr, VFT_CNIF, true);
   for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     print_node(master, variables, reinterpret_cast<node_ptr>(Set_GetMember(vars, it)));

@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -14,6 +16,7 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -26,6 +29,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "smtsolver/api/quendle.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
@@ -49,7 +53,7 @@ node_ptr conjunction(BroxEnc_ptr enc, Query query, bool log_first) {
   size_t n = 0;
   brox_term* terms = query(solver, &n);
   if (terms == nullptr) return nullptr;
-  ExprMgr_ptr em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   if (log_first && n > 0 && opt_verbose_level_ge(node_env_options(env), 5)) {
     char* text = brox_term_repr(terms[0]);
     Logger_log(node_env_logger(env), "Unsat core: %s\n", text != nullptr ? text : "");
@@ -85,8 +89,7 @@ node_ptr sen_vil_utils_get_asserted_formulas(BroxEnc_ptr enc) {
 
 node_ptr sen_vil_utils_get_asserted_expr(BroxEnc_ptr enc) {
   node_ptr res = conjunction(enc, brox_get_asserted_formulas, false);
-  return res != nullptr ? res
-                        : ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(env_of(enc), ENV_EXPR_MANAGER)));
+  return res != nullptr ? res : ExprMgr_true(wff_env_expr_mgr(env_of(enc)));
 }
 
 int senvil_utils_prop_db_create_and_add(KorvuEnv_ptr env, PropDbAccessor_ptr db, SymbTable_ptr st,
@@ -131,9 +134,7 @@ void sen_vil_stats_print_proc(KorvuEnv_ptr env, const char* label, int id, node_
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "PROCESS %s: ID: %d\n", label, id);
   StreamMgr_print_error(streams, "PROCESS %s NAME: ", label);
-  StreamMgr_nprint_output(streams,
-                          static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                          "%N", name);
+  StreamMgr_nprint_output(streams, node_env_wff_printer(env), "%N", name);
   StreamMgr_print_error(streams, "\n");
 }
 
@@ -185,8 +186,7 @@ BroxEnc_ptr sen_vil_utils_create_all_enc(SymbTable_ptr st, bool unsat_core, bool
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
   BoolEnc_ptr boolean = BoolEnc_create(st);
   sen_vil_utils_commit_all_st_layers(BASE_ENC(boolean), st, true);
-  BddEnc_ptr bdd = BddEnc_create(
-      st, boolean, VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)), OrdGroups_create());
+  BddEnc_ptr bdd = BddEnc_create(st, boolean, dd_env_vars_handler(env), OrdGroups_create());
   sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), st, true);
   return sen_vil_utils_new_menc(bdd, unsat_core, interpolation, tracing, tracing_file);
 }
@@ -225,7 +225,7 @@ void sen_vil_utils_reset_menc(BroxEnc_ptr enc) {
 }
 
 void senvil_utils_init_encodings(KorvuEnv_ptr env) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   const bool has_model = SymbTable_has_layer(st, "model");
   auto commit = [&](const char* key) {
     auto* enc = BASE_ENC(KorvuEnv_get_value(env, key));
@@ -238,7 +238,7 @@ void senvil_utils_init_encodings(KorvuEnv_ptr env) {
   commit(ENV_BDD_ENCODER);
   if (!KorvuEnv_has_value(env, ENV_BROX_ENCODER)) Brox_init_brox_encoding(env);
   commit(ENV_BROX_ENCODER);
-  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env),
                               BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
 }
 
@@ -254,9 +254,8 @@ void senvil_utils_print_res_trace(KorvuEnv_ptr env, StreamMgr_ptr streams, Trace
                                   const char* header) {
   if (!opt_counter_examples(node_env_options(env))) return;
   StreamMgr_print_output(streams, "%s", header);
-  auto* mgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  NodeList_ptr layers =
-      SymbTable_get_layers(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)));
+  auto* mgr = trace_env_trace_mgr(env);
+  NodeList_ptr layers = SymbTable_get_layers(compile_env_symb_table(env));
   NODE_LIST_FOREACH(layers, it) {
     const char* name =
         SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it)));

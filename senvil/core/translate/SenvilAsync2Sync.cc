@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -15,6 +16,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/translate/SenvilTranslateBase_private.h"
@@ -26,7 +28,6 @@
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilAsync2Sync_TAG {
   SenvilTranslateBase_TAG parent;
@@ -53,9 +54,9 @@ node_ptr stutters(KorvuEnv_ptr dst, node_ptr process, node_ptr dst_event) {
 
 node_ptr condition_of(KorvuEnv_ptr src, KorvuEnv_ptr dst, node_ptr sync) {
   node_ptr c = senvil_expr_sync_get_condition(sync);
-  if (c == nullptr) return ExprMgr_true(exprs(dst));
+  if (c == nullptr) return ExprMgr_true(wff_env_expr_mgr(dst));
   if (node_get_type(c) == CONS)
-    return ExprMgr_equal(exprs(dst), E2E_port_node(src, dst, car(c)),
+    return ExprMgr_equal(wff_env_expr_mgr(dst), E2E_port_node(src, dst, car(c)),
                          E2E_port_node(src, dst, cdr(c)), nullptr);
   return E2E_port_node(src, dst, c);
 }
@@ -66,10 +67,10 @@ node_ptr copy_symbols(SenvilTranslateBase_ptr self, bool ensure_model_layer) {
   SenvilNetworkAsync_ptr net = src_net(self);
   node_ptr dst_event = sen_vil_utils_get_event_symbol(dst);
   sen_vil_translate_utils_map_events(src, dst, net, self->map, dst_event);
-  if (ensure_model_layer && SymbTable_get_layer(table(dst), "model") == nullptr) {
-    SymbLayer_ptr model = SymbTable_get_layer(table(src), "model");
+  if (ensure_model_layer && SymbTable_get_layer(compile_env_symb_table(dst), "model") == nullptr) {
+    SymbLayer_ptr model = SymbTable_get_layer(compile_env_symb_table(src), "model");
     SymbTable_create_layer(
-        table(dst), "model",
+        compile_env_symb_table(dst), "model",
         model == nullptr ? SYMB_LAYER_POS_DEFAULT : SymbLayer_get_insert_policy(model));
   }
   Set_t events = SenvilNetworkAsync_get_event_vars(net);
@@ -109,8 +110,8 @@ void copy_processes(SenvilTranslateBase_ptr self, SenvilNetwork_ptr out, node_pt
 void ensure_main(SenvilTranslateBase_ptr self, SenvilNetwork_ptr out, node_ptr constraint) {
   if (SenvilNetwork_has_main(SENVIL_NETWORK(src_net(self)))) return;
   KorvuEnv_ptr dst = self->dst_env;
-  FlatHierarchy_ptr h = FlatHierarchy_create(table(dst));
-  if (constraint != ExprMgr_true(exprs(dst))) FlatHierarchy_add_trans(h, constraint);
+  FlatHierarchy_ptr h = FlatHierarchy_create(compile_env_symb_table(dst));
+  if (constraint != ExprMgr_true(wff_env_expr_mgr(dst))) FlatHierarchy_add_trans(h, constraint);
   Set_t none = Set_MakeEmpty();
   sen_vil_translate_utils_declare_hierarchy_vars(dst, h, none);
   sen_vil_translate_utils_calc_var_cons(h);
@@ -134,7 +135,8 @@ void stutter_translate(SenvilTranslateBase_ptr self) {
   node_ptr dst_event = copy_symbols(self, false);
   SenvilNetworkDiscAsync_ptr out = SenvilNetworkDiscAsync_create(self->dst_env, dst_event);
   self->dst_model = out;
-  copy_processes(self, SENVIL_NETWORK(out), dst_event, ExprMgr_true(exprs(self->dst_env)));
+  copy_processes(self, SENVIL_NETWORK(out), dst_event,
+                 ExprMgr_true(wff_env_expr_mgr(self->dst_env)));
   sen_vil_translate_utils_copy_sync(self->src_env, self->dst_env, src_net(self),
                                     SENVIL_NETWORK_ASYNC(out), false);
   SenvilNetworkAsync_update_matrix(SENVIL_NETWORK_ASYNC(out));
@@ -146,8 +148,7 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr self, Prop_ptr prop) {
   const Prop_Type type = Prop_get_type(prop);
   if (type != Prop_Ltl && type != Prop_Invar) {
     StreamMgr_ptr streams = node_env_streams(self->src_env);
-    auto* printer =
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(self->src_env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(self->src_env);
     StreamMgr_print_error(streams,
                           "The following property is not currently supported by the async2sync "
                           "process: \n");
@@ -207,7 +208,7 @@ void SenvilAsync2Stutter_destroy(SenvilAsync2Stutter_ptr self) {
 node_ptr SenvilAsync2Sync_encode_sync(SenvilAsync2Sync_ptr self, node_ptr dst_event) {
   SenvilTranslateBase_ptr base = SENVIL_TRANSLATE_BASE(self);
   KorvuEnv_ptr src = base->src_env, dst = base->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   SenvilNetworkAsync_ptr net = src_net(base);
   auto p = [&](node_ptr n) { return E2E_port_node(src, dst, n); };
   node_ptr out = ExprMgr_true(em);
@@ -256,7 +257,7 @@ node_ptr SenvilAsync2Sync_encode_sync(SenvilAsync2Sync_ptr self, node_ptr dst_ev
     out = ExprMgr_and(em, out, some);
   }
   if (SenvilAsync2SyncOpt_is_step_semantics(options)) return out;
-  SymbTable_ptr sst = table(src);
+  SymbTable_ptr sst = compile_env_symb_table(src);
   node_ptr src_event = SenvilNetworkAsync_get_event_symbol(net);
   for (SenvilNetworkIter i = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_NAMED);
        !SenvilNetworkIter_is_end(i); i = SenvilNetworkIter_get_next(i)) {

@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -17,7 +18,9 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
@@ -33,7 +36,6 @@
 #include "senvil/core/translate/SenvilTranslate.h"
 #include "senvil/core/translate/SenvilTranslateBase_private.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 #include "senvil/core/translate/senvilTranslateUtils.h"
 #include "senvil/core/utils/SenvilEnvUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
@@ -94,8 +96,8 @@ node_ptr typed(NodeMgr_ptr nm, node_ptr name, SymbType_ptr type) {
 // pairs in aux_map.
 void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, Set_t skip,
                            SenvilTranslateMap_ptr aux_map, unsigned kinds) {
-  SymbTable_ptr sst = table(src);
-  SymbTable_ptr ast = table(aux);
+  SymbTable_ptr sst = compile_env_symb_table(src);
+  SymbTable_ptr ast = compile_env_symb_table(aux);
   NodeMgr_ptr nm = node_env_node_mgr(aux);
   HrcNode_ptr module = HRC_NODE(spec);
   sen_vil_translate_utils_copy_symbols(src, aux, aux_map, skip);
@@ -150,8 +152,8 @@ SymbLayer_ptr dst_layer(SymbTable_ptr ast, SymbTable_ptr dst, const char* name) 
 // destination.
 void map_aux_symbols(SenvilTranslateBase_ptr base, KorvuEnv_ptr aux, SenvilTranslateMap_ptr aux_map,
                      SenvilTranslateMap_ptr to_dst) {
-  SymbTable_ptr ast = table(aux);
-  SymbTable_ptr dst = table(base->dst_env);
+  SymbTable_ptr ast = compile_env_symb_table(aux);
+  SymbTable_ptr dst = compile_env_symb_table(base->dst_env);
   SymbTableIter it;
   for (SymbTable_gen_iter(ast, &it, STT_VAR | STT_DEFINE | STT_FUNCTION);
        !SymbTable_iter_is_end(ast, &it); SymbTable_iter_next(ast, &it)) {
@@ -180,17 +182,17 @@ void sync_time_points(SenvilHreltl2Ltl_ptr self, node_ptr time_point) {
   node_ptr name = first_named_process(net);
   node_ptr timed = sen_vil_utils_get_time_event_value(src);
   if (name == nullptr) {
-    StreamMgr_nprint_error(node_env_streams(src), printer(src),
+    StreamMgr_nprint_error(node_env_streams(src), node_env_wff_printer(src),
                            "The network has no named process to take the timed event %N: ", timed);
     ErrorMgr_rpterr(node_env_error_mgr(src), "the HRELTL property cannot be translated.\n");
   }
-  ExprMgr_ptr sem = exprs(src);
+  ExprMgr_ptr sem = wff_env_expr_mgr(src);
   node_ptr event = sen_vil_utils_get_event_var_from_symbol(
       src, name, SenvilNetworkAsync_get_event_symbol(SENVIL_NETWORK_ASYNC(net)));
-  node_ptr e = SenvilTranslateMap_trans_expr(base->map, src, dst,
-                                             ExprMgr_equal(sem, event, timed, table(src)));
-  ExprMgr_ptr em = exprs(dst);
-  SymbTable_ptr st = table(dst);
+  node_ptr e = SenvilTranslateMap_trans_expr(
+      base->map, src, dst, ExprMgr_equal(sem, event, timed, compile_env_symb_table(src)));
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
+  SymbTable_ptr st = compile_env_symb_table(dst);
   node_ptr tp = time_point;
   node_ptr both = ExprMgr_and(em, tp, ExprMgr_next(em, tp, st));
   node_ptr untimed = ExprMgr_not(em, e);
@@ -234,7 +236,7 @@ struct AuxState {
 
 // TRUE and the module's LTL properties, carried into the destination.
 node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
-  ExprMgr_ptr aem = exprs(aux.env);
+  ExprMgr_ptr aem = wff_env_expr_mgr(aux.env);
   node_ptr formula = ExprMgr_true(aem);
   for (Oiter it = HrcNode_get_ltl_properties_iter(aux.module); !Oiter_is_end(it);
        it = Oiter_next(it))
@@ -247,12 +249,12 @@ node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
 // conjunction of the module's LTL properties in *ltl.
 SexpFsm_ptr carry_to_dst(SenvilTranslateBase_ptr base, AuxState& aux, node_ptr* ltl) {
   KorvuEnv_ptr dst = base->dst_env;
-  aux.flat = hreltl_declare_symbols(aux.module, table(aux.env), true);
+  aux.flat = hreltl_declare_symbols(aux.module, compile_env_symb_table(aux.env), true);
   map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
   *ltl = ltl_conjunction(aux, dst);
   aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
   return sen_vil_translate_utils_copy_fsm(aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm),
-                                          nullptr, ExprMgr_true(exprs(dst)));
+                                          nullptr, ExprMgr_true(wff_env_expr_mgr(dst)));
 }
 
 Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
@@ -268,27 +270,28 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   AuxState aux;
   aux.env = sen_vil_env_utils_create(src, &aux.cmps);
   NodeMgr_ptr anm = node_env_node_mgr(aux.env);
-  node_ptr negated =
-      ExprMgr_not(exprs(src), Compile_FlattenSexp(table(src), Prop_get_expr_core(prop), nullptr));
+  node_ptr negated = ExprMgr_not(
+      wff_env_expr_mgr(src),
+      Compile_FlattenSexp(compile_env_symb_table(src), Prop_get_expr_core(prop), nullptr));
   aux.skip = time_vars(src, SENVIL_NETWORK(base->src_model));
   aux.spec = Hreltl_compile(
       aux.env,
       NodeMgr_new_node(anm, HRELTL_CONSTRAINT, E2E_port_node(src, aux.env, negated), nullptr));
   declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src,
                         STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION | STT_VARIABLE_ARRAY);
-  SymbTable_ptr ast = table(aux.env);
+  SymbTable_ptr ast = compile_env_symb_table(aux.env);
   HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
   node_ptr delta = sen_vil_utils_get_delta_var(aux.env, nullptr);
   // The property's steps last what the network's steps last: without one
   // delta shared by all processes its durations would be free.
-  if (!SymbTable_is_symbol_declared(table(dst), E2E_port_node(aux.env, dst, delta)))
+  if (!SymbTable_is_symbol_declared(compile_env_symb_table(dst),
+                                    E2E_port_node(aux.env, dst, delta)))
     ErrorMgr_rpterr(node_env_error_mgr(src),
                     "HRELTL properties can be checked only when the time variables are merged.\n");
-  node_ptr time_point = NodeMgr_find_node(
-      anm, ATOM,
-      reinterpret_cast<node_ptr>(UStringMgr_find_string(
-          static_cast<UStringMgr_ptr>(KorvuEnv_get_value(aux.env, ENV_STRING_MGR)), "time_point")),
-      nullptr);
+  node_ptr time_point = NodeMgr_find_node(anm, ATOM,
+                                          reinterpret_cast<node_ptr>(UStringMgr_find_string(
+                                              utils_env_string_mgr(aux.env), "time_point")),
+                                          nullptr);
   hreltl_rewrite_event_clock_operators(aux.spec, true);
   aux.discretizer = HreltlDiscretizer_create(aux.spec);
   HreltlDiscretizer_set_time_point(aux.discretizer, time_point);
@@ -302,7 +305,7 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   SexpFsm_apply_synchronous_product(static_cast<SexpFsm_ptr>(base->dst_model), copy);
   SexpFsm_destroy(copy);
   sync_time_points(self, E2E_port_node(aux.env, dst, time_point));
-  Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(exprs(dst), ltl), Prop_Ltl);
+  Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(wff_env_expr_mgr(dst), ltl), Prop_Ltl);
   SenvilTranslateMap_add_prop_bijection(base->map, prop, out);
   self->used = true;
   return out;
@@ -339,7 +342,7 @@ SenvilHreltl2Ltl_ptr SenvilHreltl2Ltl_create(SenvilTranslateComp_ptr composition
   auto* model = static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(comp));
   base->dst_model =
       sen_vil_translate_utils_copy_fsm(from, base->dst_env, model, nullptr, SexpFsm_get_vars(model),
-                                       nullptr, ExprMgr_true(exprs(base->dst_env)));
+                                       nullptr, ExprMgr_true(wff_env_expr_mgr(base->dst_env)));
   // Symbols only: the composition's properties belong to its members.
   SenvilTranslateMap_ptr comp_map = SenvilTranslateBase_get_map(comp);
   SenvilTranslateCompMap_update(SENVIL_TRANSLATE_COMP_MAP(comp_map));
@@ -390,14 +393,15 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   AuxState aux;
   aux.env = sen_vil_env_utils_create(src, &aux.cmps);
   node_ptr negated =
-      ExprMgr_not(exprs(src), Compile_FlattenSexp(table(src), Prop_get_expr(prop), nullptr));
+      ExprMgr_not(wff_env_expr_mgr(src),
+                  Compile_FlattenSexp(compile_env_symb_table(src), Prop_get_expr(prop), nullptr));
   aux.skip = Set_MakeEmpty();
   aux.spec =
       Hreltl_compile(aux.env, NodeMgr_new_node(node_env_node_mgr(aux.env), HRELTL_CONSTRAINT,
                                                E2E_port_node(src, aux.env, negated), nullptr));
   declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src,
                         STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION);
-  SymbTable_ptr ast = table(aux.env);
+  SymbTable_ptr ast = compile_env_symb_table(aux.env);
   HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
   if (hreltl_decide_fragment(aux.spec) > HRELTL_FRAGMENT_LTL_SMT) {
     StreamMgr_print_error(node_env_streams(src),
@@ -423,7 +427,7 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
     SexpFsm_destroy(static_cast<SexpFsm_ptr>(base->dst_model));
   }
   base->dst_model = model;
-  Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(exprs(dst), ltl), Prop_Ltl);
+  Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(wff_env_expr_mgr(dst), ltl), Prop_Ltl);
   SenvilTranslateMap_add_prop_bijection(base->map, prop, out);
   return out;
 }
@@ -442,7 +446,7 @@ SenvilHreltlNoContinuous2Ltl_ptr SenvilHreltlNoContinuous2Ltl_create(KorvuEnv_pt
   OBJECT(self)->finalize = finalize;
   base->trans_prop = no_continuous_trans_prop;
   base->is_dst_abstract = never_abstract;
-  SymbTable_ptr st = table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   SymbTable_set_default_layers_class_name(st, MODEL_LAYERS_CLASS);
   SymbLayer_ptr layer =
       sen_vil_utils_get_or_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT, MODEL_LAYERS_CLASS);

@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -14,6 +15,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -23,7 +25,9 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/dynamics/SenvilDynHandler.h"
@@ -39,7 +43,6 @@
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilHyb2Disc_TAG {
   SenvilTranslateBase_TAG parent;
@@ -54,13 +57,11 @@ constexpr const char* kName = "SenvilHyb2Disc";
 constexpr const char* kReservedLayer = "senvil_reserved_symbols_layer";
 constexpr const char* kPiLayer = "____PI___LAYER___";
 
-UStringMgr_ptr strings_of(KorvuEnv_ptr env) {
-  return static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-}
 // The atom of the text in the environment.
 node_ptr atom(KorvuEnv_ptr env, const char* text) {
   return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
-                           NODE_PTR(UStringMgr_find_string(strings_of(env), text)), nullptr);
+                           NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(env), text)),
+                           nullptr);
 }
 SenvilHyb2DiscOpt_ptr opts(SenvilTranslateBase_ptr self) {
   return SENVIL_HYB2DISC_OPT(self->options);
@@ -81,8 +82,8 @@ void say(SenvilTranslateBase_ptr self, const char* text, node_ptr symbol = nullp
   if (symbol == nullptr)
     StreamMgr_print_error(node_env_streams(env), "%s: %s\n", kName, text);
   else
-    StreamMgr_nprint_error(node_env_streams(env), printer(self->dst_env), "%s: %s %N\n", kName,
-                           text, symbol);
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(self->dst_env),
+                           "%s: %s %N\n", kName, text, symbol);
 }
 
 node_ptr port(SenvilTranslateBase_ptr self, node_ptr e) {
@@ -90,8 +91,8 @@ node_ptr port(SenvilTranslateBase_ptr self, node_ptr e) {
 }
 
 SymbLayer_ptr model_layer(SenvilTranslateBase_ptr self) {
-  return sen_vil_utils_get_or_create_layer(table(self->dst_env), "model", SYMB_LAYER_POS_DEFAULT,
-                                           nullptr);
+  return sen_vil_utils_get_or_create_layer(compile_env_symb_table(self->dst_env), "model",
+                                           SYMB_LAYER_POS_DEFAULT, nullptr);
 }
 
 SenvilNetworkAsync_ptr src_net(SenvilTranslateBase_ptr self) {
@@ -121,8 +122,8 @@ void declare_define(SenvilTranslateBase_ptr self, node_ptr name, node_ptr body) 
 }
 
 node_ptr next_minus(SenvilTranslateBase_ptr self, node_ptr v) {
-  ExprMgr_ptr em = exprs(self->dst_env);
-  return ExprMgr_minus(em, ExprMgr_next(em, v, table(self->dst_env)), v);
+  ExprMgr_ptr em = wff_env_expr_mgr(self->dst_env);
+  return ExprMgr_minus(em, ExprMgr_next(em, v, compile_env_symb_table(self->dst_env)), v);
 }
 
 // Steps 2 to 4: continuous variables become real ones, events get the
@@ -130,7 +131,7 @@ node_ptr next_minus(SenvilTranslateBase_ptr self, node_ptr v) {
 Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
   SenvilTranslateBase_ptr self = SENVIL_TRANSLATE_BASE(h);
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  SymbTable_ptr sst = table(src), dst_st = table(dst);
+  SymbTable_ptr sst = compile_env_symb_table(src), dst_st = compile_env_symb_table(dst);
   SymbTable_set_default_layers_class_name(dst_st, SymbTable_get_default_layers_class_name(sst));
   Set_t excluded = Set_MakeEmpty();
   NodeList_ptr layers = SymbTable_get_layers(sst);
@@ -183,7 +184,7 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
     if (sen_vil_compile_utils_has_der_operator(sst, d, nullptr))
       excluded = Set_AddMember(excluded, d);
   }
-  UStringMgr_ptr strings = strings_of(src);
+  UStringMgr_ptr strings = utils_env_string_mgr(src);
   Set_t names = Set_MakeSingleton(NODE_PTR(UStringMgr_find_string(strings, kReservedLayer)));
   names = Set_AddMember(names, NODE_PTR(UStringMgr_find_string(strings, kPiLayer)));
   Set_ReleaseSet(E2E_copy_table(sst, dst_st, names, excluded, false));
@@ -204,7 +205,7 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
 // images, so that traces and properties naming them carry across.
 void record_reserved(SenvilTranslateBase_ptr self, node_ptr dst_symbol) {
   node_ptr source = E2E_port_node(self->dst_env, self->src_env, dst_symbol);
-  if (SymbTable_is_symbol_declared(table(self->src_env), source))
+  if (SymbTable_is_symbol_declared(compile_env_symb_table(self->src_env), source))
     SenvilTranslateMap_add_symb_bijection(self->map, source, dst_symbol);
 }
 
@@ -212,7 +213,7 @@ void record_reserved(SenvilTranslateBase_ptr self, node_ptr dst_symbol) {
 void declare_time(SenvilHyb2Disc_ptr h) {
   SenvilTranslateBase_ptr self = SENVIL_TRANSLATE_BASE(h);
   KorvuEnv_ptr dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   std::vector<node_ptr> processes = named_processes(self);
   node_ptr global_time = sen_vil_utils_get_time_var(dst, nullptr);
   if (time_wanted(self)) {
@@ -293,14 +294,14 @@ void declare_time(SenvilHyb2Disc_ptr h) {
 }
 
 bool is_true(KorvuEnv_ptr env, node_ptr e) {
-  return e == nullptr || e == ExprMgr_true(exprs(env));
+  return e == nullptr || e == ExprMgr_true(wff_env_expr_mgr(env));
 }
 
 // The hierarchy of a process finished and its machine built.
 void finish_process(SenvilTranslateBase_ptr self, SenvilNetworkProcDisc_ptr p, Set_t vars,
                     node_ptr init, node_ptr invar, node_ptr trans, node_ptr justice) {
   KorvuEnv_ptr dst = self->dst_env;
-  FlatHierarchy_ptr fh = FlatHierarchy_create(table(dst));
+  FlatHierarchy_ptr fh = FlatHierarchy_create(compile_env_symb_table(dst));
   if (!is_true(dst, init)) FlatHierarchy_add_init(fh, init);
   if (!is_true(dst, invar)) FlatHierarchy_add_invar(fh, invar);
   if (!is_true(dst, trans)) FlatHierarchy_add_trans(fh, trans);
@@ -321,7 +322,7 @@ node_ptr discretise_flow(SenvilHyb2Disc_ptr h, SenvilSymbolicHA_ptr ha, node_ptr
                          node_ptr dst_delta, Set_t cont_vars) {
   SenvilTranslateBase_ptr self = SENVIL_TRANSLATE_BASE(h);
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   const bool rel_abs = SenvilHyb2DiscOpt_is_use_rel_abs(opts(self));
   SenvilDynHandler_ptr handler = SenvilDynHandler_create(
       src, h->menc, SenvilSymbolicHA_get_flow_expr(ha), SenvilSymbolicHA_get_explicit_flow_expr(ha),
@@ -385,12 +386,12 @@ node_ptr discretise_flow(SenvilHyb2Disc_ptr h, SenvilSymbolicHA_ptr ha, node_ptr
 
 node_ptr conj_assigns(SenvilTranslateBase_ptr self, SenvilSymbolicHA_ptr ha, int kind, node_ptr e) {
   KorvuEnv_ptr dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   for (auto it = SenvilSymbolicHAAssignIter_get_first(ha, kind);
        !SenvilSymbolicHAAssignIter_is_end(it); it = SenvilSymbolicHAAssignIter_get_next(it)) {
     Pair_ptr a = SenvilSymbolicHAAssignIter_elem(it);
     node_ptr var = port(self, static_cast<node_ptr>(Pair_get_first(a)));
-    if (kind == SENVIL_HA_NEXT_ASSIGN) var = ExprMgr_next(em, var, table(dst));
+    if (kind == SENVIL_HA_NEXT_ASSIGN) var = ExprMgr_next(em, var, compile_env_symb_table(dst));
     e = ExprMgr_and(
         em, e,
         ExprMgr_equal(em, var, port(self, static_cast<node_ptr>(Pair_get_second(a))), nullptr));
@@ -402,8 +403,8 @@ void translate_named(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
                      SenvilNetworkDiscAsync_ptr out) {
   SenvilTranslateBase_ptr self = SENVIL_TRANSLATE_BASE(h);
   KorvuEnv_ptr dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
-  SymbTable_ptr dst_st = table(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
+  SymbTable_ptr dst_st = compile_env_symb_table(dst);
   node_ptr src_name = SenvilNetworkProcess_get_name(SENVIL_NETWORK_PROCESS(proc));
   node_ptr name = port(self, src_name);
   say(self, "translate process", name);
@@ -446,7 +447,7 @@ void translate_named(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
   // ones (real in the destination) move with the flow, and the process's
   // own clock moves by delta (its definition): a frame on it would let no
   // time elapse.
-  SymbTable_ptr src_st = table(self->src_env);
+  SymbTable_ptr src_st = compile_env_symb_table(self->src_env);
   node_ptr clock = time_wanted(self) ? sen_vil_utils_get_time_var(dst, name) : nullptr;
   for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     auto* v = static_cast<node_ptr>(Set_GetMember(vars, i));
@@ -485,8 +486,8 @@ void translate_main(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
                     SenvilNetworkDiscAsync_ptr out) {
   SenvilTranslateBase_ptr self = SENVIL_TRANSLATE_BASE(h);
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
-  SymbTable_ptr dst_st = table(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
+  SymbTable_ptr dst_st = compile_env_symb_table(dst);
   Set_t vars =
       E2E_port_node_set(src, dst, SenvilNetworkProcess_get_proc_vars(SENVIL_NETWORK_PROCESS(proc)));
   SenvilNetworkProcDisc_ptr p = SenvilNetworkProcDisc_create(dst, nullptr, vars);
@@ -531,7 +532,7 @@ void translate_main(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
   node_ptr flow = SenvilSymbolicHA_get_flow_expr(ha);
   node_ptr urgent = SenvilSymbolicHA_get_urgent_expr(ha);
   check(is_true(src, flow), flow, "FLOW expression are not allowed in the main node!");
-  check(urgent == nullptr || urgent == ExprMgr_false(exprs(src)), urgent,
+  check(urgent == nullptr || urgent == ExprMgr_false(wff_env_expr_mgr(src)), urgent,
         "URGENT expr are not allowed in main!");
   check(is_true(src, SenvilSymbolicHA_get_justice_expr(ha)), SenvilSymbolicHA_get_justice_expr(ha),
         "Justice constraints are not handled in the discretization!");
@@ -589,7 +590,8 @@ void translate(SenvilTranslateBase_ptr self) {
 }
 
 void print_prop(KorvuEnv_ptr env, Prop_ptr prop) {
-  StreamMgr_nprint_error(node_env_streams(env), printer(env), "%N", Prop_get_expr(prop));
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "%N",
+                         Prop_get_expr(prop));
 }
 
 Prop_ptr trans_prop(SenvilTranslateBase_ptr self, Prop_ptr prop) {
@@ -613,7 +615,7 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr self, Prop_ptr prop) {
       KorvuEnv_ptr dst = self->dst_env;
       node_ptr sync_state = SenvilHyb2Disc_sync_state_symbol(dst);
       Prop_ptr guarded = Prop_create_partial(
-          dst, ExprMgr_implies(exprs(dst), sync_state, Prop_get_expr(copy)), Prop_Invar);
+          dst, ExprMgr_implies(wff_env_expr_mgr(dst), sync_state, Prop_get_expr(copy)), Prop_Invar);
       Prop_set_name(guarded, Prop_get_name(copy));
       Prop_destroy(copy);
       SenvilTranslateMap_add_prop_bijection(self->map, prop, guarded);
@@ -653,14 +655,14 @@ void finalize(Object_ptr object, void*) {
 void create_menc(SenvilHyb2Disc_ptr self, KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
-  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  sen_vil_utils_commit_all_st_layers(BASE_ENC(bool_enc), table(env), true);
-  sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), table(env), true);
+  auto* bool_enc = enc_env_bool_encoder(env);
+  auto* bdd = enc_env_bdd_encoder(env);
+  sen_vil_utils_commit_all_st_layers(BASE_ENC(bool_enc), compile_env_symb_table(env), true);
+  sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), compile_env_symb_table(env), true);
   self->menc = BroxEnc_create(bdd, false);
   self->menc_layers = Set_MakeEmpty();
-  NodeList_ptr layers = SymbTable_get_layers(table(env));
-  UStringMgr_ptr strings = strings_of(env);
+  NodeList_ptr layers = SymbTable_get_layers(compile_env_symb_table(env));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     auto* layer = reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it));

@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -18,6 +19,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
 #include "senvil/core/translate/SenvilLtlBounds.h"
 #include "senvil/core/translate/SenvilMcWrapper_private.h"
@@ -30,7 +32,6 @@
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilKZeno_TAG {
   EnvObject_TAG parent;
@@ -71,8 +72,8 @@ KorvuEnv_ptr env_of(void* object) {
 // factor equals the largest candidate.
 node_ptr max_bound(SenvilKZeno_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  ExprMgr_ptr em = exprs(env);
-  SymbTable_ptr st = table(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   const int n = Olist_get_size(self->candidates);
   if (n == 0) return ExprMgr_equal(em, ExprMgr_number(em, 1), self->factor, st);
   if (n == 1)
@@ -111,8 +112,8 @@ int callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* raw) {
   brox_term m = BroxEnc_expr_to_term(enc, d->constraint);
   if (brox_ic3_set_init(*ic3, brox_make_and(solver, brox_ic3_get_init(*ic3), m)) != 0)
     setup_failed(d, "initial states");
-  brox_term next =
-      BroxEnc_expr_to_term(enc, ExprMgr_next(exprs(d->env), d->constraint, table(d->env)));
+  brox_term next = BroxEnc_expr_to_term(
+      enc, ExprMgr_next(wff_env_expr_mgr(d->env), d->constraint, compile_env_symb_table(d->env)));
   if (brox_ic3_set_trans(
           *ic3, brox_make_and(solver, brox_make_and(solver, brox_ic3_get_trans(*ic3), m), next)) !=
       0)
@@ -126,12 +127,13 @@ int callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* raw) {
 void kzeno_finalize(Object_ptr object, void*) {
   auto* self = reinterpret_cast<SenvilKZeno_ptr>(object);
   KorvuEnv_ptr env = env_of(self);
-  if (SymbTable_get_layer(table(env), kLayer) != nullptr) {
+  if (SymbTable_get_layer(compile_env_symb_table(env), kLayer) != nullptr) {
     BddEnc_ptr bdd = BroxEnc_get_bdd_enc(self->enc);
     BaseEnc_ptr bool_enc = BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
     for (BaseEnc_ptr e : {BASE_ENC(self->enc), BASE_ENC(bdd), bool_enc})
       if (BaseEnc_layer_occurs(e, kLayer)) BaseEnc_remove_layer(e, kLayer);
-    SymbTable_remove_layer(table(env), SymbTable_get_layer(table(env), kLayer));
+    SymbTable_remove_layer(compile_env_symb_table(env),
+                           SymbTable_get_layer(compile_env_symb_table(env), kLayer));
   }
   Olist_destroy(self->candidates);
   env_object_deinit(ENV_OBJECT(self));
@@ -173,7 +175,7 @@ SenvilKZeno_ptr SenvilKZeno_create(BroxEnc_ptr enc, node_ptr time_var, Olist_ptr
   self->enc = enc;
   self->time_var = time_var;
   self->candidates = Olist_copy(candidates);
-  SymbTable_ptr st = table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   self->factor = SymbTable_get_fresh_symbol_name(st, "factor");
   self->layer =
       sen_vil_utils_get_or_create_layer(st, kLayer, SYMB_LAYER_POS_DEFAULT, ARTIFACTS_LAYERS_CLASS);
@@ -268,10 +270,8 @@ SenvilKZenoWrap_ptr kzeno_wrap_create(SenvilTranslateBase_ptr translation,
     auto* c = static_cast<node_ptr>(Oiter_element(i));
     Olist_append(ported, E2E_port_node(src, dst, c));
     if (verbose)
-      StreamMgr_nprint_output(
-          node_env_streams(src),
-          static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
-          "Possible value for factor = %N\n", c);
+      StreamMgr_nprint_output(node_env_streams(src), node_env_wff_printer(src),
+                              "Possible value for factor = %N\n", c);
   }
   Olist_destroy(candidates);
   self->checker = SenvilKZeno_create(Brox_get_brox_encoding(dst),

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -16,6 +17,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/dynamics/SenvilDynHandler.h"
 #include "senvil/core/dynamics/senvilDynUtils.h"
@@ -26,7 +28,6 @@
 #include "senvil/core/utils/SenvilExpr.h"
 #include "senvil/core/utils/senvilNumbers.h"
 #include "senvil/core/utils/senvilUtils.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilLtlBounds_TAG {
   EnvObject_TAG parent;
@@ -87,7 +88,7 @@ struct ModeBounds {
   Olist_ptr list;
 
   KorvuEnv_ptr env() const { return env_of(self); }
-  ExprMgr_ptr em() const { return exprs(env()); }
+  ExprMgr_ptr em() const { return wff_env_expr_mgr(env()); }
 
   bool non_negative(node_ptr c) {
     if (node_get_type(c) == NUMBER) return NODE_TO_INT(car(c)) >= 0;
@@ -189,7 +190,7 @@ struct ModeBounds {
             factors.push_back(car(f));
           } else {
             if (fk == DIVIDE) {
-              Set_t deps = Formula_GetDependencies(table(env()), f, nullptr);
+              Set_t deps = Formula_GetDependencies(compile_env_symb_table(env()), f, nullptr);
               const bool constant = Set_IsEmpty(deps);
               Set_ReleaseSet(deps);
               if (!constant)
@@ -207,7 +208,7 @@ struct ModeBounds {
   void predicate(node_ptr pred) {
     const int kind = node_get_type(pred);
     if (kind != EQUAL && kind != LT && kind != GT && kind != LE && kind != GE) return;
-    SymbTable_ptr st = table(env());
+    SymbTable_ptr st = compile_env_symb_table(env());
     Set_t deps = Formula_GetDependenciesByType(st, pred, nullptr, VFT_CURRENT | VFT_NEXT, false);
     const bool continuous = sen_vil_utils_set_has_vars_of_type(st, deps, SymbType_is_continuous);
     Set_ReleaseSet(deps);
@@ -220,7 +221,7 @@ struct ModeBounds {
     const bool verbose = opt_verbose_level_ge(node_env_options(env()), 2);
     if (sum == nullptr) {
       if (verbose)
-        StreamMgr_nprint_output(node_env_streams(env()), printer(env()),
+        StreamMgr_nprint_output(node_env_streams(env()), node_env_wff_printer(env()),
                                 "No bound for predicate predicate %N.\n", pred);
       return;
     }
@@ -228,7 +229,7 @@ struct ModeBounds {
     split(sum, &k, &p);
     node_ptr bound = ExprMgr_divide(em(), ExprMgr_minus(em(), r, p), k);
     if (verbose)
-      StreamMgr_nprint_output(node_env_streams(env()), printer(env()),
+      StreamMgr_nprint_output(node_env_streams(env()), node_env_wff_printer(env()),
                               "Bound for predicate %N: %N\n", pred, bound);
     Olist_append(list, bound);
   }
@@ -248,7 +249,8 @@ struct ModeBounds {
   }
 
   void candidate(node_ptr pred) {
-    Set_t next = Formula_GetDependenciesByType(table(env()), pred, nullptr, VFT_NEXT, true);
+    Set_t next =
+        Formula_GetDependenciesByType(compile_env_symb_table(env()), pred, nullptr, VFT_NEXT, true);
     const bool current_only = Set_IsEmpty(next);
     Set_ReleaseSet(next);
     if (current_only) conjunction(pred);
@@ -337,7 +339,7 @@ void SenvilLtlBounds_destroy(SenvilLtlBounds_ptr self) {
 Olist_ptr SenvilLtlBounds_compute_bound(SenvilLtlBounds_ptr self, int mode) {
   Olist_ptr out =
       mode == SENVIL_BOUNDS_ONE ? Olist_create() : SenvilLtlBounds_compute_weak_bound(self);
-  Olist_append(out, ExprMgr_number(exprs(env_of(self)), 1));
+  Olist_append(out, ExprMgr_number(wff_env_expr_mgr(env_of(self)), 1));
   if (mode == SENVIL_BOUNDS_ALL) {
     Olist_ptr model = SenvilLtlBounds_compute_bound_model(self);
     Olist_concat(out, model);
@@ -347,7 +349,7 @@ Olist_ptr SenvilLtlBounds_compute_bound(SenvilLtlBounds_ptr self, int mode) {
 }
 
 Olist_ptr SenvilLtlBounds_compute_weak_bound(SenvilLtlBounds_ptr self) {
-  SymbTable_ptr st = table(env_of(self));
+  SymbTable_ptr st = compile_env_symb_table(env_of(self));
   Set_t consts = Set_MakeEmpty();
   for (SenvilNetworkIter it = SenvilNetworkIter_get_first(src_net(self), SENVIL_NET_NAMED);
        !SenvilNetworkIter_is_end(it); it = SenvilNetworkIter_get_next(it)) {
@@ -427,7 +429,7 @@ int SenvilLtl_get_bounds(KorvuEnv_ptr env, FILE* out) {
   SenvilLtlBounds_destroy(bounds);
   fputs("List of bounds found for the models:\n", out);
   for (Oiter i = Olist_first(list); !Oiter_is_end(i); i = Oiter_next(i)) {
-    print_node(printer(env), out, static_cast<node_ptr>(Oiter_element(i)));
+    print_node(node_env_wff_printer(env), out, static_cast<node_ptr>(Oiter_element(i)));
     fputs("\n", out);
   }
   Olist_destroy(list);

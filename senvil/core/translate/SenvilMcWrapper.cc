@@ -6,18 +6,22 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
 #include "senvil/core/translate/SenvilMcWrapper_private.h"
@@ -71,7 +75,7 @@ int call_mc(SenvilMcWrapper_ptr self, Prop_ptr prop) {
   // The engine's result lines and traces are its own: detached while it
   // runs, and put back on every way out (an engine error included).
   StreamMgr_ptr streams = node_env_streams(dst);
-  auto* traces = TRACE_MGR(KorvuEnv_get_value(dst, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(dst);
   FILE* saved_out = StreamMgr_reset_output_stream(streams);
   const int saved_plugin = TraceMgr_get_default_plugin(traces);
   TraceMgr_set_default_plugin(
@@ -142,8 +146,7 @@ bool build_product(SenvilLtlBmcWrap_ptr self) {
       named = SenvilNetworkIter_get_proc(it);
   node_ptr timed = sen_vil_utils_get_time_event_value(src);
   if (named == nullptr) {
-    StreamMgr_nprint_error(node_env_streams(src),
-                           static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
+    StreamMgr_nprint_error(node_env_streams(src), node_env_wff_printer(src),
                            "The network has no named process to take the timed event %N: the "
                            "non-Zeno constraint cannot be built.\n",
                            timed);
@@ -163,7 +166,7 @@ bool build_product(SenvilLtlBmcWrap_ptr self) {
     return false;
   }
   auto* model = static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(base->translation));
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(dst, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(dst);
   SymbTable_ptr st = SexpFsm_get_symb_table(model);
   node_ptr zero = ExprMgr_number(em, 0);
   FlatHierarchy_ptr h = FlatHierarchy_create(st);
@@ -214,8 +217,8 @@ void bmc_finalize(Object_ptr object, void*) {
 int bdd_call_mc_dst(SenvilMcWrapper_ptr base, Prop_ptr prop, SexpFsm_ptr fsm, int*) {
   KorvuEnv_ptr dst = dst_env(base);
   Prop_set_scalar_sexp_fsm(prop, fsm);
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(dst, ENV_FSM_BUILDER));
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(dst, ENV_BDD_ENCODER));
+  auto* builder = fsm_env_builder(dst);
+  auto* bdd = enc_env_bdd_encoder(dst);
   BddFsm_ptr bdd_fsm = FsmBuilder_create_bdd_fsm(
       builder, bdd, fsm, static_cast<TransType>(get_partition_method(node_env_options(dst))));
   Prop_set_bdd_fsm(prop, bdd_fsm);

@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
@@ -9,6 +10,7 @@
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/translate/SenvilTranslateBase_private.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
@@ -18,7 +20,6 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilNet2Mono_TAG {
   SenvilTranslateBase_TAG parent;
@@ -28,7 +29,7 @@ struct SenvilNet2Mono_TAG {
 namespace {
 
 node_ptr or_true(KorvuEnv_ptr env, node_ptr e) {
-  return e == nullptr ? ExprMgr_true(exprs(env)) : e;
+  return e == nullptr ? ExprMgr_true(wff_env_expr_mgr(env)) : e;
 }
 
 // The process's machine rebuilt over the destination table.
@@ -37,8 +38,8 @@ SexpFsm_ptr copy_process(SenvilTranslateBase_ptr self, SenvilNetworkProcess_ptr 
   FlatHierarchy_ptr from =
       SexpFsm_get_hierarchy(SenvilNetworkProcDisc_get_fsm(SENVIL_NETWORK_PROC_DISC(proc)));
   sen_vil_translate_utils_has_unsup_section(src, from, "NET2MONO");
-  FlatHierarchy_ptr h = FlatHierarchy_create(table(dst));
-  node_ptr yes = ExprMgr_true(exprs(dst));
+  FlatHierarchy_ptr h = FlatHierarchy_create(compile_env_symb_table(dst));
+  node_ptr yes = ExprMgr_true(wff_env_expr_mgr(dst));
   node_ptr init = E2E_port_node(src, dst, FlatHierarchy_get_init(from));
   node_ptr invar = E2E_port_node(src, dst, FlatHierarchy_get_invar(from));
   node_ptr trans = E2E_port_node(src, dst, FlatHierarchy_get_trans(from));
@@ -76,7 +77,8 @@ node_ptr remove_init(KorvuEnv_ptr env, node_ptr e) {
     case SMALLINIT:
       return remove_init(env, car(e));
     case EQDEF:
-      return ExprMgr_equal(exprs(env), remove_init(env, car(e)), remove_init(env, cdr(e)), nullptr);
+      return ExprMgr_equal(wff_env_expr_mgr(env), remove_init(env, car(e)),
+                           remove_init(env, cdr(e)), nullptr);
     default:
       return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(e), remove_init(env, car(e)),
                                remove_init(env, cdr(e)));
@@ -87,8 +89,8 @@ node_ptr remove_init(KorvuEnv_ptr env, node_ptr e) {
 SexpFsm_ptr partition(SenvilNet2Mono_ptr self, SexpFsm_ptr product) {
   SenvilTranslateBase_ptr base = SENVIL_TRANSLATE_BASE(self);
   KorvuEnv_ptr dst = base->dst_env;
-  ExprMgr_ptr em = exprs(dst);
-  SymbTable_ptr st = table(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
+  SymbTable_ptr st = compile_env_symb_table(dst);
   Olist_ptr vector = sen_vil_env_utils_sync_vec_change_env(base->src_env, dst, self->sync_vector);
   FlatHierarchy_ptr from = SexpFsm_get_hierarchy(product);
   node_ptr invar = or_true(dst, FlatHierarchy_get_invar(from));
@@ -124,11 +126,13 @@ SexpFsm_ptr partition(SenvilNet2Mono_ptr self, SexpFsm_ptr product) {
 
 void translate(SenvilTranslateBase_ptr self) {
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  SymbTable_set_default_layers_class_name(table(dst),
-                                          SymbTable_get_default_layers_class_name(table(src)));
-  Set_ReleaseSet(E2E_copy_table(table(src), table(dst), Set_MakeEmpty(), Set_MakeEmpty(), true));
+  SymbTable_set_default_layers_class_name(
+      compile_env_symb_table(dst),
+      SymbTable_get_default_layers_class_name(compile_env_symb_table(src)));
+  Set_ReleaseSet(E2E_copy_table(compile_env_symb_table(src), compile_env_symb_table(dst),
+                                Set_MakeEmpty(), Set_MakeEmpty(), true));
   SymbTableIter it;
-  SymbTable_ptr sst = table(src);
+  SymbTable_ptr sst = compile_env_symb_table(src);
   for (SymbTable_gen_iter(sst, &it, STT_ALL); !SymbTable_iter_is_end(sst, &it);
        SymbTable_iter_next(sst, &it)) {
     node_ptr symbol = SymbTable_iter_get_symbol(sst, &it);
@@ -147,7 +151,7 @@ void translate(SenvilTranslateBase_ptr self) {
     }
   }
   if (product == nullptr) {
-    FlatHierarchy_ptr empty = FlatHierarchy_create(table(dst));
+    FlatHierarchy_ptr empty = FlatHierarchy_create(compile_env_symb_table(dst));
     product = SexpFsm_create(empty, FlatHierarchy_get_vars(empty));
     FlatHierarchy_destroy(empty);
   }

@@ -9,9 +9,11 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "senvil/core/compile/SenvilCompile.h"
@@ -78,7 +80,7 @@ KorvuEnv_ptr async_disc_env(KorvuEnv_ptr env) {
 // in the compiling environment, the core's in a destination environment.
 PropDbAccessor_ptr prop_db(KorvuEnv_ptr env, bool compiling) {
   if (compiling) return SenvilProp_get_db_accessor(env);
-  return PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  return prob_env_prop_db(env);
 }
 
 // Translates, fetches the destination model and the properties under a
@@ -264,8 +266,7 @@ void SenvilTranslate_trans_prop_db(SenvilTranslateBase_ptr translation, PropDbAc
 int SenvilTranslate_go_brox(KorvuEnv_ptr env, cmp_struct_ptr compile_state, SexpFsm_ptr fsm) {
   OptsHandler_ptr opts = node_env_options(env);
   cmp_struct_set_read_model(compile_state);
-  TraceMgr_register_layer(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                          "model");
+  TraceMgr_register_layer(trace_env_trace_mgr(env), "model");
   cmp_struct_set_flatten_hrc(compile_state);
   KorvuEnv_set_or_replace_value(env, ENV_SEXP_FSM, fsm);
   cmp_struct_set_build_flat_model(compile_state);
@@ -277,7 +278,7 @@ int SenvilTranslate_go_brox(KorvuEnv_ptr env, cmp_struct_ptr compile_state, Sexp
     if (!cmp_struct_get_encode_variables(compile_state)) return 1;
     Quendle_compile_encode_variables(env);
   }
-  TraceMgr_register_evaluator(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env),
                               BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
   KorvuEnv_set_flag(env, kBroxBuilt, true);
   return 0;

@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -64,9 +65,8 @@ void base_finalize(Object_ptr object, void*) {
 // The destination properties the map holds that no destination database
 // owns.
 void destroy_dst_props(SenvilTranslateBase_ptr self) {
-  auto* db = KorvuEnv_has_value(self->dst_env, ENV_PROP_DB)
-                 ? PROP_DB_ACCESSOR(KorvuEnv_get_value(self->dst_env, ENV_PROP_DB))
-                 : nullptr;
+  auto* db =
+      KorvuEnv_has_value(self->dst_env, ENV_PROP_DB) ? prob_env_prop_db(self->dst_env) : nullptr;
   Vector_ptr props = SenvilTranslateMap_get_obj_vec(self->map, SENVIL_MAP_PROP, true);
   for (uint64_t i = 0; i < props->size; ++i) {
     auto* prop = static_cast<Prop_ptr>(props->data[i]);

@@ -1,6 +1,7 @@
 #include "senvil/core/translate/SenvilTranslateFlow.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -8,6 +9,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/dynamics/SenvilDynSys.h"
 #include "senvil/core/dynamics/senvilDynUtils.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
@@ -15,7 +17,6 @@
 #include "senvil/core/utils/SenvilExpr.h"
 #include "senvil/core/utils/senvilPoly.h"
 #include "tabri/core/abstraction/utils/e2e.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilTranslateLHAFlow_TAG {
   SenvilTranslateFlowBase_TAG parent;
@@ -76,9 +77,9 @@ bool is_leaf_kind(int kind) {
 node_ptr replace_der(SenvilTranslateFlowBase_ptr self, node_ptr e) {
   if (e == nullptr || is_leaf_kind(node_get_type(e))) return e;
   KorvuEnv_ptr dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   if (node_get_type(e) == DER)
-    return ExprMgr_minus(em, ExprMgr_next(em, car(e), table(dst)), car(e));
+    return ExprMgr_minus(em, ExprMgr_next(em, car(e), compile_env_symb_table(dst)), car(e));
   return NodeMgr_find_node(node_env_node_mgr(dst), node_get_type(e), replace_der(self, car(e)),
                            replace_der(self, cdr(e)));
 }
@@ -92,17 +93,18 @@ node_ptr lha_discretize_expr(SenvilTranslateFlowBase_ptr self, node_ptr expr) {
     // The separation reads the relation in its normal form, whose sense
     // may differ from the text's (a negative divisor turns it, a sum on the
     // right mirrors it).
-    node_ptr normal = sen_vil_dyn_utils_normalize_pred(exprs(src), table(src), expr);
+    node_ptr normal =
+        sen_vil_dyn_utils_normalize_pred(wff_env_expr_mgr(src), compile_env_symb_table(src), expr);
     int sense = node_is_leaf(normal) ? kind : node_get_type(normal);
-    if (!node_is_leaf(normal) && ExprMgr_is_number(exprs(src), car(normal), 0))
+    if (!node_is_leaf(normal) && ExprMgr_is_number(wff_env_expr_mgr(src), car(normal), 0))
       sense = sen_vil_dyn_utils_turned_around(sense);
-    Pair_ptr sides =
-        sen_vil_dyn_utils_separate(exprs(src), table(src), normal, sen_vil_dyn_utils_term_is_der);
+    Pair_ptr sides = sen_vil_dyn_utils_separate(wff_env_expr_mgr(src), compile_env_symb_table(src),
+                                                normal, sen_vil_dyn_utils_term_is_der);
     node_ptr derivatives = E2E_port_node(src, dst, static_cast<node_ptr>(Pair_get_first(sides)));
     node_ptr rest = E2E_port_node(src, dst, static_cast<node_ptr>(Pair_get_second(sides)));
     Pair_destroy(sides);
     return NodeMgr_find_node(node_env_node_mgr(dst), sense, replace_der(self, derivatives),
-                             ExprMgr_times(exprs(dst), self->delta, rest));
+                             ExprMgr_times(wff_env_expr_mgr(dst), self->delta, rest));
   }
   return NodeMgr_find_node(node_env_node_mgr(dst), kind, lha_discretize_expr(self, car(expr)),
                            lha_discretize_expr(self, cdr(expr)));
@@ -112,18 +114,20 @@ node_ptr lha_discretize_ode(SenvilTranslateFlowBase_ptr self, node_ptr var, node
   KorvuEnv_ptr src = self->src_env;
   NodeMgr_ptr nm = node_env_node_mgr(src);
   return self->discretize_expr(
-      self, ExprMgr_equal(exprs(src), NodeMgr_find_node(nm, DER, var, nullptr), rhs, nullptr));
+      self,
+      ExprMgr_equal(wff_env_expr_mgr(src), NodeMgr_find_node(nm, DER, var, nullptr), rhs, nullptr));
 }
 
 node_ptr next_equals(SenvilTranslateFlowBase_ptr self, node_ptr var, node_ptr value) {
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
-  return ExprMgr_equal(em, ExprMgr_next(em, E2E_port_node(src, dst, var), table(dst)),
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
+  return ExprMgr_equal(em,
+                       ExprMgr_next(em, E2E_port_node(src, dst, var), compile_env_symb_table(dst)),
                        E2E_port_node(src, dst, value), nullptr);
 }
 
 node_ptr lha_discretize_sys(SenvilTranslateFlowBase_ptr self, SenvilDynSys_ptr sys) {
-  ExprMgr_ptr em = exprs(self->dst_env);
+  ExprMgr_ptr em = wff_env_expr_mgr(self->dst_env);
   node_ptr out = ExprMgr_true(em);
   for (auto it = SenvilDynSysODEIter_get_first(sys); !SenvilDynSysODEIter_is_end(it);
        it = SenvilDynSysODEIter_get_next(it))
@@ -158,7 +162,7 @@ struct PolyInvariant {
     node_ptr out;
     if (is_relation(kind)) {
       node_ptr solved = E2E_port_node(src, dst, SenvilDynSys_replace_var_with_sol(sys, e));
-      node_ptr difference = ExprMgr_minus(exprs(dst), car(solved), cdr(solved));
+      node_ptr difference = ExprMgr_minus(wff_env_expr_mgr(dst), car(solved), cdr(solved));
       node_ptr poly = senvil_poly_normalize(dst, difference,
                                             E2E_port_node(src, dst, SenvilDynSys_get_ind_var(sys)));
       out = senvil_poly_be_to_expr(
@@ -173,7 +177,7 @@ struct PolyInvariant {
 
 node_ptr poly_discretize_sys(SenvilTranslateFlowBase_ptr self, SenvilDynSys_ptr sys) {
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   SenvilDynSys_solve_odes(sys, true);
   node_ptr out = ExprMgr_true(em);
   for (auto it = SenvilDynSysSolIter_get_first(sys); !SenvilDynSysSolIter_is_end(it);
@@ -252,14 +256,15 @@ node_ptr SenvilTranslateFlowBase_discretize_sys(SenvilTranslateFlowBase_ptr self
 
 node_ptr SenvilTranslateFlowBase_zero_flow(SenvilTranslateFlowBase_ptr self, SenvilDynSys_ptr sys) {
   KorvuEnv_ptr src = self->src_env, dst = self->dst_env;
-  ExprMgr_ptr em = exprs(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   node_ptr still = ExprMgr_true(em);
   Set_t vars = SenvilDynSys_get_cont_vars(sys);
   for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     node_ptr v = E2E_port_node(src, dst, static_cast<node_ptr>(Set_GetMember(vars, i)));
-    still = ExprMgr_and(em, still,
-                        ExprMgr_equal(em, ExprMgr_minus(em, ExprMgr_next(em, v, table(dst)), v),
-                                      ExprMgr_number(em, 0), nullptr));
+    still = ExprMgr_and(
+        em, still,
+        ExprMgr_equal(em, ExprMgr_minus(em, ExprMgr_next(em, v, compile_env_symb_table(dst)), v),
+                      ExprMgr_number(em, 0), nullptr));
   }
   return ExprMgr_implies(em, ExprMgr_equal(em, self->delta, ExprMgr_number(em, 0), nullptr), still);
 }

@@ -211,8 +211,8 @@ SenvilTranslateMap_ptr SenvilTranslateMap_copy_assoc(SenvilTranslateMap_ptr self
 
 void SenvilTranslateMap_print_symbol_map(SenvilTranslateMap_ptr self, KorvuEnv_ptr src_env,
                                          KorvuEnv_ptr dst_env) {
-  auto* src_printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(src_env, ENV_WFF_PRINTER));
-  auto* dst_printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(dst_env, ENV_WFF_PRINTER));
+  auto* src_printer = node_env_wff_printer(src_env);
+  auto* dst_printer = node_env_wff_printer(dst_env);
   each_pair(self->forward[SENVIL_MAP_SYMBOL], [&](void* key, void* value) {
     StreamMgr_nprint_error(node_env_streams(src_env), src_printer, "%N\t\t",
                            static_cast<node_ptr>(key));

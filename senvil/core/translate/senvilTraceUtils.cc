@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/mc/mc.h"
@@ -14,6 +15,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
@@ -28,18 +30,13 @@
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "tabri/core/abstraction/utils/e2e.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 namespace {
-
-TraceMgr_ptr traces(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
 
 void print_trace(KorvuEnv_ptr env, int index) {
   StreamMgr_print_output(node_env_streams(env),
                          "-- as demonstrated by the following execution sequence\n");
-  TraceMgr_execute_plugin(traces(env), nullptr, -1, index);
+  TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, index);
 }
 
 // The symbol of the trace's language that carries the image's values: the
@@ -61,7 +58,7 @@ node_ptr carrier(SymbTable_ptr st, Trace_ptr trace, node_ptr image) {
 
 Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTranslateMap_ptr map,
                                   Trace_ptr trace) {
-  SymbTable_ptr st = table(src);
+  SymbTable_ptr st = compile_env_symb_table(src);
   SymbTable_ptr dst_st = Trace_get_symb_table(trace);
   NodeList_ptr symbols = NodeList_create();
   NodeList_ptr carriers = NodeList_create();
@@ -103,13 +100,13 @@ void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
   Prop_set_status(src_prop, status);
   const int index = Prop_get_trace(dst_prop);
   if (index <= 0) return;
-  Trace_ptr trace = TraceMgr_get_trace_at_index(traces(dst), index - 1);
+  Trace_ptr trace = TraceMgr_get_trace_at_index(trace_env_trace_mgr(dst), index - 1);
   if (trace == nullptr) {
     Prop_set_trace(src_prop, 0);
     return;
   }
   Trace_ptr mapped = sen_vil_trace_utils_map(src, dst, map, trace);
-  Prop_set_trace(src_prop, TraceMgr_register_trace(traces(src), mapped) + 1);
+  Prop_set_trace(src_prop, TraceMgr_register_trace(trace_env_trace_mgr(src), mapped) + 1);
 }
 
 int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
@@ -134,18 +131,16 @@ int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
     print_invar(out, prop, method);
   } else {
     StreamMgr_print_output(streams, "HRELTL specification ");
-    StreamMgr_nprint_output(
-        streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
-        Prop_get_expr_core(prop));
+    StreamMgr_nprint_output(streams, node_env_wff_printer(env), "%N", Prop_get_expr_core(prop));
   }
   const int trace = Prop_get_trace(prop);
   const bool show = opt_counter_examples(node_env_options(env));
   if (show) {
-    NodeList_ptr layers = SymbTable_get_layers(table(env));
+    NodeList_ptr layers = SymbTable_get_layers(compile_env_symb_table(env));
     for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
          it = ListIter_get_next(it))
       TraceMgr_register_layer(
-          traces(env),
+          trace_env_trace_mgr(env),
           SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
   }
   switch (Prop_get_status(prop)) {
@@ -157,8 +152,9 @@ int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
         StreamMgr_print_output(streams, " is false.\nThere are no available counter-examples\n");
         break;
       }
-      StreamMgr_print_output(streams, " is false, a counter-example of size %d exists\n",
-                             Trace_get_length(TraceMgr_get_trace_at_index(traces(env), trace - 1)));
+      StreamMgr_print_output(
+          streams, " is false, a counter-example of size %d exists\n",
+          Trace_get_length(TraceMgr_get_trace_at_index(trace_env_trace_mgr(env), trace - 1)));
       if (show) print_trace(env, trace - 1);
       break;
     default:
@@ -167,11 +163,11 @@ int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
             streams, " is unknown\n--  no proof or counter-example found with bound %d\n", bound);
         break;
       }
-      StreamMgr_print_output(streams,
-                             " is unknown, but a CANDIDATE counter-example of size %d exists \n",
-                             Trace_get_length(TraceMgr_get_trace_at_index(traces(env), trace - 1)));
+      StreamMgr_print_output(
+          streams, " is unknown, but a CANDIDATE counter-example of size %d exists \n",
+          Trace_get_length(TraceMgr_get_trace_at_index(trace_env_trace_mgr(env), trace - 1)));
       StreamMgr_print_output(streams, "CANDIDATE counter-example (it may be spurious!)\n");
-      if (show) TraceMgr_execute_plugin(traces(env), nullptr, -1, trace - 1);
+      if (show) TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, trace - 1);
       break;
   }
   StreamMgr_flush_streams(streams);
@@ -228,7 +224,7 @@ bool sen_vil_trace_utils_filter_der(SymbTable_ptr st, node_ptr symbol) {
 
 int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr trace,
                                                  TraceOpt_ptr opts, int plugin) {
-  TraceMgr_ptr mgr = traces(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   TracePlugin_ptr p =
       TraceMgr_get_plugin_at_index(mgr, plugin < 0 ? TraceMgr_get_default_plugin(mgr) : plugin);
   TraceOpt_ptr used = opts != nullptr ? opts : TraceOpt_create_from_env(env);
@@ -239,11 +235,12 @@ int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr tra
 
 int sen_vil_trace_utils_map_and_register(KorvuEnv_ptr src, KorvuEnv_ptr dst, int index,
                                          SenvilTranslateMap_ptr map) {
-  TraceMgr_ptr from = traces(dst);
+  TraceMgr_ptr from = trace_env_trace_mgr(dst);
   if (index < 0 || index >= TraceMgr_get_size(from)) return -1;
   Trace_ptr trace = TraceMgr_get_trace_at_index(from, index);
   if (trace == nullptr) return -1;
-  return TraceMgr_register_trace(traces(src), sen_vil_trace_utils_map(src, dst, map, trace));
+  return TraceMgr_register_trace(trace_env_trace_mgr(src),
+                                 sen_vil_trace_utils_map(src, dst, map, trace));
 }
 
 namespace {
@@ -265,7 +262,7 @@ struct MergedProcess {
 int sen_vil_trace_utils_construct_global_trace(BroxEnc_ptr enc, SenvilNetworkAsync_ptr net,
                                                hash_ptr process_traces) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(net));
-  TraceMgr_ptr mgr = traces(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);
   std::vector<MergedProcess> procs;
   for (SenvilNetworkIter it = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_NAMED);
@@ -280,7 +277,7 @@ int sen_vil_trace_utils_construct_global_trace(BroxEnc_ptr enc, SenvilNetworkAsy
   }
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   NodeList_ptr language = SymbTable_get_layers_sf_i_symbols(
-      table(env), BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
+      compile_env_symb_table(env), BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
   Trace_ptr global = Trace_create(st, "SCENARIO FEASIBILITY Counterexample", TRACE_TYPE_CNTEXAMPLE,
                                   language, false);
   for (const MergedProcess& p : procs) {
@@ -358,7 +355,7 @@ int sen_vil_trace_utils_construct_global_trace(BroxEnc_ptr enc, SenvilNetworkAsy
 void sen_vil_trace_utils_print_trace_from_layers(BroxEnc_ptr enc, int bound,
                                                  const array_t* layers) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  TraceMgr_ptr mgr = traces(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   for (int i = 0; i < array_n(layers); ++i) {
     const char* layer = array_fetch(const char*, const_cast<array_t*>(layers), i);
     if (!TraceMgr_is_layer_registered(mgr, layer)) TraceMgr_register_layer(mgr, layer);

@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -15,6 +16,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
@@ -22,7 +24,6 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
-#include "senvil/core/translate/senvilTranslateEnv.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ node_ptr port(KorvuEnv_ptr src, KorvuEnv_ptr dst, node_ptr e) {
 // Conjoins c to the section unless it is TRUE.
 template <typename Add>
 void add_unless_true(KorvuEnv_ptr env, node_ptr c, Add&& add) {
-  if (c == nullptr || c == ExprMgr_true(exprs(env))) return;
+  if (c == nullptr || c == ExprMgr_true(wff_env_expr_mgr(env))) return;
   add(c);
 }
 
@@ -48,7 +49,7 @@ node_ptr to_list(NodeMgr_ptr nm, Olist_ptr elements) {
 }
 
 node_ptr or_true(KorvuEnv_ptr env, node_ptr e) {
-  return e == nullptr ? ExprMgr_true(exprs(env)) : e;
+  return e == nullptr ? ExprMgr_true(wff_env_expr_mgr(env)) : e;
 }
 
 }  // namespace
@@ -84,10 +85,10 @@ void sen_vil_translate_utils_map_events(KorvuEnv_ptr src, KorvuEnv_ptr dst,
 void sen_vil_translate_utils_declare_events(KorvuEnv_ptr src, KorvuEnv_ptr dst,
                                             SenvilTranslateMap_ptr map, Set_t event_vars,
                                             node_ptr extra_value) {
-  SymbTable_ptr sst = table(src);
-  SymbTable_ptr dst_st = table(dst);
+  SymbTable_ptr sst = compile_env_symb_table(src);
+  SymbTable_ptr dst_st = compile_env_symb_table(dst);
   NodeMgr_ptr nm = node_env_node_mgr(dst);
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(src, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(src);
   SymbLayer_ptr src_layer = nullptr;
   for (Set_Iterator_t i = Set_GetFirstIter(event_vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     auto* e = static_cast<node_ptr>(Set_GetMember(event_vars, i));
@@ -126,8 +127,8 @@ void sen_vil_translate_utils_declare_events(KorvuEnv_ptr src, KorvuEnv_ptr dst,
 
 void sen_vil_translate_utils_copy_symbols(KorvuEnv_ptr src, KorvuEnv_ptr dst,
                                           SenvilTranslateMap_ptr map, Set_t skip) {
-  SymbTable_ptr sst = table(src);
-  SymbTable_ptr dst_st = table(dst);
+  SymbTable_ptr sst = compile_env_symb_table(src);
+  SymbTable_ptr dst_st = compile_env_symb_table(dst);
   Set_t skipped = skip == nullptr ? Set_MakeEmpty() : skip;
   if (sst != dst_st) {
     SymbTable_set_default_layers_class_name(dst_st, SymbTable_get_default_layers_class_name(sst));
@@ -148,8 +149,8 @@ FlatHierarchy_ptr sen_vil_translate_utils_copy_hierarchy(KorvuEnv_ptr src, Korvu
                                                          node_ptr proc_name, Set_t proc_vars,
                                                          node_ptr dst_event, node_ptr extra) {
   sen_vil_translate_utils_has_unsup_section(src, hierarchy, "ASYNC2SYNC");
-  SymbTable_ptr dst_st = table(dst);
-  ExprMgr_ptr em = exprs(dst);
+  SymbTable_ptr dst_st = compile_env_symb_table(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
   FlatHierarchy_ptr out = FlatHierarchy_create(dst_st);
   node_ptr init = or_true(dst, port(src, dst, FlatHierarchy_get_init(hierarchy)));
   node_ptr invar = or_true(dst, port(src, dst, FlatHierarchy_get_invar(hierarchy)));
@@ -273,7 +274,7 @@ void sen_vil_translate_utils_copy_sync(KorvuEnv_ptr src, KorvuEnv_ptr dst,
 
 node_ptr sen_vil_translate_utils_add_time_to_condition(KorvuEnv_ptr env, node_ptr condition,
                                                        node_ptr p1, node_ptr p2) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr times = ExprMgr_equal(em, sen_vil_utils_get_time_var(env, p1),
                                  sen_vil_utils_get_time_var(env, p2), nullptr);
   if (condition == nullptr) return times;
@@ -284,7 +285,7 @@ node_ptr sen_vil_translate_utils_add_time_to_condition(KorvuEnv_ptr env, node_pt
 
 void sen_vil_translate_utils_declare_hierarchy_vars(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy,
                                                     Set_t vars) {
-  SymbTable_ptr st = table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   auto add_all = [&](Set_t set) {
     for (Set_Iterator_t i = Set_GetFirstIter(set); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
       auto* v = static_cast<node_ptr>(Set_GetMember(set, i));

@@ -31,7 +31,7 @@ void advance(SenvilExprIter_ptr self) {
 }
 
 node_ptr norm(KorvuEnv_ptr env, node_ptr n) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 

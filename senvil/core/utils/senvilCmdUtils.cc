@@ -1,6 +1,7 @@
 #include "senvil/core/utils/senvilCmdUtils.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
@@ -82,7 +83,7 @@ Prop_ptr senvil_cmd_utils_parse_prop_numb_opt(KorvuEnv_ptr env, const char* text
 
 Prop_ptr senvil_cmd_utils_parse_prop_str_opt(KorvuEnv_ptr env, const char* text, int type) {
   PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   return prop_at(db, SenvilPropDbAccessor_prop_parse_and_add(db, st, text, type, nullptr));
 }
 

@@ -7,6 +7,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -22,16 +23,13 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/utils/SenvilExpr.h"
 
 namespace {
 
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 node_ptr norm(KorvuEnv_ptr env, node_ptr n) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 
@@ -71,7 +69,7 @@ struct AttimeWalk {
     switch (node_get_type(e)) {
       case DOT:
         if (norm(env, car(e)) != context) return e;
-        return ExprMgr_attime(exprs(env), e, time, nullptr);
+        return ExprMgr_attime(wff_env_expr_mgr(env), e, time, nullptr);
       case NEXT: {
         node_ptr inner = walk(car(e), time + 1);
         if (inner != nullptr && node_get_type(inner) == ATTIME) return inner;
@@ -80,7 +78,7 @@ struct AttimeWalk {
       case ARRAY: {
         node_ptr array = walk(car(e), time);
         if (array != nullptr && node_get_type(array) == ATTIME)
-          return ExprMgr_attime(exprs(env), e, time, nullptr);
+          return ExprMgr_attime(wff_env_expr_mgr(env), e, time, nullptr);
         return e;
       }
       default:
@@ -102,7 +100,7 @@ struct RetimeWalk {
     if (hit != memo.end()) return hit->second;
     node_ptr out;
     if (kind == ATTIME) {
-      ExprMgr_ptr em = exprs(env);
+      ExprMgr_ptr em = wff_env_expr_mgr(env);
       const intptr_t key = ExprMgr_attime_get_time(em, e) + 1;
       const intptr_t value =
           reinterpret_cast<intptr_t>(find_assoc(time_map, reinterpret_cast<void*>(key)));
@@ -156,7 +154,7 @@ struct SimplifyWalk {
     if (var == nullptr || !SymbTable_is_symbol_var(st, var)) return e;
     auto* allowed = static_cast<Set_t>(find_assoc(values, var));
     if (allowed == nullptr) return e;
-    ExprMgr_ptr em = exprs(env());
+    ExprMgr_ptr em = wff_env_expr_mgr(env());
     node_ptr value;
     if (SymbTable_is_symbol_bool_var(st, var))
       value = node_get_type(constant) == NUMBER && node_get_int(constant) == 0 ? ExprMgr_false(em)
@@ -175,7 +173,7 @@ struct SimplifyWalk {
       case EQUAL:
         return equality(e);
       default:
-        return ExprMgr_resolve(exprs(env()), st, kind, walk(car(e)), walk(cdr(e)));
+        return ExprMgr_resolve(wff_env_expr_mgr(env()), st, kind, walk(car(e)), walk(cdr(e)));
     }
   }
 };
@@ -200,7 +198,7 @@ node_ptr sen_vil_utils_expr_attime_context(KorvuEnv_ptr env, node_ptr expr, node
 }
 
 node_ptr sen_vil_utils_gen_disj_eq_var(KorvuEnv_ptr env, node_ptr expr, Set_t values) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr out = ExprMgr_false(em);
   for (Set_Iterator_t i = Set_GetFirstIter(values); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     node_ptr value = static_cast<node_ptr>(Set_GetMember(values, i));
@@ -211,7 +209,7 @@ node_ptr sen_vil_utils_gen_disj_eq_var(KorvuEnv_ptr env, node_ptr expr, Set_t va
 
 node_ptr sen_vil_utils_push_implications(KorvuEnv_ptr env, node_ptr formula) {
   if (formula == nullptr || node_get_type(formula) != IMPLIES) return formula;
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nm = node_env_node_mgr(env);
   node_ptr premise = ExprMgr_true(em);
   node_ptr consequent = formula;
@@ -240,7 +238,7 @@ node_ptr senvil_utils_replace_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr rep
 
 node_ptr sen_vil_utils_create_fc_rec(SymbTable_ptr st, node_ptr type_name, node_ptr var) {
   KorvuEnv_ptr env = node_env_of(st);
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   SymbType_ptr type = SymbTable_is_symbol_variable_array(st, type_name)
                           ? SymbTable_get_variable_array_type(st, type_name)
                           : SymbTable_get_var_type(st, type_name);
@@ -286,7 +284,7 @@ node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, S
 node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
                                           Set_t vars, node_ptr guard) {
   KorvuEnv_ptr env = node_env_of(st);
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr out = ExprMgr_true(em);
   for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     node_ptr fc = sen_vil_utils_create_fc(static_cast<node_ptr>(Set_GetMember(vars, i)), context,
@@ -298,8 +296,8 @@ node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTa
 }
 
 node_ptr sen_vil_utils_encode_var_eq_set(KorvuEnv_ptr env, Set_t vars, int t1, int t2) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  ExprMgr_ptr em = exprs(env);
+  auto* st = compile_env_symb_table(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nm = node_env_node_mgr(env);
   node_ptr out = ExprMgr_true(em);
   for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {

@@ -45,7 +45,7 @@ node_ptr sen_vil_flags_utils_declare_flag_with_name(SymbTable_ptr st, SymbLayer_
     SymbLayer_declare_state_var(layer, flag, type);
   OptsHandler_ptr opts = node_env_options(env);
   if (opt_verbose_level_gt(opts, 1)) {
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     Logger_nlog(node_env_logger(env), printer, "sen_vil_flags_utils: Declared new flag: %N", flag);
     Logger_log(node_env_logger(env), "%s", as);
   }

@@ -7,6 +7,7 @@
 #include "korvu/core/utils/st.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/utils/senvilNumbers.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 
@@ -29,7 +30,7 @@ struct SenvilEigenpair_TAG {
 namespace {
 
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(node_env_of(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(node_env_of(enc));
 }
 node_ptr zero_frac(ExprMgr_ptr em) {
   return sen_vil_utils_num_frac(em, "0", "1");
@@ -64,7 +65,7 @@ Pair_ptr inverse(BroxEnc_ptr enc, Pair_ptr p) {
 }
 
 void print_row(KorvuEnv_ptr env, FILE* out, node_ptr* v, int n) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   for (int i = 0; i < n; ++i) {
     if (i > 0) fputs(", ", out);
     print_node(printer, out, v[i]);

@@ -6,25 +6,24 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 
 namespace {
 
 constexpr const char* kSource = "senvil/core/utils/senvilNumbers";
 
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 node_ptr text_leaf(KorvuEnv_ptr env, int kind, const std::string& text) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   string_ptr s = UStringMgr_find_string(strings, text.c_str());
   return NodeMgr_find_node(node_env_node_mgr(env), kind, reinterpret_cast<node_ptr>(s), nullptr);
 }
@@ -34,7 +33,7 @@ std::string leaf_text(node_ptr leaf) {
 }
 
 std::string printed(KorvuEnv_ptr env, node_ptr e) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* text = sprint_node(printer, e);
   std::string s = text != nullptr ? text : "";
   FREE(text);
@@ -152,7 +151,7 @@ double sen_vil_utils_node_to_double(KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr 
 }
 
 node_ptr sen_vil_utils_double_to_node(KorvuEnv_ptr env, double value) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   if (std::fabs(value) < 1e-10) return sen_vil_utils_num_frac(em, "0", "1");
   char text[64];
   snprintf(text, sizeof text, "%g", std::fabs(value));
@@ -163,7 +162,7 @@ node_ptr sen_vil_utils_double_to_node(KorvuEnv_ptr env, double value) {
 int sen_vil_utils_compare_node_num_zero(BroxEnc_ptr enc, node_ptr expr) {
   KorvuEnv_ptr env = node_env_of(enc);
   NodeMgr_ptr nm = node_env_node_mgr(env);
-  node_ptr zero = sen_vil_utils_num_frac(exprs(env), "0", "1");
+  node_ptr zero = sen_vil_utils_num_frac(wff_env_expr_mgr(env), "0", "1");
   if (node_get_type(BroxEnc_normalize_expr(enc, NodeMgr_find_node(nm, EQUAL, expr, zero))) ==
       TRUE) {
     return 0;
@@ -209,8 +208,8 @@ bool is_negative_constant(node_ptr d) {
 node_ptr senvil_utils_normalize_denominator(KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr expr,
                                             bool vars_in_den) {
   if (expr == nullptr) return nullptr;
-  ExprMgr_ptr em = exprs(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   auto rewrite = [&](node_ptr e) {
     return senvil_utils_normalize_denominator(env, enc, e, vars_in_den);
   };
@@ -300,7 +299,7 @@ node_ptr senvil_utils_normalize_pred_den(KorvuEnv_ptr env, BroxEnc_ptr enc, node
   // A relation without a divisor has nothing to multiply out; relations
   // between Booleans or enumeration values must not become sums.
   if (!has_divisor(car(pred)) && !has_divisor(cdr(pred))) return pred;
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   node_ptr diff = ExprMgr_plus(em, car(pred), ExprMgr_unary_minus(em, cdr(pred)));
   Pair_ptr parts = senvil_utils_normalize_pred_den_rec(env, diff, vars_in_den);
@@ -326,7 +325,7 @@ node_ptr senvil_utils_normalize_pred_den(KorvuEnv_ptr env, BroxEnc_ptr enc, node
 
 Pair_ptr senvil_utils_normalize_pred_den_rec(KorvuEnv_ptr env, node_ptr expr, bool vars_in_den) {
   if (expr == nullptr) return Pair_create(nullptr, nullptr);
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   auto parts = [&](node_ptr e, node_ptr* n, node_ptr* d) {
     Pair_ptr p = senvil_utils_normalize_pred_den_rec(env, e, vars_in_den);
     *n = static_cast<node_ptr>(Pair_get_first(p));

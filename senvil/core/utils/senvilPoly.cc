@@ -10,7 +10,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/parser/SenvilParser.h"
 
@@ -18,9 +20,6 @@ namespace {
 
 constexpr const char* kSource = "senvil/core/utils/senvilPoly";
 
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 node_ptr mk(KorvuEnv_ptr env, int kind, node_ptr l, node_ptr r) {
   return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
 }
@@ -51,36 +50,37 @@ int exponent(node_ptr m) {
 }
 
 node_ptr monomial(KorvuEnv_ptr env, node_ptr c, node_ptr x, int k) {
-  return mk(env, COEF_TIMES, c, mk(env, POWER, x, ExprMgr_number(exprs(env), k)));
+  return mk(env, COEF_TIMES, c, mk(env, POWER, x, ExprMgr_number(wff_env_expr_mgr(env), k)));
 }
 
 // A sum rebuilt from its two transformed operands, keeping its sign.
 node_ptr combine(KorvuEnv_ptr env, node_ptr sum, node_ptr l, node_ptr r) {
-  return node_get_type(sum) == MINUS ? ExprMgr_minus(exprs(env), l, r)
-                                     : ExprMgr_plus(exprs(env), l, r);
+  return node_get_type(sum) == MINUS ? ExprMgr_minus(wff_env_expr_mgr(env), l, r)
+                                     : ExprMgr_plus(wff_env_expr_mgr(env), l, r);
 }
 
 // c * v * ... * v, k factors v, built from 1 left to right.
 node_ptr power_of(KorvuEnv_ptr env, node_ptr c, node_ptr v, int k) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr r = ExprMgr_number(em, 1);
   for (int i = 0; i < k; ++i) r = ExprMgr_times(em, r, v);
   return ExprMgr_times(em, c, r);
 }
 
 node_ptr value_at_zero(KorvuEnv_ptr env, node_ptr p) {
-  return senvil_poly_normalize(env, senvil_poly_evaluate(env, p, ExprMgr_number(exprs(env), 0)),
-                               senvil_poly_get_var(env, p));
+  return senvil_poly_normalize(
+      env, senvil_poly_evaluate(env, p, ExprMgr_number(wff_env_expr_mgr(env), 0)),
+      senvil_poly_get_var(env, p));
 }
 
 node_ptr against_zero(KorvuEnv_ptr env, int relation, node_ptr p) {
-  return mk(env, relation, p, ExprMgr_number(exprs(env), 0));
+  return mk(env, relation, p, ExprMgr_number(wff_env_expr_mgr(env), 0));
 }
 
 }  // namespace
 
 node_ptr senvil_poly_normalize(KorvuEnv_ptr env, node_ptr e, node_ptr x) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   switch (node_get_type(e)) {
     case ATOM:
     case DOT:
@@ -108,7 +108,7 @@ node_ptr senvil_poly_normalize(KorvuEnv_ptr env, node_ptr e, node_ptr x) {
 }
 
 node_ptr senvil_poly_negate(KorvuEnv_ptr env, node_ptr p) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   if (is_zero(p)) return p;
   if (node_get_type(p) == PLUS) {
     return ExprMgr_plus(em, senvil_poly_negate(env, car(p)), senvil_poly_negate(env, cdr(p)));
@@ -119,7 +119,7 @@ node_ptr senvil_poly_negate(KorvuEnv_ptr env, node_ptr p) {
 }
 
 node_ptr senvil_poly_product(KorvuEnv_ptr env, node_ptr p, node_ptr q) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   if (is_zero(p)) return p;
   if (is_zero(q)) return q;
   if (is_sum(p)) {
@@ -160,7 +160,7 @@ node_ptr senvil_poly_be_to_expr(KorvuEnv_ptr env, node_ptr f) {
       return mk(env, kind, senvil_poly_be_to_expr(env, car(f)),
                 senvil_poly_be_to_expr(env, cdr(f)));
     case NOT:
-      return ExprMgr_not(exprs(env), senvil_poly_be_to_expr(env, car(f)));
+      return ExprMgr_not(wff_env_expr_mgr(env), senvil_poly_be_to_expr(env, car(f)));
     case EQUAL:
     case NOTEQUAL:
     case LT:
@@ -175,7 +175,7 @@ node_ptr senvil_poly_be_to_expr(KorvuEnv_ptr env, node_ptr f) {
 }
 
 node_ptr senvil_poly_derive(KorvuEnv_ptr env, node_ptr p) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   if (is_zero(p)) return p;
   if (is_sum(p)) {
     return combine(env, p, senvil_poly_derive(env, car(p)), senvil_poly_derive(env, cdr(p)));
@@ -194,19 +194,20 @@ node_ptr antiderivative(KorvuEnv_ptr env, node_ptr p) {
   if (!is_monomial(p)) not_normalized(env);
   const int k = exponent(p) + 1;
   // A real divisor keeps the division rational.
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   node_ptr divisor =
       mk(env, NUMBER_REAL,
          reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, std::to_string(k).c_str())),
          nullptr);
-  return monomial(env, ExprMgr_divide(exprs(env), coefficient(p), divisor), variable(p), k);
+  return monomial(env, ExprMgr_divide(wff_env_expr_mgr(env), coefficient(p), divisor), variable(p),
+                  k);
 }
 
 }  // namespace
 
 node_ptr senvil_poly_integrate(KorvuEnv_ptr env, node_ptr p, node_ptr constant) {
   if (is_zero(p)) return constant;
-  return ExprMgr_plus(exprs(env), antiderivative(env, p), constant);
+  return ExprMgr_plus(wff_env_expr_mgr(env), antiderivative(env, p), constant);
 }
 
 node_ptr senvil_poly_evaluate(KorvuEnv_ptr env, node_ptr p, node_ptr v) {
@@ -248,7 +249,7 @@ int senvil_poly_get_max_degree(KorvuEnv_ptr env, node_ptr p) {
 }
 
 node_ptr senvil_poly_build_lemmas(KorvuEnv_ptr env, node_ptr p) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr p0 = value_at_zero(env, p);
   node_ptr d = senvil_poly_derive(env, p);
   node_ptr d0 = value_at_zero(env, d);
@@ -268,7 +269,7 @@ namespace {
 
 // R(p at 0, 0) & R(p, 0), with the lemmas of p on request.
 node_ptr both_ends(KorvuEnv_ptr env, node_ptr p, int relation, bool lemmas) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr res = ExprMgr_and(em, against_zero(env, relation, value_at_zero(env, p)),
                              against_zero(env, relation, p));
   return lemmas ? ExprMgr_and(em, res, senvil_poly_build_lemmas(env, p)) : res;
@@ -277,7 +278,7 @@ node_ptr both_ends(KorvuEnv_ptr env, node_ptr p, int relation, bool lemmas) {
 }  // namespace
 
 node_ptr senvil_poly_invariant_encoding(KorvuEnv_ptr env, node_ptr p, int relation, bool lemmas) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr res = both_ends(env, p, relation, lemmas);
   node_ptr d = senvil_poly_derive(env, p);
   if (senvil_poly_get_order(env, d) == 0) return res;
@@ -289,7 +290,7 @@ node_ptr senvil_poly_invariant_encoding(KorvuEnv_ptr env, node_ptr p, int relati
 
 node_ptr senvil_poly_invariant_linear_encoding(KorvuEnv_ptr env, node_ptr p, int relation,
                                                bool lemmas) {
-  ExprMgr_ptr em = exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr res = both_ends(env, p, relation, lemmas);
   node_ptr d = senvil_poly_derive(env, p);
   node_ptr d0 = value_at_zero(env, d);
@@ -308,7 +309,7 @@ namespace {
 node_ptr read_expr(KorvuEnv_ptr env, const char* text) {
   node_ptr command = nullptr;
   if (SenvilParser_ReadCmdFromString(env, text, "HRELTLWFF ", ";", &command) != 0) return nullptr;
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   node_ptr body = car(command);
   if (node_get_type(body) == CONTEXT) body = cdr(body);
   return MasterNormalizer_normalize_node(normalizer, body);
@@ -318,7 +319,7 @@ node_ptr read_expr(KorvuEnv_ptr env, const char* text) {
 
 void senvil_poly_unit_test(KorvuEnv_ptr env) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   FILE* err = StreamMgr_get_error_stream(streams);
   auto line = [&](node_ptr e) {
     print_node(printer, err, e);
@@ -342,5 +343,5 @@ void senvil_poly_unit_test(KorvuEnv_ptr env) {
   fputs("TEST 1\n", err);
   node_ptr last = run(read_expr(env, "x*x*x + 2 * x + (a * a) * (x * b)"), true);
   fputs("TEST 2\n", err);
-  run(ExprMgr_divide(exprs(env), ExprMgr_number(exprs(env), 0), last), false);
+  run(ExprMgr_divide(wff_env_expr_mgr(env), ExprMgr_number(wff_env_expr_mgr(env), 0), last), false);
 }

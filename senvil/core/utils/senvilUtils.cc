@@ -194,7 +194,7 @@ void sen_vil_utils_copy_functions(SymbTable_ptr from, SymbLayer_ptr to) {
 }
 
 void sen_vil_utils_add_cont_var_hash(KorvuEnv_ptr env, hash_ptr hash, node_ptr vars) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   for (node_ptr l = vars; l != nullptr; l = cdr(l)) {
     insert_assoc(hash, MasterNormalizer_normalize_node(normalizer, car(l)), NODE_FROM_INT(1));
   }

@@ -7,12 +7,16 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbCache.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -60,24 +64,15 @@ namespace {
 // The services the abstract environment borrows from the concrete one.
 const char* const kShared[] = {ENV_ERROR_MANAGER, ENV_STREAM_MANAGER, ENV_LOGGER};
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
-BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
-  return static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-}
-
 std::string printed(KorvuEnv_ptr env, node_ptr n) {
-  char* text =
-      sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string res = text;
   MMfree(text);
   return res;
 }
 
 void create_abstract_layer(AbstractionMgr_ptr self) {
-  SymbTable_ptr st = symb_table(self->abstract);
+  SymbTable_ptr st = compile_env_symb_table(self->abstract);
   char name[16];
   snprintf(name, sizeof(name), "model%02u", self->layer_counter);
   self->current_layer = SymbTable_create_layer(st, name, SYMB_LAYER_POS_DEFAULT);
@@ -116,8 +111,8 @@ void unmake_output(AbstractionMgr_ptr self) {
 // machine's expressions.
 void make_sexp_output(AbstractionMgr_ptr self, BddFsm_ptr fsm) {
   KorvuEnv_ptr abs = self->abstract;
-  SymbTable_ptr st = symb_table(abs);
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(abs, ENV_BDD_ENCODER));
+  SymbTable_ptr st = compile_env_symb_table(abs);
+  BddEnc_ptr enc = enc_env_bdd_encoder(abs);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   CompileFlatten_init_flattener(abs);
   FlatHierarchy_ptr fh = FlatHierarchy_create(st);
@@ -152,7 +147,7 @@ void make_sexp_output(AbstractionMgr_ptr self, BddFsm_ptr fsm) {
 
 void add_predicate(AbstractionMgr_ptr self, node_ptr p, const char* name, bool input) {
   if (self->made) AbstractionMgr_unmake(self);
-  node_ptr var = abstraction_make_fresh_symbol(symb_table(self->abstract), name);
+  node_ptr var = abstraction_make_fresh_symbol(compile_env_symb_table(self->abstract), name);
   SymbType_ptr type = SymbType_create(self->abstract, SYMB_TYPE_BOOLEAN, nullptr);
   if (input) {
     SymbLayer_declare_input_var(self->current_layer, var, type);
@@ -164,8 +159,9 @@ void add_predicate(AbstractionMgr_ptr self, node_ptr p, const char* name, bool i
 }
 
 std::string fresh_predicate_name(AbstractionMgr_ptr self) {
-  return printed(self->concrete, SymbTable_get_fresh_symbol_name(symb_table(self->concrete),
-                                                                 ABSTRACTION_PREDICATE_PREFIX));
+  return printed(self->concrete,
+                 SymbTable_get_fresh_symbol_name(compile_env_symb_table(self->concrete),
+                                                 ABSTRACTION_PREDICATE_PREFIX));
 }
 
 }  // namespace
@@ -286,13 +282,14 @@ bool AbstractionMgr_has_mirror(AbstractionMgr_ptr self, node_ptr x) {
 
 void AbstractionMgr_add_mirror(AbstractionMgr_ptr self, node_ptr m) {
   if (self->made) AbstractionMgr_unmake(self);
-  SymbTable_ptr cst = symb_table(self->concrete);
+  SymbTable_ptr cst = compile_env_symb_table(self->concrete);
   const bool is_bit = node_get_type(m) == BIT;
-  node_ptr scalar = is_bit ? BoolEnc_get_scalar_var_from_bit(bool_encoder(self->concrete), m) : m;
+  node_ptr scalar =
+      is_bit ? BoolEnc_get_scalar_var_from_bit(enc_env_bool_encoder(self->concrete), m) : m;
   node_ptr copy = E2E_port_node(self->concrete, self->abstract, scalar);
   SymbLayer_ptr layer = self->current_layer;
   if (SymbLayer_can_declare_var(layer, copy) &&
-      !SymbTable_is_symbol_declared(symb_table(self->abstract), copy)) {
+      !SymbTable_is_symbol_declared(compile_env_symb_table(self->abstract), copy)) {
     SymbType_ptr type =
         is_bit ? E2E_port_type(self->concrete, self->abstract, SymbTable_get_var_type(cst, scalar))
                : SymbType_create(self->abstract, SYMB_TYPE_BOOLEAN, nullptr);
@@ -307,8 +304,9 @@ void AbstractionMgr_add_mirror(AbstractionMgr_ptr self, node_ptr m) {
     }
   }
   node_ptr abstract_mirror =
-      is_bit ? BoolEnc_make_var_bit(bool_encoder(self->abstract), copy,
-                                    BoolEnc_get_index_from_bit(bool_encoder(self->concrete), m))
+      is_bit ? BoolEnc_make_var_bit(
+                   enc_env_bool_encoder(self->abstract), copy,
+                   BoolEnc_get_index_from_bit(enc_env_bool_encoder(self->concrete), m))
              : copy;
   BiMap_put(self->mirrors, m, abstract_mirror);
   drop_cache(self);
@@ -324,9 +322,8 @@ bool AbstractionMgr_has_been_made(AbstractionMgr_ptr self) {
 }
 
 int AbstractionMgr_make(AbstractionMgr_ptr self, const AbstractionOpts* opts) {
-  return AbstractionMgr_make_from_fsm(
-      self, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(self->concrete, ENV_SEXP_FSM)),
-      static_cast<BddFsm_ptr>(KorvuEnv_get_value(self->concrete, ENV_BDD_FSM)), opts);
+  return AbstractionMgr_make_from_fsm(self, fsm_env_sexp_fsm(self->concrete),
+                                      fsm_env_bdd_fsm(self->concrete), opts);
 }
 
 int AbstractionMgr_make_from_fsm(AbstractionMgr_ptr self, SexpFsm_ptr sexp, BddFsm_ptr bdd,
@@ -342,7 +339,7 @@ int AbstractionMgr_make_from_fsm(AbstractionMgr_ptr self, SexpFsm_ptr sexp, BddF
       BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(abs, key)), name);
     }
     BaseEnc_commit_layer(BASE_ENC(Brox_get_brox_encoding(abs)), name);
-    TraceMgr_register_layer(TRACE_MGR(KorvuEnv_get_value(abs, ENV_TRACE_MGR)), name);
+    TraceMgr_register_layer(trace_env_trace_mgr(abs), name);
     self->current_layer = nullptr;
   }
   BddFsm_ptr fsm =

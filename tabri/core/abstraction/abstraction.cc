@@ -4,7 +4,9 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/trans/bdd/ClusterList.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptTable.h"
@@ -114,13 +116,12 @@ node_ptr Abstraction_overapprox_expr_from_expr(KorvuEnv_ptr concrete, KorvuEnv_p
                                            expr);
   }
   if (opts->engine != ABS_ENGINE_BDD) refuse(concrete, opts->engine, "expression");
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(concrete, ENV_BDD_ENCODER));
-  ClusterList_ptr clusters = FsmBuilder_clusterize_expr(
-      FSM_BUILDER(KorvuEnv_get_value(concrete, ENV_FSM_BUILDER)), enc, expr);
+  BddEnc_ptr enc = enc_env_bdd_encoder(concrete);
+  ClusterList_ptr clusters = FsmBuilder_clusterize_expr(fsm_env_builder(concrete), enc, expr);
   bdd_ptr b =
       Abstraction_Bdd_bdd_from_clusterlist(concrete, abstract, predicates, mirrors, clusters);
   ClusterList_destroy(clusters);
-  BddEnc_ptr abs_enc = BDD_ENC(KorvuEnv_get_value(abstract, ENV_BDD_ENCODER));
+  BddEnc_ptr abs_enc = enc_env_bdd_encoder(abstract);
   node_ptr result = BddEnc_bdd_to_expr(abs_enc, b);
   bdd_free(BddEnc_get_dd_manager(abs_enc), b);
   return result;

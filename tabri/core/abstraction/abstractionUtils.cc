@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/node/node_env.h"
@@ -21,7 +23,9 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/array.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qeKinds.h"
 
 namespace {
@@ -37,10 +41,6 @@ std::vector<std::string> class_layers(SymbTable_ptr st, const char* class_name) 
   return names;
 }
 
-BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
-  return static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-}
-
 bool is_constant_kind(int kind) {
   return kind == FALSE || kind == TRUE || qe_kind_is_number(kind);
 }
@@ -48,10 +48,6 @@ bool is_constant_kind(int kind) {
 // A failure node carries its message and kind, not subexpressions.
 bool is_kept_leaf(int kind) {
   return kind == FAILURE || is_constant_kind(kind);
-}
-
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
 }
 
 node_ptr rebuild(KorvuEnv_ptr env, node_ptr expr, node_ptr left, node_ptr right) {
@@ -103,7 +99,7 @@ void abstraction_remove_layers_of_class_from_class(SymbTable_ptr st, const char*
 
 void abstraction_add_bool_layers_of_class_to_class(SymbTable_ptr st, const char* from_class,
                                                    const char* to_class) {
-  BoolEnc_ptr benc = bool_encoder(node_env_of(st));
+  BoolEnc_ptr benc = enc_env_bool_encoder(node_env_of(st));
   for (const std::string& name : class_layers(st, from_class)) {
     SymbTable_layer_add_to_class(st, BoolEnc_scalar_layer_to_bool_layer(benc, name.c_str()),
                                  to_class);
@@ -112,7 +108,7 @@ void abstraction_add_bool_layers_of_class_to_class(SymbTable_ptr st, const char*
 
 void abstraction_remove_bool_layers_of_class_from_class(SymbTable_ptr st, const char* from_class,
                                                         const char* to_class) {
-  BoolEnc_ptr benc = bool_encoder(node_env_of(st));
+  BoolEnc_ptr benc = enc_env_bool_encoder(node_env_of(st));
   for (const std::string& name : class_layers(st, from_class)) {
     SymbTable_layer_remove_from_class(st, BoolEnc_scalar_layer_to_bool_layer(benc, name.c_str()),
                                       to_class);
@@ -121,13 +117,12 @@ void abstraction_remove_bool_layers_of_class_from_class(SymbTable_ptr st, const 
 
 node_ptr abstraction_make_fresh_symbol(SymbTable_ptr st, const char* name) {
   KorvuEnv_ptr env = node_env_of(st);
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   node_ptr atom =
       NodeMgr_find_node(node_env_node_mgr(env), ATOM,
                         reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)), nullptr);
   node_ptr resolved = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, atom, nullptr));
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), resolved);
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), resolved);
 }
 
 node_ptr abstraction_make_fresh_indexed_symbol(SymbTable_ptr st, const char* prefix, int index) {
@@ -136,7 +131,7 @@ node_ptr abstraction_make_fresh_indexed_symbol(SymbTable_ptr st, const char* pre
 
 BddFsm_ptr abstraction_bddfsm_from_bdd(KorvuEnv_ptr env, bdd_ptr init, bdd_ptr trans,
                                        FairnessList_ptr justice, FairnessList_ptr compassion) {
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   OptsHandler_ptr opts = node_env_options(env);
 
@@ -193,7 +188,8 @@ void extract_vars_of_expr(KorvuEnv_ptr env, node_ptr expr, Set_t* set) {
         *set = Set_AddMember(*set, expr);
         return;
       case ATOM:
-        if (SymbTable_is_symbol_var(symb_table(env), expr)) *set = Set_AddMember(*set, expr);
+        if (SymbTable_is_symbol_var(compile_env_symb_table(env), expr))
+          *set = Set_AddMember(*set, expr);
         return;
       case CASE:
         extract_vars_of_expr(env, car(expr), set);
@@ -217,10 +213,9 @@ node_ptr abstraction_make_next(KorvuEnv_ptr env, node_ptr expr) {
     case ATOM:
     case DOT:
     case BIT: {
-      SymbTable_ptr st = symb_table(env);
+      SymbTable_ptr st = compile_env_symb_table(env);
       if (!SymbTable_is_symbol_var(st, expr)) return expr;
-      return ExprMgr_next(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), expr,
-                          st);
+      return ExprMgr_next(wff_env_expr_mgr(env), expr, st);
     }
     default:
       return rebuild(env, expr, abstraction_make_next(env, car(expr)),

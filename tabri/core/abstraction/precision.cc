@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -13,6 +14,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
@@ -36,18 +38,12 @@ struct Ctx {
 };
 
 Ctx ctx_of(KorvuEnv_ptr env) {
-  return Ctx{env, static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)),
-             Abstraction_get_mgr(env), node_env_streams(env),
-             static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
-}
-
-BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
-  return static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  return Ctx{env, compile_env_symb_table(env), Abstraction_get_mgr(env), node_env_streams(env),
+             node_env_wff_printer(env)};
 }
 
 node_ptr normalize(KorvuEnv_ptr env, node_ptr e) {
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), e);
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), e);
 }
 
 // The nodes of a cons list, first to last.
@@ -68,7 +64,7 @@ node_ptr predicate_key(const Ctx& c, MasterCompilePredicateNormaliser_ptr pn, no
 std::vector<node_ptr> mirror_bits(const Ctx& c, node_ptr var) {
   if (SymbTable_is_symbol_bool_var(c.st, var)) return {var};
   std::vector<node_ptr> bits;
-  NodeList_ptr list = BoolEnc_get_var_bits(bool_encoder(c.env), var);
+  NodeList_ptr list = BoolEnc_get_var_bits(enc_env_bool_encoder(c.env), var);
   NODE_LIST_FOREACH(list, it) {
     bits.push_back(NodeList_get_elem_at(list, it));
   }
@@ -88,7 +84,7 @@ std::vector<node_ptr> read_mirror(const Ctx& c, node_ptr var) {
   if (node_get_type(var) == DOT && cdr(var) != nullptr && node_get_type(cdr(var)) == NUMBER) {
     node_ptr scalar = normalize(c.env, Compile_FlattenSexp(c.st, car(var), nullptr));
     if (SymbTable_is_symbol_var(c.st, scalar) && !SymbTable_is_symbol_bool_var(c.st, scalar)) {
-      return {BoolEnc_make_var_bit(bool_encoder(c.env), scalar, node_get_int(cdr(var)))};
+      return {BoolEnc_make_var_bit(enc_env_bool_encoder(c.env), scalar, node_get_int(cdr(var)))};
     }
   }
   return mirror_bits(c, normalize(c.env, Compile_FlattenSexp(c.st, var, nullptr)));
@@ -163,8 +159,7 @@ bool take_mirror(const Ctx& c, node_ptr decl) {
 
 int Abstraction_compute_precision(KorvuEnv_ptr env, bool all, int pred_index, int mirror_index) {
   const Ctx c = ctx_of(env);
-  FlatHierarchy_ptr fh =
-      static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   if (pred_index >= 0 || all) {
     const std::vector<node_ptr> preds = items(FlatHierarchy_get_preds(fh));
     MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(c.st);
@@ -192,8 +187,8 @@ int Abstraction_compute_precision(KorvuEnv_ptr env, bool all, int pred_index, in
 
 int Abstraction_print_precision(KorvuEnv_ptr env) {
   const Ctx c = ctx_of(env);
-  MasterPrinter_ptr abs_printer = static_cast<MasterPrinter_ptr>(
-      KorvuEnv_get_value(AbstractionMgr_get_abstract_environment(c.mgr), ENV_WFF_PRINTER));
+  MasterPrinter_ptr abs_printer =
+      node_env_wff_printer(AbstractionMgr_get_abstract_environment(c.mgr));
   StreamMgr_print_output(c.streams, "Predicates:\n");
   NodeList_ptr preds = abstractionmgr_get_predicates(c.mgr);
   if (NodeList_get_length(preds) == 0) StreamMgr_print_output(c.streams, "  ---\n");

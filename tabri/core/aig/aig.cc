@@ -4,7 +4,10 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -48,13 +51,12 @@ int Aig_read_aig(KorvuEnv_ptr env, FILE* in, const char* file_name, bool relatio
   quorvex::aiger* circuit = quorvex::aiger_init();
   if (const char* error = quorvex::aiger_read_from_file(circuit, in)) {
     // The reader's message names the line; the file is named here.
-    StreamMgr_print_error(streams, "ERROR: %s: %s\n", file_name != nullptr ? file_name : "",
-                          error);
+    StreamMgr_print_error(streams, "ERROR: %s: %s\n", file_name != nullptr ? file_name : "", error);
     quorvex::aiger_reset(circuit);
     return 1;
   }
   CompileFlatten_init_flattener(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   Aig2Smv_ptr converter = Aig2Smv_create(st, circuit);
   Aig2Smv_use_monitor_vars_recognition(converter, recognition);
   Aig2Smv_use_relational_representation(converter, relational);
@@ -86,8 +88,8 @@ int Aig_read_aig(KorvuEnv_ptr env, FILE* in, const char* file_name, bool relatio
 NodeList_ptr Aig_write_aig(KorvuEnv_ptr env, bool binary, const char* name, const char* directory,
                            const char* prefix, NodeList_ptr props) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto* enc = enc_env_bdd_encoder(env);
+  auto* fsm = fsm_env_bool_fsm(env);
   if (enc == nullptr || fsm == nullptr) {
     StreamMgr_print_error(streams, "The boolean model must be built before.\n");
     return nullptr;

@@ -22,6 +22,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "quorvex/aiger/Aiger.h"
 
 struct Aig2Smv_TAG {
@@ -64,13 +65,13 @@ NodeMgr_ptr nodes(Aig2Smv_ptr self) {
   return node_env_node_mgr(env_of(self));
 }
 ExprMgr_ptr exprs(Aig2Smv_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 StreamMgr_ptr streams(Aig2Smv_ptr self) {
   return node_env_streams(env_of(self));
 }
 MasterPrinter_ptr printer(Aig2Smv_ptr self) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 
 void free_list_of_lists(NodeMgr_ptr nmgr, node_ptr l) {

@@ -22,6 +22,7 @@
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
@@ -42,6 +43,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "korvu/core/wff/wff_env.h"
 #include "quorvex/aiger/Aiger.h"
 #include "tabri/core/aig/aig2smv.h"
 
@@ -81,10 +83,10 @@ NodeMgr_ptr nodes(Smv2Aig_ptr self) {
   return node_env_node_mgr(env_of(self));
 }
 ExprMgr_ptr exprs(Smv2Aig_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 MasterPrinter_ptr printer(Smv2Aig_ptr self) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 SexpFsm_ptr sexp(BoolSexpFsm_ptr fsm) {
   return fsm;
@@ -1013,7 +1015,7 @@ NodeList_ptr Smv2Aig_write_aig(Smv2Aig_ptr self, bool binary, const char* name,
     write(self, dir + "/" + name + "." + ext);
     return written;
   }
-  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto* fsm = fsm_env_bool_fsm(env);
   int counter = 0;
   for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {

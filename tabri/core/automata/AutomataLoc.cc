@@ -8,6 +8,7 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataLoc_private.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/automata.h"
@@ -176,7 +177,7 @@ int AutomataLoc_update_type(AutomataLoc_ptr self) {
 
 bool AutomataLoc_update_is_complete(AutomataLoc_ptr self, AutomataLoc_ptr sink, BddEnc_ptr enc) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr rest = ExprMgr_true(exprs);
   if (Slist_is_empty(self->transitions)) {
     if (self == sink) {

@@ -5,6 +5,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataManager_private.h"
 
 namespace {
@@ -35,8 +36,7 @@ AUTOMATA_MANAGER_SETTING(bool, use_sim_reduction, is_use_sim_reduction, set_use_
 // those over e_(i+1) ... e_k, each conjoined with e_i and then with its
 // negation.
 Set_t manager_get_alphabet(AutomataManager_ptr self, Set_t support) {
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(self)));
   std::vector<node_ptr> elements;
   for (Set_Iterator_t it = Set_GetFirstIter(support); !Set_IsEndIter(it);
        it = Set_GetNextIter(it)) {

@@ -8,6 +8,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/Automaton_private.h"
@@ -24,8 +25,7 @@ AbstractAutomaton_ptr base(Automaton_ptr a) {
 }
 
 ExprMgr_ptr exprs_of(AutomataManager_ptr manager) {
-  return static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(manager)), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(manager)));
 }
 
 AutomataTransition_ptr automaton_new_transition(AutomataManager_ptr manager, Automaton_ptr self,

@@ -5,6 +5,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/Automaton_private.h"
@@ -152,8 +153,7 @@ Automaton_ptr automaton_prune_non_accepting_paths(AutomataManager_ptr manager, A
     r->complete = false;
   }
   ErrorMgr_ptr errmgr = automaton_errors(manager);
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(manager)), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(manager)));
   AutomataLocHash_ptr map = AutomataLocHash_create();
   AutomataLocHash_insert(map, init, rinit);
   Slist_ptr todo = Slist_create();

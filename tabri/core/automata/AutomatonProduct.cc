@@ -7,6 +7,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataAlgoChooser.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
@@ -36,8 +37,7 @@ AutomataLoc_ptr end_of(AutomataTransition_ptr t) {
 }
 
 node_ptr true_of(AutomataManager_ptr manager) {
-  return ExprMgr_true(static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(manager)), ENV_EXPR_MANAGER)));
+  return ExprMgr_true(wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(manager))));
 }
 
 // The letters of the chooser's last support; owned by the caller.

@@ -6,6 +6,7 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataAlgoChooser.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
@@ -97,7 +98,7 @@ void determinize_by_labels(AutomataManager_ptr manager, Subsets& s, AutomataLocS
   if (Set_IsEmpty(cases)) {
     AutomataLoc_ptr sink =
         automaton_determinization_find_or_create_loc(s, AutomataLocSet_create(env));
-    ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     automaton_add_transition(manager, r, sink,
                              automaton_label_of(manager, s.result, ExprMgr_true(exprs)));
   }

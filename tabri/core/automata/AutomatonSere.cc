@@ -4,6 +4,7 @@
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/Automaton_private.h"
@@ -58,8 +59,7 @@ int first_unsupported(PslNode_ptr s) {
 }
 
 node_ptr true_of(AutomataManager_ptr manager) {
-  return ExprMgr_true(static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(manager)), ENV_EXPR_MANAGER)));
+  return ExprMgr_true(wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(manager))));
 }
 
 // Builds the automaton of a supported SERE.

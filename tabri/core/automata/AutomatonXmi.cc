@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataNamedLoc.h"
 #include "tabri/core/automata/Automaton_private.h"
@@ -143,14 +145,13 @@ static void print_all_trans(AutomataTransition_ptr t, int number, XmiContext& c)
   const std::string source = identifier(
       "_s%d", AutomataLoc_get_id(static_cast<AutomataLoc_ptr>(find_assoc(c.sources, t))));
   node_ptr expr = AutomataLabel_get_expr(AutomataTransition_get_label(t));
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(c.env);
   const bool plain = ExprMgr_is_true(exprs, expr);
   const int inner = automaton_start_tag(c.file, "transition", plain, c.depth, 5, "xmi:type",
                                         "uml:Transition", "xmi:id", id.c_str(), "kind", "local",
                                         "target", target.c_str(), "source", source.c_str());
   if (plain) return;
-  char* text =
-      sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)), expr);
+  char* text = sprint_node(node_env_wff_printer(c.env), expr);
   const std::string trigger = identifier("_T%d", number);
   automaton_start_tag(c.file, "trigger", true, inner, 3, "xmi:type", "uml:Trigger", "xmi:id",
                       trigger.c_str(), "name", text);

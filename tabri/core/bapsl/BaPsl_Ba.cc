@@ -7,12 +7,14 @@
 #include <initializer_list>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -25,6 +27,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/bapsl/BaPsl.h"
 #include "tabri/core/bapsl/BaPsl_Ba_private.h"
 
@@ -151,12 +154,10 @@ BaPsl_Ba_ptr BaPsl_Ba_create(KorvuEnv_ptr env) {
       self->stat = ALLOC(BaPsl_Ba_Stat, 1);
       *self->stat = BaPsl_Ba_Stat{self, -1, 2147483647, 0, -1, 2147483647, 0, -1};
     }
-    self->symb_table = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-    self->bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    self->bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-    self->be_enc = KorvuEnv_has_value(env, ENV_BE_ENCODER)
-                       ? static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER))
-                       : nullptr;
+    self->symb_table = compile_env_symb_table(env);
+    self->bool_enc = enc_env_bool_encoder(env);
+    self->bdd_enc = enc_env_bdd_encoder(env);
+    self->be_enc = KorvuEnv_has_value(env, ENV_BE_ENCODER) ? enc_env_be_encoder(env) : nullptr;
     self->dd_manager = BddEnc_get_dd_manager(self->bdd_enc);
     self->atom_counter = 0;
     self->construction_timeout = 0;
@@ -290,7 +291,7 @@ node_ptr make_atom(BaPsl_Ba_ptr self, node_ptr sub, bool theory) {
   snprintf(name, sizeof name, "__BAPSL_BA__%s%05u", theory ? "THEORY" : "SAT",
            static_cast<unsigned>(self->atom_counter));
   ++self->atom_counter;
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   node_ptr atom =
       NodeMgr_find_node(nodes_of(self), ATOM,
                         reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)), nullptr);
@@ -324,10 +325,8 @@ node_ptr abstract(BaPsl_Ba_ptr self, node_ptr e) {
       return NodeMgr_find_node(nm, kind, left, abstract(self, cdr(e)));
     }
     default:
-      StreamMgr_nprint_error(
-          node_env_streams(env),
-          static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-          "bapsl_generate_ba_recur: encountered unexpected expr\n%N\n", e);
+      StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                             "bapsl_generate_ba_recur: encountered unexpected expr\n%N\n", e);
       ErrorMgr_internal_error(node_env_error_mgr(env), "bapsl_generate_ba_recur: unexpected expr");
   }
 }
@@ -356,7 +355,7 @@ void declare_atoms(BaPsl_Ba_ptr self) {
 
 void log_atoms(BaPsl_Ba_ptr self, lsList list) {
   KorvuEnv_ptr env = bapsl_ba_env(self);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   lsGen gen = lsStart(list);
   lsGeneric atom;
   while (lsNext(gen, &atom, nullptr) == LS_OK) {
@@ -380,7 +379,7 @@ void BaPsl_Ba_generate_ba(BaPsl_Ba_ptr self) {
   declare_atoms(self);
   if (get_verbose_level(node_env_options(env)) < 1) return;
   Logger_ptr logger = node_env_logger(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   Logger_nlog(logger, printer, "\n\nThe formula:\n\n%N\n\nhas been abstracted to:\n\n%N\n\n\n",
               self->formula, self->ba_formula);
   Logger_log(logger, "The correspondence between ba variables and subformulas is as follows:\n\n");

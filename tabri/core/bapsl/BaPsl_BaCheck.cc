@@ -5,6 +5,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -16,15 +17,12 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/bapsl/BaPsl.h"
 #include "tabri/core/bapsl/BaPsl_Ba_private.h"
 #include "tabri/core/bapsl/BaPsl_BaSearch.h"
 
 namespace {
-
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 
 node_ptr atom_var(BaPsl_Ba_ptr self, node_ptr atom) {
   return NodeMgr_find_node(node_env_node_mgr(bapsl_ba_env(self)), DOT, car(self->formula), atom);
@@ -109,7 +107,7 @@ void log_pairs(BaPsl_Ba_ptr self, node_ptr pairs) {
   StreamMgr_ptr streams = node_env_streams(env);
   for (node_ptr p = pairs; p != nullptr; p = cdr(p)) {
     if (node_get_int(cdr(car(p))) == 0) StreamMgr_print_error(streams, "-");
-    StreamMgr_nprint_error(streams, printer_of(env), "%N, ", car(car(p)));
+    StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N, ", car(car(p)));
   }
 }
 
@@ -138,7 +136,7 @@ struct ForwardOptions {
   KorvuEnv_ptr env;
   void* saved = nullptr;
   ForwardOptions(KorvuEnv_ptr e, bool use_bdd) : env(e) {
-    auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+    auto* fh = compile_env_flat_hierarchy(env);
     if (use_bdd && (fh == nullptr || FlatHierarchy_get_compassion(fh) == nullptr) &&
         get_oreg_justice_emptiness_bdd_algorithm(node_env_options(env)) ==
             BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_FWD) {
@@ -199,7 +197,7 @@ node_ptr bapsl_ba_convert_pi_bdd_to_listpairs(BaPsl_Ba_ptr self, bdd_ptr cube) {
   KorvuEnv_ptr env = bapsl_ba_env(self);
   BaPslTrace trace(env, "bapsl_ba_convert_pi_bdd_to_listpairs", true);
   NodeMgr_ptr nm = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   DDMgr_ptr dd = self->dd_manager;
   node_ptr list = nullptr;
   for_each_atom(self, [&](node_ptr atom) {
@@ -349,7 +347,7 @@ int BaPsl_Ba_check(BaPsl_Ba_ptr self, bool use_bdd, bool feedback, bool date07, 
                     "%d with maximum k=%d:\n\n",
                     count, round, bound);
           log_pairs(self, pairs);
-          Logger_nlog(node_env_logger(env), printer_of(env),
+          Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
                       "\n\ncorresponding to concrete prime implicant:\n\n%N\n\n", C);
         }
         bdd_ptr F = nullptr;

@@ -15,6 +15,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/bmc/sbmc/sbmcBmcInc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -34,6 +35,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/bapsl/BaPsl.h"
 #include "tabri/core/bapsl/BaPsl_Ba_private.h"
 #include "tabri/core/bapsl/BaPsl_BaSearch.h"
@@ -85,7 +87,7 @@ node_ptr bapsl_sugar_psl2smv(KorvuEnv_ptr env, unsigned n, node_ptr f, bool date
     fprintf(file, "MODULE ltl_spec_%u\n", n);
     const bool printed = ErrorMgr_protect(errors, [&] {
       if (date07) {
-        auto* enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+        auto* enc = enc_env_bool_encoder(env);
         refused = psl_print_SONF_DATE_internal(enc, f, 0, 0, 0, 0, autlib ? 1 : 0);
       } else if (!normalise) {
         refused = psl_print_SONF_internal(env, f, 0, 0, 0, 1, 0, ltl_modules ? 1 : 0, 0);
@@ -236,7 +238,7 @@ int bapsl_ba_compute_fair_states_pi_sat(BaPsl_Ba_ptr self, node_ptr f, bdd_ptr* 
                     "and bmc_setup)\n");
   }
   NodeMgr_ptr nm = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   DDMgr_ptr dd = self->dd_manager;
   int method = 0;
   const bool reordering = dd_reordering_status(dd, &method) != 0;

@@ -2,10 +2,12 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
@@ -14,9 +16,11 @@
 #include "korvu/core/opt/OptTable.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -43,17 +47,10 @@ const OptRow kRows[] = OPT_TABLE_ROWS(CEGAR_OPTIONS);
 // arithmetic and bit vectors.
 const int kInterpolationTheories = TABRI_THEORY_BOOLEAN | TABRI_THEORY_LIA_LRA | TABRI_THEORY_BV;
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-PropDbAccessor_ptr prop_db(KorvuEnv_ptr env) {
-  return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-}
-
 node_ptr flat(KorvuEnv_ptr env, node_ptr e) {
   return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
-      Compile_FlattenSexpExpandDefine(symb_table(env), e, nullptr));
+      node_env_normalizer(env),
+      Compile_FlattenSexpExpandDefine(compile_env_symb_table(env), e, nullptr));
 }
 
 // Verifies the abstract property on the abstract machines, with
@@ -61,9 +58,9 @@ node_ptr flat(KorvuEnv_ptr env, node_ptr e) {
 void check_abstract(CegarCtx* ctx) {
   KorvuEnv_ptr abs = ctx->abstract;
   Prop_ptr p = ctx->abstract_prop;
-  Prop_set_scalar_sexp_fsm(p, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(abs, ENV_SEXP_FSM)));
-  Prop_set_bool_sexp_fsm(p, static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(abs, ENV_BOOL_FSM)));
-  Prop_set_bdd_fsm(p, static_cast<BddFsm_ptr>(KorvuEnv_get_value(abs, ENV_BDD_FSM)));
+  Prop_set_scalar_sexp_fsm(p, fsm_env_sexp_fsm(abs));
+  Prop_set_bool_sexp_fsm(p, fsm_env_bool_fsm(abs));
+  Prop_set_bdd_fsm(p, fsm_env_bdd_fsm(abs));
   OptsHandler_ptr opts = node_env_options(abs);
   const bool saved = opt_counter_examples(opts);
   set_counter_examples(opts);
@@ -82,7 +79,7 @@ void reset_abstract(CegarCtx* ctx) {
 // Adds what the manager lacks; true when something was added.
 bool add_refinement(CegarCtx* ctx, NodeList_ptr candidates) {
   KorvuEnv_ptr env = ctx->concrete;
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   bool added = false;
   NODE_LIST_FOREACH(candidates, it) {
     node_ptr c = NodeList_get_elem_at(candidates, it);
@@ -183,13 +180,13 @@ CegarOpts* Cegar_get_opts(CegarOpts* out, OptsHandler_ptr opts) {
 int Cegar_loop(AbstractionMgr_ptr mgr, int prop_index, int bound, CegarOpts opts) {
   KorvuEnv_ptr env = AbstractionMgr_get_concrete_environment(mgr);
   KorvuEnv_ptr abs = AbstractionMgr_get_abstract_environment(mgr);
-  Prop_ptr prop = PropDbAccessor_get_prop_at_index(prop_db(env), prop_index);
+  Prop_ptr prop = PropDbAccessor_get_prop_at_index(prob_env_prop_db(env), prop_index);
   const Prop_Type type = Prop_get_type(prop);
   if (type != Prop_Ctl && type != Prop_Ltl && type != Prop_Invar) UTIL_REACHED_INVALID_CODE();
   if (opts.refinement < REFBROX_ITP || opts.refinement > REFBROX_UC) UTIL_REACHED_INVALID_CODE();
   CegarCtx ctx{mgr,  env,     abs,
-               prop, nullptr, MasterCompilePredicateNormaliser_create(symb_table(env))};
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+               prop, nullptr, MasterCompilePredicateNormaliser_create(compile_env_symb_table(env))};
+  auto* fsm = fsm_env_sexp_fsm(env);
   node_ptr expr = flat(env, Prop_get_expr_core(prop));
   const bool refused =
       (opts.refinement == REFBROX_ITP &&
@@ -202,13 +199,12 @@ int Cegar_loop(AbstractionMgr_ptr mgr, int prop_index, int bound, CegarOpts opts
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     node_ptr abstract_expr = abstract_property(&ctx, expr);
     ctx.abstract_prop = Prop_create_partial(abs, abstract_expr, type);
-    PropDbAccessor_add(prop_db(abs), ctx.abstract_prop);
+    PropDbAccessor_add(prob_env_prop_db(abs), ctx.abstract_prop);
     run(&ctx, prop_index, static_cast<unsigned>(bound), opts);
   });
   if (AbstractionMgr_has_been_made(mgr)) AbstractionMgr_unmake(mgr);
   if (ok && Prop_get_status(prop) == Prop_False && opt_counter_examples(node_env_options(env))) {
-    Prop_set_trace(
-        prop, TraceMgr_get_size(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR))));
+    Prop_set_trace(prop, TraceMgr_get_size(trace_env_trace_mgr(env)));
   }
   MasterCompilePredicateNormaliser_destroy(ctx.normaliser);
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);

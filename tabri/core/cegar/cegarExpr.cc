@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -18,17 +19,11 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 
 namespace {
-
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 bool is_boolean(SymbTable_ptr st, node_ptr e) {
   SymbType_ptr t = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
@@ -40,8 +35,7 @@ bool is_variable_kind(int kind) {
 }
 
 [[noreturn]] void refuse_kind(KorvuEnv_ptr env, node_ptr e) {
-  char* text =
-      sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+  char* text = sprint_node(node_env_wff_printer(env), e);
   StreamMgr_print_error(node_env_streams(env),
                         "Error: predicate abstraction does not support the expression %s\n", text);
   MMfree(text);
@@ -229,7 +223,7 @@ node_ptr make_term(ExprMgr_ptr em, SymbTable_ptr st, int kind, node_ptr a, node_
 
 node_ptr abstract_property(CegarCtx* ctx, node_ptr e) {
   KorvuEnv_ptr env = ctx->concrete;
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   const int kind = node_get_type(e);
   if (kind == FAILURE) {
     ErrorMgr_ptr errors = node_env_error_mgr(env);
@@ -242,8 +236,8 @@ node_ptr abstract_property(CegarCtx* ctx, node_ptr e) {
     if (a != nullptr && !is_boolean(st, a)) return abstract_atom(ctx, e);
   }
   if (kind == CONS) refuse_kind(env, e);
-  ExprMgr_ptr em = exprs(ctx->abstract);
-  SymbTable_ptr ast = symb_table(ctx->abstract);
+  ExprMgr_ptr em = wff_env_expr_mgr(ctx->abstract);
+  SymbTable_ptr ast = compile_env_symb_table(ctx->abstract);
   if (kind == CASE || kind == IFTHENELSE) {
     if (node_get_type(args[2]) == FAILURE) {
       if (node_get_type(args[0]) != TRUE) {

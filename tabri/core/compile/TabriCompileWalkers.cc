@@ -12,6 +12,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
@@ -26,10 +27,6 @@ bool is_at_operator(node_ptr e) {
 
 bool is_plus_infinity(node_ptr e) {
   return e != nullptr && node_get_type(e) == PLUS_INFINITY;
-}
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
 }
 
 // The line new nodes receive, for the duration of one walk.
@@ -122,7 +119,8 @@ node_ptr tabri_normalise_expr(PredicateNormaliserBase_ptr self,
     left = predicate_normaliser_base_throw_normalise_expr(self, support, car(e), context, expand);
     right = predicate_normaliser_base_throw_normalise_expr(self, support, cdr(e), context, expand);
   }
-  node_ptr res = ExprMgr_resolve(exprs_of(env), support->symb_table, node_get_type(e), left, right);
+  node_ptr res =
+      ExprMgr_resolve(wff_env_expr_mgr(env), support->symb_table, node_get_type(e), left, right);
   insert_assoc(support->memo, key, res);
   return res;
 }
@@ -175,8 +173,8 @@ Set_t tabri_compute_preds_uncached(PredicateExtractorBase_ptr self,
                                    node_ptr context) {
   KorvuEnv_ptr env = node_env_of(self);
   if (is_plus_infinity(e)) {
-    node_ptr inf =
-        ExprMgr_resolve(exprs_of(env), support->symb_table, PLUS_INFINITY, nullptr, nullptr);
+    node_ptr inf = ExprMgr_resolve(wff_env_expr_mgr(env), support->symb_table, PLUS_INFINITY,
+                                   nullptr, nullptr);
     return pred_extract_own(support, Set_MakeSingleton(inf));
   }
   // The condition first: it registers its own predicates.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -11,7 +12,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/cores/PolarityMap.h"
 
 struct Cnode_TAG {
@@ -204,8 +207,7 @@ struct Builder {
         // A dotted identifier is one literal named by its whole text: its
         // parts are no subformulas, and its occurrences share the key of
         // that name (not of the operator) in the polarity map.
-        char* name = sprint_node(
-            static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+        char* name = sprint_node(node_env_wff_printer(env), e);
         Cnode_ptr n = leaf(e, name, parent, position);
         MMfree(name);
         return n;
@@ -401,7 +403,7 @@ node_ptr Cnode_get_original(const Cnode_ptr self) {
 }
 
 void Cnode_set_value(Cnode_ptr self, const char* text) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env_of(self));
   self->value = UStringMgr_find_string(strings, text);
 }
 
@@ -537,7 +539,7 @@ void Cores_Cnode_destroy_tree(Cnode_ptr self) {
 }
 
 Cnode_ptr Cores_Cnode_create_boolean_node(KorvuEnv_ptr env, bool value) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   Cnode_ptr n = make(env, value ? TRUE : FALSE, value ? "TRUE" : "FALSE",
                      value ? ExprMgr_true(exprs) : ExprMgr_false(exprs));
   n->size = 1;
@@ -614,8 +616,8 @@ Cnode_ptr property_utils_build_cformula(KorvuEnv_ptr env, node_ptr expr, Polarit
 
 node_ptr property_utils_build_sexpr(Cnode_ptr tree) {
   KorvuEnv_ptr env = env_of(tree);
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* exprs = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   switch (tree->type) {
     case FALSE:

@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -19,6 +23,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/utils/tabriLog.h"
 #include "tabri/core/utils/tabriPrint.h"
 
@@ -47,20 +52,12 @@ struct Cores_CoreExtractor_TAG {
 
 namespace {
 
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
-
 FILE* err_of(KorvuEnv_ptr env) {
-  return StreamMgr_get_error_stream(tabri_streams(env));
+  return StreamMgr_get_error_stream(node_env_streams(env));
 }
 
 bool verbose_at_least(KorvuEnv_ptr env, int level) {
-  return get_verbose_level(opts_of(env)) >= level;
+  return get_verbose_level(node_env_options(env)) >= level;
 }
 
 std::string text(Cnode_ptr n) {
@@ -168,12 +165,12 @@ void pure_literal_step(Cores_CoreExtractor_ptr self) {
     if (Cnode_is_literal(key)) {
       WorkingList_remove(self->working_list, key);
       if (verbose_at_least(env, 1)) {
-        Logger_log(logger_of(env), "Removed pure literal '%s' from the working list\n",
+        Logger_log(node_env_logger(env), "Removed pure literal '%s' from the working list\n",
                    UStringMgr_get_string_text(Cnode_get_value(key)));
       }
     }
     if (verbose_at_least(env, 1)) {
-      Logger_log(logger_of(env), "PLO%s: '%s' -> '%s'\n",
+      Logger_log(node_env_logger(env), "PLO%s: '%s' -> '%s'\n",
                  has(self, CORES_OPT_SIMPLIFY) ? " (+SIM)" : "", text(key).c_str(),
                  text(leaf).c_str());
     }
@@ -240,14 +237,14 @@ void marked_indented(const Cores_CoreExtractor_ptr self, Cnode_ptr n, int indent
 
 void entailment_check(Cores_CoreExtractor_ptr self) {
   KorvuEnv_ptr env = self->env;
-  FILE* out = StreamMgr_get_output_stream(tabri_streams(env));
+  FILE* out = StreamMgr_get_output_stream(node_env_streams(env));
   fprintf(out, "Entailment check\n");
   bdd_ptr in = nullptr;
   bdd_ptr reduced = nullptr;
   cores_ltl_utils_check_ltlspec(env, self->prop, &in);
   Prop_ptr prop = Prop_create_partial(env, property_utils_build_sexpr(self->tree), Prop_Ltl);
   cores_ltl_utils_check_ltlspec(env, prop, &reduced);
-  DDMgr_ptr dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
+  DDMgr_ptr dd = dd_env_dd_mgr(env);
   auto word = [](bool b) { return b ? "True" : "False"; };
   fprintf(out, "Checking if input formula entails output formula\n");
   fprintf(out, "-- bdd entailed(in, out): %s\n", word(bdd_entailed(dd, in, reduced)));
@@ -290,9 +287,9 @@ int cores_ltl_utils_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, bdd_ptr* out)
   Ltl_StructCheckLtlSpec_build(check);
   Ltl_StructCheckLtlSpec_check(check);
   bdd_ptr s0 = Ltl_StructCheckLtlSpec_get_clean_s0(check);
-  DDMgr_ptr dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
+  DDMgr_ptr dd = dd_env_dd_mgr(env);
   const int code = bdd_is_false(dd, s0) ? CORES_SAT : CORES_UNSAT;
-  if (get_verbose_level(opts_of(env)) > 2) Ltl_StructCheckLtlSpec_print_result(check);
+  if (get_verbose_level(node_env_options(env)) > 2) Ltl_StructCheckLtlSpec_print_result(check);
   if (out != nullptr) {
     *out = s0;
   } else {
@@ -303,10 +300,11 @@ int cores_ltl_utils_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, bdd_ptr* out)
 }
 
 int cores_ltl_utils_sat_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   node_ptr negated = ExprMgr_not(exprs, formula);
   if (verbose_at_least(env, 2)) {
-    Logger_nlog(logger_of(env), tabri_wff_printer(env), "=> Satisfiability check '%N'\n", negated);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "=> Satisfiability check '%N'\n",
+                negated);
   }
   const int code = check_formula(env, negated, out);
   if (code == CORES_CHECK_FAILED) return code;
@@ -315,7 +313,7 @@ int cores_ltl_utils_sat_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) 
 
 int cores_ltl_utils_mc_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) {
   if (verbose_at_least(env, 2)) {
-    Logger_nlog(logger_of(env), tabri_wff_printer(env), "=> Model check '%N'\n", formula);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "=> Model check '%N'\n", formula);
   }
   const int code = check_formula(env, formula, out);
   if (code == CORES_CHECK_FAILED) return code;
@@ -325,7 +323,7 @@ int cores_ltl_utils_mc_check(KorvuEnv_ptr env, node_ptr formula, bdd_ptr* out) {
 Cores_CoreExtractor_ptr Cores_CoreExtractor_create(KorvuEnv_ptr env) {
   auto* self = new Cores_CoreExtractor_TAG;
   self->env = env;
-  self->st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  self->st = compile_env_symb_table(env);
   return self;
 }
 
@@ -388,10 +386,10 @@ char* Cores_CoreExtractor_get_marked_formula(Cores_CoreExtractor_ptr self) {
 
 int Cores_CoreExtractor_extract_core(Cores_CoreExtractor_ptr self, Prop_ptr prop) {
   KorvuEnv_ptr env = self->env;
-  Logger_ptr logger = logger_of(env);
+  Logger_ptr logger = node_env_logger(env);
   self->prop = prop;
   if (!model_checking(self)) {
-    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* fsm = fsm_env_sexp_fsm(env);
     if (fsm == nullptr || !SexpFsm_is_syntactically_universal(fsm) ||
         SymbTable_get_frozen_vars_num(self->st) != 0 || SymbTable_get_defines_num(self->st) != 0 ||
         SymbTable_get_array_defines_num(self->st) != 0) {
@@ -516,7 +514,7 @@ int Cores_extract_core_ltlspec(KorvuEnv_ptr env, Prop_ptr prop,
   if (prop != nullptr) {
     status = Cores_CoreExtractor_extract_core(extractor, prop) == 0 ? 1 : 0;
   } else {
-    auto* props = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+    auto* props = prob_env_prop_db(env);
     NodeList_ptr ltl = PropDbAccessor_get_props_of_type(props, Prop_Ltl);
     int tried = 0;
     int skipped = 0;
@@ -552,9 +550,9 @@ node_ptr Cores_CoreExtractor_ExtractCore(KorvuEnv_ptr env, Prop_ptr prop, int op
   const int r = Cores_CoreExtractor_extract_core(extractor, prop);
   node_ptr formula = nullptr;
   if (r == 1) {
-    Logger_log(logger_of(env), "The given property has been skipped\n");
+    Logger_log(node_env_logger(env), "The given property has been skipped\n");
   } else if (r == 0) {
-    Logger_log(logger_of(env), "Some error occurred while extracting core\n");
+    Logger_log(node_env_logger(env), "Some error occurred while extracting core\n");
   } else {
     formula = Cores_CoreExtractor_get_extracted_formula(extractor);
   }

@@ -14,6 +14,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/opt/opt.h"
@@ -29,6 +30,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -81,14 +83,6 @@ constexpr auto prop_hash = hash_by_number<Prop_ptr, Prop_get_index>;
 constexpr auto trace_compare = compare_by_number<Trace_ptr, Trace_get_id>;
 constexpr auto trace_hash = hash_by_number<Trace_ptr, Trace_get_id>;
 
-ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
 // Fails the running command (status 1) with the message on the error
 // stream; the check's solver state is given back as the stack unwinds.
 [[noreturn]] __attribute__((format(printf, 2, 3))) void fail_check(KorvuEnv_ptr env,
@@ -97,7 +91,7 @@ OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
   va_start(args, fmt);
   vfprintf(StreamMgr_get_error_stream(node_env_streams(env)), fmt, args);
   va_end(args);
-  ErrorMgr_korvu_exit(errors_of(env), 1);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 void commit_all_layers(BaseEnc_ptr enc, SymbTable_ptr st) {
@@ -120,7 +114,7 @@ CtpState_ptr state_create(KorvuEnv_ptr env, StreamMgr_ptr streams, Olist_ptr pro
   s->properties_by_trace = new_assoc_with_params(trace_compare, trace_hash);
   s->output = streams;
   s->use_smt = use_smt;
-  s->bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  s->bdd_enc = enc_env_bdd_encoder(env);
   s->symb_table = BaseEnc_get_symb_table(BASE_ENC(s->bdd_enc));
   if (use_smt) {
     s->smt_enc = brox_bmc_new_encoder(s->bdd_enc);
@@ -218,7 +212,7 @@ int report(CtpState_ptr s, int kind) {
 template <typename Wrap>
 node_ptr step_values(CtpState_ptr s, Trace_ptr trace, TraceIter step, TraceIteratorType mask,
                      node_ptr acc, Wrap&& wrap) {
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(s->env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(s->env);
   TraceStepIter iter;
   Trace_step_iter(&iter, trace, step, mask);
   node_ptr symbol = nullptr;
@@ -236,7 +230,7 @@ node_ptr step_values(CtpState_ptr s, Trace_ptr trace, TraceIter step, TraceItera
 void add_clauses(CtpState_ptr s, node_ptr expr, SatSolverGroup group) {
   be_ptr be = Bmc_Conv_Bexp2Be(s->be_enc, Compile_detexpr2bexpr(s->bdd_enc, expr));
   Be_Cnf_ptr cnf = Be_ConvertToCnf(BeEnc_get_be_manager(s->be_enc), be, 1,
-                                   get_rbc2cnf_algorithm(opts_of(s->env)));
+                                   get_rbc2cnf_algorithm(node_env_options(s->env)));
   SatSolver_add(SAT_SOLVER(s->sat_solver), cnf, group);
   SatSolver_set_polarity(SAT_SOLVER(s->sat_solver), cnf, 1, group);
   Be_Cnf_Delete(cnf);
@@ -291,14 +285,14 @@ bool ctp_step_violates(KorvuEnv_ptr env, bool use_smt, int answer) {
 
 bool ctp_check_invar_on_trace(CtpState_ptr s, Prop_ptr property, Trace_ptr trace) {
   KorvuEnv_ptr env = s->env;
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   CheckScope scope{s};
   if (!s->use_smt) {
-    const char* name = get_sat_solver(opts_of(env));
+    const char* name = get_sat_solver(node_env_options(env));
     s->sat_solver = Sat_CreateIncSolver(env, name);
     if (s->sat_solver == nullptr) {
-      ErrorMgr_internal_error(errors_of(env), "Incremental sat solver '%s' is not available.\n",
-                              name);
+      ErrorMgr_internal_error(node_env_error_mgr(env),
+                              "Incremental sat solver '%s' is not available.\n", name);
     }
   }
   const bool rewrite = Prop_needs_rewriting(s->symb_table, property);

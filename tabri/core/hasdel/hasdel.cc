@@ -25,6 +25,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/hasdel/hasdelInt.h"
 #include "tabri/core/ic3/ic3Smt.h"
@@ -93,7 +94,7 @@ void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only)
 // the solver, whose simplified form comes back.
 node_ptr max_constraint(KorvuEnv_ptr env, BroxEnc_ptr enc, SymbTable_ptr st,
                         const std::vector<node_ptr>& consts, node_ptr factor) {
-  ExprMgr_ptr em = hasdel_exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   if (consts.size() == 1) return ExprMgr_equal(em, consts[0], factor, st);
   node_ptr res = ExprMgr_true(em);
   for (size_t i = 0; i < consts.size(); ++i) {
@@ -146,7 +147,7 @@ int kzeno_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data
                                        BroxEnc_term_from_timed_var(enc, p->factor_var, 0));
     if (res != 0) return res;
     KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-    ExprMgr_ptr em = hasdel_exprs(env);
+    ExprMgr_ptr em = wff_env_expr_mgr(env);
     brox_term now =
         BroxEnc_expr_to_term(enc, BroxBmc_untimed_expr_to_time(em, p->max_constraint, 0));
     brox_term next =
@@ -174,8 +175,8 @@ enum st_retval add_diverging(void* key, void* value, void* data) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(ctx->second));
   NODE_LIST_FOREACH(conditions, it) {
     preds.push_back(BroxEnc_expr_to_term(
-        ctx->second,
-        BroxBmc_untimed_expr_to_time(hasdel_exprs(env), NodeList_get_elem_at(conditions, it), 0)));
+        ctx->second, BroxBmc_untimed_expr_to_time(wff_env_expr_mgr(env),
+                                                  NodeList_get_elem_at(conditions, it), 0)));
   }
   brox_ic3_add_diverging_var(
       *ctx->first, BroxEnc_term_from_timed_var(ctx->second, static_cast<node_ptr>(key), 0),
@@ -219,7 +220,7 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
 
 void say_at_verbosity_2(KorvuEnv_ptr env, const char* fmt, node_ptr n) {
   if (!opt_verbose_level_gt(node_env_options(env), 1)) return;
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   if (n == nullptr) {
     StreamMgr_print_error(node_env_streams(env), "%s", fmt);
   } else {
@@ -251,10 +252,6 @@ bool check_invar(KorvuEnv_ptr env, Prop_ptr prop, int verbosity, int max_frames)
 }
 
 }  // namespace
-
-ExprMgr_ptr hasdel_exprs(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 HasdelArtifactLayer::HasdelArtifactLayer(KorvuEnv_ptr env, const char* name)
     : env_(env), name_(name) {
@@ -343,7 +340,7 @@ int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr pr
 
 bool hasdel_check_time_var(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name) {
   if (SymbTable_is_symbol_state_var(st, name)) return true;
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_nprint_error(node_env_streams(env), printer,
                          SymbTable_is_symbol_declared(st, name)
                              ? "Error: time variable %N is not a state variable.\n"
@@ -354,7 +351,7 @@ bool hasdel_check_time_var(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name) {
 
 HasdelZenoStateResult* hasdel_check_zeno_state(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr state,
                                                HasdelZenoOpts opts) {
-  ExprMgr_ptr em = hasdel_exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
   bool wellformed = false;
   ErrorMgr_protect(node_env_error_mgr(env), [&] {
@@ -424,7 +421,7 @@ HasdelClockDivergenceResult* hasdel_check_clock_divergence(KorvuEnv_ptr env, Sex
     StreamMgr_print_output(node_env_streams(env), "Synthesis is not implemented yet.");
     return nullptr;
   }
-  ExprMgr_ptr em = hasdel_exprs(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   Prop_ptr prop =
       prop_on(env, ExprMgr_le(em, clock, bound, SexpFsm_get_symb_table(fsm)), Prop_Invar, fsm);
   if (!check_invar(env, prop, verbosity, max_frames)) {

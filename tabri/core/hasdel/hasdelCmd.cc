@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
@@ -13,10 +14,12 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -30,24 +33,8 @@
 
 namespace {
 
-StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-SexpFsm_ptr fsm_of(KorvuEnv_ptr env) {
-  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-}
-
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 int print_usage(KorvuEnv_ptr env, const std::string& text) {
-  StreamMgr_print_error(streams_of(env), "%s", text.c_str());
+  StreamMgr_print_error(node_env_streams(env), "%s", text.c_str());
   return 1;
 }
 
@@ -130,7 +117,7 @@ node_ptr read_formula(KorvuEnv_ptr env, const char* text) {
   ErrorMgr_protect(node_env_error_mgr(env),
                    [&] { failed = Parser_ReadSimpExprFromString(env, text, &parsed); });
   if (failed == 0 && parsed != nullptr && node_get_type(parsed) == SIMPWFF) return car(parsed);
-  StreamMgr_print_error(streams_of(env), "Error parsing the expression %s\n", text);
+  StreamMgr_print_error(node_env_streams(env), "Error parsing the expression %s\n", text);
   return nullptr;
 }
 
@@ -141,13 +128,13 @@ node_ptr read_identifier(KorvuEnv_ptr env, const char* text, const char* error) 
   ErrorMgr_protect(node_env_error_mgr(env),
                    [&] { failed = Parser_ReadIdentifierExprFromString(env, text, &parsed); });
   if (failed == 0 && parsed != nullptr && node_get_type(parsed) == COMPID) return car(parsed);
-  StreamMgr_print_error(streams_of(env), error, text);
+  StreamMgr_print_error(node_env_streams(env), error, text);
   return nullptr;
 }
 
 bool read_number(KorvuEnv_ptr env, char letter, const char* text, int* out) {
   if (util_str2int(text, out) == 0) return true;
-  StreamMgr_print_error(streams_of(env), "Number expected as argument of -%c\n ", letter);
+  StreamMgr_print_error(node_env_streams(env), "Number expected as argument of -%c\n ", letter);
   return false;
 }
 
@@ -164,11 +151,12 @@ bool read_zeno_number(KorvuEnv_ptr env, int option, const char* text, HasdelZeno
 }
 
 bool model_built(KorvuEnv_ptr env) {
-  return Quendle_check_if_model_was_built(env, StreamMgr_get_error_stream(streams_of(env))) == 0;
+  return Quendle_check_if_model_was_built(env, StreamMgr_get_error_stream(node_env_streams(env))) ==
+         0;
 }
 
 node_ptr flat(KorvuEnv_ptr env, node_ptr e) {
-  return Compile_FlattenSexp(SexpFsm_get_symb_table(fsm_of(env)), e, nullptr);
+  return Compile_FlattenSexp(SexpFsm_get_symb_table(fsm_env_sexp_fsm(env)), e, nullptr);
 }
 
 // The time variable's flat name, taken as it is written: a name the model
@@ -176,10 +164,10 @@ node_ptr flat(KorvuEnv_ptr env, node_ptr e) {
 // symbol of an expression.
 node_ptr flat_time_var(KorvuEnv_ptr env, node_ptr name) {
   node_ptr flat_name = CompileFlatten_concat_contexts(env, nullptr, name);
-  if (SymbTable_is_symbol_state_var(SexpFsm_get_symb_table(fsm_of(env)), flat_name)) {
+  if (SymbTable_is_symbol_state_var(SexpFsm_get_symb_table(fsm_env_sexp_fsm(env)), flat_name)) {
     return flat_name;
   }
-  StreamMgr_nprint_error(streams_of(env), printer_of(env),
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                          "The symbol %N is not a state variable.\n", flat_name);
   return nullptr;
 }
@@ -187,12 +175,12 @@ node_ptr flat_time_var(KorvuEnv_ptr env, node_ptr name) {
 // "is false, a counter-example of size N exists" and the trace.
 void print_counterexample(KorvuEnv_ptr env, int trace_index) {
   if (trace_index < 0) return;
-  Trace_ptr trace = TraceMgr_get_trace_at_index(traces_of(env), trace_index);
-  StreamMgr_print_output(streams_of(env), "is false, a counter-example of size %d exists\n",
+  Trace_ptr trace = TraceMgr_get_trace_at_index(trace_env_trace_mgr(env), trace_index);
+  StreamMgr_print_output(node_env_streams(env), "is false, a counter-example of size %d exists\n",
                          static_cast<int>(Trace_get_length(trace)));
-  StreamMgr_print_output(streams_of(env),
+  StreamMgr_print_output(node_env_streams(env),
                          "-- as demonstrated by the following execution sequence\n");
-  TraceMgr_execute_plugin(traces_of(env), nullptr, -1, trace_index);
+  TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, trace_index);
 }
 
 // Runs the body, any error it raises failing the command.
@@ -249,7 +237,7 @@ int hasdel_cmd_pattern_get_params(KorvuEnv_ptr env, int argc, char** argv, bool 
     }
   }
   if (!model_built(env)) return usage(env);
-  StreamMgr_ptr s = streams_of(env);
+  StreamMgr_ptr s = node_env_streams(env);
   if (out->p == nullptr) {
     StreamMgr_print_error(s, "You must provide a value for the p (-p option).\n");
     return usage(env);
@@ -278,22 +266,22 @@ int hasdel_cmd_pattern_general(KorvuEnv_ptr env, int argc, char** argv, OneFormu
     HasdelZenoOpts& opts = params.opts;
     opts.time_var = flat_time_var(env, params.time);
     if (opts.time_var == nullptr) return 1;
-    SexpFsm_ptr fsm = fsm_of(env);
+    SexpFsm_ptr fsm = fsm_env_sexp_fsm(env);
     node_ptr p = flat(env, params.p);
     node_ptr T = flat(env, params.T);
     HasdelPatternResult* result =
         two != nullptr ? two(env, fsm, p, flat(env, params.q), T, opts) : one(env, fsm, p, T, opts);
     if (result == nullptr) return 1;
-    StreamMgr_print_output(streams_of(env), "The property ");
+    StreamMgr_print_output(node_env_streams(env), "The property ");
     switch (result->status) {
       case Prop_False:
         print_counterexample(env, result->trace_index);
         break;
       case Prop_True:
-        StreamMgr_print_output(streams_of(env), "is true\n");
+        StreamMgr_print_output(node_env_streams(env), "is true\n");
         break;
       case Prop_Unchecked:
-        StreamMgr_print_output(streams_of(env), "is unknown\n");
+        StreamMgr_print_output(node_env_streams(env), "is unknown\n");
         break;
       default:
         delete result;
@@ -365,7 +353,7 @@ int CommandHasdelIsStateZeno(KorvuEnv_ptr env, int argc, char** argv) {
     }
   }
   if (!model_built(env)) return usage_state_zeno(env);
-  StreamMgr_ptr s = streams_of(env);
+  StreamMgr_ptr s = node_env_streams(env);
   if (state == nullptr) {
     StreamMgr_print_error(s, "You must provide a state to check (-s option).\n");
     return usage_state_zeno(env);
@@ -377,7 +365,8 @@ int CommandHasdelIsStateZeno(KorvuEnv_ptr env, int argc, char** argv) {
   return guarded(env, [&] {
     node_ptr flat_state = flat(env, state);
     opts.time_var = CompileFlatten_concat_contexts(env, nullptr, time);
-    HasdelZenoStateResult* result = hasdel_check_zeno_state(env, fsm_of(env), flat_state, opts);
+    HasdelZenoStateResult* result =
+        hasdel_check_zeno_state(env, fsm_env_sexp_fsm(env), flat_state, opts);
     if (result == nullptr) return 1;
     switch (result->verdict) {
       case HASDEL_STATE_UNREACHABLE:
@@ -395,7 +384,7 @@ int CommandHasdelIsStateZeno(KorvuEnv_ptr env, int argc, char** argv) {
         break;
       default:
         StreamMgr_print_output(s, "The check did not complete\n");
-        StreamMgr_nprint_output(s, printer_of(env),
+        StreamMgr_nprint_output(s, node_env_wff_printer(env),
                                 "Cannot prove the absence of zeno paths up-to %N\n", result->bound);
     }
     delete result;
@@ -406,8 +395,8 @@ int CommandHasdelIsStateZeno(KorvuEnv_ptr env, int argc, char** argv) {
 int CommandCheckLtlSpecKZeno(KorvuEnv_ptr env, int argc, char** argv) {
   HasdelZenoOpts opts;
   HasdelZenoOpts_init(&opts, env);
-  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
-  StreamMgr_ptr s = streams_of(env);
+  auto* dba = prob_env_prop_db(env);
+  StreamMgr_ptr s = node_env_streams(env);
   const char* formula = nullptr;
   int index = -1;
   bool selected = false;
@@ -453,7 +442,7 @@ int CommandCheckLtlSpecKZeno(KorvuEnv_ptr env, int argc, char** argv) {
     return usage_kzeno(env);
   }
   return guarded(env, [&] {
-    SymbTable_ptr st = SexpFsm_get_symb_table(fsm_of(env));
+    SymbTable_ptr st = SexpFsm_get_symb_table(fsm_env_sexp_fsm(env));
     opts.time_var = flat_time_var(env, time);
     if (opts.time_var == nullptr) return 1;
     if (formula != nullptr) {
@@ -524,7 +513,7 @@ int CommandHasdelCheckDivergence(KorvuEnv_ptr env, int argc, char** argv) {
   bool synthesise = false;
   int frames = -1;
   int verbosity = 0;
-  StreamMgr_ptr s = streams_of(env);
+  StreamMgr_ptr s = node_env_streams(env);
   UtilsGetopt g;
   Utils_getopt_init(&g);
   int c;
@@ -585,9 +574,9 @@ int CommandHasdelCheckDivergence(KorvuEnv_ptr env, int argc, char** argv) {
   return guarded(env, [&] {
     node_ptr flat_clock = flat(env, clock);
     HasdelClockDivergenceResult* result = hasdel_check_clock_divergence(
-        env, fsm_of(env), flat_clock, bound, synthesise, frames, verbosity);
+        env, fsm_env_sexp_fsm(env), flat_clock, bound, synthesise, frames, verbosity);
     if (result == nullptr) return 1;
-    MasterPrinter_ptr printer = printer_of(env);
+    MasterPrinter_ptr printer = node_env_wff_printer(env);
     if (!result->decided) {
       StreamMgr_nprint_output(s, printer, "The check on the clock divergence for %N is UNKNOWN\n",
                               flat_clock);
@@ -599,7 +588,7 @@ int CommandHasdelCheckDivergence(KorvuEnv_ptr env, int argc, char** argv) {
     } else {
       StreamMgr_nprint_output(s, printer, "The clock %N is UNBOUNDED\n", flat_clock);
       StreamMgr_print_output(s, "-- as demonstrated by the following execution sequence\n");
-      TraceMgr_execute_plugin(traces_of(env), nullptr, -1, result->trace_index);
+      TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, result->trace_index);
     }
     delete result;
     return 0;

@@ -13,8 +13,6 @@ typedef struct SymbLayer_TAG* SymbLayer_ptr;
 typedef struct ExprMgr_TAG* ExprMgr_ptr;
 typedef struct BaseEnc_TAG* BaseEnc_ptr;
 
-ExprMgr_ptr hasdel_exprs(KorvuEnv_ptr env);
-
 // Created in the SMT encoder's table (class "Artifacts Class"), the
 // variables declared with declare, then committed to the Boolean, BDD and
 // SMT encodings; remove takes it out of them in the opposite order and off

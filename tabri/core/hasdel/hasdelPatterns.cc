@@ -11,6 +11,7 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/hasdel/hasdelInt.h"
 
 namespace {
@@ -68,15 +69,13 @@ HasdelPatternResult* check_pattern(KorvuEnv_ptr env, SexpFsm_ptr fsm, bool two_f
   node_ptr second = nullptr;
   SexpFsm_ptr model =
       hasdelPatterns_create_mod_fsm(env, fsm, &layer, &clock, two_formulas ? &second : nullptr);
-  Builder b{env, hasdel_exprs(env), layer.table(), clock, opts.time_var};
+  Builder b{env, wff_env_expr_mgr(env), layer.table(), clock, opts.time_var};
   Prop_ptr prop = Prop_create_partial(env, make(b), Prop_Ltl);
   Prop_set_scalar_sexp_fsm(prop, model);
   SexpFsm_destroy(model);
   if (opt_verbose_level_ge(node_env_options(env), 2)) {
-    StreamMgr_nprint_output(
-        node_env_streams(env),
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-        "LTL for the pattern: %N\n", Prop_get_expr(prop));
+    StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env),
+                            "LTL for the pattern: %N\n", Prop_get_expr(prop));
   }
   auto* result = new HasdelPatternResult{Prop_Unchecked, -1};
   HasdelZenoOpts zeno = opts;

@@ -7,12 +7,14 @@
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/hrcPrefixUtils.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -371,8 +373,7 @@ class Localizer {
     if (by_instance_.count(v) != 0) return;
     StreamMgr_ptr streams = node_env_streams(env_);
     StreamMgr_print_error(streams, "HrcLocalization: Undefined symbol \"");
-    StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env_, ENV_WFF_PRINTER)), "%N",
-                           v);
+    StreamMgr_nprint_error(streams, node_env_wff_printer(env_), "%N", v);
     StreamMgr_print_error(streams, "\"\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env_), 1);
   }
@@ -552,7 +553,7 @@ struct StepTable {
 
 void localize_on_powerset(KorvuEnv_ptr env, HrcNode_ptr root, FILE* err) {
   fprintf(err, "Localization on powerset:\n");
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_get_layer(st, MODEL_LAYER_NAME);
   std::vector<node_ptr> vars;
   if (layer != nullptr) {
@@ -562,7 +563,7 @@ void localize_on_powerset(KorvuEnv_ptr env, HrcNode_ptr root, FILE* err) {
       vars.push_back(SymbLayer_iter_get_symbol(layer, &iter));
     }
   }
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   for (const std::vector<node_ptr>& subset : subsets_by_size(vars)) {
     Set_t set = Set_MakeEmpty();
     for (node_ptr v : subset) set = Set_AddMember(set, v);
@@ -643,7 +644,7 @@ void check_hierarchy_steps(KorvuEnv_ptr env, HrcNode_ptr root, FILE* err, const 
 }  // namespace
 
 void Hrc_Localize_test_hrc_localization(KorvuEnv_ptr env, bool powerset, const char* out_name) {
-  auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
+  auto* root = hrc_env_hierarchy(env);
   FILE* err = StreamMgr_get_error_stream(node_env_streams(env));
   if (powerset) {
     localize_on_powerset(env, root, err);

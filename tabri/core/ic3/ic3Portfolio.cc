@@ -10,11 +10,13 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -267,7 +269,7 @@ Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   Prop_compute_ground_be_fsm(env, prop);
   BoolSexpFsm_ptr fsm = Prop_get_bool_sexp_fsm(prop);
-  if (fsm == nullptr) fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  if (fsm == nullptr) fsm = fsm_env_bool_fsm(env);
   if (fsm == nullptr) ErrorMgr_rpterr(errors, "The boolean model must be built before.");
   PortfolioCtx ctx;
   ctx.env = env;
@@ -298,7 +300,7 @@ Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
             quorvex::aiger_is_reencoded(Smv2Aig_get_aiger_manager(ctx.converter)),
             BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc)), ctx.converter);
         Trace_set_desc(trace, ic3_par_trace_description(ctx.engine).c_str());
-        auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        auto* traces = trace_env_trace_mgr(env);
         Prop_set_trace(prop, TraceMgr_register_trace(traces, trace) + 1);
       }
     }

@@ -10,6 +10,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -17,20 +18,18 @@
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "quorvex/aiger/Aiger.h"
 #include "quorvex/quorvex.h"
 #include "tabri/core/aig/smv2aig.h"
 #include "tabri/core/ic3/ic3Portfolio.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 int search_bound(int bound, void* user) {
   StreamMgr_ptr streams = node_env_streams(static_cast<KorvuEnv_ptr>(user));
@@ -68,7 +67,7 @@ Trace_ptr check_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3QuorvexOpts* 
   BoolEnc_ptr be = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc));
   Prop_compute_ground_be_fsm(env, prop);
   BoolSexpFsm_ptr fsm = Prop_get_bool_sexp_fsm(prop);
-  if (fsm == nullptr) fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  if (fsm == nullptr) fsm = fsm_env_bool_fsm(env);
   if (fsm == nullptr) {
     ErrorMgr_rpterr(node_env_error_mgr(env), "The boolean model must be built before.");
   }
@@ -110,7 +109,7 @@ Trace_ptr check_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3QuorvexOpts* 
         if (opts->compute_cex && (witness = quorvex_witness(h)) != nullptr) {
           trace = ic3_aiger_create_trace(env, witness, opts, quorvex::aiger_is_reencoded(circuit),
                                          be, converter);
-          auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+          auto* traces = trace_env_trace_mgr(env);
           Prop_set_trace(prop, TraceMgr_register_trace(traces, trace) + 1);
         }
         break;
@@ -209,7 +208,7 @@ Trace_ptr Ic3_aiger_check_invar_property_lib_extended(KorvuEnv_ptr env, Prop_ptr
 
 Trace_ptr ic3_aiger_create_trace(KorvuEnv_ptr env, const int* witness, const Ic3QuorvexOpts* opts,
                                  bool reencoded, BoolEnc_ptr be, Smv2Aig_ptr converter) {
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(be));
   int loopback = -1;
   const std::vector<std::vector<unsigned>> steps =
@@ -321,7 +320,7 @@ void check_one(KorvuEnv_ptr env, Prop_ptr prop, const Ic3QuorvexOpts* opts, BddE
 int check_list(KorvuEnv_ptr env, NodeList_ptr props, const Ic3QuorvexOpts* opts, BddEnc_ptr enc,
                bool as_invar, bool portfolio) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));

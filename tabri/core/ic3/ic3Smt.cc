@@ -19,6 +19,7 @@
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
@@ -32,6 +33,7 @@
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -41,6 +43,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/ic3/ic3Portfolio.h"
 #include "tabri/core/quendle/bmc/BroxPropRewriter.h"
@@ -53,18 +56,6 @@ namespace {
 
 constexpr const char* kPortfolioOption = "ic3.portfolio_exe";
 constexpr const char* kLtlLayer = "___LTLSPEC_LAYER___";
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
 
 BoolEnc_ptr bool_enc_of(BroxEnc_ptr enc) {
   return BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc));
@@ -83,8 +74,7 @@ void log_package(KorvuEnv_ptr env, const char* text) {
 // environment's BDD encoding with the model layers of its Boolean encoding.
 BroxEnc_ptr fresh_encoder(KorvuEnv_ptr env) {
   BroxEnc_ptr global = Brox_get_brox_encoding(env);
-  BddEnc_ptr bdd = global != nullptr ? BroxEnc_get_bdd_enc(global)
-                                     : BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr bdd = global != nullptr ? BroxEnc_get_bdd_enc(global) : enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = BroxEnc_create(bdd, false);
   BaseEnc_ptr source = global != nullptr
                            ? BASE_ENC(global)
@@ -118,7 +108,7 @@ struct PropSystem {
 // Initial states, transitions (invariants at both ends, legal-code masks,
 // frozen variables kept) and the property, all at time 0.
 PropSystem prop_system(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop) {
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(prop);
   SymbTable_ptr st = st_of(enc);
   BoolEnc_ptr bool_enc = bool_enc_of(enc);
@@ -154,7 +144,7 @@ PropSystem prop_system(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop) {
 }
 
 int print_search_bound(int bound, void* data) {
-  StreamMgr_ptr streams = streams_of(static_cast<KorvuEnv_ptr>(data));
+  StreamMgr_ptr streams = node_env_streams(static_cast<KorvuEnv_ptr>(data));
   StreamMgr_print_output(streams, "-- no proof or counterexample found with bound %d\n", bound);
   fflush(StreamMgr_get_output_stream(streams));
   return 0;
@@ -375,7 +365,8 @@ Trace_ptr create_trace(KorvuEnv_ptr env, const brox_term* witness, BroxEnc_ptr e
         BitValues_set(found->second, static_cast<unsigned>(lit.bit),
                       lit.positive ? BIT_VALUE_TRUE : BIT_VALUE_FALSE);
       } else {
-        assign(lit.var, lit.positive ? ExprMgr_true(exprs_of(env)) : ExprMgr_false(exprs_of(env)));
+        assign(lit.var, lit.positive ? ExprMgr_true(wff_env_expr_mgr(env))
+                                     : ExprMgr_false(wff_env_expr_mgr(env)));
       }
     }
     if (has_functions) {
@@ -467,7 +458,7 @@ void commit_layer(BroxEnc_ptr enc, const char* name) {
 // (G F J) -> f), over the product of the tableau and the model.
 Prop_ptr ltl2livesignal(Ic3Check& c) {
   KorvuEnv_ptr env = c.env;
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SexpFsm_ptr model = Prop_get_scalar_sexp_fsm(c.prop);
   SymbTable_ptr st = SexpFsm_get_symb_table(model);
@@ -488,7 +479,8 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
   }
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 0);
   if (verbose) {
-    StreamMgr_nprint_error(streams_of(env), printer_of(env), "The new LTL formula is:\n%N\n", f);
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                           "The new LTL formula is:\n%N\n", f);
   }
   if (context != nullptr) f = NodeMgr_find_node(nodes, CONTEXT, context, f);
 
@@ -526,7 +518,8 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
   if (justice != nullptr) accepting = ExprMgr_and(exprs, accepting, car(justice));
   node_ptr signal = ExprMgr_not(exprs, accepting);
   if (verbose) {
-    StreamMgr_nprint_error(streams_of(env), printer_of(env), "The live signal is:\n%N\n", signal);
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                           "The live signal is:\n%N\n", signal);
   }
   Prop_ptr result = Prop_create_partial(env, signal, Prop_Invar);
   Prop_set_scalar_sexp_fsm(result, product);
@@ -539,7 +532,7 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
 int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop_ptr target,
                   NodeList_ptr diverging) {
   KorvuEnv_ptr env = c.env;
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   switch (code) {
     case 0:
       Prop_set_status(target, Prop_True);
@@ -593,7 +586,7 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
   }
   if (ltl && diverging != nullptr) add_diverging_vars(c.enc, c.ic3, diverging);
   free(witness);
-  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   Prop_set_trace(target, TraceMgr_register_trace(traces, trace) + 1);
   return 0;
 }
@@ -907,7 +900,7 @@ int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3B
         p.witness.push_back(brox_term{nullptr});
         Trace_ptr trace = create_trace(env, p.witness.data(), p.c.enc, -1);
         Trace_set_desc(trace, ic3_par_trace_description(p.engine).c_str());
-        TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        TraceMgr_ptr traces = trace_env_trace_mgr(env);
         Prop_set_trace(p.c.encoded, TraceMgr_register_trace(traces, trace) + 1);
       }
     }
@@ -931,7 +924,7 @@ int Ic3_smt_check_ltl_properties(KorvuEnv_ptr env, NodeList_ptr props, const Ic3
 
 int Ic3_smt_check_properties_as_invar(KorvuEnv_ptr env, NodeList_ptr props,
                                       const Ic3BroxOpts* opts) {
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr err = StreamMgr_get_error_ostream(streams);
   for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
@@ -984,7 +977,7 @@ void Ic3_smt_dump_model(KorvuEnv_ptr env, Prop_ptr prop, OStream_ptr out, Ic3Smt
                         void* setup_data) {
   Prop_ptr own = nullptr;
   if (prop == nullptr) {
-    own = Prop_create_partial(env, ExprMgr_true(exprs_of(env)), Prop_Invar);
+    own = Prop_create_partial(env, ExprMgr_true(wff_env_expr_mgr(env)), Prop_Invar);
     prop = own;
   }
   Ic3Check c;
@@ -1041,7 +1034,7 @@ int Ic3_smt_dump_model_deprecated(KorvuEnv_ptr env, Prop_ptr prop, OStream_ptr o
 }
 
 int Ic3_print_verification_result(KorvuEnv_ptr env, Prop_ptr prop) {
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   const int method = get_prop_print_method(node_env_options(env));
   StreamMgr_print_output(streams, "-- ");
@@ -1062,8 +1055,7 @@ int Ic3_print_verification_result(KorvuEnv_ptr env, Prop_ptr prop) {
       StreamMgr_print_output(streams, " is false\n");
       if (Prop_get_trace(prop) > 0) {
         StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
-        TraceMgr_execute_plugin(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)), nullptr, -1,
-                                Prop_get_trace(prop) - 1);
+        TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, Prop_get_trace(prop) - 1);
       } else {
         StreamMgr_print_output(streams, "-- (trace generation was suppressed)\n");
       }

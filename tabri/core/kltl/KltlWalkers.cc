@@ -111,7 +111,7 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
   if (node_get_type(e) != KLTL_K) {
     FILE* err = StreamMgr_get_error_stream(node_env_streams(env));
     fputs("*** type_checker_check_expression:\n*** UNABLE TO HANDLE EXPRESSION: ", err);
-    print_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), err, e);
+    print_node(node_env_wff_printer(env), err, e);
     fputs("\n", err);
     UTIL_REACHED_INVALID_CODE();
   }

@@ -4,6 +4,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/node/TabriPrinters.h"
 #include "tabri/core/node/normalizers/TabriNormalizer.h"
 
@@ -20,8 +21,8 @@ void TabriNodePkg_quit(KorvuEnv_ptr env) {
 node_ptr pred_create(KorvuEnv_ptr env, node_ptr name, node_ptr expr, int time) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (name == nullptr) {
-    char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), expr);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    char* text = sprint_node(node_env_wff_printer(env), expr);
+    auto* strings = utils_env_string_mgr(env);
     node_ptr atom = NodeMgr_find_node(
         nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);
     MMfree(text);

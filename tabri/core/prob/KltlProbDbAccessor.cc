@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/prob/probAccessorUtil.h"
 #include "tabri/core/prob/probPkg.h"
@@ -69,7 +70,7 @@ int KltlProbDbAccessor_parse_and_add(KltlProbDbAccessor_ptr, SymbTable_ptr, cons
 }
 
 int KltlCompile_AndUpdateDatabase(KorvuEnv_ptr env) {
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* fh = compile_env_flat_hierarchy(env);
   static const ProbSection section = {
       false, build, check, name_of,
       "ERROR: In KLTL problem '%N' at line %d: name must be unique\n"};

@@ -17,7 +17,7 @@ KorvuEnv_ptr env_of(const KltlProblem_ptr self) {
 
 void print(Problem_ptr problem, OStream_ptr stream) {
   auto* self = KLTL_PROBLEM(problem);
-  MasterPrinter_ptr printer = tabri_wff_printer(env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(env_of(self));
   OStream_nprintf(stream, printer, "KLTLPROBLEM %N := {\n", self->name);
   OStream_printf(stream, "RECALL %d;\n", self->recall);
   for (Oiter a = Olist_first(self->agents); !Oiter_is_end(a); a = Oiter_next(a)) {

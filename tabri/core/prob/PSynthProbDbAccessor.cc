@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
@@ -83,7 +84,8 @@ int PSynthProbDbAccessor_parse_and_add(PSynthProbDbAccessor_ptr self, SymbTable_
     status = Parser_ReadCmdFromString(env, 2, argv, "PARSYNTH ", ";\n", &tree);
   });
   if (!parsed || status != 0 || tree == nullptr) {
-    StreamMgr_print_error(tabri_streams(env), "Parsing error: expected an \"SYNTH\" expression.\n");
+    StreamMgr_print_error(node_env_streams(env),
+                          "Parsing error: expected an \"SYNTH\" expression.\n");
     return -1;
   }
   PSynthProblem_ptr problem =
@@ -98,7 +100,7 @@ int PSynthProbDbAccessor_parse_and_add(PSynthProbDbAccessor_ptr self, SymbTable_
 }
 
 int PSynthCompile_AndUpdateDatabase(KorvuEnv_ptr env) {
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* fh = compile_env_flat_hierarchy(env);
   static const ProbSection section = {
       true, build, check, name_of,
       "ERROR: In param synth problem '%N' at line %d: name must be unique\n"};

@@ -23,7 +23,7 @@ KorvuEnv_ptr env_of(const PSynthProblem_ptr self) {
 
 void print(Problem_ptr problem, OStream_ptr stream) {
   auto* self = PSYNTH_PROBLEM(problem);
-  MasterPrinter_ptr printer = tabri_wff_printer(env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(env_of(self));
   OStream_nprintf(stream, printer, "SYNTH %N := { ", self->name);
   const char* separator = "";
   for (Oiter it = Olist_first(self->params); !Oiter_is_end(it); it = Oiter_next(it)) {
@@ -142,12 +142,12 @@ void PSynthProblem_get_opt_function(const PSynthProblem_ptr self, node_ptr* func
 bool PSynthProblem_check_semantics(const PSynthProblem_ptr self, TypeChecker_ptr checker) {
   KorvuEnv_ptr env = env_of(self);
   SymbTable_ptr st = TypeChecker_get_symb_table(checker);
-  StreamMgr_ptr streams = tabri_streams(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   for (Oiter it = Olist_first(self->params); !Oiter_is_end(it); it = Oiter_next(it)) {
     ResolveSymbol_ptr rs =
         SymbTable_resolve_symbol(st, static_cast<node_ptr>(Oiter_element(it)), self->context);
     if (ResolveSymbol_is_error(rs)) {
-      ResolveSymbol_print_error_message(rs, tabri_wff_printer(env),
+      ResolveSymbol_print_error_message(rs, node_env_wff_printer(env),
                                         StreamMgr_get_error_stream(streams));
       return false;
     }
@@ -178,7 +178,7 @@ bool PSynthProblem_check_semantics(const PSynthProblem_ptr self, TypeChecker_ptr
                   "not ",
                   self->name);
       if (type != nullptr) {
-        SymbType_print(type, tabri_wff_printer(env), StreamMgr_get_error_stream(streams));
+        SymbType_print(type, node_env_wff_printer(env), StreamMgr_get_error_stream(streams));
       }
       StreamMgr_print_error(streams, "\n");
       return false;

@@ -1,6 +1,7 @@
 #include "tabri/core/prob/probAccessorUtil.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/utils/OStream.h"
@@ -64,7 +65,7 @@ void prob_accessor_print(ProblemDbAccessor_ptr self, OStream_ptr stream, Problem
 
 int prob_compile_entries(KorvuEnv_ptr env, node_ptr entries, ProblemDbAccessor_ptr accessor,
                          const ProbSection& section) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   TypeChecker_ptr checker = SymbTable_get_type_checker(st);
   for (node_ptr l = entries; l != nullptr; l = cdr(l)) {
     node_ptr entry = car(l);

@@ -1,6 +1,7 @@
 #include "tabri/core/prob/probPkg.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/prob/prob_env.h"
 #include "tabri/core/prob/patterns/PatternWalkers.h"
 
 namespace {
@@ -21,7 +22,7 @@ void destroy_accessors(KorvuEnv_ptr env) {
 }  // namespace
 
 void TabriProbPkg_init(KorvuEnv_ptr env) {
-  auto* db = static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
+  auto* db = prob_env_problem_db(env);
   destroy_accessors(env);
   KorvuEnv_set_value(env, kPSynthKey, PSynthProbDbAccessor_create(db));
   KorvuEnv_set_value(env, kKltlKey, KltlProbDbAccessor_create(db));

@@ -5,12 +5,14 @@
 #include "korvu/core/bmc/bmcDump.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -24,6 +26,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/rewriters/WffRewriterBase.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/ic3/ic3Quorvex.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/prob/PSynthProblem.h"
@@ -35,19 +38,6 @@
 #include "tabri/core/quendle/quendleOpt.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-SymbTable_ptr symbols_of(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-BddEnc_ptr bdd_enc_of(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 bool uses_smt(uint32_t engine) {
   return engine == PSYNTH_ENGINE_SMT_IC3 || engine == PSYNTH_ENGINE_SMT_BMC ||
@@ -126,7 +116,7 @@ Prop_Rewriter_ptr make_rewriter(KorvuEnv_ptr env, Prop_ptr prop, uint32_t engine
   if (KorvuEnv_has_value(env, ENV_BDD_FSM)) fsms |= FSM_TYPE_BDD;
   if (KorvuEnv_has_value(env, ENV_BE_FSM)) fsms |= FSM_TYPE_BE;
   return Prop_Rewriter_create(env, prop, WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_LTL_2_INVAR,
-                              fsms, bdd_enc_of(env));
+                              fsms, enc_env_bdd_encoder(env));
 }
 
 // The engine that suits the rewritten property's kind.
@@ -149,8 +139,8 @@ void correct_engine(KorvuEnv_ptr env, PSynthProblem_ptr problem, Prop_ptr prop,
   }
   if (engine == config->engine) return;
   config->engine = engine;
-  Logger_vnlog(logger, printer_of(env), opts, 1, "Parameter Synthesis: Problem named %N\n",
-               PSynthProblem_get_name(problem));
+  Logger_vnlog(logger, node_env_wff_printer(env), opts, 1,
+               "Parameter Synthesis: Problem named %N\n", PSynthProblem_get_name(problem));
   if (invariant) {
     Logger_vlog(logger, opts, 1,
                 "Parameter Synthesis: Property can be converted into a pure invariant property\n");
@@ -167,8 +157,8 @@ void correct_engine(KorvuEnv_ptr env, PSynthProblem_ptr problem, Prop_ptr prop,
 // The Boolean parameters and the bits of the enumerative ones, in
 // parameter order (the caller's list).
 Olist_ptr params_as_bits(KorvuEnv_ptr env, Olist_ptr params) {
-  SymbTable_ptr st = symbols_of(env);
-  BoolEnc_ptr be = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc_of(env)));
+  SymbTable_ptr st = compile_env_symb_table(env);
+  BoolEnc_ptr be = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc_env_bdd_encoder(env)));
   Olist_ptr bits = Olist_create();
   OLIST_FOREACH(params, it) {
     auto* param = static_cast<node_ptr>(Oiter_element(it));
@@ -186,7 +176,7 @@ Olist_ptr params_as_bits(KorvuEnv_ptr env, Olist_ptr params) {
 // The region of step 7, or null; raised errors pass through.
 node_ptr compute(KorvuEnv_ptr env, PSynthProblem_ptr problem, Prop_ptr prop, Olist_ptr params,
                  const ParamKinds& kinds, const ParamRegionConfig& config) {
-  SymbTable_ptr st = symbols_of(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   if (all_params_are_boolean_or_enum(st, params)) {
     if (kinds.all_boolean || config.engine > PSYNTH_ENGINE_SMT_IC3) {
       return Param_compute_region(env, prop, params, config);
@@ -215,8 +205,8 @@ node_ptr compute(KorvuEnv_ptr env, PSynthProblem_ptr problem, Prop_ptr prop, Oli
   }
   Logger_ptr logger = node_env_logger(env);
   OptsHandler_ptr opts = node_env_options(env);
-  Logger_vnlog(logger, printer_of(env), opts, 1, "Parameter Synthesis: Problem named %N\n",
-               PSynthProblem_get_name(problem));
+  Logger_vnlog(logger, node_env_wff_printer(env), opts, 1,
+               "Parameter Synthesis: Problem named %N\n", PSynthProblem_get_name(problem));
   Logger_vlog(logger, opts, 1,
               "Parameter Synthesis: The property cannot be converted into a pure\n"
               "Parameter Synthesis: invariant property, and some of the parameter\n"
@@ -242,7 +232,7 @@ bool all_params_are_boolean_or_enum(SymbTable_ptr st, Olist_ptr params) {
 }
 
 node_ptr bdd_simplification(KorvuEnv_ptr env, node_ptr region, Olist_ptr params) {
-  BddEnc_ptr enc = bdd_enc_of(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   bdd_ptr bdd = BddEnc_expr_to_bdd(enc, region, nullptr);
   NodeList_ptr vars = node_list_of(params);
   node_ptr wff = nullptr;
@@ -309,7 +299,7 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
   KorvuEnv_ptr env = node_env_of(problem);
   Logger_ptr logger = node_env_logger(env);
   OptsHandler_ptr opts = node_env_options(env);
-  MasterPrinter_ptr printer = printer_of(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr name = PSynthProblem_get_name(problem);
   if (PSynthProblem_get_region(problem) != nullptr) {
     Logger_vnlog(logger, printer, opts, 1, "Parameter Synthesis: Problem named %N already solved\n",
@@ -317,7 +307,7 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
     return 0;
   }
   Olist_ptr params = PSynthProblem_get_params(problem);
-  const ParamKinds kinds = classify(symbols_of(env), params);
+  const ParamKinds kinds = classify(compile_env_symb_table(env), params);
   if (kinds.some_enum && kinds.some_real) {
     Logger_nlog(logger, printer,
                 "Parameter Synthesis: Problem %N contains enumerative and real parameters\n", name);
@@ -348,7 +338,7 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
         // The rewriting may turn the property into an invariant, whose
         // expression negated is no longer the property's negation: the
         // negation is taken first and its universal region complemented.
-        node_ptr negation = ExprMgr_not(exprs_of(env), Prop_get_expr_core(prop));
+        node_ptr negation = ExprMgr_not(wff_env_expr_mgr(env), Prop_get_expr_core(prop));
         negated = Prop_create_partial(env, Wff2Nnf(env, negation), Prop_Ltl);
         Prop_set_environment_fsms(env, negated);
         prop = negated;
@@ -368,8 +358,9 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
     }
     node_ptr region = compute(env, problem, prop, params, kinds, config);
     if (region == nullptr) return;
-    if (negated != nullptr) region = ExprMgr_not(exprs_of(env), region);
-    if (options->bdd_simplify_region && all_params_are_boolean_or_enum(symbols_of(env), params)) {
+    if (negated != nullptr) region = ExprMgr_not(wff_env_expr_mgr(env), region);
+    if (options->bdd_simplify_region &&
+        all_params_are_boolean_or_enum(compile_env_symb_table(env), params)) {
       region = bdd_simplification(env, region, params);
     }
     PSynthProblem_set_region(problem, region);
@@ -386,8 +377,8 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
 int PSynth_validate_result(PSynthProblem_ptr problem, const PSynthOptions* options) {
   KorvuEnv_ptr env = node_env_of(problem);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = printer_of(env);
-  ExprMgr_ptr em = exprs_of(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   node_ptr name = PSynthProblem_get_name(problem);
   node_ptr region = PSynthProblem_get_region(problem);
@@ -415,7 +406,7 @@ int PSynth_validate_result(PSynthProblem_ptr problem, const PSynthOptions* optio
       case PSYNTH_ENGINE_BMC_IC3_KLIVE: {
         Ic3QuorvexOpts ic3;
         Ic3_quorvex_opts_init_ltl(&ic3, env);
-        Ic3_aiger_check_ltl_property_lib(env, check, &ic3, bdd_enc_of(env));
+        Ic3_aiger_check_ltl_property_lib(env, check, &ic3, enc_env_bdd_encoder(env));
         break;
       }
       case PSYNTH_ENGINE_SMT_IC3:

@@ -10,6 +10,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/qe/aprobInt.h"
 
 namespace {
@@ -92,11 +93,11 @@ node_ptr korvu_make_pred(node_ptr expr, node_ptr name, int line) {
   KorvuEnv_ptr env = aprob_parser_env;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (name == nullptr) {
-    MasterPrinter_ptr wff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    MasterPrinter_ptr wff = node_env_wff_printer(env);
     char* printed = sprint_node(wff, expr);
     const std::string text = std::string("\"") + (printed != nullptr ? printed : "") + "\"";
     MMfree(printed);
-    UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    UStringMgr_ptr strings = utils_env_string_mgr(env);
     node_ptr atom = NodeMgr_find_node(
         nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
         nullptr);

@@ -4,14 +4,17 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -37,18 +40,6 @@ const char kFlattener[] = "APROB Flattener";
 const char kOutputIdx[] = "qe.output_idx";
 const char kOutputDir[] = "qe.output_dir";
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
-BddEnc_ptr bdd_encoder(KorvuEnv_ptr env) {
-  return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
-
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 // ---- variable leaves
 
 bool leaf_is_variable(KorvuEnv_ptr env, node_ptr leaf) {
@@ -63,7 +54,7 @@ bool leaf_is_variable(KorvuEnv_ptr env, node_ptr leaf) {
       return false;
     case ATOM:
     case DOT:
-      return SymbTable_is_symbol_var(symb_table(env), leaf);
+      return SymbTable_is_symbol_var(compile_env_symb_table(env), leaf);
     default:
       if (qe_kind_is_number(node_get_type(leaf))) return false;
       qe_error_unsupported(env, "leaf_is_variable", node_get_type(leaf));
@@ -126,7 +117,7 @@ void extract_free_variables(KorvuEnv_ptr env, node_ptr e, Set_t* acc) {
       case TRUE:
         return;
       case ATOM:
-        if (SymbTable_is_symbol_var(symb_table(env), e)) *acc = Set_AddMember(*acc, e);
+        if (SymbTable_is_symbol_var(compile_env_symb_table(env), e)) *acc = Set_AddMember(*acc, e);
         return;
       case ARRAY:
       case NEXT:
@@ -195,7 +186,7 @@ void extract_free_variables(KorvuEnv_ptr env, node_ptr e, Set_t* acc) {
 // Declares every variable of the sections, last section first and in each
 // the last declaration first, as the reader lists them.
 void declare_problem_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr sections) {
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   for (node_ptr s = sections; s != nullptr; s = cdr(s)) {
     for (node_ptr d = car(car(s)); d != nullptr; d = cdr(d)) {
       node_ptr name = car(car(d));
@@ -206,11 +197,10 @@ void declare_problem_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr sectio
 }
 
 node_ptr prepare_formula(KorvuEnv_ptr env, node_ptr formula) {
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr flat = Compile_FlattenSexpExpandDefine(st, formula, nullptr);
   if (flat == nullptr) return nullptr;
-  node_ptr norm = MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), flat);
+  node_ptr norm = MasterNormalizer_normalize_node(node_env_normalizer(env), flat);
   if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), norm, nullptr)) {
     return nullptr;
   }
@@ -256,8 +246,7 @@ void Qe_init(KorvuEnv_ptr env) {
   tabri_log_verbose(env, "Initializing the QE package...\n");
   tabri_register(tabri_type_checker(env), NODE_WALKER(CheckerAprob_create(env, kChecker)));
   tabri_register(tabri_master(env, ENV_WFF_PRINTER),
-                 NODE_WALKER(PrinterAprob_create(
-                     env, static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR)), kPrinter)));
+                 NODE_WALKER(PrinterAprob_create(env, dd_env_dd_mgr(env), kPrinter)));
   tabri_register(tabri_master(env, ENV_NORMALIZER),
                  NODE_WALKER(NormalizerAprob_create(env, kNormalizer)));
   tabri_register(tabri_master(env, ENV_FLATTENER),
@@ -306,7 +295,7 @@ node_ptr Qe_quantifier_elimination(KorvuEnv_ptr env, node_ptr formula, QeOptions
     case QE_ENGINE_HYBRID: {
       OwnedSet free(qe_get_free_variables(env, formula));
       bdd_ptr b = Qe_Hybrid_allsmt(opts.hybrid, env, free.set, cdr(formula));
-      BddEnc_ptr enc = bdd_encoder(env);
+      BddEnc_ptr enc = enc_env_bdd_encoder(env);
       node_ptr result = BddEnc_bdd_to_expr(enc, b);
       bdd_free(BddEnc_get_dd_manager(enc), b);
       return result;
@@ -340,7 +329,7 @@ node_ptr Qe_go(KorvuEnv_ptr env, FILE* in, QeOptions opts) {
     StreamMgr_print_error(streams, "Cannot parse file.\n");
     return nullptr;
   }
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, QE_PROBLEM_LAYER, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(st, QE_PROBLEM_LAYER, QE_LAYER_CLASS);
   declare_problem_vars(env, layer, aprob_get_vars(problem));
@@ -366,7 +355,7 @@ node_ptr Qe_go(KorvuEnv_ptr env, FILE* in, QeOptions opts) {
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, get_input_order_file(node_env_options(env)));
     BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)), QE_PROBLEM_LAYER);
-    BaseEnc_commit_layer(BASE_ENC(bdd_encoder(env)), QE_PROBLEM_LAYER);
+    BaseEnc_commit_layer(BASE_ENC(enc_env_bdd_encoder(env)), QE_PROBLEM_LAYER);
   }
   node_ptr result = nullptr;
   const bool completed = ErrorMgr_protect(
@@ -396,7 +385,7 @@ void qe_visit_variables(KorvuEnv_ptr env, node_ptr expr, void (*action)(void* da
 }
 
 bool qe_is_formula(KorvuEnv_ptr env, node_ptr e) {
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   while (e != nullptr) {
     switch (node_get_type(e)) {
       case EQDEF:
@@ -511,7 +500,7 @@ void qe_commit_language(KorvuEnv_ptr env, BaseEnc_ptr enc) {
 }
 
 array_t* qe_get_layer_names(KorvuEnv_ptr env) {
-  return SymbTable_get_class_layer_names(symb_table(env), QE_LAYER_CLASS);
+  return SymbTable_get_class_layer_names(compile_env_symb_table(env), QE_LAYER_CLASS);
 }
 
 // ---- dumps
@@ -519,8 +508,7 @@ array_t* qe_get_layer_names(KorvuEnv_ptr env) {
 node_ptr set2node(NodeMgr_ptr nodes, Set_t set) {
   node_ptr list = Set_Set2Node(set, nodes);
   KorvuEnv_ptr env = node_env_of(nodes);
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), list);
+  return MasterNormalizer_normalize_node(node_env_normalizer(env), list);
 }
 
 node_ptr qe_allsmt_to_qformula(KorvuEnv_ptr env, Set_t projection, node_ptr formula) {
@@ -551,8 +539,8 @@ void qe_output_qformula(KorvuEnv_ptr env, node_ptr formula) {
 }
 
 void qe_write_aprob_file(KorvuEnv_ptr env, node_ptr formula, FILE* out) {
-  SymbTable_ptr st = symb_table(env);
-  MasterPrinter_ptr printer = wff_printer(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   Set_t vars = qe_get_variables(env, formula);
   for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr v = static_cast<node_ptr>(Set_GetMember(vars, it));

@@ -7,6 +7,8 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -14,6 +16,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -50,13 +53,13 @@ void log(KorvuEnv_ptr env, const char* text) {
 
 void register_trace_tools(KorvuEnv_ptr env, bool force) {
   BroxEnc_ptr enc = Brox_get_brox_encoding(env);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   TraceMgr_register_evaluator(traces, BASE_EVALUATOR(BroxEvaluator_create(enc)));
   if (opt_cone_of_influence(node_env_options(env)) && !force) {
     if (verbose(env)) log(env, "Construction of BROX model is delayed due to use of COI\n");
     return;
   }
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   TraceMgr_register_complete_trace_executor(
       traces, "smt", "SMT complete trace execution",
       TRACE_EXECUTOR(SMTCompleteTraceExecutor_create(fsm, enc)));
@@ -158,7 +161,7 @@ int Quendle_normalize_expression(KorvuEnv_ptr env, SymbTable_ptr st, const char*
   node_ptr expr = Compile_compile_nextwff_from_string(env, st, text);
   if (expr == nullptr) return 1;
   FILE* err = StreamMgr_get_error_stream(node_env_streams(env));
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   SymbType_ptr type =
       TypeChecker_get_expression_type(SymbTable_get_type_checker(st), expr, nullptr);
   const bool encodable =
@@ -170,8 +173,7 @@ int Quendle_normalize_expression(KorvuEnv_ptr env, SymbTable_ptr st, const char*
     fputs("'\n", err);
     return 1;
   }
-  BroxEnc_ptr brox =
-      brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+  BroxEnc_ptr brox = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     node_ptr normal = BroxEnc_normalize_expr(brox, expr);
     fputs("Normalized expression:\n", err);

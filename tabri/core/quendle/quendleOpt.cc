@@ -61,7 +61,7 @@ brox_type brox_enum_to_type(brox_env env, int code) {
 }
 
 brox_term brox_term_make_exp_number(KorvuEnv_ptr env, brox_env solver, node_ptr number) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* printed = sprint_node(printer, number);
   const std::string text = printed;
   MMfree(printed);

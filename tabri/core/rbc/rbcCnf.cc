@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -177,7 +178,7 @@ int Rbc_Convert2Cnf(Rbc_Manager* m, Rbc f, int polarity, int algorithm, Slist_pt
     case RBC_TSEITIN_CONVERSION:
       return Rbc_Convert2CnfSimple(m, f, clauses, vars, literal);
     default:
-      StreamMgr_print_error(rbc_streams(m->environment),
+      StreamMgr_print_error(node_env_streams(m->environment),
                             "%s: No RBC2CNF conversion algorithm has been enabled.\n",
                             "Rbc_Convert2Cnf");
       UTIL_REACHED_INVALID_CODE();

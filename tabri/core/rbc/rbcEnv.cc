@@ -33,7 +33,3 @@ void rbc_log(KorvuEnv_ptr env, const char* fmt, ...) {
   va_end(args);
   Logger_log(logger, "%s", text);
 }
-
-StreamMgr_ptr rbc_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}

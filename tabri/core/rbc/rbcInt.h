@@ -137,7 +137,6 @@ int Rbc_get_node_cnf(Rbc_Manager* rbc_manager, node_ptr n, int* max_var);
 bool rbc_verbose_gt(KorvuEnv_ptr env, int level);
 // Writes to the environment's logger.
 void rbc_log(KorvuEnv_ptr env, const char* fmt, ...);
-StreamMgr_ptr rbc_streams(KorvuEnv_ptr env);
 
 // The inlining cache, held by the manager.
 void rbc_inlining_cache_init(Rbc_Manager* rbc_manager);

@@ -11,6 +11,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/NodeList.h"
@@ -23,6 +24,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
@@ -35,19 +37,11 @@ void Ltlmc_quit(KorvuEnv_ptr) {}
 
 namespace {
 
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 // Every value of the trace at the time its step gives it: at the first
 // step the states at time 0 and no inputs; at step h (from 1) the states
 // at h - 1 and the inputs, which lead into the step, at h - 2.
 node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
-  ExprMgr_ptr mgr = exprs_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   node_ptr constraint = ExprMgr_true(mgr);
   int h = 1;
   for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
@@ -75,7 +69,7 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
 // The problem: satisfiable exactly when the property holds on the trace.
 node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, Trace_ptr trace,
                           int loopback, BroxInvarCheck* check) {
-  ExprMgr_ptr mgr = exprs_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   const int k = static_cast<int>(Trace_get_length(trace));
   const bool monitors = Prop_needs_rewriting(st, property);
@@ -166,7 +160,7 @@ int solve_sat(KorvuEnv_ptr env, BddEnc_ptr bdd_enc, node_ptr problem) {
 
 int check_on_trace(KorvuEnv_ptr env, Prop_ptr property, Trace_ptr trace, int loopback,
                    bool use_smt) {
-  BddEnc_ptr bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr bdd_enc = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
   BroxInvarCheck check;
   int result = -1;
@@ -189,7 +183,7 @@ int Ltlmc_check_ltlspec_on_trace(KorvuEnv_ptr env, Prop_ptr property, Trace_ptr 
     node_ptr formula = Prop_get_expr_core(property);
     if (!Brox_Bmc_Utils_is_pure_future(formula) ||
         opt_bmc_force_pltl_tableau(node_env_options(env))) {
-      StreamMgr_nprint_error(streams, printer_of(env),
+      StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                              "Error: past operators are currently unsupported.Skipping property "
                              "%N.\n",
                              formula);
@@ -197,11 +191,11 @@ int Ltlmc_check_ltlspec_on_trace(KorvuEnv_ptr env, Prop_ptr property, Trace_ptr 
     }
     result = check_on_trace(env, property, trace, loopback, use_smt);
     if (result == 1) {
-      StreamMgr_nprint_output(streams, printer_of(env),
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env),
                               "The property %N is not satisfied on trace \"%d\".\n", formula,
                               Trace_get_id(trace));
     } else if (result == 0) {
-      StreamMgr_nprint_output(streams, printer_of(env),
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env),
                               "The property %N is satisfied on trace \"%d\".\n", formula,
                               Trace_get_id(trace));
     }

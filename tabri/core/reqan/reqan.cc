@@ -12,9 +12,11 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/be/BeFsm.h"
@@ -27,6 +29,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInc.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
@@ -35,10 +38,6 @@
 #include "tabri/core/psynth/PSynth.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 std::vector<Prop_ptr> members(Set_t set) {
   std::vector<Prop_ptr> props;
@@ -86,7 +85,7 @@ node_ptr reqan_get_converted_prop_expr(KorvuEnv_ptr env, Prop_ptr prop, Prop_Typ
   static const char* const kName = "reqan_get_converted_prop_expr";
   Logger_ptr logger = node_env_logger(env);
   OptsHandler_ptr opts = node_env_options(env);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   Logger_vnlog(logger, printer, opts, 3, "%s: Prop Res type: %d\n", kName, type);
   Logger_vnlog(logger, printer, opts, 3, "%s: Prop type %d\n", kName, Prop_get_type(prop));
   Logger_vnlog(logger, printer, opts, 3, "%s: Input:\n%N\n", kName, Prop_get_expr(prop));
@@ -122,7 +121,7 @@ node_ptr reqan_get_converted_prop_expr(KorvuEnv_ptr env, Prop_ptr prop, Prop_Typ
 
 Prop_ptr reqan_build_conjunction(KorvuEnv_ptr env, Set_t set, bool negate) {
   const Prop_Type type = reqan_get_min_common_prop_type(env, set);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr expr = ExprMgr_true(exprs);
   for (Prop_ptr p : members(set)) {
     expr = ExprMgr_and(exprs, expr, reqan_get_converted_prop_expr(env, p, type));
@@ -139,12 +138,11 @@ T* env_value(KorvuEnv_ptr env, const char* key) {
 // The environment's variables over an empty flat hierarchy: the model
 // without INIT, INVAR or TRANS constraints. The hierarchy is the caller's.
 FlatHierarchy_ptr empty_hierarchy(KorvuEnv_ptr env) {
-  return FlatHierarchy_create(SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE)));
+  return FlatHierarchy_create(compile_env_symb_table(env));
 }
 
 Set_t model_vars(KorvuEnv_ptr env) {
-  return FlatHierarchy_get_vars(
-      static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)));
+  return FlatHierarchy_get_vars(compile_env_flat_hierarchy(env));
 }
 
 void verify_bdd(Prop_ptr prop) {
@@ -313,9 +311,9 @@ Prop_ptr Reqan_get_assertion(KorvuEnv_ptr env, Set_t requirements, Prop_ptr asse
       conjunction = reqan_build_conjunction(env, requirements, false);
       set = Set_AddMember(set, reinterpret_cast<Set_Element_t>(conjunction));
       const Prop_Type type = reqan_get_min_common_prop_type(env, set);
-      node_ptr expr =
-          ExprMgr_implies(exprs_of(env), reqan_get_converted_prop_expr(env, conjunction, type),
-                          reqan_get_converted_prop_expr(env, assertion, type));
+      node_ptr expr = ExprMgr_implies(wff_env_expr_mgr(env),
+                                      reqan_get_converted_prop_expr(env, conjunction, type),
+                                      reqan_get_converted_prop_expr(env, assertion, type));
       result = Prop_create_partial(env, expr, type);
     }
   } catch (...) {
@@ -334,7 +332,7 @@ void reqan_prop_set_empty_fsm_bdd(Prop_ptr prop, KorvuEnv_ptr env) {
   SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, empty, model_vars(env));
   FlatHierarchy_destroy(empty);
   BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
-      builder, BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), sexp,
+      builder, enc_env_bdd_encoder(env), sexp,
       static_cast<TransType>(get_partition_method(node_env_options(env))));
   Prop_set_scalar_sexp_fsm(prop, sexp);
   Prop_set_bdd_fsm(prop, bdd);
@@ -345,11 +343,10 @@ void reqan_prop_set_empty_fsm_bdd(Prop_ptr prop, KorvuEnv_ptr env) {
 void reqan_prop_set_empty_fsm_sbmc(Prop_ptr prop, KorvuEnv_ptr env) {
   FsmBuilder_ptr builder = env_value<FsmBuilder_TAG>(env, ENV_FSM_BUILDER);
   FlatHierarchy_ptr empty = empty_hierarchy(env);
-  BoolSexpFsm_ptr bool_fsm = FsmBuilder_create_boolean_sexp_fsm(
-      builder, empty, model_vars(env), BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), nullptr);
+  BoolSexpFsm_ptr bool_fsm = FsmBuilder_create_boolean_sexp_fsm(builder, empty, model_vars(env),
+                                                                enc_env_bdd_encoder(env), nullptr);
   FlatHierarchy_destroy(empty);
-  BeFsm_ptr be = BeFsm_create_from_sexp_fsm(
-      static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)), bool_fsm);
+  BeFsm_ptr be = BeFsm_create_from_sexp_fsm(enc_env_be_encoder(env), bool_fsm);
   Prop_set_bool_sexp_fsm(prop, bool_fsm);
   Prop_set_be_fsm(prop, be);
   BeFsm_destroy(be);
@@ -508,7 +505,7 @@ int Reqan_common_checks(KorvuEnv_ptr env, ReqanEngine engine, Set_t requirements
       Set_IsEmpty(requirements) ? Prop_NoType : reqan_get_min_common_prop_type(env, requirements);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   bool finite = true;
   SymbTableIter iter;
   for (SymbTable_gen_iter(st, &iter, STT_VAR); finite && !SymbTable_iter_is_end(st, &iter);

@@ -10,18 +10,22 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/simp.h"
 
 namespace {
@@ -65,9 +69,9 @@ struct Services {
   StreamMgr_ptr streams;
   explicit Services(KorvuEnv_ptr env)
       : nodes(node_env_node_mgr(env)),
-        exprs(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))),
-        normalizer(static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER))),
-        printer(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))),
+        exprs(wff_env_expr_mgr(env)),
+        normalizer(node_env_normalizer(env)),
+        printer(node_env_wff_printer(env)),
         logger(node_env_logger(env)),
         opts(node_env_options(env)),
         streams(node_env_streams(env)) {}
@@ -539,7 +543,7 @@ ModelSimplifierExpr_ptr ModelSimplifierExpr_create(SexpFsm_ptr fsm) {
   self->fh = SexpFsm_get_hierarchy(fsm);
   self->st = SexpFsm_get_symb_table(fsm);
   self->env = node_env_of(self->st);
-  self->builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(self->env, ENV_FSM_BUILDER));
+  self->builder = fsm_env_builder(self->env);
   self->main_inliner = SexpInliner_create(self->st, 0);
   self->init_inliner = SexpInliner_create(self->st, 0);
   self->trans_inliner = SexpInliner_create(self->st, 0);
@@ -575,7 +579,7 @@ void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self) {
 }
 
 void ModelSimplifierExpr_prepare_with_invarspec(ModelSimplifierExpr_ptr self) {
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(self->env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(self->env);
   NodeList_ptr invariants = PropDbAccessor_get_props_of_type(db, Prop_Invar);
   NODE_LIST_FOREACH(invariants, it) {
     auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(invariants, it));
@@ -829,7 +833,7 @@ Trace_ptr ModelSimplifierExpr_map_trace_back(ModelSimplifierExpr_ptr self, Trace
   }
   // An equation may name other removed variables, or their next values:
   // repeat until nothing more can be computed.
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(self->env);
   BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
   while (fill_removed(self, result, evaluator)) {
   }

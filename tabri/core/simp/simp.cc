@@ -10,22 +10,27 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/VarsHandler.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 #include "tabri/core/simp/range_red/RangeRed.h"
@@ -38,10 +43,6 @@
 namespace {
 
 constexpr const char* kModelLayer = "model";
-
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 
 Set_t remove_deps(SymbTable_ptr st, Set_t candidates, node_ptr e) {
   if (e == nullptr) return candidates;
@@ -79,7 +80,7 @@ void simp_write_model(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st, FlatHierarc
 }
 
 node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   if (e == nullptr || node_get_type(e) == EQDEF) return ExprMgr_true(exprs);
   if (node_get_type(e) != AND) return e;
   return ExprMgr_and(exprs, simp_remove_assignments(env, car(e)),
@@ -89,7 +90,7 @@ node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e) {
 void Simp_normalize_predicate(KorvuEnv_ptr env, SexpFsm_ptr fsm, FILE* out, bool header,
                               bool shared, node_ptr expr) {
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
-  MasterPrinter_ptr printer = printer_of(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   if (out == nullptr) out = StreamMgr_get_output_stream(node_env_streams(env));
   MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
   node_ptr e = MasterCompilePredicateNormaliser_normalise_expr(pn, expr, true);
@@ -188,7 +189,7 @@ FlatHierarchy_ptr simp_expand_hierarcy(FlatHierarchy_ptr fh) {
 void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_from_layers) {
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  MasterPrinter_ptr printer = printer_of(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
   if (opt_verbose_level_gt(opts, 1)) Logger_log(logger, "Starting hierarchy cleanup...\n");
@@ -264,8 +265,8 @@ void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_
 }
 
 int simp_range_add_invariants(KorvuEnv_ptr env, SexpFsm_ptr fsm, hash_ptr ranges, bool verify) {
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* exprs = wff_env_expr_mgr(env);
+  auto* strings = utils_env_string_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
   node_ptr invariants = nullptr;
@@ -304,7 +305,7 @@ int simp_range_add_invariants(KorvuEnv_ptr env, SexpFsm_ptr fsm, hash_ptr ranges
   FlatHierarchy_ptr fh = SexpFsm_get_hierarchy(fsm);
   FlatHierarchy_set_invarspec(
       fh, append_ns(nodes, FlatHierarchy_get_invarspec(fh), copy_list(nodes, invariants)));
-  auto* dba = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* dba = prob_env_prop_db(env);
   ProblemDb_ptr db = ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(dba));
   const int first = ProblemDb_get_size(db);
   const int result = PropDbAccessor_fill(dba, st, nullptr, nullptr, nullptr, nullptr, invariants);
@@ -342,7 +343,7 @@ SexpFsm_ptr Simp_apply_steps(KorvuEnv_ptr env, SexpFsm_ptr model, node_ptr steps
     } else {
       FlatHierarchy_ptr copy = FlatHierarchy_copy(SexpFsm_get_hierarchy(model));
       simp_cleanup_hierarchy(env, copy, false);
-      auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+      auto* builder = fsm_env_builder(env);
       next = FsmBuilder_create_scalar_sexp_fsm(builder, copy, FlatHierarchy_get_vars(copy));
       FlatHierarchy_destroy(copy);
     }
@@ -366,7 +367,7 @@ void Simp_release_model(SexpFsm_ptr given, SexpFsm_ptr model, NodeList_ptr table
 
 int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps) {
   OptsHandler_ptr opts = node_env_options(env);
-  auto* own = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* own = fsm_env_sexp_fsm(env);
   NodeList_ptr tables = NodeList_create();
   SexpFsm_ptr model = Simp_apply_steps(env, own, steps, tables);
 
@@ -377,11 +378,9 @@ int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps) {
   OrdGroups_ptr groups = order != nullptr && *order != '\0'
                              ? enc_utils_parse_ordering_file(env, order, bool_enc)
                              : OrdGroups_create();
-  BddEnc_ptr bdd_enc = BddEnc_create(
-      st, bool_enc, static_cast<VarsHandler_ptr>(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)),
-      groups);
+  BddEnc_ptr bdd_enc = BddEnc_create(st, bool_enc, dd_env_vars_handler(env), groups);
   BaseEnc_commit_layer(BASE_ENC(bdd_enc), kModelLayer);
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  auto* builder = fsm_env_builder(env);
   BddFsm_ptr bdd_fsm = FsmBuilder_create_bdd_fsm(
       builder, bdd_enc, model, static_cast<TransType>(get_partition_method(opts)));
 
@@ -395,7 +394,7 @@ int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps) {
   if (prop != nullptr) {
     check(prop);
   } else {
-    auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+    auto* db = prob_env_prop_db(env);
     NodeList_ptr ltl = PropDbAccessor_get_props_of_type(db, Prop_Ltl);
     NODE_LIST_FOREACH(ltl, it) {
       auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(ltl, it));
@@ -418,7 +417,7 @@ ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_
                                                          bool no_defines,
                                                          bool no_property_rewriting) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
   if (no_defines) ModelSimplifierExpr_disable_defines(simp);
   if (no_inlining) ModelSimplifierExpr_disable_defines_inlining(simp);
@@ -444,9 +443,9 @@ int Simp_simplify_property(KorvuEnv_ptr env, PropDbAccessor_ptr db, node_ptr ass
                            node_ptr props) {
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   const bool verbose = opt_verbose_level_gt(opts, 0);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
   ModelSimplifierExpr_prepare(simp);
   for (node_ptr l = assumptions; l != nullptr; l = cdr(l)) {

@@ -21,6 +21,7 @@
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/simp.h"
 
 namespace {
@@ -147,7 +148,7 @@ struct Abstraction {
 void log_cone(KorvuEnv_ptr env, SymbTable_ptr st, const char* title, node_ptr e) {
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   Set_t vars = Formula_GetDependencies(st, e, nullptr);
   Logger_log(logger, "%s: %d\n", title, Set_GiveCardinality(vars));
   if (opt_verbose_level_gt(opts, 2)) {
@@ -175,20 +176,12 @@ FlatHierarchy_ptr Simp_Abs_boolean_abstract(KorvuEnv_ptr env, FlatHierarchy_ptr 
   SymbLayer_ptr layer = SymbTable_create_layer(st_copy, kAbstractionLayer, SYMB_LAYER_POS_TOP);
   SymbTable_layer_add_to_class(st_copy, kAbstractionLayer, nullptr);
   MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* normalizer = node_env_normalizer(env);
+  auto* printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  Abstraction abs{env,
-                  st_copy,
-                  copy,
-                  layer,
-                  keep,
-                  node_env_node_mgr(env),
-                  static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)),
-                  {},
-                  {},
-                  {}};
+  Abstraction abs{env, st_copy, copy, layer, keep, node_env_node_mgr(env), wff_env_expr_mgr(env),
+                  {},  {},      {}};
   const std::string dashes(70, '-');
   Set_t vars = FlatHierarchy_get_vars(fh);
   for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
@@ -394,7 +387,7 @@ bool expr_contains_init(node_ptr e) {
 // The PRED lines of a test model: the cluster's current-state predicates.
 // A predicate that is not Boolean ends them.
 void write_test_preds(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, Set_t cluster) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
   for (Set_Iterator_t it = Set_GetFirstIter(preds); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr p = Set_GetMember(preds, it);
@@ -418,7 +411,7 @@ void write_test_preds(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, 
 }
 
 void write_test_model(KorvuEnv_ptr env, SymbTable_ptr st, FILE* f, Set_t preds, Set_t cluster) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   fputs("MODULE main\nVAR\n", f);
   for (Set_Iterator_t v = Set_GetFirstIter(cluster); !Set_IsEndIter(v); v = Set_GetNextIter(v)) {
     node_ptr x = Set_GetMember(cluster, v);
@@ -440,7 +433,7 @@ void Simp_Abs_compute_clusters_and_write(KorvuEnv_ptr env, SymbTable_ptr st, Fsm
                                          bool abstraction, bool aggressive, const char* map_prefix,
                                          const char* test_prefix) {
   if (out == nullptr) out = StreamMgr_get_output_stream(node_env_streams(env));
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_ptr streams = node_env_streams(env);
   MasterCompilePredicateExtractor_ptr pe = MasterCompilePredicateExtractor_create(st, false);
   const clock_t start = clock();

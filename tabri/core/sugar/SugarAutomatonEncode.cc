@@ -139,7 +139,7 @@ Sugar_Automaton_SMV_ptr get_smv(SymbTable_ptr st, SugarAutomaton_ptr self, int g
     r->Rempty = x.t();
   }
   if (C != nullptr) {
-    MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    MasterPrinter_ptr printer = node_env_wff_printer(env);
     StreamMgr_print_error(streams, "\nCOUNTER RANGE: ");
     StreamMgr_nprint_error(streams, printer, "%N", C);
     StreamMgr_print_error(streams, "\n");

@@ -6,6 +6,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ node_ptr Sugar_Automaton_SMVGetLTLModule(KorvuEnv_ptr env, Sugar_Automaton_SMV_p
   if (self->F != nullptr && self->Rempty_symbol != nullptr) add(INIT, self->Rempty_symbol);
   add(INIT, self->I);
   if (no_justice == 0 && self->Rempty_symbol != nullptr) add(JUSTICE, self->Rempty_symbol);
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   node_ptr atom = NodeMgr_find_node(
       nm, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())), nullptr);
   return NodeMgr_new_node(nm, MODULE, NodeMgr_new_node(nm, MODTYPE, atom, nullptr),

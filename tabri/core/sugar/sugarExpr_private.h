@@ -11,6 +11,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 struct SugarExpr {
   NodeMgr_ptr nm;
@@ -29,7 +30,7 @@ struct SugarExpr {
 
 // The interned atom of name.
 inline node_ptr sugar_atom(KorvuEnv_ptr env, const std::string& name) {
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(
       node_env_node_mgr(env), ATOM,
       reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())), nullptr);

@@ -248,7 +248,7 @@ int psl_sere_compute_length(KorvuEnv_ptr env, PslNode_ptr x) {
     const int l2 = psl_sere_compute_length(env, psl_node_get_right(x));
     OptsHandler_ptr opts = node_env_options(env);
     if (opt_verbose_level_gt(opts, 2)) {
-      auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+      auto* printer = node_env_wff_printer(env);
       Logger_ptr logger = node_env_logger(env);
       const char* name = "psl_sere_compute_length";
       if (l1 != -1) {
@@ -353,7 +353,7 @@ struct SereRewriter {
 
   void trace(const char* label, PslNode_ptr s) {
     StreamMgr_ptr streams = node_env_streams(env);
-    auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     StreamMgr_nprint_error(streams, printer, "-- %s -- %s: %N\n", "SERE Rewrite", label, s);
   }
 
@@ -950,7 +950,7 @@ struct SonfRewriter {
     *changed = 0;
     if (s == nullptr || psl_node_is_leaf(s) || psl_node_is_id(s)) return s;
     if (opt_verbose_level_gt(node_env_options(env), 2)) {
-      auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+      auto* printer = node_env_wff_printer(env);
       Logger_nlog(node_env_logger(env), printer, "--- %s: rewriting formula %N\n",
                   "PSL_sonf_rewrite_1", s);
     }

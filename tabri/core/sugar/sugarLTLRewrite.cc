@@ -11,6 +11,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/sugar/sugarUtils.h"
 
 namespace {
@@ -488,8 +489,7 @@ node_ptr LTL_simplify_and_equal(SymbTable_ptr st, node_ptr f) {
 namespace {
 
 LogicType logic_of(NodeMgr_ptr nm, node_ptr f) {
-  auto* mlr =
-      MASTER_LOGIC_RECOGNIZER(KorvuEnv_get_value(node_env_of(nm), ENV_MASTER_LOGIC_RECOGNIZER));
+  auto* mlr = wff_env_logic_recognizer(node_env_of(nm));
   return MasterLogicRecognizer_recognize(mlr, f, nullptr);
 }
 

@@ -17,8 +17,7 @@ typedef SugarAutomaton_ptr Aut;
   StreamMgr_print_error(streams, fmt, kind);
   if (show) {
     StreamMgr_print_error(streams, "--- PSL expression = ");
-    PslNode_print(StreamMgr_get_error_stream(streams),
-                  MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+    PslNode_print(StreamMgr_get_error_stream(streams), node_env_wff_printer(env), e);
     StreamMgr_print_error(streams, "\n");
   }
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -88,8 +87,7 @@ void check(KorvuEnv_ptr env, PslNode_ptr e, bool positive) {
     if (r != nullptr && car(r) != nullptr && !psl_node_is_number(car(r))) {
       StreamMgr_ptr streams = node_env_streams(env);
       StreamMgr_print_error(streams, "In PSL expression '");
-      PslNode_print(StreamMgr_get_error_stream(streams),
-                    MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+      PslNode_print(StreamMgr_get_error_stream(streams), node_env_wff_printer(env), e);
       StreamMgr_print_error(streams, "'\n");
       ErrorMgr_error_psl_not_supported_feature_next_number(node_env_error_mgr(env));
     }

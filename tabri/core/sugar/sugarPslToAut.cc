@@ -134,7 +134,7 @@ void Sugar_AutomatonAlaskaPrint(KorvuEnv_ptr env, FILE* out, SugarAutomaton_ptr 
   fputs("\n(\n\tautomaton_type = \"sABW\",\n", out);
   fprintf(out, "\tlocations = range(%d,%d),\n", offset, offset + m + 1);
   fputs("\tpropositions = [", out);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   for (size_t i = 0; i < propositions.size(); ++i) {
     fputs(i == 0 ? "\"" : ", \"", out);
     print_node(printer, out, propositions[i]);

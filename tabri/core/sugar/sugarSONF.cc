@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -70,7 +72,7 @@ void print_observers(StreamMgr_ptr streams, MasterPrinter_ptr printer,
 
 void psl_SONF_print_model_atoms(KorvuEnv_ptr env, Set_t atoms) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_print_output(streams, "\nMODULE main\n\n");
   StreamMgr_print_output(streams, "--variables for model symbols: \n");
   NodeList_ptr list = Set_Set2List(atoms);
@@ -81,7 +83,7 @@ void psl_SONF_print_model_atoms(KorvuEnv_ptr env, Set_t atoms) {
 
 void psl_SONF_print_automata(KorvuEnv_ptr env, lsList records, int observers, const char* kind) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   FILE* out = StreamMgr_get_output_stream(streams);
   const auto list = sugar_items<Sugar_Automaton_SMV_ptr>(records);
   for (Sugar_Automaton_SMV_ptr rec : list) {
@@ -154,7 +156,7 @@ Set_t psl_SONFextract_atoms(KorvuEnv_ptr env, PslNode_ptr psl) {
 
 node_ptr Psl_SONFBuildLTLModule_fmcad(KorvuEnv_ptr env, node_ptr ltl, NodeList_ptr names) {
   const auto k = static_cast<unsigned>(KorvuEnv_next_count(env, kLtlModuleCount));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   node_ptr module = ltl2smv(st, k, without_context(ltl));
   NodeList_append(names, car(car(module)));
   return module;
@@ -163,13 +165,13 @@ node_ptr Psl_SONFBuildLTLModule_fmcad(KorvuEnv_ptr env, node_ptr ltl, NodeList_p
 int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int with_main,
                             int observers, int option, int normalize, int ltl_modules, int addon) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   if (!PslNode_is_propositional(psl) && PslNode_is_obe(psl)) {
     StreamMgr_print_error(streams, "PSL_CommandPrintSONFSMV_fmcad: formula cannot be OBE\n");
     return 1;
   }
   NodeMgr_ptr nm = node_env_node_mgr(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   PslNode_ptr p = PslNode_remove_forall_replicators(env, psl);
   // Freed however the printing ends: a refusal of a rewriting or of an
   // automaton construction unwinds through here.
@@ -241,7 +243,7 @@ int psl_print_SONF_internal(KorvuEnv_ptr env, PslNode_ptr psl, int negate, int w
     }
   }
 
-  auto* enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  auto* enc = enc_env_bool_encoder(env);
   lsList records = owned.records = addon == 1
                                        ? psl_automata_list_fmcad_automata_addon(enc, r->psl, option)
                                        : psl_automata_list_fmcad(enc, r->psl, option);

@@ -42,7 +42,7 @@ int psl_print_SONF_DATE_internal(BoolEnc_ptr enc, PslNode_ptr psl, int negate, i
                                  int observers, int option, int addon) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   if (!PslNode_is_propositional(psl) && PslNode_is_obe(psl)) {
     StreamMgr_print_error(streams, "%s: formula cannot be OBE\n", "psl_print_SONF_DATE_internal");
     return 1;

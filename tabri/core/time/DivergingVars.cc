@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
@@ -14,16 +15,9 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 bool is_leaf(node_ptr n) {
   const int kind = node_get_type(n);
@@ -84,7 +78,8 @@ bool is_comparison(int kind) {
 
 class Walk {
  public:
-  Walk(DivergingVarsWalker* w) : w_(w), map_(*w->map), em_(exprs(w->env)), st_(table(w->env)) {}
+  Walk(DivergingVarsWalker* w)
+      : w_(w), map_(*w->map), em_(wff_env_expr_mgr(w->env)), st_(compile_env_symb_table(w->env)) {}
 
   void walk(node_ptr n) {
     if (n == nullptr || w_->visited.count(n) != 0) return;
@@ -257,7 +252,7 @@ void collect_diverging_vars(DivergingVarsWalker* self, DivergingMap* map, node_p
 void log_diverging_vars_map(KorvuEnv_ptr env, const DivergingMap& map, int level) {
   if (!opt_verbose_level_ge(node_env_options(env), level)) return;
   Logger_ptr logger = node_env_logger(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   Logger_log(logger, "diverging symbols map:\n");
   for (const auto& [var, conditions] : map) {
     Logger_nlog(logger, printer, "\t%N :", var);
@@ -271,7 +266,7 @@ hash_ptr diverging_vars_to_assoc(KorvuEnv_ptr env, const DivergingMap& map) {
   for (const auto& [var, conditions] : map) {
     NodeList_ptr list = NodeList_create();
     for (node_ptr c : conditions) NodeList_append(list, c);
-    if (conditions.empty()) NodeList_append(list, ExprMgr_true(exprs(env)));
+    if (conditions.empty()) NodeList_append(list, ExprMgr_true(wff_env_expr_mgr(env)));
     insert_assoc(res, var, reinterpret_cast<node_ptr>(list));
   }
   return res;

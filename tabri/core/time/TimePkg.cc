@@ -12,6 +12,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -19,16 +20,20 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor_private.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -69,10 +74,6 @@ void drop_stored(KorvuEnv_ptr env) {
   }
 }
 
-TraceMgr_ptr untimed_traces(KorvuEnv_ptr disc) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
-}
-
 // Runs a timed trace through the untimed model: the trace is discretised
 // and executed there by its "smt" executor.
 struct TimedExecutor {
@@ -93,7 +94,7 @@ bool timed_execute(const CompleteTraceExecutor_ptr self, const Trace_ptr trace, 
     return false;
   }
   BaseTraceExecutor_ptr smt = TraceMgr_get_complete_trace_executor(
-      untimed_traces(translate_untime_get_disc_env(tr)), "smt");
+      trace_env_trace_mgr(translate_untime_get_disc_env(tr)), "smt");
   BaseTraceExecutor_set_output_stream(smt, out);
   BaseTraceExecutor_set_error_stream(smt, err);
   BaseTraceExecutor_set_verbosity(smt, self->verbosity);
@@ -119,12 +120,12 @@ Trace_ptr timed_execute_partial(const PartialTraceExecutor_ptr self, const Trace
     return nullptr;
   }
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
-  BaseTraceExecutor_ptr smt =
-      TraceMgr_get_partial_trace_executor(untimed_traces(disc), self->restart ? "smt_r" : "smt");
+  BaseTraceExecutor_ptr smt = TraceMgr_get_partial_trace_executor(trace_env_trace_mgr(disc),
+                                                                  self->restart ? "smt_r" : "smt");
   BaseTraceExecutor_set_output_stream(smt, out);
   BaseTraceExecutor_set_error_stream(smt, err);
   BaseTraceExecutor_set_verbosity(smt, self->verbosity);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(disc);
   Trace_ptr completed =
       PartialTraceExecutor_execute(smt, discrete, SexpFsm_get_symbols_list(fsm), n_steps);
   Trace_destroy(discrete);
@@ -153,7 +154,7 @@ TimedExecutor* new_executor(KorvuEnv_ptr env, TranslateUntime_ptr tr, bool resta
 
 // Registering under a name replaces the executor registered before.
 void register_trace_executors(KorvuEnv_ptr env, TranslateUntime_ptr tr) {
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env);
   TraceMgr_register_complete_trace_executor(mgr, "timed", "Timed SMT complete trace execution",
                                             &new_executor(env, tr, false)->base);
   TraceMgr_register_partial_trace_executor(mgr, "timed",
@@ -167,7 +168,7 @@ void register_trace_executors(KorvuEnv_ptr env, TranslateUntime_ptr tr) {
 // The monitor layer goes to the Boolean, BDD and SMT encodings for the
 // duration of one check, and leaves them in the reverse order.
 void commit_layer(KorvuEnv_ptr disc, SymbLayer_ptr layer, bool commit) {
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(disc, ENV_BDD_ENCODER));
+  auto* bdd = enc_env_bdd_encoder(disc);
   BaseEnc_ptr encs[] = {
       bdd != nullptr ? BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd))) : nullptr,
       BASE_ENC(bdd), BASE_ENC(Brox_get_brox_encoding(disc))};
@@ -199,7 +200,7 @@ int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed) {
 int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untimed,
                        SymbLayer_ptr layer, int k, NodeList_ptr diverged) {
   DivergingMap candidates = translate_untime_get_diverging_map(tr);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(disc, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(disc);
   SymbLayerIter iter;
   SymbLayer_gen_iter(layer, &iter, STT_VAR);
   for (; !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
@@ -223,7 +224,7 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
       hasdel_check_ltl_property_kzeno_diverging_vars(disc, untimed, nullptr, map, diverged, z);
   diverging_vars_free_assoc(map);
   if (opt_verbose_level_gt(node_env_options(disc), 4)) {
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(disc, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(disc);
     Logger_log(node_env_logger(disc), "trace diverging variables:\n");
     NODE_LIST_FOREACH(diverged, it) {
       Logger_nlog(node_env_logger(disc), printer, "\t%N\n", NodeList_get_elem_at(diverged, it));
@@ -268,7 +269,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     return 1;
   }
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(disc, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(disc);
   SymbLayer_ptr layer = SymbTable_create_layer(st, kMonitorLayer, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(st, kMonitorLayer, ARTIFACTS_LAYERS_CLASS);
   Prop_ptr untimed = nullptr;
@@ -305,12 +306,12 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
       Prop_set_status(prop, Prop_get_status(untimed));
       Prop_set_number(prop, Prop_get_number(untimed));
       if (Prop_get_status(untimed) == Prop_False && Prop_get_trace(untimed) > 0) {
-        auto* disc_mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+        auto* disc_mgr = trace_env_trace_mgr(disc);
         Trace_ptr lasso = TraceMgr_get_trace_at_index(disc_mgr, Prop_get_trace(untimed) - 1);
         add_loop_divergence(lasso, diverged);
         Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), lasso);
         add_diverging_symbols(tr, timed, diverged);
-        auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        auto* mgr = trace_env_trace_mgr(env);
         Prop_set_trace(prop, TraceMgr_register_trace(mgr, timed) + 1);
       }
     }
@@ -373,7 +374,7 @@ void TimePkg_quit(KorvuEnv_ptr env) {
 
 int TimePkg_setup_time(KorvuEnv_ptr env) {
   drop_stored(env);
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* fh = compile_env_flat_hierarchy(env);
   if (fh == nullptr) return 1;
   TranslateUntime_ptr tr = TranslateUntime_create(env, fh);
   KorvuEnv_set_or_replace_value(env, ENV_TRANSLATE_UNTIME, tr);
@@ -454,7 +455,7 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
     if (with_properties) {
       layer = SymbTable_create_layer(st, kMonitorLayer, SYMB_LAYER_POS_DEFAULT);
       SymbTable_layer_add_to_class(st, kMonitorLayer, nullptr);
-      auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+      auto* db = prob_env_prop_db(env);
       NodeMgr_ptr nodes = node_env_node_mgr(disc);
       const struct {
         Prop_Type type;
@@ -520,7 +521,7 @@ int TimePkg_simulate(KorvuEnv_ptr env, const char* constraint, int mode, int ste
   TranslateUntime_ptr tr = stored(env);
   if (tr == nullptr) return 1;
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
-  auto* disc_mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+  auto* disc_mgr = trace_env_trace_mgr(disc);
   OptsHandler_ptr opts = node_env_options(disc);
   const int saved = get_verbose_level(opts);
   if (verbose && saved < 1) set_verbose_level(opts, 1);
@@ -535,7 +536,7 @@ int TimePkg_simulate(KorvuEnv_ptr env, const char* constraint, int mode, int ste
   Trace_ptr simulated = brox_simulate_get_curr_sim_trace(disc);
   if (res != 0 || simulated == nullptr) return 1;
   Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), simulated);
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env);
   const int index = TraceMgr_register_trace(mgr, timed);
   if (print) TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
   return 0;

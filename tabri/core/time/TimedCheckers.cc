@@ -180,7 +180,7 @@ bool timed_checker_expr_viol_handler(CheckerBase_ptr self, int code, node_ptr ex
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
-  auto* wff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(env);
   if (code == TIMED_VIOLATION_UNTIMED) {
     StreamMgr_nprint_error(streams, wff, "illegal expression in untimed model: '%N'\n", expr);
   } else if (code == TIMED_VIOLATION_TIME_AT) {
@@ -189,8 +189,7 @@ bool timed_checker_expr_viol_handler(CheckerBase_ptr self, int code, node_ptr ex
   } else {
     fputs(is_error ? "illegal " : "potentially incorrect ", err);
     if (kind == CLOCK || kind == TIME) {
-      StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)),
-                             "%N\n", expr);
+      StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N\n", expr);
     } else {
       fputs(kind == TIME_UNTIL || kind == TIME_SINCE ? "operand type of \"" : "operand types of \"",
             err);

@@ -6,6 +6,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -45,7 +46,7 @@ Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction
     StreamMgr_print_output(streams, "-- %s is false\n", text);
     free(text);
     if (Prop_get_trace(prop) > 0) {
-      auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      auto* mgr = trace_env_trace_mgr(env);
       TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr),
                               Prop_get_trace(prop) - 1);
     }

@@ -12,6 +12,7 @@
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/Trace_private.h"
 #include "korvu/core/trace/plugins/TracePlugin_private.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -56,7 +57,7 @@ TraceIter frame_create(Trace_ptr self) {
 }
 
 std::string printed(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string res = text != nullptr ? text : "";
   MMfree(text);
   return res;
@@ -218,7 +219,7 @@ TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
 }
 
 void TimedTracePkg_init(KorvuEnv_ptr env) {
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env);
   const struct {
     const char* key;
     TracePlugin_ptr (*create)(bool);

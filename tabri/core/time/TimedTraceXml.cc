@@ -18,7 +18,9 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/timeUtils.h"
 #include "tabri/core/time/TimedTrace.h"
 #include "tabri/core/time/infinite_trace/InfiniteTracePlugins_private.h"
@@ -29,9 +31,9 @@ namespace {
 node_ptr clock_zero(KorvuEnv_ptr env) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (time_domain_of(env) == 2) {
-    return ExprMgr_number(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), 0);
+    return ExprMgr_number(wff_env_expr_mgr(env), 0);
   }
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(nodes, NUMBER_REAL,
                            reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, "0.0")),
                            nullptr);
@@ -49,7 +51,7 @@ bool enters_loop(Trace_ptr trace, int d) {
 
 // The open interval among the two steps of a transition, if any.
 bool has_interval(KorvuEnv_ptr env, Trace_ptr trace, TraceIter p, TraceIter n) {
-  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr ip = TimedTrace_get_iota(trace, p);
   if (ip == nullptr) return false;
   return ExprMgr_is_false(em, ip) || ExprMgr_is_false(em, TimedTrace_get_iota(trace, n));
@@ -145,7 +147,7 @@ bool begin_transition(TraceXmlLoader_ptr self, const char** attrs) {
   if (d > 0 && static_cast<int>(Trace_get_length(self->trace)) + 1 >= d - 1) {
     TraceIter p = Trace_ith_iter(self->trace, static_cast<unsigned>(d - 1));
     if (p != nullptr) {
-      ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+      ExprMgr_ptr em = wff_env_expr_mgr(env);
       TimedTrace_set_time(self->trace, p, time);
       TimedTrace_set_delta(self->trace, p, delta);
       TimedTrace_set_iota(self->trace, p, ExprMgr_true(em));
@@ -191,7 +193,7 @@ Trace_ptr load(TraceLoader_ptr base, SymbTable_ptr st, NodeList_ptr symbols) {
   Trace_ptr trace = infinite_trace_xml_loader_load(base, st, symbols);
   if (trace == nullptr) return nullptr;
   TraceIter last = Trace_last_iter(trace);
-  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   TimedTrace_set_time(trace, last, l->running_time);
   // Runs start at a point; a marked transition out of a point enters an
   // interval, and every other step is a point.

@@ -9,12 +9,14 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -23,6 +25,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -30,6 +33,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/tabri.h"
@@ -49,14 +53,6 @@ FP_V_E disc_env_start_up[][2] = {
     {AddonsCore_Init, AddonsCore_Quit},
     {Tabri_Init, Tabri_Quit},
 };
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr st_of(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 void log(TranslateUntime_ptr self, const char* message) {
   KorvuEnv_ptr env = translate_untime_src_env(self);
@@ -81,8 +77,7 @@ SymbType_ptr replace_clock_type(TranslateUntime_ptr self, SymbType_ptr type) {
 
 [[noreturn]] void reserved_word(TranslateUntime_ptr self, node_ptr name) {
   KorvuEnv_ptr src = translate_untime_src_env(self);
-  StreamMgr_nprint_error(node_env_streams(src),
-                         MASTER_PRINTER(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
+  StreamMgr_nprint_error(node_env_streams(src), node_env_wff_printer(src),
                          "Invalid usage of reserved word: %N\n", name);
   // The message is said: the error goes to the recovery point as it is.
   ErrorMgr_long_jmp(node_env_error_mgr(src));
@@ -156,7 +151,7 @@ void declare_reserved(TranslateUntime_ptr self) {
   if (!SymbLayer_can_declare_define(model, self->is_timed_var)) {
     reserved_word(self, self->is_timed_var);
   }
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
   SymbLayer_declare_define(
       model, self->is_timed_var, nullptr,
@@ -173,7 +168,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
                            const std::vector<node_ptr>& clocks,
                            const std::vector<node_ptr>& noncontinuous) {
   KorvuEnv_ptr disc = self->disc_env;
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
   auto* src_fh = static_cast<FlatHierarchy_ptr>(self->base.src_model);
   SymbTable_ptr src_st = translate_untime_src_st(self);
@@ -270,9 +265,9 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
 // diverging symbols, evaluated and executed around their loops.
 void register_untimed_trace_tools(KorvuEnv_ptr disc) {
   InfiniteTracePkg_init(disc);
-  TraceMgr_ptr mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+  TraceMgr_ptr mgr = trace_env_trace_mgr(disc);
   BroxEnc_ptr enc = Brox_get_brox_encoding(disc);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(disc);
   TraceMgr_register_evaluator(mgr, BASE_EVALUATOR(InfiniteTraceEval_create(enc)));
   TraceMgr_register_complete_trace_executor(mgr, "smt", "SMT complete infinite trace execution",
                                             CompleteInfiniteTraceExecutor_create(fsm, enc));
@@ -341,7 +336,7 @@ void translate_model(TranslateBase_ptr base) {
 // eventually passed.
 node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
   KorvuEnv_ptr disc = self->disc_env;
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
   NodeMgr_ptr nodes = node_env_node_mgr(disc);
   auto op = [&](int kind, node_ptr a) { return NodeMgr_find_node(nodes, kind, a, nullptr); };
@@ -380,7 +375,7 @@ Prop_ptr translate_property(TranslateBase_ptr base, Prop_ptr prop, SymbLayer_ptr
   log(self, "translate properties\n");
   KorvuEnv_ptr src = translate_untime_src_env(self);
   KorvuEnv_ptr disc = self->disc_env;
-  ExprMgr_ptr em = exprs(disc);
+  ExprMgr_ptr em = wff_env_expr_mgr(disc);
   node_ptr phi = Prop_get_expr(prop);
   if (phi != nullptr && node_get_type(phi) == CONTEXT) {
     phi = Compile_FlattenSexp(translate_untime_src_st(self), cdr(phi), car(phi));
@@ -485,7 +480,7 @@ SymbTable_ptr translate_untime_src_st(TranslateUntime_ptr self) {
 }
 
 SymbTable_ptr translate_untime_disc_st(TranslateUntime_ptr self) {
-  return st_of(self->disc_env);
+  return compile_env_symb_table(self->disc_env);
 }
 
 TranslateUntime_ptr TranslateUntime_create(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy) {
@@ -634,7 +629,7 @@ bool is_number(node_ptr v) {
 void write_loop_increments(Trace_ptr trace, NodeList_ptr diverging) {
   TraceIter loop = nullptr;
   if (Trace_get_first_loopback_from(trace, &loop) < 0 || loop == nullptr) return;
-  ExprMgr_ptr em = exprs(EnvObject_get_environment(ENV_OBJECT(trace)));
+  ExprMgr_ptr em = wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(trace)));
   NODE_LIST_FOREACH(diverging, it) {
     node_ptr d = NodeList_get_elem_at(diverging, it);
     node_ptr before = Trace_step_get_value(trace, loop, d);

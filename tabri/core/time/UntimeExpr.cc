@@ -12,6 +12,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parserInt.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/psynth/param/psynthKinds.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -22,10 +23,6 @@
 #include "tabri/core/time/TranslateUntime_private.h"
 
 namespace {
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 bool is_comparison(int kind) {
   return kind == EQUAL || kind == NOTEQUAL || kind == LT || kind == GT || kind == LE || kind == GE;
@@ -111,7 +108,7 @@ bool has_noncontinuous(TranslateUntime_ptr tr, node_ptr e) {
 
 node_ptr identifier(TranslateUntime_ptr tr, node_ptr e, const char* prefix, const char* suffix) {
   KorvuEnv_ptr src = translate_untime_src_env(tr);
-  char* printed = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(src, ENV_WFF_PRINTER)), e);
+  char* printed = sprint_node(node_env_wff_printer(src), e);
   std::string text = printed;
   MMfree(printed);
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
@@ -182,7 +179,7 @@ struct Build {
   explicit Build(UntimeWalker* walker)
       : w(walker),
         disc(walker->tr->disc_env),
-        em(exprs(disc)),
+        em(wff_env_expr_mgr(disc)),
         nodes(node_env_node_mgr(disc)),
         st(translate_untime_disc_st(walker->tr)),
         iota(walker->tr->iota_var),
@@ -532,7 +529,7 @@ void extract_pure_and_timed_invar(TranslateUntime_ptr self, node_ptr invar,
 
 node_ptr tabri_check_timedinvar(TranslateUntime_ptr self, const std::vector<node_ptr>& timed) {
   node_ptr res = nullptr;
-  ExprMgr_ptr em = exprs(translate_untime_src_env(self));
+  ExprMgr_ptr em = wff_env_expr_mgr(translate_untime_src_env(self));
   for (node_ptr e : timed) {
     TimedLineGuard line(node_get_lineno(e));
     if (node_get_type(e) != IMPLIES) {
@@ -560,7 +557,7 @@ node_ptr tabri_check_timedinvar(TranslateUntime_ptr self, const std::vector<node
 
 node_ptr tabri_check_pureinvar(TranslateUntime_ptr self, const std::vector<node_ptr>& pure) {
   node_ptr res = nullptr;
-  ExprMgr_ptr em = exprs(translate_untime_src_env(self));
+  ExprMgr_ptr em = wff_env_expr_mgr(translate_untime_src_env(self));
   for (node_ptr e : pure) {
     TimedLineGuard line(node_get_lineno(e));
     if (has_clock(self, e)) {

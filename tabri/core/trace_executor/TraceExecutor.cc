@@ -122,8 +122,7 @@ struct TraceExecutor_TAG {
   }
 
   std::string name_of(node_ptr n) const {
-    char* s =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* s = sprint_node(node_env_wff_printer(env), n);
     std::string text = s == nullptr ? "" : s;
     MMfree(s);
     return text;

@@ -21,6 +21,7 @@ const char* const kTraceExecutorRuntimeHeader = R"RUNTIME(/*
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/utils/utils_env.h"
 #include <stdarg.h>
 #include <unistd.h>
 
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
   init_string(env);
   Stream_init(env);
   WordNumber_init(env);
-  words = (WordNumberMgr_ptr)KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR);
+  words = utils_env_word_number_mgr(env);
   XML_SetElementHandler(parser, starter, ender);
   XML_SetCharacterDataHandler(parser, text);
   for (;;) {

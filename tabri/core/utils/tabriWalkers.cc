@@ -1,6 +1,7 @@
 #include "tabri/core/utils/tabriWalkers.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 
@@ -9,7 +10,7 @@ MasterNodeWalker_ptr tabri_master(KorvuEnv_ptr env, const char* key) {
 }
 
 MasterNodeWalker_ptr tabri_type_checker(KorvuEnv_ptr env) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   return MASTER_NODE_WALKER(SymbTable_get_type_checker(st));
 }
 

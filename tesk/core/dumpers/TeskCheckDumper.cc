@@ -8,6 +8,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -19,7 +20,7 @@
 namespace {
 
 TraceMgr_ptr traces_of(const TeskCheckDumper_ptr self) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+  return trace_env_trace_mgr(self->env);
 }
 
 const xmlChar* x(const char* text) {
@@ -118,7 +119,7 @@ void tesk_check_dumper_print_embedded_trace(TeskCheckDumper_ptr self, int trace_
 }
 
 std::string tesk_check_dumper_sprint(const TeskCheckDumper_ptr self, node_ptr expr) {
-  char* text = sprint_node(tesk_printer(self->env), expr);
+  char* text = sprint_node(node_env_wff_printer(self->env), expr);
   std::string result(text);
   FREE(text);
   return result;
@@ -126,7 +127,7 @@ std::string tesk_check_dumper_sprint(const TeskCheckDumper_ptr self, node_ptr ex
 
 void tesk_check_dumper_print(const TeskCheckDumper_ptr self, const char* fmt, node_ptr a,
                              node_ptr b) {
-  StreamMgr_nprint_output(node_env_streams(self->env), tesk_printer(self->env), fmt, a, b);
+  StreamMgr_nprint_output(node_env_streams(self->env), node_env_wff_printer(self->env), fmt, a, b);
 }
 
 void tesk_check_dumper_start_element(TeskCheckDumper_ptr self, const char* name,

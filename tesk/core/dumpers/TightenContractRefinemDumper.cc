@@ -39,7 +39,7 @@ xmlTextWriterPtr writer_of(TightenContractRefinemDumper_ptr self) {
 }
 
 void write_attribute(TightenContractRefinemDumper_ptr self, const char* attribute, node_ptr value) {
-  char* text = sprint_node(tesk_printer(env_of(self)), value);
+  char* text = sprint_node(node_env_wff_printer(env_of(self)), value);
   xmlTextWriterWriteAttribute(writer_of(self), x(attribute), x(text));
   FREE(text);
 }
@@ -101,7 +101,7 @@ void TightenContractRefinemDumper_print_tighten_contract(TightenContractRefinemD
   }
   if (!is_text(self)) return;
   StreamMgr_ptr streams = node_env_streams(env_of(self));
-  MasterPrinter_ptr printer = tesk_printer(env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(env_of(self));
   if (is_subcontract) {
     StreamMgr_nprint_error(streams, printer,
                            is_assumption ? "\nTighten Result for Strengthening Assumption of "

@@ -1,9 +1,11 @@
 #include "tesk/core/param/IterationBound.h"
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
@@ -156,7 +158,7 @@ node_ptr IterationBound_set_index_var(IterationBound_ptr self, node_ptr index_va
 // the range reads as one chain: lo <= i < hi.
 void IterationBound_print(const IterationBound_ptr self, FILE* out) {
   KorvuEnv_ptr env = node_env_of(self);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   print_node(printer, out, self->left);
   if (self->right == nullptr) return;
   node_ptr upper = NodeMgr_find_node(node_env_node_mgr(env), node_get_type(self->right),
@@ -173,7 +175,8 @@ static node_ptr instances_of(const IterationBound_ptr self, node_ptr formula) {
   node_ptr normalized = tesk_normalize(env, formula);
   node_ptr result = nullptr;
   for (int v = self->lower; v < self->upper; ++v) {
-    node_ptr g = TeskNode_substitute(nmgr, normalized, index, ExprMgr_number(tesk_exprs(env), v));
+    node_ptr g =
+        TeskNode_substitute(nmgr, normalized, index, ExprMgr_number(wff_env_expr_mgr(env), v));
     if (g == normalized) {
       free_list(nmgr, result);
       return NodeMgr_cons(nmgr, formula, nullptr);

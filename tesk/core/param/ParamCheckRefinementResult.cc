@@ -4,6 +4,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/CheckRefinementResult_private.h"
 #include "tesk/core/teskInt.h"
 
@@ -34,7 +35,7 @@ assoc_retval param_free_entry(void* key, void* value, void*) {
 
 // The refinement holds for every parameter value.
 bool holds_everywhere(const ParamCrrSingleResult_ptr self, KorvuEnv_ptr env) {
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   return ExprMgr_is_true(exprs, self->valid_param_region) ||
          ExprMgr_is_false(exprs, self->invalid_param_region);
 }

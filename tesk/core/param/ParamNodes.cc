@@ -2,6 +2,7 @@
 
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
@@ -104,7 +105,7 @@ void ParamNodes_print_param_contract_head(KorvuEnv_ptr env, node_ptr header,
     IterationBound_destroy(bound);
     fputs(")", out);
   }
-  if (guard != nullptr && !ExprMgr_is_true(tesk_exprs(env), guard)) {
+  if (guard != nullptr && !ExprMgr_is_true(wff_env_expr_mgr(env), guard)) {
     fputs(" if (", out);
     print_node(printer, out, guard);
     fputs(")", out);

@@ -9,8 +9,10 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -146,7 +148,7 @@ struct Checker {
   ExprMgr_ptr exprs;
 
   explicit Checker(ParamRefinementChecker_ptr s)
-      : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(tesk_exprs(s->env)) {}
+      : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(wff_env_expr_mgr(s->env)) {}
 
   TeskSpec_ptr spec() { return TeskInstantiator_get_tesk_spec(self->instantiator); }
   CheckRefinementDumper_ptr writer() {
@@ -328,7 +330,7 @@ struct Checker {
           status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
-        TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        TraceMgr_ptr traces = trace_env_trace_mgr(env);
         Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
         Set_t region = Set_MakeEmpty();
         Set_t remaining = Set_MakeEmpty();

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
@@ -231,11 +233,13 @@ bool ParamTeskConnection_has_index_var(const ParamTeskConnection_ptr self, node_
 }
 
 bool ParamTeskConnection_is_guard_true(const ParamTeskConnection_ptr self) {
-  return self->guard == nullptr || ExprMgr_is_true(tesk_exprs(node_env_of(self)), self->guard);
+  return self->guard == nullptr ||
+         ExprMgr_is_true(wff_env_expr_mgr(node_env_of(self)), self->guard);
 }
 
 bool ParamTeskConnection_is_guard_false(const ParamTeskConnection_ptr self) {
-  return self->guard != nullptr && ExprMgr_is_false(tesk_exprs(node_env_of(self)), self->guard);
+  return self->guard != nullptr &&
+         ExprMgr_is_false(wff_env_expr_mgr(node_env_of(self)), self->guard);
 }
 
 void ParamTeskConnection_assign_parameters(ParamTeskConnection_ptr self, hash_ptr values) {
@@ -285,7 +289,7 @@ void ParamTeskConnection_rename_index_var(ParamTeskConnection_ptr self, node_ptr
 Olist_ptr ParamTeskConnection_expand_for_to_if(ParamTeskConnection_ptr self, int n) {
   KorvuEnv_ptr env = node_env_of(self);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   Olist_ptr result = Olist_create();
   if (n <= 0 || self->left == nullptr) return result;
   node_ptr side = node_get_type(self->left) == ARRAY ? car(self->left) : self->left;
@@ -331,7 +335,7 @@ Olist_ptr ParamTeskConnection_expand_for_to_if(ParamTeskConnection_ptr self, int
 }
 
 void ParamTeskConnection_print(const ParamTeskConnection_ptr self, FILE* out) {
-  MasterPrinter_ptr printer = tesk_printer(node_env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(node_env_of(self));
   fputs("CONNECTION ", out);
   print_node(printer, out, self->left);
   fputs(" := ", out);

@@ -1,7 +1,9 @@
 #include "tesk/core/param/ParamTeskContract.h"
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskContract_private.h"
 #include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/teskInt.h"
@@ -138,15 +140,17 @@ void ParamTeskContract_unset_guarantee_as_assertion(ParamTeskContract_ptr self) 
 node_ptr ParamTeskContract_get_guarded_norm_guarantee(const ParamTeskContract_ptr self) {
   node_ptr norm = TeskContract_get_norm_guarantee(TESK_CONTRACT(self));
   if (self->guard == nullptr) return norm;
-  return ExprMgr_implies(tesk_exprs(node_env_of(self)), self->guard, norm);
+  return ExprMgr_implies(wff_env_expr_mgr(node_env_of(self)), self->guard, norm);
 }
 
 bool ParamTeskContract_is_guard_true(const ParamTeskContract_ptr self) {
-  return self->guard == nullptr || ExprMgr_is_true(tesk_exprs(node_env_of(self)), self->guard);
+  return self->guard == nullptr ||
+         ExprMgr_is_true(wff_env_expr_mgr(node_env_of(self)), self->guard);
 }
 
 bool ParamTeskContract_is_guard_false(const ParamTeskContract_ptr self) {
-  return self->guard != nullptr && ExprMgr_is_false(tesk_exprs(node_env_of(self)), self->guard);
+  return self->guard != nullptr &&
+         ExprMgr_is_false(wff_env_expr_mgr(node_env_of(self)), self->guard);
 }
 
 void ParamTeskContract_rename_index_var(ParamTeskContract_ptr self, node_ptr new_name) {
@@ -171,7 +175,7 @@ void ParamTeskContract_rename_index_var(ParamTeskContract_ptr self, node_ptr new
 
 void ParamTeskContract_print(const ParamTeskContract_ptr self, FILE* out) {
   KorvuEnv_ptr env = node_env_of(self);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   ParamNodes_print_param_contract_head(env, ParamTeskContract_get_header_node(self), printer, out);
   fputs("\nassume:\n", out);
   print_node(printer, out, ParamTeskContract_get_assumption(self));

@@ -4,16 +4,19 @@
 #include <vector>
 
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tesk/core/TeskComponent.h"
@@ -30,10 +33,10 @@ void tesk_assignments_getter_init(TeskAssignmentsGetter_ptr self, KorvuEnv_ptr e
   TeskEnvUtils_add_brox_and_encoders_to_env(env);
   self->env = env;
   self->brox_enc = Brox_get_brox_encoding(env);
-  self->bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  self->bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  self->bdd_enc = enc_env_bdd_encoder(env);
+  self->bool_enc = enc_env_bool_encoder(env);
   self->bound = 256;
-  self->symb_table = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  self->symb_table = compile_env_symb_table(env);
   self->layer = nullptr;
   self->assignments = nullptr;
   self->declared_params = Set_MakeEmpty();
@@ -337,7 +340,7 @@ struct Evaluation {
 void TeskAssignmentsGetter_evaluate_expr(TeskAssignmentsGetter_ptr self, node_ptr expr) {
   self->expression = expr;
   self->assignments = nullptr;
-  Evaluation evaluation{self, node_env_node_mgr(self->env), tesk_exprs(self->env), {}};
+  Evaluation evaluation{self, node_env_node_mgr(self->env), wff_env_expr_mgr(self->env), {}};
   if (!ErrorMgr_protect(node_env_error_mgr(self->env), [&] { evaluation.run(expr); })) {
     self->status = TESK_ASSIGNMENTS_ERROR;
     self->assignments = nullptr;

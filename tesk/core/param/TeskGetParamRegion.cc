@@ -15,7 +15,7 @@
 namespace {
 
 std::string text_of(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(tesk_printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   MMfree(text);
   return result;

@@ -129,7 +129,7 @@ struct Instantiation {
   // The next free numbered name of the type: T_1, T_2, ...; a number whose
   // name a component type of the contract model already has is skipped.
   node_ptr next_instance_name(node_ptr type_name) {
-    char* base = sprint_node(tesk_printer(env), type_name);
+    char* base = sprint_node(node_env_wff_printer(env), type_name);
     const std::string text = base != nullptr ? base : "";
     MMfree(base);
     long& counter = (*self->instance_counter)[type_name];

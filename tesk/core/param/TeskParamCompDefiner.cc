@@ -8,6 +8,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
@@ -637,7 +638,7 @@ TeskComponent_ptr define_param_component(TeskInstantiator_ptr inst, TeskComponen
   KorvuEnv_ptr env = node_env_of(type);
   std::unique_ptr<TeskComponent_TAG, ComponentDestroy> defined(TeskComponent_copy(type));
   TeskComponent_add_arch_parameters_from_cons(defined.get(), assignment);
-  Definer definer{inst, defined.get(), env, node_env_node_mgr(env), tesk_exprs(env)};
+  Definer definer{inst, defined.get(), env, node_env_node_mgr(env), wff_env_expr_mgr(env)};
   definer.ports();
   definer.subcomponents();
   definer.iteratives();

@@ -11,6 +11,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/param/IterationBound.h"
@@ -96,7 +97,7 @@ struct Resolver {
         component(c),
         env(node_env_of(c)),
         nodes(node_env_node_mgr(env)),
-        exprs(tesk_exprs(env)) {}
+        exprs(wff_env_expr_mgr(env)) {}
 
   TeskInstantiator_ptr inst;
   TeskComponent_ptr component;

@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -14,6 +15,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
@@ -96,7 +98,7 @@ static node_ptr evaluate(TeskParamFileHandler_ptr self, node_ptr expr) {
   for (node_ptr key : tesk_assoc_keys(self->values)) {
     values[key] = static_cast<node_ptr>(find_assoc(self->values, key));
   }
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   return TeskNode_evaluate_expression(env, st, tesk_normalize(env, expr), &values);
 }
 
@@ -129,7 +131,7 @@ static void expand_name(TeskParamFileHandler_ptr self, node_ptr name, int line,
                         std::vector<node_ptr>& out) {
   KorvuEnv_ptr env = env_of(self);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   const int kind = name == nullptr ? -1 : node_get_type(name);
   if (kind == ATOM) {
     out.push_back(name);
@@ -195,7 +197,7 @@ static void store_name(TeskParamFileHandler_ptr self, node_ptr name, node_ptr va
 static void process_assignment(TeskParamFileHandler_ptr self, node_ptr assignment) {
   KorvuEnv_ptr env = env_of(self);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr eqdef = car(assignment);
   const int line = node_get_lineno(assignment);
   if (cdr(assignment) == nullptr) {
@@ -425,7 +427,7 @@ static node_ptr replace_index_at(NodeMgr_ptr nmgr, node_ptr w, int depth, node_p
 }
 
 static node_ptr index_range(KorvuEnv_ptr env, int lo, int hi) {
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (lo == hi) return ExprMgr_number(exprs, lo);
   return NodeMgr_find_node(node_env_node_mgr(env), TWODOTS, ExprMgr_number(exprs, lo),
                            ExprMgr_number(exprs, hi));
@@ -452,7 +454,7 @@ static Set_t split_entry(KorvuEnv_ptr env, node_ptr e, node_ptr f) {
       rest = Set_AddMember(rest, replace_index_at(nmgr, w, depth, index_range(env, lo, k - 1)));
     if (k < hi)
       rest = Set_AddMember(rest, replace_index_at(nmgr, w, depth, index_range(env, k + 1, hi)));
-    w = replace_index_at(nmgr, w, depth, ExprMgr_number(tesk_exprs(env), k));
+    w = replace_index_at(nmgr, w, depth, ExprMgr_number(wff_env_expr_mgr(env), k));
   }
   return rest;
 }
@@ -482,7 +484,7 @@ void TeskParamFileHandler_remove_from_not_founds(TeskParamFileHandler_ptr self, 
 void TeskParamFileHandler_print_not_found_parameters(const TeskParamFileHandler_ptr self, FILE* out,
                                                      bool as_is) {
   KorvuEnv_ptr env = env_of(self);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   std::vector<node_ptr> paths;
   for (Set_Iterator_t it = Set_GetFirstIter(self->not_found); !Set_IsEndIter(it);
        it = Set_GetNextIter(it)) {
@@ -509,6 +511,6 @@ void TeskParamFileHandler_print_assignments(const TeskParamFileHandler_ptr self,
     if (!first) fputs(", ", out);
     first = false;
     node_ptr value = static_cast<node_ptr>(find_assoc(self->values, path));
-    print_node(tesk_printer(env), out, NodeMgr_find_node(nmgr, EQUAL, path, value));
+    print_node(node_env_wff_printer(env), out, NodeMgr_find_node(nmgr, EQUAL, path, value));
   }
 }

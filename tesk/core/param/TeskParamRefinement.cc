@@ -3,9 +3,11 @@
 #include <climits>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -26,10 +28,6 @@ KorvuEnv_ptr env_of_component(TeskComponent_ptr c) {
   return node_env_of(c);
 }
 
-NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return node_env_node_mgr(env);
-}
-
 SymbTable_ptr table_of(TeskComponent_ptr c) {
   return TeskComponent_get_symb_table(c);
 }
@@ -41,7 +39,7 @@ node_ptr contextualize_subcomp_expr(TeskSpec_ptr spec, TeskComponent_ptr compone
   KorvuEnv_ptr env = env_of_component(component);
   TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
   if (type == nullptr) type = TeskSpec_get_param_subcomponent(spec, component, instance);
-  Set_t exempt = TeskNode_get_it_index_vars_from_formula(nodes_of(env), f);
+  Set_t exempt = TeskNode_get_it_index_vars_from_formula(node_env_node_mgr(env), f);
   if (type != nullptr) {
     Set_t symbols = Set_MakeEmpty();
     TeskNode_get_symbols_in_expr(f, &symbols);
@@ -83,8 +81,8 @@ enum class Kind { guarantee, assumption };
 node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr reference,
                            Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr instance = TeskNode_pop_context(env, reference);
   node_ptr name = TeskNode_get_uncontextualized_expr(nodes, reference);
   TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
@@ -141,11 +139,11 @@ Element parts_of(node_ptr element) {
 
 // The guarantee form of a refining element.
 node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
-  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
   const Element e = parts_of(element);
   node_ptr f = single_subcomp_po(spec, component, e.reference, Kind::guarantee);
   if (e.range != nullptr && !is_true_or_false(exprs, f)) {
-    f = iterate(nodes_of(env_of_component(component)), TESK_BIG_AND, f, e.range);
+    f = iterate(node_env_node_mgr(env_of_component(component)), TESK_BIG_AND, f, e.range);
   }
   if (e.guard != nullptr) f = ExprMgr_implies(exprs, e.guard, f);
   return f;
@@ -154,8 +152,8 @@ node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr ele
 // The failing-assumption part of the element whose environment is checked.
 node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   const Element e = parts_of(element);
   node_ptr guard = e.guard != nullptr ? e.guard : ExprMgr_true(exprs);
   if (e.range == nullptr) {
@@ -187,14 +185,14 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
 node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr contract, node_ptr x,
                            Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   TeskContract_ptr as_contract = TESK_CONTRACT(contract);
   node_ptr own = kind == Kind::guarantee ? TeskContract_get_norm_guarantee(as_contract)
                                          : ParamTeskContract_get_assumption(contract);
   node_ptr z = ExprMgr_and(exprs, x, ExprMgr_not(exprs, own));
   IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
   if (bound != nullptr && !is_true_or_false(exprs, z)) {
-    z = iterate(nodes_of(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));
+    z = iterate(node_env_node_mgr(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));
   }
   node_ptr guard = ParamTeskContract_get_guard(contract);
   if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
@@ -219,8 +217,8 @@ Set_t TeskParamRefinement_get_refinement(TeskComponent_ptr component, void* cont
 node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
                                                              TeskComponent_ptr component) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr p = TeskComponent_get_joined_parameter_assumptions(component);
   hash_ptr types = TeskComponent_get_sub_type(component);
   for (node_ptr instance : tesk_assoc_keys(types)) {
@@ -268,7 +266,7 @@ node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskCompon
                                            void* contract, const TeskParamRanges& ranges,
                                            bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
   node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
   for (node_ptr m :
        tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
@@ -287,7 +285,7 @@ node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskCompon
                                            void* contract, node_ptr element,
                                            const TeskParamRanges& ranges, bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
   node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
   for (node_ptr m :
        tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
@@ -308,8 +306,8 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
                                                        const TeskParamRanges& ranges, node_ptr e,
                                                        bool upper) {
   KorvuEnv_ptr env = env_of_component(component);
-  NodeMgr_ptr nodes = nodes_of(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   e = TeskComponent_replace_define_in_expr(component, e);
   Set_t symbols = Set_MakeEmpty();
   TeskNode_get_symbols_in_expr(e, &symbols);
@@ -324,7 +322,7 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
   }
   Set_ReleaseSet(symbols);
   if (used.size() >= 31) return e;
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   bool found = false;
   int best = 0;
   for (unsigned long corner = 0; corner < (1UL << used.size()); ++corner) {
@@ -604,7 +602,12 @@ node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr ins
                                                         const TeskParamRanges& ranges,
                                                         node_ptr formula) {
   KorvuEnv_ptr env = env_of_component(component);
-  Transformation t{
-      inst, component, ranges, env, nodes_of(env), tesk_exprs(env), table_of(component)};
+  Transformation t{inst,
+                   component,
+                   ranges,
+                   env,
+                   node_env_node_mgr(env),
+                   wff_env_expr_mgr(env),
+                   table_of(component)};
   return t.run(formula);
 }

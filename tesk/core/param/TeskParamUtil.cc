@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -11,6 +12,8 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
@@ -28,6 +31,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/psynth/PSynth.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tesk/core/TeskComponent.h"
@@ -82,7 +86,7 @@ node_ptr TeskParamUtil_parse_param_port(const TeskComponent_ptr component, node_
     }
     node_ptr type = TeskComponent_get_port_type(component, decl);
     node_ptr range = NodeMgr_find_node(nmgr, TWODOTS, car(car(type)),
-                                       ExprMgr_number(tesk_exprs(env), value - 1));
+                                       ExprMgr_number(wff_env_expr_mgr(env), value - 1));
     decl = TeskNode_substitute(nmgr, decl, type,
                                NodeMgr_find_node(nmgr, ARRAY_TYPE, range, cdr(type)));
   }
@@ -251,7 +255,7 @@ Set_t TeskParamUtil_generate_minimal_params_set(KorvuEnv_ptr env, node_ptr regio
     set_bdd_static_order_heuristics(opts, 0);
     Enc_init_bdd_encoding(env, get_input_order_file(opts));
     BaseEnc_ptr bool_enc = BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    BddEnc_ptr bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    BddEnc_ptr bdd_enc = enc_env_bdd_encoder(env);
     array_t* layers = encoded_layers(st);
     for (int i = 0; layers != nullptr && i < array_n(layers); ++i) {
       BaseEnc_commit_layer(bool_enc, array_fetch(const char*, layers, i));
@@ -371,7 +375,7 @@ namespace {
 node_ptr logged_flattening(KorvuEnv_ptr env, const char* caller, node_ptr formula,
                            const std::function<node_ptr()>& flatten) {
   Logger_ptr logger = tesk_logger(env);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const bool verbose = opt_verbose_level_ge(node_env_options(env), 3);
   if (verbose) {
     Logger_log(logger, "%s: ", caller);
@@ -416,8 +420,7 @@ node_ptr region_in_copy(KorvuEnv_ptr env, SymbTable_ptr st, NodeList_ptr selecto
                              array_fetch(const char*, layers, i));
     }
     Brox_init_brox_encoding(env);
-    build_region_machines(
-        env, static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)));
+    build_region_machines(env, compile_env_flat_hierarchy(env));
     region = solve_region(env, flat, selectors);
   });
   destroy_region_machines(env);
@@ -581,7 +584,7 @@ struct Selectors {
         return either(n);
       case NOT: {
         node_ptr a = remove(car(n));
-        if (a == nullptr && as_true) return ExprMgr_false(tesk_exprs(env));
+        if (a == nullptr && as_true) return ExprMgr_false(wff_env_expr_mgr(env));
         return a == nullptr ? nullptr : rebuild(n, a, cdr(n));
       }
       case G:

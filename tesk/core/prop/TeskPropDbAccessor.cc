@@ -106,7 +106,7 @@ int TeskPropDbAccessor_prop_parse_name(TeskPropDbAccessor_ptr self, const char* 
 }
 
 static void print_formula(KorvuEnv_ptr env, TeskProp_ptr prop, OStream_ptr out) {
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr expr = Prop_get_expr(TeskProp_get_prop(prop));
   // A possibility or entailment is (assertion . formula names): the names
   // come first, as the question reads.
@@ -126,7 +126,7 @@ static void print_formula(KorvuEnv_ptr env, TeskProp_ptr prop, OStream_ptr out) 
 
 static void print_line(KorvuEnv_ptr env, int index, TeskProp_ptr prop, bool show_formulas,
                        OStream_ptr out) {
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   Prop_ptr wrapped = TeskProp_get_prop(prop);
   OStream_printf(out, "%.3d :", index);
   if (show_formulas) {
@@ -173,7 +173,7 @@ int TeskPropDbAccessor_show_property(TeskPropDbAccessor_ptr self, TeskSpec_ptr, 
   }
   node_ptr wanted = component_name != nullptr ? tesk_normalize(env, component_name) : nullptr;
   if (wanted != nullptr) {
-    OStream_nprintf(out, tesk_printer(env), "Property list for component: '%N'.\n", wanted);
+    OStream_nprintf(out, node_env_wff_printer(env), "Property list for component: '%N'.\n", wanted);
   }
   OStream_printf(out,
                  "**** PROPERTY LIST [ Category, Context type, Component, Status, Ctx/Witness "

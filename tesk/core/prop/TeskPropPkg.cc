@@ -1,9 +1,10 @@
 #include "tesk/core/prop/TeskPropPkg.h"
 
+#include "korvu/core/prob/prob_env.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 
 void TeskPropPkg_init(KorvuEnv_ptr env) {
-  auto* db = PROBLEM_DB(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
+  auto* db = prob_env_problem_db(env);
   KorvuEnv_set_value(env, TESK_PROP_DBA_KEY, TeskPropDbAccessor_create(db));
 }
 

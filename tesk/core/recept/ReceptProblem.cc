@@ -6,6 +6,7 @@
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -13,8 +14,10 @@
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
@@ -29,6 +32,7 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
@@ -51,19 +55,6 @@ struct ReceptProblem_TAG {
 };
 
 namespace {
-
-BddEnc_ptr bdd_enc(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-FsmBuilder_ptr builder(KorvuEnv_ptr env) {
-  return static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-}
 
 bool infinite_state(SexpFsm_ptr fsm) {
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
@@ -112,26 +103,26 @@ node_ptr remove_eqdef(KorvuEnv_ptr env, node_ptr expr) {
 }
 
 node_ptr and_of(KorvuEnv_ptr env, std::initializer_list<node_ptr> members) {
-  node_ptr result = ExprMgr_true(exprs(env));
-  for (node_ptr m : members) result = ExprMgr_and_nil(exprs(env), result, m);
+  node_ptr result = ExprMgr_true(wff_env_expr_mgr(env));
+  for (node_ptr m : members) result = ExprMgr_and_nil(wff_env_expr_mgr(env), result, m);
   return result;
 }
 
 // not (exists cube. bdd), as an expression; bdd is consumed.
 node_ptr no_answer(KorvuEnv_ptr env, bdd_ptr bdd, bdd_ptr cube) {
-  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc(env));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(env));
   bdd_ptr answered = bdd_forsome(dd, bdd, cube);
   bdd_free(dd, bdd);
   bdd_ptr none = bdd_not(dd, answered);
   bdd_free(dd, answered);
-  node_ptr expr = BddEnc_bdd_to_expr(bdd_enc(env), none);
+  node_ptr expr = BddEnc_bdd_to_expr(enc_env_bdd_encoder(env), none);
   bdd_free(dd, none);
   return expr;
 }
 
 // The uncontrollable values with no initial state.
 node_ptr no_initial_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
-  BddEnc_ptr enc = bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   bdd_ptr init = BddFsm_get_init(self->bdd_fsm);
   bdd_ptr constraints = BddFsm_get_state_constraints(self->bdd_fsm);
@@ -147,7 +138,7 @@ node_ptr no_initial_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
 
 // The current states and next uncontrollable values with no transition.
 node_ptr no_transition_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
-  BddEnc_ptr enc = bdd_enc(env);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   bdd_ptr trans = BddFsm_get_monolithic_trans_bdd(self->bdd_fsm);
   bdd_ptr constraints = BddFsm_get_state_constraints(self->bdd_fsm);
@@ -182,9 +173,9 @@ bool is_uncontrollable(const ReceptProblem_ptr self, node_ptr var) {
 // over an encoder of its own; a variable at time 1 is the next copy.
 node_ptr no_answer_smt(KorvuEnv_ptr env, node_ptr formula,
                        const std::vector<std::pair<node_ptr, int>>& vars) {
-  ExprMgr_ptr e = exprs(env);
+  ExprMgr_ptr e = wff_env_expr_mgr(env);
   if (vars.empty()) return ExprMgr_not(e, formula);
-  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc(env));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
   node_ptr result = nullptr;
   const char* failure = nullptr;
   try {
@@ -215,7 +206,7 @@ node_ptr no_answer_smt(KorvuEnv_ptr env, node_ptr formula,
 }
 
 std::vector<node_ptr> variables_of(KorvuEnv_ptr env, node_ptr formula) {
-  SymbTable_ptr st = table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   Set_t deps = Formula_GetDependencies(st, formula, nullptr);
   std::vector<node_ptr> vars;
   for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
@@ -239,8 +230,8 @@ node_ptr no_initial_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
 }
 
 node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
-  ExprMgr_ptr e = exprs(env);
-  SymbTable_ptr st = table(env);
+  ExprMgr_ptr e = wff_env_expr_mgr(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr invar = remove_eqdef(env, SexpFsm_get_invar(self->fsm));
   node_ptr f = and_of(
       env, {remove_eqdef(env, SexpFsm_get_trans(self->fsm)), invar, ExprMgr_next(e, invar, st)});
@@ -272,13 +263,13 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
                                         NodeList_ptr uncontrollables) {
   if (kind == RECEPT_KIND_AUTO) kind = infinite_state(fsm) ? RECEPT_KIND_SMT : RECEPT_KIND_BDD;
   if (sink == nullptr) {
-    SymbTable_ptr st = table(env);
+    SymbTable_ptr st = compile_env_symb_table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
     sink = SymbTable_get_fresh_symbol_name(st, "__recept_sink");
     SymbLayer_declare_state_var(layer, sink, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
     BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)),
                          SymbLayer_get_name(layer));
-    BaseEnc_commit_layer(BASE_ENC(bdd_enc(env)), SymbLayer_get_name(layer));
+    BaseEnc_commit_layer(BASE_ENC(enc_env_bdd_encoder(env)), SymbLayer_get_name(layer));
     if (KorvuEnv_has_value(env, ENV_BROX_ENCODER)) {
       BaseEnc_commit_layer(BASE_ENC(Brox_get_brox_encoding(env)), SymbLayer_get_name(layer));
     }
@@ -286,7 +277,7 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
   BddFsm_ptr bdd_fsm = nullptr;
   if (kind == RECEPT_KIND_BDD) {
     bdd_fsm = FsmBuilder_create_bdd_fsm(
-        builder(env), bdd_enc(env), fsm,
+        fsm_env_builder(env), enc_env_bdd_encoder(env), fsm,
         static_cast<TransType>(get_partition_method(node_env_options(env))));
   }
   ReceptProblem_ptr self = new ReceptProblem_TAG();
@@ -297,10 +288,10 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
   self->sink = sink;
   Set_t set = Set_MakeEmpty();
   set = Set_AddMembersFromList(set, uncontrollables);
-  self->uncontrollables_cube =
-      kind == RECEPT_KIND_BDD
-          ? BddEnc_get_vars_cube(bdd_enc(env), set, VFT_CURRENT | VFT_INPUT | VFT_FROZEN)
-          : nullptr;
+  self->uncontrollables_cube = kind == RECEPT_KIND_BDD
+                                   ? BddEnc_get_vars_cube(enc_env_bdd_encoder(env), set,
+                                                          VFT_CURRENT | VFT_INPUT | VFT_FROZEN)
+                                   : nullptr;
   Set_ReleaseSet(set);
   self->solver_qe = false;
   return self;
@@ -309,7 +300,7 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
 void Recept_problem_destroy(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   if (self->bdd_fsm != nullptr) BddFsm_destroy(self->bdd_fsm);
   if (self->uncontrollables_cube != nullptr) {
-    bdd_free(BddEnc_get_dd_manager(bdd_enc(env)), self->uncontrollables_cube);
+    bdd_free(BddEnc_get_dd_manager(enc_env_bdd_encoder(env)), self->uncontrollables_cube);
   }
   delete self;
 }
@@ -323,8 +314,8 @@ node_ptr Recept_problem_get_sink(const ReceptProblem_ptr self) {
 }
 
 SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr self) {
-  ExprMgr_ptr e = exprs(env);
-  SymbTable_ptr st = table(env);
+  ExprMgr_ptr e = wff_env_expr_mgr(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr init = remove_eqdef(env, SexpFsm_get_init(self->fsm));
   node_ptr invar = remove_eqdef(env, SexpFsm_get_invar(self->fsm));
   node_ptr trans = remove_eqdef(env, SexpFsm_get_trans(self->fsm));
@@ -361,7 +352,7 @@ SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr self) {
 
 Prop_ptr Recept_build_receptiveness_test(KorvuEnv_ptr env, ReceptProblem_ptr self,
                                          SexpFsm_ptr total, node_ptr assumption) {
-  ExprMgr_ptr e = exprs(env);
+  ExprMgr_ptr e = wff_env_expr_mgr(env);
   const bool own = total == nullptr;
   if (own) total = Recept_build_total_fsm(env, self);
   if (assumption == nullptr) assumption = ExprMgr_true(e);
@@ -371,7 +362,7 @@ Prop_ptr Recept_build_receptiveness_test(KorvuEnv_ptr env, ReceptProblem_ptr sel
   Prop_set_scalar_sexp_fsm(prop, total);
   if (self->kind == RECEPT_KIND_BDD) {
     BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
-        builder(env), bdd_enc(env), total,
+        fsm_env_builder(env), enc_env_bdd_encoder(env), total,
         static_cast<TransType>(get_partition_method(node_env_options(env))));
     Prop_set_bdd_fsm(prop, bdd);
     BddFsm_destroy(bdd);
@@ -425,7 +416,7 @@ void Recept_dump_receptiveness_smv(KorvuEnv_ptr env, ReceptProblem_ptr self, Sex
   OptsHandler_ptr opts = node_env_options(env);
   const bool daggify = OptsHandler_get_bool_option_value(opts, OPT_DAGGIFIER_ENABLED);
   OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_ENABLED, false);
-  SymbTable_ptr st = table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   array_t* layers = array_alloc(const char*, 4);
   NodeList_ptr list = SymbTable_get_layers(st);
   for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);

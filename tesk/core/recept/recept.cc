@@ -5,14 +5,19 @@
 #include <cstring>
 
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/node/node_env.h"
@@ -55,15 +60,11 @@ bool Recept_quit_cmd(KorvuEnv_ptr env) {
 
 namespace {
 
-SymbTable_ptr table_of(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
 // The model's variables, array defines, parameters and functions that are
 // input ports of the component itself: the environment chooses them.
 NodeList_ptr uncontrollables(KorvuEnv_ptr env, TeskComponent_ptr component) {
   NodeList_ptr result = NodeList_create();
-  SymbLayer_ptr model = SymbTable_get_layer(table_of(env), MODEL_LAYER_NAME);
+  SymbLayer_ptr model = SymbTable_get_layer(compile_env_symb_table(env), MODEL_LAYER_NAME);
   if (model == nullptr) return result;
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(model, &iter, STT_VAR | STT_ARRAY_DEFINE | STT_PARAMETER | STT_FUNCTION);
@@ -81,7 +82,7 @@ void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr 
   for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
     node_ptr port = TeskCompSymbIter_element(it);
     if (TeskComponent_is_input_symbol(component, port) &&
-        !SymbTable_is_symbol_declared(table_of(env), port)) {
+        !SymbTable_is_symbol_declared(compile_env_symb_table(env), port)) {
       missing = Set_AddMember(missing, port);
     }
   }
@@ -92,7 +93,7 @@ void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr 
                           "Error: some input symbols of kyv component are missing from the smv "
                           "model:\n");
     FILE* err = StreamMgr_get_error_stream(streams);
-    Set_PrintSet(tesk_printer(env), err, missing, nullptr, nullptr);
+    Set_PrintSet(node_env_wff_printer(env), err, missing, nullptr, nullptr);
     fputc('\n', err);
     Set_ReleaseSet(missing);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -107,11 +108,11 @@ void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr 
 void check_one(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
                TeskContract_ptr contract) {
   StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_nprint_output(streams, tesk_printer(env),
+  StreamMgr_nprint_output(streams, node_env_wff_printer(env),
                           "Checking receptiveness wrt to contract %N ... ",
                           TeskContract_get_id(contract));
   StreamMgr_flush_streams(streams);
-  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   const int plugin = TraceMgr_get_default_plugin(traces);
   FILE* saved = StreamMgr_reset_output_stream(streams);
   TraceMgr_set_default_plugin(
@@ -123,7 +124,7 @@ void check_one(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
   };
   int status = 0;
   try {
-    auto* st = table_of(env);
+    auto* st = compile_env_symb_table(env);
     node_ptr assumption = Compile_FlattenSexp(st, TeskContract_get_assumption(contract), nullptr);
     status = Recept_test_receptiveness(env, problem, total, assumption);
   } catch (...) {
@@ -151,8 +152,7 @@ void check_one(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
 
 void TeskReceptiveness_check_contract(TeskComponent_ptr component, TeskContract_ptr contract) {
   KorvuEnv_ptr env = node_env_of(component);
-  TeskComponent_check_implementation_compatibility(
-      component, static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY)));
+  TeskComponent_check_implementation_compatibility(component, hrc_env_hierarchy(env));
   NodeList_ptr inputs = uncontrollables(env, component);
   ReceptProblem_ptr problem = nullptr;
   SexpFsm_ptr total = nullptr;
@@ -163,9 +163,7 @@ void TeskReceptiveness_check_contract(TeskComponent_ptr component, TeskContract_
   };
   try {
     require_inputs(env, component, inputs);
-    problem = Recept_problem_create(env, RECEPT_KIND_AUTO,
-                                    static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-                                    nullptr, inputs);
+    problem = Recept_problem_create(env, RECEPT_KIND_AUTO, fsm_env_sexp_fsm(env), nullptr, inputs);
     total = Recept_build_total_fsm(env, problem);
     if (contract != nullptr) {
       check_one(env, problem, total, contract);
@@ -289,7 +287,8 @@ int CommandEditUnControllables(KorvuEnv_ptr env, int argc, char** argv) {
                            static_cast<int>(NodeList_get_length(list)));
     for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
-      StreamMgr_nprint_output(streams, tesk_printer(env), "%N\n", NodeList_get_elem_at(list, it));
+      StreamMgr_nprint_output(streams, node_env_wff_printer(env), "%N\n",
+                              NodeList_get_elem_at(list, it));
     }
     return 0;
   }
@@ -306,8 +305,8 @@ int CommandEditUnControllables(KorvuEnv_ptr env, int argc, char** argv) {
   node_ptr name = nullptr;
   if (!ErrorMgr_protect(node_env_error_mgr(env), [&] {
         name = MasterNormalizer_normalize_node(
-            static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
-            Compile_FlattenSexp(table_of(env), parsed, nullptr));
+            node_env_normalizer(env),
+            Compile_FlattenSexp(compile_env_symb_table(env), parsed, nullptr));
       })) {
     return 1;
   }
@@ -376,7 +375,7 @@ int CommandCheckReceptiveness(KorvuEnv_ptr env, int argc, char** argv) {
     }
   }
   Cmd_CommandExecute(env, kind == RECEPT_KIND_BDD ? "go" : "go_brox");
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   if (fsm == nullptr) {
     // The commands that build the machine are not in this command table.
     StreamMgr_print_error(streams,
@@ -389,7 +388,7 @@ int CommandCheckReceptiveness(KorvuEnv_ptr env, int argc, char** argv) {
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     problem = Recept_problem_create(env, kind, fsm, nullptr, uncontrollables_list(env));
     if (only_build) {
-      PropDbAccessor_add(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)),
+      PropDbAccessor_add(prob_env_prop_db(env),
                          Recept_build_receptiveness_test(env, problem, nullptr, assumption));
     } else if (dump != nullptr) {
       Recept_dump_receptiveness_smv(env, problem, nullptr, assumption, dump);

@@ -3,6 +3,7 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -73,7 +74,7 @@ HasdelZenoOpts kzeno_options(ReqanProxy_ptr proxy, TeskSpec_ptr spec, TeskCompon
   if (opt_verbose_level_gt(opts, 1)) {
     Logger_ptr logger = tesk_logger(env);
     Logger_log(logger, "%s", "KZeno options:\n");
-    HasdelZenoOpts_print(Logger_get_stream(logger), tesk_printer(env), options);
+    HasdelZenoOpts_print(Logger_get_stream(logger), node_env_wff_printer(env), options);
   }
   return options;
 }
@@ -87,7 +88,7 @@ void log_check(KorvuEnv_ptr env, ReqanProxy_ptr proxy, Set_t props, Prop_ptr ext
   ReqanProxy_print(proxy, file);
   Logger_log(logger, "Begin performing reqan %s check\n", tesk_reqan_kind_to_string(kind));
   Logger_log(logger, "%s", "Requirements:\n");
-  Set_PrintSet(tesk_printer(env), file, props,
+  Set_PrintSet(node_env_wff_printer(env), file, props,
                reinterpret_cast<Set_PrintFun>(+[](FILE* f, Set_Element_t e, void*) {
                  Prop_set_printer(f, PROP(e), PROPDB_PRINT_FMT_FORMULA);
                }),

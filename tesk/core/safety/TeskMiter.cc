@@ -13,10 +13,14 @@
 
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/utils/array.h"
+#include "korvu/core/utils/utils_env.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/structural/structuralElim.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -61,7 +65,7 @@ struct Miter {
     return file != nullptr ? UStringMgr_get_string_text(file) : "";
   }
   void set_file(node_ptr component, const std::string& file) const {
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     insert_assoc(map, component,
                  reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, file.c_str())));
   }
@@ -169,7 +173,7 @@ std::vector<node_ptr> get_varlist_from_component(const Miter& m, node_ptr compon
   ErrorMgr_protect(node_env_error_mgr(sub), [&] {
     status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
     if (status != 0) return;
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(sub);
     SymbTableIter iter;
     for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
          SymbTable_iter_next(st, &iter)) {
@@ -218,7 +222,7 @@ TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
   }
   TeskComponent_add_sub(k, c, red);
   TeskComponent_add_sub(k, c, ref);  // the reference copy is the same type
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
     node_ptr p = TeskNode_remove_nil_context_from_expr(env, param);
     const std::string text = m.text(p);
@@ -504,10 +508,9 @@ std::vector<std::string> conjuncts_text(KorvuEnv_ptr env, node_ptr e) {
 ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
                        const std::vector<std::string>& outputs, bool* trans_true) {
   ModelText d;
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(sub);
   SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(sub);
-  MasterPrinter_ptr printer =
-      static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(sub, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(sub);
   node_ptr ref = sym_intern(sub, "ref");
   node_ptr fal = sym_intern(sub, "fal");
   auto under = [&](node_ptr ctx, node_ptr e) {
@@ -591,7 +594,7 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
 // predicates and history variables, computed in env.
 ModelText abstract_model(KorvuEnv_ptr sub, const ModelText& d) {
   ModelText a;
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(sub);
   SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(sub);
   auto keep = [&](const std::string& name) {
     return name.compare(0, 5, "pred_") == 0 ||
@@ -612,8 +615,8 @@ ModelText abstract_model(KorvuEnv_ptr sub, const ModelText& d) {
     SymbTable_layer_add_to_class(st, array_fetch(const char*, layers, i), QE_LAYER_CLASS);
   QeStructuralOptions opts;
   Qe_Structural_get_default(&opts, node_env_options(sub));
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(sub, ENV_EXPR_MANAGER));
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(sub, ENV_BDD_ENCODER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(sub);
+  BddEnc_ptr enc = enc_env_bdd_encoder(sub);
   auto project = [&](node_ptr formula) {
     node_ptr flat = Compile_FlattenSexpExpandDefine(st, formula, nullptr);
     bdd_ptr b = Qe_Structural_allsmt(sub, kept, flat, opts);
@@ -772,7 +775,8 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
     if (TeskComponent_get_var_direction(miter, x) != TESK_DIRECTION_INPUT) continue;
     for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(miter))) {
       if (TeskNode_remove_nil_context_from_expr(m.env, cdr(connection)) == x)
-        TeskComponent_update_connection(miter, car(connection), ExprMgr_true(tesk_exprs(m.env)));
+        TeskComponent_update_connection(miter, car(connection),
+                                        ExprMgr_true(wff_env_expr_mgr(m.env)));
     }
     TeskComponent_remove_symbol(miter, x);
   }
@@ -795,7 +799,7 @@ void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   TeskSpec_add_component(m.copy, miter);
   node_ptr y = m.atom(name + "_SYSTEM");
   TeskComponent_add_sub(miter, miter_system, y);
-  ExprMgr_ptr exprs = tesk_exprs(m.env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
   for (node_ptr port : symbols_of(miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
     if (m.text(x).find("_REF") != std::string::npos) continue;

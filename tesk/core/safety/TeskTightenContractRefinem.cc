@@ -10,6 +10,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/set/Set.h"
@@ -21,6 +22,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -156,7 +158,7 @@ struct Tightener {
       // it, and a weakened part under a negation would strengthen what
       // fweaken builds: the selector can only make it FALSE.
       default:
-        return make(AND, implies(neg(param()), ExprMgr_false(tesk_exprs(env))), f);
+        return make(AND, implies(neg(param()), ExprMgr_false(wff_env_expr_mgr(env))), f);
     }
   }
 };
@@ -201,7 +203,7 @@ node_ptr lifted(TeskSpec_ptr spec, TeskComponent_ptr parent, TeskComponent_ptr t
     Logger_ptr logger = tesk_logger(env);
     if (opt_verbose_level_ge(node_env_options(env), 3)) {
       Logger_log(logger, "%s: ", "weaken_strengthen_contracts");
-      Logger_nlog(logger, tesk_printer(env), what, formula);
+      Logger_nlog(logger, node_env_wff_printer(env), what, formula);
     }
   }
   return TeskComponent_prefix_comp_vars(formula, type, instance,
@@ -248,7 +250,7 @@ std::vector<Member> tightened_members(TeskSpec_ptr spec, TeskComponent_ptr paren
 // of its own, so that the obligations do not constrain each other.
 hash_ptr fresh_copies(KorvuEnv_ptr env, SymbTable_ptr st) {
   hash_ptr table = new_assoc();
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   NodeList_ptr layers = SymbTable_get_layers(st);
   NODE_LIST_FOREACH(layers, l) {
     SymbLayer_ptr layer = SYMB_LAYER(NodeList_get_elem_at(layers, l));
@@ -268,7 +270,7 @@ hash_ptr fresh_copies(KorvuEnv_ptr env, SymbTable_ptr st) {
 bool same_names(KorvuEnv_ptr env, NodeList_ptr a, NodeList_ptr b) {
   auto names = [&](NodeList_ptr list) {
     std::set<std::string> out;
-    MasterPrinter_ptr printer = tesk_printer(env);
+    MasterPrinter_ptr printer = node_env_wff_printer(env);
     NODE_LIST_FOREACH(list, it) {
       char* text = sprint_node(printer, NodeList_get_elem_at(list, it));
       out.insert(text);
@@ -281,7 +283,7 @@ bool same_names(KorvuEnv_ptr env, NodeList_ptr a, NodeList_ptr b) {
 
 bool is_stutter(KorvuEnv_ptr env, node_ptr n) {
   if (n == nullptr || !Node_is_symbol(n)) return false;
-  char* text = sprint_node(tesk_printer(env), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   const char* dot = strrchr(text, '.');
   const bool stutter = strcmp(dot == nullptr ? text : dot + 1, "stutter") == 0;
   FREE(text);
@@ -296,7 +298,7 @@ bool is_not_stutter(KorvuEnv_ptr env, node_ptr n) {
 node_ptr instantiated(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen, NodeList_ptr all,
                       SymbTable_ptr st) {
   node_ptr kept = TeskParamUtil_instantiate_parameters(env, formula, chosen, all, st);
-  return kept == nullptr ? ExprMgr_true(tesk_exprs(env)) : kept;
+  return kept == nullptr ? ExprMgr_true(wff_env_expr_mgr(env)) : kept;
 }
 
 }  // namespace
@@ -313,7 +315,7 @@ node_ptr fstrengthen(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula, NodeL
 
 Olist_ptr construct_POs(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr component,
                         TeskContract_ptr contract, Olist_ptr subcontracts) {
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   Olist_ptr obligations = Olist_create();
   if (Olist_is_empty(subcontracts)) return obligations;
   Olist_append(obligations, TeskRefinement_build_PO_implementation(spec, component, contract,
@@ -359,8 +361,8 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
                                                 TightenContractRefinemDumper_ptr dumper) {
   KorvuEnv_ptr env = node_env_of(spec);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   const char* approach = approach_text(mode);
   const bool async = TeskComponent_is_async(component);
   StreamMgr_reset_indent_size(streams);
@@ -572,7 +574,7 @@ namespace {
 void write_script(TeskSpec_ptr spec, TeskContract_ptr contract, TeskComponent_ptr component,
                   const char* prefix, bool bottom_up, bool shared) {
   KorvuEnv_ptr env = node_env_of(spec);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   auto text = [&](node_ptr n) {
     char* s = sprint_node(printer, n);
     std::string out(s);

@@ -1,6 +1,7 @@
 #include "tesk/core/safety/TeskUnsatCore.h"
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/set/Set.h"
@@ -9,6 +10,7 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskValidationProp.h"
@@ -73,7 +75,7 @@ struct Builder {
   // part and so strengthen the negation, and a core would then claim more
   // than the formulas it comes from.
   node_ptr guard_negative(node_ptr f) {
-    return make(AND, make(IMPLIES, make(NOT, param()), ExprMgr_false(tesk_exprs(env))), f);
+    return make(AND, make(IMPLIES, make(NOT, param()), ExprMgr_false(wff_env_expr_mgr(env))), f);
   }
 
   // Each Boolean leaf under the negation has a selector of its own, so a
@@ -110,7 +112,7 @@ node_ptr printable(KorvuEnv_ptr env, node_ptr f) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr guard = car(f);
   if (kind == AND && node_get_type(guard) == IMPLIES && node_get_type(car(guard)) == NOT &&
-      ExprMgr_is_false(tesk_exprs(env), cdr(guard))) {
+      ExprMgr_is_false(wff_env_expr_mgr(env), cdr(guard))) {
     return NodeMgr_find_node(nodes, IMPLIES, car(car(guard)), cdr(f));
   }
   node_ptr left = printable(env, car(f));
@@ -124,7 +126,7 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
                        CheckValidationPropDumper_ptr dumper) {
   KorvuEnv_ptr env = node_env_of(spec);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
   Set_t sets = TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
   int number = 1;
@@ -222,7 +224,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
       return;
     }
-    MasterPrinter_ptr printer = tesk_printer(env);
+    MasterPrinter_ptr printer = node_env_wff_printer(env);
     OLIST_FOREACH(contexts, it) {
       auto* context = static_cast<node_ptr>(Oiter_element(it));
       StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",

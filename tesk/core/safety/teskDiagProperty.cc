@@ -12,6 +12,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -33,7 +34,7 @@
 namespace {
 
 std::string text(KorvuEnv_ptr env, node_ptr n) {
-  char* s = sprint_node(tesk_printer(env), TeskNode_remove_nil_context_from_expr(env, n));
+  char* s = sprint_node(node_env_wff_printer(env), TeskNode_remove_nil_context_from_expr(env, n));
   std::string result = s != nullptr ? s : "";
   FREE(s);
   return result;
@@ -357,7 +358,7 @@ struct Walk {
 
 Trace_ptr trace_of(KorvuEnv_ptr env, TeskProp_ptr p) {
   const int number = Prop_get_trace(TeskProp_get_prop(p));
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   if (number < 1 || number > TraceMgr_get_size(traces)) return nullptr;
   return TraceMgr_get_trace_at_index(traces, number - 1);
 }

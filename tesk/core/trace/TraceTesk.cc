@@ -42,7 +42,7 @@ void log_symbol(TracePlugin_ptr self, const char* section, node_ptr symbol, cons
   if (!opt_verbose_level_ge(node_env_options(env), 3)) return;
   Logger_ptr logger = tesk_logger(env);
   Logger_log(logger, "%s: ", section);
-  Logger_nlog(logger, tesk_printer(env), "Considering symbol %N\n", symbol);
+  Logger_nlog(logger, node_env_wff_printer(env), "Considering symbol %N\n", symbol);
   if (skip != nullptr) Logger_log(logger, "%s\n", skip);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
@@ -33,7 +34,7 @@ void trace_tesk_xml_finalize(Object_ptr object, void*) {
 
 std::string printed(TracePlugin_ptr self, node_ptr expr) {
   char* text =
-      sprint_node(tesk_printer(trace_plugin_env(self)), trace_plugin_printable(self, expr));
+      sprint_node(node_env_wff_printer(trace_plugin_env(self)), trace_plugin_printable(self, expr));
   std::string result(text);
   FREE(text);
   return result;

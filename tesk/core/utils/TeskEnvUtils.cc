@@ -7,10 +7,12 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -35,16 +37,13 @@ static FP_V_E tesk_impl_env_funs[][2] = {
     {TeskPkg_Init, TeskPkg_Quit},
 };
 
-static TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 KorvuEnv_ptr TeskEnvUtils_create_and_setup_env_for_impl(KorvuEnv_ptr env) {
   KorvuEnv_ptr sub = KorvuEnv_create();
   KorvuCore_init(sub, tesk_impl_env_funs,
                  static_cast<int>(sizeof(tesk_impl_env_funs) / sizeof(tesk_impl_env_funs[0])));
   OptsHandler_copy(node_env_options(env), node_env_options(sub));
-  TraceMgr_set_default_plugin(traces_of(sub), TraceMgr_get_default_plugin(traces_of(env)));
+  TraceMgr_set_default_plugin(trace_env_trace_mgr(sub),
+                              TraceMgr_get_default_plugin(trace_env_trace_mgr(env)));
   // What the checks print reaches the user where env's output goes.
   StreamMgr_ptr from = node_env_streams(env);
   StreamMgr_ptr to = node_env_streams(sub);
@@ -90,8 +89,8 @@ TeskSpec_ptr TeskEnvUtils_create_and_setup_tesk_for_impl(KorvuEnv_ptr env, Korvu
 
 void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr sub_spec,
                               TeskSpec_ptr spec) {
-  TraceMgr_ptr from = traces_of(sub);
-  TraceMgr_ptr to = traces_of(env);
+  TraceMgr_ptr from = trace_env_trace_mgr(sub);
+  TraceMgr_ptr to = trace_env_trace_mgr(env);
   for (int i = TraceMgr_get_size(from) - 1; i >= 0; --i) {
     Trace_ptr trace = TraceMgr_get_trace_at_index(from, i);
     const int number = Trace_get_id(trace);
@@ -125,8 +124,7 @@ void TeskEnvUtils_add_brox_and_encoders_to_env(KorvuEnv_ptr env) {
   MMfree(saved);
   // A global encoder left over would keep the old encodings alive.
   Brox_quit_encodings(env);
-  KorvuEnv_set_value(env, ENV_BROX_ENCODER,
-                     BroxEnc_create(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), true));
+  KorvuEnv_set_value(env, ENV_BROX_ENCODER, BroxEnc_create(enc_env_bdd_encoder(env), true));
 }
 
 void TeskEnvUtils_remove_brox_and_encoders_from_env(KorvuEnv_ptr env) {

@@ -11,6 +11,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 
@@ -600,7 +601,7 @@ void TeskNode_print_type(MasterPrinter_ptr printer, FILE* out, node_ptr type) {
 
 node_ptr TeskNode_evaluate_expression(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
                                       const std::unordered_map<node_ptr, node_ptr>* values) {
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
   BaseEvaluator_set_context(evaluator, st, values);
   return BaseEvaluator_evaluate(evaluator, expr);

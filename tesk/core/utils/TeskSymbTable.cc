@@ -8,6 +8,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
@@ -31,8 +32,7 @@ void TeskSymbTable_destroy(TeskSymbTable_ptr self) {
 }
 
 node_ptr TeskSymbTable_resolve_symbol(TeskSymbTable_ptr self, node_ptr name, node_ptr context) {
-  ExprMgr_ptr exprs =
-      static_cast<ExprMgr_ptr>(KorvuEnv_get_value(node_env_of(self), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(node_env_of(self));
   node_ptr simplified = ExprMgr_simplify(exprs, self, name);
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(self, simplified, context);
   return ResolveSymbol_get_resolved_name(rs);
@@ -138,8 +138,7 @@ bool can_declare(const Merge& m, uint32_t kind, node_ptr name) {
 }
 
 [[noreturn]] void not_handled(const Merge& m, node_ptr sym) {
-  StreamMgr_nprint_error(node_env_streams(m.env),
-                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(m.env, ENV_WFF_PRINTER)),
+  StreamMgr_nprint_error(node_env_streams(m.env), node_env_wff_printer(m.env),
                          "%s: Symbol %N not handled.\n", "Tesk_merge_symb_tables", sym);
   ErrorMgr_korvu_exit(node_env_error_mgr(m.env), 1);
 }

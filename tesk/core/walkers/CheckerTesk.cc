@@ -65,7 +65,7 @@ static SymbType_ptr check_iterator(CheckerBase_ptr self, node_ptr expr, node_ptr
 
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = tesk_printer(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   const char* name = iterator_name(node_get_type(expr));
   if (!SymbType_is_boolean(range)) {
     StreamMgr_nprint_error(streams, printer,

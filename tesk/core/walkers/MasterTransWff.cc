@@ -18,6 +18,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/walkers/TransWffBase_private.h"
 
@@ -48,8 +49,8 @@ void trace(const MasterTransWff_ptr self, const char* tag, const char* fmt, Args
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr log = tesk_logger(env);
-  Logger_vnlog(log, tesk_printer(env), opts, 3, "%s: ", tag);
-  Logger_vnlog(log, tesk_printer(env), opts, 3, fmt, args...);
+  Logger_vnlog(log, node_env_wff_printer(env), opts, 3, "%s: ", tag);
+  Logger_vnlog(log, node_env_wff_printer(env), opts, 3, fmt, args...);
 }
 
 const char* const kTranslate = "MasterTransWff_translate";
@@ -57,7 +58,7 @@ const char* const kRecur = "master_trans_wff_translate";
 
 // The conjunction, from TRUE, of the set; the set is emptied.
 node_ptr conjoin_and_clear(MasterTransWff_ptr self, Set_t* set, const char* log_fmt) {
-  ExprMgr_ptr exprs = tesk_exprs(env_of(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   node_ptr all = ExprMgr_true(exprs);
   for (Set_Iterator_t it = Set_GetFirstIter(*set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr c = static_cast<node_ptr>(Set_GetMember(*set, it));
@@ -213,7 +214,7 @@ node_ptr translate_node(MasterTransWff_ptr self, node_ptr e) {
     TransWffMap_destroy(map);
   }
   if (!Set_IsEmpty(self->local_constraints) && is_boolean(self, e)) {
-    result = ExprMgr_and(tesk_exprs(env), result,
+    result = ExprMgr_and(wff_env_expr_mgr(env), result,
                          conjoin_and_clear(self, &self->local_constraints, nullptr));
   }
   insert_assoc(self->cache, key, NodeMgr_find_node(nodes_of(self), CONS, e, result));
@@ -285,7 +286,7 @@ node_ptr MasterTransWff_translate(MasterTransWff_ptr self, node_ptr formula) {
   if (!self->hierarchy_mode) {
     node_ptr premise =
         conjoin_and_clear(self, &self->global_constraints, "added global constraint %N\n");
-    result = ExprMgr_implies(tesk_exprs(env_of(self)), premise, result);
+    result = ExprMgr_implies(wff_env_expr_mgr(env_of(self)), premise, result);
   }
   if (result != formula) trace(self, kTranslate, "rewritten as %N\n", result);
   return result;

@@ -2,6 +2,7 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/param/ParamNodes.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -47,7 +48,7 @@ class TeskPrinting {
   int str(const char* s) { return printer_base_print_string(p_, s); }
   int node(node_ptr n) { return printer_base_throw_print_node(p_, n, 0); }
 
-  bool is_true(node_ptr guard) { return ExprMgr_is_true(tesk_exprs(node_env_of(p_)), guard); }
+  bool is_true(node_ptr guard) { return ExprMgr_is_true(wff_env_expr_mgr(node_env_of(p_)), guard); }
   // " if (" guard ")" (or " if(" for ports), unless absent or TRUE.
   int guard(const char* open, node_ptr g) {
     if (g == nullptr || is_true(g)) return 1;

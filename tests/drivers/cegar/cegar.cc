@@ -30,8 +30,12 @@
 #include <vector>
 
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/prob_env.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -44,6 +48,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/abstraction/precision.h"
@@ -104,7 +109,7 @@ bool parse_args(int argc, char** argv, Args* a) {
 
 // The abstraction variables' values, predicates first: a literal each.
 node_ptr valuation(KorvuEnv_ptr abs, const std::vector<node_ptr>& vars, unsigned bits, bool next) {
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(abs);
   NodeMgr_ptr nm = node_env_node_mgr(abs);
   node_ptr e = ExprMgr_true(em);
   for (size_t i = 0; i < vars.size(); ++i) {
@@ -129,8 +134,8 @@ void print_machine(AbstractionMgr_ptr mgr, OStream_ptr out) {
       vars.push_back(AbstractionMgr_get_abstract_variable(mgr, NodeList_get_elem_at(l, it)));
     }
   }
-  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(abs, ENV_BDD_FSM));
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(abs, ENV_BDD_ENCODER));
+  auto* fsm = fsm_env_bdd_fsm(abs);
+  BddEnc_ptr enc = enc_env_bdd_encoder(abs);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   auto meets = [&](bdd_ptr set, node_ptr e) {
     bdd_ptr b = BddEnc_expr_to_bdd(enc, e, nullptr);
@@ -148,7 +153,7 @@ void print_machine(AbstractionMgr_ptr mgr, OStream_ptr out) {
       OStream_printf(out, "INIT %s\n", bits_text(v, vars.size()).c_str());
     }
   }
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(abs);
   for (unsigned v = 0; v < n; ++v) {
     for (unsigned w = 0; w < n; ++w) {
       if (meets(trans,
@@ -200,7 +205,7 @@ int run(KorvuEnv_ptr env, const Args& a) {
     return 0;
   }
 
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   int status = 0;
   const int n =
       ProblemDb_get_size(ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db)));
@@ -221,8 +226,7 @@ int run(KorvuEnv_ptr env, const Args& a) {
       if (Prop_get_trace(p) > 0) {
         OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
         OStream_flush(out);
-        TraceMgr_execute_plugin(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                                nullptr, -1, Prop_get_trace(p) - 1);
+        TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, Prop_get_trace(p) - 1);
       }
     } else {
       OStream_printf(out, "-- cegar: %s has no verdict\n", text);

@@ -26,9 +26,11 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
@@ -80,7 +82,7 @@ struct OwnedList {
 };
 
 int relate(KorvuEnv_ptr env, const Args& a) {
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   PropDbAccessor_verify_all_type(db, Prop_Ltl);
   if (!write_xml_traces(env, a.prefix)) return 1;
   OwnedList props;
@@ -96,7 +98,7 @@ int relate(KorvuEnv_ptr env, const Args& a) {
   }
   NodeList_destroy(invars);
   OwnedList traces;
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env);
   for (int i = 0; i < TraceMgr_get_size(mgr); ++i) {
     Olist_append(traces.list, TraceMgr_get_trace_at_index(mgr, i));
   }

@@ -30,14 +30,17 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
@@ -118,12 +121,12 @@ static int write_twin_plant(KorvuEnv_ptr env, const char* path) {
     StreamMgr_print_error(streams, "diag: cannot write '%s'\n", path);
     return 1;
   }
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
-  Compile_WriteFlattenModel(env, out, st, layers, "MODULE main", Diag_get_flat_hierarchy(env),
+  Compile_WriteFlattenModel(env, out, st, layers, "MODULE main", compile_env_flat_hierarchy(env),
                             true);
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* db = prob_env_prop_db(env);
+  auto* printer = node_env_wff_printer(env);
   for (int index : property_indexes(env)) {
     Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, index);
     char* text = sprint_node(printer, Prop_get_expr_core(prop));
@@ -150,7 +153,7 @@ static int build_twin_plant(KorvuEnv_ptr env, const DiagArgs& args) {
   }
   // The observables were read before the model was flattened: their checks
   // against the flat twin plant come now.
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   for (Siter it = Slist_first(observables); !Siter_is_end(it); it = Siter_next(it)) {
     if (!Diag_Observable_is_valid(static_cast<Diag_Observable_ptr>(Siter_element(it)), env, st)) {
       progress->twin_plant_failed = true;
@@ -180,9 +183,9 @@ static int check(KorvuEnv_ptr env) {
       Compile_build_model(env, -1) != 0) {
     return 1;
   }
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   TraceMgr_set_default_plugin(traces, Diag_get_trace_plugin_index(env));
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   for (int index : property_indexes(env)) PropDbAccessor_verify_prop_at_index(db, index);
   return 0;
 }

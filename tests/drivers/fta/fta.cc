@@ -47,16 +47,21 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/senvil.h"
@@ -120,9 +125,9 @@ static bool parse_args(int argc, char** argv, FtaArgs* args) {
 // The failure condition: the negation of the first invariant (or of the
 // body of the first G-formula LTL property); null when there is none.
 static node_ptr failure_condition(KorvuEnv_ptr env) {
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* db = prob_env_prop_db(env);
+  auto* st = compile_env_symb_table(env);
+  auto* exprs = wff_env_expr_mgr(env);
   const int n = ProblemDbAccessor_count_problems(reinterpret_cast<ProblemDbAccessor_ptr>(db));
   for (int i = 0; i < n; ++i) {
     Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, i);
@@ -180,7 +185,7 @@ static std::optional<std::vector<std::vector<std::string>>> param_cutsets(KorvuE
   if (!boolean_model(env)) return std::nullopt;
   set_bmc_pb_length(node_env_options(env), bound);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   const std::vector<node_ptr> faults = get_failure_variables(env, enc, is_failure_var);
   node_ptr dnf = ComputeFaultsDeps_DPARAM(env, Wff_make_eventually(nodes, condition), bound,
                                           is_failure_var, 8, &faults);
@@ -236,7 +241,7 @@ static std::optional<std::vector<std::vector<std::string>>> hreltl_cutsets(Korvu
   text << in.rdbuf();
   if (!in || Hreltl_parser_read_from_string(env, text.str().c_str()) != 0) return std::nullopt;
   Hreltl_ptr spec = Hreltl_compile(env, Hreltl_parsed_tree());
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   HrcNode_set_symbol_table(HRC_NODE(spec), st);
   node_ptr dnf = nullptr;
   try {
@@ -317,7 +322,7 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
     return 1;
   }
   if (args.engine == "layered") return run_layered(env, args, condition);
-  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  auto* fsm = fsm_env_bdd_fsm(env);
   const int bound = args.bound >= 0 ? args.bound : get_bmc_pb_length(opts);
   std::optional<std::vector<std::vector<std::string>>> found;
   if (args.engine == "bdd") {

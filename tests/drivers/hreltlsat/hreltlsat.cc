@@ -32,6 +32,7 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
@@ -119,8 +120,8 @@ bool holds(node_ptr e, const std::map<node_ptr, bool>& assignment) {
 
 void print_allsat(KorvuEnv_ptr env, Hreltl_ptr spec) {
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
+  auto* st = compile_env_symb_table(env);
   hreltl_set_up_encodings(env);
   hreltl_commit_layer_named(env, HRELTL_PROBLEM_LAYER);
   SymbLayer_ptr layer =
@@ -161,7 +162,7 @@ int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
   const bool completed = ErrorMgr_protect(errors, [&] {
     if (Hreltl_parser_read_from_string(env, text.c_str()) != 0) return;
     spec = Hreltl_compile(env, Hreltl_parsed_tree());
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     HrcNode_set_symbol_table(HRC_NODE(spec), st);
     hreltl_declare_symbols(HRC_NODE(spec), st, false);
     if (!well_typed(spec, st)) return;

@@ -13,12 +13,14 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/hrc/HrcLocalize.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
 #include "tests/drivers/read_smv.h"
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!driver_read_smv(env, argv[1], SmvStage::flattened)) return;
     NodeMgr_ptr nodes = node_env_node_mgr(env);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     Set_t vars = Set_MakeEmpty();
     for (int i = 2; i < argc; ++i) {
       node_ptr atom = NodeMgr_find_node(
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
           nullptr);
       vars = Set_AddMember(vars, NodeMgr_find_node(nodes, DOT, nullptr, atom));
     }
-    auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
+    auto* root = hrc_env_hierarchy(env);
     HrcNode_ptr local = Hrc_localize_hierarchy(root, vars, true);
     Set_ReleaseSet(vars);
     HrcDumper_ptr dumper = TabriHrcDumperSmv_create(env, stdout);

@@ -22,10 +22,12 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -36,11 +38,11 @@
 namespace {
 
 int check_all(KorvuEnv_ptr env) {
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   PropDbAccessor_verify_all_type(db, Prop_Ltl);
   auto* streams = node_env_streams(env);
   StreamMgr_reset_indent_size(streams);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   NodeList_ptr props = PropDbAccessor_get_props_of_type(db, Prop_Ltl);
   int disagreements = 0;
   const int count = TraceMgr_get_size(traces);

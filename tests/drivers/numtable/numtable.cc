@@ -13,6 +13,7 @@
 #include "korvu/core/utils/QNumber.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/QNumber.h"
@@ -52,7 +53,7 @@ std::string pattern(int width, int which, uint64_t& state) {
 }
 
 void word_table(KorvuEnv_ptr env) {
-  WordNumberMgr_ptr mgr = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  WordNumberMgr_ptr mgr = utils_env_word_number_mgr(env);
   uint64_t state = 1;
   const int widths[] = {1, 7, 8, 31, 32, 33, 63, 64, 65, 96, 127, 128, 129, 200};
   for (int width : widths) {

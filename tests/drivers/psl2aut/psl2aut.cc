@@ -33,12 +33,14 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -139,7 +141,7 @@ void print_automaton(KorvuEnv_ptr env, const char* format, SugarAutomaton_ptr a)
 // infinitely often or it has ended on an edge without targets (no location
 // is active then).
 void write_oracle(KorvuEnv_ptr env, FILE* out, SugarAutomaton_ptr a) {
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   SugarAutomaton_ptr x = Sugar_AutomatonExpand(a);
   Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMVD(env, x);
   std::string values = "_none";
@@ -164,15 +166,15 @@ void write_oracle(KorvuEnv_ptr env, FILE* out, SugarAutomaton_ptr a) {
 // Writes the flattened model and the encoding of a with its one LTL
 // specification, which holds exactly when the product has no fair path.
 bool write_product(KorvuEnv_ptr env, Encoding encoding, SugarAutomaton_ptr a, FILE* out) {
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  SymbTable_ptr st = compile_env_symb_table(env);
+  auto* fh = compile_env_flat_hierarchy(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   if (Compile_WriteFlattenFsm(env, out, st, layers, "MODULE main", fh, true) != 0) return false;
   fputs("\n", out);
   switch (encoding) {
     case Encoding::breakpoint:
     case Encoding::opt: {
-      MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+      MasterPrinter_ptr printer = node_env_wff_printer(env);
       Sugar_Automaton_SMV_ptr r = encoding == Encoding::opt ? Sugar_AutomatonGetSMV_opt(st, a, 0)
                                                             : Sugar_AutomatonGetSMV(st, a, 0);
       Sugar_Automaton_SMVPrintModule(out, printer, r, 0, 0);
@@ -202,7 +204,7 @@ int check_product(const char* path) {
   int verdict = -1;
   ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!driver_read_smv(env, path, SmvStage::built)) return;
-    PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+    PropDbAccessor_ptr dba = prob_env_prop_db(env);
     NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Ltl);
     NODE_LIST_FOREACH(props, iter) {
       Prop_ptr p = PROP(NodeList_get_elem_at(props, iter));
@@ -240,7 +242,7 @@ struct ProductFile {
 
 int check_all(KorvuEnv_ptr env, const Args& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_ptr dba = prob_env_prop_db(env);
   ProductFile product(args.output);
   if (product.path.empty()) {
     StreamMgr_print_error(streams, "psl2aut: cannot create a temporary file\n");

@@ -29,6 +29,7 @@
 
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -36,6 +37,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -54,7 +56,7 @@ struct Printer {
   NodeMgr_ptr nm;
 
   std::string core_text(node_ptr n) {
-    char* s = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* s = sprint_node(node_env_wff_printer(env), n);
     std::string t = s;
     MMfree(s);
     return t;
@@ -345,9 +347,9 @@ const char* const kRules[] = {"sb00",      "equal",  "extract", "nnf",
 
 int rewrite_all(KorvuEnv_ptr env, const char* rule) {
   StreamMgr_ptr streams = node_env_streams(env);
-  PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_ptr dba = prob_env_prop_db(env);
   NodeMgr_ptr nm = node_env_node_mgr(env);
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Psl);
   int status = 0;
   NODE_LIST_FOREACH(props, iter) {

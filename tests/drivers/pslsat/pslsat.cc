@@ -27,10 +27,13 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -126,8 +129,8 @@ bool write_sonf(KorvuEnv_ptr env, int scheme, node_ptr e, const char* path) {
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* out = fopen(path, "w");
   if (out == nullptr) return false;
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  SymbTable_ptr st = compile_env_symb_table(env);
+  auto* fh = compile_env_flat_hierarchy(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   bool done = Compile_WriteFlattenFsm(env, out, st, layers, "MODULE main", fh, true) == 0;
   // Detached, not replaced: replacing a stream closes it.
@@ -135,7 +138,7 @@ bool write_sonf(KorvuEnv_ptr env, int scheme, node_ptr e, const char* path) {
   StreamMgr_set_output_stream(streams, out);
   const bool printed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!done) return;
-    auto* enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    auto* enc = enc_env_bool_encoder(env);
     done = (scheme == 1 ? psl_print_SONF_internal(env, e, 1, 0, 0, 0, 1, 0, 0)
                         : psl_print_SONF_DATE_internal(enc, e, 1, 0, 0, 0, 0)) == 0;
   });
@@ -155,7 +158,7 @@ node_ptr main_body(Prop_ptr prop) {
 // the property failed. 0 when none failed, else 1.
 template <typename Each>
 int for_each_pslspec(KorvuEnv_ptr env, Each each) {
-  PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_ptr dba = prob_env_prop_db(env);
   NodeList_ptr props = PropDbAccessor_prepare_prop_list(dba, Prop_Psl);
   int status = 0;
   NODE_LIST_FOREACH(props, iter) {

@@ -26,6 +26,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tabri/core/prob/PSynthProblem_private.h"
@@ -92,9 +93,9 @@ int solve_all(KorvuEnv_ptr env, const Args& args) {
   PSynthOptions options;
   PSynth_init_options(&options);
   options.engine = static_cast<uint32_t>(args.engine);
-  auto* db = static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
+  auto* db = prob_env_problem_db(env);
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   PSynthProbDbAccessor_ptr acc = TabriProbPkg_get_psynth_accessor(env);
   int failures = 0;
   for (int i = 0; i < ProblemDb_get_size(db); ++i) {

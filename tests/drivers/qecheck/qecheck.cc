@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   fclose(in);
   int status = 1;
   if (completed && result != nullptr) {
-    print_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), stdout, result);
+    print_node(node_env_wff_printer(env), stdout, result);
     fputs("\n", stdout);
     status = 0;
   }

@@ -20,6 +20,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -57,8 +58,8 @@ int usage() {
 int report(KorvuEnv_ptr env) {
   KorvuEnv_ptr disc =
       SenvilTranslateBase_get_dst_env(SENVIL_TRANSLATE_BASE(SenvilTranslate_get_hyb2disc(env)));
-  Prop_ptr prop = PropDbAccessor_get_last(PROP_DB_ACCESSOR(KorvuEnv_get_value(disc, ENV_PROP_DB)));
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  Prop_ptr prop = PropDbAccessor_get_last(prob_env_prop_db(disc));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_ptr streams = node_env_streams(env);
   if (Prop_get_status(prop) != Prop_False) {
     StreamMgr_nprint_output(streams, printer, "-- scenario %N has no witness up to bound %d\n",

@@ -32,10 +32,12 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -147,9 +149,9 @@ Set_t kept_clusters(FlatHierarchy_ptr fh) {
 }
 
 bool abstract_model(KorvuEnv_ptr env, const char* path) {
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  auto* fh = compile_env_flat_hierarchy(env);
+  auto* st = compile_env_symb_table(env);
+  auto* builder = fsm_env_builder(env);
   Simp_Abs_compute_clusters_and_write(env, st, builder, fh, stdout, true, nullptr, nullptr, nullptr,
                                       false, false, nullptr, nullptr);
   if (path == nullptr) return true;
@@ -212,7 +214,7 @@ bool read_model(KorvuEnv_ptr env, const char* path) {
 // Every variable's range, in the order of the machine's variables.
 void print_ranges(KorvuEnv_ptr env, SexpFsm_ptr fsm) {
   hash_ptr ranges = Simp_RangeRed_extract_var_ranges(env, fsm, kFixpointLimit);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   NodeList_ptr vars = SexpFsm_get_vars_list(fsm);
   NODE_LIST_FOREACH(vars, it) {
     node_ptr v = NodeList_get_elem_at(vars, it);
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
     if (!read_model(env, o.model)) return;
     // The package's logs only, not the reading's.
     set_verbose_level(node_env_options(env), o.verbosity);
-    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* fsm = fsm_env_sexp_fsm(env);
     if (o.ranges) print_ranges(env, fsm);
     node_ptr steps = nullptr;
     if (!parse_steps(env, o.steps != nullptr ? o.steps : "default", &steps)) return;

@@ -29,6 +29,9 @@
 
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
@@ -84,7 +87,7 @@ struct Ic3Args {
 };
 
 int dump_ic3(KorvuEnv_ptr env, const char* file) {
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   NodeList_ptr props = PropDbAccessor_get_props_of_type(db, Prop_Invar);
   Prop_ptr first = nullptr;
   if (NodeList_get_length(props) > 0) {
@@ -105,7 +108,7 @@ int dump_ic3(KorvuEnv_ptr env, const char* file) {
 
 // Every invariant, then every LTL property, with its verdict line.
 int run_ic3(KorvuEnv_ptr env, const Ic3Args& args) {
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   int res = 0;
   for (Prop_Type kind : {Prop_Invar, Prop_Ltl}) {
     Ic3BroxOpts opts;
@@ -150,13 +153,11 @@ int loopback_of(const char* text) {
 
 int run(KorvuEnv_ptr env, const Algorithm& a, int k, const char* loop, const char* dump) {
   if (strcmp(a.name, "lasso") == 0) {
-    BroxEnc_ptr enc =
-        brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    BroxEnc_ptr enc = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
     int answer = BROX_FAIR_ERROR;
     const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
       answer =
-          BroxFair_GenSolve(env, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-                            enc, 1, k, BROX_FAIR_REACH_INTERPOLATION);
+          BroxFair_GenSolve(env, fsm_env_sexp_fsm(env), enc, 1, k, BROX_FAIR_REACH_INTERPOLATION);
     });
     BroxEnc_destroy(enc);
     if (completed) StreamMgr_print_output(node_env_streams(env), "fair lasso search: %d\n", answer);
@@ -169,7 +170,7 @@ int run(KorvuEnv_ptr env, const Algorithm& a, int k, const char* loop, const cha
     });
     return res;
   }
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   NodeList_ptr props = PropDbAccessor_get_props_of_type(db, a.kind);
   int res = 0;
   NODE_LIST_FOREACH(props, it) {

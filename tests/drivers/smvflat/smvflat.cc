@@ -28,11 +28,13 @@
 #include "korvu/core/compile/compileInspect.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -70,7 +72,7 @@ static FlatHierarchy_ptr smvflat_restricted_copy(KorvuEnv_ptr env, FlatHierarchy
   std::set<std::string> keep;
   std::stringstream names(list == "-" ? "" : list);
   for (std::string name; std::getline(names, name, ',');) keep.insert(name);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   FlatHierarchy_ptr copy = FlatHierarchy_copy(fh);
   Set_t vars = Set_Copy(FlatHierarchy_get_vars(fh));
   for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
@@ -83,8 +85,8 @@ static FlatHierarchy_ptr smvflat_restricted_copy(KorvuEnv_ptr env, FlatHierarchy
 }
 
 static void smvflat_write_model(KorvuEnv_ptr env, const SmvflatMode& mode) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* st = compile_env_symb_table(env);
+  auto* fh = compile_env_flat_hierarchy(env);
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
   if (mode.coi || mode.global_coi) {
     if (mode.coi) {
@@ -189,7 +191,7 @@ int main(int argc, char** argv) {
     // Flatten the same parse tree a second time in the same session: drop
     // what the first flattening declared, then start again.
     // The machines of the first pass go too (-bool builds them again).
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) {
       BoolSexpFsm_destroy(static_cast<BoolSexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_BOOL_FSM)));
     }
@@ -200,7 +202,7 @@ int main(int argc, char** argv) {
     // it detaches it from them, so quitting them afterwards is safe.
     SymbTable_remove_layer(st, SymbTable_get_layer(st, MODEL_LAYER_NAME));
     Enc_quit_encodings(env);
-    HrcNode_cleanup(static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY)));
+    HrcNode_cleanup(hrc_env_hierarchy(env));
     CompileFlatten_quit_flattener(env);
     status = CompileFlatten_flatten_smv(env, false) != 0 ? 1 : smvflat_write(env, mode);
   }

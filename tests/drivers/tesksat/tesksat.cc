@@ -39,6 +39,8 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/hrc/dumpers/HrcDumper.h"
 #include "korvu/core/hrc/hrc.h"
@@ -48,6 +50,7 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
@@ -88,10 +91,6 @@ int kind_code(const std::string& name) {
   if (name == "architecture") return TESK_SAT_WHOLE_ARCHITECTURE;
   if (name == "interface") return TESK_SAT_INTERFACE_PROBLEM;
   return -1;
-}
-
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
 }
 
 class Session {
@@ -161,9 +160,7 @@ class Session {
     CompleteTraceExecutor_ptr exec = nullptr;
     protect([&] {
       ReqanProxy_set_up(proxy, REQAN_PROXY_SETUP_BDD);
-      exec = BDDCompleteTraceExecutor_create(
-          static_cast<BddFsm_ptr>(KorvuEnv_get_value(env_, ENV_BDD_FSM)),
-          static_cast<BddEnc_ptr>(KorvuEnv_get_value(env_, ENV_BDD_ENCODER)));
+      exec = BDDCompleteTraceExecutor_create(fsm_env_bdd_fsm(env_), enc_env_bdd_encoder(env_));
       BaseTraceExecutor_set_output_stream(exec, stderr);
       BaseTraceExecutor_set_error_stream(exec, stderr);
       executed = CompleteTraceExecutor_execute(exec, trace, nullptr);
@@ -180,7 +177,7 @@ class Session {
   }
 
   Trace_ptr last_trace() const {
-    TraceMgr_ptr traces = traces_of(env_);
+    TraceMgr_ptr traces = trace_env_trace_mgr(env_);
     return TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
   }
 
@@ -216,7 +213,7 @@ int run_one(Session& s, const std::string& component_name, const std::string& al
   printf("%d\n", answer);
   fflush(stdout);
   if (answer != TESK_SAT_SAT) return 0;
-  TraceMgr_execute_plugin(traces_of(s.env()), nullptr, -1, -1);
+  TraceMgr_execute_plugin(trace_env_trace_mgr(s.env()), nullptr, -1, -1);
   fflush(stdout);
   // A timed witness is replayed over the untimed model, which is gone with
   // the check.
@@ -329,7 +326,7 @@ int table(Session& s, const char* path, int repeat) {
   }
   fflush(stdout);
   // Every witness still prints after all the checks that followed it.
-  TraceMgr_ptr traces = traces_of(s.env());
+  TraceMgr_ptr traces = trace_env_trace_mgr(s.env());
   for (int i = 0; i < TraceMgr_get_size(traces); ++i) {
     if (TraceMgr_execute_plugin(traces, nullptr, -1, i) != 0) {
       fprintf(stderr, "trace %d does not print\n", i + 1);

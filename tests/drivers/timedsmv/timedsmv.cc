@@ -22,10 +22,13 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
@@ -34,10 +37,12 @@
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/TimePkg.h"
 #include "tabri/core/time/TimedTrace.h"
 #include "tests/drivers/tesk_lib_env.h"
@@ -49,14 +54,10 @@ int usage() {
   return 2;
 }
 
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 // Flips the first Boolean state value of the last step: the trace no
 // longer follows the model (in a lasso, in the loop).
 bool change_one_value(KorvuEnv_ptr env, Trace_ptr trace) {
-  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   TraceIter last = Trace_last_iter(trace);
   TraceStepIter values;
   Trace_step_iter(&values, trace, last, TRACE_ITER_SF_VARS);
@@ -76,7 +77,7 @@ bool change_one_value(KorvuEnv_ptr env, Trace_ptr trace) {
 // fraction ("f'19/4").
 bool number_of(KorvuEnv_ptr env, node_ptr value, double* out) {
   if (value == nullptr) return false;
-  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* text = sprint_node(printer, value);
   const char* t = strncmp(text, "f'", 2) == 0 ? text + 2 : text;
   char* end = nullptr;
@@ -174,11 +175,11 @@ void xml_round_trip(KorvuEnv_ptr env, Trace_ptr trace, int number) {
 // Reads a timed trace from an XML file, prints it and writes it back as XML
 // on the output.
 int read_trace(KorvuEnv_ptr env, const char* file) {
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* fsm = fsm_env_sexp_fsm(env);
+  auto* st = compile_env_symb_table(env);
   Trace_ptr trace = TimedTracePkg_read_trace(st, SexpFsm_get_symbols_list(fsm), file, true, true);
   if (trace == nullptr) return 1;
-  TraceMgr_ptr mgr = traces_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   const int index = TraceMgr_register_trace(mgr, trace);
   TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
   TraceMgr_execute_plugin(mgr, nullptr,
@@ -189,7 +190,7 @@ int read_trace(KorvuEnv_ptr env, const char* file) {
 // A random simulation of the given number of steps, printed and replayed.
 int simulate_and_replay(KorvuEnv_ptr env, int steps) {
   if (TimePkg_simulate(env, nullptr, 0, steps, true, false, true, true) != 0) return 1;
-  TraceMgr_ptr mgr = traces_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   const int index = TraceMgr_get_size(mgr) - 1;
   check_times(env, TraceMgr_get_trace_at_index(mgr, index));
   return TracePkg_execute_traces(env, mgr, StreamMgr_get_output_stream(node_env_streams(env)),
@@ -210,7 +211,7 @@ void report(KorvuEnv_ptr env, Prop_ptr prop, int k, bool xml) {
   }
   free(text);
   if (Prop_get_status(prop) != Prop_False || Prop_get_trace(prop) <= 0) return;
-  TraceMgr_ptr mgr = traces_of(env);
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   const int index = Prop_get_trace(prop) - 1;
   StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
   TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
@@ -225,7 +226,7 @@ void report(KorvuEnv_ptr env, Prop_ptr prop, int k, bool xml) {
 }
 
 int check_all(KorvuEnv_ptr env, int k, bool bmc, bool xml) {
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   int status = 0;
   for (Prop_Type type : {Prop_Invar, Prop_Ltl}) {
     NodeList_ptr props = PropDbAccessor_get_props_of_type(db, type);

@@ -14,9 +14,11 @@
 
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -29,7 +31,7 @@ namespace {
 
 // Checks the LTL properties and writes every trace there is as XML.
 int write_ltl_traces(KorvuEnv_ptr env, const std::string& prefix) {
-  auto* props = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* props = prob_env_prop_db(env);
   PropDbAccessor_verify_all_type(props, Prop_Ltl);
   return write_xml_traces(env, prefix) ? 0 : 1;
 }
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!driver_read_smv(env, argv[1], SmvStage::built)) return;
-    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* fsm = fsm_env_sexp_fsm(env);
     status = Trace_executor_dump_c(env, fsm, argv[2], false);
     if (status == 0 && argc == 4) status = write_ltl_traces(env, argv[3]);
   });

@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -62,21 +64,17 @@ int read_command(KorvuEnv_ptr env, const char* text) {
   });
   if (failed != 0) return 1;
   // The command's body: the hybrid printer writes no command keyword.
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   print_node(printer, stdout, car(command));
   printf("\n");
   return 0;
-}
-
-MasterPrinter_ptr wff(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
 
 void print_set(KorvuEnv_ptr env, const char* label, Set_t set) {
   printf("  %s:", label);
   for (Set_Iterator_t i = Set_GetFirstIter(set); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
     printf(" ");
-    print_node(wff(env), stdout, static_cast<node_ptr>(Set_GetMember(set, i)));
+    print_node(node_env_wff_printer(env), stdout, static_cast<node_ptr>(Set_GetMember(set, i)));
   }
   printf("\n");
   Set_ReleaseSet(set);
@@ -92,9 +90,9 @@ void print_vectors(KorvuEnv_ptr env, Olist_ptr vectors) {
       auto* pair = static_cast<Pair_ptr>(Oiter_element(p));
       printf("%s", separator);
       separator = "; ";
-      print_node(wff(env), stdout, static_cast<node_ptr>(Pair_get_first(pair)));
+      print_node(node_env_wff_printer(env), stdout, static_cast<node_ptr>(Pair_get_first(pair)));
       printf(": ");
-      print_node(wff(env), stdout, static_cast<node_ptr>(Pair_get_second(pair)));
+      print_node(node_env_wff_printer(env), stdout, static_cast<node_ptr>(Pair_get_second(pair)));
     }
     printf("]\n");
   }
@@ -163,11 +161,11 @@ void print_process_dynamics(KorvuEnv_ptr env, BroxEnc_ptr enc, SenvilNetworkProc
 // An SMT encoder over every layer of the compiled model, for the dynamics
 // handler; the encodings it rests on are made when missing.
 BroxEnc_ptr create_dynamics_encoder(KorvuEnv_ptr env) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
   auto* bool_enc = static_cast<BaseEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd = enc_env_bdd_encoder(env);
   sen_vil_utils_commit_all_st_layers(bool_enc, st, true);
   sen_vil_utils_commit_all_st_layers(BASE_ENC(bdd), st, true);
   BroxEnc_ptr enc = BroxEnc_create(bdd, false);
@@ -176,7 +174,7 @@ BroxEnc_ptr create_dynamics_encoder(KorvuEnv_ptr env) {
 }
 
 void destroy_dynamics_encoder(KorvuEnv_ptr env, BroxEnc_ptr enc) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   sen_vil_utils_remove_all_st_layers(BASE_ENC(enc), st, true);
   BroxEnc_destroy(enc);
 }
@@ -193,7 +191,7 @@ void describe(KorvuEnv_ptr env, SenvilNetworkAsync_ptr net) {
       if (name == nullptr)
         printf("<main>");
       else
-        print_node(wff(env), stdout, name);
+        print_node(node_env_wff_printer(env), stdout, name);
       printf("\n");
       if (name != nullptr) {
         print_set(env, "alphabet", SenvilNetworkAsync_get_proc_alphabet(net, proc));

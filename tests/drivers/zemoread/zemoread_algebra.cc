@@ -7,10 +7,12 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/utils/senvilLinAlg.h"
 #include "senvil/core/utils/senvilNumbers.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -63,7 +65,7 @@ Pair_ptr** complex_matrix(ExprMgr_ptr em, const Matrix& m) {
 }
 
 void report(KorvuEnv_ptr env, BroxEnc_ptr enc, const std::vector<Matrix>& matrices) {
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(env);
   for (size_t k = 0; k < matrices.size(); ++k) {
     const Matrix& m = matrices[k];
     printf("matrix %zu\n", k);
@@ -140,7 +142,7 @@ int zemoread_algebra(KorvuEnv_ptr env, const char* path) {
   if (!read_matrices(path, &matrices)) return 1;
   Enc_init_bool_encoding(env);
   Enc_init_bdd_encoding(env, nullptr);
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = BroxEnc_create(bdd, false);
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] { report(env, enc, matrices); });
   BroxEnc_destroy(enc);

@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -15,6 +16,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
@@ -25,6 +27,7 @@
 #include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/dynamics/SenvilDynHandler.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/parser/SenvilParser.h"
@@ -45,7 +48,7 @@ struct Module {
 
 // Normalised, with names at the top level.
 node_ptr flat(const Module& m, node_ptr e) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(m.env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(m.env);
   std::function<node_ptr(node_ptr)> rec = [&](node_ptr n) -> node_ptr {
     if (n == nullptr || node_is_leaf(n)) return n;
     switch (node_get_type(n)) {
@@ -107,8 +110,8 @@ void analyse(const Module& m, HrcNode_ptr node, Set_t* cont_vars) {
   node_ptr delta = sen_vil_utils_get_delta_var(m.env, nullptr);
   SymbLayer_declare_input_var(layer, delta, SymbTablePkg_real_type(m.env));
 
-  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(m.env, ENV_BOOL_ENCODER));
-  auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(m.env, ENV_BDD_ENCODER));
+  auto* bool_enc = enc_env_bool_encoder(m.env);
+  auto* bdd = enc_env_bdd_encoder(m.env);
   BaseEnc_commit_layer(BASE_ENC(bool_enc), kLayer);
   BaseEnc_commit_layer(BASE_ENC(bdd), kLayer);
   BroxEnc_ptr enc = BroxEnc_create(bdd, false);
@@ -174,9 +177,7 @@ int zemoread_dynamics(KorvuEnv_ptr env, const char* path) {
     root = SenvilHrc_from_parse_tree(env, modules);
   });
   if (!read || root == nullptr) return 1;
-  Module m{env, static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)),
-           static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)),
-           static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
+  Module m{env, compile_env_symb_table(env), wff_env_expr_mgr(env), node_env_wff_printer(env)};
   // The handler reports at verbosity 2 on the error stream: here, in
   // order with the rest.
   StreamMgr_ptr streams = node_env_streams(env);

@@ -7,6 +7,7 @@
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -43,7 +44,7 @@ node_ptr sbmc_make_boolean_formula(BddEnc_ptr bdd_enc, Prop_ptr prop) {
 int Bmc_SBMCGenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
                         const bool must_inc_length, const bool must_solve,
                         const Bmc_DumpType dump_type, const char* dump_fname_template) {
-  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto bdd_enc = enc_env_bdd_encoder(env);
   BmcLtlEngine engine;
   engine.prepare = [&](BeFsm_ptr fsm) { sbmc_add_loop_variable(bdd_enc, fsm); };
   engine.finish = [&](BeFsm_ptr fsm) { sbmc_remove_loop_variable(bdd_enc, fsm); };

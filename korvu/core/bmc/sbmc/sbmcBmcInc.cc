@@ -17,7 +17,9 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
@@ -28,6 +30,7 @@
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -79,7 +82,7 @@ struct ZigzagRun {
         with_assumptions(assume),
         do_virtual_unrolling(virtual_unrolling),
         prop(p),
-        bdd_enc(static_cast<BddEnc_ptr>(KorvuEnv_get_value(e, ENV_BDD_ENCODER))) {}
+        bdd_enc(enc_env_bdd_encoder(e)) {}
 
   bool verbose_gt(int level) const { return opt_verbose_level_gt(opts, level); }
 
@@ -325,11 +328,10 @@ struct ZigzagRun {
 
   void report_trace(int k) {
     SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
-    if (bool_fsm == nullptr)
-      bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
-    Trace_ptr trace = Sbmc_Utils_generate_and_print_cntexample(
-        enc, static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), ms, svs->l_var, k,
-        "BMC Counterexample", SexpFsm_get_symbols_list(bool_fsm));
+    if (bool_fsm == nullptr) bool_fsm = fsm_env_bool_fsm(env);
+    Trace_ptr trace = Sbmc_Utils_generate_and_print_cntexample(enc, trace_env_trace_mgr(env), ms,
+                                                               svs->l_var, k, "BMC Counterexample",
+                                                               SexpFsm_get_symbols_list(bool_fsm));
     Prop_set_trace(checked, Trace_get_id(trace));
   }
 

@@ -4,14 +4,11 @@
 
 #include "korvu/core/bmc/sbmc/sbmcStructs.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
 
 namespace {
-
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 
 enum st_retval free_info(void* /*key*/, void* value, void* /*arg*/) {
   if (value != nullptr) sbmc_node_info_free(static_cast<sbmc_node_info*>(value));
@@ -68,7 +65,7 @@ SBMC_STATE_VARS_ACCESS(node_ptr, LastState_var)
 void sbmc_print_node(KorvuEnv_ptr env, FILE* out, const char* prefix, node_ptr node,
                      const char* postfix) {
   if (prefix != nullptr) fputs(prefix, out);
-  print_node(wff_printer(env), out, node);
+  print_node(node_env_wff_printer(env), out, node);
   if (postfix != nullptr) fputs(postfix, out);
 }
 
@@ -77,7 +74,7 @@ void sbmc_print_node_list(KorvuEnv_ptr env, FILE* out, lsList l) {
   bool first = true;
   for (lsGeneric n; lsNext(gen, &n, nullptr) == LS_OK; first = false) {
     if (!first) fputs(",", out);
-    print_node(wff_printer(env), out, static_cast<node_ptr>(n));
+    print_node(node_env_wff_printer(env), out, static_cast<node_ptr>(n));
   }
   lsFinish(gen);
 }

@@ -26,9 +26,6 @@ namespace {
 constexpr unsigned kL = 0;  // time index of the loop state
 constexpr unsigned kE = 1;  // time index of the end state
 
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 bool verbose(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_ge(node_env_options(env), level);
 }
@@ -146,7 +143,7 @@ void sbmc_tableau_unexpected(BeEnc_ptr be_enc, node_ptr node, const char* messag
                              int line) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   auto streams = node_env_streams(env);
-  StreamMgr_nprint_error(streams, printer_of(env), "%N", node);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", node);
   ErrorMgr_internal_error(node_env_error_mgr(env), message, file, line);
 }
 
@@ -204,7 +201,7 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
                             lsList state_vars_formula_aux, bool opt_force_state_vars,
                             bool do_virtual_unrolling) {
   if (verbose(env, 4)) {
-    Logger_nlog(node_env_logger(env), printer_of(env),
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
                 "Computing the past depth information and allocating variables for %N\n", ltlspec);
   }
   hash_ptr map = sbmc_node_info_assoc_create();
@@ -263,8 +260,8 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
     sbmc_node_info_set_past_depth(info, do_virtual_unrolling ? pd : 0);
     sbmc_node_info_assoc_insert(map, n, info);
     if (verbose(env, 6)) {
-      Logger_nlog(node_env_logger(env), printer_of(env), " The past depth of %N is %u\n", n,
-                  sbmc_node_info_get_past_depth(info));
+      Logger_nlog(node_env_logger(env), node_env_wff_printer(env), " The past depth of %N is %u\n",
+                  n, sbmc_node_info_get_past_depth(info));
     }
     if (vars) give_vars(n, info);
     switch (node_get_type(n)) {

@@ -31,15 +31,10 @@ bool verbose(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_ge(node_env_options(env), level);
 }
 
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
-
 void log_node(BeEnc_ptr be_enc, node_ptr n, unsigned i) {
   KorvuEnv_ptr env = env_of(be_enc);
   if (!verbose(env, 6)) return;
-  Logger_nlog(logger_of(env),
-              static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+  Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
               " Translating formula %N at timestep %u\n", n, i);
 }
 
@@ -81,7 +76,7 @@ lsList sbmc_unroll_invariant_f(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
                                be_ptr LoopExists, bool opt_do_optimization) {
   KorvuEnv_ptr env = env_of(be_enc);
   if (verbose(env, 2)) {
-    Logger_log(logger_of(env), "Unrolling k-invariant future stuff at time %u\n", i_model);
+    Logger_log(node_env_logger(env), "Unrolling k-invariant future stuff at time %u\n", i_model);
   }
   Builder b{be_enc, BeEnc_get_be_manager(be_enc), info_map, lsCreate(), "  constraint"};
   Be_Manager_ptr be = b.be;
@@ -209,7 +204,7 @@ lsList sbmc_unroll_invariant_p(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
                                bool opt_do_optimization) {
   KorvuEnv_ptr env = env_of(be_enc);
   if (verbose(env, 2)) {
-    Logger_log(logger_of(env), "Unrolling k-invariant past stuff at time %u\n", i_model);
+    Logger_log(node_env_logger(env), "Unrolling k-invariant past stuff at time %u\n", i_model);
   }
   Builder b{be_enc, BeEnc_get_be_manager(be_enc), info_map, lsCreate(),
             "  Adding constraint at depth %u"};

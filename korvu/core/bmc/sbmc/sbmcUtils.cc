@@ -32,7 +32,9 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -42,8 +44,7 @@ constexpr const char* kLoopVarKey = "esbmclv";
 
 void log_map(KorvuEnv_ptr env, const char* fmt, node_ptr a, node_ptr b) {
   if (!opt_verbose_level_ge(node_env_options(env), 2)) return;
-  Logger_nlog(node_env_logger(env),
-              static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt, a, b);
+  Logger_nlog(node_env_logger(env), node_env_wff_printer(env), fmt, a, b);
 }
 
 // A new list of the same elements in the same order.
@@ -111,7 +112,7 @@ node_ptr sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, cons
     ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Unable to create unique string",
                             "korvu/core/bmc/sbmc/sbmcUtils", __LINE__);
   }
-  auto strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto strings = utils_env_string_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);
@@ -153,7 +154,7 @@ void sbmc_print_varmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr node, sbmc_node
     return;
   }
   auto logger = node_env_logger(env);
-  auto printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto printer = node_env_wff_printer(env);
   for (unsigned d = 0; d <= sbmc_node_info_get_past_depth(info); ++d) {
     Logger_nlog(logger, printer, "[[%N]]^%u = %N;\n", node, d,
                 sbmc_node_info_get_trans_vars(info)[d]);
@@ -171,9 +172,8 @@ void sbmc_print_Gvarmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr var, node_ptr 
 node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
   auto opts = node_env_options(env);
   if (opt_verbose_level_ge(opts, 5)) {
-    Logger_nlog(node_env_logger(env),
-                static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                "Finding vars occurring in %N\n", ltlspec);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "Finding vars occurring in %N\n",
+                ltlspec);
   }
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr result = nullptr;
@@ -242,9 +242,7 @@ node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
         Bmc_Stack_delete(stack);
         sbmc_set_destroy(visited);
         auto streams = node_env_streams(env);
-        StreamMgr_nprint_error(
-            streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
-            n);
+        StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", n);
         ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not implemented",
                                 __FILE__, __LINE__);
       }
@@ -439,7 +437,7 @@ Trace_ptr Sbmc_Utils_fill_cntexample(BeEnc_ptr be_enc, sbmc_MetaSolver* ms, node
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc));
-  auto exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto exprs = wff_env_expr_mgr(env);
   // Model position j, at time index j + 2, is step j of the trace.
   std::vector<TraceIter> steps = {Trace_first_iter(trace)};
   for (int j = 0; j < k; ++j) steps.push_back(Trace_append_step(trace));

@@ -11,6 +11,7 @@
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st
   Set_t res;
   switch (node_get_type(e)) {
     case ATTIME: {
-      auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+      auto* emgr = wff_env_expr_mgr(env);
       res = w.walk_in(car(e), context, filter, ExprMgr_attime_get_time(emgr, e));
       break;
     }

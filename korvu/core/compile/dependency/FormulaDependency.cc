@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -15,11 +16,9 @@
 #include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
-
-static ExprMgr_ptr dep_expr_mgr(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
+#include "korvu/core/wff/wff_env.h"
 
 // ---------------------------------------------------------------------------
 // Memo table
@@ -216,14 +215,14 @@ Set_t formula_dependency_get_dependencies(FormulaDependency_ptr self, SymbTable_
 }
 
 static node_ptr dep_wrap_time(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name, int time) {
-  if (time == -1) return ExprMgr_next(dep_expr_mgr(env), name, st);
-  if (time >= 0) return ExprMgr_attime(dep_expr_mgr(env), name, time, st);
+  if (time == -1) return ExprMgr_next(wff_env_expr_mgr(env), name, st);
+  if (time >= 0) return ExprMgr_attime(wff_env_expr_mgr(env), name, time, st);
   return name;
 }
 
 [[noreturn]] static void dep_undefined_symbol(KorvuEnv_ptr env, node_ptr name) {
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   StreamMgr_nprint_error(streams, printer, "Undefined symbol \"%N\"\n", name);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
@@ -386,7 +385,7 @@ Set_t formula_dependency_get_definition_dependencies(FormulaDependency_ptr self,
       Set_ReleaseSet(part);
     };
     if (SymbType_is_wordarray(type)) {
-      auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+      auto* wmgr = utils_env_word_number_mgr(env);
       const int width = SymbType_get_wordarray_awidth(type);
       const uint64_t count = width >= 64 ? 0 : (uint64_t{1} << width);
       for (uint64_t i = 0; i < count; ++i) {
@@ -397,7 +396,7 @@ Set_t formula_dependency_get_definition_dependencies(FormulaDependency_ptr self,
     } else {
       const int low = SymbType_get_array_lower_bound(type);
       const int high = SymbType_get_array_upper_bound(type);
-      ExprMgr_ptr emgr = dep_expr_mgr(env);
+      ExprMgr_ptr emgr = wff_env_expr_mgr(env);
       for (int i = low; i <= high; ++i) add_element(ExprMgr_number(emgr, i));
     }
     return res;
@@ -429,7 +428,7 @@ void DependencyPkg_init(KorvuEnv_ptr env) {
 void DependencyPkg_quit(KorvuEnv_ptr env) {
   // The symbol table frees its memo tables but not what they hold; the
   // entries of the environment's own table are released here.
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   if (st != nullptr) {
     clear_assoc_and_free_entries(formula_dependency_get_hash(nullptr, st),
                                  formula_dependency_hash_free);
@@ -493,7 +492,7 @@ Set_t FormulaDependency_formulae_get_dependencies(FormulaDependency_ptr self, Sy
 }
 
 static FormulaDependency_ptr dep_of(SymbTable_ptr st) {
-  return static_cast<FormulaDependency_ptr>(KorvuEnv_get_value(node_env_of(st), ENV_DEPENDENCY));
+  return compile_env_dependency(node_env_of(st));
 }
 
 Set_t Formula_GetDependencies(SymbTable_ptr st, node_ptr formula, node_ptr context) {

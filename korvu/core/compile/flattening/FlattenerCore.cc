@@ -19,7 +19,9 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 node_ptr master_compile_flattener_get_definition(MasterCompileFlattener_ptr self, SymbTable_ptr st,
                                                  hash_ptr def_hash, node_ptr name, int mode);
@@ -53,9 +55,7 @@ struct Flat {
   SymbType_ptr type_of(node_ptr e, node_ptr ctx) const {
     return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, ctx);
   }
-  WordNumberMgr_ptr words() const {
-    return static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
-  }
+  WordNumberMgr_ptr words() const { return utils_env_word_number_mgr(env); }
 };
 
 }  // namespace
@@ -73,9 +73,7 @@ node_ptr CompileFlatten_resolve_number(SymbTable_ptr st, node_ptr expr, node_ptr
   korvu_yylineno = node_get_lineno(expr);
   ErrorMgr_start_parsing_err(errmgr);
   StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_nprint_error(streams,
-                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                         "Bit selection '%N':\n", expr);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "Bit selection '%N':\n", expr);
   StreamMgr_print_error(streams,
                         "Error: Current version does not support assignment of bit selections.\n");
   ErrorMgr_finish_parsing_err(errmgr);
@@ -949,7 +947,7 @@ node_ptr flattener_core_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_p
                mode,
                env,
                node_env_node_mgr(env),
-               static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)),
+               wff_env_expr_mgr(env),
                node_env_error_mgr(env)};
   const int saved = korvu_yylineno;
   korvu_yylineno = node_get_lineno(sexp);

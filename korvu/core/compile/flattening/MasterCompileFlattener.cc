@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener_private.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -106,13 +107,9 @@ node_ptr master_compile_flattener_flatten(MasterCompileFlattener_ptr self, SymbT
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "Error: no compatible flattener found for expression:\n");
-  StreamMgr_nprint_error(streams,
-                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                         "%N", sexp);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", sexp);
   StreamMgr_print_error(streams, "\n");
-  StreamMgr_nprint_error(streams,
-                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)),
-                         "%N", sexp);
+  StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N", sexp);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
@@ -268,14 +265,10 @@ void MasterCompileFlattener_remove_define_info(MasterCompileFlattener_ptr self, 
 // ---------------------------------------------------------------------------
 // Entry points
 
-static MasterCompileFlattener_ptr flattener_of(KorvuEnv_ptr env) {
-  return static_cast<MasterCompileFlattener_ptr>(KorvuEnv_get_value(env, ENV_FLATTENER));
-}
-
 static node_ptr flatten_protected(SymbTable_ptr st, node_ptr sexp, node_ptr context, int mode) {
   KorvuEnv_ptr env = node_env_of(st);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-  MasterCompileFlattener_ptr master = flattener_of(env);
+  MasterCompileFlattener_ptr master = compile_env_flattener(env);
   node_ptr res = nullptr;
   const bool ok = ErrorMgr_protect(errmgr, [&] {
     res = master_compile_flattener_flatten(
@@ -296,7 +289,7 @@ node_ptr Compile_FlattenSexpExpandDefine(SymbTable_ptr st, node_ptr sexp, node_p
 
 node_ptr Flatten_GetDefinition(SymbTable_ptr st, node_ptr name, bool expand) {
   return MasterCompileFlattener_get_definition(
-      flattener_of(node_env_of(st)), st, name,
+      compile_env_flattener(node_env_of(st)), st, name,
       expand ? Flattener_Expand_Def_Mode : Flattener_Get_Def_Mode);
 }
 
@@ -305,8 +298,8 @@ void Flatten_remove_symbol_info(KorvuEnv_ptr env, node_ptr name) {
   if (modules != nullptr && find_assoc(modules, name) != nullptr) {
     insert_assoc(modules, name, nullptr);
   }
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  MasterCompileFlattener_ptr master = flattener_of(env);
+  auto* st = compile_env_symb_table(env);
+  MasterCompileFlattener_ptr master = compile_env_flattener(env);
   if (st != nullptr && master != nullptr)
     MasterCompileFlattener_remove_define_info(master, st, name);
 }

@@ -5,7 +5,7 @@
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 
 static node_ptr ctx_normalize(KorvuEnv_ptr env, node_ptr n) {
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(norm, n);
 }
 

@@ -11,6 +11,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 // ---------------------------------------------------------------------------
 // Package
@@ -166,7 +167,7 @@ void MasterCompilePredicateExtractor_destroy(MasterCompilePredicateExtractor_ptr
 void MasterCompilePredicateExtractor_support_init(MasterCompilePredicateExtractor_ptr self,
                                                   SymbTable_ptr st, bool limit_products) {
   KorvuEnv_ptr env = node_env_of(st);
-  auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  auto* words = utils_env_word_number_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr w0 =
       NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD,
@@ -236,8 +237,8 @@ Set_t MasterCompilePredicateExtractor_compute_preds(MasterCompilePredicateExtrac
   }
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
+  auto* wff = node_env_wff_printer(env);
+  auto* sexp = node_env_sexp_printer(env);
   StreamMgr_print_error(streams,
                         "Error: no compatible predicate extractor found for expression:\n");
   StreamMgr_nprint_error(streams, wff, "%N", expr);
@@ -351,7 +352,7 @@ void MasterCompilePredicateExtractor_print(MasterCompilePredicateExtractor_ptr s
                                            bool print_preds, bool print_clusters) {
   KorvuEnv_ptr env = node_env_of(self);
   PredicateExtractorSupport_ptr s = self->support;
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(env);
   if (!print_preds && !print_clusters) {
     ErrorMgr_rpterr(node_env_error_mgr(env),
                     "Function MasterCompilePredicateExtractor_print needs at least one  of "

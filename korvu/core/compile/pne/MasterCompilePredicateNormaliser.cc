@@ -121,8 +121,8 @@ static PredicateNormaliserBase_ptr pn_master_walker_for(MasterCompilePredicateNo
   }
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
+  auto* wff = node_env_wff_printer(env);
+  auto* sexp = node_env_sexp_printer(env);
   StreamMgr_print_error(streams,
                         "Error: no compatible predicate normaliser found for expression:\n");
   StreamMgr_nprint_error(streams, wff, "%N", expr);
@@ -298,7 +298,7 @@ void MasterCompilePredicateNormaliser_get_predicates_only(MasterCompilePredicate
 void MasterCompilePredicateNormaliser_print_predicates_only(
     MasterCompilePredicateNormaliser_ptr self, FILE* stream, node_ptr expr) {
   KorvuEnv_ptr env = node_env_of(self);
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(env);
   Set_t preds = Set_MakeEmpty();
   MasterCompilePredicateNormaliser_get_predicates_only(self, &preds, expr);
   for (Set_Iterator_t it = Set_GetFirstIter(preds); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {

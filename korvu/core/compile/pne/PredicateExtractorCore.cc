@@ -13,6 +13,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 // Above this many value pairs a limited extractor gives up on a combination.
 static const long long PE_MAX_PRODUCT = 600000;
@@ -388,7 +389,7 @@ static Set_t pe_compute(const PeWalk& w, node_ptr e) {
           kind == WRESIZE || kind == CONST_ARRAY) {
         return pe_value_op(w, kind, e, false);
       }
-      auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(w.env, ENV_SEXP_PRINTER));
+      auto* sexp = node_env_sexp_printer(w.env);
       StreamMgr_ptr streams = node_env_streams(w.env);
       StreamMgr_nprint_error(streams, sexp, "%N", e);
       StreamMgr_print_error(streams, "unknown token = %d\n", kind);
@@ -408,7 +409,7 @@ Set_t predicate_extractor_core_compute_preds(PredicateExtractorBase_ptr self,
   void* hit = nullptr;
   if (st_lookup(support->memo, key, &hit)) return static_cast<Set_t>(hit);
   StackDepth_check(env);
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   const PeWalk w{self, support, env, exprs, nodes, support->symb_table, ctx};
   Set_t res = pe_compute(w, e);
   insert_assoc(support->memo, key, res);

@@ -15,7 +15,9 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct PnWalk {
     return TypeChecker_get_expression_type(support->type_checker, e, ctx);
   }
   node_ptr word1(int value) const {
-    auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+    auto* words = utils_env_word_number_mgr(env);
     return NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD,
                              NODE_PTR(WordNumberMgr_integer_to_word_number(words, value, 1)),
                              nullptr);
@@ -130,7 +132,7 @@ static node_ptr pred_norm_core_symbol(const PnWalk& w, node_ptr e, node_ptr ctx,
     return w.norm(SymbTable_get_actual_parameter(w.st, name),
                   SymbTable_get_actual_parameter_context(w.st, name), x);
   }
-  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(w.env, ENV_WFF_PRINTER));
+  auto* wff = node_env_wff_printer(w.env);
   char* text = sprint_node(wff, name != nullptr ? name : e);
   ErrorMgr_internal_error(node_env_error_mgr(w.env), "Symbol is unexpectedly undefined: %s", text);
 }
@@ -273,7 +275,7 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
         node_ptr r = cdr(e) != nullptr ? w.norm(cdr(e), ctx, x) : nullptr;
         return pred_norm_core_push_ite_up(w, kind, l, r);
       }
-      auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(w.env, ENV_SEXP_PRINTER));
+      auto* sexp = node_env_sexp_printer(w.env);
       StreamMgr_ptr streams = node_env_streams(w.env);
       StreamMgr_nprint_error(streams, sexp, "%N", e);
       StreamMgr_print_error(streams, "unknown token = %d\n", kind);
@@ -491,7 +493,7 @@ node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr se
   node_ptr key = predicate_normaliser_memo_key(nodes, ctx, e, x);
   auto* hit = static_cast<node_ptr>(find_assoc(support->memo, key));
   if (hit != nullptr) return hit;
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   const PnWalk w{self, support, env, exprs, nodes, support->symb_table};
   const PnDepth depth;
   if (depth.walks_operands_first()) pred_norm_core_normalise_operands_first(w, e, ctx, x);
@@ -540,8 +542,8 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
       if (node_get_type(cdr(e)) != FAILURE) collect(cdr(e));
       break;
     case CAST_BOOL: {
-      auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-      auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+      auto* exprs = wff_env_expr_mgr(env);
+      auto* words = utils_env_word_number_mgr(env);
       node_ptr one =
           NodeMgr_find_node(node_env_node_mgr(env), NUMBER_UNSIGNED_WORD,
                             NODE_PTR(WordNumberMgr_integer_to_word_number(words, 1, 1)), nullptr);
@@ -608,7 +610,7 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
         }
         break;
       }
-      auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
+      auto* sexp = node_env_sexp_printer(env);
       StreamMgr_nprint_error(node_env_streams(env), sexp, "%N", e);
       ErrorMgr_internal_error(node_env_error_mgr(env), "unknown kind of an expression (see above)");
     }

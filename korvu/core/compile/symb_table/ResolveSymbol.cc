@@ -228,8 +228,7 @@ void ResolveSymbol_print_error_message(ResolveSymbol_ptr self, MasterPrinter_ptr
 }
 
 void ResolveSymbol_throw_error(ResolveSymbol_ptr self, KorvuEnv_ptr env) {
-  char* msg = ResolveSymbol_get_error_message(
-      self, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)));
+  char* msg = ResolveSymbol_get_error_message(self, node_env_wff_printer(env));
   std::string text = msg == nullptr ? "" : msg;
   MMfree(msg);
   ErrorMgr_rpterr(node_env_error_mgr(env), "%s", text.c_str());

@@ -66,7 +66,7 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, KorvuEnv_ptr env) {
   self->env = env;
   self->options = node_env_options(env);
   self->nodes = node_env_node_mgr(env);
-  self->printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  self->printer = node_env_wff_printer(env);
   self->logger = node_env_logger(env);
   self->symb_table = symb_table;
   self->symbol_hash = new_assoc_with_size(INITIAL_BINS);

@@ -10,6 +10,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 // Most layers hold a handful of symbols: the array and the hash start small
 // and grow.
@@ -50,10 +51,10 @@ SymbLayer_ptr SymbLayer_create(const char* name, SymbLayerInsertPolicy policy,
   KorvuEnv_ptr env = SymbCache_get_environment(cache);
   self->options = node_env_options(env);
   self->streams = node_env_streams(env);
-  self->printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  self->printer = node_env_wff_printer(env);
   self->errors = node_env_error_mgr(env);
   self->logger = node_env_logger(env);
-  self->strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  self->strings = utils_env_string_mgr(env);
   self->name = interned_name(self, name);
   self->policy = policy;
   // The array comes with the first symbol: of a contract component's

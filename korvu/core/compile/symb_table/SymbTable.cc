@@ -20,6 +20,7 @@
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 struct SymbTable_TAG {
   EnvObject_TAG __parent__;
@@ -78,8 +79,8 @@ static void symb_table_init(SymbTable_ptr self, KorvuEnv_ptr env) {
   self->options = node_env_options(env);
   self->streams = node_env_streams(env);
   self->nodes = node_env_node_mgr(env);
-  self->printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  self->strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  self->printer = node_env_wff_printer(env);
+  self->strings = utils_env_string_mgr(env);
   self->cache = SymbCache_create(self, env);
   self->categories = new_assoc_with_size(TABLE_INITIAL_BINS);
   self->temp_layer_name_suffix = 0;

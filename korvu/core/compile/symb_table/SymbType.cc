@@ -15,6 +15,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 enum { ENUM_CLASS_INT = 0, ENUM_CLASS_SYMB = 1, ENUM_CLASS_INT_SYMB = 2 };
 
@@ -46,9 +47,7 @@ static int enum_class(KorvuEnv_ptr env, node_ptr values) {
       case TIME:
         UTIL_REACHED_INVALID_CODE();
       default:
-        StreamMgr_nprint_error(node_env_streams(env),
-                               MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N\n\n",
-                               values);
+        StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "%N\n\n", values);
         UTIL_REACHED_INVALID_CODE();
     }
   }
@@ -643,7 +642,7 @@ SymbType_ptr SymbType_from_node(KorvuEnv_ptr env, node_ptr type) {
       if (!opt_expand_wordarrays(opts) && !SymbType_is_enum(sub)) {
         return SymbTablePkg_wordarray_type(env, awidth, sub);
       }
-      WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+      WordNumberMgr_ptr words = utils_env_word_number_mgr(env);
       const int upper = static_cast<int>(static_cast<uint32_t>(
           WordNumber_get_unsigned_value(WordNumberMgr_max_unsigned_value(words, awidth))));
       if (upper <= 0) {
@@ -657,9 +656,9 @@ SymbType_ptr SymbType_from_node(KorvuEnv_ptr env, node_ptr type) {
     case INTARRAY_TYPE: {
       SymbType_ptr sub = SymbType_from_node(env, car(type));
       if (SymbType_is_enum(sub)) {
-        StreamMgr_nprint_error(
-            node_env_streams(env), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-            "Enum/Range as element type for unbounded arrays not supported '%N", type);
+        StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                               "Enum/Range as element type for unbounded arrays not supported '%N",
+                               type);
         StreamMgr_print_error(node_env_streams(env), "'\n");
         ErrorMgr_error_not_supported_feature(errors, "");
       }
@@ -802,7 +801,7 @@ int SymbType_calculate_type_size(const SymbType_ptr self) {
 node_ptr SymbType_generate_all_word_values(const SymbType_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  WordNumberMgr_ptr words = utils_env_word_number_mgr(env);
   const int width = SymbType_get_word_width(self);
   node_ptr result = nullptr;
   const uint64_t max =

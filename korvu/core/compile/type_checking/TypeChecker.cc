@@ -189,7 +189,7 @@ void type_checker_print_error_message(TypeChecker_ptr self, node_ptr expr, bool 
 static bool type_checker_viol_handler(TypeChecker_ptr self, int code, node_ptr expr) {
   KorvuEnv_ptr env = env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   bool is_warning = false;
   const bool is_error = type_checker_violation_is_error(self, code, &is_warning);
   if (!is_error && !is_warning) return false;
@@ -245,10 +245,8 @@ static SymbType_ptr dispatch(TypeChecker_ptr self, node_ptr expr, node_ptr conte
   }
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "Warning: no compatible checker found for expression:\n");
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N\n",
-                         expr);
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N",
-                         expr);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N\n", expr);
+  StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N", expr);
   return SymbTablePkg_error_type(env);
 }
 

@@ -36,10 +36,10 @@ Logger_ptr logger_of(const BddEnc_ptr self) {
   return node_env_logger(env_of(self));
 }
 MasterPrinter_ptr printer_of(const BddEnc_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 SymbTable_ptr table_of(const BddEnc_ptr self) {
   return BaseEnc_get_symb_table(BASE_ENC(self));

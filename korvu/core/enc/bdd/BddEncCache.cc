@@ -49,7 +49,7 @@ Logger_ptr logger_of(const BddEncCache_ptr self) {
   return node_env_logger(env_of(self));
 }
 MasterPrinter_ptr printer_of(const BddEncCache_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 
 void free_value(DDMgr_ptr dd, AddArray_ptr value) {

@@ -267,10 +267,8 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
     place(index);
     const bool plain_state =
         node_get_type(v) != NEXT && SymbTable_is_symbol_state_var(table_of(self), v);
-    if (plain_state &&
-        !NodeList_belongs_to(
-            vars, NodeMgr_find_node(NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR)), NEXT,
-                                    v, nullptr))) {
+    if (plain_state && !NodeList_belongs_to(vars, NodeMgr_find_node(node_env_node_mgr(env_of(self)),
+                                                                    NEXT, v, nullptr))) {
       place(self->current2next[static_cast<size_t>(index)]);
     }
   }

@@ -25,7 +25,7 @@ KorvuEnv_ptr env_of(const BddEnc_ptr self) {
 // The printed name of the variable at every DD index (null where an index
 // has none); release with free_names.
 std::vector<char*> index_names(BddEnc_ptr self) {
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env_of(self));
   const int size = dd_get_size(self->dd);
   std::vector<char*> names(size > 0 ? size : 0, nullptr);
   for (int i = 0; i < size; ++i) {

@@ -27,6 +27,7 @@
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
   return node_env_error_mgr(env_of(self));
 }
 NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 SymbTable_ptr table_of(const BddEnc_ptr self) {
   return BaseEnc_get_symb_table(BASE_ENC(self));
@@ -54,8 +55,7 @@ Logger_ptr logger_of(const BddEnc_ptr self) {
 }
 template <typename... Args>
 void log_node(const BddEnc_ptr self, const char* fmt, node_ptr n, Args... args) {
-  Logger_nlog(logger_of(self), MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER)),
-              fmt, n, args...);
+  Logger_nlog(logger_of(self), node_env_wff_printer(env_of(self)), fmt, n, args...);
 }
 
 // An array the walker holds until it hands it on. Errors unwind the
@@ -147,7 +147,7 @@ bool is_constant_add(BddEnc_ptr self, AddArray_ptr a, bool value) {
 
 // AND / OR with short cuts on constant operands.
 AddArray_ptr conjunction(BddEnc_ptr self, node_ptr expr, node_ptr ctx, bool is_and) {
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   node_ptr right = cdr(expr);
   if (is_and ? ExprMgr_is_false(exprs, right) : ExprMgr_is_true(exprs, right)) {
     return eval(self, right, ctx);
@@ -720,7 +720,7 @@ node_ptr leaf_to_expr(Add2Expr* job, node_ptr value) {
   }
   Set_ReleaseSet(bits);
   if (!job->simplify) return tree;
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   return ExprMgr_simplify(exprs, table_of(self), tree);
 }
 
@@ -745,7 +745,7 @@ node_ptr add_to_expr_recur(Add2Expr* job, add_ptr a) {
                             index);
       return nullptr;
     }
-    ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
     result =
         ExprMgr_simplify(exprs, table_of(self), ExprMgr_ite(exprs, name, t, e, table_of(self)));
   }

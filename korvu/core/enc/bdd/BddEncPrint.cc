@@ -21,6 +21,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ SymbTable_ptr table_of(const BddEnc_ptr self) {
   return BaseEnc_get_symb_table(BASE_ENC(self));
 }
 MasterPrinter_ptr printer_of(const BddEnc_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
   return node_env_error_mgr(env_of(self));
@@ -161,8 +162,7 @@ node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr symbol
         if (w != 1) bits <<= 1;
         if (node_get_type(value_under(self, AddArray_get_n(value, i), cube)) == TRUE) bits |= 1;
       }
-      WordNumberMgr_ptr words =
-          WORD_NUMBER_MGR(KorvuEnv_get_value(env_of(self), ENV_WORD_NUMBER_MGR));
+      WordNumberMgr_ptr words = utils_env_word_number_mgr(env_of(self));
       v = NodeMgr_find_node(
           nodes, SymbType_is_signed_word(type) ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
           reinterpret_cast<node_ptr>(WordNumberMgr_integer_to_word_number(words, bits, w)),

@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/assoc.h"
@@ -18,6 +19,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -166,14 +168,14 @@ node_ptr BddEnc_bdd_to_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars) {
   WffJob job{self,
              {},
              {},
-             EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)),
-             NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)),
+             wff_env_expr_mgr(env),
+             node_env_node_mgr(env),
              BaseEnc_get_symb_table(BASE_ENC(self)),
              BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self))};
   if (bdd_is_false(self->dd, bdd)) return ExprMgr_false(job.exprs);
   if (bdd_is_true(self->dd, bdd)) return ExprMgr_true(job.exprs);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   NODE_LIST_FOREACH(vars, it) {
     node_ptr v = NodeList_get_elem_at(vars, it);
     if (node_get_type(v) == NEXT || node_get_type(v) == BIT) {
@@ -207,7 +209,7 @@ node_ptr BddEnc_bdd_to_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars) {
 void BddEnc_print_bdd_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars, bool do_sharing,
                           bool do_indent, int start_at_column, FILE* out) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr formula = BddEnc_bdd_to_wff(self, bdd, vars);
   hash_ptr dag_info = nullptr;
   hash_ptr defines = nullptr;
@@ -258,7 +260,7 @@ void BddEnc_print_formula_info(BddEnc_ptr self, node_ptr formula, bool print_mod
 
 void BddEnc_print_formula(KorvuEnv_ptr env, node_ptr constr, bool print_models,
                           bool print_formula) {
-  BddEnc_ptr self = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr self = enc_env_bdd_encoder(env);
   StreamMgr_ptr streams = node_env_streams(env);
   node_ptr formula = car(constr);
   SymbType_ptr type = TypeChecker_get_expression_type(self->type_checker, formula, nullptr);
@@ -276,7 +278,7 @@ void BddEnc_print_formula(KorvuEnv_ptr env, node_ptr constr, bool print_models,
 node_ptr BddEnc_ComputePrimeImplicants(BddEnc_ptr self, const array_t* layer_names,
                                        bdd_ptr formula) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self));
   NodeList_ptr symbols = SymbTable_get_layers_sf_i_symbols(st, layer_names);

@@ -76,13 +76,13 @@ Logger_ptr logger_of(const BeEnc_ptr self) {
   return node_env_logger(env_of(self));
 }
 NodeMgr_ptr nodes_of(const BeEnc_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 bool verbose_gt(const BeEnc_ptr self, int level) {
   return opt_verbose_level_gt(opts_of(self), level);
 }
 MasterPrinter_ptr printer_of(const BeEnc_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 
 int n_state(const BeEnc_ptr self) {

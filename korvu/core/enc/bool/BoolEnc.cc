@@ -23,7 +23,9 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 #define BOOL_ENC_COUNTER "bool_enc_counter"
 #define BOOL_ENC_OWNED_LAYERS "bool_enc_owned_layers"
@@ -56,10 +58,10 @@ KorvuEnv_ptr env_of(const BoolEnc_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 NodeMgr_ptr nodes_of(const BoolEnc_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 ExprMgr_ptr exprs_of(const BoolEnc_ptr self) {
-  return EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 OptsHandler_ptr opts_of(const BoolEnc_ptr self) {
   return node_env_options(env_of(self));
@@ -262,7 +264,7 @@ void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
        SymbLayer_iter_next(layer, &iter)) {
     node_ptr var = SymbLayer_iter_get_symbol(layer, &iter);
     if (opt_verbose_level_gt(opts_of(self), 4)) {
-      Logger_nlog(logger_of(self), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+      Logger_nlog(logger_of(self), node_env_wff_printer(env),
                   "BoolEnc: encoding variable '%N'...\n", var);
     }
     SymbType_ptr type = SymbTable_get_var_type(st, var);
@@ -329,7 +331,7 @@ void bool_enc_remove_layer(BaseEnc_ptr base, const char* layer_name) {
       case SYMB_TYPE_SIGNED_WORD:
       case SYMB_TYPE_UNSIGNED_WORD: {
         if (opt_verbose_level_gt(opts_of(self), 4)) {
-          Logger_nlog(logger_of(self), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+          Logger_nlog(logger_of(self), node_env_wff_printer(env),
                       "BoolEnc: removing encoding of variable '%N'...\n", var);
         }
         node_ptr enc = BoolEnc_get_var_encoding(self, var);
@@ -391,8 +393,7 @@ void BoolEnc_destroy(BoolEnc_ptr self) {
 }
 
 const char* BoolEnc_scalar_layer_to_bool_layer(const BoolEnc_ptr self, const char* layer_name) {
-  UStringMgr_ptr strings =
-      static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env_of(self));
   const std::string name = std::string(layer_name) + "_bool";
   return UStringMgr_get_string_text(UStringMgr_find_string(strings, name.c_str()));
 }
@@ -499,8 +500,7 @@ node_ptr BoolEnc_get_value_from_var_bits(const BoolEnc_ptr self, const BitValues
           UTIL_REACHED_INVALID_CODE();
         }
       }
-      WordNumberMgr_ptr words =
-          WORD_NUMBER_MGR(KorvuEnv_get_value(env_of(self), ENV_WORD_NUMBER_MGR));
+      WordNumberMgr_ptr words = utils_env_word_number_mgr(env_of(self));
       WordNumber_ptr wn = WordNumberMgr_integer_to_word_number(words, value, w);
       return NodeMgr_find_node(nodes_of(self),
                                SymbType_get_tag(type) == SYMB_TYPE_SIGNED_WORD

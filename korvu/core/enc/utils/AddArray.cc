@@ -41,7 +41,7 @@ KorvuEnv_ptr env_of(DDMgr_ptr dd) {
 }
 
 node_ptr number_node(DDMgr_ptr dd, int value) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(dd), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(dd));
   return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(value), nullptr);
 }
 

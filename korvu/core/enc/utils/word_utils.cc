@@ -10,7 +10,9 @@
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -23,9 +25,7 @@ struct WordEnv {
   ExprMgr_ptr exprs;
 
   explicit WordEnv(KorvuEnv_ptr e)
-      : env(e),
-        nodes(NODE_MGR(KorvuEnv_get_value(e, ENV_NODE_MGR))),
-        exprs(EXPR_MGR(KorvuEnv_get_value(e, ENV_EXPR_MANAGER))) {}
+      : env(e), nodes(node_env_node_mgr(e)), exprs(wff_env_expr_mgr(e)) {}
 
   node_ptr t() const { return ExprMgr_true(exprs); }
   node_ptr f() const { return ExprMgr_false(exprs); }
@@ -169,7 +169,7 @@ node_ptr node_word_create_from_wordnumber(WordNumber_ptr value, KorvuEnv_ptr env
 }
 
 node_ptr node_word_create_from_integer(uint64_t value, int width, KorvuEnv_ptr env) {
-  WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  WordNumberMgr_ptr words = utils_env_word_number_mgr(env);
   return node_word_create_from_wordnumber(WordNumberMgr_integer_to_word_number(words, value, width),
                                           env);
 }
@@ -298,12 +298,12 @@ node_ptr node_word_concat(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
 }
 
 node_ptr node_word_selection(node_ptr word, node_ptr range, KorvuEnv_ptr env) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   const int high = node_get_int(car(range));
   const int low = node_get_int(cdr(range));
   const int kind = node_get_type(word);
   if (kind == NUMBER_UNSIGNED_WORD || kind == NUMBER_SIGNED_WORD) {
-    WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+    WordNumberMgr_ptr words = utils_env_word_number_mgr(env);
     WordNumber_ptr bits =
         WordNumberMgr_bit_select(words, reinterpret_cast<WordNumber_ptr>(car(word)), high, low);
     return NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD, reinterpret_cast<node_ptr>(bits),

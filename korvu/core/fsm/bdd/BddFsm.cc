@@ -381,7 +381,7 @@ bool BddFsm_expand_cached_reachable_states(BddFsm_ptr self, int k, int max_secon
   DDMgr_ptr dd = self->dd;
   BddFsmCache_ptr cache = self->cache;
   OptsHandler_ptr opts = bdd_fsm_opts(self);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(bdd_fsm_env(self), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(bdd_fsm_env(self));
   const long start = util_cpu_time();
 
   node_ptr rings = nullptr;  // the working list, last ring first, one reference each

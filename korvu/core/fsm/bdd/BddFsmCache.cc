@@ -1,6 +1,7 @@
 #include "korvu/core/fsm/bdd/BddFsmCache.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void BddFsmCache_set_reachables(BddFsmCache_ptr self, node_ptr layers_list, cons
   self->diameter = diameter;
   // Null-filled, so a list shorter than the count leaves no garbage ring.
   if (diameter > 0) self->layers = new bdd_ptr[diameter]();
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(DDMgr_get_environment(self->dd), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(DDMgr_get_environment(self->dd));
   int i = diameter - 1;
   while (layers_list != nullptr) {
     node_ptr next = cdr(layers_list);

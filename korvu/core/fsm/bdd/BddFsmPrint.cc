@@ -15,6 +15,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -69,14 +70,6 @@ const Printer kPrinters[] = {
     {"dot", BddFsmTrans_print_dot},
 };
 
-MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
 double log2_of(double n) {
   return std::log(n) / std::log(2.0);
 }
@@ -122,10 +115,6 @@ bdd_ptr take_minterm(BddEnc_ptr enc, DDMgr_ptr dd, bdd_ptr* set, bool states_onl
   bdd_and_accumulate(dd, set, not_m);
   bdd_free(dd, not_m);
   return m;
-}
-
-ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
 }
 
 int number_state(BddFsmTransIter_TAG* it, bdd_ptr state) {
@@ -200,35 +189,31 @@ void release_iter(BddFsmTransIter_TAG* it) {
 void print_indented(BddEnc_ptr enc, FILE* out, node_ptr symbol, node_ptr value, void* arg) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
   fprintf(out, "%*s", 2 * *static_cast<int*>(arg), "");
-  print_node(printer_of(env), out, symbol);
+  print_node(node_env_wff_printer(env), out, symbol);
   fprintf(out, " = ");
-  print_node(printer_of(env), out, value);
+  print_node(node_env_wff_printer(env), out, value);
   fprintf(out, "\n");
 }
 
 // Prints "\"%N\"\t" for the value of every listed symbol in the minterm.
 void print_csv_values(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr minterm, NodeList_ptr symbols,
                       FILE* out) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr values = BddEnc_assign_symbols(enc, minterm, symbols, false, nullptr);
   for (node_ptr l = values; l != nullptr; l = cdr(l)) {
     fprintf(out, "\"");
-    print_node(printer_of(env), out, cdr(car(l)));
+    print_node(node_env_wff_printer(env), out, cdr(car(l)));
     fprintf(out, "\"%s", "\t");
   }
   free_list(nodes, values);
 }
 
 void print_between_lines(KorvuEnv_ptr env, void (*report)(void*), void* arg) {
-  FILE* std_out = StreamMgr_get_output_stream(streams_of(env));
+  FILE* std_out = StreamMgr_get_output_stream(node_env_streams(env));
   const std::string line(70, '#');
   fprintf(std_out, "%s\n", line.c_str());
   report(arg);
   fprintf(std_out, "%s\n", line.c_str());
-}
-
-BddFsm_ptr main_fsm(KorvuEnv_ptr env) {
-  return BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM));
 }
 
 }  // namespace
@@ -336,7 +321,7 @@ void BddFsm_print_fair_transitions_info(const BddFsm_ptr self, int format, FILE*
   }
   if (format < 1 || format > 3) {
     bdd_free(dd, pairs);
-    ErrorMgr_internal_error(errors_of(env), "Invalid value for format: %d\n", format);
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid value for format: %d\n", format);
   }
   const BddFsmTransPrinter printer = kPrinters[format - 1].fn;
   const bool smv = format == 1;
@@ -350,7 +335,7 @@ void BddFsm_print_fair_transitions_info(const BddFsm_ptr self, int format, FILE*
   it.state_vars = scalar_vars(self->enc, STT_STATE_VAR | STT_FROZEN_VAR);
   it.input_vars = scalar_vars(self->enc, STT_INPUT_VAR);
   it.next_names = NodeList_create();
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   NODE_LIST_FOREACH(it.state_vars, li) {
     NodeList_append(
         it.next_names,
@@ -373,7 +358,7 @@ void BddFsm_print_fair_transitions_info(const BddFsm_ptr self, int format, FILE*
       if (!more) break;
       it.counter += 1;
       if (it.counter > kMaxPrintedTransitions) {
-        StreamMgr_print_error(streams_of(env), "warning: stopped printing earlier\n");
+        StreamMgr_print_error(node_env_streams(env), "warning: stopped printing earlier\n");
         break;
       }
     }
@@ -413,7 +398,7 @@ void BddFsmTrans_print_csv(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTra
       for (NodeList_ptr list : {iter->state_vars, iter->input_vars, iter->next_names}) {
         NODE_LIST_FOREACH(list, it) {
           fprintf(out, "\"");
-          print_node(printer_of(env), out, NodeList_get_elem_at(list, it));
+          print_node(node_env_wff_printer(env), out, NodeList_get_elem_at(list, it));
           fprintf(out, "\"%s", "\t");
         }
       }
@@ -430,7 +415,7 @@ void BddFsmTrans_print_csv(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTra
     case 2:
       return;
     default:
-      ErrorMgr_internal_error(errors_of(env), "Invalid section");
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid section");
   }
 }
 
@@ -448,14 +433,14 @@ void BddFsmTrans_print_dot(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTra
               "{ rank = sink;\n  Legend [shape=none, margin=0, label=<\n    <TABLE BORDER=\"1\" "
               "CELLBORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"2\">\n     <TR>\n      <TD "
               "COLSPAN=\"2\"><B>States Legend</B></TD>\n     </TR>\n");
-      NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+      NodeMgr_ptr nodes = node_env_node_mgr(env);
       for (size_t i = 0; i < iter->states.size(); ++i) {
         fprintf(out, "<TR><TD><FONT COLOR=\"blue\">%d:</FONT></TD><TD><FONT COLOR=\"black\">",
                 static_cast<int>(i + 1));
         node_ptr values =
             BddEnc_assign_symbols(iter->enc, iter->states[i], iter->state_vars, false, nullptr);
         for (node_ptr l = values; l != nullptr; l = cdr(l)) {
-          print_node(printer_of(env), out, car(l));
+          print_node(node_env_wff_printer(env), out, car(l));
           fprintf(out, "%s", cdr(l) != nullptr ? ", " : "");
         }
         free_list(nodes, values);
@@ -466,7 +451,7 @@ void BddFsmTrans_print_dot(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTra
       return;
     }
     default:
-      ErrorMgr_internal_error(errors_of(env), "Invalid section");
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid section");
   }
 }
 
@@ -489,7 +474,7 @@ void BddFsm_print_reachable_states(const BddFsm_ptr self, KorvuEnv_ptr env, FILE
   OptsHandler_ptr opts = node_env_options(env);
   set_forward_search(opts);
   set_print_reachable(opts);
-  ReachableArgs args{main_fsm(env), file, print_states, print_defines, print_formula, 0};
+  ReachableArgs args{fsm_env_bdd_fsm(env), file, print_states, print_defines, print_formula, 0};
   print_between_lines(
       env,
       [](void* a) {
@@ -559,7 +544,7 @@ int BddFsm_dump_fsm(const BddFsm_ptr self, KorvuEnv_ptr env, node_ptr expr, cons
                     bool dump_init, bool dump_invar, bool dump_trans, bool dump_fair,
                     bool dump_reachable, FILE* outfile) {
   (void)self;
-  BddFsm_ptr fsm = main_fsm(env);
+  BddFsm_ptr fsm = fsm_env_bdd_fsm(env);
   DDMgr_ptr dd = fsm->dd;
   std::vector<std::string> names;
   std::vector<add_ptr> adds;

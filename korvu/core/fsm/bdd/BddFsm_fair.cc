@@ -139,14 +139,6 @@ const ElfwdOption kElfwdOptions[] = {
      "yet).\n"},
 };
 
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return node_env_options(env);
-}
-
-StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-
 void print_one_state(BddFsm_ptr self, bdd_ptr states, FILE* out) {
   bdd_ptr state = BddEnc_pick_one_state(self->enc, states);
   BddEnc_print_bdd(self->enc, state, nullptr, out, nullptr);
@@ -181,9 +173,9 @@ bool BddFsm_is_fair_states(BddFsm_ptr self, bdd_ptr states) {
 void BddFsm_check_machine(BddFsm_ptr self) {
   DDMgr_ptr dd = self->dd;
   KorvuEnv_ptr env = bdd_fsm_env(self);
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-  FILE* out = StreamMgr_get_output_stream(streams_of(env));
+  FILE* out = StreamMgr_get_output_stream(node_env_streams(env));
 
   if (opt_verbose_level_gt(opts, 0)) bdd_fsm_log(self, "Checking totality and deadlock states.\n");
   if (bdd_is_false(dd, self->init)) ErrorMgr_warning_fsm_init_empty(errmgr);
@@ -258,22 +250,22 @@ void Bdd_print_available_BddOregJusticeEmptinessBddAlgorithms(FILE* file) {
 }
 
 bool Bdd_elfwd_check_options(KorvuEnv_ptr env, unsigned int which_options, bool on_fail_print) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   bool ok = true;
   for (const ElfwdOption& o : kElfwdOptions) {
     if ((which_options & o.bit) == 0) continue;
     if (OptsHandler_get_bool_option_value(opts, o.name) == o.needed) continue;
     ok = false;
-    if (on_fail_print) StreamMgr_print_error(streams_of(env), "%s", o.message);
+    if (on_fail_print) StreamMgr_print_error(node_env_streams(env), "%s", o.message);
   }
   return ok;
 }
 
 void* Bdd_elfwd_check_set_and_save_options(KorvuEnv_ptr env, unsigned int which_options) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const bool loud = opt_verbose_level_gt(opts, 0);
   if (!Bdd_elfwd_check_options(env, which_options, loud) && loud) {
-    StreamMgr_print_error(streams_of(env),
+    StreamMgr_print_error(node_env_streams(env),
                           "Temporarily (un)setting options as required for forward Emerson-Lei.\n");
   }
   uint8_t* saved = new uint8_t[4]();
@@ -287,7 +279,7 @@ void* Bdd_elfwd_check_set_and_save_options(KorvuEnv_ptr env, unsigned int which_
 }
 
 void Bdd_elfwd_restore_options(KorvuEnv_ptr env, unsigned int which_options, void* saved) {
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   uint8_t* values = static_cast<uint8_t*>(saved);
   for (size_t i = 0; i < 4; ++i) {
     const ElfwdOption& o = kElfwdOptions[i];

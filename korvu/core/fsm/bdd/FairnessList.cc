@@ -19,7 +19,7 @@ KorvuEnv_ptr env_of(const FairnessList_ptr self) {
 }
 
 NodeMgr_ptr nodes_of(const FairnessList_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 
 [[noreturn]] void unexpected(const FairnessList_ptr self, const char* function, node_ptr n) {

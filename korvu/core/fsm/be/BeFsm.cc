@@ -5,6 +5,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/EnvObject.h"
 
 struct BeFsm_TAG {
@@ -17,7 +18,7 @@ struct BeFsm_TAG {
 
 BeFsm_ptr BeFsm_create_from_sexp_fsm(BeEnc_ptr be_enc, const BoolSexpFsm_ptr bfsm) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(be_enc));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr justice = Bmc_CheckFairnessListForPropositionalFormulae(env, SexpFsm_get_justice(bfsm));
   BeFsm_ptr self = BeFsm_create(be_enc, Bmc_Conv_Bexp2Be(be_enc, SexpFsm_get_init(bfsm)),
                                 Bmc_Conv_Bexp2Be(be_enc, SexpFsm_get_invar(bfsm)),
@@ -58,8 +59,7 @@ BeEnc_ptr BeFsm_get_be_encoding(const BeFsm_ptr self) {
 
 void BeFsm_apply_synchronous_product(BeFsm_ptr self, const BeFsm_ptr other) {
   Be_Manager_ptr be = BeEnc_get_be_manager(self->be_enc);
-  NodeMgr_ptr nodes = NODE_MGR(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self->be_enc)), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(EnvObject_get_environment(ENV_OBJECT(self->be_enc)));
   for (node_ptr l = other->fairness_list; l != nullptr; l = cdr(l)) {
     self->fairness_list = NodeMgr_cons(nodes, car(l), self->fairness_list);
   }

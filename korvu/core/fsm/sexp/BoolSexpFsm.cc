@@ -16,6 +16,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/wff/wff_env.h"
 
 struct BoolSexpFsm_TAG {
   SexpFsm_TAG parent;
@@ -99,8 +100,8 @@ void redeclare_new_as_inputs(SymbLayer_ptr layer, Set_t before) {
 void booleanize_sections(BoolSexpFsm_ptr self) {
   SexpFsm_TAG* fsm = self;
   KorvuEnv_ptr env = env_of(fsm->st);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   BoolEnc_ptr bool_enc = BoolSexpFsm_get_bool_enc(self);
   const Booleanizer booleanize{record(self)->enc, record(self)->det_layer, exprs};

@@ -14,6 +14,7 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ KorvuEnv_ptr env_of(const SexpFsm_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self->st));
 }
 NodeMgr_ptr nodes_of(const SexpFsm_ptr self) {
-  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  return node_env_node_mgr(env_of(self));
 }
 ExprMgr_ptr exprs_of(const SexpFsm_ptr self) {
-  return EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 
 node_ptr triple(NodeMgr_ptr nodes, node_ptr init, node_ptr invar, node_ptr trans) {

@@ -31,7 +31,7 @@ static void hrc_dumper_finalize(Object_ptr object, void*) {
 
 void hrc_dumper_init(HrcDumper_ptr self, KorvuEnv_ptr env, FILE* stream) {
   env_object_init(reinterpret_cast<EnvObject_ptr>(self), env);
-  self->printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  self->printer = node_env_wff_printer(env);
   self->stream = stream;
   self->indentation_on = true;
   self->indent_level = 0;

@@ -63,8 +63,7 @@ static void node_anonymizer_base_finalize(Object_ptr object, void*) {
 
 node_ptr node_anonymizer_base_normalize(NodeAnonymizerBase_ptr self, node_ptr n) {
   if (n == nullptr) return nullptr;
-  MasterNormalizer_ptr normalizer =
-      MASTER_NORMALIZER(KorvuEnv_get_value(node_env_of(self), ENV_NORMALIZER));
+  MasterNormalizer_ptr normalizer = node_env_normalizer(node_env_of(self));
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 

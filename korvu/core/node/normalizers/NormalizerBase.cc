@@ -9,6 +9,7 @@
 #include "korvu/core/node/normalizers/NormalizerBase_private.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 static void normalizer_base_finalize(Object_ptr object, void* dummy);
 
@@ -96,8 +97,7 @@ class CoreNormalization {
       : self_(self),
         master_(normalizer_master(self)),
         mgr_(node_env_node_mgr(node_env_of(self))),
-        words_(static_cast<WordNumberMgr_ptr>(
-            KorvuEnv_get_value(node_env_of(self), ENV_WORD_NUMBER_MGR))) {}
+        words_(utils_env_word_number_mgr(node_env_of(self))) {}
 
   node_ptr run(node_ptr n) {
     node_ptr result;

@@ -14,19 +14,6 @@
 
 namespace {
 
-NodeMgr_ptr env_nodes(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-}
-ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-MasterPrinter_ptr env_wff(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 // ---------------------------------------------------------------------------
 // Replicators
 
@@ -45,7 +32,7 @@ PslNode_ptr replace_id(NodeMgr_ptr nm, PslNode_ptr e, PslNode_ptr id, PslNode_pt
 
 PslNode_ptr expand_replicators(KorvuEnv_ptr env, PslNode_ptr e, ActiveIds& active) {
   if (e == nullptr || psl_node_is_leaf(e)) return e;
-  NodeMgr_ptr nm = env_nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   if (!psl_node_is_repl_prop(e)) {
     return psl_new_node(nm, node_get_type(e), expand_replicators(env, car(e), active),
                         expand_replicators(env, cdr(e), active));
@@ -55,7 +42,7 @@ PslNode_ptr expand_replicators(KorvuEnv_ptr env, PslNode_ptr e, ActiveIds& activ
   PslNode_ptr id = psl_node_get_replicator_id(rep);
   for (PslNode_ptr other : active) {
     if (node_get_type(other) == node_get_type(id) && psl_node_is_id_equal(other, id)) {
-      ErrorMgr_error_psl_repeated_replicator_id(env_errors(env));
+      ErrorMgr_error_psl_repeated_replicator_id(node_env_error_mgr(env));
     }
   }
   const int join = psl_node_get_replicator_join_op(rep);
@@ -413,7 +400,7 @@ PslNode_ptr fill_holes(NodeMgr_ptr nm, PslNode_ptr e, PslNode_ptr k, bool* took)
 }
 
 PslNode_ptr sequence_to_ltl(KorvuEnv_ptr env, PslNode_ptr s, PslNode_ptr k) {
-  NodeMgr_ptr nm = env_nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   while (node_get_type(s) == PSL_SERE && psl_node_is_sere(car(s))) s = car(s);
   if (node_get_type(s) == PSL_SERECONCAT) {
     PslNode_ptr rest = sequence_to_ltl(env, cdr(s), k);
@@ -429,7 +416,7 @@ PslNode_ptr sequence_to_ltl(KorvuEnv_ptr env, PslNode_ptr s, PslNode_ptr k) {
 }
 
 PslNode_ptr remove_disjunction(KorvuEnv_ptr env, PslNode_ptr e) {
-  NodeMgr_ptr nm = env_nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   if (psl_node_sere_is_concat_fusion(e)) return sequence_to_ltl(env, e, nullptr);
   e = strip(e);
   if (is_leafish(e) || PslNode_is_propositional(e)) return e;
@@ -460,12 +447,14 @@ struct LtlTranslator {
   PslNode_ptr always(PslNode_ptr a) { return mk(PSL_ALWAYS, a); }
 
   [[noreturn]] void next_number_error(PslNode_ptr shown) {
-    StreamMgr_nprint_error(env_streams(env), env_wff(env), "In PSL expression '%N'\n", shown);
-    ErrorMgr_error_psl_not_supported_feature_next_number(env_errors(env));
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                           "In PSL expression '%N'\n", shown);
+    ErrorMgr_error_psl_not_supported_feature_next_number(node_env_error_mgr(env));
   }
   [[noreturn]] void numeric_error(PslNode_ptr shown, int value, const char* reason) {
-    StreamMgr_nprint_error(env_streams(env), env_wff(env), "Error in: %N\n", shown);
-    ErrorMgr_error_invalid_numeric_value(env_errors(env), value, reason);
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "Error in: %N\n",
+                           shown);
+    ErrorMgr_error_invalid_numeric_value(node_env_error_mgr(env), value, reason);
   }
 
   int number_of(PslNode_ptr n, PslNode_ptr shown) {
@@ -575,7 +564,7 @@ struct LtlTranslator {
       default:
         if (psl_node_is_boolean_layer_operator(kind))
           return mk(kind, translate(car(e)), translate(cdr(e)));
-        StreamMgr_print_error(env_streams(env),
+        StreamMgr_print_error(node_env_streams(env),
                               "psl_node_pslltl2ltl: operator type not supported \"%d\"\n", kind);
         UTIL_REACHED_INVALID_CODE();
     }
@@ -685,7 +674,7 @@ struct CtlTranslator {
         if (psl_node_is_boolean_layer_operator(kind)) {
           return psl_new_node(nm, kind, translate(car(e)), translate(cdr(e)));
         }
-        StreamMgr_print_error(env_streams(env),
+        StreamMgr_print_error(node_env_streams(env),
                               "psl_node_pslobe2ctl: operator type not supported \"%d\"\n", kind);
         UTIL_REACHED_INVALID_CODE();
     }
@@ -700,7 +689,7 @@ PslNode_ptr PslNode_remove_forall_replicators(KorvuEnv_ptr env, PslNode_ptr expr
 }
 
 PslNode_ptr PslNode_remove_sere(KorvuEnv_ptr env, PslNode_ptr e) {
-  NodeMgr_ptr nm = env_nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   bool flag = false;
   e = expand_counts(nm, e);
   e = remove_star(nm, e, true, &flag);
@@ -719,12 +708,12 @@ PslNode_ptr PslNode_remove_sere(KorvuEnv_ptr env, PslNode_ptr e) {
 }
 
 PslNode_ptr PslNode_pslltl2ltl(KorvuEnv_ptr env, PslNode_ptr expr, PslOpConvType type) {
-  LtlTranslator t{env, env_nodes(env), type, {}};
+  LtlTranslator t{env, node_env_node_mgr(env), type, {}};
   return t.translate(expr);
 }
 
 PslNode_ptr PslNode_pslobe2ctl(KorvuEnv_ptr env, PslNode_ptr expr) {
-  CtlTranslator t{env, env_nodes(env), {}};
+  CtlTranslator t{env, node_env_node_mgr(env), {}};
   return t.translate(expr);
 }
 
@@ -734,13 +723,13 @@ node_ptr PslNode_convert_psl_to_core(KorvuEnv_ptr env, PslNode_ptr expr) {
     if (!PslNode_is_ltl(p)) p = PslNode_remove_sere(env, p);
     return PslNode_pslltl2ltl(env, p, PSL2SMV);
   }
-  if (!PslNode_is_obe(p)) ErrorMgr_error_psl_not_supported_feature(env_errors(env));
+  if (!PslNode_is_obe(p)) ErrorMgr_error_psl_not_supported_feature(node_env_error_mgr(env));
   return PslNode_pslobe2ctl(env, p);
 }
 
 PslNode_ptr PslNode_convert_id(KorvuEnv_ptr env, PslNode_ptr id, PslOpConvType type) {
   if (id == nullptr) return nullptr;
-  NodeMgr_ptr nm = env_nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   int kind = node_get_type(id);
   const int converted = psl_conv_op(env, type, kind);
   if (type == SMV2PSL || type == SMV2CORE) kind = converted;
@@ -753,8 +742,8 @@ PslNode_ptr PslNode_convert_id(KorvuEnv_ptr env, PslNode_ptr id, PslOpConvType t
     case NUMBER:
       return psl_new_node(nm, converted, car(id), cdr(id));
     default:
-      StreamMgr_print_error(env_streams(env),
+      StreamMgr_print_error(node_env_streams(env),
                             "PslNode_convert_id: operator type not supported \"%d\"\n", kind);
-      ErrorMgr_internal_error(env_errors(env), "Invalid op");
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid op");
   }
 }

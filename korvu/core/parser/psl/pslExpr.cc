@@ -14,6 +14,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -51,18 +52,8 @@ enum {
   TOK_UMINUS = 489,
 };
 
-NodeMgr_ptr nodes(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-}
-StreamMgr_ptr streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-ErrorMgr_ptr errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-
 PslNode_ptr N(KorvuEnv_ptr env, int token, PslNode_ptr a, PslNode_ptr b) {
-  return psl_new_node(nodes(env), psl_conv_op(env, SMV2PSL, token), a, b);
+  return psl_new_node(node_env_node_mgr(env), psl_conv_op(env, SMV2PSL, token), a, b);
 }
 
 PslExpr mk(PslExprClass klass, PslNode_ptr node) {
@@ -141,11 +132,11 @@ bool accepts(int actual, PslNode_ptr node, int expected) {
 void check_equality(KorvuEnv_ptr env, int op, PslExpr a, PslExpr b) {
   if (op != TOK_EQEQ && op != TOK_NOTEQ && op != TOK_EQ) return;
   if (a.klass != SC_FL_PROPERTY && b.klass != SC_FL_PROPERTY) return;
-  StreamMgr_print_error(streams(env),
+  StreamMgr_print_error(node_env_streams(env),
                         "\nType error: unexpected expression type '%s', used with operator '=' or "
                         "'!=' or '=='.",
                         psl_expr_class_name(SC_FL_PROPERTY));
-  ErrorMgr_korvu_exit(errors(env), 1);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 }  // namespace
@@ -177,14 +168,14 @@ const char* psl_expr_class_name(int klass) {
 void psl_expr_require_klass(KorvuEnv_ptr env, PslExprClass klass, PslNode_ptr node,
                             PslExprClass expected) {
   if (accepts(klass, node, expected)) return;
-  StreamMgr_print_error(streams(env), "\nType error: expected '%s', got '%s' instead.\n",
+  StreamMgr_print_error(node_env_streams(env), "\nType error: expected '%s', got '%s' instead.\n",
                         psl_expr_class_name(expected), psl_expr_class_name(klass));
   psl_yyerror("wrong type.");
-  ErrorMgr_korvu_exit(errors(env), 1);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 void psl_yyerror(const char* fmt, ...) {
-  StreamMgr_ptr s = streams(psl_parser_env);
+  StreamMgr_ptr s = node_env_streams(psl_parser_env);
   StreamMgr_print_error(s, "PSL parse error line %d: ", korvu_yylineno + psl_yylineno - 1);
   char buffer[1024];
   va_list args;
@@ -195,7 +186,7 @@ void psl_yyerror(const char* fmt, ...) {
 }
 
 int psl_error() {
-  StreamMgr_print_error(streams(psl_parser_env), "PSL parse error line %d: \n",
+  StreamMgr_print_error(node_env_streams(psl_parser_env), "PSL parse error line %d: \n",
                         korvu_yylineno + psl_yylineno - 1);
   return 1;
 }
@@ -244,7 +235,7 @@ PslExpr psl_expr_make_replicated_property(KorvuEnv_ptr env, PslExpr replicator, 
 }
 
 PslExpr psl_expr_make_atom(KorvuEnv_ptr env, const char* text) {
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   return mk(
       SC_IDENTIFIER,
       N(env, TOK_ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr));
@@ -262,17 +253,17 @@ PslExpr psl_expr_make_id_array(KorvuEnv_ptr env, PslExpr prefix, PslExpr index) 
 
 PslExpr psl_expr_make_context(KorvuEnv_ptr env, PslExpr id, PslExpr property) {
   require(env, id, SC_IDENTIFIER);
-  NodeMgr_ptr nm = nodes(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   return mk(SC_IDENTIFIER,
             PslNode_new_context(nm, psl_node_context_to_main_context(nm, id.psl_node),
                                 property.psl_node));
 }
 
 PslExpr psl_expr_make_true(KorvuEnv_ptr env) {
-  return mk(SC_BOOL_EXPR, psl_node_make_true(nodes(env)));
+  return mk(SC_BOOL_EXPR, psl_node_make_true(node_env_node_mgr(env)));
 }
 PslExpr psl_expr_make_false(KorvuEnv_ptr env) {
-  return mk(SC_BOOL_EXPR, psl_node_make_false(nodes(env)));
+  return mk(SC_BOOL_EXPR, psl_node_make_false(node_env_node_mgr(env)));
 }
 PslExpr psl_expr_make_inf(KorvuEnv_ptr env) {
   return mk(SC_NUM_EXPR, N(env, TOK_INF, nullptr, nullptr));
@@ -287,24 +278,25 @@ PslExpr psl_expr_make_failure(KorvuEnv_ptr env, const char* message, int kind) {
   return mk(SC_BOOL_EXPR, psl_node_make_failure(env, message, kind));
 }
 PslExpr psl_expr_make_number(KorvuEnv_ptr env, int value) {
-  return mk(SC_NUM_EXPR, psl_node_make_number(nodes(env), value));
+  return mk(SC_NUM_EXPR, psl_node_make_number(node_env_node_mgr(env), value));
 }
 PslExpr psl_expr_make_base_number(KorvuEnv_ptr, char*) {
   UTIL_REACHED_INVALID_CODE();
 }
 
 PslExpr psl_expr_make_real_number(KorvuEnv_ptr env, const char* text) {
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   return mk(
       SC_NUM_EXPR,
       N(env, TOK_REAL, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr));
 }
 
 PslExpr psl_expr_make_word_number(KorvuEnv_ptr env, const char* text) {
-  WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  WordNumberMgr_ptr words = utils_env_word_number_mgr(env);
   const char* message = nullptr;
   WordNumber_ptr w = WordNumberMgr_parsed_string_to_word_number(words, text, &message);
-  if (w == nullptr) ErrorMgr_rpterr(errors(env), "%s", message != nullptr ? message : text);
+  if (w == nullptr)
+    ErrorMgr_rpterr(node_env_error_mgr(env), "%s", message != nullptr ? message : text);
   return mk(SC_WORD_EXPR,
             N(env, text[1] == 's' ? TOK_SWORD : TOK_UWORD, reinterpret_cast<node_ptr>(w), nullptr));
 }
@@ -318,8 +310,8 @@ PslExpr psl_expr_make_range(KorvuEnv_ptr env, PslExpr low, PslExpr high) {
 PslExpr psl_expr_make_case(KorvuEnv_ptr env, PslExpr cond, PslExpr then, PslExpr rest) {
   require(env, cond, SC_BOOL_EXPR);
   require(env, then, SC_NUM_BOOL_WORD_EXPR);
-  return mk(then.klass,
-            psl_node_make_case(nodes(env), cond.psl_node, then.psl_node, rest.psl_node));
+  return mk(then.klass, psl_node_make_case(node_env_node_mgr(env), cond.psl_node, then.psl_node,
+                                           rest.psl_node));
 }
 
 PslExpr psl_expr_make_ite(KorvuEnv_ptr env, PslExpr cond, PslExpr then, PslExpr other) {
@@ -382,7 +374,7 @@ PslExpr psl_expr_make_sere_fusion(KorvuEnv_ptr env, PslExpr a, PslExpr b) {
 PslExpr psl_expr_make_sere_compound_binary_op(KorvuEnv_ptr env, PslExpr a, int op, PslExpr b) {
   require(env, a, SC_SEQUENCE);
   require(env, b, SC_SEQUENCE);
-  return mk(SC_SEQUENCE, psl_node_make_sere_compound(nodes(env), a.psl_node,
+  return mk(SC_SEQUENCE, psl_node_make_sere_compound(node_env_node_mgr(env), a.psl_node,
                                                      psl_conv_op(env, SMV2PSL, op), b.psl_node));
 }
 
@@ -393,11 +385,11 @@ PslExpr psl_expr_make_repeated_sere(KorvuEnv_ptr env, int op, PslExpr s, PslExpr
 }
 
 PslExpr psl_expr_make_cons(KorvuEnv_ptr env, PslExpr e, PslExpr rest) {
-  return mk(SC_LIST, psl_node_make_cons(nodes(env), e.psl_node, rest.psl_node));
+  return mk(SC_LIST, psl_node_make_cons(node_env_node_mgr(env), e.psl_node, rest.psl_node));
 }
 
 PslExpr psl_expr_make_cons_new(KorvuEnv_ptr env, PslExpr e, PslExpr rest) {
-  return mk(SC_LIST, psl_node_make_cons_new(nodes(env), e.psl_node, rest.psl_node));
+  return mk(SC_LIST, psl_node_make_cons_new(node_env_node_mgr(env), e.psl_node, rest.psl_node));
 }
 
 PslExpr psl_expr_make_concatenation(KorvuEnv_ptr env, PslExpr list) {

@@ -12,6 +12,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 
 // ---------------------------------------------------------------------------
 // Operator table: one row per grammar token, searched in order.
@@ -152,20 +153,11 @@ const PslOpRow kPslOps[] = {
     {467, PSL_BITSELECTION, PSL_BITSELECTION},
 };
 
-ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
-StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return node_env_streams(env);
-}
-MasterPrinter_ptr env_wff(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
 }  // namespace
 
 int psl_conv_op(KorvuEnv_ptr env, PslOpConvType type, int op) {
   if (type > PSL2TOK)
-    ErrorMgr_internal_error(env_errors(env), "PSL_OP_CONV: invalid conversion type.\n");
+    ErrorMgr_internal_error(node_env_error_mgr(env), "PSL_OP_CONV: invalid conversion type.\n");
   for (const PslOpRow& row : kPslOps) {
     const int key = type == SMV2PSL || type == SMV2CORE ? row.token : row.psl;
     if (key != op) continue;
@@ -174,7 +166,7 @@ int psl_conv_op(KorvuEnv_ptr env, PslOpConvType type, int op) {
         return row.psl;
       case SMV2CORE:
         if (row.core == -1)
-          ErrorMgr_internal_error(env_errors(env), "PSL_OP_CONV: unknown token.\n");
+          ErrorMgr_internal_error(node_env_error_mgr(env), "PSL_OP_CONV: unknown token.\n");
         return row.core;
       case PSL2SMV:
         return row.core;
@@ -184,8 +176,9 @@ int psl_conv_op(KorvuEnv_ptr env, PslOpConvType type, int op) {
         return row.token;
     }
   }
-  StreamMgr_print_error(env_streams(env), "psl_conv_op: operator type not supported \"%d\"\n", op);
-  ErrorMgr_internal_error(env_errors(env), "Invalid operator.");
+  StreamMgr_print_error(node_env_streams(env), "psl_conv_op: operator type not supported \"%d\"\n",
+                        op);
+  ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid operator.");
 }
 
 // ---------------------------------------------------------------------------
@@ -211,8 +204,8 @@ PslNode_ptr psl_node_make_case(NodeMgr_ptr nodemgr, PslNode_ptr cond, PslNode_pt
   return psl_new_node(nodemgr, CASE, psl_new_node(nodemgr, COLON, cond, then), rest);
 }
 PslNode_ptr psl_node_make_failure(KorvuEnv_ptr env, const char* message, int kind) {
-  NodeMgr_ptr nodemgr = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  NodeMgr_ptr nodemgr = node_env_node_mgr(env);
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   node_ptr text = reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, message));
   return psl_new_node(nodemgr, FAILURE, psl_new_node(nodemgr, COLON, text, NODE_FROM_INT(kind)),
                       nullptr);
@@ -633,9 +626,9 @@ PslOp psl_node_get_replicator_join_op(PslNode_ptr e) {
 }
 
 PslNode_ptr psl_node_get_replicator_normalized_value_set(KorvuEnv_ptr env, PslNode_ptr rep) {
-  NodeMgr_ptr nodemgr = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  ErrorMgr_ptr errors = env_errors(env);
-  StreamMgr_ptr streams = env_streams(env);
+  NodeMgr_ptr nodemgr = node_env_node_mgr(env);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (psl_node_get_replicator_range(rep) != nullptr) {
     StreamMgr_print_error(streams,
                           "psl_node_get_replicator_normalized_value_set: Replicator range not yet "
@@ -672,7 +665,7 @@ PslNode_ptr psl_node_get_replicator_normalized_value_set(KorvuEnv_ptr env, PslNo
         const int hi = psl_node_number_get_value(high);
         if (hi < lo) {
           free_list(nodemgr, values);
-          StreamMgr_nprint_error(streams, env_wff(env), "Error in: %N\n", v);
+          StreamMgr_nprint_error(streams, node_env_wff_printer(env), "Error in: %N\n", v);
           ErrorMgr_error_invalid_numeric_value(errors, hi,
                                                "Range with high bound greater than low bound.");
         }
@@ -960,15 +953,17 @@ bool PslNode_is_obe(PslNode_ptr e) {
 }
 
 static bool unsupported(KorvuEnv_ptr env, PslNode_ptr e, const char* message) {
-  StreamMgr_nprint_error(env_streams(env), env_wff(env), "In PSL expression '%N", e);
-  StreamMgr_print_error(env_streams(env), "%s", message);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "In PSL expression '%N",
+                         e);
+  StreamMgr_print_error(node_env_streams(env), "%s", message);
   return false;
 }
 
 static void require_number(KorvuEnv_ptr env, PslNode_ptr shown, PslNode_ptr n) {
   if (psl_node_is_number(n)) return;
-  StreamMgr_nprint_error(env_streams(env), env_wff(env), "In expression %N", shown);
-  ErrorMgr_error_expected_number(env_errors(env));
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "In expression %N",
+                         shown);
+  ErrorMgr_error_expected_number(node_env_error_mgr(env));
 }
 
 bool PslNode_is_handled_psl(KorvuEnv_ptr env, PslNode_ptr e) {

@@ -7,6 +7,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
@@ -29,10 +30,6 @@
 
 static KorvuEnv_ptr env_of(const Prop_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
-}
-
-static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
 
 static void prop_finalize(Object_ptr object, void*) {
@@ -156,8 +153,7 @@ node_ptr prop_parse_text(KorvuEnv_ptr env, const char* text, Prop_Type type) {
       expr = parsed;
       if (node_get_type(parsed) == CONTEXT) {
         node_ptr ctx = CompileFlatten_concat_contexts(env, nullptr, car(parsed));
-        expr =
-            PslNode_new_context(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)), ctx, cdr(parsed));
+        expr = PslNode_new_context(node_env_node_mgr(env), ctx, cdr(parsed));
       }
     } else if (Parser_ReadCmdFromString(env, 2, argv, PropType_to_parsing_string(type), ";\n",
                                         &parsed) == 0 &&
@@ -325,7 +321,7 @@ node_ptr Prop_get_flattened_expr(const Prop_ptr self, SymbTable_ptr st) {
 }
 
 static char* sprint(KorvuEnv_ptr env, node_ptr n) {
-  return sprint_node(wff_printer(env), n);
+  return sprint_node(node_env_wff_printer(env), n);
 }
 
 static node_ptr body_of(node_ptr expr) {
@@ -502,7 +498,7 @@ int Prop_check_type(const Prop_ptr self, Prop_Type type) {
 }
 
 void prop_print(const Prop_ptr self, OStream_ptr stream) {
-  MasterPrinter_ptr printer = wff_printer(env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(env_of(self));
   node_ptr expr = Prop_get_expr(self);
   if (expr != nullptr && node_get_type(expr) == CONTEXT) {
     OStream_nprintf(stream, printer, "%N ", cdr(expr));
@@ -521,7 +517,7 @@ void prop_print_truncated(const Prop_ptr self, OStream_ptr stream) {
   if (body.size() > 40) body = body.substr(0, 40) + " [...]";
   OStream_printf(stream, "%s", body.c_str());
   if (expr != nullptr && node_get_type(expr) == CONTEXT && car(expr) != nullptr) {
-    OStream_nprintf(stream, wff_printer(env), " IN %N", car(expr));
+    OStream_nprintf(stream, node_env_wff_printer(env), " IN %N", car(expr));
   }
 }
 
@@ -539,7 +535,7 @@ void Prop_print(Prop_ptr self, OStream_ptr stream, PropDb_PrintFmt fmt) {
       return;
     case PROPDB_PRINT_FMT_NAME:
       if (self->name == nullptr) return Prop_print(self, stream, PROPDB_PRINT_FMT_INDEX);
-      OStream_nprintf(stream, wff_printer(env_of(self)), "'%N'", self->name);
+      OStream_nprintf(stream, node_env_wff_printer(env_of(self)), "'%N'", self->name);
       return;
   }
   UTIL_REACHED_INVALID_CODE();
@@ -564,7 +560,7 @@ void prop_print_db_tabular(const Prop_ptr self, OStream_ptr stream) {
     OStream_printf(stream, "%-7d", self->trace);
   }
   if (self->name != nullptr) {
-    OStream_nprintf(stream, wff_printer(env), "%N", self->name);
+    OStream_nprintf(stream, node_env_wff_printer(env), "%N", self->name);
   } else {
     OStream_printf(stream, "N/A");
   }
@@ -683,9 +679,9 @@ Prop_ptr prop_convert_to_invar(Prop_ptr self) {
   if (body == nullptr || node_get_type(body) != wanted) return nullptr;
   node_ptr p = car(body);
   KorvuEnv_ptr env = env_of(self);
-  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   if (!Wff_is_propositional(st, p, ctx, false)) return nullptr;
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   return Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, ctx, p), Prop_Invar);
 }
 

@@ -5,6 +5,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
@@ -454,7 +455,7 @@ NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self
   KorvuEnv_ptr env = env_of(self);
   Logger_ptr logger = node_env_logger(env);
   OptsHandler_ptr opts = node_env_options(env);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (get_verbose_level(opts) >= 2) Logger_log(logger, "Ordering properties by COI size\n");
   SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
   NodeList_ptr result = NodeList_create();
@@ -498,7 +499,7 @@ NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self
 
 NodeList_ptr PropDbAccessor_get_coi_grouped_properties(const PropDbAccessor_ptr self,
                                                        FlatHierarchy_ptr hierarchy) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
   NodeList_ptr ordered = PropDbAccessor_get_ordered_properties(self, hierarchy);
   NodeList_ptr groups = NodeList_create();
   for (ListIter_ptr it = NodeList_get_first_iter(ordered); !ListIter_is_end(it);
@@ -530,7 +531,7 @@ NodeList_ptr PropDbAccessor_get_coi_grouped_properties(const PropDbAccessor_ptr 
 
 NodeList_ptr PropDbAccessor_get_ordered_props_of_type(const PropDbAccessor_ptr self,
                                                       FlatHierarchy_ptr hierarchy, Prop_Type type) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
   NodeList_ptr ordered = PropDbAccessor_get_ordered_properties(self, hierarchy);
   NodeList_ptr result = NodeList_create();
   for (ListIter_ptr it = NodeList_get_first_iter(ordered); !ListIter_is_end(it);
@@ -545,14 +546,10 @@ NodeList_ptr PropDbAccessor_get_ordered_props_of_type(const PropDbAccessor_ptr s
   return result;
 }
 
-static FlatHierarchy_ptr env_hierarchy(KorvuEnv_ptr env) {
-  return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-}
-
 NodeList_ptr PropDbAccessor_prepare_prop_list(const PropDbAccessor_ptr self, Prop_Type type) {
   KorvuEnv_ptr env = env_of(self);
   if (opt_use_coi_size_sorting(node_env_options(env))) {
-    return PropDbAccessor_get_ordered_props_of_type(self, env_hierarchy(env), type);
+    return PropDbAccessor_get_ordered_props_of_type(self, compile_env_flat_hierarchy(env), type);
   }
   return PropDbAccessor_get_props_of_type(self, type);
 }
@@ -582,7 +579,7 @@ void PropDbAccessor_ordered_verify_all(const PropDbAccessor_ptr self, FlatHierar
 void PropDbAccessor_verify_all_type_wrapper(const PropDbAccessor_ptr self, Prop_Type type) {
   KorvuEnv_ptr env = env_of(self);
   if (opt_use_coi_size_sorting(node_env_options(env))) {
-    PropDbAccessor_ordered_verify_all_type(self, env_hierarchy(env), type);
+    PropDbAccessor_ordered_verify_all_type(self, compile_env_flat_hierarchy(env), type);
   } else {
     PropDbAccessor_verify_all_type(self, type);
   }
@@ -596,7 +593,7 @@ int PropDbAccessor_check_property(PropDbAccessor_ptr self, Prop_Type type, const
     bool ok = ErrorMgr_protect(em, [&] {
       if (index == -1) {
         if (opt_use_coi_size_sorting(node_env_options(env))) {
-          PropDbAccessor_ordered_verify_all(self, env_hierarchy(env));
+          PropDbAccessor_ordered_verify_all(self, compile_env_flat_hierarchy(env));
         } else {
           PropDbAccessor_verify_all(self);
         }
@@ -607,7 +604,7 @@ int PropDbAccessor_check_property(PropDbAccessor_ptr self, Prop_Type type, const
     return ok ? 0 : 1;
   }
   if (text != nullptr) {
-    SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    SymbTable_ptr st = compile_env_symb_table(env);
     int added = PropDbAccessor_prop_parse_and_add(self, st, text, type, nullptr);
     if (added == -1) return 1;
     Prop_verify(PropDbAccessor_get_prop_at_index(self, added));

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -25,6 +28,7 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 // Dependencies on variables of every kind and on defines.
 static const DependencyFilter kConeFilter = 47;
@@ -93,18 +97,16 @@ SymbTable_ptr Prop_get_symb_table(const Prop_ptr self) {
 
 void prop_set_environment_fsms(KorvuEnv_ptr env, Prop_ptr self) {
   if (KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
-    prop_set_scalar_sexp_fsm(self, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-                             true);
+    prop_set_scalar_sexp_fsm(self, fsm_env_sexp_fsm(env), true);
   }
   if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) {
-    prop_set_bool_sexp_fsm(
-        self, static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM)), true);
+    prop_set_bool_sexp_fsm(self, fsm_env_bool_fsm(env), true);
   }
   if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
-    prop_set_bdd_fsm(self, static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM)), true);
+    prop_set_bdd_fsm(self, fsm_env_bdd_fsm(env), true);
   }
   if (KorvuEnv_has_value(env, ENV_BE_FSM)) {
-    prop_set_be_fsm(self, static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)), true);
+    prop_set_be_fsm(self, fsm_env_be_fsm(env), true);
   }
 }
 
@@ -140,23 +142,11 @@ Set_t Prop_compute_cone(Prop_ptr self, FlatHierarchy_ptr hierarchy, SymbTable_pt
   return cone;
 }
 
-static FlatHierarchy_ptr env_hierarchy(KorvuEnv_ptr env) {
-  return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-}
-
-static SymbTable_ptr env_symb_table(KorvuEnv_ptr env) {
-  return SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
-static FsmBuilder_ptr env_builder(KorvuEnv_ptr env) {
-  return static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-}
-
 void Prop_apply_coi_for_scalar(KorvuEnv_ptr env, Prop_ptr self) {
-  FlatHierarchy_ptr fh = env_hierarchy(env);
-  Set_t cone = Prop_compute_cone(self, fh, env_symb_table(env));
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
+  Set_t cone = Prop_compute_cone(self, fh, compile_env_symb_table(env));
   log_verbose(env, "Using cone of influence\n");
-  SexpFsm_ptr fsm = FsmBuilder_create_scalar_sexp_fsm(env_builder(env), fh, cone);
+  SexpFsm_ptr fsm = FsmBuilder_create_scalar_sexp_fsm(fsm_env_builder(env), fh, cone);
   Prop_set_cone(self, cone);
   prop_set_scalar_sexp_fsm(self, fsm, false);
 }
@@ -165,10 +155,10 @@ void Prop_apply_coi_for_bdd(KorvuEnv_ptr env, Prop_ptr self) {
   const bool had_both = self->scalar_fsm != nullptr && self->bdd_fsm != nullptr;
   if (self->scalar_fsm == nullptr) Prop_apply_coi_for_scalar(env, self);
   if (self->bdd_fsm == nullptr) {
-    BddEnc_ptr enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    BddEnc_ptr enc = enc_env_bdd_encoder(env);
     prop_set_bdd_fsm(self,
                      FsmBuilder_create_bdd_fsm(
-                         env_builder(env), enc, self->scalar_fsm,
+                         fsm_env_builder(env), enc, self->scalar_fsm,
                          static_cast<TransType>(get_partition_method(node_env_options(env)))),
                      false);
   }
@@ -194,12 +184,12 @@ static const char* new_determ_layer_name(KorvuEnv_ptr env, const Prop_ptr self, 
   for (int n = 1; SymbTable_get_layer(st, name.c_str()) != nullptr; ++n) {
     name = base + "_" + std::to_string(n);
   }
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   return UStringMgr_get_string_text(UStringMgr_find_string(strings, name.c_str()));
 }
 
 void Prop_apply_coi_for_bmc(KorvuEnv_ptr env, Prop_ptr self) {
-  BeEnc_ptr be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  BeEnc_ptr be_enc = enc_env_be_encoder(env);
   if (self->bool_fsm != nullptr) {
     if (self->be_fsm != nullptr) {
       log_verbose(env, "Using previously built model for COI...\n");
@@ -211,16 +201,16 @@ void Prop_apply_coi_for_bmc(KorvuEnv_ptr env, Prop_ptr self) {
   }
   // A layer kept from machines that were replaced since is released first.
   Prop_destroy_coi_for_bmc(self);
-  FlatHierarchy_ptr fh = env_hierarchy(env);
-  SymbTable_ptr st = env_symb_table(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   Set_t cone = Prop_compute_cone(self, fh, st);
   log_verbose(env, "Using cone of influence\n");
   const char* name = new_determ_layer_name(env, self, st);
   SymbLayer_ptr layer = SymbTable_create_layer(st, name, SYMB_LAYER_POS_DEFAULT);
   self->determ_layer = name;
-  BddEnc_ptr bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr bdd_enc = enc_env_bdd_encoder(env);
   BoolSexpFsm_ptr bfsm =
-      FsmBuilder_create_boolean_sexp_fsm(env_builder(env), fh, cone, bdd_enc, layer);
+      FsmBuilder_create_boolean_sexp_fsm(fsm_env_builder(env), fh, cone, bdd_enc, layer);
   BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc))), name);
   BaseEnc_commit_layer(BASE_ENC(be_enc), name);
   BaseEnc_commit_layer(BASE_ENC(bdd_enc), name);
@@ -254,7 +244,7 @@ void Prop_destroy_coi_for_bmc(Prop_ptr self) {
   remove_if_committed(env_encoding(env, ENV_BDD_ENCODER), name);
   remove_if_committed(env_encoding(env, ENV_BOOL_ENCODER), name);
   if (!KorvuEnv_has_value(env, ENV_SYMB_TABLE)) return;
-  SymbTable_ptr st = env_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_get_layer(st, name);
   if (layer != nullptr) SymbTable_remove_layer(st, layer);
 }

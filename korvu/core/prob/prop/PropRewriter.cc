@@ -18,6 +18,7 @@
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
@@ -101,7 +102,7 @@ static SexpFsm_ptr monitor_product(Prop_Rewriter_ptr self) {
 static void build_machines(Prop_Rewriter_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   BddEnc_ptr enc = bdd_enc_of(self);
-  FsmBuilder_ptr builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  FsmBuilder_ptr builder = fsm_env_builder(env);
   SexpFsm_ptr scalar = nullptr;
   BoolSexpFsm_ptr boolean = nullptr;
   if (self->fsm_types & (FSM_TYPE_BOOL_SEXP | FSM_TYPE_BDD | FSM_TYPE_SEXP)) {
@@ -148,8 +149,7 @@ Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool 
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
-  MasterPrinter_ptr printer =
-      static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   if (get_verbose_level(opts) >= 3) {
     Logger_log(logger, "%s: ", who);
     Logger_nlog(logger, printer, "Input property\n%N\n", Prop_get_expr(self->prop));
@@ -250,28 +250,26 @@ void prop_rewriter_init(Prop_Rewriter_ptr self, KorvuEnv_ptr env, Prop_ptr prop,
     if (coi) {
       Prop_apply_coi_for_scalar(env, prop);
     } else if (KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
-      Prop_set_scalar_sexp_fsm(prop,
-                               static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)));
+      Prop_set_scalar_sexp_fsm(prop, fsm_env_sexp_fsm(env));
     }
   }
   if ((fsm_types & (FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE)) && Prop_get_bool_sexp_fsm(prop) == nullptr) {
     if (coi) {
       Prop_apply_coi_for_bmc(env, prop);
     } else if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) {
-      Prop_set_bool_sexp_fsm(prop,
-                             static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM)));
+      Prop_set_bool_sexp_fsm(prop, fsm_env_bool_fsm(env));
     }
   }
   if ((fsm_types & FSM_TYPE_BDD) && Prop_get_bdd_fsm(prop) == nullptr) {
     if (coi) {
       Prop_apply_coi_for_bdd(env, prop);
     } else if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
-      Prop_set_bdd_fsm(prop, static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM)));
+      Prop_set_bdd_fsm(prop, fsm_env_bdd_fsm(env));
     }
   }
   if ((fsm_types & FSM_TYPE_BE) && Prop_get_be_fsm(prop) == nullptr &&
       KorvuEnv_has_value(env, ENV_BE_FSM)) {
-    Prop_set_be_fsm(prop, static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)));
+    Prop_set_be_fsm(prop, fsm_env_be_fsm(env));
   }
   self->prop = prop;
   self->method = method;

@@ -6,6 +6,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -16,6 +17,7 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor_private.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -326,7 +328,7 @@ static Trace_ptr bdd_partial_execute(const PartialTraceExecutor_ptr self, const 
         path.push_back(prev);
         chosen = prev;
       }
-      NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+      NodeMgr_ptr nodes = node_env_node_mgr(env);
       node_ptr list = nullptr;
       for (bdd_ptr b : path) list = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(b), list);
       result = Mc_create_trace_from_bdd_state_input_list(self->enc, language, "BDD Execution",
@@ -382,9 +384,7 @@ void BDDPartialTraceExecutor_destroy(PartialTraceExecutor_ptr self) {
 
 int Trace_execute_trace(KorvuEnv_ptr env, const Trace_ptr trace,
                         const CompleteTraceExecutor_ptr executor) {
-  SexpFsm_ptr sexp = KorvuEnv_has_value(env, ENV_SEXP_FSM)
-                         ? static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM))
-                         : nullptr;
+  SexpFsm_ptr sexp = KorvuEnv_has_value(env, ENV_SEXP_FSM) ? fsm_env_sexp_fsm(env) : nullptr;
   if (sexp != nullptr && !Trace_is_complete(trace, SexpFsm_get_vars_list(sexp), true)) {
     StreamMgr_print_error(node_env_streams(env), "Error: cannot execute incomplete trace.\n");
     return 1;
@@ -402,7 +402,7 @@ int Trace_execute_partial_trace(KorvuEnv_ptr env, const Trace_ptr trace,
   }
   Trace_ptr completed = PartialTraceExecutor_execute(executor, trace, language, nullptr);
   if (completed == nullptr) return 1;
-  TraceMgr_ptr mgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr mgr = trace_env_trace_mgr(env);
   int index = TraceMgr_register_trace(mgr, completed);
   StreamMgr_print_output(node_env_streams(env), "-- New complete trace is stored at %d index.\n",
                          index + 1);

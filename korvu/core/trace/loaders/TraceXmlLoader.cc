@@ -32,7 +32,7 @@ static KorvuEnv_ptr env_of(TraceXmlLoader_ptr self) {
 }
 
 static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
-  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
   return result;
@@ -118,8 +118,7 @@ static node_ptr flatten_name(KorvuEnv_ptr env, node_ptr n) {
 }
 
 static node_ptr normalize(KorvuEnv_ptr env, node_ptr n) {
-  MasterNormalizer_ptr normalizer =
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  MasterNormalizer_ptr normalizer = node_env_normalizer(env);
   return normalizer != nullptr ? MasterNormalizer_normalize_node(normalizer, n) : n;
 }
 

@@ -131,8 +131,8 @@ node_ptr trace_plugin_printable(TracePlugin_ptr self, node_ptr expr) {
 void trace_plugin_print_symbol(TracePlugin_ptr self, node_ptr symbol) {
   OStream_ptr out = TraceOpt_output_stream(self->opts);
   OStream_flush(out);
-  print_node(MASTER_PRINTER(KorvuEnv_get_value(trace_plugin_env(self), ENV_WFF_PRINTER)),
-             OStream_get_stream(out), trace_plugin_printable(self, symbol));
+  print_node(node_env_wff_printer(trace_plugin_env(self)), OStream_get_stream(out),
+             trace_plugin_printable(self, symbol));
 }
 
 void trace_plugin_print_list(TracePlugin_ptr self, node_ptr list) {

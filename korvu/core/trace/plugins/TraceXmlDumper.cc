@@ -5,6 +5,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/plugins/TracePlugin_private.h"
@@ -42,9 +43,8 @@ static void xml_escaped(TracePlugin_ptr self, const char* text) {
 }
 
 static void trace_xml_dumper_print_symbol(TracePlugin_ptr self, node_ptr symbol) {
-  char* text =
-      sprint_node(MASTER_PRINTER(KorvuEnv_get_value(trace_plugin_env(self), ENV_WFF_PRINTER)),
-                  trace_plugin_printable(self, symbol));
+  char* text = sprint_node(node_env_wff_printer(trace_plugin_env(self)),
+                           trace_plugin_printable(self, symbol));
   xml_escaped(self, text != nullptr ? text : "");
   FREE(text);
 }

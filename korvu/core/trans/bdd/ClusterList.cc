@@ -127,7 +127,7 @@ void cluster_list_log(DDMgr_ptr dd, const char* fmt, ...) {
 ClusterList_ptr ClusterList_create(DDMgr_ptr dd) {
   ClusterList_ptr self = new ClusterList_TAG();
   self->dd = dd;
-  self->nodes = NODE_MGR(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_NODE_MGR));
+  self->nodes = node_env_node_mgr(DDMgr_get_environment(dd));
   self->first = nullptr;
   self->last = nullptr;
   return self;

@@ -69,11 +69,9 @@ LogicType master_logic_recognizer_recognize(MasterLogicRecognizer_ptr self, node
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "Warning: no compatible logic recognizer found for expression:\n");
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
-                         expression);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", expression);
   StreamMgr_print_error(streams, "\n");
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N",
-                         expression);
+  StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N", expression);
   return EXP_ERROR;
 }
 
@@ -223,8 +221,7 @@ LogicType logic_recognizer_core_recognize(LogicRecognizerBase_ptr self, node_ptr
       }
       {
         KorvuEnv_ptr env = node_env_of(self);
-        StreamMgr_nprint_error(node_env_streams(env),
-                               MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)),
+        StreamMgr_nprint_error(node_env_streams(env), node_env_sexp_printer(env),
                                "Internal Error: unhandled operator in expr \n%N\n", e);
         ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
       }

@@ -13,6 +13,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 
 struct MasterWffRewriter_TAG {
   MasterNodeWalker_TAG __parent__;
@@ -61,10 +62,8 @@ void free_monitors(NodeList_ptr monitors) {
   KorvuEnv_ptr env = env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "Error: no compatible wff rewriter found for expression:\n");
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N\n",
-                         e);
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N",
-                         e);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N\n", e);
+  StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N", e);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
@@ -320,7 +319,7 @@ Pair_ptr MasterWffRewriter_rewrite_formula(MasterWffRewriter_ptr self, SymbTable
   if (!MasterWffRewriter_is_rewriting_needed(self, st, kind, property, nullptr)) {
     return Pair_create(property, PTR_FROM_INT(void*, spec_type));
   }
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   if (kind == WFF_REWRITER_REWRITE_INPUT_NEXT ||
       (kind == WFF_REWRITER_LTL_2_INVAR && spec_type == INVARSPEC)) {
     return rewrite_generalized_property(self, st, method, layer, outfh, property, spec_type,

@@ -62,10 +62,8 @@ static WffRewriterBase_ptr handler_of(WffRewriterBase_ptr self, node_ptr expr) {
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "Error: no compatible wff rewriter found for expression:\n");
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N\n",
-                         expr);
-  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N",
-                         expr);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N\n", expr);
+  StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N", expr);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 

@@ -80,7 +80,7 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
       }
       // A name of the user's property: the command fails, not the process.
       StreamMgr_nprint_error(
-          node_env_streams(env), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+          node_env_streams(env), node_env_wff_printer(env),
           "%s: Internal error: Unknown identifier %N is met during PROP REWRITE\n", __func__, e);
       fail(self);
     case NEXT:

@@ -15,7 +15,7 @@ class Nnf {
  public:
   explicit Nnf(KorvuEnv_ptr env)
       : env_(env),
-        m_(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))),
+        m_(node_env_node_mgr(env)),
         errors_(node_env_error_mgr(env)),
         memo_(KorvuEnv_get_handled_hash_ptr(env, ENV_W2W_NNF_HASH)) {}
 

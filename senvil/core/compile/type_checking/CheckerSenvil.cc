@@ -1,6 +1,7 @@
 #include "senvil/core/compile/type_checking/CheckerSenvil.h"
 
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
@@ -20,7 +21,7 @@ KorvuEnv_ptr env_of(CheckerBase_ptr self) {
 }
 
 node_ptr norm(KorvuEnv_ptr env, node_ptr n) {
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 
@@ -53,7 +54,7 @@ node_ptr qualified(KorvuEnv_ptr env, node_ptr context, node_ptr name) {
 SymbType_ptr check_event(CheckerBase_ptr self, node_ptr process, node_ptr event, node_ptr context) {
   KorvuEnv_ptr env = env_of(self);
   SymbType_ptr t = checker_base_type_of(self, event, context);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   node_ptr var = sen_vil_utils_get_event_var(env, norm(env, qualified(env, context, process)));
   if (!SymbTable_is_symbol_var(st, var)) return error_type(self);
   SymbType_ptr var_type = SymbTable_get_var_type(st, var);

@@ -1,14 +1,17 @@
 #include "tabri/core/abstraction/bdd/bdd.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trans/bdd/BddTrans.h"
@@ -19,17 +22,11 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/object.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/abstractionUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 
 namespace {
-
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-BddEnc_ptr bdd_encoder(KorvuEnv_ptr env) {
-  return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 struct Ctx {
   KorvuEnv_ptr concrete;
@@ -45,16 +42,16 @@ struct Ctx {
 // that the definitions and the result can be BDDs of the concrete encoding.
 void init_ctx(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates,
               NodeList_ptr mirrors, NodeList_ptr vars) {
-  SymbTable_ptr st = symb_table(concrete);
-  BddEnc_ptr enc = bdd_encoder(concrete);
+  SymbTable_ptr st = compile_env_symb_table(concrete);
+  BddEnc_ptr enc = enc_env_bdd_encoder(concrete);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(concrete, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(concrete);
   *c = Ctx{concrete, abstract, nullptr, nullptr, nullptr, nullptr, nullptr};
 
   SymbLayer_ptr layer = SymbTable_create_layer(st, ABSTRACTION_BDD_LAYER, SYMB_LAYER_POS_DEFAULT);
   NodeList_ptr preds = BiMap_domain(predicates);
   NODE_LIST_FOREACH(preds, it) {
-    E2E_declare_from_symbol(symb_table(abstract),
+    E2E_declare_from_symbol(compile_env_symb_table(abstract),
                             BiMap_get(predicates, NodeList_get_elem_at(preds, it)), st, layer);
   }
   BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(concrete, ENV_BOOL_ENCODER)),
@@ -69,7 +66,7 @@ void init_ctx(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr pr
     d = ExprMgr_and(em, def, d);
     d_next = ExprMgr_and(em, abstraction_make_next(concrete, def), d_next);
   }
-  FsmBuilder_ptr builder = FSM_BUILDER(KorvuEnv_get_value(concrete, ENV_FSM_BUILDER));
+  FsmBuilder_ptr builder = fsm_env_builder(concrete);
   c->definitions = FsmBuilder_clusterize_expr(builder, enc, d);
   c->next_definitions = FsmBuilder_clusterize_expr(builder, enc, d_next);
 
@@ -85,8 +82,8 @@ void init_ctx(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr pr
 }
 
 void quit_ctx(Ctx* c, NodeList_ptr vars) {
-  SymbTable_ptr st = symb_table(c->concrete);
-  BddEnc_ptr enc = bdd_encoder(c->concrete);
+  SymbTable_ptr st = compile_env_symb_table(c->concrete);
+  BddEnc_ptr enc = enc_env_bdd_encoder(c->concrete);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   bdd_free(dd, c->one);
   ClusterOptions_destroy(c->options);
@@ -118,7 +115,7 @@ void append_copies(ClusterList_ptr list, DDMgr_ptr dd, ClusterList_ptr from) {
 // The existential projection of the clusters' conjunction (consumed) on
 // the kept bits, ported into the abstract encoding.
 bdd_ptr project(const Ctx& c, ClusterList_ptr clusters) {
-  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_encoder(c.concrete));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(c.concrete));
   ClusterList_ptr merged = ClusterList_apply_threshold(clusters, c.options);
   ClusterList_destroy(clusters);
   ClusterList_build_schedule(merged, c.quantified, c.one);
@@ -134,9 +131,9 @@ bdd_ptr project(const Ctx& c, ClusterList_ptr clusters) {
 BddFsm_ptr Abstraction_Bdd_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
                                               BiMap_ptr predicates, NodeList_ptr mirrors,
                                               BddFsm_ptr fsm) {
-  BddEnc_ptr enc = bdd_encoder(concrete);
+  BddEnc_ptr enc = enc_env_bdd_encoder(concrete);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  DDMgr_ptr abs_dd = BddEnc_get_dd_manager(bdd_encoder(abstract));
+  DDMgr_ptr abs_dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(abstract));
   NodeList_ptr vars = abstraction_get_vars_of_bddenc(enc);
   Ctx c;
   init_ctx(&c, concrete, abstract, predicates, mirrors, vars);
@@ -175,8 +172,8 @@ BddFsm_ptr Abstraction_Bdd_bddfsm_from_bddfsm(KorvuEnv_ptr concrete, KorvuEnv_pt
 bdd_ptr Abstraction_Bdd_bdd_from_clusterlist(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
                                              BiMap_ptr predicates, NodeList_ptr mirrors,
                                              ClusterList_ptr clusters) {
-  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_encoder(concrete));
-  NodeList_ptr vars = abstraction_get_vars_of_bddenc(bdd_encoder(concrete));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(concrete));
+  NodeList_ptr vars = abstraction_get_vars_of_bddenc(enc_env_bdd_encoder(concrete));
   Ctx c;
   init_ctx(&c, concrete, abstract, predicates, mirrors, vars);
   ClusterList_ptr list = ClusterList_copy(clusters);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -10,6 +11,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -21,6 +23,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/abstractionUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/qe/qe.h"
@@ -39,18 +42,6 @@ struct Ctx {
   Set_t next;     // and their next-state copies
 };
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-BddEnc_ptr bdd_encoder(KorvuEnv_ptr env) {
-  return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
-BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
-  return static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-}
 node_ptr next_of(KorvuEnv_ptr env, node_ptr var) {
   return NodeMgr_find_node(node_env_node_mgr(env), NEXT, var, nullptr);
 }
@@ -58,8 +49,8 @@ node_ptr next_of(KorvuEnv_ptr env, node_ptr var) {
 void init(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates,
           NodeList_ptr mirrors) {
   *c = Ctx{concrete, abstract, predicates, nullptr, nullptr, Set_MakeEmpty(), Set_MakeEmpty()};
-  SymbTable_ptr st = symb_table(concrete);
-  c->enc = BroxEnc_create(bdd_encoder(concrete), true);
+  SymbTable_ptr st = compile_env_symb_table(concrete);
+  c->enc = BroxEnc_create(enc_env_bdd_encoder(concrete), true);
   abstraction_commit_layer_class(st, MODEL_LAYERS_CLASS, BASE_ENC(c->enc));
   c->layer = SymbTable_create_layer(st, ABSTRACTION_BROX_LAYER, SYMB_LAYER_POS_TOP);
   NodeList_ptr abstract_vars = BiMap_codomain(predicates);
@@ -68,15 +59,15 @@ void init(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predic
     SymbLayer_declare_state_var(c->layer, copy,
                                 SymbType_create(concrete, SYMB_TYPE_BOOLEAN, nullptr));
   }
-  for (BaseEnc_ptr e :
-       {BASE_ENC(bool_encoder(concrete)), BASE_ENC(bdd_encoder(concrete)), BASE_ENC(c->enc)}) {
+  for (BaseEnc_ptr e : {BASE_ENC(enc_env_bool_encoder(concrete)),
+                        BASE_ENC(enc_env_bdd_encoder(concrete)), BASE_ENC(c->enc)}) {
     BaseEnc_commit_layer(e, ABSTRACTION_BROX_LAYER);
   }
   auto add = [&](node_ptr var) {
     c->current = Set_AddMember(c->current, var);
     c->next = Set_AddMember(c->next, var);
     node_ptr scalar = node_get_type(var) == BIT
-                          ? BoolEnc_get_scalar_var_from_bit(bool_encoder(concrete), var)
+                          ? BoolEnc_get_scalar_var_from_bit(enc_env_bool_encoder(concrete), var)
                           : var;
     if (SymbTable_is_symbol_state_frozen_var(st, scalar)) {
       c->next = Set_AddMember(c->next, next_of(concrete, var));
@@ -93,9 +84,9 @@ void init(Ctx* c, KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predic
 void quit(Ctx* c) {
   Set_ReleaseSet(c->next);
   Set_ReleaseSet(c->current);
-  SymbTable_ptr st = symb_table(c->concrete);
-  for (BaseEnc_ptr e : {BASE_ENC(c->enc), BASE_ENC(bdd_encoder(c->concrete)),
-                        BASE_ENC(bool_encoder(c->concrete))}) {
+  SymbTable_ptr st = compile_env_symb_table(c->concrete);
+  for (BaseEnc_ptr e : {BASE_ENC(c->enc), BASE_ENC(enc_env_bdd_encoder(c->concrete)),
+                        BASE_ENC(enc_env_bool_encoder(c->concrete))}) {
     BaseEnc_remove_layer(e, ABSTRACTION_BROX_LAYER);
   }
   SymbTable_remove_layer(st, c->layer);
@@ -104,7 +95,7 @@ void quit(Ctx* c) {
 
 // The conjunction of p <-> a over the predicates, and of its next version.
 node_ptr definitions(const Ctx& c, bool next) {
-  ExprMgr_ptr em = exprs(c.concrete);
+  ExprMgr_ptr em = wff_env_expr_mgr(c.concrete);
   node_ptr d = ExprMgr_true(em);
   NodeList_ptr preds = BiMap_domain(c.predicates);
   NODE_LIST_FOREACH(preds, it) {
@@ -118,15 +109,14 @@ node_ptr definitions(const Ctx& c, bool next) {
 
 node_ptr flat(const Ctx& c, node_ptr e) {
   if (e == nullptr) return nullptr;
-  node_ptr f = Compile_FlattenSexpExpandDefine(symb_table(c.concrete), e, nullptr);
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(c.concrete, ENV_NORMALIZER)), f);
+  node_ptr f = Compile_FlattenSexpExpandDefine(compile_env_symb_table(c.concrete), e, nullptr);
+  return MasterNormalizer_normalize_node(node_env_normalizer(c.concrete), f);
 }
 
 // The variables of f that are not kept, finite scalars as their bits.
 Set_t to_eliminate(const Ctx& c, node_ptr f, Set_t kept) {
-  SymbTable_ptr st = symb_table(c.concrete);
-  BoolEnc_ptr benc = bool_encoder(c.concrete);
+  SymbTable_ptr st = compile_env_symb_table(c.concrete);
+  BoolEnc_ptr benc = enc_env_bool_encoder(c.concrete);
   Set_t vars = qe_get_variables(c.concrete, f);
   Set_t out = Set_MakeEmpty();
   for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
@@ -159,7 +149,7 @@ node_ptr to_abstract(const Ctx& c, node_ptr e) {
 }
 
 bdd_ptr abstract_bdd(const Ctx& c, node_ptr abstract_expr) {
-  return BddEnc_expr_to_bdd(bdd_encoder(c.abstract), abstract_expr, nullptr);
+  return BddEnc_expr_to_bdd(enc_env_bdd_encoder(c.abstract), abstract_expr, nullptr);
 }
 
 node_ptr eliminate_expr(const Ctx& c, node_ptr f, Set_t kept, QeBroxOptions settings) {
@@ -208,10 +198,10 @@ void log(KorvuEnv_ptr env, const char* text) {
 BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates,
                    NodeList_ptr mirrors, SexpFsm_ptr fsm, const QeBroxOptions* settings,
                    const AbstractionProjector* project) {
-  DDMgr_ptr abs_dd = BddEnc_get_dd_manager(bdd_encoder(abstract));
+  DDMgr_ptr abs_dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(abstract));
   Ctx c;
   init(&c, concrete, abstract, predicates, mirrors);
-  ExprMgr_ptr em = exprs(concrete);
+  ExprMgr_ptr em = wff_env_expr_mgr(concrete);
   bdd_ptr init_bdd = nullptr;
   bdd_ptr trans_bdd = nullptr;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(concrete), [&] {
@@ -241,7 +231,7 @@ BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predi
       if (project == nullptr) return eliminate(c, f, kept, *settings);
       bdd_ptr b = (*project)(f, kept);
       bdd_ptr ported = E2E_port_bdd(concrete, abstract, b);
-      bdd_free(BddEnc_get_dd_manager(bdd_encoder(concrete)), b);
+      bdd_free(BddEnc_get_dd_manager(enc_env_bdd_encoder(concrete)), b);
       return ported;
     };
     log(concrete, "Computing abstract INIT\n");
@@ -302,7 +292,7 @@ node_ptr Abstraction_Brox_expr_from_expr(QeBroxOptions settings, KorvuEnv_ptr co
       return;
     }
     log(concrete, "Computing abstract expression\n");
-    ExprMgr_ptr em = exprs(concrete);
+    ExprMgr_ptr em = wff_env_expr_mgr(concrete);
     result = eliminate_expr(c, ExprMgr_and(em, flat(c, expr), definitions(c, false)), c.current,
                             settings);
     log(concrete, "Computation of abstract expression done\n");

@@ -1,8 +1,10 @@
 #include "tabri/core/abstraction/hybrid/hybrid.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/node/node_env.h"
 #include "tabri/core/abstraction/abstractionUtils.h"
@@ -16,10 +18,9 @@ namespace {
 class QeLanguage {
  public:
   explicit QeLanguage(KorvuEnv_ptr env)
-      : st_(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE))),
-        bits_(BoolEnc_scalar_layer_to_bool_layer(
-            static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)),
-            ABSTRACTION_BROX_LAYER)) {
+      : st_(compile_env_symb_table(env)),
+        bits_(
+            BoolEnc_scalar_layer_to_bool_layer(enc_env_bool_encoder(env), ABSTRACTION_BROX_LAYER)) {
     if (!SymbTable_layer_class_exists(st_, QE_LAYER_CLASS)) {
       SymbTable_create_layer_class(st_, QE_LAYER_CLASS);
     }

@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -13,6 +14,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -26,6 +28,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/abstractionUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/qe/qe.h"
@@ -33,19 +36,6 @@
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
 namespace {
-
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-BddEnc_ptr bdd_encoder(KorvuEnv_ptr env) {
-  return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
-BoolEnc_ptr bool_encoder(KorvuEnv_ptr env) {
-  return static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-}
 
 // A marker for "no scalar mirror" in the mirrored-scalars table, so that
 // a computed false answer is remembered too.
@@ -126,7 +116,7 @@ node_ptr booleanize_normalized(Ctx* c, node_ptr e) {
     }
     res = NodeMgr_find_node(nm, CASE, NodeMgr_find_node(nm, COLON, cond, value), rest);
   } else if (has_scalar_mirrors(c, e)) {
-    res = Compile_detexpr2bexpr(bdd_encoder(c->abstract), e);
+    res = Compile_detexpr2bexpr(enc_env_bdd_encoder(c->abstract), e);
   }
   insert_assoc(c->booleanized, e, res);
   return res;
@@ -134,7 +124,7 @@ node_ptr booleanize_normalized(Ctx* c, node_ptr e) {
 
 bool is_boolean(Ctx* c, node_ptr e) {
   SymbType_ptr t = TypeChecker_get_expression_type(
-      SymbTable_get_type_checker(symb_table(c->abstract)), e, nullptr);
+      SymbTable_get_type_checker(compile_env_symb_table(c->abstract)), e, nullptr);
   return t != nullptr && SymbType_is_boolean(t);
 }
 
@@ -189,8 +179,8 @@ node_ptr booleanize(Ctx* c, node_ptr e) {
 
 bdd_ptr abstract_formula(Ctx* c, const QeStructuralOptions& settings, node_ptr f,
                          node_ptr constraint) {
-  ExprMgr_ptr em = exprs(c->abstract);
-  BddEnc_ptr enc = bdd_encoder(c->abstract);
+  ExprMgr_ptr em = wff_env_expr_mgr(c->abstract);
+  BddEnc_ptr enc = enc_env_bdd_encoder(c->abstract);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   if (node_get_type(f) != OR) {
     return Qe_Structural_allsmt(c->abstract, c->important, ExprMgr_and(em, f, constraint),
@@ -214,7 +204,7 @@ void add_important(Ctx* c, node_ptr v, bool with_next) {
   c->important = Set_AddMember(c->important, v);
   if (with_next)
     c->important = Set_AddMember(c->important, NodeMgr_find_node(nm, NEXT, v, nullptr));
-  BoolEnc_ptr benc = bool_encoder(c->abstract);
+  BoolEnc_ptr benc = enc_env_bool_encoder(c->abstract);
   if (BoolEnc_is_var_bit(benc, v)) {
     insert_assoc(c->mirrored, BoolEnc_get_scalar_var_from_bit(benc, v),
                  reinterpret_cast<node_ptr>(1));
@@ -224,16 +214,15 @@ void add_important(Ctx* c, node_ptr v, bool with_next) {
 // The model's formula flattened, simplified and copied into the abstract
 // environment.
 node_ptr copied(Ctx* c, node_ptr e) {
-  if (e == nullptr) return ExprMgr_true(exprs(c->abstract));
+  if (e == nullptr) return ExprMgr_true(wff_env_expr_mgr(c->abstract));
   KorvuEnv_ptr env = c->concrete;
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   hash_ptr memo = new_assoc();
   node_ptr w = expr_to_wff(node_env_node_mgr(env), SymbTable_get_type_checker(st), memo, e);
   free_assoc(memo);
-  node_ptr flat = MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
-      Compile_FlattenSexpExpandDefine(st, w, nullptr));
-  return E2E_port_node(env, c->abstract, ExprMgr_simplify(exprs(env), st, flat));
+  node_ptr flat = MasterNormalizer_normalize_node(node_env_normalizer(env),
+                                                  Compile_FlattenSexpExpandDefine(st, w, nullptr));
+  return E2E_port_node(env, c->abstract, ExprMgr_simplify(wff_env_expr_mgr(env), st, flat));
 }
 
 }  // namespace
@@ -241,8 +230,8 @@ node_ptr copied(Ctx* c, node_ptr e) {
 BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
     KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates, NodeList_ptr mirrors,
     SexpFsm_ptr fsm, QeStructuralOptions settings) {
-  SymbTable_ptr ast = symb_table(abstract);
-  SymbTable_ptr cst = symb_table(concrete);
+  SymbTable_ptr ast = compile_env_symb_table(abstract);
+  SymbTable_ptr cst = compile_env_symb_table(concrete);
   Ctx c{concrete, abstract, nullptr, Set_MakeEmpty(), nullptr, new_assoc(), new_assoc(), nullptr};
   c.layer = SymbTable_create_layer(ast, ABSTRACTION_STRUCTURAL_LAYER, SYMB_LAYER_POS_DEFAULT);
   E2E_declare_from_layer_class(cst, MODEL_LAYERS_CLASS, ast, c.layer);
@@ -251,24 +240,26 @@ BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
   SymbTable_layer_add_to_class(ast, ABSTRACTION_STRUCTURAL_LAYER, QE_LAYER_CLASS);
   abstraction_add_layers_of_class_to_class(ast, MODEL_LAYERS_CLASS, QE_LAYER_CLASS);
   abstraction_add_bool_layers_of_class_to_class(ast, MODEL_LAYERS_CLASS, QE_LAYER_CLASS);
-  for (BaseEnc_ptr e : {BASE_ENC(bool_encoder(abstract)), BASE_ENC(bdd_encoder(abstract)),
-                        BASE_ENC(Brox_get_brox_encoding(abstract))}) {
+  for (BaseEnc_ptr e :
+       {BASE_ENC(enc_env_bool_encoder(abstract)), BASE_ENC(enc_env_bdd_encoder(abstract)),
+        BASE_ENC(Brox_get_brox_encoding(abstract))}) {
     BaseEnc_commit_layer(e, ABSTRACTION_STRUCTURAL_LAYER);
   }
   // The bits of the copied scalars are variables of the elimination too.
-  const char* copy_bits =
-      BoolEnc_scalar_layer_to_bool_layer(bool_encoder(abstract), ABSTRACTION_STRUCTURAL_LAYER);
+  const char* copy_bits = BoolEnc_scalar_layer_to_bool_layer(enc_env_bool_encoder(abstract),
+                                                             ABSTRACTION_STRUCTURAL_LAYER);
   SymbTable_layer_add_to_class(ast, copy_bits, QE_LAYER_CLASS);
 
-  ExprMgr_ptr em = exprs(abstract);
+  ExprMgr_ptr em = wff_env_expr_mgr(abstract);
   NodeList_ptr preds = BiMap_domain(predicates);
   NODE_LIST_FOREACH(preds, it) {
     add_important(&c, BiMap_get(predicates, NodeList_get_elem_at(preds, it)), true);
   }
   NODE_LIST_FOREACH(mirrors, it) {
     node_ptr m = NodeList_get_elem_at(mirrors, it);
-    node_ptr scalar =
-        node_get_type(m) == BIT ? BoolEnc_get_scalar_var_from_bit(bool_encoder(concrete), m) : m;
+    node_ptr scalar = node_get_type(m) == BIT
+                          ? BoolEnc_get_scalar_var_from_bit(enc_env_bool_encoder(concrete), m)
+                          : m;
     add_important(&c, E2E_port_node(concrete, abstract, m),
                   SymbTable_is_symbol_state_frozen_var(cst, scalar));
   }
@@ -281,7 +272,7 @@ BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
         ExprMgr_iff(em, BiMap_get(predicates, p), E2E_port_node(concrete, abstract, p)));
   }
   Qe_init(abstract);
-  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_encoder(abstract));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(abstract));
   bdd_ptr init = nullptr;
   bdd_ptr trans = nullptr;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(concrete), [&] {
@@ -308,8 +299,9 @@ BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
   free_assoc(c.mirrored);
   free_assoc(c.booleanized);
   Set_ReleaseSet(c.important);
-  for (BaseEnc_ptr e : {BASE_ENC(Brox_get_brox_encoding(abstract)), BASE_ENC(bdd_encoder(abstract)),
-                        BASE_ENC(bool_encoder(abstract))}) {
+  for (BaseEnc_ptr e :
+       {BASE_ENC(Brox_get_brox_encoding(abstract)), BASE_ENC(enc_env_bdd_encoder(abstract)),
+        BASE_ENC(enc_env_bool_encoder(abstract))}) {
     BaseEnc_remove_layer(e, ABSTRACTION_STRUCTURAL_LAYER);
   }
   abstraction_remove_layers_of_class_from_class(ast, MODEL_LAYERS_CLASS, QE_LAYER_CLASS);

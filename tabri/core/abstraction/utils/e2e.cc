@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
@@ -17,21 +18,19 @@
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
 // The layer of the predicates lives in one environment only.
 const char* const kPredicatesLayer = "____PI___LAYER___";
 
-UStringMgr_ptr strings_of(KorvuEnv_ptr env) {
-  return static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-}
-
 node_ptr port_word(KorvuEnv_ptr to, node_ptr node) {
   const bool is_signed = node_get_type(node) == NUMBER_SIGNED_WORD;
   const char* text = WordNumber_to_based_string(WORD_NUMBER(car(node)), 16, is_signed);
-  auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(to, ENV_WORD_NUMBER_MGR));
+  auto* words = utils_env_word_number_mgr(to);
   WordNumber_ptr number = WordNumberMgr_parsed_string_to_word_number(words, text, nullptr);
   if (number == nullptr) UTIL_REACHED_INVALID_CODE();
   return NodeMgr_find_node(node_env_node_mgr(to), node_get_type(node), NODE_PTR(number), nullptr);
@@ -73,8 +72,8 @@ node_ptr E2E_port_node(KorvuEnv_ptr from, KorvuEnv_ptr to, node_ptr node) {
     case NUMBER_REAL:
     case NUMBER_EXP: {
       const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(node)));
-      return NodeMgr_find_node(nodes, kind, NODE_PTR(UStringMgr_find_string(strings_of(to), text)),
-                               nullptr);
+      return NodeMgr_find_node(
+          nodes, kind, NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(to), text)), nullptr);
     }
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD:
@@ -98,7 +97,7 @@ Set_t E2E_port_node_set(KorvuEnv_ptr from, KorvuEnv_ptr to, Set_t set) {
 
 SymbType_ptr E2E_port_type(KorvuEnv_ptr from, KorvuEnv_ptr to, SymbType_ptr type) {
   const SymbTypeTag tag = SymbType_get_tag(type);
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(to, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(to);
   switch (tag) {
     case SYMB_TYPE_BOOLEAN:
     case SYMB_TYPE_INTEGER:
@@ -108,8 +107,7 @@ SymbType_ptr E2E_port_type(KorvuEnv_ptr from, KorvuEnv_ptr to, SymbType_ptr type
     case SYMB_TYPE_ENUM: {
       // A memory-shared enumeration is ported with its values too: the
       // values are what the type says.
-      auto* normalizer =
-          static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(from, ENV_NORMALIZER));
+      auto* normalizer = node_env_normalizer(from);
       node_ptr values =
           MasterNormalizer_normalize_node(normalizer, SymbType_get_enum_type_values(type));
       return SymbType_create(to, SYMB_TYPE_ENUM, E2E_port_node(from, to, values));
@@ -155,8 +153,8 @@ NFunction_ptr E2E_port_nfunction(KorvuEnv_ptr from, KorvuEnv_ptr to, NFunction_p
 }
 
 bdd_ptr E2E_port_bdd(KorvuEnv_ptr from, KorvuEnv_ptr to, bdd_ptr bdd) {
-  auto* from_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(from, ENV_BDD_ENCODER));
-  auto* to_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(to, ENV_BDD_ENCODER));
+  auto* from_enc = enc_env_bdd_encoder(from);
+  auto* to_enc = enc_env_bdd_encoder(to);
   node_ptr expr = E2E_port_node(from, to, BddEnc_bdd_to_expr(from_enc, bdd));
   return BddEnc_expr_to_bdd(to_enc, expr, nullptr);
 }
@@ -238,7 +236,7 @@ void E2E_declare_from_layer_class(SymbTable_ptr from, const char* class_name, Sy
 
 Set_t E2E_copy_table(SymbTable_ptr from, SymbTable_ptr to, Set_t excluded_names,
                      Set_t excluded_symbols, bool always_create) {
-  UStringMgr_ptr strings = strings_of(env_of_table(from));
+  UStringMgr_ptr strings = utils_env_string_mgr(env_of_table(from));
   node_ptr predicates = NODE_PTR(UStringMgr_find_string(strings, kPredicatesLayer));
   const bool had_predicates = Set_IsMember(excluded_names, predicates);
   Set_t names = Set_AddMember(Set_Copy(excluded_names), predicates);

@@ -7,6 +7,7 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/labels/AutomataBddLabel_private.h"
 
@@ -21,8 +22,7 @@ DDMgr_ptr dd_of(AutomataBddLabel_ptr self) {
 }
 
 ExprMgr_ptr exprs_of(AutomataBddLabel_ptr self) {
-  return static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self->enc)), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(self->enc)));
 }
 
 void bdd_label_set_expr(AutomataLabel_ptr label, node_ptr expr) {

@@ -54,8 +54,7 @@ AutomataLabel_ptr label_copy(AutomataLabel_ptr) {
 
 void label_print_label(AutomataLabel_ptr self, KorvuEnv_ptr env, FILE* file) {
   if (file == nullptr) automata_error_null_output_file(node_env_error_mgr(env));
-  print_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), file,
-             self->get_expr(self));
+  print_node(node_env_wff_printer(env), file, self->get_expr(self));
 }
 
 void label_finalize(Object_ptr object, void*) {

@@ -16,6 +16,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/automata/utils/AutomataLocSet.h"
 
 struct AutomataLocSetHash_TAG {
@@ -68,7 +69,7 @@ AutomataLocSetHash_ptr AutomataLocSetHash_create(BoolEnc_ptr enc, int max_id) {
   }
   SymbType_ptr type =
       SymbType_create(env, SYMB_TYPE_ENUM, CompileFlatten_expand_range(env, 0, max_id));
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   node_ptr var = nullptr;
   for (int i = 0;; ++i) {
     const std::string name = "__AUTOMATA_LOC_HASH_VAR__" + std::string("_") + std::to_string(i);

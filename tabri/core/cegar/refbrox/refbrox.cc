@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -11,22 +12,27 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/BiMap.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/abstractionUtils.h"
@@ -67,23 +73,14 @@ namespace {
 // A precondition memoised as "none".
 node_ptr const kNone = reinterpret_cast<node_ptr>(1);
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-SexpFsm_ptr sexp_fsm(KorvuEnv_ptr env) {
-  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-}
 void check_mode(int mode) {
   if (mode < REFBROX_ITP || mode > REFBROX_UC) UTIL_REACHED_INVALID_CODE();
 }
 
 void make_a2c_step(Refbrox_ptr r, TraceIter step, int i) {
-  SymbTable_ptr ast = symb_table(r->abstract);
-  SymbTable_ptr cst = symb_table(r->concrete);
-  ExprMgr_ptr em = exprs(r->concrete);
+  SymbTable_ptr ast = compile_env_symb_table(r->abstract);
+  SymbTable_ptr cst = compile_env_symb_table(r->concrete);
+  ExprMgr_ptr em = wff_env_expr_mgr(r->concrete);
   TraceStepIter it;
   Trace_step_iter(&it, r->cex, step, TRACE_ITER_SF_VARS | TRACE_ITER_I_VARS);
   node_ptr symbol = nullptr;
@@ -106,7 +103,7 @@ void make_a2c_step(Refbrox_ptr r, TraceIter step, int i) {
 }
 
 void assert_fragment(Refbrox_ptr r, int i) {
-  SexpFsm_ptr fsm = sexp_fsm(r->concrete);
+  SexpFsm_ptr fsm = fsm_env_sexp_fsm(r->concrete);
   BroxEnc_assert_expr(r->enc, i == 0 ? BroxBmc_Model_GetInit0(r->enc, fsm)
                                      : BroxBmc_Model_GetUnrolling(r->enc, fsm, i - 1, i));
 }
@@ -125,21 +122,22 @@ node_ptr pn_normalise(Refbrox_ptr r, node_ptr e) {
 
 node_ptr flat(Refbrox_ptr r, node_ptr e) {
   return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(r->concrete, ENV_NORMALIZER)),
-      Compile_FlattenSexpExpandDefine(symb_table(r->concrete), e, nullptr));
+      node_env_normalizer(r->concrete),
+      Compile_FlattenSexpExpandDefine(compile_env_symb_table(r->concrete), e, nullptr));
 }
 
 void append_candidates(Refbrox_ptr r, node_ptr e, NodeList_ptr out) {
-  cegar_extract_predicates(r->concrete, symb_table(r->concrete), e, out);
+  cegar_extract_predicates(r->concrete, compile_env_symb_table(r->concrete), e, out);
 }
 
 // p at l | ... | p at n-1 (p at l alone when l + 1 is not below n).
 node_ptr somewhere_on_loop(Refbrox_ptr r, node_ptr p, int l, int n) {
-  return BroxBmc_untimed_to_timed_or_interval(exprs(r->concrete), p, l, n - 1 > l ? n - 1 : l);
+  return BroxBmc_untimed_to_timed_or_interval(wff_env_expr_mgr(r->concrete), p, l,
+                                              n - 1 > l ? n - 1 : l);
 }
 
 int check_fairness(Refbrox_ptr r) {
-  SexpFsm_ptr fsm = sexp_fsm(r->concrete);
+  SexpFsm_ptr fsm = fsm_env_sexp_fsm(r->concrete);
   node_ptr justice = SexpFsm_get_justice(fsm);
   node_ptr compassion = SexpFsm_get_compassion(fsm);
   if (justice == nullptr && compassion == nullptr) return r->path_status;
@@ -149,8 +147,8 @@ int check_fairness(Refbrox_ptr r) {
   // No loop back: nothing shows the fairness conditions infinitely often.
   if (first < 0) return 0;
   const int l = first - 1 < 0 ? 0 : first - 1;
-  SymbTable_ptr st = symb_table(r->concrete);
-  ExprMgr_ptr em = exprs(r->concrete);
+  SymbTable_ptr st = compile_env_symb_table(r->concrete);
+  ExprMgr_ptr em = wff_env_expr_mgr(r->concrete);
   r->fair_layer = SymbTable_create_layer(st, REFBROX_LAYER, SYMB_LAYER_POS_DEFAULT_ZERO);
   std::vector<std::pair<node_ptr, node_ptr>> conditions;
   for (node_ptr j = justice; j != nullptr; j = cdr(j)) conditions.push_back({car(j), nullptr});
@@ -191,7 +189,7 @@ node_ptr weakest_precondition(Refbrox_ptr r, node_ptr f) {
   if (f == nullptr) return nullptr;
   node_ptr known = static_cast<node_ptr>(find_assoc(r->wp_memo, f));
   if (known != nullptr) return known == kNone ? nullptr : known;
-  SymbTable_ptr st = symb_table(r->concrete);
+  SymbTable_ptr st = compile_env_symb_table(r->concrete);
   NodeMgr_ptr nm = node_env_node_mgr(r->concrete);
   node_ptr res = nullptr;
   bool none = false;
@@ -207,7 +205,7 @@ node_ptr weakest_precondition(Refbrox_ptr r, node_ptr f) {
         res = f;  // a constant
         break;
       }
-      node_ptr t = SexpFsm_get_var_trans(sexp_fsm(r->concrete), f);
+      node_ptr t = SexpFsm_get_var_trans(fsm_env_sexp_fsm(r->concrete), f);
       if (t != nullptr && node_get_type(t) == EQDEF) {
         res = BroxEnc_normalize_expr(r->enc, cdr(t));
       } else {
@@ -282,9 +280,8 @@ Refbrox_ptr Refbrox_create(const RefbroxCfg* cfg, AbstractionMgr_ptr mgr, int pr
   r->mgr = mgr;
   r->concrete = AbstractionMgr_get_concrete_environment(mgr);
   r->abstract = AbstractionMgr_get_abstract_environment(mgr);
-  r->prop = PropDbAccessor_get_prop_at_index(
-      static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(r->concrete, ENV_PROP_DB)), prop_index);
-  r->normaliser = MasterCompilePredicateNormaliser_create(symb_table(r->concrete));
+  r->prop = PropDbAccessor_get_prop_at_index(prob_env_prop_db(r->concrete), prop_index);
+  r->normaliser = MasterCompilePredicateNormaliser_create(compile_env_symb_table(r->concrete));
   r->path_status = -1;
   r->cache = new_assoc();
   r->group_count = -1;
@@ -323,16 +320,16 @@ void Refbrox_make(Refbrox_ptr r, int trace_index) {
                                     "false",
                                     nullptr};
   const char* const* options = r->mode == REFBROX_ITP ? kItp : r->mode == REFBROX_WP ? kWp : kUc;
-  r->enc = BroxEnc_create_ext(BDD_ENC(KorvuEnv_get_value(r->concrete, ENV_BDD_ENCODER)),
-                              r->mode == REFBROX_ITP, true, const_cast<const char**>(options));
+  r->enc = BroxEnc_create_ext(enc_env_bdd_encoder(r->concrete), r->mode == REFBROX_ITP, true,
+                              const_cast<const char**>(options));
   if (r->mode == REFBROX_WP) {
     r->wp_memo = new_assoc();
     r->wp_formulas.clear();
     r->wp_step = 0;
   }
-  abstraction_commit_layer_class(symb_table(r->concrete), MODEL_LAYERS_CLASS, BASE_ENC(r->enc));
-  r->cex = TraceMgr_get_trace_at_index(
-      static_cast<TraceMgr_ptr>(KorvuEnv_get_value(r->abstract, ENV_TRACE_MGR)), trace_index);
+  abstraction_commit_layer_class(compile_env_symb_table(r->concrete), MODEL_LAYERS_CLASS,
+                                 BASE_ENC(r->enc));
+  r->cex = TraceMgr_get_trace_at_index(trace_env_trace_mgr(r->abstract), trace_index);
   r->length = static_cast<int>(Trace_get_length(r->cex));
   if (r->mode == REFBROX_ITP) {
     r->groups.clear();
@@ -349,9 +346,9 @@ void Refbrox_make(Refbrox_ptr r, int trace_index) {
     if (r->mode == REFBROX_ITP && !looped && Trace_step_is_loopback(r->cex, step)) {
       looped = true;
       new_group(r);
-      NodeList_ptr vars = Brox_Bmc_Model_GetStateVars(r->enc, sexp_fsm(r->concrete));
-      BroxEnc_assert_expr(r->enc,
-                          BroxBmc_GetLoopCondition(symb_table(r->concrete), vars, r->length, i));
+      NodeList_ptr vars = Brox_Bmc_Model_GetStateVars(r->enc, fsm_env_sexp_fsm(r->concrete));
+      BroxEnc_assert_expr(r->enc, BroxBmc_GetLoopCondition(compile_env_symb_table(r->concrete),
+                                                           vars, r->length, i));
       NodeList_destroy(vars);
     }
   }
@@ -366,7 +363,7 @@ bool Refbrox_genuine(Refbrox_ptr r) {
   }
   const bool genuine = answer == BROX_SAT;
   if (genuine && opt_counter_examples(node_env_options(r->concrete))) {
-    Brox_Bmc_Utils_extract_register_trace(sexp_fsm(r->concrete), r->enc, 0,
+    Brox_Bmc_Utils_extract_register_trace(fsm_env_sexp_fsm(r->concrete), r->enc, 0,
                                           "REFBROX counterexample", r->length);
   }
   return genuine;
@@ -380,7 +377,7 @@ NodeList_ptr Refbrox_refinement(Refbrox_ptr r) {
     size_t n = 0;
     brox_term* core = brox_get_unsat_assumptions(env, &n);
     for (size_t k = 0; core != nullptr && k < n; ++k) {
-      node_ptr s = ExprMgr_attime_get_untimed(exprs(r->concrete),
+      node_ptr s = ExprMgr_attime_get_untimed(wff_env_expr_mgr(r->concrete),
                                               BroxEnc_term_to_timed_expr(r->enc, core[k]));
       node_ptr cond = BiMap_get(r->selectors, s);
       if (cond == nullptr) continue;
@@ -402,10 +399,10 @@ NodeList_ptr Refbrox_refinement(Refbrox_ptr r) {
       append_candidates(r, BroxEnc_term_to_timed_expr(r->enc, core[k]), candidates);
     }
     if (core != nullptr) brox_free(core);
-    ExprMgr_ptr em = exprs(r->concrete);
+    ExprMgr_ptr em = wff_env_expr_mgr(r->concrete);
     NODE_LIST_FOREACH(candidates, it) {
       node_ptr c = NodeList_get_elem_at(candidates, it);
-      int* interval = ExprMgr_get_time_interval(em, symb_table(r->concrete), c);
+      int* interval = ExprMgr_get_time_interval(em, compile_env_symb_table(r->concrete), c);
       const bool one_time = interval[0] == interval[1];
       MMfree(interval);
       if (one_time)
@@ -429,7 +426,7 @@ void Refbrox_unmake(Refbrox_ptr r) {
   check_mode(r->mode);
   if (r->enc == nullptr) return;
   if (r->fair_layer != nullptr) {
-    SymbTable_ptr st = symb_table(r->concrete);
+    SymbTable_ptr st = compile_env_symb_table(r->concrete);
     for (BaseEnc_ptr e :
          {BASE_ENC(r->enc), BASE_ENC(KorvuEnv_get_value(r->concrete, ENV_BDD_ENCODER)),
           BASE_ENC(KorvuEnv_get_value(r->concrete, ENV_BOOL_ENCODER))}) {

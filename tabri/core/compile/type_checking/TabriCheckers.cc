@@ -114,7 +114,7 @@ bool tabri_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
   if (kind == NFUNCTION) {
     // The application of something that is not a function; it names the
     // application and its callee.
-    StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+    StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                            "illegal function call '%N': '%N' is not a function\n", expr, car(expr));
     fflush(err);
     return is_error;

@@ -13,12 +13,15 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -39,19 +42,13 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/ic3/ic3Quorvex.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-BddEnc_ptr bdd_enc_of(KorvuEnv_ptr env) {
-  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-}
 
 node_ptr path_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int monotonicity) {
   const TraceIter first = Trace_first_iter(trace);
@@ -137,12 +134,12 @@ std::vector<node_ptr> sorting_network_int(ExprMgr_ptr em, std::vector<node_ptr> 
 std::vector<node_ptr> sorting_network(KorvuEnv_ptr env, Olist_ptr literals) {
   std::vector<node_ptr> inputs;
   OLIST_FOREACH(literals, it) inputs.push_back(static_cast<node_ptr>(Oiter_element(it)));
-  return sorting_network_int(exprs_of(env), std::move(inputs));
+  return sorting_network_int(wff_env_expr_mgr(env), std::move(inputs));
 }
 
 node_ptr get_cardinality_sexp(KorvuEnv_ptr env, int n, bool at_most, int monotonicity,
                               const std::vector<node_ptr>& sorted) {
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   const int size = static_cast<int>(sorted.size());
   if (n < 0) return at_most ? ExprMgr_false(em) : ExprMgr_true(em);
   if (size < n) return at_most ? ExprMgr_true(em) : ExprMgr_false(em);
@@ -158,8 +155,8 @@ node_ptr get_cardinality_sexp(KorvuEnv_ptr env, int n, bool at_most, int monoton
 
 node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonicity,
                               const std::function<node_ptr(node_ptr)>& value_of) {
-  ExprMgr_ptr em = exprs_of(env);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   node_ptr cube = ExprMgr_true(em);
   OLIST_FOREACH(params, it) {
     auto* param = static_cast<node_ptr>(Oiter_element(it));
@@ -184,9 +181,9 @@ node_ptr param_cube_of_values(KorvuEnv_ptr env, Olist_ptr params, int monotonici
 node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
                         NodeList_ptr blocked, Olist_ptr params, bool stop_at_first) {
   OptsHandler_ptr opts = node_env_options(env);
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  BddEnc_ptr bdd = bdd_enc_of(env);
+  BddEnc_ptr bdd = enc_env_bdd_encoder(env);
   const int loop = Bmc_Utils_GetAllLoopbacks();
   // An invariant is searched as the LTL formula G of it.
   Prop_ptr copy =
@@ -213,7 +210,7 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
   try {
     Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
     BeFsm_ptr fsm = Prop_get_be_fsm(checked);
-    if (fsm == nullptr) fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+    if (fsm == nullptr) fsm = fsm_env_be_fsm(env);
     if (fsm == nullptr)
       ErrorMgr_rpterr(node_env_error_mgr(env), "The BMC model must be built before.");
     BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
@@ -321,7 +318,7 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constrai
                                bool use_smt) {
   // Parameters are frozen: the property on the model restricted to the
   // values outside the bad region is the property under their assumption.
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr outside = ExprMgr_not(em, bad);
   if (constraint != nullptr) outside = ExprMgr_and(em, outside, constraint);
   node_ptr claim = ExprMgr_implies(em, outside, Prop_get_expr_core(prop));
@@ -351,7 +348,7 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constrai
       Ic3_quorvex_opts_init_ltl(&opts, env);
       opts.compute_cex = false;
       opts.preprocess_level = 1;
-      Ic3_aiger_check_ltl_property_lib(env, check, &opts, bdd_enc_of(env));
+      Ic3_aiger_check_ltl_property_lib(env, check, &opts, enc_env_bdd_encoder(env));
     });
   } catch (...) {
     Prop_destroy(check);
@@ -415,7 +412,7 @@ bool is_trivial(KorvuEnv_ptr env, Prop_ptr prop) {
   SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(prop);
   if (fsm == nullptr) return false;
   node_ptr trans = SexpFsm_get_trans(fsm);
-  return trans == nullptr || ExprMgr_is_true(exprs_of(env), trans);
+  return trans == nullptr || ExprMgr_is_true(wff_env_expr_mgr(env), trans);
 }
 
 // The kind of cardinality constraint of a layered pass.
@@ -452,7 +449,7 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
   if (Prop_get_scalar_sexp_fsm(copy) == nullptr) Prop_set_environment_fsms(env, copy);
   if (use_smt) BroxEnc_reset_assertions(Brox_get_brox_encoding(env));
   NodeList_ptr blocked = NodeList_create();
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr bad = ExprMgr_false(em);
   const int n = static_cast<int>(Olist_get_size(params));
   const bool trivial = is_trivial(env, copy);

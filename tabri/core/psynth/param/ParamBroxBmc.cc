@@ -17,6 +17,7 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/psynth/param/ParamBmc.h"
 #include "tabri/core/quendle/bmc/bmcGen.h"
@@ -29,12 +30,8 @@
 
 namespace {
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 node_ptr at_time(KorvuEnv_ptr env, node_ptr e, int t) {
-  return BroxBmc_untimed_expr_to_time(exprs_of(env), e, t);
+  return BroxBmc_untimed_expr_to_time(wff_env_expr_mgr(env), e, t);
 }
 
 // The cube of the solver's current model over the parameters.
@@ -90,7 +87,7 @@ class PreferredParams {
 void collect_cubes(KorvuEnv_ptr env, BroxEnc_ptr enc, Olist_ptr params, int monotonicity, int t,
                    NodeList_ptr blocked, bool stop_at_first, const char* unexpected,
                    node_ptr* found) {
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   for (;;) {
     const int answer = BroxEnc_solve(enc);
     if (answer == 0) return;
@@ -120,7 +117,7 @@ void pop_all(BroxEnc_ptr enc, int depth) {
 node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr blocked,
                               Prop_ptr prop, int monotonicity, int lower, int k, Olist_ptr params,
                               bool stop_at_first) {
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr result = ExprMgr_false(em);
   BroxInvarCheck check;
   if (!brox_invar_check_open(
@@ -172,7 +169,7 @@ node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr bl
 node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop,
                                      int monotonicity, int* k, NodeList_ptr blocked,
                                      bool stop_at_first, bool limited, Olist_ptr params) {
-  ExprMgr_ptr em = exprs_of(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr result = ExprMgr_false(em);
   if (Prop_get_status(prop) != Prop_Unchecked) return result;
   OptsHandler_ptr opts = node_env_options(env);

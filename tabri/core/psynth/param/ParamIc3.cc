@@ -5,12 +5,15 @@
 #include "ic3smt/ic3smt.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "quorvex/aiger/Aiger.h"
 #include "quorvex/quorvex.h"
 #include "smtsolver/api/quendle.h"
@@ -36,10 +39,6 @@ struct ParamIc3Data {
   BroxEnc_ptr encoder;
 };
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 bool has_forwarding(const ParamRegionConfig& config) {
   return config.region_callback != nullptr || config.layer_callback != nullptr;
 }
@@ -49,7 +48,7 @@ node_ptr literal_expr(ParamIc3Data* data, int lit) {
   Smv2Aig_ptr conv = data->converter;
   const bool reencoded = quorvex::aiger_is_reencoded(Smv2Aig_get_aiger_manager(conv));
   node_ptr var = Smv2Aig_lit_to_var(conv, static_cast<unsigned>(lit) & ~1u, reencoded);
-  return (lit & 1) != 0 ? ExprMgr_not(exprs_of(data->env), var) : var;
+  return (lit & 1) != 0 ? ExprMgr_not(wff_env_expr_mgr(data->env), var) : var;
 }
 
 int param_ic3_layer_callback(int layer, void* user) {
@@ -87,7 +86,7 @@ node_ptr conjuncts(node_ptr e, NodeMgr_ptr nodes, node_ptr list) {
 int param_ic3_smt_region_callback(brox_term region, void* user) {
   auto* data = static_cast<ParamIc3Data*>(user);
   if (data->config.region_callback == nullptr) return 1;
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(data->env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(data->env);
   node_ptr expr = brox_bmc_make_nnf(st, BroxEnc_term_to_untimed_expr(data->encoder, region));
   NodeMgr_ptr nodes = node_env_node_mgr(data->env);
   return forward_cube(data, reverse(conjuncts(expr, nodes, new_list())));
@@ -127,7 +126,7 @@ int param_ic3_setup_fun(Smv2Aig_ptr converter, quorvex_handle** handle, int, voi
 // the list by an empty clause; the region is their conjunction.
 int param_ic3_witness_fun(Smv2Aig_ptr, quorvex_handle** handle, int code, void* user) {
   auto* data = static_cast<ParamIc3Data*>(user);
-  ExprMgr_ptr em = exprs_of(data->env);
+  ExprMgr_ptr em = wff_env_expr_mgr(data->env);
   if (code == 1) {
     data->region = ExprMgr_false(em);
     return 0;
@@ -187,7 +186,7 @@ int param_ic3_smt_setup_fun(brox_ic3* ic3, BroxEnc_ptr enc, int, void* user) {
 int param_ic3_smt_witness_fun(brox_ic3* ic3, BroxEnc_ptr enc, int code, void* user) {
   auto* data = static_cast<ParamIc3Data*>(user);
   if (code == 1) {
-    data->region = ExprMgr_false(exprs_of(data->env));
+    data->region = ExprMgr_false(wff_env_expr_mgr(data->env));
     return 0;
   }
   if (code != 0) {
@@ -207,7 +206,7 @@ int param_ic3_smt_witness_fun(brox_ic3* ic3, BroxEnc_ptr enc, int code, void* us
 node_ptr finish(KorvuEnv_ptr env, Prop_ptr checked, const ParamIc3Data& data) {
   if (data.config.universal) return data.region;
   Prop_destroy(checked);
-  return data.region == nullptr ? nullptr : ExprMgr_not(exprs_of(env), data.region);
+  return data.region == nullptr ? nullptr : ExprMgr_not(wff_env_expr_mgr(env), data.region);
 }
 
 ParamIc3Data make_data(KorvuEnv_ptr env, Prop_ptr checked, Olist_ptr params,
@@ -219,8 +218,8 @@ ParamIc3Data make_data(KorvuEnv_ptr env, Prop_ptr checked, Olist_ptr params,
 
 Prop_ptr get_prop_tocheck(KorvuEnv_ptr env, Prop_ptr prop, const ParamRegionConfig* config) {
   if (config->universal) return prop;
-  Prop_ptr negated = Prop_create_partial(env, ExprMgr_not(exprs_of(env), Prop_get_expr(prop)),
-                                         Prop_get_type(prop));
+  Prop_ptr negated = Prop_create_partial(
+      env, ExprMgr_not(wff_env_expr_mgr(env), Prop_get_expr(prop)), Prop_get_type(prop));
   Prop_set_scalar_sexp_fsm(negated, Prop_get_scalar_sexp_fsm(prop));
   Prop_set_bool_sexp_fsm(negated, Prop_get_bool_sexp_fsm(prop));
   Prop_set_bdd_fsm(negated, Prop_get_bdd_fsm(prop));
@@ -248,7 +247,7 @@ node_ptr param_ic3_do_compute_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr 
   opts.verbosity = get_verbose_level(node_env_options(env)) > 1 ? 1 : 0;
   Prop_ptr checked = get_prop_tocheck(env, prop, &config);
   ParamIc3Data data = make_data(env, checked, params, config);
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   try {
     Ic3_aiger_check_invar_property_lib_extended(env, checked, &opts, enc, param_ic3_setup_fun,
                                                 &data, param_ic3_witness_fun, &data);

@@ -5,12 +5,14 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
@@ -27,12 +29,8 @@ KorvuEnv_ptr env_of_enc(BroxEnc_ptr enc) {
   return node_env_of(BroxEnc_get_bdd_enc(enc));
 }
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 BroxEnc_ptr create_encoder(KorvuEnv_ptr env) {
-  BroxEnc_ptr enc = BroxEnc_create(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), true);
+  BroxEnc_ptr enc = BroxEnc_create(enc_env_bdd_encoder(env), true);
   qe_commit_language(env, BASE_ENC(enc));
   return enc;
 }
@@ -45,7 +43,7 @@ struct AllsmtData {
 int allsmt_callback(NodeList_ptr literals, void* user) {
   auto* data = static_cast<AllsmtData*>(user);
   Qe_utils_lap_mtimer(data->env, kCubeTimer);
-  ExprMgr_ptr exprs = exprs_of(data->env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(data->env);
   node_ptr cube = nullptr;
   NODE_LIST_FOREACH(literals, it) {
     node_ptr lit = NodeList_get_elem_at(literals, it);
@@ -58,7 +56,7 @@ int allsmt_callback(NodeList_ptr literals, void* user) {
 
 node_ptr allsmt(BroxEnc_ptr enc, Set_t projection, bool timed) {
   KorvuEnv_ptr env = env_of_enc(enc);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (Set_IsEmpty(projection)) {
     return BroxEnc_solve(enc) == 1 ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
   }
@@ -92,8 +90,8 @@ brox_term exist_elim(BroxEnc_ptr enc, node_ptr formula, Set_t vars, QeBroxOption
     node_ptr v = static_cast<node_ptr>(Set_GetMember(vars, it));
     int time = 0;
     if (node_get_type(v) == ATTIME) {
-      time = ExprMgr_attime_get_time(exprs_of(env), v);
-      v = ExprMgr_attime_get_untimed(exprs_of(env), v);
+      time = ExprMgr_attime_get_time(wff_env_expr_mgr(env), v);
+      v = ExprMgr_attime_get_untimed(wff_env_expr_mgr(env), v);
     } else if (node_get_type(v) == NEXT) {
       time = 1;
       v = car(v);
@@ -151,7 +149,7 @@ node_ptr with_encoder(KorvuEnv_ptr env, Work&& work) {
 }  // namespace
 
 node_ptr Qe_Brox_quantifier_elimination(QeBroxOptions opts, KorvuEnv_ptr env, node_ptr formula) {
-  const bool timed = ExprMgr_is_timed(exprs_of(env), formula, nullptr);
+  const bool timed = ExprMgr_is_timed(wff_env_expr_mgr(env), formula, nullptr);
   return with_encoder(env, [&](BroxEnc_ptr enc) {
     OwnedSet free{opts.algorithm == QE_BROX_ALLSMT ? qe_get_free_variables(env, formula)
                                                    : Set_MakeEmpty()};
@@ -161,7 +159,7 @@ node_ptr Qe_Brox_quantifier_elimination(QeBroxOptions opts, KorvuEnv_ptr env, no
 }
 
 bdd_ptr Qe_Brox_allsmt(QeBroxOptions opts, KorvuEnv_ptr env, Set_t projection, node_ptr formula) {
-  const bool timed = ExprMgr_is_timed(exprs_of(env), formula, nullptr);
+  const bool timed = ExprMgr_is_timed(wff_env_expr_mgr(env), formula, nullptr);
   node_ptr result = with_encoder(env, [&](BroxEnc_ptr enc) {
     OwnedSet vars{Set_MakeEmpty()};
     if (opts.algorithm != QE_BROX_ALLSMT) {
@@ -169,7 +167,7 @@ bdd_ptr Qe_Brox_allsmt(QeBroxOptions opts, KorvuEnv_ptr env, Set_t projection, n
     }
     return eliminate(opts, env, enc, formula, vars.set, projection, timed);
   });
-  return BddEnc_expr_to_bdd(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), result, nullptr);
+  return BddEnc_expr_to_bdd(enc_env_bdd_encoder(env), result, nullptr);
 }
 
 node_ptr Qe_Brox_untimed_allsmt(BroxEnc_ptr enc, Set_t projection) {

@@ -52,8 +52,7 @@ node_ptr copy_failure(const Walk& w, node_ptr failure) {
                                         ErrorMgr_failure_get_msg(src_errors, failure),
                                         ErrorMgr_failure_get_kind(src_errors, failure),
                                         ErrorMgr_failure_get_lineno(src_errors, failure));
-  return MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(w.dst_env(), ENV_NORMALIZER)), copy);
+  return MasterNormalizer_normalize_node(node_env_normalizer(w.dst_env()), copy);
 }
 
 // Terms with next pushed down to the variables and defines expanded.

@@ -7,19 +7,23 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/utils/BiMap.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/utils/BddArray.h"
 #include "tabri/core/quendle/enc/TCCBroxEnc.h"
@@ -40,29 +44,20 @@ struct Context {
   SymbLayer_ptr layer;
 };
 
-SymbTable_ptr symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 node_ptr predicate_to_bool(node_ptr p, void* data) {
   auto* c = static_cast<Context*>(data);
-  SymbTable_ptr st = symb_table(c->env);
+  SymbTable_ptr st = compile_env_symb_table(c->env);
   if (Compile_is_expr_booleanizable(st, p, false, c->cache)) return p;
   node_ptr e = BroxEnc_normalize_expr(BROX_ENC(c->tcc), p);
   if (BiMap_domain_contains(c->atoms, e)) return BiMap_get(c->atoms, e);
   char name[sizeof(kPrefix) + 16];
   snprintf(name, sizeof(name), "%s%010d", kPrefix, BiMap_size(c->atoms));
   NodeMgr_ptr nodes = node_env_node_mgr(c->env);
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(c->env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = utils_env_string_mgr(c->env);
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)), nullptr);
   node_ptr var = NodeMgr_find_node(nodes, DOT, nullptr, atom);
-  var = MasterNormalizer_normalize_node(
-      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(c->env, ENV_NORMALIZER)), var);
+  var = MasterNormalizer_normalize_node(node_env_normalizer(c->env), var);
   SymbLayer_declare_state_var(c->layer, var, SymbType_create(c->env, SYMB_TYPE_BOOLEAN, nullptr));
   BiMap_put(c->atoms, e, var);
   return var;
@@ -460,9 +455,9 @@ bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr bdd_enc, TCCBr
 
 bdd_ptr Qe_Hybrid_allsmt(QeHybridOptions opts, KorvuEnv_ptr env, Set_t kept, node_ptr formula) {
   BaseEnc_ptr bool_enc = BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-  BddEnc_ptr bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr bdd_enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc);
-  SymbTable_ptr st = symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   TCCBroxEnc_ptr tcc = TCCBroxEnc_create(bdd_enc, false);
   qe_commit_language(env, BASE_ENC(tcc));
   Context c{env, kept,           new_assoc(),
@@ -472,7 +467,7 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOptions opts, KorvuEnv_ptr env, Set_t kept, nod
     MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
     node_ptr normalised = MasterCompilePredicateNormaliser_normalise_expr(pn, formula, true);
     MasterCompilePredicateNormaliser_destroy(pn);
-    ExprMgr_ptr exprs = exprs_of(env);
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     node_ptr abstracted =
         Qe_Hybrid_boolean_abstraction(normalised, exprs, st, exprs, st, predicate_to_bool, &c);
     BaseEnc_commit_layer(bool_enc, kLayer);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -12,6 +13,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/structural/structuralInt.h"
@@ -19,10 +21,6 @@
 #include "tabri/core/quendle/enc/BroxEnc.h"
 
 namespace {
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 DDMgr_ptr dd_of(StructuralContext* ctx) {
   return BddEnc_get_dd_manager(ctx->bdd_enc);
@@ -63,8 +61,7 @@ KorvuEnv_ptr StructuralContext_env(StructuralContext* self) {
 }
 
 SymbTable_ptr StructuralContext_get_symb_table(StructuralContext* self) {
-  return static_cast<SymbTable_ptr>(
-      KorvuEnv_get_value(StructuralContext_env(self), ENV_SYMB_TABLE));
+  return compile_env_symb_table(StructuralContext_env(self));
 }
 
 bool StructuralContext_get_option_hybrid(StructuralContext* self) {
@@ -130,7 +127,7 @@ node_ptr StructuralContext_next_to_leaves(StructuralContext* self, node_ptr e, b
     case DOT:
     case BIT: {
       if (next && StructuralContext_is_var(self, e)) {
-        return ExprMgr_next(exprs_of(env), e, StructuralContext_get_symb_table(self));
+        return ExprMgr_next(wff_env_expr_mgr(env), e, StructuralContext_get_symb_table(self));
       }
       return e;
     }
@@ -166,7 +163,7 @@ void StructuralElimEnv_reset(StructuralElimEnv* self) {
 }
 
 node_ptr StructuralElimEnv_get_asserted_conjunction(StructuralElimEnv* self) {
-  ExprMgr_ptr exprs = exprs_of(node_env_of(BroxEnc_get_bdd_enc(self->enc)));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(node_env_of(BroxEnc_get_bdd_enc(self->enc)));
   node_ptr acc = ExprMgr_true(exprs);
   for (auto it = self->assertions.rbegin(); it != self->assertions.rend(); ++it) {
     acc = ExprMgr_and(exprs, acc, *it);
@@ -212,7 +209,7 @@ node_ptr Structural_expr_dup(StructuralContext* ctx, node_ptr e) {
                              cdr(e));
   }
   if (!_no_bdd_nodes(e)) {
-    return ExprMgr_resolve(exprs_of(env), StructuralContext_get_symb_table(ctx), kind,
+    return ExprMgr_resolve(wff_env_expr_mgr(env), StructuralContext_get_symb_table(ctx), kind,
                            Structural_expr_dup(ctx, car(e)), Structural_expr_dup(ctx, cdr(e)));
   }
   return e;
@@ -267,7 +264,7 @@ bdd_ptr _expr_to_bdd(StructuralContext* ctx, node_ptr e) {
 node_ptr reduce(StructuralContext* ctx, node_ptr e) {
   KorvuEnv_ptr env = StructuralContext_env(ctx);
   SymbTable_ptr st = StructuralContext_get_symb_table(ctx);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
   std::unordered_map<node_ptr, node_ptr> memo;
   std::function<node_ptr(node_ptr)> walk = [&](node_ptr n) -> node_ptr {

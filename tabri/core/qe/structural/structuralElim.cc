@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -9,6 +10,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/structural/structuralInt.h"
@@ -22,7 +24,7 @@ KorvuEnv_ptr env_of(StructuralContext* ctx) {
   return StructuralContext_env(ctx);
 }
 ExprMgr_ptr exprs_of(StructuralContext* ctx) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(ctx), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(ctx));
 }
 DDMgr_ptr dd_of(StructuralContext* ctx) {
   return BddEnc_get_dd_manager(ctx->bdd_enc);
@@ -33,8 +35,7 @@ bool verbose_ge(StructuralContext* ctx, int level) {
 }
 
 void trace(StructuralContext* ctx, const char* function, int line, const char* text, node_ptr e) {
-  StreamMgr_nprint_output(node_env_streams(env_of(ctx)),
-                          MASTER_PRINTER(KorvuEnv_get_value(env_of(ctx), ENV_WFF_PRINTER)),
+  StreamMgr_nprint_output(node_env_streams(env_of(ctx)), node_env_wff_printer(env_of(ctx)),
                           "%s/%s/%d: %s%N\n", "tabri/core/qe/structural/structuralElim", function,
                           line, text, e);
 }
@@ -312,8 +313,8 @@ node_ptr ll_recur(StructuralContext* ctx, node_ptr q) {
 // A context for one entry-point call, and the run of the chosen procedure.
 template <typename Finish>
 auto run(KorvuEnv_ptr env, node_ptr problem, QeStructuralOptions opts, Finish finish) {
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   StructuralContext* ctx =
       StructuralContext_create(enc, !ExprMgr_is_timed(exprs, problem, nullptr), opts);
   decltype(finish(ctx, nullptr)) out{};

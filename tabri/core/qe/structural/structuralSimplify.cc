@@ -16,6 +16,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/structural/structuralInt.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
@@ -29,7 +30,7 @@ KorvuEnv_ptr env_of(StructuralContext* ctx) {
   return StructuralContext_env(ctx);
 }
 ExprMgr_ptr exprs_of(StructuralContext* ctx) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(ctx), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(ctx));
 }
 NodeMgr_ptr nodes_of(StructuralContext* ctx) {
   return node_env_node_mgr(env_of(ctx));

@@ -14,8 +14,10 @@
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
@@ -32,6 +34,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/BroxPropRewriter.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInterpolation.h"
@@ -47,10 +50,6 @@ constexpr const char* kArtifactsClass = "Artifacts Class";
 const char* const kSeparator =
     "======================================================================\n";
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(enc));
 }
@@ -60,8 +59,7 @@ bool verbose_above(KorvuEnv_ptr env, int level) {
 }
 
 void log_expr(KorvuEnv_ptr env, const char* fmt, node_ptr e) {
-  Logger_nlog(node_env_logger(env), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt,
-              e);
+  Logger_nlog(node_env_logger(env), node_env_wff_printer(env), fmt, e);
 }
 
 node_ptr at(ExprMgr_ptr mgr, node_ptr e, int t) {
@@ -311,7 +309,7 @@ int examine_skeleton(Search* s, const std::vector<node_ptr>& cubes) {
 }  // namespace
 
 node_ptr fair_get_expr_no_loop(BroxEnc_ptr enc, SexpFsm_ptr fsm, int first, int last) {
-  ExprMgr_ptr mgr = exprs_of(env_of(enc));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env_of(enc));
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
   StateVars vars(enc, fsm);
   node_ptr res = ExprMgr_true(mgr);
@@ -331,7 +329,7 @@ namespace {
 // The unchecked invariant NOT target over fsm, for one reachability check.
 struct TargetInvariant {
   TargetInvariant(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr target)
-      : prop(Prop_create_partial(env, ExprMgr_not(exprs_of(env), target), Prop_Invar)) {
+      : prop(Prop_create_partial(env, ExprMgr_not(wff_env_expr_mgr(env), target), Prop_Invar)) {
     Prop_set_status(prop, Prop_Unchecked);
     Prop_set_scalar_sexp_fsm(prop, fsm);
   }
@@ -347,8 +345,8 @@ int fair_reach_bdd(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr ta
                    node_ptr* out) {
   if (from != nullptr) FlatHierarchy_set_init(SexpFsm_get_hierarchy(fsm), from);
   *out = nullptr;
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  auto* bdd_enc = enc_env_bdd_encoder(env);
+  auto* builder = fsm_env_builder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc);
   BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
       builder, bdd_enc, fsm, static_cast<TransType>(get_partition_method(node_env_options(env))));
@@ -413,7 +411,7 @@ int fair_reach_bmc(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr ta
   if (SymbTable_get_functions_num(st) == 0)
     options.insert(options.end(), {"theory.eq_propagation", "false"});
   options.push_back(nullptr);
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = brox_bmc_new_encoder_ext(bdd_enc, true, options.data());
   int res = 0;
   {
@@ -446,7 +444,7 @@ int BroxFair_GenSolve(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int K,
     ErrorMgr_internal_error(node_env_error_mgr(env),
                             "BroxFair_GenSolve: window half-width %d below 1", K);
   }
-  ExprMgr_ptr mgr = exprs_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   Logger_ptr logger = node_env_logger(env);
   StreamMgr_ptr streams = node_env_streams(env);
   if (verbose_above(env, 0)) Logger_log(logger, "\nStarting FAIR algorithm\n");
@@ -511,7 +509,7 @@ int BroxFair_GenSolve(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int K,
 int BroxFair_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int reach_type, int K,
                          int reach_bound) {
   if (Prop_get_status(prop) != Prop_Unchecked) return BROX_FAIR_NO_PATH;
-  ExprMgr_ptr mgr = exprs_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   BroxEnc_reset_assertions(enc);
   Prop_compute_ground_sexp_fsm(env, prop);
   BroxPropRewriter_ptr rewriter = BroxPropRewriter_create(env, prop, 1, 0, enc, nullptr);

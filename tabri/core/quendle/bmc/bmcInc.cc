@@ -12,10 +12,12 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcGen.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
@@ -24,12 +26,8 @@
 
 namespace {
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 node_ptr negated_at(KorvuEnv_ptr env, node_ptr p, int t) {
-  ExprMgr_ptr mgr = exprs_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   return ExprMgr_not(mgr, BroxBmc_untimed_expr_to_time(mgr, p, t));
 }
 
@@ -73,7 +71,7 @@ int BroxBmc_SolveInvar_falsification_incremental(KorvuEnv_ptr env, BroxEnc_ptr e
   brox_invar_check_guarded(&check, [&] {
     BroxEnc_reset_assertions(enc);
     if (k < 0) return;
-    ExprMgr_ptr mgr = exprs_of(env);
+    ExprMgr_ptr mgr = wff_env_expr_mgr(env);
     SexpFsm_ptr fsm = check.fsm;
     node_ptr p = check.invariant;
     StreamMgr_ptr streams = node_env_streams(env);
@@ -136,7 +134,7 @@ Trace_ptr BroxBmc_SolveInvar_falsification_incremental_step(KorvuEnv_ptr env, Br
       if (trace != nullptr && opt_verbose_level_gt(node_env_options(env), 0)) {
         Logger_log(node_env_logger(env),
                    "-- a trace is available as demonstrated by the following execution sequence\n");
-        auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        auto* traces = trace_env_trace_mgr(env);
         TraceOpt_ptr opts = TraceOpt_create_from_env(env);
         TracePlugin_action(
             TraceMgr_get_plugin_at_index(traces, TraceMgr_get_default_plugin(traces)), trace, opts);

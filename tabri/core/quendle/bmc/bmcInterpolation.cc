@@ -16,12 +16,14 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/quendle/bmc/bmcGen.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
@@ -36,24 +38,12 @@ namespace {
 constexpr int kInterpolationTheories =
     TABRI_THEORY_BOOLEAN | TABRI_THEORY_LIA_LRA | TABRI_THEORY_BV;
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(enc));
 }
 
 bool verbose_above(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_gt(node_env_options(env), level);
-}
-
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return node_env_logger(env);
-}
-
-MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
 
 bool has_word_types(SymbTable_ptr st) {
@@ -158,7 +148,7 @@ brox_env interpolation_env(ItpSequence* s) {
 // of the first j + 1 pieces to I[j], for j = 0 .. bound.
 void update_interpolants(ItpSequence* s, int bound) {
   KorvuEnv_ptr env = s->env;
-  Logger_ptr logger = logger_of(env);
+  Logger_ptr logger = node_env_logger(env);
   SolverScope shared{interpolation_env(s)};
   brox_env S = shared.env;
   std::vector<int> groups;
@@ -168,7 +158,7 @@ void update_interpolants(ItpSequence* s, int bound) {
     if (g < 0 || brox_set_itp_group(S, g) != 0) itp_setup_failure(env, __LINE__);
     groups.push_back(g);
     if (verbose_above(env, 2)) {
-      Logger_nlog(logger, wff_printer(env), "\n%d -> %N\n", g, s->pieces[j]);
+      Logger_nlog(logger, node_env_wff_printer(env), "\n%d -> %N\n", g, s->pieces[j]);
     }
     if (brox_assert_formula(S, BroxEnc_expr_to_term(s->enc, s->pieces[j])) != 0) {
       solver_failure(env, "", S);
@@ -184,7 +174,8 @@ void update_interpolants(ItpSequence* s, int bound) {
     if (verbose_above(env, 0)) {
       Logger_log(logger, "List of asserted clauses follows:\n");
       for (size_t j = 0; j < s->pieces.size(); ++j) {
-        Logger_nlog(logger, wff_printer(env), "%d: %N\n", static_cast<int>(j), s->pieces[j]);
+        Logger_nlog(logger, node_env_wff_printer(env), "%d: %N\n", static_cast<int>(j),
+                    s->pieces[j]);
       }
     }
     ErrorMgr_internal_error(node_env_error_mgr(env), "Aborting.");
@@ -228,7 +219,7 @@ bool interpolants_closed(ItpSequence* s) {
   for (size_t l = 1; l < s->interpolants.size(); ++l) {
     brox_term before = moved_to_current(s->enc, s->interpolants[l - 1], static_cast<int>(l));
     if (verbose_above(env, 2)) {
-      Logger_log(logger_of(env), "R(%d) = %s\n", static_cast<int>(l - 1),
+      Logger_log(node_env_logger(env), "R(%d) = %s\n", static_cast<int>(l - 1),
                  term_text(before).c_str());
     }
     brox_assert_formula(Q, brox_make_not(Q, before));
@@ -300,7 +291,7 @@ int BroxBmc_SolveInvar_interpolation_sequence(KorvuEnv_ptr env, BroxEnc_ptr enc,
   bool proved = false, refuted = false;
   int length = 0, trace_index = -1;
   brox_invar_check_guarded(&check, [&] {
-    ExprMgr_ptr mgr = exprs_of(env);
+    ExprMgr_ptr mgr = wff_env_expr_mgr(env);
     SexpFsm_ptr fsm = check.fsm;
     node_ptr p = check.invariant;
     StreamMgr_ptr streams = node_env_streams(env);
@@ -365,8 +356,8 @@ int brox_bmc_solve_interpolants_finite_run(BroxEnc_ptr enc, SexpFsm_ptr fsm, nod
                                            Trace_ptr* trace, node_ptr* invariant,
                                            bool first_check) {
   KorvuEnv_ptr env = env_of(enc);
-  ExprMgr_ptr mgr = exprs_of(env);
-  Logger_ptr logger = logger_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
+  Logger_ptr logger = node_env_logger(env);
   const bool logged = verbose_above(env, 3);
   BroxEnc_reset_assertions(enc);
   node_ptr init = BroxBmc_Model_GetInit0(enc, fsm);
@@ -392,11 +383,11 @@ int brox_bmc_solve_interpolants_finite_run(BroxEnc_ptr enc, SexpFsm_ptr fsm, nod
   for (;;) {
     brox_set_itp_group(BroxEnc_get_environment(E), gA);
     node_ptr A = ExprMgr_and(mgr, BroxBmc_Model_GetPathNoInit(E, fsm, 1), R);
-    if (logged) Logger_nlog(logger, wff_printer(env), "A = %N\n", A);
+    if (logged) Logger_nlog(logger, node_env_wff_printer(env), "A = %N\n", A);
     BroxEnc_assert_expr(E, A);
     new_group(E, __LINE__, false);
     node_ptr B = ExprMgr_and(mgr, BroxBmc_Model_GetUnrolling(E, fsm, 1, k + 1), bad);
-    if (logged) Logger_nlog(logger, wff_printer(env), "B = %N\n", B);
+    if (logged) Logger_nlog(logger, node_env_wff_printer(env), "B = %N\n", B);
     BroxEnc_assert_expr(E, B);
     if (BroxEnc_solve(E) == 1) {
       // From the initial states a real counterexample; from the
@@ -427,7 +418,7 @@ int brox_bmc_solve_interpolants_finite_run(BroxEnc_ptr enc, SexpFsm_ptr fsm, nod
       return 2;
     }
     R = ExprMgr_or(mgr, R, J_expr);
-    if (logged) Logger_nlog(logger, wff_printer(env), "R = %N\n", R);
+    if (logged) Logger_nlog(logger, node_env_wff_printer(env), "R = %N\n", R);
     BroxEnc_reset_assertions(E);
     gA = new_group(E, __LINE__);
   }
@@ -450,7 +441,7 @@ int BroxBmc_SolveInvar_interpolants_proof(KorvuEnv_ptr env, BroxEnc_ptr enc, Pro
     StreamMgr_ptr streams = node_env_streams(env);
     for (bound = 0; bound == 0 || bound < k; ++bound) {
       if (verbose_above(env, 1)) {
-        Logger_log(logger_of(env), "Generating problem with bound k = %d\n", bound);
+        Logger_log(node_env_logger(env), "Generating problem with bound k = %d\n", bound);
       }
       result = brox_bmc_solve_interpolants_finite_run(
           enc, check.fsm, check.invariant, bound, wanted ? &trace : nullptr, &found, first_check);
@@ -475,7 +466,7 @@ int BroxBmc_SolveInvar_interpolants_proof(KorvuEnv_ptr env, BroxEnc_ptr enc, Pro
       StreamMgr_print_output(streams, "is false, a counter-example of size %d exists\n", bound);
       Prop_set_status(check.prop, Prop_False);
       if (trace != nullptr) {
-        auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        auto* traces = trace_env_trace_mgr(env);
         const int index = TraceMgr_register_trace(traces, trace);
         Prop_set_trace(check.prop, index + 1);
         if (shown) brox_bmc_print_counterexample(env, index);

@@ -10,6 +10,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
@@ -77,8 +78,7 @@ int brox_bmc_counterexample(BroxInvarCheck* check, BroxEnc_ptr enc, const char* 
 void brox_bmc_print_counterexample(KorvuEnv_ptr env, int trace_index) {
   StreamMgr_print_output(node_env_streams(env),
                          "-- as demonstrated by the following execution sequence\n");
-  TraceMgr_execute_plugin(static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                          nullptr, -1, trace_index);
+  TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, trace_index);
 }
 
 void brox_bmc_report_false(BroxInvarCheck* check, int trace_index, int size, bool verdict_shown,

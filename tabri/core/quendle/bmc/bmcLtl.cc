@@ -5,6 +5,7 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/node/node_kinds.h"
@@ -21,6 +22,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcGen.h"
@@ -102,7 +104,7 @@ int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int ma
   int trace_index = -1;
   brox_invar_check_guarded(&check, [&] {
     BroxEnc_reset_assertions(enc);
-    ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    ExprMgr_ptr mgr = wff_env_expr_mgr(env);
     node_ptr wff = brox_bmc_make_nnf(brox_enc_st(enc), ExprMgr_not(mgr, check.invariant));
     char text[16];
     Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
@@ -175,14 +177,13 @@ int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int ma
 int Quendle_bmc_check_ltl(KorvuEnv_ptr env, Prop_ptr prop, int k, int loopback, int lemma_span,
                           bool dump_only, int dump_format, const char* dump_template) {
   if (has_no_tableau(env, prop)) {
-    StreamMgr_nprint_error(node_env_streams(env),
-                           MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                            "Error: past operators are currently unsupported by quendle LTL "
                            "BMC.\nSkipping property %N.\n",
                            Prop_get_expr(prop));
     return 1;
   }
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = nullptr;
   int res = 1;
   ErrorMgr_protect(node_env_error_mgr(env), [&] {
@@ -216,7 +217,7 @@ int BroxBmc_GenSolveSere(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int m
   if (max_k < 0) return 0;
   StreamMgr_ptr streams = node_env_streams(env);
   OptsHandler_ptr opts = node_env_options(env);
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   sere = flatten_sere(env, brox_enc_st(enc), sere, context);
   bool found = false;
   int trace_index = -1;
@@ -267,7 +268,7 @@ int BroxBmc_GenSolveSere(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int m
 
 int Quendle_bmc_check_sere(KorvuEnv_ptr env, Prop_ptr prop, int k, int lemma_span, bool dump_only,
                            int dump_format, const char* dump_template) {
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = nullptr;
   int res = 1;
   ErrorMgr_protect(node_env_error_mgr(env), [&] {

@@ -14,12 +14,13 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 
 namespace {
 
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(brox_enc_env(enc));
 }
 
 bool is_constant(node_ptr e) {
@@ -96,7 +97,7 @@ node_ptr BroxBmc_untimed_to_timed_or_interval(ExprMgr_ptr mgr, node_ptr e, int a
 
 node_ptr brox_bmc_model_generate_bitmasks_invar(BoolEnc_ptr enc, SexpFsm_ptr fsm) {
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
-  auto* mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(node_env_of(st), ENV_EXPR_MANAGER));
+  auto* mgr = wff_env_expr_mgr(node_env_of(st));
   node_ptr res = ExprMgr_true(mgr);
   for (node_ptr var : symbols(st, STT_STATE_VAR | STT_FROZEN_VAR)) {
     if (is_masked(st, enc, var)) res = ExprMgr_and(mgr, res, BoolEnc_get_var_mask(enc, var));
@@ -162,7 +163,7 @@ NodeList_ptr Brox_Bmc_Model_GetStateVars(BroxEnc_ptr, SexpFsm_ptr fsm) {
 }
 
 node_ptr BroxBmc_GetLoopCondition(SymbTable_ptr st, NodeList_ptr vars, int i, int j) {
-  auto* mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(node_env_of(st), ENV_EXPR_MANAGER));
+  auto* mgr = wff_env_expr_mgr(node_env_of(st));
   node_ptr res = ExprMgr_true(mgr);
   for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {

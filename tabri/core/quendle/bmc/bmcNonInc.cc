@@ -6,6 +6,8 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/node_env.h"
@@ -14,6 +16,7 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -243,9 +246,7 @@ bool fair_path_bound(KorvuEnv_ptr env, BroxEnc_ptr enc, SexpFsm_ptr fsm, int j, 
           const int index =
               Brox_Bmc_Utils_extract_register_trace(fsm, enc, 0, "BROX BMC counterexample", j);
           if (index >= 0) {
-            TraceMgr_execute_plugin(
-                static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), nullptr, -1,
-                index);
+            TraceMgr_execute_plugin(trace_env_trace_mgr(env), nullptr, -1, index);
           }
         }
         if (!found || !whole_search) BroxEnc_reset_assertions(enc);
@@ -253,10 +254,6 @@ bool fair_path_bound(KorvuEnv_ptr env, BroxEnc_ptr enc, SexpFsm_ptr fsm, int j, 
     ErrorMgr_korvu_exit(errors, 1);
   }
   return found;
-}
-
-SexpFsm_ptr environment_fsm(KorvuEnv_ptr env) {
-  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
 }
 
 void announce_fair_path(KorvuEnv_ptr env) {
@@ -272,7 +269,8 @@ int BroxBmc_GenSolveFP(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
                        const char* dump_prefix, int dump_format) {
   announce_fair_path(env);
   for (int j = 0; j <= k; ++j) {
-    if (fair_path_bound(env, enc, environment_fsm(env), j, solve, dump_prefix, dump_format, true)) {
+    if (fair_path_bound(env, enc, fsm_env_sexp_fsm(env), j, solve, dump_prefix, dump_format,
+                        true)) {
       break;
     }
   }
@@ -283,7 +281,7 @@ int BroxBmc_GenSolveFPOnePb(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve
                             const char* dump_prefix, int dump_format) {
   announce_fair_path(env);
   if (k >= 0)
-    fair_path_bound(env, enc, environment_fsm(env), k, solve, dump_prefix, dump_format, false);
+    fair_path_bound(env, enc, fsm_env_sexp_fsm(env), k, solve, dump_prefix, dump_format, false);
   return 0;
 }
 
@@ -294,7 +292,7 @@ int Quendle_bmc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, int k, int step, in
     fprintf(stderr, "%s:%d:%s: reached invalid code\n", __FILE__, __LINE__, __func__);
     exit(4);
   }
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = nullptr, step_enc = nullptr;
   const bool solve = !dump_only;
   bool refused = false;  // an interpolation engine refused the model's theories

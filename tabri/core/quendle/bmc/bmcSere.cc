@@ -14,6 +14,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/sugar/sugarKorvu_date07.h"
@@ -36,10 +37,6 @@ node_ptr range_node(KorvuEnv_ptr env, const Range& r) {
   return NodeMgr_find_node(nodes, TWODOTS,
                            NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(r.min), nullptr),
                            NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(r.max), nullptr));
-}
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
 }
 
 bool is_braces(node_ptr s) {
@@ -120,8 +117,7 @@ std::optional<Range> range_of(KorvuEnv_ptr env, node_ptr s) {
   }
   if (!r) {
     if (unhandled_part) return std::nullopt;
-    StreamMgr_nprint_error(node_env_streams(env),
-                           MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                            "brox_bmc_gen_seresat_range_compute: not handled expression:\n%N\n", s);
     return std::nullopt;
   }
@@ -227,13 +223,13 @@ void brox_bmc_gen_seresat_range_memoization_quit(KorvuEnv_ptr env) {
 }
 
 node_ptr Brox_Bmc_Gen_SereSat(KorvuEnv_ptr env, node_ptr sere, int k, int from, int to) {
-  return SereSat{env, exprs_of(env), node_env_node_mgr(env), k}(sere, from, to);
+  return SereSat{env, wff_env_expr_mgr(env), node_env_node_mgr(env), k}(sere, from, to);
 }
 
 node_ptr Brox_Bmc_Gen_SereProblem(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr sere, node_ptr final,
                                   int k) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  ExprMgr_ptr mgr = exprs_of(env);
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (k == 0) return ExprMgr_false(mgr);
   // The SERE in normal form: counted repetitions expanded, the

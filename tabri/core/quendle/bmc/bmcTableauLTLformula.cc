@@ -20,6 +20,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -31,7 +32,7 @@ KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
 }
 
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(enc));
 }
 
 bool is_true(node_ptr e) {
@@ -83,9 +84,8 @@ bool is_atom_kind(int kind) {
 
 [[noreturn]] void unsupported(BroxEnc_ptr enc, node_ptr wff) {
   KorvuEnv_ptr env = env_of(enc);
-  StreamMgr_nprint_error(node_env_streams(env),
-                         MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                         "unsupported node: %N\n", wff);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "unsupported node: %N\n",
+                         wff);
   // The formula has no tableau: the check that asked for it fails.
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }

@@ -17,9 +17,11 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/models/quendleModels.h"
 
@@ -117,7 +119,7 @@ int Brox_Bmc_Utils_extract_register_trace(SexpFsm_ptr fsm, BroxEnc_ptr enc, int 
   Trace_ptr trace =
       Brox_create_trace_from_brox_model(enc, SexpFsm_get_symbols_list(fsm), type, desc, k);
   if (trace == nullptr) return -1;
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(brox_enc_env(enc));
   return TraceMgr_register_trace(traces, trace);
 }
 
@@ -135,7 +137,7 @@ void brox_bmc_print_theory_lemmas(SymbTable_ptr st, node_ptr lemmas, int max_tim
     fprintf(out, "(no theory lemma available)\n");
     return;
   }
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   std::vector<Lemma> records;
   int position = 0;
   for (node_ptr l = lemmas; l != nullptr; l = cdr(l), ++position) {
@@ -158,7 +160,7 @@ void brox_bmc_print_theory_lemmas(SymbTable_ptr st, node_ptr lemmas, int max_tim
     if (a.earliest != b.earliest) return a.earliest < b.earliest;
     return a.position < b.position;
   });
-  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   for (size_t run = 0; run < records.size();) {
     size_t end = run;
     while (end < records.size() && records[end].timespan == records[run].timespan) ++end;

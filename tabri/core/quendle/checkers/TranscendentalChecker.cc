@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -162,14 +163,10 @@ namespace {
 
 constexpr const char* kArtifactsClass = "Artifacts Class";
 
-SymbTable_ptr env_symb_table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
 }  // namespace
 
 void TranscendentalCheckerPkg_init(KorvuEnv_ptr env) {
-  SymbTable_ptr st = env_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   if (!SymbTable_has_layer(st, TRANSCENDENTAL_PI_LAYER)) {
     SymbLayer_ptr layer =
         SymbTable_create_layer(st, TRANSCENDENTAL_PI_LAYER, SYMB_LAYER_POS_DEFAULT);
@@ -181,7 +178,7 @@ void TranscendentalCheckerPkg_init(KorvuEnv_ptr env) {
 }
 
 void TranscendentalCheckerPkg_quit(KorvuEnv_ptr env) {
-  SymbTable_ptr st = env_symb_table(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
   if (SymbTable_has_layer(st, TRANSCENDENTAL_PI_LAYER)) {
     if (KorvuEnv_has_value(env, ENV_BDD_ENCODER)) {
       auto* bdd = static_cast<BaseEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));

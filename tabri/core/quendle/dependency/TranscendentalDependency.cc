@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parserInt.h"
@@ -36,7 +37,7 @@ Set_t get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr formu
       case POW_FUN: {
         // Only a constant integer exponent is encodable, so anything else is
         // refused here, before a model depends on it.
-        auto* env_st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+        auto* env_st = compile_env_symb_table(env);
         node_ptr exponent = CompileFlatten_resolve_number(env_st, cdr(formula), context);
         if (exponent == nullptr || node_get_type(exponent) != NUMBER) {
           ErrorMgr_error_not_constant_number_expression(node_env_error_mgr(env), cdr(formula));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/NFunction.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -28,6 +29,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/enc/brox_compat.h"
@@ -47,10 +49,10 @@ bool verbose_ge(const BroxEnc_ptr self, int level) {
   return opt_verbose_level_ge(opts_of(self), level);
 }
 MasterPrinter_ptr wff_printer(const BroxEnc_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(brox_enc_env(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(brox_enc_env(self));
 }
 ExprMgr_ptr exprs_of(const BroxEnc_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(brox_enc_env(self));
 }
 FILE* error_stream(const BroxEnc_ptr self) {
   return StreamMgr_get_error_stream(node_env_streams(brox_enc_env(self)));
@@ -228,7 +230,7 @@ bool brox_enc_init(BroxEnc_ptr self, BddEnc_ptr enc, bool interpolation,
   self->encodable_vars = NodeList_create();
 
   KorvuEnv_ptr env = brox_enc_env(self);
-  auto* never_booleanizable = static_cast<hash_ptr>(KorvuEnv_get_value(env, ENV_BOOLEANIZE_HASH));
+  auto* never_booleanizable = compile_env_booleanize_hash(env);
   for (int kind = TRANSCENDENTAL_FIRST_KIND + 1;
        kind < TRANSCENDENTAL_FIRST_KIND + TRANSCENDENTAL_KINDS_NUM; ++kind) {
     insert_assoc(never_booleanizable, NODE_FROM_INT(kind), NODE_FROM_INT(1));

@@ -27,7 +27,9 @@
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/enc/brox_compat.h"
 #include "tabri/core/quendle/quendleOpt.h"
@@ -37,12 +39,12 @@ namespace {
 enum class Mode { timed, optimized };
 
 ExprMgr_ptr exprs_of(const BroxEnc_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(brox_enc_env(self));
 }
 
 node_ptr text_leaf(const BroxEnc_ptr self, int kind, const std::string& text) {
   KorvuEnv_ptr env = brox_enc_env(self);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(
       node_env_node_mgr(env), kind,
       reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);
@@ -92,7 +94,7 @@ node_ptr bv_number(const BroxEnc_ptr self, const std::string& text, bool is_sign
   node_ptr n = NodeMgr_find_node(node_env_node_mgr(env),
                                  is_signed ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
                                  reinterpret_cast<node_ptr>(w), nullptr);
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
 
@@ -190,8 +192,7 @@ node_ptr decode_leaf(BroxEnc_ptr self, brox_term term, bool is_signed, Mode mode
     if (mode == Mode::timed) return ExprMgr_attime(exprs, var, time, brox_enc_st(self));
     if (time == 0) return var;
     if (time == 1) return ExprMgr_next(exprs, var, brox_enc_st(self));
-    char* text =
-        sprint_node(MASTER_PRINTER(KorvuEnv_get_value(brox_enc_env(self), ENV_WFF_PRINTER)), var);
+    char* text = sprint_node(node_env_wff_printer(brox_enc_env(self)), var);
     const std::string name = text == nullptr ? "" : text;
     MMfree(text);
     brox_enc_internal_error(self, "%s:%d:%s: Invalid time variable (%s)\nFound %d, expected 0 or 1",
@@ -483,8 +484,7 @@ node_ptr decode(BroxEnc_ptr self, brox_term term, bool is_signed, Mode mode) {
 node_ptr logged(BroxEnc_ptr self, node_ptr res) {
   KorvuEnv_ptr env = brox_enc_env(self);
   if (opt_verbose_level_ge(node_env_options(env), 6)) {
-    Logger_nlog(node_env_logger(env), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                "\nFormula from term \n%N\n", res);
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "\nFormula from term \n%N\n", res);
   }
   return res;
 }

@@ -32,7 +32,9 @@
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/enc/brox_compat.h"
@@ -47,10 +49,10 @@ NodeMgr_ptr nodes_of(const BroxEnc_ptr self) {
   return node_env_node_mgr(env_of(self));
 }
 ExprMgr_ptr exprs_of(const BroxEnc_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 MasterPrinter_ptr wff_printer(const BroxEnc_ptr self) {
-  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+  return node_env_wff_printer(env_of(self));
 }
 FILE* error_stream(const BroxEnc_ptr self) {
   return StreamMgr_get_error_stream(node_env_streams(env_of(self)));
@@ -180,7 +182,7 @@ brox_term brox_enc_number_to_term(BroxEnc_ptr self, node_ptr constant, bool nume
 
 node_ptr brox_enc_cast_number_to_word_number(node_ptr value_leaf, node_ptr width_leaf,
                                              KorvuEnv_ptr env) {
-  auto* words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  auto* words = utils_env_word_number_mgr(env);
   // Integer amounts are never negative here: a shift by a negative amount
   // is refused by the type checker or folded away beforehand.
   WordNumber_ptr w = WordNumberMgr_integer_to_word_number(
@@ -197,7 +199,7 @@ node_ptr normalize_ufs(MasterCompilePredicateNormaliser_ptr pne, SymbTable_ptr s
   auto* cached = static_cast<node_ptr>(find_assoc(cache, e));
   if (cached != nullptr) return cached;
   KorvuEnv_ptr env = node_env_of(st);
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   node_ptr res;
   if (node_get_type(e) == NFUNCTION) {
     ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, car(e), nullptr);
@@ -498,7 +500,7 @@ struct Translator {
         // Boolean arguments travel as the numbers the declaration expects.
         node_ptr one, zero;
         if (word_valued) {
-          auto* words = WORD_NUMBER_MGR(KorvuEnv_get_value(env_of(self), ENV_WORD_NUMBER_MGR));
+          auto* words = utils_env_word_number_mgr(env_of(self));
           one = NodeMgr_find_node(
               nodes_of(self), NUMBER_UNSIGNED_WORD,
               reinterpret_cast<node_ptr>(WordNumberMgr_integer_to_word_number(words, 1, 2)),

@@ -8,6 +8,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ WordNumber_ptr brox_term_repr_bv(KorvuEnv_ptr kenv, const char* text) {
                             __LINE__, __func__);
   }
   const std::string literal = "0d" + repr.substr(bar + 1) + "_" + repr.substr(0, bar);
-  return WordNumberMgr_parsed_string_to_word_number(
-      WORD_NUMBER_MGR(KorvuEnv_get_value(kenv, ENV_WORD_NUMBER_MGR)), literal.c_str(), nullptr);
+  return WordNumberMgr_parsed_string_to_word_number(utils_env_word_number_mgr(kenv),
+                                                    literal.c_str(), nullptr);
 }
 
 void brox_print_last_error(FILE* out, brox_env env) {

@@ -6,6 +6,7 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool is_final(node_ptr e) {
 
 node_ptr brox_evaluator_resolve_expr(BaseEvaluator_ptr self, node_ptr expr) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self->st));
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   node_ptr res = ExprMgr_resolve(exprs, self->st, node_get_type(expr), car(expr), cdr(expr));
   if (res == nullptr || is_final(res)) return res;
   return BroxEnc_normalize_expr(BROX_EVALUATOR(self)->brox, res);

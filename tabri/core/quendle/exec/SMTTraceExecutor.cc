@@ -10,6 +10,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/models/quendleModels.h"
@@ -22,8 +23,7 @@ const SmtExecutor* smt(const BaseTraceExecutor_ptr self) {
   return reinterpret_cast<const SmtExecutor*>(self);
 }
 ExprMgr_ptr exprs_of(const BaseTraceExecutor_ptr self) {
-  return static_cast<ExprMgr_ptr>(
-      KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(self)), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(self)));
 }
 
 node_ptr fetch(const Trace_ptr trace, TraceIter step, TraceIteratorType mask) {

@@ -21,6 +21,7 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -29,7 +30,9 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/enc/brox_compat.h"
 
@@ -39,7 +42,7 @@ KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return brox_enc_env(enc);
 }
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(enc));
 }
 FILE* error_stream(BroxEnc_ptr enc) {
   return StreamMgr_get_error_stream(node_env_streams(env_of(enc)));
@@ -56,7 +59,7 @@ std::string value_text(brox_term value) {
 
 node_ptr real_leaf(BroxEnc_ptr enc, const char* text) {
   KorvuEnv_ptr env = env_of(enc);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(node_env_node_mgr(env), NUMBER_REAL,
                            reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)),
                            nullptr);
@@ -137,7 +140,7 @@ node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term 
         parsed == nullptr) {
       ErrorMgr_internal_error(node_env_error_mgr(env), "Unexpected error in model conversion");
     }
-    auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+    auto* normalizer = node_env_normalizer(env);
     node_ptr n = MasterNormalizer_normalize_node(normalizer, parsed);
     if (node_get_type(n) == SIMPWFF) n = car(n);
     if (node_get_type(n) == CONTEXT) n = cdr(n);
@@ -154,7 +157,7 @@ node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term 
   if (SymbType_is_word(type)) {
     const int kind = SymbType_is_signed_word(type) ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD;
     if (none) {
-      auto* words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+      auto* words = utils_env_word_number_mgr(env);
       return word_leaf(
           enc, kind, WordNumberMgr_integer_to_word_number(words, 0, SymbType_get_word_width(type)));
     }
@@ -278,7 +281,7 @@ node_ptr _Brox_get_assign(BroxEnc_ptr enc, NodeList_ptr vars) {
 
 Trace_ptr Brox_models_create_and_print_trace(BroxEnc_ptr enc, int k) {
   KorvuEnv_ptr env = env_of(enc);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   auto* layers = const_cast<array_t*>(BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
   for (int i = 0; i < array_n(layers); ++i) {
     const char* name = array_fetch(const char*, layers, i);

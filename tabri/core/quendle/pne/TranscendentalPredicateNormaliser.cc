@@ -11,6 +11,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 
 namespace {
@@ -34,7 +35,7 @@ node_ptr normalise(PredicateNormaliserBase_ptr self, PredicateNormaliserSupport_
     auto sub = [&](node_ptr n) {
       return predicate_normaliser_base_throw_normalise_expr(self, support, n, ctx, expand_defines);
     };
-    auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    auto* exprs = wff_env_expr_mgr(env);
     res =
         ExprMgr_resolve(exprs, nullptr, kind, sub(car(e)), kind == POW_FUN ? sub(cdr(e)) : nullptr);
   }
@@ -60,9 +61,7 @@ void predicates_only(PredicateNormaliserBase_ptr self, PredicateNormaliserSuppor
   const int kind = node_get_type(e);
   if (kind <= TRANSCENDENTAL_FIRST_KIND || kind > PI_CONST) {
     KorvuEnv_ptr env = node_env_of(self);
-    StreamMgr_nprint_error(
-        node_env_streams(env),
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N", e);
+    StreamMgr_nprint_error(node_env_streams(env), node_env_sexp_printer(env), "%N", e);
     ErrorMgr_internal_error(node_env_error_mgr(env), "unknown kind of an expression (see above)");
   }
   insert_assoc(support->visited, e, e);

@@ -10,10 +10,13 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/parser/psl/pslNode.h"
@@ -28,11 +31,13 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
@@ -73,13 +78,7 @@ SimulationState& sim(KorvuEnv_ptr env) {
   return *state;
 }
 SymbTable_ptr st_of(BroxEnc_ptr enc) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env_of(enc), ENV_SYMB_TABLE));
-}
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  return compile_env_symb_table(env_of(enc));
 }
 FILE* err_of(KorvuEnv_ptr env) {
   return StreamMgr_get_error_stream(node_env_streams(env));
@@ -130,7 +129,7 @@ struct Chooser {
   }
 
   void print_assignments(Trace_ptr trace, TraceIter step, TraceIteratorType mask) {
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     FILE* out = out_of(env);
     TraceStepIter it;
     Trace_step_iter(&it, trace, step, mask);
@@ -199,7 +198,7 @@ struct Chooser {
     const int wanted = opt_shown_states_level(node_env_options(env));
     std::vector<Trace_ptr> candidates{candidate()};
     BroxEnc_push_backtrack_point(enc);
-    ExprMgr_ptr exprs = exprs_of(env);
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     while (static_cast<int>(candidates.size()) < wanted) {
       node_ptr seen = state_of(candidates.back(), step_of_interest(candidates.back()));
       BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, ExprMgr_not(exprs, seen), time));
@@ -256,7 +255,7 @@ void destroy_monitor(SimulationState& state) {
 // state on; TRUE stays TRUE.
 node_ptr monitored_formula(KorvuEnv_ptr env, Prop_ptr prop) {
   node_ptr f = Prop_get_expr_core(prop);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (f == nullptr || f == ExprMgr_true(exprs)) return ExprMgr_true(exprs);
   return NodeMgr_find_node(node_env_node_mgr(env), X, f, nullptr);
 }
@@ -340,7 +339,7 @@ node_ptr brox_simulate_shift_state_to_next(BroxEnc_ptr enc, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   KorvuEnv_ptr env = env_of(enc);
   SymbTable_ptr st = st_of(enc);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   switch (node_get_type(expr)) {
     case ATOM:
     case DOT:
@@ -376,7 +375,7 @@ node_ptr brox_simulate_shift_state_to_next(BroxEnc_ptr enc, node_ptr expr) {
 int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, int mode,
                                 bool show_all) {
   KorvuEnv_ptr env = env_of(enc);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   BroxEnc_reset_assertions(enc);
   node_ptr first =
       and_of(exprs, SexpFsm_get_init(fsm), and_of(exprs, SexpFsm_get_invar(fsm), constr));
@@ -384,7 +383,7 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
   SimulationState& state = sim(env);
   state.curr_trace = nullptr;
   if (BroxEnc_solve(enc) != 1) return -1;
-  TraceMgr_ptr traces = traces_of(env);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   int index = -1;
   if (mode == BROX_SIMULATE_INTERACTIVE) {
     index = TraceMgr_register_trace(traces, Chooser{fsm, enc, 0, show_all, env, {}}.run());
@@ -401,7 +400,7 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
 void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool constr_is_curr,
                    Prop_ptr prop, int steps, int mode, bool show_all) {
   KorvuEnv_ptr env = env_of(enc);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   Trace_ptr trace = trace_to_extend(env);
   if (prop != nullptr) prepare_monitor(enc, prop, STEP_BY_STEP);
   node_ptr current =
@@ -428,7 +427,7 @@ void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool const
 void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
                               bool constr_is_curr, Prop_ptr prop, int steps) {
   KorvuEnv_ptr env = env_of(enc);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   Trace_ptr trace = trace_to_extend(env);
   if (prop != nullptr) prepare_monitor(enc, prop, LOOK_AHEAD);
   const SimulationState& state = sim(env);
@@ -472,7 +471,7 @@ void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
 NodeList_ptr brox_simulate_check_feasible_constraints(SexpFsm_ptr fsm, BroxEnc_ptr enc,
                                                       NodeList_ptr constraints, node_ptr state) {
   KorvuEnv_ptr env = env_of(enc);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr from = state != nullptr ? state : SexpFsm_get_init(fsm);
   BroxEnc_reset_assertions(enc);
   BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(
@@ -491,10 +490,6 @@ NodeList_ptr brox_simulate_check_feasible_constraints(SexpFsm_ptr fsm, BroxEnc_p
 // ---- text entry points ----
 
 namespace {
-
-SexpFsm_ptr scalar_machine(KorvuEnv_ptr env) {
-  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-}
 
 // The flattened expression of the text (simple or with next), or null
 // when it does not compile.
@@ -529,11 +524,11 @@ int Quendle_simulate_pick_state(KorvuEnv_ptr env, TraceMgr_ptr traces, const cha
   } else {
     BroxEnc_ptr enc = Brox_get_brox_encoding(env);
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
-    ExprMgr_ptr exprs = exprs_of(env);
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     node_ptr constr =
         constraint == nullptr ? ExprMgr_true(exprs) : compile_text(env, st, constraint, true);
     if (constr == nullptr) return 1;
-    index = brox_pick_state_from_constr(scalar_machine(env), enc, constr, mode, show_all);
+    index = brox_pick_state_from_constr(fsm_env_sexp_fsm(env), enc, constr, mode, show_all);
     if (index == -1) {
       fputs(constr == ExprMgr_true(exprs)
                 ? "No trace: initial state is inconsistent\n"
@@ -550,7 +545,7 @@ int Quendle_simulate(KorvuEnv_ptr env, const char* property, const char* constra
                      bool show_all, bool print) {
   BroxEnc_ptr enc = Brox_get_brox_encoding(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr constr = constraint == nullptr ? ExprMgr_true(exprs)
                                           : compile_text(env, st, constraint, constr_is_curr);
   if (constr == nullptr) {
@@ -581,14 +576,14 @@ int Quendle_simulate(KorvuEnv_ptr env, const char* property, const char* constra
       if (prop != nullptr) Prop_destroy(prop);
     }
   } scope{prop};
-  SexpFsm_ptr fsm = scalar_machine(env);
+  SexpFsm_ptr fsm = fsm_env_sexp_fsm(env);
   if (look_ahead) {
     brox_simulate_look_ahead(fsm, enc, constr, constr_is_curr, prop, steps);
   } else {
     brox_simulate(fsm, enc, constr, constr_is_curr, prop, steps, mode, show_all);
   }
   if (print) {
-    TraceMgr_ptr traces = traces_of(env);
+    TraceMgr_ptr traces = trace_env_trace_mgr(env);
     print_trace(env, traces, TraceMgr_get_current_trace_number(traces));
   }
   return 0;
@@ -596,8 +591,7 @@ int Quendle_simulate(KorvuEnv_ptr env, const char* property, const char* constra
 
 int Quendle_simulate_check_feasable_constraints(KorvuEnv_ptr env, NodeList_ptr constraints,
                                                 StreamMgr_ptr streams, bool as_table) {
-  BroxEnc_ptr enc =
-      brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
   struct EncScope {
     BroxEnc_ptr enc;
     ~EncScope() { BroxEnc_destroy(enc); }
@@ -607,12 +601,12 @@ int Quendle_simulate_check_feasable_constraints(KorvuEnv_ptr env, NodeList_ptr c
                                     : TraceUtils_fetch_as_sexp(trace, Trace_last_iter(trace),
                                                                TRACE_ITER_SF_SYMBOLS);
   NodeList_ptr truths =
-      brox_simulate_check_feasible_constraints(scalar_machine(env), enc, constraints, state);
-  ExprMgr_ptr exprs = exprs_of(env);
+      brox_simulate_check_feasible_constraints(fsm_env_sexp_fsm(env), enc, constraints, state);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   StreamMgr_print_output(streams, "\n");
   if (NodeList_get_length(constraints) > 0) {
     if (as_table) StreamMgr_print_output(streams, "#num\ttruth\tconstraint\n");
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     ListIter_ptr c = NodeList_get_first_iter(constraints);
     int number = 0;
     NODE_LIST_FOREACH(truths, it) {

@@ -30,6 +30,7 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
@@ -74,9 +75,6 @@ std::string name_at_time(KorvuEnv_ptr env, node_ptr var, int t) {
 KorvuEnv_ptr env_of(TypeChecker_ptr tc) {
   return node_env_of(tc);
 }
-ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return node_env_error_mgr(env);
-}
 
 // The time at which an ATTIME node's operand is printed when the enclosing
 // expression is printed at t; a different explicit step is refused.
@@ -84,7 +82,7 @@ int attime_step(KorvuEnv_ptr env, node_ptr n, int t, const char* verb) {
   int at = node_get_int(cdr(n));
   if (t == QUENDLE_UNTIMED_NEXT) at += 1;
   if (t >= 0 && t != at) {
-    ErrorMgr_internal_error(errors_of(env),
+    ErrorMgr_internal_error(node_env_error_mgr(env),
                             "Nested ATTIME node, or an attempt to %s timed expression to a "
                             "different time value",
                             verb);
@@ -119,7 +117,7 @@ struct TimedPrinter {
   }
 
   [[noreturn]] void refuse(const char* what) const {
-    ErrorMgr_error_not_supported_feature(errors_of(env), what);
+    ErrorMgr_error_not_supported_feature(node_env_error_mgr(env), what);
   }
 
   // Boolean and one-bit word operands meet through bool(); the connective
@@ -286,7 +284,8 @@ struct TimedPrinter {
         return put("UNABLE TO DEAL WITH WORDARRAY  ");
       case SIGNED_WORD:
       case NUMBER_SIGNED_WORD:
-        ErrorMgr_internal_error(errors_of(env), "Signed words are not supported by quendle\n");
+        ErrorMgr_internal_error(node_env_error_mgr(env),
+                                "Signed words are not supported by quendle\n");
       // A model with these operators cannot be written: the command fails
       // instead of ending the program.
       case MOD:
@@ -342,7 +341,7 @@ struct TimedPrinter {
         fprintf(out, "\n\n ********* No Match \n********** Descriptor: %d \n", node_get_type(n));
         fprintf(StreamMgr_get_error_stream(node_env_streams(env)), "%s\n",
                 print_expr(env, n).c_str());
-        ErrorMgr_internal_error(errors_of(env), "Unknown symbol");
+        ErrorMgr_internal_error(node_env_error_mgr(env), "Unknown symbol");
     }
   }
 };
@@ -529,7 +528,7 @@ void write_vardecls_at_time(FILE* out, BddEnc_ptr enc, NodeList_ptr vars, int t)
   if (out == nullptr || vars == nullptr || NodeList_get_length(vars) == 0) return;
   SymbTable_ptr st = st_of(enc);
   KorvuEnv_ptr env = node_env_of(enc);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   fprintf(out, "# VARs at step %d\n", t);
   NODE_LIST_FOREACH(vars, it) {
     node_ptr var = NodeList_get_elem_at(vars, it);
@@ -558,7 +557,7 @@ void write_defines_at_time(FILE* out, BroxEnc_ptr enc, SymbLayer_ptr det_layer,
   SymbTable_ptr st = st_of(bdd);
   KorvuEnv_ptr env = node_env_of(bdd);
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   if (defines != nullptr && NodeList_get_length(defines) > 0) {
     fprintf(out, "# DEFINEs at step %d\n", t);
   }
@@ -772,7 +771,7 @@ node_ptr Quendle_instantiate_expr_at_time(SymbTable_ptr st, node_ptr expr, int t
                                  Quendle_instantiate_expr_at_time(st, car(expr), t),
                                  Quendle_instantiate_expr_at_time(st, cdr(expr), t));
       }
-      auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+      auto* strings = utils_env_string_mgr(env);
       const std::string name = name_at_time(env, expr, t);
       return NodeMgr_find_node(
           nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),

@@ -7,6 +7,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 struct RRInterval_TAG {
   EnvObject_TAG parent;
@@ -64,10 +65,6 @@ uint64_t difference_above(const Value& x, const Value& y) {
   if (y.above_signed) return x.u - y.u;
   if (y.s < 0) return UINT64_MAX;
   return x.u - static_cast<uint64_t>(y.s);
-}
-
-WordNumberMgr_ptr words(KorvuEnv_ptr env) {
-  return static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
 }
 
 node_ptr word_node(KorvuEnv_ptr env, int kind, WordNumber_ptr w) {
@@ -189,7 +186,8 @@ bool RRInterval_is_mergeable(const RRInterval_ptr p, const RRInterval_ptr q) {
   if (!words_of_one_kind) return difference_above(value_of(p->low), value_of(q->high)) < 2;
   // p.low is above q.high, so their difference is positive and exact in the
   // width's unsigned arithmetic.
-  WordNumber_ptr d = WordNumberMgr_minus(words(node_env_of(p)), word_of(p->low), word_of(q->high));
+  WordNumber_ptr d = WordNumberMgr_minus(utils_env_word_number_mgr(node_env_of(p)), word_of(p->low),
+                                         word_of(q->high));
   return WordNumber_get_unsigned_value(d) < 2;
 }
 
@@ -201,9 +199,11 @@ node_ptr RRInterval_increment_bound_by_2(KorvuEnv_ptr env, node_ptr bound) {
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD: {
       WordNumber_ptr w = word_of(bound);
-      WordNumber_ptr two = WordNumberMgr_integer_to_word_number(
-          words(env), WordNumber_get_width(w) > 1 ? 2 : 0, WordNumber_get_width(w));
-      return word_node(env, node_get_type(bound), WordNumberMgr_plus(words(env), w, two));
+      WordNumber_ptr two = WordNumberMgr_integer_to_word_number(utils_env_word_number_mgr(env),
+                                                                WordNumber_get_width(w) > 1 ? 2 : 0,
+                                                                WordNumber_get_width(w));
+      return word_node(env, node_get_type(bound),
+                       WordNumberMgr_plus(utils_env_word_number_mgr(env), w, two));
     }
     default:
       UTIL_REACHED_INVALID_CODE();
@@ -212,7 +212,7 @@ node_ptr RRInterval_increment_bound_by_2(KorvuEnv_ptr env, node_ptr bound) {
 
 node_ptr RRInterval_compute_width(const RRInterval_ptr p) {
   KorvuEnv_ptr env = node_env_of(p);
-  WordNumberMgr_ptr wm = words(env);
+  WordNumberMgr_ptr wm = utils_env_word_number_mgr(env);
   switch (node_get_type(p->low)) {
     case NUMBER: {
       const int64_t n = static_cast<int64_t>(node_get_int(p->high)) - node_get_int(p->low) + 1;

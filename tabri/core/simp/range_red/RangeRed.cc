@@ -9,12 +9,15 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/range_red/VarDomain_walk.h"
 #include "tabri/core/simp/range_red/range.h"
 #include "tabri/core/simp/simp.h"
@@ -58,8 +61,8 @@ struct Env {
   explicit Env(KorvuEnv_ptr e)
       : env(e),
         nodes(node_env_node_mgr(e)),
-        exprs(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(e, ENV_EXPR_MANAGER))),
-        words(static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(e, ENV_WORD_NUMBER_MGR))) {}
+        exprs(wff_env_expr_mgr(e)),
+        words(utils_env_word_number_mgr(e)) {}
   node_ptr number(int v) const {
     return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(v), nullptr);
   }
@@ -79,7 +82,7 @@ struct Env {
 
 // The quoted name "_v" of a variable's support.
 node_ptr support_of(RangeRed_ptr self, node_ptr v) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(self->env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(self->env);
   char* text = sprint_node(printer, v);
   std::string name = "\"_";
   for (const char* p = text; *p != '\0'; ++p) {
@@ -87,7 +90,7 @@ node_ptr support_of(RangeRed_ptr self, node_ptr v) {
   }
   name += '"';
   MMfree(text);
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(self->env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(self->env);
   NodeMgr_ptr nodes = node_env_node_mgr(self->env);
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
@@ -167,7 +170,7 @@ void reduce_word(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, SymbType_pt
   const bool is_signed = SymbType_is_signed_word(type);
   const int kind = is_signed ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD;
   if (opt_verbose_level_gt(node_env_options(self->env), 1)) {
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(self->env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(self->env);
     Logger_ptr logger = node_env_logger(self->env);
     Logger_nlog(logger, printer, "Variable: %N of type ", v);
     SymbType_print(type, printer, Logger_get_stream(logger));
@@ -269,10 +272,8 @@ void declare_variable(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v) {
     reduce_enum(self, layer, v, type, d);
   } else {
     // Integers and reals keep their type: their ranges are not recoded.
-    StreamMgr_nprint_error(
-        node_env_streams(self->env),
-        static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(self->env, ENV_WFF_PRINTER)),
-        "Unsupported variable type? \"%N\" is kept unchanged\n", v);
+    StreamMgr_nprint_error(node_env_streams(self->env), node_env_wff_printer(self->env),
+                           "Unsupported variable type? \"%N\" is kept unchanged\n", v);
     declare_like(self, layer, v, v, SymbType_copy(type));
   }
 }
@@ -293,7 +294,7 @@ RangeRed_ptr RangeRed_create(SexpFsm_ptr fsm) {
   self->fh = SexpFsm_get_hierarchy(fsm);
   self->st = SexpFsm_get_symb_table(fsm);
   self->env = node_env_of(self->st);
-  self->builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(self->env, ENV_FSM_BUILDER));
+  self->builder = fsm_env_builder(self->env);
   return self;
 }
 
@@ -526,7 +527,7 @@ Set_t Simp_RangeRed_detect_and_check_counter_invariants(KorvuEnv_ptr env, FlatHi
                                                         SimpCounterCheck check) {
   Set_t guesses = Simp_RangeRed_detect_counter_invariants(env, fh);
   Set_t proved = Set_MakeEmpty();
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   Logger_ptr logger = node_env_logger(env);
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
   for (Set_Iterator_t it = Set_GetFirstIter(guesses); !Set_IsEndIter(it);

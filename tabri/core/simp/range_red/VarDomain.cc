@@ -8,6 +8,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 struct VarDomain_TAG {
   EnvObject_TAG parent;
@@ -25,10 +26,6 @@ int compare_bounds(const void* a, const void* b) {
 
 KorvuEnv_ptr env_of(const VarDomain_ptr self) {
   return node_env_of(self);
-}
-
-WordNumberMgr_ptr words(KorvuEnv_ptr env) {
-  return static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
 }
 
 node_ptr word_node(KorvuEnv_ptr env, int kind, WordNumber_ptr w) {
@@ -86,8 +83,7 @@ bool add_interval_aux(VarDomain_ptr self, node_ptr l, node_ptr h) {
   }
   if (opt_verbose_level_gt(node_env_options(env), 10)) {
     node_ptr range = NodeMgr_find_node(node_env_node_mgr(env), TWODOTS, low, high);
-    Logger_nlog(node_env_logger(env),
-                static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
                 "VarDomain: adding interval '%N'\n", range);
   }
   Sset_insert(self->intervals, low, fresh);
@@ -115,7 +111,9 @@ node_ptr in_kind_of(KorvuEnv_ptr env, node_ptr bound, node_ptr model) {
     v = static_cast<int64_t>(WordNumber_get_unsigned_value(WORD_NUMBER(car(bound))));
   }
   const int width = WordNumber_get_width(WORD_NUMBER(car(model)));
-  return word_node(env, kind, WordNumberMgr_signed_integer_to_word_number(words(env), v, width));
+  return word_node(
+      env, kind,
+      WordNumberMgr_signed_integer_to_word_number(utils_env_word_number_mgr(env), v, width));
 }
 
 node_ptr bound_plus(KorvuEnv_ptr env, node_ptr bound, int64_t k) {
@@ -124,9 +122,10 @@ node_ptr bound_plus(KorvuEnv_ptr env, node_ptr bound, int64_t k) {
                              NODE_FROM_INT(static_cast<int>(node_get_int(bound) + k)), nullptr);
   }
   WordNumber_ptr w = WORD_NUMBER(car(bound));
-  WordNumber_ptr inc =
-      WordNumberMgr_signed_integer_to_word_number(words(env), k, WordNumber_get_width(w));
-  return word_node(env, node_get_type(bound), WordNumberMgr_plus(words(env), w, inc));
+  WordNumber_ptr inc = WordNumberMgr_signed_integer_to_word_number(utils_env_word_number_mgr(env),
+                                                                   k, WordNumber_get_width(w));
+  return word_node(env, node_get_type(bound),
+                   WordNumberMgr_plus(utils_env_word_number_mgr(env), w, inc));
 }
 
 void var_domain_finalize(Object_ptr object, void*);
@@ -225,8 +224,7 @@ bool VarDomain_add_interval(VarDomain_ptr self, node_ptr low, node_ptr high) {
   const int kind = node_get_type(low);
   if (!RRInterval_is_bound(low)) {
     if (opt_verbose_level_gt(node_env_options(env), 10)) {
-      Logger_nlog(node_env_logger(env),
-                  static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+      Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
                   "VarDomain: adding literal '%N'\n", low);
     }
     const int before = Set_GiveCardinality(self->literals);
@@ -238,7 +236,7 @@ bool VarDomain_add_interval(VarDomain_ptr self, node_ptr low, node_ptr high) {
   // A word interval running past the end of its width wraps around.
   WordNumber_ptr w = WORD_NUMBER(car(low));
   const int width = WordNumber_get_width(w);
-  WordNumberMgr_ptr wm = words(env);
+  WordNumberMgr_ptr wm = utils_env_word_number_mgr(env);
   const bool is_signed = kind == NUMBER_SIGNED_WORD;
   node_ptr top = word_node(env, kind,
                            is_signed ? WordNumberMgr_max_signed_value(wm, width)
@@ -378,7 +376,7 @@ SymbType_ptr VarDomain_get_symb_type(const VarDomain_ptr self) {
 
 void VarDomain_print(VarDomain_ptr self, FILE* file) {
   KorvuEnv_ptr env = env_of(self);
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   fprintf(file, "VarDomain (width:%i", VarDomain_compute_width(self));
   fprintf(file, "%s): { ", self->undefined ? ", UNDEF" : "");
   const char* sep = "";

@@ -15,7 +15,9 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/set/NodeGraph.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -42,9 +44,9 @@ struct Ctx {
       : env(e),
         st(s),
         nodes(node_env_node_mgr(e)),
-        exprs(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(e, ENV_EXPR_MANAGER))),
-        words(static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(e, ENV_WORD_NUMBER_MGR))),
-        printer(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e, ENV_WFF_PRINTER))),
+        exprs(wff_env_expr_mgr(e)),
+        words(utils_env_word_number_mgr(e)),
+        printer(node_env_wff_printer(e)),
         streams(node_env_streams(e)),
         opts(node_env_options(e)),
         logger(node_env_logger(e)) {}
@@ -929,7 +931,7 @@ assoc_retval print_entry(void* key, void* value, void* arg) {
 }  // namespace
 
 void Simp_RangeRed_print_var_ranges(KorvuEnv_ptr env, hash_ptr ranges, FILE* file) {
-  PrintArg arg{static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), file};
+  PrintArg arg{node_env_wff_printer(env), file};
   assoc_foreach(ranges, print_entry, &arg);
 }
 

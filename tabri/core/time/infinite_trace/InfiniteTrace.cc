@@ -7,6 +7,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/loaders/TraceLoader.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -153,7 +154,7 @@ void infinite_trace_add_diverging_symbol(InfiniteTrace_ptr self, node_ptr symbol
 }
 
 void InfiniteTracePkg_init(KorvuEnv_ptr env) {
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env);
   const struct {
     const char* key;
     TracePlugin_ptr plugin;

@@ -9,16 +9,13 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/rewriters/AtExprRewriter_private.h"
 
 namespace {
 
 BaseNodeWalker_ptr walker(AtExprRewriter_ptr self) {
   return reinterpret_cast<BaseNodeWalker_ptr>(self);
-}
-
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
 }
 
 bool is_at_expr(node_ptr n) {
@@ -40,7 +37,7 @@ void child_entry(AtExprRewriter_ptr self, node_ptr child, bool walked, node_ptr*
                  node_ptr* condition) {
   node_ptr entry = walked && child != nullptr ? entry_of(self, child) : nullptr;
   *rewritten = entry != nullptr ? car(entry) : child;
-  *condition = entry != nullptr ? cdr(entry) : ExprMgr_true(exprs_of(node_env_of(self)));
+  *condition = entry != nullptr ? cdr(entry) : ExprMgr_true(wff_env_expr_mgr(node_env_of(self)));
 }
 
 // e2 as an LTL formula the engines accept: inputs and next() under
@@ -67,7 +64,7 @@ node_ptr rewrite_condition(AtExprRewriter_ptr self, node_ptr e2) {
 
 void rewrite_at_expr(AtExprRewriter_ptr self, node_ptr node) {
   KorvuEnv_ptr env = node_env_of(self);
-  ExprMgr_ptr exprs = exprs_of(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   BaseRewriter_ptr base = BASE_REWRITER(self);
   node_ptr e1, c1, e2, c2;
@@ -138,7 +135,7 @@ int at_expr_rewriter_visit_node(BaseNodeWalker_ptr w, node_ptr node, int visit_t
   node_ptr l, cl, r, cr;
   child_entry(self, car(node), (code & BNW_LEFT) != 0, &l, &cl);
   child_entry(self, cdr(node), (code & BNW_RIGHT) != 0, &r, &cr);
-  ExprMgr_ptr exprs = exprs_of(node_env_of(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(node_env_of(self));
   record(self, node, rewriter_rebuild(node_env_of(self), node, code, l, r),
          ExprMgr_and_nil(exprs, cl, cr));
   return BNW_CONTINUE;
@@ -188,7 +185,7 @@ node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHier
   self->memo = new_assoc();
   self->check_only = false;
   self->found = false;
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   node_ptr e = MasterNormalizer_normalize_node(normalizer, expr);
   BaseNodeWalker_walk(walker(self), e);
   node_ptr entry = e != nullptr ? entry_of(self, e) : nullptr;

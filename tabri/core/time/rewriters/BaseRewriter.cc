@@ -144,7 +144,7 @@ bool base_rewriter_declare_state_var_monitor_for_expr(BaseRewriter_ptr self, nod
                                                       node_ptr expr) {
   KorvuEnv_ptr env = node_env_of(self);
   SymbTable_ptr st = base_rewriter_get_symb_table(self);
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   node_ptr e = CompileSvc_flatten_sexp_expand_define(
       st, MasterNormalizer_normalize_node(normalizer, expr), nullptr);
   VarDomain_ptr range = Simp_range_compute_range(env, st, self->var_ranges, e);
@@ -155,8 +155,7 @@ bool base_rewriter_declare_state_var_monitor_for_expr(BaseRewriter_ptr self, nod
        !SymbTable_contains_infinite_precision_variables(st))) {
     if (type != nullptr) SymbType_destroy(type);
     VarDomain_destroy(range);
-    StreamMgr_nprint_error(node_env_streams(env),
-                           MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+    StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
                            "ERROR: failed to compute monitor type for: `%N`\ncannot declare "
                            "infinite state variable in finite state system.\n",
                            e);

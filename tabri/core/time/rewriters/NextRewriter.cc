@@ -9,6 +9,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/rewriters/NextRewriter_private.h"
 
 namespace {
@@ -33,7 +34,7 @@ int next_rewriter_visit_node(BaseNodeWalker_ptr w, node_ptr node, int visit_type
       if (node_get_type(node) == NEXT) {
         result = rewriter_monitor_for(env, node);
         base_rewriter_declare_state_var_monitor_for_expr(BASE_REWRITER(self), result, node);
-        auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+        auto* exprs = wff_env_expr_mgr(env);
         self->equations =
             ExprMgr_and_nil(exprs, ExprMgr_equal(exprs, result, node, nullptr), self->equations);
       } else {
@@ -108,7 +109,7 @@ node_ptr NextRewriter_rewrite(NextRewriter_ptr self, node_ptr expr, FlatHierarch
   } else {
     clear_assoc(self->memo);
   }
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   node_ptr e = MasterNormalizer_normalize_node(normalizer, expr);
   BaseNodeWalker_walk(walker(self), e);
   NodeMgr_ptr nodes = node_env_node_mgr(env);

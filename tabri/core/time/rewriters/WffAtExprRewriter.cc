@@ -5,6 +5,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/rewriters/AtExprRewriter.h"
 
 struct WffAtExprRewriter_TAG {
@@ -24,7 +25,7 @@ int wff_at_expr_rewriter_rewrite_formula(WffRewriterBase_ptr base, WffRewrite* r
   WffAtExprRewriter_ptr self = WFF_AT_EXPR_REWRITER(base);
   if (AtExprRewriter_is_rewriting_needed(self->at_expr, *expr)) {
     node_ptr result = AtExprRewriter_rewrite(self->at_expr, *expr, rw->fh, rw->layer);
-    auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(node_env_of(self), ENV_EXPR_MANAGER));
+    auto* exprs = wff_env_expr_mgr(node_env_of(self));
     node_ptr condition = cdr(result);
     *expr = condition == nullptr || ExprMgr_is_true(exprs, condition)
                 ? car(result)

@@ -7,6 +7,7 @@
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
 
 namespace {
@@ -15,7 +16,7 @@ class SenvilSymbolicHATest : public ZemoEnvTest {
  protected:
   void SetUp() override {
     ZemoEnvTest::SetUp();
-    em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    em = wff_env_expr_mgr(env);
     ha = SenvilSymbolicHA_create(env);
   }
   void TearDown() override {

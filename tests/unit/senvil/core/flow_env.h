@@ -10,6 +10,7 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -17,10 +18,13 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/parser/SenvilParser.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
@@ -29,9 +33,9 @@ class FlowEnvTest : public ZemoEnvTest {
  protected:
   void SetUp() override {
     ZemoEnvTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     model = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
-    em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    em = wff_env_expr_mgr(env);
     nm = node_env_node_mgr(env);
   }
 
@@ -49,8 +53,8 @@ class FlowEnvTest : public ZemoEnvTest {
     if (brox != nullptr) return brox;
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, nullptr);
-    auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* bool_enc = enc_env_bool_encoder(env);
+    auto* bdd = enc_env_bdd_encoder(env);
     BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
     BaseEnc_commit_layer(BASE_ENC(bdd), "model");
     brox = BroxEnc_create(bdd, false);
@@ -126,12 +130,12 @@ class FlowEnvTest : public ZemoEnvTest {
     });
     EXPECT_EQ(failed, 0) << text << "\n" << errors();
     if (failed != 0) return nullptr;
-    auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+    auto* normalizer = node_env_normalizer(env);
     return flatten(MasterNormalizer_normalize_node(normalizer, car(command)));
   }
 
   std::string print(node_ptr e) {
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     char* text = sprint_node(printer, e);
     std::string s = text;
     FREE(text);

@@ -47,8 +47,7 @@ class TabriTest : public CompileTest {
     return NodeMgr_find_node(nodes(), kind, l, r);
   }
   std::string sexp(node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), n);
+    char* text = sprint_node(node_env_sexp_printer(env), n);
     std::string res = text == nullptr ? "" : text;
     MMfree(text);
     return res;

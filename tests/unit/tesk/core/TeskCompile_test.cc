@@ -5,9 +5,11 @@
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
@@ -27,7 +29,7 @@ class TeskCompileTestCases : public TeskCompileTest {
     return NodeMgr_find_node(node_env_node_mgr(env), DOT, a, b);
   }
   std::string print(node_ptr n) {
-    char* text = sprint_node(tesk_printer(env), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string result = text != nullptr ? text : "";
     MMfree(text);
     return result;
@@ -281,7 +283,7 @@ TEST_F(TeskCompileTestCases, AsynchronousComponentsStutter) {
     EXPECT_EQ(print(TeskAsync_rewrite_with_stuttering(leaf, c.formula)), c.rewritten);
   }
   EXPECT_EQ(print(TeskAsync_compute_frame_condition(leaf)), " G (!stutter | (y = next(y) & !e))");
-  node_ptr falsity = ExprMgr_false(tesk_exprs(env));
+  node_ptr falsity = ExprMgr_false(wff_env_expr_mgr(env));
   EXPECT_EQ(TeskAsync_apply_stuttering(spec, system, falsity), falsity);
   EXPECT_EQ(print(TeskAsync_apply_stuttering(spec, system, atom("o"))),
             "(((o &  G (!a.stutter | !b.stutter)) &  G (!a.stutter | (a.y = next(a.y) & !a.e))) & "
@@ -335,7 +337,7 @@ TEST_F(TeskCompileTestCases, ConstraintsBecomeBehaviourOfACopy) {
   TeskSpec_ptr copy = TeskSpec_constraint2behaviour(spec);
   TeskComponent_ptr original = TeskSpec_get_system(spec);
   TeskComponent_ptr changed = TeskSpec_get_system(copy);
-  EXPECT_TRUE(ExprMgr_is_true(tesk_exprs(env), TeskComponent_get_constraint(changed)));
+  EXPECT_TRUE(ExprMgr_is_true(wff_env_expr_mgr(env), TeskComponent_get_constraint(changed)));
   EXPECT_TRUE(TeskComponent_has_behaviour(changed));
   EXPECT_EQ(print(TeskComponent_get_constraint(original)), " G (a.y ->  F i)");
   EXPECT_FALSE(TeskComponent_has_behaviour(original));

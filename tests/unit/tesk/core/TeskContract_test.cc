@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "tesk_test_env.h"
@@ -31,8 +32,9 @@ class TeskContractTest : public TeskTest {
 TEST_F(TeskContractTest, NormalisedGuaranteeIsAssumptionImpliesGuarantee) {
   node_ptr g = node(G, atom("p"), nullptr);
   TeskContract_ptr plain = contract("k", atom("a"), g);
-  TeskContract_ptr unconditional = contract("u", ExprMgr_true(tesk_exprs(env)), g);
-  EXPECT_EQ(TeskContract_get_norm_guarantee(plain), ExprMgr_implies(tesk_exprs(env), atom("a"), g));
+  TeskContract_ptr unconditional = contract("u", ExprMgr_true(wff_env_expr_mgr(env)), g);
+  EXPECT_EQ(TeskContract_get_norm_guarantee(plain),
+            ExprMgr_implies(wff_env_expr_mgr(env), atom("a"), g));
   EXPECT_EQ(TeskContract_get_norm_guarantee(unconditional), g);
   TeskContract_destroy(plain);
   TeskContract_destroy(unconditional);
@@ -207,7 +209,7 @@ TEST_F(TeskContractTest, BehaviourIsMadeOnFirstUse) {
   EXPECT_EQ(TeskComponent_get_stutter_var_resolved(c), dot(nullptr, atom("stutter")));
   EXPECT_EQ(cdr(TeskComponent_get_stutter_var_with_type(c)), boolean());
   TeskComponent_constraint2behaviour(c);  // TRUE: nothing to do
-  EXPECT_TRUE(ExprMgr_is_true(tesk_exprs(env), TeskComponent_get_constraint(c)));
+  EXPECT_TRUE(ExprMgr_is_true(wff_env_expr_mgr(env), TeskComponent_get_constraint(c)));
   TeskComponent_destroy(c);
 }
 
@@ -218,7 +220,7 @@ TEST_F(TeskContractTest, ConstraintBecomesATableauBehaviour) {
   TeskComponent_declare_interface_var(c, p);
   TeskComponent_set_constraint(c, node(G, dot(nullptr, atom("p")), nullptr));
   ASSERT_TRUE(ok([&] { TeskComponent_constraint2behaviour(c); })) << errors();
-  EXPECT_TRUE(ExprMgr_is_true(tesk_exprs(env), TeskComponent_get_constraint(c)));
+  EXPECT_TRUE(ExprMgr_is_true(wff_env_expr_mgr(env), TeskComponent_get_constraint(c)));
   ASSERT_TRUE(TeskComponent_has_behaviour(c));
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
   EXPECT_FALSE(Oiter_is_end(HrcNode_get_trans_exprs_iter(behaviour)));

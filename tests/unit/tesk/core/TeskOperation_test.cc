@@ -1,6 +1,7 @@
 #include "tesk/core/TeskOperation.h"
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskSpec.h"
@@ -106,7 +107,7 @@ TEST_F(TeskOperationTest, EventArraysPrintTheirBounds) {
   EXPECT_TRUE(TeskEvent_is_symbol_event(c, atom("e")));
   FILE* f = tmpfile();
   TeskEvent_print_type(SymbTable_get_variable_array_type(st, dot(nullptr, atom("e"))),
-                       tesk_printer(env), f);
+                       node_env_wff_printer(env), f);
   rewind(f);
   char text[64] = {0};
   fgets(text, sizeof text, f);

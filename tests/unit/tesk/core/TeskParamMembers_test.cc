@@ -1,3 +1,4 @@
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
@@ -49,7 +50,7 @@ class TeskParamMembersTest : public TeskTest {
 
 TEST_F(TeskParamMembersTest, ArchitectureParametersAndAssumptions) {
   TeskComponent_ptr c = component("C");
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   // No assumption joins to TRUE.
   EXPECT_EQ(TeskComponent_get_joined_parameter_assumptions(c), ExprMgr_true(exprs));
   TeskComponent_add_parameter_assumption(c, atom("p"));

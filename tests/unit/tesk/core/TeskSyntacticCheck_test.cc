@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk_compile_env.h"
 
@@ -119,7 +120,7 @@ TEST_F(TeskSyntacticCheckTest, StutterEventInAContract) {
   TeskComponent_ptr leaf = TeskSpec_get_component(spec, sym_intern(env, "A"));
   EXPECT_TRUE(ok([&] { TeskSyntacticCheck_check_for_stutter_var(leaf); }));
   TeskContract_ptr k = TeskContract_create_from_assertions(
-      env, ExprMgr_true(tesk_exprs(env)),
+      env, ExprMgr_true(wff_env_expr_mgr(env)),
       NodeMgr_find_node(node_env_node_mgr(env), NOT, sym_intern(env, "stutter"), nullptr));
   TeskContract_set_id(k, sym_intern(env, "ks"));
   TeskComponent_add_contract(leaf, k);

@@ -1,6 +1,7 @@
 // The validation checks give the output stream and the default trace
 // plugin back when a summary run ends in an error.
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
@@ -24,7 +25,7 @@ TEST_F(TeskCompileTest, FailedSummaryRunGivesTheStreamAndPluginBack) {
   TeskCmdState_set_tesk(TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)), spec);
   TeskValidationProp_ptr prop = TeskSpec_get_first_validation_prop(spec, "cons");
   ASSERT_NE(prop, nullptr);
-  TraceMgr_ptr traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   const int plugin = TraceMgr_get_default_plugin(traces);
   // An architecture without the leaf's instance: the run fails once it
   // has silenced the engines, and nothing of it is left behind.

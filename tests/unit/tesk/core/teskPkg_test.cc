@@ -16,6 +16,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/node/node_env.h"
@@ -23,6 +24,7 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -128,7 +130,7 @@ TEST_F(TeskPkgTest, StartRegistersTheOptionsWalkerAndLog) {
   ASSERT_TRUE(OptsHandler_is_option_registered(opts(), TESK_INITIALIZED));
   EXPECT_TRUE(OptsHandler_get_bool_option_value(opts(), TESK_INITIALIZED));
   EXPECT_NE(
-      MasterNodeWalker_get_walker(MASTER_NODE_WALKER(tesk_normalizer(env)), "TESK Normalizer"),
+      MasterNodeWalker_get_walker(MASTER_NODE_WALKER(node_env_normalizer(env)), "TESK Normalizer"),
       nullptr);
   ASSERT_TRUE(KorvuEnv_has_value(env, TESK_LOGGER_KEY));
   EXPECT_NE(tesk_logger(env), node_env_logger(env));
@@ -215,7 +217,7 @@ TEST(TeskPkgFailure, AFailedStartUndoesItself) {
   FILE* err = tmpfile();
   StreamMgr_set_error_stream(node_env_streams(env), err);
   // A normalizer of the same kinds is there already: the package's collides.
-  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(tesk_normalizer(env)),
+  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(node_env_normalizer(env)),
                                    NODE_WALKER(NormalizerTesk_create(env, "other")));
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] { TeskPkg_Init(env); }));
   EXPECT_FALSE(KorvuEnv_has_value(env, TESK_LOGGER_KEY));
@@ -330,11 +332,11 @@ class RefinementResultTest : public TeskPkgTest {
     TeskComponent_add_refinedby(comp, atom(name), Set_MakeSingleton(atom("a.S")));
   }
   void register_trace() {
-    SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    SymbTable_ptr st = compile_env_symb_table(env);
     NodeList_ptr symbols = NodeList_create();
     Trace_ptr trace = Trace_create(st, "cex", TRACE_TYPE_CNTEXAMPLE, symbols, false);
     NodeList_destroy(symbols);
-    TraceMgr_register_trace(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)), trace);
+    TraceMgr_register_trace(trace_env_trace_mgr(env), trace);
   }
 
   TeskSpec_ptr spec = nullptr;

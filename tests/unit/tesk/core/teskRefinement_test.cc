@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -72,7 +74,7 @@ class TeskRefinementTest : public TeskCompileTest {
   }
 
   std::string text(node_ptr expr) {
-    char* s = sprint_node(tesk_printer(env), expr);
+    char* s = sprint_node(node_env_wff_printer(env), expr);
     std::string result(s);
     FREE(s);
     return result;
@@ -114,7 +116,7 @@ TEST_F(TeskRefinementTest, ObligationsAreLiftedAndConnected) {
 TEST_F(TeskRefinementTest, TrivialContractsFoldAway) {
   Olist_ptr subs = TeskRefinement_get_subcontracts_contextualized(spec, system, contract("free"));
   ASSERT_EQ(ids(subs), std::vector<std::string>{"r.any"});
-  ExprMgr_ptr exprs = tesk_exprs(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   // A TRUE guarantee cannot fail; a TRUE assumption cannot be violated.
   EXPECT_TRUE(ExprMgr_is_false(exprs, TeskRefinement_build_PO_implementation(
                                           spec, system, contract("free"), nullptr, subs)));
@@ -174,7 +176,7 @@ TEST_F(TeskRefinementTest, PropertyNames) {
 }
 
 TEST_F(TeskRefinementTest, VerdictGoesToThePropertyJustAdded) {
-  node_ptr formula = ExprMgr_true(tesk_exprs(env));
+  node_ptr formula = ExprMgr_true(wff_env_expr_mgr(env));
   TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
   const struct {
     int code;
@@ -289,7 +291,7 @@ COMPONENT Relay
   const struct {
     const char* name;
     bool declared;
-  } symbols[] = {{"req", true}, {"busy", true}, {"r.o", true},
+  } symbols[] = {{"req", true},  {"busy", true}, {"r.o", true},
                  {"late", true}, {"ack", false}, {"r.i", false}};
   for (const auto& c : symbols) {
     EXPECT_EQ(std::count(names.begin(), names.end(), c.name), c.declared ? 1 : 0) << c.name;

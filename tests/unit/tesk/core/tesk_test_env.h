@@ -110,7 +110,7 @@ class TeskTest : public ::testing::Test {
   }
   node_ptr void_type() { return node(TESK_VOID, nullptr, nullptr); }
   std::string print(node_ptr n) {
-    char* text = sprint_node(tesk_printer(env), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string res = text == nullptr ? "" : text;
     MMfree(text);
     return res;

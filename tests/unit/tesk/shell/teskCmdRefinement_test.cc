@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "shell_test_env.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskPkg.h"
@@ -51,9 +52,7 @@ class RefinementCmdTest : public ShellTest {
     set_time(TESK_DISCRETE_TIME);
   }
   TeskCmdState_ptr state() { return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)); }
-  int default_plugin() {
-    return TraceMgr_get_default_plugin(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)));
-  }
+  int default_plugin() { return TraceMgr_get_default_plugin(trace_env_trace_mgr(env)); }
   static std::string last_line(const std::string& text) {
     const size_t end = text.find_last_not_of('\n');
     return text.substr(text.rfind('\n', end) + 1, end - text.rfind('\n', end));
@@ -132,7 +131,7 @@ std::string relay_with_boolean_clock() {
 // plugin is the one before the run.
 TEST_F(RefinementCmdTest, RunFailedInItsDocumentGivesTheXmlPluginsWriterBack) {
   write_file("clock.kyv", relay_with_boolean_clock());
-  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   const int xml = static_cast<int>(
       reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, TESK_TRACE_XML_PLUGIN_KEY)));
   const int plugin = default_plugin();

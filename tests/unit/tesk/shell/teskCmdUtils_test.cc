@@ -2,6 +2,7 @@
 // finding properties, the time port and writing instantiations.
 #include <sys/stat.h>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/assoc.h"
 #include "shell_test_env.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -64,7 +65,7 @@ namespace {
 std::string prop_name_at(KorvuEnv_ptr env, int index) {
   TeskProp_ptr prop = TeskPropDbAccessor_get_prop_at_index(TeskPropDbAccessor_of(env), index);
   if (prop == nullptr) return "<none>";
-  char* text = sprint_node(tesk_printer(env), Prop_get_name(TeskProp_get_prop(prop)));
+  char* text = sprint_node(node_env_wff_printer(env), Prop_get_name(TeskProp_get_prop(prop)));
   std::string name(text);
   FREE(text);
   return name;
@@ -133,7 +134,7 @@ TEST_F(TeskCmdUtilsTest, TimePortOfKzenoInDiscreteTime) {
               c.status)
         << c.algorithm << " " << c.port;
     node_ptr port = TeskSpec_get_time_port(spec);
-    char* text = port != nullptr ? sprint_node(tesk_printer(env), port) : nullptr;
+    char* text = port != nullptr ? sprint_node(node_env_wff_printer(env), port) : nullptr;
     EXPECT_EQ(text != nullptr ? std::string(text) : "<none>", c.time_port) << c.port;
     FREE(text);
     EXPECT_EQ(errors(), c.message) << c.port;

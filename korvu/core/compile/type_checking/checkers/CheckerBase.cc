@@ -124,5 +124,5 @@ void checker_base_print_type(CheckerBase_ptr self, FILE* output_stream, node_ptr
                             "check_base_print_type: the type checker was not able \nto "
                             "retrieve the given expression type");
   }
-  SymbType_print(type, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), output_stream);
+  SymbType_print(type, node_env_wff_printer(env), output_stream);
 }

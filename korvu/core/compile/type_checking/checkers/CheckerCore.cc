@@ -636,7 +636,7 @@ SymbType_ptr check_core(const Ctx& c) {
       // the process goes on.
       StreamMgr_ptr streams = node_env_streams(env);
       StreamMgr_print_error(streams, "*** type_checker_check_expression:\n");
-      StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+      StreamMgr_nprint_error(streams, node_env_wff_printer(env),
                              "*** UNABLE TO HANDLE EXPRESSION: %N\n", e);
       ErrorMgr_rpterr_node(node_env_error_mgr(env), e, "Unable to type-check the expression");
     }
@@ -862,7 +862,7 @@ bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr context;
   bool is_error;
   if (!checker_base_open_report(self, code, &expr, &context, &is_error)) return false;
@@ -958,8 +958,7 @@ bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
             break;
           }
           if (core_operator_text(kind) == nullptr) {
-            StreamMgr_nprint_error(
-                streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N", expr);
+            StreamMgr_nprint_error(streams, node_env_sexp_printer(env), "%N", expr);
             UTIL_REACHED_INVALID_CODE();
           }
           operands_of(expr);

@@ -396,7 +396,7 @@ static bool checker_psl_viol_handler(CheckerBase_ptr self, int code, node_ptr ex
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
-  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
   node_ptr context = nullptr;
   if (node_get_type(expr) == CONTEXT) {
     context = car(expr);

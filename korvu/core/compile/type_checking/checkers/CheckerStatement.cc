@@ -146,7 +146,7 @@ static bool checker_statement_viol_handler(CheckerBase_ptr self, int code, node_
   node_ptr context;
   bool is_error;
   if (!checker_base_open_report(self, code, &expr, &context, &is_error)) return false;
-  MasterPrinter_ptr sexp = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
+  MasterPrinter_ptr sexp = node_env_sexp_printer(env);
   switch (code) {
     case TC_VIOLATION_TYPE_MANDATORY:
     case TC_VIOLATION_TYPE_BACK_COMP:

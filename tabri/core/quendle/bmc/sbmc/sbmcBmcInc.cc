@@ -6,6 +6,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node_env.h"
@@ -17,6 +18,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
@@ -51,7 +53,7 @@ bool has_infinite_precision_var(SymbTable_ptr st) {
 
 void brox_sbmc_run_start(KorvuEnv_ptr env, BroxEnc_ptr enc, SexpFsm_ptr fsm, Prop_ptr prop,
                          bool virtual_unrolling, BroxSbmcRun* run) {
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   node_ptr f = brox_sbmc_make_boolean_formula(env, prop);
   run->formula = f;
   BroxEnc_reset_assertions(enc);
@@ -72,8 +74,7 @@ void brox_sbmc_run_start(KorvuEnv_ptr env, BroxEnc_ptr enc, SexpFsm_ptr fsm, Pro
 }
 
 void brox_sbmc_run_extend(BroxEnc_ptr enc, SexpFsm_ptr fsm, BroxSbmcRun* run, int previous, int k) {
-  ExprMgr_ptr mgr =
-      static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(brox_enc_env(enc));
   brox_sbmc_state_vars* record = run->record;
   node_ptr f = run->formula;
   const int tk = brox_sbmc_real_k(k);
@@ -102,8 +103,7 @@ void brox_sbmc_run_extend(BroxEnc_ptr enc, SexpFsm_ptr fsm, BroxSbmcRun* run, in
 }
 
 void brox_sbmc_run_close_at(BroxEnc_ptr enc, BroxSbmcRun* run, int k) {
-  ExprMgr_ptr mgr =
-      static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(brox_enc_env(enc));
   BroxEnc_assert_expr(enc, ExprMgr_iff(mgr,
                                        BroxBmc_untimed_expr_to_time(mgr, run->record->LastState_var,
                                                                     brox_sbmc_real_k(k)),
@@ -207,7 +207,7 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
 
 int Quendle_sbmc_check_zigzag_inc(KorvuEnv_ptr env, Prop_ptr prop, int max_k,
                                   bool virtual_unrolling, bool completeness) {
-  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   BroxEnc_ptr enc = nullptr;
   const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     enc = brox_bmc_new_encoder(bdd_enc);

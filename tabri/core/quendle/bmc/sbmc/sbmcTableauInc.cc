@@ -20,6 +20,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -34,7 +35,7 @@ KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
 }
 
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(enc));
 }
 
 node_ptr at(BroxEnc_ptr enc, node_ptr e, int t) {
@@ -238,8 +239,7 @@ void brox_sbmc_check_kind(BroxEnc_ptr enc, node_ptr node) {
   }
   if (brox_sbmc_is_atom(node) || kind == TRUE || kind == FALSE || has_operands(node)) return;
   KorvuEnv_ptr env = env_of(enc);
-  StreamMgr_nprint_error(node_env_streams(env),
-                         MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N", node);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "%N", node);
   internal(enc, "%s:%d: Something not yet implemented\n",
            "tabri/core/quendle/bmc/sbmc/sbmcTableauIncLTLformula", __LINE__);
 }

@@ -8,6 +8,7 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -18,7 +19,7 @@ constexpr int kL = 0;
 constexpr int kE = 1;
 
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(brox_enc_env(enc));
 }
 
 node_ptr at(BroxEnc_ptr enc, node_ptr e, int t) {

@@ -15,12 +15,15 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -80,7 +83,7 @@ void brox_sbmc_state_vars_destroy(brox_sbmc_state_vars* record) {
 node_ptr brox_sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, const char* name) {
   // Composed as a string: any run number and name length fit.
   const std::string text = std::to_string(brox_sbmc_get_unique_id(env)) + "_" + name;
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
@@ -150,7 +153,7 @@ Trace_ptr Brox_Sbmc_Utils_fill_cntexample(BroxEnc_ptr enc, node_ptr l_var, int k
   k = std::min(k, BroxEnc_get_max_time(enc) - 2);
   std::vector<TraceIter> steps = {Trace_first_iter(trace)};
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(brox_enc_env(enc), ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(brox_enc_env(enc));
   int loop = -1;
   for (int t = 2; t <= k + 2; ++t) {
     node_ptr l = Brox_get_timed_var_value(enc, l_var, t);
@@ -181,7 +184,7 @@ Trace_ptr Brox_Sbmc_Utils_generate_and_print_cntexample(BroxEnc_ptr enc, NodeLis
   Brox_Sbmc_Utils_fill_cntexample(enc, l_var, k, trace);
   StreamMgr_print_output(node_env_streams(env),
                          "-- as demonstrated by the following execution sequence\n");
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   TraceMgr_register_trace(traces, trace);
   TraceMgr_execute_plugin(traces, nullptr, -1, -1);
   return trace;

@@ -10,6 +10,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace.h"
 
@@ -19,7 +20,7 @@ KorvuEnv_ptr env_of(Trace_ptr trace) {
   return EnvObject_get_environment(ENV_OBJECT(trace));
 }
 ExprMgr_ptr exprs_of(Trace_ptr trace) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(trace), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(trace));
 }
 node_ptr next_of(Trace_ptr trace, node_ptr symbol) {
   return NodeMgr_find_node(node_env_node_mgr(env_of(trace)), NEXT, symbol, nullptr);

@@ -17,11 +17,13 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/Trace_private.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor_private.h"
@@ -43,10 +45,10 @@ KorvuEnv_ptr env_of(const BaseTraceExecutor_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 ExprMgr_ptr exprs_of(const BaseTraceExecutor_ptr self) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return wff_env_expr_mgr(env_of(self));
 }
 InfiniteTraceEval_ptr evaluator_of(const BaseTraceExecutor_ptr self) {
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env_of(self));
   return reinterpret_cast<InfiniteTraceEval_ptr>(TraceMgr_get_evaluator(mgr));
 }
 
@@ -244,7 +246,7 @@ bool complete_infinite_trace_executor_execute(const CompleteTraceExecutor_ptr se
   BroxEnc_push_backtrack_point(enc);
   log(self, "CompleteInfiniteTraceExecutor: trace prefix check\n");
   if (self->verbosity > 4 && InfiniteTrace_is_infinite(trace)) {
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     Logger_log(node_env_logger(env), "CompleteInfiniteTraceExecutor trace diverging variables:\n");
     NodeList_ptr diverging = InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(trace));
     NODE_LIST_FOREACH(diverging, it) {

@@ -4,7 +4,9 @@
 
 #include "fenk/core/diag/diagConditionsFile.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "tests/unit/fenk/core/diag/diag_env.h"
@@ -192,15 +194,15 @@ TEST_F(DiagConditionTest, ConditionsBecomeMonitorsAndProperties) {
   auto* c = static_cast<Diag_Condition_ptr>(Slist_top(list));
   EXPECT_EQ(str(Diag_Condition_get_tle(c)),
             "(((twin_L.f & !twin_R.f) & have_monitor_1_1_L) & have_monitor_1_1_R)");
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   for (const char* m :
        {"have_monitor_1_0_L", "have_monitor_1_0_R", "have_monitor_1_1_L", "have_monitor_1_1_R"}) {
     EXPECT_TRUE(SymbTable_is_symbol_state_var(st, name(m))) << m;
   }
   // The second pair's triggers include the first pair's monitors.
-  const std::string trans = str(FlatHierarchy_get_trans(Diag_get_flat_hierarchy(env)));
+  const std::string trans = str(FlatHierarchy_get_trans(compile_env_flat_hierarchy(env)));
   EXPECT_NE(trans.find("(twin_L.f & have_monitor_1_0_L) & !stutter_L"), std::string::npos) << trans;
-  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, Diag_Condition_get_property_index(c));
   EXPECT_EQ(Prop_get_type(prop), Prop_Ltl);
   EXPECT_EQ(str(Prop_get_expr_core(prop)),

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/diag/diag_env.h"
 
 namespace {
@@ -60,13 +63,13 @@ class TraceDiagPrintTest : public TraceDiagTest {
     TraceDiagTest::SetUp();
     ASSERT_TRUE(
         load_model("MODULE m\nVAR x : boolean;\nMODULE main\nVAR twin_R : m; twin_L : m;\n"));
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     NodeList_ptr symbols = NodeList_create();
     NodeList_append(symbols, name("twin_R.x"));
     NodeList_append(symbols, name("twin_L.x"));
     trace = Trace_create(st, "t", TRACE_TYPE_CNTEXAMPLE, symbols, false);
     NodeList_destroy(symbols);
-    ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     for (int i = 0; i < 3; ++i) {
       TraceIter step = i == 0 ? Trace_first_iter(trace) : Trace_append_step(trace);
       Trace_step_put_value(trace, step, name("twin_L.x"),
@@ -79,7 +82,7 @@ class TraceDiagPrintTest : public TraceDiagTest {
     TraceDiagTest::TearDown();
   }
   std::string print(int from, int to) {
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* traces = trace_env_trace_mgr(env);
     TracePlugin_ptr plugin = TraceMgr_get_plugin_at_index(traces, Diag_get_trace_plugin_index(env));
     TraceOpt_ptr options = TraceOpt_create_from_env(env);
     TraceOpt_set_from_here(options, from);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/diag/diag_env.h"
 
 namespace {
@@ -39,7 +43,7 @@ class DiagSensorsTest : public DiagEnvTest {
     init_ds_structures(env, &options, &data);
     init_ds_structures_data(env, &data, false, false);
   }
-  BddEnc_ptr enc() { return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)); }
+  BddEnc_ptr enc() { return enc_env_bdd_encoder(env); }
   DDMgr_ptr dd() { return BddEnc_get_dd_manager(enc()); }
   bdd_ptr bdd(const char* var, bool value) {
     bdd_ptr v = BddEnc_expr_to_bdd(enc(), name(var), nullptr);
@@ -82,7 +86,7 @@ TEST_F(DiagSensorsTest, ConfigurationsAreSizedAndPrinted) {
   synthesis_twin("a\nb\n");
   EXPECT_EQ(data.sensor_var_count, 2);
   EXPECT_EQ(get_cons_list_length(data.activations), 2);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   EXPECT_TRUE(SymbTable_is_symbol_frozen_var(st, name("diaguse_a")));
   const struct {
     bool a, b;
@@ -144,8 +148,8 @@ TEST_F(DiagSensorsTest, ManyConfigurationsAreOnlyCounted) {
 
 TEST_F(DiagSensorsTest, EventsNeedRewritingWhenTheyReadInputsOrNextValues) {
   ASSERT_TRUE(load_model("MODULE main\nIVAR i : boolean;\nVAR x : boolean;\nDEFINE d := i;\n"));
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   EXPECT_FALSE(tle_needs_rewriting(env, name("x")));
   EXPECT_TRUE(tle_needs_rewriting(env, name("i")));
   EXPECT_TRUE(tle_needs_rewriting(env, name("d")));
@@ -154,8 +158,8 @@ TEST_F(DiagSensorsTest, EventsNeedRewritingWhenTheyReadInputsOrNextValues) {
 
 TEST_F(DiagSensorsTest, LoopbacksWithAndWithoutTheHistory) {
   ASSERT_TRUE(load_model("MODULE main\nVAR h_obs_eq : boolean; x : boolean;\n"));
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  auto* st = compile_env_symb_table(env);
   for (bool diverges : {false, true}) {
     NodeList_ptr symbols = NodeList_create();
     NodeList_append(symbols, name("h_obs_eq"));
@@ -178,7 +182,7 @@ TEST_F(DiagSensorsTest, LoopbacksWithAndWithoutTheHistory) {
 
 TEST_F(DiagSensorsTest, TheTwinPlantIsSimplifiedInPlace) {
   synthesis_twin("a\n");
-  auto* before = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* before = fsm_env_sexp_fsm(env);
   ASSERT_NE(before, nullptr);
   set_verbose_level(opts, 3);
   EXPECT_EQ(Diag_simplifyTwinPlant(env), 0);

@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tests/unit/fenk/core/diag/diag_env.h"
 
 namespace {
@@ -27,7 +29,7 @@ class DiagTwinPlantTest : public DiagEnvTest {
     DiagEnvTest::TearDown();
   }
   bool tmp_is_empty() { return std::filesystem::is_empty(tmp); }
-  SymbTable_ptr st() { return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)); }
+  SymbTable_ptr st() { return compile_env_symb_table(env); }
   std::string tmp;
 };
 
@@ -114,7 +116,7 @@ TEST_F(DiagTwinPlantTest, AsynchronousCopiesStutterApart) {
   params()->asynchronous = true;
   ASSERT_TRUE(observe("f\n"));
   ASSERT_EQ(build(), 0) << errors();
-  FlatHierarchy_ptr fh = Diag_get_flat_hierarchy(env);
+  FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   node_ptr next_f = NodeMgr_find_node(nodes(), NEXT, name("twin_L.f"), nullptr);
   EXPECT_EQ(str(FlatHierarchy_lookup_assign(fh, next_f)),
             "case\nstutter_L : twin_L.f;\nTRUE : (twin_L.f | twin_L.fail);\nesac");
@@ -164,7 +166,7 @@ TEST_F(DiagTwinPlantTest, AHalfBuiltTwinPlantRefusesEveryLaterStep) {
 }
 
 TEST_F(DiagTwinPlantTest, ResetGivesFreshStoresAndANewPrinter) {
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   EXPECT_EQ(Diag_get_trace_plugin_index(env), 8);
   EXPECT_STREQ(TracePlugin_get_desc(TraceMgr_get_plugin_at_index(traces, 8)),
                "DIAG TRACE - prints twin plant traces");

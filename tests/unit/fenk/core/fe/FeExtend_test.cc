@@ -5,7 +5,9 @@
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "tests/unit/fenk/core/fe/fe_env.h"
 
 namespace {
@@ -74,8 +76,8 @@ class FeExtendTest : public FeEnvTest {
     EXPECT_TRUE(ErrorMgr_protect(node_env_error_mgr(env),
                                  [&] { f = FeUtils_string_to_simp_expr(env, text.c_str()); }));
     if (f == nullptr) return false;
-    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* fsm = fsm_env_bdd_fsm(env);
+    auto* enc = enc_env_bdd_encoder(env);
     DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
     node_ptr neg = NodeMgr_find_node(node_env_node_mgr(env), NOT, f, nullptr);
     bdd_ptr bad = EvaluateSpecFsm(fsm, neg);

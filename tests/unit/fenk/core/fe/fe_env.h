@@ -14,6 +14,7 @@
 #include "korvu/core/compile/compileHrc.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 class FeEnvTest : public SaEnvTest {
@@ -26,9 +27,7 @@ class FeEnvTest : public SaEnvTest {
     SaEnvTest::TearDown();
   }
 
-  UStringMgr_ptr strings() {
-    return static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-  }
+  UStringMgr_ptr strings() { return utils_env_string_mgr(env); }
   string_ptr s(const char* text) { return UStringMgr_find_string(strings(), text); }
 
   // The maps of a library text; null when it does not parse.

@@ -4,8 +4,10 @@
 
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -15,9 +17,9 @@ class FmeaTest : public SaEnvTest {
   void SetUp() override {
     SaEnvTest::SetUp();
     ASSERT_TRUE(load_model("MODULE main\nVAR x : boolean; a : boolean; b : 0..3; c : boolean;\n"));
-    enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    enc = enc_env_bdd_encoder(env);
     dd = BddEnc_get_dd_manager(enc);
-    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    exprs = wff_env_expr_mgr(env);
   }
   void TearDown() override {
     for (bdd_ptr b : owned) bdd_free(dd, b);

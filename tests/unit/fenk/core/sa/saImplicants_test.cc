@@ -15,8 +15,10 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -34,9 +36,9 @@ class ImplicantsTest : public SaEnvTest {
                                        .c_str());
     ASSERT_TRUE(load_model(
         "MODULE main\nVAR a : boolean; b : boolean; c : boolean; m : {idle, busy, off};\n"));
-    enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    enc = enc_env_bdd_encoder(env);
     dd = BddEnc_get_dd_manager(enc);
-    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    exprs = wff_env_expr_mgr(env);
   }
   node_ptr v(const char* name) { return get_var_from_string(env, name); }
   // An enumeration value: a plain atom.

@@ -14,6 +14,7 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -49,7 +50,7 @@ class LayeredTest : public SaEnvTest {
       ready = Compile_create_boolean_model(env) == 0 && Bmc_Pkg_bmc_setup(env, false) == 0;
     });
     ASSERT_TRUE(ready);
-    auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    auto* em = wff_env_expr_mgr(env);
     prop = Prop_create_partial(env, ExprMgr_not(em, get_var_from_string(env, "ok")), Prop_Invar);
     Prop_set_environment_fsms(env, prop);
   }

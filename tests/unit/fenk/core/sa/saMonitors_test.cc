@@ -6,11 +6,14 @@
 #include "fenk/core/sa/saOpt.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -40,21 +43,21 @@ class SaMonitorsTest : public SaEnvTest {
   }
   // The verdict of an LTL property on the environment's machines.
   Prop_Status ltl(const char* text) {
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     node_ptr e = Compile_compile_spec_from_string(env, st, text, Prop_Ltl);
     EXPECT_NE(e, nullptr) << text;
     Prop_ptr p = Prop_create_partial(
         env, NodeMgr_find_node(node_env_node_mgr(env), CONTEXT, nullptr, e), Prop_Ltl);
-    Prop_set_bdd_fsm(p, static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM)));
-    Prop_set_scalar_sexp_fsm(p, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)));
+    Prop_set_bdd_fsm(p, fsm_env_bdd_fsm(env));
+    Prop_set_scalar_sexp_fsm(p, fsm_env_sexp_fsm(env));
     Prop_verify(p);
     const Prop_Status s = Prop_get_status(p);
     Prop_destroy(p);
     return s;
   }
   bool declared(const char* name) {
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* st = compile_env_symb_table(env);
+    auto* strings = utils_env_string_mgr(env);
     NodeMgr_ptr nodes = node_env_node_mgr(env);
     node_ptr atom = NodeMgr_find_node(
         nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)), nullptr);

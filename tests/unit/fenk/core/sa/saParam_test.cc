@@ -15,6 +15,8 @@
 #include "fenk/core/sa/saOpt.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
@@ -58,7 +60,7 @@ class ParamTest : public SaEnvTest {
   void SetUp() override {
     SaEnvTest::SetUp();
     ASSERT_TRUE(load_model(kModel));
-    em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    em = wff_env_expr_mgr(env);
     for (const char* f : {"f1", "f2", "f3"}) faults.push_back(get_var_from_string(env, f));
   }
   void TearDown() override {
@@ -93,7 +95,7 @@ class ParamTest : public SaEnvTest {
 TEST_F(ParamTest, ParametersAreDeclaredPerFaultWithTheirMeanings) {
   make_params(true);
   ASSERT_EQ(ps.size(), 6u);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   for (size_t i = 0; i < faults.size(); ++i) {
     node_ptr d = ps[2 * i];
     node_ptr h = ps[2 * i + 1];
@@ -205,7 +207,7 @@ TEST_F(ParamEngineTest, VoterFailsExactlyWithAtLeastKFaults) {
           std::to_string(k) + ");\n";
       ASSERT_TRUE(load_model(model));
       ASSERT_TRUE(boolean_model());
-      auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+      auto* em = wff_env_expr_mgr(env);
       std::vector<node_ptr> faults;
       for (const char* f : {"f1", "f2", "f3", "f4"}) faults.push_back(get_var_from_string(env, f));
       Prop_ptr prop =
@@ -257,7 +259,7 @@ TEST_F(ParamEngineTest, PrimeImplicantsAreThoseOfTheFailureCondition) {
                    "ASSIGN init(ok) := TRUE; next(ok) := ok & !((f1 & !f2) | (f2 & f3));\n"));
     ASSERT_EQ(TRAVINE_read_task_file(env), 0);
     ASSERT_TRUE(boolean_model());
-    auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    auto* em = wff_env_expr_mgr(env);
     if (smt && Brox_get_brox_encoding(env) == nullptr) Brox_init_brox_encoding(env);
     Prop_ptr prop =
         Prop_create_partial(env, ExprMgr_not(em, get_var_from_string(env, "ok")), Prop_Invar);

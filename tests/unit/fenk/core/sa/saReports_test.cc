@@ -9,11 +9,15 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
@@ -23,7 +27,7 @@ class ReportsTest : public SaEnvTest {
  protected:
   node_ptr var(const char* name) {
     NodeMgr_ptr nodes = node_env_node_mgr(env);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     node_ptr atom = NodeMgr_find_node(
         nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)), nullptr);
     return NodeMgr_find_node(nodes, DOT, nullptr, atom);
@@ -166,8 +170,8 @@ TEST_F(CutSetTraceTest, ProblemsWithTheTraceAreReported) {
 // falls with exactly their faults, by every way of finding one; a search
 // among registered traces takes the ones found before and adds none.
 TEST_F(CutSetTraceTest, EveryFailureStateGetsATraceOfItsOwn) {
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* enc = enc_env_bdd_encoder(env);
+  auto* tm = trace_env_trace_mgr(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   bdd_ptr states = BddEnc_expr_to_bdd(enc, var("f1"), nullptr);
   const int loop = Bmc_Utils_GetAllLoopbacks();
@@ -233,7 +237,7 @@ TEST_F(CutSetTraceTest, EveryFailureStateGetsATraceOfItsOwn) {
 // A check that cannot run is told apart from one that finds no trace: the
 // engine's own failure line comes first, and the listing still ends in 1.
 TEST_F(CutSetTraceTest, AnEngineFailureIsReportedAsSuch) {
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* enc = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   bdd_ptr states = BddEnc_expr_to_bdd(enc, var("f1"), nullptr);
   const std::string base = path("e_");
@@ -260,7 +264,7 @@ TEST_F(CutSetTraceTest, PrimeImplicantTracesByEveryMode) {
   // An implicant as the prime computation gives it: its equalities in a
   // conjunction ending in TRUE, under a conjunction with TRUE.
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* exprs = wff_env_expr_mgr(env);
   node_ptr f1 = NodeMgr_find_node(nodes, EQUAL, var("f1"), ExprMgr_true(exprs));
   node_ptr implicant = NodeMgr_find_node(nodes, AND, ExprMgr_and(exprs, f1, ExprMgr_true(exprs)),
                                          ExprMgr_true(exprs));

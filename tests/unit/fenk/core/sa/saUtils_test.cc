@@ -4,9 +4,12 @@
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -20,9 +23,9 @@ class SaUtilsTest : public SaEnvTest {
                    "VAR a : boolean; b : boolean; c : boolean; m : {idle, busy, off};\n"
                    "DEFINE d := a & b;\n"
                    "INVAR !c | a\n"));
-    enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    enc = enc_env_bdd_encoder(env);
     dd = BddEnc_get_dd_manager(enc);
-    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    exprs = wff_env_expr_mgr(env);
   }
   node_ptr v(const char* name) { return get_var_from_string(env, name); }
   node_ptr node(int kind, node_ptr l, node_ptr r) {
@@ -115,7 +118,7 @@ TEST_F(SaUtilsTest, DiagramHelpers) {
   EXPECT_TRUE(bdd_is_true(dd, empty));
   bdd_ptr mask = get_mask_on_vars(enc, {v("m")});
   EXPECT_FALSE(bdd_is_true(dd, mask));  // one of m's four codes is not a value
-  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  auto* fsm = fsm_env_bdd_fsm(env);
   // c holds only where the INVAR lets it: with b free and m's three
   // values (its mask), six states.
   bdd_ptr s = EvaluateSpecFsm(fsm, v("c"));

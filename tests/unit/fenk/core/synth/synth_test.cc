@@ -13,11 +13,15 @@
 #include "fenk/core/synth/SynthAutomatonLoc.h"
 #include "fenk/core/tulk/tulk.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AbstractAutomaton.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/labels/AutomataLabel.h"
@@ -29,15 +33,13 @@ class SynthTest : public SaEnvTest {
  protected:
   node_ptr var(const std::string& name) {
     NodeMgr_ptr nodes = node_env_node_mgr(env);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     node_ptr atom = NodeMgr_find_node(
         nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
         nullptr);
     return NodeMgr_find_node(nodes, DOT, nullptr, atom);
   }
-  node_ptr land(node_ptr a, node_ptr b) {
-    return ExprMgr_and(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), a, b);
-  }
+  node_ptr land(node_ptr a, node_ptr b) { return ExprMgr_and(wff_env_expr_mgr(env), a, b); }
 };
 
 TEST_F(SynthTest, LabelsHoldThreeSeparateObservations) {
@@ -182,8 +184,8 @@ Slist_ptr list_of(int n) {
 // and by the BDD reference counts, the values it does not own left alone.
 TEST_F(SynthTest, QuitReleasesEveryStoreItHoldsAndForgetsTheKeys) {
   ASSERT_TRUE(load_model("MODULE main\nVAR x : boolean;\nINIT x;\n")) << errors();
-  auto* dd = static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR));
-  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  auto* dd = dd_env_dd_mgr(env);
+  auto* fsm = fsm_env_bdd_fsm(env);
 
   auto* parts = ALLOC(SynthSpecificationParts, 1);
   *parts = {{list_of(2), list_of(1), list_of(0), nullptr}};

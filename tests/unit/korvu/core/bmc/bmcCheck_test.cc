@@ -6,7 +6,9 @@
 #include "korvu/core/bmc/sbmc/sbmcBmc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -27,7 +29,7 @@ class BmcCheckTest : public CompileTest {
         << errors();
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, nullptr);
-    auto bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    auto bool_enc = enc_env_bool_encoder(env);
     be_enc = BeEnc_create(st(), bool_enc);
     KorvuEnv_set_value(env, ENV_BE_ENCODER, be_enc);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
@@ -192,7 +194,7 @@ class BmcSetupTest : public CompileTest {
     Bmc_init_opt(env);
     ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\nINIT a\n")) << errors();
     Enc_init_bool_encoding(env);
-    auto bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    auto bool_enc = enc_env_bool_encoder(env);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
     for (int i = 0; i < array_n(layers); ++i) {
       BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, i));
@@ -222,8 +224,8 @@ TEST_F(BmcSetupTest, MasterMachineAndGuard) {
   fclose(guard);
   ASSERT_EQ(Bmc_Pkg_bmc_setup(env, true), 0);
   ASSERT_TRUE(KorvuEnv_has_value(env, ENV_BE_FSM));
-  auto fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
-  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  auto fsm = fsm_env_be_fsm(env);
+  auto enc = enc_env_be_encoder(env);
   EXPECT_EQ(BeFsm_get_init(fsm), BeEnc_name_to_untimed(enc, name("a")));
   EXPECT_EQ(Bmc_check_if_model_was_built(env, nullptr, true), 0);
 }

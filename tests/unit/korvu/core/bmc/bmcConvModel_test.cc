@@ -8,6 +8,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/korvu/core/bmc/bmc_test_env.h"
 
 namespace {
@@ -46,7 +47,7 @@ class BmcConvModelTest : public BmcTestEnv {
       list = next;
     }
   }
-  ExprMgr_ptr exprs() { return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)); }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
   node_ptr bit(int n) { return BoolEnc_make_var_bit(bool_enc, name("s"), n); }
   be_ptr bit_at(int n, int t) { return BeEnc_name_to_timed(enc, bit(n), t); }
   void split(int k, bool to_scalars) {

@@ -3,6 +3,7 @@
 #include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/enc/be/be_enc_test_env.h"
 
 namespace {
@@ -19,7 +20,7 @@ class BmcConvTest : public BeEncTestEnv {
   node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
   }
-  ExprMgr_ptr exprs() { return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)); }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
 };
 
 TEST_F(BmcConvTest, Expressions) {

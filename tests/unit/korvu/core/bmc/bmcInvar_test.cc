@@ -4,6 +4,7 @@
 #include "korvu/core/bmc/bmcGen.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(BmcInvarTest, CounterexampleTracesReexecute) {
   ASSERT_NE(trace, nullptr);
   EXPECT_STREQ(Trace_get_desc(trace), "BMC Counterexample");
   Path path;
-  node_ptr truth = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+  node_ptr truth = ExprMgr_true(wff_env_expr_mgr(env));
   for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {
     std::vector<bool> s;

@@ -10,6 +10,7 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcSimulate.h"
 #include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 
@@ -25,7 +26,7 @@ const char* const kDeadlock =
 
 class BmcSimulateTest : public BmcSetupTestEnv {
  protected:
-  BeFsm_ptr fsm() { return static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)); }
+  BeFsm_ptr fsm() { return fsm_env_be_fsm(env); }
   be_ptr truth() { return Be_Truth(BeEnc_get_be_manager(be_enc())); }
   // A constraint over current-state variables, or with next form also over
   // next-state ones.

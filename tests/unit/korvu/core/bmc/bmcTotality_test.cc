@@ -2,14 +2,15 @@
 
 #include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 
 namespace {
 
 class BmcTotalityTest : public BmcSetupTestEnv {
  protected:
-  BeFsm_ptr be_fsm() { return static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)); }
-  BddFsm_ptr bdd_fsm() { return BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)); }
+  BeFsm_ptr be_fsm() { return fsm_env_be_fsm(env); }
+  BddFsm_ptr bdd_fsm() { return fsm_env_bdd_fsm(env); }
 };
 
 // Each answer is known by construction: 1 a state without successor

@@ -4,6 +4,7 @@
 
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/korvu/core/bmc/bmc_test_env.h"
 #include "korvu/core/bmc/bmcTrace.h"
 
@@ -39,7 +40,7 @@ TEST_F(BmcTraceAppendTest, TheNextStateAndTheInputsLeadingIntoIt) {
   bmc_trace_utils_append_input_state(t, enc, model);
   EXPECT_EQ(Trace_get_length(t), 1u);
   TraceIter step = Trace_last_iter(t);
-  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   EXPECT_EQ(Trace_step_get_value(t, step, name("a")), ExprMgr_true(exprs));
   EXPECT_EQ(Trace_step_get_value(t, step, name("i")), ExprMgr_true(exprs));
   // A scalar the model leaves open decodes from all-zero bits.

@@ -14,12 +14,14 @@
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/OStream.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 #include "korvu/core/node/node_env.h"
@@ -69,9 +71,9 @@ class BmcSetupTestEnv : public CompileTest {
   }
 
   NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
-  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
-  BddEnc_ptr bdd_enc() { return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)); }
-  BeEnc_ptr be_enc() { return static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)); }
+  TraceMgr_ptr traces() { return trace_env_trace_mgr(env); }
+  BddEnc_ptr bdd_enc() { return enc_env_bdd_encoder(env); }
+  BeEnc_ptr be_enc() { return enc_env_be_encoder(env); }
 
   // A property of the main module, owned by the test.
   Prop_ptr property(const char* text, Prop_Type type) {

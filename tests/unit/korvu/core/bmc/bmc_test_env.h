@@ -24,6 +24,7 @@
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
+#include "korvu/core/trace/trace_env.h"
 #include "unit/korvu/core/enc/be/be_enc_test_env.h"
 
 // A Boolean model: state variables then input variables, by name.
@@ -184,7 +185,7 @@ class BmcTestEnv : public BeEncTestEnv {
     set_counter_examples(opts);
     output();
   }
-  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
+  TraceMgr_ptr traces() { return trace_env_trace_mgr(env); }
 
   node_ptr to_node(const LtlP& f) {
     auto mk = [&](int kind, node_ptr a, node_ptr b) {

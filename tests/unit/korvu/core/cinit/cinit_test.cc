@@ -9,6 +9,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -140,7 +141,7 @@ TEST_F(CoreTest, EnumValuesComeAsAtoms) {
 TEST_F(CoreTest, DynamicReorderingFollowsTheOption) {
   auto reordering = [&] {
     int method = 0;
-    return dd_reordering_status(DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR)), &method) != 0;
+    return dd_reordering_status(dd_env_dd_mgr(env), &method) != 0;
   };
   EXPECT_FALSE(reordering());
   EXPECT_EQ(Cmd_CommandExecute(env, "set dynamic_reorder 1"), 0);

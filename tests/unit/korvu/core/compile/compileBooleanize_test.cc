@@ -11,6 +11,7 @@
 
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tests/unit/korvu/core/enc/enc_test_env.h"
 
 namespace {
@@ -118,7 +119,7 @@ class BooleanizeTest : public EncTestEnv {
   }
 
   node_ptr real() {
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     return find(NUMBER_REAL, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, "1.5")));
   }
   node_ptr conv(node_ptr x) { return Compile_detexpr2bexpr(bdd_enc, x); }

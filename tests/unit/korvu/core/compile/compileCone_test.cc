@@ -12,6 +12,7 @@
 #include "korvu/core/compile/compileCone.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/OStream.h"
@@ -182,7 +183,7 @@ TEST_F(ConeTest, PropertiesCoiGoesToOneFilePerGroup) {
   FlatHierarchy_ptr fh = hierarchy();
   FlatHierarchy_insert_assign(fh, next(x), y);
   FlatHierarchy_insert_assign(fh, next(y), x);
-  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* dba = prob_env_prop_db(env);
   PropDbAccessor_add(dba, Prop_create_partial(env, find(AND, x, y), Prop_Invar));
   PropDbAccessor_add(dba, Prop_create_partial(env, find(AG, x), Prop_Ctl));
   PropDbAccessor_add(dba, Prop_create_partial(env, v, Prop_Invar));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/hrc/dumpers/HrcDumperXml.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 #include "korvu/core/node/node_env.h"
 
@@ -144,8 +145,7 @@ TEST_F(CompileHrcTest, AgreesWithTheHierarchyOfModuleInstantiation) {
   HrcNode_ptr root = build();
   ASSERT_NE(root, nullptr) << errors();
   const std::string from_parse_tree = xml(root);
-  EXPECT_EQ(from_parse_tree,
-            xml(static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY))));
+  EXPECT_EQ(from_parse_tree, xml(hrc_env_hierarchy(env)));
   EXPECT_NE(from_parse_tree.find("<name>leaf</name>"), std::string::npos) << from_parse_tree;
   HrcNode_destroy_recur(root);
 }

@@ -5,6 +5,7 @@
 
 #include "korvu/core/compile/compileInspect.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/utils/OStream.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 #include "korvu/core/node/node_env.h"
@@ -133,10 +134,8 @@ TEST_F(InspectTest, BooleanPropertiesDeclareTheirDeterminizationVariablesLast) {
   FlatHierarchy_set_invarspec(props, NodeMgr_cons(nmgr, prop, nullptr));
   FILE* f = tmpfile();
   int status = 1;
-  const bool ok = ErrorMgr_protect(errmgr(), [&] {
-    status = Compile_WriteBoolSpecs(
-        env, f, static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), props);
-  });
+  const bool ok = ErrorMgr_protect(
+      errmgr(), [&] { status = Compile_WriteBoolSpecs(env, f, enc_env_bdd_encoder(env), props); });
   const std::string text = read_all(f);
   fclose(f);
   FlatHierarchy_destroy(props);

@@ -7,7 +7,9 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/set/Set.h"
 #include "tests/unit/korvu/core/compile/compile_test_env.h"
 
@@ -29,7 +31,7 @@ std::string write_temp(const std::string& text) {
 }
 
 TEST_F(CompileTest, TheStateMachineBuilderLivesFromStartUpToShutDown) {
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  auto* builder = fsm_env_builder(env);
   ASSERT_NE(builder, nullptr);
   ASSERT_TRUE(load(kTwoVars)) << errors();
   cmp_struct_set_flatten_hrc(Compile_get_state(env));
@@ -67,8 +69,7 @@ TEST_F(CompileTest, AnOrderFileIsReadThroughTheParser) {
   ASSERT_EQ(Compile_encode_variables(env, order.c_str(), false), 0) << errors();
   unlink(order.c_str());
   EXPECT_NE(errors().find("variable appears twice in order file:y"), std::string::npos);
-  OrdGroups_ptr groups =
-      BddEnc_get_ord_groups(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+  OrdGroups_ptr groups = BddEnc_get_ord_groups(enc_env_bdd_encoder(env));
   const int gx = OrdGroups_get_var_group(groups, name("x"));
   const int gy = OrdGroups_get_var_group(groups, name("y"));
   ASSERT_GE(gx, 0);
@@ -109,9 +110,7 @@ TEST_F(CompileTest, TheBasicStaticOrderHeuristicHandlesOrdinaryModels) {
     })) << errors();
     EXPECT_TRUE(ok);
     EXPECT_EQ(errors().find("no compatible predicate extractor"), std::string::npos);
-    EXPECT_GT(OrdGroups_get_size(BddEnc_get_ord_groups(
-                  static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)))),
-              0);
+    EXPECT_GT(OrdGroups_get_size(BddEnc_get_ord_groups(enc_env_bdd_encoder(env))), 0);
   }
 }
 

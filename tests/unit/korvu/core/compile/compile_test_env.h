@@ -15,6 +15,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node_env.h"
@@ -25,6 +26,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 inline void compile_test_hrc_init(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)) Hrc_init(env);
@@ -51,10 +53,8 @@ class CompileTest : public ::testing::Test {
   }
 
   StreamMgr_ptr streams() { return node_env_streams(env); }
-  SymbTable_ptr st() { return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)); }
-  FlatHierarchy_ptr fh() {
-    return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
-  }
+  SymbTable_ptr st() { return compile_env_symb_table(env); }
+  FlatHierarchy_ptr fh() { return compile_env_flat_hierarchy(env); }
   ErrorMgr_ptr errmgr() { return node_env_error_mgr(env); }
 
   static std::string read_all(FILE* f) {
@@ -103,14 +103,13 @@ class CompileTest : public ::testing::Test {
 
   node_ptr name(const char* text) {
     auto* nmgr = node_env_node_mgr(env);
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     node_ptr atom = NodeMgr_find_node(
         nmgr, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);
     return NodeMgr_find_node(nmgr, DOT, nullptr, atom);
   }
   std::string print(node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string res = text == nullptr ? "" : text;
     MMfree(text);
     return res;

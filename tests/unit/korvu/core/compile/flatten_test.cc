@@ -7,12 +7,15 @@
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 #include "korvu/core/node/node_env.h"
 
@@ -53,7 +56,7 @@ TEST_F(CompileTest, AFailedDefineIsNotReportedAsCircularLater) {
       << errors();
   // A define added afterwards whose body fails to flatten.
   auto* nmgr = node_env_node_mgr(env);
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(env);
   SymbLayer_ptr layer = SymbTable_get_layer(st(), MODEL_LAYER_NAME);
   node_ptr bad = name("bad");
   SymbLayer_declare_define(layer, bad, nullptr,
@@ -192,7 +195,7 @@ TEST_F(CompileTest, HierarchyFlattenerAgreesWithModuleInstantiation) {
 
   // The same model again, from the hierarchy that instantiation filled.
   SymbTable_ptr other = SymbTable_create(env);
-  auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
+  auto* root = hrc_env_hierarchy(env);
   FlatHierarchy_ptr fh2 = nullptr;
   ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
     fh2 = HrcToFlatHierarchy(env, root, other, nullptr);
@@ -245,7 +248,7 @@ TEST_F(CompileTest, FlatHierarchyConstraintsPerVariableAndSection) {
   // Merging: sections missing on both sides become TRUE, urgent FALSE.
   FlatHierarchy_ptr empty = FlatHierarchy_create(st());
   FlatHierarchy_mergeinto(other, empty);
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(env);
   EXPECT_TRUE(ExprMgr_is_true(emgr, FlatHierarchy_get_init(other)));
   EXPECT_TRUE(ExprMgr_is_false(emgr, FlatHierarchy_get_urgent(other)));
   FlatHierarchy_destroy(empty);
@@ -262,7 +265,7 @@ TEST_F(CompileTest, SymbolsFromLongExpressionsNeedNoFixedBuffer) {
 TEST_F(CompileTest, TemporalRewritings) {
   ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
   auto* nmgr = node_env_node_mgr(env);
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* emgr = wff_env_expr_mgr(env);
   auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nmgr, kind, l, r);
   };
@@ -287,8 +290,8 @@ TEST_F(CompileTest, TemporalRewritings) {
 TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
   ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\n")) << errors();
   auto* nmgr = node_env_node_mgr(env);
-  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  auto* emgr = wff_env_expr_mgr(env);
+  auto* wmgr = utils_env_word_number_mgr(env);
   auto value_of = [&](int64_t v, int width) {
     node_ptr w = NodeMgr_find_node(
         nmgr, NUMBER_SIGNED_WORD,

@@ -5,6 +5,7 @@
 
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "unit/korvu/core/wff/wff_test_env.h"
 
 class DdTestEnv : public WffTestEnv {
@@ -12,8 +13,8 @@ class DdTestEnv : public WffTestEnv {
   void SetUp() override {
     WffTestEnv::SetUp();
     Dd_init(env);
-    dd = DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
-    handler = VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER));
+    dd = dd_env_dd_mgr(env);
+    handler = dd_env_vars_handler(env);
   }
   void TearDown() override {
     if (check_refs) {

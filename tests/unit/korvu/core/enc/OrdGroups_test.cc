@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/enc/utils/OrdGroups.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/utils_env.h"
 #include "unit/korvu/core/enc/enc_test_env.h"
 
 namespace {
@@ -14,8 +17,8 @@ namespace {
 // Stands in for the order-file reader of the front end: one name per line,
 // "x.1" read as bit 1 of x.
 NodeList_ptr read_names(KorvuEnv_ptr env, FILE* file) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
   NodeList_ptr names = NodeList_create();
   char line[256];
   while (fgets(line, sizeof line, file) != nullptr) {
@@ -45,7 +48,7 @@ class OrdGroupsTest : public EncTestEnv {
     EncTestEnv::SetUp();
     enc_utils_set_order_file_reader(read_names);
     Enc_init_bool_encoding(env);
-    bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    bool_enc = enc_env_bool_encoder(env);
     a = state("a", boolean());
     x = enum_var("x", nums({0, 1, 2, 3}));
     BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
@@ -137,7 +140,7 @@ TEST_F(OrdGroupsTest, OrderFileNameWinsAndBecomesTheOption) {
   const std::string path = file_with("x\na\n");
   set_input_order_file(opts, "/nonexistent/other.ord");
   Enc_init_bdd_encoding(env, path.c_str());
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   EXPECT_EQ(groups_of(BddEnc_get_ord_groups(enc)), "{x.1 x.0}{a}");
   EXPECT_STREQ(get_input_order_file(opts), path.c_str());
 }
@@ -145,7 +148,7 @@ TEST_F(OrdGroupsTest, OrderFileNameWinsAndBecomesTheOption) {
 TEST_F(OrdGroupsTest, NoFileAndNoHeuristicGiveEmptyGroups) {
   set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
   Enc_init_bdd_encoding(env, nullptr);
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   EXPECT_EQ(OrdGroups_get_size(BddEnc_get_ord_groups(enc)), 0);
 }
 
@@ -205,7 +208,7 @@ TEST_F(OrdGroupsTest, OrderForcedFromAFile) {
   set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
   set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
   Enc_init_bdd_encoding(env, nullptr);
-  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
   BaseEnc_commit_layer(BASE_ENC(enc), "model");
   auto level = [&](node_ptr n) {
     return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, n));

@@ -6,9 +6,11 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
 
 class EncTestEnv : public SymbTestEnv {
@@ -17,8 +19,8 @@ class EncTestEnv : public SymbTestEnv {
     SymbTestEnv::SetUp();
     DependencyPkg_init(env);
     Dd_init(env);
-    dd = DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
-    handler = VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER));
+    dd = dd_env_dd_mgr(env);
+    handler = dd_env_vars_handler(env);
   }
   void TearDown() override {
     Enc_quit_encodings(env);
@@ -31,7 +33,7 @@ class EncTestEnv : public SymbTestEnv {
   // Creates the global Boolean and BDD encodings (no order file).
   void make_encodings(OrdGroups_ptr groups = nullptr) {
     Enc_init_bool_encoding(env);
-    bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    bool_enc = enc_env_bool_encoder(env);
     bdd_enc = BddEnc_create(st, bool_enc, handler, groups);
     KorvuEnv_set_value(env, ENV_BDD_ENCODER, bdd_enc);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
@@ -100,7 +101,7 @@ TEST_F(Ltl2SmvNamesTest, DeclaredNamesAreSkippedAndReleaseIsRefused) {
   // The front end already spells V with U; the tableau meets V only from
   // other callers.
   node_ptr until = cdr(ltl("p U q"));
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr release = NodeMgr_find_node(nodes, V, car(until), cdr(until));
   // Through the predicate normaliser the type checker refuses it first;
   // without it the tableau's own normalisation does.

@@ -5,6 +5,7 @@
 
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -130,7 +131,7 @@ TEST_F(LtlCheckTest, ForwardSearchOptionsComeBackEvenAfterAFailedTableau) {
   // built.
   node_ptr e = Compile_compile_spec_from_string(env, st(), "EF x = 1", Prop_Ctl);
   ASSERT_NE(e, nullptr);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr g = NodeMgr_find_node(nodes, G, e, nullptr);
   Prop_ptr bad = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, g), Prop_Ltl);
   props.push_back(bad);

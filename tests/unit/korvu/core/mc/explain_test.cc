@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/mc/mcEval.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/Trace.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
@@ -23,7 +24,7 @@ class ExplainTest : public McTestEnv {
     EXPECT_NE(e, nullptr) << text;
     return e;
   }
-  NodeMgr_ptr nodes() { return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
 
   // A path of the single state x = k, owned by the test.
   node_ptr at(int k) {

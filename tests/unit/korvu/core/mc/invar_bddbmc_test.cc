@@ -7,6 +7,7 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/opt/opt.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
@@ -40,7 +41,7 @@ class BddBmcTest : public McTestEnv {
   Prop_ptr load_with(const char* model, const char* text) {
     read(model);
     Enc_init_be_encoding(env);
-    BeEnc_ptr be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+    BeEnc_ptr be_enc = enc_env_be_encoder(env);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
     for (int k = 0; k < array_n(layers); ++k)
       BaseEnc_commit_layer(BASE_ENC(be_enc), array_fetch(char*, layers, k));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -28,7 +29,7 @@ class InvarTest : public McTestEnv {
   Prop_ptr invariant(const char* text, BddFsm_ptr fsm) {
     node_ptr e = Compile_compile_nextwff_from_string(env, st(), text);
     EXPECT_NE(e, nullptr) << text;
-    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    NodeMgr_ptr nodes = node_env_node_mgr(env);
     Prop_ptr p =
         Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Invar);
     prop_fsm(p, fsm);
@@ -232,7 +233,7 @@ TEST_F(InvarTest, NextStateInvariantsAreCheckedOverMonitors) {
   EXPECT_EQ(xs(direct), (V{"0", "1", "2", "3", "4"}));
 
   // A CTL property is copied, never rewritten.
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   Prop_ptr ctl = Prop_create_partial(
       env,
       NodeMgr_find_node(nodes, CONTEXT, nullptr,

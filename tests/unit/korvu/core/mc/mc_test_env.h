@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 
@@ -36,7 +38,7 @@ class McTestEnv : public BddFsmTestEnv {
     BddFsmTestEnv::SetUp();
     if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
     if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    tmgr = trace_env_trace_mgr(env);
   }
   void TearDown() override {
     for (Prop_ptr p : props) Prop_destroy(p);
@@ -47,7 +49,7 @@ class McTestEnv : public BddFsmTestEnv {
   Prop_ptr property(const char* text, Prop_Type type, BddFsm_ptr fsm) {
     node_ptr e = Compile_compile_spec_from_string(env, st(), text, type);
     EXPECT_NE(e, nullptr) << text;
-    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    NodeMgr_ptr nodes = node_env_node_mgr(env);
     Prop_ptr p = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), type);
     Prop_set_bdd_fsm(p, fsm);
     Prop_set_scalar_sexp_fsm(p, sexp);

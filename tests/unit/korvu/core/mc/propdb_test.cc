@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -26,7 +28,7 @@ class PropDbTest : public BddFsmTestEnv {
     BddFsmTestEnv::SetUp();
     if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
     if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
-    dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+    dba = prob_env_prop_db(env);
     read(kChain);
     // The environment's machines, as the model-building commands store them.
     KorvuEnv_set_value(env, ENV_BDD_FSM, machine());
@@ -60,7 +62,7 @@ TEST_F(PropDbTest, ConeSizeOrderIsStableAndEqualConesGroup) {
 
   NodeList_ptr groups = PropDbAccessor_get_coi_grouped_properties(dba, fh());
   EXPECT_EQ(NodeList_get_length(groups), 2u);
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   std::vector<int> sizes;
   for (ListIter_ptr it = NodeList_get_first_iter(groups); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {

@@ -6,6 +6,7 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
 
@@ -15,7 +16,7 @@ class PslModelCheckTest : public McTestEnv {
  protected:
   void SetUp() override {
     McTestEnv::SetUp();
-    dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+    dba = prob_env_prop_db(env);
     read(kMcCounter);
     KorvuEnv_set_value(env, ENV_BDD_FSM, machine());
     KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);

@@ -21,6 +21,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 
 class ExprTestEnv : public ::testing::Test {
  protected:
@@ -36,13 +37,13 @@ class ExprTestEnv : public ::testing::Test {
     node_pkg_init(env);
     set_pkg_init();
     WordNumber_init(env);
-    mgr = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-    words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+    mgr = node_env_node_mgr(env);
+    words = utils_env_word_number_mgr(env);
     errmgr = node_env_error_mgr(env);
     opts = node_env_options(env);
-    wff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-    iwff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_IWFF_PRINTER));
-    sexp = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
+    wff = node_env_wff_printer(env);
+    iwff = node_env_iwff_printer(env);
+    sexp = node_env_sexp_printer(env);
   }
 
   void TearDown() override {
@@ -73,7 +74,7 @@ class ExprTestEnv : public ::testing::Test {
     return NodeMgr_find_node(mgr, kind, a, b);
   }
   node_ptr atom(const char* name) {
-    UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    UStringMgr_ptr strings = utils_env_string_mgr(env);
     return find(ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)));
   }
   node_ptr num(int v) { return find(NUMBER, NODE_FROM_INT(v)); }

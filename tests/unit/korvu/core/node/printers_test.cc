@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter_private.h"
 #include "unit/korvu/core/node/expr_test_env.h"
@@ -205,8 +206,7 @@ TEST_F(PrinterTest, SprintReturnsACopyAndOutputStreamsStayOpen) {
 class NormalizerTest : public ExprTestEnv {
  protected:
   node_ptr normalize(node_ptr n) {
-    return MasterNormalizer_normalize_node(
-        MASTER_NORMALIZER(KorvuEnv_get_value(env, ENV_NORMALIZER)), n);
+    return MasterNormalizer_normalize_node(node_env_normalizer(env), n);
   }
   // A fresh tree for p & (x = 0ud8_3): strings interned, nodes unshared.
   node_ptr fresh_copy() {

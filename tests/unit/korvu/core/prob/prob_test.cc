@@ -10,6 +10,7 @@
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/Problem_private.h"
 #include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -23,8 +24,8 @@ class ProbTest : public SymbTestEnv {
     SymbTestEnv::SetUp();
     ProbPkg_init(env);
     DependencyPkg_init(env);
-    db = PROBLEM_DB(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
-    dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+    db = prob_env_problem_db(env);
+    dba = prob_env_prop_db(env);
     x = state("x", integer());
   }
   void TearDown() override {

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/simulate/SimulateState.h"
 #include "korvu/core/simulate/SimulateTransSet.h"
 #include "korvu/core/simulate/simulate.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 
 namespace {
@@ -77,7 +79,7 @@ class SimulateTest : public BddFsmTestEnv {
     fsm = machine();
     KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
     KorvuEnv_set_value(env, ENV_BDD_FSM, fsm);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    tmgr = trace_env_trace_mgr(env);
   }
 
   // What the user types.
@@ -293,7 +295,7 @@ TEST_F(SimulateTest, LabelsStartNewTraces) {
   EXPECT_EQ(Trace_get_length(trace(0)), 4u);
 
   // The last state of the first trace, counted from the end.
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   clear_errors();
   EXPECT_EQ(Simulate_goto_state(env, TraceLabel_create_from_string(nodes, "1.-1")), 0);
   EXPECT_EQ(values(current(), "x"), "0 1 2 3 4 ");

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tests/unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 
 inline const char* const kTraceModel =
@@ -29,7 +31,7 @@ class ModelTraceTestEnv : public BddFsmTestEnv {
   void SetUp() override {
     BddFsmTestEnv::SetUp();
     if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    tmgr = trace_env_trace_mgr(env);
     std::string templ = ::testing::TempDir() + "trace_pkg_XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
@@ -43,7 +45,7 @@ class ModelTraceTestEnv : public BddFsmTestEnv {
     BddFsmTestEnv::TearDown();
   }
 
-  NodeMgr_ptr nodes() { return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr num(int k) {
     return NodeMgr_find_node(nodes(), NUMBER, reinterpret_cast<node_ptr>(static_cast<intptr_t>(k)),
                              nullptr);

@@ -11,6 +11,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/OStream.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
@@ -20,7 +21,7 @@ class TraceTestEnv : public SymbTestEnv {
   void SetUp() override {
     SymbTestEnv::SetUp();
     TracePkg_init(env);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    tmgr = trace_env_trace_mgr(env);
     f = frozen("f", integer());
     x = state("x", integer());
     y = state("y", integer());

@@ -6,6 +6,7 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
@@ -14,7 +15,7 @@ class WordArrayRead : public CompileTest {
  protected:
   NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr word(uint64_t value, int width) {
-    auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+    auto* words = utils_env_word_number_mgr(env);
     return NodeMgr_find_node(nodes(), NUMBER_UNSIGNED_WORD,
                              NODE_PTR(WordNumberMgr_integer_to_word_number(words, value, width)),
                              nullptr);

@@ -10,6 +10,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class WordNumberTest : public ::testing::Test {
   void SetUp() override {
     env_ = KorvuEnv_create();
     WordNumber_init(env_);
-    mgr_ = WORD_NUMBER_MGR(KorvuEnv_get_value(env_, ENV_WORD_NUMBER_MGR));
+    mgr_ = utils_env_word_number_mgr(env_);
   }
   void TearDown() override {
     WordNumber_quit(env_);

@@ -3,6 +3,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/wff/wff_test_env.h"
 
 namespace {
@@ -13,7 +14,7 @@ class WffTest : public WffTestEnv {
     WffTestEnv::SetUp();
     p = find(DOT, nullptr, atom("p"));
     q = find(DOT, nullptr, atom("q"));
-    lr = MASTER_LOGIC_RECOGNIZER(KorvuEnv_get_value(env, ENV_MASTER_LOGIC_RECOGNIZER));
+    lr = wff_env_logic_recognizer(env);
   }
   node_ptr nt(node_ptr a) { return find(NOT, a); }
   node_ptr p, q;

@@ -9,6 +9,7 @@
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/node/expr_test_env.h"
 
 // What the stand-in table knows about names and expressions.
@@ -74,7 +75,7 @@ class WffTestEnv : public ExprTestEnv {
   void SetUp() override {
     ExprTestEnv::SetUp();
     WffPkg_init(env);
-    em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    em = wff_env_expr_mgr(env);
     install_fake_symb_table_hooks();
     table = new FakeSymbTable();
     env_object_init(&table->base, env);

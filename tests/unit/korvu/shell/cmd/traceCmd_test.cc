@@ -16,15 +16,19 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "korvu/shell/cmd/propShell.h"
@@ -94,8 +98,8 @@ class TraceCmdTest : public ::testing::Test {
   }
 
   StreamMgr_ptr streams() { return node_env_streams(env); }
-  PropDbAccessor_ptr props() { return PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)); }
-  int traces() { return TraceMgr_get_size(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR))); }
+  PropDbAccessor_ptr props() { return prob_env_prop_db(env); }
+  int traces() { return TraceMgr_get_size(trace_env_trace_mgr(env)); }
   std::string path(const char* name) { return (dir / name).string(); }
 
   // Reads and flattens the model; with build, also builds the BDD machine,
@@ -543,14 +547,13 @@ TEST_F(TraceCmdTest, ExecuteTracesNeedsADefaultExecutorOfItsOwnKind) {
   load(kCounter, false);
   ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0);
   ASSERT_EQ(Compile_create_flat_model(env), 0);
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-  BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(
-      builder, enc, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-      static_cast<TransType>(get_partition_method(opts)));
+  auto* enc = enc_env_bdd_encoder(env);
+  auto* builder = fsm_env_builder(env);
+  BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(builder, enc, fsm_env_sexp_fsm(env),
+                                             static_cast<TransType>(get_partition_method(opts)));
   KorvuEnv_set_value(env, ENV_BDD_FSM, fsm);
   TraceMgr_register_partial_trace_executor(
-      TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)), "bdd", "BDD partial trace execution",
+      trace_env_trace_mgr(env), "bdd", "BDD partial trace execution",
       reinterpret_cast<BaseTraceExecutor_ptr>(BDDPartialTraceExecutor_create(fsm, enc)));
   check(-1);
   ASSERT_EQ(traces(), 3);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "senvil/core/dynamics/SenvilDynSys.h"
 #include "tests/unit/senvil/core/flow_env.h"
@@ -149,7 +150,7 @@ TEST_F(DynSysTest, Rates) {
 TEST_F(DynSysTest, Printing) {
   SenvilDynSys_ptr empty = sys({}, {x});
   FILE* out = tmpfile();
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   SenvilDynSys_print(empty, printer, out);
   rewind(out);
   std::string text;

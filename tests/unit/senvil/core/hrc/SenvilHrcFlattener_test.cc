@@ -3,6 +3,7 @@
 // constraints, the reserved names and the EVENT placement rules.
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -19,7 +20,7 @@ class SenvilHrcFlattenerTest : public NetworkEnvTest {
  protected:
   void SetUp() override {
     NetworkEnvTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcNode.h"
@@ -21,6 +22,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/BroxLtlSat.h"
@@ -57,16 +59,14 @@ class HreltlSpecTest : public ::testing::Test {
     KorvuEnv_destroy(env);
   }
   NodeMgr_ptr nmgr() { return node_env_node_mgr(env); }
-  ExprMgr_ptr exprs() {
-    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
   node_ptr atom(const char* text) { return sym_intern(env, text); }
   node_ptr node(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nmgr(), kind, l, r);
   }
   node_ptr num(int v) { return ExprMgr_number(exprs(), v); }
   std::string print(node_ptr n) {
-    char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string result = text != nullptr ? text : "";
     MMfree(text);
     return result;
@@ -93,7 +93,7 @@ class HreltlSpecTest : public ::testing::Test {
     EXPECT_EQ(read(text), 0) << text << errors();
     Hreltl_ptr h = Hreltl_compile(env, Hreltl_parsed_tree());
     specs.push_back(h);
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     HrcNode_set_symbol_table(HRC_NODE(h), st);
     hreltl_declare_symbols(HRC_NODE(h), st, false);
     return h;
@@ -496,7 +496,7 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
 
 TEST_F(HreltlSpecTest, TheoryPredicatesBecomeBooleanVariables) {
   Hreltl_ptr h = compile("VAR b : boolean; c : boolean; x : integer; y : integer;\n");
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   hreltl_set_up_encodings(env);
   hreltl_commit_layer_named(env, HRELTL_PROBLEM_LAYER);
   SymbLayer_ptr layer =

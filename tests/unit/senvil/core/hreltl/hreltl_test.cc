@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -64,7 +65,7 @@ class HreltlTest : public ::testing::Test {
   }
   // A symbol table with Boolean b and real r.
   SymbTable_ptr table() {
-    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    auto* st = compile_env_symb_table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, "test", SYMB_LAYER_POS_DEFAULT);
     SymbLayer_declare_state_var(layer, node(DOT, nullptr, atom("b")),
                                 SymbTablePkg_boolean_type(env));
@@ -111,7 +112,7 @@ TEST_F(HreltlTest, WalkersPrintNormaliseAndFlatten) {
   EXPECT_EQ(print(der), "der(x) ");
   EXPECT_EQ(print(node(HRELTL_CONSTRAINT, atom("p"))), "CONSTRAINT\np\n");
   EXPECT_EQ(print(node(HRELTL_EVENT, nullptr)), "event");
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   EXPECT_EQ(MasterNormalizer_normalize_node(normalizer, der), node(HRELTL_DER, atom("x")));
   SymbTable_ptr st = table();
   node_ptr since = fresh(HRELTL_TIME_SINCE, atom("b"), nullptr, 9);

@@ -3,6 +3,7 @@
 #include "senvil/core/network/SenvilNetwork.h"
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -17,7 +18,7 @@ class SenvilNetworkTest : public NetworkEnvTest {
  protected:
   void SetUp() override {
     NetworkEnvTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
   }
   void TearDown() override {

@@ -10,11 +10,13 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/utils/SenvilExpr.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
@@ -27,7 +29,7 @@ class NetworkEnvTest : public ZemoEnvTest {
 
   void SetUp() override {
     ZemoEnvTest::SetUp();
-    em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    em = wff_env_expr_mgr(env);
   }
   node_ptr atom(const std::string& text) { return sym_intern(env, text.c_str()); }
   // A process (a top-level instance) and one of its variables, as the
@@ -51,7 +53,7 @@ class NetworkEnvTest : public ZemoEnvTest {
     return senvil_expr_weak_sync(env, atom(p), atom(q), can_do, nullptr);
   }
   std::string printed(node_ptr n) {
-    char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string s = text;
     FREE(text);
     return s;

@@ -4,6 +4,7 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -18,7 +19,7 @@ class SenvilPropTest : public ZemoEnvTest {
  protected:
   void SetUp() override {
     ZemoEnvTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT_ZERO);
     SymbLayer_declare_state_var(layer, CompileFlatten_concat_contexts(env, nullptr, name("x")),
                                 SymbTablePkg_integer_type(env));

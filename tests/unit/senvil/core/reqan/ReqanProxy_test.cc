@@ -12,6 +12,8 @@
 #include "korvu/core/compile/compileHrc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/parser/parser.h"
@@ -19,10 +21,12 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tabri/core/aig/aig.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
@@ -84,7 +88,7 @@ class ReqanProxyTest : public CompileTest {
     props.push_back(Prop_create_partial(env, e, Prop_Ltl));
     return props.back();
   }
-  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
+  TraceMgr_ptr traces() { return trace_env_trace_mgr(env); }
 
   SymbTable_ptr saved = nullptr;
   FlatHierarchy_ptr model = nullptr;
@@ -252,9 +256,7 @@ TEST_F(ReqanProxyTest, Ic3DecidesIntegerModelsAndItsWitnessesReplay) {
     if (Prop_get_status(p) == Prop_False) {
       ASSERT_GT(Prop_get_trace(p), 0) << where;
       Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
-      EXPECT_TRUE(smt_replays(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-                              Brox_get_brox_encoding(env), trace))
-          << where;
+      EXPECT_TRUE(smt_replays(fsm_env_sexp_fsm(env), Brox_get_brox_encoding(env), trace)) << where;
       // A lasso: the last state is the state the loop starts from.
       TraceIter loop = nullptr;
       for (TraceIter i = Trace_first_iter(trace); !TraceIter_is_end(i); i = TraceIter_get_next(i)) {
@@ -345,10 +347,10 @@ TEST_F(ReqanProxyTest, ParameterRegionsOfEveryBoundedRouteAreTheKnownOnes) {
           errmgr(), [&] { region = ReqanProxy_get_param_region(proxy, reqs, params, alg); }))
           << where << errors();
       ASSERT_NE(region, nullptr) << where;
-      BddEnc_ptr bdd = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+      BddEnc_ptr bdd = enc_env_bdd_encoder(env);
       for (int v = 0; v < 4; ++v) {
         const bool p = v & 1, q = v & 2;
-        ExprMgr_ptr em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+        ExprMgr_ptr em = wff_env_expr_mgr(env);
         node_ptr point = ExprMgr_and(em, p ? name("p") : ExprMgr_not(em, name("p")),
                                      q ? name("q") : ExprMgr_not(em, name("q")));
         // The region at the point, by the BDD package.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -52,9 +53,7 @@ class HybridProxyTest : public ZemoEnvTest {
     return tank_model("HRELTLSPEC G (t.x <= 10)\nHRELTLSPEC G (t.x <= 5)\n");
   }
 
-  SymbTable_ptr table() {
-    return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  }
+  SymbTable_ptr table() { return compile_env_symb_table(env); }
 
   void make(bool empty_fsm = false) {
     proxy = ReqanProxy_create(env, root, REQAN_PROXY_TYPE_HYBRID, REQAN_PROXY_LANGUAGE_HRELTL,

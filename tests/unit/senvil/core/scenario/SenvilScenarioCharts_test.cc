@@ -10,6 +10,7 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "senvil/core/scenario/SenvilExtendedMSC.h"
 #include "senvil/core/scenario/SenvilMSC.h"
 #include "senvil/core/scenario/SenvilMessageSequence.h"
@@ -21,7 +22,7 @@ class SenvilScenarioChartsTest : public ZemoEnvTest {
  protected:
   NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr atom(const char* text) {
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     return NodeMgr_find_node(nodes(), ATOM, NODE_PTR(UStringMgr_find_string(strings, text)),
                              nullptr);
   }
@@ -43,7 +44,7 @@ class SenvilScenarioChartsTest : public ZemoEnvTest {
   template <typename Print>
   std::string text(Print&& print) {
     FILE* out = tmpfile();
-    print(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), out);
+    print(node_env_wff_printer(env), out);
     fflush(out);
     rewind(out);
     std::string s;

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/util.h"
@@ -36,8 +38,7 @@ class SenvilScenarioCompileTest : public ZemoEnvTest {
   }
   std::string text(SenvilExtendedMSC_ptr x) {
     FILE* out = tmpfile();
-    SenvilExtendedMSC_print(
-        x, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), out);
+    SenvilExtendedMSC_print(x, node_env_wff_printer(env), out);
     rewind(out);
     std::string s;
     for (int c; (c = fgetc(out)) != EOF;) s.push_back(static_cast<char>(c));
@@ -87,7 +88,7 @@ TEST_F(SenvilScenarioCompileTest, ChartsShareTheirSequencesAndChartsRepeat) {
 }
 
 TEST_F(SenvilScenarioCompileTest, FlatteningPutsExpressionsInTheSequenceContext) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
   SymbLayer_declare_state_var(
       layer, NodeMgr_find_node(node_env_node_mgr(env), DOT, key("p"), sym_intern(env, "x")),
@@ -96,8 +97,7 @@ TEST_F(SenvilScenarioCompileTest, FlatteningPutsExpressionsInTheSequenceContext)
       compile(std::string(kSequences) + "MSC NAME m { a }\nESMC NAME e { TRUE; m; TRUE }\n", true);
   ASSERT_NE(x, nullptr) << errors();
   SenvilMessageSequence_ptr a = SenvilMSC_get_ms(SenvilExtendedMSC_get_msc_i(x, 0), key("p"));
-  char* inv = sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-                          SenvilMessageSequence_get_invariant_i(a, 1));
+  char* inv = sprint_node(node_env_wff_printer(env), SenvilMessageSequence_get_invariant_i(a, 1));
   EXPECT_STREQ(inv, "p.x = 1");
   FREE(inv);
   EXPECT_EQ(errors(), "");

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/node/node_env.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "senvil/core/prop/SenvilProp.h"
@@ -25,7 +27,7 @@ class SenvilScenarioMSCHelperTest : public NetworkEnvTest {
  protected:
   void SetUp() override {
     NetworkEnvTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
     net = SENVIL_NETWORK_ASYNC(SenvilNetworkDiscAsync_create(env, atom("EVENT")));
   }
@@ -98,7 +100,7 @@ class SenvilScenarioMSCHelperTest : public NetworkEnvTest {
   template <typename Print>
   std::string print(Print&& body) {
     FILE* out = tmpfile();
-    body(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), out);
+    body(node_env_wff_printer(env), out);
     rewind(out);
     std::string s;
     for (int c; (c = fgetc(out)) != EOF;) s.push_back(static_cast<char>(c));

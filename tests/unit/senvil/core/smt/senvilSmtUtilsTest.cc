@@ -9,10 +9,12 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -42,7 +44,7 @@ TEST_F(SenvilSmtUtilsTest, AssertedFormulasComeBackAsTheirConjunction) {
 
 TEST_F(SenvilSmtUtilsTest, UntypedPropertiesMustTypeCheck) {
   build("MODULE main\nVAR x : real; b : boolean;\n");
-  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* db = prob_env_prop_db(env);
   clear_errors();
   EXPECT_EQ(senvil_utils_prop_db_create_and_add(env, db, st(), mk(PLUS, parse("x"), parse("b")),
                                                 Prop_NoType),
@@ -92,14 +94,13 @@ TEST_F(SenvilSmtUtilsTest, SharedEncodingsTakeLayerModelInAndOut) {
   for (const char* k : keys)
     EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(KorvuEnv_get_value(env, k)), "model")) << k;
   // The evaluator reads the SMT encoding: it goes first.
-  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
-                              BaseEvaluator_create());
+  TraceMgr_register_evaluator(trace_env_trace_mgr(env), BaseEvaluator_create());
   Brox_quit_encodings(env);
 }
 
 TEST_F(SenvilSmtUtilsTest, ResultTracesPrintOnlyWithCounterExamples) {
   build("MODULE main\nVAR b : boolean;\n");
-  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   NodeList_ptr symbols = NodeList_create();
   NodeList_append(symbols, name("b"));
   Trace_ptr t = Trace_create(st(), "result", TRACE_TYPE_CNTEXAMPLE, symbols, false);

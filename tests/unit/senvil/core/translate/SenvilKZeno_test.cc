@@ -15,6 +15,7 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslate.h"
@@ -54,16 +55,11 @@ TEST_F(SenvilKZenoTest, ABoundTheEngineRefusesStopsTheCheck) {
   // The Boolean up is no clock: the engine refuses it as the time variable.
   node_ptr not_a_clock = NodeMgr_find_node(
       node_env_node_mgr(dst), DOT,
-      NodeMgr_find_node(
-          node_env_node_mgr(dst), ATOM,
-          NODE_PTR(UStringMgr_find_string(
-              static_cast<UStringMgr_ptr>(KorvuEnv_get_value(dst, ENV_STRING_MGR)), "t")),
-          nullptr),
-      NodeMgr_find_node(
-          node_env_node_mgr(dst), ATOM,
-          NODE_PTR(UStringMgr_find_string(
-              static_cast<UStringMgr_ptr>(KorvuEnv_get_value(dst, ENV_STRING_MGR)), "up")),
-          nullptr));
+      NodeMgr_find_node(node_env_node_mgr(dst), ATOM,
+                        NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(dst), "t")), nullptr),
+      NodeMgr_find_node(node_env_node_mgr(dst), ATOM,
+                        NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(dst), "up")),
+                        nullptr));
   // The wrapper's set-up: the tableau of the property is flattened there.
   CompileFlatten_init_flattener(dst);
   Olist_ptr none = Olist_create();

@@ -10,10 +10,12 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/translate/SenvilHyb2Disc.h"
 #include "senvil/core/translate/SenvilTranslate.h"
@@ -41,7 +43,7 @@ class SenvilLtlBoundsTest : public ZemoEnvTest {
     list = SenvilLtlBounds_compute_bound(calculator, mode);
     SenvilLtlBounds_destroy(calculator);
     std::vector<std::string> out;
-    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    auto* printer = node_env_wff_printer(env);
     for (Oiter i = Olist_first(list); !Oiter_is_end(i); i = Oiter_next(i)) {
       char* text = sprint_node(printer, static_cast<node_ptr>(Oiter_element(i)));
       out.emplace_back(text);
@@ -57,10 +59,9 @@ class SenvilLtlBoundsTest : public ZemoEnvTest {
 
   // Whether the solver proves bound = value wherever x = at.
   bool evaluates_to(node_ptr bound, const char* x, int at, int value) {
-    auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    auto* em = wff_env_expr_mgr(env);
     BroxEnc_ptr enc = SenvilHyb2Disc_get_menc(SenvilTranslate_get_hyb2disc(env));
-    node_ptr var = Compile_compile_nextwff_from_string(
-        env, static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)), x);
+    node_ptr var = Compile_compile_nextwff_from_string(env, compile_env_symb_table(env), x);
     BroxEnc_push_backtrack_point(enc);
     BroxEnc_assert_expr(enc, ExprMgr_equal(em, var, ExprMgr_number(em, at), nullptr));
     BroxEnc_assert_expr(

@@ -7,7 +7,9 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/utils/SenvilEnvUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
@@ -17,11 +19,9 @@ namespace {
 class SenvilTranslateMapTest : public ZemoEnvTest {
  protected:
   node_ptr atom(const char* text) {
-    return NodeMgr_find_node(
-        node_env_node_mgr(env), ATOM,
-        NODE_PTR(UStringMgr_find_string(
-            static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR)), text)),
-        nullptr);
+    return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
+                             NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(env), text)),
+                             nullptr);
   }
 };
 
@@ -89,8 +89,8 @@ TEST_F(SenvilTranslateMapTest, AComposedMapChainsAndDropsWhatALaterStepDrops) {
 TEST_F(SenvilTranslateMapTest, ExpressionsAreTranslatedIntoTheDestination) {
   cmp_struct_ptr state = nullptr;
   KorvuEnv_ptr dst = sen_vil_env_utils_create(env, &state);
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto* dst_em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(dst, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(env);
+  auto* dst_em = wff_env_expr_mgr(dst);
   node_ptr a = atom("a"), b = atom("b");
   SenvilTranslateMap_ptr map = SenvilTranslateMap_create();
   node_ptr renamed = E2E_port_node(env, dst, atom("renamed"));

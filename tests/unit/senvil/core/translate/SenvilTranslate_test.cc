@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -91,7 +95,7 @@ TEST_F(SenvilTranslateTest, StepsRunInOrderAndOnce) {
   EXPECT_FALSE(SenvilTranslateBase_is_dst_abstract(base));
   // The LTL property crossed every step; the HRELTL one stayed behind.
   KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(base);
-  auto* dst_db = PROP_DB_ACCESSOR(KorvuEnv_get_value(dst, ENV_PROP_DB));
+  auto* dst_db = prob_env_prop_db(dst);
   NodeList_ptr ltl = PropDbAccessor_get_props_of_type(dst_db, Prop_Ltl);
   NodeList_ptr hreltl =
       PropDbAccessor_get_props_of_type(dst_db, static_cast<Prop_Type>(SENVIL_PROP_HRELTL));
@@ -175,7 +179,7 @@ TRANS EVENT = go -> next(n) = !n
     ++syncs;
   EXPECT_EQ(syncs, 1);
   // Every alphabet gains the stutter value.
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(dst, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(dst);
   node_ptr stutter = sen_vil_utils_get_stutter_event_value(dst);
   for (SenvilNetworkIter p = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_NAMED);
        !SenvilNetworkIter_is_end(p); p = SenvilNetworkIter_get_next(p)) {
@@ -303,8 +307,8 @@ TEST_F(SenvilTranslateTest, SynchronousProductReachesWhatTheNetworkReaches) {
         SenvilTranslateBase_ptr base = SENVIL_TRANSLATE_BASE(chain);
         KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(base);
         auto* fsm = static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(base));
-        auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(dst, ENV_FSM_BUILDER));
-        auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(dst, ENV_BDD_ENCODER));
+        auto* builder = fsm_env_builder(dst);
+        auto* bdd = enc_env_bdd_encoder(dst);
         BddFsm_ptr machine = FsmBuilder_create_bdd_fsm(
             builder, bdd, fsm, static_cast<TransType>(get_partition_method(node_env_options(dst))));
         std::vector<double> rings;

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "senvil/core/hreltl/HreltlSat.h"
@@ -23,9 +25,9 @@ class SenvilGlobalTraceTest : public NetworkEnvTest {
  protected:
   void SetUp() override {
     NetworkEnvTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
-    mgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    mgr = trace_env_trace_mgr(env);
     net = SENVIL_NETWORK_ASYNC(SenvilNetworkHybridAsync_create(env, atom("EVENT")));
     // P does b alone and a with Q's c; Q does d alone.
     add("P", {"a", "b"});

@@ -4,6 +4,7 @@
 
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "senvil/core/translate/senvilTraceUtils.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
@@ -40,7 +41,7 @@ TEST_F(SenvilSolverTraceTest, ExtractedAndPrintedTracesFollowTheModel) {
   expect_counts(t);
   Trace_destroy(t);
 
-  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   const int before = TraceMgr_get_size(traces);
   take_output();
   sen_vil_trace_utils_print_trace(brox, 5);  // capped at the last time, 2

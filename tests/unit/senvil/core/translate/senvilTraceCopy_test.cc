@@ -3,10 +3,13 @@
 // both cursors; plugins run on traces no manager holds.
 #include <string>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "senvil/core/translate/senvilTraceUtils.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -19,8 +22,8 @@ class SenvilTraceCopyTest : public TabriTest {
     TabriTest::SetUp();
     ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\nDEFINE d := a & b;\n"))
         << errors();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-    em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    st = compile_env_symb_table(env);
+    em = wff_env_expr_mgr(env);
     a = SymbTable_get_symbol_from_str(st, "a");
     b = SymbTable_get_symbol_from_str(st, "b");
     symbols = NodeList_create();
@@ -74,7 +77,7 @@ TEST_F(SenvilTraceCopyTest, CopiesGrowTheTargetAndLeaveMissingValuesUnassigned) 
 // registered after it, has a's values and not b; an index without a trace
 // gives -1.
 TEST_F(SenvilTraceCopyTest, MapAndRegisterGivesTheIndexOfTheMappedTrace) {
-  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   SenvilTranslateMap_ptr map = SenvilTranslateMap_create();
   SenvilTranslateMap_add_symb_bijection(map, a, a);
   const int size = TraceMgr_get_size(traces);

@@ -8,6 +8,7 @@
 
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
 
@@ -34,7 +35,7 @@ class SenvilVerdictTest : public ZemoEnvTest {
 };
 
 TEST_F(SenvilVerdictTest, EveryKnownTypeAndStatusHasItsTextAndOthersFail) {
-  ExprMgr_ptr em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   const struct {
     int type;
     Prop_Status status;

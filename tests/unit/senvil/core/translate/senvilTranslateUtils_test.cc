@@ -6,7 +6,9 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
 
@@ -15,16 +17,14 @@ namespace {
 class SenvilTranslateUtilsTest : public ZemoEnvTest {
  protected:
   node_ptr atom(const char* text) {
-    return NodeMgr_find_node(
-        node_env_node_mgr(env), ATOM,
-        NODE_PTR(UStringMgr_find_string(
-            static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR)), text)),
-        nullptr);
+    return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
+                             NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(env), text)),
+                             nullptr);
   }
 };
 
 TEST_F(SenvilTranslateUtilsTest, SynchronisedProcessesShareTheirTime) {
-  auto* em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* em = wff_env_expr_mgr(env);
   node_ptr p1 = atom("p1"), p2 = atom("p2"), a = atom("a"), b = atom("b");
   node_ptr times = ExprMgr_equal(em, sen_vil_utils_get_time_var(env, p1),
                                  sen_vil_utils_get_time_var(env, p2), nullptr);

@@ -4,6 +4,7 @@
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
@@ -15,7 +16,7 @@ namespace {
 class SenvilEnvUtilsTest : public ZemoEnvTest {
  protected:
   std::string printed(KorvuEnv_ptr e, node_ptr n) {
-    char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(e, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(e), n);
     std::string s = text;
     FREE(text);
     return s;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
@@ -75,7 +76,7 @@ TEST_F(SenvilExprTest, PrintersWriteZemo) {
   EXPECT_EQ(printed(node(FLOW, atom("x"), nullptr), ENV_SEXP_PRINTER), "\n(FLOW (ATOM x)\n)");
   // Normalising equal fresh trees gives one shared node.
   NodeMgr_ptr nm = node_env_node_mgr(env);
-  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* norm = node_env_normalizer(env);
   node_ptr one = NodeMgr_new_node(nm, DER, atom("x"), nullptr);
   node_ptr two = NodeMgr_new_node(nm, DER, atom("x"), nullptr);
   EXPECT_EQ(MasterNormalizer_normalize_node(norm, one), MasterNormalizer_normalize_node(norm, two));

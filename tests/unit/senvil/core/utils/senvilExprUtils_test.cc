@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -27,9 +28,7 @@ class SenvilExprUtilsTest : public NetworkEnvTest {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
   }
   node_ptr at(node_ptr e, int t) { return ExprMgr_attime(em, e, t, nullptr); }
-  SymbTable_ptr table() {
-    return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  }
+  SymbTable_ptr table() { return compile_env_symb_table(env); }
 };
 
 TEST_F(SenvilExprUtilsTest, ContextVariablesGoToExplicitTimes) {
@@ -78,7 +77,7 @@ TEST_F(SenvilExprUtilsTest, MembershipIsADisjunction) {
 }
 
 TEST_F(SenvilExprUtilsTest, FrameConditionsFollowTheTypes) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
   node_ptr b = atom("b"), a = atom("a"), c = atom("clk");
   SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
@@ -266,7 +265,7 @@ TEST_F(SenvilExprUtilsTest, PropertiesGoInFrontOfTheHierarchysInDatabaseOrder) {
 }
 
 TEST_F(SenvilExprUtilsTest, FlagsTakeFreshNamesPerConjunct) {
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* st = compile_env_symb_table(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, "flags", SYMB_LAYER_POS_DEFAULT);
   node_ptr f = sen_vil_flags_utils_declare_flag_with_name(st, layer, "f", IVAR);
   node_ptr f1 = sen_vil_flags_utils_declare_flag_with_name(st, layer, "f", FROZENVAR);

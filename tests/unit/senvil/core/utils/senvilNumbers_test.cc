@@ -2,6 +2,7 @@
 #include <string>
 
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "senvil/core/utils/senvilNumbers.h"
 #include "tests/unit/senvil/core/flow_env.h"
 
@@ -16,7 +17,7 @@ class NumbersTest : public FlowEnvTest {
     return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(n)));
   }
   node_ptr leaf(int kind, const char* text) {
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     return NodeMgr_find_node(
         nm, kind, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/utils/senvilPoly.h"
 #include "tests/unit/senvil/core/flow_env.h"
@@ -57,7 +58,7 @@ TEST_F(PolyTest, NormalForms) {
 TEST_F(PolyTest, DerivativesAndIntegrals) {
   EXPECT_EQ(senvil_poly_derive(env, mono(num(5), 0)), num(0));
   EXPECT_EQ(senvil_poly_derive(env, mono(num(3), 2)), mono(num(6), 1));
-  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  auto* strings = utils_env_string_mgr(env);
   node_ptr two = NodeMgr_find_node(
       nm, NUMBER_REAL, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, "2")), nullptr);
   EXPECT_EQ(senvil_poly_integrate(env, mono(num(2), 1), c),

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/trans/bdd/BddTrans.h"
 #include "unit/tabri/core/abstraction/abstraction_test_env.h"
 
@@ -55,8 +57,7 @@ TEST_F(AbstractionBddTest, WithoutPredicatesTheMachineIsTheProjectionOnTheMirror
   build_model(
       "MODULE main\nVAR b : boolean; y : 0..3;\nINIT y = 0;\n"
       "TRANS next(y) = y & next(b) = !b;\n");
-  node_ptr bit0 = BoolEnc_make_var_bit(
-      static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)), expr("y"), 0);
+  node_ptr bit0 = BoolEnc_make_var_bit(enc_env_bool_encoder(env), expr("y"), 0);
   AbstractionMgr_add_mirror(mgr, bit0);
   make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
   node_ptr a = AbstractionMgr_get_abstract_variable(mgr, bit0);
@@ -68,8 +69,8 @@ TEST_F(AbstractionBddTest, WithoutPredicatesTheMachineIsTheProjectionOnTheMirror
 
 TEST_F(AbstractionBddTest, TheConcreteMachineIsLeftAsItWas) {
   build_model(kCounter);
-  BddFsm_ptr fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
-  DDMgr_ptr dd = BddEnc_get_dd_manager(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+  BddFsm_ptr fsm = fsm_env_bdd_fsm(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(env));
   const int clusters = [&] {
     ClusterList_ptr l = BddTrans_get_clusterlist(BddFsm_get_trans(fsm));
     const int n = ClusterList_length(l);
@@ -113,9 +114,7 @@ TEST_F(AbstractionBddTest, AgreesWithTheSmtEngineOnRandomModels) {
     // A bit of x as a mirror: the structural engine booleanizes x's atoms.
     if (pick(2) == 0) {
       AbstractionMgr_add_mirror(
-          mgr,
-          BoolEnc_make_var_bit(static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)),
-                               expr("x"), pick(2)));
+          mgr, BoolEnc_make_var_bit(enc_env_bool_encoder(env), expr("x"), pick(2)));
     }
     make(bdd_opts(), ABSTRACTION_MASK_BDD_FSM);
     const auto by_bdd = machine();

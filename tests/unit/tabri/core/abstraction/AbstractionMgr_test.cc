@@ -5,9 +5,12 @@
 #include <string>
 
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/NodeList.h"
@@ -38,12 +41,9 @@ class AbstractionMgrTest : public TabriTest {
     return Compile_FlattenSexp(st(), cdr(car(tree)), car(car(tree)));
   }
   KorvuEnv_ptr abs() { return AbstractionMgr_get_abstract_environment(mgr); }
-  SymbTable_ptr abs_st() {
-    return static_cast<SymbTable_ptr>(KorvuEnv_get_value(abs(), ENV_SYMB_TABLE));
-  }
+  SymbTable_ptr abs_st() { return compile_env_symb_table(abs()); }
   std::string abs_print(node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(abs(), ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(abs()), n);
     std::string res = text;
     MMfree(text);
     return res;
@@ -125,7 +125,7 @@ TEST_F(AbstractionMgrTest, MirrorsKeepTheirKindAndBitsShareOneCopy) {
   EXPECT_TRUE(AbstractionMgr_has_mirror(mgr, ab));
   EXPECT_FALSE(AbstractionMgr_has_mirror(mgr, expr("x")));
 
-  BoolEnc_ptr benc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  BoolEnc_ptr benc = enc_env_bool_encoder(env);
   NodeList_ptr bits = BoolEnc_get_var_bits(benc, expr("w"));
   ASSERT_EQ(NodeList_get_length(bits), 3u);
   int seen = 0;

@@ -10,6 +10,7 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/parser/parser.h"
@@ -33,7 +34,7 @@ class AbstractionUtilsTest : public TabriTest {
     })) << text;
     return Compile_FlattenSexp(st(), cdr(car(tree)), car(car(tree)));
   }
-  BddEnc_ptr bdd_enc() { return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)); }
+  BddEnc_ptr bdd_enc() { return enc_env_bdd_encoder(env); }
   DDMgr_ptr dd() { return BddEnc_get_dd_manager(bdd_enc()); }
   std::set<std::string> printed(Set_t set) {
     std::set<std::string> names;

@@ -10,12 +10,16 @@
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/abstraction.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -49,13 +53,13 @@ class AbstractionEngineTest : public TabriTest {
     })) << text;
     // Flattened and normalised, as the manager keys predicates.
     return MasterNormalizer_normalize_node(
-        static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
+        node_env_normalizer(env),
         Compile_FlattenSexpExpandDefine(st(), cdr(car(tree)), car(car(tree))));
   }
   KorvuEnv_ptr abs() { return AbstractionMgr_get_abstract_environment(mgr); }
-  BddEnc_ptr abs_enc() { return BDD_ENC(KorvuEnv_get_value(abs(), ENV_BDD_ENCODER)); }
+  BddEnc_ptr abs_enc() { return enc_env_bdd_encoder(abs()); }
   DDMgr_ptr abs_dd() { return BddEnc_get_dd_manager(abs_enc()); }
-  BddFsm_ptr abs_fsm() { return static_cast<BddFsm_ptr>(KorvuEnv_get_value(abs(), ENV_BDD_FSM)); }
+  BddFsm_ptr abs_fsm() { return fsm_env_bdd_fsm(abs()); }
   AbstractionOpts opts_for(int algorithm) {
     AbstractionOpts o{};
     Abstraction_get_default(&o, env);
@@ -70,7 +74,7 @@ class AbstractionEngineTest : public TabriTest {
     bool negated;
   };
   bdd_ptr cube(std::initializer_list<Lit> lits) {
-    ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(abs(), ENV_EXPR_MANAGER));
+    ExprMgr_ptr em = wff_env_expr_mgr(abs());
     NodeMgr_ptr nm = node_env_node_mgr(abs());
     node_ptr e = ExprMgr_true(em);
     for (const Lit& l : lits) {

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "quorvex/aiger/Aiger.h"
@@ -47,9 +50,7 @@ class AigTest : public TabriTest {
     fclose(f);
     return r;
   }
-  PropDbAccessor_ptr db() {
-    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  }
+  PropDbAccessor_ptr db() { return prob_env_prop_db(env); }
   // "name: formula" of every property, in database order.
   std::vector<std::string> properties() {
     std::vector<std::string> res;
@@ -291,8 +292,8 @@ TEST_F(AigTest, RandomCircuitsKeepTheirVerdicts) {
     // Written back, each bad keeps the file's own circuit and literals and
     // the Boolean IC3 engine's verdict is the explicit one.
     ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-    auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+    auto* enc = enc_env_bdd_encoder(env);
+    auto* fsm = fsm_env_bool_fsm(env);
     for (int i = 0; i < size(); ++i) {
       Smv2Aig_ptr conv = Smv2Aig_create(enc, fsm);
       Smv2Aig_set_property(conv, PropDbAccessor_get_prop_at_index(db(), i));
@@ -373,8 +374,8 @@ void AigTest::check_written_models(bool assignments) {
     ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
     std::vector<std::string> texts;
     std::vector<bool> is_invar, expected_of;
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-    auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+    auto* enc = enc_env_bdd_encoder(env);
+    auto* fsm = fsm_env_bool_fsm(env);
     OptsHandler_set_bool_option_value(opts, "smv2aig_new_encoding", assignments);
     for (int i = 0; i < size(); ++i) {
       Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
@@ -460,8 +461,8 @@ TEST_F(AigTest, CircuitsOfInputInvariantsUnusedLatchesAndFiles) {
   ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
   ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
   ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
-  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto* enc = enc_env_bdd_encoder(env);
+  auto* fsm = fsm_env_bool_fsm(env);
   Prop_ptr invar = PropDbAccessor_get_prop_at_index(db(), 1);
   ASSERT_EQ(Prop_get_type(invar), Prop_Invar);
   Smv2Aig_ptr conv = Smv2Aig_create(enc, fsm);

@@ -5,6 +5,7 @@
 
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/automata/utils/AutomataLocCoupleHash.h"
 #include "tabri/core/automata/utils/AutomataLocSet.h"
 #include "tabri/core/automata/utils/AutomataLocSetHash.h"
@@ -77,9 +78,8 @@ TEST_F(AutomataContainersTest, KeysOfLocationSets) {
   auto declared = [&](const char* var) {
     SymbLayer_ptr layer = SymbTable_get_layer(st(), AUTOMATA_LOC_HASH_LAYER);
     return !SymbLayer_can_declare_var(
-        layer, node(ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(
-                              static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR)),
-                              var))));
+        layer, node(ATOM, reinterpret_cast<node_ptr>(
+                              UStringMgr_find_string(utils_env_string_mgr(env), var))));
   };
   EXPECT_TRUE(declared("__AUTOMATA_LOC_HASH_VAR___0"));
   EXPECT_FALSE(declared("__AUTOMATA_LOC_HASH_VAR___1"));

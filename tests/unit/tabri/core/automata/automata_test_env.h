@@ -20,7 +20,9 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/automata/AutomataLoc.h"
 #include "tabri/core/automata/AutomataManager.h"
 #include "tabri/core/automata/Automaton_private.h"
@@ -62,8 +64,8 @@ class AutomataTest : public TabriTest {
     OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, nullptr);
-    bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    bool_enc = enc_env_bool_encoder(env);
+    enc = enc_env_bdd_encoder(env);
     dd = BddEnc_get_dd_manager(enc);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
     for (int k = 0; k < array_n(layers); ++k) {
@@ -71,7 +73,7 @@ class AutomataTest : public TabriTest {
       BaseEnc_commit_layer(BASE_ENC(bool_enc), layer);
       BaseEnc_commit_layer(BASE_ENC(enc), layer);
     }
-    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    exprs = wff_env_expr_mgr(env);
     a = name("a");
     b = name("b");
     for (automata_test::Letter l = 0; l < automata_test::kLetters; ++l) {

@@ -9,9 +9,11 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/NodeList.h"
@@ -44,15 +46,14 @@ class BaPslTest : public TabriTest {
       ASSERT_EQ(Compile_create_boolean_model(env), 0);
       ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0);
     })) << errors();
-    PropDbAccessor_ptr dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+    PropDbAccessor_ptr dba = prob_env_prop_db(env);
     NodeList_ptr list = PropDbAccessor_prepare_prop_list(dba, Prop_Psl);
     NODE_LIST_FOREACH(list, it) props.push_back(PROP(NodeList_get_elem_at(list, it)));
     NodeList_destroy(list);
     ASSERT_EQ(props.size(), specs.size());
   }
   std::string text(node_ptr e) {
-    char* t =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+    char* t = sprint_node(node_env_wff_printer(env), e);
     std::string res = t;
     MMfree(t);
     return res;

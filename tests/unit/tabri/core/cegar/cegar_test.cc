@@ -11,10 +11,13 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
@@ -23,6 +26,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tabri/core/abstraction/AbstractionMgr.h"
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/cegar/cegar.h"
@@ -50,9 +54,7 @@ class CegarTest : public TabriTest {
     }
     mgr = Abstraction_get_mgr(env);
   }
-  PropDbAccessor_ptr db() {
-    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  }
+  PropDbAccessor_ptr db() { return prob_env_prop_db(env); }
   int props() {
     return ProblemDb_get_size(
         ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db())));
@@ -78,7 +80,7 @@ class CegarTest : public TabriTest {
   // x's value in each state of the property's trace.
   std::vector<std::string> trace_of_x(Prop_ptr p) {
     std::vector<std::string> values;
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* traces = trace_env_trace_mgr(env);
     if (Prop_get_trace(p) <= 0) return values;
     Trace_ptr t = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
     for (TraceIter s = Trace_first_iter(t); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
@@ -90,11 +92,11 @@ class CegarTest : public TabriTest {
   // (the executor completes and checks it); an invariant's breaks the
   // property in its last state.
   void expect_replays(Prop_ptr p, const std::string& where) {
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* traces = trace_env_trace_mgr(env);
     ASSERT_GT(Prop_get_trace(p), 0) << where;
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
-    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
-    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* fsm = fsm_env_bdd_fsm(env);
+    auto* enc = enc_env_bdd_encoder(env);
     PartialTraceExecutor_ptr exec = BDDPartialTraceExecutor_create(fsm, enc);
     NodeList_ptr language = NodeList_create();
     SymbTableIter it;
@@ -120,13 +122,12 @@ class CegarTest : public TabriTest {
   // The SMT trace executor runs the property's trace on the concrete
   // expression machine, every step.
   void expect_smt_replays(Prop_ptr p, const std::string& where) {
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* traces = trace_env_trace_mgr(env);
     ASSERT_GT(Prop_get_trace(p), 0) << where;
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
-    BroxEnc_ptr enc =
-        brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
-    CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(
-        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), enc);
+    BroxEnc_ptr enc = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
+    CompleteTraceExecutor_ptr executor =
+        SMTCompleteTraceExecutor_create(fsm_env_sexp_fsm(env), enc);
     FILE* log = tmpfile();
     BaseTraceExecutor_set_output_stream(executor, log);
     BaseTraceExecutor_set_error_stream(executor, log);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
@@ -14,7 +15,7 @@ class TabriCompileTest : public CompileTest {
   SexpFsm_ptr machine(const std::string& vars) {
     if (!load("MODULE main\nVAR " + vars + "\n")) return nullptr;
     if (Compile_create_flat_model(env) != 0) return nullptr;
-    return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    return fsm_env_sexp_fsm(env);
   }
 };
 

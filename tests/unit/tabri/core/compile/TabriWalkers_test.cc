@@ -9,6 +9,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/compile/TabriSymbTable.h"
@@ -34,8 +35,7 @@ class TabriWalkersTest : public TabriTest {
   std::string type_text(node_ptr expr) {
     SymbType_ptr t = TypeChecker_get_expression_type(checker(), expr, nullptr);
     if (SymbType_is_error(t)) return "error";
-    char* text = SymbType_sprint(
-        t, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)));
+    char* text = SymbType_sprint(t, node_env_wff_printer(env));
     std::string res = text;
     MMfree(text);
     return res;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -31,9 +32,7 @@ const char* const kModel =
 
 class HrcLocalizeTest : public TabriTest {
  protected:
-  HrcNode_ptr root() {
-    return static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
-  }
+  HrcNode_ptr root() { return hrc_env_hierarchy(env); }
   // A flattened name: "v", or an array element "arr[0]".
   node_ptr symbol(const std::string& text) {
     const size_t bracket = text.find('[');

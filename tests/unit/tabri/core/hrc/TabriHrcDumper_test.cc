@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
@@ -118,7 +119,7 @@ TEST_F(TabriHrcDumperTest, AnonymisedModulesButMain) {
   const int fd = dup(fileno(f));
   HrcDumper_ptr dumper = TabriHrcDumperAnonymizer_create(env, f, anonymizer);
   HrcDumper_enable_mod_suffix(dumper, true);
-  Hrc_DumpModel(static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY)), dumper);
+  Hrc_DumpModel(hrc_env_hierarchy(env), dumper);
   TabriHrcDumperAnonymizer_destroy(dumper);  // closes f
   const std::string text = read_fd(fd);
   NodeAnonymizerAtom_destroy(reinterpret_cast<NodeAnonymizerAtom_ptr>(anonymizer));

@@ -25,6 +25,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/prob/prob_env.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -33,14 +36,12 @@ using Words = std::vector<std::pair<std::string, std::string>>;
 
 class Ic3QuorvexTest : public TabriTest {
  protected:
-  PropDbAccessor_ptr db() {
-    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  }
+  PropDbAccessor_ptr db() { return prob_env_prop_db(env); }
   int size() {
     return ProblemDb_get_size(
         ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db())));
   }
-  BddEnc_ptr enc() { return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)); }
+  BddEnc_ptr enc() { return enc_env_bdd_encoder(env); }
   void build() {
     ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
@@ -63,7 +64,7 @@ class Ic3QuorvexTest : public TabriTest {
   // closes a loop.
   void expect_counterexample(Prop_ptr p, Trace_ptr trace, const std::string& where) {
     ASSERT_NE(trace, nullptr) << where;
-    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    auto* fsm = fsm_env_bdd_fsm(env);
     PartialTraceExecutor_ptr exec = BDDPartialTraceExecutor_create(fsm, enc());
     int steps = 0;
     NodeList_ptr language = NodeList_create();
@@ -335,7 +336,7 @@ TEST_F(Ic3PortfolioTest, VerdictsTracesAndFailuresOfTheChild) {
       << errors();
 
   // The literals of x and of the input choosing its next value.
-  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto* fsm = fsm_env_bool_fsm(env);
   Smv2Aig_ptr conv = Smv2Aig_create(enc(), fsm);
   Smv2Aig_set_property(conv, p);
   const unsigned x = Smv2Aig_var_to_lit(conv, name("x"));

@@ -17,6 +17,7 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/OStream.h"
 #include "tabri/core/ic3/ic3Smt.h"
@@ -342,7 +343,7 @@ TEST_F(Ic3SmtTest, PortfolioChildAnswersWithTerms) {
       << said;
   EXPECT_EQ(Prop_get_status(p), Prop_False);
   ASSERT_GT(Prop_get_trace(p), 0);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   Trace_ptr trace = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
   EXPECT_STREQ(Trace_get_desc(trace), "BMC counterexample");
   EXPECT_EQ(Trace_get_length(trace), 3U);

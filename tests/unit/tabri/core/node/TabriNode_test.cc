@@ -79,7 +79,7 @@ TEST_F(TabriNodeTest, SexpPrinting) {
 
 TEST_F(TabriNodeTest, NormalisingSharesTheTimedOperators) {
   auto* nodes = node_env_node_mgr(env);
-  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  auto* normalizer = node_env_normalizer(env);
   node_ptr fresh_inf = NodeMgr_new_node(nodes, PLUS_INFINITY, nullptr, nullptr);
   node_ptr fresh_and = NodeMgr_new_node(nodes, AND, name("a"), name("b"));
   node_ptr fresh = NodeMgr_new_node(nodes, AT_LAST, fresh_inf, fresh_and);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/utils/OStream.h"
 #include "tabri/core/prob/probPkg.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -58,8 +59,7 @@ TEST_F(ProblemsTest, SectionsBecomeListedProblems) {
   PSynthProbDbAccessor_ptr acc = TabriProbPkg_get_psynth_accessor(env);
   EXPECT_EQ(PSynthProbDbAccessor_index_from_problem_name(acc, name("q")), 1);
   EXPECT_EQ(PSynthProbDbAccessor_index_from_problem_name(acc, name("k")), -1);
-  auto* q = PSYNTH_PROBLEM(ProblemDb_get_problem_at(
-      static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB)), 1));
+  auto* q = PSYNTH_PROBLEM(ProblemDb_get_problem_at(prob_env_problem_db(env), 1));
   EXPECT_TRUE(PSynthProblem_is_quantifier_existential(q));
   EXPECT_EQ(PSynthProblem_get_monotonicity(q), 2);
   PSynthProblem_set_region(q, name("b"));
@@ -108,8 +108,7 @@ TEST_F(ProblemsTest, SecondPopulationStopsAtTheFirstDuplicateName) {
             "ERROR: In KLTL problem 'k' at line 6: name must be unique\n");
   // The flag keeps what the first run gave it; nothing more was added.
   EXPECT_TRUE(TabriProbPkg_has_populated_databases(env));
-  EXPECT_EQ(ProblemDb_get_size(static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB))),
-            3);
+  EXPECT_EQ(ProblemDb_get_size(prob_env_problem_db(env)), 3);
 }
 
 TEST_F(ProblemsTest, ProblemsGivenAsText) {

@@ -9,9 +9,13 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/PSynth.h"
 #include "tabri/core/psynth/param/ParamBmc.h"
@@ -59,12 +63,9 @@ class PSynthTest : public TabriTest {
   PSynthProblem_ptr problem(const char* text) {
     const int i = PSynthProbDbAccessor_index_from_problem_name(
         TabriProbPkg_get_psynth_accessor(env), name(text));
-    return PSYNTH_PROBLEM(ProblemDb_get_problem_at(
-        static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB)), i));
+    return PSYNTH_PROBLEM(ProblemDb_get_problem_at(prob_env_problem_db(env), i));
   }
-  ExprMgr_ptr exprs() {
-    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
 
   PSynthOptions options;
 };
@@ -130,7 +131,7 @@ struct Cubes {
 
 bool collect(node_ptr literals, void* data) {
   auto* cubes = static_cast<Cubes*>(data);
-  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(cubes->env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(cubes->env);
   std::string text;
   for (node_ptr l = literals; l != nullptr; l = cdr(l)) {
     char* lit = sprint_node(printer, car(l));
@@ -163,7 +164,7 @@ TEST_F(PSynthTest, SmtBoundedEnginesFindTheRegionOfAnInvariant) {
   node_ptr s3 = ExprMgr_equal(
       em, name("s"), NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(3), nullptr),
       nullptr);
-  BddEnc_ptr bdd = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BddEnc_ptr bdd = enc_env_bdd_encoder(env);
   DDMgr_ptr dd = BddEnc_get_dd_manager(bdd);
   bdd_ptr expected = BddEnc_expr_to_bdd(bdd, ExprMgr_not(em, bad), nullptr);
   Olist_ptr params = Olist_create();

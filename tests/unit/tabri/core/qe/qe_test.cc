@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/dd/dd_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/qe/ParserAprob.h"
@@ -27,13 +29,12 @@ class QeTest : public TabriTest {
     return problem;
   }
   std::string wff(node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string res = text == nullptr ? "" : text;
     MMfree(text);
     return res;
   }
-  DDMgr_ptr dd() { return static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR)); }
+  DDMgr_ptr dd() { return dd_env_dd_mgr(env); }
   std::string read(FILE* f) {
     fflush(f);
     rewind(f);

@@ -15,6 +15,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
@@ -75,7 +76,7 @@ TEST_P(SatBmcReplayTest, SatCounterexampleExecutes) {
   prop = Prop_create_partial(env, parse(c.invariant), Prop_Invar);
   ASSERT_EQ(Bmc_GenSolveInvar_EenSorensson(env, prop, 8, BMC_DUMP_NONE, nullptr, false), 0);
   ASSERT_EQ(Prop_get_status(prop), Prop_False);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   Trace_ptr cex = TraceMgr_get_trace_at_index(traces, Prop_get_trace(prop) - 1);
   ASSERT_NE(cex, nullptr);
   ASSERT_EQ(Trace_get_length(cex), static_cast<unsigned>(c.steps));

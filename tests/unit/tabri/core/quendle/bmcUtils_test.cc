@@ -5,6 +5,7 @@
 
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
@@ -64,7 +65,7 @@ TEST_F(BroxBmcUtilsTest, ModelIsRegisteredAsATrace) {
   build("MODULE main\nVAR a : boolean;\nINIT a\nTRANS next(a) = !a\n");
   ASSERT_EQ(BroxEnc_assert_expr(brox, BroxBmc_Model_GetPathWithInit(brox, sexp, 2)), 0);
   ASSERT_EQ(BroxEnc_solve(brox), 1);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   const int before = TraceMgr_get_size(traces);
   EXPECT_EQ(Brox_Bmc_Utils_extract_register_trace(sexp, brox, TRACE_TYPE_CNTEXAMPLE, "smt", 2),
             before);

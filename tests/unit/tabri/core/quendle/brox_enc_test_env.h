@@ -8,6 +8,7 @@
 
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -42,9 +43,7 @@ class BroxEncTest : public BddFsmTestEnv {
     EXPECT_NE(spec, nullptr) << text;
     return Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
   }
-  ExprMgr_ptr exprs() {
-    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
   node_ptr at(node_ptr e, int t) { return BroxEnc_expr_to_timed_expr(brox, e, t); }
   node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);

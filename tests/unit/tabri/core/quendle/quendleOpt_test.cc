@@ -7,6 +7,7 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tabri/core/quendle/enc/brox_compat.h"
 #include "unit/korvu/core/opt/opt_table_walk.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
@@ -112,7 +113,7 @@ TEST_F(QuendleOptTest, ExponentConstantsAreExact) {
     const char* value;
   } cases[] = {{"15e-1", "3/2"}, {"2E3", "2000"}, {"1e-9", "1/1000000000"}, {"3e0", "3"}};
   for (const auto& c : cases) {
-    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+    auto* strings = utils_env_string_mgr(env);
     node_ptr e =
         mk(NUMBER_EXP, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, c.text)));
     EXPECT_EQ(folded(brox_term_make_exp_number(env, solver(), e)), c.value) << c.text;

@@ -10,6 +10,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateExtractor.h"
 #include "korvu/core/compile/pne/PredicateNormaliser_private.h"
@@ -41,7 +42,7 @@ class QuendlePkgTest : public ::testing::Test {
     KorvuCore_init(env, nullptr, 0);
     err = tmpfile();
     StreamMgr_set_error_stream(node_env_streams(env), err);
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
     SymbLayer_declare_state_var(layer, name("r"), SymbTablePkg_real_type(env));
     SymbLayer_declare_state_var(layer, name("b"), SymbTablePkg_boolean_type(env));

@@ -9,6 +9,7 @@
 
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/enc/base/BaseEnc.h"
@@ -57,7 +58,7 @@ TEST_F(QuendleSimulateTest, PicksAnInitialStateMeetingTheConstraint) {
   EXPECT_EQ(brox_simulate_get_curr_sim_trace(env), nullptr);
   const int index = pick("x = 2");
   ASSERT_GE(index, 0);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   EXPECT_EQ(TraceMgr_get_current_trace_number(traces), index);
   EXPECT_EQ(TraceMgr_get_trace_at_index(traces, index), brox_simulate_get_curr_sim_trace(env));
   EXPECT_EQ(xs(), (std::vector<std::string>{"2"}));
@@ -167,7 +168,7 @@ TEST_F(QuendleSimulateTest, TextEntryPoints) {
   build(kCounter);
   KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
   KorvuEnv_set_value(env, ENV_BROX_ENCODER, brox);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   clear_errors();
   EXPECT_EQ(Quendle_simulate_pick_state(env, traces, nullptr, "x = 7", BROX_SIMULATE_RANDOM, false,
                                         false),

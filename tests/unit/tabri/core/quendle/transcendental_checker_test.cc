@@ -7,6 +7,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
@@ -25,7 +26,7 @@ class TranscendentalCheckerTest : public ::testing::Test {
     KorvuCore_init(env, nullptr, 0);
     err = tmpfile();
     StreamMgr_set_error_stream(node_env_streams(env), err);
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     MasterNodeWalker_register_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(st)),
                                      NODE_WALKER(TranscendentalChecker_create(env)));
     SymbLayer_ptr layer = SymbTable_create_layer(st, "test", SYMB_LAYER_POS_DEFAULT);

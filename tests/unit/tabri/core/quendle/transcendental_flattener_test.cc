@@ -4,6 +4,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -20,7 +21,7 @@ class TranscendentalFlattenerTest : public ::testing::Test {
     env = KorvuEnv_create();
     KorvuCore_init(env, nullptr, 0);
     TranscendentalFlattenerPkg_init(env);
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, "test", SYMB_LAYER_POS_DEFAULT);
     SymbLayer_declare_state_var(layer, var("x"), SymbTablePkg_real_type(env));
     SymbLayer_declare_state_var(layer, var("n"), SymbTablePkg_integer_type(env));

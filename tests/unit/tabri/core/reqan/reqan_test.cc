@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -125,10 +128,8 @@ class ReqanTest : public BmcTestEnv {
   void check_smt_witness(Prop_ptr p, const LtlP& w, const std::string& where) {
     ASSERT_GT(Prop_get_trace(p), 0) << where;
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
-    BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
-    EXPECT_TRUE(
-        smt_replays(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), replay, trace))
-        << where;
+    BroxEnc_ptr replay = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
+    EXPECT_TRUE(smt_replays(fsm_env_sexp_fsm(env), replay, trace)) << where;
     BroxEnc_destroy(replay);
     int loop;
     std::vector<int> loops;
@@ -552,7 +553,7 @@ TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(c.trace_length)) << where;
     if (c.empty_fsm) continue;
-    BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    BroxEnc_ptr replay = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
     EXPECT_TRUE(smt_replays(fsm, replay, trace)) << where;
     BroxEnc_destroy(replay);
   }
@@ -637,7 +638,7 @@ TEST_F(ReqanTest, ZenoOptionsStartUnboundedAndPrintEveryField) {
   HasdelZenoOpts_init(&options, env);
   options.time_var = name("t");
   FILE* f = tmpfile();
-  HasdelZenoOpts_print(f, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), options);
+  HasdelZenoOpts_print(f, node_env_wff_printer(env), options);
   fflush(f);
   rewind(f);
   std::string text;

@@ -12,17 +12,20 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/dd/VarsHandler.h"
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
@@ -48,7 +51,7 @@ class SimpTest : public TabriTest {
       ADD_FAILURE() << "model does not read: " << errors();
       return nullptr;
     }
-    return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    return fsm_env_sexp_fsm(env);
   }
   template <typename Write>
   std::string written(Write write) {
@@ -92,9 +95,7 @@ class SimpTest : public TabriTest {
     }
     return fsm;
   }
-  PropDbAccessor_ptr db() {
-    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
-  }
+  PropDbAccessor_ptr db() { return prob_env_prop_db(env); }
   static bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
@@ -430,13 +431,9 @@ struct BddModel {
     SymbTable_ptr st = SexpFsm_get_symb_table(model);
     bool_enc = BoolEnc_create(st);
     BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
-    enc = BddEnc_create(st, bool_enc,
-                        static_cast<VarsHandler_ptr>(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)),
-                        OrdGroups_create());
+    enc = BddEnc_create(st, bool_enc, dd_env_vars_handler(env), OrdGroups_create());
     BaseEnc_commit_layer(BASE_ENC(enc), "model");
-    fsm = FsmBuilder_create_bdd_fsm(
-        static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER)), enc, model,
-        TRANS_TYPE_MONOLITHIC);
+    fsm = FsmBuilder_create_bdd_fsm(fsm_env_builder(env), enc, model, TRANS_TYPE_MONOLITHIC);
   }
   ~BddModel() {
     BddFsm_destroy(fsm);
@@ -768,7 +765,7 @@ TEST_F(SimpTest, ProcessesKeepTheirInterleaving) {
            "INVARSPEC x = y;\nINVARSPEC z > 0;\nINVARSPEC x + y < 6;\nINVARSPEC x = y | z != 1;\n"))
       << errors();
   ASSERT_EQ(Compile_create_flat_model(env), 0) << errors();
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
   ModelSimplifierExpr_prepare(simp);
   ModelSimplifierExpr_simplify_model(simp);
@@ -814,7 +811,7 @@ TEST_F(SimpTest, ClusterTestModelsListTheirPredicates) {
   char dir[] = "/tmp/simptestXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string prefix = std::string(dir) + "/cluster";
-  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  auto* builder = fsm_env_builder(env);
   const std::string report = written([&](FILE* f) {
     Simp_Abs_compute_clusters_and_write(env, st(), builder, fh(), f, false, nullptr, nullptr,
                                         nullptr, false, false, nullptr, prefix.c_str());

@@ -24,7 +24,7 @@ const char* const kAtoms = "MODULE main\nVAR a : boolean;\nVAR b : boolean;\n";
 
 class SugarEncodeTest : public SugarCheckEnv {
  protected:
-  MasterPrinter_ptr printer() { return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)); }
+  MasterPrinter_ptr printer() { return node_env_wff_printer(env); }
   static std::string slurp(FILE* f) {
     rewind(f);
     std::string s;

@@ -12,7 +12,7 @@ namespace {
 
 class SugarSmvTest : public TabriTest {
  public:
-  MasterPrinter_ptr printer() { return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)); }
+  MasterPrinter_ptr printer() { return node_env_wff_printer(env); }
   std::string text(void (*write)(FILE*, SugarSmvTest*, Sugar_Automaton_SMV_ptr),
                    Sugar_Automaton_SMV_ptr r) {
     FILE* f = tmpfile();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/parser/psl/pslNode.h"
@@ -26,7 +27,7 @@ class SugarLTLRewriteTest : public SugarPslEnv {
     SugarPslEnv::SetUp();
     ASSERT_TRUE(load(kModel));
   }
-  SymbTable_ptr st() { return SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE)); }
+  SymbTable_ptr st() { return compile_env_symb_table(env); }
   // A formula written in PSL's LTL operators, as a core LTL formula.
   node_ptr ltl(const char* text) {
     node_ptr tree = parse(text);

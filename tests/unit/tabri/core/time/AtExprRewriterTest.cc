@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/Slist.h"
@@ -47,8 +48,7 @@ class AtExprRewriterTest : public TabriTest {
   }
   int monitors() { return static_cast<int>(SymbLayer_get_symbols_num(layer)); }
   std::string type_of(node_ptr var) {
-    char* s = SymbType_sprint(SymbTable_get_var_type(st(), var),
-                              MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)));
+    char* s = SymbType_sprint(SymbTable_get_var_type(st(), var), node_env_wff_printer(env));
     std::string text(s);
     free(s);
     return text;

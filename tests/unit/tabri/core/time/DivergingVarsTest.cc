@@ -2,8 +2,10 @@
 // form adds, and the uses that take a candidate away.
 #include <string>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/DivergingVars.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
@@ -14,8 +16,8 @@ class DivergingVarsTest : public TabriTest {
   void SetUp() override {
     TabriTest::SetUp();
     ASSERT_TRUE(load("MODULE main\nVAR x : real; y : real; z : real; b : boolean;\n")) << errors();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-    em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    st = compile_env_symb_table(env);
+    em = wff_env_expr_mgr(env);
     x = SymbTable_get_symbol_from_str(st, "x");
     y = SymbTable_get_symbol_from_str(st, "y");
     z = SymbTable_get_symbol_from_str(st, "z");

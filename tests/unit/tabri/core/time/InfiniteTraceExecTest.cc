@@ -15,6 +15,7 @@
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
@@ -33,7 +34,7 @@ class InfiniteTraceExecTest : public BroxEncTest {
  protected:
   void TearDown() override {
     if (eval != nullptr) {
-      auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      auto* mgr = trace_env_trace_mgr(env);
       TraceMgr_unregister_evaluator(mgr);
     }
     eval = nullptr;
@@ -48,7 +49,7 @@ class InfiniteTraceExecTest : public BroxEncTest {
     build(std::string(kToggle) + extra);
     if (HasFatalFailure()) return;
     eval = InfiniteTraceEval_create(brox);
-    auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* mgr = trace_env_trace_mgr(env);
     TraceMgr_register_evaluator(mgr, BASE_EVALUATOR(eval));
   }
   struct Step {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -13,8 +14,10 @@
 #include "korvu/core/trace/loaders/TraceLoader.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/trace/plugins/TraceXmlDumper.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
 #include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -30,7 +33,7 @@ class InfiniteTraceTest : public TabriTest {
              "ASSIGN init(b) := FALSE;\n"))
         << errors();
     ASSERT_EQ(Compile_create_flat_model(env), 0) << errors();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     symbols = NodeList_create();
     for (const char* s : {"b", "x", "y"}) NodeList_append(symbols, sym(s));
   }
@@ -40,9 +43,7 @@ class InfiniteTraceTest : public TabriTest {
     TabriTest::TearDown();
   }
   node_ptr sym(const char* name) { return SymbTable_get_symbol_from_str(st, name); }
-  node_ptr number(int n) {
-    return ExprMgr_number(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), n);
-  }
+  node_ptr number(int n) { return ExprMgr_number(wff_env_expr_mgr(env), n); }
   // A trace of two steps, x counting up; the given symbols diverge.
   InfiniteTrace_ptr make(std::initializer_list<const char*> diverging) {
     NodeList_ptr list = NodeList_create();
@@ -60,9 +61,7 @@ class InfiniteTraceTest : public TabriTest {
     Trace_step_put_value(t, s, sym("y"), number(5));
     return t;
   }
-  ExprMgr_ptr exprs() {
-    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
   // What the plugin prints for the trace.
   std::string shown(TracePlugin_ptr plugin, Trace_ptr trace, bool obfuscate = false) {
     FILE* f = tmpfile();
@@ -176,7 +175,7 @@ TEST_F(InfiniteTraceTest, PluginsAddOnlyTheDivergingSymbols) {
 }
 
 TEST_F(InfiniteTraceTest, PackageKeepsThePluginIndicesAndThePlainOutput) {
-  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* mgr = trace_env_trace_mgr(env);
   Trace_ptr plain = Trace_create(st, "plain", TRACE_TYPE_CNTEXAMPLE, symbols, false);
   Trace_step_put_value(plain, Trace_first_iter(plain), sym("x"), number(3));
   const int count = TraceMgr_get_plugin_size(mgr);

@@ -3,15 +3,18 @@
 // executor on a trace it cannot discretise.
 #include <string>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/BaseNodeWalker.h"
 #include "tabri/core/time/TimePkg.h"
 #include "tabri/core/time/TimedReqan.h"
@@ -37,8 +40,7 @@ class TimePkgTest : public TabriTest {
                : nullptr;
   }
   SymbTable_ptr disc_table() {
-    return static_cast<SymbTable_ptr>(
-        KorvuEnv_get_value(translate_untime_get_disc_env(translation()), ENV_SYMB_TABLE));
+    return compile_env_symb_table(translate_untime_get_disc_env(translation()));
   }
   // The untimed form of a property of the given type, printed.
   std::string untimed(const char* text, Prop_Type type) {
@@ -52,9 +54,7 @@ class TimePkgTest : public TabriTest {
     SymbTable_remove_layer(st, layer);
     return printed;
   }
-  TraceMgr_ptr traces() {
-    return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  }
+  TraceMgr_ptr traces() { return trace_env_trace_mgr(env); }
 };
 
 constexpr const char* kToggle =
@@ -106,7 +106,7 @@ TEST_F(TimePkgTest, PropertiesTakeTheirTimedAssumptions) {
 TEST_F(TimePkgTest, ConstraintsWithoutTimedQuantities) {
   ASSERT_TRUE(timed(kToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   auto flat = [&](const char* text) {
     Prop_ptr p = Prop_create_from_string(env, text, Prop_Ltl);
     node_ptr e = Prop_get_expr(p);
@@ -199,7 +199,7 @@ TEST_F(TimePkgTest, LtlByIc3CountsOnlyRunsAlongWhichTimeDiverges) {
 TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
   ASSERT_TRUE(timed(kToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   NodeList_ptr symbols = NodeList_create();
   Trace_ptr trace = TimedTrace_create(st, "no time", TRACE_TYPE_SIMULATION, symbols, false);
   NodeList_destroy(symbols);
@@ -232,7 +232,7 @@ TEST_F(TimePkgTest, DroppedTranslationLeavesExecutorsThatCompleteNothing) {
   EXPECT_EQ(translation(), nullptr);
   EXPECT_FALSE(TimePkg_is_ready(env));
   // The executors registered with the translation no longer read it.
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   NodeList_ptr symbols = NodeList_create();
   Trace_ptr trace = TimedTrace_create(st, "any", TRACE_TYPE_SIMULATION, symbols, false);
   NodeList_destroy(symbols);
@@ -257,7 +257,7 @@ TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   // Two points one discrete step apart, the clock left out of both: the
   // toggle resets it, so the completed trace has c = 0 in the second state.
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr s = SymbTable_get_symbol_from_str(st, "s");
   node_ptr c = SymbTable_get_symbol_from_str(st, "c");
   NodeList_ptr symbols = NodeList_create();
@@ -265,7 +265,7 @@ TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
   NodeList_append(symbols, c);
   Trace_ptr partial = TimedTrace_create(st, "partial", TRACE_TYPE_SIMULATION, symbols, false);
   NodeList_destroy(symbols);
-  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
   node_ptr zero = ExprMgr_number(em, 0);
   TraceIter first = Trace_first_iter(partial);
   Trace_step_put_value(partial, first, s, ExprMgr_false(em));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "tabri/core/trace_executor/IntervalTree.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
@@ -56,7 +57,7 @@ class TraceExecutorTest : public TabriTest {
     EXPECT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     EXPECT_EQ(Compile_build_model(env, -1), 0) << errors();
     const std::string path = scratch(".cc");
-    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* fsm = fsm_env_sexp_fsm(env);
     EXPECT_EQ(Trace_executor_dump_c(env, fsm, path.c_str(), complete), 0);
     return path;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -308,11 +309,11 @@ class ParamRefinementTest : public RefinementDumperTest {
   }
 
   node_ptr n_is(int value) {
-    ExprMgr_ptr exprs = tesk_exprs(env);
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     return ExprMgr_equal(exprs, sym_intern(env, "N"), ExprMgr_number(exprs, value), nullptr);
   }
   node_ptr truth(bool value) {
-    return value ? ExprMgr_true(tesk_exprs(env)) : ExprMgr_false(tesk_exprs(env));
+    return value ? ExprMgr_true(wff_env_expr_mgr(env)) : ExprMgr_false(wff_env_expr_mgr(env));
   }
   node_ptr c() { return sym_intern(env, "c"); }
   node_ptr system_name() { return TeskComponent_get_name(system); }
@@ -453,7 +454,7 @@ TEST_F(ParamRefinementTest, WriterPrintsRegionsInEachFormat) {
     const bool bounded = k.status == PARAM_CRR_STATUS_BOUND_OK;
     ParamCheckRefinementResult_add_value(
         param, system_name(), c(), refiner,
-        bounded ? truth(true) : ExprMgr_not(tesk_exprs(env), n_is(3)),
+        bounded ? truth(true) : ExprMgr_not(wff_env_expr_mgr(env), n_is(3)),
         bounded ? truth(false) : n_is(3), CRR_PROOF_SUBCONTRACT_ASSUMPTION, k.status, bounded);
     CheckRefinementResult_set_res_summary(plain, bounded ? CRR_VALUE_BOUND_OK : CRR_VALUE_NOT_OK);
 

@@ -7,7 +7,9 @@
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/param/TeskAssignmentsGetter.h"
 #include "tests/unit/tesk/core/tesk_compile_env.h"
@@ -72,7 +74,7 @@ class AssignmentsGetterTest : public TeskCompileTest {
   }
 
   std::string print(node_ptr n) {
-    char* text = sprint_node(tesk_printer(env), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string result = text != nullptr ? text : "";
     MMfree(text);
     return result;
@@ -100,11 +102,11 @@ TEST_F(AssignmentsGetterTest, FalseIsUnsatisfiableAndTrueWithoutParametersIsEmpt
   component();
   getter = TeskAssignmentsGetter_create(env);
   TeskAssignmentsGetter_set_layer_from_component(getter, TeskSpec_get_system(spec), nullptr);
-  TeskAssignmentsGetter_evaluate_expr(getter, ExprMgr_false(tesk_exprs(env)));
+  TeskAssignmentsGetter_evaluate_expr(getter, ExprMgr_false(wff_env_expr_mgr(env)));
   EXPECT_TRUE(TeskAssignmentsGetter_is_expression_unsat(getter));
   EXPECT_EQ(TeskAssignmentsGetter_get_assignments(getter), nullptr);
   TeskAssignmentsGetter_clear_assignments(getter);
-  TeskAssignmentsGetter_evaluate_expr(getter, ExprMgr_true(tesk_exprs(env)));
+  TeskAssignmentsGetter_evaluate_expr(getter, ExprMgr_true(wff_env_expr_mgr(env)));
   EXPECT_TRUE(TeskAssignmentsGetter_is_expression_sat(getter));
   EXPECT_TRUE(Set_IsEmpty(TeskAssignmentsGetter_get_assignments(getter)));
   TeskAssignmentsGetter_clear_assignments(getter);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
@@ -15,7 +16,7 @@ class KyvInstantiationTest : public TeskCompileTest {
  protected:
   node_ptr atom(const char* text) { return sym_intern(env, text); }
   std::string print(node_ptr n) {
-    char* text = sprint_node(tesk_printer(env), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string result = text != nullptr ? text : "";
     MMfree(text);
     return result;

@@ -2,6 +2,7 @@
 // index renaming, expansion into guarded copies and printing.
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/assoc.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
@@ -177,7 +178,7 @@ TEST_F(ParamMemberTest, ContractRenameSparesAssertionsAndPrints) {
   EXPECT_EQ(ParamTeskContract_get_guard(c), atom("g"));
 
   EXPECT_EQ(ParamTeskContract_get_guarded_norm_guarantee(c),
-            ExprMgr_implies(tesk_exprs(env), atom("g"),
+            ExprMgr_implies(wff_env_expr_mgr(env), atom("g"),
                             TeskContract_get_norm_guarantee(TESK_CONTRACT(c))));
   ParamTeskContract_ptr copy = ParamTeskContract_copy(c);
   ParamTeskContract_destroy(c);

@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
@@ -102,7 +103,7 @@ TEST_F(ParamTest, ContractHeadsPrintIndexRangeAndANonTrueGuard) {
   for (const Case& c : cases) {
     node_ptr header = node(CONS, atom("c"), node(CONS, c.index_guard, c.range));
     FILE* out = tmpfile();
-    ParamNodes_print_param_contract_head(env, header, tesk_printer(env), out);
+    ParamNodes_print_param_contract_head(env, header, node_env_wff_printer(env), out);
     fflush(out);
     rewind(out);
     std::string text;

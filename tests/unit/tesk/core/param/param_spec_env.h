@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/TeskInstantiator.h"
@@ -22,7 +23,7 @@ class ParamSpecTest : public TeskTest {
   // operators) with the contract printer.
   void SetUp() override {
     TeskTest::SetUp();
-    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(tesk_printer(env)),
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(node_env_wff_printer(env)),
                                      NODE_WALKER(PrinterTesk_create(env)));
   }
   void TearDown() override {

@@ -6,6 +6,7 @@
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
@@ -85,7 +86,7 @@ TEST_F(TeskPropTest, ColumnsOfAProperty) {
 }
 
 TEST_F(TeskPropTest, TheAccessorSeesOnlyItsOwnProperties) {
-  auto* core = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* core = prob_env_prop_db(env);
   const int before = ProblemDbAccessor_count_problems(PROBLEM_DB_ACCESSOR(core));
   node_ptr name = CompileFlatten_concat_contexts(env, nullptr, atom("mine"));
   TeskProp_ptr p = make(TESK_PROP_TRACE, name);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
@@ -88,7 +89,7 @@ class ReceptProblemTest : public CompileTest {
     Quendle_init_opt(env);
     if (Quendle_compile_encode_variables(env) != 0) return -1;
     NodeList_ptr inputs = NodeList_create_from_element(name(input));
-    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* fsm = fsm_env_sexp_fsm(env);
     int status = -1;
     ReceptProblem_ptr problem = nullptr;
     const bool done = ErrorMgr_protect(errmgr(), [&] {

@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskPkg.h"
@@ -107,7 +108,7 @@ TEST_F(UnsatCoreTest, EverySelectorValuationWeakensTheFormulaMonotonically) {
            "  CONTRACT a assume: true; guarantee: p;\n"))
       << errors();
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   const std::vector<node_ptr> vars{sym_intern(env, "p"), sym_intern(env, "q"),
                                    sym_intern(env, "r")};
   node_ptr p = vars[0], q = vars[1], r = vars[2];

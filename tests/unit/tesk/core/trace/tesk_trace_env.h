@@ -5,6 +5,7 @@
 #define TESTS_UNIT_TESK_CORE_TRACE_TESK_TRACE_ENV_H
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -12,8 +13,10 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/trace/TraceTesk.h"
 #include "tesk/core/trace/TraceTeskXml.h"
 #include "tesk/core/teskInt.h"
@@ -23,7 +26,7 @@ class TeskTraceTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_BOTTOM);
     SymbType_ptr boolean = SymbTablePkg_boolean_type(env);
     // Flattened names, as the model compiler declares them.
@@ -38,11 +41,11 @@ class TeskTraceTest : public ShellTest {
     SymbLayer_declare_state_var(layer, a, SymbType_copy(boolean));
     SymbLayer_declare_state_var(layer, b, SymbType_copy(boolean));
     SymbLayer_declare_input_var(layer, e, SymbType_copy(boolean));
-    traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    traces = trace_env_trace_mgr(env);
   }
 
   node_ptr value(bool v) {
-    ExprMgr_ptr exprs = tesk_exprs(env);
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     return v ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
   }
 

@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Logger.h"
 #include "tesk/core/TeskSpecTraces.h"
 #include "unit/tesk/core/tesk_compile_env.h"
@@ -78,12 +80,12 @@ TEST_F(TeskEnvUtilsTest, RelatedTracesComeBack) {
   TeskSpec_normalize(spec);
   sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   ASSERT_TRUE(ok([&] { copy = TeskEnvUtils_create_and_setup_tesk_for_impl(env, sub, spec); }));
-  auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+  auto* table = compile_env_symb_table(sub);
   SymbLayer_ptr layer = SymbTable_create_layer(table, "model", SYMB_LAYER_POS_DEFAULT);
   SymbLayer_declare_state_var(layer, sym_intern(sub, "y"),
                               SymbType_create(sub, SYMB_TYPE_BOOLEAN, nullptr));
-  TraceMgr_ptr sub_traces = TRACE_MGR(KorvuEnv_get_value(sub, ENV_TRACE_MGR));
-  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr sub_traces = trace_env_trace_mgr(sub);
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   for (const char* desc : {"related", "unrelated"}) {
     NodeList_ptr symbols = NodeList_create_from_element(sym_intern(sub, "y"));
     Trace_ptr trace = Trace_create(table, desc, TRACE_TYPE_CNTEXAMPLE, symbols, false);

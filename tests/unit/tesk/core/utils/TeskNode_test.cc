@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/utils/TeskUtils.h"
 #include "unit/tesk/core/tesk_test_env.h"
 
@@ -345,7 +347,7 @@ TEST_F(TeskNodeTest, TypesPrintInKyvSyntax) {
   };
   for (const Case& c : cases) {
     FILE* out = tmpfile();
-    TeskNode_print_type(tesk_printer(env), out, c.type);
+    TeskNode_print_type(node_env_wff_printer(env), out, c.type);
     fflush(out);
     rewind(out);
     std::string text;
@@ -364,7 +366,7 @@ TEST_F(TeskNodeTest, ExpressionsEvaluateUnderGivenValues) {
   std::unordered_map<node_ptr, node_ptr> values{{n, num(2)}};
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   EXPECT_EQ(TeskNode_evaluate_expression(env, st, node(LT, n, num(3)), &values),
-            ExprMgr_true(tesk_exprs(env)));
+            ExprMgr_true(wff_env_expr_mgr(env)));
   EXPECT_EQ(TeskNode_evaluate_expression(env, st, plus(n, num(1)), &values), num(3));
   TeskComponent_destroy(c);
 }

@@ -11,6 +11,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/Olist.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskSpec.h"
@@ -258,7 +259,7 @@ TEST_F(TeskScratchTest, SubEnvironmentCopiesOptionsAndTracePlugin) {
   OptsHandler_register_generic_option(opts(), "teskst_probe", "x", true);
   ASSERT_TRUE(OptsHandler_set_option_value(opts(), "teskst_probe", "y"));
   ASSERT_TRUE(OptsHandler_set_int_option_value(opts(), OPT_SHOWN_STATES, 7));
-  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_ptr traces = trace_env_trace_mgr(env);
   TraceMgr_set_default_plugin(traces, 1);
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   ASSERT_NE(sub, nullptr);
@@ -266,7 +267,7 @@ TEST_F(TeskScratchTest, SubEnvironmentCopiesOptionsAndTracePlugin) {
   OptsHandler_ptr sub_opts = node_env_options(sub);
   EXPECT_STREQ(OptsHandler_get_string_option_value(sub_opts, "teskst_probe"), "y");
   EXPECT_EQ(OptsHandler_get_int_option_value(sub_opts, OPT_SHOWN_STATES), 7);
-  EXPECT_EQ(TraceMgr_get_default_plugin(TRACE_MGR(KorvuEnv_get_value(sub, ENV_TRACE_MGR))), 1);
+  EXPECT_EQ(TraceMgr_get_default_plugin(trace_env_trace_mgr(sub)), 1);
   // The contract package runs in the sub-environment, with its own log.
   EXPECT_NE(tesk_logger(sub), nullptr);
   EXPECT_NE(KorvuEnv_get_value(sub, ENV_SYMB_TABLE), KorvuEnv_get_value(env, ENV_SYMB_TABLE));

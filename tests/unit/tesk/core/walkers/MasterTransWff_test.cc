@@ -11,6 +11,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/walkers/MasterTransWff.h"
 #include "tesk/core/walkers/TransWffBase_private.h"
 #include "unit/tesk/core/trace/tesk_trace_env.h"
@@ -43,7 +44,7 @@ class MasterTransWffTest : public TeskTraceTest {
   void SetUp() override {
     TeskTraceTest::SetUp();
     nodes = node_env_node_mgr(env);
-    exprs = tesk_exprs(env);
+    exprs = wff_env_expr_mgr(env);
     layer = SymbTable_get_layer(st, "model");
     auto var = [&](const char* name) {
       return NodeMgr_find_node(nodes, DOT, nullptr, sym_intern(env, name));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -29,7 +30,7 @@ TEST_F(WalkersTest, PackageRegistersTheFourWalkers) {
   EXPECT_NE(walker(ENV_NORMALIZER, "TESK Normalizer"), nullptr);
   EXPECT_NE(walker(ENV_WFF_PRINTER, "TESK_PRINTER"), nullptr);
   EXPECT_NE(walker(ENV_FLATTENER, "FlattenerTesk"), nullptr);
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   EXPECT_NE(MasterNodeWalker_get_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(st)),
                                         "TESK Type Checker"),
             nullptr);
@@ -149,7 +150,7 @@ TEST_F(WalkersTest, NormalizationSharesEqualTrees) {
 }
 
 TEST_F(WalkersTest, FlatteningAContractDeclarationStopsAtItsLine) {
-  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr decl = fresh(TESK_CONNECTION, atom("x"), atom("y"), 42);
   // In a context too: contract nodes are never flattened, whatever the
   // instance they are seen from.

@@ -96,7 +96,7 @@ class TeskWalkersTest : public ::testing::Test {
     return cons(fresh(lo_strict ? LT : LE, lo, atom(i)), fresh(hi_strict ? LT : LE, atom(i), hi));
   }
   std::string print(node_ptr n) {
-    char* text = sprint_node(tesk_printer(env), n);
+    char* text = sprint_node(node_env_wff_printer(env), n);
     std::string res = text == nullptr ? "<null>" : text;
     MMfree(text);
     return res;

@@ -17,6 +17,7 @@
 #include "korvu/core/bmc/sbmc/sbmcTableau.h"
 #include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/trace/Trace.h"
@@ -101,9 +102,7 @@ class SbmcIncTest : public BmcTestEnv {
     BmcTestEnv::TearDown();
   }
 
-  BeEnc_ptr session_enc() {
-    return static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
-  }
+  BeEnc_ptr session_enc() { return enc_env_be_encoder(env); }
 
   // An LTL property of the session, owned by the test.
   Prop_ptr property(node_ptr e) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -17,6 +18,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/korvu/core/node/expr_test_env.h"
 
 // A flat hierarchy's sections as the tests see them.
@@ -130,9 +132,9 @@ class SymbTestEnv : public ExprTestEnv {
     }
     WffPkg_init(env);
     SymbTablePkg_init(env);
-    st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    st = compile_env_symb_table(env);
     tc = SymbTable_get_type_checker(st);
-    exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    exprs = wff_env_expr_mgr(env);
     layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
   }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/enc/enc_env.h"
 #include "unit/korvu/core/enc/enc_test_env.h"
 
 namespace {
@@ -12,7 +13,7 @@ class BoolEncTest : public EncTestEnv {
   void SetUp() override {
     EncTestEnv::SetUp();
     Enc_init_bool_encoding(env);
-    bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    bool_enc = enc_env_bool_encoder(env);
   }
   std::vector<node_ptr> bits_of(node_ptr v) {
     NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, v);

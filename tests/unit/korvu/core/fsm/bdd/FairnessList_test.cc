@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "korvu/core/dd/dd_env.h"
 #include "korvu/core/fsm/bdd/BddFsmCache.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/node/node_env.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
@@ -14,7 +16,7 @@ class FairnessListTest : public CompileTest {
  protected:
   void SetUp() override {
     CompileTest::SetUp();
-    dd = DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
+    dd = dd_env_dd_mgr(env);
   }
   void TearDown() override {
     for (bdd_ptr b : owned) bdd_free(dd, b);
@@ -91,7 +93,7 @@ TEST_F(FairnessListTest, CompassionCopyIsIndependent) {
 }
 
 TEST_F(FairnessListTest, CacheRingsAndSharing) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   bdd_ptr r0 = v(1), r1 = keep(bdd_or(dd, r0, v(2))), r2 = keep(bdd_or(dd, r1, v(3)));
   BddFsmCache_ptr cache = BddFsmCache_create(dd);
   EXPECT_EQ(cache->diameter, -1);

@@ -14,6 +14,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
@@ -46,8 +47,8 @@ class BddFsmTestEnv : public CompileTest {
     OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
     Enc_init_bool_encoding(env);
     Enc_init_bdd_encoding(env, nullptr);
-    bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
-    enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    bool_enc = enc_env_bool_encoder(env);
+    enc = enc_env_bdd_encoder(env);
     dd = BddEnc_get_dd_manager(enc);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
     for (int k = 0; k < array_n(layers); ++k) {

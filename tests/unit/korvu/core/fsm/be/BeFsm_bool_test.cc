@@ -7,6 +7,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 #include "unit/tabri/core/rbc/rbc_test_env.h"
 
@@ -82,7 +83,7 @@ TEST_F(BeFsmFromModelTest, ScalarVariableThroughItsBits) {
   be_ptr step = BeEnc_untimed_expr_to_timed(be_enc, BeFsm_get_trans(fsm), 0);
   EXPECT_FALSE(Be_IsConstant(be, step));
   EXPECT_EQ(BeEnc_get_max_time(be_enc), 1);
-  free_list(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)), BeFsm_get_fairness_list(fsm));
+  free_list(node_env_node_mgr(env), BeFsm_get_fairness_list(fsm));
   BeFsm_destroy(fsm);
   BeEnc_destroy(be_enc);
   BoolSexpFsm_destroy(bfsm);

@@ -5,6 +5,7 @@
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 #include "korvu/core/node/node_env.h"
 
@@ -118,7 +119,7 @@ class FsmBuilderClusters : public BddFsmTestEnv {
     ClusterList_destroy(clusters);
     return n;
   }
-  ExprMgr_ptr exprs() { return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)); }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
   node_ptr parse(const char* text) {
     return Compile_FlattenSexp(st(), Compile_compile_nextwff_from_string(env, st(), text), nullptr);
   }

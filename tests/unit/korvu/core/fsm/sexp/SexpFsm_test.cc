@@ -5,6 +5,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
@@ -22,7 +23,7 @@ class SexpFsmTest : public CompileTest {
     FlatHierarchy_calculate_vars_constraints(fh());
     return SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
   }
-  ExprMgr_ptr exprs() { return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)); }
+  ExprMgr_ptr exprs() { return wff_env_expr_mgr(env); }
 };
 
 TEST_F(SexpFsmTest, RepeatedConjunctsAreKeptOnce) {

@@ -12,8 +12,10 @@
 #include "korvu/core/bmc/bmcCheck.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/Logger.h"
@@ -36,7 +38,7 @@ class PropRewriterBeTest : public McTestEnv {
       if (KorvuEnv_has_value(env, key)) KorvuEnv_remove_value(env, key);
     }
     if (be_fsm != nullptr) {
-      free_list(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)), BeFsm_get_fairness_list(be_fsm));
+      free_list(node_env_node_mgr(env), BeFsm_get_fairness_list(be_fsm));
       BeFsm_destroy(be_fsm);
     }
     if (bool_fsm != nullptr) BoolSexpFsm_destroy(bool_fsm);
@@ -51,7 +53,7 @@ class PropRewriterBeTest : public McTestEnv {
     bool_fsm = FsmBuilder_create_boolean_sexp_fsm(builder, fh(), FlatHierarchy_get_vars(fh()), enc,
                                                   nullptr);
     if (!KorvuEnv_has_value(env, ENV_BE_ENCODER)) Enc_init_be_encoding(env);
-    be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+    be_enc = enc_env_be_encoder(env);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
     for (int k = 0; k < array_n(layers); ++k) {
       const char* layer = array_fetch(char*, layers, k);
@@ -133,7 +135,7 @@ TEST_F(PropRewriterBeTest, BoundedInvariantChecksOverTheRewrittenMachine) {
   ASSERT_GT(Prop_get_trace(p), 0);
   Trace_ptr t = trace_of(p);
   node_ptr x = name("x");
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   EXPECT_EQ(Trace_step_get_value(t, Trace_last_iter(t), x),
             NodeMgr_find_node(nodes, NUMBER, reinterpret_cast<node_ptr>(3), nullptr));
 }

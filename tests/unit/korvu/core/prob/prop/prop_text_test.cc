@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "korvu/core/prob/prob_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/OStream.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
@@ -21,7 +22,7 @@ class PropTextTest : public McTestEnv {
  protected:
   void SetUp() override {
     McTestEnv::SetUp();
-    dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+    dba = prob_env_prop_db(env);
     read(kModel);
     KorvuEnv_set_value(env, ENV_BDD_FSM, machine());
     KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);

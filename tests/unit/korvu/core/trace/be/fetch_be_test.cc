@@ -4,6 +4,8 @@
 #include "korvu/core/be/be.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/utils/NodeList.h"
 #include "tests/unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
@@ -13,7 +15,7 @@ class FetchBeTest : public BddFsmTestEnv {};
 TEST_F(FetchBeTest, StepAssignmentsBecomeOneConjunction) {
   read("MODULE main\nVAR a : boolean; b : boolean;\n");
   Enc_init_be_encoding(env);
-  auto* be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  auto* be_enc = enc_env_be_encoder(env);
   array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
   for (int k = 0; k < array_n(layers); ++k)
     BaseEnc_commit_layer(BASE_ENC(be_enc), array_fetch(char*, layers, k));
@@ -26,7 +28,7 @@ TEST_F(FetchBeTest, StepAssignmentsBecomeOneConjunction) {
   NodeList_append(lang, b);
   Trace_ptr t = Trace_create(st(), "t", TRACE_TYPE_SIMULATION, lang, false);
   TraceIter s = Trace_first_iter(t);
-  NodeMgr_ptr nm = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  NodeMgr_ptr nm = node_env_node_mgr(env);
   ASSERT_TRUE(Trace_step_put_value(t, s, a, NodeMgr_find_node(nm, TRUE, nullptr, nullptr)));
   ASSERT_TRUE(Trace_step_put_value(t, s, b, NodeMgr_find_node(nm, FALSE, nullptr, nullptr)));
 

@@ -5,7 +5,9 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/NodeList.h"
@@ -23,7 +25,7 @@ class SatExecTest : public BddFsmTestEnv {
         "INIT !a & !b\nTRANS next(a) = TRUE & next(b) = a\n");
     Enc_init_be_encoding(env);
     Bmc_Utils_install_hooks();
-    be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+    be_enc = enc_env_be_encoder(env);
     array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
     for (int k = 0; k < array_n(layers); ++k)
       BaseEnc_commit_layer(BASE_ENC(be_enc), array_fetch(char*, layers, k));
@@ -31,7 +33,7 @@ class SatExecTest : public BddFsmTestEnv {
   }
   // Runs a trace of (a, b) states through the executor; its output is kept.
   bool run(std::initializer_list<std::pair<bool, bool>> states, int* steps) {
-    NodeMgr_ptr nm = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    NodeMgr_ptr nm = node_env_node_mgr(env);
     auto val = [&](bool v) { return NodeMgr_find_node(nm, v ? TRUE : FALSE, nullptr, nullptr); };
     NodeList_ptr lang = NodeList_create();
     NodeList_append(lang, name("a"));

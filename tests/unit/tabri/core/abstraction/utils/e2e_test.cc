@@ -29,15 +29,13 @@ class E2ETest : public CompileTest {
   }
 
   static std::string print(KorvuEnv_ptr e, node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e, ENV_WFF_PRINTER)), n);
+    char* text = sprint_node(node_env_wff_printer(e), n);
     std::string result = text;
     FREE(text);
     return result;
   }
   static std::string print_type(KorvuEnv_ptr e, SymbType_ptr t) {
-    char* text =
-        SymbType_sprint(t, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e, ENV_WFF_PRINTER)));
+    char* text = SymbType_sprint(t, node_env_wff_printer(e));
     std::string result = text;
     FREE(text);
     return result;

@@ -8,6 +8,7 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/ltl/ltl.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
 #include "tabri/core/quendle/bmc/bmcFair.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -62,7 +63,7 @@ TEST_F(FairPathTest, SearchesStopAtTheFirstFairLasso) {
       continue;
     }
     EXPECT_NE(text.find("-- the model has a fair path\n\n"), std::string::npos) << text;
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* traces = trace_env_trace_mgr(env);
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(r.found_at));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tabri/core/quendle/bmc/bmcInc.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
@@ -138,7 +139,7 @@ TEST_F(InvarEdgeTest, HiddenTracesPrintNoVerdictOfFalsification) {
 TEST_F(InvarEdgeTest, IncrementalStepForCallersDrivingTheBounds) {
   ASSERT_NO_FATAL_FAILURE(setup(kCounter));
   Prop_ptr p = invariant("n != 2");
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto* traces = trace_env_trace_mgr(env);
   const int registered = TraceMgr_get_size(traces);
   EXPECT_EQ(BroxBmc_SolveInvar_falsification_incremental_step(env, brox, p, 0), nullptr);
   EXPECT_EQ(BroxBmc_SolveInvar_falsification_incremental_step(env, brox, p, 1), nullptr);

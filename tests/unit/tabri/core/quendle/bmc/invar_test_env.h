@@ -12,6 +12,7 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/trace_env.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
@@ -62,7 +63,7 @@ class InvarTest : public BroxEncTest {
   }
 
   Trace_ptr trace_of(Prop_ptr p) {
-    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    auto* traces = trace_env_trace_mgr(env);
     return TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
   }
 

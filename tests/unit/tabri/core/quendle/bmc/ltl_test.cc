@@ -8,11 +8,13 @@
 #include <string>
 
 #include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/st.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -57,7 +59,7 @@ class LtlBmcTest : public BmcSetupTestEnv {
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(steps));
     BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
-    SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    SexpFsm_ptr sexp = fsm_env_sexp_fsm(env);
     CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(sexp, enc);
     FILE* log = tmpfile();
     BaseTraceExecutor_set_output_stream(executor, log);
@@ -198,14 +200,14 @@ TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
   BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
   node_ptr f = Compile_FlattenSexp(
       st(), Compile_compile_spec_from_string(env, st(), "(n < 2) U (n = 2)", Prop_Ltl), nullptr);
-  SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  SexpFsm_ptr sexp = fsm_env_sexp_fsm(env);
   node_ptr first = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
   node_ptr again = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
   brox_bmc_quit_tableau_memoization(env);
   node_ptr fresh = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
   EXPECT_EQ(first, again);
   // Rebuilt from scratch it is the same expression.
-  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* printer = node_env_wff_printer(env);
   char* first_text = sprint_node(printer, first);
   char* fresh_text = sprint_node(printer, fresh);
   EXPECT_STREQ(first_text, fresh_text);
@@ -218,7 +220,7 @@ TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
         st(), Compile_compile_spec_from_string(env, st(), text, Prop_Ltl), nullptr);
     return BroxBmc_Tableau_GetLtlTableau(sexp, enc, g, 0, all);
   };
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   EXPECT_EQ(at0("X n = 1"), ExprMgr_false(mgr));
   EXPECT_EQ(at0("G n = 1"), ExprMgr_false(mgr));
   node_ptr now = Compile_FlattenSexp(
@@ -295,7 +297,7 @@ TEST_F(LtlBmcTest, UntilAndReleaseAtBoundsDeeperThanTheStack) {
   ASSERT_NO_FATAL_FAILURE(setup("MODULE main\nVAR p : boolean; r : boolean;\n"));
   constexpr int kBound = 20000;
   BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
-  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   node_ptr until_f = Compile_FlattenSexp(
       st(), Compile_compile_spec_from_string(env, st(), "p U r", Prop_Ltl), nullptr);
   auto* nodes = node_env_node_mgr(env);

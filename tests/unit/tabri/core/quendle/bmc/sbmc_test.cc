@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
@@ -47,7 +48,7 @@ class SbmcTest : public BmcSetupTestEnv {
   void expect_executes(Trace_ptr trace) {
     ASSERT_NE(trace, nullptr);
     BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
-    SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    SexpFsm_ptr sexp = fsm_env_sexp_fsm(env);
     CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(sexp, enc);
     FILE* log = tmpfile();
     BaseTraceExecutor_set_output_stream(executor, log);

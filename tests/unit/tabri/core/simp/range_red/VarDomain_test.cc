@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/simp/range_red/VarDomain.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
@@ -19,7 +21,7 @@ class VarDomainTest : public TabriTest {
  protected:
   node_ptr num(int v) { return node(NUMBER, NODE_FROM_INT(v)); }
   node_ptr word(int kind, int64_t v, int width) {
-    auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+    auto* words = utils_env_word_number_mgr(env);
     return node(kind, reinterpret_cast<node_ptr>(
                           WordNumberMgr_signed_integer_to_word_number(words, v, width)));
   }
@@ -191,7 +193,7 @@ TEST_F(VarDomainTest, WidthsInBits) {
 }
 
 TEST_F(VarDomainTest, LiteralsUndefinedAndSingletons) {
-  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   VarDomain_ptr b = VarDomain_create(env);
   EXPECT_TRUE(VarDomain_add_value(b, ExprMgr_true(exprs)));
   EXPECT_TRUE(VarDomain_is_singleton(b));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "tabri/core/simp/range_red/range.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -22,7 +23,7 @@ class RangeTest : public TabriTest {
       ADD_FAILURE() << "model does not read: " << errors();
       return out;
     }
-    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    auto* fsm = fsm_env_sexp_fsm(env);
     hash_ptr map = Simp_RangeRed_extract_var_ranges(env, fsm, limit);
     for (const std::string& n : names) {
       node_ptr sym = name(n.c_str());
@@ -175,7 +176,7 @@ TEST_F(RangeTest, LoopInInitialAssignmentsIsAnError) {
   FlatHierarchy_insert_assign(fh(), node(SMALLINIT, x), y);
   FlatHierarchy_insert_assign(fh(), node(SMALLINIT, y), x);
   ASSERT_EQ(Compile_create_flat_model(env), 0);
-  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* fsm = fsm_env_sexp_fsm(env);
   hash_ptr map = nullptr;
   EXPECT_FALSE(
       ErrorMgr_protect(errmgr(), [&] { map = Simp_RangeRed_extract_var_ranges(env, fsm, 0); }));
