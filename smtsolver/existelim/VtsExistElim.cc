@@ -395,13 +395,53 @@ size_t VtsExistElim::get_size(const Term_* t) const {
   return seen.size();
 }
 
+const Term_* VtsExistElim::integral_atoms(const Term_* f, const Term_* x) {
+  using LT = la::LinearTerm;
+  return rebuild(mgr, f, [&](const Term_* t) -> const Term_* {
+    const SymbolTag::tag tag = mgr->get_tag(t->get_symbol());
+    if ((tag != SymbolTag::LEQ && tag != SymbolTag::EQ) || !mentions(t, x)) return nullptr;
+    const la::LinearTerm lt = mapper.make_linear(t, false);
+    if (lt.op_ != LT::LEQ && lt.op_ != LT::EQ) return nullptr;
+    // I op K - R with I over the integer variables and R over the others:
+    // scaled so that I has integer coefficients, I op K - R holds exactly
+    // when I op floor(K - R) does (with K - R integral for an equality).
+    QNumber scale(1);
+    bool mixed = false;
+    for (const auto& [var, coeff] : lt.coeffs_.terms()) {
+      if (is_int(mapper.term(var))) {
+        scale = lcm(scale, coeff.get_den());
+      } else {
+        mixed = true;
+      }
+    }
+    if (!mixed) return nullptr;
+    const Term_* integral = mgr->make_number(0);
+    const Term_* rest = mgr->make_number(scale * lt.constant_);
+    for (const auto& [var, coeff] : lt.coeffs_.terms()) {
+      const Term_* v = mapper.term(var);
+      if (is_int(v)) {
+        integral = mgr->make_plus(integral, times(scale * coeff, v));
+      } else {
+        rest = mgr->make_plus(rest, times((scale * coeff).neg(), v));
+      }
+    }
+    const Term_* bound = mgr->make_floor(rest);
+    if (lt.op_ == LT::LEQ) return mgr->make_leq(integral, bound);
+    return mgr->make_and(mgr->make_equal(integral, bound), mgr->make_equal(bound, rest));
+  });
+}
+
 const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_* phi,
                                    const Model& model) {
   // Variables that occur first, then by decreasing id: a fixed order.
   hsh::HashMap<const Term_*, bool> occurs;
   for (const Term_* v : order) occurs[v] = mentions(phi, v);
+  // Real variables go before integer ones: the floor terms that integer
+  // projection puts around the other variables of its atoms must not hold
+  // a variable still to eliminate.
   std::sort(order.begin(), order.end(), [&](const Term_* a, const Term_* b) {
     if (occurs[a] != occurs[b]) return occurs[a];
+    if (is_int(a) != is_int(b)) return is_int(b);
     return a->get_id() > b->get_id();
   });
   Evaluator eval(mgr, model);
@@ -412,6 +452,7 @@ const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_
       psi = eval_bool(psi, x, v);
       continue;
     }
+    if (is_int(x)) psi = integral_atoms(psi, x);
     Bounds bounds;
     if (!collect_bounds(x, psi, bounds)) continue;
     const QNumber xv = eval.value(v);

@@ -72,6 +72,9 @@ class VtsExistElim {
                     const Model& model);
   const Term_* mb_elim(std::vector<const Term_*>& vars, const Term_* phi, const Model& model);
   const Term_* eval_bool(const Term_* f, const Term_* x, const Term_* value);
+  // f with every atom over x and a non-integer variable rewritten so that
+  // the other side of x is an integer term.
+  const Term_* integral_atoms(const Term_* f, const Term_* x);
 
  private:
   void record_linear(const Term_* x, const Term_* atom, bool negated, Bounds& bounds);

@@ -3,13 +3,16 @@
 
 Random linear problems: a Boolean combination of linear constraints over
 quantified real and integer variables, quantified and free Boolean
-variables and, in two more families, free real variables (reals only) or
-free integer variables (integers only).
+variables and, in three more families, free real variables (reals only),
+free integer variables (integers only), or free real and integer ones
+sharing their constraints with quantified ones of the other type.
 Every engine that takes the family eliminates the quantifiers; z3 proves
 (exists V. body) <-> result valid for each answer, so the engines also
 agree with one another.
 
-    run-qe-z3.py QECHECK [COUNT] [SEED]
+    run-qe-z3.py QECHECK [COUNT] [SEED] [FAMILIES]
+
+FAMILIES is a comma-separated list of family numbers (default 0,1,2).
 
 Exit status 77 (skipped) when z3 is not installed.
 """
@@ -196,6 +199,12 @@ class Reader:
             return e
         if t == "case":
             return self.case()
+        if t == "floor":
+            self.take()
+            self.take("(")
+            e = self.expr()
+            self.take(")")
+            return "(to_int %s)" % e
         self.take()
         if t == "TRUE":
             return "true"
@@ -245,6 +254,7 @@ def main():
     qecheck = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 12
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    families = [int(f) for f in (sys.argv[4] if len(sys.argv) > 4 else "0,1,2").split(",")]
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 not installed: skipped")
@@ -257,7 +267,7 @@ def main():
         for case in range(count):
             # Free real variables, free integer variables, or Boolean ones
             # only (over quantified reals and integers together).
-            family = case % 3
+            family = families[case % len(families)]
             theory_free = family != 0
             types = {"c0": "Bool", "b0": "Bool", "b1": "Bool"}
             if family == 0:
@@ -266,9 +276,12 @@ def main():
             elif family == 1:
                 types.update({"x0": "Real", "x1": "Real", "y0": "Real", "y1": "Real"})
                 quantified = ["x0", "x1", "c0"]
-            else:
+            elif family == 2:
                 types.update({"n0": "Int", "n1": "Int", "m0": "Int", "m1": "Int"})
                 quantified = ["n0", "n1", "c0"]
+            else:
+                types.update({"x0": "Real", "n0": "Int", "y0": "Real", "m0": "Int"})
+                quantified = ["x0", "n0", "c0"]
             nums = [v for v, t in types.items() if t != "Bool"]
             bools = [v for v, t in types.items() if t == "Bool"]
             problem = formula(rng, nums, bools, 4)
@@ -278,7 +291,7 @@ def main():
                     f.write("VAR %s : %s;\n" % (v, {"Real": "real", "Int": "integer",
                                                    "Bool": "boolean"}[t]))
                 f.write("ABSTRACT\nexists %s : (%s);\n" % (", ".join(quantified), aprob(problem)))
-            for engine in THEORY_ENGINES if theory_free else BOOLEAN_ENGINES:
+            for engine in THEORY_ENGINES if theory_free else BOOLEAN_ENGINES + THEORY_ENGINES[2:]:
                 run = subprocess.run([qecheck, path] + engine, capture_output=True, text=True,
                                      timeout=300)
                 label = "case %d %s" % (case, " ".join(engine))
