@@ -9,11 +9,16 @@
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/utils_env.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 
 namespace {
 
@@ -414,4 +419,101 @@ void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& t
   const int status = Sa_print_ft(env, nullptr, root, prefix, false, false, false, xml);
   ft_free(&root);
   if (status != 0) ErrorMgr_rpterr(node_env_error_mgr(env), "the fault tree could not be written");
+}
+
+node_ptr TeskFailuresUtil_construct_dnf(KorvuEnv_ptr env, bdd_ptr b) {
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  // The support splits into the failure variables, enumerated, and the
+  // rest, quantified away: a cut set names failures only.
+  std::vector<node_ptr> names;
+  std::vector<bdd_ptr> vars;
+  bdd_ptr others = bdd_true(dd);
+  bdd_ptr support = bdd_support(dd, b);
+  while (!bdd_is_true(dd, support)) {
+    const int index = bdd_index(dd, support);
+    bdd_ptr var = bdd_new_var_with_index(dd, index);
+    node_ptr name = BddEnc_get_var_name_from_index(enc, index);
+    if (is_failure(env, name)) {
+      names.push_back(name);
+      vars.push_back(var);
+    } else {
+      bdd_ptr grown = bdd_cube_union(dd, others, var);
+      bdd_free(dd, others);
+      bdd_free(dd, var);
+      others = grown;
+    }
+    bdd_ptr rest = bdd_cube_diff(dd, support, var);
+    bdd_free(dd, support);
+    support = rest;
+  }
+  bdd_free(dd, support);
+  bdd_ptr projected = bdd_forsome(dd, b, others);
+  bdd_free(dd, others);
+  node_ptr res = ExprMgr_false(exprs);
+  if (vars.empty()) {
+    // Without failure variables the condition is constant: TRUE is the
+    // empty cut set (the event happens with no failure at all).
+    if (!bdd_is_false(dd, projected)) res = ExprMgr_true(exprs);
+  } else if (!bdd_is_false(dd, projected)) {
+    const int k = static_cast<int>(vars.size());
+    const int count = static_cast<int>(bdd_count_minterm(dd, projected, k));
+    std::vector<bdd_ptr> terms(static_cast<size_t>(count), nullptr);
+    if (bdd_pick_all_terms(dd, projected, vars.data(), k, terms.data(), count) == 0) {
+      for (bdd_ptr term : terms) {
+        node_ptr minterm = nullptr;
+        for (size_t i = 0; i < vars.size(); ++i) {
+          bdd_ptr on = bdd_and(dd, term, vars[i]);
+          node_ptr lit = bdd_is_false(dd, on) ? mk(env, NOT, names[i], nullptr) : names[i];
+          bdd_free(dd, on);
+          minterm = minterm == nullptr ? lit : mk(env, AND, minterm, lit);
+        }
+        node_ptr positive = remove_false(env, minterm);
+        res = ExprMgr_or(exprs, positive == nullptr ? ExprMgr_true(exprs) : positive, res);
+      }
+    }
+    for (bdd_ptr term : terms)
+      if (term != nullptr) bdd_free(dd, term);
+  }
+  for (bdd_ptr var : vars) bdd_free(dd, var);
+  bdd_free(dd, projected);
+  return res;
+}
+
+bdd_ptr TeskFailuresUtil_compute_minimal_cutsets(KorvuEnv_ptr env, node_ptr condition) {
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr q = BddEnc_expr_to_bdd(enc, condition, nullptr);
+  bdd_ptr q_next = BddEnc_state_var_to_next_state_var(enc, q);
+  std::vector<node_ptr> fails;
+  get_failure_variables(env, condition, &fails);
+  // same: every failure keeps its value; fewer: a failure of the primed
+  // copy is a failure of the current one.
+  bdd_ptr same = bdd_true(dd);
+  bdd_ptr fewer = bdd_true(dd);
+  for (node_ptr v : fails) {
+    bdd_ptr cur = BddEnc_expr_to_bdd(enc, v, nullptr);
+    bdd_ptr next = BddEnc_state_var_to_next_state_var(enc, cur);
+    bdd_ptr iff = bdd_iff(dd, cur, next);
+    bdd_ptr imp = bdd_imply(dd, next, cur);
+    bdd_and_accumulate(dd, &same, iff);
+    bdd_and_accumulate(dd, &fewer, imp);
+    for (bdd_ptr x : {cur, next, iff, imp}) bdd_free(dd, x);
+  }
+  // Assignments of the condition below which a strictly smaller one also
+  // satisfies it. Every next-state copy is quantified, not only the
+  // failures': the condition is expected over failures alone, and for any
+  // other variable a smaller set under another value of it still counts.
+  bdd_ptr strictly = bdd_not(dd, same);
+  bdd_ptr smaller = bdd_and(dd, q_next, fewer);
+  bdd_and_accumulate(dd, &smaller, strictly);
+  bdd_and_accumulate(dd, &smaller, q);
+  bdd_ptr cube = BddEnc_get_next_state_vars_cube(enc);
+  bdd_ptr dominated = bdd_forsome(dd, smaller, cube);
+  bdd_ptr not_dominated = bdd_not(dd, dominated);
+  bdd_ptr res = bdd_and(dd, q, not_dominated);
+  for (bdd_ptr x : {q, q_next, same, fewer, strictly, smaller, cube, dominated, not_dominated})
+    bdd_free(dd, x);
+  return res;
 }

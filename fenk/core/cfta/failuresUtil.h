@@ -19,6 +19,7 @@
 #include "korvu/core/utils/node_fwd.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BdpNode* bdd_ptr;
 
 // Event (normalised, fully prefixed) -> (component, defining formula).
 typedef std::map<node_ptr, std::pair<void*, node_ptr>> TeskEventTable;
@@ -66,5 +67,15 @@ void TeskFailuresUtil_print_hft(KorvuEnv_ptr env, const TeskEventTable& table, c
 // "gates.txt", "events.txt" and prefix + "ft.xml", with xml that file only.
 void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& table,
                                        const char* prefix, node_ptr top, const char* xml);
+
+// The DNF of a BDD over failure variables: one conjunction of the true
+// failure variables per minterm (TRUE for the minterm with none), as a
+// disjunction. Other variables of the support are projected away.
+node_ptr TeskFailuresUtil_construct_dnf(KorvuEnv_ptr env, bdd_ptr b);
+// The minimal cut sets of a failure condition over failure variables: its
+// assignments whose set of true failure variables has no strict subset that
+// also satisfies it. Failures the condition does not name are left free.
+// The caller frees the result.
+bdd_ptr TeskFailuresUtil_compute_minimal_cutsets(KorvuEnv_ptr env, node_ptr condition);
 
 #endif

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
 #include "fenk/core/sa/saUtils.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -98,6 +107,97 @@ TEST_F(FailuresUtilTest, TopWithoutDefinitionAndCycles) {
   EXPECT_FALSE(run([&] { TeskFailuresUtil_print_hft(env, cyclic, prefix.c_str(), top, true); }));
   EXPECT_NE(errors().find("cyclic definition of the event S.c-FAILURE_O"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(prefix + "model.smv"));
+}
+
+// Random conditions over four failures (and one plain variable), checked
+// against brute force: the minimal cut sets are the satisfying sets with no
+// satisfying strict subset (over the failures the condition names); the DNF of a BDD is its upward
+// closure over the failures, and of the minimal cut sets of a monotone condition the condition
+// itself.
+TEST_F(FailuresUtilTest, MinimalCutSetsAndDnfAgreeWithBruteForce) {
+  ASSERT_TRUE(load_model(
+      "MODULE main\nVAR a-FAILURE_O : boolean; b-FAILURE_O : boolean; c-FAILURE_I : boolean;\n"
+      "  d-FAILURE_O : boolean; x : boolean;\n"))
+      << errors();
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const std::vector<node_ptr> fails = {v("a-FAILURE_O"), v("b-FAILURE_O"), v("c-FAILURE_I"),
+                                       v("d-FAILURE_O")};
+  // An assignment of the failures (bit i for the i-th) as a BDD.
+  auto point = [&](unsigned bits) {
+    node_ptr e = ExprMgr_true(exprs);
+    for (size_t i = 0; i < fails.size(); ++i)
+      e = ExprMgr_and(exprs, e, (bits >> i & 1) ? fails[i] : ExprMgr_not(exprs, fails[i]));
+    return BddEnc_expr_to_bdd(enc, e, nullptr);
+  };
+  auto holds = [&](bdd_ptr f, unsigned bits) {
+    bdd_ptr p = point(bits);
+    bdd_ptr both = bdd_and(dd, f, p);
+    const bool on = !bdd_is_false(dd, both);
+    bdd_free(dd, both);
+    bdd_free(dd, p);
+    return on;
+  };
+  std::mt19937 rng(11);
+  // Returns the formula and records whether it is monotone in the failures.
+  std::function<node_ptr(int, bool*)> random_formula = [&](int depth, bool* monotone) {
+    const unsigned pick = rng() % 5;
+    if (depth == 0 || pick == 0) {
+      if (rng() % 6 == 0) {
+        *monotone = false;
+        return rng() % 2 ? v("x") : ExprMgr_not(exprs, fails[rng() % 4]);
+      }
+      return fails[rng() % 4];
+    }
+    node_ptr l = random_formula(depth - 1, monotone);
+    node_ptr r = random_formula(depth - 1, monotone);
+    return pick % 2 ? ExprMgr_and(exprs, l, r) : ExprMgr_or(exprs, l, r);
+  };
+  for (int round = 0; round < 60; ++round) {
+    bool monotone = true;
+    node_ptr phi = random_formula(3, &monotone);
+    bdd_ptr q = BddEnc_expr_to_bdd(enc, phi, nullptr);
+    // Over the failures alone: some value of x satisfies it.
+    bdd_ptr xv = BddEnc_expr_to_bdd(enc, v("x"), nullptr);
+    bdd_ptr q_any = bdd_forsome(dd, q, xv);
+    bdd_ptr mcs = TeskFailuresUtil_compute_minimal_cutsets(env, phi);
+    bdd_ptr mcs_any = bdd_forsome(dd, mcs, xv);
+    node_ptr dnf = TeskFailuresUtil_construct_dnf(env, q);
+    bdd_ptr dnf_bdd = BddEnc_expr_to_bdd(enc, dnf, nullptr);
+    node_ptr mcs_dnf = TeskFailuresUtil_construct_dnf(env, mcs);
+    bdd_ptr mcs_dnf_bdd = BddEnc_expr_to_bdd(enc, mcs_dnf, nullptr);
+    // Failures the condition does not name stay free in its cut sets.
+    std::vector<node_ptr> named;
+    get_failure_variables(env, phi, &named);
+    unsigned mask = 0;
+    for (size_t i = 0; i < fails.size(); ++i)
+      if (std::find(named.begin(), named.end(), fails[i]) != named.end()) mask |= 1u << i;
+    for (unsigned s = 0; s < 16; ++s) {
+      bool minimal = holds(q_any, s);
+      bool closure = false;
+      for (unsigned t = 0; t < 16; ++t) {
+        if ((t & s) != t) continue;  // t is a subset of s
+        if (t != s && ((s ^ t) & ~mask) == 0 && holds(q_any, t)) minimal = false;
+        if (holds(q_any, t)) closure = true;
+      }
+      const std::string ctx = p(phi) + " at " + std::to_string(s);
+      EXPECT_EQ(holds(mcs_any, s), minimal) << ctx;
+      EXPECT_EQ(holds(dnf_bdd, s), closure) << ctx << " dnf " << p(dnf);
+      EXPECT_EQ(holds(mcs_dnf_bdd, s), closure) << ctx << " dnf " << p(mcs_dnf);
+      if (monotone) {
+        EXPECT_EQ(holds(q, s), closure) << ctx;
+      }
+    }
+    for (bdd_ptr x : {q, xv, q_any, mcs, mcs_any, dnf_bdd, mcs_dnf_bdd}) bdd_free(dd, x);
+  }
+  // Constants: no cut set, and the empty one.
+  bdd_ptr no = bdd_false(dd);
+  bdd_ptr yes = bdd_true(dd);
+  EXPECT_EQ(p(TeskFailuresUtil_construct_dnf(env, no)), "FALSE");
+  EXPECT_EQ(p(TeskFailuresUtil_construct_dnf(env, yes)), "TRUE");
+  bdd_free(dd, no);
+  bdd_free(dd, yes);
 }
 
 }  // namespace
