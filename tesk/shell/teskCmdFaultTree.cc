@@ -45,6 +45,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -205,6 +206,7 @@ struct Sub {
 void show_obligation(FaultTreeRun& run, TeskComponent_ptr component, node_ptr po,
                      const char* substituted) {
   if (!run.verbose(0)) return;
+  if (TeskComponent_is_async(component)) po = TeskAsync_apply_stuttering(run.spec, component, po);
   node_ptr constraint = TeskComponent_get_constraint(component);
   if (constraint != nullptr) po = ExprMgr_and(run.exprs(), po, constraint);
   run.print_formula("\nProof obligation:\n%N\n", po);
@@ -262,7 +264,16 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
         TeskSpec_get_component(run.spec, TeskComponent_get_sub_type_name(component, path));
     TeskContract_ptr own =
         TeskComponent_get_contract(type, TeskNode_uncontextualize_symbol(env, id));
-    subs.push_back({c, TeskComponent_prefix_comp_vars(TeskContract_get_guarantee(own), type, path,
+    node_ptr guarantee = TeskContract_get_guarantee(own);
+    if (TeskComponent_is_async(component)) {
+      // The contextualised subcontract is stuttered already; its plain
+      // guarantee, used by the environment obligations, is stuttered here.
+      guarantee = TeskAsync_rewrite_with_stuttering(type, guarantee);
+      run.log_formula(3, "TeskSpec_compute_fault_tree_int", "Stuttered A->G:\n%N\n", guarantee);
+      run.log_formula(3, "TeskSpec_compute_fault_tree_int", "Stuttered A:\n%N\n",
+                      TeskAsync_rewrite_with_stuttering(type, TeskContract_get_assumption(own)));
+    }
+    subs.push_back({c, TeskComponent_prefix_comp_vars(guarantee, type, path,
                                                       TeskComponent_get_symb_table(component))});
   }
   auto release = [&] {
@@ -274,7 +285,10 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
     node_ptr a_c = TeskContract_get_assumption(contract);
     node_ptr g_c = TeskContract_get_guarantee(contract);
     auto finish = [&](node_ptr po) {
-      // The component's own constraint, then the connections.
+      // Stuttering when the parts move asynchronously, the component's own
+      // constraint, then the connections.
+      if (TeskComponent_is_async(component))
+        po = TeskAsync_apply_stuttering(run.spec, component, po);
       node_ptr constraint = TeskComponent_get_constraint(component);
       if (constraint != nullptr) po = ExprMgr_and(exprs, po, constraint);
       return TeskComponent_apply_connection(component, po);

@@ -36,6 +36,7 @@ CASES = [
     # The same with guarantees that are no invariants.
     ("series_live.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
      False, "-m relays.map -x stuck.xml"),
+    ("async.kyv", [["system.a.pass-FAILURE_O"]], False, ""),
 ]
 LIBRARY = os.path.join(HERE, "..", "..", "..", "..", "fenk", "core", "fe")
 TOP = "system.pass-FAILURE_O"
