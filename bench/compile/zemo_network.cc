@@ -12,6 +12,14 @@
 // tick group and of the matrix picture, and the compile time per N^2
 // entry, which must stay flat (at most quadratic growth). -print writes
 // the model of the first N to standard output and stops.
+//
+// Measured on the release tree (2026-12-20), compile seconds:
+//
+//   N                       100    200    400    800   1600
+//   closure by triples    0.022  0.079  1.607 16.073      -
+//   grouped closure       0.015  0.045  0.139  0.529  2.061
+//
+// compile/N^2 flat at 0.8-1.5e-6 s with the grouped closure (quadratic).
 
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 #include "senvil/core/network/SenvilNetworkMatrix.h"
 
+#include "senvil/core/network/SenvilNetworkMatrix_private.h"
+
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -237,31 +239,212 @@ void relate_conditions(VariableClasses& classes, node_ptr c1, node_ptr c2) {
     classes.relate(l1, l2);
 }
 
+// The entries derived through process i from its entries e1 (towards lo)
+// and e2 (towards hi) for one of its events: the partners synchronise with
+// each other, strongly when both sides do, under the equalities the two
+// condition lists give between the partners' variables. An insertion into
+// a cell that already holds the event is refused and changes nothing.
+void derive_entries(SenvilNetworkMatrix_ptr self, int lo, int hi, Entry* e1, Entry* e2) {
+  const bool strong = e1->strong && e2->strong;
+  VariableClasses classes;
+  for (node_ptr a = e1->conditions; a != nullptr; a = cdr(a))
+    for (node_ptr b = e2->conditions; b != nullptr; b = cdr(b))
+      relate_conditions(classes, car(a), car(b));
+  node_ptr l1 = nullptr, l2 = nullptr;
+  for (const auto& members : classes.classes)
+    for (size_t m = 1; m < members.size(); ++m) {
+      l1 = cons(self, new_pair(self, members[m], members[m - 1]), l1);
+      l2 = cons(self, new_pair(self, members[m], members[m - 1]), l2);
+    }
+  if (!new_edge(self, lo, hi, e1->partner, e2->partner, l1, strong, nullptr))
+    free_list_cells(self, l1);
+  if (!new_edge(self, hi, lo, e2->partner, e1->partner, l2, strong, nullptr))
+    free_list_cells(self, l2);
+}
+
 void add_transitivity(SenvilNetworkMatrix_ptr self, int i, int lo, int hi) {
   // Insertions go to cells (lo, hi) and (hi, lo): by index, since with a
   // diagonal cell the one read may be among them.
   for (size_t n = 0; n < cell(self, i, lo)->entries.size(); ++n) {
     Entry* e1 = cell(self, i, lo)->entries[n];
-    Cell* other = cell(self, i, hi);
-    Entry* e2 = other->find(e1->event);
-    if (e2 == nullptr) continue;
-    const bool strong = e1->strong && e2->strong;
-    VariableClasses classes;
-    for (node_ptr a = e1->conditions; a != nullptr; a = cdr(a))
-      for (node_ptr b = e2->conditions; b != nullptr; b = cdr(b))
-        relate_conditions(classes, car(a), car(b));
-    node_ptr l1 = nullptr, l2 = nullptr;
-    for (const auto& members : classes.classes)
-      for (size_t m = 1; m < members.size(); ++m) {
-        l1 = cons(self, new_pair(self, members[m], members[m - 1]), l1);
-        l2 = cons(self, new_pair(self, members[m], members[m - 1]), l2);
-      }
-    if (!new_edge(self, lo, hi, e1->partner, e2->partner, l1, strong, nullptr))
-      free_list_cells(self, l1);
-    if (!new_edge(self, hi, lo, e2->partner, e1->partner, l2, strong, nullptr))
-      free_list_cells(self, l2);
+    Entry* e2 = cell(self, i, hi)->find(e1->event);
+    if (e2 != nullptr) derive_entries(self, lo, hi, e1, e2);
   }
 }
+
+// The closure through each process i in turn, over the pairs of its
+// neighbours: every triple of processes is visited, so a ring closing into
+// a clique costs n^3. Kept for networks with a process synchronised with
+// itself, whose diagonal cell grows while the process is closed.
+void close_by_triples(SenvilNetworkMatrix_ptr self) {
+  // The cells filled for i never involve i, so the neighbours gathered
+  // first are those the full scan of j and k would meet. Cells come in
+  // pairs (p, q) and (q, p), so without a diagonal cell each unordered pair
+  // of neighbours is closed once, lower index first: its mirror would find
+  // every entry in place. A diagonal cell grows while i is closed, so then
+  // both orders are visited.
+  const int n = self->n;
+  std::vector<int> neighbours;
+  for (int i = 0; i < n; ++i) {
+    neighbours.clear();
+    for (int j = 0; j < n; ++j)
+      if (cell(self, i, j) != nullptr) neighbours.push_back(j);
+    const bool diagonal = cell(self, i, i) != nullptr;
+    for (int j : neighbours)
+      for (int k : neighbours)
+        if (j != k && (diagonal || j < k))
+          add_transitivity(self, i, std::min(j, k), std::max(j, k));
+  }
+}
+
+// The same closure, visiting only pairs that can still gain an entry.
+//
+// Without a diagonal cell, closing through process i writes no cell of
+// row i, and what it writes in cells (lo, hi) and (hi, lo) depends only on
+// them and on row i, taken in the order of the entries of cell (i, lo). So
+// the work of step i can be gathered, sorted by cell and that order, and
+// applied.
+//
+// A node is an event of a process. Two partners of i's event e are
+// "saturated" when each one's cell towards the other already holds its
+// event: then nothing can be derived between them, for an insertion is
+// refused once the event is there, and it stays so. Entries are always
+// tried in pairs, (lo, hi) with (hi, lo), so whichever is refused, both
+// cells hold their events afterwards. After step i closed e, its node and
+// its partners are thus pairwise saturated: the group of the node. Groups
+// are joined along the declared synchronisations of the nodes already
+// closed, the group of a joined class being the one made last. At a later
+// step, two partners found in one group are skipped. When the event graph
+// gives each process at most one node per connected class (the usual
+// network), the partners of e are the groups of the classes next to it plus
+// e's declared partners, and the pairs visited are mostly those that gain
+// an entry.
+class GroupedClosure {
+ public:
+  explicit GroupedClosure(SenvilNetworkMatrix_ptr self) : self_(self), ids_(self->n) {
+    for (int i = 0; i < self->n; ++i)
+      for (int j = 0; j < self->n; ++j)
+        if (Cell* c = cell(self, i, j))
+          for (Entry* e : c->entries) {
+            const int u = id(i, e->event), v = id(j, e->partner);
+            declared_[u].push_back(v);
+          }
+    const size_t nodes = declared_.size();
+    parent_.resize(nodes);
+    for (size_t u = 0; u < nodes; ++u) parent_[u] = static_cast<int>(u);
+    closed_.assign(nodes, false);
+    groups_.resize(nodes);
+    member_of_.assign(nodes, -1);
+    stamp_.assign(nodes, 0);
+  }
+
+  void run() {
+    for (int i = 0; i < self_->n; ++i) close_through(i);
+  }
+
+ private:
+  struct Partner {
+    int process;
+    size_t position;  // in cell (i, process)
+    Entry* entry;
+    int node;
+    int group;  // -1: alone
+  };
+  struct Attempt {
+    int lo, hi;
+    size_t position;
+    Entry *e1, *e2;
+  };
+
+  int id(int process, node_ptr event) {
+    auto [hit, fresh] = ids_[process].emplace(event, static_cast<int>(declared_.size()));
+    if (fresh) declared_.emplace_back();
+    return hit->second;
+  }
+  int find(int u) {
+    while (parent_[u] != u) u = parent_[u] = parent_[parent_[u]];
+    return u;
+  }
+
+  void close_through(int i) {
+    // The partners of each of i's events, by process.
+    std::vector<node_ptr> events;
+    std::unordered_map<node_ptr, std::vector<Partner>> partners;
+    for (int j = 0; j < self_->n; ++j) {
+      Cell* c = cell(self_, i, j);
+      if (c == nullptr) continue;
+      for (size_t n = 0; n < c->entries.size(); ++n) {
+        Entry* e = c->entries[n];
+        auto& list = partners[e->event];
+        if (list.empty()) events.push_back(e->event);
+        list.push_back({j, n, e, ids_[j].at(e->partner), -1});
+      }
+    }
+    std::vector<Attempt> attempts;
+    for (node_ptr e : events) gather(ids_[i].at(e), partners[e], attempts);
+    std::sort(attempts.begin(), attempts.end(), [](const Attempt& a, const Attempt& b) {
+      return a.lo != b.lo ? a.lo < b.lo : a.hi != b.hi ? a.hi < b.hi : a.position < b.position;
+    });
+    for (const Attempt& a : attempts) derive_entries(self_, a.lo, a.hi, a.e1, a.e2);
+    for (node_ptr e : events) join(ids_[i].at(e), partners[e]);
+  }
+
+  // The pairs of u's partners in no common group, lower process first.
+  void gather(int u, std::vector<Partner>& list, std::vector<Attempt>& attempts) {
+    ++round_;
+    for (size_t m = 0; m < list.size(); ++m) {
+      member_of_[list[m].node] = static_cast<int>(m);
+      stamp_[list[m].node] = round_;
+    }
+    std::vector<std::vector<size_t>> buckets;
+    for (int w : declared_[u]) {
+      if (!closed_[w]) continue;
+      const int root = find(w);
+      bool first = true;
+      for (int x : groups_[root]) {
+        if (stamp_[x] != round_) continue;
+        Partner& p = list[member_of_[x]];
+        if (p.group >= 0) continue;
+        if (first) buckets.emplace_back();
+        first = false;
+        p.group = static_cast<int>(buckets.size() - 1);
+        buckets.back().push_back(member_of_[x]);
+      }
+    }
+    for (size_t m = 0; m < list.size(); ++m)
+      if (list[m].group < 0) buckets.push_back({m});
+    for (size_t a = 0; a < buckets.size(); ++a)
+      for (size_t b = a + 1; b < buckets.size(); ++b)
+        for (size_t x : buckets[a])
+          for (size_t y : buckets[b]) {
+            const Partner* p = &list[x];
+            const Partner* q = &list[y];
+            if (p->process > q->process) std::swap(p, q);
+            attempts.push_back({p->process, q->process, p->position, p->entry, q->entry});
+          }
+  }
+
+  // After step i: u joins the classes of its closed declared partners, and
+  // the class's group is u with its partners.
+  void join(int u, const std::vector<Partner>& list) {
+    std::vector<int> group = {u};
+    for (const Partner& p : list) group.push_back(p.node);
+    closed_[u] = true;
+    for (int w : declared_[u])
+      if (closed_[w]) parent_[find(w)] = u;
+    groups_[u] = std::move(group);
+  }
+
+  SenvilNetworkMatrix_ptr self_;
+  std::vector<std::unordered_map<node_ptr, int>> ids_;  // per process: event -> node
+  std::vector<std::vector<int>> declared_;              // node -> declared partners
+  std::vector<int> parent_;
+  std::vector<bool> closed_;
+  std::vector<std::vector<int>> groups_;  // by class root
+  std::vector<int> member_of_;            // node -> index among the partners
+  std::vector<unsigned> stamp_;           // valid when equal to round_
+  unsigned round_ = 0;
+};
 
 void add_sync(SenvilNetworkMatrix_ptr self, node_ptr sync) {
   const int p = require_index(self, senvil_expr_sync_get_p1_name(sync), sync);
@@ -307,7 +490,7 @@ void add_sync(SenvilNetworkMatrix_ptr self, node_ptr sync) {
   }
 }
 
-void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names) {
+void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names, bool by_triples) {
   int number = 0;
   for (Oiter i = Olist_first(names); !Oiter_is_end(i); i = Oiter_next(i)) {
     node_ptr name = process_key(self, static_cast<node_ptr>(Oiter_element(i)));
@@ -318,25 +501,10 @@ void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names) {
   self->cells.assign(static_cast<size_t>(number) * number, nullptr);
   for (Oiter i = Olist_first(syncs); !Oiter_is_end(i); i = Oiter_next(i))
     add_sync(self, static_cast<node_ptr>(Oiter_element(i)));
-  // Closure through each process i in turn, over the pairs of its
-  // neighbours only: the cells filled for i never involve i, so the
-  // neighbours gathered first are those the full scan of j and k would meet.
-  // Cells come in pairs (p, q) and (q, p), so without a diagonal cell each
-  // unordered pair of neighbours is closed once, lower index first: its
-  // mirror would find every entry in place. A diagonal cell grows while i
-  // is closed, so then both orders are visited.
-  const int n = self->n;
-  std::vector<int> neighbours;
-  for (int i = 0; i < n; ++i) {
-    neighbours.clear();
-    for (int j = 0; j < n; ++j)
-      if (cell(self, i, j) != nullptr) neighbours.push_back(j);
-    const bool diagonal = cell(self, i, i) != nullptr;
-    for (int j : neighbours)
-      for (int k : neighbours)
-        if (j != k && (diagonal || j < k))
-          add_transitivity(self, i, std::min(j, k), std::max(j, k));
-  }
+  if (by_triples) return close_by_triples(self);
+  for (int i = 0; i < self->n; ++i)
+    if (cell(self, i, i) != nullptr) return close_by_triples(self);
+  GroupedClosure(self).run();
 }
 
 void senvil_network_matrix_finalize(Object_ptr object, void*) {
@@ -359,7 +527,7 @@ SenvilNetworkMatrix_ptr SenvilNetworkMatrix_create(KorvuEnv_ptr env, Olist_ptr s
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = senvil_network_matrix_finalize;
   try {
-    build(self, syncs, process_names);
+    build(self, syncs, process_names, false);
   } catch (...) {
     SenvilNetworkMatrix_destroy(self);
     throw;
@@ -367,15 +535,29 @@ SenvilNetworkMatrix_ptr SenvilNetworkMatrix_create(KorvuEnv_ptr env, Olist_ptr s
   return self;
 }
 
-void SenvilNetworkMatrix_update(SenvilNetworkMatrix_ptr self, Olist_ptr syncs,
-                                Olist_ptr process_names) {
+namespace {
+
+void rebuild(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr process_names,
+             bool by_triples) {
   clear(self);
   try {
-    build(self, syncs, process_names);
+    build(self, syncs, process_names, by_triples);
   } catch (...) {
     clear(self);  // an empty matrix rather than a half-built one
     throw;
   }
+}
+
+}  // namespace
+
+void SenvilNetworkMatrix_update(SenvilNetworkMatrix_ptr self, Olist_ptr syncs,
+                                Olist_ptr process_names) {
+  rebuild(self, syncs, process_names, false);
+}
+
+void sen_vil_network_matrix_update_by_triples(SenvilNetworkMatrix_ptr self, Olist_ptr syncs,
+                                              Olist_ptr process_names) {
+  rebuild(self, syncs, process_names, true);
 }
 
 void SenvilNetworkMatrix_destroy(SenvilNetworkMatrix_ptr self) {

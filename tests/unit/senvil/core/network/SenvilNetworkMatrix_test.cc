@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/network/SenvilNetworkMatrix_private.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tests/unit/senvil/core/network/network_env.h"
 
@@ -35,9 +37,9 @@ class SenvilNetworkMatrixTest : public NetworkEnvTest {
   bool is_weak(const std::string& p, const std::string& e, const std::string& q) {
     return SenvilNetworkMatrix_sync_involves_weak(matrix, atom(p), atom(e), atom(q));
   }
-  std::string dump() {
+  std::string dump(SenvilNetworkMatrix_ptr of = nullptr) {
     FILE* f = tmpfile();
-    SenvilNetworkMatrix_dump(matrix, f);
+    SenvilNetworkMatrix_dump(of == nullptr ? matrix : of, f);
     rewind(f);
     std::string text;
     for (int c; (c = fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
@@ -63,6 +65,26 @@ class SenvilNetworkMatrixTest : public NetworkEnvTest {
       if (r->row_process == proc(p) && r->column_process == proc(q) && r->event == atom(e))
         for (node_ptr l = r->conditions; l != nullptr; l = cdr(l))
           out.push_back(printed(car(car(l))) + "=" + printed(cdr(car(l))));
+      FREE(r);
+    }
+    Olist_destroy(records);
+    return out;
+  }
+
+  // Every entry of the matrix with its strength and conditions, in the
+  // order the records come.
+  std::string entries(SenvilNetworkMatrix_ptr of) {
+    std::string out;
+    Olist_ptr records = SenvilNetworkMatrix_convert_to_list(of);
+    for (Oiter i = Olist_first(records); !Oiter_is_end(i); i = Oiter_next(i)) {
+      auto* r = static_cast<SenvilNetworkMatrixRecord*>(Oiter_element(i));
+      const bool weak =
+          SenvilNetworkMatrix_sync_involves_weak(of, r->row_process, r->event, r->column_process);
+      out += printed(r->row_process) + "." + printed(r->event) + " -> " +
+             printed(r->column_process) + "." + printed(r->partner) + (weak ? " weak" : "");
+      for (node_ptr l = r->conditions; l != nullptr; l = cdr(l))
+        out += " " + printed(car(car(l))) + "=" + printed(cdr(car(l)));
+      out += "\n";
       FREE(r);
     }
     Olist_destroy(records);
@@ -312,6 +334,74 @@ TEST_F(SenvilNetworkMatrixTest, VectorsMatchABruteForceEnumeration) {
     SenvilNetworkMatrix_destroy(matrix);
     matrix = nullptr;
   }
+}
+
+// Random networks of 2 to 6 processes with a few events each, strong and
+// weak synchronisations, shared and unrelated conditions, and events that
+// meet several events of one process through the closure (where the first
+// derived entry wins): the closure gives, entry for entry and in the same
+// order, what the visit of every triple of processes gives.
+TEST_F(SenvilNetworkMatrixTest, ClosureMatchesTheVisitOfEveryTriple) {
+  std::mt19937 rng(20261220);
+  int derived_rounds = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int n = 2 + static_cast<int>(rng() % 5);
+    const int events = 1 + static_cast<int>(rng() % 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("p" + std::to_string(i));
+    std::set<std::tuple<int, int, int>> used;  // (process, event, other process)
+    std::vector<node_ptr> syncs;
+    const int count = static_cast<int>(rng() % (2 * n + 2));
+    for (int s = 0; s < count; ++s) {
+      const int p = static_cast<int>(rng() % n);
+      const int q = (p + 1 + static_cast<int>(rng() % (n - 1))) % n;
+      const int a = static_cast<int>(rng() % events), b = static_cast<int>(rng() % events);
+      if (used.count({p, a, q}) || used.count({q, b, p})) continue;
+      used.insert({p, a, q});
+      used.insert({q, b, p});
+      const std::string ea = "e" + std::to_string(a), eb = "e" + std::to_string(b);
+      node_ptr condition = nullptr;
+      switch (rng() % 3) {
+        case 0:  // a shared variable, often the same one of p
+          condition = pair(dot(names[p], "x" + std::to_string(rng() % 2)),
+                           dot(names[q], "x" + std::to_string(rng() % 2)));
+          break;
+        case 1:
+          condition = ExprMgr_equal(em, dot(names[p], "x0"), dot(names[q], "x1"), nullptr);
+          break;
+        default:
+          break;
+      }
+      if (rng() % 3 == 0) {
+        node_ptr g1 = atom("g" + std::to_string(s)), g2 = atom("h" + std::to_string(s));
+        node_ptr can_do = senvil_expr_can_do_elem(env, atom(ea), atom(eb), g1, g2);
+        syncs.push_back(
+            senvil_expr_weak_sync(env, atom(names[p]), atom(names[q]), can_do, condition));
+      } else {
+        syncs.push_back(strong(names[p], ea, names[q], eb, condition));
+      }
+    }
+    ASSERT_TRUE(build(syncs, names)) << errors();
+    SenvilNetworkMatrix_ptr grouped = matrix;
+    matrix = nullptr;
+    ASSERT_TRUE(build({}, names));
+    Olist_ptr s = Olist_create(), m = Olist_create();
+    for (node_ptr sync : syncs) Olist_append(s, sync);
+    for (const std::string& name : names) Olist_append(m, atom(name));
+    sen_vil_network_matrix_update_by_triples(matrix, s, m);
+    Olist_destroy(s);
+    Olist_destroy(m);
+    const std::string got = entries(grouped), want = entries(matrix);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(dump(grouped), dump());
+    if (std::count(want.begin(), want.end(), '\n') > static_cast<long>(used.size()))
+      ++derived_rounds;
+    SenvilNetworkMatrix_destroy(grouped);
+    SenvilNetworkMatrix_destroy(matrix);
+    matrix = nullptr;
+  }
+  EXPECT_GT(derived_rounds, 100);  // the closure had work in most rounds
 }
 
 }  // namespace
