@@ -24,7 +24,9 @@
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "senvil/core/utils/SenvilExpr.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
 
 namespace {
 
@@ -329,6 +331,13 @@ node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {
   InlineRes_destroy(res);
   SexpInliner_destroy(inliner);
   return out;
+}
+
+node_ptr sen_vil_utils_inline_untimed_expr_with_bits(BroxEnc_ptr enc, node_ptr expr) {
+  node_ptr masked = BroxEnc_normalize_expr(enc, BroxEnc_get_expr_with_mask(enc, expr));
+  node_ptr untimed = BroxEnc_normalize_expr(enc, BroxEnc_expr_to_untimed_expr(enc, masked));
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(BroxEnc_get_bdd_enc(enc)));
+  return sen_vil_utils_inline_expr(st, untimed);
 }
 
 FlatHierarchy_ptr sen_vil_utils_copy_hierarchy(FlatHierarchy_ptr hierarchy) {

@@ -19,6 +19,7 @@ typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
 typedef struct PropDbAccessor_TAG* PropDbAccessor_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct array_t array_t;
+typedef struct BroxEnc_TAG* BroxEnc_ptr;
 
 // The names of the context (normalised prefix of a DOT) at the time;
 // next(e) shifts e one step later.
@@ -57,6 +58,12 @@ node_ptr sen_vil_utils_encode_var_eq_set(KorvuEnv_ptr env, Set_t vars, int t1, i
 node_ptr sen_vil_utils_simplify_formula(SymbTable_ptr st, hash_ptr values, node_ptr formula);
 // The symbol table's inliner, without a fixpoint limit.
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
+// The expression conjoined with the legal-code masks of the finite
+// variables it uses (each at the times it occurs), normalised through the
+// SMT encoder, with its time indices removed, normalised again and
+// inlined over the symbol table of the encoder's BDD encoder: an untimed
+// formula over the variables and their bits.
+node_ptr sen_vil_utils_inline_untimed_expr_with_bits(BroxEnc_ptr enc, node_ptr expr);
 
 // Flat hierarchies and their machines. The copy is the caller's; it shares
 // the symbol table and holds the same init, invar, trans, input and

@@ -3,6 +3,8 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
+#include "tests/unit/senvil/core/flow_env.h"
 #include "tests/unit/senvil/core/network/network_env.h"
 
 namespace {
@@ -301,6 +304,111 @@ TEST_F(SenvilExprUtilsTest, CopiedVectorsOutliveTheirCopies) {
   std::vector<Vector> read = read_vectors(vectors);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].at(p), std::set<node_ptr>{c});
+}
+
+}  // namespace
+
+namespace {
+
+class SenvilInlineBitsTest : public FlowEnvTest {
+ protected:
+  node_ptr enumeration(const char* n, const std::vector<node_ptr>& values) {
+    node_ptr list = nullptr;
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+      if (!SymbTable_is_symbol_constant(st, *it)) SymbLayer_declare_constant(model, *it);
+      list = NodeMgr_cons(nm, *it, list);
+    }
+    return declare(n, SymbType_create(env, SYMB_TYPE_ENUM, list));
+  }
+  node_ptr number(int v) { return NodeMgr_find_node(nm, NUMBER, NODE_FROM_INT(v), nullptr); }
+  static bool is_ite(node_ptr n) {
+    return node_get_type(n) == IFTHENELSE || node_get_type(n) == CASE;
+  }
+  static void collect_bits(node_ptr encoding, std::set<node_ptr>* bits) {
+    if (!is_ite(encoding)) return;
+    bits->insert(car(car(encoding)));
+    collect_bits(cdr(car(encoding)), bits);
+    collect_bits(cdr(encoding), bits);
+  }
+  // The value the encoding reads under the bits, or null for a code
+  // outside the range: one setting a bit its decoding never reads.
+  static node_ptr decode(node_ptr encoding, const std::map<node_ptr, bool>& bits) {
+    std::set<node_ptr> read;
+    node_ptr n = encoding;
+    for (; is_ite(n); n = bits.at(car(car(n))) ? cdr(car(n)) : cdr(n)) read.insert(car(car(n)));
+    for (const auto& [bit, value] : bits)
+      if (value && read.count(bit) == 0) return nullptr;
+    return n;
+  }
+  bool holds(node_ptr formula) {
+    node_ptr v = BroxEnc_normalize_expr(encoder(), formula);
+    EXPECT_TRUE(node_get_type(v) == TRUE || node_get_type(v) == FALSE) << print(v);
+    return node_get_type(v) == TRUE;
+  }
+  static bool timed(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM || node_get_type(e) == BIT)
+      return false;
+    return node_get_type(e) == ATTIME || timed(car(e)) || timed(cdr(e));
+  }
+};
+
+// A predicate on one finite variable at a time step becomes an untimed
+// formula over the variable's bits that holds on exactly the codes of the
+// range whose value satisfies it: every bit assignment is tried against
+// the variable's encoding read by hand.
+TEST_F(SenvilInlineBitsTest, FiniteVariablesBecomeTheirLegalBits) {
+  node_ptr a = sym_intern(env, "a"), b = sym_intern(env, "b"), c = sym_intern(env, "c");
+  node_ptr s = enumeration("s", {a, b, c});
+  node_ptr k = enumeration("k", {number(0), number(1), number(2), number(3), number(4)});
+  BroxEnc_ptr enc = encoder();
+  auto* bool_enc = enc_env_bool_encoder(env);
+  struct Case {
+    node_ptr var;
+    node_ptr predicate;
+    int time;
+    std::set<node_ptr> satisfying;
+  } cases[] = {
+      {s, ExprMgr_equal(em, s, a, st), 3, {a}},
+      {s, ExprMgr_not(em, ExprMgr_equal(em, s, b, st)), 0, {a, c}},
+      {k,
+       ExprMgr_not(em, ExprMgr_equal(em, k, number(2), st)),
+       2,
+       {number(0), number(1), number(3), number(4)}},
+      {k, ExprMgr_ge(em, k, number(3), st), 5, {number(3), number(4)}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(print(t.predicate));
+    node_ptr out = sen_vil_utils_inline_untimed_expr_with_bits(
+        enc, ExprMgr_attime(em, t.predicate, t.time, st));
+    EXPECT_FALSE(timed(out)) << print(out);
+    node_ptr encoding = BoolEnc_get_var_encoding(bool_enc, t.var);
+    std::set<node_ptr> bit_set;
+    collect_bits(encoding, &bit_set);
+    const std::vector<node_ptr> bits(bit_set.begin(), bit_set.end());
+    for (unsigned code = 0; code < (1u << bits.size()); ++code) {
+      std::map<node_ptr, bool> values;
+      std::vector<std::pair<node_ptr, node_ptr>> substitution;
+      for (size_t i = 0; i < bits.size(); ++i) {
+        values[bits[i]] = (code >> i & 1) != 0;
+        substitution.push_back({bits[i], values[bits[i]] ? ExprMgr_true(em) : ExprMgr_false(em)});
+      }
+      node_ptr value = decode(encoding, values);
+      EXPECT_EQ(holds(at(out, substitution)), value != nullptr && t.satisfying.count(value) > 0)
+          << "code " << code << " of " << print(out);
+    }
+  }
+}
+
+// Variables without a finite range keep their names and get no mask.
+TEST_F(SenvilInlineBitsTest, InfiniteVariablesStayAsTheyAre) {
+  node_ptr r = real("r");
+  BroxEnc_ptr enc = encoder();
+  node_ptr positive = ExprMgr_gt(em, r, number(1));
+  node_ptr out =
+      sen_vil_utils_inline_untimed_expr_with_bits(enc, ExprMgr_attime(em, positive, 1, st));
+  EXPECT_FALSE(timed(out)) << print(out);
+  EXPECT_TRUE(proved_same(out, positive)) << print(out);
+  EXPECT_EQ(sen_vil_utils_inline_untimed_expr_with_bits(enc, ExprMgr_true(em)), ExprMgr_true(em));
 }
 
 }  // namespace
