@@ -430,8 +430,12 @@ class GroupedClosure {
     std::vector<int> group = {u};
     for (const Partner& p : list) group.push_back(p.node);
     closed_[u] = true;
-    for (int w : declared_[u])
-      if (closed_[w]) parent_[find(w)] = u;
+    for (int w : declared_[u]) {
+      if (!closed_[w]) continue;
+      const int root = find(w);
+      std::vector<int>().swap(groups_[root]);  // superseded by u's group
+      parent_[root] = u;
+    }
     groups_[u] = std::move(group);
   }
 
