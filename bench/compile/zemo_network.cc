@@ -17,9 +17,9 @@
 //
 //   N                       100    200    400    800   1600
 //   closure by triples    0.022  0.079  1.607 16.073      -
-//   grouped closure       0.015  0.045  0.139  0.529  2.061
+//   grouped closure       0.013  0.039  0.089  0.320  1.321
 //
-// compile/N^2 flat at 0.8-1.5e-6 s with the grouped closure (quadratic).
+// compile/N^2 flat at 0.5-1.3e-6 s with the grouped closure (quadratic).
 
 #include <unistd.h>
 
