@@ -3,6 +3,8 @@
 #include "smtsolver/la/LaZProof.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ostream>
 
 #include "smtsolver/dl/Solver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
@@ -475,7 +477,10 @@ bool LaSolverInterface::check(bool approx) {
     dl_conflict_ = !sat;
   }
   if (sat) sat = simplex_->check(approx);
-  if (sat && has_int_atoms_ && config_->laz_enabled) sat = check_integers(approx);
+  if (!sat && laz_ != nullptr) ++num_unsat_checks_;
+  if (sat && has_int_atoms_ && config_->laz_enabled && integer_checks_due(approx)) {
+    sat = check_integers(approx);
+  }
   log() << "check(" << (approx ? 1 : 0) << "): " << (sat ? 1 : 0) << endlog;
   last_check_sat_ = sat;
   if (!approx && pushed) model_equations_.clear();
@@ -486,6 +491,18 @@ bool LaSolverInterface::check(bool approx) {
     if (laz_ != nullptr) laz_->pop_constraint(c);
   }
   return sat;
+}
+
+bool LaSolverInterface::integer_checks_due(bool approx) {
+  // Lemmas already due go to the search first: a satisfiable check hands
+  // them out before any integer step.
+  last_check_sat_ = true;
+  if (has_lemmas()) return false;
+  if (!approx) return true;
+  // Approximate checks try the integer steps only while these refute more
+  // often than the rational part does, and not on every check.
+  const auto d = static_cast<int32_t>(num_int_conflicts_ - num_unsat_checks_);
+  return d > 0 && static_cast<uint64_t>(d) < num_int_checks_;
 }
 
 bool LaSolverInterface::check_integers(bool approx) {
@@ -502,9 +519,11 @@ bool LaSolverInterface::check_integers(bool approx) {
     }
   }
   if (laz_->model_is_integral()) return true;
+  ++num_int_checks_;
   if (cmapper_.get_all_vars().size() <= 9999) {
     if (!laz_->check_equalities()) {
       int_conflict_ = true;
+      ++num_int_conflicts_;
       return false;
     }
     // Branch-and-bound bounds are tightened like every other constraint:
@@ -515,6 +534,7 @@ bool LaSolverInterface::check_integers(bool approx) {
     if (r == l_True) return true;
     if (r == l_False) {
       int_conflict_ = true;
+      ++num_int_conflicts_;
       return false;
     }
   }
@@ -572,6 +592,7 @@ proof::Proof* LaSolverInterface::get_conflict_proof() {
 
 TheoryLit LaSolverInterface::get_next_implied() {
   const int c = simplex_->get_next_implied();
+  if (c != 0 && simplex_->verbosity() > 0) std::printf("LA - get_next_implied: %d\n", c);
   last_implied_ = c;
   if (c == 0) return TheoryLit();
   const TheoryLit l = mapper_.constraint_to_lit(c);
@@ -807,6 +828,10 @@ void LaSolverInterface::retract_interface_term(const Term_* t) {
   interface_terms_.erase(t);
 }
 
+void LaSolverInterface::ensure_mapped(const Term_* t) {
+  mapper_.make_linear(t, false);
+}
+
 bool LaSolverInterface::model_excess(const la::LinearTerm& lt, la::DNumber& out) {
   out = la::DNumber(lt.constant_.neg(), 0);
   for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
@@ -876,6 +901,11 @@ TheorySolver::Stats LaSolverInterface::get_stats() const {
   if (laz_ != nullptr) laz_->get_stats(s);
   if (dl_solver_ != nullptr) dl_solver_->get_stats(s);
   return s;
+}
+
+void LaSolverInterface::print_extra_stats(std::ostream& out) const {
+  simplex_->print_stats(out);
+  if (dl_solver_ != nullptr) dl_solver_->print_stats(out);
 }
 
 }  // namespace brox

@@ -13,6 +13,7 @@
 #define SMTSOLVER_LA_LASOLVERINTERFACE_H
 
 #include <deque>
+#include <iosfwd>
 #include <map>
 #include <utility>
 #include <vector>
@@ -104,6 +105,8 @@ class LaSolverInterface : public TheorySolver {
   void retract_interface_term(const Term_* t) override;
   bool is_interesting_interface_equality(const Term_* a, const Term_* b) override;
   Stats get_stats() const override;
+  // The simplex core's figures, then the difference-logic solver's.
+  void print_extra_stats(std::ostream& out) const;
   // Interpolation and proof export; the interpolator and its mapper are
   // made on first use and kept.
   const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
@@ -117,6 +120,8 @@ class LaSolverInterface : public TheorySolver {
   bool check_int(const la::LinearTerm& t) const;
   void retract_internal_constraints_upto(int c);
   const Term_* do_eval_model(const Term_* t);
+  // Linearises t, so that t and its subterms have variables here.
+  void ensure_mapped(const Term_* t);
   QNumber do_get_model_value(int v) const;
 
   // Runs a difference-logic solver beside the simplex core from now on, as
@@ -129,6 +134,11 @@ class LaSolverInterface : public TheorySolver {
   la::LinearTermMapper& mapper() { return mapper_; }
   bool in_euf_mode() const { return euf_mode_; }
   size_t decision_level() const { return level_push_counts_.size() + num_euf_levels_; }
+  // Checks whose rational part failed once an integer solver existed;
+  // integer checks past the integrality test, and those that refuted.
+  uint64_t num_unsat_checks() const { return num_unsat_checks_; }
+  uint64_t num_int_checks() const { return num_int_checks_; }
+  uint64_t num_int_conflicts() const { return num_int_conflicts_; }
 
  private:
   bool is_equality(const Term_* t) const;
@@ -152,6 +162,8 @@ class LaSolverInterface : public TheorySolver {
   Logger& log();
   void set_last_proof(proof::Proof* p);
   bool check_integers(bool approx);
+  // Whether a satisfiable rational check goes on to the integer steps.
+  bool integer_checks_due(bool approx);
   bool laz_model() const { return laz_ != nullptr && laz_->get_model_state() != 0; }
 
   Configuration::Theory::La* config_;
@@ -211,6 +223,9 @@ class LaSolverInterface : public TheorySolver {
   InterfaceVars interface_vars_checker_{simplex_};
   laz::Solver* laz_ = nullptr;
   bool int_conflict_ = false;
+  uint64_t num_unsat_checks_ = 0;
+  uint64_t num_int_conflicts_ = 0;
+  uint64_t num_int_checks_ = 0;
   std::vector<const Term_*> bb_lemma_;
   dl::Solver* dl_solver_ = nullptr;
   // The last failed check was the difference-logic solver's.

@@ -241,6 +241,7 @@ class Solver {
   size_t num_implied() const { return num_implied_; }
   bool integral_values() const { return integral_values_; }
   int deduction_level() const { return deduction_level_; }
+  int verbosity() const { return verbosity_; }
   void set_deduction_level(int l) { deduction_level_ = l; }
   void set_pivot_threshold(uint64_t t) { pivot_threshold_ = t; }
   void set_remove_unconstrained(bool on) { remove_unconstrained_ = on; }
@@ -266,6 +267,11 @@ class Solver {
     return pivot_threshold_ != 0 ? pivot_threshold_ : auto_pivot_threshold_;
   }
   void restore_changed(const Beta& from);
+  // Traces of the disequality pass: one side's conflict with the bounds
+  // of x, and x's bounds once the side's push is undone.
+  void print_side_conflict(const char* side, const std::vector<int>& ids, int x);
+  void print_restored_bounds(int x);
+  void print_explanation(const std::vector<int>& reason, int c) const;
 
   int verbosity_;
 

@@ -380,15 +380,24 @@ bool Solver::get_explanation(int c, std::vector<int>& out) {
     const uint64_t at = it->second.implied_at;
     if (at < num_implied_ && implied_[at].first == c) {
       out = implied_[at].second.reason;
+      print_explanation(out, c);
       return true;
     }
   }
   for (uint64_t i = num_implied_; i-- > 0;) {
     if (implied_[i].first != c) continue;
     out = implied_[i].second.reason;
+    print_explanation(out, c);
     return true;
   }
   return false;
+}
+
+void Solver::print_explanation(const std::vector<int>& reason, int c) const {
+  if (verbosity_ <= 0) return;
+  std::printf("LA - get_explanation: ");
+  for (int d : reason) std::printf("%d ", d);
+  std::printf("-> %d\n", c);
 }
 
 }  // namespace brox::la

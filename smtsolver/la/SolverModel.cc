@@ -27,6 +27,18 @@ std::vector<int> sorted_unique(std::vector<int> v) {
 }
 }  // namespace
 
+void Solver::print_side_conflict(const char* side, const std::vector<int>& ids, int x) {
+  std::printf("conflict for %s bound: ", side);
+  for (int c : ids) std::printf("%d ", c);
+  std::printf("\nvar_bounds[%d]: %s, %s\n", x, var_bounds[x].lower().to_str().c_str(),
+              var_bounds[x].upper().to_str().c_str());
+}
+
+void Solver::print_restored_bounds(int x) {
+  std::printf("restored bounds: %s, %s\n", var_bounds[x].lower().to_str().c_str(),
+              var_bounds[x].upper().to_str().c_str());
+}
+
 bool Solver::do_check_disequalities() {
   std::vector<int> saved = changed_vars_;
   changed_vars_.clear();
@@ -41,10 +53,18 @@ bool Solver::do_check_disequalities() {
     if (verbosity_ > 1) {
       std::printf("disequality is: %d, var: %d, bound: %s\n", d, x, r.bound.to_str().c_str());
     }
-    if (cur_beta_[x] != r.bound) continue;
+    if (cur_beta_[x] != r.bound) {
+      if (verbosity_ > 1) {
+        std::printf("  OK, cur_beta_[%d] = %s, bound = %s\n", x, cur_beta_[x].to_str().c_str(),
+                    r.bound.to_str().c_str());
+      }
+      continue;
+    }
     if (snapshot == nullptr) snapshot = new Beta(cur_beta_);
     const DNumber below = r.bound - delta;
     conflict_.clear();
+    if (verbosity_ > 1)
+      std::printf("constr: %d, push_upper_bound: %s\n", d, below.to_str().c_str());
     size_t before = var_bounds[x].stack.size();
     push_upper_bound(d, &below, true);
     if (do_check(cur_beta_)) {
@@ -57,8 +77,12 @@ bool Solver::do_check_disequalities() {
     if (proofs_enabled_) std::swap(below_proof, conflict_proof_);
     changed_vars_.clear();
     conflict_.clear();
+    if (verbosity_ > 1) print_side_conflict("upper", below_conflict, x);
     if (var_bounds[x].stack.size() > before) var_bounds[x].pop();
+    if (verbosity_ > 1) print_restored_bounds(x);
     const DNumber above = r.bound + delta;
+    if (verbosity_ > 1)
+      std::printf("constr: %d, push_lower_bound: %s\n", d, above.to_str().c_str());
     in_conflict_ = false;
     before = var_bounds[x].stack.size();
     push_lower_bound(d, &above, true);
@@ -71,9 +95,11 @@ bool Solver::do_check_disequalities() {
     proof::Proof* above_proof = nullptr;
     if (proofs_enabled_) std::swap(above_proof, conflict_proof_);
     changed_vars_.clear();
+    if (verbosity_ > 1) print_side_conflict("lower", sorted_unique(conflict_), x);
     below_conflict.insert(below_conflict.end(), conflict_.begin(), conflict_.end());
     conflict_ = sorted_unique(std::move(below_conflict));
     if (var_bounds[x].stack.size() > before) var_bounds[x].pop();
+    if (verbosity_ > 1) print_restored_bounds(x);
     if (proofs_enabled_) conflict_proof_ = new LaNeq(d, below_proof, above_proof);
     if (verbosity_ > 0) {
       std::printf("LA - do_check_disequalities, conflict for disequality %d: ", d);
