@@ -57,8 +57,11 @@ node_ptr carrier(SymbTable_ptr st, Trace_ptr trace, node_ptr image) {
 }  // namespace
 
 Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTranslateMap_ptr map,
-                                  Trace_ptr trace) {
-  SymbTable_ptr st = compile_env_symb_table(src);
+                                  Trace_ptr trace, bool to_dst) {
+  // The trace read from lives in `from`, the new one in `to`.
+  KorvuEnv_ptr from = to_dst ? src : dst;
+  KorvuEnv_ptr to = to_dst ? dst : src;
+  SymbTable_ptr st = compile_env_symb_table(to);
   SymbTable_ptr dst_st = Trace_get_symb_table(trace);
   NodeList_ptr symbols = NodeList_create();
   NodeList_ptr carriers = NodeList_create();
@@ -66,7 +69,9 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
   for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
        SymbTable_iter_next(st, &it)) {
     node_ptr s = SymbTable_iter_get_symbol(st, &it);
-    node_ptr via = carrier(dst_st, trace, SenvilTranslateMap_get_dst_symbol(map, s));
+    node_ptr image = to_dst ? SenvilTranslateMap_get_src_symbol(map, s)
+                            : SenvilTranslateMap_get_dst_symbol(map, s);
+    node_ptr via = carrier(dst_st, trace, image);
     if (via == nullptr) continue;
     NodeList_append(symbols, s);
     NodeList_append(carriers, via);
@@ -82,7 +87,7 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
       node_ptr value = Trace_step_get_value(trace, step, NodeList_get_elem_at(carriers, c));
       if (value != nullptr)
         Trace_step_put_value(out, target, NodeList_get_elem_at(symbols, s),
-                             E2E_port_node(dst, src, value));
+                             E2E_port_node(from, to, value));
       c = ListIter_get_next(c);
     }
     if (Trace_step_is_loopback(trace, step)) Trace_step_force_loopback(out, target);
@@ -105,7 +110,7 @@ void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
     Prop_set_trace(src_prop, 0);
     return;
   }
-  Trace_ptr mapped = sen_vil_trace_utils_map(src, dst, map, trace);
+  Trace_ptr mapped = sen_vil_trace_utils_map(src, dst, map, trace, false);
   Prop_set_trace(src_prop, TraceMgr_register_trace(trace_env_trace_mgr(src), mapped) + 1);
 }
 
@@ -234,13 +239,13 @@ int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr tra
 }
 
 int sen_vil_trace_utils_map_and_register(KorvuEnv_ptr src, KorvuEnv_ptr dst, int index,
-                                         SenvilTranslateMap_ptr map) {
-  TraceMgr_ptr from = trace_env_trace_mgr(dst);
+                                         SenvilTranslateMap_ptr map, bool to_dst) {
+  TraceMgr_ptr from = trace_env_trace_mgr(to_dst ? src : dst);
   if (index < 0 || index >= TraceMgr_get_size(from)) return -1;
   Trace_ptr trace = TraceMgr_get_trace_at_index(from, index);
   if (trace == nullptr) return -1;
-  return TraceMgr_register_trace(trace_env_trace_mgr(src),
-                                 sen_vil_trace_utils_map(src, dst, map, trace));
+  return TraceMgr_register_trace(trace_env_trace_mgr(to_dst ? dst : src),
+                                 sen_vil_trace_utils_map(src, dst, map, trace, to_dst));
 }
 
 namespace {

@@ -42,11 +42,13 @@ bool sen_vil_trace_utils_filter_der(SymbTable_ptr st, node_ptr symbol);
 int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr trace,
                                                  TraceOpt_ptr opts, int plugin);
 
-// A new trace of the source (the caller's, not registered): every source
-// variable with an image takes the image's values step by step; loopbacks
-// are kept.
+// A new trace (the caller's, not registered), loopbacks kept. With to_dst
+// clear, a trace of dst brought back to src: every source variable with an
+// image takes the image's values step by step. With to_dst set, a trace of
+// src carried over to dst: every destination variable with a source symbol
+// takes that symbol's values.
 Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTranslateMap_ptr map,
-                                  Trace_ptr trace);
+                                  Trace_ptr trace, bool to_dst);
 // The source property takes the destination's status (False becomes
 // Unchecked on an abstract destination: the trace is only a candidate)
 // and, when the destination has a trace, the mapped trace registered in
@@ -54,11 +56,12 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
 void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
                                         SenvilTranslateMap_ptr map, Prop_ptr src_prop,
                                         Prop_ptr dst_prop, bool abstract);
-// The trace at index of the destination's manager mapped as
-// sen_vil_trace_utils_map does and registered in the source's manager:
-// its index there, or -1 when the destination has no trace at index.
+// The trace at index mapped as sen_vil_trace_utils_map does and
+// registered: taken from dst's manager into src's with to_dst clear, from
+// src's into dst's with it set. Its index in the manager it joined, or -1
+// when the manager read has no trace at index.
 int sen_vil_trace_utils_map_and_register(KorvuEnv_ptr src, KorvuEnv_ptr dst, int index,
-                                         SenvilTranslateMap_ptr map);
+                                         SenvilTranslateMap_ptr map, bool to_dst);
 
 // One trace of the whole network merged from the traces of its named
 // processes (traces maps each process name to the 1-based index of its

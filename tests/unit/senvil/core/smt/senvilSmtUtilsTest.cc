@@ -4,6 +4,9 @@
 // and result traces.
 #include "senvil/core/smt/senvilSmtUtils.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "korvu/core/enc/base/BaseEnc.h"
@@ -19,6 +22,7 @@
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/enc/brox_compat.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
 namespace {
@@ -80,6 +84,34 @@ TEST_F(SenvilSmtUtilsTest, PrivateStacksHoldTheModelLayersOnly) {
   EXPECT_EQ(BroxEnc_solve(own), 1);
   sen_vil_utils_destroy_all_enc(own);
   EXPECT_TRUE(SymbTable_has_layer(st(), "model"));
+}
+
+// A stack made with tracing writes its solver's calls to the named file; one
+// made without it clears the name, so a name left behind reaches no later
+// solver.
+TEST_F(SenvilSmtUtilsTest, PrivateStacksTraceTheirSolverCallsOnlyWhenAsked) {
+  build("MODULE main\nVAR x : 0..3; b : boolean;\n");
+  const std::string traced = ::testing::TempDir() + "senvil_private_stack.smt2";
+  const std::string stray = ::testing::TempDir() + "senvil_private_stack_stray.smt2";
+  std::remove(traced.c_str());
+  std::remove(stray.c_str());
+  BroxEnc_ptr own = sen_vil_utils_create_all_enc(st(), false, false, true, traced.c_str());
+  ASSERT_EQ(BroxEnc_assert_expr(own, BroxEnc_expr_to_timed_expr(own, parse("b & x = 3"), 0)), 0);
+  EXPECT_EQ(BroxEnc_solve(own), 1);
+  sen_vil_utils_destroy_all_enc(own);
+  std::ifstream in(traced);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("(assert "), std::string::npos) << text;
+  EXPECT_NE(text.find("(check-sat)"), std::string::npos) << text;
+
+  brox_set_tracing_filename(env, stray.c_str());
+  BroxEnc_ptr quiet = sen_vil_utils_create_all_enc(st(), false, false, false, stray.c_str());
+  EXPECT_EQ(brox_get_tracing_filename(env), nullptr);
+  ASSERT_EQ(BroxEnc_assert_expr(quiet, BroxEnc_expr_to_timed_expr(quiet, parse("b"), 0)), 0);
+  EXPECT_EQ(BroxEnc_solve(quiet), 1);
+  sen_vil_utils_destroy_all_enc(quiet);
+  EXPECT_FALSE(std::ifstream(stray).good());
+  std::remove(traced.c_str());
 }
 
 TEST_F(SenvilSmtUtilsTest, SharedEncodingsTakeLayerModelInAndOut) {

@@ -81,21 +81,45 @@ TEST_F(SenvilTraceCopyTest, MapAndRegisterGivesTheIndexOfTheMappedTrace) {
   SenvilTranslateMap_ptr map = SenvilTranslateMap_create();
   SenvilTranslateMap_add_symb_bijection(map, a, a);
   const int size = TraceMgr_get_size(traces);
-  EXPECT_EQ(sen_vil_trace_utils_map_and_register(env, env, size, map), -1);
-  EXPECT_EQ(sen_vil_trace_utils_map_and_register(env, env, -1, map), -1);
+  EXPECT_EQ(sen_vil_trace_utils_map_and_register(env, env, size, map, false), -1);
+  EXPECT_EQ(sen_vil_trace_utils_map_and_register(env, env, -1, map, true), -1);
 
   Trace_ptr src = trace();
   Trace_step_put_value(src, Trace_first_iter(src), a, ExprMgr_true(em));
   Trace_step_put_value(src, Trace_first_iter(src), b, ExprMgr_true(em));
   Trace_step_put_value(src, Trace_append_step(src), a, ExprMgr_false(em));
   const int index = TraceMgr_register_trace(traces, src);
-  const int mapped = sen_vil_trace_utils_map_and_register(env, env, index, map);
+  const int mapped = sen_vil_trace_utils_map_and_register(env, env, index, map, false);
   ASSERT_EQ(mapped, index + 1);
   Trace_ptr copy = TraceMgr_get_trace_at_index(traces, mapped);
   EXPECT_FALSE(Trace_symbol_in_language(copy, b));
   TraceIter first = Trace_first_iter(copy);
   EXPECT_EQ(Trace_step_get_value(copy, first, a), ExprMgr_true(em));
   EXPECT_EQ(Trace_step_get_value(copy, TraceIter_get_next(first), a), ExprMgr_false(em));
+  SenvilTranslateMap_destroy(map);
+}
+
+// A map taking a (source) to b (destination): brought back, a reads b's
+// values; carried over, b reads a's. Nothing else has a counterpart.
+TEST_F(SenvilTraceCopyTest, TheDirectionChoosesWhichSideReadsWhich) {
+  auto* traces = trace_env_trace_mgr(env);
+  SenvilTranslateMap_ptr map = SenvilTranslateMap_create();
+  SenvilTranslateMap_add_symb_bijection(map, a, b);
+  Trace_ptr src = trace();
+  Trace_step_put_value(src, Trace_first_iter(src), a, ExprMgr_true(em));
+  Trace_step_put_value(src, Trace_first_iter(src), b, ExprMgr_false(em));
+  const int index = TraceMgr_register_trace(traces, src);
+  struct Case {
+    bool to_dst;
+    node_ptr reader, absent, value;
+  };
+  for (const Case& c : {Case{false, a, b, ExprMgr_false(em)}, Case{true, b, a, ExprMgr_true(em)}}) {
+    const int mapped = sen_vil_trace_utils_map_and_register(env, env, index, map, c.to_dst);
+    ASSERT_GT(mapped, index) << c.to_dst;
+    Trace_ptr copy = TraceMgr_get_trace_at_index(traces, mapped);
+    EXPECT_FALSE(Trace_symbol_in_language(copy, c.absent)) << c.to_dst;
+    EXPECT_EQ(Trace_step_get_value(copy, Trace_first_iter(copy), c.reader), c.value) << c.to_dst;
+  }
   SenvilTranslateMap_destroy(map);
 }
 
