@@ -265,7 +265,8 @@ void drop_layer(KorvuEnv_ptr env, SymbTable_ptr st, const char* name) {
 
 }  // namespace
 
-HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(HrcNode_ptr m) {
+HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
+    HrcNode_ptr m, std::vector<std::pair<node_ptr, node_ptr>>* preds) {
   KorvuEnv_ptr env = node_env_of(m);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   auto* st = compile_env_symb_table(env);
@@ -326,6 +327,7 @@ HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(HrcNode_ptr m) {
     }
   }
   node_ptr boolean_type = NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
+  if (preds != nullptr) *preds = BroxLtlSat_translator_get_var_pred(t);
   for (const auto& [var, pred] : BroxLtlSat_translator_get_var_pred(t)) {
     Set_t leaves = hreltl_collect_possible_vars_from_expr_rec(pred, Set_MakeEmpty());
     bool meets_inputs = false;

@@ -11,6 +11,9 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/set/Set.h"
 
+#include <utility>
+#include <vector>
+
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct SymbLayer_TAG* SymbLayer_ptr;
 
@@ -37,8 +40,10 @@ Set_t hreltl_collect_possible_vars_from_expr_rec(node_ptr expr, Set_t set);
 // A new module with the LTL properties and constraints of module made
 // Boolean over predicate variables, their all-SAT constraint as an LTL
 // property, and only the Boolean variables; module is destroyed. The
-// environment's Boolean, BDD and SMT encodings must exist.
-HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(HrcNode_ptr module);
+// environment's Boolean, BDD and SMT encodings must exist. When preds is
+// given, it receives the predicate variables with their predicates.
+HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
+    HrcNode_ptr module, std::vector<std::pair<node_ptr, node_ptr>>* preds = nullptr);
 
 void hreltl_commit_layer(KorvuEnv_ptr env, SymbLayer_ptr layer);
 void hreltl_remove_layer(KorvuEnv_ptr env, SymbLayer_ptr layer);

@@ -1,5 +1,8 @@
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
 
+#include <utility>
+#include <vector>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile_env.h"
@@ -26,6 +29,7 @@
 #include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/hreltl/HreltlPreLtl.h"
 #include "senvil/core/hreltl/HreltlSat.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
@@ -372,17 +376,27 @@ SenvilTranslateComp_ptr SenvilHreltl2Ltl_get_trans_comp(SenvilHreltl2Ltl_ptr sel
 
 namespace {
 
+bool relates_two_steps(node_ptr e) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == NEXT) return true;
+  if (hreltl_is_name(kind) || hreltl_is_constant(kind)) return false;
+  return relates_two_steps(car(e)) || relates_two_steps(cdr(e));
+}
+
 // The LTL module of the specification for the BDD engine: over theory
-// predicates a Boolean abstraction, otherwise the discrete steps marked so
-// that the properties see time progress.
-HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module) {
+// predicates a Boolean abstraction (its predicate variables with their
+// predicates in *preds), otherwise the discrete steps marked so that the
+// properties see time progress. module is consumed.
+HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
+                           std::vector<std::pair<node_ptr, node_ptr>>* preds) {
   if (Hreltl_get_language_fragment(spec) != HRELTL_FRAGMENT_LTL_SMT)
     return hreltl_preltl_add_progress_constraint(module);
   KorvuEnv_ptr env = node_env_of(module);
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
   if (!KorvuEnv_has_value(env, ENV_BROX_ENCODER)) Brox_init_brox_encoding(env);
-  return Hreltl_Sat_translate_ltl_smt_to_bool_ltl(module);
+  return Hreltl_Sat_translate_ltl_smt_to_bool_ltl(module, preds);
 }
 
 Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
@@ -414,9 +428,22 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   HreltlDiscretizer_destroy(aux.discretizer);
   aux.discretizer = nullptr;
   HrcNode_set_symbol_table(aux.module, ast);
-  HrcNode_ptr finished = finish_for_bdd(aux.spec, aux.module);
-  aux.module = finished;
+  HrcNode_ptr discretized = aux.module;
+  aux.module = nullptr;
+  std::vector<std::pair<node_ptr, node_ptr>> preds;
+  aux.module = finish_for_bdd(aux.spec, discretized, &preds);
   HrcNode_set_symbol_table(aux.module, ast);
+  // The abstraction is exact only for predicates over one step: it keeps
+  // each step's predicates consistent, but nothing ties a value to the next
+  // step's, so a predicate over two steps would let the engine find
+  // counterexamples no trace has.
+  for (const auto& [var, pred] : preds) {
+    if (!relates_two_steps(pred)) continue;
+    StreamMgr_print_error(node_env_streams(src),
+                          "Error: the BDD engine does not check HRELTL requirements relating "
+                          "integer or real values of two steps\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
+  }
   node_ptr ltl = nullptr;
   SexpFsm_ptr model = carry_to_dst(base, aux, &ltl);
   // Each property brings its own model; the engines must not keep the old.
