@@ -1,5 +1,6 @@
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/trace_env.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
@@ -42,7 +47,10 @@
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "senvil/core/translate/senvilTranslateUtils.h"
 #include "senvil/core/utils/SenvilEnvUtils.h"
+#include "senvil/core/smt/senvilSmtUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/models/quendleModels.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
@@ -54,6 +62,9 @@ struct SenvilHreltl2Ltl_TAG {
 
 struct SenvilHreltlNoContinuous2Ltl_TAG {
   SenvilTranslateBase_TAG parent;
+  // The predicate variables of the last property's Boolean abstraction
+  // with their predicates, in the destination; owned.
+  std::vector<std::pair<node_ptr, node_ptr>>* preds;
 };
 
 struct SenvilHreltlWrap_TAG {
@@ -454,6 +465,11 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
     SexpFsm_destroy(static_cast<SexpFsm_ptr>(base->dst_model));
   }
   base->dst_model = model;
+  auto* self = reinterpret_cast<SenvilHreltlNoContinuous2Ltl_ptr>(base);
+  self->preds->clear();
+  for (const auto& [var, pred] : preds) {
+    self->preds->emplace_back(E2E_port_node(aux.env, dst, var), E2E_port_node(aux.env, dst, pred));
+  }
   Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(wff_env_expr_mgr(dst), ltl), Prop_Ltl);
   SenvilTranslateMap_add_prop_bijection(base->map, prop, out);
   return out;
@@ -463,6 +479,90 @@ bool never_abstract(SenvilTranslateBase_ptr) {
   return false;
 }
 
+void no_continuous_finalize(Object_ptr object, void* arg) {
+  delete reinterpret_cast<SenvilHreltlNoContinuous2Ltl_ptr>(object)->preds;
+  finalize(object, arg);
+}
+
+// The theory values of a counterexample of the Boolean abstraction: each
+// step's predicate variables give an assignment of the predicates, which
+// the all-SAT constraint made satisfiable, and a model of that assignment
+// the step's integer and real values. Steps with one assignment get the
+// same values, so that a loop stays a loop. The completed trace replaces
+// the abstract one as the property's.
+void add_theory_values(SenvilMcWrapper_ptr wrapper, Prop_ptr dst_prop) {
+  auto* self = reinterpret_cast<SenvilHreltlNoContinuous2Ltl_ptr>(wrapper->translation);
+  if (self->preds->empty() || Prop_get_status(dst_prop) != Prop_False) return;
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(wrapper->translation);
+  TraceMgr_ptr traces = trace_env_trace_mgr(dst);
+  const int index = Prop_get_trace(dst_prop);
+  Trace_ptr abstract = index > 0 ? TraceMgr_get_trace_at_index(traces, index - 1) : nullptr;
+  if (abstract == nullptr) return;
+  SymbTable_ptr st = compile_env_symb_table(dst);
+  ExprMgr_ptr em = wff_env_expr_mgr(dst);
+  Set_t leaves = Set_MakeEmpty();
+  for (const auto& [var, pred] : *self->preds) {
+    leaves = hreltl_collect_possible_vars_from_expr_rec(
+        Compile_FlattenSexpExpandDefine(st, pred, nullptr), leaves);
+  }
+  NodeList_ptr symbols = Trace_get_symbols(abstract);
+  NodeList_ptr language = NodeList_copy(symbols);
+  std::vector<node_ptr> theory;
+  for (Set_Iterator_t i = Set_GetFirstIter(leaves); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr v = Set_GetMember(leaves, i);
+    if (!SymbTable_is_symbol_var(st, v) || Trace_symbol_in_language(abstract, v)) continue;
+    NodeList_append(language, v);
+    theory.push_back(v);
+  }
+  Set_ReleaseSet(leaves);
+  if (theory.empty()) {
+    NodeList_destroy(language);
+    return;
+  }
+  Trace_ptr concrete =
+      Trace_create(st, Trace_get_desc(abstract), Trace_get_type(abstract), language, false);
+  NodeList_destroy(language);
+  BroxEnc_ptr enc = sen_vil_utils_create_all_enc(st, false, false, false, nullptr);
+  std::map<std::vector<node_ptr>, std::vector<node_ptr>> solved;
+  TraceIter to = nullptr;
+  for (TraceIter from = Trace_first_iter(abstract); !TraceIter_is_end(from);
+       from = TraceIter_get_next(from)) {
+    to = to == nullptr ? Trace_first_iter(concrete) : Trace_append_step(concrete);
+    NODE_LIST_FOREACH(symbols, it) {
+      node_ptr s = NodeList_get_elem_at(symbols, it);
+      node_ptr value = Trace_step_get_value(abstract, from, s);
+      if (value != nullptr) Trace_step_put_value(concrete, to, s, value);
+    }
+    std::vector<node_ptr> assignment;
+    node_ptr holds = ExprMgr_true(em);
+    for (const auto& [var, pred] : *self->preds) {
+      node_ptr value = Trace_symbol_in_language(abstract, var)
+                           ? Trace_step_get_value(abstract, from, var)
+                           : nullptr;
+      assignment.push_back(value);
+      if (value == nullptr) continue;
+      holds = ExprMgr_and(em, holds, value == ExprMgr_true(em) ? pred : ExprMgr_not(em, pred));
+    }
+    auto found = solved.find(assignment);
+    if (found == solved.end()) {
+      std::vector<node_ptr> values;
+      BroxEnc_reset_assertions(enc);
+      if (BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, holds, 0)) == 0 &&
+          BroxEnc_solve(enc) == 1) {
+        for (node_ptr v : theory) values.push_back(Brox_get_timed_var_value(enc, v, 0));
+      }
+      found = solved.emplace(assignment, std::move(values)).first;
+    }
+    for (size_t i = 0; i < found->second.size(); ++i) {
+      if (found->second[i] != nullptr)
+        Trace_step_put_value(concrete, to, theory[i], found->second[i]);
+    }
+    if (Trace_step_is_loopback(abstract, from)) Trace_step_force_loopback(concrete, to);
+  }
+  sen_vil_utils_destroy_all_enc(enc);
+  Prop_set_trace(dst_prop, TraceMgr_register_trace(traces, concrete) + 1);
+}
+
 }  // namespace
 
 SenvilHreltlNoContinuous2Ltl_ptr SenvilHreltlNoContinuous2Ltl_create(KorvuEnv_ptr env,
@@ -470,7 +570,8 @@ SenvilHreltlNoContinuous2Ltl_ptr SenvilHreltlNoContinuous2Ltl_create(KorvuEnv_pt
   SenvilHreltlNoContinuous2Ltl_ptr self = ALLOC(SenvilHreltlNoContinuous2Ltl_TAG, 1);
   SenvilTranslateBase_ptr base = SENVIL_TRANSLATE_BASE(self);
   senvil_translate_base_init(base, env, model, nullptr, true);
-  OBJECT(self)->finalize = finalize;
+  self->preds = new std::vector<std::pair<node_ptr, node_ptr>>();
+  OBJECT(self)->finalize = no_continuous_finalize;
   base->trans_prop = no_continuous_trans_prop;
   base->is_dst_abstract = never_abstract;
   SymbTable_ptr st = compile_env_symb_table(env);
@@ -518,6 +619,7 @@ int bdd_wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
     SenvilTranslateBase_trans_prop(q, prop);
     hreltl_commit_layer_named(dst, HRELTL_PROBLEM_LAYER);
     inner = SENVIL_MC_WRAPPER(SenvilLtlBddWrap_create_from_translation(q, base->model_type));
+    inner->complete_dst_trace = add_theory_values;
     if (SenvilMcWrapper_is_initialized(inner)) res = SenvilMcWrapper_call_mc(inner, prop);
   } catch (...) {
     release();

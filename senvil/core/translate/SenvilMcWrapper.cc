@@ -97,6 +97,7 @@ int call_mc(SenvilMcWrapper_ptr self, Prop_ptr prop) {
   }
   restore();
   if (res != 0) return 1;
+  if (self->complete_dst_trace != nullptr) self->complete_dst_trace(self, dst_prop);
   sen_vil_trace_utils_env_copy_trace(src, dst, SenvilTranslateBase_get_map(self->translation), prop,
                                      dst_prop,
                                      SenvilTranslateBase_is_dst_abstract(self->translation));
@@ -251,6 +252,7 @@ void sen_vil_mc_wrapper_init(SenvilMcWrapper_ptr self, SenvilTranslateBase_ptr t
   self->call_mc_list = call_mc_list;
   self->call_mc = call_mc;
   self->call_mc_dst = call_mc_dst_abstract;
+  self->complete_dst_trace = nullptr;
 }
 
 void sen_vil_mc_wrapper_deinit(SenvilMcWrapper_ptr self) {

@@ -15,6 +15,9 @@ struct SenvilMcWrapper_TAG {
   int (*call_mc_list)(SenvilMcWrapper_ptr self, lsList props);
   int (*call_mc)(SenvilMcWrapper_ptr self, Prop_ptr prop);
   int (*call_mc_dst)(SenvilMcWrapper_ptr self, Prop_ptr prop, SexpFsm_ptr fsm, int* bound);
+  // Run on the destination's property after a successful check, before its
+  // verdict and trace go back to the source; null for none.
+  void (*complete_dst_trace)(SenvilMcWrapper_ptr self, Prop_ptr dst_prop);
 };
 
 struct SenvilMcWrapMono_TAG {
