@@ -523,41 +523,47 @@ void add_theory_values(SenvilMcWrapper_ptr wrapper, Prop_ptr dst_prop) {
       Trace_create(st, Trace_get_desc(abstract), Trace_get_type(abstract), language, false);
   NodeList_destroy(language);
   BroxEnc_ptr enc = sen_vil_utils_create_all_enc(st, false, false, false, nullptr);
-  std::map<std::vector<node_ptr>, std::vector<node_ptr>> solved;
-  TraceIter to = nullptr;
-  for (TraceIter from = Trace_first_iter(abstract); !TraceIter_is_end(from);
-       from = TraceIter_get_next(from)) {
-    to = to == nullptr ? Trace_first_iter(concrete) : Trace_append_step(concrete);
-    NODE_LIST_FOREACH(symbols, it) {
-      node_ptr s = NodeList_get_elem_at(symbols, it);
-      node_ptr value = Trace_step_get_value(abstract, from, s);
-      if (value != nullptr) Trace_step_put_value(concrete, to, s, value);
-    }
-    std::vector<node_ptr> assignment;
-    node_ptr holds = ExprMgr_true(em);
-    for (const auto& [var, pred] : *self->preds) {
-      node_ptr value = Trace_symbol_in_language(abstract, var)
-                           ? Trace_step_get_value(abstract, from, var)
-                           : nullptr;
-      assignment.push_back(value);
-      if (value == nullptr) continue;
-      holds = ExprMgr_and(em, holds, value == ExprMgr_true(em) ? pred : ExprMgr_not(em, pred));
-    }
-    auto found = solved.find(assignment);
-    if (found == solved.end()) {
-      std::vector<node_ptr> values;
-      BroxEnc_reset_assertions(enc);
-      if (BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, holds, 0)) == 0 &&
-          BroxEnc_solve(enc) == 1) {
-        for (node_ptr v : theory) values.push_back(Brox_get_timed_var_value(enc, v, 0));
+  try {
+    std::map<std::vector<node_ptr>, std::vector<node_ptr>> solved;
+    TraceIter to = nullptr;
+    for (TraceIter from = Trace_first_iter(abstract); !TraceIter_is_end(from);
+         from = TraceIter_get_next(from)) {
+      to = to == nullptr ? Trace_first_iter(concrete) : Trace_append_step(concrete);
+      NODE_LIST_FOREACH(symbols, it) {
+        node_ptr s = NodeList_get_elem_at(symbols, it);
+        node_ptr value = Trace_step_get_value(abstract, from, s);
+        if (value != nullptr) Trace_step_put_value(concrete, to, s, value);
       }
-      found = solved.emplace(assignment, std::move(values)).first;
+      std::vector<node_ptr> assignment;
+      node_ptr holds = ExprMgr_true(em);
+      for (const auto& [var, pred] : *self->preds) {
+        node_ptr value = Trace_symbol_in_language(abstract, var)
+                             ? Trace_step_get_value(abstract, from, var)
+                             : nullptr;
+        assignment.push_back(value);
+        if (value == nullptr) continue;
+        holds = ExprMgr_and(em, holds, value == ExprMgr_true(em) ? pred : ExprMgr_not(em, pred));
+      }
+      auto found = solved.find(assignment);
+      if (found == solved.end()) {
+        std::vector<node_ptr> values;
+        BroxEnc_reset_assertions(enc);
+        if (BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, holds, 0)) == 0 &&
+            BroxEnc_solve(enc) == 1) {
+          for (node_ptr v : theory) values.push_back(Brox_get_timed_var_value(enc, v, 0));
+        }
+        found = solved.emplace(assignment, std::move(values)).first;
+      }
+      for (size_t i = 0; i < found->second.size(); ++i) {
+        if (found->second[i] != nullptr)
+          Trace_step_put_value(concrete, to, theory[i], found->second[i]);
+      }
+      if (Trace_step_is_loopback(abstract, from)) Trace_step_force_loopback(concrete, to);
     }
-    for (size_t i = 0; i < found->second.size(); ++i) {
-      if (found->second[i] != nullptr)
-        Trace_step_put_value(concrete, to, theory[i], found->second[i]);
-    }
-    if (Trace_step_is_loopback(abstract, from)) Trace_step_force_loopback(concrete, to);
+  } catch (...) {
+    sen_vil_utils_destroy_all_enc(enc);
+    Trace_destroy(concrete);
+    throw;
   }
   sen_vil_utils_destroy_all_enc(enc);
   Prop_set_trace(dst_prop, TraceMgr_register_trace(traces, concrete) + 1);
