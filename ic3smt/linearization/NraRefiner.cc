@@ -250,6 +250,39 @@ bool NraRefiner::smt_refine_tangent(const FmulData& d) {
   return !points.empty();
 }
 
+TermList multiplication_lines(TermManager* m, const Symbol* f, const Term_* x, const Term_* y,
+                              const QNumber& vx, const QNumber& vy) {
+  const Term_* zero = m->make_number(0);
+  const Term_* one = m->make_number(1);
+  const Term_* minus_one = m->make_number(-1);
+  const auto special = [](const QNumber& v) { return v.is_zero() || v == 1 || v == -1; };
+  const auto F = [&](const Term_* a, const Term_* b) { return m->make_term(f, {a, b}); };
+  const bool square = x == y;
+  const Term_* nx = m->make_number(vx);
+  const Term_* ny = m->make_number(vy);
+  TermList out{m->make_equal(F(x, zero), zero), m->make_equal(F(x, one), x),
+               m->make_equal(F(x, minus_one), m->make_times(minus_one, x))};
+  if (!square) {
+    out.push_back(m->make_equal(F(zero, y), zero));
+    out.push_back(m->make_equal(F(one, y), y));
+    out.push_back(m->make_equal(F(minus_one, y), m->make_times(minus_one, y)));
+  }
+  const Term_* w = square ? x : y;
+  if (!special(vx)) out.push_back(m->make_equal(F(nx, w), m->make_times(nx, w)));
+  if (!square && !special(vy)) out.push_back(m->make_equal(F(x, ny), m->make_times(ny, x)));
+  const Term_* lines = m->make_or(m->make_or(m->make_equal(x, zero), m->make_equal(x, one)),
+                                  m->make_equal(x, minus_one));
+  if (!special(vx)) lines = m->make_or(lines, m->make_equal(x, nx));
+  if (!square) {
+    lines = m->make_or(lines, m->make_equal(y, zero));
+    lines = m->make_or(lines, m->make_equal(y, one));
+    lines = m->make_or(lines, m->make_equal(y, minus_one));
+    if (!special(vy)) lines = m->make_or(lines, m->make_equal(y, ny));
+  }
+  out.push_back(lines);
+  return out;
+}
+
 bool NraRefiner::try_find_model(uint64_t k) {
   TermManager* tm = refiner->term_manager;
   if (refiner->sat_env == nullptr) {
@@ -266,14 +299,7 @@ bool NraRefiner::try_find_model(uint64_t k) {
   std::vector<const Symbol*> copied;
   m->copy_symbols(tm, {refiner->abstractor->get_nra().get_fmul_symbol()}, copied);
   const Symbol* f = copied[0];
-  const Term_* zero = m->make_number(0);
-  const Term_* one = m->make_number(1);
-  const Term_* minus_one = m->make_number(-1);
   hsh::HashSet<const Term_*> asserted;
-  const auto once = [&](const Term_* formula) {
-    if (asserted.insert(formula).second) env.assert_formula(formula);
-  };
-  const auto special = [](const QNumber& v) { return v.is_zero() || v == 1 || v == -1; };
   for (const Term_* t : fmul_terms) {
     for (uint64_t i = 0; i <= k; ++i) {
       if (!occurs(t, i)) continue;
@@ -281,31 +307,9 @@ bool NraRefiner::try_find_model(uint64_t k) {
       const Term_* tk = refiner->unroller->at_time(t, static_cast<int>(i));
       const Term_* x = m->copy_term(tm, tk->get_child(0));
       const Term_* y = m->copy_term(tm, tk->get_child(1));
-      const bool square = x == y;
-      const Term_* nx = m->make_number(d.x_value);
-      const Term_* ny = m->make_number(d.y_value);
-      const auto F = [&](const Term_* a, const Term_* b) { return m->make_term(f, {a, b}); };
-      once(m->make_equal(F(x, zero), zero));
-      once(m->make_equal(F(x, one), x));
-      once(m->make_equal(F(x, minus_one), m->make_times(minus_one, x)));
-      if (!square) {
-        once(m->make_equal(F(zero, y), zero));
-        once(m->make_equal(F(one, y), y));
-        once(m->make_equal(F(minus_one, y), m->make_times(minus_one, y)));
+      for (const Term_* formula : multiplication_lines(m, f, x, y, d.x_value, d.y_value)) {
+        if (asserted.insert(formula).second) env.assert_formula(formula);
       }
-      const Term_* w = square ? x : y;
-      if (!special(d.x_value)) once(m->make_equal(F(nx, w), m->make_times(nx, w)));
-      if (!square && !special(d.y_value)) once(m->make_equal(F(x, ny), m->make_times(ny, x)));
-      const Term_* lines = m->make_or(m->make_or(m->make_equal(x, zero), m->make_equal(x, one)),
-                                      m->make_equal(x, minus_one));
-      if (!special(d.x_value)) lines = m->make_or(lines, m->make_equal(x, nx));
-      if (!square) {
-        lines = m->make_or(lines, m->make_equal(y, zero));
-        lines = m->make_or(lines, m->make_equal(y, one));
-        lines = m->make_or(lines, m->make_equal(y, minus_one));
-        if (!special(d.y_value)) lines = m->make_or(lines, m->make_equal(y, ny));
-      }
-      once(lines);
     }
   }
   return env.check() == 1;

@@ -18,6 +18,14 @@ namespace brox::ic3 {
 class LinearizationRefiner;
 class OptionsManager;
 
+// What pins F(x, y) to the true product along the multiplication lines of
+// a model where x and y are vx and vy: F against 0, 1, -1 and the model
+// values (those other than 0, 1, -1) of the other factor, then the
+// disjunction of x, and of y unless x and y are one term, being one of
+// them. Terms of m; f is m's multiplication symbol.
+TermList multiplication_lines(TermManager* m, const Symbol* f, const Term_* x, const Term_* y,
+                              const QNumber& vx, const QNumber& vy);
+
 class NraRefiner {
  public:
   // Borrowed; built by the refiner once its abstractor and term manager

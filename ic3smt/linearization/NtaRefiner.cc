@@ -413,49 +413,43 @@ QNumber NtaRefiner::get_pi_num() {
   return lin_refiner->get_model_num(pi0(), true);
 }
 
-template <class Outside>
-std::pair<QNumber, QNumber> NtaRefiner::machin_search(Outside outside, const char* name,
-                                                      bool lower) {
-  const QNumber v = get_pi_num();
+MachinStop machin_stop(na::PowerSeriesApproximator& approximator, const QNumber& v, bool at_ends,
+                       const std::function<void(unsigned, const QBounds&)>& each) {
   for (unsigned n = 5;; ++n) {
-    const auto b = approximator.machin_pi_bounds(n);
-    if (name != nullptr) {
-      (*logger)("IC3") << loglevel(5) << "[" << name << ":" << __LINE__ << "] "
-                       << (lower ? "Calculated Pi LB = " : "Calculated Pi UB = ")
-                       << (lower ? b.first : b.second) << " with n = " << n << endlog;
-    }
-    if (outside(v, b)) return {b.first, b.second};
+    const QBounds b = approximator.machin_pi_bounds(n);
+    if (each) each(n, b);
+    const bool outside =
+        at_ends ? leq(v, b.first) || leq(b.second, v) : v < b.first || b.second < v;
+    if (outside) return {n, b};
   }
 }
 
 void NtaRefiner::smt_refine_pi() {
-  unsigned precision = 5;
-  const auto bounds = machin_search(
-      [&](const QNumber& v, const QBounds& b) {
-        if (v < b.first || b.second < v) return true;
-        ++precision;
-        return false;
-      },
-      nullptr, true);
+  const MachinStop stop = machin_stop(approximator, get_pi_num(), false);
   (*logger)("IC3") << loglevel(4) << "LinearizationRefiner -- NtaRefiner: "
-                   << "increasing pi precision to " << precision << endlog;
+                   << "increasing pi precision to " << stop.precision << endlog;
   TermManager* tm = lin_refiner->term_manager;
   const Term_* pi = tm->make_constant(lin_refiner->abstractor->get_nta().get_pi_symbol());
-  lin_refiner->add_lemma(pi_axioms.make_bounds(pi, bounds), 0);
+  lin_refiner->add_lemma(pi_axioms.make_bounds(pi, stop.bounds), 0);
+}
+
+QBounds NtaRefiner::logged_machin_bounds(const char* name, bool lower) {
+  return machin_stop(approximator, get_pi_num(), true,
+                     [&](unsigned n, const QBounds& b) {
+                       (*logger)("IC3")
+                           << loglevel(5) << "[" << name << ":" << __LINE__ << "] "
+                           << (lower ? "Calculated Pi LB = " : "Calculated Pi UB = ")
+                           << (lower ? b.first : b.second) << " with n = " << n << endlog;
+                     })
+      .bounds;
 }
 
 QNumber NtaRefiner::get_pi_lb() {
-  const auto stop = [](const QNumber& v, const QBounds& b) {
-    return leq(v, b.first) || leq(b.second, v);
-  };
-  return machin_search(stop, "get_pi_lb", true).first;
+  return logged_machin_bounds("get_pi_lb", true).first;
 }
 
 QNumber NtaRefiner::get_pi_ub() {
-  const auto stop = [](const QNumber& v, const QBounds& b) {
-    return leq(v, b.first) || leq(b.second, v);
-  };
-  return machin_search(stop, "get_pi_ub", false).second;
+  return logged_machin_bounds("get_pi_ub", false).second;
 }
 
 bool NtaRefiner::is_sin_shift_conflict(const Term_* pt, const Term_* qt, QNumber* k) {

@@ -7,6 +7,7 @@
 #ifndef IC3SMT_LINEARIZATION_NTAREFINER_H
 #define IC3SMT_LINEARIZATION_NTAREFINER_H
 
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -21,6 +22,16 @@ namespace brox::ic3 {
 
 class LinearizationRefiner;
 class OptionsManager;
+
+// Where the search for bounds of pi stops for a model value v: the first
+// precision from 5 up whose Machin interval leaves v strictly outside or,
+// with at_ends, outside or at an end. `each` hears every precision tried.
+struct MachinStop {
+  unsigned precision;
+  QBounds bounds;
+};
+MachinStop machin_stop(na::PowerSeriesApproximator& approximator, const QNumber& v, bool at_ends,
+                       const std::function<void(unsigned, const QBounds&)>& each = nullptr);
 
 class NtaRefiner {
  public:
@@ -76,10 +87,8 @@ class NtaRefiner {
   bool occurs(const Term_* t, uint64_t j);
   QBounds bounds_at(const Symbol* f, const QNumber& c, bool derivative);
   const Term_* pi0();
-  // The first Machin bounds, from precision 5 up, that `outside` accepts
-  // for the model's pi.
-  template <class Outside>
-  std::pair<QNumber, QNumber> machin_search(Outside outside, const char* name, bool lower);
+  // machin_stop at the model's pi, ends included, each precision logged.
+  QBounds logged_machin_bounds(const char* name, bool lower);
 
   Logger* logger;
   OptionsManager* options;

@@ -8,6 +8,7 @@
 #include "smtsolver/existelim/FMElim.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
@@ -185,8 +186,14 @@ const Term_* ParamRegionExtractor::extract_smt_region(const CubeList& trace) {
 const Term_* ParamRegionExtractor::do_exist_elim(const Term_* formula, const TermList& eliminate) {
   Logger silent;
   existelim::ExistElimOptions o;
-  const Term_* r =
-      existelim::exist_elim(terms, &silent, formula, eliminate, existelim::FOURIER_MOTZKIN, o);
+  o.max_pivots = options->ic3param.param_blktrace_maxpiv;
+  const Term_* r;
+  try {
+    r = existelim::exist_elim(terms, &silent, formula, eliminate, existelim::FOURIER_MOTZKIN, o);
+  } catch (const TerminationTest::terminated&) {
+    // Cut short by the pivot limit: this trace gives no region.
+    return nullptr;
+  }
   return r == terms->false_term ? nullptr : r;
 }
 

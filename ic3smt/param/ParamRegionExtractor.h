@@ -46,7 +46,8 @@ class ParamRegionExtractor {
   // Every variable of t once, in depth-first order.
   void get_vars(const Term_* t, TermList& out);
   const Term_* cube2term(const Cube& cube);
-  // Null when the formula is unsatisfiable.
+  // Null when the formula is unsatisfiable or a projection took more pivot
+  // steps than "ic3param.param_blktrace_maxpiv" allows (when positive).
   const Term_* do_exist_elim(const Term_* formula, const TermList& eliminate);
 
  private:

@@ -1,7 +1,10 @@
 #include "ic3smt/provers/CTIGAR.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "ic3smt/abstraction/SmtAbsRefiner.h"
+#include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/ic3/SmtGeneralizer.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
@@ -29,7 +32,20 @@ void CTIGARInitializer::init(IC3State* s) {
     throw Prover::error("liveness not yet supported by CTIGAR", -1);
   }
   if (!mm->is_functional()) mm->make_functional();
-  add_predicates({mm->init(), mm->properties()[static_cast<size_t>(s->prop_idx)].formula});
+  const Term_* property = mm->properties()[static_cast<size_t>(s->prop_idx)].formula;
+  add_predicates({mm->init(), property});
+  const CTIGAROptions& o = s->options->ctigar;
+  if (o.refine_add_extra_preds) {
+    // The interpolation refiner's initial predicates add the model's own
+    // to the atoms of init and property.
+    SmtAbstractor abstractor(mm, true);
+    std::unique_ptr<SmtAbsRefiner> refiner(factory->new_absrefiner(&abstractor, s->options));
+    refiner->initialize(property);
+    const TermList& initial = refiner->get_initial_predicates();
+    size_t n = initial.size();
+    if (o.max_init_preds > 0) n = std::min(n, static_cast<size_t>(o.max_init_preds));
+    add_predicates(TermList(initial.begin(), initial.begin() + static_cast<std::ptrdiff_t>(n)));
+  }
   num_predicates = static_cast<uint32_t>(predicates.size());
 }
 

@@ -6,6 +6,9 @@
 // abstraction failure), or when an abstract counterexample is spurious, the
 // predicates are refined with interpolants of a concrete consecution query.
 // Predicates are atoms: a formula offered as a predicate gives its atoms.
+// The first ones come from the initial formula, the property and (with
+// "ctigar.refine_add_extra_preds") the interpolation refiner's initial
+// predicates, which add the model's own.
 // A counterexample is replayed before it is reported; one that does not
 // replay leaves the property undecided.
 #ifndef IC3SMT_PROVERS_CTIGAR_H

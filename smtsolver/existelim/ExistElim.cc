@@ -14,6 +14,7 @@
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/NNFGenerator.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/terms/Signature.h"
@@ -27,7 +28,8 @@ ExistElimOptions::ExistElimOptions()
       remove_redundant_constraints(false),
       allsat_minimize_model(true),
       max_models(0),
-      split_equalities(true) {}
+      split_equalities(true),
+      max_pivots(0) {}
 
 namespace {
 
@@ -66,6 +68,23 @@ std::vector<Literal> full_cube(TermManager* mgr, const Term_* nnf, Evaluator& ev
   return out;
 }
 
+// Stops a projection once its pivots and those of the projection before it
+// pass the limit.
+class PivotLimit : public TerminationTest {
+ public:
+  PivotLimit(const FMElim& projection, int64_t limit) : projection(projection), limit(limit) {}
+  bool operator()() const override {
+    if (base + static_cast<int64_t>(projection.get_pivot_count()) > limit) throw terminated();
+    return false;
+  }
+  void projection_done() { base = static_cast<int64_t>(projection.get_pivot_count()); }
+
+ private:
+  const FMElim& projection;
+  int64_t limit;
+  int64_t base = 0;
+};
+
 // Enumerates models of formula, projects each model's cube by
 // Fourier-Motzkin and blocks the projection, until the projections cover
 // the formula (or max_models of them are found).
@@ -74,6 +93,8 @@ const Term_* enumerate_projections(Environment& solver, Logger* logger, const Te
                                    const ExistElimOptions& options, BoolSimplifier* simplifier) {
   TermManager* mgr = solver.get_term_manager();
   FMElim projection(mgr, logger, vars, options.split_equalities);
+  PivotLimit limit(projection, options.max_pivots);
+  if (options.max_pivots > 0) projection.set_termination_test(&limit);
   const Term_* nnf = NNFGenerator(mgr)(formula);
   std::vector<const Term_*> constants = collect_constants(mgr, formula);
   const Term_* result = mgr->false_term;
@@ -90,6 +111,7 @@ const Term_* enumerate_projections(Environment& solver, Logger* logger, const Te
                                           ? model_implicant(mgr, nnf, eval, vars)
                                           : full_cube(mgr, nnf, eval);
     projection(cube, projected);
+    limit.projection_done();
     const Term_* p = make_conjunction(mgr, projected);
     result = mgr->make_or(result, p);
     if (simplifier != nullptr) result = (*simplifier)(result);

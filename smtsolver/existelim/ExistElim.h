@@ -22,7 +22,7 @@
 //                                    with a numeral and congruences.
 // No call is interrupted half-way with a partial answer: a result is always
 // exact (or, with max_models, the disjunction found so far, which implies
-// the exact one).
+// the exact one); a call cut short by max_pivots throws instead.
 #ifndef SMTSOLVER_EXISTELIM_EXISTELIM_H
 #define SMTSOLVER_EXISTELIM_EXISTELIM_H
 
@@ -63,6 +63,12 @@ struct ExistElimOptions {
   int32_t max_models;
   // Write kept equalities of a Fourier-Motzkin projection as two <=.
   bool split_equalities;
+  // When positive, a Fourier-Motzkin projection of a model whose pivot
+  // steps, added to those of the projection before it, exceed this stops
+  // the elimination with brox::TerminationTest::terminated (never a partial
+  // answer). 0 or negative: no limit. Integer eliminations do not project
+  // by Fourier-Motzkin and are never stopped.
+  int64_t max_pivots;
 };
 
 using Model = hsh::HashMap<const Term_*, const Term_*>;

@@ -42,7 +42,7 @@ Outcome run(const std::string& text, int mode,
   Logger logger;
   OptionsManager om;
   ModelManager mm(tm);
-  Outcome out{-9, {}, ""};
+  Outcome out{-9, {}, "", {}};
   try {
     SmtModelParser parser(logger, tm, om);
     std::istringstream in(text);
@@ -52,6 +52,7 @@ Outcome run(const std::string& text, int mode,
     ts.set_init(parser.init);
     ts.set_trans(parser.trans);
     for (const Property& p : parser.properties) ts.add_property(p.formula, p.property_kind);
+    for (const Term_* p : parser.predicates) ts.add_predicate(p);
     mm.init(ts);
     for (const auto& [name, value] : options) {
       const std::string n = name;
@@ -107,6 +108,47 @@ TEST(CTIGAR, DecidesLikeConcreteIC3) {
   // The initial predicates alone do not decide the counters: the
   // refinements ran.
   EXPECT_NE(refinements, 0u);
+}
+
+// A counterexample whose obligations met no consecution abstraction
+// failure (every count 0) is reported as it is, without refinement; run()
+// replays it on the model.
+TEST(CTIGAR, ACounterexampleWithoutAbstractionFailuresIsReportedUnrefined) {
+  const std::string bit =
+      std::string(testing::kInt) +
+      "(declare-fun b () Bool)(declare-fun b.n () Bool)(define-fun s1 () Bool (! b :next b.n))\n";
+  for (const std::string& text :
+       {vmt(bit, "(and (= x 0) (not b))", "(and (= x.n x) b.n)", "(not b)"),
+        vmt(bit, "(and (= x 0) (not b))", "(and (= x.n (+ x 1)) (= b.n b))", "(not (= x 1))")}) {
+    Outcome o = run(text, 5);
+    EXPECT_EQ(o.verdict, 1) << text << o.error;
+    EXPECT_EQ(o.stats["num_refinements"], "0") << text;
+    EXPECT_EQ(o.stats["num_consecution_abstraction_failures"], "0") << text;
+  }
+}
+
+// The model's own predicate x >= 0 is the invariant: taken among the
+// initial predicates, no refinement is needed. "ctigar.max_init_preds" 1
+// keeps only the refiner's first predicate in term order, the initial
+// atom x = 0, made before the annotation.
+TEST(CTIGAR, InitialPredicatesComeFromTheRefiner) {
+  std::string text = vmt(testing::kInt, "(= x 0)", "(= x.n (+ x 1))", "(not (= x (- 1)))");
+  text.insert(text.find("(assert"), "(define-fun q () Bool (! (>= x 0) :predicate true))\n");
+  const struct {
+    std::vector<std::pair<const char*, const char*>> options;
+    const char* refinements;
+  } cases[] = {
+      {{}, "0"},
+      {{{"ctigar.max_init_preds", "3"}}, "0"},
+      {{{"ctigar.max_init_preds", "1"}}, "1"},
+      {{{"ctigar.refine_add_extra_preds", "false"}}, "1"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = run(text, 5, c.options);
+    EXPECT_EQ(o.verdict, 0) << o.error;
+    EXPECT_EQ(o.stats["num_refinements"], c.refinements)
+        << (c.options.empty() ? "" : c.options[0].first);
+  }
 }
 
 TEST(CTIGAR, StatisticsFollowTheCoresAndLivenessIsRefused) {

@@ -278,6 +278,28 @@ TEST(LinIC3Flat, NonLinearLassosAreSearchedOnTheConcreteModel) {
   }
 }
 
+// From 2, squaring passes 16 at the second step. The bound tangents make
+// the first spurious model's products exact, so the product refiner adds
+// nothing: the model is a counterexample only when the search along the
+// multiplication lines backs it; without that search the refinement fails.
+TEST_F(LinIC3, ExactProductsWithNothingAddedNeedTheModelSearch) {
+  for (const bool search : {true, false}) {
+    load({{x, xn}}, eq(x, num(2)), eq(xn, times(x, x)), leq(x, num(16)));
+    om->set_option("linearization", "refine_sat_strategy", search ? "true" : "false");
+    if (search) {
+      EXPECT_EQ(checked(), l_False);
+      continue;
+    }
+    try {
+      prover->prove(0);
+      ADD_FAILURE() << "a model the refiners did not back was taken as a counterexample";
+    } catch (const Prover::error& e) {
+      EXPECT_EQ(e.code(), -1);
+      EXPECT_STREQ(e.what(), "Linearization refinement failure: ");
+    }
+  }
+}
+
 TEST_F(LinIC3, UnhandledFunctionsAreAnError) {
   const Symbol* f = tm->make_symbol("f", tm->get_function_type({tm->rat_type}, tm->rat_type));
   load({{x, xn}}, eq(x, num(1)), eq(xn, times(x, tm->make_term(f, {x}))), leq(x, num(5)));

@@ -10,11 +10,13 @@
 
 #include "ic3smt/linearization/ExpAxioms.h"
 #include "ic3smt/linearization/MultAxioms.h"
+#include "ic3smt/linearization/NtaRefiner.h"
 #include "ic3smt/linearization/PiAxioms.h"
 #include "ic3smt/linearization/SinAxioms.h"
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/na/RationalApproximator.h"
 #include "tests/unit/ic3smt/linearization/TermEval.h"
 
 namespace brox::ic3 {
@@ -246,6 +248,41 @@ TEST(LinSinShift, ShiftCountPutsTheArgumentIntoTheHalfOpenPeriod) {
     const QNumber s = c.y - c.k * 2 * c.p;
     EXPECT_TRUE(!(s < c.p.neg()) && s < c.p) << c.y;
   }
+}
+
+// The search for bounds of pi starts at precision 5 and stops at the first
+// Machin interval that leaves the model's value outside (strictly, or also
+// at an end); every precision tried is heard.
+TEST(LinPiPrecision, MachinSearchStopsWhereTheModelValueLeavesTheInterval) {
+  na::RationalApproximator rational;
+  na::PowerSeriesApproximator series(rational);
+  std::vector<QBounds> b;
+  for (unsigned n = 5; n <= 7; ++n) b.push_back(series.machin_pi_bounds(n));
+  // Each interval holds pi (to 15 digits) and is no wider than the last.
+  const QNumber pi_lo(314159265358979, 100000000000000), pi_hi(314159265358980, 100000000000000);
+  for (size_t i = 0; i < b.size(); ++i) {
+    EXPECT_TRUE(b[i].first < pi_lo && pi_hi < b[i].second) << i;
+    if (i > 0) EXPECT_FALSE(b[i - 1].second - b[i - 1].first < b[i].second - b[i].first) << i;
+  }
+  ASSERT_TRUE(b[0].first < b[2].first && b[1].first < b[2].first);
+  const QNumber inside_6 = (std::max(b[0].first, b[1].first) + b[2].first) / 2;
+  const struct {
+    QNumber v;
+    bool at_ends;
+    unsigned precision;
+  } cases[] = {
+      {3, false, 5}, {4, true, 5}, {inside_6, false, 7}, {inside_6, true, 7}, {b[0].first, true, 5},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned> tried;
+    const MachinStop stop = machin_stop(series, c.v, c.at_ends,
+                                        [&](unsigned n, const QBounds&) { tried.push_back(n); });
+    EXPECT_EQ(stop.precision, c.precision) << c.v << " " << c.at_ends;
+    EXPECT_EQ(stop.bounds, series.machin_pi_bounds(c.precision));
+    EXPECT_EQ(tried.size(), c.precision - 4) << c.v;
+  }
+  // At the lower end of precision 5 the strict search goes on.
+  EXPECT_GT(machin_stop(series, b[0].first, false).precision, 5u);
 }
 
 }  // namespace

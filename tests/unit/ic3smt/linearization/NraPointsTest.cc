@@ -7,8 +7,11 @@
 #include <set>
 
 #include "ic3smt/linearization/NraPoints.h"
+#include "ic3smt/linearization/NraRefiner.h"
+#include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/na/RationalApproximator.h"
+#include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
 namespace {
@@ -117,6 +120,73 @@ TEST(LinNraPoints, MonotonicityConflicts) {
           EXPECT_FALSE(is_monotone_conflict(data(x1, y1, x1 * y1), data(x2, y2, x2 * y2)));
         }
       }
+    }
+  }
+}
+
+// The search for a real model pins each product along its lines: the
+// formulas are the listed ones, and under every disjunct the product can
+// only be the true one (a linear check of the opposite is unsatisfiable).
+TEST(LinNraModelSearch, ProductsArePinnedToZeroOneMinusOneAndModelValues) {
+  Configuration config;
+  brox::Environment env(config, false);
+  TermManager* m = env.get_term_manager();
+  const Symbol* f =
+      m->make_symbol("f", m->get_function_type({m->rat_type, m->rat_type}, m->rat_type));
+  const Term_* x = m->make_constant(m->make_symbol("x", m->rat_type));
+  const Term_* y = m->make_constant(m->make_symbol("y", m->rat_type));
+  const auto n = [&](const QNumber& q) { return m->make_number(q); };
+  const auto F = [&](const Term_* a, const Term_* b) { return m->make_term(f, {a, b}); };
+  const auto eq = [&](const Term_* a, const Term_* b) { return m->make_equal(a, b); };
+  const auto disjuncts = [&](const Term_* d) {
+    TermList out, stack{d};
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      if (t->get_symbol() != m->or_symbol) {
+        out.push_back(t);
+        continue;
+      }
+      for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+    }
+    return out;
+  };
+  // A square at 3: nothing about a second factor.
+  const TermList square = multiplication_lines(m, f, x, x, 3, 3);
+  EXPECT_EQ(
+      square,
+      (TermList{eq(F(x, n(0)), n(0)), eq(F(x, n(1)), x), eq(F(x, n(-1)), m->make_times(n(-1), x)),
+                eq(F(n(3), x), m->make_times(n(3), x)),
+                m->make_or(m->make_or(m->make_or(eq(x, n(0)), eq(x, n(1))), eq(x, n(-1))),
+                           eq(x, n(3)))}));
+  const struct {
+    const Term_* y;
+    QNumber vx, vy;
+    size_t equations, lines;
+  } cases[] = {
+      {x, 3, 3, 4, 4},
+      {y, 0, 1, 6, 6},
+      {y, QNumber(5, 2), 3, 8, 8},
+      {y, -1, QNumber(-7, 4), 7, 7},
+  };
+  for (const auto& c : cases) {
+    const TermList pins = multiplication_lines(m, f, x, c.y, c.vx, c.vy);
+    ASSERT_EQ(pins.size(), c.equations + 1) << c.vx;
+    const TermList lines = disjuncts(pins.back());
+    EXPECT_EQ(lines.size(), c.lines) << c.vx;
+    for (const Term_* line : lines) {
+      env.push_backtrack_point();
+      for (const Term_* p : pins) env.assert_formula(p);
+      env.assert_formula(line);
+      // On the line one factor is a number q: F(x, y) must be q times the
+      // other.
+      const Term_* fixed = line->get_child(0) == x ? x : c.y;
+      const Term_* other = fixed == x ? c.y : x;
+      const Term_* q = line->get_child(1);
+      ASSERT_TRUE(m->number_values.contains(q->get_symbol())) << line->to_shallow_str();
+      env.assert_formula(m->make_not(eq(F(x, c.y), m->make_times(q, other))));
+      EXPECT_EQ(env.check(), 0) << line->to_shallow_str();
+      env.pop_backtrack_point();
     }
   }
 }

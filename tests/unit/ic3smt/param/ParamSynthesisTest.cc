@@ -459,6 +459,35 @@ TEST_F(Param, RealRegionsProjectTheCube) {
   EXPECT_EQ(ex.get_region(true), tm->make_and(c1, c2));
 }
 
+// The two-step unrolling of the real counter shows every positive step
+// bad. Each projection of its models needs two pivots (x at step 0 between
+// its bounds): a limit of 1 cuts it short, leaving the region as it was.
+TEST_F(Param, TracePivotLimitCutsTheProjectionShort) {
+  const struct {
+    const char* maxpiv;
+    bool cut;
+  } cases[] = {{"0", false}, {"1", true}, {"50", false}};
+  for (const auto& c : cases) {
+    auto r = load(
+        real_counter(), ProverMode::PARAM,
+        {{"ic3param.param_blktrace_maxlen", "5"}, {"ic3param.param_blktrace_maxpiv", c.maxpiv}});
+    ParamRegionExtractor ex(&r->mm, &r->om);
+    ex.initialize(r->mm.properties()[0].formula, params);
+    const Term_* blocking = ex.extract_region({{}, {}}, false);
+    if (c.cut) {
+      EXPECT_EQ(blocking, nullptr) << c.maxpiv;
+      EXPECT_EQ(ex.get_region(true), tm->true_term);
+      continue;
+    }
+    ASSERT_NE(blocking, nullptr) << c.maxpiv;
+    solver.push_backtrack_point();
+    solver.assert_formula(
+        tm->make_not(tm->make_iff(blocking, tm->make_leq(params[0], tm->make_number(0)))));
+    EXPECT_EQ(solver.check(), 0) << c.maxpiv << " " << blocking->to_shallow_str();
+    solver.pop_backtrack_point();
+  }
+}
+
 // Monotonic parameters: switching one off never helps. Bad exactly when
 // g1 is off or both g2 and g3 are.
 const SystemText kGuards{"x0:Bool x1:Bool x2:Bool",
