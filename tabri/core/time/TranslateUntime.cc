@@ -444,10 +444,15 @@ Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
         }
       }
     }
+    // The delta of a step is the time to the step after it; the last step
+    // of a lasso is the loopback step again, so its successor is the step
+    // after the loopback step.
     TraceIter after = TraceIter_get_next(s);
     if (TraceIter_is_end(after)) {
       TraceIter loop = nullptr;
-      if (Trace_get_first_loopback_from(trace, &loop) >= 0 && loop != nullptr) after = loop;
+      if (Trace_get_first_loopback_from(trace, &loop) >= 0 && loop != nullptr) {
+        after = TraceIter_get_next(loop);
+      }
     }
     if (!TraceIter_is_end(after)) {
       TimedTrace_set_delta(

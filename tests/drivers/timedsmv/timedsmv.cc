@@ -91,7 +91,8 @@ bool number_of(KorvuEnv_ptr env, node_ptr value, double* out) {
 
 // Times never decrease along the trace, every time elapse has a positive
 // delta and ends at its start plus its delta, every discrete transition
-// takes no time; prints the time of the last step.
+// takes no time, and the last step of a lasso leaves as its loop start
+// does; prints the time of the last step.
 void check_times(KorvuEnv_ptr env, Trace_ptr trace) {
   StreamMgr_ptr streams = node_env_streams(env);
   double previous = 0, elapse = 0;
@@ -112,6 +113,11 @@ void check_times(KorvuEnv_ptr env, Trace_ptr trace) {
     previous = now;
     elapse = delta;
     first = false;
+  }
+  TraceIter loop = nullptr;
+  if (Trace_get_first_loopback_from(trace, &loop) >= 0 && loop != nullptr &&
+      TimedTrace_get_delta(trace, loop) != TimedTrace_get_delta(trace, Trace_last_iter(trace))) {
+    ok = false;
   }
   if (ok) {
     StreamMgr_print_output(streams, "-- times checked: last step at time %g\n", previous);
