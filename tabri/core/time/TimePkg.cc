@@ -8,7 +8,6 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
-#include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
@@ -44,8 +43,6 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
-#include "tabri/core/quendle/bmc/bmcUtils.h"
-#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/quendleOpt.h"
@@ -196,9 +193,12 @@ int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed) {
 // LTL by k-zeno: only lassos along which time diverges count, and the
 // candidates (clocks, `time`, the property's unbounded monitors) may differ
 // at the two ends of the loop under their conditions. The variables that
-// diverge in the counterexample go to diverged.
+// diverge in the counterexample go to diverged. With bmc the engine searches
+// such lassos up to the bound instead of proving: a plain bounded search
+// would close its loops with equal times, so every lasso it finds is Zeno
+// and not a run of the timed model.
 int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untimed,
-                       SymbLayer_ptr layer, int k, NodeList_ptr diverged) {
+                       SymbLayer_ptr layer, int k, bool bmc, NodeList_ptr diverged) {
   DivergingMap candidates = translate_untime_get_diverging_map(tr);
   auto* st = compile_env_symb_table(disc);
   SymbLayerIter iter;
@@ -218,6 +218,7 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   z.bmc_max_k = k;
   z.k_zeno_max_k = k;
   z.bmc_lockstep = true;
+  z.use_bmc_prover = bmc;
   z.time_var = tabri_translate_untime_get_time_var(tr);
   hash_ptr map = diverging_vars_to_assoc(disc, candidates);
   const int res =
@@ -286,19 +287,13 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     StreamMgr_ptr streams = node_env_streams(disc);
     FILE* shown = StreamMgr_reset_output_stream(streams);
     OptsHandler_register_bool_option(opts, BROX_BMC_SHOW_TRACE_OPTION, false, false);
-    if (!bmc && Prop_get_type(prop) == Prop_Ltl) {
-      res = check_ltl_by_kzeno(disc, tr, untimed, layer, k, diverged);
+    if (Prop_get_type(prop) == Prop_Ltl) {
+      res = check_ltl_by_kzeno(disc, tr, untimed, layer, k, bmc, diverged);
     } else if (!bmc) {
       res = check_invar_by_ic3(disc, untimed);
-    } else if (Prop_get_type(prop) == Prop_Invar) {
+    } else {
       res = Quendle_bmc_check_invar(disc, untimed, k, 1, BROX_BMC_INVAR_FALSIFICATION, true, false,
                                     false, BROX_DUMP_SMTLIB2, nullptr);
-    } else if (Brox_Bmc_Utils_is_pure_future(Prop_get_expr_core(untimed))) {
-      res = Quendle_bmc_check_ltl(disc, untimed, k, Bmc_Utils_GetAllLoopbacks(), 0, false,
-                                  BROX_DUMP_SMTLIB2, nullptr);
-    } else {
-      // The plain LTL tableau has no past operators; the SBMC one has.
-      res = Quendle_sbmc_check_zigzag_inc(disc, untimed, k, true, false);
     }
     OptsHandler_unregister_option(opts, BROX_BMC_SHOW_TRACE_OPTION);
     StreamMgr_set_output_stream(streams, shown);

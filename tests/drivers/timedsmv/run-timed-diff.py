@@ -3,8 +3,11 @@
 
 For every timed model of tests/data/timedsmv (refusals and type errors aside) the untimed
 model the driver writes (-w) is read back by the SMV reader and checked by
-the SMT BMC driver with the same bound: every property must be falsified by
-both or by neither. A model with a copy untimed by hand beside this script's
+the SMT BMC driver with the same bound: every invariant must be falsified by
+both or by neither. LTL properties hold on the runs along which time
+diverges, which a plain bounded search of the untimed model cannot tell from
+Zeno ones; their bounded verdicts must be those of the unbounded timed check
+(-a ic3). A model with a copy untimed by hand beside this script's
 data (tests/data/timedsmv-diff/<name>_hand.smv) must also agree with the
 core's BDD verdicts on that copy.
 
@@ -16,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-BOUND = 8
+BOUND = 10
 
 
 def run(cmd, cwd):
@@ -38,7 +41,9 @@ def verdicts(output, pattern):
     return [p in false for p in order]
 
 
-TIMED = r"^-- (?:no counterexample found for )?(?:invariant|specification) (?P<prop>.*?)(?P<false> is false)?(?: up to \d+)?$"
+TIMED = r"^-- (?:no counterexample found for )?{kind} (?P<prop>.*?)(?P<false> is false)?(?: is true| up to \d+)?$"
+TIMED_INVAR = TIMED.format(kind="invariant")
+TIMED_LTL = TIMED.format(kind="specification")
 BDD = r"^-- (?:invariant|specification) (?P<prop>.*?) is (?:(?P<false>false)|true)$"
 
 
@@ -62,17 +67,20 @@ def main():
     for model in models:
         with tempfile.TemporaryDirectory() as tmp:
             timed = run([timedsmv, "-k", str(BOUND), "-w", "untimed.smv", str(model)], tmp)
-            mine = verdicts(timed, TIMED)
-            kind = "ltl" if "LTLSPEC" in model.read_text() else "falsif-inc"
+            # The driver reports the invariants first.
+            mine = verdicts(timed, TIMED_INVAR) + verdicts(timed, TIMED_LTL)
             theirs = []
             for copy in split_properties((pathlib.Path(tmp) / "untimed.smv").read_text()):
+                if "\nINVARSPEC" not in copy:
+                    continue
                 (pathlib.Path(tmp) / "one.smv").write_text(copy)
-                out = run([smtcheck, "-a", kind, "-k", str(BOUND), "one.smv"], tmp)
+                out = run([smtcheck, "-a", "falsif-inc", "-k", str(BOUND), "one.smv"], tmp)
                 theirs.append(bool(re.search(r"is false", out)))
+            theirs += verdicts(run([timedsmv, "-a", "ic3", str(model)], tmp), TIMED_LTL)
             if "-v" in sys.argv[5:]:
                 print(model.name, mine, theirs)
             if mine != theirs or not mine:
-                print(f"{model.name}: timed {mine}, untimed model by SMT BMC {theirs}")
+                print(f"{model.name}: timed {mine}, untimed model by SMT BMC and LTL by IC3 {theirs}")
                 failures += 1
             hand = data / "timedsmv-diff" / (model.stem + "_hand.smv")
             if hand.exists():

@@ -143,9 +143,9 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
   Olist_append(props, prop);
   for (int round = 0; round < 2; ++round) {
     Prop_set_status(prop, Prop_Unchecked);
-    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 3, true), 0) << errors();
+    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 4, true), 0) << errors();
     EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors"));
-    // A run that stays in s forever, its clock at 0, has no time elapse.
+    // A run that enters s and stays there while time passes.
     EXPECT_EQ(Prop_get_status(prop), Prop_False) << round;
   }
   Olist_destroy(props);
