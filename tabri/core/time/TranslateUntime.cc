@@ -1,6 +1,8 @@
 #include "tabri/core/time/TranslateUntime.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvu/addons_core/addonsCore.h"
 #include "korvu/core/cinit/KorvuCore.h"
@@ -38,7 +40,9 @@
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/tabri.h"
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/models/quendleModels.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace.h"
 #include "tabri/core/time/infinite_trace/eval/InfiniteTraceEval.h"
 #include "tabri/core/time/infinite_trace/exec/InfiniteTraceExecutor.h"
@@ -651,6 +655,44 @@ void write_loop_increments(Trace_ptr trace, NodeList_ptr diverging) {
   }
 }
 
+// One assignment of the trace's input variables (the reserved ones aside),
+// as (variable, value) pairs, from a solve over no assertions: a time
+// elapse leaves the inputs free, yet every step of a trace to execute needs
+// their values. False when the solver gives none.
+bool pick_input_assignment(TranslateUntime_ptr self, Trace_ptr trace,
+                           std::vector<std::pair<node_ptr, node_ptr>>* picked) {
+  NodeList_ptr inputs = NodeList_create();
+  NodeList_ptr all = Trace_get_i_vars(trace);
+  NODE_LIST_FOREACH(all, it) {
+    node_ptr v = NodeList_get_elem_at(all, it);
+    if (!translate_untime_is_reserved(self, v)) NodeList_append(inputs, v);
+  }
+  const bool none = NodeList_get_length(inputs) == 0;
+  BroxEnc_ptr enc = none ? nullptr : Brox_get_brox_encoding(self->disc_env);
+  bool ok = none;
+  if (enc != nullptr) {
+    BroxEnc_reset_assertions(enc);
+    if (BroxEnc_solve(enc) == 1) {
+      Trace_ptr values = Trace_create(translate_untime_disc_st(self), "Random assignment",
+                                      TRACE_TYPE_EXECUTION, inputs, true);
+      values = Brox_fill_trace_from_brox_model(enc, 1, values);
+      if (values != nullptr) {
+        TraceIter second = TraceIter_get_next(Trace_first_iter(values));
+        NODE_LIST_FOREACH(inputs, it) {
+          node_ptr v = NodeList_get_elem_at(inputs, it);
+          node_ptr value = Trace_step_get_value(values, second, v);
+          if (value != nullptr) picked->emplace_back(v, value);
+        }
+        Trace_destroy(values);
+        ok = true;
+      }
+    }
+    BroxEnc_reset_assertions(enc);
+  }
+  NodeList_destroy(inputs);
+  return ok;
+}
+
 }  // namespace
 
 Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr timed,
@@ -682,6 +724,13 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
       TRACE(InfiniteTrace_create(translate_untime_disc_st(self), Trace_get_desc(timed),
                                  Trace_get_type(timed), language, diverging, true, false));
   NodeList_destroy(language);
+  std::vector<std::pair<node_ptr, node_ptr>> picked;
+  if (!pick_input_assignment(self, res, &picked)) {
+    if (err != nullptr) fputs("Unable to pick an assignment\n", err);
+    Trace_destroy(res);
+    NodeList_destroy(diverging);
+    return nullptr;
+  }
   // Values over the builtin time (in loops) become values over `time`.
   auto time_value = [&](node_ptr v) -> node_ptr {
     if (v == nullptr) return nullptr;
@@ -711,8 +760,11 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
                          E2E_port_node(src, disc, TimedTrace_get_iota(timed, p)));
     Trace_step_put_value(res, t, self->time_var, time_value(TimedTrace_get_time(timed, p)));
     if (prev != nullptr && TimedTrace_get_delta(timed, prev) != nullptr) {
-      Trace_step_put_value(res, t, self->delta_var,
-                           E2E_port_node(src, disc, TimedTrace_get_delta(timed, prev)));
+      node_ptr delta = TimedTrace_get_delta(timed, prev);
+      if (!timed_trace_util_is_zero(src, delta)) {
+        for (const auto& [v, value] : picked) Trace_step_put_value(res, t, v, value);
+      }
+      Trace_step_put_value(res, t, self->delta_var, E2E_port_node(src, disc, delta));
     }
     TraceStepIter values;
     Trace_step_iter(&values, timed, p, TRACE_ITER_SF_VARS | TRACE_ITER_I_VARS);
