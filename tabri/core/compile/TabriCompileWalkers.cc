@@ -98,8 +98,6 @@ node_ptr tabri_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_ha
   return NodeMgr_new_node(nodes, node_get_type(e), left, right);
 }
 
-namespace {
-
 // ---------------------------------------------------------------------------
 // Predicate normaliser
 
@@ -125,6 +123,8 @@ node_ptr tabri_normalise_expr(PredicateNormaliserBase_ptr self,
   return res;
 }
 
+namespace {
+
 node_ptr tabri_normalise_specification(PredicateNormaliserBase_ptr self,
                                        PredicateNormaliserSupport_ptr support, node_ptr e) {
   return predicate_normaliser_core_normalise_specification(self, support, e);
@@ -137,6 +137,8 @@ void tabri_collect(PredicateNormaliserBase_ptr self, PredicateNormaliserSupport_
   predicate_normaliser_base_throw_get_predicates_only(self, support, preds, cdr(e));
   insert_assoc(support->visited, e, e);
 }
+
+}  // namespace
 
 void tabri_get_predicates_only(PredicateNormaliserBase_ptr self,
                                PredicateNormaliserSupport_ptr support, Set_t* preds, node_ptr e) {
@@ -165,6 +167,8 @@ void tabri_get_predicates_only(PredicateNormaliserBase_ptr self,
   support->visited = nullptr;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Predicate extractor
 
@@ -192,6 +196,8 @@ Set_t tabri_compute_preds_uncached(PredicateExtractorBase_ptr self,
   return pred_extract_own(support, Set_AddMember(res, flat));
 }
 
+}  // namespace
+
 Set_t tabri_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr support,
                           node_ptr e, node_ptr context) {
   if (!is_at_operator(e) && !is_plus_infinity(e)) {
@@ -205,6 +211,8 @@ Set_t tabri_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSup
   insert_assoc(support->memo, key, res);
   return res;
 }
+
+namespace {
 
 void deinit_and_free_dependency(Object_ptr object, void*) {
   dependency_core_deinit(reinterpret_cast<DependencyCore_ptr>(object));

@@ -7,6 +7,8 @@
 
 #include "korvu/core/compile/dependency/DependencyBase.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/pne/PredicateExtractor.h"
+#include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/node/NodeWalker.h"
 
 // New walkers, owned by the caller until a master registers them.
@@ -21,6 +23,13 @@ Set_t tabri_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr
                              int time, hash_ptr hash);
 node_ptr tabri_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash, node_ptr e,
                        node_ptr context, int mode);
+node_ptr tabri_normalise_expr(PredicateNormaliserBase_ptr self,
+                              PredicateNormaliserSupport_ptr support, node_ptr e, node_ptr context,
+                              bool expand);
+void tabri_get_predicates_only(PredicateNormaliserBase_ptr self,
+                               PredicateNormaliserSupport_ptr support, Set_t* preds, node_ptr e);
+Set_t tabri_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr support,
+                          node_ptr e, node_ptr context);
 
 // "Tabri Dependency core" in place of "Dependency core" in the environment's
 // dependency master; quit leaves it there.

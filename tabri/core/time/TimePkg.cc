@@ -352,6 +352,8 @@ void TimePkg_init(KorvuEnv_ptr env) {
   TimedFlatteningPkg_init(env);
   TimedTypeCheckingPkg_init(env);
   TimedDependencyPkg_init(env);
+  TimedPredicateNormaliserPkg_init(env);
+  TimedPredicateExtractorPkg_init(env);
   TimedPrinterPkg_init(env);
   TimedTracePkg_init(env);
   TimedHrcPkg_init(env);
@@ -361,6 +363,8 @@ void TimePkg_quit(KorvuEnv_ptr env) {
   TimedHrcPkg_quit(env);
   TimedTracePkg_quit(env);
   TimedPrinterPkg_quit(env);
+  TimedPredicateExtractorPkg_quit(env);
+  TimedPredicateNormaliserPkg_quit(env);
   TimedFlatteningPkg_quit(env);
   TimedDependencyPkg_quit(env);
   TimedTypeCheckingPkg_quit(env);

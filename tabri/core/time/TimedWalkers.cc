@@ -3,12 +3,17 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener_private.h"
+#include "korvu/core/compile/pne/PredicateExtractor_private.h"
+#include "korvu/core/compile/pne/PredicateNormaliser_private.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/PrinterBase_private.h"
 #include "korvu/core/node/printers/PrinterSexpCore_private.h"
 #include "korvu/core/node/printers/PrinterWffCore_private.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/compile/TabriCompileWalkers.h"
 #include "tabri/core/node/TabriPrinters.h"
 #include "tabri/core/utils/tabriWalkers.h"
@@ -68,6 +73,57 @@ Set_t timed_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr
   formula_dependency_mk_hash_key(e, context, filter, preserve_time, time, &key);
   formula_dependency_insert_hash(hash, &key, Set_IsEmpty(res) ? DEPENDENCY_EMPTY_MARK : res);
   return res;
+}
+
+// `time` is a term of its own: it normalises to the expression manager's
+// node and is no predicate.
+node_ptr timed_normalise_expr(PredicateNormaliserBase_ptr self,
+                              PredicateNormaliserSupport_ptr support, node_ptr e, node_ptr context,
+                              bool expand) {
+  if (e == nullptr || node_get_type(e) != TIME) {
+    return tabri_normalise_expr(self, support, e, context, expand);
+  }
+  PneLineGuard line(-1);
+  return ExprMgr_resolve(wff_env_expr_mgr(node_env_of(self)), support->symb_table, TIME, car(e),
+                         cdr(e));
+}
+
+void timed_get_predicates_only(PredicateNormaliserBase_ptr self,
+                               PredicateNormaliserSupport_ptr support, Set_t* preds, node_ptr e) {
+  if (e != nullptr && node_get_type(e) == TIME) return;
+  tabri_get_predicates_only(self, support, preds, e);
+}
+
+// The predicates of `time`: the term itself, as for any variable.
+Set_t timed_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr support,
+                          node_ptr e, node_ptr context) {
+  if (e == nullptr || node_get_type(e) != TIME) {
+    return tabri_compute_preds(self, support, e, context);
+  }
+  PneLineGuard line(-1);
+  KorvuEnv_ptr env = node_env_of(self);
+  node_ptr key = NodeMgr_find_node(node_env_node_mgr(env), CONTEXT, context, e);
+  void* hit = nullptr;
+  if (st_lookup(support->memo, key, &hit)) return static_cast<Set_t>(hit);
+  TypeChecker_get_expression_type(support->type_checker, e, context);
+  node_ptr time =
+      ExprMgr_resolve(wff_env_expr_mgr(env), support->symb_table, TIME, nullptr, nullptr);
+  Set_t res = pred_extract_own(support, Set_MakeSingleton(time));
+  insert_assoc(support->memo, key, res);
+  return res;
+}
+
+// Puts the entry (name, create) in the predicate walker list of the key in
+// place of the entry named old.
+void replace_entry(KorvuEnv_ptr env, const char* key, const char* old, const char* msg,
+                   void (*register_entry)(KorvuEnv_ptr, PneWalkerEntry*), const char* name,
+                   PneWalkerCreateFun create) {
+  if (PneWalkerEntry* entry = pne_walkers_unlink(env, key, old, "")) MMfree(entry);
+  pne_walkers_add(env, msg, register_entry, name, create);
+}
+
+void drop_entry(KorvuEnv_ptr env, const char* key, const char* name) {
+  if (PneWalkerEntry* entry = pne_walkers_unlink(env, key, name, "")) MMfree(entry);
 }
 
 int timed_print_wff(PrinterBase_ptr self, node_ptr n, int priority) {
@@ -156,6 +212,20 @@ NodeWalker_ptr TimedDependencyCore_create(KorvuEnv_ptr env, const char* name) {
   return NODE_WALKER(self);
 }
 
+NodeWalker_ptr TimedPredicateNormaliser_create(KorvuEnv_ptr env, const char* name) {
+  NodeWalker_ptr self = TabriPredicateNormaliser_create(env, name);
+  PredicateNormaliserBase_ptr base = PREDICATE_NORMALISER_BASE(self);
+  base->normalise_expr = timed_normalise_expr;
+  base->get_predicates_only = timed_get_predicates_only;
+  return self;
+}
+
+NodeWalker_ptr TimedPredicateExtractor_create(KorvuEnv_ptr env, const char* name) {
+  NodeWalker_ptr self = TabriPredicateExtractor_create(env, name);
+  PREDICATE_EXTRACTOR_BASE(self)->compute_preds = timed_compute_preds;
+  return self;
+}
+
 PrinterBase_ptr TimedPrinterWff_create(KorvuEnv_ptr env, const char* name) {
   PrinterWffCore_ptr self = ALLOC(PrinterWffCore_TAG, 1);
   printer_wff_core_init(self, env, name, kFirstKind, kKinds);
@@ -184,6 +254,32 @@ void TimedDependencyPkg_init(KorvuEnv_ptr env) {
 }
 
 void TimedDependencyPkg_quit(KorvuEnv_ptr) {}
+
+void TimedPredicateNormaliserPkg_init(KorvuEnv_ptr env) {
+  PnePkg_init_predicate_normaliser_walkers_list(env);
+  replace_entry(env, PNE_NORMALISER_WALKERS, "Tabri Predicate Normaliser",
+                "Instantiating the Timed Predicate Normaliser instance within the given "
+                "environment...\n",
+                PnePkg_register_predicate_normaliser_walker, "Timed Predicate Normaliser",
+                TimedPredicateNormaliser_create);
+}
+
+void TimedPredicateNormaliserPkg_quit(KorvuEnv_ptr env) {
+  drop_entry(env, PNE_NORMALISER_WALKERS, "Timed Predicate Normaliser");
+}
+
+void TimedPredicateExtractorPkg_init(KorvuEnv_ptr env) {
+  PnePkg_init_predicate_extractor_walkers_list(env);
+  replace_entry(env, PNE_EXTRACTOR_WALKERS, "Tabri Predicate Extractor",
+                "Instantiating the Predicate Extractor Tabri instance within the given "
+                "environment...\n",
+                PnePkg_register_predicate_extractor_walker, "Timed Predicate Extractor",
+                TimedPredicateExtractor_create);
+}
+
+void TimedPredicateExtractorPkg_quit(KorvuEnv_ptr env) {
+  drop_entry(env, PNE_EXTRACTOR_WALKERS, "Timed Predicate Extractor");
+}
 
 void TimedPrinterPkg_init(KorvuEnv_ptr env) {
   replace(env, ENV_WFF_PRINTER, "Tabri Printer Wff",
