@@ -26,6 +26,7 @@
 #include "korvu/core/wff/wff_env.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/brox_compat.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor_private.h"
 #include "tabri/core/quendle/models/quendleModels.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
@@ -121,16 +122,29 @@ void remove_loop_idx(const BaseTraceExecutor_ptr self) {
   SymbTable_remove_layer(st, SymbTable_get_layer(st, kLoopLayer));
 }
 
+// The model's value of the loop index n. When the solver has none, its last
+// error goes to the executor's error stream and the pass is -1: the loop
+// fails in some pass, which one is not known.
+int failing_pass(const BaseTraceExecutor_ptr self, node_ptr n) {
+  BroxEnc_ptr enc = smt(self)->brox;
+  brox_env solver = BroxEnc_get_environment(enc);
+  brox_term timed = BroxEnc_term_from_timed_var(enc, n, 0);
+  brox_term value = BROX_ERROR_TERM(timed) ? timed : brox_get_model_value(solver, timed);
+  if (BROX_ERROR_TERM(value)) {
+    brox_print_last_error(BaseTraceExecutor_get_error_stream(self), solver);
+    return -1;
+  }
+  node_ptr number = brox_model_extract_var_assign(enc, n, value);
+  return number != nullptr && node_get_type(number) == NUMBER ? node_get_int(number) : -1;
+}
+
 // One check: the expression asserted, solved and dropped again. When it is
 // satisfiable and pass is given, pass becomes the model's value of n.
 int check(const BaseTraceExecutor_ptr self, node_ptr e, node_ptr n = nullptr, int* pass = nullptr) {
   BroxEnc_ptr enc = smt(self)->brox;
   BroxEnc_assert_expr(enc, e);
   const int sat = BroxEnc_solve(enc);
-  if (sat != 0 && pass != nullptr) {
-    node_ptr value = Brox_get_timed_var_value(enc, n, 0);
-    if (value != nullptr && node_get_type(value) == NUMBER) *pass = node_get_int(value);
-  }
+  if (sat != 0 && pass != nullptr) *pass = failing_pass(self, n);
   BroxEnc_pop_backtrack_point(enc);
   BroxEnc_push_backtrack_point(enc);
   return sat;

@@ -45,9 +45,14 @@ class InfiniteTraceExecTest : public BroxEncTest {
     model_path.clear();
     SetUp();
   }
-  void model(const std::string& extra = "") {
+  // The encoder takes the solver options given (name, value, ..., null).
+  void model(const std::string& extra = "", const char** solver_options = nullptr) {
     build(std::string(kToggle) + extra);
     if (HasFatalFailure()) return;
+    if (solver_options != nullptr) {
+      BroxEnc_destroy(brox);
+      brox = brox_bmc_new_encoder_ext(enc, false, solver_options);
+    }
     eval = InfiniteTraceEval_create(brox);
     auto* mgr = trace_env_trace_mgr(env);
     TraceMgr_register_evaluator(mgr, BASE_EVALUATOR(eval));
@@ -201,6 +206,21 @@ TEST_F(InfiniteTraceExecTest, ReplaysThePrefixAndEveryPassOfTheLoop) {
     EXPECT_EQ(SymbTable_get_layer(st(), "infinite_trace_loop_idx_layer"), nullptr);
     InfiniteTrace_destroy(t);
   }
+}
+
+// A solver that keeps no models still refutes the loop, but cannot name the
+// pass: its error is reported and the pass is unknown.
+TEST_F(InfiniteTraceExecTest, AFailingLoopWithoutModelNamesNoPass) {
+  const char* no_models[] = {"model_generation", "false", nullptr};
+  model("", no_models);
+  ASSERT_FALSE(HasFatalFailure());
+  InfiniteTrace_ptr t = lasso("TRUE");
+  bool ok = true;
+  EXPECT_EQ(replay(t, &ok),
+            "-- Trace execution failed!loop iteration -1 failed, transition from 2 to 3.\n");
+  EXPECT_FALSE(ok);
+  EXPECT_NE(errors().find("Quendle error: "), std::string::npos) << errors();
+  InfiniteTrace_destroy(t);
 }
 
 TEST_F(InfiniteTraceExecTest, XmlRoundTripKeepsTheLoopValues) {
