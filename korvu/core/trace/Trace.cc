@@ -217,6 +217,8 @@ static const char* const kSectionStatNames[TRACE_SECTIONS + 1] = {
     "state-input-next defines: [ %d ] : ",
 };
 
+static Trace_ptr trace_copy_plain(const Trace_ptr self, TraceIter until_here, bool is_volatile);
+
 void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, TraceType type,
                 NodeList_ptr symbols, bool is_volatile, bool allow_bits) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
@@ -303,6 +305,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
   self->equals = trace_equals;
   self->var_frame_create = trace_var_frame_create;
   self->is_complete_vars = trace_is_complete_vars;
+  self->copy = trace_copy_plain;
   self->first_step = nullptr;
   self->last_step = nullptr;
   self->frozen_values = nullptr;
@@ -382,13 +385,18 @@ void trace_copy(const Trace_ptr src, Trace_ptr dst, TraceIter until_here, bool) 
   dst->rigid_table = src->rigid_table;
 }
 
-Trace_ptr Trace_copy(const Trace_ptr self, TraceIter until_here, bool is_volatile) {
+static Trace_ptr trace_copy_plain(const Trace_ptr self, TraceIter until_here, bool is_volatile) {
   Trace_ptr copy = new Trace_TAG();
   trace_init(copy, self->st, self->kind, self->desc, self->type, self->symbols, is_volatile,
              self->allow_bits);
   trace_init_initial_frame(copy, copy->var_frame_create(copy));
   trace_copy(self, copy, until_here, is_volatile);
   return copy;
+}
+
+// Subclasses copy their own records and step frames.
+Trace_ptr Trace_copy(const Trace_ptr self, TraceIter until_here, bool is_volatile) {
+  return self->copy(self, until_here, is_volatile);
 }
 
 static bool same_language(const Trace_ptr a, const Trace_ptr b) {

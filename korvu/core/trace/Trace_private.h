@@ -37,6 +37,8 @@ struct TraceSymbolPlace {
 typedef bool (*TraceEqualsFn)(const Trace_ptr self, const Trace_ptr other);
 typedef TraceIter (*TraceVarFrameCreateFn)(Trace_ptr self);
 typedef bool (*TraceIsCompleteVarsFn)(Trace_ptr self, NodeList_ptr vars, FILE* report);
+// A new trace of the same class with the steps up to until_here.
+typedef Trace_ptr (*TraceCopyFn)(const Trace_ptr self, TraceIter until_here, bool is_volatile);
 
 struct Trace_TAG {
   EnvObject_TAG parent;
@@ -65,6 +67,7 @@ struct Trace_TAG {
   TraceEqualsFn equals;
   TraceVarFrameCreateFn var_frame_create;
   TraceIsCompleteVarsFn is_complete_vars;
+  TraceCopyFn copy;
 };
 
 void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, TraceType type,

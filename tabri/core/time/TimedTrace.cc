@@ -152,18 +152,45 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
   OStream_printf(out, " ] --\n");
 }
 
-namespace {}  // namespace
+namespace {
 
-Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
-                            NodeList_ptr symbols, bool is_volatile) {
+// A timed trace with its first step.
+TimedTraceRecord* timed_trace_new(SymbTable_ptr st, const char* desc, TraceType type,
+                                  NodeList_ptr symbols, NodeList_ptr diverging, bool is_volatile,
+                                  bool allow_bits) {
   auto* self = new TimedTraceRecord();
-  infinite_trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, nullptr, is_volatile, false);
+  infinite_trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, diverging, is_volatile,
+                      allow_bits);
   OBJECT(self)->finalize = timed_trace_finalize;
   self->var_frame_create = frame_create;
   self->is_complete_vars = timed_trace_is_complete_vars;
   self->equals = timed_trace_equals;
+  self->copy = TimedTrace_copy;
   infinite_trace_init_initial_frame(self, self->var_frame_create(self));
   return self;
+}
+
+}  // namespace
+
+Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
+                            NodeList_ptr symbols, bool is_volatile) {
+  return timed_trace_new(st, desc, type, symbols, nullptr, is_volatile, false);
+}
+
+Trace_ptr TimedTrace_copy(const Trace_ptr self, TraceIter last, bool is_volatile) {
+  TimedTraceRecord* copy = timed_trace_new(Trace_get_symb_table(self), Trace_get_desc(self),
+                                           Trace_get_type(self), Trace_get_symbols(self),
+                                           InfiniteTrace_get_diverging_symbs(INFINITE_TRACE(self)),
+                                           is_volatile, self->allow_bits);
+  infinite_trace_copy(INFINITE_TRACE(self), copy, last, is_volatile);
+  TraceIter s = Trace_first_iter(self), t = Trace_first_iter(copy);
+  for (; !TraceIter_is_end(s) && !TraceIter_is_end(t);
+       s = TraceIter_get_next(s), t = TraceIter_get_next(t)) {
+    frame(t)->time = frame(s)->time;
+    frame(t)->iota = frame(s)->iota;
+    frame(t)->delta = frame(s)->delta;
+  }
+  return copy;
 }
 
 bool TimedTrace_is_timed(const Trace_ptr trace) {

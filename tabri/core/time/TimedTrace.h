@@ -16,6 +16,10 @@ enum { TRACE_KIND_TIMED = 2 };
 Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
                             NodeList_ptr symbols, bool is_volatile);
 bool TimedTrace_is_timed(const Trace_ptr trace);
+// A new timed trace (the caller's) with the steps up to last (all when
+// TRACE_END_ITER), their times, iotas and deltas, and the diverging
+// symbols; Trace_copy of a timed trace gives the same.
+Trace_ptr TimedTrace_copy(const Trace_ptr trace, TraceIter last, bool is_volatile);
 
 // A step's values, null when unset.
 node_ptr TimedTrace_get_time(const Trace_ptr trace, const TraceIter step);

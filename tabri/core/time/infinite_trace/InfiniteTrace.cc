@@ -21,6 +21,8 @@ void infinite_trace_finalize(Object_ptr object, void*) {
   delete self;
 }
 
+Trace_ptr infinite_trace_copy_of(const Trace_ptr self, TraceIter last, bool is_volatile);
+
 void infinite_trace_var_frame_finalize(Object_ptr object, void*) {
   auto* frame = reinterpret_cast<TraceIter>(object);
   infinite_trace_var_frame_deinit(frame);
@@ -58,6 +60,7 @@ void infinite_trace_init(InfiniteTrace_ptr self, SymbTable_ptr st, short kind, c
   OBJECT(self)->finalize = infinite_trace_finalize;
   self->equals = infinite_trace_equals;
   self->var_frame_create = InfiniteTraceVarFrame_create;
+  self->copy = infinite_trace_copy_of;
 }
 
 void infinite_trace_init_initial_frame(InfiniteTrace_ptr self, TraceIter frame) {
@@ -91,16 +94,25 @@ void infinite_trace_copy(const InfiniteTrace_ptr src, InfiniteTrace_ptr dst, Tra
   dst->diverging = NodeList_copy(src->diverging);
 }
 
-InfiniteTrace_ptr InfiniteTrace_copy(const InfiniteTrace_ptr self, TraceIter last,
-                                     bool is_volatile) {
+namespace {
+
+Trace_ptr infinite_trace_copy_of(const Trace_ptr self, TraceIter last, bool is_volatile) {
   auto* copy = new InfiniteTrace_TAG();
   infinite_trace_init(copy, Trace_get_symb_table(self), trace_get_kind(self), Trace_get_desc(self),
                       Trace_get_type(self), Trace_get_symbols(self), nullptr, is_volatile,
                       self->allow_bits);
   infinite_trace_init_initial_frame(copy, copy->var_frame_create(copy));
-  infinite_trace_copy(self, copy, last, is_volatile);
+  infinite_trace_copy(INFINITE_TRACE(self), copy, last, is_volatile);
   Trace_freeze(copy);
   return copy;
+}
+
+}  // namespace
+
+// Subclasses (timed traces) copy their own frames.
+InfiniteTrace_ptr InfiniteTrace_copy(const InfiniteTrace_ptr self, TraceIter last,
+                                     bool is_volatile) {
+  return INFINITE_TRACE(Trace_copy(self, last, is_volatile));
 }
 
 bool infinite_trace_equals(const Trace_ptr a, const Trace_ptr b) {

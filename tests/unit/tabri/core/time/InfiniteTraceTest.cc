@@ -18,6 +18,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
+#include "tabri/core/time/TimedTrace.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
 #include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -123,6 +124,51 @@ TEST_F(InfiniteTraceTest, DivergingSymbolsCompareAsASetAndCopiesOwnTheirList) {
   EXPECT_FALSE(Trace_equals(plain, empty));
   for (InfiniteTrace_ptr t : {a, b, c, copy, empty}) InfiniteTrace_destroy(t);
   Trace_destroy(plain);
+}
+
+// Copies made through the base trace (as the core's simulation from a label
+// makes them) are of the source's own class, frames included.
+TEST_F(InfiniteTraceTest, EveryCopyKeepsTheClassOfItsSource) {
+  InfiniteTrace_ptr a = make({"x"});
+  Trace_ptr copy = Trace_copy(a, TRACE_END_ITER, false);
+  EXPECT_TRUE(InfiniteTrace_is_infinite(copy));
+  EXPECT_EQ(names(INFINITE_TRACE(copy)), "x ");
+  EXPECT_TRUE(Trace_equals(a, copy));
+  Trace_destroy(copy);
+  InfiniteTrace_destroy(a);
+
+  Trace_ptr timed = TimedTrace_create(st, "timed", TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  TimedTrace_add_diverging_symbol(timed, sym("x"));
+  for (int i = 0; i < 4; ++i) {
+    TraceIter s = i == 0 ? Trace_first_iter(timed) : Trace_append_step(timed);
+    Trace_step_put_value(timed, s, sym("x"), number(i));
+    TimedTrace_set_time(timed, s, number(10 * i));
+    TimedTrace_set_iota(timed, s, i % 2 == 0 ? ExprMgr_true(exprs()) : ExprMgr_false(exprs()));
+    TimedTrace_set_delta(timed, s, number(10));
+  }
+  TraceIter third = Trace_ith_iter(timed, 3);
+  const struct {
+    Trace_ptr copy;
+    unsigned steps;
+  } copies[] = {{Trace_copy(timed, TRACE_END_ITER, false), 4},
+                {TRACE(InfiniteTrace_copy(INFINITE_TRACE(timed), third, false)), 3},
+                {TimedTrace_copy(timed, third, true), 3}};
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.steps);
+    ASSERT_TRUE(TimedTrace_is_timed(c.copy));
+    EXPECT_EQ(Trace_get_length(c.copy) + 1, c.steps);
+    EXPECT_EQ(names(INFINITE_TRACE(c.copy)), "x ");
+    TraceIter s = Trace_first_iter(timed);
+    for (TraceIter t = Trace_first_iter(c.copy); !TraceIter_is_end(t);
+         t = TraceIter_get_next(t), s = TraceIter_get_next(s)) {
+      EXPECT_EQ(TimedTrace_get_time(c.copy, t), TimedTrace_get_time(timed, s));
+      EXPECT_EQ(TimedTrace_get_iota(c.copy, t), TimedTrace_get_iota(timed, s));
+      EXPECT_EQ(TimedTrace_get_delta(c.copy, t), TimedTrace_get_delta(timed, s));
+    }
+  }
+  EXPECT_TRUE(Trace_equals(timed, copies[0].copy));
+  for (const auto& c : copies) Trace_destroy(c.copy);
+  Trace_destroy(timed);
 }
 
 TEST_F(InfiniteTraceTest, CopiesUpToAStepAndConcatenation) {
