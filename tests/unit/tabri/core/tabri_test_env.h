@@ -4,6 +4,7 @@
 #ifndef TESTS_UNIT_TABRI_CORE_TABRI_TEST_ENV_H
 #define TESTS_UNIT_TABRI_CORE_TABRI_TEST_ENV_H
 
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/Logger.h"
 #include "tabri/core/tabri.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
@@ -40,6 +41,15 @@ class TabriTest : public CompileTest {
     setvbuf(log, nullptr, _IONBF, 0);
     Logger_destroy(static_cast<Logger_ptr>(
         KorvuEnv_set_or_replace_value(env, ENV_LOGGER, Logger_create(log))));
+  }
+
+  // Reads a model of the continuous time domain, the timed language on.
+  bool load_timed(const std::string& text) {
+    if (!OptsHandler_is_option_registered(opts, "timed_enabled")) {
+      OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
+    }
+    OptsHandler_set_bool_option_value(opts, "timed_enabled", true);
+    return load("@TIME_DOMAIN continuous\nMODULE main\n" + text);
   }
 
   NodeMgr_ptr nodes() { return node_env_node_mgr(env); }

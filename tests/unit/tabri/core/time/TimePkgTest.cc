@@ -27,12 +27,7 @@ namespace {
 class TimePkgTest : public TabriTest {
  protected:
   bool timed(const std::string& text) {
-    if (!OptsHandler_is_option_registered(opts, "timed_enabled")) {
-      OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
-    }
-    OptsHandler_set_bool_option_value(opts, "timed_enabled", true);
-    return load("@TIME_DOMAIN continuous\nMODULE main\n" + text) &&
-           Compile_create_flat_model(env) == 0;
+    return load_timed(text) && Compile_create_flat_model(env) == 0;
   }
   TranslateUntime_ptr translation() {
     return KorvuEnv_has_value(env, ENV_TRANSLATE_UNTIME)

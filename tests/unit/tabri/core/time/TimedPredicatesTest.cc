@@ -8,7 +8,6 @@
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/pne/PredicateNormaliser_private.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
-#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/Slist.h"
 #include "tabri/core/time/TimedWalkers.h"
@@ -18,13 +17,6 @@ namespace {
 
 class TimedPredicatesTest : public TabriTest {
  protected:
-  bool timed(const std::string& text) {
-    if (!OptsHandler_is_option_registered(opts, "timed_enabled")) {
-      OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
-    }
-    OptsHandler_set_bool_option_value(opts, "timed_enabled", true);
-    return load("@TIME_DOMAIN continuous\nMODULE main\n" + text);
-  }
   node_ptr body(const char* define) { return SymbTable_get_define_body(st(), name(define)); }
   std::set<std::string> printed(Set_t set) {
     std::set<std::string> res;
@@ -50,7 +42,7 @@ constexpr const char* kModel =
     "DEFINE late := time > 3 & s; now := time; mixed := (time >= c) = s;\n";
 
 TEST_F(TimedPredicatesTest, TimeIsATermOfTheExtractedPredicates) {
-  ASSERT_TRUE(timed(kModel)) << errors();
+  ASSERT_TRUE(load_timed(kModel)) << errors();
   const struct {
     const char* define;
     std::set<std::string> result;  // of the expression itself
@@ -79,7 +71,7 @@ TEST_F(TimedPredicatesTest, TimeIsATermOfTheExtractedPredicates) {
 }
 
 TEST_F(TimedPredicatesTest, NormalisedTimeFormsNoPredicateOfItsOwn) {
-  ASSERT_TRUE(timed(kModel)) << errors();
+  ASSERT_TRUE(load_timed(kModel)) << errors();
   MasterCompilePredicateNormaliser_ptr normaliser = MasterCompilePredicateNormaliser_create(st());
   const struct {
     const char* define;
