@@ -173,6 +173,8 @@ class Solver {
   // ---- implied bounds ----
   void try_trivial_implications(int id, const RangeConstraint& c, bool as_upper);
   bool try_range_implications(int x);
+  // Whether x has a constraint a bound may still imply.
+  bool may_imply(int x);
   void build_range_implication_reason(const Equation& row, int side, std::vector<int>* reason,
                                       proof::Proof** proof);
   // The next implied constraint id, 0 when none is left.
@@ -306,6 +308,8 @@ class Solver {
   VarSet range_rows_;
   hsh::HashMap<int, QNumber> model_;
   int pivot_count_ = 0;
+  // Row terms summed for range implications: their cost.
+  uint64_t range_terms_ = 0;
   VarSparseSet violated_;
   QNumber inv_coeff_;
   // Scratch of a pivot step: kept so that big values reuse their storage.

@@ -209,18 +209,38 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& c, bool as_
   }
 }
 
+// Rows longer than this are not summed: a chain of definitions whose
+// links are pinned one decision at a time makes every row of a column as
+// long as the chain, and summing them all after each pivot made the check
+// cubic in the chain's length. Leaving out an implication is sound.
+constexpr size_t kMaxRangeRow = 256;
+
+bool Solver::may_imply(int x) {
+  if (!var_constraints_.contains(x)) return false;
+  for (int d : var_constraints_[x]) {
+    const RangeConstraint& r = constraints_[d];
+    if (r.inactive && !r.never_deducible && !(deduction_level_ != 0 && r.implied)) return true;
+  }
+  return false;
+}
+
 bool Solver::try_range_implications(int x) {
+  // A row's range costs its length: rows whose basic variable has nothing
+  // left to imply are not summed.
   const Equation& row = tableau_.row(x);
+  if (row.size() > kMaxRangeRow || !may_imply(x)) return true;
   DNumber up(0, 0);
   DNumber lo(0, 0);
   bool others = false;
   for (const Equation::VarCoeff& t : row.terms()) {
     if (t.var == x) continue;
     others = true;
+    ++range_terms_;
     const VariableBounds& vb = var_bounds[t.var];
     const bool neg = t.coeff.sign() < 0;
-    if (!up.is_inf()) up += (neg ? vb.lower() : vb.upper()) * t.coeff;
-    if (!lo.is_inf()) lo += (neg ? vb.upper() : vb.lower()) * t.coeff;
+    if (!up.is_inf()) up.add_mul(neg ? vb.lower() : vb.upper(), t.coeff);
+    if (!lo.is_inf()) lo.add_mul(neg ? vb.upper() : vb.lower(), t.coeff);
+    if (up.is_inf() && lo.is_inf()) return true;
   }
   if (!others) std::printf("ERROR: Equation is: %s\n", row.to_str(true).c_str());
   if (lo.is_inf() && up.is_inf()) return true;
