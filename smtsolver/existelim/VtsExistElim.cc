@@ -438,10 +438,12 @@ const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_
   for (const Term_* v : order) occurs[v] = mentions(phi, v);
   // Real variables go before integer ones: the floor terms that integer
   // projection puts around the other variables of its atoms must not hold
-  // a variable still to eliminate.
+  // a variable still to eliminate. Booleans keep their place among the
+  // integers: the projection, and so the engines' search, depends on it.
   std::sort(order.begin(), order.end(), [&](const Term_* a, const Term_* b) {
     if (occurs[a] != occurs[b]) return occurs[a];
-    if (is_int(a) != is_int(b)) return is_int(b);
+    const bool real_a = a->get_type() == mgr->rat_type, real_b = b->get_type() == mgr->rat_type;
+    if (real_a != real_b) return real_a;
     return a->get_id() > b->get_id();
   });
   Evaluator eval(mgr, model);

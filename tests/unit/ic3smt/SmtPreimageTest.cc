@@ -312,8 +312,16 @@ TEST(SmtPreimageBounds, BoundsOnOneLinearFormStillDecideTheGuard) {
     const Term_* from = tm->make_and(tm->make_not(tm->make_leq(diff, num(4))), guard);
     const Cube out = checked_preimage(tm, mm, vts, p, t, succ, from, vts ? "vts" : "fm");
     // Of p's 43 literals the bounds on d, 4·d != 17 and y = 2 come
-    // through, with a few bounds the projection adds.
-    EXPECT_LE(out.size(), 7u) << vts;
+    // through, with a few bounds the projection adds. The loosest bounds
+    // on d stay beside the tightest: generalization drops literals one at
+    // a time and may keep only the weaker one.
+    EXPECT_LE(out.size(), 9u) << vts;
+    for (const TheoryLit loosest :
+         {TheoryLit(tm->make_leq(diff, num(9))),
+          TheoryLit(tm->make_leq(tm->make_times(num(2), minus(y, x)), num(0)))}) {
+      EXPECT_NE(std::find(out.begin(), out.end(), loosest), out.end())
+          << vts << " " << loosest.atom()->to_str();
+    }
   }
 }
 
