@@ -335,15 +335,19 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
     if (fresh) order.push_back(key);
     Form& f = it->second;
     const Bound b{i, lt.constant_ / lead, op == LT::LT || op == LT::GT, true};
+    const bool relation =
+        lt.coeffs_.size() > 1 &&
+        std::all_of(lt.coeffs_.terms().begin(), lt.coeffs_.terms().end(),
+                    [&](const auto& t) { return mapper.term(t.var)->get_type() == tm->int_type; });
     switch (op) {
       case LT::LT:
       case LT::LEQ:
-        if (lt.coeffs_.size() > 1) loosen(f.loosest_upper, b, true);
+        if (relation) loosen(f.loosest_upper, b, true);
         tighten(f.upper, b, true);
         break;
       case LT::GT:
       case LT::GEQ:
-        if (lt.coeffs_.size() > 1) loosen(f.loosest_lower, b, false);
+        if (relation) loosen(f.loosest_lower, b, false);
         tighten(f.lower, b, false);
         break;
       case LT::EQ:
@@ -435,8 +439,8 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
   // p holds a literal for every state atom known, most of them bounds that
   // the tightest ones imply; dropping those first leaves an equivalent cube
   // and spares every step below the work on atoms that grow with the run.
-  // The loosest bound on each relation between variables stays beside the
-  // tightest: the projection passes it on, and the core, widening the cube
+  // The loosest bound on each relation between integer variables stays
+  // beside the tightest: the projection passes it on, and the core, widening the cube
   // literal by literal, may keep only that one (without it, liveness to
   // safety on an integer countdown no longer converged).
   Cube pred = p;

@@ -63,7 +63,7 @@ class SmtPreimage {
   void drop_fixed(Cube& lits);
   // Removes the literals that others on the same linear form imply; with
   // keep_loosest the loosest bound of each direction on a form over several
-  // variables stays too.
+  // integer variables stays too.
   void keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest);
 
   Configuration config;

@@ -312,15 +312,62 @@ TEST(SmtPreimageBounds, BoundsOnOneLinearFormStillDecideTheGuard) {
     const Term_* from = tm->make_and(tm->make_not(tm->make_leq(diff, num(4))), guard);
     const Cube out = checked_preimage(tm, mm, vts, p, t, succ, from, vts ? "vts" : "fm");
     // Of p's 43 literals the bounds on d, 4·d != 17 and y = 2 come
-    // through, with a few bounds the projection adds. The loosest bounds
-    // on d stay beside the tightest: generalization drops literals one at
-    // a time and may keep only the weaker one.
-    EXPECT_LE(out.size(), 9u) << vts;
+    // through, with a few bounds the projection adds.
+    EXPECT_LE(out.size(), 7u) << vts;
+  }
+}
+
+// Over the integers the loosest bounds of p on a difference stay beside
+// the tightest: the core widens cubes by dropping literals one at a time,
+// and only the loosest may be what it can keep. x' = x + 1, y' = y; from
+// x - y >= 4 the step reaches x' - y' >= 5; the model's state has
+// x - y = 6.
+TEST(SmtPreimageBounds, LoosestIntegerBoundsOnADifferenceStay) {
+  for (const bool vts : {true, false}) {
+    Configuration config;
+    Environment solver(config, false);
+    TermManager* tm = solver.get_term_manager();
+    auto var = [&](const char* name) {
+      return tm->make_constant(tm->make_symbol(name, tm->int_type));
+    };
+    const Term_* x = var("x");
+    const Term_* y = var("y");
+    const Term_* xn = var("x.n");
+    const Term_* yn = var("y.n");
+    auto num = [&](int n) { return tm->make_number(n); };
+    auto minus = [&](const Term_* a, const Term_* b) {
+      return tm->make_plus(a, tm->make_times(num(-1), b));
+    };
+    const Term_* diff = minus(x, y);
+    const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
+    const Term_* stays = tm->make_equal(yn, y);
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, xn);
+    ts.add_state_var(y, yn);
+    ts.set_init(tm->make_and(tm->make_equal(x, num(0)), tm->make_equal(y, num(0))));
+    ts.set_trans(tm->make_and(counts, stays));
+    ts.add_property(tm->make_leq(diff, num(5)), Property::INVARIANT);
+    ModelManager mm(tm);
+    mm.init(ts);
+    Cube p;
+    // d <= k for k = 6..9, and d >= k for k = 0..6, the last written d > 5.
+    for (int k = 6; k <= 9; ++k) p.emplace_back(tm->make_leq(diff, num(k)));
+    for (int k = 0; k <= 5; ++k) p.emplace_back(tm->make_leq(num(k), diff));
+    p.emplace_back(tm->make_leq(diff, num(5)), true);
+    const Cube t{TheoryLit(counts), TheoryLit(stays)};
+    const Cube succ{TheoryLit(tm->make_leq(num(5), minus(xn, yn)))};
+    const Cube out =
+        checked_preimage(tm, mm, vts, p, t, succ, tm->make_leq(num(4), diff), vts ? "vts" : "fm");
     for (const TheoryLit loosest :
-         {TheoryLit(tm->make_leq(diff, num(9))),
-          TheoryLit(tm->make_leq(tm->make_times(num(2), minus(y, x)), num(0)))}) {
+         {TheoryLit(tm->make_leq(diff, num(9))), TheoryLit(tm->make_leq(num(0), diff))}) {
       EXPECT_NE(std::find(out.begin(), out.end(), loosest), out.end())
           << vts << " " << loosest.atom()->to_str();
+    }
+    // Between them, only the tightest bounds of each direction.
+    for (const TheoryLit implied :
+         {TheoryLit(tm->make_leq(diff, num(8))), TheoryLit(tm->make_leq(num(3), diff))}) {
+      EXPECT_EQ(std::find(out.begin(), out.end(), implied), out.end())
+          << vts << " " << implied.atom()->to_str();
     }
   }
 }
