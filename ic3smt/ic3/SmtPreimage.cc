@@ -217,7 +217,7 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
     }
     if (hook.found && over_state_vars(hook.result)) {
       out = hook.result;
-      keep_tightest_bounds(out, false);
+      keep_tightest_bounds(out, false, false);
       return;
     }
     if (limit.fired) {
@@ -274,7 +274,7 @@ void SmtPreimage::drop_fixed(Cube& lits) {
 // nothing. Every dropped literal is implied by a kept one, so the cube stays
 // equivalent. Without every_form only bounds on single variables are
 // looked at.
-void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form) {
+void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest) {
   TermManager* tm = mm->get_term_manager();
   la::LinearTermMapper mapper(tm);
   using LT = la::LinearTerm;
@@ -286,6 +286,7 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form) {
   };
   struct Form {
     Bound upper, lower, equal;
+    Bound loosest_upper, loosest_lower;
     std::vector<std::pair<size_t, QNumber>> diseqs;
   };
   hsh::HashMap<std::string, Form> forms;
@@ -304,6 +305,11 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form) {
     } else {
       drop[b.index] = true;
     }
+  };
+  // The loosest bound of one direction (drop marks untouched).
+  auto loosen = [&](Bound& old, const Bound& b, bool upper) {
+    const bool looser = upper ? old.value < b.value : b.value < old.value;
+    if (!old.set || looser || (b.value == old.value && !b.strict && old.strict)) old = b;
   };
   for (size_t i = 0; i < lits.size(); ++i) {
     const Term_* a = lits[i].atom();
@@ -329,13 +335,19 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form) {
     if (fresh) order.push_back(key);
     Form& f = it->second;
     const Bound b{i, lt.constant_ / lead, op == LT::LT || op == LT::GT, true};
+    const bool relation =
+        lt.coeffs_.size() > 1 &&
+        std::all_of(lt.coeffs_.terms().begin(), lt.coeffs_.terms().end(),
+                    [&](const auto& t) { return mapper.term(t.var)->get_type() == tm->int_type; });
     switch (op) {
       case LT::LT:
       case LT::LEQ:
+        if (relation) loosen(f.loosest_upper, b, true);
         tighten(f.upper, b, true);
         break;
       case LT::GT:
       case LT::GEQ:
+        if (relation) loosen(f.loosest_lower, b, false);
         tighten(f.lower, b, false);
         break;
       case LT::EQ:
@@ -370,6 +382,10 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form) {
           f.lower.set && (d < f.lower.value || (f.lower.value == d && f.lower.strict));
       if (by_equal || by_upper || by_lower) drop[index] = true;
     }
+    if (keep_loosest && !e.set) {
+      if (f.loosest_upper.set) drop[f.loosest_upper.index] = false;
+      if (f.loosest_lower.set) drop[f.loosest_lower.index] = false;
+    }
   }
   size_t kept = 0;
   for (size_t i = 0; i < lits.size(); ++i) {
@@ -401,7 +417,7 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   // a cube by dropping its literals one at a time, and such a bound left
   // behind is often what lets it (with them all gone, some integer systems
   // no longer converge).
-  keep_tightest_bounds(lits, false);
+  keep_tightest_bounds(lits, false, false);
   const bool split = om->ic3smt.preimage_split_eq;
   for (TheoryLit l : lits) {
     // An equality as its two bounds, as in the concrete state: the core
@@ -423,8 +439,12 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
   // p holds a literal for every state atom known, most of them bounds that
   // the tightest ones imply; dropping those first leaves an equivalent cube
   // and spares every step below the work on atoms that grow with the run.
+  // The loosest bound on each relation between integer variables stays
+  // beside the tightest: the projection passes it on, and the core, widening the cube
+  // literal by literal, may keep only that one (without it, liveness to
+  // safety on an integer countdown no longer converged).
   Cube pred = p;
-  keep_tightest_bounds(pred, true);
+  keep_tightest_bounds(pred, true, true);
   env->push_backtrack_point();
   Pop pop{env.get()};
   const bool qelim = om->ic3smt.preimage_use_qelim;

@@ -61,8 +61,10 @@ class SmtPreimage {
   bool over_state_vars(const Cube& cube);
   // Removes the literals the cube's fixed variables decide.
   void drop_fixed(Cube& lits);
-  // Removes the literals that others on the same linear form imply.
-  void keep_tightest_bounds(Cube& lits, bool every_form);
+  // Removes the literals that others on the same linear form imply; with
+  // keep_loosest the loosest bound of each direction on a form over several
+  // integer variables stays too.
+  void keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest);
 
   Configuration config;
   ModelManager* mm;

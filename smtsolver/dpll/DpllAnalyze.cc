@@ -361,19 +361,21 @@ uint64_t DpllSolver::reduce_db() {
   sortimpl::sort(learnts_.data(), n,
                  ReduceDbClauseLess{static_cast<float>(config->tlemma_activity_factor)});
   const size_t half = static_cast<size_t>(static_cast<double>(n) * reduce_fraction);
-  uint64_t removed = 0;
+  std::vector<Clause*> gone;
   size_t j = 0;
   for (size_t i = 0; i < n; ++i) {
     Clause* c = learnts_[i];
     const bool glue = c->get_lbd() == 1 || c->get_lbd() == 2;
     const bool candidate = i < half || c->activity() < extra;
-    if (!glue && !is_locked(c) && candidate && remove_clause(c, true)) {
-      ++removed;
+    if (!glue && !is_locked(c) && candidate) {
+      gone.push_back(c);
     } else {
       learnts_[j++] = c;
     }
   }
   learnts_.resize(j);
+  remove_learnts(gone);
+  const uint64_t removed = gone.size();
   log(2) << "reduced clause db (removed " << removed << " / " << n << " learnt clauses)" << endlog;
   logger->show_interactive_progress();
   return removed;

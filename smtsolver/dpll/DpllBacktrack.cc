@@ -268,7 +268,7 @@ uint64_t DpllSolver::remove_clauses(const hsh::HashSet<Clause*>& which) {
 }
 
 uint64_t DpllSolver::remove_learnt_clauses() {
-  for (Clause* c : learnts_) remove_clause(c, true);
+  remove_learnts(learnts_);
   const uint64_t n = learnts_.size();
   learnts_.clear();
   return n;

@@ -191,15 +191,44 @@ static void remove_watch(std::vector<DpllSolver::Watch>& ws, dpll::Clause* c) {
   }
 }
 
-void DpllSolver::detach_clause(Clause* c) {
-  remove_watch(watches[lit_neg((*c)[0])], c);
-  remove_watch(watches[lit_neg((*c)[1])], c);
+void DpllSolver::forget_attached(Clause* c) {
   if (c->is_learnt()) {
     learnt_literals -= c->size();
     if (c->is_theory_lemma() && learnt_theory_clauses > 0) --learnt_theory_clauses;
   } else {
     problem_literals -= c->size();
   }
+}
+
+void DpllSolver::detach_clause(Clause* c) {
+  remove_watch(watches[lit_neg((*c)[0])], c);
+  remove_watch(watches[lit_neg((*c)[1])], c);
+  forget_attached(c);
+}
+
+void DpllSolver::detach_clauses(const std::vector<Clause*>& cs) {
+  std::vector<Clause*> gone;
+  std::vector<Lit> lists;
+  for (Clause* c : cs) {
+    if (c->size() < 2) continue;
+    gone.push_back(c);
+    forget_attached(c);
+    lists.push_back(lit_neg((*c)[0]));
+    lists.push_back(lit_neg((*c)[1]));
+  }
+  std::sort(gone.begin(), gone.end());
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  for (Lit w : lists) {
+    std::erase_if(watches[w], [&](const Watch& x) {
+      return std::binary_search(gone.begin(), gone.end(), x.clause());
+    });
+  }
+}
+
+void DpllSolver::remove_learnts(const std::vector<Clause*>& cs) {
+  detach_clauses(cs);
+  for (Clause* c : cs) dispose_clause(c, true);
 }
 
 DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lemma,
@@ -343,13 +372,19 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
     preprocessor->retract_clause(c);
   }
   if (c->size() >= 2) detach_clause(c);
+  if (!retract && decision_level() > 0 && c->is_theory_lemma() &&
+      lemma_ids.contains(static_cast<uint32_t>(c->get_id()))) {
+    attach_clause(c);
+    return false;
+  }
+  dispose_clause(c, retract);
+  return true;
+}
+
+void DpllSolver::dispose_clause(Clause* c, bool retract) {
   if (c->is_theory_lemma()) {
     auto it = lemma_ids.find(static_cast<uint32_t>(c->get_id()));
     if (it != lemma_ids.end()) {
-      if (!retract && decision_level() > 0) {
-        attach_clause(c);
-        return false;
-      }
       if (retract) {
         retract_theory_lemma(it->second);
         if (ghost_filter != nullptr) ghost_filter->retract_lemma(c);
@@ -359,7 +394,6 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
   }
   if (proof_logging) delete_proof(c);
   c->release();
-  return true;
 }
 
 bool DpllSolver::add_pending_units() {

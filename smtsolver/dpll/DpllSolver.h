@@ -192,7 +192,18 @@ class DpllSolver {
   bool do_add_clause(LitVec& lits);
   void attach_clause(Clause* c);
   void detach_clause(Clause* c);
+  // The literal counts of an attached clause, taken back.
+  void forget_attached(Clause* c);
+  // Detaches the clauses of two or more literals among cs, sweeping each
+  // watch list they sit in once.
+  void detach_clauses(const std::vector<Clause*>& cs);
   bool remove_clause(Clause* c, bool retract);
+  // What removing a detached clause leaves to do: its lemma record, its
+  // proof and its reference.
+  void dispose_clause(Clause* c, bool retract);
+  // Removes learnt clauses, detached together: one by one, every clause
+  // costs a scan and a shift of two watch lists.
+  void remove_learnts(const std::vector<Clause*>& cs);
   void unchecked_enqueue(Lit l, Clause* reason);
   bool add_pending_units();
   void propagate_unit_lemmas(const std::vector<Clause*>& lemmas);

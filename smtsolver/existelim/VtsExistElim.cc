@@ -436,12 +436,18 @@ const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_
   // Variables that occur first, then by decreasing id: a fixed order.
   hsh::HashMap<const Term_*, bool> occurs;
   for (const Term_* v : order) occurs[v] = mentions(phi, v);
-  // Real variables go before integer ones: the floor terms that integer
-  // projection puts around the other variables of its atoms must not hold
-  // a variable still to eliminate.
+  // With real and integer variables to eliminate, the integer ones go
+  // last: the floor terms that integer projection puts around the other
+  // variables of its atoms must not hold a variable still to eliminate.
+  // Otherwise the order stays as it was: the projection, and so the
+  // engines' search, depends on where the Booleans fall.
+  const bool mixed =
+      std::any_of(order.begin(), order.end(), [&](const Term_* v) { return is_int(v); }) &&
+      std::any_of(order.begin(), order.end(),
+                  [&](const Term_* v) { return v->get_type() == mgr->rat_type; });
   std::sort(order.begin(), order.end(), [&](const Term_* a, const Term_* b) {
     if (occurs[a] != occurs[b]) return occurs[a];
-    if (is_int(a) != is_int(b)) return is_int(b);
+    if (mixed && is_int(a) != is_int(b)) return is_int(b);
     return a->get_id() > b->get_id();
   });
   Evaluator eval(mgr, model);

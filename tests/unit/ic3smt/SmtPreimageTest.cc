@@ -260,6 +260,40 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
   }
 }
 
+// Two variables x and y of one sort with their next-state copies and
+// their difference d = x - y; init gives the system that starts at
+// x = y = 0, steps by trans and must keep d <= 5.
+struct Difference {
+  explicit Difference(bool real) : solver(config, false), tm(solver.get_term_manager()), mm(tm) {
+    const DataType* sort = real ? tm->rat_type : tm->int_type;
+    auto var = [&](const char* name) { return tm->make_constant(tm->make_symbol(name, sort)); };
+    x = var("x");
+    y = var("y");
+    xn = var("x.n");
+    yn = var("y.n");
+    diff = minus(x, y);
+  }
+  const Term_* minus(const Term_* a, const Term_* b) {
+    return tm->make_plus(a, tm->make_times(tm->make_number(-1), b));
+  }
+  void init(const Term_* trans) {
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, xn);
+    ts.add_state_var(y, yn);
+    ts.set_init(
+        tm->make_and(tm->make_equal(x, tm->make_number(0)), tm->make_equal(y, tm->make_number(0))));
+    ts.set_trans(trans);
+    ts.add_property(tm->make_leq(diff, tm->make_number(5)), Property::INVARIANT);
+    mm.init(ts);
+  }
+
+  Configuration config;
+  Environment solver;
+  TermManager* tm;
+  ModelManager mm;
+  const Term_ *x, *y, *xn, *yn, *diff;
+};
+
 // The same over the difference d = x - y of two reals: x' = x + 1 while
 // d < 5 and 4·d != 17, else x' = 0, and y' = y; from 4 < d < 5 with
 // d != 4.25 the step reaches x' - y' >= 5. The model's state has d = 4.5
@@ -268,36 +302,20 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
 // drops must follow from what it keeps.
 TEST(SmtPreimageBounds, BoundsOnOneLinearFormStillDecideTheGuard) {
   for (const bool vts : {true, false}) {
-    Configuration config;
-    Environment solver(config, false);
-    TermManager* tm = solver.get_term_manager();
-    auto var = [&](const char* name) {
-      return tm->make_constant(tm->make_symbol(name, tm->rat_type));
-    };
-    const Term_* x = var("x");
-    const Term_* y = var("y");
-    const Term_* xn = var("x.n");
-    const Term_* yn = var("y.n");
+    Difference s(true);
+    TermManager* tm = s.tm;
+    const Term_ *x = s.x, *y = s.y, *xn = s.xn, *yn = s.yn, *diff = s.diff;
     auto num = [&](int n) { return tm->make_number(n); };
-    auto minus = [&](const Term_* a, const Term_* b) {
-      return tm->make_plus(a, tm->make_times(num(-1), b));
-    };
-    const Term_* diff = minus(x, y);
+    auto minus = [&](const Term_* a, const Term_* b) { return s.minus(a, b); };
     const Term_* apart = tm->make_equal(tm->make_times(num(4), diff), num(17));
     const Term_* guard =
         tm->make_and(tm->make_not(tm->make_leq(num(5), diff)), tm->make_not(apart));
     const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
     const Term_* wraps = tm->make_equal(xn, num(0));
     const Term_* stays = tm->make_equal(yn, y);
-    TransitionSystem ts(tm);
-    ts.add_state_var(x, xn);
-    ts.add_state_var(y, yn);
-    ts.set_init(tm->make_and(tm->make_equal(x, num(0)), tm->make_equal(y, num(0))));
-    ts.set_trans(tm->make_and(
+    s.init(tm->make_and(
         stays, tm->make_and(tm->make_or(tm->make_not(guard), counts), tm->make_or(guard, wraps))));
-    ts.add_property(tm->make_leq(diff, num(5)), Property::INVARIANT);
-    ModelManager mm(tm);
-    mm.init(ts);
+    ModelManager& mm = s.mm;
     Cube p{TheoryLit(tm->make_leq(num(5), diff), true), TheoryLit(apart, true),
            TheoryLit(tm->make_equal(y, num(2)))};
     for (int k = 0; k <= 9; ++k) {
@@ -314,6 +332,45 @@ TEST(SmtPreimageBounds, BoundsOnOneLinearFormStillDecideTheGuard) {
     // Of p's 43 literals the bounds on d, 4·d != 17 and y = 2 come
     // through, with a few bounds the projection adds.
     EXPECT_LE(out.size(), 7u) << vts;
+  }
+}
+
+// Over the integers the loosest bounds of p on a difference stay beside
+// the tightest: the core widens cubes by dropping literals one at a time,
+// and only the loosest may be what it can keep. x' = x + 1, y' = y; from
+// x - y >= 4 the step reaches x' - y' >= 5; the model's state has
+// x - y = 6.
+TEST(SmtPreimageBounds, LoosestIntegerBoundsOnADifferenceStay) {
+  for (const bool vts : {true, false}) {
+    Difference s(false);
+    TermManager* tm = s.tm;
+    const Term_ *x = s.x, *y = s.y, *xn = s.xn, *yn = s.yn, *diff = s.diff;
+    auto num = [&](int n) { return tm->make_number(n); };
+    auto minus = [&](const Term_* a, const Term_* b) { return s.minus(a, b); };
+    const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
+    const Term_* stays = tm->make_equal(yn, y);
+    s.init(tm->make_and(counts, stays));
+    ModelManager& mm = s.mm;
+    Cube p;
+    // d <= k for k = 6..9, and d >= k for k = 0..6, the last written d > 5.
+    for (int k = 6; k <= 9; ++k) p.emplace_back(tm->make_leq(diff, num(k)));
+    for (int k = 0; k <= 5; ++k) p.emplace_back(tm->make_leq(num(k), diff));
+    p.emplace_back(tm->make_leq(diff, num(5)), true);
+    const Cube t{TheoryLit(counts), TheoryLit(stays)};
+    const Cube succ{TheoryLit(tm->make_leq(num(5), minus(xn, yn)))};
+    const Cube out =
+        checked_preimage(tm, mm, vts, p, t, succ, tm->make_leq(num(4), diff), vts ? "vts" : "fm");
+    for (const TheoryLit loosest :
+         {TheoryLit(tm->make_leq(diff, num(9))), TheoryLit(tm->make_leq(num(0), diff))}) {
+      EXPECT_NE(std::find(out.begin(), out.end(), loosest), out.end())
+          << vts << " " << loosest.atom()->to_str();
+    }
+    // Between them, only the tightest bounds of each direction.
+    for (const TheoryLit implied :
+         {TheoryLit(tm->make_leq(diff, num(8))), TheoryLit(tm->make_leq(num(3), diff))}) {
+      EXPECT_EQ(std::find(out.begin(), out.end(), implied), out.end())
+          << vts << " " << implied.atom()->to_str();
+    }
   }
 }
 

@@ -430,6 +430,9 @@ TEST_F(Fixture, ReductionKeepsGlueAndLockedClauses) {
     EXPECT_NE(std::find(s->learnt_clause_list().begin(), s->learnt_clause_list().end(), c),
               s->learnt_clause_list().end());
   }
+  // The removed clauses left every watch list: the search goes on over
+  // the kept ones to the known answer.
+  EXPECT_FALSE(s->solve());
 }
 
 // Every answer is checked by brute force over a small variable set: models
