@@ -26,6 +26,7 @@
 #include "tabri/core/qe/ParserAprob.h"
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/qeOpt.h"
+#include "tabri/core/qe/qe_private.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
 #include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/utils/tabriLog.h"
@@ -323,6 +324,13 @@ bdd_ptr Qe_allsmt(KorvuEnv_ptr env, Set_t projection, node_ptr formula, QeOption
 }
 
 node_ptr Qe_go(KorvuEnv_ptr env, FILE* in, QeOptions opts) {
+  return qe_go_with(env, in, opts, [&](node_ptr formula) {
+    return Qe_quantifier_elimination(env, formula, opts);
+  });
+}
+
+node_ptr qe_go_with(KorvuEnv_ptr env, FILE* in, const QeOptions& opts,
+                    const std::function<node_ptr(node_ptr)>& eliminate) {
   StreamMgr_ptr streams = node_env_streams(env);
   node_ptr problem = nullptr;
   if (ParserAprob_parse_from_file(env, &problem, in) != 0 || problem == nullptr) {
@@ -358,8 +366,8 @@ node_ptr Qe_go(KorvuEnv_ptr env, FILE* in, QeOptions opts) {
     BaseEnc_commit_layer(BASE_ENC(enc_env_bdd_encoder(env)), QE_PROBLEM_LAYER);
   }
   node_ptr result = nullptr;
-  const bool completed = ErrorMgr_protect(
-      node_env_error_mgr(env), [&] { result = Qe_quantifier_elimination(env, formula, opts); });
+  const bool completed =
+      ErrorMgr_protect(node_env_error_mgr(env), [&] { result = eliminate(formula); });
   if (own_encodings) Enc_quit_encodings(env);
   if (!completed) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;

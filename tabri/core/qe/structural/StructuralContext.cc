@@ -1,6 +1,8 @@
 // The structural engine's context, its elimination environments and the
 // helpers over expressions with BDD leaves.
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile_env.h"
@@ -10,8 +12,11 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/ParserOrd.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/array.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tabri/core/qe/qe.h"
@@ -30,7 +35,8 @@ DDMgr_ptr dd_of(StructuralContext* ctx) {
 
 // ---- context
 
-StructuralContext* StructuralContext_create(BddEnc_ptr enc, bool assume_untimed,
+StructuralContext* StructuralContext_create(BddEnc_ptr enc, const char* split,
+                                            const char* pivot_values, bool assume_untimed,
                                             QeStructuralOptions opts) {
   auto* self = new StructuralContext();
   self->assume_untimed = assume_untimed;
@@ -43,6 +49,37 @@ StructuralContext* StructuralContext_create(BddEnc_ptr enc, bool assume_untimed,
   }
   self->brox_enc = BroxEnc_create(enc, true);
   qe_commit_language(env, BASE_ENC(self->brox_enc));
+  if (split == nullptr) return self;
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
+  auto atom = [&](const char* text) {
+    return NodeMgr_find_node(
+        nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);
+  };
+  self->pivot_var = NodeMgr_find_node(nodes, DOT, nullptr, atom(split));
+  ParserOrd_ptr order = ParserOrd_create(env);
+  ParserOrd_parse_from_string(order, split);
+  NodeList_ptr vars = ParserOrd_get_vars_list(order);
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = reduce(self, NodeList_get_elem_at(vars, it));
+    if (std::find(self->split_vars.begin(), self->split_vars.end(), v) == self->split_vars.end()) {
+      self->split_vars.push_back(v);
+    }
+  }
+  ParserOrd_destroy(order);
+  if (pivot_values == nullptr) return self;
+  self->pivot_values = pivot_values;
+  std::string rest = pivot_values;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string piece = rest.substr(0, comma);
+    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    node_ptr value = NodeMgr_find_node(
+        nodes, NUMBER_REAL,
+        reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, piece.c_str())), nullptr);
+    self->split_values.push_back(ExprMgr_equal(wff_env_expr_mgr(env), self->pivot_var, value,
+                                               StructuralContext_get_symb_table(self)));
+  }
   return self;
 }
 

@@ -17,6 +17,7 @@
 #include "tabri/core/qe/utils/AprobWalkers.h"
 #include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/models/quendleModels.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ bool reduced_ll_is_false(StructuralContext* ctx, node_ptr e) {
   return ExprMgr_is_false(exprs_of(ctx), e) || is_bdd_leaf(e, false, dd_of(ctx));
 }
 
+bool reduced_ll_is_true(StructuralContext* ctx, node_ptr e) {
+  return ExprMgr_is_true(exprs_of(ctx), e) || is_bdd_leaf(e, true, dd_of(ctx));
+}
+
 node_ptr for_assertion(StructuralContext* ctx, node_ptr e) {
   return ctx->options.generate_bdds ? _expr_remove_bdd_leaves(ctx, e) : e;
 }
@@ -134,6 +139,95 @@ node_ptr compute_abstraction(StructuralContext* ctx, StructuralElimEnv* env, Set
 node_ptr memoised(StructuralContext* ctx, node_ptr key, node_ptr result) {
   ctx->results[key] = result;
   return Structural_expr_dup(ctx, result);
+}
+
+// The sampling loops ask the solver for the next sample, so the solver must
+// hold what the environment holds and what the loops block. Under solver
+// enumeration it does already; for the other cores the environment is
+// mirrored into it for the loop's duration, inside a point of its own.
+class SolverView {
+ public:
+  explicit SolverView(StructuralElimEnv* env) : env(env), mirrored(!env->use_solver) {
+    if (!mirrored) return;
+    BroxEnc_push_backtrack_point(env->enc);
+    BroxEnc_assert_expr(env->enc, StructuralElimEnv_get_asserted_conjunction(env));
+    env->use_solver = true;
+  }
+  ~SolverView() {
+    if (!mirrored) return;
+    env->use_solver = false;
+    BroxEnc_pop_backtrack_point(env->enc);
+  }
+  SolverView(const SolverView&) = delete;
+  SolverView& operator=(const SolverView&) = delete;
+
+ private:
+  StructuralElimEnv* env;
+  bool mirrored;
+};
+
+// The equality of a variable with its value in the solver's model.
+node_ptr model_equality(StructuralContext* ctx, node_ptr var) {
+  node_ptr value =
+      brox_model_extract_var_assign(ctx->brox_enc, var, BroxEnc_expr_get_value(ctx->brox_enc, var));
+  return ExprMgr_equal(exprs_of(ctx), var, value, StructuralContext_get_symb_table(ctx));
+}
+
+bool sat(StructuralContext* ctx) {
+  return BroxEnc_solve(ctx->brox_enc) == 1;
+}
+
+// The abstraction of a cluster by sampling the pivot variable: the given
+// values first, then the solver's values, each sample's projection blocked
+// until none is left. The environment holds the cluster.
+node_ptr pivot_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr cluster,
+                        Set_t quantified) {
+  OwnedSet rest(Set_RemoveMember(Set_Copy(quantified), ctx->pivot_var));
+  std::vector<node_ptr> parts = Structural_Add_indep_conjs(ctx, rest.set, cluster);
+  if (verbose_ge(ctx, 1)) {
+    trace(ctx, "pivot_sampling", __LINE__, "pivot var ", ctx->pivot_var);
+    Logger_log(node_env_logger(env_of(ctx)), "%d pivot clusters\n",
+               static_cast<int>(parts.size()) - 1);
+  }
+  SolverView view(env);
+  StructuralElimEnv_push(env);
+  node_ptr b = ExprMgr_false(exprs_of(ctx));
+  size_t given = 0;
+  for (;;) {
+    node_ptr eq;
+    if (given < ctx->split_values.size()) {
+      eq = ctx->split_values[given++];
+    } else if (sat(ctx)) {
+      eq = model_equality(ctx, ctx->pivot_var);
+    } else {
+      break;
+    }
+    if (verbose_ge(ctx, 1)) trace(ctx, "pivot_sampling", __LINE__, "pivot assignment ", eq);
+    StructuralElimEnv_push(env);
+    StructuralElimEnv_assert(env, eq);
+    node_ptr e = nullptr;
+    std::vector<node_ptr> elements = parts;
+    while (!elements.empty()) {
+      node_ptr element = remove_easiest(ctx, elements);
+      OwnedSet kept(kept_vars(ctx, element, quantified));
+      if (Set_IsEmpty(kept.set)) continue;
+      node_ptr a = compute_abstraction(ctx, env, kept.set, quantified);
+      node_ptr next = reduced_ll_and(ctx, e, a);
+      Structural_expr_free(ctx, e);
+      Structural_expr_free(ctx, a);
+      e = next;
+    }
+    if (e == nullptr) e = ExprMgr_true(exprs_of(ctx));
+    if (verbose_ge(ctx, 2)) trace(ctx, "pivot_sampling", __LINE__, "sampled cubes ", e);
+    node_ptr next = reduced_ll_or(ctx, b, e);
+    Structural_expr_free(ctx, b);
+    b = next;
+    StructuralElimEnv_pop(env);
+    StructuralElimEnv_assert(env, ExprMgr_not(exprs_of(ctx), for_assertion(ctx, e)));
+    Structural_expr_free(ctx, e);
+  }
+  StructuralElimEnv_pop(env);
+  return b;
 }
 
 // ---- main recursion
@@ -193,7 +287,10 @@ node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
         }
       }
       StructuralElimEnv_assert(&env, for_assertion(ctx, c));
-      node_ptr b = compute_abstraction(ctx, &env, kept.set, bound);
+      const bool sample = ctx->pivot_var != nullptr && !Set_IsEmpty(kept.set) &&
+                          Set_IsMember(StructuralContext_occurring(ctx, c), ctx->pivot_var);
+      node_ptr b = sample ? pivot_sampling(ctx, &env, c, bound)
+                          : compute_abstraction(ctx, &env, kept.set, bound);
       if (!preassert && !clusters.empty()) {
         if (incremental) {
           StructuralElimEnv_push(&env);
@@ -229,11 +326,69 @@ node_ptr eliminate_recur(StructuralContext* ctx, node_ptr q) {
 
 // ---- low-level engine
 
-// Under solver enumeration the eliminations below an OR with d'Agostino
-// see its blocking assertions, so their results hold only where those do:
-// they are neither taken from nor put into the memo.
+// Under solver enumeration the eliminations below an OR with d'Agostino,
+// or below a sampling, see their blocking assertions, so their results
+// hold only where those do: they are neither taken from nor put into the
+// memo.
 bool context_free(StructuralContext* ctx) {
-  return ctx->blocking_depth == 0 || !StructuralContext_use_solver(ctx);
+  return (ctx->blocking_depth == 0 && ctx->sampling_depth == 0) ||
+         !StructuralContext_use_solver(ctx);
+}
+
+node_ptr ll_recur(StructuralContext* ctx, node_ptr q);
+
+// Variable sampling applies to a quantifier over a split variable whose
+// body mentions one. The samples themselves, each fixing the split
+// variables, are eliminated without sampling again.
+bool samples(StructuralContext* ctx, Set_t bound, node_ptr body) {
+  if (!ctx->options.variable_sampling || ctx->sampling_depth > 0) return false;
+  Set_t in_body = StructuralContext_occurring(ctx, body);
+  auto any_of = [&](Set_t set) {
+    for (node_ptr v : ctx->split_vars) {
+      if (Set_IsMember(set, v)) return true;
+    }
+    return false;
+  };
+  return any_of(bound) && any_of(in_body);
+}
+
+// exists vars. body as the disjunction of its samples: the split values
+// first, then the split variables' values in the solver's models, each
+// sample's result blocked, until the disjunction is TRUE or no model is
+// left.
+node_ptr ll_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr vars, node_ptr body) {
+  ExprMgr_ptr exprs = exprs_of(ctx);
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(ctx));
+  StructuralElimEnv_push(env);
+  StructuralElimEnv_assert(env, for_assertion(ctx, body));
+  node_ptr r = ExprMgr_false(exprs);
+  {
+    SolverView view(env);
+    ++ctx->sampling_depth;
+    auto sample = [&](node_ptr v) {
+      node_ptr problem = NodeMgr_find_node(nodes, QE_EXISTS, vars, ExprMgr_and(exprs, body, v));
+      node_ptr e = ll_recur(ctx, Structural_LL_Simplify(ctx, problem));
+      node_ptr next = reduced_ll_or(ctx, r, e);
+      Structural_expr_free(ctx, r);
+      r = next;
+      const bool done = reduced_ll_is_true(ctx, r);
+      if (!done) StructuralElimEnv_assert(env, ExprMgr_not(exprs, for_assertion(ctx, e)));
+      Structural_expr_free(ctx, e);
+      return done;
+    };
+    bool done = false;
+    for (size_t i = 0; i < ctx->split_values.size() && !done; ++i) {
+      done = sample(ctx->split_values[i]);
+    }
+    while (!done && sat(ctx)) {
+      node_ptr v = ExprMgr_true(exprs);
+      for (node_ptr s : ctx->split_vars) v = ExprMgr_and(exprs, v, model_equality(ctx, s));
+      done = sample(v);
+    }
+    --ctx->sampling_depth;
+  }
+  StructuralElimEnv_pop(env);
+  return r;
 }
 
 node_ptr ll_recur(StructuralContext* ctx, node_ptr q) {
@@ -256,6 +411,10 @@ node_ptr ll_recur(StructuralContext* ctx, node_ptr q) {
         Structural_expr_free(ctx, inner);
       }
       OwnedSet bound(structural_bound_vars(car(q)));
+      if (samples(ctx, bound.set, body)) {
+        result = ll_sampling(ctx, &env, car(q), body);
+        break;
+      }
       StructuralElimEnv_push(&env);
       StructuralElimEnv_assert(&env, for_assertion(ctx, body));
       OwnedSet kept(kept_vars(ctx, body, bound.set));
@@ -312,11 +471,12 @@ node_ptr ll_recur(StructuralContext* ctx, node_ptr q) {
 
 // A context for one entry-point call, and the run of the chosen procedure.
 template <typename Finish>
-auto run(KorvuEnv_ptr env, node_ptr problem, QeStructuralOptions opts, Finish finish) {
+auto run(KorvuEnv_ptr env, node_ptr problem, const char* split, const char* pivot_values,
+         QeStructuralOptions opts, Finish finish) {
   BddEnc_ptr enc = enc_env_bdd_encoder(env);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
-  StructuralContext* ctx =
-      StructuralContext_create(enc, !ExprMgr_is_timed(exprs, problem, nullptr), opts);
+  StructuralContext* ctx = StructuralContext_create(
+      enc, split, pivot_values, !ExprMgr_is_timed(exprs, problem, nullptr), opts);
   decltype(finish(ctx, nullptr)) out{};
   const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     node_ptr r = opts.low_level ? Structural_LowLevel_QuantElim(ctx, problem)
@@ -348,10 +508,16 @@ node_ptr Structural_LowLevel_QuantElim(StructuralContext* ctx, node_ptr formula)
   return ll_recur(ctx, Structural_LL_Simplify(ctx, formula));
 }
 
+node_ptr Structural_quantifier_elimination_sampled(KorvuEnv_ptr env, node_ptr formula,
+                                                   const char* split, const char* pivot_values,
+                                                   QeStructuralOptions opts) {
+  return run(env, formula, split, pivot_values, opts,
+             [](StructuralContext* ctx, node_ptr r) { return _expr_remove_bdd_leaves(ctx, r); });
+}
+
 node_ptr Qe_Structural_quantifier_elimination(KorvuEnv_ptr env, node_ptr formula,
                                               QeStructuralOptions opts) {
-  return run(env, formula, opts,
-             [](StructuralContext* ctx, node_ptr r) { return _expr_remove_bdd_leaves(ctx, r); });
+  return Structural_quantifier_elimination_sampled(env, formula, nullptr, nullptr, opts);
 }
 
 bdd_ptr Qe_Structural_allsmt(KorvuEnv_ptr env, Set_t kept, node_ptr formula,
@@ -361,6 +527,6 @@ bdd_ptr Qe_Structural_allsmt(KorvuEnv_ptr env, Set_t kept, node_ptr formula,
   node_ptr problem = NodeMgr_find_node(node_env_node_mgr(env), QE_EXISTS,
                                        set2node(node_env_node_mgr(env), hidden), formula);
   Set_ReleaseSet(hidden);
-  return run(env, problem, opts,
+  return run(env, problem, nullptr, nullptr, opts,
              [](StructuralContext* ctx, node_ptr r) { return _expr_to_bdd(ctx, r); });
 }

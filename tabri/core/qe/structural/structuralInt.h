@@ -7,6 +7,7 @@
 #ifndef TABRI_CORE_QE_STRUCTURAL_STRUCTURAL_INT_H
 #define TABRI_CORE_QE_STRUCTURAL_STRUCTURAL_INT_H
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -32,9 +33,19 @@ struct StructuralContext {
   std::unordered_map<node_ptr, bool> simplified;
   int memo_hits = 0;
   int blocking_depth = 0;  // open d'Agostino blocking assertions
+  // Sampling: the variable named by the split text (a DOT node) and its
+  // comma-separated values, the split text's variables and one equality of
+  // the pivot with each value. All empty without a split text.
+  node_ptr pivot_var = nullptr;
+  std::string pivot_values;
+  std::vector<node_ptr> split_vars;
+  std::vector<node_ptr> split_values;
+  int sampling_depth = 0;  // open samplings of the low-level engine
 };
 
-StructuralContext* StructuralContext_create(BddEnc_ptr enc, bool assume_untimed,
+// split and pivot_values may be null: no sampling.
+StructuralContext* StructuralContext_create(BddEnc_ptr enc, const char* split,
+                                            const char* pivot_values, bool assume_untimed,
                                             QeStructuralOptions opts);
 void StructuralContext_destroy(StructuralContext* self);
 KorvuEnv_ptr StructuralContext_env(StructuralContext* self);
@@ -86,6 +97,11 @@ std::vector<node_ptr> ExtractTopLevelDisjuncts(StructuralContext* ctx, node_ptr 
 Set_t structural_bound_vars(node_ptr list);
 
 node_ptr Structural_EliminateQuantifiers(StructuralContext* ctx, node_ptr formula);
+// Qe_Structural_quantifier_elimination with a split text and pivot values
+// (either may be null).
+node_ptr Structural_quantifier_elimination_sampled(KorvuEnv_ptr env, node_ptr formula,
+                                                   const char* split, const char* pivot_values,
+                                                   QeStructuralOptions opts);
 node_ptr Structural_LowLevel_QuantElim(StructuralContext* ctx, node_ptr formula);
 
 #endif
