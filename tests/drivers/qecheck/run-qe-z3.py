@@ -59,6 +59,22 @@ def linear(rng, nums):
     return ("cmp", op, terms, rng.randint(-4, 4))
 
 
+def eq(terms, const=0):
+    return ("cmp", "=", terms, const)
+
+
+# (quantified variables, problem) over x0, n0, n1 quantified and y0, m0 free.
+DIVISIBILITY = [
+    (["n0", "n1"], ("and", eq([(2, "n0"), (-1, "n1"), (-1, "y0")]), eq([(1, "n1"), (-3, "m0")]))),
+    (["n0", "n1"], eq([(2, "n0"), (3, "n1"), (-1, "m0"), (-1, "y0")])),
+    (["n0", "x0"], ("and", eq([(2, "n0"), (-1, "x0"), (-1, "y0")]), eq([(3, "x0"), (-1, "m0")]))),
+    (["n0", "n1"], ("and", eq([(2, "n0"), (-1, "n1"), (-1, "m0")]), eq([(3, "n1"), (-1, "y0")]))),
+    (["n0", "n1"], ("and", eq([(6, "n0"), (-2, "n1"), (-1, "y0")], 1), eq([(3, "n1"), (-1, "m0")], 2))),
+    (["n0", "n1", "x0"], ("and", eq([(3, "n0"), (-1, "x0")]),
+                          ("and", eq([(2, "n1"), (-1, "x0"), (-1, "m0")]), eq([(1, "x0"), (-1, "y0")])))),
+]
+
+
 def formula(rng, nums, bools, depth):
     if depth == 0 or rng.random() < 0.3:
         if bools and rng.random() < 0.35:
@@ -247,6 +263,28 @@ def valid(z3, problem, result, types, quantified):
     return {"unsat": True, "sat": False}.get(answer), text
 
 
+def sampled(z3, problem, result, types, quantified):
+    """z3 decides neither side's quantifier-free floors and divisibility
+    well: compare them at sample points of the free variables instead, the
+    problem as a satisfiability check with the point fixed."""
+    free = [v for v in types if v not in quantified]
+    decls = "".join("(declare-const %s %s)\n" % (v, t) for v, t in types.items())
+    text = "(set-logic ALL)\n" + decls
+    points = []
+    for i in range(24):
+        point = {v: ("%d" % (i % 9 - 4) if types[v] == "Int" else
+                     "(/ %d.0 2.0)" % (i * 5 % 13 - 6)) for v in free}
+        points.append(point)
+        fix = "".join("(assert (= %s %s))" % (v, point[v]) for v in free)
+        for side in (smt(problem), result):
+            text += "(push)%s(assert %s)(check-sat)(pop)\n" % (fix, side)
+    out = subprocess.run([z3, "-in", "-T:60"], input=text, capture_output=True, text=True)
+    answers = out.stdout.split()
+    if len(answers) != 2 * len(points) or any(a not in ("sat", "unsat") for a in answers):
+        return None, text
+    return answers[0::2] == answers[1::2], text
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -285,6 +323,9 @@ def main():
             nums = [v for v, t in types.items() if t != "Bool"]
             bools = [v for v, t in types.items() if t == "Bool"]
             problem = formula(rng, nums, bools, 4)
+            if family == 4:
+                types = {"x0": "Real", "n0": "Int", "n1": "Int", "y0": "Real", "m0": "Int"}
+                quantified, problem = DIVISIBILITY[(case // len(families)) % len(DIVISIBILITY)]
             path = os.path.join(tmp, "p%d.aprob" % case)
             with open(path, "w") as f:
                 for v, t in types.items():
@@ -305,7 +346,8 @@ def main():
                     print("%s: %s in %r" % (label, e, run.stdout))
                     failures += 1
                     continue
-                ok, text = valid(z3, problem, result, types, quantified)
+                check = sampled if family == 4 else valid
+                ok, text = check(z3, problem, result, types, quantified)
                 if ok is None:  # z3 gave no answer in its time
                     undecided += 1
                     continue
