@@ -351,6 +351,49 @@ const char* aiger_get_symbol(const aiger* a, unsigned lit) {
   return nullptr;
 }
 
+namespace {
+
+enum class GateStep { skip, descend, stop };
+
+// An iterative depth-first walk over the AND gates, from every gate in
+// file order that `reached` does not know yet: `enter` runs when a gate is
+// pushed, `step` decides for each input variable of a gate (with the depth
+// of the walk) whether to go into it, pass it or stop the walk (false),
+// and `done` runs for a gate after all it reads.
+template <class Reached, class Enter, class Step, class Done>
+bool gate_post_order(const aiger* a, Reached reached, Enter enter, Step step, Done done) {
+  std::vector<std::pair<unsigned, int>> stack;
+  for (const aiger_and& root : a->ands) {
+    if (reached(root.lhs / 2)) continue;
+    stack.emplace_back(root.lhs / 2, 0);
+    enter(root.lhs / 2);
+    while (!stack.empty()) {
+      auto& [v, k] = stack.back();
+      if (k == 2) {
+        const unsigned finished = v;
+        stack.pop_back();
+        done(finished);
+        continue;
+      }
+      const aiger_and* g = aiger_is_and(a, 2 * v);
+      const unsigned w = (k++ == 0 ? g->rhs0 : g->rhs1) / 2;
+      switch (step(w, stack.size())) {
+        case GateStep::skip:
+          break;
+        case GateStep::descend:
+          stack.emplace_back(w, 0);
+          enter(w);
+          break;
+        case GateStep::stop:
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 const char* aiger_check(aiger* a) {
   const unsigned n = a->maxvar + 1;
   // 0 undefined, 1 input, 2 latch, 3 AND gate.
@@ -403,31 +446,20 @@ const char* aiger_check(aiger* a) {
     for (unsigned l : s.lits)
       if (const char* e = use(l, "justice")) return e;
   }
-  // Gates may come in any order but must not depend on themselves:
-  // iterative depth-first search with three colours.
+  // Gates may come in any order but must not depend on themselves: three
+  // colours over the walk (1 while a gate's inputs are walked).
   std::vector<unsigned char> colour(n, 0);
-  std::vector<std::pair<unsigned, int>> stack;
-  for (const aiger_and& root : a->ands) {
-    if (colour[root.lhs / 2]) continue;
-    stack.emplace_back(root.lhs / 2, 0);
-    colour[root.lhs / 2] = 1;
-    while (!stack.empty()) {
-      auto& [v, k] = stack.back();
-      const aiger_and* g = aiger_is_and(a, 2 * v);
-      if (k == 2) {
-        colour[v] = 2;
-        stack.pop_back();
-        continue;
-      }
-      const unsigned w = (k++ == 0 ? g->rhs0 : g->rhs1) / 2;
-      if (def[w] != 3) continue;
-      if (colour[w] == 1) return bad("cyclic definition of AND gate " + std::to_string(2 * w));
-      if (colour[w] == 0) {
-        colour[w] = 1;
-        stack.emplace_back(w, 0);
-      }
-    }
-  }
+  unsigned cyclic = 0;
+  const bool acyclic = gate_post_order(
+      a, [&](unsigned v) { return colour[v] != 0; }, [&](unsigned v) { colour[v] = 1; },
+      [&](unsigned w, size_t) {
+        if (def[w] != 3 || colour[w] == 2) return GateStep::skip;
+        if (colour[w] == 0) return GateStep::descend;
+        cyclic = w;
+        return GateStep::stop;
+      },
+      [&](unsigned v) { colour[v] = 2; });
+  if (!acyclic) return bad("cyclic definition of AND gate " + std::to_string(2 * cyclic));
   a->error.clear();
   return nullptr;
 }
@@ -455,28 +487,22 @@ bool aiger_reencode(const aiger* a, aiger* out) {
   for (const aiger_symbol& s : a->latches) number[s.lit / 2] = ++next;
   std::vector<aiger_and> ands;
   ands.reserve(a->ands.size());
-  std::vector<std::pair<unsigned, int>> stack;
-  for (const aiger_and& root : a->ands) {
-    if (number[root.lhs / 2] != 0) continue;
-    stack.emplace_back(root.lhs / 2, 0);
-    while (!stack.empty()) {
-      auto& [v, k] = stack.back();
-      const aiger_and* g = aiger_is_and(a, 2 * v);
-      if (k == 2) {
+  const bool ordered = gate_post_order(
+      a, [&](unsigned v) { return number[v] != 0; }, [](unsigned) {},
+      [&](unsigned w, size_t depth) {
+        if (w > a->maxvar) return GateStep::stop;
+        if (w == 0 || number[w] != 0) return GateStep::skip;
+        // A use of a variable no input, latch or gate defines, or a gate on
+        // its own path: no canonical form.
+        if (aiger_is_and(a, 2 * w) == nullptr || depth > a->ands.size()) return GateStep::stop;
+        return GateStep::descend;
+      },
+      [&](unsigned v) {
+        const aiger_and* g = aiger_is_and(a, 2 * v);
         number[v] = ++next;
         ands.push_back({2 * number[v], g->rhs0, g->rhs1});
-        stack.pop_back();
-        continue;
-      }
-      const unsigned w = (k++ == 0 ? g->rhs0 : g->rhs1) / 2;
-      if (w > a->maxvar) return false;
-      if (w == 0 || number[w] != 0) continue;
-      // A use of a variable no input, latch or gate defines, or a gate on
-      // its own path: no canonical form.
-      if (aiger_is_and(a, 2 * w) == nullptr || stack.size() > a->ands.size()) return false;
-      stack.emplace_back(w, 0);
-    }
-  }
+      });
+  if (!ordered) return false;
   auto lit = [&number](unsigned l) { return l < 2 ? l : 2 * number[l / 2] + (l & 1); };
   for (const std::vector<aiger_symbol>* list :
        {&a->latches, &a->outputs, &a->bad, &a->constraints, &a->fairness})
