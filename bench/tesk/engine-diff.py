@@ -41,6 +41,7 @@ Not part of the test suite (a few seeds run as a ctest):
 """
 import argparse
 import collections
+import fractions
 import importlib.util
 import os
 import random
@@ -357,13 +358,121 @@ def lasso_satisfiable(z3, formula, longest, mode):
     return "sat" in answers
 
 
-def verdicts(document):
-    root = ET.parse(document).getroot()
-    found = {}
-    for check in root.iter("CheckResult"):
-        found[(check.get("proofType"), check.get("contractName"))] = \
-            check.find("Value").get("value")
+def value_of(text):
+    """A printed value: Boolean, enumeration index, integer or rational."""
+    if text in ("TRUE", "FALSE"):
+        return text == "TRUE"
+    if text in ENUM:
+        return ENUM.index(text)
+    text = text[2:] if text.startswith("f'") else text
+    return fractions.Fraction(text)
+
+
+def read_trace(trace):
+    """The states of a printed trace, {signal: value} each (the system's
+    signals only), the steps the loop may start at, and per step the time
+    that elapses on the transition into it (None where the trace does not
+    tell)."""
+    states, loops, elapsed, times = [], [], [], []
+    for i, state in enumerate(trace.findall("State")):
+        values, delta, time = {}, None, None
+        for assignment in state.iter("Assignment"):
+            name = assignment.get("variable").removeprefix("system_inst.")
+            if name in SIGNALS:
+                values[name] = value_of(assignment.get("value"))
+            elif name == "delta":
+                delta = value_of(assignment.get("value"))
+            elif name == "time":
+                time = value_of(assignment.get("value"))
+        if delta is None and time is not None and times and times[-1] is not None:
+            delta = time - times[-1]
+        states.append(values)
+        elapsed.append(delta)
+        times.append(time)
+        if state.get("startLoop") == "true":
+            loops.append(i)
+    return states, loops, elapsed
+
+
+def text_elapses(output):
+    """Per trace number of a timed check's text output, the time that
+    elapses on the transition into each step (zero on a discrete one)."""
+    found = collections.defaultdict(list)
+    pending = None
+    for line in output.splitlines():
+        line = line.strip()
+        if line.startswith("-- [ discrete transition ]"):
+            pending = 0
+        elif line.startswith("-- [ time elapse:"):
+            pending = value_of(line.split("delta = ")[1].split(" ]")[0])
+        else:
+            step = re.match(r"-> State Ports: (\d+)\.(\d+) <-", line)
+            if step:
+                found[int(step.group(1))].append(pending)
+                pending = None
     return found
+
+
+def smt_value(v):
+    if isinstance(v, bool):
+        return str(v).lower()
+    v = fractions.Fraction(v)
+    text = str(abs(v.numerator)) if v.denominator == 1 else \
+        f"(/ {abs(v.numerator)} {v.denominator})"
+    return f"(- {text})" if v < 0 else text
+
+
+def lasso_violations(z3, cases, mode):
+    """For each (formula, states, loops, elapsed, timed) of CASES: None when
+    the printed lasso satisfies the formula (the last state repeats the
+    state the loop starts at, and in a timed domain time passes on the
+    loop), else why not. Signals a trace leaves out may take any value."""
+    script = ["(set-logic ALL)"]
+    answers = []
+    for formula, states, loops, elapsed, timed in cases:
+        last = len(states) - 1
+        starts = [l for l in loops or range(last) if l < last and states[l] == states[last]]
+        if timed and any(e is not None for e in elapsed):
+            starts = [l for l in starts if any(elapsed[j] for j in range(l + 1, last + 1))]
+        # A bounded engine's path without a loop stands for all its
+        # extensions, the last state repeated forever among them.
+        lassos = [(last, l) for l in starts] if loops else [(last + 1, last)]
+        answers.append(len(lassos))
+        for k, loop in lassos:
+            lasso = Lasso(k, loop, past_depth(formula), mode)
+            pins = [f"(= {Lasso.var(name, i)} {smt_value(v)})"
+                    for i, values in enumerate(states[:k]) for name, v in values.items()]
+            top = lasso.at(formula, 0)
+            script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
+                       f"(assert {top})", "(check-sat)", "(pop 1)"]
+    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
+                         text=True, timeout=600)
+    results = run.stdout.split()
+    if run.returncode != 0 or any(a not in ("sat", "unsat") for a in results):
+        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+    verdicts = []
+    for (_, states, loops, _, timed), n in zip(cases, answers):
+        mine, results = results[:n], results[n:]
+        if "sat" in mine:
+            verdicts.append(None)
+        elif n == 0:
+            verdicts.append("no loop start repeats the last state" +
+                            (" with time passing on the loop" if timed else ""))
+        else:
+            verdicts.append("the lasso does not satisfy the obligation")
+    return verdicts
+
+
+def verdicts(document):
+    """{(proof type, contract): verdict} and {(proof type, contract): trace}."""
+    root = ET.parse(document).getroot()
+    found, traces = {}, {}
+    for check in root.iter("CheckResult"):
+        key = (check.get("proofType"), check.get("contractName"))
+        found[key] = check.find("Value").get("value")
+        if check.find("Trace") is not None:
+            traces[key] = check.find("Trace")
+    return found, traces
 
 
 def validation_verdicts(document):
@@ -377,6 +486,9 @@ DOMAINS = {"discrete": (["-tesk-discrete-time"], ["bdd", "ic3", "bmc", "auto"]),
            "timed": (["-tesk-timed"], ["ic3", "bmc", "auto"])}
 
 
+MARK = "==== engine "
+
+
 def run_engines(tesk, work, domain, engines):
     """{engine: (refinement verdicts, validation verdicts)}, or an error text."""
     script = ""
@@ -386,8 +498,11 @@ def run_engines(tesk, work, domain, engines):
             if os.path.exists(out):
                 os.remove(out)
         bound = f" -k {BOUND}" if engine == "bmc" else ""
-        script += (f"tesk_check_refinement -i s.kyv -a {engine}{bound} -f xml_no_text"
-                   f" -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
+        check = f"tesk_check_refinement -i s.kyv -a {engine}{bound}"
+        # Only the text tells the kind of each timed transition.
+        if domain == "timed":
+            script += f"echo {MARK}{engine}\n{check}\nreset\n"
+        script += (f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
                    f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
                    f" -o v-{engine}.xml\nreset\n")
     with open(os.path.join(work, "s.cmd"), "w") as f:
@@ -399,8 +514,33 @@ def run_engines(tesk, work, domain, engines):
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
         if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
-        results[engine] = (verdicts(r), validation_verdicts(v))
+        found, traces = verdicts(r)
+        elapses = None
+        if domain == "timed":
+            text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
+            elapses = text_elapses(text)
+        results[engine] = (found, validation_verdicts(v), traces, elapses)
     return results
+
+
+def replay_traces(z3, obligations, results, domain, mode, problems, tally):
+    """Every refinement counterexample of RESULTS satisfies its obligation
+    on the lasso it prints; in hybrid and timed time, time passes on the
+    loop."""
+    cases, labels = [], []
+    for engine, (_, _, traces, elapses) in results.items():
+        for key, trace in traces.items():
+            if key not in obligations:
+                continue
+            states, loops, elapsed = read_trace(trace)
+            if elapses is not None:
+                elapsed = elapses.get(int(trace.get("id")), elapsed)
+            cases.append((obligations[key], states, loops, elapsed, domain != "discrete"))
+            labels.append(f"{domain} {engine} {key}")
+    for label, why in zip(labels, lasso_violations(z3, cases, mode)):
+        tally["traces replayed"] += 1
+        if why is not None:
+            problems.append(f"{label}: {why}")
 
 
 def run_consistency(tesk, work, domain):
@@ -462,7 +602,7 @@ def allowed(engine, reference, validation):
 
 
 def compare(label, reference, results, problems):
-    for engine, (refinement, validation) in results.items():
+    for engine, (refinement, validation, *_) in results.items():
         for key, want in reference[0].items():
             got = refinement.get(key)
             if got not in allowed(engine, want, False):
@@ -474,8 +614,8 @@ def compare(label, reference, results, problems):
 
 
 def check_integer(results, problems):
-    ic3_r, ic3_v = results["ic3"]
-    bmc_r, bmc_v = results["bmc"]
+    ic3_r, ic3_v = results["ic3"][:2]
+    bmc_r, bmc_v = results["bmc"][:2]
     for key, got in ic3_r.items():
         other = bmc_r.get(key)
         if got not in ("OK", "NOT_OK"):
@@ -495,7 +635,7 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
     for key, formula in obligations.items():
         sat = lasso_satisfiable(z3, formula, LONGEST, mode)
         tally["z3 sat"] += sat
-        for engine, (refinement, _) in results.items():
+        for engine, (refinement, *_) in results.items():
             got = refinement.get(key)
             if sat and got != "NOT_OK":
                 problems.append(f"z3: a lasso of at most {LONGEST} states violates {key}, "
@@ -541,6 +681,8 @@ def main():
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
                 if not args.asynchronous:
+                    replay_traces(z3, obligations, results, "discrete", args.mode, problems,
+                                  tally)
                     z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
                               tally)
                     check_consistency(z3, tesk, work, domains, questions, args.mode, problems,
@@ -559,6 +701,9 @@ def main():
                         problems.append(found)
                     else:
                         compare(domain, reference, found, problems)
+                        if not args.asynchronous:
+                            replay_traces(z3, obligations, found, domain, args.mode, problems,
+                                          tally)
                 if replay is not None and not integer:
                     for engine in ("bdd", "ic3", "bmc"):
                         done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
