@@ -30,6 +30,12 @@ satisfies must be NOT OK, a conjunction one satisfies must not be reported
 inconsistent, and the consistency check must answer alike in every time
 domain the mode runs.
 
+Every refinement counterexample of every engine and time domain is
+replayed on its obligation through z3: the printed lasso (its last state
+repeating a marked loop start; a path without loop extended by its last
+state) must satisfy the obligation, and in hybrid and timed time the loop
+must let time pass where the trace shows time.
+
 With --async the refinements are asynchronous and only the engines are
 compared (and the traces replayed). With a corebatch driver, every refinement counterexample of discrete time
 on finite ports is replayed on its obligation (refine-replay.py).
