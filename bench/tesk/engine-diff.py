@@ -23,6 +23,7 @@ Modes:
            IC3 must decide every obligation.
   integer-domains  integer ports and the formulas of "domains": hybrid time
            and the timed domain must give the discrete IC3 verdicts.
+  real     as integer, the ports real (dense: x > 0 & x < 1 has values).
 
 Every mode: z3 decides each refinement obligation and each conjunction of
 the consistency check on lassos of a few states; an obligation a lasso
@@ -42,7 +43,8 @@ on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
 
-    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains] [--count N]
+    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real]
+                              [--count N]
                               [--seed S] [--async] [--corebatch COREBATCH] [--keep DIR]
 """
 import argparse
@@ -145,7 +147,7 @@ class Generator:
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
             return ("cmp", op, ("add", ("var", name), other), ("num", rng.randint(1, 5)))
-        if self.mode.startswith("integer") and rng.random() < 0.3:
+        if unbounded(self.mode) and rng.random() < 0.3:
             return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
         return ("cmp", op, ("var", name), ("num", rng.randint(0, 3)))
 
@@ -166,12 +168,19 @@ class Generator:
         return assume, self.formula(ports, 3)
 
 
+def unbounded(mode):
+    """Whether the range ports are integers or reals (no BDD engine)."""
+    return mode.startswith(("integer", "real"))
+
+
 def port_type(kind, mode):
     if kind == "bool":
         return "boolean"
     if kind == "enum":
         return "{" + ", ".join(ENUM) + "}"
-    return "integer" if mode.startswith("integer") else "0..3"
+    if mode == "real":
+        return "real"
+    return "integer" if unbounded(mode) else "0..3"
 
 
 def interface(ports, inputs):
@@ -256,10 +265,11 @@ class Lasso:
         for i in range(k):
             for name, kind in SIGNALS.items():
                 var = self.var(name, i)
-                self.lines.append(f"(declare-const {var} {'Bool' if kind == 'bool' else 'Int'})")
+                sort = {"bool": "Bool", "range": "Real" if mode == "real" else "Int"}.get(kind, "Int")
+                self.lines.append(f"(declare-const {var} {sort})")
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
-                elif kind == "range" and not mode.startswith("integer"):
+                elif kind == "range" and not unbounded(mode):
                     self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
@@ -370,8 +380,10 @@ def value_of(text):
         return text == "TRUE"
     if text in ENUM:
         return ENUM.index(text)
+    sign = -1 if text.startswith("-") else 1
+    text = text.lstrip("-")
     text = text[2:] if text.startswith("f'") else text
-    return fractions.Fraction(text)
+    return sign * fractions.Fraction(text)
 
 
 def read_trace(trace):
@@ -388,7 +400,7 @@ def read_trace(trace):
                 values[name] = value_of(assignment.get("value"))
             elif name == "delta":
                 delta = value_of(assignment.get("value"))
-            elif name == "time":
+            elif name in ("time", TIME_PORT):
                 time = value_of(assignment.get("value"))
         if delta is None and time is not None and times and times[-1] is not None:
             delta = time - times[-1]
@@ -493,6 +505,19 @@ DOMAINS = {"discrete": (["-tesk-discrete-time"], ["bdd", "ic3", "bmc", "auto"]),
 
 
 MARK = "==== engine "
+# The real input port that k-zeno reads as time in discrete time.
+TIME_PORT = "now"
+
+
+def with_time_port(kyv):
+    """KYV with the time port on every component, connected (the formulas
+    do not read it)."""
+    port = f"    INPUT PORT {TIME_PORT}: real;\n"
+    for name in ("system", "TA", "TB"):
+        head = f"COMPONENT {name}\n  INTERFACE\n"
+        kyv = kyv.replace(head, head + port, 1)
+    links = "".join(f"    CONNECTION {sub}.{TIME_PORT} := {TIME_PORT};\n" for sub in "ab")
+    return kyv.replace("    CONNECTION a.i := x0;\n", "    CONNECTION a.i := x0;\n" + links, 1)
 
 
 def run_engines(tesk, work, domain, engines):
@@ -505,12 +530,17 @@ def run_engines(tesk, work, domain, engines):
                 os.remove(out)
         bound = f" -k {BOUND}" if engine == "bmc" else ""
         check = f"tesk_check_refinement -i s.kyv -a {engine}{bound}"
+        if engine == "kzeno":
+            # k-zeno counts the runs along which the real port "now" diverges;
+            # the validation command names no time port.
+            check = f"tesk_check_refinement -i s-t.kyv -a kzeno -t {TIME_PORT}"
         # Only the text tells the kind of each timed transition.
         if domain == "timed":
             script += f"echo {MARK}{engine}\n{check}\nreset\n"
-        script += (f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
-                   f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
-                   f" -o v-{engine}.xml\nreset\n")
+        script += f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
+        if engine != "kzeno":
+            script += (f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
+                       f" -o v-{engine}.xml\nreset\n")
     with open(os.path.join(work, "s.cmd"), "w") as f:
         f.write(script + "quit\n")
     run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
@@ -518,14 +548,16 @@ def run_engines(tesk, work, domain, engines):
     results = {}
     for engine in engines:
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
-        if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
+        if run.returncode != 0 or not (os.path.exists(r) and (engine == "kzeno" or
+                                                              os.path.exists(v))):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
         found, traces = verdicts(r)
         elapses = None
         if domain == "timed":
             text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
             elapses = text_elapses(text)
-        results[engine] = (found, validation_verdicts(v), traces, elapses)
+        validation = None if engine == "kzeno" else validation_verdicts(v)
+        results[engine] = (found, validation, traces, elapses)
     return results
 
 
@@ -541,10 +573,11 @@ def replay_traces(z3, obligations, results, domain, mode, problems, tally):
             states, loops, elapsed = read_trace(trace)
             if elapses is not None:
                 elapsed = elapses.get(int(trace.get("id")), elapsed)
-            cases.append((obligations[key], states, loops, elapsed, domain != "discrete"))
+            timed = domain != "discrete" or engine == "kzeno"
+            cases.append((obligations[key], states, loops, elapsed, timed))
             labels.append(f"{domain} {engine} {key}")
     for label, why in zip(labels, lasso_violations(z3, cases, mode)):
-        tally["traces replayed"] += 1
+        tally["counterexamples replayed"] += 1
         if why is not None:
             problems.append(f"{label}: {why}")
 
@@ -598,7 +631,7 @@ BOUNDED = {"OK": {"OK", "BOUND_OK", "UNKNOWN"}, "NOT_OK": {"NOT_OK"}}
 
 
 def allowed(engine, reference, validation):
-    if engine != "bmc":
+    if engine not in ("bmc", "kzeno"):
         return {reference}
     if not validation:
         return BOUNDED.get(reference, {reference})
@@ -613,7 +646,7 @@ def compare(label, reference, results, problems):
             got = refinement.get(key)
             if got not in allowed(engine, want, False):
                 problems.append(f"{label} {engine} {key}: {got}, reference {want}")
-        for name, want in reference[1].items():
+        for name, want in reference[1].items() if validation is not None else ():
             got = validation.get(name)
             if got not in allowed(engine, want, True):
                 problems.append(f"{label} {engine} validation {name}: {got}, reference {want}")
@@ -653,7 +686,8 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer", "integer-domains"])
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "domains", "integer", "integer-domains", "real"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
@@ -675,10 +709,12 @@ def main():
             kyv, props, obligations, questions = random_spec(rng, args.mode, args.asynchronous)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
+            with open(os.path.join(work, "s-t.kyv"), "w") as f:
+                f.write(with_time_port(kyv))
             problems = []
-            integer = args.mode.startswith("integer")
+            integer = unbounded(args.mode)
             domains = list(DOMAINS) if args.mode.endswith("domains") else ["discrete"]
-            engines = ["ic3", "bmc"] if integer else DOMAINS["discrete"][1]
+            engines = ["ic3", "bmc", "auto", "kzeno"] if integer else DOMAINS["discrete"][1]
             results = run_engines(tesk, work, "discrete", engines)
             if isinstance(results, str):
                 problems.append(results)
@@ -696,6 +732,8 @@ def main():
                 if integer:
                     check_integer(results, problems)
                     reference = results["ic3"]
+                    compare("discrete", reference,
+                            {e: results[e] for e in ("auto", "kzeno")}, problems)
                 else:
                     reference = results.pop("bdd")
                     compare("discrete", reference, results, problems)
@@ -726,7 +764,7 @@ def main():
                         f.write(kyv)
             sys.stdout.flush()
     print(f"{args.count} specifications ({args.mode}), reference verdicts "
-          f"{dict(sorted(tally.items()))}, {replayed} traces replayed, "
+          f"{dict(sorted(tally.items()))}, {replayed} traces replayed by corebatch, "
           f"{failures} with disagreements")
     return 1 if failures else 0
 
