@@ -189,8 +189,9 @@ def interface(ports, inputs):
 
 
 def random_spec(rng, mode, asynchronous=False):
-    """The kyv text, the names of its validation properties and, for each
-    refinement obligation, its formula over the system's signals."""
+    """The kyv text, what each validation property's witness satisfies, by
+    its name and verdict, for each refinement obligation its formula over
+    the system's signals, and the questions of the consistency check."""
     gen = Generator(rng, mode)
     sys_in = {"x0": "bool", "x1": "enum"}
     c = gen.contract(SYSTEM, sys_in)
@@ -200,17 +201,19 @@ def random_spec(rng, mode, asynchronous=False):
     y1 = rng.choice(["b.p", "a.o"])
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
-    props = []
+    props = {}
     for n in range(rng.randint(2, 4)):
         kind = rng.choice(["CONSISTENCY", "POSSIBILITY", "ENTAILMENT"])
-        names = ", ".join(rng.sample(premises, rng.randint(1, 3)))
+        chosen = rng.sample(premises, rng.randint(1, 3))
+        names = ", ".join(chosen)
+        formula = None
         if kind == "CONSISTENCY":
             declared += f"    CONSISTENCY NAME v{n} := {names};\n"
         else:
             word = "GIVEN" if kind == "POSSIBILITY" else "BY"
-            declared += (f"    {kind} NAME v{n} := {text(gen.formula(SYSTEM, 2))} {word}"
-                         f" {names};\n")
-        props.append(f"v{n}")
+            formula = gen.formula(SYSTEM, 2)
+            declared += f"    {kind} NAME v{n} := {text(formula)} {word} {names};\n"
+        props[f"v{n}"] = (kind, formula, chosen)
     kyv = "COMPONENT system\n  INTERFACE\n" + \
         interface([(p, port_type(k, mode)) for p, k in SYSTEM.items()], sys_in)
     for name, (assume, guarantee) in (("c", c), ("c2", c2)):
@@ -247,7 +250,19 @@ def random_spec(rng, mode, asynchronous=False):
                     "TB": [("and", assumption["b"], subst(subs["b"][1], names["b"]))]}
     composite = ("and", ("and", A, subst(c2[0], names["system"])),
                  ("and", ("and", norm["a"][1], norm["a"][2]), ("and", norm["b"][1], norm["b"][2])))
-    return kyv, props, obligations, (conjunctions, composite)
+    # A consistency or possibility holds with a run of its conjunction, an
+    # entailment fails with one that breaks it.
+    premise = dict(zip(premises, (subst(f, names["system"]) for f in c + c2)))
+    witnesses = {}
+    for name, (kind, formula, chosen) in props.items():
+        both = ("true",)
+        for p in chosen:
+            both = ("and", both, premise[p])
+        if kind != "CONSISTENCY":
+            claim = subst(formula, names["system"])
+            both = ("and", both, claim if kind == "POSSIBILITY" else ("not", claim))
+        witnesses[(name, "NOT_OK" if kind == "ENTAILMENT" else "OK")] = both
+    return kyv, witnesses, obligations, (conjunctions, composite)
 
 
 # The system's signals and their kinds in the obligations.
@@ -494,8 +509,14 @@ def verdicts(document):
 
 
 def validation_verdicts(document):
-    return {prop.get("name"): prop.find("CheckResult").find("Value").get("value")
-            for prop in ET.parse(document).getroot().iter("ValidationProp")}
+    """{name: verdict} and {("validation", name, verdict): trace}."""
+    found, traces = {}, {}
+    for prop in ET.parse(document).getroot().iter("ValidationProp"):
+        check = prop.find("CheckResult")
+        found[prop.get("name")] = value = check.find("Value").get("value")
+        if check.find("Trace") is not None:
+            traces[("validation", prop.get("name"), value)] = check.find("Trace")
+    return found, traces
 
 
 # Time domains: name -> (command-line flag, engines offered there).
@@ -556,28 +577,32 @@ def run_engines(tesk, work, domain, engines):
         if domain == "timed":
             text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
             elapses = text_elapses(text)
-        validation = None if engine == "kzeno" else validation_verdicts(v)
+        validation = None
+        if engine != "kzeno":
+            validation, witnesses = validation_verdicts(v)
+            traces.update(witnesses)
         results[engine] = (found, validation, traces, elapses)
     return results
 
 
 def replay_traces(z3, obligations, results, domain, mode, problems, tally):
-    """Every refinement counterexample of RESULTS satisfies its obligation
-    on the lasso it prints; in hybrid and timed time, time passes on the
-    loop."""
+    """Every refinement counterexample and validation witness of RESULTS
+    satisfies its formula of OBLIGATIONS on the lasso it prints; in hybrid
+    and timed time, time passes on the loop."""
     cases, labels = [], []
     for engine, (_, _, traces, elapses) in results.items():
         for key, trace in traces.items():
             if key not in obligations:
                 continue
             states, loops, elapsed = read_trace(trace)
-            if elapses is not None:
+            # The text of the timed refinement check numbers its own traces.
+            if elapses is not None and key[0] != "validation":
                 elapsed = elapses.get(int(trace.get("id")), elapsed)
             timed = domain != "discrete" or engine == "kzeno"
             cases.append((obligations[key], states, loops, elapsed, timed))
-            labels.append(f"{domain} {engine} {key}")
-    for label, why in zip(labels, lasso_violations(z3, cases, mode)):
-        tally["counterexamples replayed"] += 1
+            labels.append((f"{domain} {engine} {key}", key[0] == "validation"))
+    for (label, validation), why in zip(labels, lasso_violations(z3, cases, mode)):
+        tally["witnesses replayed" if validation else "counterexamples replayed"] += 1
         if why is not None:
             problems.append(f"{label}: {why}")
 
@@ -706,7 +731,9 @@ def main():
     tally = collections.Counter()
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, props, obligations, questions = random_spec(rng, args.mode, args.asynchronous)
+            kyv, witnesses, obligations, questions = random_spec(rng, args.mode,
+                                                                 args.asynchronous)
+            replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             with open(os.path.join(work, "s-t.kyv"), "w") as f:
@@ -723,7 +750,7 @@ def main():
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
                 if not args.asynchronous:
-                    replay_traces(z3, obligations, results, "discrete", args.mode, problems,
+                    replay_traces(z3, replayed_on, results, "discrete", args.mode, problems,
                                   tally)
                     z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
                               tally)
@@ -746,7 +773,7 @@ def main():
                     else:
                         compare(domain, reference, found, problems)
                         if not args.asynchronous:
-                            replay_traces(z3, obligations, found, domain, args.mode, problems,
+                            replay_traces(z3, replayed_on, found, domain, args.mode, problems,
                                           tally)
                 if replay is not None and not integer:
                     for engine in ("bdd", "ic3", "bmc"):
