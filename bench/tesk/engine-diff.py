@@ -31,11 +31,15 @@ satisfies must be NOT OK, a conjunction one satisfies must not be reported
 inconsistent, and the consistency check must answer alike in every time
 domain the mode runs.
 
-Every refinement counterexample of every engine and time domain is
-replayed on its obligation through z3: the printed lasso (its last state
+Every refinement counterexample and validation witness of every engine and
+time domain is replayed through z3 on what it must satisfy (the obligation;
+the conjunction of a consistency or possibility; the premises and the
+negated claim of an entailment): the printed lasso (its last state
 repeating a marked loop start; a path without loop extended by its last
-state) must satisfy the obligation, and in hybrid and timed time the loop
-must let time pass where the trace shows time.
+state) must satisfy it, and in hybrid and timed time the loop must let time
+pass where the trace shows time. With integer and real ports, auto and
+k-zeno (on a copy with a real time port no formula reads) join IC3 and
+bounded model checking.
 
 With --async the refinements are asynchronous and only the engines are
 compared (and the traces replayed). With a corebatch driver, every refinement counterexample of discrete time
@@ -542,7 +546,9 @@ def with_time_port(kyv):
 
 
 def run_engines(tesk, work, domain, engines):
-    """{engine: (refinement verdicts, validation verdicts)}, or an error text."""
+    """{engine: (refinement verdicts, validation verdicts or None, traces by
+    check, the text's time elapses by trace number or None)}, or an error
+    text."""
     script = ""
     for engine in engines:
         for what in ("r", "v"):
