@@ -23,6 +23,7 @@ Modes:
            IC3 must decide every obligation.
   integer-domains  integer ports and the formulas of "domains": hybrid time
            and the timed domain must give the discrete IC3 verdicts.
+  real     as integer, the ports real (dense: x > 0 & x < 1 has values).
 
 Every mode: z3 decides each refinement obligation and each conjunction of
 the consistency check on lassos of a few states; an obligation a lasso
@@ -30,17 +31,29 @@ satisfies must be NOT OK, a conjunction one satisfies must not be reported
 inconsistent, and the consistency check must answer alike in every time
 domain the mode runs.
 
+Every refinement counterexample and validation witness of every engine and
+time domain is replayed through z3 on what it must satisfy (the obligation;
+the conjunction of a consistency or possibility; the premises and the
+negated claim of an entailment): the printed lasso (its last state
+repeating a marked loop start; a path without loop extended by its last
+state) must satisfy it, and in hybrid and timed time the loop must let time
+pass where the trace shows time. With integer and real ports, auto and
+k-zeno (on a copy with a real time port no formula reads) join IC3 and
+bounded model checking.
+
 With --async the refinements are asynchronous and only the engines are
 compared (and the traces replayed). With a corebatch driver, every refinement counterexample of discrete time
 on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
 
-    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains] [--count N]
+    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real]
+                              [--count N]
                               [--seed S] [--async] [--corebatch COREBATCH] [--keep DIR]
 """
 import argparse
 import collections
+import fractions
 import importlib.util
 import os
 import random
@@ -138,7 +151,7 @@ class Generator:
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
             return ("cmp", op, ("add", ("var", name), other), ("num", rng.randint(1, 5)))
-        if self.mode.startswith("integer") and rng.random() < 0.3:
+        if unbounded(self.mode) and rng.random() < 0.3:
             return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
         return ("cmp", op, ("var", name), ("num", rng.randint(0, 3)))
 
@@ -159,12 +172,19 @@ class Generator:
         return assume, self.formula(ports, 3)
 
 
+def unbounded(mode):
+    """Whether the range ports are integers or reals (no BDD engine)."""
+    return mode.startswith(("integer", "real"))
+
+
 def port_type(kind, mode):
     if kind == "bool":
         return "boolean"
     if kind == "enum":
         return "{" + ", ".join(ENUM) + "}"
-    return "integer" if mode.startswith("integer") else "0..3"
+    if mode == "real":
+        return "real"
+    return "integer" if unbounded(mode) else "0..3"
 
 
 def interface(ports, inputs):
@@ -173,8 +193,9 @@ def interface(ports, inputs):
 
 
 def random_spec(rng, mode, asynchronous=False):
-    """The kyv text, the names of its validation properties and, for each
-    refinement obligation, its formula over the system's signals."""
+    """The kyv text, what each validation property's witness satisfies, by
+    its name and verdict, for each refinement obligation its formula over
+    the system's signals, and the questions of the consistency check."""
     gen = Generator(rng, mode)
     sys_in = {"x0": "bool", "x1": "enum"}
     c = gen.contract(SYSTEM, sys_in)
@@ -184,17 +205,19 @@ def random_spec(rng, mode, asynchronous=False):
     y1 = rng.choice(["b.p", "a.o"])
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
-    props = []
+    props = {}
     for n in range(rng.randint(2, 4)):
         kind = rng.choice(["CONSISTENCY", "POSSIBILITY", "ENTAILMENT"])
-        names = ", ".join(rng.sample(premises, rng.randint(1, 3)))
+        chosen = rng.sample(premises, rng.randint(1, 3))
+        names = ", ".join(chosen)
+        formula = None
         if kind == "CONSISTENCY":
             declared += f"    CONSISTENCY NAME v{n} := {names};\n"
         else:
             word = "GIVEN" if kind == "POSSIBILITY" else "BY"
-            declared += (f"    {kind} NAME v{n} := {text(gen.formula(SYSTEM, 2))} {word}"
-                         f" {names};\n")
-        props.append(f"v{n}")
+            formula = gen.formula(SYSTEM, 2)
+            declared += f"    {kind} NAME v{n} := {text(formula)} {word} {names};\n"
+        props[f"v{n}"] = (kind, formula, chosen)
     kyv = "COMPONENT system\n  INTERFACE\n" + \
         interface([(p, port_type(k, mode)) for p, k in SYSTEM.items()], sys_in)
     for name, (assume, guarantee) in (("c", c), ("c2", c2)):
@@ -231,7 +254,19 @@ def random_spec(rng, mode, asynchronous=False):
                     "TB": [("and", assumption["b"], subst(subs["b"][1], names["b"]))]}
     composite = ("and", ("and", A, subst(c2[0], names["system"])),
                  ("and", ("and", norm["a"][1], norm["a"][2]), ("and", norm["b"][1], norm["b"][2])))
-    return kyv, props, obligations, (conjunctions, composite)
+    # A consistency or possibility holds with a run of its conjunction, an
+    # entailment fails with one that breaks it.
+    premise = dict(zip(premises, (subst(f, names["system"]) for f in c + c2)))
+    witnesses = {}
+    for name, (kind, formula, chosen) in props.items():
+        both = ("true",)
+        for p in chosen:
+            both = ("and", both, premise[p])
+        if kind != "CONSISTENCY":
+            claim = subst(formula, names["system"])
+            both = ("and", both, claim if kind == "POSSIBILITY" else ("not", claim))
+        witnesses[(name, "NOT_OK" if kind == "ENTAILMENT" else "OK")] = both
+    return kyv, witnesses, obligations, (conjunctions, composite)
 
 
 # The system's signals and their kinds in the obligations.
@@ -249,10 +284,11 @@ class Lasso:
         for i in range(k):
             for name, kind in SIGNALS.items():
                 var = self.var(name, i)
-                self.lines.append(f"(declare-const {var} {'Bool' if kind == 'bool' else 'Int'})")
+                sort = {"bool": "Bool", "range": "Real" if mode == "real" else "Int"}.get(kind, "Int")
+                self.lines.append(f"(declare-const {var} {sort})")
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
-                elif kind == "range" and not mode.startswith("integer"):
+                elif kind == "range" and not unbounded(mode):
                     self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
@@ -357,18 +393,134 @@ def lasso_satisfiable(z3, formula, longest, mode):
     return "sat" in answers
 
 
-def verdicts(document):
-    root = ET.parse(document).getroot()
-    found = {}
-    for check in root.iter("CheckResult"):
-        found[(check.get("proofType"), check.get("contractName"))] = \
-            check.find("Value").get("value")
+def value_of(text):
+    """A printed value: Boolean, enumeration index, integer or rational."""
+    if text in ("TRUE", "FALSE"):
+        return text == "TRUE"
+    if text in ENUM:
+        return ENUM.index(text)
+    sign = -1 if text.startswith("-") else 1
+    text = text.lstrip("-")
+    text = text[2:] if text.startswith("f'") else text
+    return sign * fractions.Fraction(text)
+
+
+def read_trace(trace):
+    """The states of a printed trace, {signal: value} each (the system's
+    signals only), the steps the loop may start at, and per step the time
+    that elapses on the transition into it (None where the trace does not
+    tell)."""
+    states, loops, elapsed, times = [], [], [], []
+    for i, state in enumerate(trace.findall("State")):
+        values, delta, time = {}, None, None
+        for assignment in state.iter("Assignment"):
+            name = assignment.get("variable").removeprefix("system_inst.")
+            if name in SIGNALS:
+                values[name] = value_of(assignment.get("value"))
+            elif name == "delta":
+                delta = value_of(assignment.get("value"))
+            elif name in ("time", TIME_PORT):
+                time = value_of(assignment.get("value"))
+        if delta is None and time is not None and times and times[-1] is not None:
+            delta = time - times[-1]
+        states.append(values)
+        elapsed.append(delta)
+        times.append(time)
+        if state.get("startLoop") == "true":
+            loops.append(i)
+    return states, loops, elapsed
+
+
+def text_elapses(output):
+    """Per trace number of a timed check's text output, the time that
+    elapses on the transition into each step (zero on a discrete one)."""
+    found = collections.defaultdict(list)
+    pending = None
+    for line in output.splitlines():
+        line = line.strip()
+        if line.startswith("-- [ discrete transition ]"):
+            pending = 0
+        elif line.startswith("-- [ time elapse:"):
+            pending = value_of(line.split("delta = ")[1].split(" ]")[0])
+        else:
+            step = re.match(r"-> State Ports: (\d+)\.(\d+) <-", line)
+            if step:
+                found[int(step.group(1))].append(pending)
+                pending = None
     return found
 
 
+def smt_value(v):
+    if isinstance(v, bool):
+        return str(v).lower()
+    v = fractions.Fraction(v)
+    text = str(abs(v.numerator)) if v.denominator == 1 else \
+        f"(/ {abs(v.numerator)} {v.denominator})"
+    return f"(- {text})" if v < 0 else text
+
+
+def lasso_violations(z3, cases, mode):
+    """For each (formula, states, loops, elapsed, timed) of CASES: None when
+    the printed lasso satisfies the formula (the last state repeats the
+    state the loop starts at, and in a timed domain time passes on the
+    loop), else why not. Signals a trace leaves out may take any value."""
+    script = ["(set-logic ALL)"]
+    answers = []
+    for formula, states, loops, elapsed, timed in cases:
+        last = len(states) - 1
+        starts = [l for l in loops or range(last) if l < last and states[l] == states[last]]
+        if timed and any(e is not None for e in elapsed):
+            starts = [l for l in starts if any(elapsed[j] for j in range(l + 1, last + 1))]
+        # A bounded engine's path without a loop stands for all its
+        # extensions, the last state repeated forever among them.
+        lassos = [(last, l) for l in starts] if loops else [(last + 1, last)]
+        answers.append(len(lassos))
+        for k, loop in lassos:
+            lasso = Lasso(k, loop, past_depth(formula), mode)
+            pins = [f"(= {Lasso.var(name, i)} {smt_value(v)})"
+                    for i, values in enumerate(states[:k]) for name, v in values.items()]
+            top = lasso.at(formula, 0)
+            script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
+                       f"(assert {top})", "(check-sat)", "(pop 1)"]
+    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
+                         text=True, timeout=600)
+    results = run.stdout.split()
+    if run.returncode != 0 or any(a not in ("sat", "unsat") for a in results):
+        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+    verdicts = []
+    for (_, states, loops, _, timed), n in zip(cases, answers):
+        mine, results = results[:n], results[n:]
+        if "sat" in mine:
+            verdicts.append(None)
+        elif n == 0:
+            verdicts.append("no loop start repeats the last state" +
+                            (" with time passing on the loop" if timed else ""))
+        else:
+            verdicts.append("the lasso does not satisfy the obligation")
+    return verdicts
+
+
+def verdicts(document):
+    """{(proof type, contract): verdict} and {(proof type, contract): trace}."""
+    root = ET.parse(document).getroot()
+    found, traces = {}, {}
+    for check in root.iter("CheckResult"):
+        key = (check.get("proofType"), check.get("contractName"))
+        found[key] = check.find("Value").get("value")
+        if check.find("Trace") is not None:
+            traces[key] = check.find("Trace")
+    return found, traces
+
+
 def validation_verdicts(document):
-    return {prop.get("name"): prop.find("CheckResult").find("Value").get("value")
-            for prop in ET.parse(document).getroot().iter("ValidationProp")}
+    """{name: verdict} and {("validation", name, verdict): trace}."""
+    found, traces = {}, {}
+    for prop in ET.parse(document).getroot().iter("ValidationProp"):
+        check = prop.find("CheckResult")
+        found[prop.get("name")] = value = check.find("Value").get("value")
+        if check.find("Trace") is not None:
+            traces[("validation", prop.get("name"), value)] = check.find("Trace")
+    return found, traces
 
 
 # Time domains: name -> (command-line flag, engines offered there).
@@ -377,8 +529,26 @@ DOMAINS = {"discrete": (["-tesk-discrete-time"], ["bdd", "ic3", "bmc", "auto"]),
            "timed": (["-tesk-timed"], ["ic3", "bmc", "auto"])}
 
 
+MARK = "==== engine "
+# The real input port that k-zeno reads as time in discrete time.
+TIME_PORT = "now"
+
+
+def with_time_port(kyv):
+    """KYV with the time port on every component, connected (the formulas
+    do not read it)."""
+    port = f"    INPUT PORT {TIME_PORT}: real;\n"
+    for name in ("system", "TA", "TB"):
+        head = f"COMPONENT {name}\n  INTERFACE\n"
+        kyv = kyv.replace(head, head + port, 1)
+    links = "".join(f"    CONNECTION {sub}.{TIME_PORT} := {TIME_PORT};\n" for sub in "ab")
+    return kyv.replace("    CONNECTION a.i := x0;\n", "    CONNECTION a.i := x0;\n" + links, 1)
+
+
 def run_engines(tesk, work, domain, engines):
-    """{engine: (refinement verdicts, validation verdicts)}, or an error text."""
+    """{engine: (refinement verdicts, validation verdicts or None, traces by
+    check, the text's time elapses by trace number or None)}, or an error
+    text."""
     script = ""
     for engine in engines:
         for what in ("r", "v"):
@@ -386,10 +556,18 @@ def run_engines(tesk, work, domain, engines):
             if os.path.exists(out):
                 os.remove(out)
         bound = f" -k {BOUND}" if engine == "bmc" else ""
-        script += (f"tesk_check_refinement -i s.kyv -a {engine}{bound} -f xml_no_text"
-                   f" -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
-                   f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
-                   f" -o v-{engine}.xml\nreset\n")
+        check = f"tesk_check_refinement -i s.kyv -a {engine}{bound}"
+        if engine == "kzeno":
+            # k-zeno counts the runs along which the real port "now" diverges;
+            # the validation command names no time port.
+            check = f"tesk_check_refinement -i s-t.kyv -a kzeno -t {TIME_PORT}"
+        # Only the text tells the kind of each timed transition.
+        if domain == "timed":
+            script += f"echo {MARK}{engine}\n{check}\nreset\n"
+        script += f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
+        if engine != "kzeno":
+            script += (f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
+                       f" -o v-{engine}.xml\nreset\n")
     with open(os.path.join(work, "s.cmd"), "w") as f:
         f.write(script + "quit\n")
     run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
@@ -397,10 +575,42 @@ def run_engines(tesk, work, domain, engines):
     results = {}
     for engine in engines:
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
-        if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
+        if run.returncode != 0 or not (os.path.exists(r) and (engine == "kzeno" or
+                                                              os.path.exists(v))):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
-        results[engine] = (verdicts(r), validation_verdicts(v))
+        found, traces = verdicts(r)
+        elapses = None
+        if domain == "timed":
+            text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
+            elapses = text_elapses(text)
+        validation = None
+        if engine != "kzeno":
+            validation, witnesses = validation_verdicts(v)
+            traces.update(witnesses)
+        results[engine] = (found, validation, traces, elapses)
     return results
+
+
+def replay_traces(z3, obligations, results, domain, mode, problems, tally):
+    """Every refinement counterexample and validation witness of RESULTS
+    satisfies its formula of OBLIGATIONS on the lasso it prints; in hybrid
+    and timed time, time passes on the loop."""
+    cases, labels = [], []
+    for engine, (_, _, traces, elapses) in results.items():
+        for key, trace in traces.items():
+            if key not in obligations:
+                continue
+            states, loops, elapsed = read_trace(trace)
+            # The text of the timed refinement check numbers its own traces.
+            if elapses is not None and key[0] != "validation":
+                elapsed = elapses.get(int(trace.get("id")), elapsed)
+            timed = domain != "discrete" or engine == "kzeno"
+            cases.append((obligations[key], states, loops, elapsed, timed))
+            labels.append((f"{domain} {engine} {key}", key[0] == "validation"))
+    for (label, validation), why in zip(labels, lasso_violations(z3, cases, mode)):
+        tally["witnesses replayed" if validation else "counterexamples replayed"] += 1
+        if why is not None:
+            problems.append(f"{label}: {why}")
 
 
 def run_consistency(tesk, work, domain):
@@ -452,7 +662,7 @@ BOUNDED = {"OK": {"OK", "BOUND_OK", "UNKNOWN"}, "NOT_OK": {"NOT_OK"}}
 
 
 def allowed(engine, reference, validation):
-    if engine != "bmc":
+    if engine not in ("bmc", "kzeno"):
         return {reference}
     if not validation:
         return BOUNDED.get(reference, {reference})
@@ -462,20 +672,20 @@ def allowed(engine, reference, validation):
 
 
 def compare(label, reference, results, problems):
-    for engine, (refinement, validation) in results.items():
+    for engine, (refinement, validation, *_) in results.items():
         for key, want in reference[0].items():
             got = refinement.get(key)
             if got not in allowed(engine, want, False):
                 problems.append(f"{label} {engine} {key}: {got}, reference {want}")
-        for name, want in reference[1].items():
+        for name, want in reference[1].items() if validation is not None else ():
             got = validation.get(name)
             if got not in allowed(engine, want, True):
                 problems.append(f"{label} {engine} validation {name}: {got}, reference {want}")
 
 
 def check_integer(results, problems):
-    ic3_r, ic3_v = results["ic3"]
-    bmc_r, bmc_v = results["bmc"]
+    ic3_r, ic3_v = results["ic3"][:2]
+    bmc_r, bmc_v = results["bmc"][:2]
     for key, got in ic3_r.items():
         other = bmc_r.get(key)
         if got not in ("OK", "NOT_OK"):
@@ -495,7 +705,7 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
     for key, formula in obligations.items():
         sat = lasso_satisfiable(z3, formula, LONGEST, mode)
         tally["z3 sat"] += sat
-        for engine, (refinement, _) in results.items():
+        for engine, (refinement, *_) in results.items():
             got = refinement.get(key)
             if sat and got != "NOT_OK":
                 problems.append(f"z3: a lasso of at most {LONGEST} states violates {key}, "
@@ -507,7 +717,8 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer", "integer-domains"])
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "domains", "integer", "integer-domains", "real"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
@@ -526,13 +737,17 @@ def main():
     tally = collections.Counter()
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, props, obligations, questions = random_spec(rng, args.mode, args.asynchronous)
+            kyv, witnesses, obligations, questions = random_spec(rng, args.mode,
+                                                                 args.asynchronous)
+            replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
+            with open(os.path.join(work, "s-t.kyv"), "w") as f:
+                f.write(with_time_port(kyv))
             problems = []
-            integer = args.mode.startswith("integer")
+            integer = unbounded(args.mode)
             domains = list(DOMAINS) if args.mode.endswith("domains") else ["discrete"]
-            engines = ["ic3", "bmc"] if integer else DOMAINS["discrete"][1]
+            engines = ["ic3", "bmc", "auto", "kzeno"] if integer else DOMAINS["discrete"][1]
             results = run_engines(tesk, work, "discrete", engines)
             if isinstance(results, str):
                 problems.append(results)
@@ -541,6 +756,8 @@ def main():
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
                 if not args.asynchronous:
+                    replay_traces(z3, replayed_on, results, "discrete", args.mode, problems,
+                                  tally)
                     z3_oracle(z3, obligations, results, reference_engine, args.mode, problems,
                               tally)
                     check_consistency(z3, tesk, work, domains, questions, args.mode, problems,
@@ -548,6 +765,8 @@ def main():
                 if integer:
                     check_integer(results, problems)
                     reference = results["ic3"]
+                    compare("discrete", reference,
+                            {e: results[e] for e in ("auto", "kzeno")}, problems)
                 else:
                     reference = results.pop("bdd")
                     compare("discrete", reference, results, problems)
@@ -559,6 +778,9 @@ def main():
                         problems.append(found)
                     else:
                         compare(domain, reference, found, problems)
+                        if not args.asynchronous:
+                            replay_traces(z3, replayed_on, found, domain, args.mode, problems,
+                                          tally)
                 if replay is not None and not integer:
                     for engine in ("bdd", "ic3", "bmc"):
                         done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
@@ -575,7 +797,7 @@ def main():
                         f.write(kyv)
             sys.stdout.flush()
     print(f"{args.count} specifications ({args.mode}), reference verdicts "
-          f"{dict(sorted(tally.items()))}, {replayed} traces replayed, "
+          f"{dict(sorted(tally.items()))}, {replayed} traces replayed by corebatch, "
           f"{failures} with disagreements")
     return 1 if failures else 0
 

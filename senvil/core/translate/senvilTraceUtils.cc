@@ -77,6 +77,10 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
     NodeList_append(carriers, via);
   }
   Trace_ptr out = Trace_create(st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
+  // A frozen lasso keeps the loop its engine chose: a thawed copy would
+  // loop back to the states equal to its last one instead, and along a
+  // loop whose time diverges there may be none, or one where time stands.
+  if (Trace_is_frozen(trace)) Trace_freeze(out);
   TraceIter target = nullptr;
   for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {

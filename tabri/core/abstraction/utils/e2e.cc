@@ -267,6 +267,12 @@ Trace_ptr E2E_port_trace(KorvuEnv_ptr from, KorvuEnv_ptr to, SymbTable_ptr to_ta
       Trace_create(to_table, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
   NodeList_destroy(symbols);
   Trace_Eval_evaluate_defines(trace);
+  // A frozen trace records its loop-backs: without them the lasso would
+  // read as another path. A thawed one finds them from its states. Each is
+  // set while its step is the last, as a lasso whose time diverges has no
+  // loop state equal to its final one.
+  const bool frozen = Trace_is_frozen(trace);
+  if (frozen) Trace_freeze(result);
 
   NodeList_ptr language = Trace_get_symbols(result);
   TraceIter target = nullptr;
@@ -287,16 +293,7 @@ Trace_ptr E2E_port_trace(KorvuEnv_ptr from, KorvuEnv_ptr to, SymbTable_ptr to_ta
       if (value != nullptr)
         Trace_step_put_value(result, target, symbol, E2E_port_node(from, to, value));
     }
-  }
-  // A frozen trace records its loop-backs: without them the lasso would
-  // read as another path. A thawed one finds them from its states.
-  if (Trace_is_frozen(trace)) {
-    Trace_freeze(result);
-    TraceIter target_step = Trace_first_iter(result);
-    for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
-         step = TraceIter_get_next(step), target_step = TraceIter_get_next(target_step)) {
-      if (Trace_step_is_loopback(trace, step)) Trace_step_force_loopback(result, target_step);
-    }
+    if (frozen && Trace_step_is_loopback(trace, step)) Trace_step_force_loopback(result, target);
   }
 
   // Each rigid value comes as the equality of an application and its value.

@@ -1,0 +1,2 @@
+tesk_check_refinement -i zeno_bmc.kyv -a bmc
+quit
