@@ -294,3 +294,69 @@ TEST(FpAcdclSolverHalf, CreepingNarrowingsGiveWayToSplits) {
 }
 
 }  // namespace
+
+// One half-precision term as both operands: a - a is a zero or NaN, a / a
+// is 1 or NaN, a * a is never negative, a + a is 2a, and a term equals
+// itself unless NaN. Each set of literals is answered by propagation alone
+// (no decision) where independent operands had the search split a down to
+// single values; a satisfiable one's model is checked by evaluation.
+TEST(FpAcdclSolverHalf, OneTermAsBothOperandsNeedsNoSplit) {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  tm.simplifier = &simpl;
+  const IEEEFloat::format half{5, 10};
+  const Term_* h = tm.make_constant(tm.make_symbol("h", tm.get_fp_type(5, 10)));
+  auto num = [&](int v) {
+    const IEEEFloat f =
+        IEEEFloat::from_number(brox::QNumber(v), half, IEEEFloat::ROUND_NEAREST_EVEN);
+    return tm.make_fp_bits_number(f.get_bits(), 5, 10);
+  };
+  const Term_* rne = tm.make_fprounding_even();
+  const Term_* rtz = tm.make_fprounding_zero();
+  const Term_* zero = num(0);
+  const Term_* minus_zero = tm.make_fp_neg(zero);
+  struct Case {
+    const char* what;
+    std::vector<const Term_*> atoms;
+    bool negate_first;
+    bool sat;
+  };
+  const Case cases[] = {
+      {"h - h > +0", {tm.make_fp_lt(zero, tm.make_fp_sub(rne, h, h))}, false, false},
+      {"h / h < 1", {tm.make_fp_lt(tm.make_fp_div(rtz, h, h), num(1))}, false, false},
+      {"h * h < -0", {tm.make_fp_lt(tm.make_fp_mul(rne, h, h), minus_zero)}, false, false},
+      {"h != h and h < 1", {tm.make_fp_equal(h, h), tm.make_fp_lt(h, num(1))}, true, false},
+      {"h + h = 3", {tm.make_fp_equal(tm.make_fp_add(rne, h, h), num(3))}, false, true},
+      {"h / h = 1 and h - h = -0 under RTZ",
+       {tm.make_fp_equal(tm.make_fp_div(rne, h, h), num(1)),
+        tm.make_equal(tm.make_fp_sub(rtz, h, h), minus_zero)},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    std::vector<TheoryLit> lits;
+    for (const Term_* a : c.atoms) {
+      lits.emplace_back(a, lits.empty() && c.negate_first);
+      s.tell_atom(a);
+      s.new_decision_level();
+      s.assume(lits.back());
+    }
+    ASSERT_EQ(s.check(false), c.sat);
+    std::string decisions;
+    for (const auto& [n, v] : s.get_stats())
+      if (n == "acdcl decisions") decisions = v;
+    EXPECT_EQ(decisions, "0.000");
+    if (!c.sat) continue;
+    const Term_* v = s.get_model_value(h);
+    ASSERT_NE(v, nullptr);
+    IEEEFloat hv = IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
+    hv.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
+    hv += IEEEFloat(hv);
+    EXPECT_TRUE(IEEEFloat::Packed(hv) ==
+                IEEEFloat::Packed(
+                    IEEEFloat::from_number(brox::QNumber(3), half, IEEEFloat::ROUND_NEAREST_EVEN)));
+  }
+}
