@@ -109,6 +109,11 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   void collect_conflict_roundings(const Term_* atom);
 
   bool run_search();
+  // Whether the order literals among the hypotheses (t < u, t <= u, t = u)
+  // close a cycle through a strict one, which no values satisfy; the
+  // cycle's literals then go to conflict_lits. Intervals cannot see such a
+  // cycle without splitting the terms down to single values.
+  bool find_order_cycle(const std::vector<TheoryLit>& lits);
   void store_model(FpBoundsTrail& trail);
 
   Configuration::Theory::Fp* config;

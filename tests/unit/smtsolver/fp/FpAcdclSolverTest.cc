@@ -360,3 +360,54 @@ TEST(FpAcdclSolverHalf, OneTermAsBothOperandsNeedsNoSplit) {
                     IEEEFloat::from_number(brox::QNumber(3), half, IEEEFloat::ROUND_NEAREST_EVEN)));
   }
 }
+
+// Order literals closing a cycle through a strict comparison are refuted
+// without a search (in single precision the search would split for long),
+// the conflict holding just the cycle; a cycle of non-strict comparisons,
+// or one through a negated comparison (true of NaN), is satisfiable.
+TEST(FpAcdclSolverSingle, OrderCyclesAreRefutedWithoutSearch) {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  tm.simplifier = &simpl;
+  const brox::DataType* single = tm.get_fp_type(8, 23);
+  auto var = [&](const char* n) { return tm.make_constant(tm.make_symbol(n, single)); };
+  const Term_ *x = var("x"), *y = var("y"), *z = var("z"), *w = var("w");
+  const TheoryLit x_lt_y(tm.make_fp_lt(x, y)), y_lt_x(tm.make_fp_lt(y, x));
+  const TheoryLit x_le_y(tm.make_fp_le(x, y)), y_le_x(tm.make_fp_le(y, x));
+  const TheoryLit y_eq_z(tm.make_fp_equal(y, z)), z_is_x(tm.make_equal(z, x));
+  const TheoryLit z_lt_x(tm.make_fp_lt(z, x)), w_lt_x(tm.make_fp_lt(w, x));
+  struct Case {
+    const char* what;
+    Lits lits;
+    bool sat;
+    Lits conflict;
+  };
+  const Case cases[] = {
+      {"x < y < x", {x_lt_y, y_lt_x}, false, {x_lt_y, y_lt_x}},
+      {"x <= y = z < x beside w < x",
+       {w_lt_x, x_le_y, y_eq_z, z_lt_x},
+       false,
+       {z_lt_x, x_le_y, y_eq_z}},
+      {"y < x, x = z, z fp.eq y", {y_lt_x, z_is_x, y_eq_z}, false, {y_lt_x, z_is_x, y_eq_z}},
+      {"x <= y <= x", {x_le_y, y_le_x}, true, {}},
+      {"x < y, not y <= x", {x_lt_y, ~y_le_x}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    for (TheoryLit l : c.lits) {
+      s.tell_atom(l.atom());
+      s.new_decision_level();
+      s.assume(l);
+    }
+    ASSERT_EQ(s.check(false), c.sat);
+    if (c.sat) continue;
+    Lits out;
+    s.get_conflict(out);
+    EXPECT_TRUE(out.size() == c.conflict.size() &&
+                std::is_permutation(out.begin(), out.end(), c.conflict.begin()));
+    for (const auto& [n, v] : s.get_stats())
+      if (n == "acdcl decisions" || n == "acdcl conflicts") EXPECT_EQ(v, "0.000") << n;
+  }
+}
