@@ -325,11 +325,11 @@ bool FpAcdclSolver::run_search() {
   dec_deps.compute_order();
 
   if (!check_rounding_eqs()) return false;
+  std::vector<TheoryLit> lits;
+  for (const auto& [l, i] : hyps) lits.push_back(l);
   // A proof of the cycle would have to be an interval refutation: with
   // proofs on, the search finds it.
   if (!proofs_wanted()) {
-    std::vector<TheoryLit> lits;
-    for (const auto& [l, i] : hyps) lits.push_back(l);
     if (find_order_cycle(lits)) {
       model.clear();
       rounding_model.clear();
@@ -339,8 +339,18 @@ bool FpAcdclSolver::run_search() {
     }
   }
 
+  // Before a decision, once per conflict: the ends of the intervals are
+  // often a model already (bounds on sums are met at their ends), which
+  // splitting would reach only after many decisions.
+  bool probed = false;
+  uint64_t probed_at = ~uint64_t(0);
+  decision.probe = [&] {
+    if (engine_stats.conflicts == probed_at) return false;
+    probed_at = engine_stats.conflicts;
+    return probed = probe_ends(trail, lits);
+  };
   if (engine.solve()) {
-    store_model(trail);
+    if (!probed) store_model(trail);
     status = SAT;
     return true;
   }
@@ -449,12 +459,38 @@ bool FpAcdclSolver::find_order_cycle(const std::vector<TheoryLit>& lits) {
 
 void FpAcdclSolver::store_model(FpBoundsTrail& trail) {
   model.clear();
-  rounding_model.clear();
   for (const auto& [t, interval] : trail.values()) {
     if (!is_terminal(manager, t) || manager->number_values.contains(t->get_symbol())) continue;
     if (!interval.initialised()) continue;
     model.insert({t, interval.lower()});
   }
+  choose_roundings();
+}
+
+bool FpAcdclSolver::probe_ends(FpBoundsTrail& trail, const std::vector<TheoryLit>& lits) {
+  for (const bool upper : {true, false}) {
+    model.clear();
+    for (const auto& [t, interval] : trail.values()) {
+      if (!is_terminal(manager, t) || manager->number_values.contains(t->get_symbol())) continue;
+      if (!interval.initialised()) continue;
+      model.insert({t, upper ? interval.upper() : interval.lower()});
+    }
+    choose_roundings();
+    bool holds = true;
+    for (const TheoryLit l : lits) {
+      const Term_* v = evaluate_with_model(manager, model, l.atom(), &rounding_model);
+      holds = v == (l.negative() ? manager->false_term : manager->true_term);
+      if (!holds) break;
+    }
+    if (holds) return true;
+  }
+  model.clear();
+  rounding_model.clear();
+  return false;
+}
+
+void FpAcdclSolver::choose_roundings() {
+  rounding_model.clear();
   const std::vector<const Term_*> c = rounding_constants(manager);
   for (const auto& [t, l] : fixing_lits) {
     const Term_* other =

@@ -115,6 +115,13 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   // cycle without splitting the terms down to single values.
   bool find_order_cycle(const std::vector<TheoryLit>& lits);
   void store_model(FpBoundsTrail& trail);
+  // The rounding-mode constants of the model: those the equalities fixed,
+  // otherwise the first constant each term is not assumed to differ from.
+  void choose_roundings();
+  // Whether taking every leaf at the upper (then at the lower) end of its
+  // interval satisfies every hypothesis, by exact evaluation; that
+  // assignment is then the model.
+  bool probe_ends(FpBoundsTrail& trail, const std::vector<TheoryLit>& lits);
 
   Configuration::Theory::Fp* config;
   std::vector<TheoryLit> assumptions;

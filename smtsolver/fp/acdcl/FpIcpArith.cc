@@ -165,14 +165,22 @@ const Term_* FpIcp::proj_sub_direct(const ProjData& d) {
 
 // The common start of the inverse projections: a conflict check when the
 // target, the result or the other argument is NaN; nothing when the result
-// or the other argument may be NaN. done is set when that decided.
+// may be NaN, and at most NaN removed from the target when the other
+// argument may be NaN. done is set when that decided.
 const Term_* FpIcp::inverse_begin(const ProjData& d, operation op, const Term_* target,
                                   const Term_* other, bool& done) {
   const Bounds T(current(target)), X(current(d.term)), O(current(other));
   done = true;
   if (T.exactly_nan() || X.exactly_nan() || O.exactly_nan())
     return check_op_conflict(op, target, d, false);
-  if (X.may_be_nan() || O.may_be_nan()) return nullptr;
+  if (X.may_be_nan()) return nullptr;
+  if (O.may_be_nan()) {
+    // A NaN operand makes the result NaN: a result that is not NaN has
+    // none, even while the other operand's bounds give nothing more.
+    if (!T.holds_nan()) return nullptr;
+    set_nan(target, false);
+    return target;
+  }
   done = false;
   return nullptr;
 }

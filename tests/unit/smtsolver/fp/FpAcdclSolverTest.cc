@@ -411,3 +411,49 @@ TEST(FpAcdclSolverSingle, OrderCyclesAreRefutedWithoutSearch) {
       if (n == "acdcl decisions" || n == "acdcl conflicts") EXPECT_EQ(v, "0.000") << n;
   }
 }
+
+// x1 + ... + x32 >= 32 with every xi in [0, 1], in half precision: after
+// propagation the ends of the intervals are a model (every xi = 1), found
+// before any decision where splitting took thousands; the model is checked
+// by evaluating the sum.
+TEST(FpAcdclSolverHalf, BoundsOnLongSumsAreMetAtTheEnds) {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  tm.simplifier = &simpl;
+  const IEEEFloat::format half{5, 10};
+  auto num = [&](int v) {
+    const IEEEFloat f =
+        IEEEFloat::from_number(brox::QNumber(v), half, IEEEFloat::ROUND_NEAREST_EVEN);
+    return tm.make_fp_bits_number(f.get_bits(), 5, 10);
+  };
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  auto assume = [&](const Term_* atom) {
+    s.tell_atom(atom);
+    s.new_decision_level();
+    s.assume(TheoryLit(atom));
+  };
+  const Term_* rne = tm.make_fprounding_even();
+  std::vector<const Term_*> xs;
+  const Term_* sum = nullptr;
+  for (int i = 0; i < 32; ++i) {
+    const std::string name = "x" + std::to_string(i);
+    xs.push_back(tm.make_constant(tm.make_symbol(name.c_str(), tm.get_fp_type(5, 10))));
+    assume(tm.make_fp_le(num(0), xs.back()));
+    assume(tm.make_fp_le(xs.back(), num(1)));
+    sum = sum == nullptr ? xs.back() : tm.make_fp_add(rne, sum, xs.back());
+  }
+  assume(tm.make_fp_le(num(32), sum));
+  ASSERT_TRUE(s.check(false));
+  for (const auto& [n, v] : s.get_stats())
+    if (n == "acdcl decisions") EXPECT_EQ(v, "0.000");
+  IEEEFloat total(half, IEEEFloat::ROUND_NEAREST_EVEN);
+  for (const Term_* x : xs) {
+    const Term_* v = s.get_model_value(x);
+    ASSERT_NE(v, nullptr);
+    total += IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
+  }
+  EXPECT_TRUE(IEEEFloat::Packed(total) ==
+              IEEEFloat::Packed(
+                  IEEEFloat::from_number(brox::QNumber(32), half, IEEEFloat::ROUND_NEAREST_EVEN)));
+}
