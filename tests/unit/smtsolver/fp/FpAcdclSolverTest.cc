@@ -293,71 +293,80 @@ TEST(FpAcdclSolverHalf, CreepingNarrowingsGiveWayToSplits) {
   }
 }
 
-}  // namespace
+// Half and single precision: formats too wide for a search that splits
+// terms down to single values.
+struct FpAcdclWide : ::testing::Test {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  const IEEEFloat::format half{5, 10};
+
+  FpAcdclWide() { tm.simplifier = &simpl; }
+  const Term_* var(const std::string& name, int e = 5, int m = 10) {
+    return tm.make_constant(tm.make_symbol(name.c_str(), tm.get_fp_type(e, m)));
+  }
+  IEEEFloat half_value(int v) {
+    return IEEEFloat::from_number(brox::QNumber(v), half, IEEEFloat::ROUND_NEAREST_EVEN);
+  }
+  const Term_* num(int v) { return tm.make_fp_bits_number(half_value(v).get_bits(), 5, 10); }
+  IEEEFloat model_value(FpAcdclSolver& s, const Term_* t) {
+    const Term_* v = s.get_model_value(t);
+    EXPECT_NE(v, nullptr);
+    if (v == nullptr) return half_value(0);
+    return IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
+  }
+  static void assume(FpAcdclSolver& s, TheoryLit l) {
+    s.tell_atom(l.atom());
+    s.new_decision_level();
+    s.assume(l);
+  }
+  static std::string stat(FpAcdclSolver& s, const std::string& name) {
+    for (const auto& [n, v] : s.get_stats())
+      if (n == name) return v;
+    return "";
+  }
+};
 
 // One half-precision term as both operands: a - a is a zero or NaN, a / a
 // is 1 or NaN, a * a is never negative, a + a is 2a, and a term equals
 // itself unless NaN. Each set of literals is answered by propagation alone
 // (no decision) where independent operands had the search split a down to
 // single values; a satisfiable one's model is checked by evaluation.
-TEST(FpAcdclSolverHalf, OneTermAsBothOperandsNeedsNoSplit) {
-  brox::Configuration cfg;
-  brox::TermManager tm;
-  brox::StdTermSimplifier simpl{&tm};
-  tm.simplifier = &simpl;
-  const IEEEFloat::format half{5, 10};
-  const Term_* h = tm.make_constant(tm.make_symbol("h", tm.get_fp_type(5, 10)));
-  auto num = [&](int v) {
-    const IEEEFloat f =
-        IEEEFloat::from_number(brox::QNumber(v), half, IEEEFloat::ROUND_NEAREST_EVEN);
-    return tm.make_fp_bits_number(f.get_bits(), 5, 10);
-  };
+TEST_F(FpAcdclWide, OneTermAsBothOperandsNeedsNoSplit) {
+  const Term_* h = var("h");
   const Term_* rne = tm.make_fprounding_even();
   const Term_* rtz = tm.make_fprounding_zero();
   const Term_* zero = num(0);
   const Term_* minus_zero = tm.make_fp_neg(zero);
   struct Case {
     const char* what;
-    std::vector<const Term_*> atoms;
-    bool negate_first;
+    Lits lits;
     bool sat;
   };
   const Case cases[] = {
-      {"h - h > +0", {tm.make_fp_lt(zero, tm.make_fp_sub(rne, h, h))}, false, false},
-      {"h / h < 1", {tm.make_fp_lt(tm.make_fp_div(rtz, h, h), num(1))}, false, false},
-      {"h * h < -0", {tm.make_fp_lt(tm.make_fp_mul(rne, h, h), minus_zero)}, false, false},
-      {"h != h and h < 1", {tm.make_fp_equal(h, h), tm.make_fp_lt(h, num(1))}, true, false},
-      {"h + h = 3", {tm.make_fp_equal(tm.make_fp_add(rne, h, h), num(3))}, false, true},
+      {"h - h > +0", {TheoryLit(tm.make_fp_lt(zero, tm.make_fp_sub(rne, h, h)))}, false},
+      {"h / h < 1", {TheoryLit(tm.make_fp_lt(tm.make_fp_div(rtz, h, h), num(1)))}, false},
+      {"h * h < -0", {TheoryLit(tm.make_fp_lt(tm.make_fp_mul(rne, h, h), minus_zero))}, false},
+      {"h != h and h < 1",
+       {TheoryLit(tm.make_fp_equal(h, h), true), TheoryLit(tm.make_fp_lt(h, num(1)))},
+       false},
+      {"h + h = 3", {TheoryLit(tm.make_fp_equal(tm.make_fp_add(rne, h, h), num(3)))}, true},
       {"h / h = 1 and h - h = -0 under RTZ",
-       {tm.make_fp_equal(tm.make_fp_div(rne, h, h), num(1)),
-        tm.make_equal(tm.make_fp_sub(rtz, h, h), minus_zero)},
-       false,
+       {TheoryLit(tm.make_fp_equal(tm.make_fp_div(rne, h, h), num(1))),
+        TheoryLit(tm.make_equal(tm.make_fp_sub(rtz, h, h), minus_zero))},
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FpAcdclSolver s(&cfg.theory.fp, &tm);
-    std::vector<TheoryLit> lits;
-    for (const Term_* a : c.atoms) {
-      lits.emplace_back(a, lits.empty() && c.negate_first);
-      s.tell_atom(a);
-      s.new_decision_level();
-      s.assume(lits.back());
-    }
+    for (TheoryLit l : c.lits) assume(s, l);
     ASSERT_EQ(s.check(false), c.sat);
-    std::string decisions;
-    for (const auto& [n, v] : s.get_stats())
-      if (n == "acdcl decisions") decisions = v;
-    EXPECT_EQ(decisions, "0.000");
+    EXPECT_EQ(stat(s, "acdcl decisions"), "0.000");
     if (!c.sat) continue;
-    const Term_* v = s.get_model_value(h);
-    ASSERT_NE(v, nullptr);
-    IEEEFloat hv = IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
-    hv.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
-    hv += IEEEFloat(hv);
-    EXPECT_TRUE(IEEEFloat::Packed(hv) ==
-                IEEEFloat::Packed(
-                    IEEEFloat::from_number(brox::QNumber(3), half, IEEEFloat::ROUND_NEAREST_EVEN)));
+    IEEEFloat twice = model_value(s, h);
+    twice.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
+    twice += IEEEFloat(twice);
+    EXPECT_TRUE(IEEEFloat::Packed(twice) == IEEEFloat::Packed(half_value(3)));
   }
 }
 
@@ -365,14 +374,9 @@ TEST(FpAcdclSolverHalf, OneTermAsBothOperandsNeedsNoSplit) {
 // without a search (in single precision the search would split for long),
 // the conflict holding just the cycle; a cycle of non-strict comparisons,
 // or one through a negated comparison (true of NaN), is satisfiable.
-TEST(FpAcdclSolverSingle, OrderCyclesAreRefutedWithoutSearch) {
-  brox::Configuration cfg;
-  brox::TermManager tm;
-  brox::StdTermSimplifier simpl{&tm};
-  tm.simplifier = &simpl;
-  const brox::DataType* single = tm.get_fp_type(8, 23);
-  auto var = [&](const char* n) { return tm.make_constant(tm.make_symbol(n, single)); };
-  const Term_ *x = var("x"), *y = var("y"), *z = var("z"), *w = var("w");
+TEST_F(FpAcdclWide, OrderCyclesAreRefutedWithoutSearch) {
+  const Term_ *x = var("x", 8, 23), *y = var("y", 8, 23), *z = var("z", 8, 23),
+              *w = var("w", 8, 23);
   const TheoryLit x_lt_y(tm.make_fp_lt(x, y)), y_lt_x(tm.make_fp_lt(y, x));
   const TheoryLit x_le_y(tm.make_fp_le(x, y)), y_le_x(tm.make_fp_le(y, x));
   const TheoryLit y_eq_z(tm.make_fp_equal(y, z)), z_is_x(tm.make_equal(z, x));
@@ -396,19 +400,15 @@ TEST(FpAcdclSolverSingle, OrderCyclesAreRefutedWithoutSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FpAcdclSolver s(&cfg.theory.fp, &tm);
-    for (TheoryLit l : c.lits) {
-      s.tell_atom(l.atom());
-      s.new_decision_level();
-      s.assume(l);
-    }
+    for (TheoryLit l : c.lits) assume(s, l);
     ASSERT_EQ(s.check(false), c.sat);
     if (c.sat) continue;
     Lits out;
     s.get_conflict(out);
     EXPECT_TRUE(out.size() == c.conflict.size() &&
                 std::is_permutation(out.begin(), out.end(), c.conflict.begin()));
-    for (const auto& [n, v] : s.get_stats())
-      if (n == "acdcl decisions" || n == "acdcl conflicts") EXPECT_EQ(v, "0.000") << n;
+    EXPECT_EQ(stat(s, "acdcl decisions"), "0.000");
+    EXPECT_EQ(stat(s, "acdcl conflicts"), "0.000");
   }
 }
 
@@ -416,44 +416,23 @@ TEST(FpAcdclSolverSingle, OrderCyclesAreRefutedWithoutSearch) {
 // propagation the ends of the intervals are a model (every xi = 1), found
 // before any decision where splitting took thousands; the model is checked
 // by evaluating the sum.
-TEST(FpAcdclSolverHalf, BoundsOnLongSumsAreMetAtTheEnds) {
-  brox::Configuration cfg;
-  brox::TermManager tm;
-  brox::StdTermSimplifier simpl{&tm};
-  tm.simplifier = &simpl;
-  const IEEEFloat::format half{5, 10};
-  auto num = [&](int v) {
-    const IEEEFloat f =
-        IEEEFloat::from_number(brox::QNumber(v), half, IEEEFloat::ROUND_NEAREST_EVEN);
-    return tm.make_fp_bits_number(f.get_bits(), 5, 10);
-  };
+TEST_F(FpAcdclWide, BoundsOnLongSumsAreMetAtTheEnds) {
   FpAcdclSolver s(&cfg.theory.fp, &tm);
-  auto assume = [&](const Term_* atom) {
-    s.tell_atom(atom);
-    s.new_decision_level();
-    s.assume(TheoryLit(atom));
-  };
   const Term_* rne = tm.make_fprounding_even();
   std::vector<const Term_*> xs;
   const Term_* sum = nullptr;
   for (int i = 0; i < 32; ++i) {
-    const std::string name = "x" + std::to_string(i);
-    xs.push_back(tm.make_constant(tm.make_symbol(name.c_str(), tm.get_fp_type(5, 10))));
-    assume(tm.make_fp_le(num(0), xs.back()));
-    assume(tm.make_fp_le(xs.back(), num(1)));
+    xs.push_back(var("x" + std::to_string(i)));
+    assume(s, TheoryLit(tm.make_fp_le(num(0), xs.back())));
+    assume(s, TheoryLit(tm.make_fp_le(xs.back(), num(1))));
     sum = sum == nullptr ? xs.back() : tm.make_fp_add(rne, sum, xs.back());
   }
-  assume(tm.make_fp_le(num(32), sum));
+  assume(s, TheoryLit(tm.make_fp_le(num(32), sum)));
   ASSERT_TRUE(s.check(false));
-  for (const auto& [n, v] : s.get_stats())
-    if (n == "acdcl decisions") EXPECT_EQ(v, "0.000");
-  IEEEFloat total(half, IEEEFloat::ROUND_NEAREST_EVEN);
-  for (const Term_* x : xs) {
-    const Term_* v = s.get_model_value(x);
-    ASSERT_NE(v, nullptr);
-    total += IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
-  }
-  EXPECT_TRUE(IEEEFloat::Packed(total) ==
-              IEEEFloat::Packed(
-                  IEEEFloat::from_number(brox::QNumber(32), half, IEEEFloat::ROUND_NEAREST_EVEN)));
+  EXPECT_EQ(stat(s, "acdcl decisions"), "0.000");
+  IEEEFloat total = half_value(0);
+  for (const Term_* x : xs) total += model_value(s, x);
+  EXPECT_TRUE(IEEEFloat::Packed(total) == IEEEFloat::Packed(half_value(32)));
 }
+
+}  // namespace

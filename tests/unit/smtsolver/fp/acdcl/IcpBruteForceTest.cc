@@ -75,6 +75,13 @@ IEEEFloat rounded(int op, IEEEFloat a, const IEEEFloat& b, Mode m) {
   }
 }
 
+// A projection under test and the operation it belongs to.
+struct Proj {
+  const char* name;
+  int op;
+  FpIcp::Projection p;
+};
+
 struct IcpBruteForce : ::testing::Test {
   TermFixture f;
   brox::fp::FpIntervalDomain domain{&f.tm};
@@ -130,6 +137,18 @@ struct IcpBruteForce : ::testing::Test {
     icp.base = &elem;
     icp.working.clear();
   }
+  const Term_* op_term(int op, const Term_* rm, const Term_* l, const Term_* r) {
+    switch (op) {
+      case FpIcp::OP_ADD:
+        return f.tm.make_fp_add(rm, l, r);
+      case FpIcp::OP_SUB:
+        return f.tm.make_fp_sub(rm, l, r);
+      case FpIcp::OP_MUL:
+        return f.tm.make_fp_mul(rm, l, r);
+      default:
+        return f.tm.make_fp_div(rm, l, r);
+    }
+  }
 };
 
 TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
@@ -144,11 +163,6 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
       for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
           res(op, m, i, j) = tu.rank(rounded(op, tu.vals[i], tu.vals[j], all_modes[m]));
-  struct Proj {
-    const char* name;
-    int op;
-    FpIcp::Projection p;
-  };
   const Proj projs[] = {
       {"add_direct", FpIcp::OP_ADD, &FpIcp::proj_add_direct},
       {"add_inv1", FpIcp::OP_ADD, &FpIcp::proj_add_inv1},
@@ -168,10 +182,7 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
   for (const Rounding& r : roundings()) {
     for (const Proj& pr : projs) {
       SCOPED_TRACE(std::string(pr.name) + " " + r.what);
-      const Term_* x = pr.op == FpIcp::OP_ADD   ? f.tm.make_fp_add(r.rm, a, b)
-                       : pr.op == FpIcp::OP_SUB ? f.tm.make_fp_sub(r.rm, a, b)
-                       : pr.op == FpIcp::OP_MUL ? f.tm.make_fp_mul(r.rm, a, b)
-                                                : f.tm.make_fp_div(r.rm, a, b);
+      const Term_* x = op_term(pr.op, r.rm, a, b);
       const FpIcp::ProjData d{x, a, b, r.rm};
       int narrowed = 0, conflicts = 0;
       for (int round = 0; round < 400; ++round) {
@@ -458,11 +469,6 @@ TEST_F(IcpBruteForce, NegationAndConversionProjectionsAreSound) {
 // Against exact hulls: a finite a gives a - a its one zero and a / a 1 for a
 // finite a without zero; a * a is never negative.
 TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
-  struct Proj {
-    const char* name;
-    int op;
-    FpIcp::Projection p;
-  };
   const Proj projs[] = {
       {"add_direct", FpIcp::OP_ADD, &FpIcp::proj_add_direct},
       {"add_self_inv", FpIcp::OP_ADD, &FpIcp::proj_add_self_inv},
@@ -476,10 +482,7 @@ TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
   for (const Rounding& r : roundings()) {
     for (const Proj& pr : projs) {
       SCOPED_TRACE(r.what);
-      const Term_* x = pr.op == FpIcp::OP_ADD   ? f.tm.make_fp_add(r.rm, a, a)
-                       : pr.op == FpIcp::OP_SUB ? f.tm.make_fp_sub(r.rm, a, a)
-                       : pr.op == FpIcp::OP_MUL ? f.tm.make_fp_mul(r.rm, a, a)
-                                                : f.tm.make_fp_div(r.rm, a, a);
+      const Term_* x = op_term(pr.op, r.rm, a, a);
       const FpIcp::ProjData d{x, a, a, r.rm};
       check_pair(*this, pr.name, pr.p, d, a, tu, x, tu, [&](int i, int j) {
         for (Mode m : r.modes)
