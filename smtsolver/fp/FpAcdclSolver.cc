@@ -457,25 +457,19 @@ bool FpAcdclSolver::find_order_cycle(const std::vector<TheoryLit>& lits) {
   return false;
 }
 
-void FpAcdclSolver::store_model(FpBoundsTrail& trail) {
+void FpAcdclSolver::store_model(FpBoundsTrail& trail, bool upper) {
   model.clear();
   for (const auto& [t, interval] : trail.values()) {
     if (!is_terminal(manager, t) || manager->number_values.contains(t->get_symbol())) continue;
     if (!interval.initialised()) continue;
-    model.insert({t, interval.lower()});
+    model.insert({t, upper ? interval.upper() : interval.lower()});
   }
   choose_roundings();
 }
 
 bool FpAcdclSolver::probe_ends(FpBoundsTrail& trail, const std::vector<TheoryLit>& lits) {
   for (const bool upper : {true, false}) {
-    model.clear();
-    for (const auto& [t, interval] : trail.values()) {
-      if (!is_terminal(manager, t) || manager->number_values.contains(t->get_symbol())) continue;
-      if (!interval.initialised()) continue;
-      model.insert({t, upper ? interval.upper() : interval.lower()});
-    }
-    choose_roundings();
+    store_model(trail, upper);
     bool holds = true;
     for (const TheoryLit l : lits) {
       const Term_* v = evaluate_with_model(manager, model, l.atom(), &rounding_model);

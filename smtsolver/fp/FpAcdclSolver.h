@@ -114,7 +114,8 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   // cycle's literals then go to conflict_lits. Intervals cannot see such a
   // cycle without splitting the terms down to single values.
   bool find_order_cycle(const std::vector<TheoryLit>& lits);
-  void store_model(FpBoundsTrail& trail);
+  // Every leaf at the lower (or upper) end of its interval.
+  void store_model(FpBoundsTrail& trail, bool upper = false);
   // The rounding-mode constants of the model: those the equalities fixed,
   // otherwise the first constant each term is not assumed to differ from.
   void choose_roundings();
