@@ -325,9 +325,32 @@ bool FpAcdclSolver::run_search() {
   dec_deps.compute_order();
 
   if (!check_rounding_eqs()) return false;
+  std::vector<TheoryLit> lits;
+  for (const auto& [l, i] : hyps) lits.push_back(l);
+  // A proof of the cycle would have to be an interval refutation: with
+  // proofs on, the search finds it.
+  if (!proofs_wanted()) {
+    if (find_order_cycle(lits)) {
+      model.clear();
+      rounding_model.clear();
+      clear_conflict_proof();
+      status = UNSAT;
+      return false;
+    }
+  }
 
+  // Before a decision, once per conflict: the ends of the intervals are
+  // often a model already (bounds on sums are met at their ends), which
+  // splitting would reach only after many decisions.
+  bool probed = false;
+  uint64_t probed_at = ~uint64_t(0);
+  decision.probe = [&] {
+    if (engine_stats.conflicts == probed_at) return false;
+    probed_at = engine_stats.conflicts;
+    return probed = probe_ends(trail, lits);
+  };
   if (engine.solve()) {
-    store_model(trail);
+    if (!probed) store_model(trail);
     status = SAT;
     return true;
   }
@@ -373,14 +396,95 @@ bool FpAcdclSolver::run_search() {
   return false;
 }
 
-void FpAcdclSolver::store_model(FpBoundsTrail& trail) {
+bool FpAcdclSolver::find_order_cycle(const std::vector<TheoryLit>& lits) {
+  // An edge u -> v says u <= v (strict: u < v) for the values of u and v.
+  // Every term on a cycle through a strict edge is then not NaN (a strict
+  // comparison holds of no NaN, and equalities pass that on), so the edges
+  // are comparisons of numbers and the cycle says some number is below
+  // itself. A negated comparison gives no edge: it also holds for NaN.
+  struct Edge {
+    uint32_t to;
+    bool strict;
+    TheoryLit lit;
+  };
+  hsh::HashMap<const Term_*, uint32_t> index;
+  std::vector<std::vector<Edge>> out;
+  auto node = [&](const Term_* t) {
+    auto [it, fresh] = index.insert({t, static_cast<uint32_t>(out.size())});
+    if (fresh) out.emplace_back();
+    return it->second;
+  };
+  std::vector<std::pair<uint32_t, Edge>> strict_edges;
+  for (const TheoryLit l : lits) {
+    if (l.negative()) continue;
+    const Term_* a = l.atom();
+    const SymbolTag::tag tag = manager->get_tag(a->get_symbol());
+    const bool ordered = tag == SymbolTag::FP_LT || tag == SymbolTag::FP_LE;
+    const bool equal =
+        tag == SymbolTag::FP_EQ ||
+        (tag == SymbolTag::EQ && manager->get_fp_format(a->get_child(0)->get_type()) != nullptr);
+    if (!ordered && !equal) continue;
+    const uint32_t u = node(a->get_child(0)), v = node(a->get_child(1));
+    const Edge e{v, tag == SymbolTag::FP_LT, l};
+    out[u].push_back(e);
+    if (e.strict) strict_edges.emplace_back(u, e);
+    if (equal) out[v].push_back({u, false, l});
+  }
+  // For each strict edge u -> v, a shortest path back from v to u.
+  std::vector<int64_t> parent(out.size());
+  std::vector<const Edge*> via(out.size());
+  std::vector<uint32_t> queue;
+  for (const auto& [u, strict] : strict_edges) {
+    std::fill(parent.begin(), parent.end(), -1);
+    queue.assign(1, strict.to);
+    parent[strict.to] = strict.to;
+    for (size_t k = 0; k < queue.size() && parent[u] < 0; ++k) {
+      for (const Edge& e : out[queue[k]]) {
+        if (parent[e.to] >= 0) continue;
+        parent[e.to] = queue[k];
+        via[e.to] = &e;
+        queue.push_back(e.to);
+      }
+    }
+    if (parent[u] < 0) continue;
+    conflict_lits.assign(1, strict.lit);
+    for (uint32_t w = u; w != strict.to; w = static_cast<uint32_t>(parent[w])) {
+      if (std::find(conflict_lits.begin(), conflict_lits.end(), via[w]->lit) == conflict_lits.end())
+        conflict_lits.push_back(via[w]->lit);
+    }
+    return true;
+  }
+  return false;
+}
+
+void FpAcdclSolver::store_model(FpBoundsTrail& trail, bool upper) {
   model.clear();
-  rounding_model.clear();
   for (const auto& [t, interval] : trail.values()) {
     if (!is_terminal(manager, t) || manager->number_values.contains(t->get_symbol())) continue;
     if (!interval.initialised()) continue;
-    model.insert({t, interval.lower()});
+    model.insert({t, upper ? interval.upper() : interval.lower()});
   }
+  choose_roundings();
+}
+
+bool FpAcdclSolver::probe_ends(FpBoundsTrail& trail, const std::vector<TheoryLit>& lits) {
+  for (const bool upper : {true, false}) {
+    store_model(trail, upper);
+    bool holds = true;
+    for (const TheoryLit l : lits) {
+      const Term_* v = evaluate_with_model(manager, model, l.atom(), &rounding_model);
+      holds = v == (l.negative() ? manager->false_term : manager->true_term);
+      if (!holds) break;
+    }
+    if (holds) return true;
+  }
+  model.clear();
+  rounding_model.clear();
+  return false;
+}
+
+void FpAcdclSolver::choose_roundings() {
+  rounding_model.clear();
   const std::vector<const Term_*> c = rounding_constants(manager);
   for (const auto& [t, l] : fixing_lits) {
     const Term_* other =

@@ -109,7 +109,20 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   void collect_conflict_roundings(const Term_* atom);
 
   bool run_search();
-  void store_model(FpBoundsTrail& trail);
+  // Whether the order literals among the hypotheses (t < u, t <= u, t = u)
+  // close a cycle through a strict one, which no values satisfy; the
+  // cycle's literals then go to conflict_lits. Intervals cannot see such a
+  // cycle without splitting the terms down to single values.
+  bool find_order_cycle(const std::vector<TheoryLit>& lits);
+  // Every leaf at the lower (or upper) end of its interval.
+  void store_model(FpBoundsTrail& trail, bool upper = false);
+  // The rounding-mode constants of the model: those the equalities fixed,
+  // otherwise the first constant each term is not assumed to differ from.
+  void choose_roundings();
+  // Whether taking every leaf at the upper (then at the lower) end of its
+  // interval satisfies every hypothesis, by exact evaluation; that
+  // assignment is then the model.
+  bool probe_ends(FpBoundsTrail& trail, const std::vector<TheoryLit>& lits);
 
   Configuration::Theory::Fp* config;
   std::vector<TheoryLit> assumptions;

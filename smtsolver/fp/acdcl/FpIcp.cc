@@ -135,17 +135,35 @@ class FpIcp::ProjVisitor {
         add({t, t->get_child(0), nullptr, nullptr}, &FpIcp::proj_neg_direct,
             {&FpIcp::proj_neg_inv});
         break;
+      // The direct sum of one term with itself is already exact: addition
+      // is monotone in each operand.
       case SymbolTag::FP_ADD:
-        add(binary(t), &FpIcp::proj_add_direct, {&FpIcp::proj_add_inv1, &FpIcp::proj_add_inv2});
+        if (same_operands(t)) {
+          add(binary(t), &FpIcp::proj_add_direct, {&FpIcp::proj_add_self_inv});
+        } else {
+          add(binary(t), &FpIcp::proj_add_direct, {&FpIcp::proj_add_inv1, &FpIcp::proj_add_inv2});
+        }
         break;
       case SymbolTag::FP_SUB:
-        add(binary(t), &FpIcp::proj_sub_direct, {&FpIcp::proj_sub_inv1, &FpIcp::proj_sub_inv2});
+        if (same_operands(t)) {
+          add(binary(t), &FpIcp::proj_sub_self_direct, {&FpIcp::proj_sub_self_inv});
+        } else {
+          add(binary(t), &FpIcp::proj_sub_direct, {&FpIcp::proj_sub_inv1, &FpIcp::proj_sub_inv2});
+        }
         break;
       case SymbolTag::FP_MUL:
-        add(binary(t), &FpIcp::proj_mul_direct, {&FpIcp::proj_mul_inv1, &FpIcp::proj_mul_inv2});
+        if (same_operands(t)) {
+          add(binary(t), &FpIcp::proj_mul_self_direct, {&FpIcp::proj_mul_self_inv});
+        } else {
+          add(binary(t), &FpIcp::proj_mul_direct, {&FpIcp::proj_mul_inv1, &FpIcp::proj_mul_inv2});
+        }
         break;
       case SymbolTag::FP_DIV:
-        add(binary(t), &FpIcp::proj_div_direct, {&FpIcp::proj_div_inv1, &FpIcp::proj_div_inv2});
+        if (same_operands(t)) {
+          add(binary(t), &FpIcp::proj_div_self_direct, {&FpIcp::proj_div_self_inv});
+        } else {
+          add(binary(t), &FpIcp::proj_div_direct, {&FpIcp::proj_div_inv1, &FpIcp::proj_div_inv2});
+        }
         break;
       case SymbolTag::FP_CAST:
         if (n == 2) {
@@ -167,6 +185,7 @@ class FpIcp::ProjVisitor {
   }
 
  private:
+  static bool same_operands(const Term_* t) { return t->get_child(1) == t->get_child(2); }
   static ProjData binary(const Term_* t) {
     return {t, t->get_child(1), t->get_child(2), t->get_child(0)};
   }
@@ -224,6 +243,12 @@ void FpIcp::register_lit(TheoryLit l) {
   }
   const Term_* x = a->get_child(0);
   const Term_* y = p2 != nullptr ? a->get_child(1) : nullptr;
+  // A term equals itself and is at most itself exactly when it is not NaN.
+  if (x == y && (tag == SymbolTag::FP_EQ || tag == SymbolTag::FP_LE)) {
+    p1 = neg ? &FpIcp::proj_isnan : &FpIcp::proj_isnan_neg;
+    p2 = nullptr;
+    y = nullptr;
+  }
   std::vector<ProjConstr*>& own = lit_projs[l];
   for (Projection p : {p1, p2}) {
     if (p != nullptr) own.push_back(new_constr(p, {nullptr, x, y, nullptr}, l, false));

@@ -141,6 +141,17 @@ class FpIcp {
   const Term_* proj_neg_inv(const ProjData& d);
   const Term_* proj_cast_direct(const ProjData& d);
   const Term_* proj_cast_inv(const ProjData& d);
+  // An operation whose two operands are one term: a - a is a zero (by the
+  // rounding mode) or NaN, a / a is 1 or NaN, a * a is never negative, and
+  // a + a is a * 2. Projecting them as independent operands loses that, and
+  // the search would have to split a down to single values to see it.
+  const Term_* proj_sub_self_direct(const ProjData& d);
+  const Term_* proj_sub_self_inv(const ProjData& d);
+  const Term_* proj_mul_self_direct(const ProjData& d);
+  const Term_* proj_mul_self_inv(const ProjData& d);
+  const Term_* proj_div_self_direct(const ProjData& d);
+  const Term_* proj_div_self_inv(const ProjData& d);
+  const Term_* proj_add_self_inv(const ProjData& d);
 
   // Whether single-valued arguments agree with the result interval; the
   // term whose interval changed (narrowed to the value or emptied), or null.

@@ -165,14 +165,22 @@ const Term_* FpIcp::proj_sub_direct(const ProjData& d) {
 
 // The common start of the inverse projections: a conflict check when the
 // target, the result or the other argument is NaN; nothing when the result
-// or the other argument may be NaN. done is set when that decided.
+// may be NaN, and at most NaN removed from the target when the other
+// argument may be NaN. done is set when that decided.
 const Term_* FpIcp::inverse_begin(const ProjData& d, operation op, const Term_* target,
                                   const Term_* other, bool& done) {
   const Bounds T(current(target)), X(current(d.term)), O(current(other));
   done = true;
   if (T.exactly_nan() || X.exactly_nan() || O.exactly_nan())
     return check_op_conflict(op, target, d, false);
-  if (X.may_be_nan() || O.may_be_nan()) return nullptr;
+  if (X.may_be_nan()) return nullptr;
+  if (O.may_be_nan()) {
+    // A NaN operand makes the result NaN: a result that is not NaN has
+    // none, even while the other operand's bounds give nothing more.
+    if (!T.holds_nan()) return nullptr;
+    set_nan(target, false);
+    return target;
+  }
   done = false;
   return nullptr;
 }
@@ -272,10 +280,13 @@ const Term_* FpIcp::proj_cast_inv(const ProjData& d) {
   }
   const IEEEFloat::format& f = *tm->get_fp_format(a->get_type());
   // The packed neighbours of x's bounds, rounded outward into a's format;
-  // past an infinity they are NaN patterns and never applied.
+  // past an infinity they are NaN patterns and never applied. Within one
+  // format the conversion is the identity and x's bounds are a's.
   IEEEFloat lo = X.lo, hi = X.hi;
-  lo.packed_next(false);
-  hi.packed_next(true);
+  if (X.lo.get_format() != f) {
+    lo.packed_next(false);
+    hi.packed_next(true);
+  }
   lo.rounding = IEEEFloat::ROUND_MINUS_INF;
   hi.rounding = IEEEFloat::ROUND_PLUS_INF;
   if (!lo.is_nan()) lo.set_format(f);
@@ -438,6 +449,167 @@ const Term_* FpIcp::proj_div_inv2(const ProjData& d) {
   const Bounds X(current(d.term)), A(current(d.lhs));
   if (!X.excludes_zero()) return check_op_conflict(OP_DIV, b, d, false);
   return inverse_corners(d, OP_DIV, OP_DIV, b, A.lo, A.hi, X.lo, X.hi, false);
+}
+
+// ---- One term as both operands ----
+
+namespace {
+
+IEEEFloat signed_max(const IEEEFloat::format& f, bool negative) {
+  return icp::with_sign(IEEEFloat::max_value(f), negative);
+}
+
+IEEEFloat signed_min_subnormal(const IEEEFloat::format& f, bool negative) {
+  return icp::with_sign(IEEEFloat::from_bits(QNumber(1), f), negative);
+}
+
+IEEEFloat small_integer(const IEEEFloat::format& f, int v) {
+  return IEEEFloat::from_number(QNumber(v), f, IEEEFloat::ROUND_NEAREST_EVEN);
+}
+
+// The lowest non-NaN value an interval may hold (-infinity for a NaN bound).
+IEEEFloat lowest_number(const Bounds& A) {
+  IEEEFloat v = A.lo;
+  if (v.is_nan()) v.self_inf(true);
+  return v;
+}
+
+bool may_be_non_finite(const Bounds& A) {
+  return A.lo.is_nan() || A.lo.is_inf() || A.hi.is_inf();
+}
+
+}  // namespace
+
+// a - a: +0, or -0 toward -infinity; NaN for an infinite or NaN a.
+const Term_* FpIcp::proj_sub_self_direct(const ProjData& d) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs));
+  if (X.exactly_nan()) return check_op_conflict(OP_SUB, x, d, true);
+  if (A.exactly_nan()) {
+    set_nan(x, true);
+    return x;
+  }
+  const Modes m = bound_modes(d.rm);
+  const bool known = m.lower == m.upper;
+  const IEEEFloat::format& f = A.lo.get_format();
+  const IEEEFloat lo =
+      may_be_non_finite(A)
+          ? icp::special_value(f, SV_NAN)
+          : icp::special_value(
+                f, !known || m.lower == IEEEFloat::ROUND_MINUS_INF ? SV_MINUS_ZERO : SV_PLUS_ZERO);
+  const IEEEFloat hi = icp::special_value(
+      f, known && m.lower == IEEEFloat::ROUND_MINUS_INF ? SV_MINUS_ZERO : SV_PLUS_ZERO);
+  if (const Term_* t = tighten(x, lo, hi, false, true)) return t;
+  return check_op_conflict(OP_SUB, x, d, true);
+}
+
+// A difference that is not NaN is a zero, from a finite a.
+const Term_* FpIcp::proj_sub_self_inv(const ProjData& d) {
+  const Term_* a = d.lhs;
+  const Bounds X(current(d.term)), A(current(a));
+  if (A.exactly_nan() || X.exactly_nan() || !X.cannot_be_nan())
+    return check_op_conflict(OP_SUB, a, d, false);
+  const IEEEFloat::format& f = A.lo.get_format();
+  if (packed_lt(X.hi, icp::special_value(f, SV_MINUS_ZERO)) ||
+      packed_lt(icp::special_value(f, SV_PLUS_ZERO), X.lo)) {
+    set_empty(a);
+    return a;
+  }
+  if (const Term_* t = tighten(a, signed_max(f, true), signed_max(f, false), false, true)) return t;
+  return check_op_conflict(OP_SUB, a, d, false);
+}
+
+// a * a is never negative: from the square of the smallest magnitude a may
+// have (+0 when a may be zero or change sign) to that of the largest.
+const Term_* FpIcp::proj_mul_self_direct(const ProjData& d) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs));
+  if (X.exactly_nan()) return check_op_conflict(OP_MUL, x, d, true);
+  if (A.exactly_nan()) {
+    set_nan(x, true);
+    return x;
+  }
+  const IEEEFloat low = lowest_number(A);
+  const IEEEFloat low_mag = icp::with_sign(low, false), high_mag = icp::with_sign(A.hi, false);
+  IEEEFloat small = icp::packed_min(low_mag, high_mag);
+  if (low.get_sign() != A.hi.get_sign() || low.is_zero() || A.hi.is_zero()) small.self_zero(false);
+  const IEEEFloat big = icp::packed_max(low_mag, high_mag);
+  const Modes m = bound_modes(d.rm);
+  const IEEEFloat lo = icp::rounded(OP_MUL, small, small, m.lower);
+  const IEEEFloat hi = icp::rounded(OP_MUL, big, big, m.upper);
+  if (const Term_* t = tighten(x, lo, hi, false, !X.lo.is_nan() || A.cannot_be_nan())) return t;
+  return check_op_conflict(OP_MUL, x, d, true);
+}
+
+// A square that is not NaN comes from a non-NaN a and is never negative;
+// the rest is the general inverse, the other operand's bounds being a's.
+const Term_* FpIcp::proj_mul_self_inv(const ProjData& d) {
+  const Term_* a = d.lhs;
+  const Bounds X(current(d.term)), A(current(a));
+  if (!A.exactly_nan() && !X.exactly_nan() && X.cannot_be_nan()) {
+    const IEEEFloat::format& f = A.lo.get_format();
+    if (packed_lt(X.hi, icp::special_value(f, SV_PLUS_ZERO))) {
+      set_empty(a);
+      return a;
+    }
+    if (A.holds_nan()) {
+      set_nan(a, false);
+      return a;
+    }
+  }
+  return proj_mul_inv1(d);
+}
+
+// a / a: exactly 1 for a finite non-zero a, NaN otherwise.
+const Term_* FpIcp::proj_div_self_direct(const ProjData& d) {
+  const Term_* x = d.term;
+  const Bounds X(current(x)), A(current(d.lhs));
+  if (X.exactly_nan()) return check_op_conflict(OP_DIV, x, d, true);
+  const IEEEFloat::format& f = A.lo.get_format();
+  const IEEEFloat zero = icp::special_value(f, SV_PLUS_ZERO);
+  const IEEEFloat minus_zero = icp::special_value(f, SV_MINUS_ZERO);
+  const bool ordinary =
+      (packed_le(A.lo, signed_min_subnormal(f, true)) && packed_le(signed_max(f, true), A.hi)) ||
+      (packed_le(A.lo, signed_max(f, false)) && packed_le(signed_min_subnormal(f, false), A.hi));
+  if (!ordinary) return check_set_special(x, SV_NAN);
+  const bool special =
+      may_be_non_finite(A) || (packed_le(A.lo, zero) && packed_le(minus_zero, A.hi));
+  const IEEEFloat one = small_integer(f, 1);
+  if (!special || X.cannot_be_nan()) return settle_single(x, d, one, true);
+  return tighten(x, icp::special_value(f, SV_NAN), one, false, true);
+}
+
+// A quotient that is not NaN is 1, from a finite non-zero a. The result's
+// bounds may come from the atom after the direct projection ran, so a
+// result without 1 is a conflict here too.
+const Term_* FpIcp::proj_div_self_inv(const ProjData& d) {
+  const Term_* a = d.lhs;
+  const Bounds X(current(d.term)), A(current(a));
+  if (A.exactly_nan() || X.exactly_nan() || !X.cannot_be_nan())
+    return check_op_conflict(OP_DIV, a, d, false);
+  const IEEEFloat::format& f = A.lo.get_format();
+  const IEEEFloat one = small_integer(f, 1);
+  if (!(packed_le(X.lo, one) && packed_le(one, X.hi))) {
+    set_empty(a);
+    return a;
+  }
+  IEEEFloat lo = signed_max(f, true), hi = signed_max(f, false);
+  if (packed_le(icp::special_value(f, SV_MINUS_ZERO), lowest_number(A)))
+    lo = signed_min_subnormal(f, false);
+  if (packed_le(A.hi, icp::special_value(f, SV_PLUS_ZERO))) hi = signed_min_subnormal(f, true);
+  if (const Term_* t = tighten(a, lo, hi, false, true)) return t;
+  return check_op_conflict(OP_DIV, a, d, false);
+}
+
+// a + a rounds 2a exactly as a * 2 does, in every mode: a is narrowed as
+// the operand of a product by 2.
+const Term_* FpIcp::proj_add_self_inv(const ProjData& d) {
+  const Term_* a = d.lhs;
+  const Bounds X(current(d.term)), A(current(a));
+  if (A.exactly_nan() || X.exactly_nan() || !X.cannot_be_nan())
+    return check_op_conflict(OP_ADD, a, d, false);
+  const IEEEFloat two = small_integer(A.lo.get_format(), 2);
+  return inverse_corners(d, OP_ADD, OP_DIV, a, X.lo, X.hi, two, two, true);
 }
 
 }  // namespace brox::fp

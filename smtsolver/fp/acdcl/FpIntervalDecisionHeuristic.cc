@@ -105,6 +105,7 @@ const FpBoundElement* FpIntervalDecisionHeuristic::decision(bool is_lower, const
 }
 
 const FpBoundElement* FpIntervalDecisionHeuristic::decide() {
+  if (probe && probe()) return domain.top();
   candidates.clear();
   const std::vector<const Term_*>& order = dependencies.order();
   const size_t split = dependencies.split();

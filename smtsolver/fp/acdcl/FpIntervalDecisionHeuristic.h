@@ -6,6 +6,7 @@
 #define SMTSOLVER_FP_ACDCL_FPINTERVALDECISIONHEURISTIC_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "smtsolver/foundation/IEEEFloat.h"
@@ -51,6 +52,9 @@ class FpIntervalDecisionHeuristic {
   FpIntervalDomain& domain;
   FpBoundsTrail& trail;
   FpDecDepManager& dependencies;
+  // Asked before each decision: true when the owner found values that
+  // satisfy the problem, which ends the search as satisfiable.
+  std::function<bool()> probe;
   // The state of a 48-bit linear congruential generator.
   uint64_t seed = 42;
 

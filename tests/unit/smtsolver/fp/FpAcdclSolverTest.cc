@@ -293,4 +293,146 @@ TEST(FpAcdclSolverHalf, CreepingNarrowingsGiveWayToSplits) {
   }
 }
 
+// Half and single precision: formats too wide for a search that splits
+// terms down to single values.
+struct FpAcdclWide : ::testing::Test {
+  brox::Configuration cfg;
+  brox::TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  const IEEEFloat::format half{5, 10};
+
+  FpAcdclWide() { tm.simplifier = &simpl; }
+  const Term_* var(const std::string& name, int e = 5, int m = 10) {
+    return tm.make_constant(tm.make_symbol(name.c_str(), tm.get_fp_type(e, m)));
+  }
+  IEEEFloat half_value(int v) {
+    return IEEEFloat::from_number(brox::QNumber(v), half, IEEEFloat::ROUND_NEAREST_EVEN);
+  }
+  const Term_* num(int v) { return tm.make_fp_bits_number(half_value(v).get_bits(), 5, 10); }
+  IEEEFloat model_value(FpAcdclSolver& s, const Term_* t) {
+    const Term_* v = s.get_model_value(t);
+    EXPECT_NE(v, nullptr);
+    if (v == nullptr) return half_value(0);
+    return IEEEFloat::from_bits(tm.number_values.find(v->get_symbol())->second, half);
+  }
+  static void assume(FpAcdclSolver& s, TheoryLit l) {
+    s.tell_atom(l.atom());
+    s.new_decision_level();
+    s.assume(l);
+  }
+  static std::string stat(FpAcdclSolver& s, const std::string& name) {
+    for (const auto& [n, v] : s.get_stats())
+      if (n == name) return v;
+    return "";
+  }
+};
+
+// One half-precision term as both operands: a - a is a zero or NaN, a / a
+// is 1 or NaN, a * a is never negative, a + a is 2a, and a term equals
+// itself unless NaN. Each set of literals is answered by propagation alone
+// (no decision) where independent operands had the search split a down to
+// single values; a satisfiable one's model is checked by evaluation.
+TEST_F(FpAcdclWide, OneTermAsBothOperandsNeedsNoSplit) {
+  const Term_* h = var("h");
+  const Term_* rne = tm.make_fprounding_even();
+  const Term_* rtz = tm.make_fprounding_zero();
+  const Term_* zero = num(0);
+  const Term_* minus_zero = tm.make_fp_neg(zero);
+  struct Case {
+    const char* what;
+    Lits lits;
+    bool sat;
+  };
+  const Case cases[] = {
+      {"h - h > +0", {TheoryLit(tm.make_fp_lt(zero, tm.make_fp_sub(rne, h, h)))}, false},
+      {"h / h < 1", {TheoryLit(tm.make_fp_lt(tm.make_fp_div(rtz, h, h), num(1)))}, false},
+      {"h * h < -0", {TheoryLit(tm.make_fp_lt(tm.make_fp_mul(rne, h, h), minus_zero))}, false},
+      {"h != h and h < 1",
+       {TheoryLit(tm.make_fp_equal(h, h), true), TheoryLit(tm.make_fp_lt(h, num(1)))},
+       false},
+      {"h + h = 3", {TheoryLit(tm.make_fp_equal(tm.make_fp_add(rne, h, h), num(3)))}, true},
+      {"h / h = 1 and h - h = -0 under RTZ",
+       {TheoryLit(tm.make_fp_equal(tm.make_fp_div(rne, h, h), num(1))),
+        TheoryLit(tm.make_equal(tm.make_fp_sub(rtz, h, h), minus_zero))},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    for (TheoryLit l : c.lits) assume(s, l);
+    ASSERT_EQ(s.check(false), c.sat);
+    EXPECT_EQ(stat(s, "acdcl decisions"), "0.000");
+    if (!c.sat) continue;
+    IEEEFloat twice = model_value(s, h);
+    twice.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
+    twice += IEEEFloat(twice);
+    EXPECT_TRUE(IEEEFloat::Packed(twice) == IEEEFloat::Packed(half_value(3)));
+  }
+}
+
+// Order literals closing a cycle through a strict comparison are refuted
+// without a search (in single precision the search would split for long),
+// the conflict holding just the cycle; a cycle of non-strict comparisons,
+// or one through a negated comparison (true of NaN), is satisfiable.
+TEST_F(FpAcdclWide, OrderCyclesAreRefutedWithoutSearch) {
+  const Term_ *x = var("x", 8, 23), *y = var("y", 8, 23), *z = var("z", 8, 23),
+              *w = var("w", 8, 23);
+  const TheoryLit x_lt_y(tm.make_fp_lt(x, y)), y_lt_x(tm.make_fp_lt(y, x));
+  const TheoryLit x_le_y(tm.make_fp_le(x, y)), y_le_x(tm.make_fp_le(y, x));
+  const TheoryLit y_eq_z(tm.make_fp_equal(y, z)), z_is_x(tm.make_equal(z, x));
+  const TheoryLit z_lt_x(tm.make_fp_lt(z, x)), w_lt_x(tm.make_fp_lt(w, x));
+  struct Case {
+    const char* what;
+    Lits lits;
+    bool sat;
+    Lits conflict;
+  };
+  const Case cases[] = {
+      {"x < y < x", {x_lt_y, y_lt_x}, false, {x_lt_y, y_lt_x}},
+      {"x <= y = z < x beside w < x",
+       {w_lt_x, x_le_y, y_eq_z, z_lt_x},
+       false,
+       {z_lt_x, x_le_y, y_eq_z}},
+      {"y < x, x = z, z fp.eq y", {y_lt_x, z_is_x, y_eq_z}, false, {y_lt_x, z_is_x, y_eq_z}},
+      {"x <= y <= x", {x_le_y, y_le_x}, true, {}},
+      {"x < y, not y <= x", {x_lt_y, ~y_le_x}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    for (TheoryLit l : c.lits) assume(s, l);
+    ASSERT_EQ(s.check(false), c.sat);
+    if (c.sat) continue;
+    Lits out;
+    s.get_conflict(out);
+    EXPECT_TRUE(out.size() == c.conflict.size() &&
+                std::is_permutation(out.begin(), out.end(), c.conflict.begin()));
+    EXPECT_EQ(stat(s, "acdcl decisions"), "0.000");
+    EXPECT_EQ(stat(s, "acdcl conflicts"), "0.000");
+  }
+}
+
+// x1 + ... + x32 >= 32 with every xi in [0, 1], in half precision: after
+// propagation the ends of the intervals are a model (every xi = 1), found
+// before any decision where splitting took thousands; the model is checked
+// by evaluating the sum.
+TEST_F(FpAcdclWide, BoundsOnLongSumsAreMetAtTheEnds) {
+  FpAcdclSolver s(&cfg.theory.fp, &tm);
+  const Term_* rne = tm.make_fprounding_even();
+  std::vector<const Term_*> xs;
+  const Term_* sum = nullptr;
+  for (int i = 0; i < 32; ++i) {
+    xs.push_back(var("x" + std::to_string(i)));
+    assume(s, TheoryLit(tm.make_fp_le(num(0), xs.back())));
+    assume(s, TheoryLit(tm.make_fp_le(xs.back(), num(1))));
+    sum = sum == nullptr ? xs.back() : tm.make_fp_add(rne, sum, xs.back());
+  }
+  assume(s, TheoryLit(tm.make_fp_le(num(32), sum)));
+  ASSERT_TRUE(s.check(false));
+  EXPECT_EQ(stat(s, "acdcl decisions"), "0.000");
+  IEEEFloat total = half_value(0);
+  for (const Term_* x : xs) total += model_value(s, x);
+  EXPECT_TRUE(IEEEFloat::Packed(total) == IEEEFloat::Packed(half_value(32)));
+}
+
 }  // namespace

@@ -75,6 +75,13 @@ IEEEFloat rounded(int op, IEEEFloat a, const IEEEFloat& b, Mode m) {
   }
 }
 
+// A projection under test and the operation it belongs to.
+struct Proj {
+  const char* name;
+  int op;
+  FpIcp::Projection p;
+};
+
 struct IcpBruteForce : ::testing::Test {
   TermFixture f;
   brox::fp::FpIntervalDomain domain{&f.tm};
@@ -130,6 +137,18 @@ struct IcpBruteForce : ::testing::Test {
     icp.base = &elem;
     icp.working.clear();
   }
+  const Term_* op_term(int op, const Term_* rm, const Term_* l, const Term_* r) {
+    switch (op) {
+      case FpIcp::OP_ADD:
+        return f.tm.make_fp_add(rm, l, r);
+      case FpIcp::OP_SUB:
+        return f.tm.make_fp_sub(rm, l, r);
+      case FpIcp::OP_MUL:
+        return f.tm.make_fp_mul(rm, l, r);
+      default:
+        return f.tm.make_fp_div(rm, l, r);
+    }
+  }
 };
 
 TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
@@ -144,11 +163,6 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
       for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
           res(op, m, i, j) = tu.rank(rounded(op, tu.vals[i], tu.vals[j], all_modes[m]));
-  struct Proj {
-    const char* name;
-    int op;
-    FpIcp::Projection p;
-  };
   const Proj projs[] = {
       {"add_direct", FpIcp::OP_ADD, &FpIcp::proj_add_direct},
       {"add_inv1", FpIcp::OP_ADD, &FpIcp::proj_add_inv1},
@@ -168,10 +182,7 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
   for (const Rounding& r : roundings()) {
     for (const Proj& pr : projs) {
       SCOPED_TRACE(std::string(pr.name) + " " + r.what);
-      const Term_* x = pr.op == FpIcp::OP_ADD   ? f.tm.make_fp_add(r.rm, a, b)
-                       : pr.op == FpIcp::OP_SUB ? f.tm.make_fp_sub(r.rm, a, b)
-                       : pr.op == FpIcp::OP_MUL ? f.tm.make_fp_mul(r.rm, a, b)
-                                                : f.tm.make_fp_div(r.rm, a, b);
+      const Term_* x = op_term(pr.op, r.rm, a, b);
       const FpIcp::ProjData d{x, a, b, r.rm};
       int narrowed = 0, conflicts = 0;
       for (int round = 0; round < 400; ++round) {
@@ -412,7 +423,8 @@ TEST_F(IcpBruteForce, NegationAndConversionProjectionsAreSound) {
   };
   check_pair(*this, "neg_direct", &FpIcp::proj_neg_direct, neg, a, tu, x, tu, negates);
   check_pair(*this, "neg_inv", &FpIcp::proj_neg_inv, neg, a, tu, x, tu, negates);
-  // Narrowing to the smaller format and widening to the larger one.
+  // Narrowing to the smaller format, widening to the larger one, and the
+  // identity within one format.
   const Term_* s_arg = f.var("s", small_sort);
   struct Direction {
     const char* what;
@@ -420,7 +432,8 @@ TEST_F(IcpBruteForce, NegationAndConversionProjectionsAreSound) {
     const Universe& from;
     const Universe& to;
   };
-  const Direction directions[] = {{"to tiny", s_arg, su, tu}, {"to small", a, tu, su}};
+  const Direction directions[] = {
+      {"to tiny", s_arg, su, tu}, {"to small", a, tu, su}, {"to itself", a, tu, tu}};
   for (const Direction& dir : directions) {
     // casts[m][i]: the rank in the target of value i converted under mode m.
     std::vector<std::vector<int>> casts(4);
@@ -448,6 +461,88 @@ TEST_F(IcpBruteForce, NegationAndConversionProjectionsAreSound) {
       check_pair(*this, "cast_inv", &FpIcp::proj_cast_inv, d, dir.arg, dir.from, cx, dir.to,
                  converts);
     }
+  }
+}
+
+// One term as both operands: every value a with its own a op a (under a
+// mode the rounding term may denote) inside the result interval survives.
+// Against exact hulls: a finite a gives a - a its one zero and a / a 1 for a
+// finite a without zero; a * a is never negative.
+TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
+  const Proj projs[] = {
+      {"add_direct", FpIcp::OP_ADD, &FpIcp::proj_add_direct},
+      {"add_self_inv", FpIcp::OP_ADD, &FpIcp::proj_add_self_inv},
+      {"sub_self_direct", FpIcp::OP_SUB, &FpIcp::proj_sub_self_direct},
+      {"sub_self_inv", FpIcp::OP_SUB, &FpIcp::proj_sub_self_inv},
+      {"mul_self_direct", FpIcp::OP_MUL, &FpIcp::proj_mul_self_direct},
+      {"mul_self_inv", FpIcp::OP_MUL, &FpIcp::proj_mul_self_inv},
+      {"div_self_direct", FpIcp::OP_DIV, &FpIcp::proj_div_self_direct},
+      {"div_self_inv", FpIcp::OP_DIV, &FpIcp::proj_div_self_inv},
+  };
+  for (const Rounding& r : roundings()) {
+    for (const Proj& pr : projs) {
+      SCOPED_TRACE(r.what);
+      const Term_* x = op_term(pr.op, r.rm, a, a);
+      const FpIcp::ProjData d{x, a, a, r.rm};
+      check_pair(*this, pr.name, pr.p, d, a, tu, x, tu, [&](int i, int j) {
+        for (Mode m : r.modes)
+          if (tu.rank(rounded(pr.op, tu.vals[i], tu.vals[i], m)) == j) return true;
+        return false;
+      });
+    }
+  }
+  const Term_* rne = f.tm.make_fprounding_even();
+  const Term_* rtn = f.tm.make_fprounding_minus_inf();
+  const int n = tu.size(), finite_lo = 2, finite_hi = n - 2;
+  const int neg_zero = tu.rank(zero(true, tiny)), one = tu.rank(val(1, 1, tiny));
+  struct Exact {
+    const char* what;
+    const Term_* x;
+    FpIcp::Projection p;
+    Range A;
+    Range X;  // the projected result
+  };
+  const Exact cases[] = {
+      {"finite a - a is +0",
+       f.tm.make_fp_sub(rne, a, a),
+       &FpIcp::proj_sub_self_direct,
+       {finite_lo, finite_hi},
+       {neg_zero + 1, neg_zero + 1}},
+      {"finite a - a is -0 toward -oo",
+       f.tm.make_fp_sub(rtn, a, a),
+       &FpIcp::proj_sub_self_direct,
+       {finite_lo, finite_hi},
+       {neg_zero, neg_zero}},
+      {"a - a is a zero or NaN",
+       f.tm.make_fp_sub(rne, a, a),
+       &FpIcp::proj_sub_self_direct,
+       {0, n - 1},
+       {0, neg_zero + 1}},
+      {"a / a for a in [-max, -min] is 1",
+       f.tm.make_fp_div(rne, a, a),
+       &FpIcp::proj_div_self_direct,
+       {finite_lo, neg_zero - 1},
+       {one, one}},
+      {"a / a with a zero in reach is 1 or NaN",
+       f.tm.make_fp_div(rne, a, a),
+       &FpIcp::proj_div_self_direct,
+       {finite_lo, finite_hi},
+       {0, one}},
+      {"a * a over [-2, 1] is [+0, 4]",
+       f.tm.make_fp_mul(rne, a, a),
+       &FpIcp::proj_mul_self_direct,
+       {tu.rank(val(-2, 1, tiny)), one},
+       {neg_zero + 1, tu.rank(val(4, 1, tiny))}},
+  };
+  for (const Exact& c : cases) {
+    SCOPED_TRACE(c.what);
+    set(a, tu, c.A);
+    set(c.x, tu, {0, n - 1});
+    start();
+    (icp.*c.p)({c.x, a, a, c.x->get_child(0)});
+    const Range X2 = projected(c.x, tu);
+    EXPECT_EQ(X2.lo, c.X.lo);
+    EXPECT_EQ(X2.hi, c.X.hi);
   }
 }
 
