@@ -1,6 +1,8 @@
 // The BDD abstraction engine through the manager, over the concrete BDD
 // machine: abstract machines known by construction, equal to the SMT
 // engine's on the same precision, and the concrete machine left as it was.
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -228,6 +230,121 @@ TEST_F(AbstractionBddTest, ACopyHasThePrecisionAndNothingElse) {
   node_ptr var = AbstractionMgr_get_abstract_variable(copy, expr("y > 1"));
   EXPECT_NE(print(var), "high");
   AbstractionMgr_destroy(copy);
+}
+
+}  // namespace
+
+namespace {
+
+// The hybrid engine's order files: what it writes, read back, forces the
+// same order; a written order can be changed by hand and is obeyed; the
+// machine does not depend on the order; bad files name file and line.
+class HybridOrderFileTest : public AbstractionBddTest {
+ protected:
+  void SetUp() override {
+    AbstractionBddTest::SetUp();
+    build_model(
+        "MODULE main\nVAR b : boolean; y : 0..3;\n"
+        "INIT !b & y = 0;\nTRANS next(b) = !b & next(y) = (b ? y : (y + 1) mod 4);\n");
+    AbstractionMgr_add_predicate(mgr, expr("y < 2"));
+    AbstractionMgr_add_predicate(mgr, expr("y = 3"));
+    AbstractionMgr_add_mirror(mgr, expr("b"));
+    AbstractionMgr_add_mirror(mgr, BoolEnc_make_var_bit(enc_env_bool_encoder(env), expr("y"), 1));
+    dir = ::testing::TempDir();
+  }
+  void set(const char* option, const std::string& file) {
+    OptsHandler_ptr opts = node_env_options(env);
+    if (!OptsHandler_is_option_registered(opts, option)) {
+      ASSERT_TRUE(OptsHandler_register_user_option(opts, option, file.c_str()));
+    }
+    ASSERT_TRUE(OptsHandler_set_option_value(opts, option, file.c_str()));
+  }
+  bool make_hybrid() {
+    AbstractionOpts o = opts_for(QE_BROX_ALLSMT);
+    o.engine = ABS_ENGINE_HYBRID;
+    AbstractionMgr_set_input_mask(mgr, ABSTRACTION_MASK_SEXP_FSM);
+    return ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); });
+  }
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void spill(const std::string& file, const std::string& text) {
+    std::ofstream(file) << text;
+  }
+  std::string dir;
+};
+
+TEST_F(HybridOrderFileTest, WrittenOrdersReadBackAndHandWrittenOnesAreObeyed) {
+  const std::string first = dir + "order1", second = dir + "order2", third = dir + "order3";
+  set("abstraction.hybrid.outputorderfile", first);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  const auto machine1 = machine();
+  AbstractionMgr_unmake(mgr);
+  // Each predicate once, the mirrors as themselves, no next variables.
+  const std::string written = slurp(first);
+  EXPECT_EQ(written, "AA y < 2\nAA y = 3\nMM b\nMM y.1\nMM y.0\n");
+
+  // Another order by hand, the bits apart: obeyed exactly.
+  spill(second, "MM y.1\nMM b\nAA y = 3\nMM y.0\nAA y < 2\n");
+  set("abstraction.hybrid.inputorderfile", second);
+  set("abstraction.hybrid.outputorderfile", third);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  EXPECT_EQ(slurp(third), slurp(second));
+  // The same machine in another order: BDDs of one manager are canonical.
+  const auto machine2 = machine();
+  EXPECT_EQ(machine2.first, machine1.first);
+  EXPECT_EQ(machine2.second, machine1.second);
+  AbstractionMgr_unmake(mgr);
+
+  // The first written file given back restores the first order.
+  set("abstraction.hybrid.inputorderfile", first);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  EXPECT_EQ(slurp(third), written);
+  for (bdd_ptr b : {machine1.first, machine1.second, machine2.first, machine2.second}) {
+    bdd_free(abs_dd(), b);
+  }
+}
+
+TEST_F(HybridOrderFileTest, BadOrderFilesNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    int line;
+  };
+  const Case cases[] = {
+      {"MM b\nMM y\n", 2},           // not a Boolean variable
+      {"MM b\nMM y.1", 2},           // the last line lacks its newline
+      {"ZZ b\n", 1},                 // unknown kind
+      {"MM b\nAA y > 2\n", 2},       // not a predicate of the abstraction
+      {"BA y < 2\n", 1},             // not a theory atom of this engine
+      {"MM b\nMM y.1\nMM ((\n", 3},  // does not parse
+      {"MMb\n", 1},                  // no blank
+  };
+  const std::string file = dir + "bad_order";
+  set("abstraction.hybrid.inputorderfile", file);
+  for (const Case& c : cases) {
+    spill(file, c.text);
+    clear_errors();
+    EXPECT_FALSE(make_hybrid()) << c.text;
+    const std::string err = errors();
+    EXPECT_NE(err.find("Error: order file \"" + file + "\", line " + std::to_string(c.line) +
+                       ": not an entry of the abstraction\n"),
+              std::string::npos)
+        << c.text << err;
+    EXPECT_EQ(fsm_env_bdd_fsm(abs()), nullptr) << c.text;
+  }
+  set("abstraction.hybrid.inputorderfile", dir + "no_such_order");
+  clear_errors();
+  EXPECT_FALSE(make_hybrid());
+  EXPECT_EQ(errors(), "Error: cannot open order file \"" + dir + "no_such_order\"\n");
+}
+
+TEST_F(HybridOrderFileTest, AnOutputFileThatCannotBeCreatedIsAnError) {
+  const std::string file = dir + "no_such_dir/order";
+  set("abstraction.hybrid.outputorderfile", file);
+  EXPECT_FALSE(make_hybrid());
+  EXPECT_EQ(errors(), "Error: cannot create order file \"" + file + "\"\n");
+  EXPECT_EQ(fsm_env_bdd_fsm(abs()), nullptr);
 }
 
 }  // namespace
