@@ -8,6 +8,8 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_env.h"
@@ -315,4 +317,14 @@ bool cegar_is_universal(KorvuEnv_ptr env, Prop_ptr prop, node_ptr expr) {
                         text);
   MMfree(text);
   return false;
+}
+
+void debug_print_bdd_support(KorvuEnv_ptr env, bdd_ptr bdd) {
+  if (bdd == nullptr) return;
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr support = bdd_support(dd, bdd);
+  StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env), "bdd support = %N\n",
+                          BddEnc_bdd_to_expr(enc, support));
+  bdd_free(dd, support);
 }

@@ -8,6 +8,7 @@
 #ifndef TABRI_CORE_CEGAR_CEGAR_EXPR_H
 #define TABRI_CORE_CEGAR_CEGAR_EXPR_H
 
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/node_fwd.h"
 
@@ -60,5 +61,10 @@ node_ptr cegar_concretization(AbstractionMgr_ptr mgr, hash_ptr cache, node_ptr e
 // a negation): an abstraction over-approximates the model, so only the
 // universal properties it satisfies hold on the model.
 bool cegar_is_universal(KorvuEnv_ptr env, Prop_ptr prop, node_ptr expr);
+
+// Prints "bdd support = " and the conjunction of the variables bdd depends
+// on (in the environment's BDD encoding) on the output stream; nothing for
+// a null BDD. For debugging; bdd stays the caller's.
+void debug_print_bdd_support(KorvuEnv_ptr env, bdd_ptr bdd);
 
 #endif

@@ -24,6 +24,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/parser/parser.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/trace/trace_env.h"
@@ -347,6 +348,24 @@ TEST_F(CegarTest, AnOperatorOutsideTheTableIsRefusedNamingTheExpression) {
   EXPECT_EQ(errors(), "Error: predicate abstraction does not support the expression (b T c)\n");
   EXPECT_EQ(NodeList_get_length(abstractionmgr_get_mirrors(mgr)), 0u);
   MasterCompilePredicateNormaliser_destroy(ctx.normaliser);
+}
+
+}  // namespace
+
+namespace {
+
+// The support of (a & b) | (a & !b) | c is {a, c}: b cancels out.
+TEST_F(CegarTest, BddSupportIsPrintedAsTheCubeOfItsVariables) {
+  build("MODULE main\nVAR a : boolean; b : boolean; c : boolean;\n", true);
+  BddEnc_ptr enc = enc_env_bdd_encoder(env);
+  node_ptr e = nullptr;
+  ASSERT_TRUE(ErrorMgr_protect(
+      errmgr(), [&] { Parser_ReadSimpExprFromString(env, "(a & b) | (a & !b) | c", &e); }));
+  bdd_ptr f = BddEnc_expr_to_bdd(enc, car(e), nullptr);
+  debug_print_bdd_support(env, f);
+  debug_print_bdd_support(env, nullptr);
+  bdd_free(BddEnc_get_dd_manager(enc), f);
+  EXPECT_EQ(read_all(out), "bdd support = (a & c)\n");
 }
 
 }  // namespace
