@@ -1,5 +1,7 @@
 #include "tabri/core/abstraction/utils/e2e.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -56,35 +58,60 @@ std::vector<SymbLayer_ptr> layers_of(SymbTable_ptr table) {
 
 }  // namespace
 
-node_ptr E2E_port_node(KorvuEnv_ptr from, KorvuEnv_ptr to, node_ptr node) {
+node_ptr E2E_port_node([[maybe_unused]] KorvuEnv_ptr from, KorvuEnv_ptr to, node_ptr node) {
   if (node == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(to);
-  const int kind = node_get_type(node);
-  switch (kind) {
-    case FAILURE:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case PLUS_INFINITY:
-      return NodeMgr_find_atom(nodes, node);
-    case ATOM:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP: {
-      const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(node)));
-      return NodeMgr_find_node(
-          nodes, kind, NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(to), text)), nullptr);
+  // Expressions are shared graphs, often deep (long conjunctions of
+  // abstract cubes): each node is ported once, without recursion.
+  std::unordered_map<node_ptr, node_ptr> ported;
+  auto result_of = [&](node_ptr n) { return n == nullptr ? nullptr : ported.at(n); };
+  std::vector<std::pair<node_ptr, bool>> stack{{node, false}};
+  while (!stack.empty()) {
+    auto [n, children_done] = stack.back();
+    if (n == nullptr || ported.count(n) > 0) {
+      stack.pop_back();
+      continue;
     }
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-      return port_word(to, node);
-    case BIT:
-      // The right child is the bit's index, not a node.
-      return NodeMgr_find_node(nodes, BIT, E2E_port_node(from, to, car(node)), cdr(node));
-    default:
-      return NodeMgr_find_node(nodes, kind, E2E_port_node(from, to, car(node)),
-                               E2E_port_node(from, to, cdr(node)));
+    const int kind = node_get_type(n);
+    switch (kind) {
+      case FAILURE:
+      case FALSE:
+      case TRUE:
+      case NUMBER:
+      case PLUS_INFINITY:
+        ported[n] = NodeMgr_find_atom(nodes, n);
+        stack.pop_back();
+        continue;
+      case ATOM:
+      case NUMBER_FRAC:
+      case NUMBER_REAL:
+      case NUMBER_EXP: {
+        const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(n)));
+        ported[n] = NodeMgr_find_node(
+            nodes, kind, NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(to), text)), nullptr);
+        stack.pop_back();
+        continue;
+      }
+      case NUMBER_UNSIGNED_WORD:
+      case NUMBER_SIGNED_WORD:
+        ported[n] = port_word(to, n);
+        stack.pop_back();
+        continue;
+      default:
+        break;
+    }
+    if (!children_done) {
+      stack.back().second = true;
+      stack.emplace_back(car(n), false);
+      // A bit's right child is its index, not a node.
+      if (kind != BIT) stack.emplace_back(cdr(n), false);
+      continue;
+    }
+    stack.pop_back();
+    ported[n] =
+        NodeMgr_find_node(nodes, kind, result_of(car(n)), kind == BIT ? cdr(n) : result_of(cdr(n)));
   }
+  return ported.at(node);
 }
 
 Set_t E2E_port_node_set(KorvuEnv_ptr from, KorvuEnv_ptr to, Set_t set) {

@@ -67,6 +67,25 @@ TEST_F(E2ETest, NodesArriveAsTheyLeft) {
   EXPECT_EQ(E2E_port_node(env, to, nullptr), nullptr);
 }
 
+// Abstract expressions can be conjunctions of many thousands of cubes: a
+// chain deeper than any call stack arrives whole, its shared leaf once.
+TEST_F(E2ETest, DeepExpressionsArriveWhole) {
+  const int depth = 300000;
+  node_ptr leaf = name("x");
+  node_ptr chain = leaf;
+  for (int i = 0; i < depth; ++i) {
+    chain = NodeMgr_find_node(node_env_node_mgr(env), AND, leaf, chain);
+  }
+  node_ptr arrived = E2E_port_node(env, to, chain);
+  node_ptr leaf_there = ported("x");
+  int length = 0;
+  for (node_ptr n = arrived; node_get_type(n) == AND; n = cdr(n)) {
+    ASSERT_EQ(car(n), leaf_there) << length;
+    ++length;
+  }
+  EXPECT_EQ(length, depth);
+}
+
 TEST_F(E2ETest, TablesCopyLayerByLayer) {
   ASSERT_TRUE(load(kModel)) << errors();
   // The predicates' layer stays where it is; a symbol the target declares
