@@ -180,9 +180,8 @@ void region_by_values(TeskComponent_ptr component, Set_t candidates, Trace_ptr t
 
 }  // namespace
 
-int TeskGetParamRegion_find_region(TeskSpec_ptr spec, TeskComponent_ptr component,
-                                   Set_t candidates, Trace_ptr trace, node_ptr obligation,
-                                   Set_t* out) {
+int TeskGetParamRegion_find_region(TeskSpec_ptr spec, TeskComponent_ptr component, Set_t candidates,
+                                   Trace_ptr trace, node_ptr obligation, Set_t* out) {
   KorvuEnv_ptr env = node_env_of(component);
   const bool by_check = obligation != nullptr && Trace_has_loopback(trace) &&
                         !has_past_or_hybrid(obligation) &&
