@@ -72,6 +72,15 @@ ASSIGN
 PARSYNTH r := {{ {params} | VALID G x < 2 }};
 """
 
+GROWING_MODEL = """MODULE main
+FROZENVAR p : boolean; q : boolean;
+VAR x : integer;
+ASSIGN
+  init(x) := 0;
+  next(x) := case p : x + 1; TRUE : 0; esac;
+PARSYNTH r := { p, q | VALID G F (x < 3) };
+"""
+
 
 def port_model_text(params, bad, last=5):
     decls = " ".join(f"{p} : {'0..3' if p == 'n' else 'boolean'};" for p in params)
@@ -242,6 +251,16 @@ def main():
         rc, out, err = run(driver, path, 4, ["-s", "-k", "2"])
         if rc != 0 or "r: TRUE\n" not in out or "bmc_length: 2\n" not in out:
             failures.append(f"SMT bounded, no completeness: {rc}\n{out}{err}")
+        # Under p the counter grows for ever, so GF x < 3 fails on no lasso:
+        # the bounded search cannot find it and the completeness check ends
+        # without answer, which is an error, never a region or an endless run.
+        path = os.path.join(tmp, "port_growing.smv")
+        with open(path, "w") as f:
+            f.write(GROWING_MODEL)
+        rc, out, err = run(driver, path, 5, ["-s", "-k", "2"])
+        if (rc != 1 or "r: no region\n" not in out or
+                "the completeness check gave no answer" not in err):
+            failures.append(f"SMT no lasso: {rc}\n{out}{err}")
 
         # Engines corrected by the property's kind: an invariant sends the
         # BMC engines to IC3.
