@@ -251,6 +251,16 @@ def main():
         rc, out, err = run(driver, path, 4, ["-s", "-k", "2"])
         if rc != 0 or "r: TRUE\n" not in out or "bmc_length: 2\n" not in out:
             failures.append(f"SMT bounded, no completeness: {rc}\n{out}{err}")
+        # Above verbosity 1 the SMT engines print each model they read a cube
+        # from: the only bad cube, p & !q, shows in one of them.
+        path = os.path.join(tmp, "port_models.smv")
+        with open(path, "w") as f:
+            f.write(port_model_text(["p", "q"], "p & !q", last=2))
+        rc, out, err = run(driver, path, 5, ["-s", "-v", "2"])
+        rule = "-" * 60
+        blocks = re.findall(rule + r"\nMODEL: \n(.*?)" + rule + r"\n", out, re.S)
+        if rc != 0 or not any({"p = TRUE", "q = FALSE"} <= set(b.splitlines()) for b in blocks):
+            failures.append(f"SMT model printout: {rc}\n{out}{err}")
         # Under p the counter grows for ever, so GF x < 3 fails on no lasso:
         # the bounded search cannot find it and the completeness check ends
         # without answer, which is an error, never a region or an endless run.

@@ -92,6 +92,9 @@ void collect_cubes(KorvuEnv_ptr env, BroxEnc_ptr enc, Olist_ptr params, int mono
     const int answer = BroxEnc_solve(enc);
     if (answer == 0) return;
     if (answer != 1) ErrorMgr_internal_error(node_env_error_mgr(env), "%s", unexpected);
+    // The cube reads each parameter from the model itself: the model map
+    // holds an enumeration's encoding bits, not its value.
+    if (opt_verbose_level_gt(node_env_options(env), 1)) free_assoc(BroxEnc_model_get_map(env, enc));
     node_ptr cube = model_cube(env, enc, params, monotonicity, t);
     *found = ExprMgr_or(em, *found, cube);
     if (stop_at_first) return;
@@ -113,6 +116,27 @@ void pop_all(BroxEnc_ptr enc, int depth) {
 }
 
 }  // namespace
+
+hash_ptr BroxEnc_model_get_map(KorvuEnv_ptr env, BroxEnc_ptr enc) {
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
+  StreamMgr_ptr streams = node_env_streams(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
+  const char* rule = "------------------------------------------------------------\n";
+  if (verbose) StreamMgr_print_output(streams, "%sMODEL: \n", rule);
+  hash_ptr map = new_assoc();
+  brox_model_iterator it = brox_create_model_iterator(BroxEnc_get_environment(enc));
+  brox_term term;
+  brox_term value;
+  while (brox_model_iterator_has_next(it) && brox_model_iterator_next(it, &term, &value) == 0) {
+    node_ptr expr = BroxEnc_term_to_untimed_expr(enc, term);
+    node_ptr shown = BroxEnc_term_to_untimed_expr(enc, value);
+    insert_assoc(map, expr, shown);
+    if (verbose) StreamMgr_nprint_output(streams, printer, "%N = %N\n", expr, shown);
+  }
+  brox_destroy_model_iterator(it);
+  if (verbose) StreamMgr_print_output(streams, "%s", rule);
+  return map;
+}
 
 node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr blocked,
                               Prop_ptr prop, int monotonicity, int lower, int k, Olist_ptr params,
