@@ -567,7 +567,12 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
       }
       if (constraint != nullptr) NodeList_remove_elem_at(blocked, NodeList_get_first_iter(blocked));
       if (stopped) break;
-      if (news == news_at_start && config.monotonic_layering) check_now = layers_done;
+      // The pass of mode any runs no engine: it is there for the check,
+      // which a quiet pass must not skip, or an unchecked region would end
+      // the run.
+      if (news == news_at_start && config.monotonic_layering && mode != Layer::Any) {
+        check_now = layers_done;
+      }
       bool incomplete = false;
       if (check_now) {
         Logger_vlog(logger, opts, 1, "\nPARAM-LTL: IC3 check started.\n");
