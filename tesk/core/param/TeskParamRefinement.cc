@@ -6,6 +6,8 @@
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
@@ -30,6 +32,22 @@ KorvuEnv_ptr env_of_component(TeskComponent_ptr c) {
 
 SymbTable_ptr table_of(TeskComponent_ptr c) {
   return TeskComponent_get_symb_table(c);
+}
+
+// Writes "step: " and the message on the contract tool's logger when the
+// verbose level is at least level.
+template <typename... Args>
+void log_step(KorvuEnv_ptr env, int level, const char* step, const char* fmt, Args... args) {
+  if (!opt_verbose_level_ge(node_env_options(env), level)) return;
+  Logger_ptr logger = tesk_logger(env);
+  Logger_log(logger, "%s: ", step);
+  Logger_nlog(logger, node_env_wff_printer(env), fmt, args...);
+}
+
+// Logs the step's result at level 3 and returns it.
+node_ptr logged_result(KorvuEnv_ptr env, const char* step, node_ptr result) {
+  log_step(env, 3, step, "Return value: '%N'\n", result);
+  return result;
 }
 
 // The expression in the instance's name space, but for the constants of the
@@ -78,8 +96,8 @@ node_ptr iterate(NodeMgr_ptr nodes, int kind, node_ptr body, node_ptr range) {
 enum class Kind { guarantee, assumption };
 
 // The form of one reference sub.c (sub possibly inst[k], c possibly c[k]).
-node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr reference,
-                           Kind kind) {
+node_ptr single_subcomp_po_of(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr reference,
+                              Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
@@ -119,6 +137,14 @@ node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_
   return ExprMgr_true(exprs);
 }
 
+node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr reference,
+                           Kind kind) {
+  KorvuEnv_ptr env = env_of_component(component);
+  const char* step = "get_single_subcomp_po";
+  log_step(env, 3, step, "Getting sub proof obligation for refined element: '%N'\n", reference);
+  return logged_result(env, step, single_subcomp_po_of(spec, component, reference, kind));
+}
+
 // The reference inside an element, its guard and its range.
 struct Element {
   node_ptr reference;
@@ -139,14 +165,17 @@ Element parts_of(node_ptr element) {
 
 // The guarantee form of a refining element.
 node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
+  KorvuEnv_ptr env = env_of_component(component);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "tpr_get_subcomp_po";
+  log_step(env, 3, step, "input value: '%N'\n", element);
   const Element e = parts_of(element);
   node_ptr f = single_subcomp_po(spec, component, e.reference, Kind::guarantee);
   if (e.range != nullptr && !is_true_or_false(exprs, f)) {
     f = iterate(node_env_node_mgr(env_of_component(component)), TESK_BIG_AND, f, e.range);
   }
   if (e.guard != nullptr) f = ExprMgr_implies(exprs, e.guard, f);
-  return f;
+  return logged_result(env, step, f);
 }
 
 // The failing-assumption part of the element whose environment is checked.
@@ -154,11 +183,15 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "tpr_get_subcomp_env_ppo";
+  log_step(env, 3, step, "input value: '%N'\n", element);
   const Element e = parts_of(element);
   node_ptr guard = e.guard != nullptr ? e.guard : ExprMgr_true(exprs);
   if (e.range == nullptr) {
-    return ExprMgr_implies(exprs, guard,
-                           single_subcomp_po(spec, component, e.reference, Kind::assumption));
+    return logged_result(
+        env, step,
+        ExprMgr_implies(exprs, guard,
+                        single_subcomp_po(spec, component, e.reference, Kind::assumption)));
   }
   // Over a range the element's instances fail their assumptions together,
   // each with the other instances' guarantees.
@@ -178,7 +211,7 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
   if (!is_true_or_false(exprs, as)) {
     as = iterate(nodes, TESK_BIG_AND, ExprMgr_and(exprs, as, gs), e.range);
   }
-  return ExprMgr_implies(exprs, guard, as);
+  return logged_result(env, step, ExprMgr_implies(exprs, guard, as));
 }
 
 // The refined contract's own part of a parametric obligation.
@@ -186,6 +219,8 @@ node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr co
                            Kind kind) {
   KorvuEnv_ptr env = env_of_component(component);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "tpr_add_int_pcontract";
+  log_step(env, 3, step, "input value: '%N'\n", x);
   TeskContract_ptr as_contract = TESK_CONTRACT(contract);
   node_ptr own = kind == Kind::guarantee ? TeskContract_get_norm_guarantee(as_contract)
                                          : ParamTeskContract_get_assumption(contract);
@@ -196,7 +231,7 @@ node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr co
   }
   node_ptr guard = ParamTeskContract_get_guard(contract);
   if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
-  return z;
+  return logged_result(env, step, z);
 }
 
 node_ptr contract_header(void* contract, bool parametric) {
@@ -219,6 +254,9 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "TeskParamRefinement_get_refinement_param_assumption";
+  log_step(env, 2, step, "Getting refinement assumption of component '%N'\n",
+           TeskComponent_get_name(component));
   node_ptr p = TeskComponent_get_joined_parameter_assumptions(component);
   hash_ptr types = TeskComponent_get_sub_type(component);
   for (node_ptr instance : tesk_assoc_keys(types)) {
@@ -259,14 +297,18 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
     if (guard != nullptr) formula = ExprMgr_implies(exprs, guard, formula);
     p = ExprMgr_and(exprs, p, formula);
   }
-  return p;
+  return logged_result(env, step, p);
 }
 
 node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
                                            void* contract, const TeskParamRanges& ranges,
                                            bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
+  KorvuEnv_ptr env = env_of_component(component);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "TeskParamRefinement_build_imp_ppo";
+  log_step(env, 2, step, "Start building implementation proof obligation for contract '%N'\n",
+           TeskContract_get_id(TESK_CONTRACT(contract)));
   node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
   for (node_ptr m :
        tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
@@ -278,14 +320,20 @@ node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskCompon
           : ExprMgr_and(
                 exprs, x,
                 ExprMgr_not(exprs, TeskContract_get_norm_guarantee(TESK_CONTRACT(contract))));
-  return TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+  node_ptr ppo = TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+  log_step(env, 2, step, "Implementation proof obligation is '%N'\n", ppo);
+  return logged_result(env, step, ppo);
 }
 
 node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
                                            void* contract, node_ptr element,
                                            const TeskParamRanges& ranges, bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of_component(component));
+  KorvuEnv_ptr env = env_of_component(component);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "TeskParamRefinement_build_env_ppo";
+  log_step(env, 2, step, "Start building environment proof obligation for refinement '%N'\n",
+           element);
   node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
   for (node_ptr m :
        tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
@@ -296,7 +344,9 @@ node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskCompon
   node_ptr y =
       parametric ? add_int_pcontract(component, PARAM_TESK_CONTRACT(contract), x, Kind::assumption)
                  : ExprMgr_and(exprs, TeskContract_get_assumption(TESK_CONTRACT(contract)), x);
-  return TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+  node_ptr ppo = TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+  log_step(env, 2, step, "Environment proof obligation is '%N'\n", ppo);
+  return logged_result(env, step, ppo);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,6 +358,8 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  const char* step = "TeskParamRefinement_resolve_bounds_with_assoc";
+  log_step(env, 3, step, "calculating %s of '%N'\n", upper ? "upper bound" : "lower bound", e);
   e = TeskComponent_replace_define_in_expr(component, e);
   Set_t symbols = Set_MakeEmpty();
   TeskNode_get_symbols_in_expr(e, &symbols);
@@ -322,6 +374,7 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
   }
   Set_ReleaseSet(symbols);
   if (used.size() >= 31) return e;
+  log_step(env, 3, step, "Found %d combinations\n", 1 << used.size());
   SymbTable_ptr st = compile_env_symb_table(env);
   bool found = false;
   int best = 0;
@@ -338,7 +391,10 @@ node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr compone
     if (!found || (upper ? v > best : v < best)) best = v;
     found = true;
   }
-  return found ? ExprMgr_number(exprs, best) : e;
+  if (!found) return e;
+  log_step(env, 3, step, "Found numerical %s bound for '%N': %d\n", upper ? "upper " : "lower", e,
+           best);
+  return ExprMgr_number(exprs, best);
 }
 
 namespace {
@@ -408,6 +464,7 @@ struct Transformation {
     auto connections =
         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(component));
     for (node_ptr p : tesk_set_members(symbols)) {
+      log_step(env, 3, "apply_param_connections", "Input symbol: '%N'\n", p);
       node_ptr t = p;
       for (ParamTeskConnection_ptr c : connections) {
         node_ptr left = ParamTeskConnection_get_left_side(c);
@@ -505,6 +562,8 @@ struct Transformation {
   // s with the index of the access a[e] replaced by each value e can take,
   // the highest tested first.
   node_ptr case_distinction(node_ptr access, node_ptr s) {
+    log_step(env, 3, "remove_params_from_index_var",
+             "input values: array_var= '%N', orig_symb='%N'\n", access, s);
     node_ptr e = ExprMgr_simplify(exprs, st, index_of(access));
     if (e == nullptr || node_get_type(e) == NUMBER) return s;
     node_ptr lo = bound(e, false);
@@ -546,11 +605,20 @@ struct Transformation {
   }
 
   node_ptr port_constraint(TeskComponent_ptr owner, node_ptr port) {
+    log_step(env, 3, "get_param_port_constraints",
+             "collecting constraints from param_port '%N' owned by component '%N'\n", port,
+             TeskComponent_get_name(owner));
     node_ptr decl = port_decl(owner, port);
     node_ptr type = TeskParamUtil_get_param_port_type(owner, decl);
     if (type == nullptr) return ExprMgr_true(exprs);
     return ExprMgr_and(exprs, ExprMgr_ge(exprs, port, car(type), st),
                        ExprMgr_le(exprs, port, cdr(type), st));
+  }
+
+  node_ptr found_constraint(node_ptr n, node_ptr port, node_ptr constraint) {
+    log_step(env, 2, "apply_param_ports_constraints",
+             "Found new constraint from param port `%N`.\nConstraint = '%N'", port, constraint);
+    return ExprMgr_and(exprs, n, constraint);
   }
 
   node_ptr apply_param_ports_constraints(node_ptr f) {
@@ -565,7 +633,7 @@ struct Transformation {
         node_ptr decl =
             TeskComponent_is_param_port(component, v) ? port_decl(component, v) : nullptr;
         if (decl != nullptr && TeskParamUtil_is_port_type_parametric(component, decl)) {
-          n = ExprMgr_and(exprs, n, port_constraint(component, v));
+          n = found_constraint(n, v, port_constraint(component, v));
         }
         continue;
       }
@@ -573,9 +641,8 @@ struct Transformation {
       if (type == nullptr || !TeskComponent_is_param_port(type, local)) continue;
       node_ptr decl = port_decl(type, local);
       if (decl == nullptr || !TeskParamUtil_is_port_type_parametric(type, decl)) continue;
-      n = ExprMgr_and(
-          exprs, n,
-          TeskNode_contextualize_expr(env, port_constraint(type, local), context, nullptr));
+      n = found_constraint(
+          n, v, TeskNode_contextualize_expr(env, port_constraint(type, local), context, nullptr));
     }
     Set_ReleaseSet(symbols);
     return ExprMgr_and(exprs, f, n);
@@ -584,12 +651,25 @@ struct Transformation {
   node_ptr run(node_ptr f) {
     TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
     if (TeskComponent_is_async(component)) f = TeskAsync_apply_stuttering(spec, component, f);
+    const char* connections = "apply_param_connections";
+    log_step(env, 2, connections, "Applying parametrized connections to proof obligation '%N'\n",
+             f);
     f = apply_param_connections(f);
+    log_step(env, 2, connections,
+             "Parametrized connections applied to proof obligation. Result: '%N'\n", f);
+    const char* quantifiers = "remove_quantifiers";
+    log_step(env, 2, quantifiers, "removing quantifiers from ppo: '%N'\n", f);
+    node_ptr quantified = f;
     f = tesk_normalize(env, f);
     f = remove_quantifiers_using_bounds(f);
     f = remove_parameters_from_index_variables(f);
     f = ExprMgr_simplify(exprs, st, f);
+    log_step(env, 2, quantifiers, "removed quantifiers from '%N', result = '%N'\n", quantified, f);
+    const char* ports = "apply_param_ports_constraints";
+    log_step(env, 2, ports, "Applying parametrized ranges to proof obligation '%N'\n", f);
     f = apply_param_ports_constraints(f);
+    log_step(env, 2, ports, "Parametrized port ranges applied to proof obligation. Result = '%N'\n",
+             f);
     return TeskComponent_apply_connection(
         component, ExprMgr_and(exprs, TeskComponent_get_constraint(component), f));
   }

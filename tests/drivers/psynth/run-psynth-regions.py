@@ -72,6 +72,34 @@ ASSIGN
 PARSYNTH r := {{ {params} | VALID G x < 2 }};
 """
 
+LONG_LASSO_BOOL = """MODULE main
+FROZENVAR p : boolean; q : boolean; r : boolean;
+VAR s : 0..5;
+ASSIGN
+  init(s) := 0;
+  next(s) := case s < 5 : s + 1; TRUE : 5; esac;
+PARSYNTH reg := { p, q, r | VALID F (s = 5 & p) };
+"""
+LONG_LASSO_PORTS = """MODULE main
+FROZENVAR p : boolean; q : boolean; r : boolean;
+VAR x : integer; y : real;
+ASSIGN
+  init(x) := 0;
+  next(x) := case x < 2 : x + 1; TRUE : x; esac;
+  init(y) := 0;
+  next(y) := case y < 2 : y + 0.5; TRUE : y; esac;
+PARSYNTH reg := { p, q, r | VALID F (x = 2 & y = 2 & p) };
+"""
+
+GROWING_MODEL = """MODULE main
+FROZENVAR p : boolean; q : boolean;
+VAR x : integer;
+ASSIGN
+  init(x) := 0;
+  next(x) := case p : x + 1; TRUE : 0; esac;
+PARSYNTH r := { p, q | VALID G F (x < 3) };
+"""
+
 
 def port_model_text(params, bad, last=5):
     decls = " ".join(f"{p} : {'0..3' if p == 'n' else 'boolean'};" for p in params)
@@ -242,6 +270,50 @@ def main():
         rc, out, err = run(driver, path, 4, ["-s", "-k", "2"])
         if rc != 0 or "r: TRUE\n" not in out or "bmc_length: 2\n" not in out:
             failures.append(f"SMT bounded, no completeness: {rc}\n{out}{err}")
+        # Layered by negative monotonicity, with a bound below the length of
+        # every counterexample: the quiet layers must still end in the
+        # completeness check, which raises the bound until p's region is
+        # found (without it the region TRUE was returned unchecked).
+        for engine, model, extra in [(3, LONG_LASSO_BOOL, []), (5, LONG_LASSO_PORTS, ["-s"])]:
+            path = os.path.join(tmp, f"long_lasso_{engine}.smv")
+            with open(path, "w") as f:
+                f.write(model)
+            rc, out, err = run(driver, path, engine, [*extra, "-k", "2", "-m", "2", "-x"])
+            if rc != 0 or "reg: p\n" not in out or "is CORRECT" not in out:
+                failures.append(f"layered long lasso engine {engine}: {rc}\n{out}{err}")
+
+        # At verbosity 0 the SMT search marks each bound with "." after
+        # " +N" for the counterexamples it found there (a count may split,
+        # never change its sum): one cube, bounds 0 to 6.
+        path = os.path.join(tmp, "port_marks.smv")
+        with open(path, "w") as f:
+            f.write(port_model_text(["p", "q"], "p & !q", last=2))
+        rc, out, err = run(driver, path, 5, ["-s", "-k", "6"])
+        marks = re.match(r"\[([. +0-9]*)\(C\)\]\n", out)
+        if (rc != 0 or marks is None or marks.group(1).count(".") != 7 or
+                sum(int(n) for n in re.findall(r" \+(\d+)", marks.group(1))) != 1):
+            failures.append(f"SMT progress marks: {rc}\n{out}{err}")
+
+        # Above verbosity 1 the SMT engines print each model they read a cube
+        # from: the only bad cube, p & !q, shows in one of them.
+        path = os.path.join(tmp, "port_models.smv")
+        with open(path, "w") as f:
+            f.write(port_model_text(["p", "q"], "p & !q", last=2))
+        rc, out, err = run(driver, path, 5, ["-s", "-v", "2"])
+        rule = "-" * 60
+        blocks = re.findall(rule + r"\nMODEL: \n(.*?)" + rule + r"\n", out, re.S)
+        if rc != 0 or not any({"p = TRUE", "q = FALSE"} <= set(b.splitlines()) for b in blocks):
+            failures.append(f"SMT model printout: {rc}\n{out}{err}")
+        # Under p the counter grows for ever, so GF x < 3 fails on no lasso:
+        # the bounded search cannot find it and the completeness check ends
+        # without answer, which is an error, never a region or an endless run.
+        path = os.path.join(tmp, "port_growing.smv")
+        with open(path, "w") as f:
+            f.write(GROWING_MODEL)
+        rc, out, err = run(driver, path, 5, ["-s", "-k", "2"])
+        if (rc != 1 or "r: no region\n" not in out or
+                "the completeness check gave no answer" not in err):
+            failures.append(f"SMT no lasso: {rc}\n{out}{err}")
 
         # Engines corrected by the property's kind: an invariant sends the
         # BMC engines to IC3.

@@ -312,10 +312,15 @@ void quietly(KorvuEnv_ptr env, Check&& check) {
   restore();
 }
 
+// The least count at which the SMT completeness check of an LTL property
+// stops k-liveness.
+constexpr int kCompletenessMinCount = 32;
+
 // The check covers the values outside the bad region that also meet the
-// pass's cardinality constraint (none when null).
+// pass's cardinality constraint (none when null); bound is the search's.
+
 bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constraint, Prop_ptr prop,
-                               bool use_smt) {
+                               bool use_smt, int bound) {
   // Parameters are frozen: the property on the model restricted to the
   // values outside the bad region is the property under their assumption.
   ExprMgr_ptr em = wff_env_expr_mgr(env);
@@ -340,6 +345,10 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constrai
           Ic3_broxic3_opts_init_ltl(&opts, env);
         }
         opts.compute_cex = false;
+        // A bad value whose counterexample never loops (an integer that
+        // grows for ever) leaves k-liveness counting without end: past a
+        // count well beyond the bound the check gives no answer.
+        if (!invariant) opts.klive_max_k = std::max(kCompletenessMinCount, 3 * bound);
         failed = invariant ? Ic3_smt_check_invar_property(env, check, &opts, nullptr, nullptr)
                            : Ic3_smt_check_ltl_property(env, check, &opts, nullptr, nullptr);
         return;
@@ -558,14 +567,19 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
       }
       if (constraint != nullptr) NodeList_remove_elem_at(blocked, NodeList_get_first_iter(blocked));
       if (stopped) break;
-      if (news == news_at_start && config.monotonic_layering) check_now = layers_done;
+      // The pass of mode any runs no engine: it is there for the check,
+      // which a quiet pass must not skip, or an unchecked region would end
+      // the run.
+      if (news == news_at_start && config.monotonic_layering && mode != Layer::Any) {
+        check_now = layers_done;
+      }
       bool incomplete = false;
       if (check_now) {
         Logger_vlog(logger, opts, 1, "\nPARAM-LTL: IC3 check started.\n");
         if (marks && (!layered || layers_done)) {
           StreamMgr_print_output(streams, trivial ? "(SC!)" : "(C)");
         }
-        incomplete = !trivial && !check_compleness_with_ic3(env, bad, constraint, copy, use_smt);
+        incomplete = !trivial && !check_compleness_with_ic3(env, bad, constraint, copy, use_smt, k);
         if (incomplete) {
           // Bad values may have longer counterexamples than the bound.
           const int next = k + 3;

@@ -11,6 +11,7 @@
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/assoc.h"
 #include "tabri/core/psynth/param/ParamRegionConfig.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
@@ -38,6 +39,11 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
 // limited, stops after ten bounds without a cube once one was found,
 // writing the bound it reached into *k. A property that is not Unchecked
 // gives false at once.
+// The solver's current model as a new table (the caller's, free_assoc)
+// from untimed expressions to their values; printed on the output stream
+// when "verbose_level" exceeds 1.
+hash_ptr BroxEnc_model_get_map(KorvuEnv_ptr env, BroxEnc_ptr enc);
+
 node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr blocked,
                               Prop_ptr prop, int monotonicity, int lower, int k, Olist_ptr params,
                               bool stop_at_first);

@@ -2,6 +2,8 @@
 // keep one solver environment across bounds: what holds for every larger
 // bound is asserted for good, the query of one bound and its blocked cubes
 // under a backtrack point.
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -81,18 +83,61 @@ class PreferredParams {
   bool active_;
 };
 
+// Progress at verbosity 0: " +N" for the counterexamples found since the
+// last mark, once two seconds have passed and when a bound is done, then
+// "." for the bound. Every mark restarts the clock, so a count is split
+// only by a bound that runs for longer.
+class ProgressMarks {
+ public:
+  explicit ProgressMarks(KorvuEnv_ptr env)
+      : streams_(node_env_streams(env)),
+        active_(get_verbose_level(node_env_options(env)) == 0),
+        last_(std::chrono::steady_clock::now()) {}
+  void counterexample() {
+    if (!active_) return;
+    ++count_;
+    if (std::chrono::steady_clock::now() - last_ > std::chrono::seconds(2)) print_count();
+  }
+  void bound_done() {
+    if (!active_) return;
+    print_count();
+    StreamMgr_print_output(streams_, ".");
+    flush();
+  }
+
+ private:
+  void print_count() {
+    if (count_ > 0) StreamMgr_print_output(streams_, " +%d", count_);
+    count_ = 0;
+    flush();
+  }
+  void flush() {
+    fflush(StreamMgr_get_output_stream(streams_));
+    last_ = std::chrono::steady_clock::now();
+  }
+
+  StreamMgr_ptr streams_;
+  bool active_;
+  int count_ = 0;
+  std::chrono::steady_clock::time_point last_;
+};
+
 // Solves and, while a path is found, adds its cube to *found and blocks it
 // at time t; one cube only with stop_at_first. Blocking the constant true
 // leaves nothing to find.
 void collect_cubes(KorvuEnv_ptr env, BroxEnc_ptr enc, Olist_ptr params, int monotonicity, int t,
                    NodeList_ptr blocked, bool stop_at_first, const char* unexpected,
-                   node_ptr* found) {
+                   ProgressMarks* marks, node_ptr* found) {
   ExprMgr_ptr em = wff_env_expr_mgr(env);
   for (;;) {
     const int answer = BroxEnc_solve(enc);
     if (answer == 0) return;
     if (answer != 1) ErrorMgr_internal_error(node_env_error_mgr(env), "%s", unexpected);
+    // The cube reads each parameter from the model itself: the model map
+    // holds an enumeration's encoding bits, not its value.
+    if (opt_verbose_level_gt(node_env_options(env), 1)) free_assoc(BroxEnc_model_get_map(env, enc));
     node_ptr cube = model_cube(env, enc, params, monotonicity, t);
+    marks->counterexample();
     *found = ExprMgr_or(em, *found, cube);
     if (stop_at_first) return;
     node_ptr block = ExprMgr_not(em, cube);
@@ -114,6 +159,27 @@ void pop_all(BroxEnc_ptr enc, int depth) {
 
 }  // namespace
 
+hash_ptr BroxEnc_model_get_map(KorvuEnv_ptr env, BroxEnc_ptr enc) {
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
+  StreamMgr_ptr streams = node_env_streams(env);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
+  const char* rule = "------------------------------------------------------------\n";
+  if (verbose) StreamMgr_print_output(streams, "%sMODEL: \n", rule);
+  hash_ptr map = new_assoc();
+  brox_model_iterator it = brox_create_model_iterator(BroxEnc_get_environment(enc));
+  brox_term term;
+  brox_term value;
+  while (brox_model_iterator_has_next(it) && brox_model_iterator_next(it, &term, &value) == 0) {
+    node_ptr expr = BroxEnc_term_to_untimed_expr(enc, term);
+    node_ptr shown = BroxEnc_term_to_untimed_expr(enc, value);
+    insert_assoc(map, expr, shown);
+    if (verbose) StreamMgr_nprint_output(streams, printer, "%N = %N\n", expr, shown);
+  }
+  brox_destroy_model_iterator(it);
+  if (verbose) StreamMgr_print_output(streams, "%s", rule);
+  return map;
+}
+
 node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr blocked,
                               Prop_ptr prop, int monotonicity, int lower, int k, Olist_ptr params,
                               bool stop_at_first) {
@@ -129,6 +195,7 @@ node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr bl
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
   int depth = 0;
+  ProgressMarks marks(env);
   const bool fine = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     BroxEnc_push_backtrack_point(enc);
     ++depth;
@@ -147,7 +214,8 @@ node_ptr param_brox_bmc_invar(KorvuEnv_ptr env, BroxEnc_ptr enc, NodeList_ptr bl
       PreferredParams preferred(env, enc, params, monotonicity, j);
       node_ptr found = ExprMgr_false(em);
       collect_cubes(env, enc, params, monotonicity, j, blocked, stop_at_first,
-                    "param_brox_bmc_invar: Unexpected value in smtResult", &found);
+                    "param_brox_bmc_invar: Unexpected value in smtResult", &marks, &found);
+      marks.bound_done();
       if (opt_verbose_level_gt(opts, 0) && ExprMgr_is_false(em, found)) {
         StreamMgr_print_output(streams, "-- no counterexample found for ");
         brox_bmc_print_invar(env, check.prop);
@@ -179,6 +247,7 @@ node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr
   SexpFsm_ptr fsm = check.fsm;
   BroxSbmcRun run;
   int depth = 0;
+  ProgressMarks marks(env);
   const int max_k = *k;
   const bool fine = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     brox_sbmc_run_start(env, enc, fsm, check.prop, false, &run);
@@ -198,7 +267,8 @@ node_ptr param_brox_sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr
       PreferredParams preferred(env, enc, params, monotonicity, tb);
       node_ptr found = ExprMgr_false(em);
       collect_cubes(env, enc, params, monotonicity, tb, blocked, stop_at_first,
-                    "Brox_Sbmc_zigzag_incr: Unexpected value in smtResult", &found);
+                    "Brox_Sbmc_zigzag_incr: Unexpected value in smtResult", &marks, &found);
+      marks.bound_done();
       preferred.clear("param_brox_sbmc_zigzag_incr");
       result = ExprMgr_or(em, result, found);
       if (!ExprMgr_is_false(em, found)) {

@@ -1,6 +1,8 @@
 // Unsat cores of validation properties, on contract models whose cores are
 // known by construction.
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,19 @@ class UnsatCoreTest : public TeskCompileTest {
     CheckValidationPropDumper_destroy(writer);
     TeskOutputMgr_destroy(mgr);
     EXPECT_TRUE(fine) << errors();
-    return output();
+    return without_bound_marks(output());
+  }
+  // The search's layer marks stay; its per-bound marks (" +N", ".") are
+  // left out, as a count is split where a bound runs past two seconds.
+  static std::string without_bound_marks(const std::string& text) {
+    static const std::regex per_bound(R"( \+[0-9]+|\.)");
+    std::string result;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      result += (line.rfind('[', 0) == 0 ? std::regex_replace(line, per_bound, "") : line) + "\n";
+    }
+    if (!text.empty() && text.back() != '\n') result.pop_back();
+    return result;
   }
   bool state = false;
 };

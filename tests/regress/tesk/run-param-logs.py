@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""The steps of building and transforming parametric proof obligations on
+the contract tool's log: at verbose level 2 the obligations and the
+transformation steps, at level 3 also the inputs and results of the parts;
+below level 2 none of them.
+
+  run-param-logs.py TESK
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STEPS = ("TeskParamRefinement_", "tpr_", "get_single_subcomp_po:", "apply_param_",
+         "remove_quantifiers:", "remove_params_from_index_var:")
+
+# Lines that must appear, in this order, at level 2 (the chain of inverters
+# r[0..n-1] with 1 <= n <= 3).
+LEVEL2 = [
+    "TeskParamRefinement_build_imp_ppo: Start building implementation proof "
+    "obligation for contract 'pass'",
+    "TeskParamRefinement_get_refinement_param_assumption: Getting refinement "
+    "assumption of component 'system'",
+    "apply_param_connections: Applying parametrized connections to proof "
+    "obligation '(((n >= 1 & n <= 3) & big_and(for 0 <= __index_1< n,  G "
+    "(r[__index_1].outp <-> !r[__index_1].inp))) & !( G (y <-> x)))'",
+    "TeskParamRefinement_build_env_ppo: Start building environment proof "
+    "obligation for refinement 'r[__index_1].inv for 0 <= __index_1< n'",
+    "remove_quantifiers: removed quantifiers from 'FALSE', result = 'FALSE'",
+    "apply_param_ports_constraints: Parametrized port ranges applied to proof "
+    "obligation. Result = 'FALSE'",
+    "TeskParamRefinement_build_env_ppo: Environment proof obligation is 'FALSE'",
+]
+# Lines that appear, in this order, at level 3 only.
+LEVEL3 = [
+    "TeskParamRefinement_get_refinement_param_assumption: Return value: "
+    "'(n >= 1 & n <= 3)'",
+    "tpr_get_subcomp_po: input value: 'r[__index_1].inv for 0 <= __index_1< n'",
+    "get_single_subcomp_po: Getting sub proof obligation for refined element: "
+    "'r[__index_1].inv'",
+    "get_single_subcomp_po: Return value: ' G (r[__index_1].outp <-> "
+    "!r[__index_1].inp)'",
+    "tpr_get_subcomp_po: Return value: 'big_and(for 0 <= __index_1< n,  G "
+    "(r[__index_1].outp <-> !r[__index_1].inp))'",
+    "apply_param_connections: Input symbol: 'y'",
+    "remove_params_from_index_var: input values: array_var= 'r[n - 1]', "
+    "orig_symb='r[n - 1].outp'",
+    "TeskParamRefinement_resolve_bounds_with_assoc: calculating upper bound of 'n - 1'",
+    "TeskParamRefinement_resolve_bounds_with_assoc: Found 2 combinations",
+    "TeskParamRefinement_resolve_bounds_with_assoc: Found numerical upper  bound "
+    "for 'n - 1': 2",
+    "tpr_get_subcomp_env_ppo: Return value: 'FALSE'",
+    "TeskParamRefinement_build_env_ppo: Return value: 'FALSE'",
+]
+
+
+def step_lines(tesk, level):
+    work = tempfile.mkdtemp(prefix="param-logs.")
+    try:
+        shutil.copy(os.path.join(HERE, "param_chain.kyv"), work)
+        with open(os.path.join(work, "run.cmd"), "w") as f:
+            f.write("set verbose_level %d\n"
+                    "tesk_check_param_refinement -i param_chain.kyv\nquit\n" % level)
+        subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+                       cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        with open(os.path.join(work, "tesk.log")) as f:
+            return [l.rstrip("\n") for l in f if l.startswith(STEPS)]
+    finally:
+        shutil.rmtree(work)
+
+
+def in_order(lines, wanted):
+    at = 0
+    for w in wanted:
+        try:
+            at = lines.index(w, at) + 1
+        except ValueError:
+            return "missing or out of order: " + w
+    return None
+
+
+def main():
+    tesk = os.path.abspath(sys.argv[1])
+    failures = []
+    quiet = step_lines(tesk, 1)
+    if quiet:
+        failures.append("level 1 logs steps: " + quiet[0])
+    two = step_lines(tesk, 2)
+    problem = in_order(two, LEVEL2)
+    if problem:
+        failures.append("level 2: " + problem)
+    for w in LEVEL3:
+        if w in two:
+            failures.append("level 2 logs a level-3 line: " + w)
+    three = step_lines(tesk, 3)
+    for wanted in (LEVEL2, LEVEL3):
+        problem = in_order(three, wanted)
+        if problem:
+            failures.append("level 3: " + problem)
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
