@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "smtsolver/opt/LaOptSearch.h"
+#include "smtsolver/opt/LinearOptimum.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
@@ -14,6 +16,69 @@ int UniLexEngine::do_check(OptSearch* const* first, OptSearch* const* last) {
 }
 
 int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  size_t start = 0;
+  for (;;) {
+    const size_t stop = start + attained_prefix(first + start, last);
+    if (start == 0 && stop == n) return grow(first, last);
+    if (stop > start) {
+      // The prefix's demands leave with its backtrack point; its optima stay.
+      env->push_backtrack_point();
+      const int r = grow(first + start, first + stop);
+      env->pop_backtrack_point();
+      if (r != 1) return r;
+      fix(first + start, first + stop);
+    }
+    if (stop == n) return 1;
+    auto* s = static_cast<LaOptSearch*>(first[stop]);
+    const Objective& o = s->get_objective();
+    LinearOptimum exact(env, o.search_variable, o.goal == maximize);
+    const int r = exact.optimize(s);
+    if (r != 1) return r;
+    save_search_model(s);
+    if (s->value_is_unbounded(optimum)) return 1;
+    fix(first + stop, first + stop + 1);
+    start = stop + 1;
+  }
+}
+
+size_t UniLexEngine::attained_prefix(OptSearch* const* first, OptSearch* const* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  size_t i = 0;
+  bool told = false;
+  env->push_quietly();
+  try {
+    for (; i < n; ++i) {
+      auto* s = dynamic_cast<LaOptSearch*>(first[i]);
+      if (s == nullptr) break;
+      const Objective& o = s->get_objective();
+      LinearOptimum exact(env, o.search_variable, o.goal == maximize);
+      if (!exact.exact()) break;
+      const LinearOptimum::answer b = exact.bounded();
+      QNumber value;
+      const LinearOptimum::answer a = b == LinearOptimum::attained ? exact.supremum(value) : b;
+      told = a == LinearOptimum::unbounded || a == LinearOptimum::strict;
+      if (told) break;
+      if (a != LinearOptimum::attained) break;
+      env->assert_quietly(manager->make_equal(o.search_variable, manager->make_number(value)));
+    }
+    env->pop_quietly();
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
+  return told ? i : n;
+}
+
+void UniLexEngine::fix(OptSearch* const* first, OptSearch* const* last) {
+  for (OptSearch* const* it = first; it != last; ++it) {
+    const Term_* v = saved_model->get_value((*it)->get_objective().search_variable);
+    env->assert_formula(
+        manager->make_and((*it)->make_not_worse_than(v), (*it)->make_not_better_than(v)));
+  }
+}
+
+int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {
   const size_t n = static_cast<size_t>(last - first);
   // Each model's demands hang on guards of its own: guards shared by all
   // models would keep an earlier model's demand on a later objective after

@@ -1,11 +1,19 @@
 // Lexicographic optimization by one growing problem: each model found adds,
 // per objective, a clause demanding that the next model be lexicographically
 // better (no worse on every earlier objective, strictly better on the first
-// that changes). The last check is unsatisfiable once the optimum is reached;
-// an objective without an attained optimum makes every check satisfiable,
-// until the environment's termination test interrupts.
+// that changes). The last check is unsatisfiable once the optimum is reached.
+// An objective without an attained optimum would make every check
+// satisfiable: where the exact arithmetic optimum can tell beforehand that
+// one is unbounded or has a strict supremum, the objectives before it grow
+// their problem alone, it is optimized exactly with them fixed, and the
+// engine goes on after it (after a strict supremum, with the objective fixed
+// at its model's value) or stops (after an unbounded one, leaving the later
+// searches as they are). Any other such objective runs until the
+// environment's termination test interrupts.
 #ifndef SMTSOLVER_OPT_UNILEXENGINE_H
 #define SMTSOLVER_OPT_UNILEXENGINE_H
+
+#include <cstddef>
 
 #include "smtsolver/opt/Engine.h"
 
@@ -21,6 +29,17 @@ class UniLexEngine : public LexEngine {
   }
   int do_check(OptSearch* const* first, OptSearch* const* last);
   int do_lex_search(OptSearch* const* first, OptSearch* const* last);
+
+ private:
+  // The growing problem over the searches, which end optimal in the saved
+  // model: 1, or the first check's answer when it finds no model.
+  int grow(OptSearch* const* first, OptSearch* const* last);
+  // The number of leading searches known to have attained optima in turn,
+  // each fixed at its optimum for the next; `last - first` also when one
+  // cannot be told.
+  size_t attained_prefix(OptSearch* const* first, OptSearch* const* last);
+  // Asserts that each search keeps its value in the saved model.
+  void fix(OptSearch* const* first, OptSearch* const* last);
 };
 
 }  // namespace brox::opt
