@@ -1,5 +1,6 @@
 #include "smtsolver/opt/UniLexEngine.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,29 +18,25 @@ int UniLexEngine::do_check(OptSearch* const* first, OptSearch* const* last) {
 
 int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last) {
   const size_t n = static_cast<size_t>(last - first);
-  size_t start = 0;
-  for (;;) {
-    const size_t stop = start + attained_prefix(first + start, last);
-    if (start == 0 && stop == n) return grow(first, last);
-    if (stop > start) {
-      // The prefix's demands leave with its backtrack point; its optima stay.
-      env->push_backtrack_point();
-      const int r = grow(first + start, first + stop);
-      env->pop_backtrack_point();
-      if (r != 1) return r;
-      fix(first + start, first + stop);
-    }
-    if (stop == n) return 1;
-    auto* s = static_cast<LaOptSearch*>(first[stop]);
-    const Objective& o = s->get_objective();
-    LinearOptimum exact(env, o.search_variable, o.goal == maximize);
-    const int r = exact.optimize(s);
+  if (attained_prefix(first, last) == n) return grow(first, last);
+  // The exact optimum of each objective in turn, fixed at its model's value
+  // for the next: models found step by step need not reach an optimum over
+  // the reals, even an attained one, once one objective is fixed at a
+  // value near a strict supremum.
+  for (size_t i = 0; i < n; ++i) {
+    auto* s = dynamic_cast<LaOptSearch*>(first[i]);
+    const Objective& o = first[i]->get_objective();
+    std::optional<LinearOptimum> exact;
+    if (s != nullptr) exact.emplace(env, o.search_variable, o.goal == maximize);
+    if (!exact || !exact->exact()) return grow(first + i, last);
+    const int r = exact->optimize(s);
     if (r != 1) return r;
     save_search_model(s);
     if (s->value_is_unbounded(optimum)) return 1;
-    fix(first + stop, first + stop + 1);
-    start = stop + 1;
+    const Term_* v = saved_model->get_value(o.search_variable);
+    env->assert_formula(manager->make_and(s->make_not_worse_than(v), s->make_not_better_than(v)));
   }
+  return 1;
 }
 
 size_t UniLexEngine::attained_prefix(OptSearch* const* first, OptSearch* const* last) {
@@ -68,14 +65,6 @@ size_t UniLexEngine::attained_prefix(OptSearch* const* first, OptSearch* const* 
     throw;
   }
   return told ? i : n;
-}
-
-void UniLexEngine::fix(OptSearch* const* first, OptSearch* const* last) {
-  for (OptSearch* const* it = first; it != last; ++it) {
-    const Term_* v = saved_model->get_value((*it)->get_objective().search_variable);
-    env->assert_formula(
-        manager->make_and((*it)->make_not_worse_than(v), (*it)->make_not_better_than(v)));
-  }
 }
 
 int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {

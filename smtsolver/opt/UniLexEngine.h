@@ -4,12 +4,12 @@
 // that changes). The last check is unsatisfiable once the optimum is reached.
 // An objective without an attained optimum would make every check
 // satisfiable: where the exact arithmetic optimum can tell beforehand that
-// one is unbounded or has a strict supremum, the objectives before it grow
-// their problem alone, it is optimized exactly with them fixed, and the
-// engine goes on after it (after a strict supremum, with the objective fixed
-// at its model's value) or stops (after an unbounded one, leaving the later
-// searches as they are). Any other such objective runs until the
-// environment's termination test interrupts.
+// one is unbounded or has a strict supremum, the objectives are optimized
+// exactly in turn instead, each fixed at its model's value for the next,
+// until an unbounded one ends the check (leaving the later searches as they
+// are); from the first it cannot optimize on, the rest grow their problem.
+// Any other such objective runs until the environment's termination test
+// interrupts.
 #ifndef SMTSOLVER_OPT_UNILEXENGINE_H
 #define SMTSOLVER_OPT_UNILEXENGINE_H
 
@@ -38,8 +38,6 @@ class UniLexEngine : public LexEngine {
   // each fixed at its optimum for the next; `last - first` also when one
   // cannot be told.
   size_t attained_prefix(OptSearch* const* first, OptSearch* const* last);
-  // Asserts that each search keeps its value in the saved model.
-  void fix(OptSearch* const* first, OptSearch* const* last);
 };
 
 }  // namespace brox::opt
