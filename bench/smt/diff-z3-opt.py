@@ -6,8 +6,9 @@
 Generated problems, by seed in turn: two bit-vector objectives (4 or 8
 bits, signed or unsigned) optimized each alone (box) and in priority order
 (lexicographic); two integer objectives in priority order (both
-lexicographic engines in turn); one Int or Real objective over unions of
-linear regions, which may be unbounded or have a strict supremum (z3's
+lexicographic engines in turn); one objective over Int, Real, or an Int x
+and a Real y, in unions of linear regions, under both lexicographic
+engines in turn, which may be unbounded or have a strict supremum (z3's
 optimizer reports a model's value there, so a strict supremum s is checked
 by z3 as a plain solver instead: nothing reaches s, values beyond s - 1/10^4
 exist); weighted soft
@@ -238,19 +239,20 @@ def smt_num(q):
 
 
 def linear(seed, rng, driver, fails):
-    sort = rng.choice(["Int", "Real", "Real"])
+    sort = rng.choice(["Int", "Real", "Real", "Mixed"])
     def lin():
         return "(+ (* %s x) (* %s y))" % (num(rng.randint(-2, 2)), num(rng.randint(-2, 2)))
     def atom():
         return "(%s %s %s)" % (rng.choice(["<", ">", "<", ">", "<=", ">=", "="]), lin(), num(rng.randint(-5, 5)))
-    lines = ["(declare-fun x () %s)" % sort, "(declare-fun y () %s)" % sort]
+    sorts = ("Int", "Real") if sort == "Mixed" else (sort, sort)
+    lines = ["(declare-fun x () %s)" % sorts[0], "(declare-fun y () %s)" % sorts[1]]
     for _ in range(rng.randint(1, 3)):
         regions = ["(and %s)" % " ".join(atom() for _ in range(rng.randint(1, 3)))
                    for _ in range(rng.randint(1, 2))]
         lines.append("(assert (or %s))" % " ".join(regions))
     goal, term = rng.choice(["minimize", "maximize"]), lin()
     body = lines + ["(%s %s)" % (goal, term), "(check-sat)", "(get-objectives)"]
-    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1"])
+    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1", "opt_lex_engine=%d" % (seed // 5 % 2)])
     _, zout, _ = z3("\n".join(body))
     if rc != 0:
         fails.append("seed %d linear: driver failed: %s" % (seed, err.strip()))

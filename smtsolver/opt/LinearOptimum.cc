@@ -35,6 +35,7 @@ void LinearOptimum::find_component() {
       for (const auto& [v, c] : a.form.coefficients) grown = component.insert(v).second || grown;
     }
   }
+  for (const Term_* v : component) has_real = has_real || v->get_type() != manager->int_type;
 }
 
 bool LinearOptimum::in_component(const Atom& a) const {

@@ -52,6 +52,10 @@ class LinearOptimum {
   // The assertions and the objective are linear (over Int and Real
   // constants, mixed or not).
   bool exact() const { return linear; }
+  // Whether a constant linked to the objective's through shared atoms is
+  // Real: models improving step by step need not reach even an attained
+  // optimum then.
+  bool over_reals() const { return has_real; }
   // Whether the objective is unbounded in the goal's direction: `unbounded`,
   // `attained` (bounded), `infeasible` or `unknown` (the solver could not
   // tell). Each check runs under a backtrack point of its own.
@@ -103,6 +107,7 @@ class LinearOptimum {
   TermManager* manager;
   bool maximize;
   bool linear = true;
+  bool has_real = false;
   Form objective;
   std::vector<Atom> atoms;
   std::map<const Term_*, bool, IdLess> seen;

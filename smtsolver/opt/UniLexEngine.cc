@@ -18,11 +18,9 @@ int UniLexEngine::do_check(OptSearch* const* first, OptSearch* const* last) {
 
 int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last) {
   const size_t n = static_cast<size_t>(last - first);
-  if (attained_prefix(first, last) == n) return grow(first, last);
+  if (!needs_exact_steps(first, last)) return grow(first, last);
   // The exact optimum of each objective in turn, fixed at its model's value
-  // for the next: models found step by step need not reach an optimum over
-  // the reals, even an attained one, once one objective is fixed at a
-  // value near a strict supremum.
+  // for the next.
   for (size_t i = 0; i < n; ++i) {
     auto* s = dynamic_cast<LaOptSearch*>(first[i]);
     const Objective& o = first[i]->get_objective();
@@ -39,24 +37,21 @@ int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last)
   return 1;
 }
 
-size_t UniLexEngine::attained_prefix(OptSearch* const* first, OptSearch* const* last) {
-  const size_t n = static_cast<size_t>(last - first);
-  size_t i = 0;
-  bool told = false;
+bool UniLexEngine::needs_exact_steps(OptSearch* const* first, OptSearch* const* last) {
+  bool needed = false;
   env->push_quietly();
   try {
-    for (; i < n; ++i) {
-      auto* s = dynamic_cast<LaOptSearch*>(first[i]);
+    for (OptSearch* const* it = first; it != last && !needed; ++it) {
+      auto* s = dynamic_cast<LaOptSearch*>(*it);
       if (s == nullptr) break;
       const Objective& o = s->get_objective();
       LinearOptimum exact(env, o.search_variable, o.goal == maximize);
       if (!exact.exact()) break;
-      const LinearOptimum::answer b = exact.bounded();
+      needed = exact.over_reals() || exact.bounded() == LinearOptimum::unbounded;
+      // Over the integers a bounded optimum is attained; fixed there, the
+      // next objective is judged among the optima.
       QNumber value;
-      const LinearOptimum::answer a = b == LinearOptimum::attained ? exact.supremum(value) : b;
-      told = a == LinearOptimum::unbounded || a == LinearOptimum::strict;
-      if (told) break;
-      if (a != LinearOptimum::attained) break;
+      if (needed || exact.supremum(value) != LinearOptimum::attained) break;
       env->assert_quietly(manager->make_equal(o.search_variable, manager->make_number(value)));
     }
     env->pop_quietly();
@@ -64,7 +59,7 @@ size_t UniLexEngine::attained_prefix(OptSearch* const* first, OptSearch* const* 
     env->pop_quietly();
     throw;
   }
-  return told ? i : n;
+  return needed;
 }
 
 int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {

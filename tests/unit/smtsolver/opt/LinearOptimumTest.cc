@@ -112,8 +112,9 @@ TEST(LinearOptimum, UnboundedStrictAndAttained) {
   }
 }
 
-// Integer and Real constants in the same atoms: each optimum follows from
-// the integer constant's best value and the real one's bound under it.
+// Integer and Real constants in the same atoms, under both lexicographic
+// engines: each optimum follows from the integer constant's best value and
+// the real one's bound under it.
 TEST(LinearOptimum, IntegerAndRealConstantsTogether) {
   // Asserts the case's constraints over x and the integer k; returns the
   // objective.
@@ -159,6 +160,14 @@ TEST(LinearOptimum, IntegerAndRealConstantsTogether) {
          e.env->assert_formula(e.m->make_leq(e.num(-7), k));
          return e.m->make_times(e.m->make_number(QNumber(1, 2)), x);
        }},
+      {"x >= 3/2 - k, x <= k - 2, k <= 4: min x", false, false, "(- (/ 5 2))",
+       [](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(
+             e.m->make_leq(e.m->make_number(QNumber(3, 2)), e.m->make_plus(x, k)));
+         e.env->assert_formula(e.m->make_leq(x, e.m->make_plus(k, e.num(-2))));
+         e.env->assert_formula(e.m->make_leq(k, e.num(4)));
+         return x;
+       }},
       {"x <= k / 3, k <= 10, k != 10: x", false, true, "3",
        [](Env& e, const Term_* x, const Term_* k) {
          e.env->assert_formula(
@@ -168,14 +177,18 @@ TEST(LinearOptimum, IntegerAndRealConstantsTogether) {
          return x;
        }},
   };
-  for (const Case& c : cases) {
-    Env e;
-    const Term_* x = e.var("x", c.int_x);
-    const Term_* t = c.setup(e, x, e.var("k", true));
-    OptSearch* s = e.objective(c.maximize, t);
-    ASSERT_EQ(e.env->check(), 1) << c.name;
-    EXPECT_EQ(s->get_state(), opt::sat_optimal) << c.name;
-    EXPECT_EQ(s->value_to_str(opt::optimum), c.optimum) << c.name;
+  for (int engine : {0, 1}) {
+    for (const Case& c : cases) {
+      Env e;
+      e.env->get_configuration().optimization.opt_lex_engine = engine;
+      const Term_* x = e.var("x", c.int_x);
+      const Term_* t = c.setup(e, x, e.var("k", true));
+      OptSearch* s = e.objective(c.maximize, t);
+      const std::string where = c.name + std::string(engine == 0 ? " (growing)" : "");
+      ASSERT_EQ(e.env->check(), 1) << where;
+      EXPECT_EQ(s->get_state(), opt::sat_optimal) << where;
+      EXPECT_EQ(s->value_to_str(opt::optimum), c.optimum) << where;
+    }
   }
 }
 
