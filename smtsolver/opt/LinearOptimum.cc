@@ -266,11 +266,11 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
     r = first = attempt(nullptr);
-    // Each strictly better slice optimum is one of finitely many values
-    // (per region and set of tight constraints an affine function of the
-    // integer constants with rational coefficients, bounded), so demanding
-    // a better one ends; doubling steps and halving the gap to a value no
-    // slice reaches make that quick over wide ranges.
+    // The slice optima lie on finitely many grids (per region and set of
+    // tight constraints an affine function of the integer constants with
+    // rational coefficients) and are bounded, so demanding a better one
+    // ends; doubling steps and halving the gap to a value no slice reaches
+    // make that quick over wide ranges.
     QNumber step(1), unreached;
     for (bool reached = true; r == 1 && reached; step *= QNumber(2)) {
       unreached = best + step;
