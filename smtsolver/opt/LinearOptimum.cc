@@ -205,6 +205,14 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
   // over the Real constants: y is the optimum of that slice of the region.
   std::map<const Term_*, const Term_*, IdLess> point;
   for (const Term_* v : component) point.emplace(v, is_real(v) ? fresh(".lin_point") : v);
+  // Then the objective at y is at least its bound from the multipliers,
+  // the tight constraints' constant parts weighted by them, for every y in
+  // the closure; equal, y is optimal. That is the complementary slackness
+  // of each multiplier and its constraint, which with integer constants in
+  // the constraints is stated per constraint, as a disjunction, instead.
+  bool over_reals_only = true;
+  for (const Term_* v : component) over_reals_only = over_reals_only && is_real(v);
+  const Term_* gap = build(objective, point, false);
   std::vector<const Term_*> formulas;
   std::map<const Term_*, const Term_*, IdLess>
       gradient;  // per Real constant, sum of multiplier * coefficient
@@ -220,7 +228,11 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
     const Term_* mult = fresh(".lin_mult");
     const Term_* below = m->make_and(m->make_leq(fy, zero), m->make_leq(zero, mult));
     const Term_* above = m->make_and(m->make_leq(zero, fy), m->make_leq(mult, zero));
-    formulas.push_back(m->make_or(m->make_equal(mult, zero), m->make_equal(fy, zero)));
+    if (over_reals_only) {
+      gap = m->make_plus(gap, m->make_times(m->make_number(a.form.constant), mult));
+    } else {
+      formulas.push_back(m->make_or(m->make_equal(mult, zero), m->make_equal(fy, zero)));
+    }
     if (!a.equality) {
       formulas.push_back(implies(a.term, below));
       formulas.push_back(implies(m->make_not(a.term), above));
@@ -235,6 +247,7 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
         gradient[v] = m->make_plus(gradient[v], m->make_times(m->make_number(c), mult));
     }
   }
+  if (over_reals_only) formulas.push_back(m->make_equal(gap, zero));
   for (const auto& [v, g] : gradient) {
     auto c = objective.coefficients.find(v);
     formulas.push_back(m->make_equal(
