@@ -6,11 +6,13 @@
 Generated problems, by seed in turn: two bit-vector objectives (4 or 8
 bits, signed or unsigned) optimized each alone (box) and in priority order
 (lexicographic); two integer objectives in priority order (both
-lexicographic engines in turn); one Int or Real objective over unions of
-linear regions, which may be unbounded or have a strict supremum (z3's
+lexicographic engines in turn); one objective over Int, Real, or an Int x
+and a Real y, in unions of linear regions, under both lexicographic
+engines in turn, which may be unbounded or have a strict supremum (z3's
 optimizer reports a model's value there, so a strict supremum s is checked
 by z3 as a plain solver instead: nothing reaches s, values beyond s - 1/10^4
-exist); weighted soft
+exist; an attained or infinite optimum z3's optimizer misses is settled
+by z3 as a plain solver too and reported, not counted); weighted soft
 formulas by maximum resolution; and the Pareto front of two bit-vector
 objectives, every point of both solvers. The driver runs with
 --check-models, so each of its models is checked against the assertions.
@@ -238,19 +240,20 @@ def smt_num(q):
 
 
 def linear(seed, rng, driver, fails):
-    sort = rng.choice(["Int", "Real", "Real"])
+    sort = rng.choice(["Int", "Real", "Real", "Mixed"])
     def lin():
         return "(+ (* %s x) (* %s y))" % (num(rng.randint(-2, 2)), num(rng.randint(-2, 2)))
     def atom():
         return "(%s %s %s)" % (rng.choice(["<", ">", "<", ">", "<=", ">=", "="]), lin(), num(rng.randint(-5, 5)))
-    lines = ["(declare-fun x () %s)" % sort, "(declare-fun y () %s)" % sort]
+    sorts = ("Int", "Real") if sort == "Mixed" else (sort, sort)
+    lines = ["(declare-fun x () %s)" % sorts[0], "(declare-fun y () %s)" % sorts[1]]
     for _ in range(rng.randint(1, 3)):
         regions = ["(and %s)" % " ".join(atom() for _ in range(rng.randint(1, 3)))
                    for _ in range(rng.randint(1, 2))]
         lines.append("(assert (or %s))" % " ".join(regions))
     goal, term = rng.choice(["minimize", "maximize"]), lin()
     body = lines + ["(%s %s)" % (goal, term), "(check-sat)", "(get-objectives)"]
-    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1"])
+    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1", "opt_lex_engine=%d" % (seed // 5 % 2)])
     _, zout, _ = z3("\n".join(body))
     if rc != 0:
         fails.append("seed %d linear: driver failed: %s" % (seed, err.strip()))
@@ -260,16 +263,37 @@ def linear(seed, rng, driver, fails):
         return
     mine = objective_value(objective_lines_of(out)[0])
     theirs = objective_value(objective_lines_of(zout)[0])
+    from fractions import Fraction
     if mine[0] != "strict":
+        if mine != theirs and settled_by_plain_z3(lines, term, goal, mine):
+            print("seed %d linear: z3's optimizer reports %s, z3 as a plain solver agrees with %s"
+                  % (seed, theirs, mine))
+            return
         compare(seed, "linear optimum", mine, theirs, fails)
         return
-    from fractions import Fraction
     sup, side = mine[1], mine[2]
     reach = "(%s %s %s)" % ("<=" if side > 0 else ">=", term, smt_num(sup))
     near = "(%s %s %s)" % ("<" if side > 0 else ">", term, smt_num(sup + side * Fraction(1, 10000)))
     for demand, want in ((reach, "unsat"), (near, "sat")):
         _, zout, _ = z3("\n".join(lines + ["(assert %s)" % demand, "(check-sat)"]))
         compare(seed, "linear supremum %s" % demand, answers(zout), [want], fails)
+
+
+def settled_by_plain_z3(lines, term, goal, mine):
+    """Whether z3 as a plain solver confirms our optimum: values beyond any
+    bound for an infinite one; the value reached and nothing better for a
+    number."""
+    better = ">" if goal == "maximize" else "<"
+    if mine[0] == "inf":
+        demands = [("(%s %s %s)" % (better, term, num(mine[1] * 10 ** 9)), "sat")]
+    else:
+        v = smt_num(mine[1])
+        demands = [("(= %s %s)" % (term, v), "sat"), ("(%s %s %s)" % (better, term, v), "unsat")]
+    for demand, want in demands:
+        _, zout, _ = z3("\n".join(lines + ["(assert %s)" % demand, "(check-sat)"]))
+        if answers(zout) != [want]:
+            return False
+    return True
 
 
 def soft(seed, rng, driver, fails):

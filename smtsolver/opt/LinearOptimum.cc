@@ -19,9 +19,6 @@ LinearOptimum::LinearOptimum(OptEnvironment* env, const Term_* term, bool maximi
   for (const Term_* f : formulas) read_formula(f);
   // Always maximized: a minimized objective is maximized negated.
   linear = linear && read_term(term, QNumber(maximize ? 1 : -1), objective);
-  for (const auto& [v, c] : objective.coefficients) {
-    integral_objective = integral_objective && c.is_integer();
-  }
   find_component();
 }
 
@@ -38,7 +35,7 @@ void LinearOptimum::find_component() {
       for (const auto& [v, c] : a.form.coefficients) grown = component.insert(v).second || grown;
     }
   }
-  for (const Term_* v : component) (v->get_type() == manager->int_type ? has_int : has_real) = true;
+  for (const Term_* v : component) has_real = has_real || v->get_type() != manager->int_type;
 }
 
 bool LinearOptimum::in_component(const Atom& a) const {
@@ -196,27 +193,46 @@ LinearOptimum::answer LinearOptimum::bounded() {
 }
 
 LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
-  if (!exact() || has_int) return unknown;
+  if (!exact()) return unknown;
   TermManager* m = manager;
   const Term_* zero = m->make_number(0);
   const auto implies = [m](const Term_* a, const Term_* b) {
     return m->make_or(m->make_not(a), b);
   };
+  const auto is_real = [m](const Term_* v) { return v->get_type() != m->int_type; };
+  // y lies in the closure of x's region with x's integer constants kept,
+  // where the multipliers of its tight constraints sum to the objective
+  // over the Real constants: y is the optimum of that slice of the region.
   std::map<const Term_*, const Term_*, IdLess> point;
-  for (const Term_* v : component) point.emplace(v, fresh(".lin_point"));
-  // y lies in the closure of x's region, where the multipliers of its tight
-  // constraints sum to the objective: y is the region's optimum.
+  for (const Term_* v : component) point.emplace(v, is_real(v) ? fresh(".lin_point") : v);
+  // Then the objective at y is at least its bound from the multipliers,
+  // the tight constraints' constant parts weighted by them, for every y in
+  // the closure; equal, y is optimal. That is the complementary slackness
+  // of each multiplier and its constraint, which with integer constants in
+  // the constraints is stated per constraint, as a disjunction, instead.
+  bool over_reals_only = true;
+  for (const Term_* v : component) over_reals_only = over_reals_only && is_real(v);
+  const Term_* gap = build(objective, point, false);
   std::vector<const Term_*> formulas;
   std::map<const Term_*, const Term_*, IdLess>
-      gradient;  // per constant, sum of multiplier * coefficient
-  for (const Term_* v : component) gradient.emplace(v, zero);
+      gradient;  // per Real constant, sum of multiplier * coefficient
+  for (const Term_* v : component) {
+    if (is_real(v)) gradient.emplace(v, zero);
+  }
   for (const Atom& a : atoms) {
     if (!in_component(a)) continue;
+    bool over_reals = false;
+    for (const auto& [v, c] : a.form.coefficients) over_reals = over_reals || is_real(v);
+    if (!over_reals) continue;  // the same at y as at x
     const Term_* fy = build(a.form, point, true);
     const Term_* mult = fresh(".lin_mult");
     const Term_* below = m->make_and(m->make_leq(fy, zero), m->make_leq(zero, mult));
     const Term_* above = m->make_and(m->make_leq(zero, fy), m->make_leq(mult, zero));
-    formulas.push_back(m->make_or(m->make_equal(mult, zero), m->make_equal(fy, zero)));
+    if (over_reals_only) {
+      gap = m->make_plus(gap, m->make_times(m->make_number(a.form.constant), mult));
+    } else {
+      formulas.push_back(m->make_or(m->make_equal(mult, zero), m->make_equal(fy, zero)));
+    }
     if (!a.equality) {
       formulas.push_back(implies(a.term, below));
       formulas.push_back(implies(m->make_not(a.term), above));
@@ -227,37 +243,72 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
       formulas.push_back(implies(m->make_not(m->make_leq(fx, zero)), above));
     }
     for (const auto& [v, c] : a.form.coefficients) {
-      gradient[v] = m->make_plus(gradient[v], m->make_times(m->make_number(c), mult));
+      if (is_real(v))
+        gradient[v] = m->make_plus(gradient[v], m->make_times(m->make_number(c), mult));
     }
   }
+  if (over_reals_only) formulas.push_back(m->make_equal(gap, zero));
   for (const auto& [v, g] : gradient) {
     auto c = objective.coefficients.find(v);
     formulas.push_back(m->make_equal(
         g, m->make_number(c == objective.coefficients.end() ? QNumber(0) : c->second)));
   }
   const Term_* at_point = build(objective, point, true);
-  bool found = false;
   QNumber best;
+  // A check of the slices' optima under `demand` (none: any), reading the
+  // one found into `best`.
+  const auto attempt = [&](const Term_* demand) {
+    env->push_quietly();
+    try {
+      if (demand != nullptr) env->assert_quietly(demand);
+      const int r = env->plain_check();
+      if (r == 1) {
+        best = objective.constant;
+        for (const auto& [v, c] : objective.coefficients) best += c * model_number(point.at(v));
+      }
+      env->pop_quietly();
+      return r;
+    } catch (...) {
+      env->pop_quietly();
+      throw;
+    }
+  };
+  const auto at_least = [&](const QNumber& q) { return m->make_leq(m->make_number(q), at_point); };
+  int first = 0, r = 0;
   env->push_quietly();
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
-    int r;
-    while ((r = env->plain_check()) == 1) {
-      found = true;
-      best = objective.constant;
-      for (const auto& [v, c] : objective.coefficients) {
-        best += c * model_number(point.at(v));
+    r = first = attempt(nullptr);
+    // The slice optima lie on finitely many grids (per region and set of
+    // tight constraints an affine function of the integer constants with
+    // rational coefficients) and are bounded, so demanding a better one
+    // ends; doubling steps and halving the gap to a value no slice reaches
+    // make that quick over wide ranges.
+    QNumber step(1), unreached;
+    for (bool reached = true; r == 1 && reached; step *= QNumber(2)) {
+      unreached = best + step;
+      r = attempt(at_least(unreached));
+      reached = r == 1;
+      if (r == 0) r = 1;
+    }
+    for (bool halve = false; r == 1; halve = !halve) {
+      if (!halve) {
+        r = attempt(m->make_not(m->make_leq(at_point, m->make_number(best))));
+        continue;
       }
-      // Each region's optimum is found at most once.
-      env->assert_quietly(m->make_not(m->make_leq(at_point, m->make_number(best))));
+      const QNumber middle = (best + unreached) / QNumber(2);
+      if ((r = attempt(at_least(middle))) == 0) {
+        unreached = middle;
+        r = 1;
+      }
     }
     env->pop_quietly();
-    if (r == -1) return unknown;
   } catch (...) {
     env->pop_quietly();
     throw;
   }
-  if (!found) return infeasible;
+  if (first == 0) return infeasible;
+  if (first == -1 || r == -1) return unknown;
   const int reached =
       checked({m->make_leq(m->make_number(best), build(objective, identity, true))});
   if (reached == -1) return unknown;
@@ -268,7 +319,6 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
 int LinearOptimum::optimize(LaOptSearch* s) {
   using la::DNumber;
   TermManager* m = manager;
-  const Term_* v = s->get_objective().search_variable;
   const answer a = bounded();
   if (a == unknown) return -1;
   DNumber target;
@@ -280,40 +330,6 @@ int LinearOptimum::optimize(LaOptSearch* s) {
       bound *= QNumber(10);
     }
     reach = maximize ? bound : bound.neg();
-  } else if (has_int) {
-    // Bounded over the integers with integer coefficients: the optimum is
-    // an integer, found by doubling steps and then halving the gap.
-    QNumber best;
-    const int first = checked({}, v, &best);
-    if (first != 1) return first;
-    const QNumber sign(maximize ? 1 : -1);
-    const auto reaches = [&](const QNumber& goal_value) {  // in the goal's direction
-      return checked({s->make_not_worse_than(m->make_number(sign * goal_value))}, v, &best);
-    };
-    QNumber low = sign * best, high, step(1);
-    for (;;) {
-      const int r = reaches(low + step);
-      if (r == -1) return -1;
-      if (r == 0) {
-        high = low + step - QNumber(1);
-        break;
-      }
-      low = sign * best;
-      step *= QNumber(2);
-    }
-    while (low < high) {
-      const QNumber mid = (low + high + QNumber(1)) / QNumber(2);
-      const QNumber middle = mid.is_integer() ? mid : mid.floor();
-      const int r = reaches(middle);
-      if (r == -1) return -1;
-      if (r == 1) {
-        low = sign * best;
-      } else {
-        high = middle - QNumber(1);
-      }
-    }
-    reach = best;
-    target = DNumber(reach, 0);
   } else {
     QNumber value;
     const answer b = supremum(value);

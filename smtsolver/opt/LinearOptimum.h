@@ -10,14 +10,18 @@
 //    fresh direction constants. Integer regions have the same recession
 //    directions as their relaxations, so the answer holds for Int constants
 //    too.
-//  - Over the reals the closure of a region is a closed polyhedron whose
-//    optimum the linear-programming optimality conditions characterise
-//    (multipliers of the tight constraints summing to the objective): a
-//    check finds a region together with its optimum, and demanding a better
-//    optimum visits each region at most once. The best optimum is the
-//    supremum; it is attained when some model reaches it, else it is strict.
-//    Over integers a bounded objective takes finitely many values, so the
-//    callers' own steps end.
+//  - Fixing the integer constants at a model's values leaves a slice of its
+//    region over the Real constants, whose closure is a closed polyhedron
+//    with the same supremum; the linear-programming optimality conditions
+//    (multipliers of the tight constraints summing to the objective over
+//    the Real constants) characterise its optimum. A check finds a model
+//    together with its slice's optimum, and demanding a better optimum
+//    ends: per region and set of tight constraints the optimum is an
+//    affine function of the integer constants with rational coefficients,
+//    so the slice optima of a bounded objective lie on finitely many grids
+//    and no chain of better ones goes on without end. The best is the
+//    supremum; it is attained when some model reaches it, else it is strict
+//    (which needs a Real constant).
 #ifndef SMTSOLVER_OPT_LINEAROPTIMUM_H
 #define SMTSOLVER_OPT_LINEAROPTIMUM_H
 
@@ -45,18 +49,19 @@ class LinearOptimum {
   // this object). `objective` is an Int or Real term.
   LinearOptimum(OptEnvironment* env, const Term_* objective, bool maximize);
 
-  // The assertions and the objective are linear, and a search of the
-  // objective ends: every constant linked to the objective's through shared
-  // atoms is Real, or every one is Int and the objective has integer
-  // coefficients.
-  bool exact() const { return linear && (!has_int || (!has_real && integral_objective)); }
+  // The assertions and the objective are linear (over Int and Real
+  // constants, mixed or not).
+  bool exact() const { return linear; }
+  // Whether a constant linked to the objective's through shared atoms is
+  // Real: models improving step by step need not reach even an attained
+  // optimum then.
+  bool over_reals() const { return has_real; }
   // Whether the objective is unbounded in the goal's direction: `unbounded`,
   // `attained` (bounded), `infeasible` or `unknown` (the solver could not
   // tell). Each check runs under a backtrack point of its own.
   answer bounded();
-  // The supremum (infimum when minimizing) of a bounded objective over the
-  // reals, with whether a model reaches it; `value` is set for `attained`
-  // and `strict`.
+  // The supremum (infimum when minimizing) of a bounded objective, with
+  // whether a model reaches it; `value` is set for `attained` and `strict`.
   answer supremum(QNumber& value);
   // Optimizes the search's objective (the one given above; `exact()` must
   // hold) through the search's own protocol: 1 with the search optimal and
@@ -102,7 +107,7 @@ class LinearOptimum {
   TermManager* manager;
   bool maximize;
   bool linear = true;
-  bool has_int = false, has_real = false, integral_objective = true;
+  bool has_real = false;
   Form objective;
   std::vector<Atom> atoms;
   std::map<const Term_*, bool, IdLess> seen;

@@ -1,8 +1,11 @@
 #include "smtsolver/opt/UniLexEngine.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "smtsolver/opt/LaOptSearch.h"
+#include "smtsolver/opt/LinearOptimum.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
@@ -14,6 +17,52 @@ int UniLexEngine::do_check(OptSearch* const* first, OptSearch* const* last) {
 }
 
 int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (!needs_exact_steps(first, last)) return grow(first, last);
+  // The exact optimum of each objective in turn, fixed at its model's value
+  // for the next.
+  for (size_t i = 0; i < n; ++i) {
+    auto* s = dynamic_cast<LaOptSearch*>(first[i]);
+    const Objective& o = first[i]->get_objective();
+    std::optional<LinearOptimum> exact;
+    if (s != nullptr) exact.emplace(env, o.search_variable, o.goal == maximize);
+    if (!exact || !exact->exact()) return grow(first + i, last);
+    const int r = exact->optimize(s);
+    if (r != 1) return r;
+    save_search_model(s);
+    if (s->value_is_unbounded(optimum)) return 1;
+    const Term_* v = saved_model->get_value(o.search_variable);
+    env->assert_formula(manager->make_and(s->make_not_worse_than(v), s->make_not_better_than(v)));
+  }
+  return 1;
+}
+
+bool UniLexEngine::needs_exact_steps(OptSearch* const* first, OptSearch* const* last) {
+  bool needed = false;
+  env->push_quietly();
+  try {
+    for (OptSearch* const* it = first; it != last && !needed; ++it) {
+      auto* s = dynamic_cast<LaOptSearch*>(*it);
+      if (s == nullptr) break;
+      const Objective& o = s->get_objective();
+      LinearOptimum exact(env, o.search_variable, o.goal == maximize);
+      if (!exact.exact()) break;
+      needed = exact.over_reals() || exact.bounded() == LinearOptimum::unbounded;
+      // Over the integers a bounded optimum is attained; fixed there, the
+      // next objective is judged among the optima.
+      QNumber value;
+      if (needed || exact.supremum(value) != LinearOptimum::attained) break;
+      env->assert_quietly(manager->make_equal(o.search_variable, manager->make_number(value)));
+    }
+    env->pop_quietly();
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
+  return needed;
+}
+
+int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {
   const size_t n = static_cast<size_t>(last - first);
   // Each model's demands hang on guards of its own: guards shared by all
   // models would keep an earlier model's demand on a later objective after

@@ -4,6 +4,7 @@
 // the model each answer leaves, checked against the value.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -111,10 +112,91 @@ TEST(LinearOptimum, UnboundedStrictAndAttained) {
   }
 }
 
+// Integer and Real constants in the same atoms, under both lexicographic
+// engines: each optimum follows from the integer constant's best value and
+// the real one's bound under it.
+TEST(LinearOptimum, IntegerAndRealConstantsTogether) {
+  // Asserts the case's constraints over x and the integer k; returns the
+  // objective.
+  using Setup = std::function<const Term_*(Env&, const Term_* x, const Term_* k)>;
+  const auto plus_half = [](Env& e, const Term_* k) {
+    return e.m->make_plus(k, e.m->make_number(QNumber(1, 2)));
+  };
+  struct Case {
+    const char* name;
+    bool int_x, maximize;
+    const char* optimum;
+    Setup setup;
+  } cases[] = {
+      {"x < k, k <= 3: x", false, true, "(+ 3 (- epsilon))",
+       [](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(e.lt(x, k));
+         e.env->assert_formula(e.m->make_leq(k, e.num(3)));
+         return x;
+       }},
+      {"x < k + 1/2, 3x <= k + 7, k <= 1000000: x + k", false, true, "(/ 4000007 3)",
+       [&](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(e.lt(x, plus_half(e, k)));
+         e.env->assert_formula(
+             e.m->make_leq(e.m->make_times(e.num(3), x), e.m->make_plus(k, e.num(7))));
+         e.env->assert_formula(e.m->make_leq(k, e.num(1000000)));
+         return e.m->make_plus(x, k);
+       }},
+      {"x < k + 1/2, k >= -5: x - k", false, true, "(+ (/ 1 2) (- epsilon))",
+       [&](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(e.lt(x, plus_half(e, k)));
+         e.env->assert_formula(e.m->make_leq(e.num(-5), k));
+         return e.m->make_plus(x, e.m->make_times(e.num(-1), k));
+       }},
+      {"x < k + 1/2, k >= -5: min x - k", false, false, "(- oo)",
+       [&](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(e.lt(x, plus_half(e, k)));
+         e.env->assert_formula(e.m->make_leq(e.num(-5), k));
+         return e.m->make_plus(x, e.m->make_times(e.num(-1), k));
+       }},
+      {"Int x, 2x >= k, k >= -7: min x / 2", true, false, "(- (/ 3 2))",
+       [](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(e.m->make_leq(k, e.m->make_times(e.num(2), x)));
+         e.env->assert_formula(e.m->make_leq(e.num(-7), k));
+         return e.m->make_times(e.m->make_number(QNumber(1, 2)), x);
+       }},
+      {"x >= 3/2 - k, x <= k - 2, k <= 4: min x", false, false, "(- (/ 5 2))",
+       [](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(
+             e.m->make_leq(e.m->make_number(QNumber(3, 2)), e.m->make_plus(x, k)));
+         e.env->assert_formula(e.m->make_leq(x, e.m->make_plus(k, e.num(-2))));
+         e.env->assert_formula(e.m->make_leq(k, e.num(4)));
+         return x;
+       }},
+      {"x <= k / 3, k <= 10, k != 10: x", false, true, "3",
+       [](Env& e, const Term_* x, const Term_* k) {
+         e.env->assert_formula(
+             e.m->make_leq(x, e.m->make_times(e.m->make_number(QNumber(1, 3)), k)));
+         e.env->assert_formula(e.m->make_leq(k, e.num(10)));
+         e.env->assert_formula(e.m->make_not(e.m->make_equal(k, e.num(10))));
+         return x;
+       }},
+  };
+  for (int engine : {0, 1}) {
+    for (const Case& c : cases) {
+      Env e;
+      e.env->get_configuration().optimization.opt_lex_engine = engine;
+      const Term_* x = e.var("x", c.int_x);
+      const Term_* t = c.setup(e, x, e.var("k", true));
+      OptSearch* s = e.objective(c.maximize, t);
+      const std::string where = c.name + std::string(engine == 0 ? " (growing)" : "");
+      ASSERT_EQ(e.env->check(), 1) << where;
+      EXPECT_EQ(s->get_state(), opt::sat_optimal) << where;
+      EXPECT_EQ(s->value_to_str(opt::optimum), c.optimum) << where;
+    }
+  }
+}
+
 // Random unions of two-dimensional boxes with open, closed and missing
-// bounds; objectives a x + b y, maximized or minimized, over the reals and
-// the integers. The supremum of a box is its best corner, strict when a
-// bound it uses is; of the union, the best box's.
+// bounds; objectives a x + b y, maximized or minimized, over the reals, the
+// integers, and an integer x with a real y. The supremum of a box is its
+// best corner, strict when a real bound it uses is; of the union, the best
+// non-empty box's.
 TEST(LinearOptimum, UnionsOfBoxesMatchTheirBestCorner) {
   std::mt19937 rng(7);
   struct Bound {
@@ -124,10 +206,10 @@ TEST(LinearOptimum, UnionsOfBoxesMatchTheirBestCorner) {
   struct Box {
     Bound lo[2], hi[2];
   };
-  for (int round = 0; round < 60; ++round) {
-    const bool is_int = round % 3 == 2;
+  for (int round = 0; round < 100; ++round) {
+    const bool is_int[2] = {round % 3 == 2 || round >= 60, round % 3 == 2 && round < 60};
     Env e;
-    const Term_* v[2] = {e.var("x", is_int), e.var("y", is_int)};
+    const Term_* v[2] = {e.var("x", is_int[0]), e.var("y", is_int[1])};
     const int a[2] = {static_cast<int>(rng() % 5) - 2, static_cast<int>(rng() % 5) - 2};
     const bool maximize = rng() % 2 == 0;
     std::vector<Box> boxes(1 + rng() % 3);
@@ -146,7 +228,7 @@ TEST(LinearOptimum, UnionsOfBoxesMatchTheirBestCorner) {
           const Term_* k = e.num(b.hi[d].k);
           all = e.m->make_and(all, b.hi[d].strict ? e.lt(v[d], k) : e.m->make_leq(v[d], k));
         }
-        if (is_int) {
+        if (is_int[d]) {
           // Integer bounds are closed: x < k is x <= k - 1.
           for (Bound* bd : {&b.lo[d], &b.hi[d]}) {
             if (bd->strict) bd->k += bd == &b.lo[d] ? 1 : -1;
@@ -164,6 +246,11 @@ TEST(LinearOptimum, UnionsOfBoxesMatchTheirBestCorner) {
     bool unbounded = false, any_box = false, attained = false;
     int best = 0;
     for (const Box& b : boxes) {
+      bool empty = false;
+      for (int d = 0; d < 2; ++d) {
+        empty = empty || (is_int[d] && b.lo[d].present && b.hi[d].present && b.lo[d].k > b.hi[d].k);
+      }
+      if (empty) continue;
       bool inf = false, strict = false;
       int sum = 0;
       for (int d = 0; d < 2; ++d) {
@@ -184,6 +271,10 @@ TEST(LinearOptimum, UnionsOfBoxesMatchTheirBestCorner) {
       any_box = true;
     }
     const std::string where = "round " + std::to_string(round);
+    if (!any_box) {
+      EXPECT_EQ(e.env->check(), 0) << where;
+      continue;
+    }
     ASSERT_EQ(e.env->check(), 1) << where;
     const std::string goal_inf = maximize ? "oo" : "(- oo)";
     const QNumber got = e.value(t);
@@ -232,6 +323,52 @@ TEST(LinearOptimum, LexicographicOrder) {
     EXPECT_EQ(e.env->get_model_value(x), e.num(0));
     EXPECT_EQ(e.env->get_model_value(y), e.num(3));
     EXPECT_EQ(sy->value_to_str(opt::optimum), "3");
+  }
+}
+
+// Objectives without an attained optimum under both lexicographic engines:
+// the growing problem ends too. k minimized over 0..3, then x maximized
+// under x < k + 1, then y <= x maximized (x's strict supremum 1, y at x's
+// value); or y < 2 maximized, then an unbounded x, which ends the check.
+TEST(LinearOptimum, LexicographicUnattainedOptima) {
+  for (int engine : {0, 1}) {
+    for (bool strict_first : {true, false}) {
+      Env e;
+      e.env->get_configuration().optimization.opt_lex_engine = engine;
+      const Term_* k = e.var("k", true);
+      const Term_* x = e.var("x", !strict_first);
+      const Term_* y = e.var("y", false);
+      std::vector<OptSearch*> s;
+      const std::string where =
+          "engine " + std::to_string(engine) + (strict_first ? " strict" : " oo");
+      if (strict_first) {
+        e.env->assert_formula(e.m->make_leq(e.num(0), k));
+        e.env->assert_formula(e.m->make_leq(k, e.num(3)));
+        e.env->assert_formula(e.lt(x, e.m->make_plus(k, e.num(1))));
+        e.env->assert_formula(e.m->make_leq(y, x));
+        s = {e.objective(false, k), e.objective(true, x), e.objective(true, y)};
+      } else {
+        e.env->assert_formula(e.lt(y, e.num(2)));
+        e.env->assert_formula(e.m->make_leq(e.num(0), x));
+        s = {e.objective(true, y), e.objective(true, x), e.objective(false, y)};
+      }
+      ASSERT_EQ(e.env->check(), 1) << where;
+      EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
+      if (!strict_first) {
+        EXPECT_EQ(s[0]->value_to_str(opt::optimum), "(+ 2 (- epsilon))") << where;
+        EXPECT_EQ(s[1]->value_to_str(opt::optimum), "oo") << where;
+        EXPECT_EQ(s[2]->get_state(), opt::unknown) << where;
+        EXPECT_FALSE(e.value(x) < QNumber(1000000000)) << where;
+        continue;
+      }
+      EXPECT_EQ(s[0]->value_to_str(opt::optimum), "0") << where;
+      EXPECT_EQ(s[1]->value_to_str(opt::optimum), "(+ 1 (- epsilon))") << where;
+      EXPECT_EQ(e.value(k), QNumber(0)) << where;
+      EXPECT_EQ(e.value(y), e.value(x)) << where;
+      EXPECT_TRUE(e.value(x) < QNumber(1)) << where;
+      EXPECT_FALSE(e.value(x) < QNumber(1) - QNumber(1, 1000000)) << where;
+      EXPECT_EQ(s[2]->get_state(), opt::sat_optimal) << where;
+    }
   }
 }
 

@@ -1,0 +1,27 @@
+; Lexicographic objectives without an attained optimum, in one growing
+; problem: y's supremum 2 is strict, then x is unbounded and ends the check
+; (the last objective is left unknown); next k is least at 0 and w < k + 1
+; has the strict supremum 1, at which z <= w stays.
+(declare-fun x () Int)
+(declare-fun y () Real)
+(push)
+(assert (<= 0 x))
+(assert (< y 2))
+(maximize y)
+(maximize x)
+(minimize y)
+(check-sat)
+(get-objectives)
+(pop)
+(declare-fun k () Int)
+(declare-fun w () Real)
+(declare-fun z () Real)
+(assert (and (<= 0 k) (<= k 3)))
+(assert (< w (+ k 1)))
+(assert (<= z w))
+(minimize k)
+(maximize w)
+(maximize z)
+(check-sat)
+(get-objectives)
+(get-value (k (< w 1) (= z w)))
