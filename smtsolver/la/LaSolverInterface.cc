@@ -14,10 +14,12 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
+#include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
+#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox {
 
@@ -505,19 +507,22 @@ bool LaSolverInterface::integer_checks_due(bool approx) {
   return d > 0 && static_cast<uint64_t>(d) < num_int_checks_;
 }
 
-bool LaSolverInterface::check_integers(bool approx) {
-  if (laz_ == nullptr) {
-    laz_ = new laz::Solver(config_, manager, logger, simplex_, &mapper_, &cmapper_);
-    laz_->set_termination_test(termination_test);
-    laz_->set_interface_term_checker(&interface_vars_checker_);
-    // Equalities handed over before the integer solver existed have no atom
-    // it could read their linear form from.
-    for (const auto& [sides, c] : teq_constraints_) {
-      const Term_* eq = make_interface_equality(manager, sides.first, sides.second);
-      la::LinearTerm lt = mapper_.make_linear(eq, false);
-      laz_->set_linear_term(c, lt);
-    }
+void LaSolverInterface::ensure_int_solver() {
+  if (laz_ != nullptr) return;
+  laz_ = new laz::Solver(config_, manager, logger, simplex_, &mapper_, &cmapper_);
+  laz_->set_termination_test(termination_test);
+  laz_->set_interface_term_checker(&interface_vars_checker_);
+  // Equalities handed over before the integer solver existed have no atom
+  // it could read their linear form from.
+  for (const auto& [sides, c] : teq_constraints_) {
+    const Term_* eq = make_interface_equality(manager, sides.first, sides.second);
+    la::LinearTerm lt = mapper_.make_linear(eq, false);
+    laz_->set_linear_term(c, lt);
   }
+}
+
+bool LaSolverInterface::check_integers(bool approx) {
+  ensure_int_solver();
   if (laz_->model_is_integral()) return true;
   ++num_int_checks_;
   if (cmapper_.get_all_vars().size() <= 9999) {
@@ -906,6 +911,93 @@ TheorySolver::Stats LaSolverInterface::get_stats() const {
 void LaSolverInterface::print_extra_stats(std::ostream& out) const {
   simplex_->print_stats(out);
   if (dl_solver_ != nullptr) dl_solver_->print_stats(out);
+}
+
+namespace {
+
+// Collects the walked terms that have a variable in the mapper.
+struct MappedSubterms {
+  VisitResult visit(const Term_* t, bool preorder) {
+    if (preorder && mapper.variable(t, true) != 0) found.insert(t);
+    return PROCEED;
+  }
+  la::LinearTermMapper& mapper;
+  hsh::HashSet<const Term_*>& found;
+};
+
+}  // namespace
+
+bool LaSolverInterface::check_nonlinear_model() {
+  build_model();
+  const std::vector<int>& products = mapper_.nonlinear_vars();
+  hsh::HashSet<const Term_*> mapped;
+  {
+    MappedSubterms collect{mapper_, mapped};
+    std::vector<bool> marks;
+    TermVisitor<MappedSubterms> walk(collect, true, &marks);
+    for (int v : products) {
+      const Term_* t = mapper_.term(v);
+      walk.visit(t, false);
+      mapped.erase(t);
+    }
+  }
+  hsh::HashMap<const Term_*, const Term_*> values;
+  for (const Term_* t : mapped) values[t] = get_model_value(t);
+  std::vector<bool> marks;
+  for (int v : products) {
+    const Term_* t = mapper_.term(v);
+    const Term_* expected = get_model_value(t);
+    const Term_* actual = manager->substitute(t, values, marks, false);
+    if (actual == expected) continue;
+    (*logger)("LA") << loglevel(2) << "LA"
+                    << " - "
+                    << "eval_nonlinear: evaluation of " << outshallowterm(manager, t) << " gives "
+                    << outshallowterm(manager, actual) << ", but expected is "
+                    << outshallowterm(manager, expected) << endlog;
+    return false;
+  }
+  return true;
+}
+
+bool LaSolverInterface::optimization_set(opt::OptSearch* search) {
+  opt_search_ = dynamic_cast<opt::LaOptSearch*>(search);
+  if (opt_search_ == nullptr) return false;
+  // Bounds of the search are stated on its search variable.
+  opt_var_ = mapper_.variable(opt_search_->get_objective().search_variable, true);
+  if (opt_var_ < 1) {
+    opt_search_ = nullptr;
+    return false;
+  }
+  bool ok = simplex_->optimization_set(search, opt_var_);
+  if (ok && has_int_atoms_) {
+    ensure_int_solver();
+    ok = laz_->optimization_set(search, opt_var_);
+  }
+  if (ok) return true;
+  simplex_->optimization_unset();
+  if (laz_ != nullptr) laz_->optimization_unset();
+  return false;
+}
+
+bool LaSolverInterface::optimization_unset() {
+  opt_search_ = nullptr;
+  opt_var_ = -1;
+  simplex_->optimization_unset();
+  if (laz_ != nullptr) laz_->optimization_unset();
+  return true;
+}
+
+bool LaSolverInterface::optimization_store_optimum() {
+  if (opt_search_ == nullptr) return false;
+  simplex_->optimization_store_optimum();
+  if (laz_ == nullptr) return true;
+  build_abstract_model();
+  la::DNumber value;
+  // Without an integer model there is no abstract value to hand over.
+  if (laz_->get_abstract_model_value(opt_var_, &value)) {
+    opt_search_->candidate_optimum_store(value, opt::from_abstract);
+  }
+  return true;
 }
 
 }  // namespace brox

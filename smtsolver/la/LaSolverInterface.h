@@ -34,6 +34,9 @@ namespace brox::la {
 class Interpolator;
 class LaItpMapper;
 }  // namespace brox::la
+namespace brox::opt {
+class LaOptSearch;
+}
 
 namespace brox {
 
@@ -115,6 +118,15 @@ class LaSolverInterface : public TheorySolver {
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
   la::Interpolator* get_interpolator();
   bool has_nonlinear_constraints() const { return !mapper_.nonlinear_vars().empty(); }
+  // Builds the model, then whether every product the mapper abstracted as
+  // a variable has the value its factors give it.
+  bool check_nonlinear_model();
+  // Only a search over an Int or Real objective whose search variable has a
+  // variable here is attached; a refusal of the simplex core or the
+  // integer solver leaves it attached. The search is not owned.
+  bool optimization_set(opt::OptSearch* search) override;
+  bool optimization_unset() override;
+  bool optimization_store_optimum() override;
 
   bool should_handle(const Term_* t) const;
   bool check_int(const la::LinearTerm& t) const;
@@ -165,6 +177,7 @@ class LaSolverInterface : public TheorySolver {
   // Whether a satisfiable rational check goes on to the integer steps.
   bool integer_checks_due(bool approx);
   bool laz_model() const { return laz_ != nullptr && laz_->get_model_state() != 0; }
+  void ensure_int_solver();
 
   Configuration::Theory::La* config_;
   la::Solver* simplex_;
@@ -232,6 +245,8 @@ class LaSolverInterface : public TheorySolver {
   bool dl_conflict_ = false;
   la::LaItpMapper* itp_mapper_ = nullptr;
   la::Interpolator* interpolator_ = nullptr;
+  opt::LaOptSearch* opt_search_ = nullptr;
+  int opt_var_ = -1;
 };
 
 }  // namespace brox
