@@ -942,7 +942,10 @@ bool LaSolverInterface::check_nonlinear_model() {
     }
   }
   hsh::HashMap<const Term_*, const Term_*> values;
-  for (const Term_* t : mapped) values[t] = get_model_value(t);
+  for (const Term_* t : mapped) {
+    // A term without a value stays as it is rather than becoming null.
+    if (const Term_* v = get_model_value(t); v != nullptr) values[t] = v;
+  }
   std::vector<bool> marks;
   for (int v : products) {
     const Term_* t = mapper_.term(v);
