@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
-"""Time of tesk_check_refinement on pipelines of N relays.
+"""Cost of tesk_check_refinement on pipelines of N relays.
 
 The system's contract (always req -> always ack) is refined by the contracts
 of N relays in a chain, each (always i -> always o). Every obligation is
-unsatisfiable, so each engine has to prove it. Prints one line per N with the
-CPU seconds taken by the BDD engine and by bounded model checking with -k 10,
-in total and per obligation (there are N + 1, each over all N relays, so the
-total grows as N squared when the time per obligation is linear in N). CPU
-time, unlike elapsed time, hardly moves with the load of a shared machine.
+unsatisfiable, so each engine has to prove it. Prints one line per N and
+engine (BDD, and bounded model checking with -k 10): the CPU milliseconds
+and the instructions counted by callgrind per obligation (there are N + 1,
+each over all N relays), and how much each grew since the N before it; the
+growth per doubling of N should stay near 2, the cost of one obligation
+being linear in N. CPU time, unlike elapsed time, hardly moves with the load
+of a shared machine; the instruction count does not move at all.
 
 The family "relays" is the system G (y <-> x) refined by N relays in series,
 each G (outp <-> inp) but the last, whose guarantee is F (outp <-> inp): the
 refinement fails, so each engine has to find the counterexample.
 
-Not part of the test suite:
+Not part of the test suite (valgrind must be on the PATH):
 
     bench/tesk/refine-scale.py build/release/tesk [pipeline | relays] [N ...]
 """
 import os
+import re
 import sys
 import tempfile
 
@@ -63,11 +66,29 @@ FAMILIES = {"pipeline": (pipeline, "Summary: everything is OK"),
             "relays": (relays, "[NOT OK")}
 
 
-def timed(tesk, work, options, expected):
-    run, seconds = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}")
+ENGINES = (("bdd", "-a bdd"), ("bmc -k 10", "-a bmc -k 10"))
+
+
+def checked(run, options, expected):
     if run.returncode != 0 or expected not in run.stdout:
         sys.exit(f"unexpected result with {options}:\n{run.stdout}\n{run.stderr}")
-    return seconds
+
+
+def instructions(tesk, work, options, expected):
+    """The instructions callgrind counts for one run."""
+    out = os.path.join(work, "callgrind.out")
+    run, _ = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}",
+                         ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"])
+    os.remove(out)
+    checked(run, options, expected)
+    found = re.search(r"Collected : (\d+)", run.stderr)
+    if found is None:
+        sys.exit(f"no instruction count from callgrind:\n{run.stderr}")
+    return int(found.group(1))
+
+
+def growth(now, before):
+    return f"{now / before:>6.2f}x" if before else f"{'':>7}"
 
 
 def main():
@@ -75,17 +96,22 @@ def main():
     words = sys.argv[2:]
     family = words.pop(0) if words and words[0] in FAMILIES else "pipeline"
     generate, expected = FAMILIES[family]
-    sizes = [int(a) for a in words] or [10, 20, 50, 100, 200, 500]
-    print(f"{'N':>5} {'bdd s':>9} {'ms/oblig':>9} {'bmc -k 10 s':>12} {'ms/oblig':>9}")
+    sizes = [int(a) for a in words] or [20, 40, 80, 160, 320]
+    print(f"{'N':>5} {'engine':<10} {'ms/oblig':>9} {'growth':>7} {'Minstr/oblig':>13} {'growth':>7}")
+    previous = {}
     with tempfile.TemporaryDirectory() as work:
         for n in sizes:
             with open(os.path.join(work, "p.kyv"), "w") as f:
                 f.write(generate(n))
-            bdd = timed(tesk, work, "-a bdd", expected)
-            bmc = timed(tesk, work, "-a bmc -k 10", expected)
-            per = 1000.0 / (n + 1)
-            print(f"{n:>5} {bdd:>9.2f} {bdd * per:>9.1f} {bmc:>12.2f} {bmc * per:>9.1f}",
-                  flush=True)
+            for engine, options in ENGINES:
+                run, seconds = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}")
+                checked(run, options, expected)
+                ms = 1000.0 * seconds / (n + 1)
+                minstr = instructions(tesk, work, options, expected) / (n + 1) / 1e6
+                last_ms, last_minstr = previous.get(engine, (0, 0))
+                print(f"{n:>5} {engine:<10} {ms:>9.1f} {growth(ms, last_ms)} {minstr:>13.2f} "
+                      f"{growth(minstr, last_minstr)}", flush=True)
+                previous[engine] = (ms, minstr)
 
 
 if __name__ == "__main__":

@@ -4,12 +4,13 @@ import resource
 import subprocess
 
 
-def run_command(tesk, work, command):
-    """Runs COMMAND then quit in WORK; returns the finished run and its CPU seconds."""
+def run_command(tesk, work, command, wrapper=()):
+    """Runs COMMAND then quit in WORK, under the WRAPPER command when one is
+    given; returns the finished run and its CPU seconds."""
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(f"{command}\nquit\n")
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+    run = subprocess.run([*wrapper, tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
                          capture_output=True, text=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)

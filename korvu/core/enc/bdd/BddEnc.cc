@@ -416,6 +416,8 @@ int deepest_level(BddEnc_ptr self, node_ptr name) {
 // are taken only between blocks, and only when no freed variables wait
 // for reuse, so that every block and the reuse of freed levels stay as
 // they would be. The new variables get the indices an append would give.
+// The handler's group levels are left stale: the caller reserves the
+// block's group later, with the others of its batch.
 int insert_placed_block(BddEnc_ptr self, node_ptr anchor, node_ptr after, int t) {
   if (!self->index_gaps.empty()) return -1;
   const int deepest = deepest_level(self, after != nullptr ? after : anchor);
@@ -423,10 +425,35 @@ int insert_placed_block(BddEnc_ptr self, node_ptr anchor, node_ptr after, int t)
   const int level = deepest + 1;
   if (level > self->used_levels || !dd_level_between_blocks(self->dd, level)) return -1;
   for (int i = 0; i < t; ++i) add_free(self->dd, add_new_var_at_level(self->dd, level + i));
-  VarsHandler_update_levels(self->dd_vars_hndr);
   self->used_levels += t;
   return level;
 }
+
+// Blocks inserted in the middle whose groups are not reserved yet. Each
+// insertion moves every group below it, so the handler's levels are brought
+// up to date once for the whole batch instead of after every insertion,
+// which made a commit of many placed blocks quadratic. The fresh levels sit
+// between blocks and no later insertion falls inside them, so each group is
+// reserved where it would have been at once; the order of the reservations
+// (and so of the identifiers) is kept.
+struct PlacedBatch {
+  struct Block {
+    SymbLayer_ptr layer;
+    int index;  // the variable at the block's first level
+    int size;
+    int chunk;
+  };
+  std::vector<Block> blocks;
+
+  void reserve(BddEnc_ptr self) {
+    if (blocks.empty()) return;
+    VarsHandler_update_levels(self->dd_vars_hndr);
+    for (const Block& b : blocks) {
+      create_block(self, b.layer, dd_get_level_at_index(self->dd, b.index), b.size, b.chunk, true);
+    }
+    blocks.clear();
+  }
+};
 
 // The placement asked for a commit holds for that commit only, however it
 // is left.
@@ -534,6 +561,7 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   {
     PendingCubes pending(self->dd);
     std::unordered_map<node_ptr, node_ptr> last_below;  // anchor -> last variable placed below it
+    PlacedBatch batch;
     for (const std::vector<node_ptr>& members : new_groups) {
       const int k = SymbTable_is_symbol_state_var(st, members.front()) ? 2 : 1;
       const int t = static_cast<int>(members.size()) * k;
@@ -547,13 +575,22 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
         level = insert_placed_block(self, hint->second, last, t);
         last = members.front();
       }
-      if (level < 0) level = choose_block_level(self, t, k, members.size() == 1);
       SymbLayer_ptr owner = SymbTable_variable_get_layer(st, members.front());
-      const int obtained = create_block(self, owner != nullptr ? owner : layer, level, t, k, true);
+      if (owner == nullptr) owner = layer;
+      if (level >= 0) {
+        create_block_vars(self, members, level, pending);
+        batch.blocks.push_back({owner, dd_get_index_at_level(self->dd, level), t, k});
+        continue;
+      }
+      // The usual placement reads the group levels.
+      batch.reserve(self);
+      level = choose_block_level(self, t, k, members.size() == 1);
+      const int obtained = create_block(self, owner, level, t, k, true);
       self->used_levels = std::max(self->used_levels, obtained + t - 1);
       create_block_vars(self, members, obtained, pending);
     }
     ReorderingLock lock(self);
+    batch.reserve(self);
     flush_pending_cubes(self, pending);
   }
 

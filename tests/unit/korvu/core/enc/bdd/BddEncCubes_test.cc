@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -212,6 +214,20 @@ TEST_F(BddEncCubesTest, CommitCreatesPlacedVariablesBelowTheirAnchors) {
     EXPECT_EQ(level_of(e.var), e.level) << e.index;
     EXPECT_EQ(level_of(next(e.var)), e.level + 1) << e.index;
     EXPECT_EQ(BddEnc_get_var_index_from_name(bdd_enc, e.var), e.index);
+  }
+  // The variables handler has each block's group where the block now is,
+  // though later insertions moved the earlier ones.
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* stream = open_memstream(&text, &length);
+  VarsHandler_print(BddEnc_get_dd_vars_handler(bdd_enc), stream);
+  fclose(stream);
+  const std::string groups(text, length);
+  free(text);
+  for (const auto& e : expected) {
+    const std::string line = "P " + std::to_string(e.level) + "-" + std::to_string(e.level + 1) +
+                             " idx:" + std::to_string(e.index) + " chunk:2 (1 users:";
+    EXPECT_NE(groups.find(line), std::string::npos) << line << " in\n" << groups;
   }
   dd_reorder(dd, 4, 0);
   for (const auto& e : expected) EXPECT_EQ(level_of(next(e.var)), level_of(e.var) + 1) << e.index;
