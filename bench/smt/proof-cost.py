@@ -17,7 +17,8 @@ REPEATS runs each (default 3):
   itp      the assertions alternately in two groups with one check-sat
            (as diff-z3 --itp builds them), with "interpolation" on, with
            and without (get-interpolant (g1)): the extra time of the
-           interpolant must stay within one plain check of that problem.
+           interpolant must stay within one plain check of that problem,
+           in total and for the dearest unsat problem alone.
 
 Prints one line per script and the totals with the ratios.
 """
@@ -84,6 +85,7 @@ def main():
     totals = dict(plain=0.0, proofs=0.0, cores=0.0, cores_get=0.0, itp_plain=0.0, itp=0.0,
                   itp_get=0.0)
     itp_count = 0
+    worst = None  # (interpolant cost in plain checks, script) of the dearest unsat problem
     with tempfile.TemporaryDirectory() as work:
         def write(name, text):
             path = os.path.join(work, name)
@@ -115,6 +117,7 @@ def main():
             if out.split()[0] == "unsat":
                 itp_count += 1
                 itp_get, _ = timed(driver, itp_opts, write(f"{i}.itp.smt2", interpolation_problem(text, True)), repeats)
+                worst = max(worst or (-1.0, 0), ((itp_get - itp) / itp_plain, i))
             for key, value in [("plain", plain), ("proofs", proofs), ("cores", cores),
                                ("cores_get", cores_get), ("itp_plain", itp_plain), ("itp", itp),
                                ("itp_get", itp_get)]:
@@ -129,7 +132,8 @@ def main():
     print(f"interpolants ({itp_count} unsat problems): plain {t['itp_plain']:.3f} s, "
           f"check with interpolation {t['itp']:.3f} s, with get-interpolant {t['itp_get']:.3f} s: "
           f"the interpolants cost {(t['itp_get'] - t['itp']) / t['itp_plain']:.2f} plain checks "
-          f"(goal <= 1)")
+          f"(goal <= 1); the worst "
+          + (f"is script {worst[1]}, {worst[0]:.2f} plain checks (goal <= 1)" if worst else "is none"))
 
 
 if __name__ == "__main__":
