@@ -1,6 +1,6 @@
 // Compilation of hybrid process networks against their size.
 //
-//   zemo-network [-print] [N]...
+//   zemo-network [-print] [-free] [N]...
 //
 // For each N (default 10 20 50 100 200) it writes a zemo model of a ring of
 // N processes, each with a continuous clock and a flow, where process i
@@ -20,6 +20,12 @@
 //   grouped closure       0.013  0.039  0.089  0.320  1.321
 //
 // compile/N^2 flat at 0.5-1.3e-6 s with the grouped closure (quadratic).
+//
+// With -free (no synchronisations: flattening and checks alone), compile
+// seconds for N = 100 .. 12800: 0.006 0.013 0.025 0.055 0.12-0.17
+// 0.32-0.37 0.77-0.93 2.36-2.58: about x2.1 per doubling to 1600, then
+// x2.4-2.8 and x2.8-3.1, so flattening is not yet linear past ~2000
+// processes.
 
 #include <unistd.h>
 
@@ -43,10 +49,14 @@
 
 namespace {
 
+// Without synchronisations (-free) the matrix stays empty, so the compile
+// time is that of flattening and the checks alone.
+bool with_sync = true;
+
 std::string ring(int n) {
   std::string text = "MODULE main\nVAR\n";
   for (int i = 0; i < n; ++i) text += "  p" + std::to_string(i) + " : Clock;\n";
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n && with_sync; ++i)
     text += "SYNC p" + std::to_string(i) + ", p" + std::to_string((i + 1) % n) +
             " EVENTS tick, tick;\n";
   return text +
@@ -79,9 +89,13 @@ void run(int n) {
   node_ptr tick = sym_intern(env, "tick");
   for (int i = 0; i < n; ++i)
     Olist_append(group, Pair_create(sym_intern(env, ("p" + std::to_string(i)).c_str()), tick));
-  Olist_ptr vectors = SenvilNetworkMatrix_get_sync_vectors(matrix, group);
-  const int count = Olist_get_size(vectors);
-  sen_vil_utils_destroy_sync_vector(vectors);
+  // Unsynchronised processes would give every subset of the group.
+  int count = 0;
+  if (with_sync) {
+    Olist_ptr vectors = SenvilNetworkMatrix_get_sync_vectors(matrix, group);
+    count = Olist_get_size(vectors);
+    sen_vil_utils_destroy_sync_vector(vectors);
+  }
   sen_vil_utils_destroy_sync_vector([&] {
     Olist_ptr outer = Olist_create();
     Olist_append(outer, group);
@@ -107,6 +121,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "-print") == 0)
       print = true;
+    else if (strcmp(argv[i], "-free") == 0)
+      with_sync = false;
     else
       sizes.push_back(atoi(argv[i]));
   }
