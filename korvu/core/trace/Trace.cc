@@ -306,6 +306,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
   self->var_frame_create = trace_var_frame_create;
   self->is_complete_vars = trace_is_complete_vars;
   self->copy = trace_copy_plain;
+  self->closes_loop = trace_closes_loop;
   self->first_step = nullptr;
   self->last_step = nullptr;
   self->frozen_values = nullptr;
@@ -838,8 +839,12 @@ bool Trace_step_is_loopback(const Trace_ptr self, const TraceIter step) {
   return self->frozen ? step->loopback : same_state(self, step, self->last_step);
 }
 
+bool trace_closes_loop(const Trace_ptr self, const TraceIter step) {
+  return same_state(self, step, self->last_step);
+}
+
 void Trace_step_force_loopback(const Trace_ptr self, TraceIter step) {
-  if (!same_state(self, step, self->last_step)) {
+  if (!self->closes_loop(self, step)) {
     StreamMgr_print_error(node_env_streams(env_of(self)), "WARNING: state not a loopback state\n");
   }
   step->loopback = true;

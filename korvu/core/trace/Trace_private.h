@@ -39,6 +39,9 @@ typedef TraceIter (*TraceVarFrameCreateFn)(Trace_ptr self);
 typedef bool (*TraceIsCompleteVarsFn)(Trace_ptr self, NodeList_ptr vars, FILE* report);
 // A new trace of the same class with the steps up to until_here.
 typedef Trace_ptr (*TraceCopyFn)(const Trace_ptr self, TraceIter until_here, bool is_volatile);
+// Whether the path may go on from the last step as it does from step: the
+// condition a forced loopback is checked against.
+typedef bool (*TraceClosesLoopFn)(const Trace_ptr self, const TraceIter step);
 
 struct Trace_TAG {
   EnvObject_TAG parent;
@@ -68,6 +71,7 @@ struct Trace_TAG {
   TraceVarFrameCreateFn var_frame_create;
   TraceIsCompleteVarsFn is_complete_vars;
   TraceCopyFn copy;
+  TraceClosesLoopFn closes_loop;
 };
 
 void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, TraceType type,
@@ -78,6 +82,8 @@ void trace_var_frame_deinit(TraceIter step);
 void trace_deinit(Trace_ptr self);
 void trace_copy(const Trace_ptr src, Trace_ptr dst, TraceIter until_here, bool is_volatile);
 bool trace_equals(const Trace_ptr self, const Trace_ptr other);
+// The base rule: the step's state values are the last step's.
+bool trace_closes_loop(const Trace_ptr self, const TraceIter step);
 short trace_get_kind(const Trace_ptr self);
 bool trace_symbol_fwd_lookup(const Trace_ptr self, node_ptr symbol, TraceSection* section,
                              unsigned* slot);

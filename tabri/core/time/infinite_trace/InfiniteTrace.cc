@@ -23,6 +23,18 @@ void infinite_trace_finalize(Object_ptr object, void*) {
 
 Trace_ptr infinite_trace_copy_of(const Trace_ptr self, TraceIter last, bool is_volatile);
 
+// Diverging symbols change by the same amount on every pass instead of
+// coming back to their value: only the other state values close the loop.
+bool infinite_trace_closes_loop(const Trace_ptr self, const TraceIter step) {
+  NodeList_ptr diverging = INFINITE_TRACE(self)->diverging;
+  const auto& symbols = self->section_symbols[TRACE_SECTION_STATE_VAR];
+  for (unsigned i = 0; i < self->section_count[TRACE_SECTION_STATE_VAR]; ++i) {
+    if (step->state_values[i] == self->last_step->state_values[i]) continue;
+    if (!NodeList_belongs_to(diverging, symbols[i])) return false;
+  }
+  return true;
+}
+
 void infinite_trace_var_frame_finalize(Object_ptr object, void*) {
   auto* frame = reinterpret_cast<TraceIter>(object);
   infinite_trace_var_frame_deinit(frame);
@@ -61,6 +73,7 @@ void infinite_trace_init(InfiniteTrace_ptr self, SymbTable_ptr st, short kind, c
   self->equals = infinite_trace_equals;
   self->var_frame_create = InfiniteTraceVarFrame_create;
   self->copy = infinite_trace_copy_of;
+  self->closes_loop = infinite_trace_closes_loop;
 }
 
 void infinite_trace_init_initial_frame(InfiniteTrace_ptr self, TraceIter frame) {

@@ -274,4 +274,49 @@ TEST_F(InfiniteTraceTest, XmlReadsTheDivergingSymbolsBackInOrder) {
   InfiniteTrace_destroy(some);
 }
 
+// A loop closes when the last step's state is the loop start's but for the
+// diverging symbols, which grow along it. Forcing such a loop, and reading
+// back the XML written for it, gives no warning; a loop whose plain values
+// differ is refused in both with the warning.
+TEST_F(InfiniteTraceTest, LoopsCloseOnTheValuesThatDoNotDiverge) {
+  const struct {
+    std::initializer_list<const char*> diverging;
+    int last_y;
+    bool closes;
+  } cases[] = {
+      {{"x"}, 5, true},
+      {{"x", "y"}, 6, true},
+      {{"x"}, 6, false},
+      {{}, 5, false},
+  };
+  const std::string warning = "WARNING: state not a loopback state\n";
+  TracePlugin_ptr xml = InfiniteTraceXmlDumper_create(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.diverging.size() << " diverging, y = " << c.last_y);
+    // b, x and y: (F, 0, 5) (T, 1, 5) (T, 2, last_y), looping back to the
+    // second step.
+    InfiniteTrace_ptr lasso = make(c.diverging);
+    TraceIter last = Trace_append_step(lasso);
+    Trace_step_put_value(lasso, last, sym("b"), ExprMgr_true(exprs()));
+    Trace_step_put_value(lasso, last, sym("x"), number(2));
+    Trace_step_put_value(lasso, last, sym("y"), number(c.last_y));
+    clear_errors();
+    Trace_step_force_loopback(lasso, Trace_ith_iter(lasso, 2));
+    EXPECT_EQ(errors(), c.closes ? "" : warning);
+
+    clear_errors();
+    const std::string written = shown(xml, lasso);
+    InfiniteTrace_ptr read = read_back(written);
+    ASSERT_NE(read, nullptr) << errors();
+    EXPECT_EQ(errors(), c.closes ? "" : warning);
+    EXPECT_TRUE(Trace_step_is_loopback(read, Trace_ith_iter(read, 2)));
+    EXPECT_FALSE(Trace_step_is_loopback(read, Trace_ith_iter(read, 1)));
+    EXPECT_TRUE(Trace_equals(read, lasso));
+    EXPECT_EQ(shown(xml, read), written);
+    InfiniteTrace_destroy(read);
+    InfiniteTrace_destroy(lasso);
+  }
+  TracePlugin_destroy(xml);
+}
+
 }  // namespace
