@@ -64,13 +64,6 @@ TranslateUntime_ptr stored(KorvuEnv_ptr env) {
              : nullptr;
 }
 
-void drop_stored(KorvuEnv_ptr env) {
-  if (TranslateUntime_ptr old = stored(env)) {
-    KorvuEnv_remove_value(env, ENV_TRANSLATE_UNTIME);
-    TranslateBase_destroy(TRANSLATE_BASE(old));
-  }
-}
-
 // Runs a timed trace through the untimed model: the trace is discretised
 // and executed there by its "smt" executor.
 struct TimedExecutor {
@@ -160,6 +153,19 @@ void register_trace_executors(KorvuEnv_ptr env, TranslateUntime_ptr tr) {
   TraceMgr_register_partial_trace_executor(mgr, "timed_r",
                                            "Timed SMT partial trace execution (restart)",
                                            &new_executor(env, tr, true)->base);
+}
+
+// Destroys the stored translation. The executors bound to it are bound to
+// nothing then: none may read a translation that is gone.
+void drop_stored(KorvuEnv_ptr env) {
+  TranslateUntime_ptr old = stored(env);
+  if (old == nullptr) return;
+  KorvuEnv_remove_value(env, ENV_TRANSLATE_UNTIME);
+  auto* exec = reinterpret_cast<TimedExecutor*>(
+      TraceMgr_get_complete_trace_executor(trace_env_trace_mgr(env), "timed"));
+  const bool bound = exec != nullptr && exec->translation == old;
+  TranslateBase_destroy(TRANSLATE_BASE(old));
+  if (bound) register_trace_executors(env, nullptr);
 }
 
 // The monitor layer goes to the Boolean, BDD and SMT encodings for the
@@ -389,10 +395,7 @@ int TimePkg_setup_time(KorvuEnv_ptr env) {
 }
 
 void TimePkg_drop_untimed_model(KorvuEnv_ptr env) {
-  if (stored(env) == nullptr) return;
   drop_stored(env);
-  // The executors held the translation just destroyed.
-  register_trace_executors(env, nullptr);
 }
 
 int TimePkg_go(KorvuEnv_ptr env) {

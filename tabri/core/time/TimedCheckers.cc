@@ -249,17 +249,15 @@ TypeInExprBase_ptr TimedTypeInExpr_create(TypeChecker_ptr tc) {
 bool TimedCheckerPkg_register_walkers(TypeChecker_ptr tc) {
   KorvuEnv_ptr env = node_env_of(tc);
   MasterNodeWalker_ptr master = MASTER_NODE_WALKER(tc);
-  tabri_unregister(master, "Tabri expr SMV Type Checker");
-  tabri_register(master, NODE_WALKER(TimedCheckerExpr_create(env)));
-  tabri_unregister(master, "Tabri statement SMV Type Checker");
-  tabri_register(master, NODE_WALKER(TimedCheckerStatement_create(env)));
+  tabri_replace(master, "Tabri expr SMV Type Checker", NODE_WALKER(TimedCheckerExpr_create(env)));
+  tabri_replace(master, "Tabri statement SMV Type Checker",
+                NODE_WALKER(TimedCheckerStatement_create(env)));
   return true;
 }
 
 void TimedTypeInExprWalkerPkg_register_walkers(TypeChecker_ptr tc) {
   MasterNodeWalker_ptr master = type_checker_get_type_in_expr_walkers(tc);
-  tabri_unregister(master, "Tabri Type In Expr");
-  tabri_register(master, NODE_WALKER(TimedTypeInExpr_create(tc)));
+  tabri_replace(master, "Tabri Type In Expr", NODE_WALKER(TimedTypeInExpr_create(tc)));
 }
 
 void TimedCheckerPkg_init(KorvuEnv_ptr env) {

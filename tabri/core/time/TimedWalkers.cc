@@ -1,5 +1,7 @@
 #include "tabri/core/time/TimedWalkers.h"
 
+#include <initializer_list>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener_private.h"
@@ -118,7 +120,9 @@ Set_t timed_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSup
 void replace_entry(KorvuEnv_ptr env, const char* key, const char* old, const char* msg,
                    void (*register_entry)(KorvuEnv_ptr, PneWalkerEntry*), const char* name,
                    PneWalkerCreateFun create) {
-  if (PneWalkerEntry* entry = pne_walkers_unlink(env, key, old, "")) MMfree(entry);
+  for (const char* gone : {old, name}) {
+    if (PneWalkerEntry* entry = pne_walkers_unlink(env, key, gone, "")) MMfree(entry);
+  }
   pne_walkers_add(env, msg, register_entry, name, create);
 }
 
@@ -189,9 +193,7 @@ int timed_print_sexp(PrinterBase_ptr self, node_ptr n, int priority) {
 }
 
 void replace(KorvuEnv_ptr env, const char* key, const char* old, NodeWalker_ptr walker) {
-  MasterNodeWalker_ptr master = tabri_master(env, key);
-  tabri_unregister(master, old);
-  tabri_register(master, walker);
+  tabri_replace(tabri_master(env, key), old, walker);
 }
 
 }  // namespace

@@ -22,3 +22,9 @@ void tabri_unregister(MasterNodeWalker_ptr master, const char* name) {
   NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(master, name);
   if (walker != nullptr) NodeWalker_destroy(walker);
 }
+
+void tabri_replace(MasterNodeWalker_ptr master, const char* old, NodeWalker_ptr walker) {
+  tabri_unregister(master, old);
+  tabri_unregister(master, NodeWalker_get_name(walker));
+  tabri_register(master, walker);
+}

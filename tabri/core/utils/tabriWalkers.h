@@ -16,5 +16,8 @@ MasterNodeWalker_ptr tabri_type_checker(KorvuEnv_ptr env);
 void tabri_register(MasterNodeWalker_ptr master, NodeWalker_ptr walker);
 // Unregisters the walker of that name, destroying it when found.
 void tabri_unregister(MasterNodeWalker_ptr master, const char* name);
+// Registers the walker in the place of the one named old, or of the walker
+// of its own name that an earlier start of its package left there.
+void tabri_replace(MasterNodeWalker_ptr master, const char* old, NodeWalker_ptr walker);
 
 #endif

@@ -326,6 +326,61 @@ TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
   Prop_destroy(invariant);
 }
 
+// Stopping the package and starting it again in one environment: the stop
+// leaves no executor bound to the translation it destroyed, and the new
+// start takes the place of what the first one left, so invariants of a
+// timed model are checked as before (one true, one refuted by a trace that
+// replays).
+TEST_F(TimePkgTest, StartedAgainAfterQuitItChecksTimedModels) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  TimePkg_quit(env);
+  EXPECT_EQ(translation(), nullptr);
+  // What the "timed" executor says of the trace, and whether it ran it.
+  auto replay = [&](Trace_ptr trace, bool* done) {
+    BaseTraceExecutor_ptr exec = TraceMgr_get_complete_trace_executor(traces(), "timed");
+    FILE* said = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, said);
+    int steps = -1;
+    *done = CompleteTraceExecutor_execute(exec, trace, &steps);
+    BaseTraceExecutor_set_output_stream(exec, nullptr);
+    const std::string text = read_all(said);
+    fclose(said);
+    return text;
+  };
+  NodeList_ptr symbols = NodeList_create();
+  Trace_ptr any =
+      TimedTrace_create(compile_env_symb_table(env), "any", TRACE_TYPE_SIMULATION, symbols, false);
+  NodeList_destroy(symbols);
+  Trace_freeze(any);
+  bool done = true;
+  EXPECT_EQ(replay(any, &done), "-- Trace could not be completed.\n");
+  EXPECT_FALSE(done);
+  Trace_destroy(any);
+  TimePkg_init(env);
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  const struct {
+    const char* invariant;
+    Prop_Status status;
+  } cases[] = {{"!s -> c <= 3", Prop_True}, {"c <= 3", Prop_False}};
+  for (const auto& c : cases) {
+    Prop_ptr prop = Prop_create_from_string(env, c.invariant, Prop_Invar);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    ASSERT_EQ(TimePkg_check_invar_properties(env, props, 10, false, false), 0) << errors();
+    EXPECT_EQ(Prop_get_status(prop), c.status) << c.invariant;
+    if (c.status == Prop_False) {
+      ASSERT_GT(Prop_get_trace(prop), 0);
+      Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(prop) - 1);
+      const std::string said = replay(trace, &done);
+      EXPECT_TRUE(done) << said;
+      EXPECT_NE(said.find("-- Trace execution completed succesfully"), std::string::npos) << said;
+    }
+    Olist_destroy(props);
+    Prop_destroy(prop);
+  }
+}
+
 // A node kind the timed walkers do not know fails the command by name
 // instead of ending the program.
 struct CountingWalker {
