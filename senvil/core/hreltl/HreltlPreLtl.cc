@@ -106,7 +106,7 @@ node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in
   return result;
 }
 
-HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module) {
+HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame_theory_vars) {
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
@@ -144,8 +144,10 @@ HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module) {
       ErrorMgr_rpterr_node(node_env_error_mgr(env), v,
                            "array state variable not supported in the progress constraint: ");
     }
+    const bool boolean = type != nullptr && node_get_type(type) == BOOLEAN;
+    if (!boolean && !frame_theory_vars) continue;
     node_ptr c = NodeMgr_find_node(nmgr, EQUAL, v, NodeMgr_find_node(nmgr, NEXT, v, nullptr));
-    if (type != nullptr && node_get_type(type) == BOOLEAN) {
+    if (boolean) {
       node_ptr n = Compile_Util_symbol_from_expr(env, c, "", "");
       HrcNode_add_input_variable(module, NodeMgr_new_node(nmgr, CONS, n, type));
       HrcNode_add_trans_expr(module, NodeMgr_find_node(nmgr, IFF, n, c));

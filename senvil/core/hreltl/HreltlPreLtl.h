@@ -25,7 +25,11 @@ node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in
 // Marks the module's defines and LTL properties, adds G F !step and the
 // frame conditions of non-steps, declares `step`; returns the module. A
 // state variable of an array type is refused through the error manager.
-HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module);
+// Without frame_theory_vars only Boolean state variables get a frame: the
+// caller states the others' (for an abstraction that cannot read a value
+// across two steps).
+HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module,
+                                                  bool frame_theory_vars = true);
 
 // Whether every next in expr applies to a Boolean expression (defines are
 // followed through the module's symbol table).

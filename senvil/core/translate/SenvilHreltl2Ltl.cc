@@ -395,10 +395,11 @@ bool relates_two_steps(node_ptr e) {
   return relates_two_steps(car(e)) || relates_two_steps(cdr(e));
 }
 
-// The LTL module of the specification for the BDD engine: over theory
-// predicates a Boolean abstraction (its predicate variables with their
-// predicates in *preds), otherwise the discrete steps marked so that the
-// properties see time progress. module is consumed.
+// The LTL module of the specification for the BDD engine: the discrete
+// steps marked so that the properties see time progress, every state
+// variable keeping its value while time passes; over theory predicates
+// then a Boolean abstraction (its predicate variables with their
+// predicates in *preds). module is consumed.
 HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
                            std::vector<std::pair<node_ptr, node_ptr>>* preds) {
   if (Hreltl_get_language_fragment(spec) != HRELTL_FRAGMENT_LTL_SMT)
@@ -407,7 +408,27 @@ HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
   if (!KorvuEnv_has_value(env, ENV_BROX_ENCODER)) Brox_init_brox_encoding(env);
-  return Hreltl_Sat_translate_ltl_smt_to_bool_ltl(module, preds);
+  // The abstraction reads no value across two steps, so the frame of an
+  // integer or real variable is stated on the predicates instead: while time
+  // passes each predicate over state variables keeps its truth. Equal
+  // assignments get equal values when a counterexample is completed, so the
+  // values keep theirs too.
+  HrcNode_ptr boolean = Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
+      hreltl_preltl_add_progress_constraint(module, false), preds);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  node_ptr kept = ExprMgr_true(em);
+  for (const auto& [var, pred] : *preds) {
+    if (!SymbTable_is_symbol_state_var(st, var)) continue;
+    kept = ExprMgr_and(em, kept, ExprMgr_iff(em, var, NodeMgr_find_node(nm, X, var, nullptr)));
+  }
+  node_ptr elapse = ExprMgr_not(em, hreltl_step_var(env));
+  HrcNode_add_ltl_property_expr(
+      boolean, NodeMgr_new_node(
+                   nm, LTLSPEC,
+                   NodeMgr_find_node(nm, G, ExprMgr_implies(em, elapse, kept), nullptr), nullptr));
+  return boolean;
 }
 
 Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
