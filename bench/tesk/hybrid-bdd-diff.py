@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""The BDD engine against the default engine (k-zeno) in hybrid time, on
+random specifications over integer ports.
+
+A system with an integer input x and output y is refined by one component
+that copies its input (always o = i); the system's contract is random: an
+assumption and a guarantee built from one-step predicates over x (or y)
+with always, in the future, then and the Boolean connectives. In hybrid
+time x keeps its value while time passes and then reads across discrete
+steps only, so the verdicts differ from discrete time's; the BDD engine
+must give the default engine's verdict on every check the default engine
+decides. Bounded model checking, when asked, may only bound what both
+prove and must refute what both refute.
+
+Not part of the test suite:
+
+    bench/tesk/hybrid-bdd-diff.py build/release/tesk [count] [seed] [bmc]
+"""
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+SPEC = """COMPONENT system
+  INTERFACE
+    INPUT PORT x: integer;
+    OUTPUT PORT y: integer;
+    CONTRACT c
+      assume: {assume};
+      guarantee: {guarantee};
+  REFINEMENT
+    SUB a : Copy;
+    CONNECTION a.i := x;
+    CONNECTION y := a.o;
+    CONTRACT c REFINEDBY a.k;
+COMPONENT Copy
+  INTERFACE
+    INPUT PORT i: integer;
+    OUTPUT PORT o: integer;
+    CONTRACT k
+      assume: true;
+      guarantee: always o = i;
+"""
+
+
+def atom(rng, port):
+    return f"{port} {rng.choice(['=', '!=', '<', '>='])} {rng.randint(0, 2)}"
+
+
+def formula(rng, port, depth):
+    if depth == 0 or rng.random() < 0.25:
+        return atom(rng, port)
+    kind = rng.choice(["always", "in the future", "then", "and", "or", "->", "not"])
+    if kind in ("and", "or", "->"):
+        return (f"({formula(rng, port, depth - 1)} {kind} "
+                f"{formula(rng, port, depth - 1)})")
+    if kind == "not":
+        return f"!({formula(rng, port, depth - 1)})"
+    return f"{kind} ({formula(rng, port, depth - 1)})"
+
+
+def verdicts(tesk, work, engine):
+    """The verdict of each check, in order: OK, NOT OK, BOUND OK or ?."""
+    with open(os.path.join(work, "run.cmd"), "w") as f:
+        f.write(f"tesk_check_refinement -i spec.kyv {engine}\nquit\n")
+    run = subprocess.run([tesk, "-quiet", "-source", "run.cmd"], cwd=work,
+                         capture_output=True, text=True, timeout=600)
+    found = []
+    for line in run.stdout.splitlines():
+        m = re.search(r"\[(OK|NOT OK|BOUND OK)[],]", line)
+        if m is not None:
+            found.append(m.group(1))
+    return found
+
+
+def main():
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    with_bmc = len(sys.argv) > 4 and sys.argv[4] == "bmc"
+    rng = random.Random(seed)
+    disagreements = 0
+    compared = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(count):
+            spec = SPEC.format(assume=formula(rng, "x", 3), guarantee=formula(rng, "y", 3))
+            with open(os.path.join(work, "spec.kyv"), "w") as f:
+                f.write(spec)
+            default = verdicts(tesk, work, "")
+            bdd = verdicts(tesk, work, "-a bdd")
+            bmc = verdicts(tesk, work, "-a bmc") if with_bmc else default
+            bad = len(default) != len(bdd)
+            for d, b, m in zip(default, bdd, bmc):
+                if d not in ("OK", "NOT OK"):
+                    continue
+                compared += 1
+                bad = bad or b != d
+                bad = bad or (d == "OK" and m == "NOT OK") or (d == "NOT OK" and m != "NOT OK")
+            if bad:
+                disagreements += 1
+                print(f"spec {n}: default {default} bdd {bdd} bmc {bmc}\n{spec}")
+    print(f"{count} specifications, {compared} checks compared, "
+          f"{disagreements} disagreements")
+    return 1 if disagreements else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
