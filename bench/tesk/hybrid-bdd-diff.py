@@ -15,6 +15,11 @@ prove and must refute what both refute.
 Not part of the test suite:
 
     bench/tesk/hybrid-bdd-diff.py build/release/tesk [count] [seed] [bmc]
+
+Seeds 1, 2 (with bmc) and 3, 25, 60 and 80 specifications: 0 disagreements
+in 330 checks; before elapses and discrete steps were encoded for integer
+ports, 3, 1 and 1 specifications disagreed (four of them OK where the
+default engine refutes).
 """
 import os
 import random
