@@ -160,7 +160,9 @@ BroxEnc_ptr sen_vil_utils_new_menc(BddEnc_ptr bdd, bool unsat_core, bool interpo
                            "dpll.branching_random_frequency",
                            "0",
                            "dpll.branching_initial_phase",
-                           "2 ",
+                           // Without a trailing blank: the option reader takes
+                           // digits only and would refuse "2 " silently.
+                           "2",
                            "theory.la.pure_equality_filtering",
                            "true",
                            "theory.la.split_rat_eq",
