@@ -46,8 +46,8 @@ reads, "-t now"): bounded like BMC on a refinement, and its validation
 runs without a time port. Every failed obligation must come with a
 counterexample in each engine where one engine shows one.
 
-Fault trees of the refinement of c, every engine the discrete fault-tree
-command offers: each event (the failure of c, and the failure of the
+Fault trees of the refinement of c, every engine the fault-tree command
+offers in discrete time (and in hybrid time where the mode runs it): each event (the failure of c, and the failure of the
 environment of a.k and of b.k) must hold exactly under the failures whose
 injection (the failed guarantee or assumption replaced by TRUE) makes the
 reference engine's refinement check fail that obligation; bounded model
@@ -773,18 +773,15 @@ def fault_tree_events(output):
 
 
 def check_fault_trees(tesk, work, compose, engines, reference, problems, tally):
-    """Every event of the fault tree of each engine holds exactly under the
-    failures whose injection makes its refinement check fail."""
+    """Every event of the fault tree of each engine ({time domain: engines})
+    holds exactly under the failures whose injection makes the reference
+    engine's discrete refinement check fail."""
     mark = "==== fault tree "
-    script = ""
-    for engine in engines:
-        script += (f"echo {mark}{engine}\nset verbose_level 1\n"
-                   f"tesk_compute_fault_tree -C c -a {engine} -k {BOUND} -i s.kyv\n"
-                   "reset\nset verbose_level 0\n")
     injected = sorted({frozenset(c for c, v in zip(cause, bits) if v)
                        for cause, _ in EVENTS.values()
                        for bits in itertools.product([False, True], repeat=len(cause))},
                       key=sorted)
+    script = ""
     for n, failed in enumerate(injected):
         with open(os.path.join(work, f"f{n}.kyv"), "w") as f:
             f.write(compose(failed))
@@ -793,50 +790,62 @@ def check_fault_trees(tesk, work, compose, engines, reference, problems, tally):
             os.remove(out)
         script += (f"tesk_check_refinement -i f{n}.kyv -a {reference} -f xml_no_text -o f{n}.xml\n"
                    "reset\n")
-    with open(os.path.join(work, "ft.cmd"), "w") as f:
-        f.write(script + "quit\n")
-    run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "ft.cmd"], cwd=work,
-                         capture_output=True, text=True, timeout=600)
-    if run.returncode != 0 or "Error" in run.stderr:
-        problems.append(f"fault trees: status {run.returncode}\n{run.stderr[-3000:]}")
-        return
+    scripts = {"reference": ("discrete", script)}
+    for domain, names in engines.items():
+        scripts[domain] = (domain, "".join(
+            f"echo {mark}{engine}\nset verbose_level 1\n"
+            f"tesk_compute_fault_tree -C c -a {engine} -k {BOUND} -i s.kyv\n"
+            "reset\nset verbose_level 0\n" for engine in names))
+    outputs = {}
+    for what, (domain, text) in scripts.items():
+        with open(os.path.join(work, "ft.cmd"), "w") as f:
+            f.write(text + "quit\n")
+        run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "ft.cmd"],
+                             cwd=work, capture_output=True, text=True, timeout=600)
+        if run.returncode != 0 or "Error" in run.stderr:
+            problems.append(f"fault trees ({what}): status {run.returncode}\n"
+                            f"{run.stderr[-3000:]}")
+            return
+        outputs[what] = run.stdout
     fails = {}
     for n, failed in enumerate(injected):
         found, _ = verdicts(os.path.join(work, f"f{n}.xml"))
         fails[failed] = {key: v for key, v in found.items()}
-    for engine in engines:
-        output = run.stdout.split(mark + engine + " \n", 1)[1].split(mark, 1)[0]
-        events = fault_tree_events(output)
-        for event, (cause, key) in EVENTS.items():
-            if event not in events:
-                problems.append(f"fault tree {engine}: no event {event}")
-                continue
-            try:
-                value, names = parse_event(events[event])
-            except ValueError as error:
-                problems.append(f"fault tree {engine}: {error}")
-                continue
-            strange = sorted(n for n in names if FAILURES.get(n) not in cause)
-            if strange:
-                problems.append(f"fault tree {engine}: {event} := {events[event]} reads {strange}")
-                continue
-            for bits in itertools.product([False, True], repeat=len(cause)):
-                failed = frozenset(c for c, v in zip(cause, bits) if v)
-                happens = value({n for n, c in FAILURES.items() if c in failed})
-                want = fails[failed].get(key)
-                tally["fault-tree events"] += 1
-                if want not in ("OK", "NOT_OK"):
-                    tally["fault-tree references undecided"] += 1
-                elif happens and want != "NOT_OK":
-                    problems.append(f"fault tree {engine}: {event} := {events[event]} holds with "
-                                    f"{sorted(failed)} injected, but {key} is {want}")
-                elif not happens and want == "NOT_OK":
-                    # A bounded search may miss a longer run, never invent one.
-                    if engine == "bmc":
-                        tally["fault-tree events bmc missed"] += 1
-                    else:
-                        problems.append(f"fault tree {engine}: {event} := {events[event]} fails "
-                                        f"with {sorted(failed)} injected, but {key} is NOT_OK")
+    for domain, names in engines.items():
+        for engine in names:
+            label = f"fault tree {domain} {engine}"
+            output = outputs[domain].split(mark + engine + " \n", 1)[1].split(mark, 1)[0]
+            events = fault_tree_events(output)
+            for event, (cause, key) in EVENTS.items():
+                if event not in events:
+                    problems.append(f"{label}: no event {event}")
+                    continue
+                try:
+                    value, names_read = parse_event(events[event])
+                except ValueError as error:
+                    problems.append(f"{label}: {error}")
+                    continue
+                strange = sorted(n for n in names_read if FAILURES.get(n) not in cause)
+                if strange:
+                    problems.append(f"{label}: {event} := {events[event]} reads {strange}")
+                    continue
+                for bits in itertools.product([False, True], repeat=len(cause)):
+                    failed = frozenset(c for c, v in zip(cause, bits) if v)
+                    happens = value({n for n, c in FAILURES.items() if c in failed})
+                    want = fails[failed].get(key)
+                    tally["fault-tree events"] += 1
+                    if want not in ("OK", "NOT_OK"):
+                        tally["fault-tree references undecided"] += 1
+                    elif happens and want != "NOT_OK":
+                        problems.append(f"{label}: {event} := {events[event]} holds with "
+                                        f"{sorted(failed)} injected, but {key} is {want}")
+                    elif not happens and want == "NOT_OK":
+                        # A bounded search may miss a longer run, never invent one.
+                        if engine == "bmc":
+                            tally["fault-tree events bmc missed"] += 1
+                        else:
+                            problems.append(f"{label}: {event} := {events[event]} fails with "
+                                            f"{sorted(failed)} injected, but {key} is NOT_OK")
 
 
 def check_traces_shown(label, results, problems):
@@ -930,9 +939,10 @@ def main():
                               tally)
                     check_consistency(z3, tesk, work, domains, questions, args.mode, problems,
                                       tally)
-                check_fault_trees(tesk, work, compose,
-                                  ["ic3", "bmc"] if integer else ["bdd", "bmc", "ic3"],
-                                  reference_engine, problems, tally)
+                trees = {"discrete": ["ic3", "bmc"] if integer else ["bdd", "bmc", "ic3"]}
+                if len(domains) > 1:
+                    trees["hybrid"] = ["bmc", "auto"] if integer else ["bdd", "bmc", "auto"]
+                check_fault_trees(tesk, work, compose, trees, reference_engine, problems, tally)
                 if integer:
                     check_integer(results, problems)
                     reference = results["ic3"]
