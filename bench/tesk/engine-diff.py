@@ -41,8 +41,20 @@ pass where the trace shows time. With integer and real ports, auto and
 k-zeno (on a copy with a real time port no formula reads) join IC3 and
 bounded model checking.
 
+Discrete time also runs k-zeno (on a copy with a real time port no formula
+reads, "-t now"): bounded like BMC on a refinement, and its validation
+runs without a time port. Every failed obligation must come with a
+counterexample in each engine where one engine shows one.
+
+Fault trees of the refinement of c, every engine the fault-tree command
+offers in discrete time (and in hybrid time where the mode runs it): each event (the failure of c, and the failure of the
+environment of a.k and of b.k) must hold exactly under the failures whose
+injection (the failed guarantee or assumption replaced by TRUE) makes the
+reference engine's refinement check fail that obligation; bounded model
+checking may miss a failure, never invent one.
+
 With --async the refinements are asynchronous and only the engines are
-compared (and the traces replayed). With a corebatch driver, every refinement counterexample of discrete time
+compared (and the fault trees checked). With a corebatch driver, every refinement counterexample of discrete time
 on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
@@ -55,6 +67,7 @@ import argparse
 import collections
 import fractions
 import importlib.util
+import itertools
 import os
 import random
 import re
@@ -218,23 +231,31 @@ def random_spec(rng, mode, asynchronous=False):
             formula = gen.formula(SYSTEM, 2)
             declared += f"    {kind} NAME v{n} := {text(formula)} {word} {names};\n"
         props[f"v{n}"] = (kind, formula, chosen)
-    kyv = "COMPONENT system\n  INTERFACE\n" + \
-        interface([(p, port_type(k, mode)) for p, k in SYSTEM.items()], sys_in)
-    for name, (assume, guarantee) in (("c", c), ("c2", c2)):
-        kyv += f"    CONTRACT {name}\n      assume: {text(assume)};\n" \
-               f"      guarantee: {text(guarantee)};\n"
-    kyv += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
-    kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
-            "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
-            "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
-            f"    CONNECTION y1 := {y1};\n    CONTRACT c REFINEDBY a.k, b.k;\n")
-    kyv += declared
-    for name, ports, inputs, (assume, guarantee) in (("TA", TA, ("i", "j"), subs["a"]),
-                                                     ("TB", TB, ("i",), subs["b"])):
-        kyv += f"COMPONENT {name}\n  INTERFACE\n"
-        kyv += interface([(p, port_type(k, mode)) for p, k in ports.items()], inputs)
-        kyv += f"    CONTRACT k\n      assume: {text(assume)};\n" \
-               f"      guarantee: {text(guarantee)};\n"
+    def compose(weakened=frozenset()):
+        """The kyv text with the formulas WEAKENED names ("c.A", "a.G",
+        "b.A", ...) replaced by TRUE: failures injected."""
+        def shown(owner, assume, guarantee):
+            return tuple("TRUE" if f"{owner}.{part}" in weakened else text(f)
+                         for part, f in (("A", assume), ("G", guarantee)))
+        kyv = "COMPONENT system\n  INTERFACE\n" + \
+            interface([(p, port_type(k, mode)) for p, k in SYSTEM.items()], sys_in)
+        for name, contract in (("c", c), ("c2", c2)):
+            kyv += "    CONTRACT %s\n      assume: %s;\n      guarantee: %s;\n" % (
+                (name,) + shown(name, *contract))
+        kyv += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
+        kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
+                "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
+                "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
+                f"    CONNECTION y1 := {y1};\n    CONTRACT c REFINEDBY a.k, b.k;\n")
+        kyv += declared
+        for name, sub, ports, inputs in (("TA", "a", TA, ("i", "j")), ("TB", "b", TB, ("i",))):
+            kyv += f"COMPONENT {name}\n  INTERFACE\n"
+            kyv += interface([(p, port_type(k, mode)) for p, k in ports.items()], inputs)
+            kyv += "    CONTRACT k\n      assume: %s;\n      guarantee: %s;\n" % shown(
+                sub, *subs[sub])
+        return kyv
+
+    kyv = compose()
     # In system signals: a.i := x0, a.j := x1, b.i := a.o, y0 := b.o.
     names = {"system": {"y0": "b.o", "y1": y1},
              "a": {"i": "x0", "j": "x1", "o": "a.o"},
@@ -266,7 +287,7 @@ def random_spec(rng, mode, asynchronous=False):
             claim = subst(formula, names["system"])
             both = ("and", both, claim if kind == "POSSIBILITY" else ("not", claim))
         witnesses[(name, "NOT_OK" if kind == "ENTAILMENT" else "OK")] = both
-    return kyv, witnesses, obligations, (conjunctions, composite)
+    return kyv, witnesses, obligations, (conjunctions, composite), compose
 
 
 # The system's signals and their kinds in the obligations.
@@ -559,15 +580,14 @@ def run_engines(tesk, work, domain, engines):
         check = f"tesk_check_refinement -i s.kyv -a {engine}{bound}"
         if engine == "kzeno":
             # k-zeno counts the runs along which the real port "now" diverges;
-            # the validation command names no time port.
+            # the validation command takes no time port and counts every run.
             check = f"tesk_check_refinement -i s-t.kyv -a kzeno -t {TIME_PORT}"
         # Only the text tells the kind of each timed transition.
         if domain == "timed":
             script += f"echo {MARK}{engine}\n{check}\nreset\n"
         script += f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
-        if engine != "kzeno":
-            script += (f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
-                       f" -o v-{engine}.xml\nreset\n")
+        script += (f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
+                   f" -o v-{engine}.xml\nreset\n")
     with open(os.path.join(work, "s.cmd"), "w") as f:
         f.write(script + "quit\n")
     run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
@@ -575,18 +595,15 @@ def run_engines(tesk, work, domain, engines):
     results = {}
     for engine in engines:
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
-        if run.returncode != 0 or not (os.path.exists(r) and (engine == "kzeno" or
-                                                              os.path.exists(v))):
+        if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
         found, traces = verdicts(r)
         elapses = None
         if domain == "timed":
             text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
             elapses = text_elapses(text)
-        validation = None
-        if engine != "kzeno":
-            validation, witnesses = validation_verdicts(v)
-            traces.update(witnesses)
+        validation, witnesses = validation_verdicts(v)
+        traces.update(witnesses)
         results[engine] = (found, validation, traces, elapses)
     return results
 
@@ -683,6 +700,165 @@ def compare(label, reference, results, problems):
                 problems.append(f"{label} {engine} validation {name}: {got}, reference {want}")
 
 
+# Fault trees of the refinement of c: each event, the formulas the failures
+# it may depend on weaken (replaced by TRUE, see random_spec), and the check
+# of the refinement that, with those failures injected, must fail exactly
+# where the event holds.
+FAILURES = {"system.a.k-FAILURE_O": "a.G", "system.b.k-FAILURE_O": "b.G",
+            "system.a.k-FAILURE_I": "a.A", "system.b.k-FAILURE_I": "b.A",
+            "system.c-FAILURE_I": "c.A"}
+EVENTS = {"system.c-FAILURE_O": (("a.G", "b.G", "c.A"), ("implementation", "c")),
+          "system.a.k-FAILURE_I": (("b.G", "b.A", "c.A"), ("environment", "a.k")),
+          "system.b.k-FAILURE_I": (("a.G", "a.A", "c.A"), ("environment", "b.k"))}
+TOKEN = re.compile(r"\s*(<->|->|[()!&|]|TRUE|FALSE|[A-Za-z_][\w.]*(?:-FAILURE_[IO])?)")
+
+
+def parse_event(formula):
+    """A printed event formula (names, TRUE, FALSE, !, &, |, ->, <->) as a
+    function of the set of failures that happen, and the names it reads."""
+    tokens, at = [], 0
+    while at < len(formula.rstrip()):
+        m = TOKEN.match(formula, at)
+        if m is None:
+            raise ValueError(f"cannot read event formula {formula!r}")
+        tokens.append(m.group(1))
+        at = m.end()
+    tokens.append(None)
+    names = set()
+
+    def binary(level):
+        ops = [("<->",), ("->",), ("|",), ("&",)]
+        if level == len(ops):
+            return unary()
+        left = binary(level + 1)
+        while tokens[0] in ops[level]:
+            op = tokens.pop(0)
+            right = binary(level + 1) if op != "->" else binary(level)
+            left = {"<->": lambda a, b: lambda f: a(f) == b(f),
+                    "->": lambda a, b: lambda f: not a(f) or b(f),
+                    "|": lambda a, b: lambda f: a(f) or b(f),
+                    "&": lambda a, b: lambda f: a(f) and b(f)}[op](left, right)
+        return left
+
+    def unary():
+        tok = tokens.pop(0)
+        if tok == "!":
+            inner = unary()
+            return lambda f: not inner(f)
+        if tok == "(":
+            inner = binary(0)
+            if tokens.pop(0) != ")":
+                raise ValueError(f"unbalanced event formula {formula!r}")
+            return inner
+        if tok in ("TRUE", "FALSE"):
+            return lambda f, v=(tok == "TRUE"): v
+        if tok is None or tok in "()&|" or tok in ("->", "<->"):
+            raise ValueError(f"cannot read event formula {formula!r}")
+        names.add(tok)
+        return lambda f: tok in f
+
+    value = binary(0)
+    if tokens != [None]:
+        raise ValueError(f"trailing text in event formula {formula!r}")
+    return value, names
+
+
+def fault_tree_events(output):
+    """{event: formula text} from a fault-tree run at verbosity 1; the
+    refined contract's event when its obligation is TRUE or FALSE before
+    any engine runs (the run records a NOT OK, or nothing)."""
+    found = dict(re.findall(r"^\s*Result: (\S+) := (.*?)\s*$", output, re.M))
+    found.setdefault("system.c-FAILURE_O", "TRUE" if "[NOT OK" in output else "FALSE")
+    return found
+
+
+def check_fault_trees(tesk, work, compose, engines, reference, problems, tally):
+    """Every event of the fault tree of each engine ({time domain: engines})
+    holds exactly under the failures whose injection makes the reference
+    engine's discrete refinement check fail."""
+    mark = "==== fault tree "
+    injected = sorted({frozenset(c for c, v in zip(cause, bits) if v)
+                       for cause, _ in EVENTS.values()
+                       for bits in itertools.product([False, True], repeat=len(cause))},
+                      key=sorted)
+    script = ""
+    for n, failed in enumerate(injected):
+        with open(os.path.join(work, f"f{n}.kyv"), "w") as f:
+            f.write(compose(failed))
+        out = os.path.join(work, f"f{n}.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        script += (f"tesk_check_refinement -i f{n}.kyv -a {reference} -f xml_no_text -o f{n}.xml\n"
+                   "reset\n")
+    scripts = {"reference": ("discrete", script)}
+    for domain, names in engines.items():
+        scripts[domain] = (domain, "".join(
+            f"echo {mark}{engine}\nset verbose_level 1\n"
+            f"tesk_compute_fault_tree -C c -a {engine} -k {BOUND} -i s.kyv\n"
+            "reset\nset verbose_level 0\n" for engine in names))
+    outputs = {}
+    for what, (domain, text) in scripts.items():
+        with open(os.path.join(work, "ft.cmd"), "w") as f:
+            f.write(text + "quit\n")
+        run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "ft.cmd"],
+                             cwd=work, capture_output=True, text=True, timeout=600)
+        if run.returncode != 0 or "Error" in run.stderr:
+            problems.append(f"fault trees ({what}): status {run.returncode}\n"
+                            f"{run.stderr[-3000:]}")
+            return
+        outputs[what] = run.stdout
+    fails = {}
+    for n, failed in enumerate(injected):
+        found, _ = verdicts(os.path.join(work, f"f{n}.xml"))
+        fails[failed] = {key: v for key, v in found.items()}
+    for domain, names in engines.items():
+        for engine in names:
+            label = f"fault tree {domain} {engine}"
+            output = outputs[domain].split(mark + engine + " \n", 1)[1].split(mark, 1)[0]
+            events = fault_tree_events(output)
+            for event, (cause, key) in EVENTS.items():
+                if event not in events:
+                    problems.append(f"{label}: no event {event}")
+                    continue
+                try:
+                    value, names_read = parse_event(events[event])
+                except ValueError as error:
+                    problems.append(f"{label}: {error}")
+                    continue
+                strange = sorted(n for n in names_read if FAILURES.get(n) not in cause)
+                if strange:
+                    problems.append(f"{label}: {event} := {events[event]} reads {strange}")
+                    continue
+                for bits in itertools.product([False, True], repeat=len(cause)):
+                    failed = frozenset(c for c, v in zip(cause, bits) if v)
+                    happens = value({n for n, c in FAILURES.items() if c in failed})
+                    want = fails[failed].get(key)
+                    tally["fault-tree events"] += 1
+                    if want not in ("OK", "NOT_OK"):
+                        tally["fault-tree references undecided"] += 1
+                    elif happens and want != "NOT_OK":
+                        problems.append(f"{label}: {event} := {events[event]} holds with "
+                                        f"{sorted(failed)} injected, but {key} is {want}")
+                    elif not happens and want == "NOT_OK":
+                        # A bounded search may miss a longer run, never invent one.
+                        if engine == "bmc":
+                            tally["fault-tree events bmc missed"] += 1
+                        else:
+                            problems.append(f"{label}: {event} := {events[event]} fails with "
+                                            f"{sorted(failed)} injected, but {key} is NOT_OK")
+
+
+def check_traces_shown(label, results, problems):
+    """A failed refinement obligation comes with its counterexample in every
+    engine where one engine shows one (an obligation TRUE before any engine
+    runs has none anywhere)."""
+    shown = {key for _, _, traces, _ in results.values() for key in traces}
+    for engine, (refinement, _, traces, _) in results.items():
+        for key, got in refinement.items():
+            if got == "NOT_OK" and key in shown and key not in traces:
+                problems.append(f"{label} {engine} {key}: NOT OK without a counterexample")
+
+
 def check_integer(results, problems):
     ic3_r, ic3_v = results["ic3"][:2]
     bmc_r, bmc_v = results["bmc"][:2]
@@ -737,8 +913,8 @@ def main():
     tally = collections.Counter()
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, witnesses, obligations, questions = random_spec(rng, args.mode,
-                                                                 args.asynchronous)
+            kyv, witnesses, obligations, questions, compose = random_spec(
+                rng, args.mode, args.asynchronous)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
@@ -747,11 +923,12 @@ def main():
             problems = []
             integer = unbounded(args.mode)
             domains = list(DOMAINS) if args.mode.endswith("domains") else ["discrete"]
-            engines = ["ic3", "bmc", "auto", "kzeno"] if integer else DOMAINS["discrete"][1]
+            engines = (["ic3", "bmc", "auto"] if integer else DOMAINS["discrete"][1]) + ["kzeno"]
             results = run_engines(tesk, work, "discrete", engines)
             if isinstance(results, str):
                 problems.append(results)
             else:
+                check_traces_shown("discrete", results, problems)
                 reference_engine = "ic3" if integer else "bdd"
                 for verdict in results[reference_engine][0].values():
                     tally[verdict] += 1
@@ -762,6 +939,10 @@ def main():
                               tally)
                     check_consistency(z3, tesk, work, domains, questions, args.mode, problems,
                                       tally)
+                trees = {"discrete": ["ic3", "bmc"] if integer else ["bdd", "bmc", "ic3"]}
+                if len(domains) > 1:
+                    trees["hybrid"] = ["bmc", "auto"] if integer else ["bdd", "bmc", "auto"]
+                check_fault_trees(tesk, work, compose, trees, reference_engine, problems, tally)
                 if integer:
                     check_integer(results, problems)
                     reference = results["ic3"]
@@ -777,6 +958,7 @@ def main():
                     if isinstance(found, str):
                         problems.append(found)
                     else:
+                        check_traces_shown(domain, found, problems)
                         compare(domain, reference, found, problems)
                         if not args.asynchronous:
                             replay_traces(z3, replayed_on, found, domain, args.mode, problems,

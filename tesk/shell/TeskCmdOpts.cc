@@ -542,7 +542,11 @@ int TeskCmdOpts_precondition_algorithm(TeskCmdOpts_ptr self, TeskSpec_ptr spec, 
     }
   }
   const bool has_time_port = TeskCmdOpts_has_letter(self, 't') && text_set(self, 't');
-  if (algorithm == TESK_ALGO_KZENO && domain == TESK_TIME_DOMAIN_DISCRETE && !has_time_port) {
+  // A command without the letter cannot be given a time port: its k-zeno
+  // checks run with the specification's time port, or with none, which in
+  // discrete time counts every run.
+  if (algorithm == TESK_ALGO_KZENO && domain == TESK_TIME_DOMAIN_DISCRETE &&
+      TeskCmdOpts_has_letter(self, 't') && !has_time_port) {
     mandatory(self, 't', " with kzeno algorithm in discrete time");
   }
   if (algorithm == TESK_ALGO_IC3 && fsm != nullptr) {

@@ -160,9 +160,10 @@ std::vector<uint64_t> minimal_failing_sets(ErrorMgr_ptr errors, size_t n,
   return found;
 }
 
-// The minimal sets of failures (indices into vars) under which the
+// The minimal sets of failure literals (indices into vars) under which the
 // obligation made by build is satisfiable, as a region: FALSE for none,
-// TRUE when it holds with no failure.
+// TRUE when it holds with the empty set. Each literal may only weaken the
+// obligation.
 template <typename Build>
 node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vector<node_ptr>& vars,
                 Build&& build) {
@@ -349,14 +350,19 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
     StreamMgr_print_output(node_env_streams(env), "Checking environment:\n\n");
     for (size_t target = 0; target < subs.size(); ++target) {
       // Bit 0 the contract's environment; for each other subcontract j two
-      // bits: its environment and its guarantee.
+      // bits: its environment holding and its guarantee failing. A failed
+      // environment of j leaves j's guarantee unconditional, which makes
+      // the obligation harder to meet: the bit is the literal !FAILURE_I so
+      // that every bit only weakens the obligation, as the minimal sets of
+      // the region need. With the failure itself as the bit, a region that
+      // holds without failures read TRUE, also where j's environment failed.
       std::vector<node_ptr> evars = {run.fault(cid, "FAILURE_I")};
       std::vector<size_t> others;
       for (size_t j = 0; j < subs.size(); ++j) {
         if (j == target) continue;
         others.push_back(j);
         node_ptr jid = TeskContract_get_id(subs[j].contextual);
-        evars.push_back(run.fault(jid, "FAILURE_I"));
+        evars.push_back(ExprMgr_not(exprs, run.fault(jid, "FAILURE_I")));
         evars.push_back(run.fault(jid, "FAILURE_O"));
       }
       node_ptr tid = TeskContract_get_id(subs[target].contextual);
@@ -365,7 +371,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
         node_ptr po = ExprMgr_true(exprs);
         for (size_t k = 0; k < others.size(); ++k) {
           const Sub& s = subs[others[k]];
-          const bool env_failed = (set >> (1 + 2 * k)) & 1u;
+          const bool env_failed = ((set >> (1 + 2 * k)) & 1u) == 0;
           const bool failed = (set >> (2 + 2 * k)) & 1u;
           node_ptr g = failed ? ExprMgr_true(exprs) : s.guarantee;
           node_ptr a = TeskContract_get_assumption(s.contextual);

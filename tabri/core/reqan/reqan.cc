@@ -216,7 +216,8 @@ void verify_ic3_smt(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& options)
 }
 
 // Like the SMT IC3 family, a k-zeno check that could not run fails the
-// command rather than come back unchecked.
+// command rather than come back unchecked, and one that ran prints its
+// verdict with the run that shows it.
 void verify_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZenoOpts& options) {
   switch (Prop_get_type(prop)) {
     case Prop_Invar:
@@ -232,6 +233,7 @@ void verify_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const Hasdel
                           "Error: the k-zeno engine could not check the property\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
+  Ic3_print_verification_result(env, prop);
 }
 
 // Runs the engine over a freshly built property; the property goes with an

@@ -4,6 +4,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -71,6 +72,8 @@ HasdelZenoOpts kzeno_options(ReqanProxy_ptr proxy, TeskSpec_ptr spec, TeskCompon
   // does not hold would be searched for ever.
   options.bmc_lockstep = true;
   OptsHandler_ptr opts = node_env_options(env);
+  // A failed obligation is shown by its run, as the other engines show it.
+  options.compute_cex = opt_counter_examples(opts);
   if (opt_verbose_level_gt(opts, 1)) {
     Logger_ptr logger = tesk_logger(env);
     Logger_log(logger, "%s", "KZeno options:\n");

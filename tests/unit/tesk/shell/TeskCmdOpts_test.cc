@@ -412,6 +412,8 @@ TEST_F(TeskCmdOptsTest, AlgorithmPrecondition) {
        -1,
        "Error: option -t is mandatory with kzeno algorithm in discrete time\n"},
       {"tesk_check_refinement", TESK_DISCRETE_TIME, {"-a", "kzeno", "-t", "time"}, nullptr, 7, ""},
+      // No -t to give: k-zeno runs without one.
+      {"tesk_check_validation_prop", TESK_DISCRETE_TIME, {"-a", "kzeno"}, nullptr, 7, ""},
       {"tesk_check_refinement",
        TESK_DISCRETE_TIME,
        {"-a", "bmc", "-t", "time"},

@@ -1,0 +1,2 @@
+tesk_check_validation_prop -i val.kyv -a kzeno
+quit
