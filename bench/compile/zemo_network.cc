@@ -24,8 +24,25 @@
 // With -free (no synchronisations: flattening and checks alone), compile
 // seconds for N = 100 .. 12800: 0.006 0.013 0.025 0.055 0.12-0.17
 // 0.32-0.37 0.77-0.93 2.36-2.58: about x2.1 per doubling to 1600, then
-// x2.4-2.8 and x2.8-3.1, so flattening is not yet linear past ~2000
-// processes.
+// x2.4-2.8 and x2.8-3.1. The matrix kept a slot for every pair of
+// processes (N^2 pointers to fill and free, 330 MB at 6400) although a
+// network without synchronisations has no entry. Its rows now keep their
+// cells by column until a sixteenth of the row is filled, then a slot per
+// column, and every walk over a row visits only its cells (same order, so
+// the same dumps and vectors). Release tree, loaded machine (load ~30),
+// best of 5, N = 800 .. 12800:
+//
+//   compile seconds    800   1600   3200   6400  12800
+//   dense matrix     0.065  0.148  0.374  1.140  2.957  (x2.3 x2.5 x3.0 x2.6)
+//   rows by need     0.061  0.129  0.263  0.677  1.447  (x2.1 x2.0 x2.6 x2.1)
+//
+// Instructions of the compile step (callgrind) at 1600/3200/6400: dense
+// 577/1339/3461 M (x2.3, x2.6), by need 483/959/1944 M (x1.99, x2.03):
+// the work is linear. What is left above x2 is memory: at 6400 the node
+// table's and the checker's hash lookups take 40% of the time for 17% of
+// the instructions (cache misses growing with the tables). The ring with
+// synchronisations is unchanged (N = 400/800/1600: 0.16-0.19/0.46-0.63/
+// 2.6-2.7 s against 0.18-0.20/0.64-0.66/2.7-2.9 on the same machine).
 
 #include <unistd.h>
 

@@ -3,6 +3,7 @@
 #include "senvil/core/network/SenvilNetworkMatrix_private.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,18 @@ struct Entry {
 // cells hold an event or two, and the closure looks each cell up once per
 // process it passes through: a short cell is scanned, and the index by
 // event is made only for a long one.
+struct Cell;
+
+// The cells of one row that hold entries. A row with few cells keeps them
+// by column; one with many (at least a sixteenth of the row) gets a slot
+// per column. So a network without synchronisations needs nothing per pair
+// of processes, and the memory of full rows stays within a constant of
+// their entries.
+struct Row {
+  std::vector<std::pair<int, Cell*>> sparse;  // increasing column, while dense is empty
+  std::vector<Cell*> dense;                   // one slot per column, or empty
+};
+
 struct Cell {
   static constexpr size_t kScanned = 8;
   std::vector<Entry*> entries;
@@ -64,7 +77,7 @@ struct Cell {
 
 struct SenvilNetworkMatrix_TAG {
   EnvObject_TAG parent;
-  std::vector<Cell*> cells;  // n * n, row-major; null when empty
+  std::vector<Row> rows;  // n
   int n;
   std::unordered_map<node_ptr, int> number_of;  // name -> number from 1
   std::vector<node_ptr> name_of;                // number - 1 -> name
@@ -97,8 +110,46 @@ std::string text_of(KorvuEnv_ptr env, node_ptr n) {
   return s;
 }
 
-Cell*& cell(SenvilNetworkMatrix_ptr self, int row, int column) {
-  return self->cells[static_cast<size_t>(row) * self->n + column];
+// The cell at (row, column), null when it holds nothing.
+Cell* cell(SenvilNetworkMatrix_ptr self, int row, int column) {
+  const Row& r = self->rows[row];
+  if (!r.dense.empty()) return r.dense[column];
+  auto it = std::lower_bound(r.sparse.begin(), r.sparse.end(), column,
+                             [](const std::pair<int, Cell*>& p, int c) { return p.first < c; });
+  return it != r.sparse.end() && it->first == column ? it->second : nullptr;
+}
+
+Cell* make_cell(SenvilNetworkMatrix_ptr self, int row, int column) {
+  Row& r = self->rows[row];
+  if (!r.dense.empty()) {
+    Cell*& slot = r.dense[column];
+    if (slot == nullptr) slot = new Cell();
+    return slot;
+  }
+  auto it = std::lower_bound(r.sparse.begin(), r.sparse.end(), column,
+                             [](const std::pair<int, Cell*>& p, int c) { return p.first < c; });
+  if (it != r.sparse.end() && it->first == column) return it->second;
+  Cell* c = new Cell();
+  r.sparse.insert(it, {column, c});
+  if (r.sparse.size() >= std::max<size_t>(16, static_cast<size_t>(self->n) / 16)) {
+    r.dense.assign(self->n, nullptr);
+    for (const auto& [j, cj] : r.sparse) r.dense[j] = cj;
+    std::vector<std::pair<int, Cell*>>().swap(r.sparse);
+  }
+  return c;
+}
+
+// Calls visit(column, cell) for the row's cells in increasing column, the
+// order every walk over a row follows.
+template <typename Visit>
+void each_cell(SenvilNetworkMatrix_ptr self, int row, Visit visit) {
+  const Row& r = self->rows[row];
+  if (r.dense.empty()) {
+    for (const auto& [j, c] : r.sparse) visit(j, c);
+    return;
+  }
+  for (int j = 0; j < self->n; ++j)
+    if (r.dense[j] != nullptr) visit(j, r.dense[j]);
 }
 
 // Process names are compared as top-level contexts, so that a name written
@@ -150,8 +201,7 @@ node_ptr right_of(node_ptr element) {
 
 bool new_edge(SenvilNetworkMatrix_ptr self, int row, int column, node_ptr event, node_ptr partner,
               node_ptr conditions, bool strong, node_ptr guard) {
-  Cell*& c = cell(self, row, column);
-  if (c == nullptr) c = new Cell();
+  Cell* c = make_cell(self, row, column);
   if (c->find(event) != nullptr) return false;
   auto* entry = new Entry{event, partner, conditions, strong, guard};
   c->add(entry);
@@ -171,17 +221,17 @@ void free_list_cells(SenvilNetworkMatrix_ptr self, node_ptr list) {
 }
 
 void clear(SenvilNetworkMatrix_ptr self) {
-  for (Cell* c : self->cells) {
-    if (c == nullptr) continue;
-    for (Entry* e : c->entries) {
-      free_list_cells(self, e->conditions);
-      delete e;
-    }
-    delete c;
-  }
+  for (int i = 0; i < static_cast<int>(self->rows.size()); ++i)
+    each_cell(self, i, [&](int, Cell* c) {
+      for (Entry* e : c->entries) {
+        free_list_cells(self, e->conditions);
+        delete e;
+      }
+      delete c;
+    });
   for (node_ptr pair : self->own_pairs) NodeMgr_free_node(nodes(self), pair);
   self->own_pairs.clear();
-  self->cells.clear();
+  self->rows.clear();
   self->number_of.clear();
   self->name_of.clear();
   self->n = 0;
@@ -265,9 +315,11 @@ void derive_entries(SenvilNetworkMatrix_ptr self, int lo, int hi, Entry* e1, Ent
 void add_transitivity(SenvilNetworkMatrix_ptr self, int i, int lo, int hi) {
   // Insertions go to cells (lo, hi) and (hi, lo): by index, since with a
   // diagonal cell the one read may be among them.
-  for (size_t n = 0; n < cell(self, i, lo)->entries.size(); ++n) {
-    Entry* e1 = cell(self, i, lo)->entries[n];
-    Entry* e2 = cell(self, i, hi)->find(e1->event);
+  Cell* from = cell(self, i, lo);
+  Cell* to = cell(self, i, hi);
+  for (size_t n = 0; n < from->entries.size(); ++n) {
+    Entry* e1 = from->entries[n];
+    Entry* e2 = to->find(e1->event);
     if (e2 != nullptr) derive_entries(self, lo, hi, e1, e2);
   }
 }
@@ -287,8 +339,7 @@ void close_by_triples(SenvilNetworkMatrix_ptr self) {
   std::vector<int> neighbours;
   for (int i = 0; i < n; ++i) {
     neighbours.clear();
-    for (int j = 0; j < n; ++j)
-      if (cell(self, i, j) != nullptr) neighbours.push_back(j);
+    each_cell(self, i, [&](int j, Cell*) { neighbours.push_back(j); });
     const bool diagonal = cell(self, i, i) != nullptr;
     for (int j : neighbours)
       for (int k : neighbours)
@@ -323,12 +374,12 @@ class GroupedClosure {
  public:
   explicit GroupedClosure(SenvilNetworkMatrix_ptr self) : self_(self), ids_(self->n) {
     for (int i = 0; i < self->n; ++i)
-      for (int j = 0; j < self->n; ++j)
-        if (Cell* c = cell(self, i, j))
-          for (Entry* e : c->entries) {
-            const int u = id(i, e->event), v = id(j, e->partner);
-            declared_[u].push_back(v);
-          }
+      each_cell(self, i, [&](int j, Cell* c) {
+        for (Entry* e : c->entries) {
+          const int u = id(i, e->event), v = id(j, e->partner);
+          declared_[u].push_back(v);
+        }
+      });
     const size_t nodes = declared_.size();
     parent_.resize(nodes);
     for (size_t u = 0; u < nodes; ++u) parent_[u] = static_cast<int>(u);
@@ -370,16 +421,14 @@ class GroupedClosure {
     // The partners of each of i's events, by process.
     std::vector<node_ptr> events;
     std::unordered_map<node_ptr, std::vector<Partner>> partners;
-    for (int j = 0; j < self_->n; ++j) {
-      Cell* c = cell(self_, i, j);
-      if (c == nullptr) continue;
+    each_cell(self_, i, [&](int j, Cell* c) {
       for (size_t n = 0; n < c->entries.size(); ++n) {
         Entry* e = c->entries[n];
         auto& list = partners[e->event];
         if (list.empty()) events.push_back(e->event);
         list.push_back({j, n, e, ids_[j].at(e->partner), -1});
       }
-    }
+    });
     std::vector<Attempt> attempts;
     for (node_ptr e : events) gather(ids_[i].at(e), partners[e], attempts);
     std::sort(attempts.begin(), attempts.end(), [](const Attempt& a, const Attempt& b) {
@@ -502,7 +551,7 @@ void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names, bool 
     self->name_of.push_back(name);
   }
   self->n = number;
-  self->cells.assign(static_cast<size_t>(number) * number, nullptr);
+  self->rows.assign(number, {});
   for (Oiter i = Olist_first(syncs); !Oiter_is_end(i); i = Oiter_next(i))
     add_sync(self, static_cast<node_ptr>(Oiter_element(i)));
   if (by_triples) return close_by_triples(self);
@@ -608,26 +657,23 @@ Set_t SenvilNetworkMatrix_get_shared_vars(SenvilNetworkMatrix_ptr self, node_ptr
 bool SenvilNetworkMatrix_is_event_shared(SenvilNetworkMatrix_ptr self, node_ptr p, node_ptr event) {
   const int i = require_index(self, p, p);
   node_ptr e = norm(self, event);
-  for (int j = 0; j < self->n; ++j) {
-    Cell* c = cell(self, i, j);
-    if (j != i && c != nullptr && c->find(e) != nullptr) return true;
-  }
-  return false;
+  bool shared = false;
+  each_cell(self, i, [&](int j, Cell* c) { shared = shared || (j != i && c->find(e) != nullptr); });
+  return shared;
 }
 
 Set_t SenvilNetworkMatrix_lookup_connected_process(SenvilNetworkMatrix_ptr self, node_ptr p) {
   const int i = require_index(self, p, p);
   node_ptr timed = sen_vil_utils_get_time_event_value(env_of(self));
   Set_t out = Set_MakeEmpty();
-  for (int j = 0; j < self->n; ++j) {
-    Cell* c = cell(self, i, j);
-    if (j == i || c == nullptr) continue;
+  each_cell(self, i, [&](int j, Cell* c) {
+    if (j == i) return;
     for (Entry* e : c->entries)
       if (e->event != timed) {
         out = Set_AddMember(out, self->name_of[j]);
         break;
       }
-  }
+  });
   return out;
 }
 
@@ -653,15 +699,14 @@ node_ptr SenvilNetworkMatrix_get_shared_vars_eq(SenvilNetworkMatrix_ptr self, no
 Olist_ptr SenvilNetworkMatrix_convert_to_list(SenvilNetworkMatrix_ptr self) {
   Olist_ptr out = Olist_create();
   for (int i = 0; i < self->n; ++i)
-    for (int j = 0; j < self->n; ++j) {
-      Cell* c = cell(self, i, j);
-      if (i == j || c == nullptr) continue;
+    each_cell(self, i, [&](int j, Cell* c) {
+      if (i == j) return;
       for (Entry* e : c->entries) {
         auto* record = ALLOC(SenvilNetworkMatrixRecord, 1);
         *record = {self->name_of[i], self->name_of[j], e->event, e->partner, e->conditions};
         Olist_append(out, record);
       }
-    }
+    });
   return out;
 }
 
@@ -790,10 +835,13 @@ void SenvilNetworkMatrix_dump(SenvilNetworkMatrix_ptr self, FILE* stream) {
     print_node(wff, stream, self->name_of[i]);
     fprintf(stream, "\"]\n");
   }
-  for (int i = 0; i < self->n; ++i)
-    for (int j = i; j < self->n; ++j) {
+  std::vector<int> columns;
+  for (int i = 0; i < self->n; ++i) {
+    columns.clear();
+    each_cell(self, i, [&](int j, Cell*) { columns.push_back(j); });
+    for (int j : columns) {
       Cell* c = cell(self, i, j);
-      if (c == nullptr || c->entries.empty()) continue;
+      if (j < i || c->entries.empty()) continue;
       fprintf(stream, "\"node%d\" -- \"node%d\" [label = \"", i + 1, j + 1);
       const char* separator = "";
       for (Entry* e : c->entries) {
@@ -833,5 +881,6 @@ void SenvilNetworkMatrix_dump(SenvilNetworkMatrix_ptr self, FILE* stream) {
       }
       fputs("\"]\n", stream);
     }
+  }
   fputs("}\n", stream);
 }

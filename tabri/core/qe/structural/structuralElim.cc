@@ -1,6 +1,8 @@
 #include "tabri/core/qe/structural/structuralElim.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
@@ -177,12 +179,33 @@ bool sat(StructuralContext* ctx) {
   return BroxEnc_solve(ctx->brox_enc) == 1;
 }
 
+// Whether an abstraction onto kept can keep a variable of infinitely many
+// values. Only the solver's elimination keeps number variables (the hybrid
+// core keeps Boolean ones, enumeration refuses numbers). A sample blocks
+// only its own projection, and when a kept number is tied to the sampled
+// variable every value gives another one (exists x. x = y: y = 1, y = 2,
+// ...), so sampling the solver's values need not end; the rest is then
+// abstracted once, which is exact.
+bool keeps_numbers(StructuralContext* ctx, Set_t kept) {
+  if (!StructuralContext_get_option_brox_exist_elim(ctx)) return false;
+  SymbTable_ptr st = StructuralContext_get_symb_table(ctx);
+  for (Set_Iterator_t it = Set_GetFirstIter(kept); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = Set_GetMember(kept, it);
+    if (node_get_type(v) == NEXT) v = car(v);
+    if (node_get_type(v) == ATTIME) v = car(v);
+    SymbType_ptr type = SymbTable_get_var_type(st, v);
+    if (type == nullptr || SymbType_is_infinite_precision(type)) return true;
+  }
+  return false;
+}
+
 // The abstraction of a cluster by sampling the pivot variable: the given
 // values first, then the solver's values, each sample's projection blocked
 // until none is left. The environment holds the cluster.
 node_ptr pivot_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr cluster,
-                        Set_t quantified) {
+                        Set_t quantified, Set_t kept_vars_of_cluster) {
   OwnedSet rest(Set_RemoveMember(Set_Copy(quantified), ctx->pivot_var));
+  const bool solver_values = !keeps_numbers(ctx, kept_vars_of_cluster);
   std::vector<node_ptr> parts = Structural_Add_indep_conjs(ctx, rest.set, cluster);
   if (verbose_ge(ctx, 1)) {
     trace(ctx, "pivot_sampling", __LINE__, "pivot var ", ctx->pivot_var);
@@ -197,6 +220,13 @@ node_ptr pivot_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr
     node_ptr eq;
     if (given < ctx->split_values.size()) {
       eq = ctx->split_values[given++];
+    } else if (!solver_values) {
+      node_ptr e = compute_abstraction(ctx, env, kept_vars_of_cluster, quantified);
+      node_ptr next = reduced_ll_or(ctx, b, e);
+      Structural_expr_free(ctx, b);
+      Structural_expr_free(ctx, e);
+      b = next;
+      break;
     } else if (sat(ctx)) {
       eq = model_equality(ctx, ctx->pivot_var);
     } else {
@@ -287,9 +317,12 @@ node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
         }
       }
       StructuralElimEnv_assert(&env, for_assertion(ctx, c));
+      // A free pivot is not sampled: its samples would be points of the
+      // result, one per value, without end over the numbers.
       const bool sample = ctx->pivot_var != nullptr && !Set_IsEmpty(kept.set) &&
+                          Set_IsMember(bound, ctx->pivot_var) &&
                           Set_IsMember(StructuralContext_occurring(ctx, c), ctx->pivot_var);
-      node_ptr b = sample ? pivot_sampling(ctx, &env, c, bound)
+      node_ptr b = sample ? pivot_sampling(ctx, &env, c, bound, kept.set)
                           : compute_abstraction(ctx, &env, kept.set, bound);
       if (!preassert && !clusters.empty()) {
         if (incremental) {
@@ -353,12 +386,16 @@ bool samples(StructuralContext* ctx, Set_t bound, node_ptr body) {
 }
 
 // exists vars. body as the disjunction of its samples: the split values
-// first, then the split variables' values in the solver's models, each
-// sample's result blocked, until the disjunction is TRUE or no model is
-// left.
-node_ptr ll_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr vars, node_ptr body) {
+// first, then the bound split variables' values in the solver's models,
+// each sample's result blocked, until the disjunction is TRUE or no model
+// is left. A free split variable is not fixed (its samples would be points
+// of the result), and where the result can keep a number the solver's
+// values give way to one abstraction of the rest (see keeps_numbers).
+node_ptr ll_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr vars, node_ptr body,
+                     Set_t bound) {
   ExprMgr_ptr exprs = exprs_of(ctx);
   NodeMgr_ptr nodes = node_env_node_mgr(env_of(ctx));
+  OwnedSet kept(kept_vars(ctx, body, bound));
   StructuralElimEnv_push(env);
   StructuralElimEnv_assert(env, for_assertion(ctx, body));
   node_ptr r = ExprMgr_false(exprs);
@@ -380,9 +417,19 @@ node_ptr ll_sampling(StructuralContext* ctx, StructuralElimEnv* env, node_ptr va
     for (size_t i = 0; i < ctx->split_values.size() && !done; ++i) {
       done = sample(ctx->split_values[i]);
     }
+    if (!done && keeps_numbers(ctx, kept.set)) {
+      node_ptr e = compute_abstraction(ctx, env, kept.set, bound);
+      node_ptr next = reduced_ll_or(ctx, r, e);
+      Structural_expr_free(ctx, r);
+      Structural_expr_free(ctx, e);
+      r = next;
+      done = true;
+    }
     while (!done && sat(ctx)) {
       node_ptr v = ExprMgr_true(exprs);
-      for (node_ptr s : ctx->split_vars) v = ExprMgr_and(exprs, v, model_equality(ctx, s));
+      for (node_ptr s : ctx->split_vars) {
+        if (Set_IsMember(bound, s)) v = ExprMgr_and(exprs, v, model_equality(ctx, s));
+      }
       done = sample(v);
     }
     --ctx->sampling_depth;
@@ -412,7 +459,7 @@ node_ptr ll_recur(StructuralContext* ctx, node_ptr q) {
       }
       OwnedSet bound(structural_bound_vars(car(q)));
       if (samples(ctx, bound.set, body)) {
-        result = ll_sampling(ctx, &env, car(q), body);
+        result = ll_sampling(ctx, &env, car(q), body, bound.set);
         break;
       }
       StructuralElimEnv_push(&env);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "korvu/core/utils/ErrorMgr.h"
@@ -334,6 +336,64 @@ TEST_F(SenvilNetworkMatrixTest, VectorsMatchABruteForceEnumeration) {
     SenvilNetworkMatrix_destroy(matrix);
     matrix = nullptr;
   }
+}
+
+// A network of 40 processes whose rows fill unevenly: a hub meets every
+// leaf on one event, so the closure fills the leaves' rows too, while a
+// chain on other events leaves one or two cells a row. Declared in
+// shuffled order, the entries still come row by row and column by column,
+// each pair of the picture once, and none is lost or duplicated.
+TEST_F(SenvilNetworkMatrixTest, EntriesComeInRowAndColumnOrderHoweverTheRowsFill) {
+  const int n = 40;
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("p" + std::to_string(i));
+  std::vector<node_ptr> syncs;
+  for (int j = 1; j < n; ++j) syncs.push_back(strong(names[0], "a", names[j], "b", nullptr));
+  for (int j = 1; j + 1 < n; ++j)
+    syncs.push_back(strong(names[j], "c", names[j + 1], "d", nullptr));
+  std::mt19937 rng(66);
+  std::shuffle(syncs.begin(), syncs.end(), rng);
+  ASSERT_TRUE(build(syncs, names)) << errors();
+  std::set<std::string> want;
+  auto entry = [&](int p, const char* e, int q, const char* f) {
+    want.insert(names[p] + "." + e + " -> " + names[q] + "." + f + "\n");
+  };
+  for (int j = 1; j < n; ++j) {
+    entry(0, "a", j, "b");
+    entry(j, "b", 0, "a");
+    for (int k = 1; k < n; ++k)
+      if (k != j) entry(j, "b", k, "b");
+  }
+  for (int j = 1; j + 1 < n; ++j) {
+    entry(j, "c", j + 1, "d");
+    entry(j + 1, "d", j, "c");
+  }
+  const std::string got = entries(matrix);
+  std::multiset<std::string> lines;
+  std::vector<std::pair<int, int>> order;
+  for (size_t at = 0, end; at < got.size(); at = end + 1) {
+    end = got.find('\n', at);
+    const std::string line = got.substr(at, end - at + 1);
+    lines.insert(line);
+    const size_t arrow = line.find(" -> ");
+    order.push_back({std::stoi(line.substr(1, line.find('.') - 1)),
+                     std::stoi(line.substr(arrow + 5, line.find('.', arrow) - arrow - 5))});
+  }
+  EXPECT_EQ(lines, std::multiset<std::string>(want.begin(), want.end()));
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // The picture draws each pair once, lower process first, in order.
+  const std::string picture = dump();
+  std::vector<std::pair<int, int>> edges;
+  for (size_t at = picture.find("\"node"); at != std::string::npos;
+       at = picture.find("\"node", at + 1)) {
+    const int i = std::stoi(picture.substr(at + 5));
+    at = picture.find("\"node", at + 1);
+    edges.push_back({i, std::stoi(picture.substr(at + 5))});
+  }
+  EXPECT_EQ(edges.size(), static_cast<size_t>((n - 1) + (n - 1) * (n - 2) / 2));
+  EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end()));
+  const std::set<std::pair<int, int>> distinct(edges.begin(), edges.end());
+  EXPECT_EQ(distinct.size(), edges.size());
 }
 
 // Random networks of 2 to 6 processes with a few events each, strong and

@@ -17,6 +17,8 @@
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/qe_private.h"
 #include "tabri/core/qe/structural/structuralInt.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "smtsolver/api/quendle.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -50,13 +52,16 @@ class StructuralSampling : public TabriTest {
  protected:
   struct Run {
     bool valid = false;          // the result is TRUE as a BDD
+    bool solver_valid = false;   // its negation is unsatisfiable
     bool sampled_given = false;  // a memoised sub-problem holds the first value
     std::string output;
   };
 
   // Each problem in an environment of its own: its variables are declared
   // anew.
-  Run run(const Problem& p, const char* letters, bool low_level, const char* verbosity) {
+  // numbers: the result may keep real atoms, so only the solver decides it.
+  Run run(const Problem& p, const char* letters, bool low_level, const char* verbosity,
+          bool numbers = false) {
     rebuild();
     EXPECT_TRUE(OptsHandler_set_option_value(opts, "verbose_level", verbosity));
     Run r;
@@ -80,11 +85,16 @@ class StructuralSampling : public TabriTest {
       for (const auto& [key, value] : ctx->results) {
         if (contains(key, ctx->split_values[0])) r.sampled_given = true;
       }
+      BroxEnc_reset_assertions(ctx->brox_enc);
+      BroxEnc_assert_expr(ctx->brox_enc, ExprMgr_not(wff_env_expr_mgr(env), plain));
+      r.solver_valid = BroxEnc_solve(ctx->brox_enc) == BROX_UNSAT;
       StructuralContext_destroy(ctx);
-      DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-      bdd_ptr b = BddEnc_expr_to_bdd(enc, plain, nullptr);
-      r.valid = bdd_is_true(dd, b);
-      bdd_free(dd, b);
+      if (!numbers) {
+        DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+        bdd_ptr b = BddEnc_expr_to_bdd(enc, plain, nullptr);
+        r.valid = bdd_is_true(dd, b);
+        bdd_free(dd, b);
+      }
       return plain;
     });
     fclose(in);
@@ -125,6 +135,34 @@ TEST_F(StructuralSampling, SplitSamplesOfTheLowLevelEngineGiveTheQuantifiersAnsw
       // The samples' results are memoised, except under solver enumeration,
       // where each saw the blocking assertions of the samples before it.
       EXPECT_EQ(r.sampled_given, std::string(letters) != "A");
+    }
+  }
+}
+
+// Results that keep the real y, for the solver's elimination. The pivot is
+// free in the first: fixing it would make every sample a point x = v of the
+// result. It is tied to y in the second: every value of x gives another
+// y = v. Sampling the solver's values would not end on either.
+const Problem kNumberProblems[] = {
+    {"free-pivot", "(exists y : (y > x & y < 3)) <-> x < 3", false},
+    {"tied-pivot", "(exists x : (x = y & x > 0 & x < 4)) <-> (y > 0 & y < 4)", false},
+};
+
+TEST_F(StructuralSampling, SamplingEndsWhereTheResultKeepsANumber) {
+  for (const Problem& p : kNumberProblems) {
+    for (const bool low_level : {false, true}) {
+      SCOPED_TRACE(std::string(p.name) + (low_level ? " low level" : " main recursion"));
+      const Run r = run(p, "AE", low_level, "1", true);
+      EXPECT_TRUE(r.solver_valid);
+      if (low_level) continue;
+      // A bound pivot still takes the given values, and no other; a free
+      // one is not sampled.
+      size_t samples = 0;
+      for (size_t at = r.output.find("pivot assignment"); at != std::string::npos;
+           at = r.output.find("pivot assignment", at + 1)) {
+        ++samples;
+      }
+      EXPECT_EQ(samples, std::string(p.name) == "tied-pivot" ? 2u : 0u) << r.output;
     }
   }
 }
