@@ -240,7 +240,9 @@ struct Check {
   static bool type_has_continuous(node_ptr type) {
     if (type == nullptr) return false;
     if (node_get_type(type) == CONTINUOUS) return true;
-    if (node_is_leaf(type)) return false;
+    // An atom's car is its name, not a node: the values of a symbolic enum
+    // end the walk.
+    if (node_is_leaf(type) || node_get_type(type) == ATOM) return false;
     return type_has_continuous(car(type)) || type_has_continuous(cdr(type));
   }
 
