@@ -133,6 +133,16 @@ IEEEFloat in_repr(IEEEFloat x, IEEEFloat::Repr r) {
 // patterns of one format: each operand against every stride-th other, under
 // every rounding mode. Returns the number of disagreements (the first few
 // reported).
+// Whether this build can hold the format on the word path: significands of
+// up to 2M + 7 bits need 128-bit words past M = 28.
+bool word_capable(const Fmt& f) {
+#ifdef __SIZEOF_INT128__
+  return f.exp_width + f.mant_width < 64;
+#else
+  return f.exp_width + f.mant_width < 64 && f.mant_width <= 28;
+#endif
+}
+
 int word_path_disagreements(const Fmt& f, const std::vector<uint64_t>& pats, size_t stride) {
   int failures = 0;
   auto value = [&](uint64_t w) {
@@ -203,6 +213,7 @@ TEST(IEEEFloat, WordPathMatchesExactPath) {
                  {Fmt(4, 28), 50, 2},  {Fmt(4, 29), 50, 2}, {Fmt(11, 40), 50, 2},
                  {Fmt(2, 12), 50, 2},  {Fmt(20, 30), 50, 2}};
   for (const Sampled& s : sampled) {
+    if (!word_capable(s.f)) continue;
     const int M = static_cast<int>(s.f.mant_width), E = static_cast<int>(s.f.exp_width);
     const int width = E + M + 1;
     std::vector<uint64_t> pats;
@@ -221,6 +232,7 @@ TEST(IEEEFloat, WordPathMatchesExactPath) {
   }
   // Single and double precision: the word path against the software routines.
   for (const Fmt& f : {kF32, kF64}) {
+    if (!word_capable(f)) continue;
     int failures = 0;
     const int M = static_cast<int>(f.mant_width);
     const auto ws = sample<uint64_t>(M, f == kF32 ? 0xFF : 0x7FF, 3, 60);
