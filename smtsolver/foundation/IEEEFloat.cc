@@ -874,6 +874,34 @@ void IEEEFloat::set_format(const format& f) {
     repr = REPR_FLOAT32;
     return;
   }
+  if (repr != REPR_BITS && f.exp_width >= 2 && f.mant_width >= 1 &&
+      f.exp_width + f.mant_width < 64) {
+    // Between two formats of at most 64 bits: on machine words.
+    const uint64_t p = repr == REPR_FLOAT32 ? value.f32 : value.f64;
+    const WordDec d = word_decode(WordFmt(fmt), p);
+    const WordFmt to(f);
+    uint64_t out = 0;
+    switch (d.c) {
+      case NaN:
+        out = to.nan();
+        break;
+      case INF:
+        out = to.inf(d.s);
+        break;
+      case ZERO:
+        out = to.zero(d.s);
+        break;
+      case FINITE:
+        out = word_round_pack<uint64_t>(to, rounding, d.s, d.m,
+                                        d.e - int64_t(fmt.mant_width) + int64_t(f.mant_width));
+        break;
+    }
+    fmt = f;
+    repr = REPR_WORD;
+    value.f64 = out;
+    self_specialize_repr(get_best_repr(f));
+    return;
+  }
   self_specialize_repr(REPR_BITS);
   bool s;
   mpz_class p;

@@ -526,6 +526,36 @@ TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
       EXPECT_EQ(pat(n1), pat(n3)) << x.to_str() << " mode " << m;
     }
   }
+  // Between formats of at most 64 bits the word path converts: against the
+  // exact path (a value held as a pattern), every way between four formats.
+  const Fmt small[] = {Fmt(3, 4), Fmt(5, 10), kF32, kF64};
+  int failures = 0;
+  for (const Fmt& from : small) {
+    const int M = static_cast<int>(from.mant_width), E = static_cast<int>(from.exp_width);
+    const int width = E + M + 1;
+    for (uint64_t w : sample<uint64_t>(M, (1 << E) - 1, 11, 60)) {
+      const uint64_t sign = w >> 63;
+      w &= ~(uint64_t(1) << 63);
+      if (width < 64) w = (w & ((uint64_t(1) << (width - 1)) - 1)) | (sign << (width - 1));
+      if (width == 64) w |= sign << 63;
+      const IEEEFloat x =
+          IEEEFloat::from_bits(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+                                  static_cast<unsigned long>(w & 0xFFFFFFFFu)),
+                               from);
+      for (const Fmt& to : small) {
+        for (IEEEFloat::rounding_mode m : kModes) {
+          IEEEFloat fast = with_mode(x, m), exact = as_bits_repr(with_mode(x, m));
+          fast.set_format(to);
+          exact.set_format(to);
+          if ((pat(fast) != pat(exact) || fast.get_repr() != IEEEFloat::get_best_repr(to)) &&
+              ++failures <= 5)
+            ADD_FAILURE() << x.to_str() << " to " << to.exp_width << "/" << to.mant_width
+                          << " mode " << m << ": " << fast.to_str() << " exact " << exact.to_str();
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
   IEEEFloat nz = f32(-0.0f);
   nz.set_format(Fmt(5, 10));
   EXPECT_TRUE(nz.is_zero() && nz.get_sign());
