@@ -2,6 +2,8 @@
 
 #include <gmpxx.h>
 
+#include <utility>
+
 #include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/foundation/SoftFloat.h"
 
@@ -242,6 +244,306 @@ uint64_t settle64(uint64_t w) {
   return swflt::float64_is_nan(w) ? swflt::float64_make_nan() : w;
 }
 
+// ---- Machine-word path ----
+//
+// Formats whose pattern fits in 64 bits, computed on machine integers. Each
+// operation forms the exact result, or one that rounds the same (a sticky
+// low bit standing for any nonzero remainder), as a significand m and an
+// exponent x with value m * 2^(x - M), and rounds it once, as the exact path
+// does. The significands of one operation take at most 2M + 7 bits: words of
+// 64 bits up to M = 28, of 128 bits beyond where the compiler has them.
+
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 word_u128;
+using WordWide = word_u128;
+constexpr uint64_t kWordWideBits = 128;
+#else
+using WordWide = uint64_t;
+constexpr uint64_t kWordWideBits = 64;
+#endif
+
+bool word_format(const IEEEFloat::format& f) {
+  return f.exp_width >= 2 && f.mant_width >= 1 && f.exp_width + f.mant_width + 1 <= 64 &&
+         2 * f.mant_width + 7 <= kWordWideBits;
+}
+
+unsigned word_bitlen(uint64_t v) {
+  return v == 0 ? 0 : 64 - unsigned(__builtin_clzll(v));
+}
+#ifdef __SIZEOF_INT128__
+unsigned word_bitlen(word_u128 v) {
+  const uint64_t hi = uint64_t(v >> 64);
+  return hi != 0 ? 64 + word_bitlen(hi) : word_bitlen(uint64_t(v));
+}
+#endif
+
+struct WordFmt {
+  uint64_t E, M;
+  int64_t bias;
+  uint64_t exp_max, frac_mask, sign_bit;
+  explicit WordFmt(const IEEEFloat::format& f)
+      : E(f.exp_width),
+        M(f.mant_width),
+        bias((int64_t(1) << (E - 1)) - 1),
+        exp_max((uint64_t(1) << E) - 1),
+        frac_mask((uint64_t(1) << M) - 1),
+        sign_bit(uint64_t(1) << (E + M)) {}
+  uint64_t nan() const { return sign_bit | (exp_max << M) | 1; }
+  uint64_t inf(bool s) const { return (exp_max << M) | (s ? sign_bit : 0); }
+  uint64_t zero(bool s) const { return s ? sign_bit : 0; }
+  uint64_t overflow(IEEEFloat::rounding_mode mode, bool s) const {
+    const bool to_max = mode == IEEEFloat::ROUND_ZERO || (mode == IEEEFloat::ROUND_PLUS_INF && s) ||
+                        (mode == IEEEFloat::ROUND_MINUS_INF && !s);
+    return inf(s) - (to_max ? 1 : 0);
+  }
+  bool is_nan(uint64_t p) const { return ((p >> M) & exp_max) == exp_max && (p & frac_mask) != 0; }
+};
+
+struct WordDec {
+  Class c;
+  bool s;
+  int64_t e;   // unbiased exponent
+  uint64_t m;  // significand, hidden bit included
+};
+
+WordDec word_decode(const WordFmt& w, uint64_t p) {
+  WordDec d{FINITE, (p & w.sign_bit) != 0, 0, p & w.frac_mask};
+  const uint64_t be = (p >> w.M) & w.exp_max;
+  if (be == w.exp_max) {
+    d.c = d.m == 0 ? INF : NaN;
+  } else if (be == 0) {
+    if (d.m == 0) d.c = ZERO;
+    d.e = 1 - w.bias;
+  } else {
+    d.e = int64_t(be) - w.bias;
+    d.m |= uint64_t(1) << w.M;
+  }
+  return d;
+}
+
+// m shifted right by n > 0, with the first dropped bit and whether any
+// later dropped bit is set.
+template <class W>
+W word_shift_right(W m, uint64_t n, bool& round_bit, bool& sticky) {
+  const uint64_t len = word_bitlen(m);
+  if (n > len) {
+    round_bit = false;
+    sticky = m != 0;
+    return 0;
+  }
+  const W below = (W(1) << (n - 1)) - 1;
+  round_bit = ((m >> (n - 1)) & 1) != 0;
+  sticky = (m & below) != 0;
+  return n == len ? W(0) : W(m >> n);
+}
+
+bool word_rounds_up(IEEEFloat::rounding_mode mode, bool s, bool round_bit, bool sticky, bool odd) {
+  if (!round_bit && !sticky) return false;
+  switch (mode) {
+    case IEEEFloat::ROUND_NEAREST_EVEN:
+      return round_bit && (sticky || odd);
+    case IEEEFloat::ROUND_ZERO:
+      return false;
+    case IEEEFloat::ROUND_PLUS_INF:
+      return !s;
+    case IEEEFloat::ROUND_MINUS_INF:
+      return s;
+  }
+  throw IEEEFloat::error("bad rounding mode: ") << static_cast<uint32_t>(mode);
+}
+
+// The pattern of (-1)^s * m * 2^(x - M) rounded once under mode.
+template <class W>
+uint64_t word_round_pack(const WordFmt& w, IEEEFloat::rounding_mode mode, bool s, W m, int64_t x) {
+  if (m == 0) return w.zero(s);
+  int64_t d = int64_t(word_bitlen(m)) - int64_t(w.M + 1);
+  int64_t t = x + d + w.bias;
+  if (t >= int64_t(w.exp_max)) return w.overflow(mode, s);
+  if (t <= 0) d = 1 - w.bias - x;
+  x += d;
+  if (d < 0) {
+    m <<= uint64_t(-d);
+  } else if (d > 0) {
+    bool r, sticky;
+    m = word_shift_right(m, uint64_t(d), r, sticky);
+    if (word_rounds_up(mode, s, r, sticky, (m & 1) != 0)) {
+      m += 1;
+      if ((m >> (w.M + 1)) != 0) {
+        t += 1;
+        if (t >= int64_t(w.exp_max)) return w.overflow(mode, s);
+        x += 1;
+        m >>= 1;
+      }
+    }
+  }
+  uint64_t biased = 0;
+  uint64_t frac = uint64_t(m);
+  if (((frac >> w.M) & 1) != 0) {
+    frac &= w.frac_mask;
+    biased = uint64_t(x + w.bias);
+  }
+  return (biased << w.M) | frac | (s ? w.sign_bit : 0);
+}
+
+// Moves a subnormal significand up to M + 1 bits.
+void word_normalise(const WordFmt& w, WordDec& d) {
+  const uint64_t len = word_bitlen(d.m);
+  if (len < w.M + 1) {
+    d.m <<= w.M + 1 - len;
+    d.e -= int64_t(w.M + 1 - len);
+  }
+}
+
+template <class W>
+uint64_t word_add(const WordFmt& w, IEEEFloat::rounding_mode mode, bool subtract, uint64_t pa,
+                  uint64_t pb) {
+  WordDec a = word_decode(w, pa), b = word_decode(w, pb);
+  if (subtract) b.s = !b.s;
+  if (a.c == NaN) return pa;
+  if (b.c == NaN) return pb;
+  if (a.c == INF) return b.c == INF && a.s != b.s ? w.nan() : pa;
+  if (b.c == INF) return w.inf(b.s);
+  const bool neg_zero = mode == IEEEFloat::ROUND_MINUS_INF;
+  if (a.c == ZERO && b.c == ZERO) return a.s != b.s ? w.zero(neg_zero) : pa;
+  if (a.c == ZERO) return (pb & ~w.sign_bit) | (b.s ? w.sign_bit : 0);
+  if (b.c == ZERO) return pa;
+  if (a.e < b.e || (a.e == b.e && a.m < b.m)) std::swap(a, b);
+  const uint64_t d = uint64_t(a.e - b.e);
+  W big, small;
+  int64_t x;
+  if (d <= w.M + 4) {
+    big = W(a.m) << d;
+    small = b.m;
+    x = b.e;
+  } else {
+    // b lies below every bit the rounding reads: one sticky unit stands for it.
+    big = W(a.m) << 3;
+    small = 1;
+    x = a.e - 3;
+  }
+  const W sum = a.s == b.s ? W(big + small) : W(big - small);
+  if (sum == 0) return w.zero(neg_zero);
+  return word_round_pack<W>(w, mode, a.s, sum, x);
+}
+
+template <class W>
+uint64_t word_mul(const WordFmt& w, IEEEFloat::rounding_mode mode, uint64_t pa, uint64_t pb) {
+  const WordDec a = word_decode(w, pa), b = word_decode(w, pb);
+  if (a.c == NaN) return pa;
+  if (b.c == NaN) return pb;
+  const bool s = a.s != b.s;
+  if (a.c == INF || b.c == INF) return a.c == ZERO || b.c == ZERO ? w.nan() : w.inf(s);
+  if (a.c == ZERO || b.c == ZERO) return w.zero(s);
+  return word_round_pack<W>(w, mode, s, W(a.m) * W(b.m), a.e + b.e - int64_t(w.M));
+}
+
+template <class W>
+uint64_t word_div(const WordFmt& w, IEEEFloat::rounding_mode mode, uint64_t pa, uint64_t pb) {
+  WordDec a = word_decode(w, pa), b = word_decode(w, pb);
+  const bool s = a.s != b.s;
+  if (a.c == NaN) return pa;
+  if (b.c == NaN) return pb;
+  if (a.c == ZERO && b.c == ZERO) return w.nan();
+  if (b.c == ZERO) return w.inf(s);
+  if (b.c == FINITE && (a.c == INF || a.c == ZERO)) return a.c == INF ? w.inf(s) : w.zero(s);
+  if (b.c == INF) return a.c == INF ? w.nan() : w.zero(s);
+  word_normalise(w, a);
+  word_normalise(w, b);
+  const W num = W(a.m) << (w.M + 2);
+  W q = num / b.m;
+  int64_t x = a.e - b.e - 2;
+  if (num % b.m != 0) {
+    q = 2 * q + 1;
+    x -= 1;
+  }
+  return word_round_pack<W>(w, mode, s, q, x);
+}
+
+template <class W>
+W word_isqrt(W n) {
+  W root = 0;
+  W bit = W(1) << ((word_bitlen(n) - 1) & ~1u);
+  while (bit != 0) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
+
+template <class W>
+uint64_t word_sqrt(const WordFmt& w, IEEEFloat::rounding_mode mode, uint64_t p) {
+  WordDec a = word_decode(w, p);
+  if (a.c == NaN || a.c == ZERO) return p;
+  if (a.s) return w.nan();
+  if (a.c == INF) return p;
+  word_normalise(w, a);
+  // m * 2^S with e - M - S even and a root of at least M + 3 bits.
+  uint64_t S = w.M + 5;
+  if (((a.e - int64_t(w.M) - int64_t(S)) & 1) != 0) ++S;
+  const W n = W(a.m) << S;
+  const W r = word_isqrt(n);
+  const int64_t k = (a.e - int64_t(w.M) - int64_t(S)) / 2;
+  return word_round_pack<W>(w, mode, false, W(2 * r + (r * r != n ? 1 : 0)), k - 1 + int64_t(w.M));
+}
+
+template <class W>
+uint64_t word_round_integral(const WordFmt& w, IEEEFloat::rounding_mode mode, uint64_t p) {
+  const WordDec a = word_decode(w, p);
+  if (a.c != FINITE || a.e >= int64_t(w.M)) return p;
+  bool r, sticky;
+  W k = word_shift_right(W(a.m), uint64_t(int64_t(w.M) - a.e), r, sticky);
+  if (word_rounds_up(mode, a.s, r, sticky, (k & 1) != 0)) k += 1;
+  if (k == 0) return w.zero(a.s);
+  return word_round_pack<W>(w, mode, a.s, k, int64_t(w.M));
+}
+
+// Each operation on the narrowest words its format allows.
+bool narrow_words(const WordFmt& w) {
+  return 2 * w.M + 7 <= 64;
+}
+uint64_t word_add_any(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, bool subtract,
+                      uint64_t a, uint64_t b) {
+  const WordFmt w(f);
+  return narrow_words(w) ? word_add<uint64_t>(w, mode, subtract, a, b)
+                         : word_add<WordWide>(w, mode, subtract, a, b);
+}
+uint64_t word_mul_any(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, uint64_t a,
+                      uint64_t b) {
+  const WordFmt w(f);
+  return narrow_words(w) ? word_mul<uint64_t>(w, mode, a, b) : word_mul<WordWide>(w, mode, a, b);
+}
+uint64_t word_div_any(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, uint64_t a,
+                      uint64_t b) {
+  const WordFmt w(f);
+  return narrow_words(w) ? word_div<uint64_t>(w, mode, a, b) : word_div<WordWide>(w, mode, a, b);
+}
+uint64_t word_sqrt_any(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, uint64_t a) {
+  const WordFmt w(f);
+  return narrow_words(w) ? word_sqrt<uint64_t>(w, mode, a) : word_sqrt<WordWide>(w, mode, a);
+}
+uint64_t word_round_integral_any(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode,
+                                 uint64_t a) {
+  const WordFmt w(f);
+  return narrow_words(w) ? word_round_integral<uint64_t>(w, mode, a)
+                         : word_round_integral<WordWide>(w, mode, a);
+}
+
+// -1, 0 or 1 by value, -2 when a NaN makes the pair unordered.
+int word_cmp(const WordFmt& w, uint64_t a, uint64_t b) {
+  if (w.is_nan(a) || w.is_nan(b)) return -2;
+  const uint64_t ma = a & ~w.sign_bit, mb = b & ~w.sign_bit;
+  if (ma == 0 && mb == 0) return 0;
+  const bool sa = (a & w.sign_bit) != 0, sb = (b & w.sign_bit) != 0;
+  if (sa != sb) return sa ? -1 : 1;
+  if (ma == mb) return 0;
+  return (sa ? ma > mb : ma < mb) ? -1 : 1;
+}
+
 }  // namespace
 
 // Bit-level access to the representation for the free functions.
@@ -251,6 +553,7 @@ struct IEEEFloatAccess {
       case IEEEFloat::REPR_FLOAT32:
         return mpz_class(static_cast<unsigned long>(x.value.f32));
       case IEEEFloat::REPR_FLOAT64:
+      case IEEEFloat::REPR_WORD:
         return u64_to_mpz(x.value.f64);
       default:
         return to_mpz(*x.value.bits);
@@ -262,6 +565,7 @@ struct IEEEFloatAccess {
         x.value.f32 = static_cast<uint32_t>(mpz_low64(p));
         break;
       case IEEEFloat::REPR_FLOAT64:
+      case IEEEFloat::REPR_WORD:
         x.value.f64 = mpz_low64(p);
         break;
       default:
@@ -272,7 +576,7 @@ struct IEEEFloatAccess {
   static void step(IEEEFloat& x, bool increase) {
     if (x.repr == IEEEFloat::REPR_FLOAT32) {
       x.value.f32 += increase ? 1u : ~0u;
-    } else if (x.repr == IEEEFloat::REPR_FLOAT64) {
+    } else if (x.repr == IEEEFloat::REPR_FLOAT64 || x.repr == IEEEFloat::REPR_WORD) {
       x.value.f64 += increase ? 1u : ~uint64_t(0);
     } else {
       mpz_class p = to_mpz(*x.value.bits);
@@ -286,15 +590,30 @@ struct IEEEFloatAccess {
   }
   static bool has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32_t),
                         swflt::flag (*pred64)(uint64_t), int c);
+  // The order of two values of the word path (see word_cmp), or 2 when
+  // either is held otherwise.
+  static IEEEFloat round_word(const IEEEFloat& x) {
+    IEEEFloat r = x;
+    r.value.f64 = word_round_integral_any(x.fmt, x.rounding, x.value.f64);
+    return r;
+  }
+  static int word_order(const IEEEFloat& a, const IEEEFloat& b) {
+    if (a.repr != IEEEFloat::REPR_WORD || b.repr != IEEEFloat::REPR_WORD) return 2;
+    return word_cmp(WordFmt(a.fmt), a.value.f64, b.value.f64);
+  }
   // A binary operation in place: the software routine on the native
   // formats, the exact step on bit patterns otherwise.
   using Op32 = uint32_t (*)(uint32_t, uint32_t, int8_t);
   using Op64 = uint64_t (*)(uint64_t, uint64_t, int8_t);
   using Exact = void (*)(const IEEEFloat::format&, IEEEFloat::rounding_mode, mpz_class&,
                          const mpz_class&);
-  static void binary(IEEEFloat& a, const IEEEFloat& b, Op32 op32, Op64 op64, Exact exact) {
+  using Word = uint64_t (*)(const IEEEFloat::format&, IEEEFloat::rounding_mode, uint64_t, uint64_t);
+  static void binary(IEEEFloat& a, const IEEEFloat& b, Op32 op32, Op64 op64, Word word,
+                     Exact exact) {
     const int8_t rm = native_mode(a.rounding);
-    if (a.repr == IEEEFloat::REPR_FLOAT32) {
+    if (a.repr == IEEEFloat::REPR_WORD) {
+      a.value.f64 = word(a.fmt, a.rounding, a.value.f64, b.value.f64);
+    } else if (a.repr == IEEEFloat::REPR_FLOAT32) {
       a.value.f32 = settle32(op32(a.value.f32, b.value.f32, rm));
     } else if (a.repr == IEEEFloat::REPR_FLOAT64) {
       a.value.f64 = settle64(op64(a.value.f64, b.value.f64, rm));
@@ -310,6 +629,7 @@ struct IEEEFloatAccess {
   using Cmp64 = swflt::flag (*)(uint64_t, uint64_t);
   static int native_compare(const IEEEFloat& a, const IEEEFloat& b, Cmp32 op32, Cmp64 op64) {
     int r = -1;
+    if (a.repr == IEEEFloat::REPR_WORD) return -1;
     if (a.repr == IEEEFloat::REPR_FLOAT32) {
       r = op32(a.value.f32, b.value.f32);
     } else if (a.repr == IEEEFloat::REPR_FLOAT64) {
@@ -380,7 +700,7 @@ IEEEFloat::~IEEEFloat() {
 IEEEFloat::Repr IEEEFloat::get_best_repr(const format& f) {
   if (f == format(8, 23)) return REPR_FLOAT32;
   if (f == format(11, 52)) return REPR_FLOAT64;
-  return REPR_BITS;
+  return word_format(f) ? REPR_WORD : REPR_BITS;
 }
 
 void IEEEFloat::self_specialize_repr(Repr r) {
@@ -410,6 +730,7 @@ bool IEEEFloatAccess::has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32
                                 swflt::flag (*pred64)(uint64_t), int c) {
   if (x.repr == IEEEFloat::REPR_FLOAT32) return pred32(x.value.f32);
   if (x.repr == IEEEFloat::REPR_FLOAT64) return pred64(x.value.f64);
+  if (x.repr == IEEEFloat::REPR_WORD) return word_decode(WordFmt(x.fmt), x.value.f64).c == c;
   return classify(x) == c;
 }
 
@@ -421,6 +742,8 @@ bool IEEEFloat::get_sign() const {
       return swflt::float32_sign(value.f32);
     case REPR_FLOAT64:
       return swflt::float64_sign(value.f64);
+    case REPR_WORD:
+      return ((value.f64 >> (fmt.exp_width + fmt.mant_width)) & 1) != 0;
     default:
       return test_bit(to_mpz(*value.bits), fmt.exp_width + fmt.mant_width);
   }
@@ -441,6 +764,10 @@ bool IEEEFloat::is_zero() const {
 bool IEEEFloat::is_subnormal() const {
   if (repr == REPR_FLOAT32) return swflt::float32_is_subnormal(value.f32);
   if (repr == REPR_FLOAT64) return swflt::float64_is_subnormal(value.f64);
+  if (repr == REPR_WORD) {
+    const WordDec d = word_decode(WordFmt(fmt), value.f64);
+    return d.c == FINITE && (d.m >> fmt.mant_width) == 0;
+  }
   const mpz_class p = to_mpz(*value.bits);
   return classify(*this) == FINITE && sgn((p >> fmt.mant_width) & (pow2(fmt.exp_width) - 1)) == 0;
 }
@@ -454,6 +781,9 @@ void IEEEFloat::set_sign(bool negative) {
     value.f32 = swflt::float32_set_sign(value.f32, negative);
   } else if (repr == REPR_FLOAT64) {
     value.f64 = swflt::float64_set_sign(value.f64, negative);
+  } else if (repr == REPR_WORD) {
+    const uint64_t bit = WordFmt(fmt).sign_bit;
+    value.f64 = negative ? value.f64 | bit : value.f64 & ~bit;
   } else {
     mpz_class p = to_mpz(*value.bits);
     const uint64_t bit = fmt.exp_width + fmt.mant_width;
@@ -476,6 +806,8 @@ void IEEEFloat::self_nan() {
     value.f32 = swflt::float32_make_nan();
   } else if (repr == REPR_FLOAT64) {
     value.f64 = swflt::float64_make_nan();
+  } else if (repr == REPR_WORD) {
+    value.f64 = WordFmt(fmt).nan();
   } else {
     *value.bits = to_qnumber(canonical_nan(fmt));
   }
@@ -488,12 +820,18 @@ void IEEEFloat::self_inf(bool negative) {
   } else if (repr == REPR_FLOAT64) {
     value.f64 = swflt::float64_make_inf();
     if (negative) value.f64 = swflt::float64_negate(value.f64);
+  } else if (repr == REPR_WORD) {
+    value.f64 = WordFmt(fmt).inf(negative);
   } else {
     *value.bits = to_qnumber(inf_pattern(fmt, negative));
   }
 }
 
 void IEEEFloat::self_zero(bool negative) {
+  if (repr == REPR_WORD) {
+    value.f64 = WordFmt(fmt).zero(negative);
+    return;
+  }
   A::set_pattern(*this, zero_pattern(fmt, negative));
 }
 
@@ -534,6 +872,34 @@ void IEEEFloat::set_format(const format& f) {
     value.f32 = settle32(swflt::float64_to_float32(value.f64, native_mode(rounding)));
     fmt = f;
     repr = REPR_FLOAT32;
+    return;
+  }
+  if (repr != REPR_BITS && f.exp_width >= 2 && f.mant_width >= 1 &&
+      f.exp_width + f.mant_width < 64) {
+    // Between two formats of at most 64 bits: on machine words.
+    const uint64_t p = repr == REPR_FLOAT32 ? value.f32 : value.f64;
+    const WordDec d = word_decode(WordFmt(fmt), p);
+    const WordFmt to(f);
+    uint64_t out = 0;
+    switch (d.c) {
+      case NaN:
+        out = to.nan();
+        break;
+      case INF:
+        out = to.inf(d.s);
+        break;
+      case ZERO:
+        out = to.zero(d.s);
+        break;
+      case FINITE:
+        out = word_round_pack<uint64_t>(to, rounding, d.s, d.m,
+                                        d.e - int64_t(fmt.mant_width) + int64_t(f.mant_width));
+        break;
+    }
+    fmt = f;
+    repr = REPR_WORD;
+    value.f64 = out;
+    self_specialize_repr(get_best_repr(f));
     return;
   }
   self_specialize_repr(REPR_BITS);
@@ -742,34 +1108,44 @@ void sqrt_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, mpz_c
 }  // namespace
 
 IEEEFloat& IEEEFloat::operator+=(const IEEEFloat& b) {
-  A::binary(*this, b, swflt::float32_add, swflt::float64_add,
-            [](const format& f, rounding_mode m, mpz_class& x, const mpz_class& y) {
-              add_sub_float(false, f, m, x, y);
-            });
+  A::binary(
+      *this, b, swflt::float32_add, swflt::float64_add,
+      [](const format& f, rounding_mode m, uint64_t x, uint64_t y) {
+        return word_add_any(f, m, false, x, y);
+      },
+      [](const format& f, rounding_mode m, mpz_class& x, const mpz_class& y) {
+        add_sub_float(false, f, m, x, y);
+      });
   return *this;
 }
 
 IEEEFloat& IEEEFloat::operator-=(const IEEEFloat& b) {
-  A::binary(*this, b, swflt::float32_sub, swflt::float64_sub,
-            [](const format& f, rounding_mode m, mpz_class& x, const mpz_class& y) {
-              add_sub_float(true, f, m, x, y);
-            });
+  A::binary(
+      *this, b, swflt::float32_sub, swflt::float64_sub,
+      [](const format& f, rounding_mode m, uint64_t x, uint64_t y) {
+        return word_add_any(f, m, true, x, y);
+      },
+      [](const format& f, rounding_mode m, mpz_class& x, const mpz_class& y) {
+        add_sub_float(true, f, m, x, y);
+      });
   return *this;
 }
 
 IEEEFloat& IEEEFloat::operator*=(const IEEEFloat& b) {
-  A::binary(*this, b, swflt::float32_mul, swflt::float64_mul, mul_float);
+  A::binary(*this, b, swflt::float32_mul, swflt::float64_mul, word_mul_any, mul_float);
   return *this;
 }
 
 IEEEFloat& IEEEFloat::operator/=(const IEEEFloat& b) {
-  A::binary(*this, b, swflt::float32_div, swflt::float64_div, div_float);
+  A::binary(*this, b, swflt::float32_div, swflt::float64_div, word_div_any, div_float);
   return *this;
 }
 
 IEEEFloat& IEEEFloat::sqrt() {
   const int8_t rm = native_mode(rounding);
-  if (repr == REPR_FLOAT32) {
+  if (repr == REPR_WORD) {
+    value.f64 = word_sqrt_any(fmt, rounding, value.f64);
+  } else if (repr == REPR_FLOAT32) {
     value.f32 = settle32(swflt::float32_sqrt(value.f32, rm));
   } else if (repr == REPR_FLOAT64) {
     value.f64 = settle64(swflt::float64_sqrt(value.f64, rm));
@@ -818,18 +1194,24 @@ bool bits_less(const IEEEFloat& a, const IEEEFloat& b, bool or_equal) {
 }  // namespace
 
 bool operator<(const IEEEFloat& a, const IEEEFloat& b) {
+  const int w = A::word_order(a, b);
+  if (w != 2) return w == -1;
   const int r = A::native_compare(a, b, swflt::float32_lt, swflt::float64_lt);
   if (r >= 0) return r;
   return !a.is_nan() && !b.is_nan() && bits_less(a, b, false);
 }
 
 bool operator<=(const IEEEFloat& a, const IEEEFloat& b) {
+  const int w = A::word_order(a, b);
+  if (w != 2) return w == -1 || w == 0;
   const int r = A::native_compare(a, b, swflt::float32_le, swflt::float64_le);
   if (r >= 0) return r;
   return !a.is_nan() && !b.is_nan() && bits_less(a, b, true);
 }
 
 bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
+  const int w = A::word_order(a, b);
+  if (w != 2) return w == 0;
   const int r = A::native_compare(a, b, swflt::float32_eq_signaling, swflt::float64_eq_signaling);
   if (r >= 0) return r;
   if (a.is_nan() || b.is_nan()) return false;
@@ -862,6 +1244,12 @@ bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
     return packed_le_patterns(wa, wb, swflt::float64_is_nan(wa) != 0,
                               swflt::float64_is_nan(wb) != 0, (wa >> 63) != 0, (wb >> 63) != 0);
   }
+  if (a.repr == IEEEFloat::REPR_WORD && b.repr == IEEEFloat::REPR_WORD) {
+    const WordFmt w(a.fmt);
+    const uint64_t wa = a.value.f64, wb = b.value.f64;
+    return packed_le_patterns(wa, wb, w.is_nan(wa), w.is_nan(wb), (wa & w.sign_bit) != 0,
+                              (wb & w.sign_bit) != 0);
+  }
   const IEEEFloat::format& f = a.get_format();
   if (a.repr == IEEEFloat::REPR_BITS && b.repr == IEEEFloat::REPR_BITS &&
       f.exp_width + f.mant_width < 62) {
@@ -887,7 +1275,8 @@ bool operator==(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
   const IEEEFloat& b = pb.value;
   if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32)
     return a.value.f32 == b.value.f32;
-  if (a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64)
+  if ((a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64) ||
+      (a.repr == IEEEFloat::REPR_WORD && b.repr == IEEEFloat::REPR_WORD))
     return a.value.f64 == b.value.f64;
   if (a.repr == IEEEFloat::REPR_BITS && b.repr == IEEEFloat::REPR_BITS)
     return *a.value.bits == *b.value.bits;
@@ -1109,6 +1498,7 @@ std::string IEEEFloat::to_str() const {
 }
 
 IEEEFloat round(const IEEEFloat& x) {
+  if (x.get_repr() == IEEEFloat::REPR_WORD) return A::round_word(x);
   if (x.is_zero() || x.is_nan() || x.is_inf()) return x;
   const QNumber n = x.to_integer(0);
   IEEEFloat r = IEEEFloat::from_number(n, x.get_format(), x.rounding);

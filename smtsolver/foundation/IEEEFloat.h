@@ -1,8 +1,10 @@
 // A floating-point constant of any binary format {exponent width, fraction
 // width}, with IEEE 754 semantics and layout generalised to arbitrary widths,
 // and the rounding mode under which operations on it round. binary32 and
-// binary64 are held in a machine word and computed in software; every other
-// format is held as its bit pattern and computed exactly, with one rounding.
+// binary64 are held in a machine word and computed in software; the other
+// formats whose pattern fits in 64 bits are held in a machine word and
+// computed on machine integers; every other format is held as its bit
+// pattern and computed exactly on GMP integers. Each path rounds once.
 #ifndef SMTSOLVER_FOUNDATION_IEEEFLOAT_H
 #define SMTSOLVER_FOUNDATION_IEEEFLOAT_H
 
@@ -50,6 +52,7 @@ class IEEEFloat {
     REPR_FLOAT32 = 0,
     REPR_FLOAT64 = 1,
     REPR_BITS = 2,
+    REPR_WORD = 3,
   };
 
   // A view of a value by its bit pattern, for orders on patterns that the

@@ -124,6 +124,148 @@ TEST(IEEEFloat, ExactPathMatchesNativePath) {
 
 namespace {
 
+IEEEFloat in_repr(IEEEFloat x, IEEEFloat::Repr r) {
+  x.self_specialize_repr(r);
+  return x;
+}
+
+// Every operation of the word path against the exact path on the given
+// patterns of one format: each operand against every stride-th other, under
+// every rounding mode. Returns the number of disagreements (the first few
+// reported).
+// Whether this build can hold the format on the word path: significands of
+// up to 2M + 7 bits need 128-bit words past M = 28.
+bool word_capable(const Fmt& f) {
+#ifdef __SIZEOF_INT128__
+  return f.exp_width + f.mant_width < 64;
+#else
+  return f.exp_width + f.mant_width < 64 && f.mant_width <= 28;
+#endif
+}
+
+int word_path_disagreements(const Fmt& f, const std::vector<uint64_t>& pats, size_t stride) {
+  int failures = 0;
+  auto value = [&](uint64_t w) {
+    return IEEEFloat::from_bits(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+                                   static_cast<unsigned long>(w & 0xFFFFFFFFu)),
+                                f);
+  };
+  const IEEEFloat* x = nullptr;
+  const IEEEFloat* y = nullptr;
+  auto check = [&](const char* op, const IEEEFloat& word, const IEEEFloat& exact) {
+    if (pat(word) == pat(exact)) return;
+    if (++failures <= 5)
+      ADD_FAILURE() << op << " mode " << x->rounding << " " << x->to_str() << " "
+                    << (y != nullptr ? y->to_str() : "") << ": word " << word.to_str() << " exact "
+                    << exact.to_str();
+  };
+  std::vector<IEEEFloat> words, exacts;
+  for (uint64_t w : pats) {
+    words.push_back(in_repr(value(w), IEEEFloat::REPR_WORD));
+    exacts.push_back(in_repr(words.back(), IEEEFloat::REPR_BITS));
+  }
+  for (size_t i = 0; i < pats.size(); ++i) {
+    for (IEEEFloat::rounding_mode m : kModes) {
+      const IEEEFloat a = with_mode(words[i], m), ea = with_mode(exacts[i], m);
+      x = &a;
+      y = nullptr;
+      check("sqrt", IEEEFloat(a).sqrt(), IEEEFloat(ea).sqrt());
+      check("round", brox::round(a), brox::round(ea));
+      for (size_t j = i % stride; j < pats.size(); j += stride) {
+        const IEEEFloat &b = words[j], &eb = exacts[j];
+        y = &b;
+        check("+", IEEEFloat(a) += b, IEEEFloat(ea) += eb);
+        check("-", IEEEFloat(a) -= b, IEEEFloat(ea) -= eb);
+        check("*", IEEEFloat(a) *= b, IEEEFloat(ea) *= eb);
+        check("/", IEEEFloat(a) /= b, IEEEFloat(ea) /= eb);
+        if (m != IEEEFloat::ROUND_NEAREST_EVEN) continue;
+        const bool orders[] = {a < b, a <= b, a == b, IEEEFloat::Packed(a) <= IEEEFloat::Packed(b)};
+        const bool exact_orders[] = {ea < eb, ea <= eb, ea == eb,
+                                     IEEEFloat::Packed(ea) <= IEEEFloat::Packed(eb)};
+        for (int k = 0; k < 4; ++k) {
+          if (orders[k] != exact_orders[k] && ++failures <= 5)
+            ADD_FAILURE() << "order " << k << " of " << a.to_str() << " " << b.to_str();
+        }
+      }
+    }
+  }
+  return failures;
+}
+
+}  // namespace
+
+// Formats of at most 64 bits compute on machine words; the word path must
+// agree bit for bit with the exact one: every pair of a tiny format, sampled
+// pairs of half, single and double precision (the last two also against the
+// software routines) and formats on both sides of the word-width switch.
+TEST(IEEEFloat, WordPathMatchesExactPath) {
+  EXPECT_EQ(IEEEFloat::get_best_repr(Fmt(5, 10)), IEEEFloat::REPR_WORD);
+  EXPECT_EQ(IEEEFloat::get_best_repr(Fmt(3, 3)), IEEEFloat::REPR_WORD);
+  EXPECT_EQ(IEEEFloat::get_best_repr(Fmt(15, 64)), IEEEFloat::REPR_BITS);
+  std::vector<uint64_t> all;
+  for (uint64_t p = 0; p < 128; ++p) all.push_back(p);
+  EXPECT_EQ(word_path_disagreements(Fmt(3, 3), all, 1), 0);
+  struct Sampled {
+    Fmt f;
+    int count;
+    size_t stride;
+  } sampled[] = {{Fmt(5, 10), 100, 3}, {kF32, 60, 2},       {kF64, 60, 2},
+                 {Fmt(4, 28), 50, 2},  {Fmt(4, 29), 50, 2}, {Fmt(11, 40), 50, 2},
+                 {Fmt(2, 12), 50, 2},  {Fmt(20, 30), 50, 2}};
+  for (const Sampled& s : sampled) {
+    if (!word_capable(s.f)) continue;
+    const int M = static_cast<int>(s.f.mant_width), E = static_cast<int>(s.f.exp_width);
+    const int width = E + M + 1;
+    std::vector<uint64_t> pats;
+    for (uint64_t w : sample<uint64_t>(M, (1 << E) - 1, 7 + M, s.count)) {
+      // sample puts the sign at bit 63: move it to the format's sign bit.
+      const uint64_t sign = w >> 63;
+      w &= ~(uint64_t(1) << 63);
+      if (width < 64)
+        w = (w & ((uint64_t(1) << (width - 1)) - 1)) | (sign << (width - 1));
+      else
+        w |= sign << 63;
+      pats.push_back(w);
+    }
+    SCOPED_TRACE("format " + std::to_string(E) + "/" + std::to_string(M));
+    EXPECT_EQ(word_path_disagreements(s.f, pats, s.stride), 0);
+  }
+  // Single and double precision: the word path against the software routines.
+  for (const Fmt& f : {kF32, kF64}) {
+    if (!word_capable(f)) continue;
+    int failures = 0;
+    const int M = static_cast<int>(f.mant_width);
+    const auto ws = sample<uint64_t>(M, f == kF32 ? 0xFF : 0x7FF, 3, 60);
+    for (size_t i = 0; i < ws.size(); ++i) {
+      for (size_t j = i % 2; j < ws.size(); j += 2) {
+        auto pattern = [&](uint64_t w) {
+          if (f == kF32) w = (w & 0x7FFFFFFFu) | ((w >> 63) << 31);
+          return qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+                    static_cast<unsigned long>(w & 0xFFFFFFFFu));
+        };
+        for (IEEEFloat::rounding_mode m : kModes) {
+          const IEEEFloat a = with_mode(IEEEFloat::from_bits(pattern(ws[i]), f), m);
+          const IEEEFloat b = IEEEFloat::from_bits(pattern(ws[j]), f);
+          const IEEEFloat wa = in_repr(a, IEEEFloat::REPR_WORD),
+                          wb = in_repr(b, IEEEFloat::REPR_WORD);
+          const IEEEFloat got[] = {IEEEFloat(wa) += wb, IEEEFloat(wa) -= wb, IEEEFloat(wa) *= wb,
+                                   IEEEFloat(wa) /= wb, IEEEFloat(wa).sqrt()};
+          const IEEEFloat want[] = {IEEEFloat(a) += b, IEEEFloat(a) -= b, IEEEFloat(a) *= b,
+                                    IEEEFloat(a) /= b, IEEEFloat(a).sqrt()};
+          for (int k = 0; k < 5; ++k) {
+            if (pat(got[k]) != pat(want[k]) && ++failures <= 5)
+              ADD_FAILURE() << "op " << k << " mode " << m << " " << a.to_str() << " " << b.to_str()
+                            << ": word " << got[k].to_str() << " native " << want[k].to_str();
+          }
+        }
+      }
+    }
+    EXPECT_EQ(failures, 0);
+  }
+}
+
+namespace {
+
 // Every value of a tiny format, as exact rationals, for brute-force rounding.
 struct Tiny {
   Fmt f;
@@ -210,35 +352,39 @@ TEST(IEEEFloat, RationalRoundingMatchesBruteForceInTinyFormat) {
   EXPECT_EQ(failures, 0);
 }
 
-// Arithmetic of a tiny format against the exact rational result rounded once.
+// Arithmetic of a tiny format against the exact rational result rounded
+// once, on the word path and on the exact path.
 TEST(IEEEFloat, ArithmeticMatchesRoundedExactResultInTinyFormat) {
   const Fmt f(3, 3);
-  std::vector<IEEEFloat> xs;
-  for (long p = 0; p < 128; ++p) {
-    const IEEEFloat x = IEEEFloat::from_bits(QNumber(p), f);
-    if (!x.is_nan() && !x.is_inf() && !x.is_zero()) xs.push_back(x);
-  }
   int failures = 0;
-  for (size_t i = 0; i < xs.size(); ++i) {
-    for (size_t j = i % 3; j < xs.size(); j += 3) {
-      const mpq_class a = xs[i].to_number().to_mpq(), b = xs[j].to_number().to_mpq();
-      for (IEEEFloat::rounding_mode m : kModes) {
-        const IEEEFloat x = with_mode(xs[i], m);
-        struct {
-          const char* op;
-          IEEEFloat got;
-          mpq_class exact;
-        } rows[] = {{"+", IEEEFloat(x) += xs[j], a + b},
-                    {"-", IEEEFloat(x) -= xs[j], a - b},
-                    {"*", IEEEFloat(x) *= xs[j], a * b},
-                    {"/", IEEEFloat(x) /= xs[j], a / b}};
-        for (auto& r : rows) {
-          r.exact.canonicalize();
-          if (sgn(r.exact) == 0) continue;
-          const IEEEFloat want = num(QNumber(r.exact), f, m);
-          if (pat(want) != pat(r.got) && ++failures < 6)
-            ADD_FAILURE() << xs[i].to_str() << " " << r.op << " " << xs[j].to_str() << " mode " << m
-                          << ": got " << r.got.to_str() << " want " << want.to_str();
+  for (IEEEFloat::Repr repr : {IEEEFloat::REPR_WORD, IEEEFloat::REPR_BITS}) {
+    std::vector<IEEEFloat> xs;
+    for (long p = 0; p < 128; ++p) {
+      const IEEEFloat x = in_repr(IEEEFloat::from_bits(QNumber(p), f), repr);
+      if (!x.is_nan() && !x.is_inf() && !x.is_zero()) xs.push_back(x);
+    }
+    for (size_t i = 0; i < xs.size(); ++i) {
+      for (size_t j = i % 3; j < xs.size(); j += 3) {
+        const mpq_class a = xs[i].to_number().to_mpq(), b = xs[j].to_number().to_mpq();
+        for (IEEEFloat::rounding_mode m : kModes) {
+          const IEEEFloat x = with_mode(xs[i], m);
+          struct {
+            const char* op;
+            IEEEFloat got;
+            mpq_class exact;
+          } rows[] = {{"+", IEEEFloat(x) += xs[j], a + b},
+                      {"-", IEEEFloat(x) -= xs[j], a - b},
+                      {"*", IEEEFloat(x) *= xs[j], a * b},
+                      {"/", IEEEFloat(x) /= xs[j], a / b}};
+          for (auto& r : rows) {
+            r.exact.canonicalize();
+            if (sgn(r.exact) == 0) continue;
+            const IEEEFloat want = num(QNumber(r.exact), f, m);
+            if (pat(want) != pat(r.got) && ++failures < 6)
+              ADD_FAILURE() << xs[i].to_str() << " " << r.op << " " << xs[j].to_str() << " mode "
+                            << m << " repr " << repr << ": got " << r.got.to_str() << " want "
+                            << want.to_str();
+          }
         }
       }
     }
@@ -380,6 +526,36 @@ TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
       EXPECT_EQ(pat(n1), pat(n3)) << x.to_str() << " mode " << m;
     }
   }
+  // Between formats of at most 64 bits the word path converts: against the
+  // exact path (a value held as a pattern), every way between four formats.
+  const Fmt small[] = {Fmt(3, 4), Fmt(5, 10), kF32, kF64};
+  int failures = 0;
+  for (const Fmt& from : small) {
+    const int M = static_cast<int>(from.mant_width), E = static_cast<int>(from.exp_width);
+    const int width = E + M + 1;
+    for (uint64_t w : sample<uint64_t>(M, (1 << E) - 1, 11, 60)) {
+      const uint64_t sign = w >> 63;
+      w &= ~(uint64_t(1) << 63);
+      if (width < 64) w = (w & ((uint64_t(1) << (width - 1)) - 1)) | (sign << (width - 1));
+      if (width == 64) w |= sign << 63;
+      const IEEEFloat x =
+          IEEEFloat::from_bits(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+                                  static_cast<unsigned long>(w & 0xFFFFFFFFu)),
+                               from);
+      for (const Fmt& to : small) {
+        for (IEEEFloat::rounding_mode m : kModes) {
+          IEEEFloat fast = with_mode(x, m), exact = as_bits_repr(with_mode(x, m));
+          fast.set_format(to);
+          exact.set_format(to);
+          if ((pat(fast) != pat(exact) || fast.get_repr() != IEEEFloat::get_best_repr(to)) &&
+              ++failures <= 5)
+            ADD_FAILURE() << x.to_str() << " to " << to.exp_width << "/" << to.mant_width
+                          << " mode " << m << ": " << fast.to_str() << " exact " << exact.to_str();
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
   IEEEFloat nz = f32(-0.0f);
   nz.set_format(Fmt(5, 10));
   EXPECT_TRUE(nz.is_zero() && nz.get_sign());
