@@ -49,6 +49,10 @@ struct RangeConstraint {
   // Where the constraint was last queued as implied: finding its reason
   // needs no walk back over every implication queued since.
   uint64_t implied_at = 0;
+  // Where the bound index last saw the constraint (block, place): tried
+  // before a search by bound, and kept right by every search that misses.
+  mutable uint32_t index_block = 0;
+  mutable uint32_t index_at = 0;
 };
 
 class VariableBounds {
@@ -106,7 +110,8 @@ struct BoundIndex {
     Place end() const { return {blocks.size(), 0}; }
     // The place of r, false when it is not listed.
     bool find(const RangeConstraint& r, Place& out) const;
-    void insert(Place p, const Entry& e, bool flag);
+    // Returns where e went (a full block splits in two).
+    Place insert(Place p, const Entry& e, bool flag);
     void erase(Place p);
 
     std::vector<Block> blocks;

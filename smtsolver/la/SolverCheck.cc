@@ -8,7 +8,8 @@
 namespace brox::la {
 
 void Solver::clear_abstract_value_cache() {
-  abstract_value_cache_.clear();
+  // Clearing walks every bucket; the cache is empty on most checks.
+  if (!abstract_value_cache_.empty()) abstract_value_cache_.clear();
 }
 
 void Solver::restore_changed(const Beta& from) {

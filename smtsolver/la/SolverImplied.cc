@@ -79,21 +79,33 @@ BoundIndex::Kind::Place BoundIndex::Kind::place(const DNumber& b, bool after) co
 }
 
 bool BoundIndex::Kind::find(const RangeConstraint& r, Place& out) const {
+  // Flags change far more often than lists: the place of the last visit
+  // is usually still right, and telling orders are unique.
+  if (r.index_block < blocks.size()) {
+    const Block& k = blocks[r.index_block];
+    if (r.index_at < k.entries.size() && k.entries[r.index_at].seq == r.seq) {
+      out = {r.index_block, r.index_at};
+      return true;
+    }
+  }
   out = first_not_before(blocks, [&](const Entry& e) {
     const int c = cmp(e.bound, r.bound);
     return c < 0 || (c == 0 && e.seq < r.seq);
   });
-  return out.block < blocks.size() && blocks[out.block].entries[out.at].seq == r.seq;
+  if (out.block >= blocks.size() || blocks[out.block].entries[out.at].seq != r.seq) return false;
+  r.index_block = static_cast<uint32_t>(out.block);
+  r.index_at = static_cast<uint32_t>(out.at);
+  return true;
 }
 
-void BoundIndex::Kind::insert(Place p, const Entry& e, bool flag) {
+BoundIndex::Kind::Place BoundIndex::Kind::insert(Place p, const Entry& e, bool flag) {
   if (blocks.empty()) blocks.emplace_back();
   if (p.block == blocks.size()) p = {blocks.size() - 1, blocks.back().entries.size()};
   Block& k = blocks[p.block];
   const auto at = static_cast<std::ptrdiff_t>(p.at);
   k.entries.insert(k.entries.begin() + at, e);
   k.open.insert(k.open.begin() + at, flag ? 1 : 0);
-  if (k.entries.size() < 2 * kBlockSize) return;
+  if (k.entries.size() < 2 * kBlockSize) return p;
   Block tail;
   const auto half = static_cast<std::ptrdiff_t>(kBlockSize);
   tail.entries.assign(std::make_move_iterator(k.entries.begin() + half),
@@ -102,6 +114,8 @@ void BoundIndex::Kind::insert(Place p, const Entry& e, bool flag) {
   k.entries.resize(kBlockSize);
   k.open.resize(kBlockSize);
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(p.block) + 1, std::move(tail));
+  if (p.at >= kBlockSize) p = {p.block + 1, p.at - kBlockSize};
+  return p;
 }
 
 void BoundIndex::Kind::erase(Place p) {
@@ -114,7 +128,10 @@ void BoundIndex::Kind::erase(Place p) {
 void Solver::index_insert(int c, const RangeConstraint& r) {
   BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
   // The newest constraint goes after every equal bound.
-  k.insert(k.place(r.bound, true), {r.bound, r.seq, c}, is_open(r));
+  const BoundIndex::Kind::Place p =
+      k.insert(k.place(r.bound, true), {r.bound, r.seq, c}, is_open(r));
+  r.index_block = static_cast<uint32_t>(p.block);
+  r.index_at = static_cast<uint32_t>(p.at);
 }
 
 void Solver::index_erase(const RangeConstraint& r) {

@@ -424,7 +424,8 @@ TEST(SimplexTest, ModelMutationSeparatesSharedValuesWithinBounds) {
 // The bounds a push implies, against the rule itself applied to every
 // constraint told on the variable: long random lists on two variables,
 // pushes and pops, constraints told and retracted between them, some made
-// never deducible; with and without proofs.
+// never deducible; with and without proofs. The longest lists span several
+// blocks of the index, so places move between blocks as they split.
 TEST(SimplexTest, TrivialImplicationsAreExactlyWhatTheRuleDeduces) {
   size_t implications = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -447,7 +448,7 @@ TEST(SimplexTest, TrivialImplicationsAreExactlyWhatTheRuleDeduces) {
         if (kind == 4) s.tell_diseq_bound(id, var, b);
         told.push_back(id);
       };
-      const int initial = seed % 2 == 0 ? 700 : 60;
+      const int initial = seed % 8 == 0 ? 5000 : seed % 2 == 0 ? 700 : 60;
       for (int i = 0; i < initial; ++i) tell();
       for (int step = 0; step < 400; ++step) {
         const int what = pick(0, 9);
