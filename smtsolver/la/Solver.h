@@ -167,6 +167,9 @@ class Solver {
   int get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t iteration);
   void pivot_and_update(int x, int y, const DNumber& target, Beta& beta);
   void build_conflict_set(int x, const DNumber& value, Beta& beta);
+  // Replaces bounds of the conflict just built by weaker asserted ones
+  // while the conflict's margin allows.
+  void relax_conflict(DNumber margin);
   void clear_abstract_value_cache();
   bool assert_valid(const Beta&, bool, bool) const { return true; }
 
@@ -325,6 +328,15 @@ class Solver {
   hsh::HashMap<int, DNumber> abstract_value_cache_;
   const TerminationTest* termination_test_ = nullptr;
   std::vector<int> scratch_vars_;
+  // The bound of each conflict entry: its variable, its side, the row's
+  // coefficient's magnitude (1 for the basic variable's own bound).
+  struct RelaxSide {
+    int var;
+    bool upper;
+    QNumber coeff;
+  };
+  std::vector<RelaxSide> relax_sides_;
+  uint64_t num_relaxed_ = 0;
   std::vector<int> diseq_model_vars_;
 };
 
