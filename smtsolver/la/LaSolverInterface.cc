@@ -584,7 +584,7 @@ void LaSolverInterface::get_conflict(LitList& out) {
     if (proofs_) last_proof_ = simplex_->get_conflict_proof();
   }
   expand_constraints(ids, out, proofs_ ? &last_proof_ : nullptr);
-  if (!from_dl && !from_int) split_conflict_equalities(out);
+  if (!from_dl && !from_int) split_wanted_equalities();
   Logger& l = log() << (from_dl    ? "get_conflict(DL): [ "
                         : from_int ? "get_conflict(Z): [ "
                                    : "get_conflict(Q): [ ");
@@ -592,17 +592,21 @@ void LaSolverInterface::get_conflict(LitList& out) {
   l << "]" << endlog;
 }
 
-// An equality that occurs only positively has no inequality halves: a
-// conflict then names the equality where one half is all it needs, and a
-// weaker bound of the same form, shared by the step's other choices,
-// cannot take its place. Its split brings the halves in.
-void LaSolverInterface::split_conflict_equalities(const LitList& conflict) {
-  if (euf_mode_) return;
-  for (const TheoryLit& l : conflict) {
-    if (l.negative()) continue;
-    auto info = split_info_.find(l.atom());
-    if (info != split_info_.end() && info->second == 3) queue_split(l.atom());
+// An equality that occurs only positively has no inequality halves. A
+// conflict that could have named a half of one, a bound weaker than the
+// branch taken and shared by the step's other choices, asks for its split.
+void LaSolverInterface::split_wanted_equalities() {
+  std::vector<int>& wanted = simplex_->wanted_splits();
+  if (!euf_mode_) {
+    for (int c : wanted) {
+      const TheoryLit l = mapper_.constraint_to_lit(c);
+      if (l.atom() == nullptr || l.negative()) continue;
+      const Term_* t = l.atom();
+      auto info = split_info_.find(t);
+      if (info != split_info_.end() && info->second == 3) queue_split(t);
+    }
   }
+  wanted.clear();
 }
 
 proof::Proof* LaSolverInterface::get_conflict_proof() {

@@ -200,7 +200,7 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
   const bool relax = !proofs_enabled_ && deduction_level_ > 0;
   bool complete = true;
   relax_sides_.clear();
-  if (relax) relax_sides_.push_back({x, !below, QNumber(1)});
+  wanted_splits_.clear();
   for (const Equation::VarCoeff& t : tableau_.row(x).terms()) {
     const int y = t.var;
     if (y == x || t.coeff.is_zero()) continue;
@@ -210,7 +210,7 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
     const bool upper = below == positive;
     if (should_add_to_conflict(y, beta, upper, positive)) {
       conflict_.push_back(var_bounds[y].setter(upper));
-      if (relax) relax_sides_.push_back({y, upper, abs(t.coeff)});
+      if (relax) relax_sides_.push_back({conflict_.size() - 1, y, upper, abs(t.coeff)});
     } else {
       complete = false;
     }
@@ -223,6 +223,9 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
     }
   }
   if (relax && complete) {
+    // The row's own bound is weakened last: the row's variables are the
+    // steps a clause should generalise over.
+    relax_sides_.push_back({0, x, !below, QNumber(1)});
     DNumber margin = below ? var_bounds[x].lower() - value : value - var_bounds[x].upper();
     relax_conflict(margin);
   }
@@ -237,30 +240,38 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
 // because the weakened sum still misses the bound.
 void Solver::relax_conflict(DNumber margin) {
   constexpr size_t kMaxScan = 64;
-  for (size_t i = 0; i < relax_sides_.size(); ++i) {
-    const RelaxSide& side = relax_sides_[i];
+  for (const RelaxSide& side : relax_sides_) {
     if (!var_constraints_.contains(side.var)) continue;
     const std::vector<int>& list = var_constraints_[side.var];
     if (list.size() > kMaxScan) continue;
     const DNumber& at = side.upper ? var_bounds[side.var].upper() : var_bounds[side.var].lower();
     int best = -1;
     DNumber best_cost(0, 0);
+    int wanted = -1;
+    DNumber wanted_cost(0, 0);
     for (int d : list) {
       const RangeConstraint& r = constraints_[d];
-      if (r.inactive || d == conflict_[i]) continue;
-      const bool fits = r.kind == RangeConstraint::EQUAL ||
-                        r.kind == (side.upper ? RangeConstraint::UPPER : RangeConstraint::LOWER);
+      if (d == conflict_[side.at]) continue;
+      const bool fits =
+          r.kind == RangeConstraint::EQUAL ||
+          (!r.inactive && r.kind == (side.upper ? RangeConstraint::UPPER : RangeConstraint::LOWER));
       if (!fits) continue;
       DNumber cost = side.upper ? r.bound - at : at - r.bound;
-      if (cost < DNumber(0, 0)) continue;
+      if (cost <= DNumber(0, 0)) continue;
       cost *= side.coeff;
-      if (cost < margin && (best < 0 ? cost > DNumber(0, 0) : cost > best_cost)) {
+      if (!(cost < margin)) continue;
+      if (r.inactive) {
+        if (cost > wanted_cost) wanted = d, wanted_cost = cost;
+      } else if (cost > best_cost) {
         best = d;
         best_cost = cost;
       }
     }
+    // An equality not asserted, weaker than every bound asserted, names
+    // the half that would serve here: its split makes that half an atom.
+    if (wanted >= 0 && wanted_cost > best_cost) wanted_splits_.push_back(wanted);
     if (best < 0) continue;
-    conflict_[i] = best;
+    conflict_[side.at] = best;
     margin -= best_cost;
     ++num_relaxed_;
   }
