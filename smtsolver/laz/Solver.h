@@ -285,6 +285,8 @@ class Solver {
   la::ConstraintMapper* bb_constraint_mapper = nullptr;
   la::Solver* bb_solver = nullptr;
   std::vector<int> bb_simplified_constraints;
+  // The mixed tightenings of the current check, which the search copies too.
+  std::vector<int> bb_mixed_constraints;
   std::vector<int> bb_cube_constraints;
   hsh::HashMap<int, proof::Proof*> bb_attached_proofs;
   hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> bb_seen_equations;

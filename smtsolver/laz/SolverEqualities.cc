@@ -260,7 +260,6 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     result = l_False;
   }
   for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
-  drop_mixed_tightenings(mixed);
   simplex_->set_deduction_level(deduction);
   if (result == l_Undef && complete && !proof_generation && should_use_laz_equality_elimination() &&
       !check_pinned_forms(stack, skipped)) {
@@ -274,7 +273,9 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     if (limit == 1) {
       limit = static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
     }
+    bb_mixed_constraints = mixed;
     const int r = internal_bb(skipped, limit);
+    bb_mixed_constraints.clear();
     if (r > 0) {
       model_state = r == 1 ? internal_model : internal_rounded_model;
       result = l_True;
@@ -283,6 +284,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
       result = l_False;
     }
   }
+  drop_mixed_tightenings(mixed);
   return result;
 }
 
