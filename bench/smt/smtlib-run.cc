@@ -136,7 +136,7 @@ bool supported_logic(const std::string& name) {
          name == "QF_BV" || name == "QF_UFBV" || name == "QF_AX" || name == "QF_ALIA" ||
          name == "QF_AUFLIA" || name == "QF_ABV" || name == "QF_UFLIA" || name == "QF_AUF" ||
          name == "QF_AUFBV" || name == "QF_UFIDL" || name == "QF_FP" || name == "QF_BVFP" ||
-         nonlinear_logic(name);
+         name == "QF_LIRA" || nonlinear_logic(name);
 }
 
 // Logics with arrays; the others run without the array solver.
@@ -183,7 +183,7 @@ constexpr StandardOption kStandardOptions[] = {
 // an unspecified function of the dividend, whose congruence EUF keeps.
 bool arithmetic_only(const std::string& name) {
   return name == "LRA" || name == "LIA" || name == "QF_LRA" || name == "QF_RDL" ||
-         name == "QF_LIA" || name == "QF_IDL";
+         name == "QF_LIA" || name == "QF_IDL" || name == "QF_LIRA";
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment

@@ -201,6 +201,14 @@ class Solver {
   // bound one form from both sides inconsistently, counting the equalities
   // that forms bounded to one number make.
   bool check_pinned_forms(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped);
+  // The stack's constraints over real variables that its equalities define
+  // by integer ones, rewritten over integers and rounded: new constraints
+  // told to the simplex, listed in made, their premises recorded. False,
+  // with the conflict set, when such an equality has no integer solution.
+  bool mixed_tightenings(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
+                         std::vector<int>* made);
+  // Retracts and frees them, newest first.
+  void drop_mixed_tightenings(const std::vector<int>& made);
   // w (integer coefficients, a constant) read as "w <= 0" (upper) or
   // "w >= 0" as a bound on the form a·x, a the terms divided by their gcd
   // with its first coefficient positive: a·x <= bound when is_upper, a·x >=
@@ -277,6 +285,8 @@ class Solver {
   la::ConstraintMapper* bb_constraint_mapper = nullptr;
   la::Solver* bb_solver = nullptr;
   std::vector<int> bb_simplified_constraints;
+  // The mixed tightenings of the current check, which the search copies too.
+  std::vector<int> bb_mixed_constraints;
   std::vector<int> bb_cube_constraints;
   hsh::HashMap<int, proof::Proof*> bb_attached_proofs;
   hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> bb_seen_equations;

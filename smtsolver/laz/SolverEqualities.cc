@@ -4,6 +4,7 @@
 // (tightened), and the tightened constraints are tried in the simplex for
 // the length of one call.
 #include <algorithm>
+#include <map>
 
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/ConstraintMapper.h"
@@ -206,7 +207,16 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
            << endlog;
     push_tightened(c, n);
   }
+  std::vector<int> mixed;
+  if (!walk_conflict && !proof_generation) {
+    walk_conflict = !mixed_tightenings(stack, skipped, &mixed);
+    for (int n : mixed) {
+      if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
+      to_push.push_back(n);
+    }
+  }
   if (walk_conflict) {
+    drop_mixed_tightenings(mixed);
     ++num_tightening_conflicts;
     log(4) << "conflict found while substituting equalities" << endlog;
     return l_False;
@@ -263,7 +273,9 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     if (limit == 1) {
       limit = static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
     }
+    bb_mixed_constraints = mixed;
     const int r = internal_bb(skipped, limit);
+    bb_mixed_constraints.clear();
     if (r > 0) {
       model_state = r == 1 ? internal_model : internal_rounded_model;
       result = l_True;
@@ -272,6 +284,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
       result = l_False;
     }
   }
+  drop_mixed_tightenings(mixed);
   return result;
 }
 
@@ -427,6 +440,178 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     mapper_->free_constraint(pinned_ids[i]);
   }
   return ok;
+}
+
+}  // namespace brox::laz
+
+namespace brox::laz {
+
+namespace {
+
+// Σ coeffs·v + constant, with the asserted constraints it was combined from.
+struct MixedRow {
+  std::map<int, QNumber> coeffs;
+  QNumber constant;
+  std::vector<int> premises;
+
+  // this += k·other, other's premises joining.
+  void add(const MixedRow& other, const QNumber& k) {
+    for (const auto& [v, a] : other.coeffs) {
+      QNumber& c = coeffs[v];
+      c += k * a;
+      if (c.is_zero()) coeffs.erase(v);
+    }
+    constant += k * other.constant;
+    append_unique(premises, other.premises);
+  }
+};
+
+}  // namespace
+
+bool Solver::mixed_tightenings(const std::vector<int>& stack,
+                               const hsh::HashSet<TheoryLit>& skipped, std::vector<int>* made) {
+  // An asserted equality over real and integer variables defines one of its
+  // real variables by the others. Substituted, a constraint whose real
+  // variables all have such definitions is a constraint over integers only,
+  // which holds on every integer point and may be rounded. Without it a
+  // real variable equal to an integer combination was free to take values
+  // strictly between integers, and branching on the integers of an
+  // unbounded region whose integer points all miss the rounded constraint
+  // never ended.
+  std::map<int, MixedRow> defs;
+  auto real_var = [&](const MixedRow& r) {
+    for (const auto& entry : r.coeffs) {
+      if (!is_int_var(entry.first)) return entry.first;
+    }
+    return 0;
+  };
+  auto substitute = [&](MixedRow& r) {
+    std::vector<std::pair<int, QNumber>> hits;
+    for (const auto& [v, a] : r.coeffs) {
+      if (defs.contains(v)) hits.emplace_back(v, a);
+    }
+    for (const auto& [v, a] : hits) {
+      r.coeffs.erase(v);
+      r.add(defs[v], a);
+    }
+  };
+  auto row_of = [&](int c) {
+    const la::LinearTerm& t = linear_term(c);
+    MixedRow r;
+    for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) r.coeffs[e.var] = e.coeff;
+    r.constant = t.constant_.neg();
+    r.premises.push_back(c);
+    return r;
+  };
+  // Their number bounds the cost, which grows with its square.
+  constexpr size_t max_definitions = 200;
+  std::vector<MixedRow> integer_rows;
+  std::vector<int32_t> integer_ops;
+  for (int c : stack) {
+    if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
+    const la::LinearTerm& t = linear_term(c);
+    if (t.op_ != la::LinearTerm::EQ || constr_is_int(c)) continue;
+    MixedRow r = row_of(c);
+    if (real_var(r) == 0) continue;
+    substitute(r);
+    const int y = real_var(r);
+    if (y == 0) {
+      // The equalities imply one over integers only.
+      integer_rows.push_back(std::move(r));
+      integer_ops.push_back(la::LinearTerm::EQ);
+      continue;
+    }
+    if (defs.size() == max_definitions) break;
+    // y = -(r - a·y)/a, and y leaves the other definitions.
+    const QNumber minus_inv = r.coeffs[y].inv().neg();
+    r.coeffs.erase(y);
+    MixedRow def;
+    def.add(r, minus_inv);
+    for (auto& [v, d] : defs) {
+      auto it = d.coeffs.find(y);
+      if (it == d.coeffs.end()) continue;
+      const QNumber a = it->second;
+      d.coeffs.erase(it);
+      d.add(def, a);
+    }
+    defs.emplace(y, std::move(def));
+  }
+  if (defs.empty()) return true;
+  for (int c : stack) {
+    if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
+    const la::LinearTerm& t = linear_term(c);
+    if (t.op_ == la::LinearTerm::EQ || t.op_ == la::LinearTerm::NEQ || constr_is_int(c)) continue;
+    MixedRow r = row_of(c);
+    bool defined = false;
+    for (const auto& entry : r.coeffs) defined = defined || defs.contains(entry.first);
+    if (!defined) continue;
+    substitute(r);
+    if (real_var(r) != 0) continue;
+    integer_rows.push_back(std::move(r));
+    integer_ops.push_back(t.op_);
+  }
+  for (size_t i = 0; i < integer_rows.size(); ++i) {
+    MixedRow& r = integer_rows[i];
+    const int32_t op = integer_ops[i];
+    // r op 0 with integer coefficients divided by their gcd g: the sum is an
+    // integer, so its bound -constant/g rounds inwards.
+    QNumber den(1);
+    for (const auto& entry : r.coeffs) den = lcm(den, entry.second.get_den());
+    QNumber g(0);
+    for (const auto& entry : r.coeffs) g = gcd(g, entry.second * den);
+    la::LinearTerm tight;
+    if (g.is_zero()) {
+      // No variable left: the rational check already judged the constant.
+      continue;
+    }
+    const QNumber scale = den / g;
+    for (const auto& [v, a] : r.coeffs) tight.coeffs_.add_var(a * scale, v);
+    const QNumber k = (r.constant * scale).neg();
+    const bool integral = k.is_integer();
+    switch (op) {
+      case la::LinearTerm::EQ:
+        if (!integral) {
+          conflict = r.premises;
+          return false;
+        }
+        tight.op_ = la::LinearTerm::EQ;
+        tight.constant_ = k;
+        break;
+      case la::LinearTerm::LEQ:
+        tight.op_ = la::LinearTerm::LEQ;
+        tight.constant_ = k.floor();
+        break;
+      case la::LinearTerm::LT:
+        tight.op_ = la::LinearTerm::LEQ;
+        tight.constant_ = integral ? k - 1 : k.floor();
+        break;
+      case la::LinearTerm::GEQ:
+        tight.op_ = la::LinearTerm::GEQ;
+        tight.constant_ = integral ? k : k.floor() + 1;
+        break;
+      default:
+        tight.op_ = la::LinearTerm::GEQ;
+        tight.constant_ = k.floor() + 1;
+        break;
+    }
+    const int n = mapper_->new_constraint();
+    made->push_back(n);
+    tightening_premises[n] = r.premises;
+    la::LinearTerm& stored = constraint_linear_terms[n] = std::move(tight);
+    log(4) << "mixed rewrite: " << stored << endlog;
+    cmapper_->tell_constraint(simplex_, n, stored, true, nullptr);
+  }
+  return true;
+}
+
+void Solver::drop_mixed_tightenings(const std::vector<int>& made) {
+  for (size_t i = made.size(); i-- > 0;) {
+    const int id = made[i];
+    cmapper_->retract_constraint(simplex_, id, nullptr);
+    constraint_linear_terms.erase(id);
+    tightening_premises.erase(id);
+    mapper_->free_constraint(id);
+  }
 }
 
 }  // namespace brox::laz

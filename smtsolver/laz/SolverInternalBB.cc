@@ -172,6 +172,17 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     }
   }
 
+  for (int c : bb_mixed_constraints) {
+    la::LinearTerm copy = linear_term(c);
+    bb_constraint_mapper->tell_constraint(bb_solver, c, copy, true, nullptr);
+    bb_simplified_constraints.push_back(c);
+    if (elim && !proof_generation) {
+      for (const la::Equation::VarCoeff& e : copy.coeffs_.terms()) {
+        needs_equations = needs_equations || elimination_system.has_substitution(e.var);
+      }
+    }
+  }
+
   if (needs_equations) {
     log(4) << "internal BB: adding equations "
            << "in the diophantine tableau" << endlog;
@@ -320,6 +331,11 @@ void Solver::internal_bb_deinit() {
     tightening_premises.erase(id);
   }
   bb_created_constraints.clear();
+  // The mixed tightenings belong to the check that told them; the copy's
+  // rows for them go.
+  for (size_t i = bb_mixed_constraints.size(); i-- > 0;) {
+    bb_constraint_mapper->retract_constraint(nullptr, bb_mixed_constraints[i], nullptr);
+  }
   bb_windows.clear();
   bb_frames.clear();
   for (auto& entry : bb_attached_proofs) proof::unref(entry.second);

@@ -14,6 +14,7 @@
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -218,6 +219,115 @@ TEST(IntegerSolverTest, TighteningAndEquationalConflictsAreCounted) {
         "num-internal-branch-and-bound-conflicts", "num-internal-branch-and-bound-branches",
         "num-extended-branch-and-bound-lemmas"}) {
     EXPECT_TRUE(s.count(name)) << name;
+  }
+}
+
+// Stops a check at its n-th poll: a search that would never end fails.
+struct PollBudget : brox::TerminationTest {
+  bool operator()() const override {
+    if (++polls > budget) throw terminated();
+    return false;
+  }
+  int64_t budget = 0;
+  mutable int64_t polls = 0;
+};
+
+// m, n, k integers and y real.
+struct Mixed {
+  brox::TermManager* m;
+  const Term_* i;
+  const Term_* n;
+  const Term_* k;
+  const Term_* y;
+  const Term_* q(int a, int b = 1) const { return m->make_number(brox::QNumber(a, b)); }
+  const Term_* sum(const Term_* a, const Term_* b) const { return m->make_plus(a, b); }
+  const Term_* mul(int a, const Term_* t) const { return m->make_times(q(a), t); }
+  const Term_* lt(const Term_* a, const Term_* b) const { return m->make_not(m->make_leq(b, a)); }
+};
+
+TEST(IntegerSolverTest, RealsTiedToIntegersByEqualitiesAreRounded) {
+  // A real variable that an equality ties to integer combinations takes
+  // values on a lattice; branching on the integers alone walked along the
+  // unbounded directions of these problems for ever.
+  const struct {
+    const char* name;
+    std::function<std::vector<const Term_*>(const Mixed&)> assertions;
+    bool sat;
+  } cases[] = {
+      {"y = 2n - k, 0 < y < 1",
+       [](const Mixed& v) {
+         return std::vector<const Term_*>{
+             v.m->make_equal(v.y, v.sum(v.mul(2, v.n), v.mul(-1, v.k))), v.lt(v.q(0), v.y),
+             v.lt(v.y, v.q(1))};
+       },
+       false},
+      {"3y = 2n - k, 0 < y < 1/3",
+       [](const Mixed& v) {
+         return std::vector<const Term_*>{
+             v.m->make_equal(v.mul(3, v.y), v.sum(v.mul(2, v.n), v.mul(-1, v.k))),
+             v.lt(v.q(0), v.y), v.lt(v.y, v.q(1, 3))};
+       },
+       false},
+      {"6y = 3n + 2k, 1/7 < y < 1/5 (y = 1/6)",
+       [](const Mixed& v) {
+         return std::vector<const Term_*>{
+             v.m->make_equal(v.mul(6, v.y), v.sum(v.mul(3, v.n), v.mul(2, v.k))),
+             v.lt(v.q(1, 7), v.y), v.lt(v.y, v.q(1, 5))};
+       },
+       true},
+      {"y = 2n - k and y + to_int(-y) != 0",
+       [](const Mixed& v) {
+         const Term_* f = v.m->make_floor(v.mul(-1, v.y));
+         return std::vector<const Term_*>{
+             v.m->make_equal(v.y, v.sum(v.mul(2, v.n), v.mul(-1, v.k))),
+             v.m->make_not(v.m->make_equal(v.sum(v.y, f), v.q(0)))};
+       },
+       false},
+      {"i + y <= 3k, y = 2n - k, not (i - f = 3 to_int((i - f)/3) and y + f = 0 and "
+       "i - 4f = 6 to_int((i - 4f)/6)) with f = to_int(-y)",
+       [](const Mixed& v) {
+         const Term_* f = v.m->make_floor(v.mul(-1, v.y));
+         auto divides = [&](int d, const Term_* t) {
+           return v.m->make_equal(t, v.mul(d, v.m->make_floor(v.m->make_times(v.q(1, d), t))));
+         };
+         const Term_* all = v.m->make_and(divides(3, v.sum(v.i, v.mul(-1, f))),
+                                          v.m->make_and(v.m->make_equal(v.sum(v.y, f), v.q(0)),
+                                                        divides(6, v.sum(v.i, v.mul(-4, f)))));
+         return std::vector<const Term_*>{
+             v.m->make_leq(v.sum(v.i, v.sum(v.y, v.mul(-3, v.k))), v.q(0)),
+             v.m->make_equal(v.sum(v.y, v.sum(v.k, v.mul(-2, v.n))), v.q(0)), v.m->make_not(all)};
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    // Whether the search met the unbounded walk depended on its seed.
+    for (int seed = 1; seed <= 8; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      brox::Configuration cfg;
+      cfg.model_generation = true;
+      cfg.random_seed = seed;
+      brox::Environment env(cfg, true);
+      PollBudget budget;
+      budget.budget = 20000;
+      env.set_termination_test(&budget);
+      brox::TermManager* m = env.get_term_manager();
+      Mixed v{m, m->make_constant(env.declare_function("i", m->int_type)),
+              m->make_constant(env.declare_function("n", m->int_type)),
+              m->make_constant(env.declare_function("k", m->int_type)),
+              m->make_constant(env.declare_function("y", m->rat_type))};
+      const std::vector<const Term_*> as = c.assertions(v);
+      for (const Term_* a : as) env.assert_formula(a);
+      int answer = -1;
+      try {
+        answer = env.check();
+      } catch (const brox::TerminationTest::terminated&) {
+        ADD_FAILURE() << "no answer after " << budget.budget << " polls";
+        continue;
+      }
+      ASSERT_EQ(answer, c.sat ? 1 : 0);
+      if (!c.sat) continue;
+      for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), m->true_term);
+    }
   }
 }
 
