@@ -146,4 +146,140 @@ bool sbmc_operator_past_depth(node_ptr n, DepthOf depth_of, sbmc_operator_depth*
   }
 }
 
+// The builders shared by the Boolean and the SMT encoders, over an adapter
+// each encoder fills in (constraints are Enc::Value, BEs or expressions):
+//   check(n)                    rejects a kind outside the tableau
+//   past_depth(n), has_vars(n)  from the subformula's record
+//   x(n, t, d)                  the state-vector entry, d capped at n's depth
+//   is_atom(n)                  a leaf read from the model
+//   is_input(n)                 an input variable (false on other nodes)
+//   at(v, t)                    the variable or atom v at time index t
+//   constant(n)                 TRUE or FALSE as a value
+//   aux_F(n), aux_G(n)          the auxiliary variables of n, null if none
+//   and_, or_, not_, iff, implies
+//   add(c)                      puts c into the list being built
+// The subformulas come in sbmc_tableau_subformulas's order.
+constexpr unsigned sbmc_tableau_L = 0;  // time index of the loop state
+constexpr unsigned sbmc_tableau_E = 1;  // time index of the end state
+
+// The base constraints at L and E: the loop-selection rules of the
+// eventualities, and with do_optimization the translation at E.
+template <class Enc>
+void sbmc_unroll_base_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                  typename Enc::Value loop_exists, bool do_optimization) {
+  constexpr unsigned kL = sbmc_tableau_L, kE = sbmc_tableau_E;
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    const unsigned pd = e.past_depth(n);
+    const bool has_vars = e.has_vars(n);
+    node_ptr f = car(n), g = cdr(n);
+    auto x = [&](node_ptr m, unsigned t, unsigned d) { return e.x(m, t, d); };
+    auto iff = [&](auto a, auto b) { e.add(e.iff(a, b)); };
+    auto implies = [&](auto a, auto b) { e.add(e.implies(a, b)); };
+    // The value at L one copy later, the last copy standing for all later ones.
+    auto at_L_next = [&](unsigned d) { return x(n, kL, std::min(d + 1, pd)); };
+    auto aux_F = [&](node_ptr m) { return e.at(e.aux_F(m), kE); };
+    auto aux_G = [&](node_ptr m) { return e.at(e.aux_G(m), kE); };
+    const int kind = node_get_type(n);
+    if (e.is_atom(n)) {
+      if (has_vars && do_optimization && !e.is_input(n)) iff(x(n, kE, 0), e.at(n, kE));
+    } else {
+      switch (kind) {
+        case TRUE:
+        case FALSE:
+          if (has_vars && do_optimization) iff(x(n, kE, 0), e.constant(n));
+          break;
+        case AND:
+        case OR:
+          if (has_vars && do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d),
+                  kind == AND ? e.and_(x(f, kE, d), x(g, kE, d)) : e.or_(x(f, kE, d), x(g, kE, d)));
+            }
+          }
+          break;
+        case NOT:
+          if (has_vars && do_optimization && !e.is_input(f)) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), e.not_(x(f, kE, d)));
+          }
+          break;
+        case X:
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), x(f, kL, std::min(d + 1, pd)));
+          }
+          break;
+        case F:
+          implies(loop_exists, e.implies(x(n, kE, pd), aux_F(f)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), e.or_(x(f, kE, d), at_L_next(d)));
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
+            implies(aux_F(f), x(n, kE, pd));
+          }
+          break;
+        case G:
+          implies(loop_exists, e.implies(aux_G(f), x(n, kE, pd)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), e.and_(x(f, kE, d), at_L_next(d)));
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
+            implies(x(n, kE, pd), aux_G(f));
+          }
+          break;
+        case U:
+          implies(loop_exists, e.implies(x(n, kE, pd), aux_F(g)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), e.or_(x(g, kE, d), e.and_(x(f, kE, d), at_L_next(d))));
+            }
+          }
+          break;
+        case V:
+          implies(loop_exists, e.implies(aux_G(g), x(n, kE, pd)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), e.and_(x(g, kE, d), e.or_(x(f, kE, d), at_L_next(d))));
+            }
+          }
+          break;
+        case H:
+          if (do_optimization) {
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
+          }
+          break;
+        case O:
+          if (do_optimization) {
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (has_vars) {
+      for (unsigned d = 0; d <= pd; ++d) implies(e.not_(loop_exists), e.not_(x(n, kL, d)));
+    }
+  }
+}
+
+// The formula-specific constraints of bound k (tk its time index): E
+// equals step k and step k + 1 equals L one copy later, for translation
+// and auxiliary variables.
+template <class Enc>
+void sbmc_formula_dependent_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                        unsigned tk) {
+  constexpr unsigned kL = sbmc_tableau_L, kE = sbmc_tableau_E;
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    const unsigned pd = e.past_depth(n);
+    if (e.has_vars(n)) {
+      for (unsigned d = 0; d <= pd; ++d) e.add(e.iff(e.x(n, kE, d), e.x(n, tk, d)));
+      for (unsigned d = 0; d <= pd; ++d) {
+        e.add(e.iff(e.x(n, tk + 1, d), e.x(n, kL, std::min(d + 1, pd))));
+      }
+    }
+    for (node_ptr aux : {e.aux_F(n), e.aux_G(n)}) {
+      if (aux != nullptr) e.add(e.iff(e.at(aux, kE), e.at(aux, tk)));
+    }
+  }
+}
+
 #endif
