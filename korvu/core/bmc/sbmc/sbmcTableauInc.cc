@@ -1,4 +1,5 @@
 #include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
+#include "korvu/core/bmc/sbmc/sbmcTableauInc_private.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -61,36 +62,6 @@ bool has_operands(node_ptr node) {
   return node_kind_is_binary_boolean(kind) || node_kind_is_ltl_unary(kind) || kind == NOT ||
          kind == S || kind == T || kind == U || kind == V;
 }
-
-// The Boolean encoder's side of the shared builders: BEs, appended in order.
-struct BeTableau {
-  using Value = be_ptr;
-  BeEnc_ptr be_enc;
-  Be_Manager_ptr be;
-  hash_ptr info_map;
-  lsList result;
-  const char* unknown;  // the error of a kind outside the tableau
-
-  void check(node_ptr n) { sbmc_tableau_check_kind(be_enc, n, result, unknown); }
-  sbmc_node_info* info(node_ptr n) { return sbmc_tableau_info(be_enc, info_map, n); }
-  unsigned past_depth(node_ptr n) { return sbmc_node_info_get_past_depth(info(n)); }
-  bool has_vars(node_ptr n) { return sbmc_node_info_get_trans_vars(info(n)) != nullptr; }
-  be_ptr x(node_ptr n, unsigned t, unsigned d) {
-    return sbmc_tableau_x(be_enc, info_map, n, t, std::min(d, past_depth(n)));
-  }
-  bool is_atom(node_ptr n) { return sbmc_tableau_is_variable(n); }
-  bool is_input(node_ptr n) { return sbmc_tableau_is_variable(n) && ::is_input(be_enc, n); }
-  be_ptr at(node_ptr v, unsigned t) { return timed(be_enc, v, t); }
-  be_ptr constant(node_ptr n) { return node_get_type(n) == TRUE ? Be_Truth(be) : Be_Falsity(be); }
-  node_ptr aux_F(node_ptr n) { return sbmc_node_info_get_aux_F_node(info(n)); }
-  node_ptr aux_G(node_ptr n) { return sbmc_node_info_get_aux_G_node(info(n)); }
-  be_ptr and_(be_ptr a, be_ptr b) { return Be_And(be, a, b); }
-  be_ptr or_(be_ptr a, be_ptr b) { return Be_Or(be, a, b); }
-  be_ptr not_(be_ptr a) { return Be_Not(be, a); }
-  be_ptr iff(be_ptr a, be_ptr b) { return Be_Iff(be, a, b); }
-  be_ptr implies(be_ptr a, be_ptr b) { return Be_Implies(be, a, b); }
-  void add(be_ptr c) { lsNewEnd(result, c, nullptr); }
-};
 
 }  // namespace
 
@@ -470,8 +441,7 @@ lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, b
                         bool do_optimization) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   if (verbose(env, 2)) Logger_log(node_env_logger(env), "Creating the base constraints\n");
-  BeTableau tableau{be_enc, BeEnc_get_be_manager(be_enc), info_map, lsCreate(),
-                    "%s:%d: Something not yet implemented\n"};
+  BeTableau tableau{be_enc, info_map, "%s:%d: Something not yet implemented\n"};
   sbmc_unroll_base_constraints(tableau, sbmc_tableau_subformulas(ltlspec), be_LoopExists,
                                do_optimization);
   return tableau.result;
@@ -509,8 +479,7 @@ lsList sbmc_formula_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k, ha
     Logger_log(node_env_logger(env),
                "Creating the formula specific k-dependent constraints for k=%u\n", k);
   }
-  BeTableau tableau{be_enc, BeEnc_get_be_manager(be_enc), info_map, lsCreate(),
-                    "%s:%d: Something not implemented"};
+  BeTableau tableau{be_enc, info_map, "%s:%d: Something not implemented"};
   sbmc_formula_dependent_constraints(tableau, sbmc_tableau_subformulas(ltlspec),
                                      sbmc_real_k(static_cast<int>(k)));
   return tableau.result;

@@ -282,4 +282,194 @@ void sbmc_formula_dependent_constraints(Enc& e, const std::vector<node_ptr>& sub
   }
 }
 
+// The per-time builders take, besides the members above:
+//   visit(n, i)      called on each subformula translated at model time i
+//   set_depth(d)     the depth of the constraints added next
+//   ite(c, a, b), false_(), true_()
+
+// The future part of model time i (ti its time index): the translation of
+// the propositional and future subformulas at ti, the auxiliary variables'
+// update and the binding of L to the chosen loop time.
+template <class Enc>
+void sbmc_unroll_invariant_f_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                         unsigned i, unsigned ti, typename Enc::Value InLoop_i,
+                                         typename Enc::Value l_i, typename Enc::Value LastState_i,
+                                         typename Enc::Value LoopExists, bool do_optimization) {
+  using Value = typename Enc::Value;
+  constexpr unsigned kL = sbmc_tableau_L, kE = sbmc_tableau_E;
+  auto x = [&](node_ptr m, unsigned t, unsigned d) { return e.x(m, t, d); };
+  auto iff = [&](Value a, Value b) { e.add(e.iff(a, b)); };
+  auto implies = [&](Value a, Value b) { e.add(e.implies(a, b)); };
+  // Inputs read at the last time of a path without loop count as false.
+  auto masked = [&](Value v) { return e.and_(v, e.or_(e.not_(LastState_i), LoopExists)); };
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    e.visit(n, i);
+    const unsigned pd = e.past_depth(n);
+    const bool has_vars = e.has_vars(n);
+    const int kind = node_get_type(n);
+    node_ptr f = car(n), g = cdr(n);
+    if (e.is_atom(n)) {
+      if (has_vars) {
+        Value value = e.at(n, ti);
+        iff(x(n, ti, 0), e.is_input(n) ? masked(value) : value);
+      }
+    } else {
+      switch (kind) {
+        case TRUE:
+        case FALSE:
+          if (has_vars) iff(x(n, ti, 0), e.constant(n));
+          break;
+        case AND:
+        case OR:
+          if (has_vars) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, ti, d),
+                  kind == AND ? e.and_(x(f, ti, d), x(g, ti, d)) : e.or_(x(f, ti, d), x(g, ti, d)));
+            }
+          }
+          break;
+        case NOT:
+          if (has_vars) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              Value value = e.not_(x(f, ti, d));
+              iff(x(n, ti, d), e.is_input(f) ? masked(value) : value);
+            }
+          }
+          break;
+        case X:
+          for (unsigned d = 0; d <= pd; ++d) iff(x(n, ti, d), x(f, ti + 1, d));
+          break;
+        case F:
+          for (unsigned d = 0; d <= pd; ++d) iff(x(n, ti, d), e.or_(x(f, ti, d), x(n, ti + 1, d)));
+          if (do_optimization) {
+            implies(e.at(e.aux_F(f), ti), x(n, ti, pd));
+            for (unsigned d = 0; d < pd; ++d) {
+              implies(InLoop_i, e.implies(x(n, ti, d + 1), x(n, ti, d)));
+              implies(x(n, kE, d), x(n, ti, d));
+            }
+          }
+          break;
+        case G:
+          for (unsigned d = 0; d <= pd; ++d) iff(x(n, ti, d), e.and_(x(f, ti, d), x(n, ti + 1, d)));
+          if (do_optimization) {
+            implies(x(n, ti, pd), e.at(e.aux_G(f), ti));
+            for (unsigned d = 0; d < pd; ++d) {
+              implies(InLoop_i, e.implies(x(n, ti, d), x(n, ti, d + 1)));
+              implies(x(n, ti, d), x(n, kE, d));
+            }
+          }
+          break;
+        case U:
+          for (unsigned d = 0; d <= pd; ++d) {
+            iff(x(n, ti, d), e.or_(x(g, ti, d), e.and_(x(f, ti, d), x(n, ti + 1, d))));
+          }
+          break;
+        case V:
+          for (unsigned d = 0; d <= pd; ++d) {
+            iff(x(n, ti, d), e.and_(x(g, ti, d), e.or_(x(f, ti, d), x(n, ti + 1, d))));
+          }
+          break;
+        default:  // past operators: the past part
+          break;
+      }
+    }
+    // <<F n>>: n held at its deepest copy at some loop time up to i;
+    // <<G n>>: at every one.
+    if (node_ptr aux = e.aux_F(n); aux != nullptr) {
+      if (i == 0) {
+        iff(e.at(aux, ti), e.false_());
+      } else {
+        iff(e.at(aux, ti), e.or_(e.at(aux, ti - 1), e.and_(InLoop_i, x(n, ti, pd))));
+      }
+      if (do_optimization) implies(e.at(aux, ti), e.at(aux, kE));
+    }
+    if (node_ptr aux = e.aux_G(n); aux != nullptr) {
+      if (i == 0) {
+        iff(e.at(aux, ti), e.true_());
+      } else {
+        iff(e.at(aux, ti), e.and_(e.at(aux, ti - 1), e.or_(e.not_(InLoop_i), x(n, ti, pd))));
+      }
+      if (do_optimization) implies(e.at(aux, kE), e.at(aux, ti));
+    }
+    if (has_vars) {
+      for (unsigned d = 0; d <= pd; ++d) implies(l_i, e.iff(x(n, kL, d), x(n, ti, d)));
+    }
+  }
+}
+
+// The past part of model time i: each past operator from its value at the
+// time before, or on entering the loop from the end state of the copy
+// before.
+template <class Enc>
+void sbmc_unroll_invariant_p_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                         unsigned i, unsigned ti, typename Enc::Value InLoop_i,
+                                         typename Enc::Value l_i, bool do_optimization) {
+  using Value = typename Enc::Value;
+  constexpr unsigned kE = sbmc_tableau_E;
+  auto x = [&](node_ptr m, unsigned t, unsigned d) { return e.x(m, t, d); };
+  auto iff = [&](Value a, Value b) { e.add(e.iff(a, b)); };
+  auto implies = [&](Value a, Value b) { e.add(e.implies(a, b)); };
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    if (!sbmc_tableau_is_past(n)) continue;
+    const int kind = node_get_type(n);
+    e.visit(n, i);
+    const unsigned pd = e.past_depth(n);
+    node_ptr f = car(n), g = cdr(n);
+    // The value of n given the value it builds on at the time before.
+    auto step = [&](unsigned d, Value before) -> Value {
+      switch (kind) {
+        case S:
+          return e.or_(x(g, ti, d), e.and_(x(f, ti, d), before));
+        case T:
+          return e.and_(x(g, ti, d), e.or_(x(f, ti, d), before));
+        case H:
+          return e.and_(x(f, ti, d), before);
+        case O:
+          return e.or_(x(f, ti, d), before);
+        default:  // Y and Z: the operand's value at the time before
+          return before;
+      }
+    };
+    node_ptr source = kind == Y || kind == Z ? f : n;
+    for (unsigned d = 0; d <= pd; ++d) {
+      Value value;
+      if (i == 0) {
+        if (kind == Y) {
+          value = e.false_();
+        } else if (kind == Z) {
+          value = e.true_();
+        } else {
+          value = x(kind == S || kind == T ? g : f, ti, 0);
+        }
+      } else if (d == 0) {
+        value = step(0, x(source, ti - 1, 0));
+      } else {
+        // Entering the loop, copy d sees the end of copy d - 1 before it.
+        value = step(d, e.ite(l_i, x(source, kE, d - 1), x(source, ti - 1, d)));
+      }
+      e.set_depth(d);
+      iff(x(n, ti, d), value);
+    }
+    if (i > 0) {
+      // The last copy stands for all later ones: it sees itself at E.
+      e.set_depth(pd);
+      iff(x(n, ti, pd), step(pd, e.ite(l_i, x(source, kE, pd), x(source, ti - 1, pd))));
+    }
+    if (do_optimization && (kind == H || kind == O)) {
+      for (unsigned d = 0; d < pd; ++d) {
+        e.set_depth(d);
+        if (kind == H) {
+          implies(InLoop_i, e.implies(x(n, ti, d + 1), x(n, ti, d)));
+          implies(InLoop_i, e.implies(x(n, kE, d), x(n, ti, d)));
+        } else {
+          implies(InLoop_i, e.implies(x(n, ti, d), x(n, ti, d + 1)));
+          implies(InLoop_i, e.implies(x(n, ti, d), x(n, kE, d)));
+        }
+      }
+    }
+  }
+}
+
 #endif

@@ -1,4 +1,5 @@
 #include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc_private.h"
 
 #include <algorithm>
 #include <string>
@@ -117,35 +118,6 @@ node_ptr fresh_aux(KorvuEnv_ptr env, SymbLayer_ptr layer, NodeList_ptr aux,
   NodeList_prepend(aux, var);
   return var;
 }
-
-// The SMT encoder's side of the shared builders: expressions, each put in
-// front of the list.
-struct ExprTableau {
-  using Value = node_ptr;
-  BroxEnc_ptr enc;
-  ExprMgr_ptr mgr;
-  hash_ptr map;
-  BroxSbmcConstraints res;
-
-  void check(node_ptr n) { brox_sbmc_check_kind(enc, n); }
-  unsigned past_depth(node_ptr n) { return brox_sbmc_info(enc, map, n)->past_depth; }
-  bool has_vars(node_ptr n) { return !brox_sbmc_info(enc, map, n)->trans_vars.empty(); }
-  node_ptr x(node_ptr n, unsigned t, unsigned d) {
-    return brox_sbmc_x(enc, map, n, static_cast<int>(t), d);
-  }
-  bool is_atom(node_ptr n) { return brox_sbmc_is_atom(n); }
-  bool is_input(node_ptr n) { return brox_sbmc_is_input_var(enc, n); }
-  node_ptr at(node_ptr v, unsigned t) { return ::at(enc, v, static_cast<int>(t)); }
-  node_ptr constant(node_ptr n) { return n; }
-  node_ptr aux_F(node_ptr n) { return brox_sbmc_info(enc, map, n)->aux_F; }
-  node_ptr aux_G(node_ptr n) { return brox_sbmc_info(enc, map, n)->aux_G; }
-  node_ptr and_(node_ptr a, node_ptr b) { return ExprMgr_and(mgr, a, b); }
-  node_ptr or_(node_ptr a, node_ptr b) { return ExprMgr_or(mgr, a, b); }
-  node_ptr not_(node_ptr a) { return ExprMgr_not(mgr, a); }
-  node_ptr iff(node_ptr a, node_ptr b) { return ExprMgr_iff(mgr, a, b); }
-  node_ptr implies(node_ptr a, node_ptr b) { return ExprMgr_implies(mgr, a, b); }
-  void add(node_ptr c) { res.insert(res.begin(), c); }
-};
 
 hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
                        brox_sbmc_state_vars* record, bool all_subformulas, bool virtual_unrolling) {
@@ -433,7 +405,7 @@ BroxSbmcConstraints brox_sbmc_SimplePaths(BroxEnc_ptr enc, brox_sbmc_state_vars*
 
 BroxSbmcConstraints brox_sbmc_unroll_base(BroxEnc_ptr enc, node_ptr formula, hash_ptr map,
                                           node_ptr LoopExists, bool optional) {
-  ExprTableau tableau{enc, exprs_of(enc), map, {}};
+  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
   sbmc_unroll_base_constraints(tableau, brox_sbmc_subformulas(formula), LoopExists, optional);
   return std::move(tableau.res);
 }
@@ -456,7 +428,7 @@ BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k
 
 BroxSbmcConstraints brox_sbmc_formula_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
                                                 hash_ptr map) {
-  ExprTableau tableau{enc, exprs_of(enc), map, {}};
+  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
   sbmc_formula_dependent_constraints(tableau, brox_sbmc_subformulas(formula),
                                      static_cast<unsigned>(brox_sbmc_real_k(k)));
   return std::move(tableau.res);
