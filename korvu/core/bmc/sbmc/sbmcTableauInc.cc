@@ -1,4 +1,5 @@
 #include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
+#include "korvu/core/bmc/sbmc/sbmcTableauInc_private.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -439,128 +440,11 @@ lsList sbmc_SimplePaths(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars, arra
 lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, be_ptr be_LoopExists,
                         bool do_optimization) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
-  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   if (verbose(env, 2)) Logger_log(node_env_logger(env), "Creating the base constraints\n");
-  lsList result = lsCreate();
-  auto info = [&](node_ptr n) { return sbmc_tableau_info(be_enc, info_map, n); };
-  auto pd_of = [&](node_ptr n) { return sbmc_node_info_get_past_depth(info(n)); };
-  auto x = [&](node_ptr n, unsigned t, unsigned d) {
-    return sbmc_tableau_x(be_enc, info_map, n, t, std::min(d, pd_of(n)));
-  };
-  auto add = [&](be_ptr c) { sbmc_tableau_add(be_enc, result, c, nullptr); };
-  auto aux_F = [&](node_ptr n) {
-    return timed(be_enc, sbmc_node_info_get_aux_F_node(info(n)), kE);
-  };
-  auto aux_G = [&](node_ptr n) {
-    return timed(be_enc, sbmc_node_info_get_aux_G_node(info(n)), kE);
-  };
-  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
-    sbmc_tableau_check_kind(be_enc, n, result, "%s:%d: Something not yet implemented\n");
-    const unsigned pd = pd_of(n);
-    const bool has_vars = sbmc_node_info_get_trans_vars(info(n)) != nullptr;
-    node_ptr f = car(n), g = cdr(n);
-    // The value at L one copy later, the last copy standing for all later ones.
-    auto at_L_next = [&](unsigned d) { return x(n, kL, std::min(d + 1, pd)); };
-    switch (node_get_type(n)) {
-      case ARRAY:
-      case ATOM:
-      case DOT:
-      case BIT:
-        if (has_vars && do_optimization && !is_input(be_enc, n)) {
-          add(Be_Iff(be, x(n, kE, 0), timed(be_enc, n, kE)));
-        }
-        break;
-      case TRUE:
-      case FALSE:
-        if (has_vars && do_optimization) {
-          add(Be_Iff(be, x(n, kE, 0), node_get_type(n) == TRUE ? Be_Truth(be) : Be_Falsity(be)));
-        }
-        break;
-      case OR:
-      case AND:
-        if (has_vars && do_optimization) {
-          for (unsigned d = 0; d <= pd; ++d) {
-            be_ptr a = x(f, kE, d), b = x(g, kE, d);
-            add(Be_Iff(be, x(n, kE, d),
-                       node_get_type(n) == OR ? Be_Or(be, a, b) : Be_And(be, a, b)));
-          }
-        }
-        break;
-      case NOT:
-        if (has_vars && do_optimization && !(sbmc_tableau_is_variable(f) && is_input(be_enc, f))) {
-          for (unsigned d = 0; d <= pd; ++d) add(Be_Iff(be, x(n, kE, d), Be_Not(be, x(f, kE, d))));
-        }
-        break;
-      case U:
-        add(Be_Implies(be, be_LoopExists, Be_Implies(be, x(n, kE, pd), aux_F(g))));
-        if (do_optimization) {
-          for (unsigned d = 0; d <= pd; ++d) {
-            add(Be_Iff(be, x(n, kE, d),
-                       Be_Or(be, x(g, kE, d), Be_And(be, x(f, kE, d), at_L_next(d)))));
-          }
-        }
-        break;
-      case V:
-        add(Be_Implies(be, be_LoopExists, Be_Implies(be, aux_G(g), x(n, kE, pd))));
-        if (do_optimization) {
-          for (unsigned d = 0; d <= pd; ++d) {
-            add(Be_Iff(be, x(n, kE, d),
-                       Be_And(be, x(g, kE, d), Be_Or(be, x(f, kE, d), at_L_next(d)))));
-          }
-        }
-        break;
-      case X:
-        if (do_optimization) {
-          for (unsigned d = 0; d <= pd; ++d) {
-            add(Be_Iff(be, x(n, kE, d), x(f, kL, std::min(d + 1, pd))));
-          }
-        }
-        break;
-      case G:
-        add(Be_Implies(be, be_LoopExists, Be_Implies(be, aux_G(f), x(n, kE, pd))));
-        if (do_optimization) {
-          for (unsigned d = 0; d <= pd; ++d) {
-            add(Be_Iff(be, x(n, kE, d), Be_And(be, x(f, kE, d), at_L_next(d))));
-          }
-          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d), x(n, kE, d + 1)));
-          add(Be_Implies(be, x(n, kE, pd), aux_G(f)));
-        }
-        break;
-      case F:
-        add(Be_Implies(be, be_LoopExists, Be_Implies(be, x(n, kE, pd), aux_F(f))));
-        if (do_optimization) {
-          for (unsigned d = 0; d <= pd; ++d) {
-            add(Be_Iff(be, x(n, kE, d), Be_Or(be, x(f, kE, d), at_L_next(d))));
-          }
-          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d + 1), x(n, kE, d)));
-          add(Be_Implies(be, aux_F(f), x(n, kE, pd)));
-        }
-        break;
-      case S:
-      case T:
-      case Y:
-      case Z:
-        break;
-      case H:
-        if (do_optimization) {
-          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d + 1), x(n, kE, d)));
-        }
-        break;
-      case O:
-        if (do_optimization) {
-          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d), x(n, kE, d + 1)));
-        }
-        break;
-      default:
-        break;
-    }
-    if (has_vars) {
-      for (unsigned d = 0; d <= pd; ++d) {
-        add(Be_Implies(be, Be_Not(be, be_LoopExists), Be_Not(be, x(n, kL, d))));
-      }
-    }
-  }
-  return result;
+  BeTableau tableau{be_enc, info_map, "%s:%d: Something not yet implemented\n"};
+  sbmc_unroll_base_constraints(tableau, sbmc_tableau_subformulas(ltlspec), be_LoopExists,
+                               do_optimization);
+  return tableau.result;
 }
 
 lsList sbmc_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k,
@@ -591,36 +475,12 @@ lsList sbmc_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k,
 
 lsList sbmc_formula_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k, hash_ptr info_map) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
-  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   if (verbose(env, 2)) {
     Logger_log(node_env_logger(env),
                "Creating the formula specific k-dependent constraints for k=%u\n", k);
   }
-  lsList result = lsCreate();
-  const unsigned tk = sbmc_real_k(static_cast<int>(k));
-  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
-    sbmc_tableau_check_kind(be_enc, n, result, "%s:%d: Something not implemented");
-    sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, n);
-    const unsigned pd = sbmc_node_info_get_past_depth(info);
-    if (sbmc_node_info_get_trans_vars(info) != nullptr) {
-      for (unsigned d = 0; d <= pd; ++d) {
-        lsNewEnd(result,
-                 Be_Iff(be, sbmc_tableau_x(be_enc, info_map, n, kE, d),
-                        sbmc_tableau_x(be_enc, info_map, n, tk, d)),
-                 nullptr);
-      }
-      for (unsigned d = 0; d <= pd; ++d) {
-        lsNewEnd(result,
-                 Be_Iff(be, sbmc_tableau_x(be_enc, info_map, n, tk + 1, d),
-                        sbmc_tableau_x(be_enc, info_map, n, kL, std::min(d + 1, pd))),
-                 nullptr);
-      }
-    }
-    for (node_ptr aux :
-         {sbmc_node_info_get_aux_F_node(info), sbmc_node_info_get_aux_G_node(info)}) {
-      if (aux == nullptr) continue;
-      lsNewEnd(result, Be_Iff(be, timed(be_enc, aux, kE), timed(be_enc, aux, tk)), nullptr);
-    }
-  }
-  return result;
+  BeTableau tableau{be_enc, info_map, "%s:%d: Something not implemented"};
+  sbmc_formula_dependent_constraints(tableau, sbmc_tableau_subformulas(ltlspec),
+                                     sbmc_real_k(static_cast<int>(k)));
+  return tableau.result;
 }

@@ -146,4 +146,330 @@ bool sbmc_operator_past_depth(node_ptr n, DepthOf depth_of, sbmc_operator_depth*
   }
 }
 
+// The builders shared by the Boolean and the SMT encoders, over an adapter
+// each encoder fills in (constraints are Enc::Value, BEs or expressions):
+//   check(n)                    rejects a kind outside the tableau
+//   past_depth(n), has_vars(n)  from the subformula's record
+//   x(n, t, d)                  the state-vector entry, d capped at n's depth
+//   is_atom(n)                  a leaf read from the model
+//   is_input(n)                 an input variable (false on other nodes)
+//   at(v, t)                    the variable or atom v at time index t
+//   constant(n)                 TRUE or FALSE as a value
+//   aux_F(n), aux_G(n)          the auxiliary variables of n, null if none
+//   and_, or_, not_, iff, implies
+//   add(c)                      puts c into the list being built
+// The subformulas come in sbmc_tableau_subformulas's order.
+constexpr unsigned sbmc_tableau_L = 0;  // time index of the loop state
+constexpr unsigned sbmc_tableau_E = 1;  // time index of the end state
+
+// The base constraints at L and E: the loop-selection rules of the
+// eventualities, and with do_optimization the translation at E.
+template <class Enc>
+void sbmc_unroll_base_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                  typename Enc::Value loop_exists, bool do_optimization) {
+  constexpr unsigned kL = sbmc_tableau_L, kE = sbmc_tableau_E;
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    const unsigned pd = e.past_depth(n);
+    const bool has_vars = e.has_vars(n);
+    node_ptr f = car(n), g = cdr(n);
+    auto x = [&](node_ptr m, unsigned t, unsigned d) { return e.x(m, t, d); };
+    auto iff = [&](auto a, auto b) { e.add(e.iff(a, b)); };
+    auto implies = [&](auto a, auto b) { e.add(e.implies(a, b)); };
+    // The value at L one copy later, the last copy standing for all later ones.
+    auto at_L_next = [&](unsigned d) { return x(n, kL, std::min(d + 1, pd)); };
+    auto aux_F = [&](node_ptr m) { return e.at(e.aux_F(m), kE); };
+    auto aux_G = [&](node_ptr m) { return e.at(e.aux_G(m), kE); };
+    const int kind = node_get_type(n);
+    if (e.is_atom(n)) {
+      if (has_vars && do_optimization && !e.is_input(n)) iff(x(n, kE, 0), e.at(n, kE));
+    } else {
+      switch (kind) {
+        case TRUE:
+        case FALSE:
+          if (has_vars && do_optimization) iff(x(n, kE, 0), e.constant(n));
+          break;
+        case AND:
+        case OR:
+          if (has_vars && do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d),
+                  kind == AND ? e.and_(x(f, kE, d), x(g, kE, d)) : e.or_(x(f, kE, d), x(g, kE, d)));
+            }
+          }
+          break;
+        case NOT:
+          if (has_vars && do_optimization && !e.is_input(f)) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), e.not_(x(f, kE, d)));
+          }
+          break;
+        case X:
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), x(f, kL, std::min(d + 1, pd)));
+          }
+          break;
+        case F:
+          implies(loop_exists, e.implies(x(n, kE, pd), aux_F(f)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), e.or_(x(f, kE, d), at_L_next(d)));
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
+            implies(aux_F(f), x(n, kE, pd));
+          }
+          break;
+        case G:
+          implies(loop_exists, e.implies(aux_G(f), x(n, kE, pd)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), e.and_(x(f, kE, d), at_L_next(d)));
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
+            implies(x(n, kE, pd), aux_G(f));
+          }
+          break;
+        case U:
+          implies(loop_exists, e.implies(x(n, kE, pd), aux_F(g)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), e.or_(x(g, kE, d), e.and_(x(f, kE, d), at_L_next(d))));
+            }
+          }
+          break;
+        case V:
+          implies(loop_exists, e.implies(aux_G(g), x(n, kE, pd)));
+          if (do_optimization) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), e.and_(x(g, kE, d), e.or_(x(f, kE, d), at_L_next(d))));
+            }
+          }
+          break;
+        case H:
+          if (do_optimization) {
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
+          }
+          break;
+        case O:
+          if (do_optimization) {
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (has_vars) {
+      for (unsigned d = 0; d <= pd; ++d) implies(e.not_(loop_exists), e.not_(x(n, kL, d)));
+    }
+  }
+}
+
+// The formula-specific constraints of bound k (tk its time index): E
+// equals step k and step k + 1 equals L one copy later, for translation
+// and auxiliary variables.
+template <class Enc>
+void sbmc_formula_dependent_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                        unsigned tk) {
+  constexpr unsigned kL = sbmc_tableau_L, kE = sbmc_tableau_E;
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    const unsigned pd = e.past_depth(n);
+    if (e.has_vars(n)) {
+      for (unsigned d = 0; d <= pd; ++d) e.add(e.iff(e.x(n, kE, d), e.x(n, tk, d)));
+      for (unsigned d = 0; d <= pd; ++d) {
+        e.add(e.iff(e.x(n, tk + 1, d), e.x(n, kL, std::min(d + 1, pd))));
+      }
+    }
+    for (node_ptr aux : {e.aux_F(n), e.aux_G(n)}) {
+      if (aux != nullptr) e.add(e.iff(e.at(aux, kE), e.at(aux, tk)));
+    }
+  }
+}
+
+// The per-time builders take, besides the members above:
+//   visit(n, i)      called on each subformula translated at model time i
+//   set_depth(d)     the depth of the constraints added next
+//   ite(c, a, b), false_(), true_()
+
+// The future part of model time i (ti its time index): the translation of
+// the propositional and future subformulas at ti, the auxiliary variables'
+// update and the binding of L to the chosen loop time.
+template <class Enc>
+void sbmc_unroll_invariant_f_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                         unsigned i, unsigned ti, typename Enc::Value InLoop_i,
+                                         typename Enc::Value l_i, typename Enc::Value LastState_i,
+                                         typename Enc::Value LoopExists, bool do_optimization) {
+  using Value = typename Enc::Value;
+  constexpr unsigned kL = sbmc_tableau_L, kE = sbmc_tableau_E;
+  auto x = [&](node_ptr m, unsigned t, unsigned d) { return e.x(m, t, d); };
+  auto iff = [&](Value a, Value b) { e.add(e.iff(a, b)); };
+  auto implies = [&](Value a, Value b) { e.add(e.implies(a, b)); };
+  // Inputs read at the last time of a path without loop count as false.
+  auto masked = [&](Value v) { return e.and_(v, e.or_(e.not_(LastState_i), LoopExists)); };
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    e.visit(n, i);
+    const unsigned pd = e.past_depth(n);
+    const bool has_vars = e.has_vars(n);
+    const int kind = node_get_type(n);
+    node_ptr f = car(n), g = cdr(n);
+    if (e.is_atom(n)) {
+      if (has_vars) {
+        Value value = e.at(n, ti);
+        iff(x(n, ti, 0), e.is_input(n) ? masked(value) : value);
+      }
+    } else {
+      switch (kind) {
+        case TRUE:
+        case FALSE:
+          if (has_vars) iff(x(n, ti, 0), e.constant(n));
+          break;
+        case AND:
+        case OR:
+          if (has_vars) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, ti, d),
+                  kind == AND ? e.and_(x(f, ti, d), x(g, ti, d)) : e.or_(x(f, ti, d), x(g, ti, d)));
+            }
+          }
+          break;
+        case NOT:
+          if (has_vars) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              Value value = e.not_(x(f, ti, d));
+              iff(x(n, ti, d), e.is_input(f) ? masked(value) : value);
+            }
+          }
+          break;
+        case X:
+          for (unsigned d = 0; d <= pd; ++d) iff(x(n, ti, d), x(f, ti + 1, d));
+          break;
+        case F:
+          for (unsigned d = 0; d <= pd; ++d) iff(x(n, ti, d), e.or_(x(f, ti, d), x(n, ti + 1, d)));
+          if (do_optimization) {
+            implies(e.at(e.aux_F(f), ti), x(n, ti, pd));
+            for (unsigned d = 0; d < pd; ++d) {
+              implies(InLoop_i, e.implies(x(n, ti, d + 1), x(n, ti, d)));
+              implies(x(n, kE, d), x(n, ti, d));
+            }
+          }
+          break;
+        case G:
+          for (unsigned d = 0; d <= pd; ++d) iff(x(n, ti, d), e.and_(x(f, ti, d), x(n, ti + 1, d)));
+          if (do_optimization) {
+            implies(x(n, ti, pd), e.at(e.aux_G(f), ti));
+            for (unsigned d = 0; d < pd; ++d) {
+              implies(InLoop_i, e.implies(x(n, ti, d), x(n, ti, d + 1)));
+              implies(x(n, ti, d), x(n, kE, d));
+            }
+          }
+          break;
+        case U:
+          for (unsigned d = 0; d <= pd; ++d) {
+            iff(x(n, ti, d), e.or_(x(g, ti, d), e.and_(x(f, ti, d), x(n, ti + 1, d))));
+          }
+          break;
+        case V:
+          for (unsigned d = 0; d <= pd; ++d) {
+            iff(x(n, ti, d), e.and_(x(g, ti, d), e.or_(x(f, ti, d), x(n, ti + 1, d))));
+          }
+          break;
+        default:  // past operators: the past part
+          break;
+      }
+    }
+    // <<F n>>: n held at its deepest copy at some loop time up to i;
+    // <<G n>>: at every one.
+    if (node_ptr aux = e.aux_F(n); aux != nullptr) {
+      if (i == 0) {
+        iff(e.at(aux, ti), e.false_());
+      } else {
+        iff(e.at(aux, ti), e.or_(e.at(aux, ti - 1), e.and_(InLoop_i, x(n, ti, pd))));
+      }
+      if (do_optimization) implies(e.at(aux, ti), e.at(aux, kE));
+    }
+    if (node_ptr aux = e.aux_G(n); aux != nullptr) {
+      if (i == 0) {
+        iff(e.at(aux, ti), e.true_());
+      } else {
+        iff(e.at(aux, ti), e.and_(e.at(aux, ti - 1), e.or_(e.not_(InLoop_i), x(n, ti, pd))));
+      }
+      if (do_optimization) implies(e.at(aux, kE), e.at(aux, ti));
+    }
+    if (has_vars) {
+      for (unsigned d = 0; d <= pd; ++d) implies(l_i, e.iff(x(n, kL, d), x(n, ti, d)));
+    }
+  }
+}
+
+// The past part of model time i: each past operator from its value at the
+// time before, or on entering the loop from the end state of the copy
+// before.
+template <class Enc>
+void sbmc_unroll_invariant_p_constraints(Enc& e, const std::vector<node_ptr>& subformulas,
+                                         unsigned i, unsigned ti, typename Enc::Value InLoop_i,
+                                         typename Enc::Value l_i, bool do_optimization) {
+  using Value = typename Enc::Value;
+  constexpr unsigned kE = sbmc_tableau_E;
+  auto x = [&](node_ptr m, unsigned t, unsigned d) { return e.x(m, t, d); };
+  auto iff = [&](Value a, Value b) { e.add(e.iff(a, b)); };
+  auto implies = [&](Value a, Value b) { e.add(e.implies(a, b)); };
+  for (node_ptr n : subformulas) {
+    e.check(n);
+    if (!sbmc_tableau_is_past(n)) continue;
+    const int kind = node_get_type(n);
+    e.visit(n, i);
+    const unsigned pd = e.past_depth(n);
+    node_ptr f = car(n), g = cdr(n);
+    // The value of n given the value it builds on at the time before.
+    auto step = [&](unsigned d, Value before) -> Value {
+      switch (kind) {
+        case S:
+          return e.or_(x(g, ti, d), e.and_(x(f, ti, d), before));
+        case T:
+          return e.and_(x(g, ti, d), e.or_(x(f, ti, d), before));
+        case H:
+          return e.and_(x(f, ti, d), before);
+        case O:
+          return e.or_(x(f, ti, d), before);
+        default:  // Y and Z: the operand's value at the time before
+          return before;
+      }
+    };
+    node_ptr source = kind == Y || kind == Z ? f : n;
+    for (unsigned d = 0; d <= pd; ++d) {
+      Value value;
+      if (i == 0) {
+        if (kind == Y) {
+          value = e.false_();
+        } else if (kind == Z) {
+          value = e.true_();
+        } else {
+          value = x(kind == S || kind == T ? g : f, ti, 0);
+        }
+      } else if (d == 0) {
+        value = step(0, x(source, ti - 1, 0));
+      } else {
+        // Entering the loop, copy d sees the end of copy d - 1 before it.
+        value = step(d, e.ite(l_i, x(source, kE, d - 1), x(source, ti - 1, d)));
+      }
+      e.set_depth(d);
+      iff(x(n, ti, d), value);
+    }
+    if (i > 0) {
+      // The last copy stands for all later ones: it sees itself at E.
+      e.set_depth(pd);
+      iff(x(n, ti, pd), step(pd, e.ite(l_i, x(source, kE, pd), x(source, ti - 1, pd))));
+    }
+    if (do_optimization && (kind == H || kind == O)) {
+      for (unsigned d = 0; d < pd; ++d) {
+        e.set_depth(d);
+        if (kind == H) {
+          implies(InLoop_i, e.implies(x(n, ti, d + 1), x(n, ti, d)));
+          implies(InLoop_i, e.implies(x(n, kE, d), x(n, ti, d)));
+        } else {
+          implies(InLoop_i, e.implies(x(n, ti, d), x(n, ti, d + 1)));
+          implies(InLoop_i, e.implies(x(n, ti, d), x(n, kE, d)));
+        }
+      }
+    }
+  }
+}
+
 #endif

@@ -1,4 +1,5 @@
 #include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc_private.h"
 
 #include <algorithm>
 #include <string>
@@ -404,108 +405,9 @@ BroxSbmcConstraints brox_sbmc_SimplePaths(BroxEnc_ptr enc, brox_sbmc_state_vars*
 
 BroxSbmcConstraints brox_sbmc_unroll_base(BroxEnc_ptr enc, node_ptr formula, hash_ptr map,
                                           node_ptr LoopExists, bool optional) {
-  ExprMgr_ptr mgr = exprs_of(enc);
-  BroxSbmcConstraints res;
-  auto x = [&](node_ptr n, int t, unsigned d) { return brox_sbmc_x(enc, map, n, t, d); };
-  auto add = [&](node_ptr c) { res.insert(res.begin(), c); };
-  auto iff = [&](node_ptr a, node_ptr b) { add(ExprMgr_iff(mgr, a, b)); };
-  auto implies = [&](node_ptr a, node_ptr b) { add(ExprMgr_implies(mgr, a, b)); };
-  for (node_ptr n : brox_sbmc_subformulas(formula)) {
-    brox_sbmc_check_kind(enc, n);
-    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
-    const unsigned pd = info->past_depth;
-    const bool has_vars = !info->trans_vars.empty();
-    const int kind = node_get_type(n);
-    node_ptr f = car(n), g = cdr(n);
-    auto at_L_next = [&](unsigned d) { return x(n, kL, std::min(d + 1, pd)); };
-    auto aux_F = [&](node_ptr m) { return at(enc, brox_sbmc_info(enc, map, m)->aux_F, kE); };
-    auto aux_G = [&](node_ptr m) { return at(enc, brox_sbmc_info(enc, map, m)->aux_G, kE); };
-    if (brox_sbmc_is_atom(n)) {
-      if (has_vars && optional && !brox_sbmc_is_input_var(enc, n)) iff(x(n, kE, 0), at(enc, n, kE));
-    } else {
-      switch (kind) {
-        case TRUE:
-        case FALSE:
-          if (has_vars && optional) iff(x(n, kE, 0), n);
-          break;
-        case AND:
-        case OR:
-          if (has_vars && optional) {
-            for (unsigned d = 0; d <= pd; ++d) {
-              iff(x(n, kE, d), kind == AND ? ExprMgr_and(mgr, x(f, kE, d), x(g, kE, d))
-                                           : ExprMgr_or(mgr, x(f, kE, d), x(g, kE, d)));
-            }
-          }
-          break;
-        case NOT:
-          if (has_vars && optional && !brox_sbmc_is_input_var(enc, f)) {
-            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), ExprMgr_not(mgr, x(f, kE, d)));
-          }
-          break;
-        case X:
-          if (optional) {
-            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), x(f, kL, std::min(d + 1, pd)));
-          }
-          break;
-        case F:
-          implies(LoopExists, ExprMgr_implies(mgr, x(n, kE, pd), aux_F(f)));
-          if (optional) {
-            for (unsigned d = 0; d <= pd; ++d) {
-              iff(x(n, kE, d), ExprMgr_or(mgr, x(f, kE, d), at_L_next(d)));
-            }
-            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
-            implies(aux_F(f), x(n, kE, pd));
-          }
-          break;
-        case G:
-          implies(LoopExists, ExprMgr_implies(mgr, aux_G(f), x(n, kE, pd)));
-          if (optional) {
-            for (unsigned d = 0; d <= pd; ++d) {
-              iff(x(n, kE, d), ExprMgr_and(mgr, x(f, kE, d), at_L_next(d)));
-            }
-            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
-            implies(x(n, kE, pd), aux_G(f));
-          }
-          break;
-        case U:
-          implies(LoopExists, ExprMgr_implies(mgr, x(n, kE, pd), aux_F(g)));
-          if (optional) {
-            for (unsigned d = 0; d <= pd; ++d) {
-              iff(x(n, kE, d),
-                  ExprMgr_or(mgr, x(g, kE, d), ExprMgr_and(mgr, x(f, kE, d), at_L_next(d))));
-            }
-          }
-          break;
-        case V:
-          implies(LoopExists, ExprMgr_implies(mgr, aux_G(g), x(n, kE, pd)));
-          if (optional) {
-            for (unsigned d = 0; d <= pd; ++d) {
-              iff(x(n, kE, d),
-                  ExprMgr_and(mgr, x(g, kE, d), ExprMgr_or(mgr, x(f, kE, d), at_L_next(d))));
-            }
-          }
-          break;
-        case H:
-          if (optional) {
-            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
-          }
-          break;
-        case O:
-          if (optional) {
-            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
-          }
-          break;
-        default:
-          break;
-      }
-    }
-    if (has_vars) {
-      for (unsigned d = 0; d <= pd; ++d) {
-        implies(ExprMgr_not(mgr, LoopExists), ExprMgr_not(mgr, x(n, kL, d)));
-      }
-    }
-  }
-  return res;
+  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
+  sbmc_unroll_base_constraints(tableau, brox_sbmc_subformulas(formula), LoopExists, optional);
+  return std::move(tableau.res);
 }
 
 BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
@@ -526,24 +428,8 @@ BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k
 
 BroxSbmcConstraints brox_sbmc_formula_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
                                                 hash_ptr map) {
-  ExprMgr_ptr mgr = exprs_of(enc);
-  const int tk = brox_sbmc_real_k(k);
-  BroxSbmcConstraints res;
-  auto add = [&](node_ptr c) { res.insert(res.begin(), c); };
-  for (node_ptr n : brox_sbmc_subformulas(formula)) {
-    brox_sbmc_check_kind(enc, n);
-    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
-    const unsigned pd = info->past_depth;
-    auto x = [&](int t, unsigned d) { return brox_sbmc_x(enc, map, n, t, d); };
-    if (!info->trans_vars.empty()) {
-      for (unsigned d = 0; d <= pd; ++d) add(ExprMgr_iff(mgr, x(kE, d), x(tk, d)));
-      for (unsigned d = 0; d <= pd; ++d) {
-        add(ExprMgr_iff(mgr, x(tk + 1, d), x(kL, std::min(d + 1, pd))));
-      }
-    }
-    for (node_ptr aux : {info->aux_F, info->aux_G}) {
-      if (aux != nullptr) add(ExprMgr_iff(mgr, at(enc, aux, kE), at(enc, aux, tk)));
-    }
-  }
-  return res;
+  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
+  sbmc_formula_dependent_constraints(tableau, brox_sbmc_subformulas(formula),
+                                     static_cast<unsigned>(brox_sbmc_real_k(k)));
+  return std::move(tableau.res);
 }

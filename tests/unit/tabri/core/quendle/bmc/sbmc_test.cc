@@ -5,14 +5,23 @@
 // counterexample replays on the model.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/ltl/ltl.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcTableauLTLformula.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
@@ -169,6 +178,47 @@ TEST_F(SbmcTest, CompassionIsRefused) {
   EXPECT_NE(errors().find("Compassion not handled"), std::string::npos) << errors();
   // The session goes on: the next run works.
   EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+}
+
+// The builders shared with the Boolean encoder keep the SMT encoder's
+// refusals: a connective outside negation normal form, and a kind the
+// tableau does not know (a CTL operator), each from every builder.
+TEST_F(SbmcTest, BuildersRejectKindsOutsideTheTableau) {
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[0]));
+  auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nodes(), kind, l, r);
+  };
+  node_ptr n =
+      mk(ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(utils_env_string_mgr(env), "n")));
+  node_ptr a = mk(EQUAL, n, NodeMgr_find_node(nodes(), NUMBER, NODE_FROM_INT(1), nullptr));
+  node_ptr b = mk(EQUAL, n, NodeMgr_find_node(nodes(), NUMBER, NODE_FROM_INT(2), nullptr));
+  node_ptr not_nnf = mk(F, mk(IFF, a, b));
+  node_ptr unknown = mk(F, mk(EX, a));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
+  brox_sbmc_state_vars* record = brox_sbmc_state_vars_create(env);
+  node_ptr simple_path = nullptr;
+  hash_ptr map = nullptr;
+  Brox_Sbmc_inc_setup_layer(fsm_env_sexp_fsm(env), enc, "sbmc test layer", record, not_nnf, true,
+                            false, &simple_path, &map);
+  node_ptr no = ExprMgr_false(wff_env_expr_mgr(env));
+  for (node_ptr formula : {not_nnf, unknown}) {
+    const std::function<void()> builders[] = {
+        [&] { brox_sbmc_unroll_base(enc, formula, map, no, true); },
+        [&] { brox_sbmc_formula_dependent(enc, formula, 0, map); },
+        [&] { brox_sbmc_unroll_invariant_f(enc, formula, 0, map, no, no, no, no, true); },
+        [&] { brox_sbmc_unroll_invariant_p(enc, formula, 1, map, no, no, true); },
+    };
+    const char* expected =
+        formula == not_nnf ? "Formula not in NNF" : "Something not yet implemented";
+    for (const auto& builder : builders) {
+      clear_errors();
+      EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), builder));
+      EXPECT_NE(errors().find(expected), std::string::npos) << errors();
+    }
+  }
+  Brox_Sbmc_inc_shutdown_layer(fsm_env_sexp_fsm(env), enc, "sbmc test layer", &map);
+  brox_sbmc_state_vars_destroy(record);
+  BroxEnc_destroy(enc);
 }
 
 }  // namespace
