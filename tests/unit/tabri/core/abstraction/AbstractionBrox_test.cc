@@ -129,17 +129,16 @@ TEST_F(AbstractionEngineTest, EnginesWithoutAnAbstractionOfTheMachineAreRefused)
 // disjunction with, and the machine still comes out exact.
 TEST_F(AbstractionEngineTest, AnEnumerationOfManyCubesGivesTheExactMachine) {
   const int kWidth = 11;
+  auto name = [](int i) { return "b" + std::to_string(i); };
   std::string model = "MODULE main\nVAR";
-  for (int i = 0; i < kWidth; ++i) model += " b" + std::to_string(i) + " : boolean;";
+  for (int i = 0; i < kWidth; ++i) model += " " + name(i) + " : boolean;";
   model += "\nTRANS";
   for (int i = 0; i < kWidth; ++i) {
-    model += std::string(i == 0 ? " " : " & ") + "next(b" + std::to_string(i) + ") = b" +
-             std::to_string(i);
+    model += (i == 0 ? " next(" : " & next(") + name(i) + ") = " + name(i);
   }
   model += ";\n";
   load_model(model.c_str());
-  for (int i = 0; i < kWidth; ++i)
-    AbstractionMgr_add_mirror(mgr, expr(("b" + std::to_string(i)).c_str()));
+  for (int i = 0; i < kWidth; ++i) AbstractionMgr_add_mirror(mgr, expr(name(i).c_str()));
   const AbstractionOpts o = opts_for(QE_BROX_ALLSMT);
   bool made = false;
   ASSERT_TRUE(run_on_small_stack(
@@ -147,7 +146,7 @@ TEST_F(AbstractionEngineTest, AnEnumerationOfManyCubesGivesTheExactMachine) {
   ASSERT_TRUE(made) << errors();
   bdd_ptr frame = bdd_true(abs_dd());
   for (int i = 0; i < kWidth; ++i) {
-    node_ptr b = AbstractionMgr_get_abstract_variable(mgr, expr(("b" + std::to_string(i)).c_str()));
+    node_ptr b = AbstractionMgr_get_abstract_variable(mgr, expr(name(i).c_str()));
     bdd_ptr same = any(
         {cube({{b, false, false}, {b, true, false}}), cube({{b, false, true}, {b, true, true}})});
     bdd_and_accumulate(abs_dd(), &frame, same);
