@@ -454,16 +454,16 @@ struct StepLimit : brox::TerminationTest {
 TEST_F(FpAcdclSolverTest, TerminationTestStopsTheSearch) {
   const Term_* rne = tm.make_fprounding_even();
   // a * b = c = a + b with 2 < a < b < 4 over half precision: a product
-  // with no real solution there (b = a / (a - 1) < 2), refuted by a conflict.
-  const brox::DataType* half = tm.get_fp_type(5, 11);
+  // with no real solution there (b = a / (a - 1) < 2), refuted by many splits.
+  const brox::DataType* half = tm.get_fp_type(5, 10);
   const auto half_var = [&](const char* name) {
     return tm.make_constant(tm.make_symbol(name, half));
   };
   const Term_* a = half_var("a");
   const Term_* b = half_var("b");
   const Term_* c = half_var("c");
-  const Term_* two = tm.make_fp_bits_number(brox::QNumber(0x4000), 5, 11);
-  const Term_* four = tm.make_fp_bits_number(brox::QNumber(0x4400), 5, 11);
+  const Term_* two = tm.make_fp_bits_number(brox::QNumber(0x4000), 5, 10);
+  const Term_* four = tm.make_fp_bits_number(brox::QNumber(0x4400), 5, 10);
   const Lits lits = {TheoryLit(tm.make_fp_equal(tm.make_fp_mul(rne, a, b), c)),
                      TheoryLit(tm.make_fp_equal(tm.make_fp_add(rne, a, b), c)),
                      TheoryLit(tm.make_fp_lt(two, a)), TheoryLit(tm.make_fp_lt(a, b)),
@@ -475,8 +475,8 @@ TEST_F(FpAcdclSolverTest, TerminationTestStopsTheSearch) {
   const bool answer = free_run.check(false);
   const uint64_t calls = unlimited.calls;
   EXPECT_FALSE(answer);
-  ASSERT_GE(calls, 1u) << "the search never asked the termination test";
-  for (uint64_t limit : {uint64_t(1), calls, calls + 1}) {
+  ASSERT_GE(calls, 3u) << "the problem is too easy to show the limit";
+  for (uint64_t limit : {uint64_t(1), calls / 2, calls, calls + 1}) {
     SCOPED_TRACE(limit);
     StepLimit stop(limit);
     FpAcdclSolver s(&cfg.theory.fp, &tm);
