@@ -19,6 +19,10 @@ Tseitin encoding, and graph colouring).
                                      from 0, reaches STEPS + 1 (unsatisfiable:
                                      it counts at most one per step)
   gen-struct.py counter-sat BITS STEPS   the same reaching STEPS (satisfiable)
+  gen-struct.py random3 VARS SEED    random 3-SAT at clause/variable ratio 4.26
+                                     (the threshold: about half are satisfiable)
+  gen-struct.py random5 VARS SEED    random 5-SAT at ratio 20 (below the
+                                     threshold of about 21.1: mostly satisfiable)
 
 Any kind may be followed by --shuffle SEED: the variables are renamed and the
 clauses and their literals reordered by a permutation drawn from SEED, which
@@ -206,6 +210,15 @@ def counter(bits, steps, target):
     c.emit()
 
 
+def random_ksat(k, nvars, ratio, seed):
+    rng = random.Random(seed)
+    clauses = []
+    for _ in range(int(round(ratio * nvars))):
+        vs = rng.sample(range(1, nvars + 1), k)
+        clauses.append([v if rng.random() < 0.5 else -v for v in vs])
+    emit(nvars, clauses)
+
+
 def main():
     global shuffle_rng
     argv = sys.argv[1:]
@@ -232,6 +245,10 @@ def main():
         counter(args[0], args[1], args[1] + 1)
     elif kind == "counter-sat":
         counter(args[0], args[1], args[1])
+    elif kind == "random3":
+        random_ksat(3, args[0], 4.26, args[1])
+    elif kind == "random5":
+        random_ksat(5, args[0], 20.0, args[1])
     else:
         sys.exit(__doc__)
 

@@ -305,6 +305,7 @@ bool FpAcdclSolver::run_search() {
   if (proofs_wanted()) proof_manager = std::make_unique<FpIntervalProofManager>(manager, &domain);
   FpAcdcl engine(logger, domain, trail, deduction, abduction, decision, choice, watch,
                  proof_manager.get(), v == 0, &engine_stats);
+  engine.set_termination_test(termination_test);
 
   rounding_checkpoint = false;
   init_rounding_solver_if_needed();

@@ -46,7 +46,6 @@ class FpAcdclSolver : public TheorySolver, public FpBvCombListener {
   ~FpAcdclSolver() override;
 
   const char* get_name() const override { return "fp"; }
-  void set_termination_test(const TerminationTest*) override {}
   // Accepts the floating-point atoms and records their symbolic rounding
   // modes.
   TellAnswer tell_atom(const Term_* atom) override;

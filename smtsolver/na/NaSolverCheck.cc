@@ -79,6 +79,12 @@ bool NaSolverInterface::check(bool approx) {
   if (nta.needed() && nta.points_too_large()) {
     throw error("unknown (precision limit reached for transcendental functions)");
   }
+  // A tangent lemma per round can also walk a point away for ever (exp x
+  // times exp y = 2 with x > y sends y towards minus infinity in small
+  // steps): the rounds of one search are bounded.
+  if (nta.needed() && ++refinement_rounds > max_refinement_rounds) {
+    throw error("unknown (refinement round limit reached for transcendental functions)");
+  }
   hsh::HashSet<const Term_*> conflicts;
   for (const auto& entry : mul_terms) {
     if (!is_conflict(entry.first)) continue;
@@ -94,7 +100,7 @@ bool NaSolverInterface::check(bool approx) {
   if (try_sat && check_sat()) {
     satenv_model_valid = true;
     sat_check_retry = !nta.needed();
-    evaluator->attach(satenv);
+    evaluator->attach(satenv, &satenv_proxies);
     lemmas.clear();
     if (lemma_proofs != nullptr) {
       for (proof::Proof* p : *lemma_proofs) proof::unref(p);
@@ -112,6 +118,7 @@ bool NaSolverInterface::check(bool approx) {
   if (!nta.check(true, trail, lemmas, lemma_proofs)) {
     throw error("unknown (precision limit reached for transcendental functions)");
   }
+  if (lemmas.empty()) refinement_rounds = 0;
   return true;
 }
 
@@ -317,6 +324,18 @@ bool NaSolverInterface::check_sat() {
   for (const auto& [d, count] : div_terms) {
     (void)count;
     subst[d] = make_proxy(d, "{na-fdiv}");
+  }
+  // The inner environment does not interpret exp, sin and pi: each tracked
+  // term becomes a constant of its own, so that the values its model gives
+  // them are the ones its atoms were decided with, and the transcendental
+  // check refines that model and not another.
+  satenv_proxies.clear();
+  if (nta.needed()) {
+    for (const auto& entry : nta.tracked()) {
+      const Term_* proxy = make_proxy(entry.first, "{na-ftf}");
+      subst[entry.first] = proxy;
+      satenv_proxies[entry.first] = proxy;
+    }
   }
   std::vector<bool> memo;
   auto assert_one = [&](const Term_* f) {

@@ -25,11 +25,13 @@ namespace na {
 void NaModelEvaluator::reset() {
   LinearModelEvaluator::reset();
   env = nullptr;
+  renamed = nullptr;
 }
 
 bool NaModelEvaluator::get_model(const Term_* t, QNumber& value) {
   if (env == nullptr) return LinearModelEvaluator::get_model(t, value);
   try {
+    if (renamed != nullptr && !renamed->empty()) t = manager->substitute(t, *renamed, memo, false);
     const Term_* v = env->get_model_value(t);
     auto num = manager->number_values.find(v->get_symbol());
     if (num == manager->number_values.end()) return false;
@@ -241,10 +243,12 @@ void NaSolverInterface::cancel_until(int32_t level) {
 
 void NaSolverInterface::push_backtrack_point() {
   sat_check_retry = true;
+  refinement_rounds = 0;
 }
 
 void NaSolverInterface::pop_backtrack_point() {
   sat_check_retry = true;
+  refinement_rounds = 0;
 }
 
 bool NaSolverInterface::assume(TheoryLit l) {

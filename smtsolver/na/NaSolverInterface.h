@@ -154,6 +154,9 @@ class NaSolverInterface : public TheorySolver {
   const na::LemmaList& queued_lemmas() const { return lemmas; }
   na::MultAxioms& axioms() { return mult_axioms; }
   na::NtaSolver& transcendental() { return nta; }
+  // The complete checks with transcendental terms run between two pushes,
+  // pops or consistent models before the search answers unknown.
+  static constexpr uint64_t max_refinement_rounds = 100;
 
  protected:
   virtual void init_satenv();
@@ -193,6 +196,9 @@ class NaSolverInterface : public TheorySolver {
   na::ProofList* lemma_proofs = nullptr;
   Environment* satenv = nullptr;
   bool satenv_model_valid = false;
+  // The transcendental terms of the last satisfiability check, each to the
+  // constant that stood for it in the inner environment.
+  hsh::HashMap<const Term_*, const Term_*> satenv_proxies;
   bool sat_check_retry = true;
   hsh::HashMap<const Term_*, QNumber> value_cache;
   std::vector<const Term_*> value_stack;
@@ -200,6 +206,9 @@ class NaSolverInterface : public TheorySolver {
   na::NtaSolver nta;
   na::AxiomsFilter* axioms_filter = nullptr;
   na::AxiomsListener* axioms_listener = nullptr;
+  // Complete checks with transcendental terms since the last push, pop or
+  // consistent model.
+  uint64_t refinement_rounds = 0;
   uint64_t num_axiom_checks = 0;
   uint64_t num_sat_checks = 0;
   double axiom_check_time = 0;

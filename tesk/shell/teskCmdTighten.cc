@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "tesk/core/TeskCmdState.h"
@@ -94,6 +96,10 @@ int tesk_cmd_tesk_tighten_contract_refinement(KorvuEnv_ptr env, int argc, char**
     if (status == 2) return;
     if (status != 0) ErrorMgr_korvu_exit(errors, 1);
     OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+    auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+    if (state != nullptr && TeskCmdState_is_tesk_built(state)) {
+      Logger_vlog(tesk_logger(env), node_env_options(env), 3, "%s", "tesk already built\n");
+    }
     TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
     const int domain = TeskTimeDomain_get_time_domain(env);
     if (domain == TESK_TIME_DOMAIN_HYBRID) {

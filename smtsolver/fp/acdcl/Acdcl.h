@@ -22,6 +22,7 @@
 
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
 
 namespace brox::acdcl {
 
@@ -115,6 +116,11 @@ class Acdcl {
 
   Logger& log(int level) { return (*logger)("ACDCL") << loglevel(level) << "ACDCL - "; }
 
+  // Asked at every conflict and every stop_interval propagation or decision
+  // steps; it stops the search by throwing. Not owned.
+  void set_termination_test(const TerminationTest* t) { stop_test = t; }
+  static constexpr uint64_t stop_interval = 256;
+
   // Adds a hypothesis; the engine owns it.
   void add_constraint(Constraint* c) { do_add_constraint(c, InternalProof::leaf(c), constraints); }
 
@@ -138,6 +144,7 @@ class Acdcl {
       for (;;) {
         copy_stats();
         while (conflict == nullptr) {
+          if (stop_test != nullptr && ++steps % stop_interval == 0) (*stop_test)();
           if (qhead < trail.size()) {
             Element e = trail.elem(qhead++);
             if (logs(4)) log(4) << "propagating: " << text(e) << endlog;
@@ -163,6 +170,7 @@ class Acdcl {
           enqueue(d, nullptr);
           ++counters.decisions;
         }
+        if (stop_test != nullptr) (*stop_test)();
         if (!analyse_and_learn()) {
           copy_stats();
           return false;
@@ -543,6 +551,8 @@ class Acdcl {
   std::vector<Constraint*> constraints;
   size_t qhead = 0;
   const Constraint* conflict = nullptr;
+  const TerminationTest* stop_test = nullptr;
+  uint64_t steps = 0;
   std::vector<const Constraint*> reasons;
   // The implication key of each trail position, and the positions of each
   // key in trail order.

@@ -6,6 +6,7 @@
 #ifndef SMTSOLVER_FP_ACDCL_FPCONSTRAINT_H
 #define SMTSOLVER_FP_ACDCL_FPCONSTRAINT_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,16 +40,31 @@ class FpBoundElement {
   IEEEFloat value;
 };
 
+class FpBoundsConstraint;
+class FpTLitConstraint;
+
+// The kind is a field so that the propagation loop tells the two apart
+// without a dynamic_cast.
 class FpConstraint {
  public:
+  enum class Kind : uint8_t { BOUNDS, TLIT };
   virtual ~FpConstraint() = default;
   virtual std::ostream& print(std::ostream& out) const = 0;
   std::string to_str() const;
+  // This constraint as a clause, or null.
+  const FpBoundsConstraint* as_bounds() const;
+  // This constraint as an assumed literal, or null.
+  const FpTLitConstraint* as_tlit() const;
+  const Kind kind;
+
+ protected:
+  explicit FpConstraint(Kind kind) : kind(kind) {}
 };
 
 // A clause: satisfied when one of its bounds holds.
 class FpBoundsConstraint : public FpConstraint {
  public:
+  FpBoundsConstraint() : FpConstraint(Kind::BOUNDS) {}
   std::ostream& print(std::ostream& out) const override;
   std::vector<FpBoundElement> elements;
 };
@@ -56,10 +72,17 @@ class FpBoundsConstraint : public FpConstraint {
 // A floating-point literal assumed by the main search.
 class FpTLitConstraint : public FpConstraint {
  public:
-  explicit FpTLitConstraint(TheoryLit lit) : lit(lit) {}
+  explicit FpTLitConstraint(TheoryLit lit) : FpConstraint(Kind::TLIT), lit(lit) {}
   std::ostream& print(std::ostream& out) const override;
   TheoryLit lit;
 };
+
+inline const FpBoundsConstraint* FpConstraint::as_bounds() const {
+  return kind == Kind::BOUNDS ? static_cast<const FpBoundsConstraint*>(this) : nullptr;
+}
+inline const FpTLitConstraint* FpConstraint::as_tlit() const {
+  return kind == Kind::TLIT ? static_cast<const FpTLitConstraint*>(this) : nullptr;
+}
 
 }  // namespace fp
 }  // namespace brox

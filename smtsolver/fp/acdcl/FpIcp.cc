@@ -55,6 +55,7 @@ FpValueInterval& FpIcp::work(const Term_* t) {
   auto w = working.find(t);
   if (w != working.end()) return w->second;
   FpValueInterval& i = working[t];
+  touched.push_back(t);
   i.init(tm, t);
   const FpValueInterval& b = base_interval(t);
   i.lower() = b.lower();
@@ -382,11 +383,19 @@ bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
   }
 }
 
+void FpIcp::clear_working() {
+  // Erasing what the last call wrote keeps the cost to its own work: a
+  // clear walks every bucket, and the table keeps the size its largest
+  // constraint once needed.
+  for (const Term_* t : touched) working.erase(t);
+  touched.clear();
+}
+
 bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds,
                       bool stop_at_leaf) {
   base = &elem;
-  working.clear();
-  const auto* clause = dynamic_cast<const FpBoundsConstraint*>(&c);
+  clear_working();
+  const auto* clause = c.as_bounds();
   if (clause == nullptr) {
     init_propagation(static_cast<const FpTLitConstraint&>(c).lit);
     return propagate(max_rounds, stop_at_leaf);
@@ -414,7 +423,7 @@ bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_round
 }
 
 bool FpIcp::is_unit(const FpValueElement& elem, const FpConstraint& c) const {
-  const auto* clause = dynamic_cast<const FpBoundsConstraint*>(&c);
+  const auto* clause = c.as_bounds();
   if (clause == nullptr) return true;
   if (clause->elements.empty()) return false;
   bool undecided = false;

@@ -83,6 +83,8 @@ class FpIcp {
   // Raises error for an atom no projection handles.
   bool check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds, bool stop_at_leaf);
   bool is_unit(const FpValueElement& elem, const FpConstraint& c) const;
+  // Drops every working interval.
+  void clear_working();
   void init_propagation(TheoryLit l);
   bool propagate(int max_rounds, bool stop_at_leaf);
 
@@ -177,6 +179,9 @@ class FpIcp {
   bool use_inverse;
   FpValueElement* base = nullptr;
   FpValueElement working;
+  // The terms given a working interval since the last clear_working, in
+  // order; some may have been erased since.
+  std::vector<const Term_*> touched;
   stats* counters;  // own_stats unless the owner points it elsewhere
   stats own_stats;
 

@@ -59,7 +59,7 @@ void FpIntervalAbductionManager::abduce(FpIntervalChoiceHeuristic& choice, FpBou
                                         std::vector<const FpBoundElement*>& out) {
   ++counters->calls;
   const bool generalizing = final ? generalize_final : generalization != 0;
-  const auto* clause = dynamic_cast<const FpBoundsConstraint*>(&reason);
+  const auto* clause = reason.as_bounds();
   if (!generalizing && clause != nullptr) {
     for (const FpBoundElement& b : clause->elements) {
       const FpBoundElement* bp = &b;
@@ -90,7 +90,7 @@ void FpIntervalAbductionManager::abduce(FpIntervalChoiceHeuristic& choice, FpBou
 
 void FpIntervalAbductionManager::generalize(FpIntervalChoiceHeuristic& choice, bool skip_check) {
   const double start = get_cpu_time_sec();
-  if (dynamic_cast<const FpTLitConstraint*>(reason) != nullptr) {
+  if (reason->as_tlit() != nullptr) {
     generalize_with_search(choice, skip_check);
   } else {
     generalize_syntactically();
@@ -100,7 +100,7 @@ void FpIntervalAbductionManager::generalize(FpIntervalChoiceHeuristic& choice, b
 
 const FpIntervalAbductionManager::TermSet& FpIntervalAbductionManager::get_dependencies(
     const FpConstraint* c) {
-  if (const auto* clause = dynamic_cast<const FpBoundsConstraint*>(c)) {
+  if (const auto* clause = c->as_bounds()) {
     bound_terms.clear();
     for (const FpBoundElement& b : clause->elements) bound_terms.insert(b.term);
     return bound_terms;

@@ -7,7 +7,7 @@
 namespace brox::fp {
 
 void FpIntervalConstraintDepManager::register_constraint(const FpConstraint* c) {
-  if (const auto* clause = dynamic_cast<const FpBoundsConstraint*>(c)) {
+  if (const auto* clause = c->as_bounds()) {
     for (const FpBoundElement& e : clause->elements) watch_[e.term].push_back(c);
     return;
   }

@@ -97,7 +97,7 @@ void FpIntervalProofManager::add_res_proof(uint64_t position, const FpBoundEleme
   const bool conflict = explained == domain->bottom();
   const FpBoundLit pivot = conflict ? FpBoundLit() : make_pivot_lit(explained, false);
   FpIntervalProof* step;
-  if (const auto* lit = dynamic_cast<const FpTLitConstraint*>(&reason)) {
+  if (const auto* lit = reason.as_tlit()) {
     FpIntervalLemma* lemma = new_tlemma(explained, explanation, lit);
     FpIntervalProof* hyp = static_cast<FpIntervalProof*>(ref(get_proof(&reason)));
     step = new_res(lemma, FpBoundLit(lit->lit), hyp);
@@ -153,7 +153,7 @@ void FpIntervalProofManager::notify_redundant(const FpBoundElement* dropped,
 
 void FpIntervalProofManager::set_proof(const FpConstraint& c) {
   FpIntervalProof* p;
-  if (const auto* lit = dynamic_cast<const FpTLitConstraint*>(&c)) {
+  if (const auto* lit = c.as_tlit()) {
     p = new FpIntervalHyp(lit->lit);
   } else {
     p = current;

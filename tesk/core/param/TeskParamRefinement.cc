@@ -648,16 +648,23 @@ struct Transformation {
     return ExprMgr_and(exprs, f, n);
   }
 
+  // The three rewriting steps log, at level 3, the formula each one is
+  // given and the one it returns, around their own level-2 lines; the
+  // stuttering and the final application of the connections are not
+  // steps of their own.
   node_ptr run(node_ptr f) {
     TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
     if (TeskComponent_is_async(component)) f = TeskAsync_apply_stuttering(spec, component, f);
     const char* connections = "apply_param_connections";
+    log_step(env, 3, connections, "input value: '%N'\n", f);
     log_step(env, 2, connections, "Applying parametrized connections to proof obligation '%N'\n",
              f);
     f = apply_param_connections(f);
     log_step(env, 2, connections,
              "Parametrized connections applied to proof obligation. Result: '%N'\n", f);
+    f = logged_result(env, connections, f);
     const char* quantifiers = "remove_quantifiers";
+    log_step(env, 3, quantifiers, "input value: '%N'\n", f);
     log_step(env, 2, quantifiers, "removing quantifiers from ppo: '%N'\n", f);
     node_ptr quantified = f;
     f = tesk_normalize(env, f);
@@ -665,11 +672,14 @@ struct Transformation {
     f = remove_parameters_from_index_variables(f);
     f = ExprMgr_simplify(exprs, st, f);
     log_step(env, 2, quantifiers, "removed quantifiers from '%N', result = '%N'\n", quantified, f);
+    f = logged_result(env, quantifiers, f);
     const char* ports = "apply_param_ports_constraints";
+    log_step(env, 3, ports, "input value: '%N'\n", f);
     log_step(env, 2, ports, "Applying parametrized ranges to proof obligation '%N'\n", f);
     f = apply_param_ports_constraints(f);
     log_step(env, 2, ports, "Parametrized port ranges applied to proof obligation. Result = '%N'\n",
              f);
+    f = logged_result(env, ports, f);
     return TeskComponent_apply_connection(
         component, ExprMgr_and(exprs, TeskComponent_get_constraint(component), f));
   }

@@ -1,11 +1,12 @@
 // Test driver of parameter synthesis: reads a model, builds its PARSYNTH
 // problems, solves each one and prints its region.
 //
-//   psynth [-e ENGINE] [-m MONO] [-k N] [-x] [-s] [-v N] model.smv
+//   psynth [-e ENGINE] [-m MONO] [-k N] [-l] [-x] [-s] [-v N] model.smv
 //
 // ENGINE is the region engine (0 to 5, 0 by default), MONO replaces every
 // problem's monotonicity (0 none, 1 positive, 2 negative), N the BMC bound
-// ("bmc_length"), -x re-checks each region against its property, -s builds
+// ("bmc_length"), -l turns the layered search of monotonic problems off
+// (one pass collects every cube), -x re-checks each region against its property, -s builds
 // the model for the SMT engines only (integer and real variables), -v the
 // verbosity. Prints "<name>: <region>" per problem ("<name>: no region"
 // when none), after the engines' own messages, and last "bmc_length: K"
@@ -45,12 +46,13 @@ struct Args {
   int bound = -1;         // the option's default
   int verbosity = 0;
   bool validate = false;
+  bool unlayered = false;
   bool smt_model = false;
   const char* model = nullptr;
 };
 
 int usage() {
-  fputs("usage: psynth [-e ENGINE] [-m MONO] [-k N] [-x] [-s] [-v N] model.smv\n", stderr);
+  fputs("usage: psynth [-e ENGINE] [-m MONO] [-k N] [-l] [-x] [-s] [-v N] model.smv\n", stderr);
   return 2;
 }
 
@@ -68,6 +70,8 @@ bool parse(int argc, char** argv, Args* args) {
     const bool has_value = i + 1 < argc;
     if (strcmp(a, "-x") == 0) {
       args->validate = true;
+    } else if (strcmp(a, "-l") == 0) {
+      args->unlayered = true;
     } else if (strcmp(a, "-s") == 0) {
       args->smt_model = true;
     } else if (strcmp(a, "-e") == 0 && has_value) {
@@ -93,6 +97,7 @@ int solve_all(KorvuEnv_ptr env, const Args& args) {
   PSynthOptions options;
   PSynth_init_options(&options);
   options.engine = static_cast<uint32_t>(args.engine);
+  if (args.unlayered) options.monotonic_layering = false;
   auto* db = prob_env_problem_db(env);
   StreamMgr_ptr streams = node_env_streams(env);
   auto* printer = node_env_wff_printer(env);

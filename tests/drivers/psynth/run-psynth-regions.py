@@ -294,6 +294,34 @@ def main():
                 sum(int(n) for n in re.findall(r" \+(\d+)", marks.group(1))) != 1):
             failures.append(f"SMT progress marks: {rc}\n{out}{err}")
 
+        # The SAT engine marks a cube found by a stop-at-first pass (the
+        # layers "(>c)") with "+": the bad cube a & b & c needs three
+        # parameters set, so layers 1 and 2 each end in such a pass.
+        path = os.path.join(tmp, "sat_marks.smv")
+        with open(path, "w") as f:
+            f.write(model_text(["a", "b", "c", "d"], [], "a & b & c")
+                    .replace("G (s = 3 -> !(", "F (s = 3 & !("))
+        for engine, marks in [(2, "[(1)(>1)+(2)(>2)+(3)(4)(>4)]\n"),
+                              (3, "[(1)(>1)+(2)(>2)+(3)(4)(>4)(any)]\n")]:
+            rc, out, err = run(driver, path, engine, ["-m", "1"])
+            if rc != 0 or not out.startswith(marks) or "r: !((a & b) & c)\n" not in out:
+                failures.append(f"SAT stop-at-first marks engine {engine}: {rc}\n{out}{err}")
+
+        # Branching prefers the parameter values that make cubes small (false
+        # under positive monotonicity, true under negative), so a single
+        # unlayered pass finds the two one-literal cubes and no larger one:
+        # the other preference first finds the cube of both literals.
+        for mono, bad, cubes in [(1, "a | b", {"a", "b"}), (2, "!a | !b", {"!a", "!b"})]:
+            path = os.path.join(tmp, f"preferred_{mono}.smv")
+            with open(path, "w") as f:
+                f.write(model_text(["a", "b"], [], bad).replace("G (s = 3 -> !(", "F (s = 3 & !("))
+            for engine, extra in [(2, []), (3, []), (4, ["-s"]), (5, ["-s"])]:
+                rc, out, err = run(driver, path, engine, [*extra, "-m", str(mono), "-l"])
+                m = re.search(r"^r: !\((\S+) \| (\S+)\)$", out, re.M)
+                if rc != 0 or m is None or set(m.groups()) != cubes:
+                    failures.append(f"preferred branching, monotonicity {mono} engine {engine}: "
+                                    f"{rc}\n{out}{err}")
+
         # Above verbosity 1 the SMT engines print each model they read a cube
         # from: the only bad cube, p & !q, shows in one of them.
         path = os.path.join(tmp, "port_models.smv")

@@ -56,20 +56,69 @@ LEVEL3 = [
 ]
 
 
-def step_lines(tesk, level):
+# The ports with parameter-bounded ranges (v : 0..n of the system, w and x :
+# 0..M of the instance s): the obligation gains each port's range, the
+# instance's in its name space. The found-constraint message ends without a
+# line break, so the next line follows on the same line.
+PORTS_OBLIGATION = ("((((n >= 1 & n <= 2) & (s.M >= 1 & s.M <= 2)) &  G s.x = s.w) & "
+                    "!( G (y <-> v <= n)))")
+PORTS_RESULT = ("(" + PORTS_OBLIGATION + " & (((s.x >= 0 & s.x <= s.M) & "
+                "(s.w >= 0 & s.w <= s.M)) & (v >= 0 & v <= n)))")
+PORTS2 = [
+    "apply_param_ports_constraints: Applying parametrized ranges to proof obligation '%s'\n"
+    % PORTS_OBLIGATION,
+    "apply_param_ports_constraints: Found new constraint from param port `s.x`.\n"
+    "Constraint = '(s.x >= 0 & s.x <= s.M)'",
+    "apply_param_ports_constraints: Found new constraint from param port `s.w`.\n"
+    "Constraint = '(s.w >= 0 & s.w <= s.M)'",
+    "apply_param_ports_constraints: Found new constraint from param port `v`.\n"
+    "Constraint = '(v >= 0 & v <= n)'apply_param_ports_constraints: Parametrized port ranges "
+    "applied to proof obligation. Result = '%s'\n" % PORTS_RESULT,
+]
+# At level 3 also each step's input and result, and each port's collection.
+PORTS3 = [
+    "\napply_param_connections: input value: '%s'\n" % PORTS_OBLIGATION,
+    "\napply_param_connections: Return value: '%s'\n" % PORTS_OBLIGATION,
+    "\nremove_quantifiers: input value: '%s'\n" % PORTS_OBLIGATION,
+    "\nremove_quantifiers: Return value: '%s'\n" % PORTS_OBLIGATION,
+    "\napply_param_ports_constraints: input value: '%s'\n" % PORTS_OBLIGATION,
+    "\nget_param_port_constraints: collecting constraints from param_port 'x' owned by "
+    "component 'Cnt'\n",
+    "'get_param_port_constraints: collecting constraints from param_port 'w' owned by "
+    "component 'Cnt'\n",
+    "'get_param_port_constraints: collecting constraints from param_port 'v' owned by "
+    "component 'system'\n",
+    "\napply_param_ports_constraints: Return value: '%s'\n" % PORTS_RESULT,
+]
+
+def log_text(tesk, level, fixture="param_chain.kyv"):
     work = tempfile.mkdtemp(prefix="param-logs.")
     try:
-        shutil.copy(os.path.join(HERE, "param_chain.kyv"), work)
+        shutil.copy(os.path.join(HERE, fixture), work)
         with open(os.path.join(work, "run.cmd"), "w") as f:
             f.write("set verbose_level %d\n"
-                    "tesk_check_param_refinement -i param_chain.kyv\nquit\n" % level)
+                    "tesk_check_param_refinement -i %s\nquit\n" % (level, fixture))
         subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
                        cwd=work, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         with open(os.path.join(work, "tesk.log")) as f:
-            return [l.rstrip("\n") for l in f if l.startswith(STEPS)]
+            return f.read()
     finally:
         shutil.rmtree(work)
+
+
+def step_lines(tesk, level):
+    return [l for l in log_text(tesk, level).split("\n") if l.startswith(STEPS)]
+
+
+def text_in_order(text, wanted):
+    at = 0
+    for w in wanted:
+        found = text.find(w, at)
+        if found < 0:
+            return "missing or out of order: " + w
+        at = found + 1
+    return None
 
 
 def in_order(lines, wanted):
@@ -100,6 +149,18 @@ def main():
         problem = in_order(three, wanted)
         if problem:
             failures.append("level 3: " + problem)
+    two = log_text(tesk, 2, "param_port_ranges.kyv")
+    problem = text_in_order(two, PORTS2)
+    if problem:
+        failures.append("ports, level 2: " + problem)
+    for w in PORTS3:
+        if w.strip("\n'") in two:
+            failures.append("ports, level 2 logs a level-3 line: " + w)
+    three = log_text(tesk, 3, "param_port_ranges.kyv")
+    for wanted in (PORTS2, PORTS3):
+        problem = text_in_order(three, wanted)
+        if problem:
+            failures.append("ports, level 3: " + problem)
     for f in failures:
         print(f)
     return 1 if failures else 0

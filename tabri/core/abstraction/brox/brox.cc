@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
@@ -148,8 +149,28 @@ node_ptr to_abstract(const Ctx& c, node_ptr e) {
   return E2E_port_node(c.concrete, c.abstract, e);
 }
 
+// An enumeration's result is one disjunction of every abstract cube, nested
+// as deep as the cubes are many (tens of thousands on wide mirrors): the
+// disjuncts are found with an explicit stack and joined one by one, so no
+// recursive walk goes deeper than a single cube.
 bdd_ptr abstract_bdd(const Ctx& c, node_ptr abstract_expr) {
-  return BddEnc_expr_to_bdd(enc_env_bdd_encoder(c.abstract), abstract_expr, nullptr);
+  BddEnc_ptr enc = enc_env_bdd_encoder(c.abstract);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr result = bdd_false(dd);
+  std::vector<node_ptr> todo{abstract_expr};
+  while (!todo.empty()) {
+    node_ptr e = todo.back();
+    todo.pop_back();
+    if (node_get_type(e) == OR) {
+      todo.push_back(cdr(e));
+      todo.push_back(car(e));
+      continue;
+    }
+    bdd_ptr disjunct = BddEnc_expr_to_bdd(enc, e, nullptr);
+    bdd_or_accumulate(dd, &result, disjunct);
+    bdd_free(dd, disjunct);
+  }
+  return result;
 }
 
 node_ptr eliminate_expr(const Ctx& c, node_ptr f, Set_t kept, QeBroxOptions settings) {

@@ -273,7 +273,16 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
         SatIncSolver_destroy_group(solver, group);
         Prop_set_status(checked, Prop_False);
         result = ExprMgr_or(em, result, cube);
-        if (stop_at_first || ExprMgr_is_true(em, cube)) {
+        if (stop_at_first) {
+          if (get_verbose_level(opts) == 0) {
+            StreamMgr_ptr streams = node_env_streams(env);
+            StreamMgr_print_output(streams, "+");
+            fflush(StreamMgr_get_output_stream(streams));
+          }
+          done = true;
+          break;
+        }
+        if (ExprMgr_is_true(em, cube)) {
           done = true;
           break;
         }

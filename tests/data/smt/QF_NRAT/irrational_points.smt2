@@ -1,6 +1,8 @@
 ; Satisfiable only at irrational points (x = ln 3; x + y = ln 2; x = pi/6):
 ; refinement closes in on them without end and no enclosure confirms an
-; equality, so each check stops at the precision limit.
+; equality, so each check stops at a limit: the precision limit, or for the
+; product the bound on refinement rounds (its tangent lemmas walk y towards
+; minus infinity).
 (set-logic QF_NRAT)
 (declare-fun x () Real)
 (push 1)

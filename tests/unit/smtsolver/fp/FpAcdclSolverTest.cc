@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/fp/FpAcdclSolver.h"
 #include "smtsolver/fp/acdcl/FpIntervalProof.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
@@ -433,6 +434,61 @@ TEST_F(FpAcdclWide, BoundsOnLongSumsAreMetAtTheEnds) {
   IEEEFloat total = half_value(0);
   for (const Term_* x : xs) total += model_value(s, x);
   EXPECT_TRUE(IEEEFloat::Packed(total) == IEEEFloat::Packed(half_value(32)));
+}
+
+// Stops the search on its limit-th call; counts the calls.
+struct StepLimit : brox::TerminationTest {
+  explicit StepLimit(uint64_t limit) : limit(limit) {}
+  bool operator()() const override {
+    if (++calls >= limit) throw terminated();
+    return false;
+  }
+  uint64_t limit;
+  mutable uint64_t calls = 0;
+};
+
+// The search asks the termination test while it works: a run without a
+// limit counts the calls, and every limit up to that count stops the check
+// by throwing, leaving the solver unchecked; one call more lets it answer
+// as before, and so does a later check without a limit.
+TEST_F(FpAcdclSolverTest, TerminationTestStopsTheSearch) {
+  const Term_* rne = tm.make_fprounding_even();
+  // a * b = c = a + b with 2 < a < b < 4 over half precision: a product
+  // with no real solution there (b = a / (a - 1) < 2), refuted by many splits.
+  const brox::DataType* half = tm.get_fp_type(5, 10);
+  const auto half_var = [&](const char* name) {
+    return tm.make_constant(tm.make_symbol(name, half));
+  };
+  const Term_* a = half_var("a");
+  const Term_* b = half_var("b");
+  const Term_* c = half_var("c");
+  const Term_* two = tm.make_fp_bits_number(brox::QNumber(0x4000), 5, 10);
+  const Term_* four = tm.make_fp_bits_number(brox::QNumber(0x4400), 5, 10);
+  const Lits lits = {TheoryLit(tm.make_fp_equal(tm.make_fp_mul(rne, a, b), c)),
+                     TheoryLit(tm.make_fp_equal(tm.make_fp_add(rne, a, b), c)),
+                     TheoryLit(tm.make_fp_lt(two, a)), TheoryLit(tm.make_fp_lt(a, b)),
+                     TheoryLit(tm.make_fp_lt(b, four))};
+  StepLimit unlimited(~uint64_t(0));
+  FpAcdclSolver free_run(&cfg.theory.fp, &tm);
+  free_run.set_termination_test(&unlimited);
+  assume_all(free_run, lits);
+  const bool answer = free_run.check(false);
+  const uint64_t calls = unlimited.calls;
+  EXPECT_FALSE(answer);
+  ASSERT_GE(calls, 3u) << "the problem is too easy to show the limit";
+  for (uint64_t limit : {uint64_t(1), calls / 2, calls, calls + 1}) {
+    SCOPED_TRACE(limit);
+    StepLimit stop(limit);
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    s.set_termination_test(&stop);
+    assume_all(s, lits);
+    if (limit <= calls) {
+      EXPECT_THROW(s.check(false), brox::TerminationTest::terminated);
+      EXPECT_EQ(stop.calls, limit);
+      s.set_termination_test(nullptr);
+    }
+    EXPECT_EQ(s.check(false), answer);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // without an abstraction of the machine.
 #include <string>
 
+#include "unit/small_stack.h"
 #include "unit/tabri/core/abstraction/abstraction_test_env.h"
 
 namespace {
@@ -121,6 +122,37 @@ TEST_F(AbstractionEngineTest, EnginesWithoutAnAbstractionOfTheMachineAreRefused)
     EXPECT_EQ(errors(), c.message);
     EXPECT_FALSE(AbstractionMgr_has_been_made(mgr));
   }
+}
+
+// Mirrors of free Booleans that keep their values: the enumeration finds
+// one cube per valuation, more cubes than a small stack can walk their
+// disjunction with, and the machine still comes out exact.
+TEST_F(AbstractionEngineTest, AnEnumerationOfManyCubesGivesTheExactMachine) {
+  const int kWidth = 11;
+  auto name = [](int i) { return "b" + std::to_string(i); };
+  std::string model = "MODULE main\nVAR";
+  for (int i = 0; i < kWidth; ++i) model += " " + name(i) + " : boolean;";
+  model += "\nTRANS";
+  for (int i = 0; i < kWidth; ++i) {
+    model += (i == 0 ? " next(" : " & next(") + name(i) + ") = " + name(i);
+  }
+  model += ";\n";
+  load_model(model.c_str());
+  for (int i = 0; i < kWidth; ++i) AbstractionMgr_add_mirror(mgr, expr(name(i).c_str()));
+  const AbstractionOpts o = opts_for(QE_BROX_ALLSMT);
+  bool made = false;
+  ASSERT_TRUE(run_on_small_stack(
+      [&] { made = ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); }); }));
+  ASSERT_TRUE(made) << errors();
+  bdd_ptr frame = bdd_true(abs_dd());
+  for (int i = 0; i < kWidth; ++i) {
+    node_ptr b = AbstractionMgr_get_abstract_variable(mgr, expr(name(i).c_str()));
+    bdd_ptr same = any(
+        {cube({{b, false, false}, {b, true, false}}), cube({{b, false, true}, {b, true, true}})});
+    bdd_and_accumulate(abs_dd(), &frame, same);
+    bdd_free(abs_dd(), same);
+  }
+  expect_machine(bdd_true(abs_dd()), frame, "keep every bit");
 }
 
 }  // namespace
