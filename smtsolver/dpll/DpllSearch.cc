@@ -301,6 +301,15 @@ lbool DpllSolver::search() {
           if (!pending_units.empty() || r2 == 0) continue;
           if (r2 == 1) return l_False;
           if (enqueue_theory_implications()) continue;
+          if (opt_hook != nullptr) {
+            build_model();
+            if (config->config->model_generation) build_theory_model();
+            opt_clause.clear();
+            if (opt_hook->improve(opt_clause)) {
+              opt_clause_pending = true;
+              continue;
+            }
+          }
           if (allsat_mode) {
             if (allsat_backjump_and_learn()) continue;
             return l_False;

@@ -96,8 +96,15 @@ int32_t DpllSolver::proxy_var(const Term_* atom) const {
 void DpllSolver::optimization_set() {
   throw Exception("unimplemented");
 }
+void DpllSolver::optimization_set(OptimizationHook* hook) {
+  if (theory_manager == nullptr) throw Exception("optimization needs a theory manager");
+  opt_hook = hook;
+  opt_clause_pending = false;
+}
 void DpllSolver::optimization_unset() {
-  throw Exception("unimplemented");
+  opt_hook = nullptr;
+  opt_clause.clear();
+  opt_clause_pending = false;
 }
 void DpllSolver::learnt_clauses() {
   throw Exception("unimplemented");

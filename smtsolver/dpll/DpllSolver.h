@@ -17,6 +17,7 @@
 
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllTypes.h"
+#include "smtsolver/dpll/OptimizationHook.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Hashtable.h"
@@ -140,6 +141,12 @@ class DpllSolver {
   virtual void remove_clauses_containing(int32_t var);
   virtual void optimization_set();
   virtual void optimization_unset();
+  // Every model found from now on goes to the hook (not owned) until
+  // optimization_unset; a search ends satisfiable only when the hook asks
+  // for nothing better, otherwise unsatisfiable once no better model is
+  // left (the hook has seen the best one). Needs a theory manager: the
+  // hook's clauses enter as lemmas.
+  void optimization_set(OptimizationHook* hook);
   virtual void learnt_clauses();
   // The number of conflicts met so far; optimization searches measure their
   // effort by its differences.
@@ -490,6 +497,11 @@ class DpllSolver {
   const AllSatModelFoundHook* allsat_hook = nullptr;
   Lit allsat_guard = dpll::lit_Undef;
   std::vector<TheoryLit> model_lits;
+
+  // in-search optimization, live between optimization_set and _unset
+  OptimizationHook* opt_hook = nullptr;
+  std::vector<TheoryLit> opt_clause;
+  bool opt_clause_pending = false;
 
   // owned; made when ghost filtering or model minimization is asked for
   dpll::GhostFilter* ghost_filter = nullptr;

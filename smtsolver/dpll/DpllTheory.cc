@@ -216,11 +216,25 @@ bool DpllSolver::reeliminate_after_lemmas() {
 }
 
 bool DpllSolver::pending_theory_lemmas() {
+  if (opt_clause_pending) return true;
   if (allsat_hook != nullptr && allsat_hook->has_new_clauses()) return true;
   return theory_manager != nullptr && theory_manager->has_lemmas();
 }
 
 uint32_t DpllSolver::next_theory_lemma(LitVec& lits, bool& first, bool& second) {
+  if (opt_clause_pending) {
+    // The demand for a better model stays for the rest of the search: an
+    // original clause, out of reach of clause-database reduction.
+    opt_clause_pending = false;
+    for (const TheoryLit& t : opt_clause) {
+      int32_t v = -1;
+      make_proxy(t.atom(), v);
+      lits.push_back(mk_lit(v, t.negative()));
+    }
+    first = true;
+    second = true;
+    return 0;
+  }
   if (allsat_hook != nullptr && allsat_hook->has_new_clauses()) {
     // A clause of the all-SAT caller enters as a learnt lemma.
     std::vector<TheoryLit> clause;

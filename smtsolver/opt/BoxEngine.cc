@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/OptimizationHook.h"
 #include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/LinearOptimum.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::opt {
@@ -88,7 +90,7 @@ int BoxEngine::do_box_search(OptSearch* const* first, OptSearch* const* last) {
     if (!s->search_should_start()) continue;
     int exact = -1;
     if (!s->theory_solver_enabled()) {
-      if (optimize_exactly(it, exact)) record(exact);
+      if (optimize_exactly(it, exact) || optimize_in_search(it, exact)) record(exact);
       if (unsat) stopped = true;
       continue;
     }
@@ -148,6 +150,124 @@ bool BoxEngine::optimize_exactly(OptSearch* const* position, int& result) {
   LinearOptimum exact(env, o.search_variable, o.goal == maximize);
   if (!exact.exact()) return false;
   result = exact.optimize(la);
+  return true;
+}
+
+bool BoxEngine::optimize_in_search(OptSearch* const* position, int& result) {
+  auto* la = dynamic_cast<LaOptSearch*>(*position);
+  if (la == nullptr) return false;
+  const Objective& o = la->get_objective();
+  const bool maximizing = o.goal == maximize;
+  if ((!maximizing && o.goal != minimize) || o.search_variable->get_type() != manager->int_type) {
+    return false;
+  }
+  const Configuration& c = env->get_configuration();
+  if (!c.theory.la.enabled || !c.theory.la.laz_enabled) return false;
+  for (Engine* e : env->specialized_engines()) {
+    if (e->should_handle(position)) return false;
+  }
+  QNumber infinity(1);
+  for (int32_t i = 0; i < c.theory.la.la_opt_inf_exponent; ++i) infinity *= QNumber(10);
+  // The objective named by a constant: each demand is a bound on it.
+  TermManager* m = manager;
+  const Term_* z = m->make_constant(m->make_unique_symbol(".opt_value", m->int_type));
+  struct Improve : OptimizationHook {
+    OptEnvironment* env;
+    TermManager* m;
+    const Term_* z;
+    bool maximizing;
+    QNumber infinity;
+    bool found = false, beyond = false;
+    uint32_t steps = 0;
+    QNumber best;
+    bool improve(std::vector<TheoryLit>& clause) override {
+      auto n = m->number_values.find(env->in_search_value(z)->get_symbol());
+      if (n == m->number_values.end()) throw Exception("optimizer: model value is not a number");
+      best = n->second;
+      found = true;
+      // Past the infinity bound the objective may be unbounded: stepping
+      // would not end.
+      beyond = maximizing ? !(best < infinity) : !(infinity.neg() < best);
+      // Many small steps: larger ones by separate checks instead.
+      if (beyond || ++steps > 64) return false;
+      const Term_* b = m->make_number(best);
+      // Not worse than the best: the negation of this atom (which the
+      // term manager may have written as a negation itself).
+      const Term_* atom = maximizing ? m->make_leq(z, b) : m->make_leq(b, z);
+      bool negative = true;
+      while (m->get_tag(atom->get_symbol()) == SymbolTag::NOT) {
+        atom = atom->get_child(0);
+        negative = !negative;
+      }
+      clause.emplace_back(atom, negative);
+      return true;
+    }
+  } improve;
+  improve.env = env;
+  improve.m = m;
+  improve.z = z;
+  improve.maximizing = maximizing;
+  improve.infinity = infinity;
+  // Two bounds rather than an equality, which top-level propagation would
+  // substitute away: the demands must stay bounds on z.
+  const Term_* named =
+      m->make_and(m->make_leq(z, o.search_variable), m->make_leq(o.search_variable, z));
+  // Each check under a backtrack point of its own; the second takes a
+  // model of the best value, which the search keeps.
+  const auto checked = [&](const Term_* extra, bool improving) {
+    env->push_quietly();
+    try {
+      env->assert_quietly(named);
+      if (extra != nullptr) env->assert_quietly(extra);
+      const int r = improving ? env->improving_check(&improve) : env->plain_check();
+      if (r == 1 && !improving) {
+        la->search_start();
+        la->candidate_optimum_store(la::DNumber(improve.best, 0), from_theory);
+        la->search_step_sat(false);
+        if (la->search_should_continue()) la->search_step_unsat();
+      }
+      env->pop_quietly();
+      return r;
+    } catch (...) {
+      env->pop_quietly();
+      throw;
+    }
+  };
+  int r = checked(nullptr, true);
+  if (r == 1 && !improve.beyond) {
+    // Doubling steps, then halving the gap to a value no model reaches.
+    const QNumber d(maximizing ? 1 : -1);
+    const auto reaches = [&](const QNumber& q) {
+      const Term_* n = m->make_number(q);
+      return checked(maximizing ? m->make_leq(n, z) : m->make_leq(z, n), true);
+    };
+    QNumber step(1), unreached;
+    for (;;) {
+      const QNumber target = improve.best + d * step;
+      const int k = reaches(target);
+      if (k == -1 || improve.beyond) break;
+      if (k == 0) {
+        unreached = target;
+        r = 0;
+        break;
+      }
+      step *= QNumber(2);
+    }
+    while (r == 0 && !improve.beyond) {
+      QNumber gap = (unreached - improve.best) * d;
+      if (!(QNumber(1) < gap)) break;
+      const QNumber middle = improve.best + d * (gap / QNumber(2)).floor();
+      const int k = reaches(middle);
+      if (k == -1) r = -1;
+      if (k == 0) unreached = middle;
+    }
+  }
+  if (!improve.found || improve.beyond || r != 0) {
+    // Unknown, or no model at all (r is 0 or -1).
+    result = improve.found ? -1 : r;
+    return true;
+  }
+  result = checked(m->make_equal(z, m->make_number(improve.best)), false) == 1 ? 1 : -1;
   return true;
 }
 

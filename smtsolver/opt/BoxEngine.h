@@ -43,6 +43,12 @@ class BoxEngine : public Engine {
   // assertions: its exact optimum (result 1, 0 or -1), and true. False for
   // any other.
   bool optimize_exactly(OptSearch* const* position, int& result);
+  // An Int objective of any other form (over ite, uninterpreted functions)
+  // in a logic without the non-linear solver, which the generic search
+  // needs: optimized in one search that demands a better value at every
+  // model (result 1, 0, or -1 once a value passes the infinity bound),
+  // and true. False for any other.
+  bool optimize_in_search(OptSearch* const* position, int& result);
   void shuffle(std::vector<OptSearch*>& list);
 
   std::mt19937 random;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/opt/BoxEngine.h"
 #include "smtsolver/opt/IteLexEngine.h"
@@ -511,6 +512,27 @@ void OptEnvironment::load_objective_model(OptSearch* search, bool force) {
   if (store == nullptr) throw error("model generation not enabled");
   set_current_model(store);
   if (!store->debug_check()) throw error("invalid model");
+}
+
+int OptEnvironment::improving_check(OptimizationHook* hook) {
+  dpll->optimization_set(hook);
+  struct Unset {
+    DpllSolver* dpll;
+    ~Unset() { dpll->optimization_unset(); }
+  } unset{dpll};
+  return plain_check();
+}
+
+const Term_* OptEnvironment::in_search_value(const Term_* t) {
+  // A store of its own, read at once: the search moves on after the hook.
+  reset_model();
+  make_model_store();
+  struct Drop {
+    OptEnvironment* env;
+    ~Drop() { env->reset_model(); }
+  } drop{this};
+  compute_model();
+  return model_store->get_value(t);
 }
 
 ModelStore* OptEnvironment::build_model_store(bool full) {

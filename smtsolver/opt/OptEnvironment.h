@@ -26,6 +26,7 @@
 namespace brox {
 
 class OptModelFoundHook;
+class OptimizationHook;
 struct MaxSatFeed;
 
 namespace dpll {
@@ -170,6 +171,12 @@ class OptEnvironment : public Environment {
 
   // The check without optimization, for the engines.
   int plain_check() { return Environment::check(); }
+  // The check with every model the search finds offered to `hook` (not
+  // owned), which demands better ones (OptimizationHook); inside the hook
+  // `in_search_value` reads a term's value in the model offered. Answers
+  // 1 when the hook settled for a model, 0 once no better one is left.
+  int improving_check(OptimizationHook* hook);
+  const Term_* in_search_value(const Term_* t);
   // The environment's model store, computed when needed, with one reference
   // added for the caller (who releases it). Throws "model generation not
   // enabled" when there is none.
