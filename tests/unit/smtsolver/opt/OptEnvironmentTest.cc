@@ -2,6 +2,7 @@
 // against optima found by enumerating every point of 4-bit and small
 // integer domains; what it reports, loads and refuses; and the backtrack
 // depth it leaves when an engine fails.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +31,9 @@ namespace opt = brox::opt;
 using opt_test::message_of;
 
 struct Env {
-  explicit Env(int priority = 0, int lex_engine = 1) {
+  explicit Env(int priority = 0, int lex_engine = 1, bool nonlinear = true) {
     cfg.model_generation = true;
+    cfg.theory.na.enabled = nonlinear;
     cfg.optimization.priority = priority;
     cfg.optimization.opt_lex_engine = lex_engine;
     env = std::make_unique<opt::OptEnvironment>(cfg, true);
@@ -381,6 +383,57 @@ TEST(OptEnvironment, IntegerObjectives) {
     EXPECT_EQ(e.env->get_model_value(lin(goals[shown].a, goals[shown].b)),
               searches[shown]->value_to_term(opt::optimum, nullptr, nullptr))
         << where;
+  }
+}
+
+// Int objectives over ite with the non-linear solver off (as in the linear
+// logics), which only the search inside one DPLL search reaches: optima
+// against enumeration, wide ranges (past the in-search steps into doubling
+// and halving) and an unbounded objective, which answers unknown.
+TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 24; ++round) {
+    const int engine = round % 2;  // 0 itelex, 1 box
+    Env e(engine == 0 ? 1 : 0, 1, false);
+    const Term_* x = e.var("x", e.m->int_type);
+    const Term_* y = e.var("y", e.m->int_type);
+    const Term_* b = e.var("b", e.m->bool_type);
+    const int width = round % 3 == 0 ? 400 : 6;
+    const bool unbounded = round % 8 == 7;
+    const int a = static_cast<int>(rng() % 5) - 2, k = static_cast<int>(rng() % 7) - 3;
+    const bool maximize = rng() % 2 == 0;
+    e.env->assert_formula(e.m->make_leq(e.m->make_number(-width), x));
+    if (!unbounded) e.env->assert_formula(e.m->make_leq(x, e.m->make_number(width)));
+    e.env->assert_formula(e.m->make_leq(e.m->make_number(0), y));
+    e.env->assert_formula(e.m->make_leq(y, e.m->make_number(3)));
+    // Under b, x is bounded by y.
+    e.env->assert_formula(e.m->make_or(
+        e.m->make_not(b), e.m->make_leq(x, e.m->make_plus(e.m->make_times(e.m->make_number(2), y),
+                                                          e.m->make_number(k)))));
+    const Term_* obj = unbounded ? e.m->make_term_ite(b, y, x)
+                                 : e.m->make_term_ite(b, e.m->make_times(e.m->make_number(a), x),
+                                                      e.m->make_plus(y, e.m->make_number(k)));
+    OptSearch* s = e.objective(unbounded || maximize, obj, false);
+    const std::string where = "round " + std::to_string(round);
+    const int r = e.env->check();
+    EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
+    if (unbounded) {
+      EXPECT_EQ(r, -1) << where;
+      continue;
+    }
+    std::optional<int> best;
+    for (int vb = 0; vb < 2; ++vb) {
+      for (int vx = -width; vx <= width; ++vx) {
+        for (int vy = 0; vy <= 3; ++vy) {
+          if (vb == 1 && vx > 2 * vy + k) continue;
+          const int v = vb == 1 ? a * vx : vy + k;
+          if (!best || (maximize ? v > *best : v < *best)) best = v;
+        }
+      }
+    }
+    ASSERT_EQ(r, 1) << where;
+    EXPECT_EQ(s->value_to_term(opt::optimum, nullptr, nullptr), e.m->make_number(*best)) << where;
+    EXPECT_EQ(e.env->get_model_value(obj), e.m->make_number(*best)) << where;
   }
 }
 
