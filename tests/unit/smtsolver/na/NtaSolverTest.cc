@@ -209,6 +209,12 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                             p.m->make_leq(p.x, p.num(1))};
        },
        1},
+      // sin 2 > 0.909: past the sine's maximum, where it falls.
+      {"x = 2, sin(x) > 9/10",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(2)), p.lt(p.num(9, 10), p.m->make_sin(p.x))};
+       },
+       1},
       // sin x < x for x > 0.
       {"sin(x) > 1/2, 0 < x < 1/2",
        [](Problem& p) {
