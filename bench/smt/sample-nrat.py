@@ -2,11 +2,13 @@
 """Differential run of the SMT-LIB 2 driver on one-variable QF_NRAT scripts
 whose answer sampling settles.
 
-    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products]
+    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products | --points]
 
 Each script puts x in a window a < x < b and bounds one of exp(x), sin(x),
 sin(x + pi) by a constant; with --products one of exp(x)·exp(x),
-x·exp(x), exp(x)·sin(x), pi·exp(x). The function is sampled on a grid over the
+x·exp(x), exp(x)·sin(x), pi·exp(x). With --points x is fixed to a point of
+(-6, 6) and exp(x), sin(x) or sin(x)·exp(x) is bounded by a constant a
+little either side of its value there. The function is sampled on a grid over the
 window: a sample meeting the bound with room to spare makes the script sat,
 and a bound missed at every sample by more than the function can move
 between samples makes it unsat; other scripts are not generated. The
@@ -38,6 +40,21 @@ PRODUCTS = {
     "piexp": (lambda x: math.pi * math.exp(x), "(* pi (exp x))",
               lambda a, b: math.pi * math.exp(b)),
 }
+
+
+def point_script(rng):
+    """A script fixing x to a point, and its answer."""
+    c = round(rng.uniform(-6, 6), 2)
+    kind = rng.choice(["sin", "exp", "sinexp"])
+    f = {"sin": math.sin, "exp": math.exp, "sinexp": lambda x: math.sin(x) * math.exp(x)}[kind]
+    text = {"sin": "(sin x)", "exp": "(exp x)", "sinexp": "(* (sin x) (exp x))"}[kind]
+    v = f(c)
+    k = round(v + rng.choice([-1, 1]) * rng.uniform(0.002, 0.05) * max(1, abs(v)), 3)
+    op = rng.choice(["<", ">"])
+    answer = "sat" if (v < k if op == "<" else v > k) else "unsat"
+    body = (f"(set-logic QF_NRAT)\n(declare-fun x () Real)\n(assert (= x {num(c)}))\n"
+            f"(assert ({op} {text} {num(k)}))\n(check-sat)\n")
+    return body, answer
 
 
 def script(rng, products=False):
@@ -75,10 +92,11 @@ def script(rng, products=False):
 
 
 def main():
-    if len([a for a in sys.argv[1:] if a != "--products"]) < 1:
+    if len([a for a in sys.argv[1:] if a not in ("--products", "--points")]) < 1:
         sys.exit(__doc__)
     products = "--products" in sys.argv
-    args = [a for a in sys.argv[1:] if a != "--products"]
+    points = "--points" in sys.argv
+    args = [a for a in sys.argv[1:] if a not in ("--products", "--points")]
     driver = args[0]
     count = int(args[1]) if len(args) > 1 else 10
     first = int(args[2]) if len(args) > 2 else 1
@@ -86,7 +104,8 @@ def main():
     seed = first
     made = 0
     while made < count:
-        case = script(random.Random(seed), products)
+        rng = random.Random(seed)
+        case = point_script(rng) if points else script(rng, products)
         seed += 1
         if case is None:
             continue
