@@ -2,10 +2,13 @@
 """Differential run of the SMT-LIB 2 driver on one-variable QF_NRAT scripts
 whose answer sampling settles.
 
-    sample-nrat.py DRIVER [COUNT] [FIRST-SEED]
+    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products | --points]
 
 Each script puts x in a window a < x < b and bounds one of exp(x), sin(x),
-sin(x + pi) by a constant. The function is sampled on a grid over the
+sin(x + pi) by a constant; with --products one of exp(x)·exp(x),
+x·exp(x), exp(x)·sin(x), pi·exp(x). With --points x is fixed to a point of
+(-6, 6) and exp(x), sin(x) or sin(x)·exp(x) is bounded by a constant a
+little either side of its value there. The function is sampled on a grid over the
 window: a sample meeting the bound with room to spare makes the script sat,
 and a bound missed at every sample by more than the function can move
 between samples makes it unsat; other scripts are not generated. The
@@ -25,20 +28,57 @@ def num(v):
     return f"(- {abs(v)})" if v < 0 else str(v)
 
 
-def script(rng):
+# Products of transcendental terms: the function, its text and a bound of
+# its derivative's size on [a, b].
+PRODUCTS = {
+    "exp2": (lambda x: math.exp(2 * x), "(* (exp x) (exp x))",
+             lambda a, b: 2 * math.exp(2 * b)),
+    "xexp": (lambda x: x * math.exp(x), "(* x (exp x))",
+             lambda a, b: (1 + max(abs(a), abs(b))) * math.exp(b)),
+    "expsin": (lambda x: math.exp(x) * math.sin(x), "(* (exp x) (sin x))",
+               lambda a, b: 2 * math.exp(b)),
+    "piexp": (lambda x: math.pi * math.exp(x), "(* pi (exp x))",
+              lambda a, b: math.pi * math.exp(b)),
+}
+
+
+def point_script(rng):
+    """A script fixing x to a point, and its answer."""
+    c = round(rng.uniform(-6, 6), 2)
+    kind = rng.choice(["sin", "exp", "sinexp"])
+    f = {"sin": math.sin, "exp": math.exp, "sinexp": lambda x: math.sin(x) * math.exp(x)}[kind]
+    text = {"sin": "(sin x)", "exp": "(exp x)", "sinexp": "(* (sin x) (exp x))"}[kind]
+    v = f(c)
+    k = round(v + rng.choice([-1, 1]) * rng.uniform(0.002, 0.05) * max(1, abs(v)), 3)
+    op = rng.choice(["<", ">"])
+    answer = "sat" if (v < k if op == "<" else v > k) else "unsat"
+    body = (f"(set-logic QF_NRAT)\n(declare-fun x () Real)\n(assert (= x {num(c)}))\n"
+            f"(assert ({op} {text} {num(k)}))\n(check-sat)\n")
+    return body, answer
+
+
+def script(rng, products=False):
     """A script and its answer, or None when sampling does not settle it."""
     a = round(rng.uniform(-4, 4), 2)
     b = round(a + rng.uniform(0.05, 2), 2)
-    kind = rng.choice(["exp", "sin", "sinpi"])
-    f = {"exp": math.exp, "sin": math.sin, "sinpi": lambda x: math.sin(x + math.pi)}[kind]
-    text = {"exp": "(exp x)", "sin": "(sin x)", "sinpi": "(sin (+ x pi))"}[kind]
-    lo, hi = (math.exp(a), math.exp(b)) if kind == "exp" else (-1, 1)
-    c = round(rng.uniform(lo - 0.2, hi + 0.2), 2)
-    op = rng.choice(["<", ">"])
     step = (b - a) / STEPS
-    # Lipschitz bound of the function on the window, and the margin it
-    # leaves between samples.
-    slack = (math.exp(b) if kind == "exp" else 1) * step + 1e-9
+    if products:
+        kind = rng.choice(sorted(PRODUCTS))
+        f, text, lipschitz = PRODUCTS[kind]
+        values = [f(a + i * step) for i in range(STEPS + 1)]
+        lo, hi = min(values), max(values)
+        c = round(rng.uniform(lo - 0.2 * (hi - lo) - 0.1, hi + 0.2 * (hi - lo) + 0.1), 2)
+        slack = lipschitz(a, b) * step + 1e-9
+    else:
+        kind = rng.choice(["exp", "sin", "sinpi"])
+        f = {"exp": math.exp, "sin": math.sin, "sinpi": lambda x: math.sin(x + math.pi)}[kind]
+        text = {"exp": "(exp x)", "sin": "(sin x)", "sinpi": "(sin (+ x pi))"}[kind]
+        lo, hi = (math.exp(a), math.exp(b)) if kind == "exp" else (-1, 1)
+        c = round(rng.uniform(lo - 0.2, hi + 0.2), 2)
+        # Lipschitz bound of the function on the window, and the margin it
+        # leaves between samples.
+        slack = (math.exp(b) if kind == "exp" else 1) * step + 1e-9
+    op = rng.choice(["<", ">"])
     margins = [(c - f(a + (i + 0.5) * step)) * (1 if op == "<" else -1) for i in range(STEPS)]
     if max(margins) > 1e-6:
         answer = "sat"
@@ -52,16 +92,20 @@ def script(rng):
 
 
 def main():
-    if len(sys.argv) < 2:
+    if len([a for a in sys.argv[1:] if a not in ("--products", "--points")]) < 1:
         sys.exit(__doc__)
-    driver = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    first = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    products = "--products" in sys.argv
+    points = "--points" in sys.argv
+    args = [a for a in sys.argv[1:] if a not in ("--products", "--points")]
+    driver = args[0]
+    count = int(args[1]) if len(args) > 1 else 10
+    first = int(args[2]) if len(args) > 2 else 1
     bad = unknown = 0
     seed = first
     made = 0
     while made < count:
-        case = script(random.Random(seed))
+        rng = random.Random(seed)
+        case = point_script(rng) if points else script(rng, products)
         seed += 1
         if case is None:
             continue

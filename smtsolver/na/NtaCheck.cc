@@ -7,6 +7,7 @@
 // rational variable fixed to the model.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gmpxx.h>
 
@@ -54,6 +55,28 @@ bool has_head(const Term_* t, std::vector<bool>& marks, Test test) {
   TermVisitor<HeadFinder<Test>> walk(finder, true, &marks);
   walk.visit(t, true);
   return finder.found;
+}
+
+// True when t holds a product or a quotient of two terms neither of which
+// is a numeral: with every rational variable fixed, a product of
+// transcendental terms (exp(1)·exp(1), exp(1)·sin(2)) is all that is left.
+bool has_nonlinear_term(const TermManager* m, const Term_* t) {
+  hsh::HashSet<const Term_*> seen;
+  std::vector<const Term_*> stack{t};
+  auto numeral = [m](const Term_* u) { return m->number_values.contains(u->get_symbol()); };
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    const Symbol* s = u->get_symbol();
+    const bool mul = s == m->rat_times_symbol || s == m->int_times_symbol;
+    if ((mul || s == m->rat_divide_symbol) && u->get_arity() == 2 && !numeral(u->get_child(0)) &&
+        !numeral(u->get_child(1))) {
+      return true;
+    }
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return false;
 }
 
 // The size of a rational: the bits of the larger of its numerator and
@@ -251,11 +274,6 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
   if (config->nta_sat_mode == 0) return false;
   CpuTimer timer(sat_check_time);
   ++num_sat_checks;
-  Configuration inner_config;
-  inner_config.theory.na.enabled = config->nta_sat_mode == 2;
-  inner_config.theory.na.nta_enabled = false;
-  Environment inner(inner_config, manager, false);
-  inner.set_termination_test(termination_test);
 
   auto transcendental = [this](const Symbol* s) {
     return s == exp_symbol || s == sin_symbol || s == pi->get_symbol();
@@ -329,6 +347,14 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
   values.erase(pi);
   std::vector<bool> memo;
   const Term_* fixed = manager->substitute(formula, values, memo, false);
+  Configuration inner_config;
+  // Linear arithmetic alone takes a product of the values left free as a
+  // variable of its own, which no enclosure constrains: it could never
+  // prove such a trail, so the non-linear solver decides those products.
+  inner_config.theory.na.enabled = config->nta_sat_mode == 2 || has_nonlinear_term(manager, fixed);
+  inner_config.theory.na.nta_enabled = false;
+  Environment inner(inner_config, manager, false);
+  inner.set_termination_test(termination_test);
   inner.assert_formula(goal);
   inner.assert_formula(manager->make_not(fixed));
   const bool ok = inner.check() == 0;

@@ -172,7 +172,11 @@ uint64_t SinAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const B
   if (precision != 0) {
     const auto order = static_cast<unsigned>(precision);
     q = approximator->approx(q, order, above ? 1 : -1);
-    m = approximator->approx(m, order, m.sign());
+    // Upwards, whatever its sign: with the intercept moved outwards, a
+    // line turned upwards stays above the curve for x > 0 (the upper line)
+    // and below it for x < 0 (the lower one); a negative slope rounded away
+    // from 0 would cut the curve there (sin 2 > 0.9 was refuted).
+    m = approximator->approx(m, order, 1);
   }
   const Term_* line = manager->make_plus(manager->make_times(number(m), x), number(q));
   const TheoryLit bound = above ? ~leq(line, p) : ~leq(p, line);

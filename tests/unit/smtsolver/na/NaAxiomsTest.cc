@@ -519,9 +519,11 @@ TEST(SinAxioms, PeriodLemmasHoldOnThePeriod) {
     for (const auto& clause : rows) EXPECT_EQ(f.value(clause), Truth::FALSE);
   }
   // Tangents above the concave half and below the convex one, and the five
-  // lines at 0, under models far off the curve.
-  for (const QNumber c : {QNumber(1), QNumber(5, 2), QNumber(-1), QNumber(-5, 2), QNumber(0)}) {
-    for (int precision : {0, 3}) {
+  // lines at 0, under models far off the curve; past pi/2 the slope is
+  // negative, and shortened lines must turn upwards.
+  for (const QNumber c : {QNumber(1), QNumber(5, 2), QNumber(2), QNumber(21, 10), QNumber(3),
+                          QNumber(-1), QNumber(-5, 2), QNumber(-2), QNumber(-3), QNumber(0)}) {
+    for (int precision : {0, 1, 2, 3}) {
       const bool above = QNumber(0) < c;
       f.model.values = {{f.s, c}, {f.q, above ? 2 : -2}, {f.pi, QNumber(22, 7)}};
       const uint64_t k = f.axioms.make_tangent_lemma(f.q, c, series.maclaurin_sin_bounds(c, 4),

@@ -209,6 +209,12 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                             p.m->make_leq(p.x, p.num(1))};
        },
        1},
+      // sin 2 > 0.909: past the sine's maximum, where it falls.
+      {"x = 2, sin(x) > 9/10",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(2)), p.lt(p.num(9, 10), p.m->make_sin(p.x))};
+       },
+       1},
       // sin x < x for x > 0.
       {"sin(x) > 1/2, 0 < x < 1/2",
        [](Problem& p) {
@@ -232,6 +238,93 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
         text << " " << (l.negative() ? "!" : "") << brox::outterm(p.m, l.atom());
       }
       EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name << ":" << text.str();
+    }
+  }
+}
+
+// Products whose factors are transcendental terms: once the satisfiability
+// check fixes x and y, exp(c)·exp(c) or exp(c)·pi is a product of values
+// only their enclosures bound, which linear arithmetic alone cannot decide.
+// Each sat case names a witness.
+TEST(NtaSolver, ProductsOfTranscendentalTerms) {
+  using Build = std::function<std::vector<const Term_*>(Problem&)>;
+  auto sq = [](Problem& p, const Term_* t) { return p.m->make_times(t, t); };
+  const struct {
+    const char* name;
+    Build build;
+    int answer;
+  } cases[] = {
+      // x = 1: e^2 > 7.38.
+      {"exp(x)^2 > 5, x < 2",
+       [&](Problem& p) {
+         return std::vector{p.lt(p.num(5), sq(p, p.m->make_exp(p.x))), p.lt(p.x, p.num(2))};
+       },
+       1},
+      {"x = 1, exp(x)^2 > 7",
+       [&](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(1)),
+                            p.lt(p.num(7), sq(p, p.m->make_exp(p.x)))};
+       },
+       1},
+      {"x = y = 1, exp(x)·exp(y) > 3",
+       [](Problem& p) {
+         return std::vector{
+             p.m->make_equal(p.x, p.num(1)), p.m->make_equal(p.y, p.num(1)),
+             p.lt(p.num(3), p.m->make_times(p.m->make_exp(p.x), p.m->make_exp(p.y)))};
+       },
+       1},
+      // x = 0.
+      {"exp(x)·pi > 3, x < 1",
+       [](Problem& p) {
+         return std::vector{p.lt(p.num(3), p.m->make_times(p.m->make_exp(p.x), p.m->make_pi())),
+                            p.lt(p.x, p.num(1))};
+       },
+       1},
+      // x = 3/2: 1.5·e^1.5 > 6.7.
+      {"x·exp(x) > 3, x < 2",
+       [](Problem& p) {
+         return std::vector{p.lt(p.num(3), p.m->make_times(p.x, p.m->make_exp(p.x))),
+                            p.lt(p.x, p.num(2))};
+       },
+       1},
+      // e^1.6 < 4.96.
+      {"exp(x)^2 > 5, x < 4/5",
+       [&](Problem& p) {
+         return std::vector{p.lt(p.num(5), sq(p, p.m->make_exp(p.x))), p.lt(p.x, p.num(4, 5))};
+       },
+       0},
+      {"exp(x)^2 < 2, x > 1/2",
+       [&](Problem& p) {
+         return std::vector{p.lt(sq(p, p.m->make_exp(p.x)), p.num(2)), p.lt(p.num(1, 2), p.x)};
+       },
+       0},
+      {"exp(x)·exp(y) < 1, x > 0, y > 0",
+       [](Problem& p) {
+         return std::vector{p.lt(p.m->make_times(p.m->make_exp(p.x), p.m->make_exp(p.y)), p.num(1)),
+                            p.lt(p.num(0), p.x), p.lt(p.num(0), p.y)};
+       },
+       0},
+      {"exp(x)·pi < 3, x > 0",
+       [](Problem& p) {
+         return std::vector{p.lt(p.m->make_times(p.m->make_exp(p.x), p.m->make_pi()), p.num(3)),
+                            p.lt(p.num(0), p.x)};
+       },
+       0},
+      {"sin(x)^2 > 1",
+       [&](Problem& p) { return std::vector{p.lt(p.num(1), sq(p, p.m->make_sin(p.x)))}; }, 0},
+  };
+  for (const auto& c : cases) {
+    Problem p;
+    for (const Term_* f : c.build(p)) p.env.assert_formula(f);
+    EXPECT_EQ(p.env.check(), c.answer) << c.name;
+    // The witnesses above are irrational points for the linear model: a
+    // sat answer must be the inner check's.
+    if (c.answer == 1) {
+      EXPECT_NE(p.stat("trans_num_sat_checks"), "0") << c.name;
+    }
+    const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+    for (const auto& clause : p.lemmas.clauses) {
+      EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name;
     }
   }
 }
