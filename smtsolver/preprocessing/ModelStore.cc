@@ -94,11 +94,13 @@ bool ModelStore::is_terminal(const Term_* t, bool with_ite) const {
 
 // Pre-order, each term once, over every term given since `out` was last
 // emptied by the caller.
-void ModelStore::collect_terminals(const Term_* root, bool with_ite, bool non_bool_only,
+void ModelStore::collect_terminals(const TermList& roots, bool with_ite, bool non_bool_only,
                                    TermList& out, bool with_reads) {
+  // One walk over all roots: a set of what out holds made again for each
+  // root would cost the length of out per root.
   hsh::HashSet<const Term_*> seen;
   for (const Term_* t : out) seen.insert(t);
-  std::vector<const Term_*> stack{root};
+  std::vector<const Term_*> stack(roots.rbegin(), roots.rend());
   while (!stack.empty()) {
     const Term_* t = stack.back();
     stack.pop_back();

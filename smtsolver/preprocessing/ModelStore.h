@@ -136,8 +136,10 @@ class ModelStore {
   euf::Solver* get_engine() const { return engine; }
 
  private:
-  // With `with_reads`, array reads of non-array elements count as terminals too.
-  void collect_terminals(const Term_* t, bool with_ite, bool non_bool_only, TermList& out,
+  // Appends the terminals of the roots that out does not hold yet, in
+  // first-visit order. With `with_reads`, array reads of non-array elements
+  // count as terminals too.
+  void collect_terminals(const TermList& roots, bool with_ite, bool non_bool_only, TermList& out,
                          bool with_reads = false);
   bool is_terminal(const Term_* t, bool with_ite) const;
   const Term_* anchor(const Term_* u);

@@ -16,10 +16,11 @@ namespace brox {
 void ModelStore::find_terminals() {
   formula_terminals.clear();
   if (theory != nullptr) {
-    for (const Term_* f : formulas) collect_terminals(f, false, false, formula_terminals);
+    collect_terminals(formulas, false, false, formula_terminals);
   }
   const Symbol* skip[] = {manager->and_symbol, manager->or_symbol,   manager->not_symbol,
                           manager->iff_symbol, manager->true_symbol, manager->false_symbol};
+  TermList atoms;
   for (int32_t i = 0; i < dpll->next_var(); ++i) {
     if (!dpll->is_problem_var(i)) continue;
     const Term_* a = dpll->proxy_term(i);
@@ -30,8 +31,9 @@ void ModelStore::find_terminals() {
     // lemmas that joined it to other terms are no atoms here, and
     // congruence over the atoms alone would give it a value of its own,
     // apart from the cell of its array's value.
-    if (theory != nullptr) collect_terminals(a, true, true, theory_terminals, true);
+    atoms.push_back(a);
   }
+  if (theory != nullptr) collect_terminals(atoms, true, true, theory_terminals, true);
 }
 
 void ModelStore::compute() {
