@@ -10,18 +10,11 @@
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/la/Solver.h"
+#include "tests/unit/smtsolver/la/simplex_rows.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::la {
 namespace {
-
-Equation row(int s, std::initializer_list<std::pair<int, QNumber>> terms) {
-  Equation e;
-  for (const auto& [v, c] : terms) e.add_var(c, v);
-  e.add_var(-1, s);
-  e.set_basic_var(s);
-  return e;
-}
 
 std::vector<int> sorted(std::vector<int> v) {
   std::sort(v.begin(), v.end());
