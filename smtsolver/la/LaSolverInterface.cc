@@ -584,11 +584,29 @@ void LaSolverInterface::get_conflict(LitList& out) {
     if (proofs_) last_proof_ = simplex_->get_conflict_proof();
   }
   expand_constraints(ids, out, proofs_ ? &last_proof_ : nullptr);
+  if (!from_dl && !from_int) split_wanted_equalities();
   Logger& l = log() << (from_dl    ? "get_conflict(DL): [ "
                         : from_int ? "get_conflict(Z): [ "
                                    : "get_conflict(Q): [ ");
   for (const TheoryLit& lit : out) l << lit.out(manager) << " ";
   l << "]" << endlog;
+}
+
+// An equality that occurs only positively has no inequality halves. A
+// conflict that could have named a half of one, a bound weaker than the
+// branch taken and shared by the step's other choices, asks for its split.
+void LaSolverInterface::split_wanted_equalities() {
+  std::vector<int>& wanted = simplex_->wanted_splits();
+  if (!euf_mode_) {
+    for (int c : wanted) {
+      const TheoryLit l = mapper_.constraint_to_lit(c);
+      if (l.atom() == nullptr || l.negative()) continue;
+      const Term_* t = l.atom();
+      auto info = split_info_.find(t);
+      if (info != split_info_.end() && info->second == 3) queue_split(t);
+    }
+  }
+  wanted.clear();
 }
 
 proof::Proof* LaSolverInterface::get_conflict_proof() {

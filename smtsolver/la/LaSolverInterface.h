@@ -96,6 +96,7 @@ class LaSolverInterface : public TheorySolver {
   bool get_explanation(TheoryLit l, bool force, LitList& out) override;
   proof::Proof* get_implied_proof(TheoryLit l) override;
   bool has_lemmas() override;
+  void split_wanted_equalities();
   LemmaInfo get_lemma(LitList& out) override;
   proof::Proof* get_lemma_proof(void* handle) override;
   void retract_lemma(void* handle) override;

@@ -172,6 +172,12 @@ class Solver {
   int get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t iteration);
   void pivot_and_update(int x, int y, const DNumber& target, Beta& beta);
   void build_conflict_set(int x, const DNumber& value, Beta& beta);
+  // Replaces bounds of the conflict just built by weaker asserted ones
+  // while the conflict's margin allows.
+  void relax_conflict(DNumber margin);
+  // Equalities whose inequality halves would have weakened the last
+  // conflict further; the theory layer may split them.
+  std::vector<int>& wanted_splits() { return wanted_splits_; }
   void clear_abstract_value_cache();
   bool assert_valid(const Beta&, bool, bool) const { return true; }
 
@@ -330,6 +336,18 @@ class Solver {
   hsh::HashMap<int, DNumber> abstract_value_cache_;
   const TerminationTest* termination_test_ = nullptr;
   std::vector<int> scratch_vars_;
+  // The bound of a conflict entry: its place in the conflict, its
+  // variable, its side, the row's coefficient's magnitude (1 for the basic
+  // variable's own bound).
+  struct RelaxSide {
+    size_t at;
+    int var;
+    bool upper;
+    QNumber coeff;
+  };
+  std::vector<RelaxSide> relax_sides_;
+  std::vector<int> wanted_splits_;
+  uint64_t num_relaxed_ = 0;
   std::vector<int> diseq_model_vars_;
 };
 

@@ -197,6 +197,11 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
   const int own = var_bounds[x].setter(!below);
   conflict_.push_back(own);
   if (proofs_enabled_) conflict_proof_ = get_or_create_hyp_proof(own, below);
+  // Relaxing needs every bound of the row in the set and no proof to match.
+  const bool relax = !proofs_enabled_ && deduction_level_ > 0;
+  bool complete = true;
+  relax_sides_.clear();
+  wanted_splits_.clear();
   for (const Equation::VarCoeff& t : tableau_.row(x).terms()) {
     const int y = t.var;
     if (y == x || t.coeff.is_zero()) continue;
@@ -206,6 +211,9 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
     const bool upper = below == positive;
     if (should_add_to_conflict(y, beta, upper, positive)) {
       conflict_.push_back(var_bounds[y].setter(upper));
+      if (relax) relax_sides_.push_back({conflict_.size() - 1, y, upper, abs(t.coeff)});
+    } else {
+      complete = false;
     }
     if (proofs_enabled_) {
       const DNumber& v = beta[y];
@@ -214,6 +222,59 @@ void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
                                    get_or_create_hyp_proof(var_bounds[y].setter(upper), !upper),
                                    below ? 1 : 2, positive ? 1 : -1, vsign);
     }
+  }
+  if (relax && complete) {
+    // The row's own bound is weakened last: the row's variables are the
+    // steps a clause should generalise over.
+    relax_sides_.push_back({0, x, !below, QNumber(1)});
+    DNumber margin = below ? var_bounds[x].lower() - value : value - var_bounds[x].upper();
+    relax_conflict(margin);
+  }
+}
+
+// Every variable of a conflict row sits at a bound, and their sum misses
+// the basic variable's bound by a margin. A weaker asserted constraint on
+// a variable whose loss of strength fits in what is left of the margin
+// replaces the tighter one, the weakest that fits first: the learnt clause
+// then names atoms that many branches share (a step bounded by the loosest
+// of its choices) instead of the one branch taken, and it stays a conflict
+// because the weakened sum still misses the bound.
+void Solver::relax_conflict(DNumber margin) {
+  constexpr size_t kMaxScan = 64;
+  for (const RelaxSide& side : relax_sides_) {
+    if (!var_constraints_.contains(side.var)) continue;
+    const std::vector<int>& list = var_constraints_[side.var];
+    if (list.size() > kMaxScan) continue;
+    const DNumber& at = side.upper ? var_bounds[side.var].upper() : var_bounds[side.var].lower();
+    int best = -1;
+    DNumber best_cost(0, 0);
+    int wanted = -1;
+    DNumber wanted_cost(0, 0);
+    for (int d : list) {
+      const RangeConstraint& r = constraints_[d];
+      if (d == conflict_[side.at]) continue;
+      const bool fits =
+          r.kind == RangeConstraint::EQUAL ||
+          (!r.inactive && r.kind == (side.upper ? RangeConstraint::UPPER : RangeConstraint::LOWER));
+      if (!fits) continue;
+      DNumber cost = side.upper ? r.bound - at : at - r.bound;
+      if (cost <= DNumber(0, 0)) continue;
+      cost *= side.coeff;
+      if (!(cost < margin)) continue;
+      if (r.inactive) {
+        if (cost > wanted_cost) wanted = d, wanted_cost = cost;
+      } else if (cost > best_cost) {
+        best = d;
+        best_cost = cost;
+      }
+    }
+    // An equality not asserted, weaker than every bound asserted, names
+    // the half that would serve here: its split makes that half an atom.
+    if (wanted >= 0 && wanted_cost > best_cost) wanted_splits_.push_back(wanted);
+    if (best < 0) continue;
+    conflict_[side.at] = best;
+    margin -= best_cost;
+    ++num_relaxed_;
   }
 }
 

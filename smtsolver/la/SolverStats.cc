@@ -85,6 +85,7 @@ void Solver::get_stats(std::vector<std::pair<std::string, std::string>>& out) co
   out.emplace_back("max tableau row length", text(f.max_len));
   out.emplace_back("num pivot operations", text(pivot_count_));
   if (range_terms_ != 0) out.emplace_back("num range implication terms", text(range_terms_));
+  if (num_relaxed_ != 0) out.emplace_back("num relaxed conflict bounds", text(num_relaxed_));
 }
 
 void Solver::print_stats(std::ostream& out) const {

@@ -20,6 +20,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
@@ -168,27 +169,41 @@ int kzeno_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data
   return res != 0 ? res : 255;
 }
 
-enum st_retval add_diverging(void* key, void* value, void* data) {
-  auto* ctx = static_cast<std::pair<brox_ic3*, BroxEnc_ptr>*>(data);
-  auto* conditions = static_cast<NodeList_ptr>(value);
-  std::vector<brox_term> preds;
-  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(ctx->second));
-  NODE_LIST_FOREACH(conditions, it) {
-    preds.push_back(BroxEnc_expr_to_term(
-        ctx->second, BroxBmc_untimed_expr_to_time(wff_env_expr_mgr(env),
-                                                  NodeList_get_elem_at(conditions, it), 0)));
-  }
-  brox_ic3_add_diverging_var(
-      *ctx->first, BroxEnc_term_from_timed_var(ctx->second, static_cast<node_ptr>(key), 0),
-      static_cast<unsigned>(preds.size()), preds.data());
+enum st_retval collect_diverging(void* key, void* value, void* data) {
+  static_cast<std::vector<std::pair<node_ptr, NodeList_ptr>>*>(data)->emplace_back(
+      static_cast<node_ptr>(key), static_cast<NodeList_ptr>(value));
   return ST_CONTINUE;
 }
 
 int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data) {
   auto* d = static_cast<DivergingParam*>(data);
   if (d->diverging != nullptr) {
-    std::pair<brox_ic3*, BroxEnc_ptr> ctx{ic3, enc};
-    st_foreach(d->diverging, add_diverging, &ctx);
+    // The table is hashed by address. The engine numbers the terms in the
+    // order they are made and orders its cubes by those numbers, so the
+    // variables go in by name: the same model then gives the same search
+    // and the same trace, whatever the heap did before.
+    std::vector<std::pair<node_ptr, NodeList_ptr>> vars;
+    st_foreach(d->diverging, collect_diverging, &vars);
+    KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
+    MasterPrinter_ptr printer = node_env_wff_printer(env);
+    std::vector<std::pair<std::string, size_t>> order;
+    for (size_t i = 0; i < vars.size(); ++i) {
+      char* text = sprint_node(printer, vars[i].first);
+      order.emplace_back(text, i);
+      MMfree(text);
+    }
+    std::sort(order.begin(), order.end());
+    ExprMgr_ptr em = wff_env_expr_mgr(env);
+    for (const auto& [name, i] : order) {
+      const auto [var, conditions] = vars[i];
+      std::vector<brox_term> preds;
+      NODE_LIST_FOREACH(conditions, it) {
+        preds.push_back(BroxEnc_expr_to_term(
+            enc, BroxBmc_untimed_expr_to_time(em, NodeList_get_elem_at(conditions, it), 0)));
+      }
+      brox_ic3_add_diverging_var(*ic3, BroxEnc_term_from_timed_var(enc, var, 0),
+                                 static_cast<unsigned>(preds.size()), preds.data());
+    }
   }
   return kzeno_init_callback(ic3, enc, prop_idx, d->param);
 }

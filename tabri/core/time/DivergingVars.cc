@@ -1,6 +1,9 @@
 #include "tabri/core/time/DivergingVars.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile_env.h"
@@ -14,6 +17,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 
@@ -254,9 +258,17 @@ void log_diverging_vars_map(KorvuEnv_ptr env, const DivergingMap& map, int level
   Logger_ptr logger = node_env_logger(env);
   auto* printer = node_env_wff_printer(env);
   Logger_log(logger, "diverging symbols map:\n");
+  // By name: the map is hashed by address.
+  std::vector<std::pair<std::string, const std::vector<node_ptr>*>> rows;
   for (const auto& [var, conditions] : map) {
-    Logger_nlog(logger, printer, "\t%N :", var);
-    for (node_ptr c : conditions) Logger_nlog(logger, printer, "%N, ", c);
+    char* name = sprint_node(printer, var);
+    rows.emplace_back(name, &conditions);
+    MMfree(name);
+  }
+  std::sort(rows.begin(), rows.end());
+  for (const auto& [name, conditions] : rows) {
+    Logger_log(logger, "\t%s :", name.c_str());
+    for (node_ptr c : *conditions) Logger_nlog(logger, printer, "%N, ", c);
     Logger_log(logger, "\n");
   }
 }

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "smtsolver/la/Solver.h"
+#include "tests/unit/smtsolver/la/simplex_rows.h"
 
 namespace brox::la {
 namespace {
 
 using Stats = std::vector<std::pair<std::string, std::string>>;
-
-Equation row(int s, std::initializer_list<std::pair<int, QNumber>> terms) {
-  Equation e;
-  for (const auto& [v, c] : terms) e.add_var(c, v);
-  e.add_var(-1, s);
-  e.set_basic_var(s);
-  return e;
-}
 
 TEST(SimplexStatsTest, EmptyTableauReportsRowsAndVariablesOnly) {
   Solver s(false, 0);

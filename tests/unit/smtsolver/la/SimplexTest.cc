@@ -5,19 +5,11 @@
 #include <random>
 
 #include "smtsolver/la/Solver.h"
+#include "tests/unit/smtsolver/la/simplex_rows.h"
 #include "smtsolver/la/Tableau.h"
 
 namespace brox::la {
 namespace {
-
-// Row s = sum of terms, told under equation id `id`.
-Equation row(int s, std::initializer_list<std::pair<int, QNumber>> terms) {
-  Equation e;
-  for (const auto& [v, c] : terms) e.add_var(c, v);
-  e.add_var(-1, s);
-  e.set_basic_var(s);
-  return e;
-}
 
 TEST(SimplexTest, RowConflictListsViolatedBoundFirst) {
   // x (3) = y (1) + z (2); y <= 1, z <= 1, x >= 3.
