@@ -321,7 +321,7 @@ namespace {
 // Two projections that feed each other (x < y with y < x, or a sum against
 // its own argument) narrow a leaf by a few packed steps per deduction, so
 // reaching their fixpoint takes as many deductions as the interval has
-// values. A deduction that removes less than 1/2^creep_shift of a finite
+// values. A deduction that removes less than 1/2^creep_shift of an
 // interval is such a creep; after creep_allowance of them in a row the
 // leaf's next ones are refused and the search splits the interval instead.
 // Refusing a narrowing is sound (the interval stays an over-approximation);
@@ -343,9 +343,18 @@ double packed_rank(const IEEEFloat& v) {
 bool FpIcp::creeps(const Term_* t) {
   const Bounds before(base_interval(t)), after(current(t));
   if (after.singleton()) return false;
-  if (before.lo.is_nan() || before.lo.is_inf() || before.hi.is_inf()) return false;
-  const double width = packed_rank(before.hi) - packed_rank(before.lo) + 1;
-  const double removed = packed_rank(after.lo) - packed_rank(before.lo) + packed_rank(before.hi) -
+  // NaN and the infinities count only when they go. An interval that
+  // keeps them creeps like a finite one: x = y + 1 with y = x + 1 from
+  // (0, +infinity] moves x's lower end by 2 per pair of deductions, 2^24
+  // pairs in single precision before the sums absorb the 1.
+  if (before.lo.is_nan() != after.lo.is_nan()) return false;
+  const IEEEFloat lowest = icp::special_value(before.lo.get_format(), SV_MINUS_INF);
+  const IEEEFloat& lo_before = before.lo.is_nan() ? lowest : before.lo;
+  const IEEEFloat& lo_after = after.lo.is_nan() ? lowest : after.lo;
+  if (same_bits(lo_before, lowest) != same_bits(lo_after, lowest)) return false;
+  if (before.hi.is_inf() != after.hi.is_inf()) return false;
+  const double width = packed_rank(before.hi) - packed_rank(lo_before) + 1;
+  const double removed = packed_rank(lo_after) - packed_rank(lo_before) + packed_rank(before.hi) -
                          packed_rank(after.hi);
   return std::ldexp(removed, creep_shift) < width;
 }
