@@ -730,7 +730,15 @@ bool IEEEFloatAccess::has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32
                                 swflt::flag (*pred64)(uint64_t), int c) {
   if (x.repr == IEEEFloat::REPR_FLOAT32) return pred32(x.value.f32);
   if (x.repr == IEEEFloat::REPR_FLOAT64) return pred64(x.value.f64);
-  if (x.repr == IEEEFloat::REPR_WORD) return word_decode(WordFmt(x.fmt), x.value.f64).c == c;
+  if (x.repr == IEEEFloat::REPR_WORD) {
+    // The class from the exponent and fraction fields alone: asked far more
+    // often than a whole decoding is needed.
+    const uint64_t M = x.fmt.mant_width, exp_max = (uint64_t(1) << x.fmt.exp_width) - 1;
+    const uint64_t be = (x.value.f64 >> M) & exp_max;
+    const bool frac = (x.value.f64 & ((uint64_t(1) << M) - 1)) != 0;
+    const Class k = be == exp_max ? (frac ? NaN : INF) : (be == 0 && !frac ? ZERO : FINITE);
+    return k == c;
+  }
   return classify(x) == c;
 }
 
