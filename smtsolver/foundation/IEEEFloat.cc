@@ -1228,6 +1228,15 @@ bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
 
 namespace {
 
+// NaN tests on native patterns, inline: the packed order asks them of
+// every comparison, and interval reasoning compares all the time.
+inline bool nan32(uint32_t w) {
+  return uint32_t(0xFF000000u) < uint32_t(w << 1);
+}
+inline bool nan64(uint64_t w) {
+  return uint64_t(0xFFE0000000000000u) < uint64_t(w << 1);
+}
+
 // The packed order on two patterns of one format; sa and sb are the sign bits.
 template <class W>
 bool packed_le_patterns(const W& wa, const W& wb, bool na, bool nb, bool sa, bool sb) {
@@ -1244,13 +1253,11 @@ bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
   const IEEEFloat& b = pb.value;
   if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32) {
     const uint32_t wa = a.value.f32, wb = b.value.f32;
-    return packed_le_patterns(wa, wb, swflt::float32_is_nan(wa) != 0,
-                              swflt::float32_is_nan(wb) != 0, (wa >> 31) != 0, (wb >> 31) != 0);
+    return packed_le_patterns(wa, wb, nan32(wa), nan32(wb), (wa >> 31) != 0, (wb >> 31) != 0);
   }
   if (a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64) {
     const uint64_t wa = a.value.f64, wb = b.value.f64;
-    return packed_le_patterns(wa, wb, swflt::float64_is_nan(wa) != 0,
-                              swflt::float64_is_nan(wb) != 0, (wa >> 63) != 0, (wb >> 63) != 0);
+    return packed_le_patterns(wa, wb, nan64(wa), nan64(wb), (wa >> 63) != 0, (wb >> 63) != 0);
   }
   if (a.repr == IEEEFloat::REPR_WORD && b.repr == IEEEFloat::REPR_WORD) {
     const WordFmt w(a.fmt);
