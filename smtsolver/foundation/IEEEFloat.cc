@@ -730,7 +730,15 @@ bool IEEEFloatAccess::has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32
                                 swflt::flag (*pred64)(uint64_t), int c) {
   if (x.repr == IEEEFloat::REPR_FLOAT32) return pred32(x.value.f32);
   if (x.repr == IEEEFloat::REPR_FLOAT64) return pred64(x.value.f64);
-  if (x.repr == IEEEFloat::REPR_WORD) return word_decode(WordFmt(x.fmt), x.value.f64).c == c;
+  if (x.repr == IEEEFloat::REPR_WORD) {
+    // The class from the exponent and fraction fields alone: asked far more
+    // often than a whole decoding is needed.
+    const uint64_t M = x.fmt.mant_width, exp_max = (uint64_t(1) << x.fmt.exp_width) - 1;
+    const uint64_t be = (x.value.f64 >> M) & exp_max;
+    const bool frac = (x.value.f64 & ((uint64_t(1) << M) - 1)) != 0;
+    const Class k = be == exp_max ? (frac ? NaN : INF) : (be == 0 && !frac ? ZERO : FINITE);
+    return k == c;
+  }
   return classify(x) == c;
 }
 
@@ -1220,6 +1228,15 @@ bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
 
 namespace {
 
+// NaN tests on native patterns, inline: the packed order asks them of
+// every comparison, and interval reasoning compares all the time.
+inline bool nan32(uint32_t w) {
+  return uint32_t(0xFF000000u) < uint32_t(w << 1);
+}
+inline bool nan64(uint64_t w) {
+  return uint64_t(0xFFE0000000000000u) < uint64_t(w << 1);
+}
+
 // The packed order on two patterns of one format; sa and sb are the sign bits.
 template <class W>
 bool packed_le_patterns(const W& wa, const W& wb, bool na, bool nb, bool sa, bool sb) {
@@ -1236,13 +1253,11 @@ bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
   const IEEEFloat& b = pb.value;
   if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32) {
     const uint32_t wa = a.value.f32, wb = b.value.f32;
-    return packed_le_patterns(wa, wb, swflt::float32_is_nan(wa) != 0,
-                              swflt::float32_is_nan(wb) != 0, (wa >> 31) != 0, (wb >> 31) != 0);
+    return packed_le_patterns(wa, wb, nan32(wa), nan32(wb), (wa >> 31) != 0, (wb >> 31) != 0);
   }
   if (a.repr == IEEEFloat::REPR_FLOAT64 && b.repr == IEEEFloat::REPR_FLOAT64) {
     const uint64_t wa = a.value.f64, wb = b.value.f64;
-    return packed_le_patterns(wa, wb, swflt::float64_is_nan(wa) != 0,
-                              swflt::float64_is_nan(wb) != 0, (wa >> 63) != 0, (wb >> 63) != 0);
+    return packed_le_patterns(wa, wb, nan64(wa), nan64(wb), (wa >> 63) != 0, (wb >> 63) != 0);
   }
   if (a.repr == IEEEFloat::REPR_WORD && b.repr == IEEEFloat::REPR_WORD) {
     const WordFmt w(a.fmt);

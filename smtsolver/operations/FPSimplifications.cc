@@ -238,7 +238,8 @@ const Term_* FPFoldSimpl<Tag>::operator()(TermManager* mgr, const Symbol* s, Ter
     case SymbolTag::FP_AS_IEEEBV:
       return mgr->make_bv_number(numeral_value(mgr, args[0]), e + m + 1);
     case SymbolTag::FP_FROM_IEEEBV:
-      return mgr->make_fp_bits_number(numeral_value(mgr, args[0]), e, m);
+      // Through the value, so that every NaN pattern gives the one NaN.
+      return encode(mgr, decode(mgr, args[0], e, m));
     default:
       break;
   }

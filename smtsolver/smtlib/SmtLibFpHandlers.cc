@@ -195,8 +195,13 @@ class FpNumHandler final : public Handler {
     const uint64_t eb = w[1];
     const uint64_t mw = w[2];
     if (is_numeral(m, args[0]) && is_numeral(m, args[1]) && is_numeral(m, args[2])) {
-      QNumber bits = value_of(m, args[1]) * power_of_two(mw) + value_of(m, args[2]);
-      if (value_of(m, args[0]) != QNumber(0)) bits += power_of_two(eb + mw);
+      // Every NaN pattern denotes the one NaN of the format, and numerals
+      // are told apart by pattern: a NaN literal is the canonical NaN.
+      const bool nan = value_of(m, args[1]) == power_of_two(eb) - QNumber(1) &&
+                       value_of(m, args[2]) != QNumber(0);
+      QNumber bits =
+          value_of(m, args[1]) * power_of_two(mw) + (nan ? QNumber(1) : value_of(m, args[2]));
+      if (nan || value_of(m, args[0]) != QNumber(0)) bits += power_of_two(eb + mw);
       return m->make_fp_bits_number(bits, eb, mw);
     }
     return m->make_fp_from_ieeebv(eb, mw,

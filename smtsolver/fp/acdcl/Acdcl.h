@@ -148,9 +148,9 @@ class Acdcl {
           if (qhead < trail.size()) {
             Element e = trail.elem(qhead++);
             if (logs(4)) log(4) << "propagating: " << text(e) << endlog;
-            if (const auto* watched = deps.watch(e->term)) {
-              for (const Constraint* c : *watched) {
-                if (!propagate(c)) {
+            if (auto* watched = deps.watches(e->term)) {
+              for (size_t k = 0; k < watched->constraints.size(); ++k) {
+                if (!propagate(watched->constraints[k], &watched->hints[k])) {
                   ++counters.conflicts;
                   break;
                 }
@@ -227,10 +227,10 @@ class Acdcl {
     if (stats_record != nullptr) *stats_record = counters;
   }
 
-  bool propagate(const Constraint* c) {
+  bool propagate(const Constraint* c, typename Traits::WatchHint* hint = nullptr) {
     if (logs(4)) log(4) << "examining: " << text(c) << endlog;
     deduced.clear();
-    if (deduction.deduce(trail, *c, deduced)) {
+    if (deduction.deduce(trail, *c, deduced, hint)) {
       for (Element e : deduced) {
         enqueue(e, c);
         ++counters.propagations;

@@ -28,6 +28,7 @@ struct FpAcdclTraits {
   using ChoiceHeuristic = FpIntervalChoiceHeuristic;
   using ConstraintDeps = FpIntervalConstraintDepManager;
   using ProofManager = FpIntervalProofManager;
+  using WatchHint = ClauseHint;
 };
 
 using FpAcdcl = acdcl::Acdcl<FpAcdclTraits>;

@@ -14,6 +14,7 @@ FpBoundsTrail::FpBoundsTrail(FpIntervalDomain& domain) : domain(domain), tm(doma
 void FpBoundsTrail::push_elem(const FpBoundElement* e) {
   marks.push_back(undo_log.size());
   elems.push_back(e);
+  stamps.push_back(++pushes);
   update_elem();
 }
 
@@ -26,10 +27,12 @@ void FpBoundsTrail::update_elem() {
     i.info.push_back(FpValueInterval::INFO_LOWER);
     i.lowers.push_back(e->value);
     undo_log.push_back(t);
+    ++i.narrowings;
   } else if (!e->is_lower && packed_lt(e->value, i.upper())) {
     i.info.push_back(FpValueInterval::INFO_UPPER);
     i.uppers.push_back(e->value);
     undo_log.push_back(t);
+    ++i.narrowings;
   }
   if (i.empty()) conflict_term_ = t;
 }
@@ -49,6 +52,7 @@ const FpBoundElement* FpBoundsTrail::pop_elem() {
   }
   const FpBoundElement* e = elems.back();
   elems.pop_back();
+  stamps.pop_back();
   conflict_term_ = nullptr;
   return e;
 }

@@ -7,6 +7,7 @@
 #define SMTSOLVER_FP_ACDCL_FPBOUNDSTRAIL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "smtsolver/fp/acdcl/FpValueInterval.h"
@@ -19,6 +20,35 @@ namespace fp {
 
 class FpBoundElement;
 class FpIntervalDomain;
+
+// A mark of a trail as it was at one moment. Elements are only pushed on
+// top and popped from it, and each push only narrows, so whatever held for
+// the intervals when the mark was taken holds while the mark is current:
+// until an element at or below its top is popped. The default mark is
+// never current.
+struct TrailMark {
+  size_t size = SIZE_MAX;
+  uint64_t stamp = 0;
+};
+
+// What one look at a clause over a trail's intervals says about later
+// looks. A bound that held goes on holding while the trail keeps the mark.
+// An undecided bound (t >= v with v inside t's interval, or t <= v) stays
+// undecided while t is not narrowed, popping only widens; so a clause with
+// two undecided bounds stays open while neither of their terms is narrowed
+// again, which each interval's count of narrowings tells, and after that
+// the two bounds are looked at again before the whole clause.
+struct ClauseHint {
+  TrailMark held;
+  const FpValueInterval* open[2] = {nullptr, nullptr};
+  const FpBoundElement* bound[2] = {nullptr, nullptr};
+  uint64_t narrowings[2] = {0, 0};
+
+  bool still_open() const {
+    return open[0] != nullptr && open[0]->narrowings == narrowings[0] &&
+           open[1]->narrowings == narrowings[1];
+  }
+};
 
 class FpBoundsTrail {
  public:
@@ -40,6 +70,11 @@ class FpBoundsTrail {
   FpValueElement& values() { return values_; }
   const Term_* conflict_term() const { return conflict_term_; }
 
+  TrailMark mark() const { return {elems.size(), elems.empty() ? 0 : stamps.back()}; }
+  bool current(const TrailMark& m) const {
+    return m.size <= elems.size() && (m.size == 0 || stamps[m.size - 1] == m.stamp);
+  }
+
   // The intervals by ascending term id on standard output; with vars_only,
   // only those of the variable-like terms.
   void debug_dump(bool vars_only) const;
@@ -55,6 +90,9 @@ class FpBoundsTrail {
   std::vector<const Term_*> undo_log;
   const Term_* conflict_term_ = nullptr;
   std::vector<const FpBoundElement*> elems;
+  // A number per element, distinct over the trail's life.
+  std::vector<uint64_t> stamps;
+  uint64_t pushes = 0;
 };
 
 }  // namespace fp

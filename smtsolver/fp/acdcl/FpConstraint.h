@@ -67,6 +67,9 @@ class FpBoundsConstraint : public FpConstraint {
   FpBoundsConstraint() : FpConstraint(Kind::BOUNDS) {}
   std::ostream& print(std::ostream& out) const override;
   std::vector<FpBoundElement> elements;
+  // Two bounds last found undecided together, looked at first next time
+  // (equal when there are none).
+  mutable uint32_t open[2] = {0, 0};
 };
 
 // A floating-point literal assumed by the main search.

@@ -23,6 +23,15 @@ FpIcp::FpIcp(Logger* logger, FpIntervalDomain& domain, bool use_inverse, int)
       use_inverse(use_inverse),
       counters(&own_stats) {}
 
+FpIcp::~FpIcp() = default;
+
+const icp::Landmarks& FpIcp::landmarks(const IEEEFloat::format& f) {
+  for (const auto& m : landmarks_)
+    if (m->max.get_format() == f) return *m;
+  landmarks_.push_back(std::make_unique<icp::Landmarks>(f));
+  return *landmarks_.back();
+}
+
 bool FpIcp::logs(const Logger* logger, int level) {
   return logger != nullptr && logger->verbosity >= level && logger->section_enabled("FPACDCL");
 }
@@ -51,16 +60,30 @@ const FpValueInterval& FpIcp::current(const Term_* t) {
   return base_interval(t);
 }
 
+// A working interval is one lower and one upper bound, copied from the
+// base on the first write. Checks make and drop many of them, so the
+// dropped ones are kept in spare and their buffers reused.
 FpValueInterval& FpIcp::work(const Term_* t) {
   auto w = working.find(t);
   if (w != working.end()) return w->second;
   FpValueInterval& i = working[t];
   touched.push_back(t);
-  i.init(tm, t);
+  if (!spare.empty()) {
+    i = std::move(spare.back());
+    spare.pop_back();
+  }
   const FpValueInterval& b = base_interval(t);
-  i.lower() = b.lower();
-  i.upper() = b.upper();
+  i.lowers.assign(1, b.lower());
+  i.uppers.assign(1, b.upper());
+  i.info.assign(1, FpValueInterval::INFO_UPPER);
   return i;
+}
+
+void FpIcp::forget(const Term_* t) {
+  auto w = working.find(t);
+  if (w == working.end()) return;
+  spare.push_back(std::move(w->second));
+  working.erase(w);
 }
 
 void FpIcp::set_lower(const Term_* t, const IEEEFloat& v) {
@@ -298,7 +321,7 @@ namespace {
 // Two projections that feed each other (x < y with y < x, or a sum against
 // its own argument) narrow a leaf by a few packed steps per deduction, so
 // reaching their fixpoint takes as many deductions as the interval has
-// values. A deduction that removes less than 1/2^creep_shift of a finite
+// values. A deduction that removes less than 1/2^creep_shift of an
 // interval is such a creep; after creep_allowance of them in a row the
 // leaf's next ones are refused and the search splits the interval instead.
 // Refusing a narrowing is sound (the interval stays an over-approximation);
@@ -320,9 +343,18 @@ double packed_rank(const IEEEFloat& v) {
 bool FpIcp::creeps(const Term_* t) {
   const Bounds before(base_interval(t)), after(current(t));
   if (after.singleton()) return false;
-  if (before.lo.is_nan() || before.lo.is_inf() || before.hi.is_inf()) return false;
-  const double width = packed_rank(before.hi) - packed_rank(before.lo) + 1;
-  const double removed = packed_rank(after.lo) - packed_rank(before.lo) + packed_rank(before.hi) -
+  // NaN and the infinities count only when they go. An interval that
+  // keeps them creeps like a finite one: x = y + 1 with y = x + 1 from
+  // (0, +infinity] moves x's lower end by 2 per pair of deductions, 2^24
+  // pairs in single precision before the sums absorb the 1.
+  if (before.lo.is_nan() != after.lo.is_nan()) return false;
+  const IEEEFloat lowest = icp::special_value(before.lo.get_format(), SV_MINUS_INF);
+  const IEEEFloat& lo_before = before.lo.is_nan() ? lowest : before.lo;
+  const IEEEFloat& lo_after = after.lo.is_nan() ? lowest : after.lo;
+  if (same_bits(lo_before, lowest) != same_bits(lo_after, lowest)) return false;
+  if (before.hi.is_inf() != after.hi.is_inf()) return false;
+  const double width = packed_rank(before.hi) - packed_rank(lo_before) + 1;
+  const double removed = packed_rank(lo_after) - packed_rank(lo_before) + packed_rank(before.hi) -
                          packed_rank(after.hi);
   return std::ldexp(removed, creep_shift) < width;
 }
@@ -361,7 +393,7 @@ bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
           (*logger)("FPACDCL") << loglevel(3) << "Not deducing " << t->to_shallow_str()
                                << " because the narrowing is too small" << endlog;
         }
-        working.erase(t);
+        forget(t);
         changed = true;
         continue;
       }
@@ -376,7 +408,7 @@ bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
                              << " because detected chain of size " << chain_size << " (limit is "
                              << single_propagation_limit << ")" << endlog;
       }
-      working.erase(t);
+      forget(t);
       changed = true;
     }
     if (!changed) return true;
@@ -387,31 +419,71 @@ void FpIcp::clear_working() {
   // Erasing what the last call wrote keeps the cost to its own work: a
   // clear walks every bucket, and the table keeps the size its largest
   // constraint once needed.
-  for (const Term_* t : touched) working.erase(t);
+  for (const Term_* t : touched) forget(t);
   touched.clear();
+}
+
+// The outcome of a clause does not depend on the order its bounds are
+// looked at: one holding bound, one term without an interval or two
+// undecided bounds leave it open, and only a clause with every bound
+// looked at can be unit or falsified. So the two bounds that were last
+// found undecided are looked at first: they usually still are, and a long
+// learnt clause is then settled by two looks instead of a walk.
+FpIcp::ClauseState FpIcp::clause_state(const FpValueElement& elem, const FpBoundsConstraint& c,
+                                       const FpBoundElement*& undecided) {
+  undecided = nullptr;
+  const std::vector<FpBoundElement>& elements = c.elements;
+  auto look = [&](const FpBoundElement& e) {
+    auto i = elem.find(e.term);
+    if (i == elem.end() || !i->second.initialised()) return UNSEEN;
+    const lbool v = i->second.eval(e);
+    return v == l_True ? HELD : v == l_False ? FALSIFIED : OPEN;
+  };
+  if (c.open[0] != c.open[1]) {
+    const ClauseState a = look(elements[c.open[0]]);
+    if (a == HELD || a == UNSEEN) return a;
+    const ClauseState b = look(elements[c.open[1]]);
+    if (b == HELD || b == UNSEEN) return b;
+    if (a == OPEN && b == OPEN) return OPEN;
+  }
+  for (uint32_t k = 0; k < elements.size(); ++k) {
+    const FpBoundElement& e = elements[k];
+    const ClauseState v = look(e);
+    if (v == HELD || v == UNSEEN) return v;
+    if (v == FALSIFIED) continue;
+    if (undecided != nullptr) {
+      c.open[0] = static_cast<uint32_t>(undecided - elements.data());
+      c.open[1] = k;
+      undecided = nullptr;
+      return OPEN;
+    }
+    undecided = &e;
+  }
+  return undecided != nullptr ? UNIT : FALSIFIED;
 }
 
 bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds,
                       bool stop_at_leaf) {
   base = &elem;
   clear_working();
+  clause_seen = UNSEEN;
   const auto* clause = c.as_bounds();
   if (clause == nullptr) {
     init_propagation(static_cast<const FpTLitConstraint&>(c).lit);
     return propagate(max_rounds, stop_at_leaf);
   }
-  if (clause->elements.empty()) return false;
   const FpBoundElement* undecided = nullptr;
-  for (const FpBoundElement& e : clause->elements) {
-    auto i = elem.find(e.term);
-    if (i == elem.end() || !i->second.initialised()) return true;
-    const lbool v = i->second.eval(e);
-    if (v == l_True) return true;
-    if (v == l_False) continue;
-    if (undecided != nullptr) return true;
-    undecided = &e;
+  clause_seen = clause_state(elem, *clause, undecided);
+  switch (clause_seen) {
+    case HELD:
+    case OPEN:
+    case UNSEEN:
+      return true;
+    case FALSIFIED:
+      return false;
+    case UNIT:
+      break;
   }
-  if (undecided == nullptr) return false;
   const Term_* t = undecided->term;
   const FpValueInterval& cur = current(t);
   if (undecided->is_lower && packed_lt(cur.lower(), undecided->value)) {
@@ -425,18 +497,8 @@ bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_round
 bool FpIcp::is_unit(const FpValueElement& elem, const FpConstraint& c) const {
   const auto* clause = c.as_bounds();
   if (clause == nullptr) return true;
-  if (clause->elements.empty()) return false;
-  bool undecided = false;
-  for (const FpBoundElement& e : clause->elements) {
-    auto i = elem.find(e.term);
-    if (i == elem.end() || !i->second.initialised()) return false;
-    const lbool v = i->second.eval(e);
-    if (v == l_True) return false;
-    if (v == l_False) continue;
-    if (undecided) return false;
-    undecided = true;
-  }
-  return undecided;
+  const FpBoundElement* undecided = nullptr;
+  return clause_state(elem, *clause, undecided) == UNIT;
 }
 
 }  // namespace brox::fp

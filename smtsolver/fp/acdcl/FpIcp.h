@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "smtsolver/dpll/TheoryLit.h"
@@ -31,8 +32,14 @@ class TermManager;
 
 namespace fp {
 
+class FpBoundsConstraint;
+class FpBoundElement;
 class FpConstraint;
 class FpIntervalDomain;
+
+namespace icp {
+struct Landmarks;
+}
 
 class FpIcp {
  public:
@@ -72,6 +79,7 @@ class FpIcp {
   FpIcp(Logger* logger, FpIntervalDomain& domain, bool use_inverse, int unused);
   FpIcp(const FpIcp&) = delete;
   FpIcp& operator=(const FpIcp&) = delete;
+  ~FpIcp();
 
   // Limit on consecutive leaf deductions of one term (0 or less: none);
   // resets the chain.
@@ -82,6 +90,16 @@ class FpIcp {
   // intervals. elem gains initialised intervals for terms it lacked.
   // Raises error for an atom no projection handles.
   bool check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds, bool stop_at_leaf);
+  // A clause within an element: a bound holds (HELD); two bounds are
+  // undecided (OPEN, the clause's open names them); a term has no
+  // interval (UNSEEN); exactly one bound is undecided and every other
+  // fails (UNIT, undecided set); every bound fails (FALSIFIED, the empty
+  // clause too). Only the last two narrow or conflict.
+  enum ClauseState { HELD, OPEN, UNSEEN, UNIT, FALSIFIED };
+  // What the last check_sat of a clause found (UNSEEN for a literal).
+  ClauseState clause_seen = UNSEEN;
+  static ClauseState clause_state(const FpValueElement& elem, const FpBoundsConstraint& c,
+                                  const FpBoundElement*& undecided);
   bool is_unit(const FpValueElement& elem, const FpConstraint& c) const;
   // Drops every working interval.
   void clear_working();
@@ -172,6 +190,8 @@ class FpIcp {
   // The current interval of t: its working interval, else its base one
   // (initialised on first touch).
   const FpValueInterval& current(const Term_* t);
+  // The landmark values of a format, made on first use.
+  const icp::Landmarks& landmarks(const IEEEFloat::format& f);
 
   Logger* logger;
   FpIntervalDomain& domain;
@@ -200,6 +220,8 @@ class FpIcp {
 
   FpValueInterval& base_interval(const Term_* t);
   FpValueInterval& work(const Term_* t);
+  // Drops t's working interval, keeping its buffers for the next one.
+  void forget(const Term_* t);
   bool is_leaf(const Term_* t) const;
   ProjConstr* new_constr(Projection p, const ProjData& d, TheoryLit lit, bool inverse);
   void register_lit(TheoryLit l);
@@ -238,6 +260,8 @@ class FpIcp {
   // and how many such deductions of each leaf were accepted in a row.
   bool creeps(const Term_* t);
   hsh::HashMap<const Term_*, int> creep_runs;
+  std::vector<std::unique_ptr<icp::Landmarks>> landmarks_;
+  std::vector<FpValueInterval> spare;
 };
 
 }  // namespace fp

@@ -455,16 +455,12 @@ const Term_* FpIcp::proj_div_inv2(const ProjData& d) {
 
 namespace {
 
-IEEEFloat signed_max(const IEEEFloat::format& f, bool negative) {
-  return icp::with_sign(IEEEFloat::max_value(f), negative);
+IEEEFloat signed_max(const icp::Landmarks& m, bool negative) {
+  return icp::with_sign(m.max, negative);
 }
 
-IEEEFloat signed_min_subnormal(const IEEEFloat::format& f, bool negative) {
-  return icp::with_sign(IEEEFloat::from_bits(QNumber(1), f), negative);
-}
-
-IEEEFloat small_integer(const IEEEFloat::format& f, int v) {
-  return IEEEFloat::from_number(QNumber(v), f, IEEEFloat::ROUND_NEAREST_EVEN);
+IEEEFloat signed_min_subnormal(const icp::Landmarks& m, bool negative) {
+  return icp::with_sign(m.eps, negative);
 }
 
 // The lowest non-NaN value an interval may hold (-infinity for a NaN bound).
@@ -515,7 +511,8 @@ const Term_* FpIcp::proj_sub_self_inv(const ProjData& d) {
     set_empty(a);
     return a;
   }
-  if (const Term_* t = tighten(a, signed_max(f, true), signed_max(f, false), false, true)) return t;
+  const icp::Landmarks& m = landmarks(f);
+  if (const Term_* t = tighten(a, signed_max(m, true), signed_max(m, false), false, true)) return t;
   return check_op_conflict(OP_SUB, a, d, false);
 }
 
@@ -568,13 +565,14 @@ const Term_* FpIcp::proj_div_self_direct(const ProjData& d) {
   const IEEEFloat::format& f = A.lo.get_format();
   const IEEEFloat zero = icp::special_value(f, SV_PLUS_ZERO);
   const IEEEFloat minus_zero = icp::special_value(f, SV_MINUS_ZERO);
+  const icp::Landmarks& m = landmarks(f);
   const bool ordinary =
-      (packed_le(A.lo, signed_min_subnormal(f, true)) && packed_le(signed_max(f, true), A.hi)) ||
-      (packed_le(A.lo, signed_max(f, false)) && packed_le(signed_min_subnormal(f, false), A.hi));
+      (packed_le(A.lo, signed_min_subnormal(m, true)) && packed_le(signed_max(m, true), A.hi)) ||
+      (packed_le(A.lo, signed_max(m, false)) && packed_le(signed_min_subnormal(m, false), A.hi));
   if (!ordinary) return check_set_special(x, SV_NAN);
   const bool special =
       may_be_non_finite(A) || (packed_le(A.lo, zero) && packed_le(minus_zero, A.hi));
-  const IEEEFloat one = small_integer(f, 1);
+  const IEEEFloat& one = m.one;
   if (!special || X.cannot_be_nan()) return settle_single(x, d, one, true);
   return tighten(x, icp::special_value(f, SV_NAN), one, false, true);
 }
@@ -588,15 +586,15 @@ const Term_* FpIcp::proj_div_self_inv(const ProjData& d) {
   if (A.exactly_nan() || X.exactly_nan() || !X.cannot_be_nan())
     return check_op_conflict(OP_DIV, a, d, false);
   const IEEEFloat::format& f = A.lo.get_format();
-  const IEEEFloat one = small_integer(f, 1);
+  const icp::Landmarks& m = landmarks(f);
+  const IEEEFloat& one = m.one;
   if (!(packed_le(X.lo, one) && packed_le(one, X.hi))) {
     set_empty(a);
     return a;
   }
-  IEEEFloat lo = signed_max(f, true), hi = signed_max(f, false);
-  if (packed_le(icp::special_value(f, SV_MINUS_ZERO), lowest_number(A)))
-    lo = signed_min_subnormal(f, false);
-  if (packed_le(A.hi, icp::special_value(f, SV_PLUS_ZERO))) hi = signed_min_subnormal(f, true);
+  IEEEFloat lo = signed_max(m, true), hi = signed_max(m, false);
+  if (packed_le(m.neg_zero, lowest_number(A))) lo = signed_min_subnormal(m, false);
+  if (packed_le(A.hi, m.pos_zero)) hi = signed_min_subnormal(m, true);
   if (const Term_* t = tighten(a, lo, hi, false, true)) return t;
   return check_op_conflict(OP_DIV, a, d, false);
 }
@@ -608,7 +606,7 @@ const Term_* FpIcp::proj_add_self_inv(const ProjData& d) {
   const Bounds X(current(d.term)), A(current(a));
   if (A.exactly_nan() || X.exactly_nan() || !X.cannot_be_nan())
     return check_op_conflict(OP_ADD, a, d, false);
-  const IEEEFloat two = small_integer(A.lo.get_format(), 2);
+  const IEEEFloat& two = landmarks(A.lo.get_format()).two;
   return inverse_corners(d, OP_ADD, OP_DIV, a, X.lo, X.hi, two, two, true);
 }
 

@@ -11,21 +11,7 @@ using icp::Bounds;
 
 namespace {
 
-// The landmarks of x's format in the packed order.
-struct Landmarks {
-  explicit Landmarks(const IEEEFloat::format& f)
-      : eps(IEEEFloat::from_bits(QNumber(1), f)),
-        ms(IEEEFloat::max_subnormal_value(f)),
-        mn(IEEEFloat::min_normal_value(f)),
-        max(IEEEFloat::max_value(f)),
-        pos_inf(icp::special_value(f, FpIcp::SV_PLUS_INF)),
-        neg_inf(icp::special_value(f, FpIcp::SV_MINUS_INF)),
-        pos_zero(icp::special_value(f, FpIcp::SV_PLUS_ZERO)),
-        neg_zero(icp::special_value(f, FpIcp::SV_MINUS_ZERO)) {}
-  static IEEEFloat neg(IEEEFloat v) { return icp::negated(v); }
-
-  IEEEFloat eps, ms, mn, max, pos_inf, neg_inf, pos_zero, neg_zero;
-};
+using icp::Landmarks;
 
 bool is_neg_inf(const IEEEFloat& v) {
   return v.is_inf() && v.get_sign();
@@ -67,7 +53,7 @@ namespace {
 // that step (L is -inf once NaN went).
 struct WithoutNan {
   WithoutNan(FpIcp& icp, const Term_* x)
-      : X(icp.current(x)), L(X.lo), U(X.hi), m(L.get_format()), n(icp, x) {
+      : X(icp.current(x)), L(X.lo), U(X.hi), m(icp.landmarks(L.get_format())), n(icp, x) {
     if (X.empty()) return;
     if (X.exactly_nan()) {
       icp.set_empty(x);
@@ -80,7 +66,7 @@ struct WithoutNan {
   }
   const Bounds X;
   IEEEFloat L, U;
-  const Landmarks m;
+  const Landmarks& m;
   icp::Narrowing n;
   bool done = false;
 };
@@ -103,7 +89,7 @@ const Term_* FpIcp::proj_isinf_neg(const ProjData& d) {
   const Term_* x = d.lhs;
   const Bounds X(current(x));
   if (X.holds_nan()) return nullptr;
-  const Landmarks m(X.lo.get_format());
+  const Landmarks& m = landmarks(X.lo.get_format());
   icp::Narrowing n(*this, x);
   if (packed_lt(X.lo, Landmarks::neg(m.max))) n.lower(Landmarks::neg(m.max));
   if (packed_lt(m.max, X.hi)) n.upper(m.max);
@@ -126,7 +112,7 @@ const Term_* FpIcp::proj_iszero_neg(const ProjData& d) {
   const Term_* x = d.lhs;
   const Bounds X(current(x));
   if (X.holds_nan()) return nullptr;
-  const Landmarks m(X.lo.get_format());
+  const Landmarks& m = landmarks(X.lo.get_format());
   icp::Narrowing n(*this, x);
   if (X.lo.is_zero()) n.lower(m.eps);
   if (X.hi.is_zero()) n.upper(Landmarks::neg(m.eps));
@@ -153,7 +139,7 @@ const Term_* FpIcp::proj_issubnormal_neg(const ProjData& d) {
   if (X.holds_nan()) return nullptr;
   const IEEEFloat& L = X.lo;
   const IEEEFloat& U = X.hi;
-  const Landmarks m(L.get_format());
+  const Landmarks& m = landmarks(L.get_format());
   const IEEEFloat neg_ms = Landmarks::neg(m.ms), neg_mn = Landmarks::neg(m.mn);
   icp::Narrowing n(*this, x);
   if (packed_lt(neg_ms, L)) {
@@ -206,7 +192,7 @@ const Term_* FpIcp::proj_isnormal_neg(const ProjData& d) {
   if (X.holds_nan()) return nullptr;
   const IEEEFloat& L = X.lo;
   const IEEEFloat& U = X.hi;
-  const Landmarks m(L.get_format());
+  const Landmarks& m = landmarks(L.get_format());
   const IEEEFloat neg_ms = Landmarks::neg(m.ms);
   icp::Narrowing n(*this, x);
   if (packed_lt(m.neg_inf, L) && packed_lt(L, neg_ms)) n.lower(neg_ms);

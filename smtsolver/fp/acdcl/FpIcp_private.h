@@ -110,6 +110,27 @@ inline const IEEEFloat& packed_max(const IEEEFloat& a, const IEEEFloat& b) {
   return packed_le(a, b) ? b : a;
 }
 
+// The values of one format the projections narrow to and compare with;
+// making them goes through the format's bit patterns, so the propagator
+// makes them once per format (FpIcp::landmarks).
+struct Landmarks {
+  explicit Landmarks(const IEEEFloat::format& f)
+      : eps(IEEEFloat::from_bits(QNumber(1), f)),
+        ms(IEEEFloat::max_subnormal_value(f)),
+        mn(IEEEFloat::min_normal_value(f)),
+        max(IEEEFloat::max_value(f)),
+        pos_inf(special_value(f, FpIcp::SV_PLUS_INF)),
+        neg_inf(special_value(f, FpIcp::SV_MINUS_INF)),
+        pos_zero(special_value(f, FpIcp::SV_PLUS_ZERO)),
+        neg_zero(special_value(f, FpIcp::SV_MINUS_ZERO)),
+        one(IEEEFloat::from_number(QNumber(1), f, IEEEFloat::ROUND_NEAREST_EVEN)),
+        two(IEEEFloat::from_number(QNumber(2), f, IEEEFloat::ROUND_NEAREST_EVEN)) {}
+  static IEEEFloat neg(IEEEFloat v) { return negated(v); }
+
+  // eps is the smallest subnormal, ms the largest, mn the smallest normal.
+  IEEEFloat eps, ms, mn, max, pos_inf, neg_inf, pos_zero, neg_zero, one, two;
+};
+
 // The narrowings one projection makes on its target.
 class Narrowing {
  public:

@@ -8,7 +8,7 @@ namespace brox::fp {
 
 void FpIntervalConstraintDepManager::register_constraint(const FpConstraint* c) {
   if (const auto* clause = c->as_bounds()) {
-    for (const FpBoundElement& e : clause->elements) watch_[e.term].push_back(c);
+    for (const FpBoundElement& e : clause->elements) add(e.term, c);
     return;
   }
   const auto* lit = static_cast<const FpTLitConstraint*>(c);
@@ -20,13 +20,24 @@ void FpIntervalConstraintDepManager::register_constraint(const FpConstraint* c) 
 const FpIntervalConstraintDepManager::ConstraintList* FpIntervalConstraintDepManager::watch(
     const Term_* t) const {
   auto it = watch_.find(t);
+  return it == watch_.end() ? nullptr : &it->second.constraints;
+}
+
+FpIntervalConstraintDepManager::Watches* FpIntervalConstraintDepManager::watches(const Term_* t) {
+  auto it = watch_.find(t);
   return it == watch_.end() ? nullptr : &it->second;
+}
+
+void FpIntervalConstraintDepManager::add(const Term_* t, const FpConstraint* c) {
+  Watches& w = watch_[t];
+  w.constraints.push_back(c);
+  w.hints.emplace_back();
 }
 
 VisitResult FpIntervalConstraintDepManager::DepVisitor::visit(const Term_* t, bool pre) {
   if (!pre) return PROCEED;
   if (t->get_arity() == 0 || is_variable_like(mgr.tm, t)) {
-    mgr.watch_[t].push_back(c);
+    mgr.add(t, c);
     return SKIP;
   }
   return PROCEED;

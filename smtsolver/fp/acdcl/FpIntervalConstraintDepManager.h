@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/fp/acdcl/FpBoundsTrail.h"
 #include "smtsolver/terms/TermVisitor.h"
 
 namespace brox {
@@ -32,6 +33,16 @@ class FpIntervalConstraintDepManager {
   // The constraints of a term; null when none was registered for it.
   const ConstraintList* watch(const Term_* t) const;
 
+  // The constraints of a term with, per entry, what the deduction learnt
+  // at its last look (ClauseHint): the engine hands the hint to the
+  // deduction, which skips a clause the hint shows unchanged. The hints sit
+  // beside the list so that skipping does not touch the clauses.
+  struct Watches {
+    ConstraintList constraints;
+    std::vector<ClauseHint> hints;
+  };
+  Watches* watches(const Term_* t);
+
   class DepVisitor {
    public:
     DepVisitor(FpIntervalConstraintDepManager& mgr, const FpConstraint* c) : mgr(mgr), c(c) {}
@@ -46,7 +57,9 @@ class FpIntervalConstraintDepManager {
   FpIntervalDomain* domain;
 
  private:
-  hsh::HashMap<const Term_*, ConstraintList> watch_;
+  void add(const Term_* t, const FpConstraint* c);
+
+  hsh::HashMap<const Term_*, Watches> watch_;
 };
 
 }  // namespace fp

@@ -19,11 +19,22 @@ void FpIntervalDeductionManager::set_stats(FpIcp::stats& s) {
 }
 
 bool FpIntervalDeductionManager::deduce(FpBoundsTrail& trail, const FpConstraint& c,
-                                        std::vector<const FpBoundElement*>& out) {
+                                        std::vector<const FpBoundElement*>& out, ClauseHint* hint) {
   if (counters != nullptr) ++counters->calls;
   if (trail.conflict_term() != nullptr) return false;
+  // A clause is looked at after every new bound on any of its terms, and
+  // learnt clauses share their few terms: most looks find a clause as it
+  // was the last time.
+  if (hint != nullptr && settled(trail, *hint)) {
+    icp.clear_working();
+    out.clear();
+    return true;
+  }
   if (!icp.check_sat(trail.values(), c, 1, true)) return false;
+  if (hint != nullptr) note(trail, c, *hint);
   out.clear();
+  // An empty table still walks its buckets.
+  if (icp.working.empty()) return true;
   TermManager* tm = domain.tm;
   for (const auto& [t, narrowed] : icp.working) {
     const bool numeral = t->get_arity() == 0 && tm->number_values.contains(t->get_symbol());
@@ -36,6 +47,37 @@ bool FpIntervalDeductionManager::deduce(FpBoundsTrail& trail, const FpConstraint
       out.push_back(domain.new_FpBoundElement(false, t, narrowed.upper()));
   }
   return true;
+}
+
+bool FpIntervalDeductionManager::settled(const FpBoundsTrail& trail, ClauseHint& hint) {
+  if (trail.current(hint.held)) return true;
+  if (hint.open[0] == nullptr) return false;
+  if (hint.still_open()) return true;
+  const lbool a = hint.open[0]->eval(*hint.bound[0]);
+  const lbool b = hint.open[1]->eval(*hint.bound[1]);
+  if (a == l_True || b == l_True) {
+    hint.held = trail.mark();
+    return true;
+  }
+  if (a != l_Undef || b != l_Undef) return false;
+  hint.narrowings[0] = hint.open[0]->narrowings;
+  hint.narrowings[1] = hint.open[1]->narrowings;
+  return true;
+}
+
+void FpIntervalDeductionManager::note(FpBoundsTrail& trail, const FpConstraint& c,
+                                      ClauseHint& hint) {
+  hint.open[0] = nullptr;
+  if (icp.clause_seen == FpIcp::HELD) {
+    hint.held = trail.mark();
+  } else if (icp.clause_seen == FpIcp::OPEN) {
+    const FpBoundsConstraint& clause = *c.as_bounds();
+    for (int k = 0; k < 2; ++k) {
+      hint.bound[k] = &clause.elements[clause.open[k]];
+      hint.open[k] = &trail.values().find(hint.bound[k]->term)->second;
+      hint.narrowings[k] = hint.open[k]->narrowings;
+    }
+  }
 }
 
 bool FpIntervalDeductionManager::is_unit(FpBoundsTrail& trail, const FpConstraint& c) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "smtsolver/fp/acdcl/FpBoundsTrail.h"
 #include "smtsolver/fp/acdcl/FpIcp.h"
 
 namespace brox {
@@ -28,14 +29,23 @@ class FpIntervalDeductionManager {
     icp.set_rounding_value(t, m);
   }
   // False when c is violated; otherwise the implied elements (new domain
-  // elements, the caller's) replace out.
-  bool deduce(FpBoundsTrail& trail, const FpConstraint& c, std::vector<const FpBoundElement*>& out);
+  // elements, the caller's) replace out. With a hint (one per watch entry
+  // of c), a clause the hint shows held or open is not looked at, and each
+  // look that finds it so renews the hint.
+  bool deduce(FpBoundsTrail& trail, const FpConstraint& c, std::vector<const FpBoundElement*>& out,
+              ClauseHint* hint = nullptr);
   bool is_unit(FpBoundsTrail& trail, const FpConstraint& c);
 
   Logger* logger;
   FpIntervalDomain& domain;
   FpIcp icp;
   FpIcp::stats* counters = nullptr;
+
+ private:
+  // Whether the hint shows the clause held or open without a look at it.
+  static bool settled(const FpBoundsTrail& trail, ClauseHint& hint);
+  // Renews c's hint after a look.
+  void note(FpBoundsTrail& trail, const FpConstraint& c, ClauseHint& hint);
 };
 
 }  // namespace fp

@@ -5,6 +5,7 @@
 #ifndef SMTSOLVER_FP_ACDCL_FPVALUEINTERVAL_H
 #define SMTSOLVER_FP_ACDCL_FPVALUEINTERVAL_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ class FpValueInterval {
   std::vector<IEEEFloat> uppers;
   // One entry per push onto either stack, in push order.
   std::vector<bool> info;
+  // How many pushes narrowed the interval so far; pops leave it alone.
+  uint64_t narrowings = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const FpValueInterval& i);

@@ -491,4 +491,53 @@ TEST_F(FpAcdclSolverTest, TerminationTestStopsTheSearch) {
   }
 }
 
+// x = y + 1 and y = x + 1, rounded upward and downward, in single precision
+// with x > 0: each pair of deductions lifts x's lower end by 2 while
+// +infinity stays in its interval, 2^24 pairs before the sums absorb the 1.
+// Such narrowings give way to splits as they do on finite intervals; the
+// search ends far inside a step limit the creep would exceed, with both
+// equalities (= and fp.eq), and its model is checked by evaluation.
+TEST_F(FpAcdclWide, CreepsTowardAnInfinityGiveWayToSplits) {
+  const IEEEFloat::format single{8, 23};
+  const Term_ *x = var("x", 8, 23), *y = var("y", 8, 23);
+  const Term_* one = tm.make_fp_bits_number(brox::QNumber(0x3f800000), 8, 23);
+  const Term_* zero = tm.make_fp_bits_number(brox::QNumber(0), 8, 23);
+  const Term_ *up = tm.make_fprounding_plus_inf(), *down = tm.make_fprounding_minus_inf();
+  for (const bool ieee : {true, false}) {
+    SCOPED_TRACE(ieee ? "fp.eq" : "=");
+    auto eq = [&](const Term_* a, const Term_* b) {
+      return TheoryLit(ieee ? tm.make_fp_equal(a, b) : tm.make_equal(a, b));
+    };
+    FpAcdclSolver s(&cfg.theory.fp, &tm);
+    StepLimit limit(1000);
+    s.set_termination_test(&limit);
+    for (TheoryLit l : {eq(x, tm.make_fp_add(up, y, one)), eq(y, tm.make_fp_add(down, x, one)),
+                        TheoryLit(tm.make_fp_lt(zero, x))})
+      assume(s, l);
+    bool sat = false;
+    ASSERT_NO_THROW(sat = s.check(false));
+    ASSERT_TRUE(sat);
+    auto value = [&](const Term_* t) {
+      return IEEEFloat::from_bits(tm.number_values.find(s.get_model_value(t)->get_symbol())->second,
+                                  single);
+    };
+    const IEEEFloat xv = value(x), yv = value(y);
+    const IEEEFloat v1 =
+        IEEEFloat::from_number(brox::QNumber(1), single, IEEEFloat::ROUND_NEAREST_EVEN);
+    IEEEFloat x_sum = yv, y_sum = xv;
+    x_sum.rounding = IEEEFloat::ROUND_PLUS_INF;
+    x_sum += v1;
+    y_sum.rounding = IEEEFloat::ROUND_MINUS_INF;
+    y_sum += v1;
+    auto holds = [&](const IEEEFloat& a, const IEEEFloat& b) {
+      return ieee ? a == b : IEEEFloat::Packed(a) == IEEEFloat::Packed(b);
+    };
+    EXPECT_TRUE(holds(xv, x_sum)) << xv.to_str() << " " << yv.to_str();
+    EXPECT_TRUE(holds(yv, y_sum)) << xv.to_str() << " " << yv.to_str();
+    IEEEFloat positive_zero(single, IEEEFloat::ROUND_NEAREST_EVEN);
+    positive_zero.self_zero(false);
+    EXPECT_TRUE(positive_zero < xv);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "smtsolver/fp/acdcl/FpBoundsTrail.h"
@@ -234,6 +235,46 @@ TEST_F(GeneralizationTest, ExplanationStaysWhenTheNegationConflictsAlone) {
                                                           FpBoundElement(false, y, val(0))}));
   EXPECT_EQ(m.own_stats.search_attempts, 2u);
   EXPECT_EQ(m.own_stats.search_generalizations, 2u);
+}
+
+// A hint lets the deduction skip a clause that held or stayed open since
+// its last look; over random pushes and pops every deduction must be the
+// one a look at the whole clause gives.
+TEST_F(GeneralizationTest, ClauseHintsNeverChangeWhatADeductionGives) {
+  const Term_* z = f.var("z");
+  const Term_* terms[] = {x, y, z};
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto bound = [&] { return FpBoundElement(pick(2) == 0, terms[pick(3)], val(pick(9))); };
+  std::vector<FpBoundsConstraint> clauses(16);
+  for (FpBoundsConstraint& c : clauses) {
+    const int n = 2 + pick(3);
+    for (int k = 0; k < n; ++k) c.elements.push_back(bound());
+  }
+  std::vector<brox::fp::ClauseHint> hints(clauses.size());
+  brox::fp::FpIntervalDeductionManager looking(nullptr, domain, 0), hinted(nullptr, domain, 0);
+  size_t held = 0, open = 0;
+  for (int step = 0; step < 600; ++step) {
+    if (trail.size() > 0 && (pick(3) == 0 || trail.conflict_term() != nullptr)) {
+      domain.release_FpBoundElement(trail.pop_elem());
+    } else {
+      const FpBoundElement b = bound();
+      push(b.is_lower, b.term, b.value);
+    }
+    for (size_t i = 0; i < clauses.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "step " << step << ", clause " << clauses[i].to_str());
+      Bounds plain, with_hint;
+      const bool a = looking.deduce(trail, clauses[i], plain);
+      const bool b = hinted.deduce(trail, clauses[i], with_hint, &hints[i]);
+      ASSERT_EQ(a, b);
+      if (a) ASSERT_EQ(texts(plain), texts(with_hint));
+      if (trail.current(hints[i].held)) ++held;
+      if (hints[i].still_open()) ++open;
+    }
+  }
+  // Both kinds of hint were in play.
+  EXPECT_GT(held, 100u);
+  EXPECT_GT(open, 100u);
 }
 
 }  // namespace
