@@ -91,6 +91,37 @@ constexpr bool node_kind_is_word_cast(int kind) {
   return kind >= CAST_BOOL && kind <= CAST_UNSIGNED;
 }
 
+// The operators over one operand, the car: negation, unary minus, next,
+// the casts and the word size.
+constexpr bool node_kind_is_unary_operator(int kind) {
+  return node_kind_is_word_cast(kind) || kind == NOT || kind == UMINUS || kind == NEXT ||
+         kind == WSIZEOF || kind == CAST_TOINT;
+}
+
+// The operators over two operands, car and cdr: the binary connectives
+// and untils, definitions, comparisons, sets, arithmetic and the word
+// operators (a word resize's width is its cdr).
+constexpr bool node_kind_is_binary_operator(int kind) {
+  return node_kind_is_binary_boolean(kind) || node_kind_is_relational(kind) ||
+         node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind) || kind == EU ||
+         kind == AU || kind == S || kind == U || kind == EQDEF || kind == UNION || kind == SETIN ||
+         kind == CONCATENATION || kind == EXTEND || kind == WAREAD || kind == WAWRITE ||
+         kind == WRESIZE;
+}
+
+// The operators a term is built of whose operands are terms in the same
+// position: sets, arithmetic, the shifts, the word operators and word
+// constants, unary minus, the casts and the word size. The rotations are
+// not among them: the formula checks that read terms through this class
+// refuse them.
+constexpr bool node_kind_is_term_operator(int kind) {
+  return node_kind_is_arithmetic(kind) || node_kind_is_word_cast(kind) || kind == LSHIFT ||
+         kind == RSHIFT || kind == UNION || kind == SETIN || kind == CONCATENATION ||
+         kind == EXTEND || kind == WAREAD || kind == WAWRITE || kind == UWCONST ||
+         kind == SWCONST || kind == WRESIZE || kind == UMINUS || kind == WSIZEOF ||
+         kind == CAST_TOINT;
+}
+
 static_assert(AX == EX + 1 && EF == AX + 1 && AF == EF + 1 && EG == AF + 1 && AG == EG + 1);
 static_assert(EBG == EBF + 1 && ABF == EBG + 1 && ABG == ABF + 1);
 static_assert(G == X + 1 && F == G + 1 && Y == F + 1 && Z == Y + 1 && H == Z + 1 && O == H + 1);

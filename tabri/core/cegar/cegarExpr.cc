@@ -117,54 +117,12 @@ bool universal(node_ptr e, bool positive) {
 
 int cegar_arity(int kind) {
   if (node_kind_is_constant_leaf(kind) || is_variable_kind(kind) || kind == ARRAY) return 0;
-  if (node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind)) return 1;
+  if (node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind) ||
+      node_kind_is_unary_operator(kind) || kind == SMALLINIT) {
+    return 1;
+  }
+  if (node_kind_is_binary_operator(kind) || kind == ATTIME) return 2;
   switch (kind) {
-    case NOT:
-    case UMINUS:
-    case NEXT:
-    case SMALLINIT:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-      return 1;
-    case ATTIME:
-    case EU:
-    case AU:
-    case EQDEF:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case WAWRITE:
-    case WRESIZE:
-      return 2;
     case CASE:
     case IFTHENELSE:
     case BIT_SELECTION:

@@ -5,6 +5,7 @@
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -42,6 +43,8 @@ int base_node_walker_get_children_code(node_ptr node) {
   if ((kind >= kSin && kind <= kExp) || (kind >= kAsin && kind <= kSqrt)) return BNW_LEFT;
   if (kind == kPow) return BNW_BOTH;
   if (kind == kPi || parser_is_formula_leaf(kind)) return BNW_NO_CHILD;
+  if (node_kind_is_unary_temporal(kind) || node_kind_is_unary_operator(kind)) return BNW_LEFT;
+  if (node_kind_is_binary_operator(kind)) return BNW_BOTH;
   switch (kind) {
     case TRANS:
     case INIT:
@@ -49,36 +52,6 @@ int base_node_walker_get_children_code(node_ptr node) {
     case PRED:
     case PREDS_LIST:
     case MIRROR:
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case UMINUS:
-    case NEXT:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
     case FLOOR:
     case TYPEOF:
     case TIME_UNTIL:
@@ -89,42 +62,9 @@ int base_node_walker_get_children_code(node_ptr node) {
     case PSYNTH_PROB:
     case KLTL_PROB:
     case DEFINE_PROPERTY:
-    case EU:
-    case AU:
-    case EQDEF:
     case CASE:
     case COLON:
     case IFTHENELSE:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case WAWRITE:
-    case WRESIZE:
     case NFUNCTION:
     case CONST_ARRAY:
     case CAST_TO_UNSIGNED_WORD:
