@@ -28,6 +28,12 @@ constexpr bool node_kind_is_constant_leaf(int kind) {
   }
 }
 
+// The names: identifiers, their qualified (DOT) and indexed (ARRAY)
+// forms, self and the bits of a booleanised word.
+constexpr bool node_kind_is_name(int kind) {
+  return kind == ATOM || kind == DOT || kind == ARRAY || kind == SELF || kind == BIT;
+}
+
 // The CTL operators over one formula, the car; the bounded ones keep their
 // range in the cdr.
 constexpr bool node_kind_is_ctl_unary(int kind) {

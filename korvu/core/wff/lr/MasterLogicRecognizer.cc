@@ -136,26 +136,11 @@ static LogicType logic_recognizer_child(LogicRecognizerBase_ptr self, node_ptr c
 }
 
 static LogicType logic_recognizer_by_kind(int kind) {
+  if (node_kind_is_constant_leaf(kind) || node_kind_is_name(kind) || kind == TWODOTS ||
+      kind == COUNT) {
+    return EXP_SIMPLE;
+  }
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case COUNT:
-      return EXP_SIMPLE;
     case NEXT:
       return EXP_NEXT;
     default:
