@@ -176,9 +176,9 @@ node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, co
 // Temporal rewritings
 
 static bool cu_unchanged_leaf(node_ptr e) {
-  const int kind = node_get_type(e);
-  return node_kind_is_constant_leaf(kind) || node_kind_is_name(kind) || kind == BOOLEAN ||
-         kind == TIME;
+  static constexpr NodeKindSet leaves =
+      node_kinds_constant_leaf | node_kinds_name | NodeKindSet{BOOLEAN, TIME};
+  return leaves.has(node_get_type(e));
 }
 
 static bool cu_g_like(int k) {

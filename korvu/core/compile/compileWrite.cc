@@ -77,7 +77,9 @@ static void dag_info_free(NodeMgr_ptr nmgr, node_ptr info) {
 }
 
 static bool dag_is_leaf_kind(int kind) {
-  return node_kind_is_constant_leaf(kind) || node_kind_is_name(kind) || kind == TIME;
+  static constexpr NodeKindSet leaves =
+      node_kinds_constant_leaf | node_kinds_name | NodeKindSet{TIME};
+  return leaves.has(kind);
 }
 
 static bool dag_is_temporal(int kind) {

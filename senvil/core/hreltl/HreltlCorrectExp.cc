@@ -30,7 +30,7 @@ bool rule_of(int kind, Rule* rule) {
     *rule = {0, all, 0, true};
     return true;
   }
-  if (node_kind_is_term_operator(kind)) {
+  if (node_kinds_term_operator.has(kind)) {
     *rule = {0, 7, 0, false};
     return true;
   }

@@ -117,11 +117,12 @@ bool universal(node_ptr e, bool positive) {
 
 int cegar_arity(int kind) {
   if (node_kind_is_constant_leaf(kind) || is_variable_kind(kind) || kind == ARRAY) return 0;
-  if (node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind) ||
-      node_kind_is_unary_operator(kind) || kind == SMALLINIT) {
-    return 1;
-  }
-  if (node_kind_is_binary_operator(kind) || kind == ATTIME) return 2;
+  static constexpr NodeKindSet unary = NodeKindSet::of(node_kind_is_ctl_unary) |
+                                       NodeKindSet::of(node_kind_is_ltl_unary) |
+                                       node_kinds_unary_operator | NodeKindSet{SMALLINIT};
+  static constexpr NodeKindSet binary = node_kinds_binary_operator | NodeKindSet{ATTIME};
+  if (unary.has(kind)) return 1;
+  if (binary.has(kind)) return 2;
   switch (kind) {
     case CASE:
     case IFTHENELSE:

@@ -43,7 +43,8 @@ bool check_one(node_ptr e, TeskPermissionSet p, Pending& pending) {
   const int kind = node_get_type(e);
   if (parser_is_formula_leaf(kind)) return true;
   // Constant arrays and typeof take terms too in kyv.
-  if (node_kind_is_term_operator(kind) || kind == CONST_ARRAY || kind == TYPEOF) {
+  static constexpr NodeKindSet terms = node_kinds_term_operator | NodeKindSet{CONST_ARRAY, TYPEOF};
+  if (terms.has(kind)) {
     both(p & kOperandPermits);
     return true;
   }

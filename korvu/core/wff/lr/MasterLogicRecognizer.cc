@@ -136,10 +136,9 @@ static LogicType logic_recognizer_child(LogicRecognizerBase_ptr self, node_ptr c
 }
 
 static LogicType logic_recognizer_by_kind(int kind) {
-  if (node_kind_is_constant_leaf(kind) || node_kind_is_name(kind) || kind == TWODOTS ||
-      kind == COUNT) {
-    return EXP_SIMPLE;
-  }
+  static constexpr NodeKindSet simple =
+      node_kinds_constant_leaf | node_kinds_name | NodeKindSet{TWODOTS, COUNT};
+  if (simple.has(kind)) return EXP_SIMPLE;
   switch (kind) {
     case NEXT:
       return EXP_NEXT;

@@ -56,7 +56,8 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
   NodeMgr_ptr nodes = nodes_of(self);
   KorvuEnv_ptr env = node_env_of(self);
   const int kind = node_get_type(e);
-  if (node_kind_is_constant_leaf(kind) || kind == WSIZEOF) return WFF_CODE_CURRENT;
+  static constexpr NodeKindSet current = node_kinds_constant_leaf | NodeKindSet{WSIZEOF};
+  if (current.has(kind)) return WFF_CODE_CURRENT;
   switch (kind) {
     case ATOM:
     case DOT:
