@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/StackDepth.h"
@@ -175,29 +176,9 @@ node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, co
 // Temporal rewritings
 
 static bool cu_unchanged_leaf(node_ptr e) {
-  switch (node_get_type(e)) {
-    case FAILURE:
-    case BOOLEAN:
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case TIME:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr NodeKindSet leaves =
+      node_kinds_constant_leaf | node_kinds_name | NodeKindSet{BOOLEAN, TIME};
+  return leaves.has(node_get_type(e));
 }
 
 static bool cu_g_like(int k) {

@@ -19,6 +19,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/StackDepth.h"
@@ -76,28 +77,9 @@ static void dag_info_free(NodeMgr_ptr nmgr, node_ptr info) {
 }
 
 static bool dag_is_leaf_kind(int kind) {
-  switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case TIME:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr NodeKindSet leaves =
+      node_kinds_constant_leaf | node_kinds_name | NodeKindSet{TIME};
+  return leaves.has(kind);
 }
 
 static bool dag_is_temporal(int kind) {

@@ -5,28 +5,58 @@
 #ifndef KORVU_CORE_NODE_NODE_KIND_CLASSES_H
 #define KORVU_CORE_NODE_NODE_KIND_CLASSES_H
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "korvu/core/node/node_kinds.h"
+
+// A set of core kinds, a bit a kind: a walker that treats several classes
+// and a few kinds of its own alike tests their union once.
+class NodeKindSet {
+ public:
+  constexpr NodeKindSet() = default;
+  constexpr NodeKindSet(std::initializer_list<int> kinds) {
+    for (int kind : kinds) add(kind);
+  }
+  // The core kinds a class function holds for.
+  static constexpr NodeKindSet of(bool (*in_class)(int)) {
+    NodeKindSet set;
+    for (int kind = 0; kind <= NODE_KIND_CORE_EXT_LAST; ++kind) {
+      if (in_class(kind)) set.add(kind);
+    }
+    return set;
+  }
+  constexpr NodeKindSet operator|(const NodeKindSet& other) const {
+    NodeKindSet set = *this;
+    for (int i = 0; i < kWords; ++i) set.words_[i] |= other.words_[i];
+    return set;
+  }
+  constexpr bool has(int kind) const {
+    return kind >= 0 && kind <= NODE_KIND_CORE_EXT_LAST &&
+           ((words_[kind / 64] >> (kind % 64)) & 1) != 0;
+  }
+
+ private:
+  static constexpr int kWords = NODE_KIND_CORE_EXT_LAST / 64 + 1;
+  // A kind beyond the core's is refused where a set is built at compile
+  // time.
+  constexpr void add(int kind) { words_[kind / 64] |= uint64_t{1} << (kind % 64); }
+  uint64_t words_[kWords] = {};
+};
 
 // The constant leaves: truth values, FAILURE and every kind of number and
 // word constant. They mention no symbol and stand for themselves.
+inline constexpr NodeKindSet node_kinds_constant_leaf = {
+    FAILURE,     FALSE,      TRUE,    NUMBER, NUMBER_UNSIGNED_WORD, NUMBER_SIGNED_WORD, NUMBER_FRAC,
+    NUMBER_REAL, NUMBER_EXP, UWCONST, SWCONST};
+
 constexpr bool node_kind_is_constant_leaf(int kind) {
-  switch (kind) {
-    case FAILURE:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-      return true;
-    default:
-      return false;
-  }
+  return node_kinds_constant_leaf.has(kind);
 }
+
+// The names: identifiers, their qualified (DOT) and indexed (ARRAY)
+// forms, self and the bits of a booleanised word.
+inline constexpr NodeKindSet node_kinds_name = {ATOM, DOT, ARRAY, SELF, BIT};
 
 // The CTL operators over one formula, the car; the bounded ones keep their
 // range in the cdr.
@@ -90,6 +120,29 @@ constexpr bool node_kind_is_word_shift(int kind) {
 constexpr bool node_kind_is_word_cast(int kind) {
   return kind >= CAST_BOOL && kind <= CAST_UNSIGNED;
 }
+
+// The operators over one operand, the car: negation, unary minus, next,
+// the casts and the word size.
+inline constexpr NodeKindSet node_kinds_unary_operator =
+    NodeKindSet::of(node_kind_is_word_cast) | NodeKindSet{NOT, UMINUS, NEXT, WSIZEOF, CAST_TOINT};
+
+// The operators over two operands, car and cdr: the binary connectives
+// and untils, definitions, comparisons, sets, arithmetic and the word
+// operators (a word resize's width is its cdr).
+inline constexpr NodeKindSet node_kinds_binary_operator =
+    NodeKindSet::of(node_kind_is_binary_boolean) | NodeKindSet::of(node_kind_is_relational) |
+    NodeKindSet::of(node_kind_is_arithmetic) | NodeKindSet::of(node_kind_is_word_shift) |
+    NodeKindSet{EU, AU, S, U, EQDEF, UNION, SETIN, CONCATENATION, EXTEND, WAREAD, WAWRITE, WRESIZE};
+
+// The operators a term is built of whose operands are terms in the same
+// position: sets, arithmetic, the shifts, the word operators and word
+// constants, unary minus, the casts and the word size. The rotations are
+// not among them: the formula checks that read terms through this class
+// refuse them.
+inline constexpr NodeKindSet node_kinds_term_operator =
+    NodeKindSet::of(node_kind_is_arithmetic) | NodeKindSet::of(node_kind_is_word_cast) |
+    NodeKindSet{LSHIFT,  RSHIFT,  UNION,   SETIN,   CONCATENATION, EXTEND,  WAREAD,
+                WAWRITE, UWCONST, SWCONST, WRESIZE, UMINUS,        WSIZEOF, CAST_TOINT};
 
 static_assert(AX == EX + 1 && EF == AX + 1 && AF == EF + 1 && EG == AF + 1 && AG == EG + 1);
 static_assert(EBG == EBF + 1 && ABF == EBG + 1 && ABG == ABF + 1);

@@ -8,7 +8,7 @@
 
 #include "korvu/core/node/node_kinds.h"
 
-inline bool parser_is_formula_leaf(int kind) {
+constexpr bool parser_is_formula_leaf(int kind) {
   switch (kind) {
     case FAILURE:
     case ARRAY:

@@ -1,5 +1,6 @@
 #include "senvil/core/hreltl/Hreltl.h"
 
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/parser/formulaLeaves.h"
 
@@ -27,6 +28,10 @@ bool rule_of(int kind, Rule* rule) {
   constexpr int all = ~0;
   if (parser_is_formula_leaf(kind)) {
     *rule = {0, all, 0, true};
+    return true;
+  }
+  if (node_kinds_term_operator.has(kind)) {
+    *rule = {0, 7, 0, false};
     return true;
   }
   switch (kind) {
@@ -61,31 +66,6 @@ bool rule_of(int kind, Rule* rule) {
     case LE:
     case GE:
       *rule = {HRELTL_ALLOW_PREDICATE, HRELTL_ALLOW_NEXT | HRELTL_ALLOW_DER, HRELTL_IN_TERM, false};
-      return true;
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case WAWRITE:
-    case UWCONST:
-    case SWCONST:
-    case WRESIZE:
-    case UMINUS:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-      *rule = {0, 7, 0, false};
       return true;
     case NEXT:
       *rule = {HRELTL_ALLOW_NEXT, 208, 12, false};

@@ -117,54 +117,13 @@ bool universal(node_ptr e, bool positive) {
 
 int cegar_arity(int kind) {
   if (node_kind_is_constant_leaf(kind) || is_variable_kind(kind) || kind == ARRAY) return 0;
-  if (node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind)) return 1;
+  static constexpr NodeKindSet unary = NodeKindSet::of(node_kind_is_ctl_unary) |
+                                       NodeKindSet::of(node_kind_is_ltl_unary) |
+                                       node_kinds_unary_operator | NodeKindSet{SMALLINIT};
+  static constexpr NodeKindSet binary = node_kinds_binary_operator | NodeKindSet{ATTIME};
+  if (unary.has(kind)) return 1;
+  if (binary.has(kind)) return 2;
   switch (kind) {
-    case NOT:
-    case UMINUS:
-    case NEXT:
-    case SMALLINIT:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-      return 1;
-    case ATTIME:
-    case EU:
-    case AU:
-    case EQDEF:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case WAWRITE:
-    case WRESIZE:
-      return 2;
     case CASE:
     case IFTHENELSE:
     case BIT_SELECTION:

@@ -5,6 +5,7 @@
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -41,104 +42,24 @@ int base_node_walker_get_children_code(node_ptr node) {
   const int kind = node_get_type(node);
   if ((kind >= kSin && kind <= kExp) || (kind >= kAsin && kind <= kSqrt)) return BNW_LEFT;
   if (kind == kPow) return BNW_BOTH;
-  if (kind == kPi || parser_is_formula_leaf(kind)) return BNW_NO_CHILD;
+  // The readers' common leaves and those beyond them.
+  static constexpr NodeKindSet leaves =
+      NodeKindSet::of(parser_is_formula_leaf) |
+      NodeKindSet{CLOCK, UWCONST, SWCONST, ITYPE, TIME, PLUS_INFINITY};
+  if (kind == kPi || leaves.has(kind)) return BNW_NO_CHILD;
+  // The shared operators and the walker's own: model sections, predicates,
+  // probabilistic properties, timed and call kinds.
+  static constexpr NodeKindSet left =
+      NodeKindSet::of(node_kind_is_unary_temporal) | node_kinds_unary_operator |
+      NodeKindSet{TRANS, INIT,   INVAR,      PRED,       PREDS_LIST, MIRROR,
+                  FLOOR, TYPEOF, TIME_UNTIL, TIME_SINCE, X_TILDE,    Y_TILDE};
+  static constexpr NodeKindSet both =
+      node_kinds_binary_operator |
+      NodeKindSet{PSYNTH_PROB, KLTL_PROB,   DEFINE_PROPERTY,       CASE,    COLON,  IFTHENELSE,
+                  NFUNCTION,   CONST_ARRAY, CAST_TO_UNSIGNED_WORD, AT_NEXT, AT_LAST};
+  if (left.has(kind)) return BNW_LEFT;
+  if (both.has(kind)) return BNW_BOTH;
   switch (kind) {
-    case TRANS:
-    case INIT:
-    case INVAR:
-    case PRED:
-    case PREDS_LIST:
-    case MIRROR:
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case UMINUS:
-    case NEXT:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-    case FLOOR:
-    case TYPEOF:
-    case TIME_UNTIL:
-    case TIME_SINCE:
-    case X_TILDE:
-    case Y_TILDE:
-      return BNW_LEFT;
-    case PSYNTH_PROB:
-    case KLTL_PROB:
-    case DEFINE_PROPERTY:
-    case EU:
-    case AU:
-    case EQDEF:
-    case CASE:
-    case COLON:
-    case IFTHENELSE:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case WAWRITE:
-    case WRESIZE:
-    case NFUNCTION:
-    case CONST_ARRAY:
-    case CAST_TO_UNSIGNED_WORD:
-    case AT_NEXT:
-    case AT_LAST:
-      return BNW_BOTH;
-    // Leaves beyond the readers' common ones (checked before the switch).
-    case CLOCK:
-    case UWCONST:
-    case SWCONST:
-    case ITYPE:
-    case TIME:
-    case PLUS_INFINITY:
-      return BNW_NO_CHILD;
     case CONTEXT:
       return car(node) != nullptr ? BNW_BOTH : BNW_RIGHT;
     case CONS:

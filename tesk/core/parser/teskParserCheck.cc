@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/parser/parserInt.h"
 #include "tesk/core/parser/teskParserInt.h"
@@ -41,6 +42,12 @@ bool check_one(node_ptr e, TeskPermissionSet p, Pending& pending) {
   const auto both = [&](TeskPermissionSet set) { visit(car(e), set, cdr(e), set); };
   const int kind = node_get_type(e);
   if (parser_is_formula_leaf(kind)) return true;
+  // Constant arrays and typeof take terms too in kyv.
+  static constexpr NodeKindSet terms = node_kinds_term_operator | NodeKindSet{CONST_ARRAY, TYPEOF};
+  if (terms.has(kind)) {
+    both(p & kOperandPermits);
+    return true;
+  }
   switch (kind) {
     case TESK_COUNT_ITERATOR:
     case TESK_BIG_OR:
@@ -132,33 +139,6 @@ bool check_one(node_ptr e, TeskPermissionSet p, Pending& pending) {
       }
       both((p & (TESK_PERMIT_NEXT | TESK_PERMIT_AT)) | TESK_PERMIT_PREDICATES |
            TESK_PERMIT_BOOLEAN);
-      return true;
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case WAWRITE:
-    case UWCONST:
-    case SWCONST:
-    case WRESIZE:
-    case CONST_ARRAY:
-    case UMINUS:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-    case TYPEOF:
-      both(p & kOperandPermits);
       return true;
     case NFUNCTION:
       visit(cdr(e), p & ~TESK_PERMIT_TEMPORAL, nullptr, p);

@@ -136,26 +136,10 @@ static LogicType logic_recognizer_child(LogicRecognizerBase_ptr self, node_ptr c
 }
 
 static LogicType logic_recognizer_by_kind(int kind) {
+  static constexpr NodeKindSet simple =
+      node_kinds_constant_leaf | node_kinds_name | NodeKindSet{TWODOTS, COUNT};
+  if (simple.has(kind)) return EXP_SIMPLE;
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case COUNT:
-      return EXP_SIMPLE;
     case NEXT:
       return EXP_NEXT;
     default:

@@ -56,20 +56,9 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
   NodeMgr_ptr nodes = nodes_of(self);
   KorvuEnv_ptr env = node_env_of(self);
   const int kind = node_get_type(e);
+  static constexpr NodeKindSet current = node_kinds_constant_leaf | NodeKindSet{WSIZEOF};
+  if (current.has(kind)) return WFF_CODE_CURRENT;
   switch (kind) {
-    case FAILURE:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case WSIZEOF:
-      return WFF_CODE_CURRENT;
     case ATOM:
     case DOT:
     case ARRAY:

@@ -16,6 +16,7 @@
 #include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
+#include "unit/korvu/core/node/leaf_kinds.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 #include "korvu/core/node/node_env.h"
 
@@ -285,6 +286,19 @@ TEST_F(CompileTest, TemporalRewritings) {
   EXPECT_EQ(Compile_pop_distrib_ops(env, n(OR, n(F, a), n(F, b))), n(F, n(OR, a, b)));
   node_ptr unchanged = n(OR, n(G, a), n(G, b));
   EXPECT_EQ(Compile_pop_distrib_ops(env, unchanged), unchanged);
+
+  // Both return a leaf as it is, whatever stands below it; an operator is
+  // rebuilt over its rewritten operands.
+  node_ptr nested = n(F, n(F, a));
+  node_ptr bounded = n(G, a, range01);
+  for (int kind : constant_and_name_kinds({BOOLEAN, TIME})) {
+    node_ptr popped = n(kind, nested);
+    EXPECT_EQ(Compile_pop_distrib_ops(env, popped), popped) << kind;
+    node_ptr expanded = n(kind, bounded);
+    EXPECT_EQ(Compile_remove_ltl_bop(env, expanded), expanded) << kind;
+  }
+  EXPECT_EQ(Compile_pop_distrib_ops(env, n(NOT, nested)), n(NOT, n(F, a)));
+  EXPECT_EQ(Compile_remove_ltl_bop(env, n(NOT, bounded)), n(NOT, n(AND, a, n(X, a))));
 }
 
 TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {

@@ -4,6 +4,7 @@
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff_env.h"
+#include "unit/korvu/core/node/leaf_kinds.h"
 #include "unit/korvu/core/wff/wff_test_env.h"
 
 namespace {
@@ -114,6 +115,17 @@ TEST_F(WffTest, LogicClasses) {
             std::string::npos);
   EXPECT_FALSE(completes([&] { MasterLogicRecognizer_recognize(lr, find(EQDEF, p, q), nullptr); }));
   EXPECT_NE(errors().find("Internal Error: unhandled operator in expr \n"), std::string::npos);
+}
+
+// Constants, names, ranges and counts are simple as they stand: the
+// recognizer does not look below them, so a next there does not count.
+TEST_F(WffTest, LeavesAreSimpleWithoutALookBelow) {
+  node_ptr next = find(NEXT, p);
+  for (int kind : constant_and_name_kinds({TWODOTS, COUNT})) {
+    EXPECT_EQ(MasterLogicRecognizer_recognize(lr, find(kind, next, next), nullptr), EXP_SIMPLE)
+        << kind;
+  }
+  EXPECT_EQ(MasterLogicRecognizer_recognize(lr, find(UMINUS, next), nullptr), EXP_NEXT);
 }
 
 TEST_F(WffTest, DepthAndPropositionalTest) {

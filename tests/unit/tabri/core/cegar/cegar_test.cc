@@ -37,6 +37,7 @@
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/time/BaseNodeWalker.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
@@ -348,6 +349,48 @@ TEST_F(CegarTest, AnOperatorOutsideTheTableIsRefusedNamingTheExpression) {
   EXPECT_EQ(errors(), "Error: predicate abstraction does not support the expression (b T c)\n");
   EXPECT_EQ(NodeList_get_length(abstractionmgr_get_mirrors(mgr)), 0u);
   MasterCompilePredicateNormaliser_destroy(ctx.normaliser);
+}
+
+// The abstraction's arities and the timed walkers' children codes read the
+// unary and binary operators through the same kind classes; each adds its
+// own kinds beside them, and a kind the other has not is refused by it.
+TEST_F(CegarTest, AritiesAndWalkerChildrenAgreeOnTheSharedOperators) {
+  const struct {
+    std::vector<int> kinds;
+    int arity;
+    int children;
+  } groups[] = {
+      {{NOT,     UMINUS,     NEXT, CAST_BOOL, CAST_WORD1, CAST_SIGNED, CAST_UNSIGNED,
+        WSIZEOF, CAST_TOINT, EX,   AX,        EF,         AF,          EG,
+        AG,      EBF,        EBG,  ABF,       ABG,        EBU,         ABU,
+        X,       G,          F,    Y,         Z,          H,           O},
+       1,
+       BNW_LEFT},
+      {{SMALLINIT}, 1, BNW_UNKNOWN},
+      {{BOUNDED_S, BOUNDED_U, TRANS, INIT, FLOOR, TYPEOF, TIME_UNTIL, X_TILDE},
+       CEGAR_ARITY_NONE,
+       BNW_LEFT},
+      {{EU,     AU,      EQDEF,    IMPLIES, IFF,    OR,     XOR,     XNOR,    AND,           S,
+        U,      EQUAL,   NOTEQUAL, LT,      GT,     LE,     GE,      UNION,   SETIN,         MOD,
+        PLUS,   MINUS,   TIMES,    DIVIDE,  LSHIFT, RSHIFT, LROTATE, RROTATE, CONCATENATION, EXTEND,
+        WAREAD, WAWRITE, WRESIZE},
+       2,
+       BNW_BOTH},
+      {{ATTIME}, 2, BNW_UNKNOWN},
+      {{CASE, IFTHENELSE}, 3, BNW_BOTH},
+      {{BIT_SELECTION}, 3, BNW_NO_CHILD},
+      {{CONST_ARRAY, NFUNCTION, CAST_TO_UNSIGNED_WORD, AT_NEXT, COLON, DEFINE_PROPERTY},
+       CEGAR_ARITY_NONE,
+       BNW_BOTH},
+      {{UWCONST, SWCONST, TRUE, ATOM, DOT, ARRAY}, 0, BNW_NO_CHILD},
+  };
+  for (const auto& g : groups) {
+    for (int kind : g.kinds) {
+      EXPECT_EQ(cegar_arity(kind), g.arity) << kind;
+      EXPECT_EQ(base_node_walker_get_children_code(node(kind, nullptr)), g.children) << kind;
+    }
+  }
+  EXPECT_EQ(cegar_arity(CONS), CEGAR_ARITY_LIST);
 }
 
 }  // namespace

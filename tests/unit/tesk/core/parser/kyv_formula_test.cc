@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "senvil/core/hreltl/Hreltl.h"
 #include "unit/tesk/core/parser/kyv_test_env.h"
 
 namespace {
@@ -145,6 +146,45 @@ TEST_F(KyvFormulaTest, PositionsPermitTheirOperatorsOnly) {
                                  ": syntax error: unexpected " + c.message + " in expr:\n";
     EXPECT_EQ(errors().rfind(expected, 0), 0u) << c.text << "\n" << errors();
   }
+}
+
+// The kyv check and the HRELTL check read the operators of terms through
+// one kind class: inside a comparison each passes the position's next on to
+// the operands and keeps temporal operators out. kyv also takes constant
+// arrays and typeof there; neither takes the rotations.
+TEST_F(KyvFormulaTest, TermOperatorsAreReadAlikeByTheKyvAndHreltlChecks) {
+  const struct {
+    int kind;
+    bool kyv;
+    bool hreltl;
+  } cases[] = {
+      {UNION, true, true},         {SETIN, true, true},       {MOD, true, true},
+      {PLUS, true, true},          {MINUS, true, true},       {TIMES, true, true},
+      {DIVIDE, true, true},        {LSHIFT, true, true},      {RSHIFT, true, true},
+      {CONCATENATION, true, true}, {EXTEND, true, true},      {WAREAD, true, true},
+      {WAWRITE, true, true},       {UWCONST, true, true},     {SWCONST, true, true},
+      {WRESIZE, true, true},       {UMINUS, true, true},      {CAST_BOOL, true, true},
+      {CAST_WORD1, true, true},    {CAST_SIGNED, true, true}, {CAST_UNSIGNED, true, true},
+      {WSIZEOF, true, true},       {CAST_TOINT, true, true},  {CONST_ARRAY, true, false},
+      {TYPEOF, true, false},       {LROTATE, false, false},   {RROTATE, false, false},
+  };
+  __tesk_parser_env__ = env;
+  const auto kyv = [&](node_ptr e, TeskPermissionSet set) {
+    bool correct = false;
+    return protect([&] { correct = isCorrectExp(e, set); }) && correct;
+  };
+  const int hreltl_next = HRELTL_ALLOW_NEXT | HRELTL_ALLOW_PREDICATE | HRELTL_ALLOW_BOOLEAN;
+  for (const auto& c : cases) {
+    node_ptr with_next = find(EQUAL, find(c.kind, find(NEXT, atom("x")), atom("y")), atom("z"));
+    node_ptr with_temporal = find(EQUAL, find(c.kind, find(G, atom("p")), atom("y")), atom("z"));
+    EXPECT_EQ(kyv(with_next, TESK_UNTIMED_FORMULA), c.kyv) << c.kind;
+    EXPECT_FALSE(kyv(with_next, TESK_STATE_FORMULA)) << c.kind;
+    EXPECT_FALSE(kyv(with_temporal, TESK_FORMULA)) << c.kind;
+    EXPECT_EQ(Hreltl_isCorrectExp(with_next, hreltl_next), c.hreltl) << c.kind;
+    EXPECT_FALSE(Hreltl_isCorrectExp(with_next, hreltl_next & ~HRELTL_ALLOW_NEXT)) << c.kind;
+    EXPECT_FALSE(Hreltl_isCorrectExp(with_temporal, ~0)) << c.kind;
+  }
+  clear_errors();
 }
 
 TEST_F(KyvFormulaTest, OldStyleCaseConditionsBecomeTrueWithAWarning) {
