@@ -124,8 +124,12 @@ TEST_F(Fixture, NewSolverAndUnsupportedOperations) {
   EXPECT_EQ(after.decisions, 1u);
   EXPECT_EQ(after.random_decisions, 0u);
   EXPECT_EQ(s->get_conflicts(), static_cast<int64_t>(after.conflicts));
-  for (auto op : {&DpllSolver::optimization_set, &DpllSolver::optimization_unset,
-                  &DpllSolver::learnt_clauses}) {
+  // Leaving an optimization that was never set is harmless; setting one
+  // takes a hook (the bare form stays unimplemented).
+  EXPECT_NO_THROW(s->optimization_unset());
+  using Op = void (DpllSolver::*)();
+  for (Op op : {static_cast<Op>(&DpllSolver::optimization_set),
+                static_cast<Op>(&DpllSolver::learnt_clauses)}) {
     try {
       ((*s).*op)();
       ADD_FAILURE() << "no error";
