@@ -15,6 +15,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -499,6 +500,53 @@ TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
   };
   expect_lines(laz_lines(trace_of(4, one_branch, no_integer_point, 0)),
                {"LAZ - internal BB: reached limit on branches"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntegerSolverTest, FloorsOfTiedRealsArePinnedBesideTheEqualities) {
+  // f = to_int(3y) with y = 3n - k is pinned to 9n - 3k by its two rounded
+  // bounds, so it is a multiple of 3 and its remainder modulo 6 is 0 or 3.
+  // The equality the pair makes must meet the remainder's (f = 6q + r):
+  // without it, branching walked along n and k for ever.
+  const struct {
+    int remainder;
+    bool sat;
+  } cases[] = {{1, false}, {2, false}, {3, true}, {0, true}};
+  for (const auto& c : cases) {
+    for (int seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE("remainder " + std::to_string(c.remainder) + ", seed " + std::to_string(seed));
+      brox::Configuration cfg;
+      cfg.model_generation = true;
+      cfg.random_seed = seed;
+      brox::Environment env(cfg, true);
+      PollBudget budget;
+      budget.budget = 20000;
+      env.set_termination_test(&budget);
+      brox::SmtLib2Parser reader(env.get_term_manager());
+      std::istringstream in(
+          "(declare-fun n () Int) (declare-fun k () Int) (declare-fun y () Real)"
+          "(assert (= y (to_real (- (* 3 n) k))))"
+          "(assert (= (- (to_int (* 3.0 y)) (* 6 (to_int (/ (to_real (to_int (* 3.0 y))) 6.0)))) " +
+          std::to_string(c.remainder) + "))");
+      const brox::TermList as = reader.parse_list(in);
+      for (const Term_* a : as) env.assert_formula(a);
+      int answer = -1;
+      try {
+        answer = env.check();
+      } catch (const brox::TerminationTest::terminated&) {
+        ADD_FAILURE() << "no answer after " << budget.budget << " polls";
+        continue;
+      }
+      ASSERT_EQ(answer, c.sat ? 1 : 0);
+      if (!c.sat) continue;
+      for (const Term_* a : as) {
+        EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+      }
+    }
+  }
 }
 
 }  // namespace
