@@ -146,9 +146,8 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     la::LinearTerm tight;
     tight.op_ = t.op_;
     for (const la::Equation::VarCoeff& e : w.terms()) tight.coeffs_.add_var(e.coeff, e.var);
-    const QNumber minus_k = w.get_const().neg();
-    tight.constant_ = t.op_ == la::LinearTerm::GEQ && !minus_k.is_integer() ? minus_k.floor() + 1
-                                                                            : minus_k.floor();
+    tight.constant_ = w.get_const().neg();
+    tight.round_for_integers();
     if (proof_generation) premises.push_back(c);
     if (tight.is_false()) {
       conflict = proof_generation ? premises : rewrite_premises(c);
@@ -591,34 +590,13 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     }
     const QNumber scale = den / g;
     for (const auto& [v, a] : r.coeffs) tight.coeffs_.add_var(a * scale, v);
-    const QNumber k = (r.constant * scale).neg();
-    const bool integral = k.is_integer();
-    switch (op) {
-      case la::LinearTerm::EQ:
-        if (!integral) {
-          conflict = r.premises;
-          return false;
-        }
-        tight.op_ = la::LinearTerm::EQ;
-        tight.constant_ = k;
-        break;
-      case la::LinearTerm::LEQ:
-        tight.op_ = la::LinearTerm::LEQ;
-        tight.constant_ = k.floor();
-        break;
-      case la::LinearTerm::LT:
-        tight.op_ = la::LinearTerm::LEQ;
-        tight.constant_ = integral ? k - 1 : k.floor();
-        break;
-      case la::LinearTerm::GEQ:
-        tight.op_ = la::LinearTerm::GEQ;
-        tight.constant_ = integral ? k : k.floor() + 1;
-        break;
-      default:
-        tight.op_ = la::LinearTerm::GEQ;
-        tight.constant_ = k.floor() + 1;
-        break;
+    tight.op_ = op;
+    tight.constant_ = (r.constant * scale).neg();
+    if (op == la::LinearTerm::EQ && !tight.constant_.is_integer()) {
+      conflict = r.premises;
+      return false;
     }
+    tight.round_for_integers();
     const int n = mapper_->new_constraint();
     made->push_back(n);
     tightening_premises[n] = r.premises;
