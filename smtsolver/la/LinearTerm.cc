@@ -75,6 +75,29 @@ int32_t LinearTerm::flip_op(int32_t o) {
   }
 }
 
+void LinearTerm::round_for_integers() {
+  switch (op_) {
+    case LT:
+      if (constant_.is_integer()) constant_ -= QNumber(1);
+      op_ = LEQ;
+      constant_ = constant_.floor();
+      break;
+    case LEQ:
+      constant_ = constant_.floor();
+      break;
+    case GT:
+      if (constant_.is_integer()) constant_ += QNumber(1);
+      op_ = GEQ;
+      if (!constant_.is_integer()) constant_ = constant_.floor() + 1;
+      break;
+    case GEQ:
+      if (!constant_.is_integer()) constant_ = constant_.floor() + 1;
+      break;
+    default:
+      break;
+  }
+}
+
 std::string LinearTerm::to_str() const {
   std::ostringstream out;
   const char* names[] = {"<", "<=", "=", "=", ">=", ">"};
@@ -190,28 +213,7 @@ LinearTerm LinearTermMapper::make_linear(const Term_* t, bool negated) {
     r.coeffs_.add_var(c, v);
     if (sort != m->int_type) all_int = false;
   }
-  if (all_int) {
-    switch (r.op_) {
-      case LinearTerm::LT:
-        if (r.constant_.is_integer()) r.constant_ -= QNumber(1);
-        r.op_ = LinearTerm::LEQ;
-        r.constant_ = r.constant_.floor();
-        break;
-      case LinearTerm::LEQ:
-        r.constant_ = r.constant_.floor();
-        break;
-      case LinearTerm::GT:
-        if (r.constant_.is_integer()) r.constant_ += QNumber(1);
-        r.op_ = LinearTerm::GEQ;
-        if (!r.constant_.is_integer()) r.constant_ = r.constant_.floor() + 1;
-        break;
-      case LinearTerm::GEQ:
-        if (!r.constant_.is_integer()) r.constant_ = r.constant_.floor() + 1;
-        break;
-      default:
-        break;
-    }
-  }
+  if (all_int) r.round_for_integers();
   return r;
 }
 

@@ -35,6 +35,10 @@ class LinearTerm {
   static int32_t invert_op(int32_t o);
   static int32_t flip_op(int32_t o);
   std::string to_str() const;
+  // For a sum that takes integer values only: a strict bound becomes the
+  // non-strict one and the constant is rounded inwards (x < 5/2 and x < 3
+  // become x <= 2). Equalities and disequalities are left as they are.
+  void round_for_integers();
 
   const Term_* term_ = nullptr;
   bool negated_ = false;

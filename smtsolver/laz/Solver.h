@@ -197,10 +197,11 @@ class Solver {
   bool is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const;
   // c and the equalities its rewrite over the free variables used.
   std::vector<int> rewrite_premises(int c);
-  // False, with the conflict set, when the stack's integer inequalities
-  // bound one form from both sides inconsistently, counting the equalities
-  // that forms bounded to one number make.
-  bool check_pinned_forms(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped);
+  // False, with the conflict set, when the stack's integer inequalities and
+  // the mixed tightenings bound one form from both sides inconsistently,
+  // counting the equalities that forms bounded to one number make.
+  bool check_pinned_forms(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
+                          const std::vector<int>& mixed);
   // The stack's constraints over real variables that its equalities define
   // by integer ones, rewritten over integers and rounded: new constraints
   // told to the simplex, listed in made, their premises recorded. False,

@@ -146,9 +146,8 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     la::LinearTerm tight;
     tight.op_ = t.op_;
     for (const la::Equation::VarCoeff& e : w.terms()) tight.coeffs_.add_var(e.coeff, e.var);
-    const QNumber minus_k = w.get_const().neg();
-    tight.constant_ = t.op_ == la::LinearTerm::GEQ && !minus_k.is_integer() ? minus_k.floor() + 1
-                                                                            : minus_k.floor();
+    tight.constant_ = w.get_const().neg();
+    tight.round_for_integers();
     if (proof_generation) premises.push_back(c);
     if (tight.is_false()) {
       conflict = proof_generation ? premises : rewrite_premises(c);
@@ -262,7 +261,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
   simplex_->set_deduction_level(deduction);
   if (result == l_Undef && complete && !proof_generation && should_use_laz_equality_elimination() &&
-      !check_pinned_forms(stack, skipped)) {
+      !check_pinned_forms(stack, skipped, mixed)) {
     ++num_tightening_conflicts;
     result = l_False;
   }
@@ -337,7 +336,8 @@ bool Solver::integer_form_bound(const Equation& w, bool upper, Equation* form, Q
 }
 
 bool Solver::check_pinned_forms(const std::vector<int>& stack,
-                                const hsh::HashSet<TheoryLit>& skipped) {
+                                const hsh::HashSet<TheoryLit>& skipped,
+                                const std::vector<int>& mixed) {
   // A form bounded above and below by the same number is an equality that
   // no asserted atom states: a congruence written as two bounds (the floor
   // encoding's k <= m·q - d <= k) left the equalities' system without it,
@@ -361,6 +361,39 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
   for (bool grew = true; grew && ok;) {
     grew = false;
     hsh::HashMap<Equation, FormBounds, Equation_hash_eq, Equation_hash_eq> forms;
+    // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
+    // or w >= 0.
+    auto add_bound = [&](const Equation& w, bool is_leq, std::vector<int>&& premises,
+                         int tightened) {
+      Equation form;
+      QNumber bound;
+      bool upper = false;
+      if (!integer_form_bound(w, is_leq, &form, &bound, &upper)) return;
+      FormBounds& b = forms[form];
+      FormSide& side = upper ? b.upper : b.lower;
+      if (side.set && (upper ? !(bound < side.bound) : !(side.bound < bound))) return;
+      side.set = true;
+      side.bound = bound;
+      side.premises = std::move(premises);
+      side.tightened = tightened;
+    };
+    // The mixed constraints rounded over integers pin forms too (a real
+    // tied to integers strictly between two floors makes k <= s <= k):
+    // left out, the equality such a pair makes never met the others, and
+    // branching walked along the integer directions the pair leaves open.
+    for (int n : mixed) {
+      const la::LinearTerm& t = linear_term(n);
+      Equation e = t.coeffs_;
+      e.add_const(t.constant_.neg());
+      Equation w;
+      std::vector<int> ids;
+      elimination_system.apply_substitution(e, &w, &ids, nullptr, nullptr);
+      std::vector<int> premises;
+      expand(ids, premises);
+      append_unique(premises, tightening_premises[n]);
+      if (t.op_ == la::LinearTerm::EQ) add_bound(w, false, std::vector<int>(premises), -1);
+      add_bound(w, t.op_ != la::LinearTerm::GEQ, std::move(premises), -1);
+    }
     for (int c : stack) {
       if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
       const la::LinearTerm& t = linear_term(c);
@@ -386,18 +419,9 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
         w = tight.coeffs_;
         w.add_const(tight.constant_.neg());
       }
-      Equation form;
-      QNumber bound;
-      bool upper = false;
-      if (!integer_form_bound(w, t.op_ == la::LinearTerm::LEQ, &form, &bound, &upper)) continue;
-      FormBounds& b = forms[form];
-      FormSide& side = upper ? b.upper : b.lower;
-      if (side.set && (upper ? !(bound < side.bound) : !(side.bound < bound))) continue;
-      side.set = true;
-      side.bound = bound;
-      side.premises = std::move(premises);
-      side.tightened =
-          cached != substituted_constraints.end() && pinned_ids.empty() ? cached->second : -1;
+      add_bound(
+          w, t.op_ == la::LinearTerm::LEQ, std::move(premises),
+          cached != substituted_constraints.end() && pinned_ids.empty() ? cached->second : -1);
     }
     // The premises of every pinned form are listed before the first joins
     // the system: listing reads the system as the rewrites saw it.
@@ -566,34 +590,13 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     }
     const QNumber scale = den / g;
     for (const auto& [v, a] : r.coeffs) tight.coeffs_.add_var(a * scale, v);
-    const QNumber k = (r.constant * scale).neg();
-    const bool integral = k.is_integer();
-    switch (op) {
-      case la::LinearTerm::EQ:
-        if (!integral) {
-          conflict = r.premises;
-          return false;
-        }
-        tight.op_ = la::LinearTerm::EQ;
-        tight.constant_ = k;
-        break;
-      case la::LinearTerm::LEQ:
-        tight.op_ = la::LinearTerm::LEQ;
-        tight.constant_ = k.floor();
-        break;
-      case la::LinearTerm::LT:
-        tight.op_ = la::LinearTerm::LEQ;
-        tight.constant_ = integral ? k - 1 : k.floor();
-        break;
-      case la::LinearTerm::GEQ:
-        tight.op_ = la::LinearTerm::GEQ;
-        tight.constant_ = integral ? k : k.floor() + 1;
-        break;
-      default:
-        tight.op_ = la::LinearTerm::GEQ;
-        tight.constant_ = k.floor() + 1;
-        break;
+    tight.op_ = op;
+    tight.constant_ = (r.constant * scale).neg();
+    if (op == la::LinearTerm::EQ && !tight.constant_.is_integer()) {
+      conflict = r.premises;
+      return false;
     }
+    tight.round_for_integers();
     const int n = mapper_->new_constraint();
     made->push_back(n);
     tightening_premises[n] = r.premises;

@@ -15,6 +15,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -245,6 +246,31 @@ struct Mixed {
   const Term_* lt(const Term_* a, const Term_* b) const { return m->make_not(m->make_leq(b, a)); }
 };
 
+// Asserts what make returns under the seed and checks the answer within a
+// budget of polls, and a model against every assertion.
+void expect_answer(int seed, bool sat,
+                   const std::function<std::vector<const Term_*>(brox::Environment&)>& make) {
+  brox::Configuration cfg;
+  cfg.model_generation = true;
+  cfg.random_seed = seed;
+  brox::Environment env(cfg, true);
+  PollBudget budget;
+  budget.budget = 20000;
+  env.set_termination_test(&budget);
+  const std::vector<const Term_*> as = make(env);
+  for (const Term_* a : as) env.assert_formula(a);
+  int answer = -1;
+  try {
+    answer = env.check();
+  } catch (const brox::TerminationTest::terminated&) {
+    ADD_FAILURE() << "no answer after " << budget.budget << " polls";
+    return;
+  }
+  ASSERT_EQ(answer, sat ? 1 : 0);
+  if (!sat) return;
+  for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+}
+
 TEST(IntegerSolverTest, RealsTiedToIntegersByEqualitiesAreRounded) {
   // A real variable that an equality ties to integer combinations takes
   // values on a lattice; branching on the integers alone walked along the
@@ -303,30 +329,13 @@ TEST(IntegerSolverTest, RealsTiedToIntegersByEqualitiesAreRounded) {
     // Whether the search met the unbounded walk depended on its seed.
     for (int seed = 1; seed <= 8; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-      brox::Configuration cfg;
-      cfg.model_generation = true;
-      cfg.random_seed = seed;
-      brox::Environment env(cfg, true);
-      PollBudget budget;
-      budget.budget = 20000;
-      env.set_termination_test(&budget);
-      brox::TermManager* m = env.get_term_manager();
-      Mixed v{m, m->make_constant(env.declare_function("i", m->int_type)),
-              m->make_constant(env.declare_function("n", m->int_type)),
-              m->make_constant(env.declare_function("k", m->int_type)),
-              m->make_constant(env.declare_function("y", m->rat_type))};
-      const std::vector<const Term_*> as = c.assertions(v);
-      for (const Term_* a : as) env.assert_formula(a);
-      int answer = -1;
-      try {
-        answer = env.check();
-      } catch (const brox::TerminationTest::terminated&) {
-        ADD_FAILURE() << "no answer after " << budget.budget << " polls";
-        continue;
-      }
-      ASSERT_EQ(answer, c.sat ? 1 : 0);
-      if (!c.sat) continue;
-      for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), m->true_term);
+      expect_answer(seed, c.sat, [&](brox::Environment& env) {
+        brox::TermManager* m = env.get_term_manager();
+        return c.assertions({m, m->make_constant(env.declare_function("i", m->int_type)),
+                             m->make_constant(env.declare_function("n", m->int_type)),
+                             m->make_constant(env.declare_function("k", m->int_type)),
+                             m->make_constant(env.declare_function("y", m->rat_type))});
+      });
     }
   }
 }
@@ -499,6 +508,36 @@ TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
   };
   expect_lines(laz_lines(trace_of(4, one_branch, no_integer_point, 0)),
                {"LAZ - internal BB: reached limit on branches"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntegerSolverTest, FloorsOfTiedRealsArePinnedBesideTheEqualities) {
+  // f = to_int(3y) with y = 3n - k is pinned to 9n - 3k by its two rounded
+  // bounds, so it is a multiple of 3 and its remainder modulo 6 is 0 or 3.
+  // The equality the pair makes must meet the remainder's (f = 6q + r):
+  // without it, branching walked along n and k for ever.
+  const struct {
+    int remainder;
+    bool sat;
+  } cases[] = {{1, false}, {2, false}, {3, true}, {0, true}};
+  for (const auto& c : cases) {
+    for (int seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE("remainder " + std::to_string(c.remainder) + ", seed " + std::to_string(seed));
+      expect_answer(seed, c.sat, [&](brox::Environment& env) {
+        brox::SmtLib2Parser reader(env.get_term_manager());
+        std::istringstream in(
+            "(declare-fun n () Int) (declare-fun k () Int) (declare-fun y () Real)"
+            "(assert (= y (to_real (- (* 3 n) k))))"
+            "(assert (= (- (to_int (* 3.0 y)) (* 6 (to_int (/ (to_real (to_int (* 3.0 y))) "
+            "6.0)))) " +
+            std::to_string(c.remainder) + "))");
+        return reader.parse_list(in);
+      });
+    }
+  }
 }
 
 }  // namespace
