@@ -79,6 +79,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 BOUND = 12
+# The width of the word ports of mode word.
+WIDTH = 3
 # The longest lasso the z3 oracle tries.
 LONGEST = 4
 
@@ -113,7 +115,7 @@ WIDE_UNARY = ["never"]
 WIDE_BINARY = ["xor", "iff"]
 # Kinds over state formulas or terms that read the next state.
 STEP_KINDS = {"next", "rise", "fall", "change"}
-TERMS = {"var", "enum", "num", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der"}
+TERMS = {"var", "enum", "num", "word", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der"}
 # Bounded operators, (kind, ("num", a), ("num", b), operands...): over the
 # steps a to b from now (into the past for O, H, S and T).
 BOUNDED_UNARY = {"BG": "G", "BF": "F", "Bnever": "never", "BO": "O", "BH": "H"}
@@ -126,6 +128,8 @@ def text(f):
         return f[1]
     if kind == "num":
         return str(f[1])
+    if kind == "word":
+        return f"0ud{WIDTH}_{f[1]}"
     if kind == "add":
         return f"{text(f[1])} + {text(f[2])}"
     if kind == "sub":
@@ -160,7 +164,7 @@ def text(f):
 def subst(f, names):
     if f[0] == "var":
         return ("var", names.get(f[1], f[1]))
-    if f[0] in ("enum", "num", "true"):
+    if f[0] in ("enum", "num", "word", "true"):
         return f
     if f[0] == "cmp":
         return ("cmp", f[1], subst(f[2], names), subst(f[3], names))
@@ -185,18 +189,23 @@ class Generator:
         # Whether formulas may look at single steps (then, previously, next).
         self.steps = not mode.endswith("domains") and mode not in ("timed", "continuous")
 
+    def num(self, n):
+        """The number N where range ports are compared or computed with."""
+        return ("word", n % 8) if self.mode == "word" else ("num", n)
+
     def term(self, name, others, depth):
         """A numeric term over the range port NAME (and OTHERS)."""
         rng = self.rng
         if depth == 0 or rng.random() < 0.4:
             pick = rng.random()
             if pick < 0.25:
-                return ("num", rng.randint(0, 3))
+                return self.num(rng.randint(0, 3))
             var = ("var", name if pick < 0.65 or not others else rng.choice(others))
             return ("next", var) if self.steps and rng.random() < 0.25 else var
-        kind = rng.choice(["add", "sub", "mul", "min", "max", "abs", "ite"])
+        kind = rng.choice(["add", "sub", "mul", "min", "max", "ite"] +
+                          ([] if self.mode == "word" else ["abs"]))
         if kind == "mul":
-            return ("mul", ("num", rng.randint(-2, 3)), self.term(name, others, depth - 1))
+            return ("mul", self.num(rng.randint(-2, 3)), self.term(name, others, depth - 1))
         if kind == "abs":
             return ("abs", self.term(name, others, depth - 1))
         if kind == "ite":
@@ -219,7 +228,7 @@ class Generator:
             if kind == "range":
                 others = [p for p in sorted(ports) if ports[p] == "range" and p != name]
                 return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]),
-                        self.term(name, others, 2), ("num", rng.randint(-1, 4)))
+                        self.term(name, others, 2), self.num(rng.randint(-1, 4)))
             if kind == "bool" and self.steps:
                 return ("next", ("var", name))
         if kind == "bool":
@@ -232,13 +241,13 @@ class Generator:
             other = ("var", rng.choice(others))
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
-            return ("cmp", op, ("add", ("var", name), other), ("num", rng.randint(1, 5)))
+            return ("cmp", op, ("add", ("var", name), other), self.num(rng.randint(1, 5)))
         if self.mode == "continuous" and rng.random() < 0.3:
             # How fast the port changes while time passes.
             return ("cmp", op, ("der", ("var", name)), ("num", rng.randint(-1, 2)))
         if unbounded(self.mode) and rng.random() < 0.3:
             return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
-        return ("cmp", op, ("var", name), ("num", rng.randint(0, 3)))
+        return ("cmp", op, ("var", name), self.num(rng.randint(0, 3)))
 
     def formula(self, ports, depth):
         rng = self.rng
@@ -281,6 +290,8 @@ def port_type(kind, mode):
         return "real"
     if mode == "continuous":
         return "continuous"
+    if mode == "word":
+        return f"unsigned word[{WIDTH}]"
     return "integer" if unbounded(mode) else "0..3"
 
 
@@ -389,12 +400,14 @@ class Lasso:
         for i in range(k):
             for name, kind in SIGNALS.items():
                 var = self.var(name, i)
-                sort = {"bool": "Bool", "range": "Real" if mode == "real" else "Int"}.get(kind, "Int")
+                sort = {"bool": "Bool", "range": {"real": "Real", "word": f"(_ BitVec {WIDTH})"}.get(
+                    mode, "Int")}.get(kind, "Int")
                 self.lines.append(f"(declare-const {var} {sort})")
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
-                elif kind == "range" and not unbounded(mode):
+                elif kind == "range" and not unbounded(mode) and mode != "word":
                     self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
+        self.word = mode == "word"
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
         self.loop = k + (copies - 1) * (k - l)
@@ -422,6 +435,8 @@ class Lasso:
             return str(ENUM.index(e[1]))
         if e[0] == "num":
             return str(e[1]) if e[1] >= 0 else f"(- {-e[1]})"
+        if e[0] == "word":
+            return f"(_ bv{e[1]} {WIDTH})"
         if e[0] == "next":
             return self.term(e[1], self.successor(i))
         if e[0] == "abs":
@@ -432,8 +447,18 @@ class Lasso:
                     f"{self.term(e[3], i)})")
         a, b = self.term(e[1], i), self.term(e[2], i)
         if e[0] in ("min", "max"):
-            return f"(ite ({'<=' if e[0] == 'min' else '>='} {a} {b}) {a} {b})"
+            return f"(ite ({self.relation('<=' if e[0] == 'min' else '>=')} {a} {b}) {a} {b})"
+        if self.word:
+            return f"({ {'add': 'bvadd', 'sub': 'bvsub', 'mul': 'bvmul'}[e[0]]} {a} {b})"
         return f"({ {'add': '+', 'sub': '-', 'mul': '*'}[e[0]]} {a} {b})"
+
+    def relation(self, op, enum=False):
+        """The SMT-LIB relation of OP, unsigned on words."""
+        if op == "!=":
+            return "distinct"
+        if self.word and not enum:
+            return {"<": "bvult", "<=": "bvule", ">": "bvugt", ">=": "bvuge"}.get(op, op)
+        return op
 
     def at(self, f, i):
         """The name of a Boolean constant defined as F at position I."""
@@ -486,7 +511,7 @@ class Lasso:
         if kind == "var":
             return self.var(f[1], self.order[i])
         if kind == "cmp":
-            op = {"!=": "distinct"}.get(f[1], f[1])
+            op = self.relation(f[1], enum=f[3][0] == "enum")
             return f"({op} {self.term(f[2], i)} {self.term(f[3], i)})"
         if kind == "not":
             return f"(not {self.at(f[1], i)})"
@@ -554,6 +579,8 @@ def value_of(text):
         return text == "TRUE"
     if text in ENUM:
         return ENUM.index(text)
+    if text.startswith("0ud"):
+        return int(text.split("_")[1])
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("-")
     text = text[2:] if text.startswith("f'") else text
@@ -605,6 +632,11 @@ def text_elapses(output):
     return found
 
 
+def word(mode, name):
+    """Whether the signal NAME is a word."""
+    return mode == "word" and SIGNALS[name] == "range"
+
+
 def smt_value(v):
     if isinstance(v, bool):
         return str(v).lower()
@@ -632,7 +664,8 @@ def lasso_violations(z3, cases, mode):
         answers.append(len(lassos))
         for k, loop in lassos:
             lasso = Lasso(k, loop, past_depth(formula), mode)
-            pins = [f"(= {Lasso.var(name, i)} {smt_value(v)})"
+            pins = [f"(= {Lasso.var(name, i)} "
+                    f"{f'(_ bv{v} {WIDTH})' if word(mode, name) else smt_value(v)})"
                     for i, values in enumerate(states[:k]) for name, v in values.items()]
             top = lasso.at(formula, 0)
             script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
@@ -1065,7 +1098,7 @@ def main():
     parser.add_argument("tesk")
     parser.add_argument("--mode", default="finite",
                         choices=["finite", "domains", "integer", "integer-domains", "real",
-                                 "timed", "continuous"])
+                                 "word", "timed", "continuous"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
