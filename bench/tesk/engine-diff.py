@@ -132,10 +132,8 @@ def text(f):
         return f"0ud{WIDTH}_{f[1]}"
     if kind == "add":
         return f"{text(f[1])} + {text(f[2])}"
-    if kind == "sub":
-        return f"({text(f[1])} - {text(f[2])})"
-    if kind == "mul":
-        return f"({text(f[1])} * {text(f[2])})"
+    if kind in ("sub", "mul"):
+        return f"(({text(f[1])}) {'-' if kind == 'sub' else '*'} ({text(f[2])}))"
     # The operands of min, max and abs are primaries.
     if kind in ("min", "max"):
         return f"{kind}(({text(f[1])}), ({text(f[2])}))"
