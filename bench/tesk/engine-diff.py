@@ -24,6 +24,24 @@ Modes:
   integer-domains  integer ports and the formulas of "domains": hybrid time
            and the timed domain must give the discrete IC3 verdicts.
   real     as integer, the ports real (dense: x > 0 & x < 1 has values).
+  word     as finite, the range ports unsigned words of 3 bits (modular
+           terms, unsigned comparisons; z3 reads them as bit-vectors).
+
+Modes without an oracle, the engines of one time domain against its
+reference engine (which must decide every obligation):
+  hybrid      finite ports in hybrid time with every operator, then,
+              previously and next among them: the default engine against
+              bdd, ic3, auto and bmc.
+  hybrid-integer  as hybrid, the range ports integers (bdd abstracts their
+              predicates), without then, previously and next.
+  continuous  as hybrid, the range ports continuous and read by der too
+              (bdd refuses them).
+  timed       the formulas of domains and bounded operators over time from
+              now (F [0, 2] p): ic3 against auto and bmc.
+
+With --wide the formulas also use xor, <->, never, next, rise, fall,
+change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
+time) bounded temporal operators; timed implies it.
 
 Every mode: z3 decides each refinement obligation and each conjunction of
 the consistency check on lassos of a few states; an obligation a lasso
@@ -59,7 +77,8 @@ on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
 
-    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real]
+    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|
+                                           hybrid|hybrid-integer|continuous|timed]
                               [--count N]
                               [--seed S] [--async] [--wide] [--corebatch COREBATCH]
                               [--keep DIR]
@@ -185,7 +204,12 @@ class Generator:
         self.mode = mode
         self.wide = wide
         # Whether formulas may look at single steps (then, previously, next).
-        self.steps = not mode.endswith("domains") and mode not in ("timed", "continuous")
+        # (the BDD engine refuses integer predicates over two steps).
+        self.steps = not mode.endswith("domains") and mode not in ("timed", "hybrid-integer")
+        # Bounded operators: over steps in discrete time, over time from now
+        # in the timed domain; hybrid time refuses them.
+        self.bounded = wide and not mode.endswith("domains") and mode not in (
+            "hybrid", "hybrid-integer", "continuous")
 
     def num(self, n):
         """The number N where range ports are compared or computed with."""
@@ -255,7 +279,7 @@ class Generator:
         binary = BINARY + (WIDE_BINARY if self.wide else [])
         if not self.steps:
             unary = [u for u in unary if u not in ("X", "Y")]
-        if self.wide and (self.steps or self.mode == "timed") and rng.random() < 0.25:
+        if self.bounded and rng.random() < 0.25:
             # The timed domain bounds time from now: the lower bound is 0.
             a = 0 if self.mode == "timed" else rng.randint(0, 2)
             bound = (("num", a), ("num", a + rng.randint(0, 2)))
@@ -276,7 +300,7 @@ class Generator:
 
 def unbounded(mode):
     """Whether the range ports are integers or reals (no BDD engine)."""
-    return mode.startswith(("integer", "real")) or mode == "continuous"
+    return mode.startswith(("integer", "real")) or mode in ("continuous", "hybrid-integer")
 
 
 def port_type(kind, mode):
@@ -764,6 +788,12 @@ def run_engines(tesk, work, domain, engines):
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
         if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
+        try:
+            ET.parse(r)
+            ET.parse(v)
+        except ET.ParseError as error:
+            return (f"{domain} {engine}: a result document does not parse ({error}):\n"
+                    f"{run.stderr[-3000:]}")
         found, traces = verdicts(r)
         elapses = None
         if domain == "timed":
@@ -1060,6 +1090,8 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
 # Modes without an oracle: the time domain, the reference engine (it must
 # decide every obligation), and the engines that must agree with it.
 ALONE = {"timed": ("timed", "ic3", ["bmc", "auto"]),
+         "hybrid": ("hybrid", "default", ["bdd", "ic3", "bmc", "auto"]),
+         "hybrid-integer": ("hybrid", "default", ["bdd", "ic3", "bmc", "auto"]),
          "continuous": ("hybrid", "default", ["ic3", "bmc", "auto"])}
 
 
@@ -1096,7 +1128,8 @@ def main():
     parser.add_argument("tesk")
     parser.add_argument("--mode", default="finite",
                         choices=["finite", "domains", "integer", "integer-domains", "real",
-                                 "word", "timed", "continuous"])
+                                 "word", "timed", "hybrid", "hybrid-integer",
+                                 "continuous"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
