@@ -223,7 +223,11 @@ class Generator:
             if pick < 0.25:
                 return self.num(rng.randint(0, 3))
             var = ("var", name if pick < 0.65 or not others else rng.choice(others))
-            return ("next", var) if self.steps and rng.random() < 0.25 else var
+            # The hybrid translation turns the conditions of min, max and ?:
+            # into state predicates: over continuous ports they must not
+            # read the next state.
+            steps = self.steps and self.mode != "continuous"
+            return ("next", var) if steps and rng.random() < 0.25 else var
         kind = rng.choice(["add", "sub", "mul", "min", "max", "ite"] +
                           ([] if self.mode == "word" else ["abs"]))
         if kind == "mul":
@@ -264,7 +268,7 @@ class Generator:
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
             return ("cmp", op, ("add", ("var", name), other), self.num(rng.randint(1, 5)))
-        if self.mode == "continuous" and rng.random() < 0.3:
+        if self.mode == "continuous" and not plain and rng.random() < 0.3:
             # How fast the port changes while time passes.
             return ("cmp", op, ("der", ("var", name)), ("num", rng.randint(-1, 2)))
         if unbounded(self.mode) and rng.random() < 0.3:
