@@ -785,8 +785,11 @@ def run_engines(tesk, work, domain, engines):
                    f" -o v-{engine}.xml\nreset\n")
     with open(os.path.join(work, "s.cmd"), "w") as f:
         f.write(script + "quit\n")
-    run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
-                         capture_output=True, text=True, timeout=600)
+    try:
+        run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
+                             capture_output=True, text=True, timeout=600)
+    except subprocess.TimeoutExpired:
+        return f"tesk ran out of time ({domain}, 600 s, engines {', '.join(engines)})"
     results = {}
     for engine in engines:
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
