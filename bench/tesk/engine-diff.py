@@ -24,6 +24,24 @@ Modes:
   integer-domains  integer ports and the formulas of "domains": hybrid time
            and the timed domain must give the discrete IC3 verdicts.
   real     as integer, the ports real (dense: x > 0 & x < 1 has values).
+  word     as finite, the range ports unsigned words of 3 bits (modular
+           terms, unsigned comparisons; z3 reads them as bit-vectors).
+
+Modes without an oracle, the engines of one time domain against its
+reference engine (which must decide every obligation):
+  hybrid      finite ports in hybrid time with every operator, then,
+              previously and next among them: the default engine against
+              bdd, ic3, auto and bmc.
+  hybrid-integer  as hybrid, the range ports integers (bdd abstracts their
+              predicates), without then, previously and next.
+  continuous  as hybrid, the range ports continuous and read by der too
+              (bdd refuses them).
+  timed       the formulas of domains and bounded operators over time from
+              now (F [0, 2] p): ic3 against auto and bmc.
+
+With --wide the formulas also use xor, <->, never, next, rise, fall,
+change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
+time) bounded temporal operators; timed implies it.
 
 Every mode: z3 decides each refinement obligation and each conjunction of
 the consistency check on lassos of a few states; an obligation a lasso
@@ -59,9 +77,11 @@ on finite ports is replayed on its obligation (refine-replay.py).
 
 Not part of the test suite (a few seeds run as a ctest):
 
-    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real]
+    bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|
+                                           hybrid|hybrid-integer|continuous|timed]
                               [--count N]
-                              [--seed S] [--async] [--corebatch COREBATCH] [--keep DIR]
+                              [--seed S] [--async] [--wide] [--corebatch COREBATCH]
+                              [--keep DIR]
 """
 import argparse
 import collections
@@ -78,6 +98,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 BOUND = 12
+# The width of the word ports of mode word.
+WIDTH = 3
 # The longest lasso the z3 oracle tries.
 LONGEST = 4
 
@@ -102,10 +124,21 @@ ENUM = ["r", "s", "t"]
 # the binary temporal operators, (op, f) for the unary ones.
 KEYWORD = {"G": "always", "F": "in the future", "X": "then", "O": "in the past",
            "H": "historically", "Y": "previously", "U": "until", "V": "releases",
-           "S": "since", "T": "triggered", "and": "&", "or": "|", "imp": "->"}
+           "S": "since", "T": "triggered", "and": "&", "or": "|", "imp": "->",
+           "xor": "xor", "iff": "<->", "never": "never"}
 UNARY = ["G", "F", "X", "O", "H", "Y"]
 BINARY = ["and", "or", "imp", "U", "V", "S", "T"]
 PAST = {"O", "H", "Y", "S", "T"}
+# With --wide: more connectives, and terms and atoms of these kinds.
+WIDE_UNARY = ["never"]
+WIDE_BINARY = ["xor", "iff"]
+# Kinds over state formulas or terms that read the next state.
+STEP_KINDS = {"next", "rise", "fall", "change"}
+TERMS = {"var", "enum", "num", "word", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der"}
+# Bounded operators, (kind, ("num", a), ("num", b), operands...): over the
+# steps a to b from now (into the past for O, H, S and T).
+BOUNDED_UNARY = {"BG": "G", "BF": "F", "Bnever": "never", "BO": "O", "BH": "H"}
+BOUNDED_BINARY = {"BU": "U", "BV": "V", "BS": "S", "BT": "T"}
 
 
 def text(f):
@@ -114,15 +147,33 @@ def text(f):
         return f[1]
     if kind == "num":
         return str(f[1])
+    if kind == "word":
+        return f"0ud{WIDTH}_{f[1]}"
     if kind == "add":
         return f"{text(f[1])} + {text(f[2])}"
+    if kind in ("sub", "mul"):
+        return f"(({text(f[1])}) {'-' if kind == 'sub' else '*'} ({text(f[2])}))"
+    # The operands of min, max and abs are primaries.
+    if kind in ("min", "max"):
+        return f"{kind}(({text(f[1])}), ({text(f[2])}))"
+    if kind == "abs":
+        return f"abs(({text(f[1])}))"
+    if kind in ("next", "rise", "fall", "change", "der"):
+        return f"{kind}({text(f[1])})"
+    if kind == "ite":
+        return f"({text(f[1])} ? {text(f[2])} : {text(f[3])})"
     if kind == "cmp":
         return f"{text(f[2])} {f[1]} {text(f[3])}"
     if kind == "true":
         return "TRUE"
     if kind == "not":
         return f"!({text(f[1])})"
-    if kind in UNARY:
+    if kind in BOUNDED_UNARY or kind in BOUNDED_BINARY:
+        bound = f"[{f[1][1]}, {f[2][1]}]"
+        if kind in BOUNDED_UNARY:
+            return f"{BOUNDED_UNARY[kind]} {bound} ({text(f[3])})"
+        return f"(({text(f[3])}) {BOUNDED_BINARY[kind]} {bound} ({text(f[4])}))"
+    if kind in UNARY or kind in WIDE_UNARY:
         return f"{KEYWORD[kind]} ({text(f[1])})"
     return f"({text(f[1])} {KEYWORD[kind]} {text(f[2])})"
 
@@ -130,7 +181,7 @@ def text(f):
 def subst(f, names):
     if f[0] == "var":
         return ("var", names.get(f[1], f[1]))
-    if f[0] in ("enum", "num", "true"):
+    if f[0] in ("enum", "num", "word", "true"):
         return f
     if f[0] == "cmp":
         return ("cmp", f[1], subst(f[2], names), subst(f[3], names))
@@ -138,21 +189,74 @@ def subst(f, names):
 
 
 def past_depth(f):
-    if f[0] in ("var", "enum", "num", "true", "cmp", "add"):
+    if f[0] in ("var", "enum", "num", "true", "cmp", "add") or f[0] in TERMS:
         return 0
     inner = max(past_depth(g) for g in f[1:])
+    if f[0] in ("BO", "BH", "BS", "BT"):
+        # The window reaches back b steps, at most b copies of the loop.
+        return inner + f[2][1] + 1
     return inner + (f[0] in PAST)
 
 
 class Generator:
-    def __init__(self, rng, mode):
+    def __init__(self, rng, mode, wide=False):
         self.rng = rng
         self.mode = mode
+        self.wide = wide
+        # Whether formulas may look at single steps (then, previously, next).
+        # (the BDD engine refuses integer predicates over two steps).
+        self.steps = not mode.endswith("domains") and mode not in ("timed", "hybrid-integer")
+        # Bounded operators: over steps in discrete time, over time from now
+        # in the timed domain; hybrid time refuses them.
+        self.bounded = wide and not mode.endswith("domains") and mode not in (
+            "hybrid", "hybrid-integer", "continuous")
 
-    def atom(self, ports):
+    def num(self, n):
+        """The number N where range ports are compared or computed with."""
+        return ("word", n % 8) if self.mode == "word" else ("num", n)
+
+    def term(self, name, others, depth):
+        """A numeric term over the range port NAME (and OTHERS)."""
+        rng = self.rng
+        if depth == 0 or rng.random() < 0.4:
+            pick = rng.random()
+            if pick < 0.25:
+                return self.num(rng.randint(0, 3))
+            var = ("var", name if pick < 0.65 or not others else rng.choice(others))
+            # The hybrid translation turns the conditions of min, max and ?:
+            # into state predicates: over continuous ports they must not
+            # read the next state.
+            steps = self.steps and self.mode != "continuous"
+            return ("next", var) if steps and rng.random() < 0.25 else var
+        kind = rng.choice(["add", "sub", "mul", "min", "max", "ite"] +
+                          ([] if self.mode == "word" else ["abs"]))
+        if kind == "mul":
+            return ("mul", self.num(rng.randint(-2, 3)), self.term(name, others, depth - 1))
+        if kind == "abs":
+            return ("abs", self.term(name, others, depth - 1))
+        if kind == "ite":
+            ports = {p: "range" for p in [name] + others}
+            return ("ite", self.atom(ports, plain=True), self.term(name, others, depth - 1),
+                    self.term(name, others, depth - 1))
+        return (kind, self.term(name, others, depth - 1), self.term(name, others, depth - 1))
+
+    def atom(self, ports, plain=False):
         rng = self.rng
         name = rng.choice(sorted(ports))
         kind = ports[name]
+        if self.wide and not plain and rng.random() < 0.25:
+            if self.steps and rng.random() < 0.6:
+                # A step predicate over a state formula; change compares
+                # values, so it reads a port.
+                if rng.random() < 0.3:
+                    return ("change", ("var", name))
+                return (rng.choice(["rise", "fall"]), self.atom(ports, plain=True))
+            if kind == "range":
+                others = [p for p in sorted(ports) if ports[p] == "range" and p != name]
+                return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]),
+                        self.term(name, others, 2), self.num(rng.randint(-1, 4)))
+            if kind == "bool" and self.steps:
+                return ("next", ("var", name))
         if kind == "bool":
             return ("var", name) if rng.random() < 0.7 else ("not", ("var", name))
         if kind == "enum":
@@ -163,21 +267,34 @@ class Generator:
             other = ("var", rng.choice(others))
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
-            return ("cmp", op, ("add", ("var", name), other), ("num", rng.randint(1, 5)))
+            return ("cmp", op, ("add", ("var", name), other), self.num(rng.randint(1, 5)))
+        if self.mode == "continuous" and not plain and rng.random() < 0.3:
+            # How fast the port changes while time passes.
+            return ("cmp", op, ("der", ("var", name)), ("num", rng.randint(-1, 2)))
         if unbounded(self.mode) and rng.random() < 0.3:
             return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
-        return ("cmp", op, ("var", name), ("num", rng.randint(0, 3)))
+        return ("cmp", op, ("var", name), self.num(rng.randint(0, 3)))
 
     def formula(self, ports, depth):
         rng = self.rng
         if depth == 0 or rng.random() < 0.25:
             return self.atom(ports)
-        unary = UNARY + ["not"]
-        if self.mode.endswith("domains"):
+        unary = UNARY + ["not"] + (WIDE_UNARY if self.wide else [])
+        binary = BINARY + (WIDE_BINARY if self.wide else [])
+        if not self.steps:
             unary = [u for u in unary if u not in ("X", "Y")]
+        if self.bounded and rng.random() < 0.25:
+            # The timed domain bounds time from now: the lower bound is 0.
+            a = 0 if self.mode == "timed" else rng.randint(0, 2)
+            bound = (("num", a), ("num", a + rng.randint(0, 2)))
+            if rng.random() < 0.5:
+                return (rng.choice(sorted(BOUNDED_UNARY)),) + bound + (
+                    self.formula(ports, depth - 1),)
+            return (rng.choice(sorted(BOUNDED_BINARY)),) + bound + (
+                self.formula(ports, depth - 1), self.formula(ports, depth - 1))
         if rng.random() < 0.5:
             return (rng.choice(unary), self.formula(ports, depth - 1))
-        return (rng.choice(BINARY), self.formula(ports, depth - 1),
+        return (rng.choice(binary), self.formula(ports, depth - 1),
                 self.formula(ports, depth - 1))
 
     def contract(self, ports, inputs):
@@ -187,7 +304,7 @@ class Generator:
 
 def unbounded(mode):
     """Whether the range ports are integers or reals (no BDD engine)."""
-    return mode.startswith(("integer", "real"))
+    return mode.startswith(("integer", "real")) or mode in ("continuous", "hybrid-integer")
 
 
 def port_type(kind, mode):
@@ -197,6 +314,10 @@ def port_type(kind, mode):
         return "{" + ", ".join(ENUM) + "}"
     if mode == "real":
         return "real"
+    if mode == "continuous":
+        return "continuous"
+    if mode == "word":
+        return f"unsigned word[{WIDTH}]"
     return "integer" if unbounded(mode) else "0..3"
 
 
@@ -205,11 +326,11 @@ def interface(ports, inputs):
                    for p, t in ports)
 
 
-def random_spec(rng, mode, asynchronous=False):
+def random_spec(rng, mode, asynchronous=False, wide=False):
     """The kyv text, what each validation property's witness satisfies, by
     its name and verdict, for each refinement obligation its formula over
     the system's signals, and the questions of the consistency check."""
-    gen = Generator(rng, mode)
+    gen = Generator(rng, mode, wide)
     sys_in = {"x0": "bool", "x1": "enum"}
     c = gen.contract(SYSTEM, sys_in)
     c2 = gen.contract(SYSTEM, sys_in)
@@ -305,12 +426,14 @@ class Lasso:
         for i in range(k):
             for name, kind in SIGNALS.items():
                 var = self.var(name, i)
-                sort = {"bool": "Bool", "range": "Real" if mode == "real" else "Int"}.get(kind, "Int")
+                sort = {"bool": "Bool", "range": {"real": "Real", "word": f"(_ BitVec {WIDTH})"}.get(
+                    mode, "Int")}.get(kind, "Int")
                 self.lines.append(f"(declare-const {var} {sort})")
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
-                elif kind == "range" and not unbounded(mode):
+                elif kind == "range" and not unbounded(mode) and mode != "word":
                     self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
+        self.word = mode == "word"
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
         self.loop = k + (copies - 1) * (k - l)
@@ -338,7 +461,30 @@ class Lasso:
             return str(ENUM.index(e[1]))
         if e[0] == "num":
             return str(e[1]) if e[1] >= 0 else f"(- {-e[1]})"
-        return f"(+ {self.term(e[1], i)} {self.term(e[2], i)})"
+        if e[0] == "word":
+            return f"(_ bv{e[1]} {WIDTH})"
+        if e[0] == "next":
+            return self.term(e[1], self.successor(i))
+        if e[0] == "abs":
+            t = self.term(e[1], i)
+            return f"(ite (>= {t} 0) {t} (- {t}))"
+        if e[0] == "ite":
+            return (f"(ite {self.at(e[1], i)} {self.term(e[2], i)} "
+                    f"{self.term(e[3], i)})")
+        a, b = self.term(e[1], i), self.term(e[2], i)
+        if e[0] in ("min", "max"):
+            return f"(ite ({self.relation('<=' if e[0] == 'min' else '>=')} {a} {b}) {a} {b})"
+        if self.word:
+            return f"({ {'add': 'bvadd', 'sub': 'bvsub', 'mul': 'bvmul'}[e[0]]} {a} {b})"
+        return f"({ {'add': '+', 'sub': '-', 'mul': '*'}[e[0]]} {a} {b})"
+
+    def relation(self, op, enum=False):
+        """The SMT-LIB relation of OP, unsigned on words."""
+        if op == "!=":
+            return "distinct"
+        if self.word and not enum:
+            return {"<": "bvult", "<=": "bvule", ">": "bvugt", ">=": "bvuge"}.get(op, op)
+        return op
 
     def at(self, f, i):
         """The name of a Boolean constant defined as F at position I."""
@@ -356,6 +502,34 @@ class Lasso:
             return "true" if op == "and" else "false"
         return args[0] if len(args) == 1 else f"({op} {' '.join(args)})"
 
+    def forward(self, i, n):
+        """The position N steps after I."""
+        for _ in range(n):
+            i = self.successor(i)
+        return i
+
+    def bounded(self, kind, a, b, operands, i):
+        past = kind in ("BO", "BH", "BS", "BT")
+        # The position j steps away, None before the first state.
+        def away(j):
+            return (i - j if i - j >= 0 else None) if past else self.forward(i, j)
+        if kind in BOUNDED_UNARY:
+            f = operands[0]
+            if kind == "Bnever":
+                kind, f = "BG", ("not", f)
+            hits = [self.at(f, away(j)) for j in range(a, b + 1) if away(j) is not None]
+            # Historically reads a missing past as TRUE, once as FALSE.
+            return self.apply("and" if kind in ("BG", "BH") else "or", hits)
+        p, q = operands
+        dual = kind in ("BV", "BT")
+        if dual:
+            p, q = ("not", p), ("not", q)
+        # p until q: q j steps away for some j in [a, b], p on the steps before.
+        until = self.apply("or", [
+            self.apply("and", [self.at(q, away(j))] + [self.at(p, away(m)) for m in range(j)])
+            for j in range(a, b + 1) if away(j) is not None])
+        return f"(not {until})" if dual else until
+
     def build(self, f, i):
         kind = f[0]
         if kind == "true":
@@ -363,13 +537,24 @@ class Lasso:
         if kind == "var":
             return self.var(f[1], self.order[i])
         if kind == "cmp":
-            op = {"!=": "distinct"}.get(f[1], f[1])
+            op = self.relation(f[1], enum=f[3][0] == "enum")
             return f"({op} {self.term(f[2], i)} {self.term(f[3], i)})"
         if kind == "not":
             return f"(not {self.at(f[1], i)})"
-        if kind in ("and", "or", "imp"):
-            op = {"imp": "=>"}.get(kind, kind)
+        if kind in ("and", "or", "imp", "xor", "iff"):
+            op = {"imp": "=>", "iff": "="}.get(kind, kind)
             return f"({op} {self.at(f[1], i)} {self.at(f[2], i)})"
+        if kind == "never":
+            return self.build(("G", ("not", f[1])), i)
+        if kind == "next":
+            return self.at(f[1], self.successor(i))
+        if kind in BOUNDED_UNARY or kind in BOUNDED_BINARY:
+            return self.bounded(kind, f[1][1], f[2][1], f[3:], i)
+        if kind == "change":
+            return f"(distinct {self.term(f[1], i)} {self.term(f[1], self.successor(i))})"
+        if kind in ("rise", "fall"):
+            now, then = self.at(f[1], i), self.at(f[1], self.successor(i))
+            return f"(and (not {now}) {then})" if kind == "rise" else f"(and {now} (not {then}))"
         if kind == "X":
             return self.at(f[1], self.successor(i))
         if kind in ("G", "F"):
@@ -420,6 +605,8 @@ def value_of(text):
         return text == "TRUE"
     if text in ENUM:
         return ENUM.index(text)
+    if text.startswith("0ud"):
+        return int(text.split("_")[1])
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("-")
     text = text[2:] if text.startswith("f'") else text
@@ -471,6 +658,11 @@ def text_elapses(output):
     return found
 
 
+def word(mode, name):
+    """Whether the signal NAME is a word."""
+    return mode == "word" and SIGNALS[name] == "range"
+
+
 def smt_value(v):
     if isinstance(v, bool):
         return str(v).lower()
@@ -498,7 +690,8 @@ def lasso_violations(z3, cases, mode):
         answers.append(len(lassos))
         for k, loop in lassos:
             lasso = Lasso(k, loop, past_depth(formula), mode)
-            pins = [f"(= {Lasso.var(name, i)} {smt_value(v)})"
+            pins = [f"(= {Lasso.var(name, i)} "
+                    f"{f'(_ bv{v} {WIDTH})' if word(mode, name) else smt_value(v)})"
                     for i, values in enumerate(states[:k]) for name, v in values.items()]
             top = lasso.at(formula, 0)
             script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
@@ -577,7 +770,9 @@ def run_engines(tesk, work, domain, engines):
             if os.path.exists(out):
                 os.remove(out)
         bound = f" -k {BOUND}" if engine == "bmc" else ""
-        check = f"tesk_check_refinement -i s.kyv -a {engine}{bound}"
+        # The time domain's default engine runs without -a.
+        algorithm = "" if engine == "default" else f" -a {engine}"
+        check = f"tesk_check_refinement -i s.kyv{algorithm}{bound}"
         if engine == "kzeno":
             # k-zeno counts the runs along which the real port "now" diverges;
             # the validation command takes no time port and counts every run.
@@ -586,17 +781,26 @@ def run_engines(tesk, work, domain, engines):
         if domain == "timed":
             script += f"echo {MARK}{engine}\n{check}\nreset\n"
         script += f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
-        script += (f"tesk_check_validation_prop -i s.kyv -a {engine} -f xml_no_text"
+        script += (f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text"
                    f" -o v-{engine}.xml\nreset\n")
     with open(os.path.join(work, "s.cmd"), "w") as f:
         f.write(script + "quit\n")
-    run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
-                         capture_output=True, text=True, timeout=600)
+    try:
+        run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
+                             capture_output=True, text=True, timeout=600)
+    except subprocess.TimeoutExpired:
+        return f"tesk ran out of time ({domain}, 600 s, engines {', '.join(engines)})"
     results = {}
     for engine in engines:
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
         if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
+        try:
+            ET.parse(r)
+            ET.parse(v)
+        except ET.ParseError as error:
+            return (f"{domain} {engine}: a result document does not parse ({error}):\n"
+                    f"{run.stderr[-3000:]}")
         found, traces = verdicts(r)
         elapses = None
         if domain == "timed":
@@ -890,18 +1094,60 @@ def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally)
             tally["longer counterexamples"] += 1
 
 
+# Modes without an oracle: the time domain, the reference engine (it must
+# decide every obligation), and the engines that must agree with it.
+ALONE = {"timed": ("timed", "ic3", ["bmc", "auto"]),
+         "hybrid": ("hybrid", "default", ["bdd", "ic3", "bmc", "auto"]),
+         "hybrid-integer": ("hybrid", "default", ["bdd", "ic3", "bmc", "auto"]),
+         "continuous": ("hybrid", "default", ["ic3", "bmc", "auto"])}
+
+
+def check_alone(tesk, work, mode, problems, tally):
+    """Timed time with bounded operators, or hybrid time with continuous
+    ports: the reference engine decides every obligation, the others give
+    its verdicts (bounded model checking contradicts none)."""
+    domain, first, others = ALONE[mode]
+    results = run_engines(tesk, work, domain, [first] + others)
+    if isinstance(results, str):
+        problems.append(results)
+        return
+    check_traces_shown(domain, results, problems)
+    reference = results.pop(first)
+    for key, got in reference[0].items():
+        tally[got] += 1
+        if got not in ("OK", "NOT_OK"):
+            problems.append(f"{domain} {first} {key}: {got}")
+    compare(domain, reference, results, problems)
+
+
+def report(problems, n, args, kyv):
+    if problems:
+        print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            with open(os.path.join(args.keep, f"s{args.seed}_{n}.kyv"), "w") as f:
+                f.write(kyv)
+    sys.stdout.flush()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
     parser.add_argument("--mode", default="finite",
-                        choices=["finite", "domains", "integer", "integer-domains", "real"])
+                        choices=["finite", "domains", "integer", "integer-domains", "real",
+                                 "word", "timed", "hybrid", "hybrid-integer",
+                                 "continuous"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corebatch")
     parser.add_argument("--keep", help="directory for the specifications that disagree")
     parser.add_argument("--async", dest="asynchronous", action="store_true",
                         help="asynchronous refinements (no z3 oracle: the components stutter)")
+    parser.add_argument("--wide", action="store_true",
+                        help="also xor, <->, never, next, rise, fall, change, terms with"
+                        " -, *, min, max, abs and ?:, and bounded temporal operators")
     args = parser.parse_args()
+    args.wide = args.wide or args.mode == "timed"
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 is not installed: skipped")
@@ -914,13 +1160,18 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, questions, compose = random_spec(
-                rng, args.mode, args.asynchronous)
+                rng, args.mode, args.asynchronous, args.wide)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             with open(os.path.join(work, "s-t.kyv"), "w") as f:
                 f.write(with_time_port(kyv))
             problems = []
+            if args.mode in ALONE:
+                check_alone(tesk, work, args.mode, problems, tally)
+                report(problems, n, args, kyv)
+                failures += bool(problems)
+                continue
             integer = unbounded(args.mode)
             domains = list(DOMAINS) if args.mode.endswith("domains") else ["discrete"]
             engines = (["ic3", "bmc", "auto"] if integer else DOMAINS["discrete"][1]) + ["kzeno"]
@@ -970,14 +1221,8 @@ def main():
                         replayed += done
                         if failed:
                             problems.append(f"{engine}: {failed} traces do not replay")
-            if problems:
-                failures += 1
-                print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    with open(os.path.join(args.keep, f"s{args.seed}_{n}.kyv"), "w") as f:
-                        f.write(kyv)
-            sys.stdout.flush()
+            report(problems, n, args, kyv)
+            failures += bool(problems)
     print(f"{args.count} specifications ({args.mode}), reference verdicts "
           f"{dict(sorted(tally.items()))}, {replayed} traces replayed by corebatch, "
           f"{failures} with disagreements")

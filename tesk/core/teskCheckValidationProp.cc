@@ -197,9 +197,15 @@ int last_trace_number(KorvuEnv_ptr env) {
 }
 
 // The witness or counterexample just registered belongs to this
-// component's validation check; its number.
+// component's validation check; its number, or -1 when the engines built
+// none (counterexamples switched off).
 int note_trace(TeskSpec_ptr spec, TeskComponent_ptr component) {
-  const int number = last_trace_number(node_env_of(spec));
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (!opt_counter_examples(node_env_options(env)) ||
+      TraceMgr_get_size(trace_env_trace_mgr(env)) == 0) {
+    return -1;
+  }
+  const int number = last_trace_number(env);
   TeskSpec_add_rel_trace_comp(spec, number - 1, component, TESK_TRACE_VALIDATION_CHECK);
   return number;
 }
@@ -260,9 +266,12 @@ int tesk_check_validation_perform_verification(Question& q, TeskSpec_ptr spec,
         record(TESK_PROP_UNKNOWN, -1);
         return -1;
       }
+      // A violated question without a trace (counterexamples switched
+      // off) fails all the same: a witness of the possibility, a
+      // counterexample of the entailment exists.
       if (t == 0) {
-        record(holds, -1);
-        return 0;
+        record(fails, -1);
+        return kValidationFailsWithoutTrace;
       }
       unexpected_answer(env, prop);
     }

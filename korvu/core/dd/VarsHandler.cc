@@ -220,6 +220,10 @@ bool VarsHandler_can_group(const VarsHandler_ptr self, int from_lev, int size, i
 
 GroupInfo_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev, int size, int chunk,
                                         bool can_share, int* lev_low) {
+  // Levels move with every reshuffle: a search or a placement over stale
+  // ones can put a new block over an existing one, which the package then
+  // hands out twice (freed twice when the groups are dissolved).
+  VarsHandler_update_levels(self);
   VarsGroup* group = nullptr;
   if (can_share && from_lev >= 0) {
     VarsGroup* found = nullptr;

@@ -97,9 +97,14 @@ struct Replacer {
       case OR:
       case IMPLIES:
       case IFF:
+      // The theory predicates under an exclusive or are abstracted too:
+      // left in place they would reach the Boolean model.
+      case XOR:
+      case XNOR:
       case U:
       case S:
       case V:
+      case T:
         return both(kind, e);
       case NOT:
       case X:

@@ -218,6 +218,11 @@ struct Builder {
       case IFTHENELSE:
       case IMPLIES:
       case IFF:
+      // Exclusive or is a connective like the others: left unchanged, its
+      // operands would escape the translation (next steps not marked as
+      // discrete, derivatives not turned into flows).
+      case XOR:
+      case XNOR:
       case OR:
       case AND:
       case S:

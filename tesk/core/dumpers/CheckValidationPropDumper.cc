@@ -97,7 +97,10 @@ void print_verdict_line(TeskCheckDumper_ptr b, unsigned kind, int result, node_p
       tesk_check_dumper_print(
           b,
           self_of(b)->comp_consistency ? "Consistency of component %N:" : "Consistency %N:", name);
-      if (result == 0) {
+      if (result == 0 && trace <= 0) {
+        // Consistent, and no witness built (counterexamples switched off).
+        StreamMgr_print_output(streams, " OK \n");
+      } else if (result == 0) {
         StreamMgr_print_output(streams, " OK, and trace %d is a witness \n", trace);
       } else {
         StreamMgr_print_output(streams, result == 1 ? " NOT OK \n" : " UNKNOWN \n");
@@ -108,6 +111,8 @@ void print_verdict_line(TeskCheckDumper_ptr b, unsigned kind, int result, node_p
         tesk_check_dumper_print(b, "Unknown result found for Possibility %N \n", name);
       } else if (result == 0) {
         tesk_check_dumper_print(b, "Possibility %N: NOT OK \n", name);
+      } else if (result == kValidationFailsWithoutTrace) {
+        tesk_check_dumper_print(b, "Possibility %N: OK \n", name);
       } else {
         tesk_check_dumper_print(b, "Possibility %N: OK, and trace ", name);
         StreamMgr_print_output(streams, "%d is a witness \n", result);
@@ -118,6 +123,8 @@ void print_verdict_line(TeskCheckDumper_ptr b, unsigned kind, int result, node_p
         tesk_check_dumper_print(b, "Unknown result found for Entailment %N \n", name);
       } else if (result == 0) {
         tesk_check_dumper_print(b, "Entailment %N: OK \n", name);
+      } else if (result == kValidationFailsWithoutTrace) {
+        tesk_check_dumper_print(b, "Entailment %N: NOT OK \n", name);
       } else {
         tesk_check_dumper_print(b, "Entailment %N: NOT OK, and trace ", name);
         StreamMgr_print_output(streams, "%d is a ctx \n", result);

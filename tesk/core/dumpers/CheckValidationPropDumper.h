@@ -42,6 +42,11 @@ void CheckValidationPropDumper_print_property(CheckValidationPropDumper_ptr self
 // inconsistent; for possibility 0 not possible; for entailment 0 entailed;
 // otherwise for those two the number of the witness or counterexample
 // trace; -1 no verdict.
+// The result of a possibility or an entailment whose question the engine
+// violated without building a trace (counterexamples switched off): the
+// possibility holds, the entailment fails, and no trace is shown.
+constexpr int kValidationFailsWithoutTrace = -3;
+
 void CheckValidationPropDumper_print_result(CheckValidationPropDumper_ptr self, int result,
                                             node_ptr name, TeskValidationProp_ptr prop);
 // XML only: closes the property's elements.
