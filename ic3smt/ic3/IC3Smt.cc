@@ -122,7 +122,7 @@ void IC3SmtModelGeneralizer::operator()(int frame, const Cube& state_cube, const
       out.erase(std::unique(out.begin(), out.end()), out.end());
     }
   }
-  (*state->logger)("IC3") << loglevel(5) << "preimage: " << state->cube2str(out) << endlog;
+  (*state->logger)("IC3") << loglevel(5) << "preimage: " << outcube{state->model, out} << endlog;
   initializer->add_atoms(out);
 }
 

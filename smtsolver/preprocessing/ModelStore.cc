@@ -52,8 +52,7 @@ ModelStore::ModelStore(TermManager* mgr, RewriteStack* rewrites, FreeCoder* free
       theory(theory),
       polarity(polarity),
       normalizer(normalizer),
-      logger(new Logger()),
-      simplifier(mgr) {}
+      logger(new Logger()) {}
 
 ModelStore::~ModelStore() {
   if (owns_logger) delete logger;
@@ -354,7 +353,8 @@ const Term_* ModelStore::get_value(const Term_* t) {
     compute_full();
     if (!debug_check()) throw error("Invalid model");
   }
-  SimplifierScope scope(manager, &simplifier);
+  if (!simplifier) simplifier = std::make_unique<StdTermSimplifier>(manager);
+  SimplifierScope scope(manager, simplifier.get());
   const Term_* v = get_normalized(t, true);
   if (!is_good_model_value(v)) {
     v = assign_free_constants(v, nullptr);

@@ -173,7 +173,9 @@ class ModelStore {
   euf::Solver* engine = nullptr;
   modelimpl::ModelRootSelector* root_selector = nullptr;
   int32_t state = 0;
-  StdTermSimplifier simplifier;
+  // Made by the first value query: most answers are never asked for one,
+  // and building the rule tables costs more than a small check.
+  std::unique_ptr<StdTermSimplifier> simplifier;
   TermList formulas;
   TermList formula_terminals;
   TermList theory_terminals;
