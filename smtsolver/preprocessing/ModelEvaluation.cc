@@ -141,8 +141,7 @@ class ModelTermSimplifier : public TermSimplifier {
       above.push_back(t);
     }
     if (mgr->is_array_write(t->get_symbol()) && t->get_child(1) == index) t = t->get_child(0);
-    const Term_* bottom = t;
-    while (mgr->is_array_write(bottom->get_symbol())) bottom = bottom->get_child(0);
+    const Term_* bottom = chain_bottom(t);
     const Term_* result = t;
     if (element != bottom->get_child(0)) {
       result = mgr->do_make_term(write, TermList{t, index, element});
@@ -154,6 +153,24 @@ class ModelTermSimplifier : public TermSimplifier {
       canonical->insert(result);
     }
     return result;
+  }
+
+  // The constant array under a chain of writes. A chain's suffixes are met
+  // again and again while an evaluation builds its writes, so the walk
+  // stops at the first suffix already known and records the writes above.
+  const Term_* chain_bottom(const Term_* t) {
+    above_bottom.clear();
+    const Term_* u = t;
+    for (; mgr->is_array_write(u->get_symbol()); u = u->get_child(0)) {
+      auto hit = bottoms.find(u);
+      if (hit != bottoms.end()) {
+        u = hit->second;
+        break;
+      }
+      above_bottom.push_back(u);
+    }
+    for (const Term_* w : above_bottom) bottoms.insert({w, u});
+    return u;
   }
 
   // A real quotient by zero takes the value the encoding gives it, that of
@@ -203,6 +220,8 @@ class ModelTermSimplifier : public TermSimplifier {
   hsh::HashSet<const Term_*>* canonical;
   TermSimplifier* previous;
   TermList above;
+  TermList above_bottom;
+  hsh::HashMap<const Term_*, const Term_*> bottoms;
 };
 
 // The symbol of an abstract constant "@m" of the sort, skipping names used

@@ -56,12 +56,46 @@ bool ModelRootSelector::occurs(const Term_* p, const Term_* q, uint8_t& cell) {
 
 bool ModelRootSelector::is_value(const Term_* t) {
   // Sorting the classes asks about the same terms again and again, and an
-  // array value is a whole chain of writes to walk.
+  // array value is a whole chain of writes. Each write is judged from its
+  // index, its element and the array it writes over, all remembered, so a
+  // chain is walked once however many of its suffixes are asked about.
   auto hit = values.find(t);
   if (hit != values.end()) return hit->second;
-  const bool v = termsimpl::is_value(mgr, t, true);
-  values.insert({t, v});
-  return v;
+  stack.clear();
+  stack.push_back(t);
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    if (values.contains(u)) {
+      stack.pop_back();
+      continue;
+    }
+    if (!termsimpl::is_array_sort(mgr, u->get_type()) || !mgr->is_array_write(u->get_symbol())) {
+      values.insert({u, termsimpl::is_value(mgr, u, true)});
+      stack.pop_back();
+      continue;
+    }
+    // A write is a value when its index, element and base are; the index
+    // and element first, as the walk over the chain does.
+    bool ready = true;
+    bool v = true;
+    for (uint64_t i : {uint64_t{1}, uint64_t{2}, uint64_t{0}}) {
+      auto it = values.find(u->get_child(i));
+      if (it == values.end()) {
+        ready = false;
+        stack.push_back(u->get_child(i));
+        break;
+      }
+      if (!it->second) {
+        v = false;
+        break;
+      }
+    }
+    if (ready || !v) {
+      values.insert({u, v});
+      stack.pop_back();
+    }
+  }
+  return values.find(t)->second;
 }
 
 uint64_t ModelRootSelector::weight(const Term_* t) {

@@ -182,9 +182,17 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
       }
     } else {
       if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
+      // Joining s to its value leaves every value found so far right when s
+      // had none yet or had that one: only a value of s's class met before
+      // could differ. Keeping them spares re-evaluating a chain of rewrites
+      // (a write chain's arrays) once per step.
+      const Term_* rep = engine->find_node(s) != nullptr ? engine->get_representative(s) : s;
+      auto known = norm_cache.find(rep);
+      const bool keep = norm_cache_valid && (known == norm_cache.end() || known->second == vd);
       const Term_* e = make_interface_equality(manager, s, vd);
       log(4) << "REWRITE: " << e << endlog;
       add_model_constraint(e, true);
+      if (keep) norm_cache_valid = true;
     }
   }
 }

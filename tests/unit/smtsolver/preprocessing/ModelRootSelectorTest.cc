@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "smtsolver/euf/Solver.h"
+#include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/preprocessing/ModelRootSelector.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 
@@ -86,6 +87,40 @@ TEST_F(ModelRootSelectorTest, AMergedClassIsRepresentedByItsValue) {
   EXPECT_EQ(engine.get_representative(con("x")), term("7"));
   engine.push_constraint(term("(= (f a) b)"), true);
   EXPECT_EQ(engine.get_representative(term("(f a)")), con("b"));
+}
+
+// Array values are judged write by write and remembered: whichever suffix
+// of a chain is asked first, every answer is the whole chain's.
+TEST_F(ModelRootSelectorTest, ArrayValuesAgreeWithTheWalkOverTheirChain) {
+  read("(declare-fun m () (Array Int Int)) (declare-fun y () Int)");
+  const char* k = "((as const (Array Int Int)) 0)";
+  const std::string w1 = std::string("(store ") + k + " 1 5)";
+  const std::string w2 = "(store " + w1 + " 2 7)";
+  struct Case {
+    std::string text;
+    bool value;
+  };
+  const Case cases[] = {
+      {k, true},
+      {w1, true},
+      {w2, true},
+      {"(store " + w2 + " 3 x)", false},              // an element not a value
+      {"(store " + w2 + " y 4)", false},              // an index not a value
+      {"(store (store " + w1 + " x 2) 3 4)", false},  // a non-value below values
+      {"(store (store m 1 2) 3 4)", false},           // no constant at the bottom
+      {"(store (store " + w1 + " 1 2) 3 4)", true},   // a rewritten cell
+  };
+  // Longest first, so that the shorter chains meet remembered suffixes, then
+  // again in the other order on a fresh selector.
+  for (bool reversed : {false, true}) {
+    ModelRootSelector fresh{&tm, &engine};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+      const Case& c = cases[reversed ? n : std::size(cases) - 1 - n];
+      const Term_* t = term(c.text);
+      EXPECT_EQ(brox::termsimpl::is_value(&tm, t, true), c.value) << c.text;
+      EXPECT_EQ(fresh.is_value(t), c.value) << c.text << (reversed ? " (shortest first)" : "");
+    }
+  }
 }
 
 }  // namespace
