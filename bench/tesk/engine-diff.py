@@ -759,6 +759,18 @@ def with_time_port(kyv):
     return kyv.replace("    CONNECTION a.i := x0;\n", "    CONNECTION a.i := x0;\n" + links, 1)
 
 
+def run_script(tesk, work, domain, name, text):
+    """tesk's run of the command script TEXT (saved as NAME in WORK) in the
+    time DOMAIN. A failing command ends the run with a nonzero status: by
+    default the shell would go on reading commands from the standard input
+    and end with status 0."""
+    with open(os.path.join(work, name), "w") as f:
+        f.write("set on_failure_script_quits 1\n" + text + "quit\n")
+    return subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", name], cwd=work,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=600)
+
+
 def run_engines(tesk, work, domain, engines):
     """{engine: (refinement verdicts, validation verdicts or None, traces by
     check, the text's time elapses by trace number or None)}, or an error
@@ -783,11 +795,8 @@ def run_engines(tesk, work, domain, engines):
         script += f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
         script += (f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text"
                    f" -o v-{engine}.xml\nreset\n")
-    with open(os.path.join(work, "s.cmd"), "w") as f:
-        f.write(script + "quit\n")
     try:
-        run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "s.cmd"], cwd=work,
-                             capture_output=True, text=True, timeout=600)
+        run = run_script(tesk, work, domain, "s.cmd", script)
     except subprocess.TimeoutExpired:
         return f"tesk ran out of time ({domain}, 600 s, engines {', '.join(engines)})"
     results = {}
@@ -837,10 +846,7 @@ def replay_traces(z3, obligations, results, domain, mode, problems, tally):
 def run_consistency(tesk, work, domain):
     """How often the consistency check finds each kind of conjunction
     unsatisfiable, by kind and component, or an error text."""
-    with open(os.path.join(work, "c.cmd"), "w") as f:
-        f.write("tesk_check_consistency -i s.kyv -j\nquit\n")
-    run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "c.cmd"], cwd=work,
-                         capture_output=True, text=True, timeout=600)
+    run = run_script(tesk, work, domain, "c.cmd", "tesk_check_consistency -i s.kyv -j\n")
     if run.returncode != 0:
         return f"tesk_check_consistency failed ({domain}, status {run.returncode}):\n" \
                f"{run.stderr[-3000:]}"
@@ -1002,10 +1008,7 @@ def check_fault_trees(tesk, work, compose, engines, reference, problems, tally):
             "reset\nset verbose_level 0\n" for engine in names))
     outputs = {}
     for what, (domain, text) in scripts.items():
-        with open(os.path.join(work, "ft.cmd"), "w") as f:
-            f.write(text + "quit\n")
-        run = subprocess.run([tesk, "-quiet", *DOMAINS[domain][0], "-source", "ft.cmd"],
-                             cwd=work, capture_output=True, text=True, timeout=600)
+        run = run_script(tesk, work, domain, "ft.cmd", text)
         if run.returncode != 0 or "Error" in run.stderr:
             problems.append(f"fault trees ({what}): status {run.returncode}\n"
                             f"{run.stderr[-3000:]}")

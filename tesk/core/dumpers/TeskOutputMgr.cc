@@ -53,7 +53,10 @@ TeskOutputMgr_ptr TeskOutputMgr_create(KorvuEnv_ptr env, int format) {
 }
 
 void TeskOutputMgr_destroy(TeskOutputMgr_ptr self) {
-  if (self->writer != nullptr) xmlFreeTextWriter(self->writer);
+  // A run cut short by an error leaves the document open: ending it closes
+  // every element still open, so the file keeps what was written so far as
+  // a well-formed document.
+  if (self->writer != nullptr) TeskOutputMgr_end(self);
   StreamMgr_destroy(self->streams);
   FREE(self->file_name);
   delete self;

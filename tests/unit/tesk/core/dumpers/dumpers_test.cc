@@ -1,6 +1,8 @@
 // The output manager and the refinement result writer: what each format
 // writes where, the result document against the shipped schema, and the
 // default trace plugin around a run.
+#include <libxml/parser.h>
+#include <libxml/xmlwriter.h>
 #include <sys/stat.h>
 
 #include "korvu/core/opt/opt.h"
@@ -54,6 +56,31 @@ TEST_F(OutputMgrTest, FormatsAndDestinations) {
   EXPECT_FALSE(run_empty(TESK_OUTPUT_FORMAT_XML, "nodir/res.xml"));
   EXPECT_EQ(errors(), "Unable to create file nodir/res.xml\n");
   EXPECT_EQ(output(), "");
+}
+
+// A run cut short (an error unwinds past the end) still leaves a
+// well-formed document: releasing the manager closes the elements left open
+// and keeps what was written in them.
+TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentIsClosed) {
+  TeskOutputMgr_ptr out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_XML);
+  TeskOutputMgr_set_output_filename(out, "cut.xml");
+  TeskOutputMgr_begin(out);
+  xmlTextWriterPtr w = TeskOutputMgr_get_xml_writer(out);
+  xmlTextWriterStartElement(w, BAD_CAST "TeskResult");
+  xmlTextWriterStartElement(w, BAD_CAST "Value");
+  xmlTextWriterWriteAttribute(w, BAD_CAST "value", BAD_CAST "OK");
+  xmlTextWriterStartElement(w, BAD_CAST "CheckResult");
+  TeskOutputMgr_destroy(out);
+  xmlDocPtr doc = xmlReadFile("cut.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
+  EXPECT_NE(doc, nullptr) << read_file("cut.xml");
+  if (doc != nullptr) xmlFreeDoc(doc);
+  EXPECT_EQ(read_file("cut.xml"), kDocumentStart + std::string(">\n <TeskResult>\n"
+                                                               "  <Value value=\"OK\">\n"
+                                                               "   <CheckResult/>\n"
+                                                               "  </Value>\n"
+                                                               " </TeskResult>\n"
+                                                               "</ns:TeskOutput>\n"));
+  EXPECT_EQ(errors(), "");
 }
 
 // system refines c by r.k; Relay (the type of r) has k, refined by nothing.
