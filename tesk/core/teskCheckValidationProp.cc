@@ -258,9 +258,11 @@ int tesk_check_validation_perform_verification(Question& q, TeskSpec_ptr spec,
     case Prop_False: {
       const int t = Prop_get_trace(q.verdict);
       if (t > 0) {
+        // Some engines build their witness whatever the option says; with
+        // counterexamples off it is not kept, and the verdict stands alone.
         const int number = note_trace(spec, component);
         record(fails, number);
-        return number;
+        return number > 0 ? number : kValidationFailsWithoutTrace;
       }
       if (t == -1) {
         record(TESK_PROP_UNKNOWN, -1);
@@ -569,8 +571,12 @@ int recorded_verdict(TeskValidationProp_ptr prop, TeskProp_ptr entry) {
   if (TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY) {
     return status == TESK_PROP_OK ? 0 : 1;
   }
+  const unsigned fails = TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_POSSIBILITY
+                             ? TESK_PROP_OK
+                             : TESK_PROP_NOT_OK;
+  if (status != fails) return 0;
   const int trace = Prop_get_trace(TeskProp_get_prop(entry));
-  return trace > 0 ? trace : 0;
+  return trace > 0 ? trace : kValidationFailsWithoutTrace;
 }
 
 // Reports the recorded verdict as a fresh one; false when the property was
