@@ -4,6 +4,8 @@
 #define SMTSOLVER_OPT_BOUNDEDOPTSEARCH_H
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "smtsolver/opt/OptSearch.h"
 
@@ -45,6 +47,20 @@ class BoundedOptSearch : public OptSearch {
   }
 
  protected:
+  // Counts the step that found a model: its conflicts and what it gained go
+  // to the binary or the linear side, the first two linear steps aside.
+  void count_sat_step(const Number& gain) {
+    do_search_step_sat();
+    const int64_t spent = take_conflicts();
+    if (step_kind == binary_step) {
+      binary_conflicts += spent;
+      binary_gain += gain;
+    } else if (stats.get_sat_lin_search_steps() >= 2) {
+      linear_conflicts += spent;
+      linear_gain += gain;
+    }
+  }
+
   // Recomputes the interval's width after a bound moved.
   virtual void update_error() = 0;
   // Counts what a refuted pivot cut off the interval, from - to, where
@@ -66,13 +82,69 @@ class BoundedOptSearch : public OptSearch {
     }
   }
 
+  Number candidate;
   Number opt_value;
   Number lower_bound;
   Number upper_bound;
   Number interval_width;
   Number pivot;
   Number unsat_gain;
+  Number linear_gain, binary_gain;
   int64_t binary_conflicts = 1;
+  int64_t linear_conflicts = 1;
+};
+
+// A search in which every accepted model is good for its value, so the
+// optimum is the last candidate taken and the history holds plain values.
+template <typename Number>
+class ExactOptSearch : public BoundedOptSearch<Number> {
+  using Base = BoundedOptSearch<Number>;
+
+ public:
+  using Base::Base;
+
+  // A model of value candidate: unless it is refused, it becomes the optimum
+  // and the bound on the side models arrive from moves to it.
+  bool search_step_sat(bool full) final {
+    const std::optional<Number> gain = candidate_gain();
+    if (!gain) {
+      this->candidate_optimum_discard();
+      return false;
+    }
+    this->count_sat_step(*gain);
+    this->opt_value = this->candidate;
+    history.push_back(this->opt_value);
+    this->candidate_optimum_discard();
+    this->log_search_step_sat();
+    const bool moves = is_value(this->opt_value);
+    if (moves) {
+      if (this->maximizing()) {
+        this->lower_bound = this->opt_value;
+        this->log_update_lower_bound();
+      } else {
+        this->upper_bound = this->opt_value;
+        this->log_update_upper_bound();
+      }
+    }
+    this->store_model(full);
+    if (moves) {
+      this->update_error();
+      this->do_check_termination();
+    }
+    return full;
+  }
+
+ protected:
+  // What taking the candidate gains over the bound it moves, or nothing when
+  // the candidate is refused (out of the interval, or no better).
+  virtual std::optional<Number> candidate_gain() const = 0;
+  // False for a model that has no value: it is kept as a solution but moves
+  // no bound.
+  virtual bool is_value(const Number& /*x*/) const { return true; }
+
+  bool has_solution() const override { return !history.empty(); }
+
+  std::vector<Number> history;
 };
 
 }  // namespace brox::opt

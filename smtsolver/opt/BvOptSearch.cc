@@ -7,7 +7,7 @@
 namespace brox::opt {
 
 BvOptSearch::BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective)
-    : BoundedOptSearch(env, std::move(objective)),
+    : ExactOptSearch(env, std::move(objective)),
       bv_objective(static_cast<const BvObjective*>(&OptSearch::get_objective())) {
   init_values();
 }
@@ -161,40 +161,13 @@ bool BvOptSearch::compute_pivot() {
   return true;
 }
 
-bool BvOptSearch::search_step_sat(bool full) {
+std::optional<QNumber> BvOptSearch::candidate_gain() const {
   const bool rejected = maximizing() ? (!(lower_bound < candidate) || upper_bound < candidate)
                                      : (!(candidate < upper_bound) || candidate < lower_bound);
-  if (rejected) {
-    candidate_optimum_discard();
-    return false;
-  }
-  QNumber gain(1);
-  if (maximizing() && is_lower_bounded()) gain = candidate - lower_bound;
-  if (!maximizing() && is_upper_bounded()) gain = upper_bound - candidate;
-  do_search_step_sat();
-  const int64_t spent = take_conflicts();
-  if (step_kind == binary_step) {
-    binary_conflicts += spent;
-    binary_gain += gain;
-  } else if (stats.get_sat_lin_search_steps() >= 2) {
-    linear_conflicts += spent;
-    linear_gain += gain;
-  }
-  opt_value = candidate;
-  history.push_back(opt_value);
-  candidate_optimum_discard();
-  log_search_step_sat();
-  if (maximizing()) {
-    lower_bound = opt_value;
-    log_update_lower_bound();
-  } else {
-    upper_bound = opt_value;
-    log_update_upper_bound();
-  }
-  store_model(full);
-  update_error();
-  do_check_termination();
-  return full;
+  if (rejected) return std::nullopt;
+  if (maximizing() && is_lower_bounded()) return candidate - lower_bound;
+  if (!maximizing() && is_upper_bounded()) return upper_bound - candidate;
+  return QNumber(1);
 }
 
 void BvOptSearch::add_unsat_gain(const QNumber& /*bound*/, const QNumber& from, const QNumber& to) {

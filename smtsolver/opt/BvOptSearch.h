@@ -11,13 +11,12 @@
 
 namespace brox::opt {
 
-class BvOptSearch : public BoundedOptSearch<QNumber> {
+class BvOptSearch : public ExactOptSearch<QNumber> {
  public:
   BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective);
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return lower_bound != bv_objective->lower_sentinel; }
   bool is_upper_bounded() const override { return upper_bound != bv_objective->upper_sentinel; }
@@ -46,7 +45,7 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
 
  protected:
   bool compute_pivot() override;
-  bool has_solution() const override { return !history.empty(); }
+  std::optional<QNumber> candidate_gain() const override;
   bool has_reached_goal() const override;
   bool abs_threshold_condition() const override;
   const Term_* make_better_than_optvalue(bool previous) override;
@@ -65,13 +64,9 @@ class BvOptSearch : public BoundedOptSearch<QNumber> {
   std::string number_to_str(const QNumber& value) const;
 
   const BvObjective* bv_objective;
-  QNumber candidate;
-  std::vector<QNumber> history;
   QNumber split_factor;
   bool threshold_enabled = false;
   QNumber abs_threshold;
-  QNumber linear_gain, binary_gain;
-  int64_t linear_conflicts = 1;
 };
 
 }  // namespace brox::opt

@@ -18,7 +18,7 @@ bool is_plus_inf(const IEEEFloat& x) {
 }  // namespace
 
 FpOptSearch::FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective)
-    : BoundedOptSearch(env, std::move(objective)),
+    : ExactOptSearch(env, std::move(objective)),
       fp_objective(static_cast<const FpObjective*>(&OptSearch::get_objective())),
       format(fp_objective->format) {
   init_values();
@@ -205,53 +205,18 @@ bool FpOptSearch::compute_pivot() {
   return true;
 }
 
-bool FpOptSearch::search_step_sat(bool full) {
-  IEEEFloat gain = one;
+std::optional<IEEEFloat> FpOptSearch::candidate_gain() const {
+  // NaN is taken only while there is no solution yet, and gains the unit.
   if (candidate.is_nan()) {
-    if (has_solution()) {
-      candidate_optimum_discard();
-      return false;
-    }
-  } else {
-    const bool rejected = maximizing() ? (upper_bound < candidate || candidate <= lower_bound)
-                                       : (upper_bound <= candidate || candidate < lower_bound);
-    if (rejected) {
-      candidate_optimum_discard();
-      return false;
-    }
-    const IEEEFloat& bound = maximizing() ? lower_bound : upper_bound;
-    if (!bound.is_inf() && !bound.is_nan() && !candidate.is_inf()) {
-      gain = maximizing() ? sub(candidate, lower_bound) : sub(upper_bound, candidate);
-    }
+    if (has_solution()) return std::nullopt;
+    return one;
   }
-  do_search_step_sat();
-  const int64_t spent = take_conflicts();
-  if (step_kind == binary_step) {
-    binary_conflicts += spent;
-    binary_gain += gain;
-  } else if (stats.get_sat_lin_search_steps() >= 2) {
-    linear_conflicts += spent;
-    linear_gain += gain;
-  }
-  opt_value = candidate;
-  history.push_back(opt_value);
-  candidate_optimum_discard();
-  log_search_step_sat();
-  if (!opt_value.is_nan()) {
-    if (maximizing()) {
-      lower_bound = opt_value;
-      log_update_lower_bound();
-    } else {
-      upper_bound = opt_value;
-      log_update_upper_bound();
-    }
-  }
-  store_model(full);
-  if (!opt_value.is_nan()) {
-    update_error();
-    do_check_termination();
-  }
-  return full;
+  const bool rejected = maximizing() ? (upper_bound < candidate || candidate <= lower_bound)
+                                     : (upper_bound <= candidate || candidate < lower_bound);
+  if (rejected) return std::nullopt;
+  const IEEEFloat& bound = maximizing() ? lower_bound : upper_bound;
+  if (bound.is_inf() || bound.is_nan() || candidate.is_inf()) return one;
+  return maximizing() ? sub(candidate, lower_bound) : sub(upper_bound, candidate);
 }
 
 void FpOptSearch::add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from,

@@ -12,13 +12,12 @@
 
 namespace brox::opt {
 
-class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
+class FpOptSearch : public ExactOptSearch<IEEEFloat> {
  public:
   FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective);
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  bool search_step_sat(bool full) override;
   bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override;
   bool is_upper_bounded() const override;
@@ -45,7 +44,9 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
 
  protected:
   bool compute_pivot() override;
-  bool has_solution() const override { return !history.empty(); }
+  std::optional<IEEEFloat> candidate_gain() const override;
+  // A NaN model is a solution with no value.
+  bool is_value(const IEEEFloat& x) const override { return !x.is_nan(); }
   bool has_reached_goal() const override;
   bool abs_threshold_condition() const override;
   const Term_* make_better_than_optvalue(bool previous) override;
@@ -69,13 +70,9 @@ class FpOptSearch : public BoundedOptSearch<IEEEFloat> {
 
   const FpObjective* fp_objective;
   IEEEFloat::format format;
-  IEEEFloat candidate;
-  std::vector<IEEEFloat> history;
   IEEEFloat split_factor;
   bool threshold_enabled = false;
   IEEEFloat abs_threshold;
-  IEEEFloat linear_gain, binary_gain;
-  int64_t linear_conflicts = 1;
   IEEEFloat zero, one, nan;
 };
 

@@ -301,15 +301,7 @@ bool LaOptSearch::search_step_sat(bool full) {
   } else if (!maximizing() && !candidate.is_inf() && !upper_bound.is_inf()) {
     gain = upper_bound - candidate;
   }
-  do_search_step_sat();
-  const int64_t spent = take_conflicts();
-  if (step_kind == binary_step) {
-    binary_conflicts += spent;
-    binary_gain += gain;
-  } else if (stats.get_sat_lin_search_steps() >= 2) {
-    linear_conflicts += spent;
-    linear_gain += gain;
-  }
+  count_sat_step(gain);
   store_model(full);
   opt_value = candidate;
   const bool good = check_model_is_good_for(opt_value);

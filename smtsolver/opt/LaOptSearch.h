@@ -82,15 +82,12 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   void move_goal_bound();
 
   const LaObjective* la_objective;
-  DNumber candidate;
   std::vector<std::pair<DNumber, bool>> history;
   QNumber split_factor;
   QNumber infinity_bound;
   QNumber model_epsilon;
   bool threshold_enabled = false;
   DNumber abs_threshold;
-  DNumber linear_gain, binary_gain;
-  int64_t linear_conflicts = 1;
   DNumber external_optimum;
 };
 
