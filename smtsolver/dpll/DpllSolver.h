@@ -249,6 +249,7 @@ class DpllSolver {
   Clause* get_theory_reason(Lit l, bool must_explain);
   bool pending_theory_lemmas();
   uint32_t next_theory_lemma(LitVec& lits, bool& first, bool& second);
+  void append_proxy_lits(const std::vector<TheoryLit>& clause, LitVec& lits);
 
   // --- backtrack points and incremental use ----------------------------
   void get_backtrack_points(std::vector<int32_t>& out) const;

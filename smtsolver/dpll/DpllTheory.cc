@@ -221,16 +221,21 @@ bool DpllSolver::pending_theory_lemmas() {
   return theory_manager != nullptr && theory_manager->has_lemmas();
 }
 
+// The caller's clauses name atoms, the search's literals variables.
+void DpllSolver::append_proxy_lits(const std::vector<TheoryLit>& clause, LitVec& lits) {
+  for (const TheoryLit& t : clause) {
+    int32_t v = -1;
+    make_proxy(t.atom(), v);
+    lits.push_back(mk_lit(v, t.negative()));
+  }
+}
+
 uint32_t DpllSolver::next_theory_lemma(LitVec& lits, bool& first, bool& second) {
   if (opt_clause_pending) {
     // The demand for a better model stays for the rest of the search: an
     // original clause, out of reach of clause-database reduction.
     opt_clause_pending = false;
-    for (const TheoryLit& t : opt_clause) {
-      int32_t v = -1;
-      make_proxy(t.atom(), v);
-      lits.push_back(mk_lit(v, t.negative()));
-    }
+    append_proxy_lits(opt_clause, lits);
     first = true;
     second = true;
     return 0;
@@ -239,11 +244,7 @@ uint32_t DpllSolver::next_theory_lemma(LitVec& lits, bool& first, bool& second) 
     // A clause of the all-SAT caller enters as a learnt lemma.
     std::vector<TheoryLit> clause;
     allsat_hook->get_new_clause(clause);
-    for (const TheoryLit& t : clause) {
-      int32_t v = -1;
-      make_proxy(t.atom(), v);
-      lits.push_back(mk_lit(v, t.negative()));
-    }
+    append_proxy_lits(clause, lits);
     first = true;
     second = false;
     return 0;
