@@ -152,6 +152,45 @@ void LiveEncoder::encode_kliveness() {
       tm->make_or(fairness, tm->make_equal(c_next, klive_counter)));
 }
 
+// Every state that takes a step meets the conjuncts of the transition
+// formula over its own variables, and the saved copies hold such a state
+// once saved. Keeping them to it before the save too loses no lasso (any
+// state that steps is a valid value to keep), and it spares the search the
+// saved copies of abbreviations that disagree with the copies they abbreviate,
+// which it could only rule out one value at a time.
+const Term_* LiveEncoder::saved_copy_invariant() {
+  TermList from, to;
+  TermSet copies;
+  for (const Term_* v : statevars) {
+    from.push_back(v);
+    to.push_back(hat_copy[v]);
+    copies.insert(hat_copy[v]);
+  }
+  // Only conjuncts wholly over the variables copied: one that kept a
+  // variable of its own would tie the copies to the running state.
+  auto over_copies = [&](const Term_* f) {
+    bool good = true;
+    walk_dag(f, [&](const Term_* t) {
+      if (model->has_var(t) && !copies.contains(t)) good = false;
+      return good;
+    });
+    return good;
+  };
+  const Term_* out = tm->true_term;
+  TermList stack{model->trans()};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (t->get_symbol() == tm->and_symbol) {
+      for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+      continue;
+    }
+    const Term_* c = tm->substitute(t, from, to);
+    if (over_copies(c)) out = tm->make_and(out, c);
+  }
+  return out;
+}
+
 void LiveEncoder::encode(const TermSet& preds, const RankRelList& rels) {
   if (first_encoding) {
     fairness = model->new_state_var("fairness");
@@ -209,6 +248,7 @@ void LiveEncoder::encode(const TermSet& preds, const RankRelList& rels) {
     const Term_* fair = tm->make_iff(fairness, tm->make_not(property));
     init = tm->make_and(init, fair);
     trans = tm->make_and(trans, tm->make_and(fair, next(fair)));
+    if (use_ranking) trans = tm->make_and(trans, saved_copy_invariant());
     if (use_ranking && use_klive) {
       init = tm->make_and(init, klive_init);
       trans = tm->make_and(trans, klive_trans);

@@ -78,6 +78,9 @@ class LiveEncoder {
  private:
   const Term_* equiv(const Term_* a, const Term_* b);
   const Term_* next(const Term_* t);
+  // The transition formula's conjuncts over current state variables, over
+  // the saved copies instead.
+  const Term_* saved_copy_invariant();
   // min(delta, the smallest non-zero magnitude of a numeral of f) / 10.
   QNumber update_delta(const QNumber& d, const Term_* f);
 

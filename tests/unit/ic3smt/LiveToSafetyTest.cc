@@ -339,6 +339,57 @@ TEST_F(LiveToSafety, MinimalDecreaseIsATenthOfTheSmallestNumeralAtEachStep) {
   }
 }
 
+// The saved copies stand for a state that steps, before the save too: the
+// copy of the abbreviation that the countdown's if-then-else becomes agrees
+// with the copy of x, so the search never meets copies that disagree (it
+// could rule them out only one value at a time). Three Int countdowns at
+// once are proved only so.
+TEST_F(LiveToSafety, SavedCopiesMeetTheModelsStateConstraints) {
+  load(kFamilies[0]);
+  mm->remove_ites();
+  LiveEncoder enc(&logger, mm.get(), om.get(), mm->properties()[0].formula, false);
+  const Term_* zero = tm->make_number(0);
+  enc.encode({}, {RankRel{x, tm->make_leq(zero, x)}});
+  const std::string hat = ".l2s{hat}.";
+  const Term_ *hat_x = nullptr, *hat_abbrev = nullptr;
+  for (const Term_* v : mm->statevars()) {
+    const std::string name = v->get_symbol()->get_name();
+    if (name == hat + "xi") hat_x = v;
+    if (name.rfind(hat + ".", 0) == 0) hat_abbrev = v;
+  }
+  ASSERT_NE(hat_x, nullptr);
+  ASSERT_NE(hat_abbrev, nullptr);
+  brox::Environment env(config, tm, false);
+  env.assert_formula(tm->make_and(mm->trans(), enc.get_trans()));
+  EXPECT_NE(env.check(), 0);
+  // At x <= 0 the countdown stays, and so does its abbreviation.
+  env.assert_formula(
+      tm->make_and(tm->make_leq(hat_x, zero), tm->make_not(tm->make_leq(hat_abbrev, zero))));
+  EXPECT_EQ(env.check(), 0);
+
+  TransitionSystem ts(tm);
+  const Term_* trans = tm->true_term;
+  const Term_* prop = tm->true_term;
+  for (const char* name : {"n0", "n1", "n2"}) {
+    const Term_* v = tm->make_constant(tm->make_symbol(name, tm->int_type));
+    const Term_* vn = tm->make_constant(tm->make_symbol(std::string(name) + "'", tm->int_type));
+    ts.add_state_var(v, vn);
+    const Term_* pos = tm->make_not(tm->make_leq(v, zero));
+    trans = tm->make_and(trans, tm->make_equal(vn, tm->make_term_ite(pos, minus(tm, v, 1), v)));
+    prop = tm->make_and(prop, tm->make_leq(v, zero));
+  }
+  ts.set_init(tm->true_term);
+  ts.set_trans(trans);
+  ts.add_property(prop, Property::LIVENESS);
+  ModelManager model(tm);
+  model.init(ts);
+  OptionsManager options;
+  options.update_options(model.get_features());
+  options.live.mode = 1;
+  IC3Smt p(&logger, &model, &options);
+  EXPECT_EQ(p.prove(0), l_True);
+}
+
 TEST_F(LiveToSafety, ReencodingKeepsGuessesAndLinksNewMonitors) {
   load(kFamilies[4]);
   om->live.l2s_use_ranking = false;
