@@ -62,7 +62,6 @@ LiveEncoder::LiveEncoder(Logger* logger, ModelManager* model, OptionsManager* op
     QNumber d = update_delta(QNumber(1), property);
     d = update_delta(d, model->init());
     d = update_delta(d, model->trans());
-    base_delta = d;
     delta_value = d;
     delta = tm->make_number(d);
   } catch (const Exception& e) {
@@ -73,7 +72,7 @@ LiveEncoder::LiveEncoder(Logger* logger, ModelManager* model, OptionsManager* op
   }
 }
 
-QNumber LiveEncoder::smallest_magnitude(const QNumber& d, const Term_* f) {
+QNumber LiveEncoder::update_delta(const QNumber& d, const Term_* f) {
   QNumber out = d;
   walk_dag(f, [&](const Term_* t) {
     auto num = tm->number_values.find(t->get_symbol());
@@ -83,11 +82,7 @@ QNumber LiveEncoder::smallest_magnitude(const QNumber& d, const Term_* f) {
     if (a != QNumber(0) && a < out) out = a;
     return false;
   });
-  return out;
-}
-
-QNumber LiveEncoder::update_delta(const QNumber& d, const Term_* f) {
-  return smallest_magnitude(d, f) * QNumber(1, 10);
+  return out * QNumber(1, 10);
 }
 
 const Term_* LiveEncoder::equiv(const Term_* a, const Term_* b) {
@@ -225,17 +220,10 @@ void LiveEncoder::encode(const TermSet& preds, const RankRelList& rels) {
     const Term_* step =
         tm->make_or(tm->make_and(save, saved), tm->make_and(keep, tm->make_not(saved)));
     const Term_* dec = use_klive ? tm->make_leq(klive_counter, klive_bound) : tm->false_term;
-    // A tenth of the smallest numeral of the relations, when that is below
-    // the model's decrease, taken afresh from all the relations at each
-    // encoding. Divided again at every encoding, the decrease fell by a
-    // hundred for each relation each time (10^-15 after three relations),
-    // and the search then chased bounds that differed in their last digits.
-    QNumber m = base_delta * QNumber(10);
     for (const RankRel& rel : rels) {
-      m = smallest_magnitude(m, rel.condition);
-      m = smallest_magnitude(m, rel.ranking);
+      delta_value = update_delta(delta_value, rel.condition);
+      delta_value = update_delta(delta_value, rel.ranking);
     }
-    delta_value = m * QNumber(1, 10);
     delta = tm->make_number(delta_value);
     TermList from, to;
     for (const Term_* v : statevars) {

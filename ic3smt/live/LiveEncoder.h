@@ -81,9 +81,7 @@ class LiveEncoder {
   // The transition formula's conjuncts over current state variables, over
   // the saved copies instead.
   const Term_* saved_copy_invariant();
-  // min(delta, the smallest non-zero magnitude of a numeral of f), and that
-  // divided by ten.
-  QNumber smallest_magnitude(const QNumber& d, const Term_* f);
+  // min(delta, the smallest non-zero magnitude of a numeral of f) / 10.
   QNumber update_delta(const QNumber& d, const Term_* f);
 
   Logger* logger;
@@ -104,8 +102,6 @@ class LiveEncoder {
   const Term_* prop = nullptr;
   const Term_* ranked = nullptr;
   const Term_* saved = nullptr;
-  // The decrease the model's own numerals allow, and the latest encoding's.
-  QNumber base_delta;
   QNumber delta_value;
   const Term_* delta = nullptr;
   const Term_* l2s_init = nullptr;

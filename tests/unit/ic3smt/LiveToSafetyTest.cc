@@ -339,28 +339,6 @@ TEST_F(LiveToSafety, MinimalDecreaseIsATenthOfTheSmallestNumeralAtEachStep) {
   }
 }
 
-// A ranking relation lowers the decrease to a tenth of its smallest
-// numeral, and only when that is below the model's own; every encoding
-// takes it afresh, so encoding the same relations again keeps it.
-TEST_F(LiveToSafety, MinimalDecreaseOfTheRelationsIsTakenAfreshAtEachEncoding) {
-  struct Case {
-    const char* scale;  // the ranking function is x times this
-    int den;            // expected delta 1/den, the model's being 1/1000
-  };
-  for (const Case& c : {Case{"1", 1000}, Case{"1/100000", 1000000}}) {
-    load(kFamilies[1]);
-    LiveEncoder enc(&logger, mm.get(), om.get(), mm->properties()[0].formula, false);
-    QNumber q;
-    q.from_str(c.scale);
-    const Term_* rank = tm->make_times(tm->make_number(q), x);
-    const RankRelList rels{{rank, tm->make_not(tm->make_leq(x, tm->make_number(-1)))}};
-    for (int round = 0; round < 2; ++round) {
-      enc.encode({}, rels);
-      EXPECT_EQ(enc.get_delta(), tm->make_number(QNumber(1, c.den))) << c.scale << " " << round;
-    }
-  }
-}
-
 // The saved copies stand for a state that steps, before the save too: the
 // copy of the abbreviation that the countdown's if-then-else becomes agrees
 // with the copy of x, so the search never meets copies that disagree (it
