@@ -16,6 +16,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -683,10 +684,15 @@ int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
     }
     hreltl_commit_layer_named(dst, HRELTL_PROBLEM_LAYER);
     switch (self->algorithm) {
-      case SENVIL_HRELTL_KZENO:
-        inner = SENVIL_MC_WRAPPER(SenvilKZenoWrap_create_from_hreltl(
-            q, base->model_type, o.kzeno_bound_mode, true, true, o.bound, o.klive_max_k, 0, 1));
+      case SENVIL_HRELTL_KZENO: {
+        // A counterexample is built only when the user wants to see one.
+        const bool counterexample =
+            opt_counter_examples(node_env_options(EnvObject_get_environment(ENV_OBJECT(base))));
+        inner = SENVIL_MC_WRAPPER(
+            SenvilKZenoWrap_create_from_hreltl(q, base->model_type, o.kzeno_bound_mode,
+                                               counterexample, true, o.bound, o.klive_max_k, 0, 1));
         break;
+      }
       case SENVIL_HRELTL_BMC:
       case SENVIL_HRELTL_SBMC:
         inner = SENVIL_MC_WRAPPER(SenvilLtlBmcWrap_create_from_hreltl(
