@@ -1008,7 +1008,11 @@ def check_fault_trees(tesk, work, compose, engines, reference, problems, tally):
             "reset\nset verbose_level 0\n" for engine in names))
     outputs = {}
     for what, (domain, text) in scripts.items():
-        run = run_script(tesk, work, domain, "ft.cmd", text)
+        try:
+            run = run_script(tesk, work, domain, "ft.cmd", text)
+        except subprocess.TimeoutExpired:
+            problems.append(f"fault trees ({what}): tesk ran out of time ({domain}, 600 s)")
+            return
         if run.returncode != 0 or "Error" in run.stderr:
             problems.append(f"fault trees ({what}): status {run.returncode}\n"
                             f"{run.stderr[-3000:]}")

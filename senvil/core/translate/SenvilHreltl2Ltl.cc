@@ -16,6 +16,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -412,7 +413,10 @@ HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
   // integer or real variable is stated on the predicates instead: while time
   // passes each predicate over state variables keeps its truth. Equal
   // assignments get equal values when a counterexample is completed, so the
-  // values keep theirs too.
+  // values keep theirs too. The frame constrains every transition, so it is
+  // part of the machine: as a temporal conjunct of the property each
+  // predicate's next value would become a variable of the tableau, and the
+  // BDDs of the fair states grow with them.
   HrcNode_ptr boolean = Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
       hreltl_preltl_add_progress_constraint(module, false), preds);
   SymbTable_ptr st = compile_env_symb_table(env);
@@ -421,13 +425,11 @@ HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
   node_ptr kept = ExprMgr_true(em);
   for (const auto& [var, pred] : *preds) {
     if (!SymbTable_is_symbol_state_var(st, var)) continue;
-    kept = ExprMgr_and(em, kept, ExprMgr_iff(em, var, NodeMgr_find_node(nm, X, var, nullptr)));
+    kept = ExprMgr_and(em, kept, ExprMgr_iff(em, var, NodeMgr_find_node(nm, NEXT, var, nullptr)));
   }
-  node_ptr elapse = ExprMgr_not(em, hreltl_step_var(env));
-  HrcNode_add_ltl_property_expr(
-      boolean, NodeMgr_new_node(
-                   nm, LTLSPEC,
-                   NodeMgr_find_node(nm, G, ExprMgr_implies(em, elapse, kept), nullptr), nullptr));
+  if (kept != ExprMgr_true(em))
+    HrcNode_add_trans_expr(boolean,
+                           ExprMgr_implies(em, ExprMgr_not(em, hreltl_step_var(env)), kept));
   return boolean;
 }
 
@@ -683,10 +685,15 @@ int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
     }
     hreltl_commit_layer_named(dst, HRELTL_PROBLEM_LAYER);
     switch (self->algorithm) {
-      case SENVIL_HRELTL_KZENO:
-        inner = SENVIL_MC_WRAPPER(SenvilKZenoWrap_create_from_hreltl(
-            q, base->model_type, o.kzeno_bound_mode, true, true, o.bound, o.klive_max_k, 0, 1));
+      case SENVIL_HRELTL_KZENO: {
+        // A counterexample is built only when the user wants to see one.
+        const bool counterexample =
+            opt_counter_examples(node_env_options(EnvObject_get_environment(ENV_OBJECT(base))));
+        inner = SENVIL_MC_WRAPPER(
+            SenvilKZenoWrap_create_from_hreltl(q, base->model_type, o.kzeno_bound_mode,
+                                               counterexample, true, o.bound, o.klive_max_k, 0, 1));
         break;
+      }
       case SENVIL_HRELTL_BMC:
       case SENVIL_HRELTL_SBMC:
         inner = SENVIL_MC_WRAPPER(SenvilLtlBmcWrap_create_from_hreltl(
