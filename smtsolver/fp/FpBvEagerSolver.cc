@@ -45,7 +45,6 @@ FpBvEagerSolver::FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager*
 
 FpBvEagerSolver::~FpBvEagerSolver() {
   for (auto& entry : implied_eqs) destroy(entry.second);
-  destroy(conflict_eq);
   // The clausifier and the encoder refer to the inner manager.
   clausifier.reset();
   encoder.reset();
@@ -157,24 +156,12 @@ void FpBvEagerSolver::pop_backtrack_point() {
   encoder->retract_to(mark);
 }
 
-void FpBvEagerSolver::clear_conflict() {
-  destroy(conflict_eq);
-  conflict_eq = nullptr;
-  conflict_lit = TheoryLit();
-}
-
 void FpBvEagerSolver::cancel_until(int32_t level) {
   if (level < decision_level) {
     implied_queue.clear();
-    clear_conflict();
+    conflict.clear();
   }
   decision_level = level;
-}
-
-bool FpBvEagerSolver::lit_false(TheoryLit l) const {
-  const int32_t var = dpll->proxy_var(l.atom());
-  if (var < 0) return false;
-  return sink.value(var, false) == (l.negative() ? 0 : 1);
 }
 
 bool FpBvEagerSolver::do_tell_teq(const Term_* eq, BvLit lit) {
@@ -207,8 +194,7 @@ bool FpBvEagerSolver::assume(TheoryEq* eq) {
   const Term_* e = make_interface_equality(manager, x, y);
   if (e == manager->true_term) return true;
   if (e == manager->false_term) {
-    clear_conflict();
-    conflict_eq = eq->new_copy();
+    conflict.set(eq->new_copy());
     return false;
   }
   const Term_* p = nullptr;
@@ -224,8 +210,7 @@ bool FpBvEagerSolver::assume(TheoryEq* eq) {
     dpll->make_proxy(p, v);
     dpll->set_frozen(v, true);
     if (!do_tell_teq(e, BvLit::of_var(v))) {
-      clear_conflict();
-      conflict_eq = eq->new_copy();
+      conflict.set(eq->new_copy());
       return false;
     }
     dpll->set_decision_var(v, false);
@@ -241,26 +226,17 @@ bool FpBvEagerSolver::assume(TheoryEq* eq) {
     implied_eqs.insert({pl, eq->new_copy()});
     implied_queue.push_back(pl);
   } else if (value == 1) {
-    clear_conflict();
-    conflict_eq = eq->new_copy();
-    conflict_lit = pl;
+    conflict.set(eq->new_copy(), pl);
   }
   return true;
 }
 
 bool FpBvEagerSolver::check(bool) {
-  if (conflict_eq == nullptr) return true;
-  if (conflict_lit.empty()) return false;
-  if (lit_false(conflict_lit)) return false;
-  clear_conflict();
-  return true;
+  return conflict.check(sink);
 }
 
 void FpBvEagerSolver::get_conflict(LitList& out) {
-  if (conflict_eq == nullptr) return;
-  conflict_eq->explain(out, nullptr);
-  if (!conflict_lit.empty()) out.push_back(~conflict_lit);
-  clear_conflict();
+  conflict.get_conflict(out);
 }
 
 TheoryLit FpBvEagerSolver::get_next_implied() {
@@ -275,11 +251,8 @@ TheoryLit FpBvEagerSolver::get_next_implied() {
     LitList& why = explanations[l];
     why.clear();
     TheoryLit result;
-    if (lit_false(l)) {
-      if (conflict_eq == nullptr) {
-        conflict_lit = l;
-        conflict_eq = q->new_copy();
-      }
+    if (sink.is_false(l)) {
+      if (!conflict.is_set()) conflict.set(q->new_copy(), l);
     } else {
       q->explain(why, nullptr);
       result = l;

@@ -13,6 +13,7 @@
 
 #include "smtsolver/bv/BvLit.h"
 #include "smtsolver/bv/eager/EagerClauseSink.h"
+#include "smtsolver/bv/eager/RefutedEquality.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Hashtable.h"
@@ -77,8 +78,6 @@ class FpBvEagerSolver : public TheorySolver, public FpBvCombListener {
   // The value of t's encoding: from the last model, or from the current
   // assignment; null when t has none.
   const Term_* encoded_value(const Term_* t, bool from_model);
-  bool lit_false(TheoryLit l) const;
-  void clear_conflict();
 
   Configuration::Theory::Fp* config;
   DpllSolver* dpll;
@@ -92,8 +91,7 @@ class FpBvEagerSolver : public TheorySolver, public FpBvCombListener {
   std::deque<TheoryLit> implied_queue;
   hsh::HashMap<TheoryLit, TheoryEq*> implied_eqs;
   hsh::HashMap<TheoryLit, LitList> explanations;
-  TheoryEq* conflict_eq = nullptr;
-  TheoryLit conflict_lit;
+  bv::eager::RefutedEquality conflict;
   int32_t decision_level = 0;
   bool has_interface_terms = false;
   const Term_* interface_anchor_atom = nullptr;

@@ -43,6 +43,8 @@ class FpBvLazySolver : public TheorySolver, public FpBvCombListener {
   FpBvLazySolver(Configuration::Theory::Fp* config, TermManager* mgr);
   ~FpBvLazySolver() override;
 
+  // The engine interface in full, as in LazyBVSolverInterface: the bodies
+  // differ, and what the bit engines share is in BvEngineCommon.h.
   void set_logger(Logger* l) override;
   void set_termination_test(const TerminationTest* t) override;
   // Accepts floating-point atoms; they are encoded at the next push or

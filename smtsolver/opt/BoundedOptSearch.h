@@ -8,13 +8,39 @@
 #include <vector>
 
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/terms/TermManager.h"
 
 namespace brox::opt {
+
+// a <= b in the order of the search's numbers. Floating-point comparisons
+// with NaN are false; rationals are totally ordered and have only <.
+template <typename Number>
+bool at_most(const Number& a, const Number& b) {
+  return a <= b;
+}
+
+template <>
+inline bool at_most(const QNumber& a, const QNumber& b) {
+  return !(b < a);
+}
 
 template <typename Number>
 class BoundedOptSearch : public OptSearch {
  public:
+  using OptSearch::make_better_than;
   using OptSearch::OptSearch;
+
+  // The values start anew, as at construction.
+  void reset() override {
+    OptSearch::reset();
+    init_values();
+  }
+  bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
+  const Term_* make_equal(const Term_* t) override {
+    return manager->make_equal(t, objective->search_variable);
+  }
+  // The atom "the objective is better than n".
+  virtual const Term_* make_better_than(const Number& n) = 0;
 
   // The pivot is refuted: the bound on the side of the optimum moves to it.
   void search_step_unsat_pivot() override {
@@ -61,6 +87,17 @@ class BoundedOptSearch : public OptSearch {
     }
   }
 
+  // The bounds close, or the interval is no wider than the threshold.
+  bool has_reached_goal() const override {
+    if (has_solution() && at_most(upper_bound, lower_bound)) return true;
+    return abs_threshold_condition();
+  }
+  bool abs_threshold_condition() const override {
+    return threshold_enabled && has_solution() && at_most(interval_width, abs_threshold);
+  }
+
+  // Sets every value to where a search starts.
+  virtual void init_values() = 0;
   // Recomputes the interval's width after a bound moved.
   virtual void update_error() = 0;
   // Counts what a refuted pivot cut off the interval, from - to, where
@@ -92,6 +129,8 @@ class BoundedOptSearch : public OptSearch {
   Number linear_gain, binary_gain;
   int64_t binary_conflicts = 1;
   int64_t linear_conflicts = 1;
+  bool threshold_enabled = false;
+  Number abs_threshold;
 };
 
 // A search in which every accepted model is good for its value, so the
@@ -102,6 +141,16 @@ class ExactOptSearch : public BoundedOptSearch<Number> {
 
  public:
   using Base::Base;
+
+  // Every accepted model is good for its value: no bound is strict.
+  bool value_is_strict(api_code c) const override {
+    this->check_code(c);
+    return false;
+  }
+  int value_get_epsilon(api_code c) const override {
+    this->check_code(c);
+    return 0;
+  }
 
   // A model of value candidate: unless it is refused, it becomes the optimum
   // and the bound on the side models arrive from moves to it.
@@ -143,6 +192,15 @@ class ExactOptSearch : public BoundedOptSearch<Number> {
   virtual bool is_value(const Number& /*x*/) const { return true; }
 
   bool has_solution() const override { return !history.empty(); }
+  const Term_* make_better_than_optvalue(bool previous) override {
+    return this->make_better_than(history[history.size() - (previous ? 2 : 1)]);
+  }
+  // Rounding the pivot to an integer is the arithmetic search's: the
+  // integer form of the step constrains nothing here.
+  const Term_* make_better_than_pivot(bool integer) override {
+    if (integer) return this->manager->true_term;
+    return this->make_better_than(this->pivot);
+  }
 
   std::vector<Number> history;
 };

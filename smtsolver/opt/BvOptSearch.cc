@@ -12,11 +12,6 @@ BvOptSearch::BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objec
   init_values();
 }
 
-void BvOptSearch::reset() {
-  OptSearch::reset();
-  init_values();
-}
-
 void BvOptSearch::init_values() {
   lower_bound = bv_objective->lower_sentinel;
   upper_bound = bv_objective->upper_sentinel;
@@ -49,16 +44,6 @@ bool BvOptSearch::value_is_plus_inf(api_code c) const {
   return value(c) == bv_objective->upper_sentinel;
 }
 
-bool BvOptSearch::value_is_strict(api_code c) const {
-  check_code(c);
-  return false;
-}
-
-int BvOptSearch::value_get_epsilon(api_code c) const {
-  check_code(c);
-  return 0;
-}
-
 const Term_* BvOptSearch::make_bv_number(const QNumber& v, uint64_t w) const {
   return manager->make_bv_number(v.sign() < 0 ? v + power_of_two(w) : v, w);
 }
@@ -88,10 +73,6 @@ std::string BvOptSearch::value_to_str(api_code c) const {
 }
 
 // ---- term builders ------------------------------------------------------
-
-const Term_* BvOptSearch::make_equal(const Term_* t) {
-  return manager->make_equal(t, bv_objective->search_variable);
-}
 
 const Term_* BvOptSearch::make_better_than(const Term_* t) {
   const Term_* v = bv_objective->search_variable;
@@ -172,24 +153,6 @@ std::optional<QNumber> BvOptSearch::candidate_gain() const {
 
 void BvOptSearch::add_unsat_gain(const QNumber& /*bound*/, const QNumber& from, const QNumber& to) {
   unsat_gain += from - to;
-}
-
-bool BvOptSearch::has_reached_goal() const {
-  if (has_solution() && !(lower_bound < upper_bound)) return true;
-  return abs_threshold_condition();
-}
-
-bool BvOptSearch::abs_threshold_condition() const {
-  return threshold_enabled && has_solution() && !(abs_threshold < interval_width);
-}
-
-const Term_* BvOptSearch::make_better_than_optvalue(bool previous) {
-  return make_better_than(history[history.size() - (previous ? 2 : 1)]);
-}
-
-const Term_* BvOptSearch::make_better_than_pivot(bool integer) {
-  if (integer) return manager->true_term;
-  return make_better_than(pivot);
 }
 
 }  // namespace brox::opt

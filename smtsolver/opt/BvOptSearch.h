@@ -15,9 +15,7 @@ class BvOptSearch : public ExactOptSearch<QNumber> {
  public:
   BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective);
 
-  void reset() override;
   bool theory_solver_enabled() const override;
-  bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return lower_bound != bv_objective->lower_sentinel; }
   bool is_upper_bounded() const override { return upper_bound != bv_objective->upper_sentinel; }
   using OptSearch::candidate_optimum_store;
@@ -28,32 +26,25 @@ class BvOptSearch : public ExactOptSearch<QNumber> {
   }
   bool value_is_minus_inf(api_code c) const override;
   bool value_is_plus_inf(api_code c) const override;
-  bool value_is_strict(api_code c) const override;
-  int value_get_epsilon(api_code c) const override;
   // The infinity and epsilon terms are not used.
   const Term_* value_to_term(api_code c, const Term_* infinity, const Term_* epsilon) override;
   std::string value_to_str(api_code c) const override;
-  const Term_* make_equal(const Term_* t) override;
   const Term_* make_worse_than(const Term_* t) override;
   const Term_* make_not_worse_than(const Term_* t) override;
   const Term_* make_better_than(const Term_* t) override;
   const Term_* make_not_better_than(const Term_* t) override;
 
   const BvObjective& get_objective() const { return *bv_objective; }
-  virtual const Term_* make_better_than(const QNumber& n);
+  const Term_* make_better_than(const QNumber& n) override;
   const QNumber& get_pivot() const { return pivot; }
 
  protected:
   bool compute_pivot() override;
   std::optional<QNumber> candidate_gain() const override;
-  bool has_reached_goal() const override;
-  bool abs_threshold_condition() const override;
-  const Term_* make_better_than_optvalue(bool previous) override;
-  const Term_* make_better_than_pivot(bool integer) override;
   bool adaptive_heuristic_requires_linear_step() override;
 
  private:
-  void init_values();
+  void init_values() override;
   void add_unsat_gain(const QNumber& bound, const QNumber& from, const QNumber& to) override;
   void update_error() override { interval_width = upper_bound - lower_bound; }
   const QNumber& worst() const;
@@ -65,8 +56,6 @@ class BvOptSearch : public ExactOptSearch<QNumber> {
 
   const BvObjective* bv_objective;
   QNumber split_factor;
-  bool threshold_enabled = false;
-  QNumber abs_threshold;
 };
 
 }  // namespace brox::opt

@@ -24,11 +24,6 @@ FpOptSearch::FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objec
   init_values();
 }
 
-void FpOptSearch::reset() {
-  OptSearch::reset();
-  init_values();
-}
-
 IEEEFloat FpOptSearch::number(const QNumber& q) const {
   return IEEEFloat::from_number(q, format, IEEEFloat::ROUND_NEAREST_EVEN);
 }
@@ -86,16 +81,6 @@ bool FpOptSearch::value_is_plus_inf(api_code c) const {
   return is_plus_inf(value(c));
 }
 
-bool FpOptSearch::value_is_strict(api_code c) const {
-  check_code(c);
-  return false;
-}
-
-int FpOptSearch::value_get_epsilon(api_code c) const {
-  check_code(c);
-  return 0;
-}
-
 const Term_* FpOptSearch::make_fp_number(const IEEEFloat& x) const {
   return manager->make_fp_bits_number(x.get_bits(), format.exp_width, format.mant_width);
 }
@@ -122,10 +107,6 @@ bool FpOptSearch::is_nan_numeral(const Term_* t) const {
   auto it = manager->number_values.find(t->get_symbol());
   return it != manager->number_values.end() && manager->get_fp_format(t->get_type()) != nullptr &&
          IEEEFloat::from_bits(it->second, format).is_nan();
-}
-
-const Term_* FpOptSearch::make_equal(const Term_* t) {
-  return manager->make_equal(t, fp_objective->search_variable);
 }
 
 const Term_* FpOptSearch::make_better_than(const Term_* t) {
@@ -222,24 +203,6 @@ std::optional<IEEEFloat> FpOptSearch::candidate_gain() const {
 void FpOptSearch::add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from,
                                  const IEEEFloat& to) {
   unsat_gain += bound.is_nan() || bound.is_inf() ? one : sub(from, to);
-}
-
-bool FpOptSearch::has_reached_goal() const {
-  if (has_solution() && upper_bound <= lower_bound) return true;
-  return abs_threshold_condition();
-}
-
-bool FpOptSearch::abs_threshold_condition() const {
-  return threshold_enabled && has_solution() && interval_width <= abs_threshold;
-}
-
-const Term_* FpOptSearch::make_better_than_optvalue(bool previous) {
-  return make_better_than(history[history.size() - (previous ? 2 : 1)]);
-}
-
-const Term_* FpOptSearch::make_better_than_pivot(bool integer) {
-  if (integer) return manager->true_term;
-  return make_better_than(pivot);
 }
 
 }  // namespace brox::opt

@@ -16,9 +16,7 @@ class FpOptSearch : public ExactOptSearch<IEEEFloat> {
  public:
   FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective);
 
-  void reset() override;
   bool theory_solver_enabled() const override;
-  bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override;
   bool is_upper_bounded() const override;
   using OptSearch::candidate_optimum_store;
@@ -27,19 +25,16 @@ class FpOptSearch : public ExactOptSearch<IEEEFloat> {
   bool value_is_unbounded(api_code c) const override { return value(c).is_inf(); }
   bool value_is_minus_inf(api_code c) const override;
   bool value_is_plus_inf(api_code c) const override;
-  bool value_is_strict(api_code c) const override;
-  int value_get_epsilon(api_code c) const override;
   // The infinity and epsilon terms are not used.
   const Term_* value_to_term(api_code c, const Term_* infinity, const Term_* epsilon) override;
   std::string value_to_str(api_code c) const override;
-  const Term_* make_equal(const Term_* t) override;
   const Term_* make_worse_than(const Term_* t) override;
   const Term_* make_not_worse_than(const Term_* t) override;
   const Term_* make_better_than(const Term_* t) override;
   const Term_* make_not_better_than(const Term_* t) override;
 
   const FpObjective& get_objective() const { return *fp_objective; }
-  virtual const Term_* make_better_than(const IEEEFloat& x);
+  const Term_* make_better_than(const IEEEFloat& x) override;
   const IEEEFloat& get_pivot() const { return pivot; }
 
  protected:
@@ -47,14 +42,10 @@ class FpOptSearch : public ExactOptSearch<IEEEFloat> {
   std::optional<IEEEFloat> candidate_gain() const override;
   // A NaN model is a solution with no value.
   bool is_value(const IEEEFloat& x) const override { return !x.is_nan(); }
-  bool has_reached_goal() const override;
-  bool abs_threshold_condition() const override;
-  const Term_* make_better_than_optvalue(bool previous) override;
-  const Term_* make_better_than_pivot(bool integer) override;
   bool adaptive_heuristic_requires_linear_step() override;
 
  private:
-  void init_values();
+  void init_values() override;
   void add_unsat_gain(const IEEEFloat& bound, const IEEEFloat& from, const IEEEFloat& to) override;
   void update_error() override;
   IEEEFloat number(const QNumber& q) const;
@@ -71,8 +62,6 @@ class FpOptSearch : public ExactOptSearch<IEEEFloat> {
   const FpObjective* fp_objective;
   IEEEFloat::format format;
   IEEEFloat split_factor;
-  bool threshold_enabled = false;
-  IEEEFloat abs_threshold;
   IEEEFloat zero, one, nan;
 };
 

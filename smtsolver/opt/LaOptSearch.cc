@@ -29,11 +29,6 @@ LaOptSearch::LaOptSearch(OptEnvironment* env, std::unique_ptr<LaObjective> objec
   init_values();
 }
 
-void LaOptSearch::reset() {
-  OptSearch::reset();
-  init_values();
-}
-
 void LaOptSearch::init_values() {
   linear_gain = binary_gain = unsat_gain = DNumber();
   binary_conflicts = linear_conflicts = 1;
@@ -101,10 +96,6 @@ std::string LaOptSearch::number_to_str(const DNumber& d) const {
 }
 
 // ---- term builders ------------------------------------------------------
-
-const Term_* LaOptSearch::make_equal(const Term_* t) {
-  return manager->make_equal(t, la_objective->search_variable);
-}
 
 const Term_* LaOptSearch::make_not_better_than(const Term_* t) {
   const Term_* v = la_objective->search_variable;
@@ -318,15 +309,6 @@ bool LaOptSearch::search_step_sat(bool full) {
 
 void LaOptSearch::add_unsat_gain(const DNumber& bound, const DNumber& from, const DNumber& to) {
   if (!bound.is_inf()) unsat_gain += from - to;
-}
-
-bool LaOptSearch::has_reached_goal() const {
-  if (has_solution() && upper_bound <= lower_bound) return true;
-  return abs_threshold_condition();
-}
-
-bool LaOptSearch::abs_threshold_condition() const {
-  return threshold_enabled && has_solution() && interval_width <= abs_threshold;
 }
 
 const Term_* LaOptSearch::make_better_than_optvalue(bool previous) {

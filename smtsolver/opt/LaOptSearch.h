@@ -25,12 +25,10 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
 
   LaOptSearch(OptEnvironment* env, std::unique_ptr<LaObjective> objective);
 
-  void reset() override;
   bool search_should_continue() override;
   bool theory_solver_enabled() const override;
   search_step search_propose_next_step() override;
   bool search_step_sat(bool full) override;
-  bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
   bool is_lower_bounded() const override { return !lower_bound.is_minus_inf(); }
   bool is_upper_bounded() const override { return !upper_bound.is_plus_inf(); }
   using OptSearch::candidate_optimum_store;
@@ -43,7 +41,6 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   int value_get_epsilon(api_code c) const override;
   const Term_* value_to_term(api_code c, const Term_* infinity, const Term_* epsilon) override;
   std::string value_to_str(api_code c) const override { return number_to_str(value(c)); }
-  const Term_* make_equal(const Term_* t) override;
   const Term_* make_worse_than(const Term_* t) override;
   const Term_* make_not_worse_than(const Term_* t) override;
   const Term_* make_better_than(const Term_* t) override;
@@ -54,7 +51,7 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   virtual void candidate_optimum_store(const Term_* value, value_source source);
   virtual void candidate_optimum_store(const DNumber& value, value_source source);
   virtual void uflira_optimum_store() { external_optimum = candidate; }
-  virtual const Term_* make_better_than(const DNumber& value);
+  const Term_* make_better_than(const DNumber& value) override;
   virtual bool nira_requires_binary_step();
   virtual bool check_model_is_good_for(const DNumber& value);
   virtual QNumber get_scaled_model_eps(const DNumber& a, const DNumber& b) const;
@@ -64,14 +61,12 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
  protected:
   bool compute_pivot() override;
   bool has_solution() const override { return !history.empty(); }
-  bool has_reached_goal() const override;
-  bool abs_threshold_condition() const override;
   const Term_* make_better_than_optvalue(bool previous) override;
   const Term_* make_better_than_pivot(bool integer) override;
   bool adaptive_heuristic_requires_linear_step() override;
 
  private:
-  void init_values();
+  void init_values() override;
   void add_unsat_gain(const DNumber& bound, const DNumber& from, const DNumber& to) override;
   void update_error() override;
   const DNumber& worst() const;
@@ -86,8 +81,6 @@ class LaOptSearch : public BoundedOptSearch<la::DNumber> {
   QNumber split_factor;
   QNumber infinity_bound;
   QNumber model_epsilon;
-  bool threshold_enabled = false;
-  DNumber abs_threshold;
   DNumber external_optimum;
 };
 

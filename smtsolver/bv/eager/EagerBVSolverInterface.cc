@@ -23,7 +23,6 @@ EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config
 
 EagerBVSolverInterface::~EagerBVSolverInterface() {
   for (auto& [lit, eq] : equalities) destroy(eq);
-  destroy(pending);
 }
 
 void EagerBVSolverInterface::set_logger(Logger* l) {
@@ -104,19 +103,6 @@ void EagerBVSolverInterface::freeze_bits(const Term_* t) {
   }
 }
 
-bool EagerBVSolverInterface::var_false(TheoryLit l) const {
-  const int32_t var = dpll->proxy_var(l.atom());
-  if (var < 0) return false;
-  const int v = sink.value(var, false);
-  return v == (l.negative() ? 0 : 1);
-}
-
-void EagerBVSolverInterface::clear_pending() {
-  destroy(pending);
-  pending = nullptr;
-  pending_lit = TheoryLit();
-}
-
 bool EagerBVSolverInterface::assume(TheoryEq* eq) {
   uint64_t w = 0;
   if (!mark.is_set() || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
@@ -129,8 +115,7 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
     return true;
   }
   if (folded == manager->false_term) {
-    clear_pending();
-    pending = eq->new_copy();
+    pending.set(eq->new_copy());
     return false;
   }
   const Term_* q = make_interface_equality(manager, lhs, rhs);
@@ -149,8 +134,7 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
     dpll->set_frozen(l.var(), true);
     blasted = true;
     if (!clausifier->bit_blast_theory_eq(l, lhs, rhs, &sink)) {
-      clear_pending();
-      pending = eq->new_copy();
+      pending.set(eq->new_copy());
       return false;
     }
     dpll->set_decision_var(l.var(), false);
@@ -162,10 +146,8 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
     equalities.erase(pl);
   }
   TheoryEq* copy = eq->new_copy();
-  if (var_false(pl)) {
-    clear_pending();
-    pending = copy;
-    pending_lit = pl;
+  if (sink.is_false(pl)) {
+    pending.set(copy, pl);
   } else {
     equalities.insert({pl, copy});
     implied.push_back(pl);
@@ -174,20 +156,13 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
 }
 
 bool EagerBVSolverInterface::check(bool) {
-  if (pending == nullptr) return true;
-  if (pending_lit.empty()) return false;
-  if (var_false(pending_lit)) return false;
-  clear_pending();
-  return true;
+  return pending.check(sink);
 }
 
 void EagerBVSolverInterface::get_conflict(LitList& out) {
   // The core asks only after a refused check; without a pending conflict
   // there is nothing to report.
-  if (pending == nullptr) return;
-  pending->explain(out, nullptr);
-  if (!pending_lit.empty()) out.push_back(~pending_lit);
-  clear_pending();
+  pending.get_conflict(out);
 }
 
 TheoryLit EagerBVSolverInterface::get_next_implied() {
@@ -203,13 +178,11 @@ TheoryLit EagerBVSolverInterface::get_next_implied() {
     LitList& why = explanations[l];
     why.clear();
     TheoryLit result;
-    if (!var_false(l)) {
+    if (!sink.is_false(l)) {
       c->explain(why, nullptr);
       result = l;
-    } else if (pending_lit.empty()) {
-      clear_pending();
-      pending = c->new_copy();
-      pending_lit = l;
+    } else if (!pending.has_proxy()) {
+      pending.set(c->new_copy(), l);
     }
     destroy(c);
     return result;
@@ -244,7 +217,7 @@ proof::Proof* EagerBVSolverInterface::get_lemma_proof(void*) {
 void EagerBVSolverInterface::cancel_until(int32_t to) {
   if (level > to) {
     implied.clear();
-    clear_pending();
+    pending.clear();
   }
   level = to;
 }

@@ -16,6 +16,7 @@
 #include "smtsolver/bv/BvLit.h"
 #include "smtsolver/bv/FpBvCombination.h"
 #include "smtsolver/bv/eager/EagerClauseSink.h"
+#include "smtsolver/bv/eager/RefutedEquality.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Hashtable.h"
@@ -74,8 +75,6 @@ class EagerBVSolverInterface : public TheorySolver, public FpBvCombListener {
 
  private:
   const Term_* evaluate(const Term_* t, bool recurse, bool from_model);
-  bool var_false(TheoryLit l) const;
-  void clear_pending();
   // Keeps the bits of a term out of SAT-level elimination.
   void freeze_bits(const Term_* t);
 
@@ -87,8 +86,7 @@ class EagerBVSolverInterface : public TheorySolver, public FpBvCombListener {
   std::deque<TheoryLit> implied;
   hsh::HashMap<TheoryLit, LitList> explanations;
   hsh::HashMap<const Term_*, const Term_*> proxies;
-  TheoryEq* pending = nullptr;
-  TheoryLit pending_lit;
+  RefutedEquality pending;
   std::deque<TheoryLit> lemmas;
   InterfaceMark mark;
   int32_t level = 0;

@@ -27,4 +27,10 @@ int EagerClauseSink::value(int32_t var, bool from_model) const {
   return dpll->value_var(var);
 }
 
+bool EagerClauseSink::is_false(TheoryLit l) const {
+  const int32_t var = dpll->proxy_var(l.atom());
+  if (var < 0) return false;
+  return value(var, false) == (l.negative() ? 0 : 1);
+}
+
 }  // namespace brox::bv::eager

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/dpll/TheoryLit.h"
 
 namespace brox {
 class DpllSolver;
@@ -26,6 +27,9 @@ class EagerClauseSink : public ClauseSink {
   // The three-valued code (0 true, 1 false, 2 unassigned) of var, from the
   // last model or from the current assignment.
   int value(int32_t var, bool from_model) const;
+  // Whether the proxy literal l is false in the current assignment; a
+  // proxy without a variable is not.
+  bool is_false(TheoryLit l) const;
   void enable_proxy(bool yes) { proxies = yes; }
   DpllSolver* get_solver() const { return dpll; }
 

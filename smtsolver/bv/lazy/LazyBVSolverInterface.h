@@ -57,6 +57,8 @@ class LazyBVSolverInterface : public TheorySolver, public FpBvCombListener {
   ~LazyBVSolverInterface() override;
 
   const char* get_name() const override { return "bv"; }
+  // The engine interface in full, as in FpBvLazySolver: the bodies differ,
+  // and what the bit engines share is in BvEngineCommon.h.
   void set_logger(Logger* l) override;
   void set_logger(Logger* l, const char* name);
   void set_termination_test(const TerminationTest* t) override;

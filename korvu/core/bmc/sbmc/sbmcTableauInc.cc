@@ -31,10 +31,6 @@ bool verbose(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_ge(node_env_options(env), level);
 }
 
-bool is_input(BeEnc_ptr be_enc, node_ptr var) {
-  return SymbTable_is_symbol_input_var(BaseEnc_get_symb_table(BASE_ENC(be_enc)), var);
-}
-
 // Grows an array of pointers to hold index i, new slots null.
 template <typename T>
 void extend_to(array_t* array, int i) {
@@ -43,11 +39,6 @@ void extend_to(array_t* array, int i) {
 
 be_ptr timed(BeEnc_ptr be_enc, node_ptr var, unsigned t) {
   return BeEnc_name_to_timed(be_enc, var, static_cast<int>(t));
-}
-
-// Inputs read at the last position of a path without loop count as false.
-be_ptr masked(Be_Manager_ptr be, be_ptr value, be_ptr last_state, be_ptr loop_exists) {
-  return Be_And(be, value, Be_Or(be, Be_Not(be, last_state), loop_exists));
 }
 
 bool is_unary(node_ptr node) {
@@ -197,162 +188,87 @@ bool sbmc_tableau_is_past(node_ptr node) {
   }
 }
 
-hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltlspec,
-                            lsList state_vars_formula_pd0, lsList state_vars_formula_pdx,
-                            lsList state_vars_formula_aux, bool opt_force_state_vars,
-                            bool do_virtual_unrolling) {
-  if (verbose(env, 4)) {
-    Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
-                "Computing the past depth information and allocating variables for %N\n", ltlspec);
-  }
-  hash_ptr map = sbmc_node_info_assoc_create();
-  unsigned counter = 0;
-  auto info_of = [&](node_ptr n) { return sbmc_node_info_assoc_find(map, n); };
-  auto give_vars = [&](node_ptr n, sbmc_node_info* info) {
-    sbmc_allocate_trans_vars(env, info, layer, state_vars_formula_pd0, state_vars_formula_pdx,
-                             &counter);
-    sbmc_print_varmap(env, nullptr, n, info);
-  };
-  auto give_vars_if_none = [&](node_ptr n) {
-    sbmc_node_info* info = info_of(n);
-    if (sbmc_node_info_get_trans_vars(info) == nullptr) give_vars(n, info);
-  };
-  auto give_aux_F = [&](node_ptr n) {
-    sbmc_node_info* info = info_of(n);
-    if (sbmc_node_info_get_aux_F_node(info) != nullptr) return;
-    node_ptr var = sbmc_1_fresh_state_var(env, layer, &counter);
-    sbmc_node_info_set_aux_F_node(info, var);
-    lsNewBegin(state_vars_formula_aux, var, nullptr);
-    sbmc_print_Fvarmap(env, nullptr, var, n);
-  };
-  auto give_aux_G = [&](node_ptr n) {
-    sbmc_node_info* info = info_of(n);
-    if (sbmc_node_info_get_aux_G_node(info) != nullptr) return;
-    node_ptr var = sbmc_1_fresh_state_var(env, layer, &counter);
-    sbmc_node_info_set_aux_G_node(info, var);
-    lsNewBegin(state_vars_formula_aux, var, nullptr);
-    sbmc_print_Gvarmap(env, nullptr, var, n);
-  };
-  auto depth = [&](node_ptr n) { return sbmc_node_info_get_past_depth(info_of(n)); };
+namespace {
 
-  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
-    unsigned pd = 0;
-    bool vars = opt_force_state_vars;
-    switch (node_get_type(n)) {
-      case ARRAY:
-      case ATOM:
-      case DOT:
-      case BIT:
-      case TRUE:
-      case FALSE:
-        break;
-      default: {
-        sbmc_operator_depth op;
-        if (!sbmc_operator_past_depth(n, depth, &op)) {
-          sbmc_node_info_assoc_free(&map);
-          ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
-                                  __FILE__, __LINE__);
-        }
-        pd = op.past_depth;
-        vars = vars || op.temporal;
-      }
-    }
-    sbmc_node_info* info = sbmc_alloc_node_info();
-    sbmc_node_info_set_past_depth(info, do_virtual_unrolling ? pd : 0);
-    sbmc_node_info_assoc_insert(map, n, info);
+// The records of the Boolean encoding, their variables declared in the
+// layer and put in front of the lists, with the encoding's log lines.
+struct BeInfoBuilder {
+  KorvuEnv_ptr env;
+  SymbLayer_ptr layer;
+  hash_ptr map;
+  lsList pd0, pdx, aux;
+  unsigned counter = 0;
+
+  sbmc_node_info* info(node_ptr n) const { return sbmc_node_info_assoc_find(map, n); }
+  bool is_leaf(node_ptr n) const {
+    const int kind = node_get_type(n);
+    return sbmc_tableau_is_variable(n) || kind == TRUE || kind == FALSE;
+  }
+  unsigned past_depth(node_ptr n) const { return sbmc_node_info_get_past_depth(info(n)); }
+  bool has_vars(node_ptr n) const { return sbmc_node_info_get_trans_vars(info(n)) != nullptr; }
+  [[noreturn]] void fail() {
+    sbmc_node_info_assoc_free(&map);
+    ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
+                            __FILE__, __LINE__);
+  }
+  void add_info(node_ptr n, unsigned pd) {
+    sbmc_node_info* record = sbmc_alloc_node_info();
+    sbmc_node_info_set_past_depth(record, pd);
+    sbmc_node_info_assoc_insert(map, n, record);
     if (verbose(env, 6)) {
       Logger_nlog(node_env_logger(env), node_env_wff_printer(env), " The past depth of %N is %u\n",
-                  n, sbmc_node_info_get_past_depth(info));
-    }
-    if (vars) give_vars(n, info);
-    switch (node_get_type(n)) {
-      case U:
-      case F:
-        give_aux_F(node_get_type(n) == U ? cdr(n) : car(n));
-        break;
-      case V:
-      case G:
-        give_aux_G(node_get_type(n) == V ? cdr(n) : car(n));
-        break;
-      case X:
-      case Y:
-      case Z:
-        give_vars_if_none(car(n));
-        break;
-      default:
-        break;
+                  n, sbmc_node_info_get_past_depth(record));
     }
   }
-  return map;
-}
+  void give_vars(node_ptr n) {
+    sbmc_node_info* record = info(n);
+    sbmc_allocate_trans_vars(env, record, layer, pd0, pdx, &counter);
+    sbmc_print_varmap(env, nullptr, n, record);
+  }
+  node_ptr aux_F(node_ptr n) const { return sbmc_node_info_get_aux_F_node(info(n)); }
+  node_ptr aux_G(node_ptr n) const { return sbmc_node_info_get_aux_G_node(info(n)); }
+  node_ptr fresh_aux() {
+    node_ptr var = sbmc_1_fresh_state_var(env, layer, &counter);
+    lsNewBegin(aux, var, nullptr);
+    return var;
+  }
+  void give_aux_F(node_ptr n) {
+    node_ptr var = fresh_aux();
+    sbmc_node_info_set_aux_F_node(info(n), var);
+    sbmc_print_Fvarmap(env, nullptr, var, n);
+  }
+  void give_aux_G(node_ptr n) {
+    node_ptr var = fresh_aux();
+    sbmc_node_info_set_aux_G_node(info(n), var);
+    sbmc_print_Gvarmap(env, nullptr, var, n);
+  }
+};
 
-void sbmc_init_state_vector(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, unsigned i_real,
-                            node_ptr LastState_var, be_ptr be_LoopExists) {
-  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
-  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
-  if (verbose(env, 2)) {
-    char* when = sbmc_real_k_string(i_real);
-    Logger_log(node_env_logger(env), "Initializing state vector at time %s\n", when);
-    FREE(when);
-  }
-  const int t = static_cast<int>(i_real);
-  auto mask = [&](be_ptr value) {
-    return masked(be, value, timed(be_enc, LastState_var, i_real), be_LoopExists);
-  };
-  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
-    sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, n);
-    const unsigned pd = sbmc_node_info_get_past_depth(info);
-    array_t* trans_bes = sbmc_node_info_get_trans_bes(info);
-    extend_to<array_t*>(trans_bes, t);
-    array_t* at_t = array_fetch(array_t*, trans_bes, t);
+// The state vectors of the Boolean encoding: per time index an array of a
+// BE per depth. It builds no constraints, so it keeps no list.
+struct BeStateVectors : BeTableau {
+  BeStateVectors(BeEnc_ptr be_enc, hash_ptr info_map)
+      : BeTableau(be_enc, info_map, nullptr, nullptr, nullptr) {}
+
+  array_t* vector(node_ptr n, unsigned t) {
+    array_t* trans_bes = sbmc_node_info_get_trans_bes(info(n));
+    const int i = static_cast<int>(t);
+    extend_to<array_t*>(trans_bes, i);
+    array_t* at_t = array_fetch(array_t*, trans_bes, i);
     if (at_t == nullptr) {
-      at_t = array_alloc(be_ptr, static_cast<int>(pd) + 1);
-      extend_to<be_ptr>(at_t, static_cast<int>(pd));
-      array_insert(array_t*, trans_bes, t, at_t);
+      const int pd = static_cast<int>(past_depth(n));
+      at_t = array_alloc(be_ptr, pd + 1);
+      extend_to<be_ptr>(at_t, pd);
+      array_insert(array_t*, trans_bes, i, at_t);
     }
-    auto set = [&](unsigned d, be_ptr value) {
-      array_insert(be_ptr, at_t, static_cast<int>(d), value);
-    };
-    auto x = [&](node_ptr f, unsigned d) {
-      const unsigned pd_f = sbmc_node_info_get_past_depth(sbmc_tableau_info(be_enc, info_map, f));
-      return sbmc_tableau_x(be_enc, info_map, f, i_real, std::min(d, pd_f));
-    };
-    node_ptr* vars = sbmc_node_info_get_trans_vars(info);
-    if (vars != nullptr) {
-      for (unsigned d = 0; d <= pd; ++d) set(d, timed(be_enc, vars[d], i_real));
-      continue;
-    }
+    return at_t;
+  }
+  void set(array_t* v, unsigned d, be_ptr value) {
+    array_insert(be_ptr, v, static_cast<int>(d), value);
+  }
+  node_ptr trans_var(node_ptr n, unsigned d) { return sbmc_node_info_get_trans_vars(info(n))[d]; }
+  [[noreturn]] void reject_in_vector(node_ptr n) {
     switch (node_get_type(n)) {
-      case ARRAY:
-      case ATOM:
-      case DOT:
-      case BIT: {
-        be_ptr value = timed(be_enc, n, i_real);
-        set(0, LastState_var != nullptr && is_input(be_enc, n) ? mask(value) : value);
-        break;
-      }
-      case TRUE:
-        set(0, Be_Truth(be));
-        break;
-      case FALSE:
-        set(0, Be_Falsity(be));
-        break;
-      case OR:
-      case AND:
-        for (unsigned d = 0; d <= pd; ++d) {
-          be_ptr a = x(car(n), d), b = x(cdr(n), d);
-          set(d, node_get_type(n) == OR ? Be_Or(be, a, b) : Be_And(be, a, b));
-        }
-        break;
-      case NOT:
-        for (unsigned d = 0; d <= pd; ++d) {
-          be_ptr value = Be_Not(be, x(car(n), d));
-          set(d, LastState_var != nullptr && sbmc_tableau_is_variable(car(n)) &&
-                         is_input(be_enc, car(n))
-                     ? mask(value)
-                     : value);
-        }
-        break;
       case IMPLIES:
       case IFF:
       case XOR:
@@ -362,6 +278,40 @@ void sbmc_init_state_vector(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_ma
         sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not implemented", __FILE__, __LINE__);
     }
   }
+};
+
+}  // namespace
+
+hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltlspec,
+                            lsList state_vars_formula_pd0, lsList state_vars_formula_pdx,
+                            lsList state_vars_formula_aux, bool opt_force_state_vars,
+                            bool do_virtual_unrolling) {
+  if (verbose(env, 4)) {
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
+                "Computing the past depth information and allocating variables for %N\n", ltlspec);
+  }
+  BeInfoBuilder builder{env,
+                        layer,
+                        sbmc_node_info_assoc_create(),
+                        state_vars_formula_pd0,
+                        state_vars_formula_pdx,
+                        state_vars_formula_aux};
+  sbmc_init_LTL_info_walk(builder, sbmc_tableau_subformulas(ltlspec), opt_force_state_vars,
+                          do_virtual_unrolling);
+  return builder.map;
+}
+
+void sbmc_init_state_vector(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, unsigned i_real,
+                            node_ptr LastState_var, be_ptr be_LoopExists) {
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
+  if (verbose(env, 2)) {
+    char* when = sbmc_real_k_string(i_real);
+    Logger_log(node_env_logger(env), "Initializing state vector at time %s\n", when);
+    FREE(when);
+  }
+  BeStateVectors vectors(be_enc, info_map);
+  sbmc_init_state_vector_entries(vectors, sbmc_tableau_subformulas(ltlspec), i_real, LastState_var,
+                                 be_LoopExists);
 }
 
 be_ptr sbmc_equal_vectors_formula(BeEnc_ptr be_enc, lsList vars, unsigned i, unsigned j) {

@@ -146,6 +146,60 @@ bool sbmc_operator_past_depth(node_ptr n, DepthOf depth_of, sbmc_operator_depth*
   }
 }
 
+// The walk that makes the subformulas' records, shared by the Boolean and
+// the SMT encoders (the subformulas in sbmc_tableau_subformulas's order):
+// each record's past depth from its operands' (0 without virtual
+// unrolling), translation variables where forced or temporal, auxiliary
+// variables for the operand of F and G and the right operand of U and V,
+// and translation variables for the operand of X, Y and Z. The adapter
+// gives:
+//   is_leaf(n)                 a subformula of past depth 0 by itself
+//   past_depth(n), has_vars(n) from a record already made
+//   fail()                     [[noreturn]] the error of a kind of unknown depth
+//   add_info(n, pd)            makes n's record
+//   give_vars(n)               n's translation variables, one per depth
+//   aux_F(n), aux_G(n)         n's auxiliary variables, null if none
+//   give_aux_F(n), give_aux_G(n)
+template <class Info>
+void sbmc_init_LTL_info_walk(Info& e, const std::vector<node_ptr>& subformulas, bool force_vars,
+                             bool virtual_unrolling) {
+  auto depth = [&](node_ptr m) { return e.past_depth(m); };
+  for (node_ptr n : subformulas) {
+    unsigned pd = 0;
+    bool vars = force_vars;
+    if (!e.is_leaf(n)) {
+      sbmc_operator_depth op;
+      if (!sbmc_operator_past_depth(n, depth, &op)) e.fail();
+      pd = op.past_depth;
+      vars = vars || op.temporal;
+    }
+    e.add_info(n, virtual_unrolling ? pd : 0);
+    if (vars) e.give_vars(n);
+    const int kind = node_get_type(n);
+    switch (kind) {
+      case U:
+      case F: {
+        node_ptr operand = kind == U ? cdr(n) : car(n);
+        if (e.aux_F(operand) == nullptr) e.give_aux_F(operand);
+        break;
+      }
+      case V:
+      case G: {
+        node_ptr operand = kind == V ? cdr(n) : car(n);
+        if (e.aux_G(operand) == nullptr) e.give_aux_G(operand);
+        break;
+      }
+      case X:
+      case Y:
+      case Z:
+        if (!e.has_vars(car(n))) e.give_vars(car(n));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 // The builders shared by the Boolean and the SMT encoders, over an adapter
 // each encoder fills in (constraints are Enc::Value, BEs or expressions):
 //   check(n)                    rejects a kind outside the tableau
@@ -161,6 +215,60 @@ bool sbmc_operator_past_depth(node_ptr n, DepthOf depth_of, sbmc_operator_depth*
 // The subformulas come in sbmc_tableau_subformulas's order.
 constexpr unsigned sbmc_tableau_L = 0;  // time index of the loop state
 constexpr unsigned sbmc_tableau_E = 1;  // time index of the end state
+
+// The state vectors of every subformula at time index t: a subformula with
+// translation variables reads them at t, any other is built from its
+// operands' vectors. With a LastState name, an input read at t (a variable,
+// or the negation of one) is masked by (not LastState(t) or LoopExists).
+// Besides the members above, the adapter gives:
+//   vector(n, t)          n's vector at t, past depth + 1 entries
+//   set(v, d, value)      entry d of such a vector
+//   trans_var(n, d)       n's translation variable of depth d
+//   reject_in_vector(n)   [[noreturn]] the error of a kind no vector is built of
+template <class Enc>
+void sbmc_init_state_vector_entries(Enc& e, const std::vector<node_ptr>& subformulas, unsigned t,
+                                    node_ptr LastState_var, typename Enc::Value LoopExists) {
+  using Value = typename Enc::Value;
+  auto masked = [&](Value value) {
+    return e.and_(value, e.or_(e.not_(e.at(LastState_var, t)), LoopExists));
+  };
+  auto x = [&](node_ptr f, unsigned d) { return e.x(f, t, d); };
+  for (node_ptr n : subformulas) {
+    const unsigned pd = e.past_depth(n);
+    auto v = e.vector(n, t);
+    if (e.has_vars(n)) {
+      for (unsigned d = 0; d <= pd; ++d) e.set(v, d, e.at(e.trans_var(n, d), t));
+      continue;
+    }
+    if (e.is_atom(n)) {
+      Value value = e.at(n, t);
+      e.set(v, 0, LastState_var != nullptr && e.is_input(n) ? masked(value) : value);
+      continue;
+    }
+    const int kind = node_get_type(n);
+    switch (kind) {
+      case TRUE:
+      case FALSE:
+        e.set(v, 0, e.constant(n));
+        break;
+      case AND:
+      case OR:
+        for (unsigned d = 0; d <= pd; ++d) {
+          Value a = x(car(n), d), b = x(cdr(n), d);
+          e.set(v, d, kind == AND ? e.and_(a, b) : e.or_(a, b));
+        }
+        break;
+      case NOT:
+        for (unsigned d = 0; d <= pd; ++d) {
+          Value value = e.not_(x(car(n), d));
+          e.set(v, d, LastState_var != nullptr && e.is_input(car(n)) ? masked(value) : value);
+        }
+        break;
+      default:
+        e.reject_in_vector(n);
+    }
+  }
+}
 
 // The base constraints at L and E: the loop-selection rules of the
 // eventualities, and with do_optimization the translation at E.

@@ -17,11 +17,13 @@
 
 struct BeTableau {
   using Value = be_ptr;
-  BeTableau(BeEnc_ptr be_enc, hash_ptr info_map, const char* unknown, const char* shape = nullptr)
+  // result: the list the constraints go to, null for a builder of none.
+  BeTableau(BeEnc_ptr be_enc, hash_ptr info_map, const char* unknown, const char* shape = nullptr,
+            lsList result = lsCreate())
       : be_enc(be_enc),
         be(BeEnc_get_be_manager(be_enc)),
         info_map(info_map),
-        result(lsCreate()),
+        result(result),
         unknown(unknown),
         shape(shape) {}
 

@@ -99,85 +99,65 @@ void free_map(hash_ptr map) {
   free_assoc(map);
 }
 
-// The translation variables of a subformula: past depth + 1 of them.
-// counter_of_setup numbers the variables of one set-up.
-void give_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, brox_sbmc_node_info* info,
-               NodeList_ptr depth0, NodeList_ptr deeper, unsigned& counter_of_setup) {
-  for (unsigned d = 0; d <= info->past_depth; ++d) {
-    const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
-    info->trans_vars.push_back(brox_sbmc_add_new_state_variable(env, layer, name.c_str()));
-  }
-  NodeList_prepend(depth0, info->trans_vars[0]);
-  for (unsigned d = 1; d <= info->past_depth; ++d) NodeList_prepend(deeper, info->trans_vars[d]);
-}
+// The records of the SMT encoding, their variables declared in the layer
+// and put in front of the record's lists.
+struct BroxInfoBuilder {
+  KorvuEnv_ptr env;
+  SymbLayer_ptr layer;
+  hash_ptr map;
+  brox_sbmc_state_vars* record;
+  unsigned counter_of_setup = 0;
 
-node_ptr fresh_aux(KorvuEnv_ptr env, SymbLayer_ptr layer, NodeList_ptr aux,
-                   unsigned& counter_of_setup) {
-  const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
-  node_ptr var = brox_sbmc_add_new_state_variable(env, layer, name.c_str());
-  NodeList_prepend(aux, var);
-  return var;
-}
+  brox_sbmc_node_info* info(node_ptr n) const {
+    return static_cast<brox_sbmc_node_info*>(find_assoc(map, n));
+  }
+  bool is_leaf(node_ptr n) const {
+    const int kind = node_get_type(n);
+    return brox_sbmc_is_atom(n) || kind == TRUE || kind == FALSE;
+  }
+  unsigned past_depth(node_ptr n) const { return info(n)->past_depth; }
+  bool has_vars(node_ptr n) const { return !info(n)->trans_vars.empty(); }
+  [[noreturn]] void fail() {
+    free_map(map);
+    ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
+                            "tabri/core/quendle/bmc/sbmc/sbmcTableauInc", __LINE__);
+  }
+  void add_info(node_ptr n, unsigned pd) {
+    auto* created = new brox_sbmc_node_info;
+    created->past_depth = pd;
+    insert_assoc(map, n, created);
+  }
+  // Variables "#LTL_t<i>", i counting the variables of one set-up.
+  node_ptr fresh_var() {
+    const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
+    return brox_sbmc_add_new_state_variable(env, layer, name.c_str());
+  }
+  // Past depth + 1 translation variables.
+  void give_vars(node_ptr n) {
+    brox_sbmc_node_info* target = info(n);
+    for (unsigned d = 0; d <= target->past_depth; ++d) target->trans_vars.push_back(fresh_var());
+    NodeList_prepend(record->translation_vars_pd0, target->trans_vars[0]);
+    for (unsigned d = 1; d <= target->past_depth; ++d) {
+      NodeList_prepend(record->translation_vars_pdx, target->trans_vars[d]);
+    }
+  }
+  node_ptr aux_F(node_ptr n) const { return info(n)->aux_F; }
+  node_ptr aux_G(node_ptr n) const { return info(n)->aux_G; }
+  node_ptr fresh_aux() {
+    node_ptr var = fresh_var();
+    NodeList_prepend(record->translation_vars_aux, var);
+    return var;
+  }
+  void give_aux_F(node_ptr n) { info(n)->aux_F = fresh_aux(); }
+  void give_aux_G(node_ptr n) { info(n)->aux_G = fresh_aux(); }
+};
 
 hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
                        brox_sbmc_state_vars* record, bool all_subformulas, bool virtual_unrolling) {
-  hash_ptr map = new_assoc();
-  unsigned counter_of_setup = 0;
-  auto info_of = [&](node_ptr n) { return static_cast<brox_sbmc_node_info*>(find_assoc(map, n)); };
-  auto depth = [&](node_ptr n) { return info_of(n)->past_depth; };
-  for (node_ptr n : brox_sbmc_subformulas(formula)) {
-    unsigned pd = 0;
-    bool vars = all_subformulas;
-    const int kind = node_get_type(n);
-    if (!brox_sbmc_is_atom(n) && kind != TRUE && kind != FALSE) {
-      sbmc_operator_depth op;
-      if (!sbmc_operator_past_depth(n, depth, &op)) {
-        free_map(map);
-        ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
-                                "tabri/core/quendle/bmc/sbmc/sbmcTableauInc", __LINE__);
-      }
-      pd = op.past_depth;
-      vars = vars || op.temporal;
-    }
-    auto* info = new brox_sbmc_node_info;
-    info->past_depth = virtual_unrolling ? pd : 0;
-    insert_assoc(map, n, info);
-    if (vars) {
-      give_vars(env, layer, info, record->translation_vars_pd0, record->translation_vars_pdx,
-                counter_of_setup);
-    }
-    switch (kind) {
-      case U:
-      case F: {
-        brox_sbmc_node_info* operand = info_of(kind == U ? cdr(n) : car(n));
-        if (operand->aux_F == nullptr) {
-          operand->aux_F = fresh_aux(env, layer, record->translation_vars_aux, counter_of_setup);
-        }
-        break;
-      }
-      case V:
-      case G: {
-        brox_sbmc_node_info* operand = info_of(kind == V ? cdr(n) : car(n));
-        if (operand->aux_G == nullptr) {
-          operand->aux_G = fresh_aux(env, layer, record->translation_vars_aux, counter_of_setup);
-        }
-        break;
-      }
-      case X:
-      case Y:
-      case Z: {
-        brox_sbmc_node_info* operand = info_of(car(n));
-        if (operand->trans_vars.empty()) {
-          give_vars(env, layer, operand, record->translation_vars_pd0, record->translation_vars_pdx,
-                    counter_of_setup);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return map;
+  BroxInfoBuilder builder{env, layer, new_assoc(), record};
+  sbmc_init_LTL_info_walk(builder, brox_sbmc_subformulas(formula), all_subformulas,
+                          virtual_unrolling);
+  return builder.map;
 }
 
 }  // namespace
@@ -298,56 +278,34 @@ void Brox_Sbmc_inc_shutdown_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char* 
   SymbTable_remove_layer(st, SymbTable_get_layer(st, layer_name));
 }
 
+namespace {
+
+// The state vectors of the SMT encoding: per time index a vector of an
+// expression per depth. It builds no constraints.
+struct BroxStateVectors : BroxSbmcTableau {
+  std::vector<node_ptr>* vector(node_ptr n, unsigned t) {
+    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
+    if (info->trans_exprs.size() <= t) info->trans_exprs.resize(t + 1);
+    std::vector<node_ptr>& entry = info->trans_exprs[t];
+    entry.assign(info->past_depth + 1, nullptr);
+    return &entry;
+  }
+  void set(std::vector<node_ptr>* v, unsigned d, node_ptr value) { (*v)[d] = value; }
+  node_ptr trans_var(node_ptr n, unsigned d) { return brox_sbmc_info(enc, map, n)->trans_vars[d]; }
+  [[noreturn]] void reject_in_vector(node_ptr n) {
+    brox_sbmc_check_kind(enc, n);
+    internal(enc, "%s:%d: Should not happen", "tabri/core/quendle/bmc/sbmc/sbmcTableauInc",
+             __LINE__);
+  }
+};
+
+}  // namespace
+
 void brox_sbmc_init_state_vector(BroxEnc_ptr enc, node_ptr formula, hash_ptr map, int t,
                                  node_ptr LastState_var, node_ptr LoopExists) {
-  ExprMgr_ptr mgr = exprs_of(enc);
-  // An input read at the last step of a path without loop has no value.
-  auto masked = [&](node_ptr value) {
-    return ExprMgr_and(mgr, value,
-                       ExprMgr_or(mgr, ExprMgr_not(mgr, at(enc, LastState_var, t)), LoopExists));
-  };
-  for (node_ptr n : brox_sbmc_subformulas(formula)) {
-    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
-    const unsigned pd = info->past_depth;
-    if (info->trans_exprs.size() <= static_cast<size_t>(t)) info->trans_exprs.resize(t + 1);
-    std::vector<node_ptr>& entry = info->trans_exprs[t];
-    entry.assign(pd + 1, nullptr);
-    if (!info->trans_vars.empty()) {
-      for (unsigned d = 0; d <= pd; ++d) entry[d] = at(enc, info->trans_vars[d], t);
-      continue;
-    }
-    const int kind = node_get_type(n);
-    auto x = [&](node_ptr f, unsigned d) { return brox_sbmc_x(enc, map, f, t, d); };
-    if (brox_sbmc_is_atom(n)) {
-      node_ptr value = at(enc, n, t);
-      entry[0] = LastState_var != nullptr && brox_sbmc_is_input_var(enc, n) ? masked(value) : value;
-      continue;
-    }
-    switch (kind) {
-      case TRUE:
-      case FALSE:
-        entry[0] = n;
-        break;
-      case AND:
-      case OR:
-        for (unsigned d = 0; d <= pd; ++d) {
-          entry[d] = kind == AND ? ExprMgr_and(mgr, x(car(n), d), x(cdr(n), d))
-                                 : ExprMgr_or(mgr, x(car(n), d), x(cdr(n), d));
-        }
-        break;
-      case NOT:
-        for (unsigned d = 0; d <= pd; ++d) {
-          node_ptr value = ExprMgr_not(mgr, x(car(n), d));
-          entry[d] = LastState_var != nullptr && brox_sbmc_is_input_var(enc, car(n)) ? masked(value)
-                                                                                     : value;
-        }
-        break;
-      default:
-        brox_sbmc_check_kind(enc, n);
-        internal(enc, "%s:%d: Should not happen", "tabri/core/quendle/bmc/sbmc/sbmcTableauInc",
-                 __LINE__);
-    }
-  }
+  BroxStateVectors vectors{{enc, exprs_of(enc), map, {}}};
+  sbmc_init_state_vector_entries(vectors, brox_sbmc_subformulas(formula), static_cast<unsigned>(t),
+                                 LastState_var, LoopExists);
 }
 
 node_ptr brox_sbmc_equal_vectors_formula(BroxEnc_ptr enc, NodeList_ptr vars, int t1, int t2) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
@@ -216,7 +218,23 @@ TEST_F(SbmcTest, BuildersRejectKindsOutsideTheTableau) {
       EXPECT_NE(errors().find(expected), std::string::npos) << errors();
     }
   }
+  // The state vectors refuse what is not in negation normal form, and the
+  // records refuse a kind whose past depth is unknown.
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    brox_sbmc_init_state_vector(enc, not_nnf, map, brox_sbmc_real_k(0), nullptr, no);
+  }));
+  EXPECT_NE(errors().find("Formula not in NNF"), std::string::npos) << errors();
   Brox_Sbmc_inc_shutdown_layer(fsm_env_sexp_fsm(env), enc, "sbmc test layer", &map);
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    Brox_Sbmc_inc_setup_layer(fsm_env_sexp_fsm(env), enc, "sbmc test layer", record, unknown, true,
+                              false, &simple_path, &map);
+  }));
+  EXPECT_NE(errors().find("Something not yet implemented"), std::string::npos) << errors();
+  EXPECT_EQ(map, nullptr);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm_env_sexp_fsm(env));
+  SymbTable_remove_layer(st, SymbTable_get_layer(st, "sbmc test layer"));
   brox_sbmc_state_vars_destroy(record);
   BroxEnc_destroy(enc);
 }
