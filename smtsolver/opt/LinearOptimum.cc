@@ -1,8 +1,12 @@
 #include "smtsolver/opt/LinearOptimum.h"
 
+#include "smtsolver/dpll/OptimizationHook.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Exception.h"
+#include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -316,6 +320,72 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
   return reached == 1 ? attained : strict;
 }
 
+LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& value) {
+  if (!exact() || !has_real || env->get_theory_manager() == nullptr) return unknown;
+  auto* la = dynamic_cast<LaSolverInterface*>(env->get_theory_manager()->get_tsolver("la"));
+  if (la == nullptr) return unknown;
+  struct Slices : OptimizationHook {
+    LaSolverInterface* la;
+    LaOptSearch* s;
+    TermManager* m;
+    const Term_* guard;
+    bool maximize;
+    bool found = false, stopped = false;
+    la::DNumber best;
+    bool improve(std::vector<TheoryLit>& clause) override {
+      // Attached afresh at each model: the search variable has its
+      // simplex variable once its atoms are told.
+      la->optimization_set(s);
+      la::DNumber v;
+      if (!la->region_optimum(v) || v.is_inf()) {
+        // No slice optimum (or an unbounded slice, which the bound check
+        // ruled out): the caller falls back.
+        stopped = true;
+        return false;
+      }
+      if (!found || (maximize ? best < v : v < best)) best = v;
+      found = true;
+      const Term_* atom = s->make_better_than(v);
+      bool positive = true;
+      while (m->get_tag(atom->get_symbol()) == SymbolTag::NOT) {
+        atom = atom->get_child(0);
+        positive = !positive;
+      }
+      clause.emplace_back(atom, !positive);
+      // Held under the backtrack point by the guard: a demand that the
+      // assertions refute by themselves must not refute them for good.
+      clause.emplace_back(guard, true);
+      return true;
+    }
+  } slices;
+  slices.guard =
+      manager->make_constant(manager->make_unique_symbol(".region_guard", manager->bool_type));
+  // A guard substituted by its value would leave the demands unguarded.
+  if (ToplevelPropagator* p = env->get_toplevel_propagator(); p != nullptr) {
+    p->set_protected(slices.guard);
+  }
+  slices.la = la;
+  slices.s = s;
+  slices.m = manager;
+  slices.maximize = maximize;
+  int r = -1;
+  env->push_quietly();
+  try {
+    env->assert_quietly(slices.guard);
+    r = env->improving_check(&slices);
+    la->optimization_unset();
+    env->pop_quietly();
+  } catch (...) {
+    la->optimization_unset();
+    env->pop_quietly();
+    throw;
+  }
+  if (slices.stopped || r == -1) return unknown;
+  if (!slices.found) return infeasible;
+  value = slices.best.value();
+  return slices.best.delta().is_zero() ? attained : strict;
+}
+
 int LinearOptimum::optimize(LaOptSearch* s) {
   using la::DNumber;
   TermManager* m = manager;
@@ -332,7 +402,8 @@ int LinearOptimum::optimize(LaOptSearch* s) {
     reach = maximize ? bound : bound.neg();
   } else {
     QNumber value;
-    const answer b = supremum(value);
+    answer b = region_supremum(s, value);
+    if (b == unknown) b = supremum(value);
     if (b == unknown) return -1;
     if (b == infeasible) return 0;
     const int side = b == attained ? 0 : (maximize ? -1 : 1);
