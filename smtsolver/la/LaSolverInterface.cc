@@ -1029,6 +1029,9 @@ bool LaSolverInterface::optimization_store_optimum() {
 
 bool LaSolverInterface::region_optimum(la::DNumber& out) {
   if (opt_search_ == nullptr || opt_var_ < 1 || euf_mode_ || simplex_->in_conflict()) return false;
+  // The optimum of the bounds alone may sit on a value a disequality
+  // excludes.
+  if (!simplex_->diseqs().empty()) return false;
   // The integer variables' values: the integer solver's model, or the
   // simplex's own assignment when that is integral.
   // Variables set aside with their rows count too: they are free in the
