@@ -330,7 +330,9 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
     TermManager* m;
     const Term_* guard;
     bool maximize;
-    bool found = false, stopped = false;
+    bool found = false, stopped = false, capped = false;
+    // Slices before the search is handed back (0: no limit).
+    uint32_t limit = 0, steps = 0;
     la::DNumber best;
     bool improve(std::vector<TheoryLit>& clause) override {
       // Attached afresh at each model: the search variable has its
@@ -345,6 +347,10 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
       }
       if (!found || (maximize ? best < v : v < best)) best = v;
       found = true;
+      if (limit != 0 && ++steps >= limit) {
+        capped = true;
+        return false;
+      }
       const Term_* atom = s->make_better_than(v);
       bool positive = true;
       while (m->get_tag(atom->get_symbol()) == SymbolTag::NOT) {
@@ -368,19 +374,52 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
   slices.s = s;
   slices.m = manager;
   slices.maximize = maximize;
-  int r = -1;
-  env->push_quietly();
-  try {
-    env->assert_quietly(slices.guard);
-    r = env->improving_check(&slices);
-    la->optimization_unset();
-    env->pop_quietly();
-  } catch (...) {
-    la->optimization_unset();
-    env->pop_quietly();
-    throw;
+  // One search under a backtrack point of its own, with `demand` (none:
+  // any model) and at most `limit` slices.
+  const auto run = [&](const Term_* demand, uint32_t limit) {
+    slices.limit = limit;
+    slices.steps = 0;
+    slices.capped = false;
+    env->push_quietly();
+    try {
+      env->assert_quietly(slices.guard);
+      if (demand != nullptr) env->assert_quietly(demand);
+      const int r = env->improving_check(&slices);
+      la->optimization_unset();
+      env->pop_quietly();
+      return r;
+    } catch (...) {
+      la->optimization_unset();
+      env->pop_quietly();
+      throw;
+    }
+  };
+  // Slices whose optima differ little (an integer part of the objective
+  // stepping by one) can be many: past a few, doubling steps and halving
+  // the gap to a value no model reaches, one slice per check, close in on
+  // the optimum before the slices are searched to the end.
+  int r = run(nullptr, 32);
+  if (r == 1 && slices.capped && !slices.stopped) {
+    TermManager* m = manager;
+    const QNumber d(maximize ? 1 : -1);
+    const auto reaches = [&](const QNumber& q) {
+      return run(s->make_not_worse_than(m->make_number(q)), 1);
+    };
+    QNumber step(1), unreached;
+    bool bounded_above = false;
+    for (int i = 0; i < 64 && r == 1 && !slices.stopped; ++i, step *= QNumber(2)) {
+      unreached = slices.best.value() + d * step;
+      r = reaches(unreached);
+      bounded_above = r == 0;
+    }
+    for (int i = 0; i < 24 && bounded_above && r != -1 && !slices.stopped; ++i) {
+      const QNumber middle = (slices.best.value() + unreached) / QNumber(2);
+      r = reaches(middle);
+      if (r == 0) unreached = middle;
+    }
+    if (r != -1 && !slices.stopped) r = run(s->make_better_than(slices.best), 0);
   }
-  if (slices.stopped || r == -1) return unknown;
+  if (slices.stopped || slices.capped || r == -1) return unknown;
   if (!slices.found) return infeasible;
   value = slices.best.value();
   return slices.best.delta().is_zero() ? attained : strict;
