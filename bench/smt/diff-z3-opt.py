@@ -308,20 +308,27 @@ def ite_uf(seed, rng, driver, fails, refusals):
     sort = rng.choice(["Int", "Int", "Real"])
     def lin():
         return "(+ (* %s x) (* %s y))" % (num(rng.randint(-2, 2)), num(rng.randint(-2, 2)))
-    lines = ["(declare-fun x () %s)" % sort, "(declare-fun y () %s)" % sort,
-             "(declare-fun f (%s) %s)" % (sort, sort)]
+    lines = ["(set-logic QF_UFL%sA)" % sort[0], "(declare-fun x () %s)" % sort,
+             "(declare-fun y () %s)" % sort, "(declare-fun f (%s) %s)" % (sort, sort)]
     for v in ("x", "y"):
         if rng.random() < 0.8:
             lines.append("(assert (and (<= %s %s) (%s %s %s)))"
                          % (num(rng.randint(-9, -1)), v, rng.choice(["<", "<="]), v, num(rng.randint(0, 9))))
-    lines.append("(assert (%s (f x) %s))" % (rng.choice(["<", "<=", ">", ">="]), num(rng.randint(-6, 6))))
+    # f bounded on both sides at x and y mostly, so that most optima are
+    # finite (an unbounded one is refused: no bound on f's values proves it).
+    for t in ("(f x)", "(f y)"):
+        if rng.random() < 0.85:
+            lo = rng.randint(-6, 3)
+            lines.append("(assert (and (%s %s %s) (%s %s %s)))"
+                         % (rng.choice(["<", "<="]), num(lo), t, rng.choice(["<", "<="]), t,
+                            num(lo + rng.randint(1, 6))))
     if rng.random() < 0.5:
         lines.append("(assert (%s %s %s))" % (rng.choice(["<", "<=", ">="]), lin(), num(rng.randint(-5, 5))))
     if rng.random() < 0.5:
         term = "(ite (%s %s %s) %s %s)" % (rng.choice(["<", "<="]), lin(), num(rng.randint(-3, 3)), lin(),
                                            rng.choice(["(f x)", "(f y)", lin()]))
     else:
-        term = "(f %s)" % rng.choice(["x", "y", "(+ x 1)"])
+        term = "(f %s)" % rng.choice(["x", "y"])
     goal = rng.choice(["minimize", "maximize"])
     body = lines + ["(%s %s)" % (goal, term), "(check-sat)", "(get-objectives)"]
     for fields in ([], ["opt_priority=1", "opt_lex_engine=%d" % (seed // 6 % 2)]):
