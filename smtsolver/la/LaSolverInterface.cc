@@ -1032,11 +1032,10 @@ bool LaSolverInterface::region_optimum(la::DNumber& out) {
   // The optimum of the bounds alone may sit on a value a disequality
   // excludes.
   if (!simplex_->diseqs().empty()) return false;
-  // The integer variables' values: the integer solver's model, or the
-  // simplex's own assignment when that is integral.
-  // Variables set aside with their rows count too: they are free in the
-  // tableau, and an integer one left free would make its slice a
-  // relaxation.
+  // Every integer variable but the objective's is held at its value: the
+  // integer solver's model, or the simplex's own assignment when that is
+  // integral. Variables set aside with their rows count too: free in the
+  // tableau, an integer one would make the slice a relaxation.
   const la::Tableau& tableau = simplex_->tableau();
   std::vector<int> vars = tableau.get_all_variables();
   for (const auto& [v, row] : tableau.eliminated()) {

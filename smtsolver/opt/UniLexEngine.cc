@@ -88,8 +88,9 @@ int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {
   const Configuration& c = env->get_configuration();
   QNumber infinity(1);
   for (int32_t i = 0; i < c.theory.la.la_opt_inf_exponent; ++i) infinity *= QNumber(10);
-  bool real = false;
+  bool arith = false, real = false;
   for (OptSearch* const* it = first; it != last; ++it) {
+    arith = arith || dynamic_cast<LaOptSearch*>(*it) != nullptr;
     real = real || (*it)->get_objective().search_variable->get_type() == manager->rat_type;
   }
   uint32_t rounds = 0;
@@ -97,7 +98,7 @@ int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {
   while ((result = env->plain_check()) == 1) {
     found = true;
     save_current_model();
-    if (++rounds > (real ? 1000u : 10000u)) return -1;
+    if (arith && ++rounds > (real ? 1000u : 10000u)) return -1;
     if (rounds == 64 && dynamic_cast<LaOptSearch*>(first[0]) != nullptr) {
       // Many small steps: one check whether the leading objective reaches
       // the infinity bound at all.
@@ -118,9 +119,10 @@ int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {
     for (size_t i = 0; i < n; ++i) {
       OptSearch* s = first[i];
       const Term_* v = saved_model->get_value(s->get_objective().search_variable);
-      if (auto q = manager->number_values.find(v->get_symbol());
-          q != manager->number_values.end()) {
-        if (infinity < abs(q->second)) return -1;
+      auto q = manager->number_values.find(v->get_symbol());
+      if (dynamic_cast<LaOptSearch*>(s) != nullptr && q != manager->number_values.end() &&
+          infinity < abs(q->second)) {
+        return -1;
       }
       const Term_* improve = manager->make_and(
           s->make_not_worse_than(v), manager->make_or(s->make_better_than(v), guards[i + 1]));
