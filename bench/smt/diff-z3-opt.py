@@ -13,8 +13,10 @@ optimizer reports a model's value there, so a strict supremum s is checked
 by z3 as a plain solver instead: nothing reaches s, values beyond s - 1/10^4
 exist; an attained or infinite optimum z3's optimizer misses is settled
 by z3 as a plain solver too and reported, not counted); weighted soft
-formulas by maximum resolution; and the Pareto front of two bit-vector
-objectives, every point of both solvers. The driver runs with
+formulas by maximum resolution; the Pareto front of two bit-vector
+objectives, every point of both solvers; and an Int or Real objective over
+an if-then-else or an uninterpreted function, each optimum settled by z3
+as a plain solver (refusals are listed and counted apart). The driver runs with
 --check-models, so each of its models is checked against the assertions.
 Prints one line per disagreement and a summary; exits 1 on any, 77 without
 z3.
@@ -296,6 +298,62 @@ def settled_by_plain_z3(lines, term, goal, mine):
     return True
 
 
+def ite_uf(seed, rng, driver, fails, refusals):
+    """An Int or Real objective over an if-then-else or an uninterpreted
+    function, bounded by the assertions or not, under box priority and
+    both lexicographic engines in turn. z3's optimizer is not trusted
+    there: every optimum of ours is settled by z3 as a plain solver. A
+    refusal (unknown, or an operation the configuration lacks) is counted
+    apart, not as a disagreement."""
+    sort = rng.choice(["Int", "Int", "Real"])
+    def lin():
+        return "(+ (* %s x) (* %s y))" % (num(rng.randint(-2, 2)), num(rng.randint(-2, 2)))
+    lines = ["(set-logic QF_UFL%sA)" % sort[0], "(declare-fun x () %s)" % sort,
+             "(declare-fun y () %s)" % sort, "(declare-fun f (%s) %s)" % (sort, sort)]
+    for v in ("x", "y"):
+        if rng.random() < 0.8:
+            lines.append("(assert (and (<= %s %s) (%s %s %s)))"
+                         % (num(rng.randint(-9, -1)), v, rng.choice(["<", "<="]), v, num(rng.randint(0, 9))))
+    # f bounded on both sides at x and y mostly, so that most optima are
+    # finite (an unbounded one is refused: no bound on f's values proves it).
+    for t in ("(f x)", "(f y)"):
+        if rng.random() < 0.85:
+            lo = rng.randint(-6, 3)
+            lines.append("(assert (and (%s %s %s) (%s %s %s)))"
+                         % (rng.choice(["<", "<="]), num(lo), t, rng.choice(["<", "<="]), t,
+                            num(lo + rng.randint(1, 6))))
+    if rng.random() < 0.5:
+        lines.append("(assert (%s %s %s))" % (rng.choice(["<", "<=", ">="]), lin(), num(rng.randint(-5, 5))))
+    if rng.random() < 0.5:
+        term = "(ite (%s %s %s) %s %s)" % (rng.choice(["<", "<="]), lin(), num(rng.randint(-3, 3)), lin(),
+                                           rng.choice(["(f x)", "(f y)", lin()]))
+    else:
+        term = "(f %s)" % rng.choice(["x", "y"])
+    goal = rng.choice(["minimize", "maximize"])
+    body = lines + ["(%s %s)" % (goal, term), "(check-sat)", "(get-objectives)"]
+    for fields in ([], ["opt_priority=1", "opt_lex_engine=%d" % (seed // 6 % 2)]):
+        rc, out, err = ours(driver, "\n".join(body), fields)
+        where = "seed %d ite/uf %s" % (seed, " ".join(fields) or "box")
+        if answers(out) == ["unsat"]:
+            _, zout, _ = z3("\n".join(lines + ["(check-sat)"]))
+            compare(seed, "ite/uf answer", answers(out), answers(zout), fails)
+            continue
+        if rc != 0 or answers(out) != ["sat"] or "unknown" in out:
+            refusals.append("%s: %s" % (where, (err.strip() or out.strip() or "no answer").splitlines()[-1]))
+            continue
+        mine = objective_value(objective_lines_of(out)[0])
+        if mine[0] == "strict":
+            from fractions import Fraction
+            sup, side = mine[1], mine[2]
+            reach = "(%s %s %s)" % ("<=" if side > 0 else ">=", term, smt_num(sup))
+            near = "(%s %s %s)" % ("<" if side > 0 else ">", term, smt_num(sup + side * Fraction(1, 10000)))
+            for demand, want in ((reach, "unsat"), (near, "sat")):
+                _, zout, _ = z3("\n".join(lines + ["(assert %s)" % demand, "(check-sat)"]))
+                compare(seed, "%s supremum %s" % (where, demand), answers(zout), [want], fails)
+        elif not settled_by_plain_z3(lines, term, goal, mine):
+            fails.append("%s: optimum %s not confirmed by z3 as a plain solver" % (where, mine))
+
+
 def soft(seed, rng, driver, fails):
     atoms = ["a%d" % i for i in range(5)]
     lit = lambda: rng.choice(atoms) if rng.random() < 0.5 else "(not %s)" % rng.choice(atoms)
@@ -345,17 +403,23 @@ def main():
     if shutil.which("z3") is None:
         print("z3 not found: skipped")
         return 77
-    fails = []
-    kinds = [box_and_lex, int_lex, soft, pareto, linear]
+    fails, refusals = [], []
+    kinds = [box_and_lex, int_lex, soft, pareto, linear, ite_uf]
     for seed in range(first, first + count):
         rng = random.Random(seed)
         try:
-            kinds[seed % len(kinds)](seed, rng, driver, fails)
+            kind = kinds[seed % len(kinds)]
+            if kind is ite_uf:
+                kind(seed, rng, driver, fails, refusals)
+            else:
+                kind(seed, rng, driver, fails)
         except subprocess.TimeoutExpired:
             print("seed %d: time-out (counted)" % seed)
+    for r in refusals:
+        print("refused: " + r)
     for f in fails:
         print(f)
-    print("%d problems, %d disagreements" % (count, len(fails)))
+    print("%d problems, %d disagreements, %d refusals" % (count, len(fails), len(refusals)))
     return 1 if fails else 0
 
 

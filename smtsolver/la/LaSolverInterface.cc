@@ -1011,12 +1011,94 @@ bool LaSolverInterface::optimization_unset() {
 bool LaSolverInterface::optimization_store_optimum() {
   if (opt_search_ == nullptr) return false;
   simplex_->optimization_store_optimum();
+  // The region's optimum is at least as good as any of its models.
+  la::DNumber best;
+  if (region_optimum(best)) {
+    opt_search_->candidate_optimum_store(best, opt::from_theory);
+    return true;
+  }
   if (laz_ == nullptr) return true;
   build_abstract_model();
   la::DNumber value;
   // Without an integer model there is no abstract value to hand over.
   if (laz_->get_abstract_model_value(opt_var_, &value)) {
     opt_search_->candidate_optimum_store(value, opt::from_abstract);
+  }
+  return true;
+}
+
+bool LaSolverInterface::region_optimum(la::DNumber& out) {
+  if (opt_search_ == nullptr || opt_var_ < 1 || euf_mode_ || simplex_->in_conflict()) return false;
+  // The optimum of the bounds alone may sit on a value a disequality
+  // excludes.
+  if (!simplex_->diseqs().empty()) return false;
+  // Every integer variable but the objective's is held at its value: the
+  // integer solver's model, or the simplex's own assignment when that is
+  // integral. Variables set aside with their rows count too: free in the
+  // tableau, an integer one would make the slice a relaxation.
+  const la::Tableau& tableau = simplex_->tableau();
+  std::vector<int> vars = tableau.get_all_variables();
+  for (const auto& [v, row] : tableau.eliminated()) {
+    vars.push_back(v);
+    for (const la::Equation::VarCoeff& c : row->terms()) vars.push_back(c.var);
+  }
+  std::sort(vars.begin(), vars.end());
+  vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+  std::vector<std::pair<int, QNumber>> held;
+  for (int v : vars) {
+    const Term_* t = mapper_.term(v);
+    if (v == opt_var_ || t == nullptr || t->get_type() != manager->int_type) continue;
+    QNumber q;
+    if (laz_model() && laz_->get_model_value(v, &q)) {
+      held.emplace_back(v, q);
+      continue;
+    }
+    if (tableau.is_eliminated(v)) return false;
+    const la::DNumber& b = simplex_->cur_beta_ref()[v];
+    if (!b.delta().is_zero() || !b.value().is_integer()) return false;
+    held.emplace_back(v, b.value());
+  }
+  // The held values as equal bounds for the length of this call, with no
+  // implications drawn from them (they would outlive them).
+  const int deduction = simplex_->deduction_level();
+  simplex_->set_deduction_level(0);
+  std::vector<int> made;
+  size_t pushes = 0;
+  bool ok = true;
+  for (const auto& [v, q] : held) {
+    la::LinearTerm lt;
+    lt.op_ = la::LinearTerm::EQ;
+    lt.coeffs_.add_var(QNumber(1), v);
+    lt.constant_ = q;
+    const int n = mapper_.new_constraint();
+    made.push_back(n);
+    cmapper_.tell_constraint(simplex_, n, lt, true, nullptr);
+    ++pushes;
+    if (!simplex_->push_constraint(n)) {
+      ok = false;
+      break;
+    }
+  }
+  const bool maximizing = opt_search_->get_objective().goal == opt::maximize;
+  ok = ok && simplex_->check(false) && simplex_->optimize(opt_var_, maximizing, out);
+  for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
+  for (size_t i = made.size(); i-- > 0;) {
+    cmapper_.retract_constraint(simplex_, made[i], nullptr);
+    mapper_.free_constraint(made[i]);
+  }
+  simplex_->set_deduction_level(deduction);
+  // Commits the moved assignment, which the looser bounds still admit.
+  const bool consistent = simplex_->check(false);
+  if (!ok || !consistent) return false;
+  if (!out.is_inf() && mapper_.term(opt_var_)->get_type() == manager->int_type) {
+    // The integer values of an interval: below r + k·epsilon the greatest
+    // is floor(r), or r - 1 when r is an integer and k < 0.
+    const QNumber& r = out.value();
+    const int k = out.delta().sign();
+    QNumber q = maximizing ? r.floor() : r.neg().floor().neg();
+    if (r.is_integer() && (maximizing ? k < 0 : k > 0))
+      q = maximizing ? r - QNumber(1) : r + QNumber(1);
+    out = la::DNumber(q, 0);
   }
   return true;
 }

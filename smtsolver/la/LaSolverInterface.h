@@ -128,6 +128,14 @@ class LaSolverInterface : public TheorySolver {
   bool optimization_set(opt::OptSearch* search) override;
   bool optimization_unset() override;
   bool optimization_store_optimum() override;
+  // On a consistent state, the best value of the attached search's
+  // objective over the current region with every other integer variable
+  // held at its model value, rounded to an integer for an integer
+  // objective: a value some point of that slice reaches, or approaches
+  // from inside when `out` has an epsilon part; an infinity when the slice
+  // is unbounded that way. False when there is no such state or no
+  // search.
+  bool region_optimum(la::DNumber& out);
 
   bool should_handle(const Term_* t) const;
   bool check_int(const la::LinearTerm& t) const;

@@ -172,6 +172,13 @@ class Solver {
   int get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t iteration);
   void pivot_and_update(int x, int y, const DNumber& target, Beta& beta);
   void build_conflict_set(int x, const DNumber& value, Beta& beta);
+  // On a consistent state, moves the assignment within the bounds to the
+  // greatest (least, unless `maximize`) value of x: a primal simplex with
+  // the smallest-index rule, so degenerate steps do not cycle. `out` is
+  // that value, an infinity when x is unbounded that way. False when the
+  // state is in conflict or the steps exceed `max_steps` (the assignment
+  // stays within the bounds either way). Commit by a check.
+  bool optimize(int x, bool maximize, DNumber& out, uint64_t max_steps = 100000);
   // Replaces bounds of the conflict just built by weaker asserted ones
   // while the conflict's margin allows.
   void relax_conflict(DNumber margin);

@@ -187,6 +187,83 @@ void Solver::pivot_and_update(int x, int y, const DNumber& target, Beta& beta) {
   tableau_.pivot(x, y);
 }
 
+bool Solver::optimize(int x, bool maximize, DNumber& out, uint64_t max_steps) {
+  if (in_conflict_) return false;
+  initialize();
+  if (tableau_.is_eliminated(x)) {
+    // No bound constrains x, so its row was set aside: it comes back (as
+    // it would for a bound told on x) and x is basic in it.
+    std::vector<int> rows;
+    tableau_.uneliminate(x, &rows);
+    fix_after_uneliminate(tableau_.row(x), rows);
+  }
+  Beta& beta = cur_beta_;
+  for (uint64_t step = 0; step < max_steps; ++step) {
+    if (termination_test_ != nullptr) (*termination_test_)();
+    // The entering variable y and whether it rises: x itself when it is
+    // non-basic, else the smallest of its row that moves x the right way.
+    int y = -1;
+    bool rises = maximize;
+    if (!tableau_.is_basic(x)) {
+      const VariableBounds& xb = var_bounds[x];
+      if (maximize ? beta[x] < xb.upper() : beta[x] > xb.lower()) y = x;
+    } else {
+      for (const Equation::VarCoeff& t : tableau_.row(x).terms()) {
+        if (t.var == x || t.coeff.is_zero() || (y >= 0 && t.var > y)) continue;
+        const bool up = maximize == (t.coeff.sign() > 0);
+        const VariableBounds& vb = var_bounds[t.var];
+        if (up ? beta[t.var] < vb.upper() : beta[t.var] > vb.lower()) {
+          y = t.var;
+          rises = up;
+        }
+      }
+    }
+    if (y < 0) {
+      out = beta[x];
+      return true;
+    }
+    // How far y may move: its own bound, then every row it occurs in (ties
+    // to the smallest row variable, which leaves the basis).
+    bool limited = false;
+    DNumber room;
+    int leaving = -1;
+    DNumber target;
+    const VariableBounds& yb = var_bounds[y];
+    const DNumber& own = rises ? yb.upper() : yb.lower();
+    if (!own.is_inf()) {
+      limited = true;
+      room = rises ? own - beta[y] : beta[y] - own;
+    }
+    for (int r : tableau_.column(y)) {
+      const QNumber& c = tableau_.row(r).coeff(y);
+      if (c.is_zero()) continue;
+      const bool r_rises = rises == (c.sign() > 0);
+      const VariableBounds& rb = var_bounds[r];
+      const DNumber& bound = r_rises ? rb.upper() : rb.lower();
+      if (bound.is_inf()) continue;
+      DNumber d = r_rises ? bound - beta[r] : beta[r] - bound;
+      d *= abs(c).inv();
+      const int k = limited ? cmp(d, room) : -1;
+      if (k < 0 || (k == 0 && leaving >= 0 && r < leaving)) {
+        limited = true;
+        room = d;
+        leaving = r;
+        target = bound;
+      }
+    }
+    if (!limited) {
+      out = maximize ? DNumber::plus_inf : DNumber::minus_inf;
+      return true;
+    }
+    if (leaving < 0) {
+      update(y, own, beta);
+    } else {
+      pivot_and_update(leaving, y, target, beta);
+    }
+  }
+  return false;
+}
+
 void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
   const bool below = value < var_bounds[x].lower();
   conflict_.clear();

@@ -1,8 +1,12 @@
 #include "smtsolver/opt/LinearOptimum.h"
 
+#include "smtsolver/dpll/OptimizationHook.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Exception.h"
+#include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -316,6 +320,111 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
   return reached == 1 ? attained : strict;
 }
 
+LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& value) {
+  if (!exact() || !has_real || env->get_theory_manager() == nullptr) return unknown;
+  auto* la = dynamic_cast<LaSolverInterface*>(env->get_theory_manager()->get_tsolver("la"));
+  if (la == nullptr) return unknown;
+  struct Slices : OptimizationHook {
+    LaSolverInterface* la;
+    LaOptSearch* s;
+    TermManager* m;
+    const Term_* guard;
+    bool maximize;
+    bool found = false, stopped = false, capped = false;
+    // Slices before the search is handed back (0: no limit).
+    uint32_t limit = 0, steps = 0;
+    la::DNumber best;
+    bool improve(std::vector<TheoryLit>& clause) override {
+      // Attached afresh at each model: the search variable has its
+      // simplex variable once its atoms are told.
+      la->optimization_set(s);
+      la::DNumber v;
+      if (!la->region_optimum(v) || v.is_inf()) {
+        // No slice optimum (or an unbounded slice, which the bound check
+        // ruled out): the caller falls back.
+        stopped = true;
+        return false;
+      }
+      if (!found || (maximize ? best < v : v < best)) best = v;
+      found = true;
+      if (limit != 0 && ++steps >= limit) {
+        capped = true;
+        return false;
+      }
+      const Term_* atom = s->make_better_than(v);
+      bool positive = true;
+      while (m->get_tag(atom->get_symbol()) == SymbolTag::NOT) {
+        atom = atom->get_child(0);
+        positive = !positive;
+      }
+      clause.emplace_back(atom, !positive);
+      // Held under the backtrack point by the guard: a demand that the
+      // assertions refute by themselves must not refute them for good.
+      clause.emplace_back(guard, true);
+      return true;
+    }
+  } slices;
+  slices.guard =
+      manager->make_constant(manager->make_unique_symbol(".region_guard", manager->bool_type));
+  // A guard substituted by its value would leave the demands unguarded.
+  if (ToplevelPropagator* p = env->get_toplevel_propagator(); p != nullptr) {
+    p->set_protected(slices.guard);
+  }
+  slices.la = la;
+  slices.s = s;
+  slices.m = manager;
+  slices.maximize = maximize;
+  // One search under a backtrack point of its own, with `demand` (none:
+  // any model) and at most `limit` slices.
+  const auto run = [&](const Term_* demand, uint32_t limit) {
+    slices.limit = limit;
+    slices.steps = 0;
+    slices.capped = false;
+    env->push_quietly();
+    try {
+      env->assert_quietly(slices.guard);
+      if (demand != nullptr) env->assert_quietly(demand);
+      const int r = env->improving_check(&slices);
+      la->optimization_unset();
+      env->pop_quietly();
+      return r;
+    } catch (...) {
+      la->optimization_unset();
+      env->pop_quietly();
+      throw;
+    }
+  };
+  // Slices whose optima differ little (an integer part of the objective
+  // stepping by one) can be many: past a few, doubling steps and halving
+  // the gap to a value no model reaches, one slice per check, close in on
+  // the optimum before the slices are searched to the end.
+  int r = run(nullptr, 32);
+  if (r == 1 && slices.capped && !slices.stopped) {
+    TermManager* m = manager;
+    const QNumber d(maximize ? 1 : -1);
+    const auto reaches = [&](const QNumber& q) {
+      return run(s->make_not_worse_than(m->make_number(q)), 1);
+    };
+    QNumber step(1), unreached;
+    bool bounded_above = false;
+    for (int i = 0; i < 64 && r == 1 && !slices.stopped; ++i, step *= QNumber(2)) {
+      unreached = slices.best.value() + d * step;
+      r = reaches(unreached);
+      bounded_above = r == 0;
+    }
+    for (int i = 0; i < 24 && bounded_above && r != -1 && !slices.stopped; ++i) {
+      const QNumber middle = (slices.best.value() + unreached) / QNumber(2);
+      r = reaches(middle);
+      if (r == 0) unreached = middle;
+    }
+    if (r != -1 && !slices.stopped) r = run(s->make_better_than(slices.best), 0);
+  }
+  if (slices.stopped || slices.capped || r == -1) return unknown;
+  if (!slices.found) return infeasible;
+  value = slices.best.value();
+  return slices.best.delta().is_zero() ? attained : strict;
+}
+
 int LinearOptimum::optimize(LaOptSearch* s) {
   using la::DNumber;
   TermManager* m = manager;
@@ -332,7 +441,8 @@ int LinearOptimum::optimize(LaOptSearch* s) {
     reach = maximize ? bound : bound.neg();
   } else {
     QNumber value;
-    const answer b = supremum(value);
+    answer b = region_supremum(s, value);
+    if (b == unknown) b = supremum(value);
     if (b == unknown) return -1;
     if (b == infeasible) return 0;
     const int side = b == attained ? 0 : (maximize ? -1 : 1);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/la/DNumber.h"
 
 namespace brox {
 
@@ -63,6 +64,14 @@ class LinearOptimum {
   // The supremum (infimum when minimizing) of a bounded objective, with
   // whether a model reaches it; `value` is set for `attained` and `strict`.
   answer supremum(QNumber& value);
+  // The same by one search over the regions instead, for an objective with
+  // a Real constant among its linked ones: at each model the simplex
+  // computes the optimum of the model's slice (its region with the integer
+  // constants held), and the search goes on demanding better than that.
+  // Each demand shuts a whole slice out, so the steps jump from slice
+  // optimum to slice optimum; they are finitely many for the reason the
+  // supremum's are. `unknown` when the solver gives up on a slice.
+  answer region_supremum(LaOptSearch* search, QNumber& value);
   // Optimizes the search's objective (the one given above; `exact()` must
   // hold) through the search's own protocol: 1 with the search optimal and
   // its model one that reaches the optimum (within the search's model

@@ -81,13 +81,49 @@ int UniLexEngine::grow(OptSearch* const* first, OptSearch* const* last) {
   fresh_guards();
   int result = 0;
   bool found = false;
+  // Model by model, an unbounded objective grows without end and a Real
+  // one may creep towards a supremum no model reaches: past the infinity
+  // bound, or past a number of models (fewer with a Real objective), the
+  // answer is unknown instead of no answer at all.
+  const Configuration& c = env->get_configuration();
+  QNumber infinity(1);
+  for (int32_t i = 0; i < c.theory.la.la_opt_inf_exponent; ++i) infinity *= QNumber(10);
+  bool arith = false, real = false;
+  for (OptSearch* const* it = first; it != last; ++it) {
+    arith = arith || dynamic_cast<LaOptSearch*>(*it) != nullptr;
+    real = real || (*it)->get_objective().search_variable->get_type() == manager->rat_type;
+  }
+  uint32_t rounds = 0;
   // The plain check: the optimizing environment's own would optimize.
   while ((result = env->plain_check()) == 1) {
     found = true;
     save_current_model();
+    if (arith && ++rounds > (real ? 1000u : 10000u)) return -1;
+    if (rounds == 64 && dynamic_cast<LaOptSearch*>(first[0]) != nullptr) {
+      // Many small steps: one check whether the leading objective reaches
+      // the infinity bound at all.
+      const Term_* beyond = first[0]->make_not_worse_than(manager->make_number(
+          first[0]->get_objective().goal == maximize ? infinity : infinity.neg()));
+      env->push_quietly();
+      int r = -1;
+      try {
+        env->assert_quietly(beyond);
+        r = env->plain_check();
+        env->pop_quietly();
+      } catch (...) {
+        env->pop_quietly();
+        throw;
+      }
+      if (r != 0) return -1;
+    }
     for (size_t i = 0; i < n; ++i) {
       OptSearch* s = first[i];
       const Term_* v = saved_model->get_value(s->get_objective().search_variable);
+      auto q = manager->number_values.find(v->get_symbol());
+      if (dynamic_cast<LaOptSearch*>(s) != nullptr && q != manager->number_values.end() &&
+          infinity < abs(q->second)) {
+        return -1;
+      }
       const Term_* improve = manager->make_and(
           s->make_not_worse_than(v), manager->make_or(s->make_better_than(v), guards[i + 1]));
       env->assert_formula(manager->make_or(manager->make_not(guards[i]), improve));

@@ -12,6 +12,7 @@
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearchFactory.h"
+#include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {
@@ -89,6 +90,48 @@ TEST_F(LaSolverHooksTest, TheIntegerSolversValueBecomesTheCandidate) {
   s->search_step_sat(true);
   EXPECT_EQ(s->value_to_str(opt::optimum), "3");
   s->release();
+}
+
+// The region's optimum, both ways: strict below a strict bound, rounded
+// for an integer objective bounded through a Real (x <= r < 5/2), and
+// infinite without a bound that way.
+TEST_F(LaSolverHooksTest, RegionOptimumOverTheBounds) {
+  const Term_* x = var("x", tm->int_type);
+  const Term_* r = var("r", tm->rat_type);
+  const Term_* u = var("u", tm->rat_type);
+  const Term_* half = tm->make_number(QNumber(5, 2));
+  struct Case {
+    bool maximize;
+    const Term_* objective;
+    std::string optimum;
+  } cases[] = {{true, r, "<5/2,-1>"},
+               {true, x, "<2,0>"},
+               {false, x, "<-9,0>"},
+               {true, u, "+INF"},
+               {false, u, "<0,0>"}};
+  la->new_decision_level();
+  for (const Term_* a :
+       {tm->make_not(tm->make_leq(half, r)), tm->make_leq(x, r),
+        tm->make_leq(tm->make_number(-9), x), tm->make_leq(tm->make_number(0), u)}) {
+    const bool negated = tm->get_tag(a->get_symbol()) == SymbolTag::NOT;
+    const Term_* atom = negated ? a->get_child(0) : a;
+    ASSERT_TRUE(la->tell_atom(atom).owned);
+    ASSERT_TRUE(la->assume(TheoryLit(atom, negated)));
+  }
+  ASSERT_TRUE(la->check(false));
+  for (const Case& c : cases) {
+    opt::OptSearch* s = c.maximize ? factory->make_maximize(c.objective, "", false)
+                                   : factory->make_minimize(c.objective, "", false);
+    la->optimization_set(s);
+    la::DNumber v;
+    ASSERT_TRUE(la->region_optimum(v)) << c.optimum;
+    EXPECT_EQ(v.to_str(), c.optimum);
+    EXPECT_TRUE(la->optimization_unset());
+    EXPECT_FALSE(la->region_optimum(v));
+    s->release();
+  }
+  // Each optimum leaves an assignment within the bounds.
+  EXPECT_TRUE(la->check(false));
 }
 
 TEST_F(LaSolverHooksTest, NonlinearModelAgreesOnlyWhenTheProductsDo) {

@@ -330,5 +330,97 @@ TEST(SimplexDifferentialTest, AgreesWithEliminationAndChecksEveryAnswer) {
   }
 }
 
+// The optimum of a random objective over random systems without
+// disequalities, both ways: a finite one is the supremum by elimination
+// (reached exactly when its epsilon part is 0), an infinite one is beyond
+// every bound the data could give; the assignment stays within the bounds.
+TEST(SimplexDifferentialTest, OptimumIsTheSupremumByElimination) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int n = pick(2, 7);
+    std::vector<Constraint> cs(n);
+    Constraint objective{};
+    auto random_form = [&](Constraint& c) {
+      bool any = false;
+      for (int v = 0; v < kVars; ++v) {
+        c.a[v] = pick(0, 2) == 0 ? QNumber(0) : QNumber(pick(-3, 3));
+        any = any || !c.a[v].is_zero();
+      }
+      if (!any) c.a[pick(0, kVars - 1)] = 1;
+    };
+    for (Constraint& c : cs) {
+      random_form(c);
+      const Op ops[] = {LT, LEQ, EQ, GEQ, GT};
+      c.op = ops[pick(0, 4)];
+      c.b = QNumber(pick(-6, 6), pick(1, 2));
+    }
+    random_form(objective);
+    Solver s(false, 0);
+    s.set_deduction_level(pick(0, 1) * 2);
+    const int goal = kVars + 1 + n;
+    Equation g;
+    for (int v = 0; v < kVars; ++v) g.add_var(objective.a[v], v + 1);
+    g.add_var(-1, goal);
+    g.set_basic_var(goal);
+    s.tell_equation(-(n + 1), g);
+    std::vector<const Constraint*> active;
+    for (int i = 0; i < n; ++i) {
+      const int slack = kVars + 1 + i, id = i + 1;
+      Equation e;
+      for (int v = 0; v < kVars; ++v) e.add_var(cs[i].a[v], v + 1);
+      e.add_var(-1, slack);
+      e.set_basic_var(slack);
+      s.tell_equation(-id, e);
+      const Op op = cs[i].op;
+      const DNumber b(cs[i].b, op == LT ? -1 : op == GT ? 1 : 0);
+      if (op == GEQ || op == GT) s.tell_lower_bound(id, slack, b);
+      if (op == EQ) s.tell_equal_bound(id, slack, b);
+      if (op == LT || op == LEQ) s.tell_upper_bound(id, slack, b);
+      if (s.push_constraint(id) && s.check(false)) {
+        active.push_back(&cs[i]);
+      } else {
+        s.pop_constraint();
+      }
+    }
+    ASSERT_TRUE(s.check(false)) << "seed " << seed;
+    for (bool maximize : {true, false}) {
+      DNumber best;
+      ASSERT_TRUE(s.optimize(goal, maximize, best)) << "seed " << seed;
+      ASSERT_TRUE(s.check(false)) << "seed " << seed;
+      s.build_model({});
+      QNumber x[kVars];
+      for (int v = 0; v < kVars; ++v) {
+        if (!s.get_value(v + 1, x[v])) x[v] = 0;
+      }
+      for (const Constraint* c : active) EXPECT_TRUE(holds(*c, x)) << "seed " << seed;
+      // The objective (negated when minimizing) op q.
+      auto with = [&](Op op, const QNumber& q) {
+        Constraint c = objective;
+        if (!maximize) {
+          for (int v = 0; v < kVars; ++v) c.a[v] = c.a[v].neg();
+        }
+        c.op = op;
+        c.b = q;
+        std::vector<const Constraint*> sys = active;
+        sys.push_back(&c);
+        return oracle(sys);
+      };
+      const std::string where = "seed " + std::to_string(seed) + (maximize ? " max" : " min");
+      if (best.is_inf()) {
+        EXPECT_EQ(best.is_plus_inf(), maximize) << where;
+        EXPECT_TRUE(with(GEQ, QNumber(maximize ? 1000 : -1000))) << where;
+        continue;
+      }
+      // The value in the maximized direction.
+      const QNumber v = maximize ? best.value() : best.value().neg();
+      const int side = maximize ? best.delta().sign() : -best.delta().sign();
+      EXPECT_FALSE(with(GT, v)) << where;
+      EXPECT_EQ(with(GEQ, v), side == 0) << where;
+      EXPECT_TRUE(with(GT, v - QNumber(1, 100000))) << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brox::la

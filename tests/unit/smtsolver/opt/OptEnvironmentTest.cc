@@ -437,6 +437,28 @@ TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
   }
 }
 
+// Model by model, the growth of the leading objective has no end when it is
+// unbounded (f free) or creeps towards a Real supremum no model reaches
+// (x + f(x) below 7): unknown instead of a search without end.
+TEST(OptEnvironment, GrowthWithoutEndAnswersUnknown) {
+  for (bool real : {false, true}) {
+    Env e(1, 0, false);
+    brox::TermManager& m = *e.m;
+    const brox::DataType* sort = real ? m.rat_type : m.int_type;
+    const Term_* x = e.var("x", sort);
+    const Term_* fx =
+        m.make_term(e.env->declare_function("f", m.get_function_type({sort}, sort)), {x});
+    const auto lt = [&m](const Term_* a, const Term_* b) { return m.make_not(m.make_leq(b, a)); };
+    e.env->assert_formula(m.make_leq(m.make_number(0), x));
+    e.env->assert_formula(lt(x, m.make_number(2)));
+    if (real) e.env->assert_formula(lt(fx, m.make_number(5)));
+    OptSearch* s = e.objective(real, real ? m.make_plus(x, fx) : fx, false);
+    EXPECT_EQ(e.env->check(), -1) << real;
+    EXPECT_EQ(s->get_state(), opt::unknown) << real;
+    EXPECT_EQ(e.env->num_backtrack_points(), 0u) << real;
+  }
+}
+
 // The refusals, each with its message, and the answers without an engine.
 TEST(OptEnvironment, Refusals) {
   struct Case {
