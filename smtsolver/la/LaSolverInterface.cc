@@ -158,12 +158,14 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
       if (!postponed) queue_split(t);
     }
   }
-  if (!split) {
-    la::LinearTerm neg;
-    const int n = mapper_.map_term(t, true, &neg, true);
-    tell_constraint(n, neg);
-    if (listed) int_eq_atoms_.push_back(t);
-  }
+  // A split equality's disequality is never pushed (its halves are), but
+  // told it may still be implied: x = 3 asserted makes x = 2 false at once.
+  // Without that, a search deciding x = 2 after x = 3 learnt one binary
+  // clash per value, each jumping back over every level between them.
+  la::LinearTerm neg;
+  const int n = mapper_.map_term(t, true, &neg, true);
+  tell_constraint(n, neg);
+  if (!split && listed) int_eq_atoms_.push_back(t);
   if (!has_foreign_terms_) {
     for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
       const Term_* u = mapper_.term(c.var);
@@ -204,7 +206,10 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   const int pos = mapper_.lit_to_constraint(TheoryLit(t));
   auto info = split_info_.find(t);
   if (info != split_info_.end() && (info->second & 1) != 0) {
-    retract_internal_constraints_upto(pos);
+    const int neg = mapper_.lit_to_constraint(TheoryLit(t, true));
+    retract_internal_constraints_upto(std::max(pos, neg));
+    if (laz_ != nullptr) laz_->retract_constraint(neg);
+    cmapper_.retract_constraint(simplex_, neg, dl_solver_);
     cmapper_.retract_constraint(simplex_, pos, dl_solver_);
     split_info_.erase(t);
   } else {

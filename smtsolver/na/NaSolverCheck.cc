@@ -82,8 +82,11 @@ bool NaSolverInterface::check(bool approx) {
   // A tangent lemma per round can also walk a point away for ever (exp x
   // times exp y = 2 with x > y sends y towards minus infinity in small
   // steps): the rounds of one search are bounded.
-  if (nta.needed() && ++refinement_rounds > max_refinement_rounds) {
-    throw error("unknown (refinement round limit reached for transcendental functions)");
+  const uint64_t limit = nta.needed() ? max_refinement_rounds : round_limit;
+  if (limit != 0 && ++refinement_rounds > limit) {
+    throw error(nta.needed()
+                    ? "unknown (refinement round limit reached for transcendental functions)"
+                    : "unknown (refinement round limit reached)");
   }
   hsh::HashSet<const Term_*> conflicts;
   for (const auto& entry : mul_terms) {

@@ -157,6 +157,10 @@ class NaSolverInterface : public TheorySolver {
   // The complete checks with transcendental terms run between two pushes,
   // pops or consistent models before the search answers unknown.
   static constexpr uint64_t max_refinement_rounds = 100;
+  // Bounds the complete checks of a search without transcendental terms
+  // the same way (0: unbounded), for an inner problem whose answer helps
+  // only when it comes soon: incremental linearization may never end.
+  void limit_refinement_rounds(uint64_t n) { round_limit = n; }
 
  protected:
   virtual void init_satenv();
@@ -209,6 +213,7 @@ class NaSolverInterface : public TheorySolver {
   // Complete checks with transcendental terms since the last push, pop or
   // consistent model.
   uint64_t refinement_rounds = 0;
+  uint64_t round_limit = 0;
   uint64_t num_axiom_checks = 0;
   uint64_t num_sat_checks = 0;
   double axiom_check_time = 0;

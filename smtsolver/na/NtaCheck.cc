@@ -12,10 +12,12 @@
 #include <gmpxx.h>
 
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/CpuTimer.h"
 #include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/na/NtaSolver.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/terms/NoSimplify.h"
@@ -355,6 +357,10 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
   inner_config.theory.na.nta_enabled = false;
   Environment inner(inner_config, manager, false);
   inner.set_termination_test(termination_test);
+  if (inner_config.theory.na.enabled) {
+    auto* na = static_cast<NaSolverInterface*>(inner.get_theory_manager()->get_tsolver("na"));
+    na->limit_refinement_rounds(inner_sat_rounds);
+  }
   inner.assert_formula(goal);
   inner.assert_formula(manager->make_not(fixed));
   const bool ok = inner.check() == 0;

@@ -127,6 +127,11 @@ class NtaSolver {
   // its numerator or denominator, that a check refines; beyond it the check
   // gives up as at the precision limit.
   static constexpr size_t max_point_bits = 256;
+  // The non-linear solver's complete checks in the satisfiability check's
+  // inner problem before it counts as not confirmed. A product over
+  // enclosures whose trail holds only on a curve draws tangent lemmas at
+  // exact model points without end, each point longer than the last.
+  static constexpr uint64_t inner_sat_rounds = 10;
 
  private:
   friend class TFVisitor;

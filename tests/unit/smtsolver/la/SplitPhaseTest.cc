@@ -94,3 +94,27 @@ TEST(SplitPhaseTest, PinnedChainsSumNoLongRowsForImpliedBounds) {
 }
 
 }  // namespace
+
+// A random decision that sets x = k true must make every other x = j false
+// at once: the split equalities' disequalities are never pushed, and
+// without them implied the search went on to decide x = k - 1, x = k - 2
+// ... true, learning one binary clash per value and jumping back over every
+// level between the two each time (hundreds of conflicts per seed at
+// n = 200, thousands of levels re-made; past a few thousand links the
+// default settings never answered).
+TEST(SplitPhaseTest, AnAssertedLinkRulesOutEveryOtherValueAtOnce) {
+  const int n = 200;
+  for (int seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    brox::Configuration cfg;
+    cfg.random_seed = seed;
+    cfg.dpll.branching_random_frequency = 0.01;
+    cfg.model_generation = true;
+    cfg.theory.euf.enabled = false;
+    brox::Environment env(cfg, true);
+    const Chain c = assert_chain(env, n, env.get_term_manager()->int_type);
+    ASSERT_EQ(env.check(), 1);
+    EXPECT_LT(stat(env, ":sat-conflicts"), 10);
+    expect_chain_model(env, c, n);
+  }
+}

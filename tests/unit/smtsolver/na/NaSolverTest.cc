@@ -76,4 +76,23 @@ TEST(NaSolver, AlienTerms) {
   EXPECT_TRUE(f.na->is_alien(m->make_pi()));
 }
 
+// x·x = 2 holds only at an irrational point: refinement never ends, each
+// tangent at a longer model point than the last. Bounded, the search gives
+// up at the bound and answers unknown; x·x = 4, satisfied after 8 complete
+// checks, keeps its answer under a bound of 10 and loses it under 5.
+TEST(NaSolver, BoundedRefinementGivesUpAtTheBound) {
+  const struct {
+    int64_t k;
+    uint64_t rounds;
+    int answer;
+  } cases[] = {{2, 5, -1}, {4, 5, -1}, {4, 10, 1}};
+  for (const auto& c : cases) {
+    NaFixture f;
+    f.na->limit_refinement_rounds(c.rounds);
+    brox::TermManager* m = f.m;
+    f.env.assert_formula(m->make_equal(m->make_times(f.x, f.x), m->make_number(c.k)));
+    EXPECT_EQ(f.env.check(), c.answer) << c.k << " " << c.rounds;
+  }
+}
+
 }  // namespace
