@@ -468,3 +468,65 @@ TEST_F(HybridEngineTest, TheoryAtomsGiveTheExistentialAbstraction) {
 }
 
 }  // namespace
+
+namespace {
+
+// Order files of a model with theory atoms: each atom once as a "BA" line
+// after the predicates; an order moving the atoms is obeyed and changes
+// nothing of the machine; a "BA" line that names no atom of the
+// abstraction is an error naming its line.
+class HybridAtomOrderTest : public HybridOrderFileTest {
+ protected:
+  void SetUp() override {
+    AbstractionBddTest::SetUp();
+    load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
+    AbstractionMgr_add_predicate(mgr, expr("x > 0"));
+    AbstractionMgr_add_predicate(mgr, expr("x < 3 & x > 0"));
+    dir = ::testing::TempDir();
+  }
+};
+
+TEST_F(HybridAtomOrderTest, AtomsAreOrderedByBaLines) {
+  const std::string first = dir + "atoms1", second = dir + "atoms2", third = dir + "atoms3";
+  set("abstraction.hybrid.outputorderfile", first);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  const auto machine1 = machine();
+  AbstractionMgr_unmake(mgr);
+  const std::string written = slurp(first);
+  // x > 0 is one atom (x <= 0) for both predicates.
+  EXPECT_EQ(written,
+            "AA x > 0\nAA (x < 3 & x > 0)\nBA x <= 0\nBA next(x) <= 0\nBA 3 <= x\n"
+            "BA 3 <= next(x)\nBA x = 1\nBA x + -1 * next(x) = 1\n");
+
+  // The atoms first, in reverse, then the predicates: obeyed exactly.
+  const std::string moved =
+      "BA x + -1 * next(x) = 1\nBA x = 1\nBA 3 <= next(x)\nBA 3 <= x\nBA next(x) <= 0\n"
+      "BA x <= 0\nAA (x < 3 & x > 0)\nAA x > 0\n";
+  spill(second, moved);
+  set("abstraction.hybrid.inputorderfile", second);
+  set("abstraction.hybrid.outputorderfile", third);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  EXPECT_EQ(slurp(third), moved);
+  const auto machine2 = machine();
+  EXPECT_EQ(machine2.first, machine1.first);
+  EXPECT_EQ(machine2.second, machine1.second);
+  AbstractionMgr_unmake(mgr);
+
+  set("abstraction.hybrid.inputorderfile", first);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  EXPECT_EQ(slurp(third), written);
+  AbstractionMgr_unmake(mgr);
+
+  spill(second, "AA x > 0\nBA x <= 7\n");
+  set("abstraction.hybrid.inputorderfile", second);
+  clear_errors();
+  EXPECT_FALSE(make_hybrid());
+  EXPECT_NE(errors().find("Error: order file \"" + second + "\", line 2: not an entry"),
+            std::string::npos)
+      << errors();
+  for (bdd_ptr b : {machine1.first, machine1.second, machine2.first, machine2.second}) {
+    bdd_free(abs_dd(), b);
+  }
+}
+
+}  // namespace
