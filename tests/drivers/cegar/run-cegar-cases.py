@@ -31,32 +31,47 @@ for mode in ("itp", "wp"):
     expect("counter " + mode, (status, verdicts),
            (0, ["-- cegar: x <= 10 is true", "-- cegar: x < 10 is false"]))
     expect("counter %s trace ends at 10" % mode, out.rstrip().splitlines()[-1].strip(), "x = 10")
+# The hybrid engine's machines are the SMT engine's: the same verdicts by
+# weakest preconditions, with the same trace.
+status, verdicts, out, _ = run(["-e", "hybrid", "-r", "wp"], "counter.smv")
+expect("counter hybrid wp", (status, verdicts),
+       (0, ["-- cegar: x <= 10 is true", "-- cegar: x < 10 is false"]))
+expect("counter hybrid wp trace ends at 10", out.rstrip().splitlines()[-1].strip(), "x = 10")
 # The unsat core learns only known predicates on x < 10.
-expect("counter uc", run(["-r", "uc"], "counter.smv")[:2],
-       (0, ["-- cegar: x <= 10 is true", "-- cegar: x < 10 has no verdict"]))
+for engine in ("brox", "hybrid"):
+    expect("counter uc " + engine, run(["-e", engine, "-r", "uc"], "counter.smv")[:2],
+           (0, ["-- cegar: x <= 10 is true", "-- cegar: x < 10 has no verdict"]))
 for bound in ("0", "1"):
     expect("counter bound " + bound, run(["-n", bound], "counter.smv")[:2],
            (0, ["-- cegar: x <= 10 is true", "-- cegar: x < 10 has no verdict"]))
 
 # x stays at 3 while b is false: the universal property is refuted, the
 # existential one refused.
-status, verdicts, _, err = run(["-r", "uc"], "universal.smv")
-expect("universal", (status, verdicts),
-       (1, ["-- cegar: AG (x < 3 | AX x = 0) is false", "-- cegar: refused EF x = 3"]))
-expect("universal message", "not in the universal fragment of CTL" in err, True)
+for engine in ("brox", "hybrid"):
+    status, verdicts, _, err = run(["-e", engine, "-r", "uc"], "universal.smv")
+    expect("universal " + engine, (status, verdicts),
+           (1, ["-- cegar: AG (x < 3 | AX x = 0) is false", "-- cegar: refused EF x = 3"]))
+    expect("universal message " + engine, "not in the universal fragment of CTL" in err, True)
 
 # A 3-bit word counting on b: w = 5 is reached, and from 0 it may stay 0
 # for ever. Both engines of finite models find it by interpolation; the
 # other modes have no precondition or one-time atom of the word's steps.
-for engine in ("brox", "bdd"):
+# The hybrid engine finds it too: its words are finite-domain atoms.
+for engine in ("brox", "bdd", "hybrid"):
     expect("words " + engine, run(["-e", engine, "-r", "itp"], "words.smv")[:2],
            (0, ["-- cegar: G (w = 0ud3_0 -> F w != 0ud3_0) is false",
                 "-- cegar: w != 0ud3_5 is false"]))
 
 # x > 0 from x = 1 counting down: initially a; a stays or falls, !a stays.
-for alg in ("fm", "lw", "allsmt"):
-    out = run(["-m", "-q", alg], "countdown.smv")[2].splitlines()
-    expect("countdown " + alg, out, ["INIT 1", "TRANS 0 0", "TRANS 1 0", "TRANS 1 1"])
+HYBRID = [
+    [], ["-o", "qe.hybrid.partitioning_enabled=1"],
+    ["-o", "qe.hybrid.backjumping_enabled=1"],
+    ["-o", "qe.hybrid.partitioning_enabled=1", "-o", "qe.hybrid.backjumping_enabled=1",
+     "-o", "qe.hybrid.dagostino_enabled=1"],
+]
+for args in [["-q", alg] for alg in ("fm", "lw", "allsmt")] + [["-e", "hybrid"] + h for h in HYBRID]:
+    out = run(["-m"] + args, "countdown.smv")[2].splitlines()
+    expect("countdown " + " ".join(args), out, ["INIT 1", "TRANS 0 0", "TRANS 1 0", "TRANS 1 1"])
 
 # The precision written after a run reads back into a new run unchanged.
 with tempfile.TemporaryDirectory() as tmp:

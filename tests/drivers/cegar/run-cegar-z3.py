@@ -8,8 +8,9 @@ every pair (v, w) whether a transition goes from a state with v to one
 with w. The abstract machine the driver prints (by the SMT engine's "fm",
 "lw" and "allsmt", by the hybrid engine with its switches and by the
 structural engine) must be exactly that existential abstraction for the
-SMT engine and contain it for the other two (their eliminations read
-integer atoms over the rationals, which over-approximates soundly).
+SMT and hybrid engines and contain it for the structural one (its
+elimination reads integer atoms over the rationals, which over-approximates
+soundly).
 
     run-cegar-z3.py CEGAR [COUNT] [SEED]
 
@@ -191,10 +192,10 @@ def main():
                 p = subprocess.run([cegar, "-m"] + alg + [path], capture_output=True, text=True,
                                    timeout=600)
                 got = [l for l in p.stdout.splitlines() if l.startswith(("INIT", "TRANS"))]
-                # The hybrid and structural eliminations read integer atoms
-                # over the rationals (2 * y = 3 has a solution there): their
-                # machines may have more, never fewer, states and steps.
-                exact = alg[0] == "-q"
+                # The structural elimination reads integer atoms over the
+                # rationals (2 * y = 3 has a solution there): its machines
+                # may have more, never fewer, states and steps.
+                exact = alg[:2] != ["-e", "structural"]
                 ok = got == want if exact else set(want) <= set(got)
                 if p.returncode != 0 or not ok:
                     failures += 1

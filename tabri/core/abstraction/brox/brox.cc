@@ -214,11 +214,10 @@ void log(KorvuEnv_ptr env, const char* text) {
 
 // The machine from the two projections: of INIT, INVAR and the
 // definitions on the abstraction variables, and of the transition with both
-// states' invariants and definitions on them and their next copies. The
-// SMT engine enumerates or eliminates; project serves the others.
+// states' invariants and definitions on them and their next copies, by
+// enumeration or elimination.
 BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predicates,
-                   NodeList_ptr mirrors, SexpFsm_ptr fsm, const QeBroxOptions* settings,
-                   const AbstractionProjector* project) {
+                   NodeList_ptr mirrors, SexpFsm_ptr fsm, const QeBroxOptions& settings) {
   DDMgr_ptr abs_dd = BddEnc_get_dd_manager(enc_env_bdd_encoder(abstract));
   Ctx c;
   init(&c, concrete, abstract, predicates, mirrors);
@@ -233,7 +232,7 @@ BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predi
     node_ptr next_invar = invar == nullptr ? nullptr : abstraction_make_next(concrete, invar);
     node_ptr d = definitions(c, false);
     node_ptr d_next = definitions(c, true);
-    if (project == nullptr && settings->algorithm == QE_BROX_ALLSMT) {
+    if (settings.algorithm == QE_BROX_ALLSMT) {
       BroxEnc_assert_expr(c.enc, d);
       if (invar != nullptr) BroxEnc_assert_expr(c.enc, invar);
       Qe_utils_reset_mtimer(concrete, "qe_brox_mtimer_cubes");
@@ -248,13 +247,7 @@ BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predi
       }
       return f;
     };
-    auto projection = [&](node_ptr f, Set_t kept) {
-      if (project == nullptr) return eliminate(c, f, kept, *settings);
-      bdd_ptr b = (*project)(f, kept);
-      bdd_ptr ported = E2E_port_bdd(concrete, abstract, b);
-      bdd_free(BddEnc_get_dd_manager(enc_env_bdd_encoder(concrete)), b);
-      return ported;
-    };
+    auto projection = [&](node_ptr f, Set_t kept) { return eliminate(c, f, kept, settings); };
     log(concrete, "Computing abstract INIT\n");
     init_bdd = projection(conj({init_e, invar, d}), c.current);
     log(concrete, "Computation of abstract INIT done\n");
@@ -286,13 +279,7 @@ BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions setting
   if (settings.algorithm < QE_BROX_FM || settings.algorithm > QE_BROX_ALLSMT) {
     UTIL_REACHED_INVALID_CODE();
   }
-  return machine(concrete, abstract, predicates, mirrors, fsm, &settings, nullptr);
-}
-
-BddFsm_ptr abstraction_bddfsm_by_projection(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
-                                            BiMap_ptr predicates, NodeList_ptr mirrors,
-                                            SexpFsm_ptr fsm, const AbstractionProjector& project) {
-  return machine(concrete, abstract, predicates, mirrors, fsm, nullptr, &project);
+  return machine(concrete, abstract, predicates, mirrors, fsm, settings);
 }
 
 node_ptr Abstraction_Brox_expr_from_expr(QeBroxOptions settings, KorvuEnv_ptr concrete,

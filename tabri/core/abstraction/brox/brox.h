@@ -12,8 +12,6 @@
 #ifndef TABRI_CORE_ABSTRACTION_BROX_BROX_H
 #define TABRI_CORE_ABSTRACTION_BROX_BROX_H
 
-#include <functional>
-
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/node_fwd.h"
@@ -27,22 +25,11 @@ typedef struct BddFsm_TAG* BddFsm_ptr;
 
 #define ABSTRACTION_BROX_LAYER "abstraction_brox_alayer"
 
-// A projection of a concrete formula on the kept variables (of the
-// concrete environment, where the predicates' variables are declared for
-// the request), as a new BDD of the concrete BDD encoding.
-using AbstractionProjector = std::function<bdd_ptr(node_ptr formula, Set_t kept)>;
-
 BddFsm_ptr Abstraction_Brox_overapprox_bddfsm_from_sexpfsm(QeBroxOptions settings,
                                                            KorvuEnv_ptr concrete,
                                                            KorvuEnv_ptr abstract,
                                                            BiMap_ptr predicates,
                                                            NodeList_ptr mirrors, SexpFsm_ptr fsm);
-
-// The SMT engine's frame with another projection of the initial and
-// transition formulas (the hybrid engine's).
-BddFsm_ptr abstraction_bddfsm_by_projection(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
-                                            BiMap_ptr predicates, NodeList_ptr mirrors,
-                                            SexpFsm_ptr fsm, const AbstractionProjector& project);
 
 // The abstraction of one expression of the concrete environment, as an
 // expression of the abstract environment over the abstraction variables

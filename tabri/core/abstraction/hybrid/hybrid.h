@@ -1,19 +1,28 @@
-// The hybrid abstraction engine: the initial and transition formulas with
-// the predicate definitions are projected on the abstraction variables by
-// hybrid quantifier elimination (theory atoms abstracted by Boolean
-// variables, the BDD walked with the SMT solver pruning inconsistent
-// paths; partitioned, thresholded and backjumping as the settings say).
+// The hybrid abstraction engine. The Boolean abstraction of the machine
+// (INIT with INVAR, TRANS with both states' INVAR and the input
+// constraints) and of each predicate's definition, now and next, is built
+// in the abstract environment: finite-domain atoms are copied there, every
+// theory atom becomes an abstract input "a_N" (numbered in the order met,
+// one per atom). Its BDDs (one, or one a conjunct with partitioning,
+// merged up to the threshold) are walked keeping the mirrors and the
+// predicates' variables; the concrete solver drops the paths whose theory
+// atoms are inconsistent. With backjumping the abstraction, mapped back to
+// the concrete environment, is asserted first and the solver follows every
+// variable of the walk; without it the solver sees the theory atoms only,
+// so an atom mixing integers with bounded ranges may leave more abstract
+// states than concrete ones have (never fewer).
 //
 // When the concrete options hold "abstraction.hybrid.inputorderfile", the
-// file's order ("AA predicate", "MM variable" or "MM variable.bit", one a
-// line) is forced on the abstract BDD encoding first; with
-// "abstraction.hybrid.outputorderfile" the order is written afterwards in
-// the same form. A file that cannot be read or created, or a line that
-// does not name a variable of the abstraction, is an error naming the file
-// (and line), raised through the error manager (status 1).
+// file's order ("AA predicate", "BA atom", "MM variable" or "MM
+// variable.bit", one a line) is forced on the abstract BDD encoding before
+// any BDD is built; with "abstraction.hybrid.outputorderfile" the order is
+// written afterwards in the same form. A file that cannot be read or
+// created, or a line that does not name a variable of the abstraction, is
+// an error naming the file (and line), raised through the error manager
+// (status 1).
 //
 // The returned machine is the caller's, in the abstract environment;
-// nothing the request adds to the concrete environment outlives the call.
+// nothing the request adds to either environment outlives the call.
 #ifndef TABRI_CORE_ABSTRACTION_HYBRID_HYBRID_H
 #define TABRI_CORE_ABSTRACTION_HYBRID_HYBRID_H
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc_env.h"
@@ -345,6 +346,187 @@ TEST_F(HybridOrderFileTest, AnOutputFileThatCannotBeCreatedIsAnError) {
   EXPECT_FALSE(make_hybrid());
   EXPECT_EQ(errors(), "Error: cannot create order file \"" + file + "\"\n");
   EXPECT_EQ(fsm_env_bdd_fsm(abs()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The hybrid engine over integer models: theory atoms stand as abstract
+// inputs in the Boolean abstraction, and the walk over its BDDs keeps
+// exactly the abstract states and steps that concrete ones have, by every
+// setting.
+struct HybridSetting {
+  const char* name;
+  bool partitioning, threshold, backjumping, dagostino;
+};
+const HybridSetting kHybridSettings[] = {
+    {"monolithic", false, false, false, false},
+    {"partitioned", true, false, false, false},
+    {"partitioned, threshold 4", true, true, false, false},
+    {"partitioned, d'Agostino", true, false, false, true},
+    {"backjumping", false, false, true, false},
+    {"partitioned, backjumping, d'Agostino", true, true, true, true},
+};
+
+class HybridEngineTest : public AbstractionBddTest {
+ protected:
+  AbstractionOpts hybrid_opts(const HybridSetting& s) {
+    AbstractionOpts o = opts_for(QE_BROX_ALLSMT);
+    o.engine = ABS_ENGINE_HYBRID;
+    o.hybrid.partitioning = s.partitioning;
+    o.hybrid.threshold_enabled = s.threshold;
+    o.hybrid.threshold_value = 4;
+    o.hybrid.backjumping = s.backjumping;
+    o.hybrid.dagostino = s.dagostino;
+    return o;
+  }
+};
+
+TEST_F(HybridEngineTest, CountdownAbstractsExactlyByEverySetting) {
+  for (const HybridSetting& s : kHybridSettings) {
+    rebuild();
+    load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
+    AbstractionMgr_add_predicate_with_name(mgr, expr("x > 0"), "a");
+    node_ptr a = AbstractionMgr_get_abstract_variable(mgr, expr("x > 0"));
+    make(hybrid_opts(s), ABSTRACTION_MASK_SEXP_FSM);
+    expect_machine(cube({{a, false, false}}),
+                   any({cube({{a, false, false}, {a, true, false}}),
+                        cube({{a, false, false}, {a, true, true}}),
+                        cube({{a, false, true}, {a, true, true}})}),
+                   s.name);
+  }
+}
+
+// Against the SMT engine's enumeration, exact by construction: predicates
+// without integer solutions (2 * y = 3 has a rational one), atoms shared by
+// predicates and the machine, invariants, and mirrors of Booleans and of
+// bits. An atom mixing an integer with a bounded range ties the range's
+// bits to the solver only in the backjumping walk, which tells the solver
+// every variable it branches on; the other walks tell it the theory atoms
+// alone, so their machine may have more (never fewer) states and steps.
+TEST_F(HybridEngineTest, TheoryAtomsGiveTheExistentialAbstraction) {
+  struct Case {
+    const char* model;
+    std::vector<const char*> predicates;
+    bool mirror_b, mirror_bit, mixed;
+  };
+  const Case cases[] = {
+      {"MODULE main\nVAR x : integer; y : integer;\nINIT x >= 0;\n"
+       "TRANS next(x) = x + 1 & next(y) = y;\n",
+       {"2 * y = 2 * x + 1", "2 * y = 3", "x + y = 1"},
+       false,
+       false,
+       false},
+      {"MODULE main\nVAR x : integer; b : boolean; y : 0..3;\nINIT x = 0 & !b & y = 0;\n"
+       "INVAR x >= -2;\n"
+       "TRANS next(x) = (b ? x + 1 : x - 1) & next(b) = !b & next(y) = (x > 0 ? 3 : y);\n",
+       {"x > 0", "x > 0 & y = 3", "x < 2 | y = 1"},
+       true,
+       true,
+       false},
+      {"MODULE main\nVAR x : integer; y : integer; b : boolean;\nINIT x + y = 1;\n"
+       "TRANS (next(x) = x + y | next(x) = 1 - x) & next(y) <= x + 2 & next(b) = (x > y);\n",
+       {"x > 0", "y >= x"},
+       true,
+       false,
+       false},
+      {"MODULE main\nVAR x : integer; y : 0..3;\nINIT x = 0 & y = 0;\n"
+       "TRANS next(x) = x + 1 & next(y) = (x > 0 ? 3 : y);\n",
+       {"x < y", "y = 3"},
+       false,
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    rebuild();
+    load_model(c.model);
+    for (const char* p : c.predicates) AbstractionMgr_add_predicate(mgr, expr(p));
+    if (c.mirror_b) AbstractionMgr_add_mirror(mgr, expr("b"));
+    if (c.mirror_bit) {
+      AbstractionMgr_add_mirror(mgr, BoolEnc_make_var_bit(enc_env_bool_encoder(env), expr("y"), 1));
+    }
+    make(opts_for(QE_BROX_ALLSMT), ABSTRACTION_MASK_SEXP_FSM);
+    const auto by_smt = machine();
+    for (const HybridSetting& s : kHybridSettings) {
+      AbstractionMgr_unmake(mgr);
+      make(hybrid_opts(s), ABSTRACTION_MASK_SEXP_FSM);
+      const auto by_hybrid = machine();
+      if (c.mixed && !s.backjumping) {
+        EXPECT_TRUE(bdd_leq(abs_dd(), by_smt.first, by_hybrid.first)) << c.model << s.name;
+        EXPECT_TRUE(bdd_leq(abs_dd(), by_smt.second, by_hybrid.second)) << c.model << s.name;
+      } else {
+        EXPECT_EQ(by_hybrid.first, by_smt.first) << c.model << s.name;
+        EXPECT_EQ(by_hybrid.second, by_smt.second) << c.model << s.name;
+      }
+      bdd_free(abs_dd(), by_hybrid.first);
+      bdd_free(abs_dd(), by_hybrid.second);
+    }
+    bdd_free(abs_dd(), by_smt.first);
+    bdd_free(abs_dd(), by_smt.second);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Order files of a model with theory atoms: each atom once as a "BA" line
+// after the predicates; an order moving the atoms is obeyed and changes
+// nothing of the machine; a "BA" line that names no atom of the
+// abstraction is an error naming its line.
+class HybridAtomOrderTest : public HybridOrderFileTest {
+ protected:
+  void SetUp() override {
+    AbstractionBddTest::SetUp();
+    load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
+    AbstractionMgr_add_predicate(mgr, expr("x > 0"));
+    AbstractionMgr_add_predicate(mgr, expr("x < 3 & x > 0"));
+    dir = ::testing::TempDir();
+  }
+};
+
+TEST_F(HybridAtomOrderTest, AtomsAreOrderedByBaLines) {
+  const std::string first = dir + "atoms1", second = dir + "atoms2", third = dir + "atoms3";
+  set("abstraction.hybrid.outputorderfile", first);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  const auto machine1 = machine();
+  AbstractionMgr_unmake(mgr);
+  const std::string written = slurp(first);
+  // x > 0 is one atom (x <= 0) for both predicates.
+  EXPECT_EQ(written,
+            "AA x > 0\nAA (x < 3 & x > 0)\nBA x <= 0\nBA next(x) <= 0\nBA 3 <= x\n"
+            "BA 3 <= next(x)\nBA x = 1\nBA x + -1 * next(x) = 1\n");
+
+  // The atoms first, in reverse, then the predicates: obeyed exactly.
+  const std::string moved =
+      "BA x + -1 * next(x) = 1\nBA x = 1\nBA 3 <= next(x)\nBA 3 <= x\nBA next(x) <= 0\n"
+      "BA x <= 0\nAA (x < 3 & x > 0)\nAA x > 0\n";
+  spill(second, moved);
+  set("abstraction.hybrid.inputorderfile", second);
+  set("abstraction.hybrid.outputorderfile", third);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  EXPECT_EQ(slurp(third), moved);
+  const auto machine2 = machine();
+  EXPECT_EQ(machine2.first, machine1.first);
+  EXPECT_EQ(machine2.second, machine1.second);
+  AbstractionMgr_unmake(mgr);
+
+  set("abstraction.hybrid.inputorderfile", first);
+  ASSERT_TRUE(make_hybrid()) << errors();
+  EXPECT_EQ(slurp(third), written);
+  AbstractionMgr_unmake(mgr);
+
+  spill(second, "AA x > 0\nBA x <= 7\n");
+  set("abstraction.hybrid.inputorderfile", second);
+  clear_errors();
+  EXPECT_FALSE(make_hybrid());
+  EXPECT_NE(errors().find("Error: order file \"" + second + "\", line 2: not an entry"),
+            std::string::npos)
+      << errors();
+  for (bdd_ptr b : {machine1.first, machine1.second, machine2.first, machine2.second}) {
+    bdd_free(abs_dd(), b);
+  }
 }
 
 }  // namespace
