@@ -121,6 +121,7 @@ class IEEEFloat {
   friend bool operator<=(const IEEEFloat& a, const IEEEFloat& b);
   friend bool operator==(const IEEEFloat& a, const IEEEFloat& b);
   friend bool operator<=(const Packed& a, const Packed& b);
+  friend bool packed_le_general(const Packed& a, const Packed& b);
   friend bool operator==(const Packed& a, const Packed& b);
 
  private:
@@ -145,7 +146,22 @@ class IEEEFloat {
 // The packed order of one format: equal patterns are equal, a NaN lies below
 // everything else, -0 below +0, and otherwise values compare by sign and
 // magnitude. It is total, so intervals over it need no unordered case.
-bool operator<=(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
+// Float32 is compared here (the interval search compares bounds in its
+// inner loops), every other representation by packed_le_general.
+bool packed_le_general(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
+inline bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
+  const IEEEFloat& a = pa.value;
+  const IEEEFloat& b = pb.value;
+  if (a.repr != IEEEFloat::REPR_FLOAT32 || b.repr != IEEEFloat::REPR_FLOAT32)
+    return packed_le_general(pa, pb);
+  const uint32_t wa = a.value.f32, wb = b.value.f32;
+  if (wa == wb) return true;
+  const bool na = 0xFF000000u < uint32_t(wa << 1), nb = 0xFF000000u < uint32_t(wb << 1);
+  if (na != nb) return na;
+  const bool sa = (wa >> 31) != 0, sb = (wb >> 31) != 0;
+  if (sa != sb) return sa;
+  return sa ? wb < wa : wa < wb;
+}
 // Identity of bit patterns (the packed order's equality).
 bool operator==(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
 
