@@ -1248,7 +1248,7 @@ bool packed_le_patterns(const W& wa, const W& wb, bool na, bool nb, bool sa, boo
 
 }  // namespace
 
-bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
+bool packed_le_general(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
   const IEEEFloat& a = pa.value;
   const IEEEFloat& b = pb.value;
   if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32) {

@@ -121,6 +121,7 @@ class IEEEFloat {
   friend bool operator<=(const IEEEFloat& a, const IEEEFloat& b);
   friend bool operator==(const IEEEFloat& a, const IEEEFloat& b);
   friend bool operator<=(const Packed& a, const Packed& b);
+  friend bool packed_le_general(const Packed& a, const Packed& b);
   friend bool operator==(const Packed& a, const Packed& b);
 
  private:
@@ -145,7 +146,35 @@ class IEEEFloat {
 // The packed order of one format: equal patterns are equal, a NaN lies below
 // everything else, -0 below +0, and otherwise values compare by sign and
 // magnitude. It is total, so intervals over it need no unordered case.
-bool operator<=(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
+// Float32 and the formats on machine words are compared here (the interval
+// search compares bounds in its inner loops), the others by
+// packed_le_general.
+bool packed_le_general(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
+inline bool operator<=(const IEEEFloat::Packed& pa, const IEEEFloat::Packed& pb) {
+  const IEEEFloat& a = pa.value;
+  const IEEEFloat& b = pb.value;
+  uint64_t wa, wb, sign, inf;
+  if (a.repr == IEEEFloat::REPR_FLOAT32 && b.repr == IEEEFloat::REPR_FLOAT32) {
+    wa = a.value.f32;
+    wb = b.value.f32;
+    sign = uint64_t(1) << 31;
+    inf = 0x7F800000u;
+  } else if (a.repr == IEEEFloat::REPR_WORD && b.repr == IEEEFloat::REPR_WORD) {
+    wa = a.value.f64;
+    wb = b.value.f64;
+    sign = uint64_t(1) << (a.fmt.exp_width + a.fmt.mant_width);
+    inf = sign - (uint64_t(1) << a.fmt.mant_width);
+  } else {
+    return packed_le_general(pa, pb);
+  }
+  if (wa == wb) return true;
+  // A NaN's magnitude lies above the infinity's.
+  const bool na = (wa & (sign - 1)) > inf, nb = (wb & (sign - 1)) > inf;
+  if (na != nb) return na;
+  const bool sa = (wa & sign) != 0, sb = (wb & sign) != 0;
+  if (sa != sb) return sa;
+  return sa ? wb < wa : wa < wb;
+}
 // Identity of bit patterns (the packed order's equality).
 bool operator==(const IEEEFloat::Packed& a, const IEEEFloat::Packed& b);
 

@@ -297,6 +297,7 @@ bool FpAcdclSolver::run_search() {
                                        config->acdcl_single_generalization_limit,
                                        !config->acdcl_generalization_fair);
   FpIntervalConstraintDepManager watch(manager, &domain);
+  watch.attach(trail);
   FpIntervalDecisionHeuristic decision(domain, trail, dec_deps);
   FpIntervalChoiceHeuristic choice(domain, trail);
   deduction.set_stats(icp_stats);

@@ -149,12 +149,22 @@ class Acdcl {
             Element e = trail.elem(qhead++);
             if (logs(4)) log(4) << "propagating: " << text(e) << endlog;
             if (auto* watched = deps.watches(e->term)) {
-              for (size_t k = 0; k < watched->constraints.size(); ++k) {
+              // A quiet constraint would deduce nothing: it is not looked
+              // at, only counted as a look.
+              uint64_t quiet = 0;
+              const size_t n = watched->constraints.size();
+              for (size_t from = 0;;) {
+                const size_t k = deps.next_to_look(*watched, from);
+                quiet += k - from;
+                if (k >= n) break;
                 if (!propagate(watched->constraints[k], &watched->hints[k])) {
                   ++counters.conflicts;
                   break;
                 }
+                deps.looked(*watched, k);
+                from = k + 1;
               }
+              deduction.count_skipped(quiet);
             }
             continue;
           }

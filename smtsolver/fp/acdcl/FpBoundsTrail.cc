@@ -28,11 +28,13 @@ void FpBoundsTrail::update_elem() {
     i.lowers.push_back(e->value);
     undo_log.push_back(t);
     ++i.narrowings;
+    if (listener != nullptr) listener->narrowed(t, true, i.lowers[i.lowers.size() - 2], e->value);
   } else if (!e->is_lower && packed_lt(e->value, i.upper())) {
     i.info.push_back(FpValueInterval::INFO_UPPER);
     i.uppers.push_back(e->value);
     undo_log.push_back(t);
     ++i.narrowings;
+    if (listener != nullptr) listener->narrowed(t, false, i.uppers[i.uppers.size() - 2], e->value);
   }
   if (i.empty()) conflict_term_ = t;
 }

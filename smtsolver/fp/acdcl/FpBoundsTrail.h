@@ -50,6 +50,15 @@ struct ClauseHint {
   }
 };
 
+// Told of every narrowing the trail makes, after the interval changed: the
+// lower (lower_side) or upper end of t's interval moved from before to now.
+class FpNarrowingListener {
+ public:
+  virtual ~FpNarrowingListener() = default;
+  virtual void narrowed(const Term_* t, bool lower_side, const IEEEFloat& before,
+                        const IEEEFloat& now) = 0;
+};
+
 class FpBoundsTrail {
  public:
   explicit FpBoundsTrail(FpIntervalDomain& domain);
@@ -75,6 +84,9 @@ class FpBoundsTrail {
     return m.size <= elems.size() && (m.size == 0 || stamps[m.size - 1] == m.stamp);
   }
 
+  // At most one listener; null for none.
+  void set_listener(FpNarrowingListener* l) { listener = l; }
+
   // The intervals by ascending term id on standard output; with vars_only,
   // only those of the variable-like terms.
   void debug_dump(bool vars_only) const;
@@ -93,6 +105,7 @@ class FpBoundsTrail {
   // A number per element, distinct over the trail's life.
   std::vector<uint64_t> stamps;
   uint64_t pushes = 0;
+  FpNarrowingListener* listener = nullptr;
 };
 
 }  // namespace fp

@@ -485,6 +485,8 @@ const Term_* FpIcp::proj_sub_self_direct(const ProjData& d) {
     set_nan(x, true);
     return x;
   }
+  // inf - inf is NaN in every mode; the hull below would keep the zeros.
+  if (A.singleton() && A.lo.is_inf()) return check_set_special(x, SV_NAN);
   const Modes m = bound_modes(d.rm);
   const bool known = m.lower == m.upper;
   const IEEEFloat::format& f = A.lo.get_format();

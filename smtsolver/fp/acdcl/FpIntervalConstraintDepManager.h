@@ -4,6 +4,11 @@
 #ifndef SMTSOLVER_FP_ACDCL_FPINTERVALCONSTRAINTDEPMANAGER_H
 #define SMTSOLVER_FP_ACDCL_FPINTERVALCONSTRAINTDEPMANAGER_H
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
@@ -17,10 +22,20 @@ class TermManager;
 
 namespace fp {
 
+class FpBoundsConstraint;
 class FpConstraint;
 class FpIntervalDomain;
 
-class FpIntervalConstraintDepManager {
+// Besides the lists, once attached to the search's trail, every clause of
+// two or more bounds watches two of its bounds that do not fail (a term
+// without an interval fails none of its bounds). While both do not fail
+// the clause is quiet: a look at it finds it held or open and deduces
+// nothing, so the engine skips it. Only a narrowing can make a bound fail,
+// and the trail tells each one: the watches it made fail move to other
+// bounds that do not, and a clause with no such bound left stops being
+// quiet until a look at it finds two again. Popping only widens, so a
+// quiet clause stays quiet. Bounds on numerals are never watched.
+class FpIntervalConstraintDepManager : public FpNarrowingListener {
  public:
   using ConstraintList = std::vector<const FpConstraint*>;
 
@@ -40,8 +55,51 @@ class FpIntervalConstraintDepManager {
   struct Watches {
     ConstraintList constraints;
     std::vector<ClauseHint> hints;
+    // Per entry, the clause's watch record; none for a literal.
+    std::vector<uint32_t> records;
+    // One bit per entry, set unless the entry is a quiet clause: a walk
+    // over a long list finds the few entries to look at word by word.
+    std::vector<uint64_t> to_look;
+    void set_to_look(size_t k, bool on) {
+      uint64_t& word = to_look[k / 64];
+      const uint64_t bit = uint64_t(1) << (k % 64);
+      word = on ? word | bit : word & ~bit;
+    }
   };
   Watches* watches(const Term_* t);
+
+  // Watches clauses over the trail's intervals from now on: clauses
+  // registered later get watches, and the trail tells its narrowings here.
+  void attach(FpBoundsTrail& trail);
+  // Whether entry k of w is a quiet clause, which a look leaves alone (a
+  // trail with an empty interval fails the next look at any constraint).
+  bool quiet(const Watches& w, size_t k) const {
+    return trail != nullptr && (w.to_look[k / 64] >> (k % 64) & 1) == 0 &&
+           trail->conflict_term() == nullptr;
+  }
+  // The first entry of w from entry k on that is not quiet; the list's
+  // size when there is none.
+  size_t next_to_look(const Watches& w, size_t k) const {
+    const size_t n = w.constraints.size();
+    if (k >= n || trail == nullptr || trail->conflict_term() != nullptr) return k;
+    size_t word = k / 64;
+    uint64_t bits = w.to_look[word] & (~uint64_t(0) << (k % 64));
+    while (bits == 0) {
+      if (++word == w.to_look.size()) return n;
+      bits = w.to_look[word];
+    }
+    return std::min(n, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  }
+  // After a look at entry k of w: a clause that was not quiet is watched
+  // again when two of its bounds do not fail. Not while the look's hint
+  // shows it held: the next look is as cheap as a skip then, and a clause
+  // held by the bound it deduced has only that one until a pop.
+  void looked(const Watches& w, size_t k) {
+    const uint32_t r = w.records[k];
+    if (r != no_record && !quiet_[r] && !trail->current(w.hints[k].held)) rewatch_all(r);
+  }
+  void narrowed(const Term_* t, bool lower_side, const IEEEFloat& before,
+                const IEEEFloat& now) override;
 
   class DepVisitor {
    public:
@@ -57,9 +115,54 @@ class FpIntervalConstraintDepManager {
   FpIntervalDomain* domain;
 
  private:
-  void add(const Term_* t, const FpConstraint* c);
+  static constexpr uint32_t no_record = UINT32_MAX;
+  struct PackedLess {
+    bool operator()(const IEEEFloat& a, const IEEEFloat& b) const { return packed_lt(a, b); }
+  };
+  // A watched bound: its clause's record and which of the two watches.
+  struct WatchRef {
+    uint32_t record;
+    uint32_t slot;
+  };
+  using Index = std::multimap<IEEEFloat, WatchRef, PackedLess>;
+  // The watched bounds on one term: its lower bounds (t >= v) and its
+  // upper bounds (t <= v), by value.
+  struct TermIndex {
+    Index lowers, uppers;
+  };
+  struct Record {
+    const FpBoundsConstraint* clause;
+    uint32_t bound[2] = {0, 0};
+    bool placed[2] = {false, false};
+    Index::iterator where[2];
+    // Per bound, its term's interval once the term has one; numerals'
+    // bounds are never watched.
+    std::vector<const FpValueInterval*> intervals;
+    // The clause's entries in the lists.
+    std::vector<std::pair<Watches*, uint32_t>> entries;
+  };
+  void set_quiet(uint32_t r, bool quiet);
+
+  void add(const Term_* t, const FpConstraint* c, uint32_t record);
+  // Whether the bound cannot fail as the intervals stand.
+  bool holds_or_open(Record& rec, uint32_t bound) const;
+  void place(uint32_t r, uint32_t slot, uint32_t bound);
+  void unplace(uint32_t r, uint32_t slot);
+  // Moves watch slot of quiet clause r, whose bound failed, to another
+  // bound that does not fail; the clause stops being quiet when none does.
+  void rewatch(uint32_t r, uint32_t slot);
+  // Looks for two bounds of r that do not fail; r is quiet when found.
+  void rewatch_all(uint32_t r);
 
   hsh::HashMap<const Term_*, Watches> watch_;
+  FpBoundsTrail* trail = nullptr;
+  std::vector<Record> records_;
+  // Per record, whether its clause is quiet.
+  std::vector<uint8_t> quiet_;
+  const FpValueInterval numeral_bound{};
+  // Behind pointers: the records keep iterators into them.
+  hsh::HashMap<const Term_*, std::unique_ptr<TermIndex>> index_;
+  std::vector<WatchRef> failed;
 };
 
 }  // namespace fp

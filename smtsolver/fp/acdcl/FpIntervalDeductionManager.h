@@ -35,6 +35,10 @@ class FpIntervalDeductionManager {
   bool deduce(FpBoundsTrail& trail, const FpConstraint& c, std::vector<const FpBoundElement*>& out,
               ClauseHint* hint = nullptr);
   bool is_unit(FpBoundsTrail& trail, const FpConstraint& c);
+  // Counts n looks that were skipped as looks made.
+  void count_skipped(uint64_t n) {
+    if (counters != nullptr) counters->calls += n;
+  }
 
   Logger* logger;
   FpIntervalDomain& domain;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "smtsolver/fp/acdcl/FpIcp.h"
 #include "smtsolver/fp/acdcl/FpIntervalAbductionManager.h"
 #include "smtsolver/fp/acdcl/FpIntervalChoiceHeuristic.h"
+#include "smtsolver/fp/acdcl/FpIntervalConstraintDepManager.h"
 #include "smtsolver/fp/acdcl/FpIntervalDeductionManager.h"
 #include "smtsolver/fp/acdcl/FpIntervalDomain.h"
 #include "tests/unit/smtsolver/fp/acdcl/IntervalFixture.h"
@@ -278,3 +280,74 @@ TEST_F(GeneralizationTest, ClauseHintsNeverChangeWhatADeductionGives) {
 }
 
 }  // namespace
+
+// The engine skips a clause the watches call quiet; over random pushes and
+// pops, with clauses added along the way (as learnt ones are), a quiet
+// clause must have two bounds that do not fail, and so deduce nothing.
+// Bounds include the ends of the packed order and a numeral, whose bounds
+// are never watched; the mutants that miss the failed watches of an end
+// moved onto a bound's value, or of upper ends, fail it.
+TEST_F(GeneralizationTest, QuietClausesDeduceNothing) {
+  const Term_* z = f.var("z");
+  const Term_* three = f.num(val(3));
+  const Term_* terms[] = {x, y, z, three};
+  const IEEEFloat ends[] = {nan(), inf(true), inf(false), zero(true)};
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto value = [&] { return pick(6) == 0 ? ends[pick(4)] : val(pick(9) - 2); };
+  auto bound = [&](int kinds) { return FpBoundElement(pick(2) == 0, terms[pick(kinds)], value()); };
+  brox::fp::FpIntervalConstraintDepManager watch(&f.tm, &domain);
+  watch.attach(trail);
+  std::deque<FpBoundsConstraint> clauses;
+  auto add_clause = [&] {
+    FpBoundsConstraint& c = clauses.emplace_back();
+    const int n = 2 + pick(4);
+    for (int k = 0; k < n; ++k) c.elements.push_back(bound(pick(8) == 0 ? 4 : 3));
+    watch.register_constraint(&c);
+  };
+  for (int k = 0; k < 10; ++k) add_clause();
+  brox::fp::FpIntervalDeductionManager looking(nullptr, domain, 0);
+  size_t quiet = 0, deduced = 0;
+  for (int step = 0; step < 400; ++step) {
+    if (trail.size() > 0 && (pick(3) == 0 || trail.conflict_term() != nullptr)) {
+      domain.release_FpBoundElement(trail.pop_elem());
+    } else {
+      const FpBoundElement b = bound(3);
+      push(b.is_lower, b.term, b.value);
+    }
+    if (step % 25 == 0) add_clause();
+    for (const Term_* t : terms) {
+      auto* w = watch.watches(t);
+      if (w == nullptr) continue;
+      for (size_t k = 0; k < w->constraints.size(); ++k) {
+        SCOPED_TRACE(::testing::Message()
+                     << "step " << step << ", " << w->constraints[k]->to_str());
+        Bounds out;
+        const bool holds = looking.deduce(trail, *w->constraints[k], out);
+        // The engine's walk stops exactly at the entries that are not quiet.
+        ASSERT_EQ(watch.next_to_look(*w, k) == k, !watch.quiet(*w, k));
+        if (watch.quiet(*w, k)) {
+          ++quiet;
+          ASSERT_TRUE(holds);
+          ASSERT_TRUE(out.empty());
+          // What makes it quiet: two bounds that do not fail.
+          int open = 0;
+          for (const FpBoundElement& e : w->constraints[k]->as_bounds()->elements) {
+            if (e.term == three) continue;
+            FpValueInterval all;
+            all.init(f32);
+            auto i = trail.values().find(e.term);
+            const bool seen = i != trail.values().end() && i->second.initialised();
+            if ((seen ? i->second : all).eval(e) != brox::l_False) ++open;
+          }
+          ASSERT_GE(open, 2);
+          continue;
+        }
+        if (!holds || !out.empty()) ++deduced;
+        watch.looked(*w, k);
+      }
+    }
+  }
+  EXPECT_GT(quiet, 5000u);
+  EXPECT_GT(deduced, 500u);
+}
