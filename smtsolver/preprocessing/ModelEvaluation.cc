@@ -23,13 +23,17 @@ namespace brox {
 namespace {
 
 // The cells of an array value are ordered by their index's symbol, then by
-// the index term itself (terms of one symbol, such as divisions by zero).
-bool cell_lt(const std::pair<const Term_*, const Term_*>& p,
-             const std::pair<const Term_*, const Term_*>& q) {
-  const uint64_t ps = p.first->get_symbol()->get_id();
-  const uint64_t qs = q.first->get_symbol()->get_id();
+// the index term itself (terms of one symbol, such as divisions by zero):
+// smallest first as printed, largest first inside the store.
+bool index_lt(const Term_* p, const Term_* q) {
+  const uint64_t ps = p->get_symbol()->get_id();
+  const uint64_t qs = q->get_symbol()->get_id();
   if (ps != qs) return ps < qs;
-  return p.first->get_id() < q.first->get_id();
+  return p->get_id() < q->get_id();
+}
+
+bool cell_before(ArrayOrder order, const Term_* p, const Term_* q) {
+  return order == ArrayOrder::printed ? index_lt(p, q) : index_lt(q, p);
 }
 
 // Decides the operators whose value the model fixes beyond the standard
@@ -115,7 +119,7 @@ class ModelTermSimplifier : public TermSimplifier {
         return nullptr;
       }
       if (!known && termsimpl::is_array_sort(mgr, a[2]->get_type())) {
-        return canonical_array_value(mgr, mgr->do_make_term(s, a), canonical);
+        return canonical_array_value(mgr, mgr->do_make_term(s, a), canonical, ArrayOrder::store);
       }
       return insert_cell(s, a[0], a[1], a[2]);
     }
@@ -123,7 +127,7 @@ class ModelTermSimplifier : public TermSimplifier {
         !termsimpl::is_value(mgr, a[2], true)) {
       return nullptr;
     }
-    return canonical_array_value(mgr, mgr->do_make_term(s, a), canonical);
+    return canonical_array_value(mgr, mgr->do_make_term(s, a), canonical, ArrayOrder::store);
   }
 
   // The canonical array `base` with the cell at `index` set to `element`
@@ -136,7 +140,7 @@ class ModelTermSimplifier : public TermSimplifier {
     above.clear();
     const Term_* t = base;
     for (; mgr->is_array_write(t->get_symbol()) &&
-           cell_lt({t->get_child(1), nullptr}, {index, nullptr});
+           cell_before(ArrayOrder::store, t->get_child(1), index);
          t = t->get_child(0)) {
       above.push_back(t);
     }
@@ -238,14 +242,15 @@ const Symbol* get_abstract(TermManager* mgr, const DataType* sort, int32_t& m) {
 }  // namespace
 
 const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
-                                   hsh::HashSet<const Term_*>* canonical) {
+                                   hsh::HashSet<const Term_*>* canonical, ArrayOrder order) {
   if (canonical != nullptr && canonical->contains(value)) return value;
   if (!termsimpl::is_array_sort(mgr, value->get_type()) || !termsimpl::is_value(mgr, value, true)) {
     return value;
   }
-  auto canonical_element = [mgr, canonical](const Term_* e) {
-    return termsimpl::is_array_sort(mgr, e->get_type()) ? canonical_array_value(mgr, e, canonical)
-                                                        : e;
+  auto canonical_element = [mgr, canonical, order](const Term_* e) {
+    return termsimpl::is_array_sort(mgr, e->get_type())
+               ? canonical_array_value(mgr, e, canonical, order)
+               : e;
   };
   std::vector<std::pair<const Term_*, const Term_*>> cells;
   hsh::HashSet<const Term_*> written;
@@ -262,7 +267,8 @@ const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
   const Term_* result =
       element == t->get_child(0) ? t : mgr->do_make_term(t->get_symbol(), TermList{element});
   std::erase_if(cells, [element](const auto& cell) { return cell.second == element; });
-  std::sort(cells.begin(), cells.end(), cell_lt);
+  std::sort(cells.begin(), cells.end(),
+            [order](const auto& p, const auto& q) { return cell_before(order, p.first, q.first); });
   // Every write of a canonical chain heads a canonical chain itself: all are
   // recorded, so that a suffix met on its own is known at once.
   if (canonical != nullptr) canonical->insert(result);

@@ -326,7 +326,8 @@ void ModelStore::anchor_cells(const Term_* array_value) {
 // of an array of arrays) would then stand for its read rather than for the
 // value the theory gave, and take the default of its sort.
 const Term_* ModelStore::normalized_array_value(const Term_* array_value) {
-  return canonical_array_value(manager, normalized_cells(array_value), &canonical_arrays);
+  return canonical_array_value(manager, normalized_cells(array_value), &canonical_arrays,
+                               ArrayOrder::store);
 }
 
 const Term_* ModelStore::normalized_cells(const Term_* array_value) {
@@ -353,7 +354,7 @@ const Term_* ModelStore::normalized_cells(const Term_* array_value) {
 
 const Term_* ModelStore::get_value(const Term_* t) {
   auto hit = values.find(t);
-  if (hit != values.end()) return hit->second;
+  if (hit != values.end()) return printed_value(hit->second);
   if (theory == nullptr) return t;
   // Choice: a query before `compute` computes first.
   if (state == 0) compute();
@@ -374,7 +375,16 @@ const Term_* ModelStore::get_value(const Term_* t) {
     }
   }
   set_value(t, v);
-  return v;
+  return printed_value(v);
+}
+
+const Term_* ModelStore::printed_value(const Term_* v) {
+  if (!termsimpl::is_array_sort(manager, v->get_type())) return v;
+  auto hit = printed_arrays.find(v);
+  if (hit != printed_arrays.end()) return hit->second;
+  const Term_* p = canonical_array_value(manager, v);
+  printed_arrays.insert({v, p});
+  return p;
 }
 
 bool ModelStore::debug_check() {

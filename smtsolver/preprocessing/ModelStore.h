@@ -41,16 +41,23 @@ namespace modelimpl {
 class ModelRootSelector;
 }
 
+// The order of an array value's writes. Printed models put the write at the
+// index whose symbol has the smallest id outermost. The store keeps the
+// opposite order: a chain of writes at ever newer indices then grows one
+// write at the top, each array's value a suffix of the next one's, where
+// the printed order would rebuild the whole chain for every array.
+enum class ArrayOrder { printed, store };
+
 // An array value (writes at value indices over a constant array of a value)
-// in its one canonical form: one write per index, none of the constant's own
-// element, the outermost write at the index whose symbol has the smallest
-// id, as the array models order them; elements that are arrays in theirs.
+// in its one canonical form for `order`: one write per index, none of the
+// constant's own element; elements that are arrays in theirs.
 // Two equal array values are then one term, as other values are, which the
 // congruence over the function tables of the model relies on.
 // With `canonical`, the canonical array values met are recorded there and
-// known ones returned at once.
+// known ones returned at once; the set holds values of one order only.
 const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
-                                   hsh::HashSet<const Term_*>* canonical = nullptr);
+                                   hsh::HashSet<const Term_*>* canonical = nullptr,
+                                   ArrayOrder order = ArrayOrder::printed);
 
 class ModelStore {
  public:
@@ -153,6 +160,8 @@ class ModelStore {
   void check_engine();
   void anchor_cells(const Term_* array_value);
   const Term_* normalized_array_value(const Term_* array_value);
+  // A value as handed out: an array value in the printed order.
+  const Term_* printed_value(const Term_* v);
   // Whether every member of the class of `rep` is the source of a rewrite step.
   bool only_sources(const Term_* rep, const hsh::HashSet<const Term_*>& sources,
                     TermList& members) const;
@@ -197,6 +206,8 @@ class ModelStore {
   // Array values already in canonical form, so that a write over one is
   // placed into its chain instead of the whole chain being rebuilt.
   hsh::HashSet<const Term_*> canonical_arrays;
+  // The printed form of the array values handed out, by their store form.
+  hsh::HashMap<const Term_*, const Term_*> printed_arrays;
   // Free coding's value calculators, by the operator of the replaced term.
   std::vector<std::pair<SymbolTag::tag, std::unique_ptr<adhoccalculator::AdHocCalculator>>>
       calculators;

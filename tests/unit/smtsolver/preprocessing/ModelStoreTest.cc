@@ -199,9 +199,14 @@ TEST_F(ModelStoreTest, WriteChainsInAnyOrderEvaluateToOneForm) {
   }
   tm.simplify_enabled = false;
   for (size_t i = 0; i < forms.size(); ++i) {
-    // The form is the one an array value made canonical on its own has.
-    EXPECT_EQ(forms[i], brox::canonical_array_value(&tm, parsed[i]))
+    // The form is the one an array value made canonical on its own has, in
+    // the store's order, and turns into the printed one.
+    EXPECT_EQ(forms[i],
+              brox::canonical_array_value(&tm, parsed[i], nullptr, brox::ArrayOrder::store))
         << cases[i].chain << ": " << text(forms[i]);
+    EXPECT_EQ(brox::canonical_array_value(&tm, forms[i]),
+              brox::canonical_array_value(&tm, parsed[i]))
+        << cases[i].chain;
     for (size_t j = 0; j < i; ++j) {
       EXPECT_EQ(forms[i] == forms[j], cases[i].array == cases[j].array)
           << cases[i].chain << " / " << cases[j].chain;
@@ -213,6 +218,9 @@ TEST_F(ModelStoreTest, WriteChainsInAnyOrderEvaluateToOneForm) {
     ++writes;
   }
   EXPECT_EQ(writes, 3);
+  // Indices met in order of creation: the longer chain's value is one write
+  // over the shorter one's, not a chain rebuilt under a new outermost write.
+  EXPECT_EQ(forms[0]->get_child(0), forms[6]) << text(forms[0]) << " / " << text(forms[6]);
 }
 
 TEST_F(ModelStoreTest, FreeConstantsTakeTheirSortsDefault) {
