@@ -145,6 +145,10 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     // these two headers only.
     {"smtsolver/opt/LaOptSearch.h", "la"},
     {"smtsolver/opt/OptEnvironment.h", "api"},
+    // The linear optimum asks the linear solver for the optimum over the
+    // current region (a slice of the simplex), in the simplex's own numbers.
+    {"smtsolver/opt/LinearOptimum.cc", "la"},
+    {"smtsolver/opt/LinearOptimum.h", "la"},
     // The optimizing environment tells the environment's tracer of its
     // objectives; its tracer extends the SMT-LIB 2 script tracer with the
     // optimization commands.
