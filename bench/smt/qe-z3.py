@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Differential check of quantifier elimination against z3.
 
-  qe-z3.py QE-RUN SMTLIB-RUN COUNT SEED [--int] [--model] [QE-RUN OPTION]...
+  qe-z3.py QE-RUN SMTLIB-RUN COUNT SEED [--int] [--model] [--wide] [QE-RUN OPTION]...
 
 Generates COUNT elimination problems (linear real constraints, or with
 --int integer ones with congruences, under a random Boolean structure with
-Boolean variables), runs qe-run on them with the given options (-a, -t, -b,
+Boolean variables; with --wide conjunctions shaped like a preimage query:
+3-6 eliminated variables, equalities defining them by later ones, up to 17
+atoms), runs qe-run on them with the given options (-a, -t, -b,
 -r), and has z3 prove every result equivalent to the quantified formula
 (with --model: true in the printed model and implying the formula). The
 fixed cases of the documentation come first: y < x and x < z over x is
@@ -64,13 +66,23 @@ def model_pairs(line):
     return pairs
 
 
-def atom(rng, sort, names):
+def monomials(rng, names):
     used = rng.sample(names, rng.randint(1, min(3, len(names))))
-    terms = []
-    for v in used:
-        c = rng.choice([-3, -2, -1, 1, 1, 2, 3])
-        terms.append(v if c == 1 else "(* %d %s)" % (c, v) if c > 0 else "(* (- %d) %s)" % (-c, v))
-    lhs = terms[0] if len(terms) == 1 else "(+ %s)" % " ".join(terms)
+    return [(rng.choice([-3, -2, -1, 1, 1, 2, 3]), v) for v in used]
+
+
+def linear_text(monos):
+    terms = [v if c == 1 else "(* %d %s)" % (c, v) if c > 0 else "(* (- %d) %s)" % (-c, v)
+             for c, v in monos]
+    return terms[0] if len(terms) == 1 else "(+ %s)" % " ".join(terms)
+
+
+def linear(rng, names):
+    return linear_text(monomials(rng, names))
+
+
+def atom(rng, sort, names):
+    lhs = linear(rng, names)
     k = rng.randint(-6, 6)
     rhs = str(k) if k >= 0 else "(- %d)" % -k
     if sort == "Int" and rng.random() < 0.15:
@@ -101,6 +113,44 @@ def problem(rng, sort):
     if rng.random() < 0.5:
         body = "(and %s)" % " ".join(atom(rng, sort, free + elim) for _ in range(rng.randint(2, 5)))
     return sort, free + bools, elim, body, None
+
+
+def wide_problem(rng, sort):
+    """A satisfiable conjunction shaped like a preimage query: eliminated
+    variables defined by later ones and the free ones (a substitution
+    brings in variables still to eliminate), atoms over a few variables
+    each, and atoms over the free variables alone, which no step may
+    change; every atom holds at one random point."""
+    free = ["y%d" % i for i in range(rng.randint(2, 4))]
+    elim = ["x%d" % i for i in range(rng.randint(3, 6))]
+    point = {v: rng.randint(-5, 5) for v in free}
+    parts = []
+
+    def num(k):
+        return str(k) if k >= 0 else "(- %d)" % -k
+
+    for i in reversed(range(len(elim))):
+        x = elim[i]
+        if rng.random() < 0.6:
+            monos = monomials(rng, elim[i + 1:] + free)
+            point[x] = sum(c * point[v] for c, v in monos)
+            parts.append("(= %s %s)" % (x, linear_text(monos)))
+        else:
+            point[x] = rng.randint(-5, 5)
+    for names in [free + elim] * rng.randint(4, 12) + [free] * rng.randint(1, 3):
+        monos = monomials(rng, names)
+        lhs, v = linear_text(monos), sum(c * point[u] for c, u in monos)
+        if sort == "Int" and rng.random() < 0.15:
+            m = rng.choice([2, 3])
+            parts.append("(= (mod %s %d) %d)" % (lhs, m, v % m))
+            continue
+        op = rng.choice(["<", "<=", "=", ">=", ">", "distinct"])
+        k = {"<": v + rng.randint(1, 3), "<=": v + rng.randint(0, 2), "=": v,
+             ">=": v - rng.randint(0, 2), ">": v - rng.randint(1, 3),
+             "distinct": v + rng.choice([-2, -1, 1, 2])}[op]
+        parts.append("(%s %s %s)" % (op, lhs, num(k)))
+    rng.shuffle(parts)
+    return sort, free, elim, "(and %s)" % " ".join(parts), None
 
 
 def decls(sort, free):
@@ -173,14 +223,15 @@ def main():
     rest = args[4:]
     sort = "Int" if "--int" in rest else "Real"
     model_mode = "--model" in rest
-    options = [a for a in rest if a not in ("--int", "--model")]
+    make = wide_problem if "--wide" in rest else problem
+    options = [a for a in rest if a not in ("--int", "--model", "--wide")]
     if shutil.which("z3") is None:
         print("z3 not found: skipped")
         return 77
     rng = random.Random(seed)
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        cases = [c for c in FIXED if c[0] == sort] + [problem(rng, sort) for _ in range(count)]
+        cases = [c for c in FIXED if c[0] == sort] + [make(rng, sort) for _ in range(count)]
         for i, case in enumerate(cases):
             msg = check_elimination(qe_run, options, case, model_mode, work, "e%d" % i)
             if msg:

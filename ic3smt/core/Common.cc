@@ -71,9 +71,17 @@ bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,
     strip(u, neg);
     if (!is_atom(tm, u)) return false;
     if (map != nullptr) {
-      // The mapped atom may simplify to a negation or a constant.
+      // The mapped atom may simplify to a negation or a constant. An
+      // interpolant can hold conjuncts over no variable at all (the negation
+      // of 0 <= -3, say, from the arithmetic of its proof); rebuilt, such a
+      // conjunct is a truth value: true adds nothing to the cube, false
+      // leaves no cube.
       u = map(map_data, u);
       strip(u, neg);
+      if (u == tm->true_term || u == tm->false_term) {
+        if ((u == tm->true_term) != neg) continue;
+        return false;
+      }
       if (!is_atom(tm, u)) return false;
     }
     out.emplace_back(u, neg);

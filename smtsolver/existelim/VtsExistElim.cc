@@ -175,33 +175,41 @@ void VtsExistElim::record_congruence(const Term_* x, const Term_* atom, Bounds& 
 }
 
 bool VtsExistElim::collect_bounds(const Term_* x, const Term_* f, Bounds& bounds) {
+  return collect_bounds(x, std::vector<const Term_*>{f}, bounds);
+}
+
+bool VtsExistElim::collect_bounds(const Term_* x, const std::vector<const Term_*>& roots,
+                                  Bounds& bounds) {
   bounds.coeff_lcm = QNumber(1);
   bounds.modulus_lcm = QNumber(1);
   bool found = false;
   TermSet seen;
-  std::vector<const Term_*> stack{f};
-  while (!stack.empty()) {
-    const Term_* t = stack.back();
-    stack.pop_back();
-    if (!seen.insert(t).second) continue;
-    bool negated = false;
-    const Term_* atom = t;
-    if (t->get_symbol() == mgr->not_symbol) {
-      atom = t->get_child(0);
-      negated = true;
-    }
-    const SymbolTag::tag tag = mgr->get_tag(atom->get_symbol());
-    if (tag == SymbolTag::LEQ || tag == SymbolTag::EQ || tag == SymbolTag::INT_MOD_CONGR) {
-      if (!mentions(atom, x)) continue;
-      found = true;
-      if (tag == SymbolTag::INT_MOD_CONGR) {
-        record_congruence(x, atom, bounds);
-      } else {
-        record_linear(x, atom, negated, bounds);
+  std::vector<const Term_*> stack;
+  for (const Term_* root : roots) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      if (!seen.insert(t).second) continue;
+      bool negated = false;
+      const Term_* atom = t;
+      if (t->get_symbol() == mgr->not_symbol) {
+        atom = t->get_child(0);
+        negated = true;
       }
-      continue;
+      const SymbolTag::tag tag = mgr->get_tag(atom->get_symbol());
+      if (tag == SymbolTag::LEQ || tag == SymbolTag::EQ || tag == SymbolTag::INT_MOD_CONGR) {
+        if (!mentions(atom, x)) continue;
+        found = true;
+        if (tag == SymbolTag::INT_MOD_CONGR) {
+          record_congruence(x, atom, bounds);
+        } else {
+          record_linear(x, atom, negated, bounds);
+        }
+        continue;
+      }
+      for (uint64_t i = t->get_arity(); i-- > 0;) stack.push_back(t->get_child(i));
     }
-    for (uint64_t i = t->get_arity(); i-- > 0;) stack.push_back(t->get_child(i));
   }
   return found;
 }
@@ -383,9 +391,9 @@ const Term_* VtsExistElim::eval_bool(const Term_* f, const Term_* x, const Term_
   return rebuild(mgr, f, [&](const Term_* t) { return t == x ? value : nullptr; });
 }
 
-size_t VtsExistElim::get_size(const Term_* t) const {
+size_t VtsExistElim::get_size(const std::vector<const Term_*>& roots) const {
   TermSet seen;
-  std::vector<const Term_*> stack{t};
+  std::vector<const Term_*> stack(roots.begin(), roots.end());
   while (!stack.empty()) {
     const Term_* u = stack.back();
     stack.pop_back();
@@ -431,11 +439,108 @@ const Term_* VtsExistElim::integral_atoms(const Term_* f, const Term_* x) {
   });
 }
 
+namespace {
+
+// A conjunction kept as its conjuncts, each in a slot of its own, with the
+// slots every variable still to eliminate occurs in: a substitution then
+// rebuilds only the conjuncts that mention the variable, and the conjunction
+// itself is built once, at the end. Rebuilding the whole conjunction for each
+// variable would make a new copy of its spine every time (terms quadratic in
+// its length, all kept by the term bank).
+class Conjuncts {
+ public:
+  Conjuncts(TermManager* mgr, const std::vector<const Term_*>& vars) : mgr(mgr) {
+    for (const Term_* v : vars) where[v];
+  }
+
+  // Adds t's conjuncts after the others, in the order a walk from t's root
+  // meets them.
+  void add(const Term_* t) {
+    std::vector<const Term_*> stack{t};
+    while (!stack.empty() && !is_false) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (u->get_symbol() == mgr->and_symbol) {
+        stack.push_back(u->get_child(1));
+        stack.push_back(u->get_child(0));
+        continue;
+      }
+      slots.push_back(nullptr);
+      put(slots.size() - 1, u);
+    }
+  }
+
+  // The slots whose conjunct mentions x, in order; x is then dropped from
+  // the index, since it is eliminated next.
+  std::vector<size_t> take(const Term_* x) {
+    auto it = where.find(x);
+    if (it == where.end()) return {};
+    std::vector<size_t> found = std::move(it->second);
+    where.erase(x);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<size_t> out;
+    for (size_t i : found) {
+      if (slots[i] != nullptr && mentions(slots[i], x)) out.push_back(i);
+    }
+    return out;
+  }
+
+  void put(size_t i, const Term_* t) {
+    slots[i] = nullptr;
+    if (t == mgr->true_term) return;
+    if (t == mgr->false_term) {
+      is_false = true;
+      return;
+    }
+    slots[i] = t;
+    for (const Term_* c : collect_constants(mgr, t)) {
+      if (auto it = where.find(c); it != where.end()) it->second.push_back(i);
+    }
+  }
+
+  const Term_* get(size_t i) const { return slots[i]; }
+  // The conjuncts outside the given slots (in increasing order).
+  std::vector<const Term_*> others(const std::vector<size_t>& touched) const {
+    std::vector<const Term_*> out;
+    size_t k = 0;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (k < touched.size() && touched[k] == i) {
+        ++k;
+      } else if (slots[i] != nullptr) {
+        out.push_back(slots[i]);
+      }
+    }
+    return out;
+  }
+
+  bool is_false_conjunction() const { return is_false; }
+
+  const Term_* conjunction() const {
+    if (is_false) return mgr->false_term;
+    const Term_* r = mgr->true_term;
+    for (const Term_* t : slots) {
+      if (t != nullptr) r = mgr->make_and(r, t);
+    }
+    return r;
+  }
+
+ private:
+  TermManager* mgr;
+  std::vector<const Term_*> slots;
+  hsh::HashMap<const Term_*, std::vector<size_t>> where;
+  bool is_false = false;
+};
+
+}  // namespace
+
 const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_* phi,
                                    const Model& model) {
   // Variables that occur first, then by decreasing id: a fixed order.
+  TermSet constants;
+  for (const Term_* c : collect_constants(mgr, phi)) constants.insert(c);
   hsh::HashMap<const Term_*, bool> occurs;
-  for (const Term_* v : order) occurs[v] = mentions(phi, v);
+  for (const Term_* v : order) occurs[v] = constants.contains(v);
   // With real and integer variables to eliminate, the integer ones go
   // last: the floor terms that integer projection puts around the other
   // variables of its atoms must not hold a variable still to eliminate.
@@ -451,32 +556,58 @@ const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_
     return a->get_id() > b->get_id();
   });
   Evaluator eval(mgr, model);
-  const Term_* psi = phi;
+  Conjuncts psi(mgr, order);
+  psi.add(phi);
   for (const Term_* x : order) {
+    if (psi.is_false_conjunction()) break;
     const Term_* v = model.find(x)->second;
+    std::vector<size_t> touched = psi.take(x);
+    if (touched.empty()) continue;
     if (x->get_type() == mgr->bool_type) {
-      psi = eval_bool(psi, x, v);
+      for (size_t i : touched) psi.put(i, eval_bool(psi.get(i), x, v));
       continue;
     }
-    if (is_int(x)) psi = integral_atoms(psi, x);
+    if (is_int(x)) {
+      for (size_t i : touched) psi.put(i, integral_atoms(psi.get(i), x));
+      // An integral rewrite can drop x from a conjunct (or make it false).
+      std::erase_if(touched, [&](size_t i) { return psi.get(i) == nullptr; });
+      if (psi.is_false_conjunction()) break;
+    }
+    std::vector<const Term_*> parts;
+    for (size_t i : touched) parts.push_back(psi.get(i));
     Bounds bounds;
-    if (!collect_bounds(x, psi, bounds)) continue;
+    if (!collect_bounds(x, parts, bounds)) continue;
     const QNumber xv = eval.value(v);
     const QNumber delta = bounds.coeff_lcm;
+    auto substituted = [&](Value value) {
+      std::vector<const Term_*> out;
+      for (const Term_* t : parts) out.push_back(apply_subst(t, x, value, delta));
+      return out;
+    };
     Value chosen = eval_pivots(true, x, xv, bounds, model);
-    const Term_* result = apply_subst(psi, x, chosen, delta);
+    std::vector<const Term_*> result = substituted(chosen);
     if (chosen.vt_kind != VT_TERM) {
       const Value other = eval_pivots(false, x, xv, bounds, model);
-      const Term_* alternative = apply_subst(psi, x, other, delta);
-      if (get_size(alternative) < get_size(result)) {
+      std::vector<const Term_*> alternative = substituted(other);
+      // The smaller conjunction wins, counted as a term: the distinct
+      // subterms of all its conjuncts and one node for each "and".
+      auto whole = [&](const std::vector<const Term_*>& images) -> size_t {
+        std::vector<const Term_*> all = psi.others(touched);
+        for (const Term_* t : images) {
+          if (t == mgr->false_term) return 1;
+          if (t != mgr->true_term) all.push_back(t);
+        }
+        return all.empty() ? 1 : get_size(all) + all.size() - 1;
+      };
+      if (whole(alternative) < whole(result)) {
         chosen = other;
-        result = alternative;
+        result = std::move(alternative);
       }
     }
-    psi = result;
-    if (is_int(x)) psi = mgr->make_and(psi, make_congr(delta, chosen));
+    for (size_t k = 0; k < touched.size(); ++k) psi.put(touched[k], result[k]);
+    if (is_int(x)) psi.add(make_congr(delta, chosen));
   }
-  return psi;
+  return psi.conjunction();
 }
 
 }  // namespace brox::existelim

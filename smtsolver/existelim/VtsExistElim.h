@@ -85,7 +85,9 @@ class VtsExistElim {
                                 const QNumber& delta);
   const Term_* times(const QNumber& c, const Term_* t);
   bool is_int(const Term_* x) const;
-  size_t get_size(const Term_* t) const;
+  bool collect_bounds(const Term_* x, const std::vector<const Term_*>& roots, Bounds& bounds);
+  // The number of distinct subterms of the roots together.
+  size_t get_size(const std::vector<const Term_*>& roots) const;
 
   Environment* env;
   TermManager* mgr;

@@ -293,6 +293,18 @@ TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
   std::sort(out.begin(), out.end(), cube_lt);
   std::sort(expected.begin(), expected.end(), cube_lt);
   EXPECT_EQ(out, expected);
+  // Interpolants can hold conjuncts over no variable, as the proof's
+  // arithmetic left them: one that is true adds nothing to the cube, one
+  // that is false leaves none.
+  const bool simplify = tm->simplify_enabled;
+  tm->simplify_enabled = false;
+  const Term_* ground = tm->make_leq(num(0), num(-3));
+  tm->simplify_enabled = simplify;
+  ASSERT_NE(ground, tm->false_term);
+  const Term_* x_le_3 = tm->make_leq(var("x'", tm->int_type), num(3));
+  ASSERT_TRUE(g.term2cube(tm->make_and(tm->make_not(ground), x_le_3), true, out));
+  EXPECT_EQ(out, Cube{TheoryLit(tm->make_leq(x, num(3)))});
+  EXPECT_FALSE(g.term2cube(tm->make_and(ground, x_le_3), true, out));
 }
 
 // A state x = 3, r = 1/2, b true (the input has no value): a clause holds

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "smtsolver/api/Environment.h"
@@ -96,3 +99,100 @@ TEST(VtsModel, MissingVariableIsNamed) {
 }
 
 }  // namespace
+
+// Long cubes of next-state definitions, each next copy also bounded and
+// related to the next one, as a preimage sees them. Eliminating y_i moves
+// x_i into the conjuncts that still hold y_{i+1}, so the elimination of
+// y_{i+1} must find them there.
+struct ChainShape {
+  const char* name;
+  bool integer;
+  int scale;     // the relation: scale·y_i <= y_{i+1} + 7
+  bool guarded;  // each bound as (not g_i or y_i <= 5), g_i a Boolean to eliminate
+};
+
+class VtsChain : public ::testing::TestWithParam<ChainShape> {};
+
+TEST_P(VtsChain, ProjectionIsExactAndBuildsLinearlyManyTerms) {
+  const ChainShape c = GetParam();
+  const int n = 150;
+  brox::Configuration config;
+  brox::Environment env(config, false);
+  brox::TermManager* m = env.get_term_manager();
+  const brox::DataType* sort = c.integer ? m->int_type : m->rat_type;
+  auto var = [&](const std::string& name, const brox::DataType* s) {
+    return m->make_constant(m->make_symbol(name, s));
+  };
+  auto num = [&](int k) { return m->make_number(k); };
+  std::vector<const Term_*> xs, ys, gs, elim;
+  brox::existelim::Model model;
+  for (int i = 0; i < n; ++i) {
+    xs.push_back(var("x" + std::to_string(i), sort));
+    ys.push_back(var("y" + std::to_string(i), sort));
+    gs.push_back(var("g" + std::to_string(i), m->bool_type));
+    // x_i = 0 satisfies every constraint below; where g_i is false, the
+    // guarded bound is false too (x_i = 5), so that the implicant has one
+    // choice at each disjunction.
+    const bool on = i % 2 == 0 || !c.guarded;
+    model[xs[i]] = num(on ? 0 : 5);
+    model[ys[i]] = num(on ? 1 : 6);
+    model[gs[i]] = on ? m->true_term : m->false_term;
+    elim.push_back(ys[i]);
+    if (c.guarded) elim.push_back(gs[i]);
+  }
+  const Term_* f = m->true_term;
+  const Term_* expected = m->true_term;  // exists ys, gs. f, by hand
+  // What the model's implicant projects to: the guarded bounds where g_i
+  // is true are kept.
+  const Term_* picked = m->true_term;
+  for (int i = 0; i < n; ++i) {
+    f = m->make_and(f, m->make_equal(ys[i], m->make_plus(xs[i], num(1))));
+    const Term_* bound = m->make_leq(ys[i], num(5));
+    if (c.guarded) {
+      f = m->make_and(f, m->make_or(m->make_not(gs[i]), bound));
+      if (i % 2 == 0) picked = m->make_and(picked, m->make_leq(xs[i], num(4)));
+    } else {
+      f = m->make_and(f, bound);
+      expected = m->make_and(expected, m->make_leq(xs[i], num(4)));
+    }
+    if (i + 1 < n) {
+      f = m->make_and(
+          f, m->make_leq(m->make_times(num(c.scale), ys[i]), m->make_plus(ys[i + 1], num(7))));
+      // scale·(x_i + 1) <= x_{i+1} + 8
+      expected = m->make_and(expected,
+                             m->make_leq(m->make_times(num(c.scale), m->make_plus(xs[i], num(1))),
+                                         m->make_plus(xs[i + 1], num(8))));
+    }
+  }
+  VtsExistElim vts(&env, nullptr, f, elim, nullptr);
+  const size_t before = m->term_bank->size();
+  const Term_* projection = vts(model);
+  // Rebuilding the whole cube for every variable would add about n² terms.
+  EXPECT_LT(m->term_bank->size() - before, static_cast<size_t>(60 * n)) << c.name;
+  brox::existelim::Evaluator eval(m, model);
+  EXPECT_TRUE(eval.holds(projection)) << c.name;
+  for (const Term_* k : brox::existelim::collect_constants(m, projection)) {
+    EXPECT_TRUE(std::find(elim.begin(), elim.end(), k) == elim.end())
+        << c.name << ": " << k->to_shallow_str() << " left";
+  }
+  // Every next copy has a definition, so the projection is exact: it
+  // implies the existential and is implied by what the implicant picked.
+  picked = m->make_and(picked, expected);
+  for (const bool forward : {true, false}) {
+    brox::Environment check(config, m, false);
+    const Term_* a = forward ? projection : picked;
+    const Term_* b = forward ? expected : projection;
+    check.assert_formula(m->make_and(a, m->make_not(b)));
+    EXPECT_EQ(check.check(), 0) << c.name << (forward ? ": too wide" : ": too narrow");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VtsChain,
+                         ::testing::Values(ChainShape{"reals", false, 1, false},
+                                           ChainShape{"integers, scaled", true, 2, false},
+                                           ChainShape{"reals, guarded", false, 1, true}),
+                         [](const ::testing::TestParamInfo<ChainShape>& info) {
+                           std::string s = info.param.name;
+                           std::erase_if(s, [](char ch) { return !std::isalnum(ch); });
+                           return s;
+                         });
