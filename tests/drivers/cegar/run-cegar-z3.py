@@ -171,6 +171,16 @@ def expected(z3, init, trans, preds):
     return [line for (line, _), a in zip(queries, answers) if a == "sat"]
 
 
+def same_predicates(z3, preds):
+    """Whether the two predicates hold in the same integer states: the
+    abstraction then keeps them as one bit (two atoms that both normalise to
+    FALSE, say), and the expected lines would have one bit too many."""
+    text = "".join("(declare-const %s_0 Int)\n" % v for v in "xy")
+    text += "(assert (not (= %s %s)))\n(check-sat)\n" % (smt(preds[0], 0), smt(preds[1], 0))
+    out = subprocess.run([z3, "-in", "-T:60"], input=text, capture_output=True, text=True)
+    return out.stdout.split() == ["unsat"]
+
+
 def main():
     cegar = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
@@ -185,6 +195,8 @@ def main():
         path = os.path.join(tmp, "m.smv")
         for k in range(count):
             text, init, trans, preds = model(rng)
+            while same_predicates(z3, preds):
+                text, init, trans, preds = model(rng)
             with open(path, "w") as f:
                 f.write(text)
             want = expected(z3, init, trans, preds)
