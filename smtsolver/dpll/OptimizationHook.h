@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermManager.h"
 
 namespace brox {
 
@@ -24,6 +26,17 @@ class OptimizationHook {
   // after a satisfiable search). True with the clause that every better
   // model satisfies; false ends the search with this model.
   virtual bool improve(std::vector<TheoryLit>& clause) = 0;
+
+ protected:
+  // The clause literal saying formula f (or its negation): the term manager
+  // may write a comparison as a negation itself, and a clause holds atoms.
+  static TheoryLit literal(TermManager* m, const Term_* f, bool negative = false) {
+    while (m->get_tag(f->get_symbol()) == SymbolTag::NOT) {
+      f = f->get_child(0);
+      negative = !negative;
+    }
+    return TheoryLit(f, negative);
+  }
 };
 
 }  // namespace brox

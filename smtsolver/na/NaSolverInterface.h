@@ -210,8 +210,8 @@ class NaSolverInterface : public TheorySolver {
   na::NtaSolver nta;
   na::AxiomsFilter* axioms_filter = nullptr;
   na::AxiomsListener* axioms_listener = nullptr;
-  // Complete checks with transcendental terms since the last push, pop or
-  // consistent model.
+  // Complete checks since the last push, pop or consistent model, counted
+  // against the limit that applies (transcendental or the set one).
   uint64_t refinement_rounds = 0;
   uint64_t round_limit = 0;
   uint64_t num_axiom_checks = 0;

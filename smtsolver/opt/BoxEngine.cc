@@ -193,13 +193,7 @@ bool BoxEngine::optimize_in_search(OptSearch* const* position, int& result) {
       const Term_* b = m->make_number(best);
       // Not worse than the best: the negation of this atom (which the
       // term manager may have written as a negation itself).
-      const Term_* atom = maximizing ? m->make_leq(z, b) : m->make_leq(b, z);
-      bool negative = true;
-      while (m->get_tag(atom->get_symbol()) == SymbolTag::NOT) {
-        atom = atom->get_child(0);
-        negative = !negative;
-      }
-      clause.emplace_back(atom, negative);
+      clause.push_back(literal(m, maximizing ? m->make_leq(z, b) : m->make_leq(b, z), true));
       return true;
     }
   } improve;

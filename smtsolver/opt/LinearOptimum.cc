@@ -351,13 +351,7 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
         capped = true;
         return false;
       }
-      const Term_* atom = s->make_better_than(v);
-      bool positive = true;
-      while (m->get_tag(atom->get_symbol()) == SymbolTag::NOT) {
-        atom = atom->get_child(0);
-        positive = !positive;
-      }
-      clause.emplace_back(atom, !positive);
+      clause.push_back(literal(m, s->make_better_than(v)));
       // Held under the backtrack point by the guard: a demand that the
       // assertions refute by themselves must not refute them for good.
       clause.emplace_back(guard, true);
