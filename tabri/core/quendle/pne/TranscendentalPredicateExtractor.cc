@@ -9,6 +9,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -29,6 +30,8 @@ Set_t compute(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr sup
   node_ptr key = NodeMgr_find_node(nodes, CONTEXT, ctx, e);
   void* hit = nullptr;
   if (st_lookup(support->memo, key, &hit)) return static_cast<Set_t>(hit);
+  // Each nested application is one more level of this recursion.
+  StackDepth_check(node_env_of(self));
   const int kind = node_get_type(e);
   if (kind <= TRANSCENDENTAL_FIRST_KIND || kind > PI_CONST) UTIL_REACHED_INVALID_CODE();
   TypeChecker_get_expression_type(support->type_checker, e, ctx);

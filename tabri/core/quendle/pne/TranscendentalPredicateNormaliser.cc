@@ -8,6 +8,7 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -28,6 +29,8 @@ node_ptr normalise(PredicateNormaliserBase_ptr self, PredicateNormaliserSupport_
   node_ptr key = predicate_normaliser_memo_key(node_env_node_mgr(env), ctx, e, expand_defines);
   auto* hit = static_cast<node_ptr>(find_assoc(support->memo, key));
   if (hit != nullptr) return hit;
+  // Each nested application is one more level of this recursion.
+  StackDepth_check(env);
   const int kind = node_get_type(e);
   if (kind <= TRANSCENDENTAL_FIRST_KIND || kind > PI_CONST) UTIL_REACHED_INVALID_CODE();
   node_ptr res = e;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "korvu/core/cinit/KorvuCore.h"
@@ -156,6 +157,63 @@ TEST_F(QuendlePkgTest, WalkersKnowTheFunctions) {
   EXPECT_FALSE(MasterWffRewriter_is_rewriting_needed(rw, st, WFF_REWRITER_REWRITE_INPUT_NEXT,
                                                      parse("ln(r) > 0"), nullptr));
   MasterWffRewriter_destroy(rw);
+}
+
+// The function walkers recurse along a nesting of applications; past what
+// the stack can walk both predicate walks refuse it as an ordinary error,
+// as the core extractor refuses a nesting of its operators (the core
+// normaliser walks those from an explicit stack), and the session goes on.
+TEST_F(QuendlePkgTest, PredicateWalksRefuseNestingTooDeepForTheStack) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr zero = NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(0), nullptr);
+  node_ptr functions = name("r");
+  node_ptr operators = name("r");
+  for (int i = 0; i < 100000; ++i) {
+    functions = NodeMgr_find_node(nodes, i % 2 == 0 ? SIN_FUN : EXP_FUN, functions, nullptr);
+    operators = NodeMgr_find_node(nodes, UMINUS, operators, nullptr);
+  }
+  enum Walk { NORMALISE, EXTRACT };
+  const struct {
+    const char* name;
+    node_ptr deep;
+    Walk walk;
+    bool refused;
+  } cases[] = {
+      {"functions, normalised", functions, NORMALISE, true},
+      {"functions, extracted", functions, EXTRACT, true},
+      {"core operators, normalised", operators, NORMALISE, false},
+      {"core operators, extracted", operators, EXTRACT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    node_ptr relation = NodeMgr_find_node(nodes, LT, c.deep, zero);
+    MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
+    MasterCompilePredicateExtractor_ptr pe = MasterCompilePredicateExtractor_create(st, false);
+    fflush(err);
+    const long before = ftell(err);
+    const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      if (c.walk == NORMALISE) {
+        EXPECT_NE(MasterCompilePredicateNormaliser_normalise_expr(pn, relation, true), nullptr);
+      } else {
+        MasterCompilePredicateExtractor_compute_preds(pe, relation);
+      }
+    });
+    EXPECT_EQ(done, !c.refused);
+    fflush(err);
+    fseek(err, before, SEEK_SET);
+    std::string text;
+    for (int ch; (ch = fgetc(err)) != EOF;) text += static_cast<char>(ch);
+    fseek(err, 0, SEEK_END);
+    EXPECT_EQ(text.find("expression nested too deeply") != std::string::npos, c.refused)
+        << text.substr(0, 400);
+    MasterCompilePredicateExtractor_destroy(pe);
+    MasterCompilePredicateNormaliser_destroy(pn);
+  }
+  // A shallow application afterwards is walked as usual.
+  MasterCompilePredicateExtractor_ptr pe = MasterCompilePredicateExtractor_create(st, false);
+  MasterCompilePredicateExtractor_compute_preds(pe, parse("sin(r) < r"));
+  EXPECT_EQ(Set_GiveCardinality(MasterCompilePredicateExtractor_get_all_preds(pe)), 1);
+  MasterCompilePredicateExtractor_destroy(pe);
 }
 
 // A function of an input beside a temporal operand reads the input: the
