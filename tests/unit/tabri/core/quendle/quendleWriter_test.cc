@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -112,26 +114,75 @@ TEST_F(QuendleWriterTest, UnwritableOperatorsFailTheCommand) {
   EXPECT_EQ(SymbTable_get_layer(st(), QUENDLE_WRITER_DET_LAYER), nullptr);
 
   const struct {
-    const char* expr;
+    const char* name;
+    node_ptr expr;
     const char* message;
   } cases[] = {
-      {"next(x) = x / 2", "DIVIDE AND MOD NOT ALLOWED"},
-      {"next(x) = x mod 2", "DIVIDE AND MOD NOT ALLOWED"},
-      {"next(x) = floor(r)", "FLOOR NOT ALLOWED"},
+      {"divide", parse("next(x) = x / 2"), "DIVIDE AND MOD NOT ALLOWED"},
+      {"mod", parse("next(x) = x mod 2"), "DIVIDE AND MOD NOT ALLOWED"},
+      {"floor", parse("next(x) = floor(r)"), "FLOOR NOT ALLOWED"},
   };
   FILE* sink = tmpfile();
   BroxEnc_ptr global = Brox_get_brox_encoding(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st(), "writer_test", SYMB_LAYER_POS_DEFAULT);
   for (const auto& c : cases) {
-    node_ptr e = parse(c.expr);
     EXPECT_NE(failure([&] {
-                Quendle_booleanize_write_flatten_expr(sink, global, layer, e, 0);
+                Quendle_booleanize_write_flatten_expr(sink, global, layer, c.expr, 0);
               }).find(c.message),
               std::string::npos)
-        << c.expr;
+        << c.name << ": " << errors();
+  }
+  // The reader has no rotation operators, and the booleanizing step before
+  // the writer does not know them: the writer's printer refuses them too.
+  node_ptr w = name("w"), one = ExprMgr_number(exprs(), 1);
+  TypeChecker_ptr tc = SymbTable_get_type_checker(st());
+  for (int kind : {LROTATE, RROTATE}) {
+    EXPECT_NE(failure([&] {
+                print_sexp_quendle_custom(sink, tc, mk(kind, w, one), 0);
+              }).find("ROTATIONAL SHIFT NOT ALLOWED"),
+              std::string::npos)
+        << kind << ": " << errors();
   }
   SymbTable_remove_layer(st(), layer);
   fclose(sink);
+}
+
+// The one-step encoder and the timed writer take the same temporal
+// operators out: the encoder refuses each (release and trigger already in
+// the type checker, which reads neither outside a property), the writer
+// writes each as nothing.
+TEST_F(QuendleWriterTest, TemporalOperatorsAreRefusedByTheEncoderAndWrittenAsNothing) {
+  model("MODULE main\nVAR x : boolean;\n");
+  node_ptr x = name("x");
+  node_ptr range = mk(TWODOTS, ExprMgr_number(exprs(), 1), ExprMgr_number(exprs(), 2));
+  const char* const temporal = "Temporal ops not supported by quendle";
+  const char* const untyped = "Unable to type-check the expression";
+  const int unary[] = {EX, AX, EF, AF, EG, AG, X, G, F, Y, Z, H, O};
+  const int bounded[] = {EBF, ABF, EBG, ABG, EBU, ABU};
+  struct Case {
+    int kind;
+    node_ptr expr;
+    const char* refusal;
+  };
+  std::vector<Case> cases;
+  for (int kind : unary) cases.push_back({kind, mk(kind, x), temporal});
+  for (int kind : bounded) {
+    node_ptr operand = kind == EBU || kind == ABU ? mk(EU, x, x) : x;
+    cases.push_back({kind, mk(kind, operand, range), temporal});
+  }
+  for (int kind : {EU, AU, U, S}) cases.push_back({kind, mk(kind, x, x), temporal});
+  for (int kind : {V, T}) cases.push_back({kind, mk(kind, x, x), untyped});
+  TypeChecker_ptr tc = SymbTable_get_type_checker(st());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string refused = failure([&] { BroxEnc_expr_to_term(brox, c.expr); });
+    EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+    FILE* sink = tmpfile();
+    print_sexp_quendle_custom(sink, tc, c.expr, 0);
+    rewind(sink);
+    EXPECT_EQ(read_all(sink), "");
+    fclose(sink);
+  }
 }
 
 TEST_F(QuendleWriterTest, InstantiatesVariablesAtATime) {

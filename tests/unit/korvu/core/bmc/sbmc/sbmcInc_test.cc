@@ -705,17 +705,41 @@ TEST_F(SbmcIncTest, BuildersRejectFormulasOutsideNegationNormalForm) {
   map = sbmc_init_LTL_info(env, layer, iff, pd0, pdx, aux, false, true);
   commit(kLayer);
   be_ptr no = Be_Falsity(be);
-  const std::function<void()> builders[] = {
-      [&] { sbmc_init_state_vector(enc, iff, map, sbmc_L_state(), nullptr, no); },
-      [&] { lsDestroy(sbmc_unroll_base(enc, iff, map, no, true), nullptr); },
-      [&] { lsDestroy(sbmc_formula_dependent(enc, iff, 0, map), nullptr); },
-      [&] { lsDestroy(sbmc_unroll_invariant_f(enc, iff, 0, map, no, no, no, no, true), nullptr); },
-      [&] { lsDestroy(sbmc_unroll_invariant_p(enc, iff, 0, map, no, no, true), nullptr); },
+  // A kind the tableau does not know (a CTL operator) is refused by each
+  // builder with its own text, as the SMT encoder's builders refuse it.
+  node_ptr unknown = mk(F, mk(EX, a));
+  const struct {
+    const char* name;
+    std::function<void(node_ptr)> build;
+    const char* unknown_kind;
+  } builders[] = {
+      {"state vector",
+       [&](node_ptr f) { sbmc_init_state_vector(enc, f, map, sbmc_L_state(), nullptr, no); },
+       "Should not happen"},  // it asks for the record first, and none is made of such a kind
+      {"base", [&](node_ptr f) { lsDestroy(sbmc_unroll_base(enc, f, map, no, true), nullptr); },
+       "Something not yet implemented"},
+      {"formula dependent",
+       [&](node_ptr f) { lsDestroy(sbmc_formula_dependent(enc, f, 0, map), nullptr); },
+       "Something not implemented"},
+      {"future invariant",
+       [&](node_ptr f) {
+         lsDestroy(sbmc_unroll_invariant_f(enc, f, 0, map, no, no, no, no, true), nullptr);
+       },
+       "Something not yet implemented"},
+      {"past invariant",
+       [&](node_ptr f) {
+         lsDestroy(sbmc_unroll_invariant_p(enc, f, 0, map, no, no, true), nullptr);
+       },
+       "Something not yet implemented"},
   };
   for (const auto& builder : builders) {
+    SCOPED_TRACE(builder.name);
     clear_errors();
-    EXPECT_FALSE(ErrorMgr_protect(errmgr(), builder));
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { builder.build(iff); }));
     EXPECT_NE(errors().find("Formula not in NNF"), std::string::npos) << errors();
+    clear_errors();
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { builder.build(unknown); }));
+    EXPECT_NE(errors().find(builder.unknown_kind), std::string::npos) << errors();
   }
   sbmc_node_info_assoc_free(&map);
   for (lsList l : {pd0, pdx, aux}) lsDestroy(l, nullptr);
