@@ -314,6 +314,8 @@ void sbmc_init_state_vector(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_ma
                                  be_LoopExists);
 }
 
+// Kept beside brox_sbmc_equal_vectors_formula: over BEs every name is compared by iff, there a
+// non-Boolean variable by equality.
 be_ptr sbmc_equal_vectors_formula(BeEnc_ptr be_enc, lsList vars, unsigned i, unsigned j) {
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   be_ptr all = Be_Truth(be);
@@ -326,6 +328,8 @@ be_ptr sbmc_equal_vectors_formula(BeEnc_ptr be_enc, lsList vars, unsigned i, uns
   return all;
 }
 
+// Kept beside brox_sbmc_build_InLoop_i: this one logs each InLoop and constraint it builds, that
+// one logs nothing.
 be_ptr sbmc_build_InLoop_i(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars,
                            array_t* InLoop_array, unsigned i_model) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
@@ -361,6 +365,8 @@ be_ptr sbmc_build_InLoop_i(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars,
   return constraint;
 }
 
+// Kept beside brox_sbmc_SimplePaths, the same constraints without this one's log line each: a
+// template over both managers' connectives would be no shorter.
 lsList sbmc_SimplePaths(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars, array_t* InLoop_array,
                         unsigned k) {
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
@@ -397,6 +403,7 @@ lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, b
   return tableau.result;
 }
 
+// Kept beside brox_sbmc_dependent: the same three forced constraints, here each with its log line.
 lsList sbmc_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k,
                       state_vars_struct_ptr state_vars, array_t* InLoop_array, be_ptr be_LoopExists,
                       hash_ptr info_map) {

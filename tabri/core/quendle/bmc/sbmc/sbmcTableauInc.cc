@@ -308,6 +308,8 @@ void brox_sbmc_init_state_vector(BroxEnc_ptr enc, node_ptr formula, hash_ptr map
                                  LastState_var, LoopExists);
 }
 
+// Kept beside the Boolean sbmc_equal_vectors_formula: a non-Boolean variable is compared by
+// equality here, every BE by iff there.
 node_ptr brox_sbmc_equal_vectors_formula(BroxEnc_ptr enc, NodeList_ptr vars, int t1, int t2) {
   ExprMgr_ptr mgr = exprs_of(enc);
   SymbTable_ptr st = brox_enc_st(enc);
@@ -323,6 +325,7 @@ node_ptr brox_sbmc_equal_vectors_formula(BroxEnc_ptr enc, NodeList_ptr vars, int
   return all;
 }
 
+// Kept beside the Boolean sbmc_build_InLoop_i, which logs each InLoop and constraint it builds.
 node_ptr brox_sbmc_build_InLoop_i(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
                                   std::vector<node_ptr>* in_loop, int i) {
   ExprMgr_ptr mgr = exprs_of(enc);
@@ -338,6 +341,8 @@ node_ptr brox_sbmc_build_InLoop_i(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
   return constraint;
 }
 
+// Kept beside the Boolean sbmc_SimplePaths, the same constraints with a log line each there: a
+// template over both managers' connectives would be no shorter.
 BroxSbmcConstraints brox_sbmc_SimplePaths(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
                                           const std::vector<node_ptr>& in_loop, int k) {
   ExprMgr_ptr mgr = exprs_of(enc);
@@ -368,6 +373,7 @@ BroxSbmcConstraints brox_sbmc_unroll_base(BroxEnc_ptr enc, node_ptr formula, has
   return std::move(tableau.res);
 }
 
+// Kept beside the Boolean sbmc_dependent: the same three forced constraints, there each logged.
 BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
                                         brox_sbmc_state_vars* record,
                                         const std::vector<node_ptr>& in_loop, node_ptr LoopExists,
