@@ -1,6 +1,7 @@
-// queens N [-s]: builds the N-queens constraint with one variable per square
-// (row-major order), prints the number of solutions, the peak number of
-// live nodes and the time taken. -s turns automatic sifting on; -m sets the
+// queens N [-s | -l]: builds the N-queens constraint with one variable per
+// square (row-major order), prints the number of solutions, the peak number
+// of live nodes, the final order and the time taken. -s turns automatic
+// sifting on, -l automatic linear sifting; -m sets the
 // manager's memory limit in MiB (0, the default, takes the data-size limit);
 // -n K moves the first reordering to K nodes, to show what the trigger costs;
 // -t F sets each later reordering at F times the live nodes (the package's
@@ -78,11 +79,14 @@ BdpNode* conjoin(BdpManager* dd, BdpNode* acc, BdpNode* g) {
 int main(int argc, char** argv) {
   int n = 0;
   bool sift = false;
+  bool linear = false;
   unsigned long memory = 0;
   unsigned firstReordering = 0;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-s") == 0)
       sift = true;
+    else if (strcmp(argv[i], "-l") == 0)
+      linear = true;
     else if (strcmp(argv[i], "-v") == 0)
       reorderLog.verbose = true;
     else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc)
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
       n = atoi(argv[i]);
   }
   if (n < 1 || n > 16) {
-    fprintf(stderr, "usage: queens N [-s] [-v] [-n K] [-t F] [-m MiB]   (1 <= N <= 16)\n");
+    fprintf(stderr, "usage: queens N [-s | -l] [-v] [-n K] [-t F] [-m MiB]   (1 <= N <= 16)\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
                             leaf(2), leaf(3), nullptr, nullptr, nullptr, fatal, nullptr);
   if (dd == nullptr) return 2;
   if (sift) Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  if (linear) Bdp_AutodynEnable(dd, BDP_REORDER_LINEAR);
   if (reorderLog.verbose || reorderLog.triggerFactor > 0) {
     Bdp_AddHook(dd, beforeReordering, BDP_PRE_REORDERING_HOOK);
     Bdp_AddHook(dd, afterReordering, BDP_POST_REORDERING_HOOK);
@@ -141,6 +146,9 @@ int main(int argc, char** argv) {
   printf("peak live nodes: %d\n", Bdp_ReadPeakLiveNodeCount(dd));
   printf("final size: %d nodes, reorderings: %d (%ld ms)\n", Bdp_DagSize(acc),
          Bdp_ReadReorderings(dd), Bdp_ReadReorderingTime(dd));
+  printf("final order:");
+  for (int level = 0; level < n * n; level++) printf(" %d", Bdp_ReadInvPerm(dd, level));
+  printf("\n");
   printf("time: %.3f s\n", seconds);
   printf("keys %u slots %u gc %d (%ld ms) cache %u hits %.0f of %.0f\n", Bdp_ReadKeys(dd),
          Bdp_ReadSlots(dd), Bdp_ReadGarbageCollections(dd), Bdp_ReadGarbageCollectionTime(dd),

@@ -1,0 +1,113 @@
+// Boolean incremental SBMC of an n-bit counter: "G !(count = D)" fails first
+// at bound D, and "G (b0 -> F b1)" holds, so its run goes through every bound
+// to D. For DEPTH/4, DEPTH/2 and DEPTH it prints the processor milliseconds
+// of each, with and without virtual unrolling: the tableau's builders run
+// once per bound.
+//
+//   sbmc-scale [DEPTH]      (default 40)
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/sbmc/sbmcBmcInc.h"
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/StreamMgr.h"
+
+namespace {
+
+void hrc_init(KorvuEnv_ptr env) {
+  if (!KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)) Hrc_init(env);
+}
+
+double cpu_ms() {
+  return 1000.0 * static_cast<double>(clock()) / CLOCKS_PER_SEC;
+}
+
+// An n-bit counter from 0, wide enough for depth; bad is the count depth.
+std::string counter(int depth, std::string* bad) {
+  int n = 2;
+  while ((1 << n) <= depth) ++n;
+  std::string vars = "VAR", init = "INIT TRUE", trans = "TRANS TRUE", carry = "TRUE";
+  for (int i = 0; i < n; ++i) {
+    const std::string b = "b" + std::to_string(i);
+    vars += " " + b + " : boolean;";
+    init += " & !" + b;
+    trans += " & next(" + b + ") = (" + b + " xor " + carry + ")";
+    carry = carry == "TRUE" ? b : carry + " & " + b;
+    *bad += (bad->empty() ? "" : " & ") + std::string((depth >> i) & 1 ? "" : "!") + b;
+  }
+  return "MODULE main\n" + vars + "\n" + init + "\n" + trans + "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int depth = argc > 1 ? atoi(argv[1]) : 40;
+  std::string bad;
+  const std::string text = counter(depth, &bad);
+  static FP_V_E pairs[][2] = {{hrc_init, Hrc_quit}};
+  KorvuCore_init_data();
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, pairs, 1);
+  auto* opts = node_env_options(env);
+  unset_counter_examples(opts);
+  // The engine's progress lines are not what is measured.
+  StreamMgr_set_output_stream(node_env_streams(env), fopen("/dev/null", "w"));
+
+  char path[] = "/tmp/sbmc_scaleXXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    fprintf(stderr, "cannot write the model\n");
+    return 1;
+  }
+  close(fd);
+  const int status = Parser_ReadSMVFromFile(env, path);
+  unlink(path);
+  if (status != 0) return 1;
+  cmp_struct_set_read_model(Compile_get_state(env));
+  if (CompileFlatten_flatten_smv(env, false) != 0 ||
+      Compile_encode_variables(env, nullptr, false) != 0 || Compile_build_model(env, -1) != 0 ||
+      Compile_create_boolean_model(env) != 0 || Bmc_Pkg_bmc_setup(env, false) != 0) {
+    return 1;
+  }
+  auto* st = compile_env_symb_table(env);
+  auto* nodes = node_env_node_mgr(env);
+  const std::string violated = "G !(" + bad + ")";
+  printf("%-28s %6s %8s %10s %8s\n", "property", "bound", "virtual", "ms", "verdict");
+  for (const std::string& spec : {violated, std::string("G (b0 -> F b1)")}) {
+    for (int d : {depth / 4, depth / 2, depth}) {
+      for (bool virtual_unrolling : {false, true}) {
+        node_ptr e = Compile_compile_spec_from_string(env, st, spec.c_str(), Prop_Ltl);
+        Prop_ptr prop =
+            Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Ltl);
+        Prop_set_status(prop, Prop_Unchecked);
+        const double start = cpu_ms();
+        Sbmc_zigzag_incr(env, prop, d, virtual_unrolling, false);
+        const double ms = cpu_ms() - start;
+        printf("%-28s %6d %8s %10.1f %8s\n", spec == violated ? "G !(count = DEPTH)" : spec.c_str(),
+               d, virtual_unrolling ? "yes" : "no", ms,
+               Prop_get_status(prop) == Prop_False ? "false" : "?");
+        Prop_destroy(prop);
+      }
+    }
+  }
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+  return 0;
+}
