@@ -100,12 +100,14 @@ void free_map(hash_ptr map) {
 }
 
 // The records of the SMT encoding, their variables declared in the layer
-// and put in front of the record's lists.
+// and put in front of the lists.
 struct BroxInfoBuilder {
   KorvuEnv_ptr env;
   SymbLayer_ptr layer;
   hash_ptr map;
-  brox_sbmc_state_vars* record;
+  NodeList_ptr pd0;
+  NodeList_ptr pdx;
+  NodeList_ptr aux;
   unsigned counter_of_setup = 0;
 
   brox_sbmc_node_info* info(node_ptr n) const {
@@ -127,40 +129,49 @@ struct BroxInfoBuilder {
     created->past_depth = pd;
     insert_assoc(map, n, created);
   }
-  // Variables "#LTL_t<i>", i counting the variables of one set-up.
-  node_ptr fresh_var() {
-    const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
-    return brox_sbmc_add_new_state_variable(env, layer, name.c_str());
-  }
-  // Past depth + 1 translation variables.
   void give_vars(node_ptr n) {
-    brox_sbmc_node_info* target = info(n);
-    for (unsigned d = 0; d <= target->past_depth; ++d) target->trans_vars.push_back(fresh_var());
-    NodeList_prepend(record->translation_vars_pd0, target->trans_vars[0]);
-    for (unsigned d = 1; d <= target->past_depth; ++d) {
-      NodeList_prepend(record->translation_vars_pdx, target->trans_vars[d]);
-    }
+    brox_sbmc_allocate_trans_vars(env, info(n), layer, pd0, pdx, &counter_of_setup);
   }
   node_ptr aux_F(node_ptr n) const { return info(n)->aux_F; }
   node_ptr aux_G(node_ptr n) const { return info(n)->aux_G; }
   node_ptr fresh_aux() {
-    node_ptr var = fresh_var();
-    NodeList_prepend(record->translation_vars_aux, var);
+    node_ptr var = brox_sbmc_1_fresh_state_var(env, layer, &counter_of_setup);
+    NodeList_prepend(aux, var);
     return var;
   }
   void give_aux_F(node_ptr n) { info(n)->aux_F = fresh_aux(); }
   void give_aux_G(node_ptr n) { info(n)->aux_G = fresh_aux(); }
 };
 
-hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
-                       brox_sbmc_state_vars* record, bool all_subformulas, bool virtual_unrolling) {
-  BroxInfoBuilder builder{env, layer, new_assoc(), record};
+}  // namespace
+
+node_ptr brox_sbmc_1_fresh_state_var(KorvuEnv_ptr env, SymbLayer_ptr layer, unsigned* counter) {
+  const std::string name = "#LTL_t" + std::to_string((*counter)++);
+  return brox_sbmc_add_new_state_variable(env, layer, name.c_str());
+}
+
+std::vector<node_ptr> brox_sbmc_n_fresh_state_vars(KorvuEnv_ptr env, SymbLayer_ptr layer,
+                                                   unsigned n, unsigned* counter) {
+  std::vector<node_ptr> vars;
+  for (unsigned i = 0; i < n; ++i) vars.push_back(brox_sbmc_1_fresh_state_var(env, layer, counter));
+  return vars;
+}
+
+void brox_sbmc_allocate_trans_vars(KorvuEnv_ptr env, brox_sbmc_node_info* info, SymbLayer_ptr layer,
+                                   NodeList_ptr pd0, NodeList_ptr pdx, unsigned* counter) {
+  info->trans_vars = brox_sbmc_n_fresh_state_vars(env, layer, info->past_depth + 1, counter);
+  NodeList_prepend(pd0, info->trans_vars[0]);
+  for (unsigned d = 1; d <= info->past_depth; ++d) NodeList_prepend(pdx, info->trans_vars[d]);
+}
+
+hash_ptr brox_sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
+                                 NodeList_ptr pd0, NodeList_ptr pdx, NodeList_ptr aux,
+                                 bool all_subformulas, bool virtual_unrolling) {
+  BroxInfoBuilder builder{env, layer, new_assoc(), pd0, pdx, aux};
   sbmc_init_LTL_info_walk(builder, brox_sbmc_subformulas(formula), all_subformulas,
                           virtual_unrolling);
   return builder.map;
 }
-
-}  // namespace
 
 std::vector<node_ptr> brox_sbmc_subformulas(node_ptr formula) {
   std::vector<node_ptr> order;
@@ -256,7 +267,9 @@ hash_ptr Brox_Sbmc_inc_setup_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char*
   record->LoopExists_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_LoopExists");
   *simple_path_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_ass_SimplePath");
   record->LastState_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_LastState");
-  *map = init_LTL_info(env, layer, formula, record, all_subformulas, virtual_unrolling);
+  *map = brox_sbmc_init_LTL_info(env, layer, formula, record->translation_vars_pd0,
+                                 record->translation_vars_pdx, record->translation_vars_aux,
+                                 all_subformulas, virtual_unrolling);
   SymbTable_layer_add_to_class(st, layer_name, ARTIFACTS_LAYERS_CLASS);
   BaseEnc_commit_layer(BASE_ENC(enc->bool_enc), layer_name);
   BaseEnc_commit_layer(BASE_ENC(enc), layer_name);

@@ -60,6 +60,23 @@ int brox_sbmc_get_unique_id(KorvuEnv_ptr env);
 // A Boolean state variable "<run>_<name>" declared in the layer.
 node_ptr brox_sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, const char* name);
 
+// Variables "#LTL_t<i>" of one set-up, i the counter, which each increments:
+// one, or n of them in order.
+node_ptr brox_sbmc_1_fresh_state_var(KorvuEnv_ptr env, SymbLayer_ptr layer, unsigned* counter);
+std::vector<node_ptr> brox_sbmc_n_fresh_state_vars(KorvuEnv_ptr env, SymbLayer_ptr layer,
+                                                   unsigned n, unsigned* counter);
+// Gives the subformula past depth + 1 fresh translation variables (index =
+// depth), the depth-0 one put in front of pd0, each further one in front of
+// pdx in depth order.
+void brox_sbmc_allocate_trans_vars(KorvuEnv_ptr env, brox_sbmc_node_info* info, SymbLayer_ptr layer,
+                                   NodeList_ptr pd0, NodeList_ptr pdx, unsigned* counter);
+// The subformula map of the formula (node to brox_sbmc_node_info*): past
+// depths, and the variables declared in the layer and put in front of the
+// depth-0, depth>0 and auxiliary lists. An unknown kind is an internal error.
+hash_ptr brox_sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
+                                 NodeList_ptr pd0, NodeList_ptr pdx, NodeList_ptr aux,
+                                 bool all_subformulas, bool virtual_unrolling);
+
 // The SBMC layer with its variables, committed to the encoder; returns the
 // subformula map (node to brox_sbmc_node_info*), which shut-down frees.
 hash_ptr Brox_Sbmc_inc_setup_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char* layer_name,

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/fsm_env.h"
@@ -15,7 +16,9 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
@@ -180,6 +183,82 @@ TEST_F(SbmcTest, CompassionIsRefused) {
   EXPECT_NE(errors().find("Compassion not handled"), std::string::npos) << errors();
   // The session goes on: the next run works.
   EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+}
+
+// The subformula records: a past operand gets the variables Y needs, Y p
+// the <<G>> variable of G, and an operand under U and F shares one <<F>>
+// variable; without virtual unrolling every past depth is 0.
+TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[2]));
+  auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nodes(), kind, l, r);
+  };
+  node_ptr b = name("b"), c = name("c");
+  node_ptr yb = mk(Y, b), gyb = mk(G, yb), until = mk(U, b, c), fc = mk(F, c);
+  struct Record {
+    node_ptr node;
+    unsigned past_depth;
+    size_t vars;
+    bool aux_F, aux_G;
+  };
+  const struct {
+    const char* name;
+    node_ptr formula;
+    bool virtual_unrolling;
+    std::vector<Record> records;
+    int pd0, pdx, aux;
+  } cases[] = {
+      {"G Y b, virtual",
+       gyb,
+       true,
+       {{b, 0, 1, false, false}, {yb, 1, 2, false, true}, {gyb, 1, 2, false, false}},
+       3,
+       2,
+       1},
+      {"G Y b, plain",
+       gyb,
+       false,
+       {{b, 0, 1, false, false}, {yb, 0, 1, false, true}, {gyb, 0, 1, false, false}},
+       3,
+       0,
+       1},
+      {"b U c & F c",
+       mk(AND, until, fc),
+       true,
+       {{b, 0, 0, false, false},
+        {c, 0, 0, true, false},
+        {until, 0, 1, false, false},
+        {fc, 0, 1, false, false}},
+       2,
+       0,
+       1},
+  };
+  SymbTable_ptr table = st();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    SymbLayer_ptr layer = SymbTable_create_layer(table, "sbmc records", SYMB_LAYER_POS_DEFAULT);
+    NodeList_ptr pd0 = NodeList_create(), pdx = NodeList_create(), aux = NodeList_create();
+    hash_ptr map = brox_sbmc_init_LTL_info(env, layer, row.formula, pd0, pdx, aux, false,
+                                           row.virtual_unrolling);
+    for (const Record& r : row.records) {
+      auto* info = static_cast<brox_sbmc_node_info*>(find_assoc(map, r.node));
+      ASSERT_NE(info, nullptr);
+      EXPECT_EQ(info->past_depth, r.past_depth);
+      EXPECT_EQ(info->trans_vars.size(), r.vars);
+      EXPECT_EQ(info->aux_F != nullptr, r.aux_F);
+      EXPECT_EQ(info->aux_G != nullptr, r.aux_G);
+    }
+    EXPECT_EQ(NodeList_get_length(pd0), row.pd0);
+    EXPECT_EQ(NodeList_get_length(pdx), row.pdx);
+    EXPECT_EQ(NodeList_get_length(aux), row.aux);
+    clear_assoc_and_free_entries(map, [](void*, void* v, void*) {
+      delete static_cast<brox_sbmc_node_info*>(v);
+      return ST_DELETE;
+    });
+    free_assoc(map);
+    for (NodeList_ptr l : {pd0, pdx, aux}) NodeList_destroy(l);
+    SymbTable_remove_layer(table, layer);
+  }
 }
 
 // The builders shared with the Boolean encoder keep the SMT encoder's
