@@ -41,6 +41,8 @@ namespace arr {
 class ModelBuilder;
 class ModelComputer;
 
+// Kept beside arr::Solver, another decision procedure over the same terms: what the two share
+// (model values, constant arrays joined through writes) is in ModelBuilder and ConstBasePaths.
 class ArraySolverLOD {
  public:
   enum Kind { DOWN = 0, UP = 1, EQ = 2, INIT = 3 };

@@ -42,6 +42,8 @@ namespace arr {
 class ModelBuilder;
 class ModelComputer;
 
+// Kept beside ArraySolverLOD, another decision procedure over the same terms: what the two share
+// (model values, constant arrays joined through writes) is in ModelBuilder and ConstBasePaths.
 class Solver {
  public:
   using TermMultiSet = HashMultiSet<const Term_*>;

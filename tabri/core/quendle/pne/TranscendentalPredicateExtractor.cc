@@ -50,6 +50,7 @@ Set_t compute(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr sup
 
 }  // namespace
 
+// Create, destroy and start-up have the normaliser's shape over another base class: kept apart.
 NodeWalker_ptr TranscendentalPredicateExtractor_create(KorvuEnv_ptr env, const char* name) {
   PredicateExtractorBase_ptr self = PredicateExtractorBase_create(
       env, name, TRANSCENDENTAL_FIRST_KIND, TRANSCENDENTAL_KINDS_NUM, true);

@@ -72,6 +72,7 @@ void predicates_only(PredicateNormaliserBase_ptr self, PredicateNormaliserSuppor
 
 }  // namespace
 
+// Create, destroy and start-up have the extractor's shape over another base class: kept apart.
 NodeWalker_ptr TranscendentalPredicateNormaliser_create(KorvuEnv_ptr env, const char* name) {
   PredicateNormaliserBase_ptr self = PredicateNormaliserBase_create(
       env, name, TRANSCENDENTAL_FIRST_KIND, TRANSCENDENTAL_KINDS_NUM, true);
