@@ -1,6 +1,6 @@
-// Boolean incremental SBMC of an n-bit counter: "G !(count = D)" fails first
-// at bound D, and "G (b0 -> F b1)" holds, so its run goes through every bound
-// to D. For DEPTH/4, DEPTH/2 and DEPTH it prints the processor milliseconds
+// Boolean incremental SBMC of a counter over 0..D: "G c != D" fails first at
+// bound D, and "G (c = 0 -> F c = 1)" holds, so its run goes through every
+// bound to D. For DEPTH/4, DEPTH/2 and DEPTH it prints the processor milliseconds
 // of each, with and without virtual unrolling: the tableau's builders run
 // once per bound.
 //
@@ -39,28 +39,18 @@ double cpu_ms() {
   return 1000.0 * static_cast<double>(clock()) / CLOCKS_PER_SEC;
 }
 
-// An n-bit counter from 0, wide enough for depth; bad is the count depth.
-std::string counter(int depth, std::string* bad) {
-  int n = 2;
-  while ((1 << n) <= depth) ++n;
-  std::string vars = "VAR", init = "INIT TRUE", trans = "TRANS TRUE", carry = "TRUE";
-  for (int i = 0; i < n; ++i) {
-    const std::string b = "b" + std::to_string(i);
-    vars += " " + b + " : boolean;";
-    init += " & !" + b;
-    trans += " & next(" + b + ") = (" + b + " xor " + carry + ")";
-    carry = carry == "TRUE" ? b : carry + " & " + b;
-    *bad += (bad->empty() ? "" : " & ") + std::string((depth >> i) & 1 ? "" : "!") + b;
-  }
-  return "MODULE main\n" + vars + "\n" + init + "\n" + trans + "\n";
+// A counter over 0..depth from 0, back to 0 after depth.
+std::string counter(int depth) {
+  const std::string top = std::to_string(depth);
+  return "MODULE main\nVAR c : 0.." + top + ";\nASSIGN init(c) := 0;\nnext(c) := (c + 1) mod " +
+         std::to_string(depth + 1) + ";\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int depth = argc > 1 ? atoi(argv[1]) : 40;
-  std::string bad;
-  const std::string text = counter(depth, &bad);
+  const std::string text = counter(depth);
   static FP_V_E pairs[][2] = {{hrc_init, Hrc_quit}};
   KorvuCore_init_data();
   KorvuEnv_ptr env = KorvuEnv_create();
@@ -88,9 +78,9 @@ int main(int argc, char** argv) {
   }
   auto* st = compile_env_symb_table(env);
   auto* nodes = node_env_node_mgr(env);
-  const std::string violated = "G !(" + bad + ")";
+  const std::string violated = "G c != " + std::to_string(depth);
   printf("%-28s %6s %8s %10s %8s\n", "property", "bound", "virtual", "ms", "verdict");
-  for (const std::string& spec : {violated, std::string("G (b0 -> F b1)")}) {
+  for (const std::string& spec : {violated, std::string("G (c = 0 -> F c = 1)")}) {
     for (int d : {depth / 4, depth / 2, depth}) {
       for (bool virtual_unrolling : {false, true}) {
         node_ptr e = Compile_compile_spec_from_string(env, st, spec.c_str(), Prop_Ltl);
@@ -100,8 +90,8 @@ int main(int argc, char** argv) {
         const double start = cpu_ms();
         Sbmc_zigzag_incr(env, prop, d, virtual_unrolling, false);
         const double ms = cpu_ms() - start;
-        printf("%-28s %6d %8s %10.1f %8s\n", spec == violated ? "G !(count = DEPTH)" : spec.c_str(),
-               d, virtual_unrolling ? "yes" : "no", ms,
+        printf("%-28s %6d %8s %10.1f %8s\n", spec == violated ? "G c != DEPTH" : spec.c_str(), d,
+               virtual_unrolling ? "yes" : "no", ms,
                Prop_get_status(prop) == Prop_False ? "false" : "?");
         Prop_destroy(prop);
       }
