@@ -137,6 +137,7 @@ bool SimpSolver::addClause_(vec<Lit>& ps) {
     for (int i = 0; i < c.size(); i++) {
       occurs[var(c[i])].push(cr);
       nOcc[c[i]]++;
+      if (!touched[var(c[i])]) touchedVars.push(var(c[i]));
       touched[var(c[i])] = 1;
       nTouched++;
       if (elimHeap.inHeap(var(c[i]))) elimHeap.update(var(c[i]));
@@ -221,16 +222,21 @@ void SimpSolver::gatherTouchedClauses() {
   for (int i = 0; i < subsumptionQueue.size(); i++)
     if (arena[subsumptionQueue[i]].mark() == 0) arena[subsumptionQueue[i]].mark(2);
 
-  for (int v = 0; v < nVars(); v++)
-    if (touched[v]) {
-      const vec<ClauseRef>& cs = occurs.lookup(v);
-      for (int j = 0; j < cs.size(); j++)
-        if (arena[cs[j]].mark() == 0) {
-          subsumptionQueue.insert(cs[j]);
-          arena[cs[j]].mark(2);
-        }
-      touched[v] = 0;
-    }
+  // In variable order, as a scan of every variable would visit them; the
+  // list keeps the cost to the variables touched since the last call, which
+  // an incremental user adding a few clauses between solves relies on.
+  sort(touchedVars);
+  for (int i = 0; i < touchedVars.size(); i++) {
+    const Var v = touchedVars[i];
+    const vec<ClauseRef>& cs = occurs.lookup(v);
+    for (int j = 0; j < cs.size(); j++)
+      if (arena[cs[j]].mark() == 0) {
+        subsumptionQueue.insert(cs[j]);
+        arena[cs[j]].mark(2);
+      }
+    touched[v] = 0;
+  }
+  touchedVars.clear();
 
   for (int i = 0; i < subsumptionQueue.size(); i++)
     if (arena[subsumptionQueue[i]].mark() == 2) arena[subsumptionQueue[i]].mark(0);
@@ -490,6 +496,7 @@ bool SimpSolver::eliminate(bool turnOffElim) {
 
   if (turnOffElim) {
     touched.clear(true);
+    touchedVars.clear(true);
     occurs.clear(true);
     nOcc.clear(true);
     elimHeap.clear(true);

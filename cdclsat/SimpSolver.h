@@ -60,6 +60,7 @@ class SimpSolver : public Solver {
   Var maxSimpVar;
   vec<uint32_t> elimClauses;
   IntMap<Var, char> touched;
+  vec<Var> touchedVars;  // the variables with touched set, each once
   OccLists<Var, vec<ClauseRef>, ClauseDeleted> occurs;
   LMap<int> nOcc;
   Heap<Var, ElimLt> elimHeap;

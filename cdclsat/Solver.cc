@@ -433,9 +433,17 @@ void Solver::removeSatisfied(vec<ClauseRef>& cs) {
 }
 
 void Solver::rebuildOrderHeap() {
+  // Every unassigned decision variable is in the heap (the search relies on
+  // it to find them all), so the heap alone holds the ones to keep; sorted
+  // they come in the order of a walk over all variables. Walking the heap
+  // costs what is left to decide, not every variable assigned at the top
+  // level by earlier calls.
   vec<Var> vs;
-  for (Var v = 0; v < nVars(); v++)
+  for (int i = 0; i < orderHeap.size(); i++) {
+    const Var v = orderHeap[i];
     if (decision[v] && value(v) == l_Undef) vs.push(v);
+  }
+  sort(vs);
   orderHeap.build(vs);
 }
 
@@ -706,7 +714,13 @@ void Solver::garbageCollect() {
 }
 
 void Solver::checkGarbage(double gf) {
-  if (arena.wasted() > arena.size() * gf) garbageCollect();
+  // A collection also walks the watch lists of every variable and the trail:
+  // waste below a share of the variables does not pay for it. Without that
+  // floor a solver whose clauses are mostly satisfied at the top level (an
+  // unrolling that propagates to its end) collects at every call, each time
+  // over all its variables.
+  const double waste = arena.wasted();
+  if (waste > arena.size() * gf && waste > nVars() * gf) garbageCollect();
 }
 
 void Solver::toDimacs(const char* file, const vec<Lit>& assumps) {

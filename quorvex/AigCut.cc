@@ -135,11 +135,7 @@ uint32_t AigManager::get_area_flow_cost(const Cut& c, AigIdMap<int>& refs, AigId
   return cost;
 }
 
-// Covers from prime implicants, chosen greedily by the number of minterms
-// still uncovered (ties: the lower code). Computed rather than stored: the
-// table only has to hold valid covers.
-void AigManager::cnf_init_sop_data(CoverTable& table) {
-  uint16_t mask[81];
+CoverTable::CoverTable() : start_(65536, UINT32_MAX), count_(65536, 0) {
   for (int code = 0; code < 81; ++code) {
     int d[4] = {code / 27, code / 9 % 3, code / 3 % 3, code % 3};
     unsigned m = 0xFFFF;
@@ -147,47 +143,49 @@ void AigManager::cnf_init_sop_data(CoverTable& table) {
       if (d[j] == 2) continue;
       m &= d[j] == 1 ? kHigh[j] : kLow[j];
     }
-    mask[code] = uint16_t(m);
+    mask_[code] = uint16_t(m);
   }
+  // A cover has at most one product per minterm.
+  codes_.reserve(65536 * 16);
+}
+
+// Covers from prime implicants, chosen greedily by the number of minterms
+// still uncovered (ties: the lower code). Computed rather than stored: the
+// table only has to hold valid covers.
+std::pair<uint32_t, uint32_t> CoverTable::entry(unsigned t) const {
+  if (start_[t] != UINT32_MAX) return {start_[t], count_[t]};
   static const int kPow[4] = {27, 9, 3, 1};
-  table.offset.clear();
-  table.codes.clear();
-  table.offset.reserve(65537);
-  table.offset.push_back(0);
-  std::vector<int> primes;
-  for (unsigned t = 0; t < 65536; ++t) {
-    primes.clear();
-    for (int code = 0; code < 81; ++code) {
-      if (mask[code] & ~t) continue;
-      bool prime = true;
-      for (int j = 0; j < 4 && prime; ++j) {
-        const int dj = code / kPow[j] % 3;
-        if (dj == 2) continue;
-        if (!(mask[code + (2 - dj) * kPow[j]] & ~t)) prime = false;
-      }
-      if (prime) primes.push_back(code);
+  int primes[81], nprimes = 0;
+  for (int code = 0; code < 81; ++code) {
+    if (mask_[code] & ~t) continue;
+    bool prime = true;
+    for (int j = 0; j < 4 && prime; ++j) {
+      const int dj = code / kPow[j] % 3;
+      if (dj == 2) continue;
+      if (!(mask_[code + (2 - dj) * kPow[j]] & ~t)) prime = false;
     }
-    unsigned uncovered = t;
-    while (uncovered) {
-      int best = -1, best_gain = 0;
-      for (int code : primes) {
-        const int gain = __builtin_popcount(mask[code] & uncovered);
-        if (gain > best_gain) best = code, best_gain = gain;
-      }
-      table.codes.push_back(uint8_t(best));
-      uncovered &= ~unsigned(mask[best]);
-    }
-    table.offset.push_back(uint32_t(table.codes.size()));
+    if (prime) primes[nprimes++] = code;
   }
+  const uint32_t first = uint32_t(codes_.size());
+  unsigned uncovered = t;
+  while (uncovered) {
+    int best = -1, best_gain = 0;
+    for (int i = 0; i < nprimes; ++i) {
+      const int gain = __builtin_popcount(mask_[primes[i]] & uncovered);
+      if (gain > best_gain) best = primes[i], best_gain = gain;
+    }
+    codes_.push_back(uint8_t(best));
+    uncovered &= ~unsigned(mask_[best]);
+  }
+  start_[t] = first;
+  count_[t] = uint8_t(codes_.size() - first);
+  return {first, count_[t]};
 }
 
 const CoverTable& AigManager::covers() {
-  // Immutable and the same for every manager: built once per process.
-  static const CoverTable table = [] {
-    CoverTable t;
-    cnf_init_sop_data(t);
-    return t;
-  }();
+  // The same for every manager, one per process; entries are filled in as
+  // they are first read.
+  static const CoverTable table;
   covers_ = &table;
   return *covers_;
 }

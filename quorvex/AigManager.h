@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quorvex {
@@ -84,13 +85,30 @@ class AigIdMap {
 // product codes d0*27 + d1*9 + d2*3 + d3 (digit 1: leaf plain, 0:
 // complemented, 2: absent), each product implying t and mentioning only
 // leaves t depends on.
-struct CoverTable {
-  std::vector<uint32_t> offset;  // entry t is codes[offset[t], offset[t + 1])
-  std::vector<uint8_t> codes;
+// An entry is computed at its first use: a whole table costs about as much as
+// a small model checking run, and a run reads few entries.
+class CoverTable {
+ public:
+  CoverTable();
 
-  size_t size(unsigned t) const { return offset[t + 1] - offset[t]; }
-  const uint8_t* begin(unsigned t) const { return codes.data() + offset[t]; }
-  const uint8_t* end(unsigned t) const { return codes.data() + offset[t + 1]; }
+  size_t size(unsigned t) const { return entry(t).second; }
+  const uint8_t* begin(unsigned t) const { return codes_.data() + entry(t).first; }
+  const uint8_t* end(unsigned t) const {
+    const std::pair<uint32_t, uint32_t> e = entry(t);
+    return codes_.data() + e.first + e.second;
+  }
+
+ private:
+  // The first code of entry t and their number.
+  std::pair<uint32_t, uint32_t> entry(unsigned t) const;
+
+  uint16_t mask_[81];  // the minterms of each product code
+  // Entry t is codes_[start_[t], start_[t] + count_[t]); start_ is
+  // UINT32_MAX until then. codes_ never reallocates, so pointers into it
+  // stay valid while later entries are added.
+  mutable std::vector<uint32_t> start_;
+  mutable std::vector<uint8_t> count_;
+  mutable std::vector<uint8_t> codes_;
 };
 
 // Substitution and import memo: node (plain literal) to literal.
@@ -218,7 +236,6 @@ class AigManager {
   static bool cut_minimize_support(Cut& c, bool allow_constant);
   static uint32_t get_area_flow_cost(const Cut& c, AigIdMap<int>& refs, AigIdMap<uint32_t>& flow,
                                      const CoverTable& covers, uint32_t& leaf_refs);
-  static void cnf_init_sop_data(CoverTable& table);
   static Cut trivial_cut(literal node);
   // The covers, built on first use.
   const CoverTable& covers();

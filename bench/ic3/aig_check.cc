@@ -2,7 +2,7 @@
 // interface and prints "holds", "violated" or "unknown" with the witness.
 //
 //   aig-check FILE ENGINE [-p INDEX] [-o NAME=VALUE ...] [--check] [--cert OUT]
-//             [--stats] [--no-witness]
+//             [--stats] [--no-witness] [--dump-cnf OUT]
 //
 // With --check the witness is verified independently of the library: a
 // counterexample is re-simulated on the AIGER circuit itself (initial
@@ -14,8 +14,13 @@
 // the file does not have) go to the library's certificate checker. The
 // program prints "witness ok" or exits with status 1. --cert writes the
 // certificate check as an SMT-LIB 2 script; --stats prints the prover's
-// statistics; --no-witness only prints the verdict. Exit status: 0, or 1 when a
-// check fails, 2 on bad usage or an error.
+// statistics; --no-witness only prints the verdict. --dump-cnf writes, for a
+// violated safety property, the CNF the "bmc" engine builds up to the
+// counterexample's depth (its initial states, transitions and bad state
+// false below that depth, with the settings given by -o) with the bad state
+// at that depth as a unit clause, in DIMACS, for timing against other SAT
+// solvers. Exit status: 0, or 1 when a check fails, 2 on bad usage or an
+// error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +28,10 @@
 #include <vector>
 
 #include "cdclsat/CdclSat.h"
+#include "quorvex/Bmc.h"
+#include "quorvex/Model.h"
+#include "quorvex/Options.h"
+#include "quorvex/SatSolver.h"
 #include "quorvex/aiger/Aiger.h"
 #include "quorvex/quorvex.h"
 
@@ -33,7 +42,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: aig-check FILE ENGINE [-p INDEX] [-o NAME=VALUE ...] [--check] "
-               "[--cert OUT] [--stats] [--no-witness]\n");
+               "[--cert OUT] [--stats] [--no-witness] [--dump-cnf OUT]\n");
   return 2;
 }
 
@@ -294,6 +303,54 @@ void print_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
   std::printf(".\n");
 }
 
+// Keeps the clauses it is given; it never solves.
+class CnfRecorder : public quorvex::SatSolver {
+ public:
+  int new_var() override { return ++vars; }
+  void add_clause(const std::vector<quorvex::SatLit>& c) override { clauses.push_back(c); }
+  void set_frozen(int, bool) override {}
+  bool solve(const std::vector<quorvex::SatLit>&) override { return false; }
+  quorvex::SatValue get_model_value(quorvex::SatLit) override { return quorvex::SatValue_Undef; }
+  void get_unsat_core(quorvex::SatLitSet&) override {}
+  void push() override {}
+  void pop() override {}
+  void set_all_frozen(bool) override {}
+  void preprocess() override {}
+
+  int vars = 0;
+  std::vector<std::vector<quorvex::SatLit>> clauses;
+};
+
+// Builds the frames 0 to depth as the bounded model checker does (the bad
+// state asserted false at each depth it has refuted) and asserts the bad
+// state at the last one.
+bool dump_cnf(aiger* a, const std::vector<std::pair<std::string, std::string>>& opts, unsigned prop,
+              size_t depth, const char* out) {
+  quorvex::Options o;
+  for (const auto& [name, value] : opts) o.set(name, value);
+  quorvex::Model input(&o), model(nullptr);
+  if (!input.init_from_aiger(a)) return false;
+  input.copy_to(model);
+  CnfRecorder rec;
+  quorvex::BmcCnfUnroll unroll(&model, &rec, o.bmc_incr_unroll, o.cnf_algo);
+  const quorvex::literal bad = quorvex::AigManager::aig_not(model.properties()[prop].get_literal());
+  rec.add_clause({unroll.get_init()});
+  for (size_t k = 0; k < depth; ++k) {
+    rec.add_clause({-unroll.get_target(bad)});
+    unroll.get_trans();
+    unroll.next();
+  }
+  rec.add_clause({unroll.get_target(bad)});
+  FILE* f = std::fopen(out, "w");
+  if (!f) return false;
+  std::fprintf(f, "p cnf %d %zu\n", rec.vars, rec.clauses.size());
+  for (const auto& c : rec.clauses) {
+    for (quorvex::SatLit l : c) std::fprintf(f, "%d ", l);
+    std::fprintf(f, "0\n");
+  }
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +360,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> opts{{"-a", engine}};
   bool check = false, stats = false, witness = true;
   const char* cert = nullptr;
+  const char* dump = nullptr;
   unsigned prop = 0;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -314,6 +372,8 @@ int main(int argc, char** argv) {
       witness = false;
     } else if (arg == "--cert" && i + 1 < argc) {
       cert = argv[++i];
+    } else if (arg == "--dump-cnf" && i + 1 < argc) {
+      dump = argv[++i];
     } else if (arg == "-p" && i + 1 < argc) {
       prop = unsigned(std::atoi(argv[++i]));
     } else if (arg == "-o" && i + 1 < argc) {
@@ -369,6 +429,19 @@ int main(int argc, char** argv) {
       quorvex_free(p[1]);
     }
     quorvex_free(st);
+  }
+  if (dump) {
+    // The counterexample gives the depth; its rows are its steps.
+    int* w = r == 1 && !justice ? quorvex_witness(h) : nullptr;
+    const size_t steps = w ? read_witness(w, false).rows.size() : 0;
+    quorvex_free(w);
+    if (steps == 0) {
+      std::fprintf(stderr, "aig-check: --dump-cnf needs a counterexample to a safety property\n");
+      status = 2;
+    } else if (!dump_cnf(a, opts, prop, steps - 1, dump)) {
+      std::fprintf(stderr, "aig-check: cannot write %s\n", dump);
+      status = 2;
+    }
   }
   if ((r == 0 || r == 1) && (witness || check)) {
     int* w = quorvex_witness(h);

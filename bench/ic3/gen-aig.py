@@ -35,6 +35,12 @@ Families (N is the size):
                      grants are given: safe
   arbiter-fault N    the same with a fault input that also grants client 0:
                      violated at depth 2
+  fifo N             occupancy count of a FIFO of N - 1 entries with push and
+                     pop inputs, whose full flag comes one entry late; bad at
+                     the count N: violated at depth N
+  twins N            two counters stepped by the same input, the second
+                     skipping the value N + 1; bad when they differ:
+                     violated at depth N + 1
 Justice versions (a counterexample is a run on which the justice literal
 holds infinitely often):
   counter-live N     free-running counter, justice: the value 0 (violated)
@@ -176,6 +182,24 @@ def counter_bits(a, n, mode):
     return bits
 
 
+def plus_one(a, bits, cond):
+    """bits + 1 when cond, else bits (wrapping)."""
+    out, carry = [], cond
+    for b in bits:
+        out.append(a.xor(b, carry))
+        carry = a.and_(b, carry)
+    return out
+
+
+def minus_one(a, bits, cond):
+    """bits - 1 when cond, else bits (wrapping)."""
+    out, borrow = [], cond
+    for b in bits:
+        out.append(a.xor(b, borrow))
+        borrow = a.and_(b ^ 1, borrow)
+    return out
+
+
 def ring(a, n, tokens, disabled=None, stuck=None):
     """A token ring; disabled[i] keeps station i out of its critical
     section, stuck[i] keeps the token at station i for ever."""
@@ -247,6 +271,28 @@ def build(family, n, fix=None):
             a.bad.append(a.all_(r))
         else:
             a.bad.append(a.any_(a.and_(r[i], r[i + 1]) for i in range(n - 1)))
+    elif family == "fifo":
+        push, pop = a.input(), a.input()
+        count = [a.latch() for _ in range(n.bit_length() + 1)]
+        full = a.equals(count, n)
+        do_push = a.and_(push, full ^ 1)
+        do_pop = a.and_(pop, a.equals(count, 0) ^ 1)
+        up = a.and_(do_push, do_pop ^ 1)
+        down = a.and_(do_pop, do_push ^ 1)
+        for b, nxt in zip(count, minus_one(a, plus_one(a, count, up), down)):
+            a.set_next(b, nxt)
+        a.bad.append(a.equals(count, n))
+    elif family == "twins":
+        step = a.input()
+        width = (n + 2).bit_length()
+        first = [a.latch() for _ in range(width)]
+        second = [a.latch() for _ in range(width)]
+        for b, nxt in zip(first, plus_one(a, first, step)):
+            a.set_next(b, nxt)
+        skip = a.and_(step, a.equals(second, n))
+        for b, nxt in zip(second, plus_one(a, plus_one(a, second, step), skip)):
+            a.set_next(b, nxt)
+        a.bad.append(a.any_(a.xor(x, y) for x, y in zip(first, second)))
     elif family in ("ring1", "ring2"):
         t, crit = ring(a, n, 1 if family == "ring1" else 2)
         a.bad.append(a.at_least_two(crit))
@@ -294,6 +340,8 @@ def expected(family, n):
         "ring2": ("violated", 1),
         "arbiter": ("holds", None),
         "arbiter-fault": ("violated", 2),
+        "fifo": ("violated", n),
+        "twins": ("violated", n + 1),
         "counter-live": ("violated", None),
         "counter-sat-live": ("holds", None),
         "ring-live": ("violated", None),

@@ -174,8 +174,10 @@ TEST(CnfCuts, CutOperations) {
 TEST(CnfCuts, CoversAreExact) {
   AigManager m;
   const CoverTable& cov = m.covers();
-  ASSERT_EQ(cov.offset.size(), 65537u);
   EXPECT_EQ(cov.size(0), 0u);
+  // The constant true: one product without literals.
+  ASSERT_EQ(cov.size(0xFFFF), 1u);
+  EXPECT_EQ(*cov.begin(0xFFFF), 80);
   const unsigned high[4] = {0xAAAA, 0xCCCC, 0xF0F0, 0xFF00};
   for (unsigned t = 0; t < 65536; ++t) {
     unsigned covered = 0;
