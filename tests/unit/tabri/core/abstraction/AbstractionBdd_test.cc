@@ -441,6 +441,31 @@ TEST_F(HybridEngineTest, CountdownAbstractsExactlyByEverySetting) {
   }
 }
 
+// Forty Boolean variables outside the precision, each keeping its value:
+// every valuation of them leads to the same rest of the BDD under the same
+// theory literals, which the walks take once (they would take each of the
+// 2^40 paths). x > 0 from 0, counting up: a never falls.
+TEST_F(HybridEngineTest, QuantifiedBooleansAreWalkedOnceForEveryPath) {
+  std::string model = "MODULE main\nVAR x : integer;\n";
+  for (int i = 0; i < 40; ++i) model += "VAR b" + std::to_string(i) + " : boolean;\n";
+  model += "INIT x = 0;\nTRANS next(x) = x + 1;\n";
+  for (int i = 0; i < 40; ++i) {
+    model += "TRANS next(b" + std::to_string(i) + ") = b" + std::to_string(i) + ";\n";
+  }
+  for (const HybridSetting& s : kHybridSettings) {
+    rebuild();
+    load_model(model.c_str());
+    AbstractionMgr_add_predicate_with_name(mgr, expr("x > 0"), "a");
+    node_ptr a = AbstractionMgr_get_abstract_variable(mgr, expr("x > 0"));
+    make(hybrid_opts(s), ABSTRACTION_MASK_SEXP_FSM);
+    expect_machine(cube({{a, false, true}}),
+                   any({cube({{a, false, false}, {a, true, false}}),
+                        cube({{a, false, true}, {a, true, false}}),
+                        cube({{a, false, true}, {a, true, true}})}),
+                   s.name);
+  }
+}
+
 // Against the SMT engine's enumeration, exact by construction: predicates
 // without integer solutions (2 * y = 3 has a rational one), atoms shared by
 // predicates and the machine, invariants, and mirrors of Booleans and of
