@@ -139,7 +139,9 @@ class Assumptions {
 // Finished walks: (the conjuncts walked, assumed literals) -> result, for
 // a single BDD one conjunct. The memo holds a reference on every conjunct
 // of a key and on each result for its lifetime, so no key outlives its
-// nodes.
+// nodes. It stops learning once its keys hold kBudget conjuncts: a walk
+// that meets every node under other literals finds nothing in it, and
+// would otherwise keep one entry per step.
 class Memo {
  public:
   explicit Memo(DDMgr_ptr dd) : dd_(dd) {}
@@ -160,8 +162,10 @@ class Memo {
     return it == results_.end() ? nullptr : bdd_dup(it->second);
   }
   void keep(Key key, bdd_ptr result) {
+    if (held_ + key.first.size() > kBudget) return;
     auto [it, added] = results_.emplace(std::move(key), result);
     if (!added) return;
+    held_ += it->first.first.size();
     for (bdd_ptr b : it->first.first) bdd_dup(b);
     bdd_dup(result);
   }
@@ -174,7 +178,9 @@ class Memo {
       return h;
     }
   };
+  static constexpr size_t kBudget = size_t{1} << 19;
   DDMgr_ptr dd_;
+  size_t held_ = 0;
   std::unordered_map<Key, bdd_ptr, KeyHash> results_;
 };
 
