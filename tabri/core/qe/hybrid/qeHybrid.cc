@@ -110,22 +110,32 @@ void add_constraints(Context* c) {
 // each distinct sequence: a walk from a node gives the same result
 // whenever the solver holds the same literals, so the number and the node
 // key a finished walk. Along every path the atoms come in level order, so
-// the same set of literals is always the same sequence.
+// the same set of literals is always the same sequence. Past kLimit
+// sequences new ones get kUntracked, which keys nothing.
 class Assumptions {
  public:
+  static constexpr int kUntracked = -1;
   int current() const { return current_; }
   // Moves to the sequence extended by (term, value); returns the one left.
   int extend(size_t term, bool value) {
     const int left = current_;
+    if (left == kUntracked) return left;
     const auto key = std::make_tuple(left, term, value);
     auto it = ids_.find(key);
-    if (it == ids_.end()) it = ids_.emplace(key, static_cast<int>(ids_.size()) + 1).first;
-    current_ = it->second;
+    if (it != ids_.end()) {
+      current_ = it->second;
+    } else if (ids_.size() < kLimit) {
+      current_ = static_cast<int>(ids_.size()) + 1;
+      ids_.emplace(key, current_);
+    } else {
+      current_ = kUntracked;
+    }
     return left;
   }
   void restore(int id) { current_ = id; }
 
  private:
+  static constexpr size_t kLimit = size_t{1} << 20;
   struct KeyHash {
     size_t operator()(const std::tuple<int, size_t, bool>& k) const {
       const size_t h = std::hash<size_t>()(std::get<1>(k));
@@ -158,11 +168,12 @@ class Memo {
 
   // A new reference on the result, or null.
   bdd_ptr find(const Key& key) const {
+    if (key.second == Assumptions::kUntracked) return nullptr;
     auto it = results_.find(key);
     return it == results_.end() ? nullptr : bdd_dup(it->second);
   }
   void keep(Key key, bdd_ptr result) {
-    if (held_ + key.first.size() > kBudget) return;
+    if (key.second == Assumptions::kUntracked || held_ + key.first.size() > kBudget) return;
     auto [it, added] = results_.emplace(std::move(key), result);
     if (!added) return;
     held_ += it->first.first.size();
