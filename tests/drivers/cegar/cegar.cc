@@ -6,11 +6,13 @@
 //         [-w FILE] [-p FILE] [-q fm|lw|allsmt] [-o NAME=VALUE]... [-m] model.smv
 //
 // -q picks the SMT engine's technique, -o sets any option (the hybrid
-// engine's switches, for instance). -m checks nothing: it makes the
-// abstraction of the model's precision and prints its initial states as
-// "INIT v" lines and its transitions as "TRANS v w" lines, v and w the
-// values (0 or 1) of the predicates' variables in declaration order, then
-// of the mirrors, one line per valuation in increasing binary order.
+// engine's switches, for instance, or its order files
+// "abstraction.hybrid.inputorderfile" and "...outputorderfile"). -m
+// checks nothing: it makes the abstraction of the model's precision and
+// prints its initial states as "INIT v" lines and its transitions as
+// "TRANS v w" lines, v and w the values (0 or 1) of the predicates'
+// variables in declaration order, then of the mirrors, one line per
+// valuation in increasing binary order.
 //
 // -p reads a precision file before the model's declarations are added, -w
 // writes the precision after the last property. The abstract checks print
@@ -23,6 +25,7 @@
 // or the model or a file does not read, 2 on a bad command line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,8 +181,16 @@ int run(KorvuEnv_ptr env, const Args& a) {
   }
   for (const std::string& o : a.options) {
     const size_t eq = o.find('=');
+    // The hybrid engine's order files are named by user options, which no
+    // package registers: the driver makes them as a shell's set would.
+    // Any other unknown name stays an error.
+    const std::string name = o.substr(0, std::min(eq, o.size()));
+    if (eq != std::string::npos && name.rfind("abstraction.hybrid.", 0) == 0 &&
+        !OptsHandler_is_option_registered(opts, name.c_str())) {
+      OptsHandler_register_user_option(opts, name.c_str(), "");
+    }
     if (eq == std::string::npos ||
-        !OptsHandler_set_option_value(opts, o.substr(0, eq).c_str(), o.substr(eq + 1).c_str())) {
+        !OptsHandler_set_option_value(opts, name.c_str(), o.substr(eq + 1).c_str())) {
       fprintf(stderr, "cegar: bad option %s\n", o.c_str());
       return 2;
     }

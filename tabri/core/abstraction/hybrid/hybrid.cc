@@ -41,6 +41,7 @@
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/utils/BddArray.h"
+#include "tabri/core/qe/utils/qeTimers.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/TCCBroxEnc.h"
 
@@ -555,6 +556,21 @@ void remove_abstract_copies(const Ctx& c) {
   SymbTable_remove_layer(st, SymbTable_get_layer(st, kAbstractCopies));
 }
 
+// One interval of a benchmark timer, closed however the scope is left.
+class TimedSpan {
+ public:
+  TimedSpan(KorvuEnv_ptr env, const char* timer) : env_(env), timer_(timer) {
+    Qe_utils_start_timer(env_, timer_);
+  }
+  ~TimedSpan() { Qe_utils_stop_timer(env_, timer_); }
+  TimedSpan(const TimedSpan&) = delete;
+  TimedSpan& operator=(const TimedSpan&) = delete;
+
+ private:
+  KorvuEnv_ptr env_;
+  const char* timer_;
+};
+
 }  // namespace
 
 BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
@@ -574,12 +590,16 @@ BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
     if (const char* file = order_file_option(concrete, kInputOrderOption)) {
       read_order_file(c, file);
     }
-    trans_bdds = to_bdds(c, settings, a.trans);
-    init_bdds = to_bdds(c, settings, a.init);
+    {
+      TimedSpan span(concrete, ABSTRACTION_HYBRID_TIMER_BA2BDD);
+      trans_bdds = to_bdds(c, settings, a.trans);
+      init_bdds = to_bdds(c, settings, a.init);
+    }
     if (const char* file = order_file_option(concrete, kOutputOrderOption)) {
       write_order_file(c, file);
     }
     if (settings.backjumping) add_abstract_copies(c);
+    TimedSpan span(concrete, ABSTRACTION_HYBRID_TIMER_QE);
     trans_result = eliminate(&c, settings, trans_bdds, a.trans);
     init_result = eliminate(&c, settings, init_bdds, a.init);
   });
@@ -598,3 +618,22 @@ BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
   return result;
 }
+
+void abstraction_hybrid_init_benchmark(KorvuEnv_ptr env) {
+  Qe_utils_init_timer(env, ABSTRACTION_HYBRID_TIMER_BA2BDD);
+  Qe_utils_init_timer(env, ABSTRACTION_HYBRID_TIMER_QE);
+}
+
+void abstraction_hybrid_quit_benchmark(KorvuEnv_ptr env) {
+  Qe_utils_quit_timer(env, ABSTRACTION_HYBRID_TIMER_QE);
+  Qe_utils_quit_timer(env, ABSTRACTION_HYBRID_TIMER_BA2BDD);
+}
+
+void Abstraction_Hybrid_print_benchmark(KorvuEnv_ptr env, FILE* file) {
+  Qe_utils_print_timer(env, ABSTRACTION_HYBRID_TIMER_BA2BDD, file);
+  Qe_utils_print_timer(env, ABSTRACTION_HYBRID_TIMER_QE, file);
+}
+
+void abstraction_hybrid_init_opts(OptsHandler_ptr) {}
+
+void abstraction_hybrid_quit_opts(OptsHandler_ptr) {}

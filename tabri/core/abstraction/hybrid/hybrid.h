@@ -23,21 +23,42 @@
 //
 // The returned machine is the caller's, in the abstract environment;
 // nothing the request adds to either environment outlives the call.
+//
+// Two timers of the concrete environment add up the engine's time over
+// every request: ABSTRACTION_HYBRID_TIMER_BA2BDD the conversion of the
+// Boolean abstraction to BDDs, ABSTRACTION_HYBRID_TIMER_QE the
+// elimination; both stop when a request fails.
 #ifndef TABRI_CORE_ABSTRACTION_HYBRID_HYBRID_H
 #define TABRI_CORE_ABSTRACTION_HYBRID_HYBRID_H
 
+#include <cstdio>
+
 #include "tabri/core/qe/hybrid/qeHybrid.h"
+
+#define ABSTRACTION_HYBRID_TIMER_BA2BDD "abstraction_hybrid_ba2bdd"
+#define ABSTRACTION_HYBRID_TIMER_QE "abstraction_hybrid_qe"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BiMap_TAG* BiMap_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct BddFsm_TAG* BddFsm_ptr;
+typedef struct OptsHandler_TAG* OptsHandler_ptr;
 
 BddFsm_ptr Abstraction_Hybrid_overapprox_bddfsm_from_sexpfsm(QeHybridOptions settings,
                                                              KorvuEnv_ptr concrete,
                                                              KorvuEnv_ptr abstract,
                                                              BiMap_ptr predicates,
                                                              NodeList_ptr mirrors, SexpFsm_ptr fsm);
+
+// The timers live from the package's start-up to its quit; the print
+// writes both in the benchmark timer form, the conversion first.
+void abstraction_hybrid_init_benchmark(KorvuEnv_ptr env);
+void abstraction_hybrid_quit_benchmark(KorvuEnv_ptr env);
+void Abstraction_Hybrid_print_benchmark(KorvuEnv_ptr env, FILE* file);
+
+// The engine has no options of its own.
+void abstraction_hybrid_init_opts(OptsHandler_ptr opts);
+void abstraction_hybrid_quit_opts(OptsHandler_ptr opts);
 
 #endif

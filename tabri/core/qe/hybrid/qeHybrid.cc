@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
@@ -102,6 +106,95 @@ void add_constraints(Context* c) {
 
 // ---- the walks
 
+// The theory literals assumed on the path from the root, one number for
+// each distinct sequence: a walk from a node gives the same result
+// whenever the solver holds the same literals, so the number and the node
+// key a finished walk. Along every path the atoms come in level order, so
+// the same set of literals is always the same sequence. Past kLimit
+// sequences new ones get kUntracked, which keys nothing.
+class Assumptions {
+ public:
+  static constexpr int kUntracked = -1;
+  int current() const { return current_; }
+  // Moves to the sequence extended by (term, value); returns the one left.
+  int extend(size_t term, bool value) {
+    const int left = current_;
+    if (left == kUntracked) return left;
+    const auto key = std::make_tuple(left, term, value);
+    auto it = ids_.find(key);
+    if (it != ids_.end()) {
+      current_ = it->second;
+    } else if (ids_.size() < kLimit) {
+      current_ = static_cast<int>(ids_.size()) + 1;
+      ids_.emplace(key, current_);
+    } else {
+      current_ = kUntracked;
+    }
+    return left;
+  }
+  void restore(int id) { current_ = id; }
+
+ private:
+  static constexpr size_t kLimit = size_t{1} << 20;
+  struct KeyHash {
+    size_t operator()(const std::tuple<int, size_t, bool>& k) const {
+      const size_t h = std::hash<size_t>()(std::get<1>(k));
+      return (h * 31 + static_cast<size_t>(std::get<0>(k))) * 2 + std::get<2>(k);
+    }
+  };
+  std::unordered_map<std::tuple<int, size_t, bool>, int, KeyHash> ids_;
+  int current_ = 0;  // nothing assumed
+};
+
+// Finished walks: (the conjuncts walked, assumed literals) -> result, for
+// a single BDD one conjunct. The memo holds a reference on every conjunct
+// of a key and on each result for its lifetime, so no key outlives its
+// nodes. It stops learning once its keys hold kBudget conjuncts: a walk
+// that meets every node under other literals finds nothing in it, and
+// would otherwise keep one entry per step.
+class Memo {
+ public:
+  explicit Memo(DDMgr_ptr dd) : dd_(dd) {}
+  ~Memo() {
+    for (auto& [key, result] : results_) {
+      for (bdd_ptr b : key.first) bdd_free(dd_, b);
+      bdd_free(dd_, result);
+    }
+  }
+  Memo(const Memo&) = delete;
+  Memo& operator=(const Memo&) = delete;
+
+  using Key = std::pair<std::vector<bdd_ptr>, int>;
+
+  // A new reference on the result, or null.
+  bdd_ptr find(const Key& key) const {
+    if (key.second == Assumptions::kUntracked) return nullptr;
+    auto it = results_.find(key);
+    return it == results_.end() ? nullptr : bdd_dup(it->second);
+  }
+  void keep(Key key, bdd_ptr result) {
+    if (key.second == Assumptions::kUntracked || held_ + key.first.size() > kBudget) return;
+    auto [it, added] = results_.emplace(std::move(key), result);
+    if (!added) return;
+    held_ += it->first.first.size();
+    for (bdd_ptr b : it->first.first) bdd_dup(b);
+    bdd_dup(result);
+  }
+
+ private:
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = static_cast<size_t>(k.second);
+      for (bdd_ptr b : k.first) h = h * 31 + std::hash<const void*>()(b);
+      return h;
+    }
+  };
+  static constexpr size_t kBudget = size_t{1} << 19;
+  DDMgr_ptr dd_;
+  size_t held_ = 0;
+  std::unordered_map<Key, bdd_ptr, KeyHash> results_;
+};
+
 struct Walk {
   BddEnc_ptr enc = nullptr;
   DDMgr_ptr dd = nullptr;
@@ -114,6 +207,8 @@ struct Walk {
   BddArrayStack_ptr pool = nullptr;
   int deepest_important = 0;
   std::unordered_map<size_t, int> levels;  // solver term identity -> level
+  Assumptions assumed;
+  Memo* memo = nullptr;
 
   brox_tcc_env env() const { return TCCBroxEnc_get_tcc_environment(tcc); }
   brox_term term_of(node_ptr name) const { return TCCBroxEnc_expr_to_term(tcc, atom(name, data)); }
@@ -169,8 +264,22 @@ bdd_ptr combine(const Walk& w, int index, bool important, bdd_ptr a, bdd_ptr b) 
   return r;
 }
 
-bdd_ptr mono_walk(const Walk& w, bdd_ptr f) {
+// Assumes atom at value in the solver and on the path; returns what undo
+// needs.
+int assume(Walk& w, brox_term atom, bool value) {
+  brox_tcc_assume(w.env(), atom, value ? 1 : 0);
+  return w.assumed.extend(brox_term_id(atom), value);
+}
+
+void undo(Walk& w, brox_term atom, int left) {
+  brox_tcc_undo(w.env(), atom);
+  w.assumed.restore(left);
+}
+
+bdd_ptr mono_walk(Walk& w, bdd_ptr f) {
   if (bdd_is_true(w.dd, f) || bdd_is_false(w.dd, f)) return bdd_dup(f);
+  Memo::Key key{{f}, w.assumed.current()};
+  if (bdd_ptr known = w.memo->find(key)) return known;
   const int index = bdd_index(w.dd, f);
   node_ptr n = w.name_of(index);
   bdd_ptr t = child(w.dd, f, true);
@@ -184,16 +293,18 @@ bdd_ptr mono_walk(const Walk& w, bdd_ptr f) {
     important = w.is_important(n, w.data);
   } else {
     brox_term atom = w.term_of(n);
-    brox_tcc_assume(w.env(), atom, 1);
+    int left = assume(w, atom, true);
     a = bdd_is_false(w.dd, t) || !w.consistent() ? bdd_false(w.dd) : mono_walk(w, t);
-    brox_tcc_undo(w.env(), atom);
-    brox_tcc_assume(w.env(), atom, 0);
+    undo(w, atom, left);
+    left = assume(w, atom, false);
     b = bdd_is_false(w.dd, e) || !w.consistent() ? bdd_false(w.dd) : mono_walk(w, e);
-    brox_tcc_undo(w.env(), atom);
+    undo(w, atom, left);
   }
   bdd_free(w.dd, t);
   bdd_free(w.dd, e);
-  return combine(w, index, important, a, b);
+  bdd_ptr r = combine(w, index, important, a, b);
+  w.memo->keep(std::move(key), r);
+  return r;
 }
 
 // Inserts NOT a into arr (the d'Agostino rule: the else branch only adds
@@ -207,6 +318,11 @@ void insert_not(const Walk& w, BddArray_ptr arr, bdd_ptr a) {
 bdd_ptr list_walk(Walk& w, BddArray_ptr p) {
   if (BddArray_any_zero(p)) return bdd_false(w.dd);
   if (BddArray_all_one(p)) return bdd_true(w.dd);
+  Memo::Key key{{}, w.assumed.current()};
+  for (int i = BddArray_gen_iter(p); !BddArray_iter_is_end(p, i); i = BddArray_iter_next(i)) {
+    key.first.push_back(BddArray_iter_get_element(p, i));
+  }
+  if (bdd_ptr known = w.memo->find(key)) return known;
   const int level = BddArray_level(p);
   const int index = dd_get_index_at_level(w.dd, level);
   node_ptr n = w.name_of(index);
@@ -226,23 +342,25 @@ bdd_ptr list_walk(Walk& w, BddArray_ptr p) {
     b = list_walk(w, e);
   } else {
     brox_term atom = w.term_of(n);
-    brox_tcc_assume(w.env(), atom, 1);
+    int left = assume(w, atom, true);
     a = BddArray_any_zero(t) || !w.consistent() ? bdd_false(w.dd) : list_walk(w, t);
-    brox_tcc_undo(w.env(), atom);
-    brox_tcc_assume(w.env(), atom, 0);
+    undo(w, atom, left);
+    left = assume(w, atom, false);
     if (BddArray_any_zero(e) || !w.consistent()) {
       b = bdd_false(w.dd);
     } else {
       if (w.dagostino) insert_not(w, e, a);
       b = list_walk(w, e);
     }
-    brox_tcc_undo(w.env(), atom);
+    undo(w, atom, left);
   }
   BddArray_clear(e);
   BddArrayStack_pop(w.pool);
   BddArray_clear(t);
   BddArrayStack_pop(w.pool);
-  return combine(w, index, important, a, b);
+  bdd_ptr r = combine(w, index, important, a, b);
+  w.memo->keep(std::move(key), r);
+  return r;
 }
 
 BddArrayStack_ptr make_pool(DDMgr_ptr dd, BddArray_ptr f) {
@@ -412,6 +530,8 @@ bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr bdd_enc, TCCBroxEnc_ptr tc
                                 QeHybridAtom atom, void* data) {
   Walk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, false, data);
   ReorderGuard guard(w.dd);
+  Memo memo(w.dd);
+  w.memo = &memo;
   return mono_walk(w, f);
 }
 
@@ -421,6 +541,8 @@ bdd_ptr Qe_Hybrid_BddListThAbstract(BddArray_ptr f, BddEnc_ptr bdd_enc, TCCBroxE
   Walk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
   ReorderGuard guard(w.dd);
   w.pool = make_pool(w.dd, f);
+  Memo memo(w.dd);
+  w.memo = &memo;
   bdd_ptr r = list_walk(w, f);
   BddArrayStack_destroy(w.pool);
   return r;

@@ -1,6 +1,7 @@
 // The BDD abstraction engine through the manager, over the concrete BDD
 // machine: abstract machines known by construction, equal to the SMT
 // engine's on the same precision, and the concrete machine left as it was.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -11,6 +12,8 @@
 #include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/trans/bdd/BddTrans.h"
+#include "korvu/core/utils/TimerBench.h"
+#include "tabri/core/abstraction/hybrid/hybrid.h"
 #include "unit/tabri/core/abstraction/abstraction_test_env.h"
 
 namespace {
@@ -348,6 +351,46 @@ TEST_F(HybridOrderFileTest, AnOutputFileThatCannotBeCreatedIsAnError) {
   EXPECT_EQ(fsm_env_bdd_fsm(abs()), nullptr);
 }
 
+// The engine's two timers count every request and are stopped after one
+// that fails (the output order file is written between the conversion and
+// the elimination), print the conversion first, and go with the package.
+TEST_F(HybridOrderFileTest, BenchmarkTimersCountEveryRequestAndPrintTheConversionFirst) {
+  auto timer = [&](const char* name) {
+    return static_cast<TimerBench_ptr>(KorvuEnv_get_value(env, name));
+  };
+  auto expect_starts = [&](int64_t conversion, int64_t elimination, const char* what) {
+    EXPECT_EQ(TimerBench_get_laps(timer(ABSTRACTION_HYBRID_TIMER_BA2BDD)), conversion) << what;
+    EXPECT_EQ(TimerBench_get_laps(timer(ABSTRACTION_HYBRID_TIMER_QE)), elimination) << what;
+    EXPECT_FALSE(TimerBench_is_running(timer(ABSTRACTION_HYBRID_TIMER_BA2BDD))) << what;
+    EXPECT_FALSE(TimerBench_is_running(timer(ABSTRACTION_HYBRID_TIMER_QE))) << what;
+  };
+  expect_starts(0, 0, "at start-up");
+  ASSERT_TRUE(make_hybrid()) << errors();
+  expect_starts(1, 1, "one request");
+  AbstractionMgr_unmake(mgr);
+  set("abstraction.hybrid.outputorderfile", dir + "no_such_dir/order");
+  EXPECT_FALSE(make_hybrid());
+  expect_starts(2, 1, "failed after the conversion");
+
+  ASSERT_TRUE(OptsHandler_set_option_value(opts, "input_file", "models/count.smv"));
+  FILE* file = tmpfile();
+  Abstraction_Hybrid_print_benchmark(env, file);
+  std::rewind(file);
+  std::string printed;
+  for (int ch; (ch = std::fgetc(file)) != EOF;) printed += static_cast<char>(ch);
+  std::fclose(file);
+  auto line = [&](const char* name) {
+    return "count.smv # " + std::to_string(TimerBench_get_time(timer(name))) + " \n";
+  };
+  EXPECT_EQ(printed, line(ABSTRACTION_HYBRID_TIMER_BA2BDD) + line(ABSTRACTION_HYBRID_TIMER_QE));
+
+  Abstraction_quit(env);
+  EXPECT_FALSE(KorvuEnv_has_value(env, ABSTRACTION_HYBRID_TIMER_BA2BDD));
+  EXPECT_FALSE(KorvuEnv_has_value(env, ABSTRACTION_HYBRID_TIMER_QE));
+  Abstraction_init(env);
+  expect_starts(0, 0, "after a restart");
+}
+
 }  // namespace
 
 namespace {
@@ -393,6 +436,31 @@ TEST_F(HybridEngineTest, CountdownAbstractsExactlyByEverySetting) {
     expect_machine(cube({{a, false, false}}),
                    any({cube({{a, false, false}, {a, true, false}}),
                         cube({{a, false, false}, {a, true, true}}),
+                        cube({{a, false, true}, {a, true, true}})}),
+                   s.name);
+  }
+}
+
+// Forty Boolean variables outside the precision, each keeping its value:
+// every valuation of them leads to the same rest of the BDD under the same
+// theory literals, which the walks take once (they would take each of the
+// 2^40 paths). x > 0 from 0, counting up: a never falls.
+TEST_F(HybridEngineTest, QuantifiedBooleansAreWalkedOnceForEveryPath) {
+  std::string model = "MODULE main\nVAR x : integer;\n";
+  for (int i = 0; i < 40; ++i) model += "VAR b" + std::to_string(i) + " : boolean;\n";
+  model += "INIT x = 0;\nTRANS next(x) = x + 1;\n";
+  for (int i = 0; i < 40; ++i) {
+    model += "TRANS next(b" + std::to_string(i) + ") = b" + std::to_string(i) + ";\n";
+  }
+  for (const HybridSetting& s : kHybridSettings) {
+    rebuild();
+    load_model(model.c_str());
+    AbstractionMgr_add_predicate_with_name(mgr, expr("x > 0"), "a");
+    node_ptr a = AbstractionMgr_get_abstract_variable(mgr, expr("x > 0"));
+    make(hybrid_opts(s), ABSTRACTION_MASK_SEXP_FSM);
+    expect_machine(cube({{a, false, true}}),
+                   any({cube({{a, false, false}, {a, true, false}}),
+                        cube({{a, false, true}, {a, true, false}}),
                         cube({{a, false, true}, {a, true, true}})}),
                    s.name);
   }
