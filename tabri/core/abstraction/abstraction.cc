@@ -129,11 +129,13 @@ node_ptr Abstraction_overapprox_expr_from_expr(KorvuEnv_ptr concrete, KorvuEnv_p
 
 void abstraction_init_opts(OptsHandler_ptr opts) {
   OptTable_register(opts, kRows, OPT_COUNT_OF(kRows), nullptr);
+  abstraction_brox_init_opts(opts);
   abstraction_hybrid_init_opts(opts);
 }
 
 void abstraction_quit_opts(OptsHandler_ptr opts) {
   abstraction_hybrid_quit_opts(opts);
+  abstraction_brox_quit_opts(opts);
   OptTable_unregister(opts, kRows, OPT_COUNT_OF(kRows));
 }
 
@@ -142,6 +144,7 @@ void Abstraction_init(KorvuEnv_ptr env) {
   KorvuEnv_set_value(env, ABSTRACTION_MGR, AbstractionMgr_create(env));
   abstraction_init_opts(node_env_options(env));
   Qe_utils_init_timer(env, ABSTRACTION_TIMER_MAKE);
+  abstraction_brox_init_benchmark(env);
   abstraction_hybrid_init_benchmark(env);
 }
 
@@ -149,6 +152,7 @@ void Abstraction_quit(KorvuEnv_ptr env) {
   tabri_log_verbose(env, "Quitting the Abstraction package...\n");
   abstraction_quit_opts(node_env_options(env));
   abstraction_hybrid_quit_benchmark(env);
+  abstraction_brox_quit_benchmark(env);
   Qe_utils_quit_timer(env, ABSTRACTION_TIMER_MAKE);
   AbstractionMgr_destroy(
       static_cast<AbstractionMgr_ptr>(KorvuEnv_remove_value(env, ABSTRACTION_MGR)));

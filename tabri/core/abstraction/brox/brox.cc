@@ -194,6 +194,9 @@ node_ptr enumerate_expr(const Ctx& c, const std::vector<node_ptr>& assertions, S
   return to_abstract(c, cubes);
 }
 
+// The quantifier-elimination package times every enumeration of cubes here.
+const char kCubeTimer[] = "qe_brox_mtimer_cubes";
+
 bdd_ptr enumerate(const Ctx& c, const std::vector<node_ptr>& assertions, Set_t kept) {
   return abstract_bdd(c, enumerate_expr(c, assertions, kept));
 }
@@ -235,9 +238,12 @@ BddFsm_ptr machine(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract, BiMap_ptr predi
     if (settings.algorithm == QE_BROX_ALLSMT) {
       BroxEnc_assert_expr(c.enc, d);
       if (invar != nullptr) BroxEnc_assert_expr(c.enc, invar);
-      Qe_utils_reset_mtimer(concrete, "qe_brox_mtimer_cubes");
+      Qe_utils_reset_mtimer(concrete, kCubeTimer);
       init_bdd = enumerate(c, {init_e}, c.current);
+      Qe_utils_take_mtimer_snapshot(concrete, kCubeTimer, ABSTRACTION_BROX_INIT_CUBES);
+      Qe_utils_reset_mtimer(concrete, kCubeTimer);
       trans_bdd = enumerate(c, {d_next, input, next_invar, trans}, c.next);
+      Qe_utils_take_mtimer_snapshot(concrete, kCubeTimer, ABSTRACTION_BROX_TRANS_CUBES);
       return;
     }
     auto conj = [&](std::vector<node_ptr> parts) {
@@ -309,3 +315,22 @@ node_ptr Abstraction_Brox_expr_from_expr(QeBroxOptions settings, KorvuEnv_ptr co
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
   return result;
 }
+
+void abstraction_brox_init_benchmark(KorvuEnv_ptr env) {
+  Qe_utils_init_mtimer_snapshot(env, ABSTRACTION_BROX_INIT_CUBES);
+  Qe_utils_init_mtimer_snapshot(env, ABSTRACTION_BROX_TRANS_CUBES);
+}
+
+void abstraction_brox_quit_benchmark(KorvuEnv_ptr env) {
+  Qe_utils_quit_mtimer_snapshot(env, ABSTRACTION_BROX_TRANS_CUBES);
+  Qe_utils_quit_mtimer_snapshot(env, ABSTRACTION_BROX_INIT_CUBES);
+}
+
+void Abstraction_Brox_print_benchmark(KorvuEnv_ptr env, FILE* file) {
+  Qe_utils_print_mtimer_snapshot(env, ABSTRACTION_BROX_INIT_CUBES, file);
+  Qe_utils_print_mtimer_snapshot(env, ABSTRACTION_BROX_TRANS_CUBES, file);
+}
+
+void abstraction_brox_init_opts(OptsHandler_ptr) {}
+
+void abstraction_brox_quit_opts(OptsHandler_ptr) {}

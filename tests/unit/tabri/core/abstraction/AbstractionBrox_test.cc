@@ -1,7 +1,10 @@
 // The SMT abstraction engine through the manager: abstract machines known
 // by construction, by every SMT algorithm, and the refusal of engines
 // without an abstraction of the machine.
+#include <cstdio>
 #include <string>
+
+#include "tabri/core/abstraction/brox/brox.h"
 
 #include "unit/small_stack.h"
 #include "unit/tabri/core/abstraction/abstraction_test_env.h"
@@ -32,6 +35,57 @@ TEST_F(AbstractionEngineTest, CountdownAbstractsExactlyByEveryAlgorithm) {
     EXPECT_TRUE(KorvuEnv_has_value(abs(), ENV_SEXP_FSM));
     EXPECT_TRUE(KorvuEnv_has_value(abs(), ENV_FLAT_HIERARCHY));
   }
+}
+
+// Each machine made by enumeration leaves one snapshot of the cube timer per
+// list, with a lap per cube and one from the last cube to the end of the
+// enumeration; elimination leaves none. The lists are the
+// package's: gone at its quit, empty again at its start-up.
+TEST_F(AbstractionEngineTest, EnumerationSnapshotsTheCubeTimerForInitAndTrans) {
+  auto printed = [&] {
+    FILE* file = tmpfile();
+    Abstraction_Brox_print_benchmark(env, file);
+    std::rewind(file);
+    std::string text;
+    for (int ch; (ch = std::fgetc(file)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(file);
+    return text;
+  };
+  // Drops the milliseconds, which vary run to run.
+  auto shape = [](const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
+      out += line.substr(0, line.rfind(" # ")) + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(printed(), "");
+  load_model("MODULE main\nVAR x : integer;\nINIT x = 1;\nTRANS next(x) = x - 1;\n");
+  AbstractionMgr_add_predicate_with_name(mgr, expr("x > 0"), "a");
+  for (int algorithm : {QE_BROX_ALLSMT, QE_BROX_FM, QE_BROX_ALLSMT}) {
+    const AbstractionOpts o = opts_for(algorithm);
+    ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { AbstractionMgr_make(mgr, &o); })) << errors();
+    AbstractionMgr_unmake(mgr);
+  }
+  // One initial state (a), three transitions (see the countdown above), each
+  // plus the closing lap.
+  std::string expected;
+  for (const char* list : {ABSTRACTION_BROX_INIT_CUBES, ABSTRACTION_BROX_TRANS_CUBES}) {
+    const int laps = list == std::string(ABSTRACTION_BROX_INIT_CUBES) ? 2 : 4;
+    for (int i = 1; i <= 2; ++i) {
+      const std::string name = "MTIMER " + std::string(list) + "." + std::to_string(i);
+      expected += name + " # tot\n";
+      for (int j = 1; j <= laps; ++j) expected += name + " # lap " + std::to_string(j) + "\n";
+    }
+  }
+  EXPECT_EQ(shape(printed()), expected);
+  Abstraction_quit(env);
+  EXPECT_FALSE(KorvuEnv_has_value(env, ABSTRACTION_BROX_INIT_CUBES));
+  EXPECT_FALSE(KorvuEnv_has_value(env, ABSTRACTION_BROX_TRANS_CUBES));
+  Abstraction_init(env);
+  EXPECT_EQ(printed(), "");
 }
 
 TEST_F(AbstractionEngineTest, MirrorsAndPredicatesOverAFiniteModel) {
