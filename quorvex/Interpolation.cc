@@ -347,7 +347,7 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     };
     for (size_t n = 0; n < proof_steps.size(); ++n) {
       const ProofStep& step = proof_steps[n];
-      const auto* item = &proof_items[step.first];
+      const auto* item = proof_items.data() + step.first;
       if (!step.chain) {
         literal itp = m.aig_false();
         bool outside_b = false;
