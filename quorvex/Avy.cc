@@ -245,15 +245,20 @@ int Avy::get_interpolants() {
       std::fflush(stdout);
     }
     itps.assign(size_t(idx), model->aigmgr()->aig_true());
-    const uint64_t proof = itp_solver->get_unsat_proof();
+    // The cut after frame i has frames i + 1 ... n - 1 on its B side.
+    std::vector<std::vector<int>> b_sides;
     std::vector<int> b_side;
     for (int g = n - 1; g >= idx + 1; --g) b_side.push_back(groups[size_t(g)]);
     for (int i = idx; i <= n - 2; ++i) {
       ++num_interpolants;
-      CpuTimer t(itp_time);
-      itps.push_back(itp_mgr->interpolant_base(proof, b_side, unroller.get()));
+      b_sides.push_back(b_side);
       b_side.pop_back();
     }
+    if (b_sides.empty()) return idx;
+    CpuTimer t(itp_time);
+    for (literal itp :
+         itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get()))
+      itps.push_back(itp);
     return idx;
   }
   read_frames_cex(frames.size(), groups);

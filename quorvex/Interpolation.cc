@@ -1,5 +1,6 @@
 #include "quorvex/Interpolation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -265,56 +266,113 @@ literal ItpManager::getvar(SatLit l, ItpUnroll* unroller) {
 
 literal ItpManager::interpolant_base(uint64_t root, const std::vector<int>& b_groups,
                                      ItpUnroll* unroller) {
-  AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
-  setup_groups_mask(b_groups);
-  std::unordered_map<uint64_t, literal> memo;
+  return interpolants_base(root, {b_groups}, unroller)[0];
+}
+
+void ItpManager::flatten_proof(uint64_t root) {
+  proof_steps.clear();
+  proof_items.clear();
+  std::unordered_map<uint64_t, uint32_t> position;
   std::vector<uint64_t> stack{root};
   while (!stack.empty()) {
     const uint64_t node = stack.back();
-    if (memo.count(node)) {
-      stack.pop_back();
-      continue;
-    }
-    if (!solver->proof_is_res(node)) {
-      literal itp = m.aig_false();
-      bool outside_b = false;
-      const unsigned long size = solver->proof_size(node);
-      for (unsigned long i = 0; i < size; ++i) {
-        const SatLit l = solver->proof_lit(node, i);
-        if (!in_groups(l, b_groups)) {
-          outside_b = true;
-          continue;
-        }
-        const literal a = getvar(l, unroller);
-        if (a != 0) itp = m.aig_or(itp, a);
-      }
-      memo[node] = outside_b ? itp : m.aig_true();
+    if (position.count(node)) {
       stack.pop_back();
       continue;
     }
     const unsigned long size = solver->proof_size(node);
-    std::vector<std::pair<SatLit, uint64_t>> chain(size);
-    bool pending = false;
-    for (unsigned long i = 0; i < size; ++i) {
-      SatLit pivot = 0;
-      unsigned long ante = 0;
-      solver->proof_res(node, i, pivot, ante);
-      chain[i] = {pivot, uint64_t(ante)};
-      if (!memo.count(uint64_t(ante))) {
-        stack.push_back(uint64_t(ante));
-        pending = true;
+    const uint32_t first = uint32_t(proof_items.size());
+    if (!solver->proof_is_res(node)) {
+      for (unsigned long i = 0; i < size; ++i)
+        proof_items.emplace_back(solver->proof_lit(node, i), 0);
+    } else {
+      bool pending = false;
+      for (unsigned long i = 0; i < size; ++i) {
+        SatLit pivot = 0;
+        unsigned long ante = 0;
+        solver->proof_res(node, i, pivot, ante);
+        auto it = position.find(uint64_t(ante));
+        if (it == position.end()) {
+          stack.push_back(uint64_t(ante));
+          pending = true;
+        } else if (!pending) {
+          proof_items.emplace_back(pivot, it->second);
+        }
+      }
+      if (pending) {
+        proof_items.resize(first);
+        continue;
       }
     }
-    if (pending) continue;
-    literal itp = memo[chain[0].second];
-    for (unsigned long i = 1; i < size; ++i) {
-      const literal a = memo[chain[i].second];
-      itp = in_groups(chain[i].first, b_groups) ? m.aig_and(itp, a) : m.aig_or(itp, a);
-    }
-    memo[node] = itp;
+    position.emplace(node, uint32_t(proof_steps.size()));
+    proof_steps.push_back({solver->proof_is_res(node), first, uint32_t(size)});
     stack.pop_back();
   }
-  return memo[root];
+}
+
+std::vector<literal> ItpManager::interpolants_base(uint64_t root,
+                                                   const std::vector<std::vector<int>>& b_lists,
+                                                   ItpUnroll* unroller) {
+  AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
+  flatten_proof(root);
+  // The AIG literal of each variable, read once per call.
+  std::vector<literal> var_lit(size_t(max_var) + 1, 0);
+  std::vector<bool> var_read(size_t(max_var) + 1, false);
+  auto leaf_lit = [&](SatLit l) {
+    const size_t v = size_t(std::abs(l));
+    if (!var_read[v]) {
+      var_read[v] = true;
+      var_lit[v] = getvar(SatLit(v), unroller);
+    }
+    const literal a = var_lit[v];
+    return a != 0 && l < 0 ? AigManager::aig_not(a) : a;
+  };
+  std::vector<literal> out;
+  std::vector<literal> memo(proof_steps.size());
+  const std::vector<int>* last = nullptr;
+  for (const std::vector<int>& b_groups : b_lists) {
+    // A list that extends the one before it only adds its new groups'
+    // variables to the mask.
+    if (last && last->size() <= b_groups.size() &&
+        std::equal(last->begin(), last->end(), b_groups.begin())) {
+      for (size_t g = last->size(); g < b_groups.size(); ++g)
+        for (int32_t v : *group_vars[size_t(b_groups[g])]) mask[size_t(v)] = true;
+    } else {
+      setup_groups_mask(b_groups);
+    }
+    last = &b_groups;
+    auto in_b = [this](SatLit l) {
+      const size_t v = size_t(std::abs(l));
+      return v < mask.size() && mask[v];
+    };
+    for (size_t n = 0; n < proof_steps.size(); ++n) {
+      const ProofStep& step = proof_steps[n];
+      const auto* item = proof_items.data() + step.first;
+      if (!step.chain) {
+        literal itp = m.aig_false();
+        bool outside_b = false;
+        for (uint32_t i = 0; i < step.size; ++i) {
+          const SatLit l = item[i].first;
+          if (!in_b(l)) {
+            outside_b = true;
+            continue;
+          }
+          const literal a = leaf_lit(l);
+          if (a != 0) itp = m.aig_or(itp, a);
+        }
+        memo[n] = outside_b ? itp : m.aig_true();
+        continue;
+      }
+      literal itp = memo[item[0].second];
+      for (uint32_t i = 1; i < step.size; ++i) {
+        const literal a = memo[item[i].second];
+        itp = in_b(item[i].first) ? m.aig_and(itp, a) : m.aig_or(itp, a);
+      }
+      memo[n] = itp;
+    }
+    out.push_back(memo.back());
+  }
+  return out;
 }
 
 bool sequence_reaches_fixpoint(const std::vector<literal>& seq, CnfConv& conv, SatSolver& solver,

@@ -119,6 +119,12 @@ class ItpManager {
   literal interpolant(uint64_t root, const std::vector<int>& b_groups) {
     return interpolant_base(root, b_groups, nullptr);
   }
+  // interpolant_base for each B list in turn over the same refutation, the
+  // proof walked once: engines that cut one refutation at every frame ask
+  // this instead of walking the proof once per cut.
+  std::vector<literal> interpolants_base(uint64_t root,
+                                         const std::vector<std::vector<int>>& b_lists,
+                                         ItpUnroll* unroller);
 
  private:
   class GroupSink;
@@ -135,6 +141,17 @@ class ItpManager {
   std::unordered_set<literal> add_seen;
   std::vector<bool> mask;
   int32_t max_var;
+
+  // The refutation below a root flattened in the order the walk finishes
+  // its nodes: a leaf's literals, or a chain's pivots and antecedents (by
+  // position in that order), each a slice of `proof_items`.
+  struct ProofStep {
+    bool chain;
+    uint32_t first, size;
+  };
+  std::vector<ProofStep> proof_steps;
+  std::vector<std::pair<SatLit, uint32_t>> proof_items;
+  void flatten_proof(uint64_t root);
 };
 
 }  // namespace quorvex

@@ -191,20 +191,29 @@ bool ItpDar::glb_strengthen() {
     std::printf("[%d]", i);
     std::fflush(stdout);
   }
-  std::vector<literal> fi(size_t(i) + 1), bi(size_t(i) + 1);
+  // One refutation cut at every frame: the forward cuts first (frames t
+  // and later on the B side), then the backward ones (frames up to i - t).
+  std::vector<std::vector<int>> b_sides;
   for (int t = 1; t <= i; ++t) {
-    std::vector<int> b_side;
+    std::vector<int>& b_side = b_sides.emplace_back();
     for (int g = i + 1; g >= t + 1; --g) b_side.push_back(glb_groups[size_t(g)]);
-    fi[size_t(t)] = interpolant_at(*glb_mgr, *glb_solver, b_side, 0);
   }
+  for (int t = 1; t <= i; ++t) {
+    std::vector<int>& b_side = b_sides.emplace_back();
+    for (int g = 0; g <= i - t; ++g) b_side.push_back(glb_groups[size_t(g)]);
+  }
+  std::vector<literal> cuts;
+  {
+    num_interpolants += 2 * i;
+    CpuTimer t(itp_time);
+    cuts = glb_mgr->interpolants_base(glb_solver->get_unsat_proof(), b_sides, unroller.get());
+  }
+  std::vector<literal> fi(size_t(i) + 1), bi(size_t(i) + 1);
+  for (int t = 1; t <= i; ++t) fi[size_t(t)] = unroller->unroll(cuts[size_t(t - 1)], 0);
   for (int t = 1; t <= std::min(n - 1, i); ++t)
     fwd[size_t(t)] = um.aig_and(fwd[size_t(t)], fi[size_t(t)]);
   if (i == n) fwd.push_back(fi[size_t(n)]);
-  for (int t = 1; t <= i; ++t) {
-    std::vector<int> b_side;
-    for (int g = 0; g <= i - t; ++g) b_side.push_back(glb_groups[size_t(g)]);
-    bi[size_t(t)] = interpolant_at(*glb_mgr, *glb_solver, b_side, 1);
-  }
+  for (int t = 1; t <= i; ++t) bi[size_t(t)] = unroller->unroll(cuts[size_t(i + t - 1)], 1);
   for (int t = 1; t < i; ++t)
     bwd[size_t(n - i + t)] = um.aig_and(bwd[size_t(n - i + t)], bi[size_t(t)]);
   bwd.push_back(bi[size_t(i)]);

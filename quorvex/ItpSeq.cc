@@ -71,16 +71,20 @@ bool ItpSeq::update_reachable(int k) {
     read_frames_cex(size_t(k) + 1, groups);
     return false;
   }
-  const uint64_t proof = itp_solver->get_unsat_proof();
-  std::vector<int> b_side;
+  // The cut before frame j has frames j ... k on its B side.
+  std::vector<std::vector<int>> b_sides;
   for (int j = k; j >= 1; --j) {
-    b_side.push_back(groups[size_t(j)]);
+    b_sides.push_back(b_sides.empty() ? std::vector<int>() : b_sides.back());
+    b_sides.back().push_back(groups[size_t(j)]);
+  }
+  std::vector<literal> itps;
+  {
+    CpuTimer t(itp_time);
+    itps = itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get());
+  }
+  for (int j = k; j >= 1; --j) {
     ++num_interpolants;
-    literal itp;
-    {
-      CpuTimer t(itp_time);
-      itp = itp_mgr->interpolant_base(proof, b_side, unroller.get());
-    }
+    const literal itp = itps[size_t(k - j)];
     if (j <= int(reach.size()))
       reach[size_t(j - 1)] = m.aig_and(reach[size_t(j - 1)], itp);
     else

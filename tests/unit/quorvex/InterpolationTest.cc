@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -124,6 +125,66 @@ TEST_P(RandomSplits, McMillanInterpolants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ItpManager, RandomSplits, testing::Values(1u, 31u));
+
+// One refutation of a path through every frame, each frame its own group,
+// cut at every frame at once: with the B lists growing, shrinking and
+// jumping, each interpolant is the one asked alone, follows from the groups
+// left out and contradicts the listed ones (the lists are suffixes of the
+// path, the splits the engines make).
+TEST(ItpManager, EveryCutOfOneRefutation) {
+  int refuted = 0;
+  for (unsigned seed = 1; seed < 41; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    Model& m = *rc.model;
+    const literal t = transition(m);
+    const literal bad =
+        m.aigmgr()->aig_and(AigManager::aig_not(m.properties()[0].get_literal()), m.constraint());
+    const int k = 4;
+    ItpUnroll u(&m);
+    AigManager& um = *u.manager();
+    std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
+    ItpManager mgr(&um, s.get(), false);
+    std::vector<literal> part;
+    std::vector<SatLit> roots;
+    for (int i = 0; i <= k; ++i) {
+      literal f = i < k ? u.unroll(t, i) : u.unroll(bad, k);
+      if (i == 0) f = um.aig_and(f, u.unroll(m.init_relation(), 0));
+      part.push_back(f);
+      roots.push_back(mgr.clausify(f, mgr.new_group()));
+    }
+    if (mgr.solve(roots)) continue;
+    ++refuted;
+    std::vector<std::vector<int>> lists;
+    for (int j = k; j >= 1; --j) {
+      lists.push_back(lists.empty() ? std::vector<int>() : lists.back());
+      lists.back().push_back(j);
+    }
+    for (int j = 2; j <= k; ++j) lists.push_back(std::vector<int>(lists[size_t(k - j)]));
+    lists.push_back({k});
+    lists.push_back({3, 4});
+    lists.push_back({});
+    const uint64_t proof = s->get_unsat_proof();
+    const std::vector<literal> cuts = mgr.interpolants_base(proof, lists, nullptr);
+    ASSERT_EQ(cuts.size(), lists.size());
+    for (size_t c = 0; c < lists.size(); ++c) {
+      SCOPED_TRACE("list " + std::to_string(c));
+      EXPECT_EQ(cuts[c], mgr.interpolant(proof, lists[c]));
+      literal a = um.aig_true(), b = um.aig_true();
+      for (int g = 0; g <= k; ++g) {
+        const bool in_b = std::count(lists[c].begin(), lists[c].end(), g) != 0;
+        (in_b ? b : a) = um.aig_and(in_b ? b : a, part[size_t(g)]);
+      }
+      EXPECT_FALSE(satisfiable(&um, um.aig_and(a, AigManager::aig_not(cuts[c]))));
+      EXPECT_FALSE(satisfiable(&um, um.aig_and(cuts[c], b)));
+    }
+    // Over the model: the same cuts with their frames dropped.
+    const std::vector<literal> over_model = mgr.interpolants_base(proof, lists, &u);
+    for (size_t c = 0; c < lists.size(); ++c)
+      EXPECT_EQ(over_model[c], mgr.interpolant_base(proof, lists[c], &u));
+  }
+  EXPECT_GE(refuted, 10);
+}
 
 TEST(ItpManager, ExtremeSplits) {
   auto m = testmodels::safe_toggle();
