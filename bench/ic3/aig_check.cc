@@ -118,6 +118,14 @@ bool fail(const char* why, size_t step) {
   return false;
 }
 
+bool has_inputs(const Circuit& c, const std::vector<int>& row) {
+  for (int x : row) {
+    const unsigned v = unsigned(x) / 2;
+    if (v != 0 && !c.is_latch[v]) return true;
+  }
+  return false;
+}
+
 // Re-simulates a counterexample on the circuit.
 bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
   Circuit c(a);
@@ -134,6 +142,7 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
     state[v] = value;
   }
   std::vector<Values> states;
+  bool bad_before_last = false;
   std::vector<int> seen(justice ? a->justice[prop].lits.size() + a->fairness.size() : 0, 0);
   for (size_t j = 0; j < w.rows.size(); ++j) {
     Values val = state;
@@ -156,9 +165,17 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
       for (const auto& f : a->fairness) seen[s++] |= Circuit::lit(val, f.lit) == 1;
     }
     states.push_back(state);
-    if (!justice && j + 1 == w.rows.size()) {
+    if (!justice) {
       const unsigned bad = a->bad.empty() ? a->outputs[prop].lit : a->bad[prop].lit;
-      return Circuit::lit(val, bad) == 1 || fail("bad state not reached", j);
+      const bool reached = Circuit::lit(val, bad) == 1;
+      if (j + 1 == w.rows.size()) {
+        // A trace may end with the state its last step reaches, without
+        // inputs (rarity simulation's form): the bad state is then the step
+        // before it.
+        return reached || (bad_before_last && !has_inputs(c, w.rows[j])) ||
+               fail("bad state not reached", j);
+      }
+      bad_before_last = reached && j + 2 == w.rows.size();
     }
     Values next(a->maxvar + 1, 2);
     next[0] = 0;
