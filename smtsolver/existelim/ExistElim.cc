@@ -161,16 +161,16 @@ const Term_* exist_elim(TermManager* mgr, Logger* logger, const Term_* formula,
   set_elimination_config(config);
   config.theory.la.split_rat_eq = true;
   config.dpll.remove_satisfied = false;
-  Environment solver(config, mgr, false);
   std::unique_ptr<BoolSimplifier> simplifier;
   if (options.boolean_simplifications) simplifier = std::make_unique<AigBoolSimplifier>(mgr);
   const bool integer = std::any_of(vars.begin(), vars.end(),
                                    [&](const Term_* v) { return v->get_type() == mgr->int_type; });
   const Term_* result;
   if (algorithm == VIRTUAL_TERM_SUBSTITUTION || integer) {
-    result = VtsExistElim(&solver, logger, f, vars, simplifier.get())();
+    result = VtsExistElim(mgr, &config, logger, f, vars, simplifier.get())();
     if (simplifier != nullptr) result = (*simplifier)(result);
   } else {
+    Environment solver(config, mgr, false);
     result = enumerate_projections(solver, logger, f, vars, options, simplifier.get());
   }
   if (options.remove_redundant_constraints) {
@@ -197,10 +197,9 @@ const Term_* exist_elim_model(TermManager* mgr, Logger* logger, const Term_* for
     extended[normal.floor_vars[i]] = mgr->make_number(eval.value(normal.floor_terms[i]));
   }
   if (!Evaluator(mgr, extended).holds(f)) throw Exception("bad model for formula");
-  Configuration config;
-  set_elimination_config(config);
-  Environment solver(config, mgr, false);
-  return VtsExistElim(&solver, logger, f, all_vars, nullptr)(extended);
+  // One model, projected by substitution alone: no solver is needed, and
+  // making one at every call was a large share of a preimage's cost.
+  return VtsExistElim(mgr, nullptr, logger, f, all_vars, nullptr)(extended);
 }
 
 const Term_* eliminate_quantifiers(TermManager* mgr, Logger* logger, const Term_* formula,

@@ -40,14 +40,15 @@ QNumber mod(const QNumber& a, const QNumber& m) {
 
 }  // namespace
 
-VtsExistElim::VtsExistElim(Environment* env, Logger* logger, const Term_* formula,
-                           const std::vector<const Term_*>& vars, BoolSimplifier* simplifier)
-    : env(env),
-      mgr(env->get_term_manager()),
+VtsExistElim::VtsExistElim(TermManager* mgr, const Configuration* solver_config, Logger* logger,
+                           const Term_* formula, const std::vector<const Term_*>& vars,
+                           BoolSimplifier* simplifier)
+    : mgr(mgr),
+      solver_config(solver_config),
       logger(logger),
       simplifier(simplifier),
       formula(formula),
-      mapper(env->get_term_manager()) {
+      mapper(mgr) {
   TermSet seen;
   for (const Term_* v : vars) {
     if (seen.insert(v).second) this->vars.push_back(v);
@@ -63,8 +64,9 @@ bool VtsExistElim::is_int(const Term_* x) const {
 }
 
 const Term_* VtsExistElim::operator()() {
+  if (solver_config == nullptr) throw Exception("quantifier elimination: no solver configuration");
   Configuration config;
-  env->get_configuration().copy_to(config);
+  solver_config->copy_to(config);
   config.model_generation = true;
   Environment solver(config, mgr, true);
   const Term_* result = mgr->false_term;

@@ -7,8 +7,10 @@
 // and that implies the existential formula. The full elimination enumerates
 // models and blocks each projection until they cover the formula.
 //
-// The environment, logger and simplifier are borrowed; every term belongs to
-// the environment's term manager. An object serves one request.
+// The term manager, configuration, logger and simplifier are borrowed. The
+// full elimination enumerates models in a solver of the given configuration;
+// the model-based projection needs no solver (its configuration may be
+// null). An object serves one request.
 #ifndef SMTSOLVER_EXISTELIM_VTSEXISTELIM_H
 #define SMTSOLVER_EXISTELIM_VTSEXISTELIM_H
 
@@ -19,7 +21,7 @@
 #include "smtsolver/la/LinearTerm.h"
 
 namespace brox {
-class Environment;
+class Configuration;
 class Logger;
 class TermManager;
 }  // namespace brox
@@ -55,8 +57,9 @@ class VtsExistElim {
     QNumber modulus_lcm{1};
   };
 
-  VtsExistElim(Environment* env, Logger* logger, const Term_* formula,
-               const std::vector<const Term_*>& vars, BoolSimplifier* simplifier);
+  VtsExistElim(TermManager* mgr, const Configuration* solver_config, Logger* logger,
+               const Term_* formula, const std::vector<const Term_*>& vars,
+               BoolSimplifier* simplifier);
 
   // The full elimination: equivalent to "exists vars. formula".
   const Term_* operator()();
@@ -89,8 +92,8 @@ class VtsExistElim {
   // The number of distinct subterms of the roots together.
   size_t get_size(const std::vector<const Term_*>& roots) const;
 
-  Environment* env;
   TermManager* mgr;
+  const Configuration* solver_config;
   Logger* logger;
   BoolSimplifier* simplifier;
   const Term_* formula;

@@ -370,22 +370,36 @@ TEST_F(Smt, OnlyFormulasOutsideTemporaryGroupsArePermanent) {
   EXPECT_FALSE(s->solve({TheoryLit(tm->make_leq(x, num(0)))}));
 }
 
-// All four variables stay 0 for ever, so the property holds. On the way a
-// push fails from a state that later clauses of the same frames exclude:
-// the engine only converges if it tries that push again.
+// Two systems whose variables stay small for ever, so the property holds;
+// the frame bound turns a run that never converges into a failure. In the
+// first x0 would become 1 only once x2 reaches 4, but x2 is 2 from the
+// first step on, so x1 (adding x0 each step) stays 0. A push there fails
+// from a state that clauses added later to the same frames exclude: without
+// trying that push again, each new frame keeps one clause that never moves
+// and the frames never converge (past 300 frames). The second, four
+// variables that all stay 0, once needed the retry as well.
 TEST(IC3Smt, APushIsRetriedOnceItsStateIsExcluded) {
-  std::string decls;
-  for (const char* v : {"v0", "v1", "v2", "v3"}) {
-    const std::string n(v);
-    decls += "(declare-fun " + n + " () Int)(declare-fun " + n + ".n () Int)(define-fun s" + n +
-             " () Int (! " + n + " :next " + n + ".n))\n";
+  auto decls = [](std::initializer_list<const char*> vars) {
+    std::string text;
+    for (const char* v : vars) {
+      const std::string n(v);
+      text += "(declare-fun " + n + " () Int)(declare-fun " + n + ".n () Int)(define-fun s" + n +
+              " () Int (! " + n + " :next " + n + ".n))\n";
+    }
+    return text;
+  };
+  const std::string systems[] = {
+      vmt(decls({"x0", "x1", "x2"}), "(and (= x0 0) (= x1 0) (= x2 0))",
+          "(and (= x0.n (ite (>= x2 4) 1 x0)) (= x1.n (+ x1 x0)) (= x2.n 2))", "(<= x1 5)"),
+      vmt(decls({"v0", "v1", "v2", "v3"}), "(and (= v0 0) (= v1 0) (= v2 0) (= v3 0))",
+          "(and (= v0.n (ite (= v0 4) (+ v3 2) 0)) "
+          "(= v1.n (ite (>= v1 2) 3 v3)) (= v2.n (ite (<= v1 3) (+ v1 v3) v2)) "
+          "(= v3.n (+ v1 v2)))",
+          "(<= v2 4)"),
+  };
+  for (const std::string& text : systems) {
+    EXPECT_EQ(prove_text(text, {{"ic3core.max_frames", "30"}}), 0) << text;
   }
-  EXPECT_EQ(prove_text(vmt(decls, "(and (= v0 0) (= v1 0) (= v2 0) (= v3 0))",
-                           "(and (= v0.n (ite (= v0 4) (+ v3 2) 0)) "
-                           "(= v1.n (ite (>= v1 2) 3 v3)) (= v2.n (ite (<= v1 3) (+ v1 v3) v2)) "
-                           "(= v3.n (+ v1 v2)))",
-                           "(<= v2 4)")),
-            0);
 }
 
 // The counter to n that fails at n: each frame's clause x <= i fails to

@@ -46,7 +46,7 @@ TEST_P(VtsPivot, IntegerPointKeepsBoundAndResidues) {
   const Term_* congruence =
       m->make_int_modular_congruence(QNumber(c.modulus), x, m->make_number(1));
   const Term_* f = m->make_and(bound, congruence);
-  VtsExistElim vts(&env, nullptr, f, {x}, nullptr);
+  VtsExistElim vts(m, nullptr, nullptr, f, {x}, nullptr);
   VtsExistElim::Bounds bounds;
   ASSERT_TRUE(vts.collect_bounds(x, f, bounds));
   EXPECT_EQ(bounds.coeff_lcm, QNumber(c.delta));
@@ -164,7 +164,7 @@ TEST_P(VtsChain, ProjectionIsExactAndBuildsLinearlyManyTerms) {
                                          m->make_plus(xs[i + 1], num(8))));
     }
   }
-  VtsExistElim vts(&env, nullptr, f, elim, nullptr);
+  VtsExistElim vts(m, nullptr, nullptr, f, elim, nullptr);
   const size_t before = m->term_bank->size();
   const Term_* projection = vts(model);
   // Rebuilding the whole cube for every variable would add about n² terms.
