@@ -11,8 +11,15 @@ CPU seconds of `-a bdd` and of the default engine. When the frame of the
 predicates was a temporal conjunct of the property, N = 4 took 16 s and
 N = 5 more than a minute; with the frame on the transitions (release,
 seconds for bdd / default): N = 4 0.07 / 0.13, 8 0.09 / 0.14, 16 0.68 /
-0.28, 32 6.1 / 0.60 — there the time is the fair states under the 2N
-fairness constraints of the property's tableau.
+0.28, 32 6.1 / 0.60. At N = 32 the fair-state fixpoint itself took 0.3 s:
+the time was two images through the tableau's define of the all-SAT
+constraint, restated over the next-state variables and multiplied with
+the reached states, and the backward closures of all N + 1 fairness
+constraints where the first one already left no fair state. With one-step
+invariants on the machine and the pass ended at an empty intersection
+(one run, loaded host): before / after N = 16 0.59 / 0.17, N = 32 7.45 /
+1.45; repeated N = 32 runs before 3.4-7.5 s, after 0.6-1.5 s, default
+0.5-0.9 s.
 
 Not part of the test suite:
 
