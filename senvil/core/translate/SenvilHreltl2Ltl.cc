@@ -492,7 +492,7 @@ HrcNode_ptr invariants_on_transitions(HrcNode_ptr module) {
 HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
                            std::vector<std::pair<node_ptr, node_ptr>>* preds) {
   if (Hreltl_get_language_fragment(spec) != HRELTL_FRAGMENT_LTL_SMT)
-    return invariants_on_transitions(hreltl_preltl_add_progress_constraint(module));
+    return invariants_on_transitions(hreltl_preltl_add_progress_constraint(module, true, true));
   KorvuEnv_ptr env = node_env_of(module);
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
@@ -506,7 +506,7 @@ HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
   // predicate's next value would become a variable of the tableau, and the
   // BDDs of the fair states grow with them.
   HrcNode_ptr boolean = Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
-      hreltl_preltl_add_progress_constraint(module, false), preds);
+      hreltl_preltl_add_progress_constraint(module, false, true), preds);
   SymbTable_ptr st = compile_env_symb_table(env);
   ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nm = node_env_node_mgr(env);
