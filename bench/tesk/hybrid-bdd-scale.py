@@ -16,10 +16,9 @@ the time was two images through the tableau's define of the all-SAT
 constraint, restated over the next-state variables and multiplied with
 the reached states, and the backward closures of all N + 1 fairness
 constraints where the first one already left no fair state. With one-step
-invariants on the machine and the pass ended at an empty intersection
-(one run, loaded host): before / after N = 16 0.59 / 0.17, N = 32 7.45 /
-1.45; repeated N = 32 runs before 3.4-7.5 s, after 0.6-1.5 s, default
-0.5-0.9 s.
+invariants and the frames on the machine and the pass ended at an empty
+intersection (one run, loaded host, bdd before / after, default): N = 8
+0.08 / 0.06, 0.12; 16 0.45 / 0.18, 0.17; 32 5.15 / 0.80, 0.85.
 
 Not part of the test suite:
 
