@@ -11,8 +11,14 @@ CPU seconds of `-a bdd` and of the default engine. When the frame of the
 predicates was a temporal conjunct of the property, N = 4 took 16 s and
 N = 5 more than a minute; with the frame on the transitions (release,
 seconds for bdd / default): N = 4 0.07 / 0.13, 8 0.09 / 0.14, 16 0.68 /
-0.28, 32 6.1 / 0.60 — there the time is the fair states under the 2N
-fairness constraints of the property's tableau.
+0.28, 32 6.1 / 0.60. At N = 32 the fair-state fixpoint itself took 0.3 s:
+the time was two images through the tableau's define of the all-SAT
+constraint, restated over the next-state variables and multiplied with
+the reached states, and the backward closures of all N + 1 fairness
+constraints where the first one already left no fair state. With one-step
+invariants and the frames on the machine and the pass ended at an empty
+intersection (one run, loaded host, bdd before / after, default): N = 8
+0.08 / 0.06, 0.12; 16 0.45 / 0.18, 0.17; 32 5.15 / 0.80, 0.85.
 
 Not part of the test suite:
 

@@ -106,7 +106,8 @@ node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in
   return result;
 }
 
-HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame_theory_vars) {
+HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame_theory_vars,
+                                                  bool frames_on_transitions) {
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
@@ -147,6 +148,12 @@ HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame
     const bool boolean = type != nullptr && node_get_type(type) == BOOLEAN;
     if (!boolean && !frame_theory_vars) continue;
     node_ptr c = NodeMgr_find_node(nmgr, EQUAL, v, NodeMgr_find_node(nmgr, NEXT, v, nullptr));
+    if (frames_on_transitions) {
+      node_ptr frame = NodeMgr_find_node(nmgr, IMPLIES, not_step, c);
+      log3(env, routine, "Frame condition during continuous evolution:\n%N\n", frame);
+      HrcNode_add_trans_expr(module, frame);
+      continue;
+    }
     if (boolean) {
       node_ptr n = Compile_Util_symbol_from_expr(env, c, "", "");
       HrcNode_add_input_variable(module, NodeMgr_new_node(nmgr, CONS, n, type));

@@ -27,9 +27,12 @@ node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in
 // state variable of an array type is refused through the error manager.
 // Without frame_theory_vars only Boolean state variables get a frame: the
 // caller states the others' (for an abstraction that cannot read a value
-// across two steps).
-HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module,
-                                                  bool frame_theory_vars = true);
+// across two steps). With frames_on_transitions each frame is a transition
+// constraint (!step -> v = next(v)) instead of an LTL property over a fresh
+// input standing for v = next(v): the same runs, for a machine checked on
+// infinite runs, without an input per variable in every image.
+HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame_theory_vars = true,
+                                                  bool frames_on_transitions = false);
 
 // Whether every next in expr applies to a Boolean expression (defines are
 // followed through the module's symbol table).

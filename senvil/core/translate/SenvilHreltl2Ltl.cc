@@ -1,6 +1,7 @@
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -396,6 +397,93 @@ bool relates_two_steps(node_ptr e) {
   return relates_two_steps(car(e)) || relates_two_steps(cdr(e));
 }
 
+// What a formula reads of a run: one state, one step (a state and the
+// inputs of its transition), or more.
+enum class Reach { state, step, more };
+
+Reach widest(Reach a, Reach b) {
+  return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
+
+// Boolean connectives and relations over names and constants read one
+// step, one state when every name is a state or frozen variable; the
+// module's defines are followed. Anything else reads more. The formulas
+// share subformulas (the all-SAT constraint is a DAG), hence the memo.
+Reach reach_of(HrcNode_ptr module, node_ptr e, std::unordered_map<node_ptr, Reach>& memo) {
+  if (e == nullptr) return Reach::state;
+  auto known = memo.find(e);
+  if (known != memo.end()) return known->second;
+  const int kind = node_get_type(e);
+  Reach reach = Reach::more;
+  if (hreltl_is_constant(kind)) {
+    reach = Reach::state;
+  } else if (hreltl_is_name(kind)) {
+    node_ptr define = HrcNode_find_define(module, e);
+    if (define != nullptr)
+      reach = reach_of(module, cdr(define), memo);
+    else
+      reach = HrcNode_find_var(module, e, VAR) != nullptr ||
+                      HrcNode_find_var(module, e, FROZENVAR) != nullptr
+                  ? Reach::state
+                  : Reach::step;
+  } else {
+    bool connective = false;
+    switch (kind) {
+      case NOT:
+      case AND:
+      case OR:
+      case IMPLIES:
+      case IFF:
+      case XOR:
+      case XNOR:
+        connective = true;
+        break;
+      default:
+        connective = hreltl_is_relation(kind);
+        for (node_ptr side : {car(e), cdr(e)}) {
+          const int k = side == nullptr ? TRUE : node_get_type(side);
+          connective = connective && (hreltl_is_constant(k) || hreltl_is_name(k));
+        }
+    }
+    if (connective) reach = widest(reach_of(module, car(e), memo), reach_of(module, cdr(e), memo));
+  }
+  memo.emplace(e, reach);
+  return reach;
+}
+
+// The property is the conjunction of the module's LTL properties, checked
+// over infinite runs. A conjunct G p with p over one state holds exactly on
+// the runs whose every state meets p, an invariant of the machine; with p
+// over one step, on the runs whose every transition meets it (every
+// position is a transition's source), a transition constraint. As a
+// temporal conjunct p would be a define of the tableau, restated over the
+// next-state variables in every image, where its BDD multiplies with the
+// reached states (the all-SAT constraint of the predicates, the frames of
+// Boolean variables). The module is returned.
+HrcNode_ptr invariants_on_transitions(HrcNode_ptr module) {
+  NodeMgr_ptr nm = node_env_node_mgr(node_env_of(module));
+  Olist_ptr temporal = Olist_create();
+  std::vector<std::pair<node_ptr, Reach>> moved;
+  std::unordered_map<node_ptr, Reach> memo;
+  for (Oiter it = HrcNode_get_ltl_properties_iter(module); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto p = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr f = car(p);
+    const Reach reach = node_get_type(f) == G ? reach_of(module, car(f), memo) : Reach::more;
+    if (reach == Reach::more)
+      Olist_append(temporal, NodeMgr_new_node(nm, LTLSPEC, f, cdr(p)));
+    else
+      moved.emplace_back(car(f), reach);
+  }
+  HrcNode_replace_ltl_properties(module, temporal);
+  for (const auto& [p, reach] : moved) {
+    if (reach == Reach::state)
+      HrcNode_add_invar_expr(module, p);
+    else
+      HrcNode_add_trans_expr(module, p);
+  }
+  return module;
+}
+
 // The LTL module of the specification for the BDD engine: the discrete
 // steps marked so that the properties see time progress, every state
 // variable keeping its value while time passes; over theory predicates
@@ -404,7 +492,7 @@ bool relates_two_steps(node_ptr e) {
 HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
                            std::vector<std::pair<node_ptr, node_ptr>>* preds) {
   if (Hreltl_get_language_fragment(spec) != HRELTL_FRAGMENT_LTL_SMT)
-    return hreltl_preltl_add_progress_constraint(module);
+    return invariants_on_transitions(hreltl_preltl_add_progress_constraint(module, true, true));
   KorvuEnv_ptr env = node_env_of(module);
   if (!KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) Enc_init_bool_encoding(env);
   if (!KorvuEnv_has_value(env, ENV_BDD_ENCODER)) Enc_init_bdd_encoding(env, nullptr);
@@ -418,7 +506,7 @@ HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
   // predicate's next value would become a variable of the tableau, and the
   // BDDs of the fair states grow with them.
   HrcNode_ptr boolean = Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
-      hreltl_preltl_add_progress_constraint(module, false), preds);
+      hreltl_preltl_add_progress_constraint(module, false, true), preds);
   SymbTable_ptr st = compile_env_symb_table(env);
   ExprMgr_ptr em = wff_env_expr_mgr(env);
   NodeMgr_ptr nm = node_env_node_mgr(env);
@@ -430,7 +518,7 @@ HrcNode_ptr finish_for_bdd(Hreltl_ptr spec, HrcNode_ptr module,
   if (kept != ExprMgr_true(em))
     HrcNode_add_trans_expr(boolean,
                            ExprMgr_implies(em, ExprMgr_not(em, hreltl_step_var(env)), kept));
-  return boolean;
+  return invariants_on_transitions(boolean);
 }
 
 Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {

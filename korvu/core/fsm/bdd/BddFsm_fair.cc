@@ -80,6 +80,9 @@ bdd_ptr fair_states_inputs(BddFsm_ptr self, BddFsm_dir dir) {
       bdd_free(dd, frontier);
       bdd_and_accumulate(dd, &zn, r);
       bdd_free(dd, r);
+      // The pass meets nothing: its result is empty whatever the other
+      // constraints give, and so are the fair pairs.
+      if (bdd_is_false(dd, zn)) break;
     }
     bdd_ptr next = step(self, zn, dir, reachable);
     bdd_free(dd, zn);

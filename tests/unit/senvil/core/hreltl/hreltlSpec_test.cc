@@ -487,6 +487,18 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   EXPECT_NE(HrcNode_find_var(m, step, VAR), nullptr);
   HrcNode_destroy(m);
 
+  // On the transitions the frames need no input standing for b = next(b),
+  // and only the Boolean variable is framed without theory frames.
+  HrcNode_ptr t =
+      Hreltl_ltl_hreltl_to_hrc_node(compile("VAR b : boolean; y : integer;\nCONSTRAINT G (X b)"));
+  hreltl_preltl_add_progress_constraint(t, false, true);
+  EXPECT_EQ(printed_list(this, HrcNode_get_ltl_properties_iter(t), true),
+            (std::vector<std::string>{" G ( X b & step)", " G ( F !step)"}));
+  EXPECT_EQ(printed_list(this, HrcNode_get_trans_exprs_iter(t), false),
+            (std::vector<std::string>{"(!step -> b = next(b))"}));
+  EXPECT_EQ(HrcNode_get_input_vars_num(t), 0);
+  HrcNode_destroy(t);
+
   HrcNode_ptr arrays = Hreltl_ltl_hreltl_to_hrc_node(compile("VAR a : array 0..1 of boolean;"));
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
                                 [&] { hreltl_preltl_add_progress_constraint(arrays); }));
