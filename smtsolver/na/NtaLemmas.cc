@@ -65,6 +65,12 @@ uint64_t NtaSolver::get_basic_lemmas(const Term_* t, const TermInfo& info, const
   return sin_axioms.make_shift_lemma(t, info.shifted, n, lemmas, proofs);
 }
 
+bool NtaSolver::is_shift_lemma(const Clause& c) {
+  if (c.size() != 3 || !c[0].negative() || c[1].negative() || c[2].negative()) return false;
+  const Term_* eq = c[2].atom();
+  return manager->equality_symbol_set.contains(eq->get_symbol()) && has_shift_vars(eq);
+}
+
 std::vector<std::pair<QNumber, int>> NtaSolver::lemma_points(const QNumber& x) {
   const int r = config->nta_rat_approx;
   const int limit = config->nta_rat_approx_limit;

@@ -118,6 +118,9 @@ class NtaSolver {
 
   const hsh::HashMap<const Term_*, TermInfo>& tracked() const { return terms; }
   const Symbol* get_shift_symbol() const { return shift_symbol; }
+  // True for a clause made by the sine's shift lemma: (2n - 1)pi <= t is
+  // false, (2n + 1)pi <= t, or s = t - 2n·pi for a shift application s.
+  bool is_shift_lemma(const Clause& c);
   const Term_* get_pi() const { return pi; }
   // The finest enclosure, in decimal digits: a check that would need a
   // finer one gives up. Exact arithmetic on the model points grows without
