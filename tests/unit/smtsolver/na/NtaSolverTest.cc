@@ -209,6 +209,10 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                             p.m->make_leq(p.x, p.num(1))};
        },
        1},
+      // sin(pi/2) = 1, with x free: the first shift lemma's period holds
+      // models, and the search must stay in it.
+      {"sin(x) > 1/2",
+       [](Problem& p) { return std::vector{p.lt(p.num(1, 2), p.m->make_sin(p.x))}; }, 1},
       // sin 2 > 0.909: past the sine's maximum, where it falls.
       {"x = 2, sin(x) > 9/10",
        [](Problem& p) {
