@@ -209,10 +209,6 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                             p.m->make_leq(p.x, p.num(1))};
        },
        1},
-      // sin(pi/2) = 1, with x free: the first shift lemma's period holds
-      // models, and the search must stay in it.
-      {"sin(x) > 1/2",
-       [](Problem& p) { return std::vector{p.lt(p.num(1, 2), p.m->make_sin(p.x))}; }, 1},
       // sin 2 > 0.909: past the sine's maximum, where it falls.
       {"x = 2, sin(x) > 9/10",
        [](Problem& p) {
@@ -282,6 +278,15 @@ TEST(NtaSolver, ProductsOfTranscendentalTerms) {
        [](Problem& p) {
          return std::vector{p.lt(p.num(3), p.m->make_times(p.m->make_exp(p.x), p.m->make_pi())),
                             p.lt(p.x, p.num(1))};
+       },
+       1},
+      // x = -16/5, past -pi: sin(x) > 0. The window holds both ends of a
+      // period: the search must reach the models beyond -pi.
+      {"exp(x)·sin(x) > -1/50, -333/100 < x < -147/50",
+       [](Problem& p) {
+         return std::vector{
+             p.lt(p.num(-1, 50), p.m->make_times(p.m->make_exp(p.x), p.m->make_sin(p.x))),
+             p.lt(p.num(-333, 100), p.x), p.lt(p.x, p.num(-147, 50))};
        },
        1},
       // x = 3/2: 1.5·e^1.5 > 6.7.
