@@ -183,9 +183,8 @@ class NtaSolver {
   SinAxioms sin_axioms;
   PiAxioms pi_axioms;
   hsh::HashMap<const Term_*, std::set<QNumber>> secant_points;
-  // Shift lemmas made per plain sine, and the equalities of those that
-  // pin the argument to its period.
-  hsh::HashMap<const Term_*, unsigned> shift_lemmas;
+  // The equalities of the shift lemmas that pin the argument to its
+  // period.
   hsh::HashSet<const Term_*> pinned_shift_eqs;
   uint64_t num_axiom_checks = 0;
   uint64_t num_sat_checks = 0;
