@@ -273,6 +273,13 @@ TheorySolver::LemmaInfo NaSolverInterface::get_lemma(LitList& out) {
   LemmaInfo info;
   info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS;
   if (!config->permanent_lemmas) info.flags |= LEMMA_NOT_PERMANENT;
+  // A shift lemma is made for the period the model's argument lies in, so
+  // its guard holds in the model. Decided the other way, the guard sends
+  // the argument into a period with no lemma yet, and so on for ever.
+  if (nta.pins_shift(out)) {
+    info.flags |= LEMMA_MODEL_PHASE;
+    info.model_true = 1U | 4U;
+  }
   return info;
 }
 

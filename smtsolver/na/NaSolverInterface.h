@@ -143,6 +143,26 @@ class NaSolverInterface : public TheorySolver {
   bool adjust_corridor(const Term_* p, QNumber& x, QNumber& y, bool y_on_grid);
   void cover_tangent_frontier(const Term_* p, const std::vector<std::pair<QNumber, QNumber>>& pts);
   void update_tangent_frontier(const Term_* p, const QNumber& a, const QNumber& b);
+  // The numeral bounds the trail's atoms put on a factor.
+  struct FactorBounds {
+    bool has_lo = false;
+    bool has_hi = false;
+    QNumber lo;
+    QNumber hi;
+  };
+  FactorBounds factor_bounds(const Term_* f) const;
+  // Tangent lemmas at the corners of the box the trail's bounds put on the
+  // factors that cut off the model point (x, y) with value v of p: their
+  // coordinates are the input's numerals, and a model that creeps towards
+  // a bound is cut off at the bound itself. Returns the clauses queued.
+  uint64_t add_bound_corner_lemmas(const Term_* p, const QNumber& x, const QNumber& y,
+                                   const QNumber& v, std::vector<std::pair<QNumber, QNumber>>& pts);
+  // Replaces the coordinate a rounding point keeps from the model point (x,
+  // y) with value v of p by its shortest convergent whose tangent lemma the
+  // model still violates, so that lemma coefficients do not grow with the
+  // model's digits.
+  void shorten_kept(const Term_* p, const QNumber& x, const QNumber& y, const QNumber& v,
+                    std::pair<QNumber, QNumber>& pt, bool y_kept);
 
   const hsh::HashMap<const Term_*, TermInfo>& products() const { return mul_terms; }
   const hsh::HashMap<const Term_*, HashMultiSet<const Term_*>>& factors() const {

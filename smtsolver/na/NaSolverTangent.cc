@@ -5,6 +5,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/na/NaModelEvaluator.h"
 #include "smtsolver/na/NaSolverInterface.h"
+#include "smtsolver/terms/TermManager.h"
 
 namespace brox {
 
@@ -40,14 +41,12 @@ uint64_t NaSolverInterface::add_tangent_mul_lemmas(const Term_* p) {
   if (adjust_frontier(p, x, y) &&
       mult_axioms.make_tangent_lemma(p, x, y, true, lemmas, lemma_proofs) > 0) {
     points.emplace_back(x, y);
-  } else {
-    std::vector<Point> rounded;
-    if (y.get_den() < x.get_den()) {
-      rounded = {{x.floor(), y}, {x.floor() + QNumber(1), y}};
-    } else {
-      rounded = {{x, y.floor()}, {x, y.floor() + QNumber(1)}};
-    }
-    for (const Point& pt : rounded) {
+  } else if (add_bound_corner_lemmas(p, x, y, v, points) == 0) {
+    const bool round_x = y.get_den() < x.get_den();
+    const QNumber r = round_x ? x.floor() : y.floor();
+    for (const QNumber& c : {r, r + QNumber(1)}) {
+      Point pt = round_x ? Point(c, y) : Point(x, c);
+      shorten_kept(p, x, y, v, pt, round_x);
       if (mult_axioms.make_tangent_lemma(p, pt.first, pt.second, true, lemmas, lemma_proofs) > 0) {
         points.push_back(pt);
       }
@@ -59,6 +58,95 @@ uint64_t NaSolverInterface::add_tangent_mul_lemmas(const Term_* p) {
   }
   if (config->enable_tangent_lemmas_frontier) cover_tangent_frontier(p, points);
   return lemmas.size() - before;
+}
+
+NaSolverInterface::FactorBounds NaSolverInterface::factor_bounds(const Term_* f) const {
+  FactorBounds b;
+  auto numeral = [this](const Term_* t, QNumber& q) {
+    auto it = manager->number_values.find(t->get_symbol());
+    if (it == manager->number_values.end()) return false;
+    q = it->second;
+    return true;
+  };
+  auto lower = [&b](const QNumber& q) {
+    if (!b.has_lo || b.lo < q) b.lo = q;
+    b.has_lo = true;
+  };
+  auto upper = [&b](const QNumber& q) {
+    if (!b.has_hi || q < b.hi) b.hi = q;
+    b.has_hi = true;
+  };
+  for (TheoryLit l : trail) {
+    const Term_* atom = l.atom();
+    const Symbol* s = atom->get_symbol();
+    const bool leq = s == manager->rat_leq_symbol || s == manager->int_leq_symbol;
+    const bool eq = !leq && !l.negative() && manager->equality_symbol_set.contains(s);
+    if ((!leq && !eq) || atom->get_arity() != 2) continue;
+    QNumber c;
+    if (atom->get_child(0) == f && numeral(atom->get_child(1), c)) {
+      // f <= c, f > c or f = c.
+      if (eq || !l.negative()) upper(c);
+      if (eq || l.negative()) lower(c);
+    } else if (atom->get_child(1) == f && numeral(atom->get_child(0), c)) {
+      if (eq || !l.negative()) lower(c);
+      if (eq || l.negative()) upper(c);
+    }
+  }
+  return b;
+}
+
+uint64_t NaSolverInterface::add_bound_corner_lemmas(const Term_* p, const QNumber& x,
+                                                    const QNumber& y, const QNumber& v,
+                                                    std::vector<Point>& points) {
+  if (p->get_child(0) == p->get_child(1)) return 0;
+  const FactorBounds bx = factor_bounds(p->get_child(0));
+  const FactorBounds by = factor_bounds(p->get_child(1));
+  // Below the product the model is cut off on the side where both factors
+  // move the same way, above it where they move apart.
+  const bool below = v < x * y;
+  const struct {
+    bool ok;
+    const QNumber& a;
+    const QNumber& b;
+  } corners[] = {{bx.has_lo && (below ? by.has_lo : by.has_hi), bx.lo, below ? by.lo : by.hi},
+                 {bx.has_hi && (below ? by.has_hi : by.has_lo), bx.hi, below ? by.hi : by.lo}};
+  uint64_t n = 0;
+  for (const auto& c : corners) {
+    if (!c.ok || !violates_tangent(x, y, v, c.a, c.b)) continue;
+    const uint64_t k = mult_axioms.make_tangent_lemma(p, c.a, c.b, true, lemmas, lemma_proofs);
+    if (k == 0) continue;
+    log(2) << "tangent at the bounds' corner (" << c.a << ", " << c.b << ")" << endlog;
+    points.emplace_back(c.a, c.b);
+    n += k;
+  }
+  return n;
+}
+
+void NaSolverInterface::shorten_kept(const Term_* p, const QNumber& x, const QNumber& y,
+                                     const QNumber& v, Point& pt, bool y_kept) {
+  // A square's lemmas are not those of two independent factors: the test
+  // below does not apply to them.
+  if (p->get_child(0) == p->get_child(1)) return;
+  const QNumber& kept = y_kept ? y : x;
+  if (kept.is_integer()) return;
+  for (unsigned order = 1;; ++order) {
+    bool exact = false;
+    for (int side : {-1, 1}) {
+      const QNumber c = rat_approx.approx(kept, order, side);
+      if (c == kept) {
+        exact = true;
+        continue;
+      }
+      const QNumber a = y_kept ? pt.first : c;
+      const QNumber b = y_kept ? c : pt.second;
+      if (!violates_tangent(x, y, v, a, b)) continue;
+      log(2) << "shortened tangent point from (" << pt.first << ", " << pt.second << ") to (" << a
+             << ", " << b << ")" << endlog;
+      pt = {a, b};
+      return;
+    }
+    if (exact) return;
+  }
 }
 
 void NaSolverInterface::update_tangent_frontier(const Term_* p, const QNumber& a,

@@ -62,7 +62,17 @@ uint64_t NtaSolver::get_basic_lemmas(const Term_* t, const TermInfo& info, const
   QNumber p;
   if (!value(t->get_child(0), a) || !value(pi, p) || p.sign() <= 0) return 0;
   const QNumber n = ((a + p) / (QNumber(2) * p)).floor();
-  return sin_axioms.make_shift_lemma(t, info.shifted, n, lemmas, proofs);
+  const uint64_t made = sin_axioms.make_shift_lemma(t, info.shifted, n, lemmas, proofs);
+  // The argument is kept in the period the model names: otherwise it walks
+  // on to periods without a lemma. Not at the period's lower end, where
+  // the shifted argument would sit at -pi, the end of its enclosures.
+  const QNumber two_p = QNumber(2) * p;
+  if (made > 0 && !(a == n * two_p - p)) pinned_shift_eqs.insert(lemmas.back().back().atom());
+  return made;
+}
+
+bool NtaSolver::pins_shift(const Clause& c) const {
+  return c.size() == 3 && !c[2].negative() && pinned_shift_eqs.contains(c[2].atom());
 }
 
 std::vector<std::pair<QNumber, int>> NtaSolver::lemma_points(const QNumber& x) {

@@ -118,6 +118,10 @@ class NtaSolver {
 
   const hsh::HashMap<const Term_*, TermInfo>& tracked() const { return terms; }
   const Symbol* get_shift_symbol() const { return shift_symbol; }
+  // True for a shift lemma ((2n - 1)pi <= t is false, (2n + 1)pi <= t, or
+  // s = t - 2n·pi) whose new atoms are to be tried as the model has them:
+  // the guard holds there, and the equality is wanted true.
+  bool pins_shift(const Clause& c) const;
   const Term_* get_pi() const { return pi; }
   // The finest enclosure, in decimal digits: a check that would need a
   // finer one gives up. Exact arithmetic on the model points grows without
@@ -179,6 +183,9 @@ class NtaSolver {
   SinAxioms sin_axioms;
   PiAxioms pi_axioms;
   hsh::HashMap<const Term_*, std::set<QNumber>> secant_points;
+  // The equalities of the shift lemmas that pin the argument to its
+  // period.
+  hsh::HashSet<const Term_*> pinned_shift_eqs;
   uint64_t num_axiom_checks = 0;
   uint64_t num_sat_checks = 0;
   double axiom_check_time = 0;

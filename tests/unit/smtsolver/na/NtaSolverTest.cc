@@ -280,6 +280,15 @@ TEST(NtaSolver, ProductsOfTranscendentalTerms) {
                             p.lt(p.x, p.num(1))};
        },
        1},
+      // x = -16/5, past -pi: sin(x) > 0. The window holds both ends of a
+      // period: the search must reach the models beyond -pi.
+      {"exp(x)·sin(x) > -1/50, -333/100 < x < -147/50",
+       [](Problem& p) {
+         return std::vector{
+             p.lt(p.num(-1, 50), p.m->make_times(p.m->make_exp(p.x), p.m->make_sin(p.x))),
+             p.lt(p.num(-333, 100), p.x), p.lt(p.x, p.num(-147, 50))};
+       },
+       1},
       // x = 3/2: 1.5·e^1.5 > 6.7.
       {"x·exp(x) > 3, x < 2",
        [](Problem& p) {
