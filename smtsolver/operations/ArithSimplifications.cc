@@ -178,7 +178,9 @@ const Term_* DivideSimpl::operator()(TermManager* mgr, const Symbol* s, TermList
     if (d == QNumber(1)) return a;
     return mgr->make_times(mgr->make_number(d.inv()), a);
   }
-  if (na && numeral_value(mgr, a).is_zero()) return mgr->make_number(0);
+  // 0 / b is not folded to 0 while b is not a numeral: where b is 0 the
+  // quotient is the division-by-zero value of the dividend 0, which is
+  // unspecified, and the same term elsewhere (x / b with x = 0) takes it.
   return mgr->do_make_term(s, args);
 }
 

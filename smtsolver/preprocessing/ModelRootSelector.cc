@@ -144,7 +144,14 @@ bool ModelRootSelector::is_smaller(const Term_* p, const Term_* q) {
   const bool vp = is_value(p);
   const bool vq = is_value(q);
   if (vp != vq) return vp;
-  if (vp) return p->get_id() < q->get_id();
+  if (vp) {
+    // A quotient by zero counts as a value, but the numeral its class holds
+    // is the one that evaluates: terms over the quotient are read through it.
+    const bool np = is_numeral_symbol(p->get_symbol());
+    const bool nq = is_numeral_symbol(q->get_symbol());
+    if (np != nq) return np;
+    return p->get_id() < q->get_id();
+  }
   uint8_t p_in_q = 2;
   uint8_t q_in_p = 2;
   const bool ite_p = mgr->is_term_ite(p->get_symbol());
