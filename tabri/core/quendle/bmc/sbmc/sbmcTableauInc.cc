@@ -16,7 +16,9 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/utils.h"
@@ -128,9 +130,14 @@ struct BroxInfoBuilder {
     auto* created = new brox_sbmc_node_info;
     created->past_depth = pd;
     insert_assoc(map, n, created);
+    if (opt_verbose_level_ge(node_env_options(env), 6)) {
+      Logger_nlog(node_env_logger(env), node_env_wff_printer(env), " The past depth of %N is %u\n",
+                  n, pd);
+    }
   }
   void give_vars(node_ptr n) {
     brox_sbmc_allocate_trans_vars(env, info(n), layer, pd0, pdx, &counter_of_setup);
+    brox_sbmc_print_varmap(env, nullptr, n, info(n));
   }
   node_ptr aux_F(node_ptr n) const { return info(n)->aux_F; }
   node_ptr aux_G(node_ptr n) const { return info(n)->aux_G; }
@@ -139,8 +146,14 @@ struct BroxInfoBuilder {
     NodeList_prepend(aux, var);
     return var;
   }
-  void give_aux_F(node_ptr n) { info(n)->aux_F = fresh_aux(); }
-  void give_aux_G(node_ptr n) { info(n)->aux_G = fresh_aux(); }
+  void give_aux_F(node_ptr n) {
+    info(n)->aux_F = fresh_aux();
+    brox_sbmc_print_Fvarmap(env, nullptr, info(n)->aux_F, n);
+  }
+  void give_aux_G(node_ptr n) {
+    info(n)->aux_G = fresh_aux();
+    brox_sbmc_print_Gvarmap(env, nullptr, info(n)->aux_G, n);
+  }
 };
 
 }  // namespace
@@ -167,6 +180,10 @@ void brox_sbmc_allocate_trans_vars(KorvuEnv_ptr env, brox_sbmc_node_info* info, 
 hash_ptr brox_sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
                                  NodeList_ptr pd0, NodeList_ptr pdx, NodeList_ptr aux,
                                  bool all_subformulas, bool virtual_unrolling) {
+  if (opt_verbose_level_ge(node_env_options(env), 4)) {
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env),
+                "Computing the past depth information and allocating variables for %N\n", formula);
+  }
   BroxInfoBuilder builder{env, layer, new_assoc(), pd0, pdx, aux};
   sbmc_init_LTL_info_walk(builder, brox_sbmc_subformulas(formula), all_subformulas,
                           virtual_unrolling);

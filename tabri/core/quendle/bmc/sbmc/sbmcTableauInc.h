@@ -7,6 +7,7 @@
 #ifndef TABRI_CORE_QUENDLE_BMC_SBMC_SBMC_TABLEAU_INC_H
 #define TABRI_CORE_QUENDLE_BMC_SBMC_SBMC_TABLEAU_INC_H
 
+#include <cstdio>
 #include <vector>
 
 #include "korvu/core/utils/node_fwd.h"
@@ -19,6 +20,8 @@ typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct Trace_TAG* Trace_ptr;
 typedef struct st_table* hash_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct Set_TAG* Set_t;
 
 using BroxSbmcConstraints = std::vector<node_ptr>;
 
@@ -87,6 +90,15 @@ void Brox_Sbmc_inc_shutdown_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char* 
                                   hash_ptr* map);
 void brox_sbmc_find_relevant_vars(KorvuEnv_ptr env, brox_sbmc_state_vars* record, SexpFsm_ptr fsm,
                                   node_ptr formula);
+// The variables the formula depends on, a set the caller releases.
+Set_t brox_sbmc_find_formula_vars(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula);
+
+// At verbosity 2 or more, log a subformula's translation variables, one line
+// per depth, and the auxiliary variable of F or G of a subformula. The
+// stream is not used: the lines go to the logger.
+void brox_sbmc_print_varmap(KorvuEnv_ptr env, FILE* out, node_ptr node, brox_sbmc_node_info* info);
+void brox_sbmc_print_Fvarmap(KorvuEnv_ptr env, FILE* out, node_ptr var, node_ptr node);
+void brox_sbmc_print_Gvarmap(KorvuEnv_ptr env, FILE* out, node_ptr var, node_ptr node);
 
 // The negated property with G F of every propositional justice condition,
 // in negation normal form. Compassion is refused.

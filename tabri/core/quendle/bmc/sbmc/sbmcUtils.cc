@@ -11,12 +11,14 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -96,6 +98,40 @@ node_ptr brox_sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer,
   return var;
 }
 
+Set_t brox_sbmc_find_formula_vars(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula) {
+  if (opt_verbose_level_ge(node_env_options(env), 5)) {
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "Finding vars occurring in %N\n",
+                formula);
+  }
+  return Formula_GetDependencies(st, formula, nullptr);
+}
+
+namespace {
+
+void log_map(KorvuEnv_ptr env, const char* fmt, node_ptr a, node_ptr b) {
+  if (!opt_verbose_level_ge(node_env_options(env), 2)) return;
+  Logger_nlog(node_env_logger(env), node_env_wff_printer(env), fmt, a, b);
+}
+
+}  // namespace
+
+void brox_sbmc_print_varmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr node,
+                            brox_sbmc_node_info* info) {
+  if (!opt_verbose_level_ge(node_env_options(env), 2)) return;
+  for (unsigned d = 0; d < info->trans_vars.size(); ++d) {
+    Logger_nlog(node_env_logger(env), node_env_wff_printer(env), "[[%N]]^%u = %N;\n", node, d,
+                info->trans_vars[d]);
+  }
+}
+
+void brox_sbmc_print_Fvarmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr var, node_ptr node) {
+  log_map(env, "<<F %N>> = %N;\n", node, var);
+}
+
+void brox_sbmc_print_Gvarmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr var, node_ptr node) {
+  log_map(env, "<<G %N>> = %N;\n", node, var);
+}
+
 void brox_sbmc_find_relevant_vars(KorvuEnv_ptr env, brox_sbmc_state_vars* record, SexpFsm_ptr fsm,
                                   node_ptr formula) {
   for (NodeList_ptr* field : {&record->formula_state_vars, &record->formula_input_vars,
@@ -104,7 +140,7 @@ void brox_sbmc_find_relevant_vars(KorvuEnv_ptr env, brox_sbmc_state_vars* record
     *field = NodeList_create();
   }
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
-  Set_t deps = Formula_GetDependencies(st, formula, nullptr);
+  Set_t deps = brox_sbmc_find_formula_vars(env, st, formula);
   for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr var = static_cast<node_ptr>(Set_GetMember(deps, it));
     if (SymbTable_is_symbol_state_var(st, var)) {

@@ -15,7 +15,9 @@
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/assoc.h"
@@ -187,7 +189,8 @@ TEST_F(SbmcTest, CompassionIsRefused) {
 
 // The subformula records: a past operand gets the variables Y needs, Y p
 // the <<G>> variable of G, and an operand under U and F shares one <<F>>
-// variable; without virtual unrolling every past depth is 0.
+// variable; without virtual unrolling every past depth is 0. At verbosity 6
+// the walk logs the formula, each record's depth and every variable it gives.
 TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
   ASSERT_NO_FATAL_FAILURE(setup(kModels[2]));
   auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
@@ -238,8 +241,29 @@ TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
     SCOPED_TRACE(row.name);
     SymbLayer_ptr layer = SymbTable_create_layer(table, "sbmc records", SYMB_LAYER_POS_DEFAULT);
     NodeList_ptr pd0 = NodeList_create(), pdx = NodeList_create(), aux = NodeList_create();
+    FILE* log = tmpfile();
+    Logger_ptr old = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
+    KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log));
+    set_verbose_level(opts, 6);
     hash_ptr map = brox_sbmc_init_LTL_info(env, layer, row.formula, pd0, pdx, aux, false,
                                            row.virtual_unrolling);
+    set_verbose_level(opts, 0);
+    const std::string text = read_all(log);
+    Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
+    KorvuEnv_set_value(env, ENV_LOGGER, old);
+    auto count = [&](const std::string& piece) {
+      size_t n = 0;
+      for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+      return n;
+    };
+    EXPECT_EQ(count("Computing the past depth information and allocating variables for "), 1u)
+        << text;
+    EXPECT_EQ(count(" The past depth of "), brox_sbmc_subformulas(row.formula).size()) << text;
+    size_t vars = 0;
+    for (const Record& r : row.records) vars += r.vars;
+    EXPECT_EQ(count("]]^"), vars) << text;
+    EXPECT_EQ(count("<<F ") + count("<<G "), size_t(row.aux)) << text;
     for (const Record& r : row.records) {
       auto* info = static_cast<brox_sbmc_node_info*>(find_assoc(map, r.node));
       ASSERT_NE(info, nullptr);
