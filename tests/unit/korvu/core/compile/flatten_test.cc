@@ -6,9 +6,11 @@
 
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/hrc/hrc_env.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -261,6 +263,38 @@ TEST_F(CompileTest, SymbolsFromLongExpressionsNeedNoFixedBuffer) {
   const std::string longname(5000, 'q');
   node_ptr sym = Compile_Util_symbol_from_expr(env, name(longname.c_str()), "pre_", "_post");
   EXPECT_EQ(print(sym), "pre_" + longname + "_post");
+}
+
+// The DAG conversion takes a leaf as it stands: a subexpression repeated
+// below a constant or a name is not shared out as a define, while below an
+// operator it is.
+TEST_F(CompileTest, DagConversionKeepsLeavesWhole) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
+  auto* nmgr = node_env_node_mgr(env);
+  auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  };
+  node_ptr shared = n(AND, n(OR, name("a"), name("b")), n(OR, name("b"), name("a")));
+  node_ptr body = n(AND, n(AND, shared, n(NOT, shared)), n(OR, shared, n(NOT, shared)));
+  auto convert = [&](node_ptr e, int* made) {
+    hash_ptr info = new_assoc();
+    hash_ptr defines = new_assoc();
+    Compile_make_dag_info(env, e, info);
+    node_ptr out = Compile_convert_to_dag(env, st(), e, info, defines);
+    *made = defines->num_entries;
+    Compile_destroy_dag_info(env, info, defines);
+    free_assoc(info);
+    free_assoc(defines);
+    return out;
+  };
+  int made = 0;
+  convert(n(NOT, body), &made);
+  EXPECT_GT(made, 0);
+  for (int kind : constant_and_name_kinds({TIME})) {
+    node_ptr leaf = n(kind, body);
+    EXPECT_EQ(convert(leaf, &made), leaf) << kind;
+    EXPECT_EQ(made, 0) << kind;
+  }
 }
 
 TEST_F(CompileTest, TemporalRewritings) {
