@@ -269,6 +269,7 @@ class Solver {
 
  private:
   void do_tell_bound(int c, int var, const DNumber& b, int kind);
+  void bring_within_bounds(int x);
   bool violated(int x, Beta& beta) {
     const VariableBounds& vb = var_bounds[x];
     const DNumber& v = beta[x];

@@ -73,11 +73,44 @@ void Solver::tell_equation(int id, const Equation& eq) {
 }
 
 void Solver::retract_equation(int id, int var) {
-  tableau_.remove_variable(var);
+  const int left = tableau_.remove_variable(var);
   told_equations_.erase(id);
   cur_beta_[var] = DNumber();
   saved_beta_[var] = DNumber();
   violated_.erase(var);
+  if (left > 0) bring_within_bounds(left);
+}
+
+// The check repairs basic variables only, so a variable that leaves the
+// basis outside a check must be put within its bounds, in both
+// assignments: a basic one may be out of them (a bound pushed since the
+// last check, a retraction that moved its row), and left there it would
+// make a model that breaks an asserted bound.
+void Solver::bring_within_bounds(int x) {
+  const VariableBounds& vb = var_bounds[x];
+  for (Beta* beta : {&cur_beta_, &saved_beta_}) {
+    const DNumber& v = (*beta)[x];
+    const DNumber* target = v < vb.lower() ? &vb.lower() : v > vb.upper() ? &vb.upper() : nullptr;
+    if (target == nullptr) continue;
+    const DNumber d = *target - v;
+    (*beta)[x] = *target;
+    for (int r : tableau_.column(x)) {
+      (*beta)[r] += d * tableau_.row(r).coeff(x);
+      if (beta == &cur_beta_) {
+        changed_vars_.push_back(r);
+        if (violated(r, cur_beta_)) violated_.insert(r);
+      } else if (integral_values_) {
+        const DNumber& s = (*beta)[r];
+        integral_values_ = s.delta().is_zero() && s.value().is_integer();
+      }
+    }
+    if (beta == &cur_beta_) {
+      changed_vars_.push_back(x);
+    } else if (integral_values_) {
+      integral_values_ = target->delta().is_zero() && target->value().is_integer();
+    }
+  }
+  violated_.erase(x);
 }
 
 void Solver::do_tell_bound(int c, int var, const DNumber& b, int kind) {

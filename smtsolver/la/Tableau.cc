@@ -181,8 +181,9 @@ const Equation& Tableau::get_eliminated_equation(int v) const {
   return *eliminated_[unelim_pos_.find(v)->second].second;
 }
 
-void Tableau::remove_variable(int v) {
+int Tableau::remove_variable(int v) {
   Equation* row = nullptr;
+  int left = -1;
   if (is_basic(v)) {
     row = remove_row(v);
   } else {
@@ -190,15 +191,17 @@ void Tableau::remove_variable(int v) {
     if (r >= 0) {
       pivot(r, v);
       row = remove_row(v);
+      left = r;
     }
   }
-  if (row == nullptr) return;
+  if (row == nullptr) return left;
   for (auto it = equations_.begin(); it != equations_.end(); ++it) {
     if (&*it == row) {
       equations_.erase(it);
-      return;
+      return left;
     }
   }
+  return left;
 }
 
 std::vector<int> Tableau::get_all_variables() const {

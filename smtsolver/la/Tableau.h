@@ -39,7 +39,9 @@ class Tableau {
   void eliminate_variables(const VarSet& vars);
   void uneliminate(int v, std::vector<int>* unelim);
   const Equation& get_eliminated_equation(int v) const;
-  void remove_variable(int v);
+  // Takes v and its row out; a non-basic v is pivoted into a row first, and
+  // that row's basic variable, now non-basic, is returned (else -1).
+  int remove_variable(int v);
   std::vector<int> get_all_variables() const;
   size_t get_num_variables() const { return rows_.count() + num_columns_; }
   std::string to_str() const;

@@ -204,6 +204,33 @@ TEST(SimplexTest, VariablesWithoutValuesAreEqualAtZero) {
   EXPECT_FALSE(s.are_equal(1, 2));
 }
 
+TEST(SimplexTest, RetractedRowLeavesItsBasicVariableWithinBounds) {
+  // s (3) = x (1) - y (2); x >= 1, s = 0, y >= 2. The check pivots x into
+  // the row (x = s + y = 2). Popped and retracted, y's bound sets y back
+  // to 0, which drops x below its bound while still basic; retracting the
+  // row then pivots x out of the basis. The check repairs rows only, so x
+  // must come back within its bound there, in both assignments.
+  Solver s(false, 0);
+  s.tell_equation(10, row(3, {{1, 1}, {2, -1}}));
+  s.tell_lower_bound(1, 1, DNumber(1, 0));
+  s.tell_equal_bound(2, 3, DNumber(0, 0));
+  s.tell_lower_bound(3, 2, DNumber(2, 0));
+  for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.check(false));
+  ASSERT_TRUE(s.tableau().is_basic(1));
+  EXPECT_EQ(s.cur_beta().at(1), DNumber(2, 0));
+  EXPECT_EQ(s.pop_constraint(), 3);
+  EXPECT_EQ(s.pop_constraint(), 2);
+  s.retract_bound(3);
+  s.retract_bound(2);
+  s.retract_equation(10, 3);
+  ASSERT_FALSE(s.tableau().is_basic(1));
+  EXPECT_EQ(s.cur_beta().at(1), DNumber(1, 0));
+  EXPECT_EQ(s.saved_beta().at(1), DNumber(1, 0));
+  ASSERT_TRUE(s.check(false));
+  EXPECT_EQ(s.cur_beta().at(1), DNumber(1, 0));
+}
+
 TEST(TableauTest, PivotKeepsColumnsInStep) {
   Tableau t;
   Equation a = row(4, {{1, 1}, {2, 1}});
