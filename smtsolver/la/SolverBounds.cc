@@ -88,27 +88,22 @@ void Solver::retract_equation(int id, int var) {
 // make a model that breaks an asserted bound.
 void Solver::bring_within_bounds(int x) {
   const VariableBounds& vb = var_bounds[x];
-  for (Beta* beta : {&cur_beta_, &saved_beta_}) {
-    const DNumber& v = (*beta)[x];
-    const DNumber* target = v < vb.lower() ? &vb.lower() : v > vb.upper() ? &vb.upper() : nullptr;
-    if (target == nullptr) continue;
-    const DNumber d = *target - v;
-    (*beta)[x] = *target;
+  auto target_of = [&vb](const DNumber& v) {
+    return v < vb.lower() ? &vb.lower() : v > vb.upper() ? &vb.upper() : nullptr;
+  };
+  if (const DNumber* target = target_of(cur_beta_[x])) update(x, *target, cur_beta_);
+  // The saved assignment is not the one the check repairs: its rows move
+  // without the changed and violated sets, keeping the integrality flag.
+  if (const DNumber* target = target_of(saved_beta_[x])) {
+    const DNumber d = *target - saved_beta_[x];
+    saved_beta_[x] = *target;
     for (int r : tableau_.column(x)) {
-      (*beta)[r] += d * tableau_.row(r).coeff(x);
-      if (beta == &cur_beta_) {
-        changed_vars_.push_back(r);
-        if (violated(r, cur_beta_)) violated_.insert(r);
-      } else if (integral_values_) {
-        const DNumber& s = (*beta)[r];
-        integral_values_ = s.delta().is_zero() && s.value().is_integer();
-      }
+      saved_beta_[r] += d * tableau_.row(r).coeff(x);
+      const DNumber& s = saved_beta_[r];
+      integral_values_ = integral_values_ && s.delta().is_zero() && s.value().is_integer();
     }
-    if (beta == &cur_beta_) {
-      changed_vars_.push_back(x);
-    } else if (integral_values_) {
-      integral_values_ = target->delta().is_zero() && target->value().is_integer();
-    }
+    integral_values_ =
+        integral_values_ && target->delta().is_zero() && target->value().is_integer();
   }
   violated_.erase(x);
 }
