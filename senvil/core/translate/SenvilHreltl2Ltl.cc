@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -427,23 +428,13 @@ Reach reach_of(HrcNode_ptr module, node_ptr e, std::unordered_map<node_ptr, Reac
                   ? Reach::state
                   : Reach::step;
   } else {
-    bool connective = false;
-    switch (kind) {
-      case NOT:
-      case AND:
-      case OR:
-      case IMPLIES:
-      case IFF:
-      case XOR:
-      case XNOR:
-        connective = true;
-        break;
-      default:
-        connective = hreltl_is_relation(kind);
-        for (node_ptr side : {car(e), cdr(e)}) {
-          const int k = side == nullptr ? TRUE : node_get_type(side);
-          connective = connective && (hreltl_is_constant(k) || hreltl_is_name(k));
-        }
+    bool connective = kind == NOT || node_kind_is_binary_boolean(kind);
+    if (!connective && hreltl_is_relation(kind)) {
+      connective = true;
+      for (node_ptr side : {car(e), cdr(e)}) {
+        const int k = side == nullptr ? TRUE : node_get_type(side);
+        connective = connective && (hreltl_is_constant(k) || hreltl_is_name(k));
+      }
     }
     if (connective) reach = widest(reach_of(module, car(e), memo), reach_of(module, cdr(e), memo));
   }
