@@ -115,6 +115,10 @@ node_ptr Abstraction_overapprox_expr_from_expr(KorvuEnv_ptr concrete, KorvuEnv_p
     return Abstraction_Brox_expr_from_expr(opts->brox, concrete, abstract, predicates, mirrors,
                                            expr);
   }
+  if (opts->engine == ABS_ENGINE_HYBRID &&
+      Abstraction_Hybrid_bdd_from_expr(concrete, abstract, predicates, mirrors, expr) == nullptr) {
+    refuse(concrete, opts->engine, "expression");
+  }
   if (opts->engine != ABS_ENGINE_BDD) refuse(concrete, opts->engine, "expression");
   BddEnc_ptr enc = enc_env_bdd_encoder(concrete);
   ClusterList_ptr clusters = FsmBuilder_clusterize_expr(fsm_env_builder(concrete), enc, expr);
@@ -172,16 +176,16 @@ void AbsBmc_quit(KorvuEnv_ptr env) {
 
 AbstractionOpts* Abstraction_get_default(AbstractionOpts* out, KorvuEnv_ptr env) {
   out->engine = ABS_ENGINE_BROX;
-  out->brox = QeBroxOptions{QE_BROX_FM, false, false, false};
-  out->hybrid = Qe_Hybrid_get_default();
+  out->brox = Abstraction_Brox_get_default(env);
+  out->hybrid = Abstraction_Hybrid_get_default(env);
   Qe_Structural_get_default(&out->structural, node_env_options(env));
   return out;
 }
 
 AbstractionOpts* Abstraction_get_opts(AbstractionOpts* out, OptsHandler_ptr opts) {
   out->engine = OptsHandler_get_enum_option_value(opts, ABSTRACTION_OPT_ENGINE);
-  out->brox = Qe_Brox_get_opts(opts);
-  out->hybrid = Qe_Hybrid_get_opts(opts);
+  out->brox = Abstraction_Brox_get_opts(opts);
+  out->hybrid = Abstraction_Hybrid_get_opts(opts);
   Qe_Structural_get_opts(&out->structural, opts);
   return out;
 }

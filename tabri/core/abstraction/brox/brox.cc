@@ -334,3 +334,11 @@ void Abstraction_Brox_print_benchmark(KorvuEnv_ptr env, FILE* file) {
 void abstraction_brox_init_opts(OptsHandler_ptr) {}
 
 void abstraction_brox_quit_opts(OptsHandler_ptr) {}
+
+QeBroxOptions Abstraction_Brox_get_default(KorvuEnv_ptr) {
+  return QeBroxOptions{QE_BROX_FM, false, false, false};
+}
+
+QeBroxOptions Abstraction_Brox_get_opts(OptsHandler_ptr opts) {
+  return Qe_Brox_get_opts(opts);
+}

@@ -55,4 +55,10 @@ void Abstraction_Brox_print_benchmark(KorvuEnv_ptr env, FILE* file);
 void abstraction_brox_init_opts(OptsHandler_ptr opts);
 void abstraction_brox_quit_opts(OptsHandler_ptr opts);
 
+// The elimination's settings for this engine: by default Fourier-Motzkin
+// with every switch off (not the elimination package's own default
+// engine), else the current "qe.brox.*" options.
+QeBroxOptions Abstraction_Brox_get_default(KorvuEnv_ptr env);
+QeBroxOptions Abstraction_Brox_get_opts(OptsHandler_ptr opts);
+
 #endif

@@ -637,3 +637,16 @@ void Abstraction_Hybrid_print_benchmark(KorvuEnv_ptr env, FILE* file) {
 void abstraction_hybrid_init_opts(OptsHandler_ptr) {}
 
 void abstraction_hybrid_quit_opts(OptsHandler_ptr) {}
+
+QeHybridOptions Abstraction_Hybrid_get_default(KorvuEnv_ptr) {
+  return Qe_Hybrid_get_default();
+}
+
+QeHybridOptions Abstraction_Hybrid_get_opts(OptsHandler_ptr opts) {
+  return Qe_Hybrid_get_opts(opts);
+}
+
+bdd_ptr Abstraction_Hybrid_bdd_from_expr(KorvuEnv_ptr, KorvuEnv_ptr, BiMap_ptr, NodeList_ptr,
+                                         node_ptr) {
+  return nullptr;
+}

@@ -61,4 +61,14 @@ void Abstraction_Hybrid_print_benchmark(KorvuEnv_ptr env, FILE* file);
 void abstraction_hybrid_init_opts(OptsHandler_ptr opts);
 void abstraction_hybrid_quit_opts(OptsHandler_ptr opts);
 
+// The elimination's settings: its defaults (every switch off, threshold
+// 300) and the current "qe.hybrid.*" options.
+QeHybridOptions Abstraction_Hybrid_get_default(KorvuEnv_ptr env);
+QeHybridOptions Abstraction_Hybrid_get_opts(OptsHandler_ptr opts);
+
+// The engine has no abstraction of a single expression: always null, and
+// the dispatch reports the request as one the engine cannot serve.
+bdd_ptr Abstraction_Hybrid_bdd_from_expr(KorvuEnv_ptr concrete, KorvuEnv_ptr abstract,
+                                         BiMap_ptr predicates, NodeList_ptr mirrors, node_ptr expr);
+
 #endif

@@ -1,9 +1,12 @@
 #include "tabri/core/cegar/refbrox/refbrox.h"
 
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
@@ -27,6 +30,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/BiMap.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -62,6 +66,9 @@ struct Refbrox_TAG {
   int wp_step;
   std::vector<node_ptr> wp_formulas;
   hash_ptr wp_memo;
+  // Preconditions over the bits of words, which the solver's encoding
+  // does not name: they are normalised without it.
+  std::unordered_set<node_ptr> wp_bitwise;
   int fair_status;
   BiMap_ptr selectors;
   std::vector<node_ptr> selector_order;
@@ -183,6 +190,113 @@ int check_fairness(Refbrox_ptr r) {
                                      assumptions.size());
 }
 
+// A next assignment made of nested cases as its guarded assignments, in
+// order: each alternative's condition is joined to the enclosing ones; a
+// FAILURE rest ends a case, any other rest is visited under the enclosing
+// condition (so an unconditioned assignment adds a value without a
+// condition).
+void extract_assign_cases_recur(Refbrox_ptr r, node_ptr condition, node_ptr e,
+                                std::vector<node_ptr>& conditions, std::vector<node_ptr>& values) {
+  NodeMgr_ptr nm = node_env_node_mgr(r->concrete);
+  switch (node_get_type(e)) {
+    case EQDEF:
+      if (condition != nullptr) conditions.push_back(condition);
+      values.push_back(e);
+      return;
+    case CASE: {
+      node_ptr alt = car(e);
+      node_ptr c =
+          condition == nullptr ? car(alt) : NodeMgr_find_node(nm, AND, condition, car(alt));
+      extract_assign_cases_recur(r, c, cdr(alt), conditions, values);
+      if (node_get_type(cdr(e)) != FAILURE) {
+        extract_assign_cases_recur(r, condition, cdr(e), conditions, values);
+      }
+      return;
+    }
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+// The expression each conjunct "next(bit) iff e" (either way round) of a
+// Boolean assignment gives its bit.
+void collect_bit_values(ExprMgr_ptr em, node_ptr b,
+                        std::vector<std::pair<node_ptr, node_ptr>>& out) {
+  if (b == nullptr) return;
+  const int kind = node_get_type(b);
+  if (kind == AND) {
+    collect_bit_values(em, car(b), out);
+    collect_bit_values(em, cdr(b), out);
+  } else if (kind == IFF) {
+    if (node_get_type(car(b)) == NEXT)
+      out.push_back({car(car(b)), cdr(b)});
+    else if (node_get_type(cdr(b)) == NEXT)
+      out.push_back({car(cdr(b)), car(b)});
+  } else if (kind == NEXT) {
+    // A constant bit is folded to the bit or its negation.
+    out.push_back({car(b), ExprMgr_true(em)});
+  } else if (kind == NOT && node_get_type(car(b)) == NEXT) {
+    out.push_back({car(car(b)), ExprMgr_false(em)});
+  }
+}
+
+// The preconditions of every bit of the word w, memoised, from w's guarded
+// next assignments: bit k's is "case c1 : e1k; ... cn : enk; default"
+// where eik is what the i-th assignment gives bit k and the default the
+// unconditioned assignment's, or a failure when every assignment is
+// guarded. False when w has no next assignment or is not a word.
+bool word_bit_preconditions(Refbrox_ptr r, node_ptr w) {
+  SymbTable_ptr st = compile_env_symb_table(r->concrete);
+  if (!SymbTable_is_symbol_var(st, w)) return false;
+  SymbType_ptr type = SymbTable_get_var_type(st, w);
+  if (SymbType_is_enum(type)) return false;
+  node_ptr t = SexpFsm_get_var_trans(fsm_env_sexp_fsm(r->concrete), w);
+  if (t == nullptr) return false;
+  std::vector<node_ptr> conditions, values;
+  extract_assign_cases_recur(r, nullptr, pn_normalise(r, t), conditions, values);
+  NodeMgr_ptr nm = node_env_node_mgr(r->concrete);
+  ErrorMgr_ptr errors = node_env_error_mgr(r->concrete);
+  node_ptr failure = conditions.size() == values.size()
+                         ? ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
+                                                 FAILURE_CASE_NOT_EXHAUSTIVE, -1)
+                         : nullptr;
+  BddEnc_ptr bdd_enc = enc_env_bdd_encoder(r->concrete);
+  // bit -> the expression of each value, in order
+  std::vector<std::pair<node_ptr, std::vector<node_ptr>>> bits;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::vector<std::pair<node_ptr, node_ptr>> pairs;
+    collect_bit_values(wff_env_expr_mgr(r->concrete), Compile_detexpr2bexpr(bdd_enc, values[i]),
+                       pairs);
+    for (const auto& [bit, e] : pairs) {
+      if (node_get_type(bit) != BIT || car(bit) != w) continue;
+      auto at =
+          std::find_if(bits.begin(), bits.end(), [&](const auto& b) { return b.first == bit; });
+      if (at == bits.end()) {
+        bits.push_back({bit, std::vector<node_ptr>(values.size(), nullptr)});
+        at = bits.end() - 1;
+      }
+      at->second[i] = e;
+    }
+  }
+  for (const auto& [bit, es] : bits) {
+    bool complete = true;
+    for (node_ptr e : es) complete = complete && e != nullptr;
+    node_ptr pre = nullptr;
+    if (complete) {
+      pre = failure != nullptr ? failure : es.back();
+      for (size_t i = conditions.size(); i-- > 0;) {
+        pre = NodeMgr_find_node(nm, CASE, NodeMgr_find_node(nm, COLON, conditions[i], es[i]), pre);
+      }
+      // Bits are no symbols of the solver's encoding: the plain
+      // normaliser shares the node.
+      pre = MasterNormalizer_normalize_node(node_env_normalizer(r->concrete), pre);
+      r->wp_bitwise.insert(pre);
+    }
+    insert_assoc(r->wp_memo, bit, pre == nullptr ? kNone : pre);
+  }
+  return true;
+}
+
 // The precondition of f through the next assignments of the concrete
 // machine, or null when some variable of f has none.
 node_ptr weakest_precondition(Refbrox_ptr r, node_ptr f) {
@@ -214,7 +328,11 @@ node_ptr weakest_precondition(Refbrox_ptr r, node_ptr f) {
       break;
     }
     case BIT: {
-      // Bits of words have no single assignment to pull back here.
+      // Every bit of the word is worked out (and memoised) at once.
+      if (word_bit_preconditions(r, car(f))) {
+        known = static_cast<node_ptr>(find_assoc(r->wp_memo, f));
+        if (known != nullptr) return known == kNone ? nullptr : known;
+      }
       none = true;
       break;
     }
@@ -225,8 +343,15 @@ node_ptr weakest_precondition(Refbrox_ptr r, node_ptr f) {
         none = true;
       } else {
         res = NodeMgr_find_node(nm, kind, a, b);
-        // The alternatives of a case are no expressions of their own.
-        if (kind != COLON) res = BroxEnc_normalize_expr(r->enc, res);
+        if (r->wp_bitwise.count(a) != 0 || r->wp_bitwise.count(b) != 0) {
+          if (kind != COLON) {
+            res = MasterNormalizer_normalize_node(node_env_normalizer(r->concrete), res);
+          }
+          r->wp_bitwise.insert(res);
+        } else if (kind != COLON) {
+          // The alternatives of a case are no expressions of their own.
+          res = BroxEnc_normalize_expr(r->enc, res);
+        }
       }
     }
   }
@@ -422,6 +547,11 @@ NodeList_ptr Refbrox_refinement(Refbrox_ptr r) {
   return result;
 }
 
+node_ptr Refbrox_weakest_precondition(Refbrox_ptr r, node_ptr f) {
+  if (r->mode != REFBROX_WP || r->wp_memo == nullptr) return nullptr;
+  return weakest_precondition(r, f);
+}
+
 void Refbrox_unmake(Refbrox_ptr r) {
   check_mode(r->mode);
   if (r->enc == nullptr) return;
@@ -447,6 +577,7 @@ void Refbrox_unmake(Refbrox_ptr r) {
   if (r->mode == REFBROX_WP) {
     free_assoc(r->wp_memo);
     r->wp_memo = nullptr;
+    r->wp_bitwise.clear();
     r->wp_formulas.clear();
   }
   BroxEnc_destroy(r->enc);

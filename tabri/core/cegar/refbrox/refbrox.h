@@ -34,6 +34,11 @@ void Refbrox_destroy(Refbrox_ptr self);
 void Refbrox_make(Refbrox_ptr self, int trace_index);
 bool Refbrox_genuine(Refbrox_ptr self);
 NodeList_ptr Refbrox_refinement(Refbrox_ptr self);
+// The precondition of f through the concrete machine's next assignments
+// (null when some variable of f has none); only between make and unmake
+// in the weakest-precondition mode (null otherwise). A bit of a word is
+// pulled back through the word's guarded assignments, bit by bit.
+node_ptr Refbrox_weakest_precondition(Refbrox_ptr self, node_ptr f);
 // Nothing to do when not made (also after a failed make).
 void Refbrox_unmake(Refbrox_ptr self);
 

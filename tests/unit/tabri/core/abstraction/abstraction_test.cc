@@ -4,6 +4,8 @@
 
 #include "korvu/core/opt/OptsHandler.h"
 #include "tabri/core/abstraction/abstraction.h"
+#include "tabri/core/abstraction/brox/brox.h"
+#include "tabri/core/abstraction/hybrid/hybrid.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -52,6 +54,15 @@ TEST_F(AbstractionTest, DefaultsEliminateByFourierMotzkinNotTheQeDefault) {
   EXPECT_EQ(o.brox.algorithm, QE_BROX_LW);
   EXPECT_EQ(o.hybrid.threshold_value, 40);
   EXPECT_TRUE(o.hybrid.backjumping);
+
+  // The engines' own getters give what the package's record holds; their
+  // defaults ignore the options just set.
+  EXPECT_EQ(Abstraction_Brox_get_opts(opts).algorithm, QE_BROX_LW);
+  EXPECT_EQ(Abstraction_Brox_get_default(env).algorithm, QE_BROX_FM);
+  EXPECT_EQ(Abstraction_Hybrid_get_opts(opts).threshold_value, 40);
+  EXPECT_TRUE(Abstraction_Hybrid_get_opts(opts).backjumping);
+  EXPECT_EQ(Abstraction_Hybrid_get_default(env).threshold_value, 300);
+  EXPECT_FALSE(Abstraction_Hybrid_get_default(env).backjumping);
 }
 
 TEST_F(AbstractionTest, ReadOptsSetsTheEngineOfEachType) {

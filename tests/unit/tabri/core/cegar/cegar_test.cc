@@ -12,6 +12,7 @@
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/enc/enc_env.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -313,6 +314,54 @@ TEST_F(CegarTest, AnUnfairLoopGivesItsJusticeConditionAsPredicate) {
 }  // namespace
 
 namespace {
+
+// A bit of a word is pulled back through the word's guarded assignments,
+// one case per bit; without an unguarded assignment the default is a
+// failure (printed as nothing). Ordinary properties keep words whole, so
+// this asks for the bits directly; pulling a bit's precondition back once
+// more goes through the conditions' own assignments.
+TEST_F(CegarTest, WordBitsArePulledBackThroughTheirGuardedAssignments) {
+  build(
+      "MODULE main\nVAR w : unsigned word[2]; v : unsigned word[2]; c : boolean; "
+      "e : {p, q};\n"
+      "ASSIGN init(w) := 0ud2_0; next(w) := case c : w + 0ud2_1; esac;\n"
+      "init(v) := 0ud2_0; next(v) := case c : v + 0ud2_1; TRUE : 0ud2_2; esac;\n"
+      "init(c) := TRUE; next(c) := !c;\n"
+      "init(e) := p; next(e) := case c : q; TRUE : p; esac;\n"
+      "INVARSPEC w != 0ud2_3 & v != 0ud2_3;\n");
+  ASSERT_EQ(loop(0, 0, opts_for(ABS_ENGINE_BROX, REFBROX_WP)), 0);
+  RefbroxCfg cfg{REFBROX_WP};
+  Refbrox_ptr r = Refbrox_create(&cfg, mgr, 0);
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { Refbrox_make(r, 0); })) << errors();
+  BoolEnc_ptr bits = enc_env_bool_encoder(env);
+  auto pre = [&](node_ptr f) {
+    node_ptr p = nullptr;
+    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] { p = Refbrox_weakest_precondition(r, f); }))
+        << errors();
+    return p;
+  };
+  auto text = [&](node_ptr p) { return p == nullptr ? std::string("none") : print(p); };
+  struct Case {
+    const char* var;
+    int bit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"w", 0, "case\nc : !w.0;\nesac"},
+      {"w", 1, "case\nc : (w.1 xor w.0);\nesac"},
+      {"v", 0, "case\nc : !v.0;\nTRUE : FALSE;\nesac"},
+      {"v", 1, "case\nc : (v.1 xor v.0);\nTRUE : TRUE;\nesac"},
+      {"e", 0, "none"},  // an enumeration's bits have none
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(pre(BoolEnc_make_var_bit(bits, name(c.var), c.bit))), c.expected)
+        << c.var << "." << c.bit;
+  }
+  node_ptr twice = pre(pre(BoolEnc_make_var_bit(bits, name("w"), 0)));
+  EXPECT_EQ(text(twice), "case\n!c : !case\nc : !w.0;\nesac;\nesac");
+  Refbrox_unmake(r);
+  Refbrox_destroy(r);
+}
 
 TEST_F(CegarTest, TheRefinementOptionSelectsTheMode) {
   build(kCounter);
