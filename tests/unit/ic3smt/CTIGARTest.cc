@@ -127,19 +127,12 @@ TEST(CTIGAR, ACounterexampleWithoutAbstractionFailuresIsReportedUnrefined) {
   }
 }
 
-// The bad state x = 6, y = 0 lifts to x = 6 alone (the second disjunct is
-// false for every y there), and none of the predicates that cube decides
-// (x <= 5 and x = 0 false) separates it from the reachable safe state
-// x = 7, y = 0. The trace into that abstract cube meets no consecution
-// abstraction failure, so no refinement looks at it; it does not replay,
-// and the answer is unknown, never "violated". The system is safe by
-// construction (its reachable states are (0, 0) and (7, 0)) and concrete
-// IC3 proves it; without lifting the abstract cube is the whole bad state
-// and CTIGAR proves it too.
+// A counterexample that no refinement looked at and that does not replay
+// leaves the property undecided, never "violated"; concrete IC3 proves the
+// system, and so does CTIGAR without lifting (the abstract cube is then the
+// whole bad state).
 TEST(CTIGAR, AnUnrefinedCounterexampleThatDoesNotReplayLeavesThePropertyUndecided) {
-  const std::string text = vmt(testing::kTwo, "(and (= x 0) (= y 0))",
-                               "(and (= x.n (ite (= x 0) 7 x)) (= y.n (- x.n 7)))",
-                               "(or (<= x 5) (and (= y (- x 7)) (>= y 0)))");
+  const std::string text = testing::unrefined_spurious_cex();
   ASSERT_EQ(run(text, 0).verdict, 0);
   const struct {
     std::vector<std::pair<const char*, const char*>> options;
@@ -152,7 +145,9 @@ TEST(CTIGAR, AnUnrefinedCounterexampleThatDoesNotReplayLeavesThePropertyUndecide
   for (const auto& c : cases) {
     Outcome o = run(text, 5, c.options);
     EXPECT_EQ(o.verdict, c.verdict) << (c.options.empty() ? "" : c.options[0].first) << o.error;
-    if (c.verdict == 2) EXPECT_EQ(o.stats["num_refinements"], "0");
+    if (c.verdict == 2) {
+      EXPECT_EQ(o.stats["num_refinements"], "0");
+    }
   }
 }
 
