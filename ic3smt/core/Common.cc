@@ -1,5 +1,7 @@
 #include "ic3smt/core/Common.h"
 
+#include <time.h>
+
 #include <iomanip>
 #include <sstream>
 
@@ -36,10 +38,16 @@ void add_stat(StatList& stats, const std::string& name, uint64_t value) {
   stats.emplace_back(name, std::to_string(value));
 }
 
-TimeAccumulator::TimeAccumulator(double& target) : target(target), start(get_cpu_time_sec()) {}
+double process_cpu_seconds() {
+  timespec t;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return get_cpu_time_sec();
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+TimeAccumulator::TimeAccumulator(double& target) : target(target), start(process_cpu_seconds()) {}
 
 TimeAccumulator::~TimeAccumulator() {
-  target += get_cpu_time_sec() - start;
+  target += process_cpu_seconds() - start;
 }
 
 bool is_atom(TermManager* tm, const Term_* t) {

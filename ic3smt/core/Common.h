@@ -63,6 +63,13 @@ inline void add_stat(StatList& stats, const std::string& name, uint32_t value) {
   add_stat(stats, name, static_cast<uint64_t>(value));
 }
 
+// The process's CPU time in seconds, user and system together, the figure
+// get_cpu_time_sec gives, read through the process CPU clock: the engine
+// times every solver check, and that clock costs the system less per call
+// than a resource-usage query (it fills no usage record), at nanosecond
+// instead of microsecond resolution.
+double process_cpu_seconds();
+
 // Adds the processor time spent in its scope to a figure, also when an
 // exception leaves it.
 class TimeAccumulator {

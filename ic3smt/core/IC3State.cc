@@ -5,7 +5,6 @@
 
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
-#include "smtsolver/foundation/System.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -19,7 +18,7 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   const uint32_t limit = static_cast<uint32_t>(options->ic3core.solve_approx_limit);
   solver->enable_model(!approx);
   ++num_solve_calls;
-  const double start = get_cpu_time_sec();
+  const double start = process_cpu_seconds();
   bool sat;
   last_solve_exact = true;
   if (limit != 0 && approx) {
@@ -29,7 +28,7 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   } else {
     sat = solver->solve(assumptions);
   }
-  const double elapsed = get_cpu_time_sec() - start;
+  const double elapsed = process_cpu_seconds() - start;
   solve_time += elapsed;
   if (sat) {
     ++num_solve_sat_calls;

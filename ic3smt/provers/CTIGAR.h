@@ -155,7 +155,6 @@ class CTIGAR : public Prover {
   IC3SmtCubeBlocker cube_blocker;
   CTIGARProofObligationManager obligations;
   std::unique_ptr<IC3Core> core;
-  bool replay_failed = false;
 };
 
 }  // namespace brox::ic3

@@ -51,6 +51,17 @@ inline const std::vector<KnownCase>& arithmetic_cases() {
   return all;
 }
 
+// Safe by construction (its reachable states are x, y = 0, 0 and 7, 0),
+// but the bad state x = 6, y = 0 lifts to x = 6 alone (the second disjunct
+// is false for every y there), and no predicate of init or property that
+// x = 6 decides (x <= 5 and x = 0 are false) separates it from the safe
+// state 7, 0: CTIGAR reaches that abstract cube without a consecution
+// abstraction failure and finds a counterexample that does not replay.
+inline std::string unrefined_spurious_cex() {
+  return vmt(kTwo, "(and (= x 0) (= y 0))", "(and (= x.n (ite (= x 0) 7 x)) (= y.n (- x.n 7)))",
+             "(or (<= x 5) (and (= y (- x 7)) (>= y 0)))");
+}
+
 }  // namespace brox::ic3::testing
 
 #endif

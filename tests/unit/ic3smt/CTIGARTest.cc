@@ -127,6 +127,30 @@ TEST(CTIGAR, ACounterexampleWithoutAbstractionFailuresIsReportedUnrefined) {
   }
 }
 
+// A counterexample that no refinement looked at and that does not replay
+// leaves the property undecided, never "violated"; concrete IC3 proves the
+// system, and so does CTIGAR without lifting (the abstract cube is then the
+// whole bad state).
+TEST(CTIGAR, AnUnrefinedCounterexampleThatDoesNotReplayLeavesThePropertyUndecided) {
+  const std::string text = testing::unrefined_spurious_cex();
+  ASSERT_EQ(run(text, 0).verdict, 0);
+  const struct {
+    std::vector<std::pair<const char*, const char*>> options;
+    int verdict;
+  } cases[] = {
+      {{}, 2},
+      {{{"ctigar.refine_add_extra_preds", "false"}}, 2},
+      {{{"ctigar.use_lifting", "false"}}, 0},
+  };
+  for (const auto& c : cases) {
+    Outcome o = run(text, 5, c.options);
+    EXPECT_EQ(o.verdict, c.verdict) << (c.options.empty() ? "" : c.options[0].first) << o.error;
+    if (c.verdict == 2) {
+      EXPECT_EQ(o.stats["num_refinements"], "0");
+    }
+  }
+}
+
 // The model's own predicate x >= 0 is the invariant: taken among the
 // initial predicates, no refinement is needed. "ctigar.max_init_preds" 1
 // keeps only the refiner's first predicate in term order, the initial

@@ -6,6 +6,7 @@
 
 #include "ic3smt/ic3smt.h"
 #include "smtsolver/api/quendle.h"
+#include "tests/unit/ic3smt/ArithSystems.h"
 
 namespace {
 
@@ -222,6 +223,14 @@ TEST_F(Flat, FrameLimitAnswersUnknown) {
   EXPECT_EQ(bounds, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(brox_ic3_witness(h), nullptr);
   EXPECT_EQ(error(), "prover status is undef");
+}
+
+// CTIGAR's counterexample that does not replay reaches the user as unknown.
+TEST_F(Flat, ACTIGARCounterexampleThatDoesNotReplayIsUnknown) {
+  ASSERT_EQ(brox_ic3_from_smtlib2(h, brox::ic3::testing::unrefined_spurious_cex().c_str()), 0);
+  ASSERT_EQ(brox_ic3_init(h, 5), 0);
+  EXPECT_EQ(brox_ic3_prove(h, 0), -4);
+  EXPECT_EQ(error(), "selected algorithm returned unknown");
 }
 
 TEST_F(Flat, EngineChoiceByModeAndFeatures) {
