@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Random QF_NRA or QF_NIA scripts: polynomial constraints of degree up to 3
-in up to 4 variables, divisions by variables (real scripts), and push/pop
+in up to 4 variables, divisions by variables (real scripts; with --divmod
+integer scripts get div and mod by variables, zero ones too), and push/pop
 scopes with a check-sat in each. Most constraints hold at a hidden point,
-so that sat and unsat answers both occur often.
+so that sat and unsat answers both occur often; there a quotient or
+remainder by zero is 0 (the point's functions by zero are constants).
 
-    gen-nra.py SEED [--size N] [--int]
+    gen-nra.py SEED [--size N] [--int [--divmod]]
 """
 import argparse
 import random
@@ -20,9 +22,17 @@ def numeral(v, integer):
     return text if v >= 0 else f"(- {text})"
 
 
+def int_div(m, n):
+    """div of the integers: rounding down for n > 0, up for n < 0, so that
+    mod is never negative."""
+    q = m // abs(n)
+    return q if n > 0 else -q
+
+
 class Gen:
-    def __init__(self, rng, names, point, integer):
+    def __init__(self, rng, names, point, integer, divmod=False):
         self.rng, self.names, self.point, self.integer = rng, names, point, integer
+        self.divmod = divmod
 
     def monomial(self, degree):
         text, value = None, Fraction(1)
@@ -34,6 +44,13 @@ class Gen:
             d = self.rng.choice(self.names)
             if self.point[d] != 0:
                 text, value = f"(/ {text} {d})", value / self.point[d]
+        if self.divmod and self.rng.random() < 0.35:
+            d = self.rng.choice(self.names)
+            n = self.point[d]
+            op = self.rng.choice(["div", "mod"])
+            q = int_div(int(value), n) if n != 0 else 0
+            value = Fraction(0 if n == 0 else q if op == "div" else int(value) - n * q)
+            text = f"({op} {text} {d})"
         return text, value
 
     def polynomial(self):
@@ -73,6 +90,7 @@ def main():
     ap.add_argument("seed", type=int)
     ap.add_argument("--size", type=int, default=4)
     ap.add_argument("--int", action="store_true")
+    ap.add_argument("--divmod", action="store_true")
     a = ap.parse_args()
     rng = random.Random(a.seed)
     sort = "Int" if a.int else "Real"
@@ -81,7 +99,7 @@ def main():
     if not a.int:
         values += [Fraction(1, 2), Fraction(-3, 2), Fraction(5, 3)]
     point = {n: rng.choice(values) for n in names}
-    g = Gen(rng, names, point, a.int)
+    g = Gen(rng, names, point, a.int, a.int and a.divmod)
     print(f"(set-logic {'QF_NIA' if a.int else 'QF_NRA'})")
     for n in names:
         print(f"(declare-fun {n} () {sort})")

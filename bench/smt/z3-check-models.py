@@ -102,13 +102,15 @@ def is_numeral(tree):
 
 def applications(tree, functions, out):
     """Every application of a declared function inside tree, as text, and
-    every quotient by a term that is not a numeral: by zero its value is a
-    function of the dividend that the model chooses."""
+    every quotient or remainder by a term that is not a numeral other than
+    0: by zero its value is a function of the dividend that the model
+    chooses."""
     if isinstance(tree, str):
         return
     if tree and isinstance(tree[0], str) and tree[0] in functions:
         out.add(show(tree))
-    if tree and tree[0] == "/" and len(tree) == 3 and not is_numeral(tree[2]):
+    if (tree and tree[0] in ("/", "div", "mod") and len(tree) == 3 and
+            (not is_numeral(tree[2]) or tree[2] in ("0", "0.0"))):
         out.add(show(tree))
     for x in tree[1:] if tree and isinstance(tree[0], str) else tree:
         applications(x, functions, out)

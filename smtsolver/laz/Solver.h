@@ -220,6 +220,13 @@ class Solver {
   bool diophantine_model_holds();
   bool diophantine_values_hold();
   bool must_stay_integral(int x) const;
+  // Whether the eliminated variables take their values from the
+  // elimination system's solution: not with the simplex's own model, nor
+  // with the internal search's under proofs, whose copy holds the original
+  // constraints over the original variables.
+  bool eliminated_by_solution() const {
+    return model_state != simplex_model && !(model_state >= internal_model && proof_generation);
+  }
   bool mutated_model_holds(la::Solver* source);
   // Equation variables over integer variables only whose value is not
   // integral; logged for the candidate-equation trace.

@@ -57,7 +57,7 @@ bool Solver::provider_value(int v, bool abstract, QNumber* out) {
 
 bool Solver::get_abstract_model_value(int var, la::DNumber* out) {
   Equation eq;
-  if (model_state == simplex_model || !elimination_system.get_model_value(var, &eq)) {
+  if (!eliminated_by_solution() || !elimination_system.get_model_value(var, &eq)) {
     return model_state < internal_model ? simplex_->get_abstract_value(var, *out)
                                         : internal_bb_get_abstract_value(var, out);
   }
@@ -146,7 +146,9 @@ void Solver::build_model(const std::vector<la::Equation>& eqs) {
     return;
   }
   std::vector<la::Equation> rewritten = eqs;
-  for (la::Equation& e : rewritten) elimination_system.apply_model(e);
+  if (eliminated_by_solution()) {
+    for (la::Equation& e : rewritten) elimination_system.apply_model(e);
+  }
   bb_solver->build_model(rewritten);
   redundant_values.clear();
   redundant_abstract_values.clear();
@@ -159,7 +161,7 @@ bool Solver::get_model_value(int var, QNumber* out) {
   }
   if (model_state == simplex_model) return simplex_->get_value(var, *out);
   Equation eq;
-  if (elimination_system.get_model_value(var, &eq)) {
+  if (eliminated_by_solution() && elimination_system.get_model_value(var, &eq)) {
     QNumber sum = eq.get_const();
     for (const la::Equation::VarCoeff& t : eq.terms()) {
       QNumber v;
@@ -200,7 +202,7 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term_*>& interface_te
     const int var = mapper_->variable(t, true);
     if (var == 0) continue;
     Equation eq;
-    if (model_state != simplex_model && elimination_system.get_model_value(var, &eq)) {
+    if (eliminated_by_solution() && elimination_system.get_model_value(var, &eq)) {
       ivars.erase(var);
       ivars.compact();
       for (const la::Equation::VarCoeff& e : eq.terms()) insert(e.var);
@@ -220,7 +222,7 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term_*>& interface_te
 bool Solver::must_stay_integral(int x) const {
   // The Diophantine values stand for the eliminated variables, except with
   // the simplex's own model, which is read for every variable.
-  if (model_state != simplex_model && elimination_system.has_substitution(x)) return false;
+  if (eliminated_by_solution() && elimination_system.has_substitution(x)) return false;
   return elimination_system.is_artificial_var(x, false) || is_int_var(x);
 }
 

@@ -189,7 +189,9 @@ class ModelTermSimplifier : public TermSimplifier {
     }
     if (!termsimpl::is_numeral(mgr, a[0])) return nullptr;
     const Symbol* f = division_by_zero_function(mgr);
-    if (f == nullptr) return nullptr;
+    // No formula divides by zero: any quotient by zero is free, 0 as where
+    // the function's table has no entry.
+    if (f == nullptr) return mgr->make_number(0);
     return mgr->make_uninterpreted_function(f, {a[0]});
   }
 

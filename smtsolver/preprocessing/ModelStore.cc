@@ -420,7 +420,12 @@ void ModelStore::init_iter_terminals() {
   if (!iter_terms.empty()) return;
   // Choice: iterating before `compute` computes first.
   if (state == 0) compute();
-  iter_terms = formula_terminals;
+  // The solver's own functions (named with a leading '.', as the value of an
+  // integer division by zero) are no part of the user's model.
+  iter_terms.clear();
+  for (const Term_* u : formula_terminals) {
+    if (u->get_arity() == 0 || u->get_symbol()->get_name()[0] != '.') iter_terms.push_back(u);
+  }
   for (const Term_*& u : iter_terms) {
     if (u->get_arity() == 0) continue;
     TermList vals;

@@ -28,13 +28,46 @@ const Term_* negate(TermManager* mgr, const Term_* x) {
   return minus_one_times(mgr, x);
 }
 
+// The value of an integer quotient or remainder by zero: an unspecified
+// function of the dividend, one for div and another for mod, neither tied to
+// the other nor to the real quotient by zero.
+const Term_* by_zero(TermManager* mgr, const char* name, const Term_* m) {
+  const Symbol* f = mgr->make_symbol(name, mgr->get_function_type({mgr->int_type}, mgr->int_type));
+  return mgr->make_uninterpreted_function(f, {m});
+}
+
 // ite(0 <= n, floor(m / n), -floor(m / -n)): integer division rounding down
 // for a non-negative divisor and up for a negative one.
-const Term_* int_div(TermManager* mgr, const Term_* m, const Term_* n) {
+const Term_* int_div_nonzero(TermManager* mgr, const Term_* m, const Term_* n) {
   const Term_* zero = mgr->make_number(0);
   return mgr->make_term_ite(
       mgr->make_leq(zero, n), mgr->make_floor(mgr->make_divide(m, n)),
       minus_one_times(mgr, mgr->make_floor(mgr->make_divide(m, minus_one_times(mgr, n)))));
+}
+
+// m - n * (div m n) for n other than 0.
+const Term_* int_mod_nonzero(TermManager* mgr, const Term_* m, const Term_* n) {
+  return mgr->make_plus(m, minus_one_times(mgr, mgr->make_times(n, int_div_nonzero(mgr, m, n))));
+}
+
+// op(m, n) where n is not 0 and by_zero(name, m) where it is; a numeral
+// divisor other than 0 gives op(m, n) alone.
+const Term_* unless_zero(TermManager* mgr, const char* name, const Term_* m, const Term_* n,
+                         const Term_* (*op)(TermManager*, const Term_*, const Term_*)) {
+  if (!is_numeral(mgr, n)) {
+    return mgr->make_term_ite(mgr->make_equal(n, mgr->make_number(0)), by_zero(mgr, name, m),
+                              op(mgr, m, n));
+  }
+  if (mgr->number_values.find(n->get_symbol())->second.is_zero()) return by_zero(mgr, name, m);
+  return op(mgr, m, n);
+}
+
+const Term_* int_div(TermManager* mgr, const Term_* m, const Term_* n) {
+  return unless_zero(mgr, ".uf.div0", m, n, int_div_nonzero);
+}
+
+const Term_* int_mod(TermManager* mgr, const Term_* m, const Term_* n) {
+  return unless_zero(mgr, ".uf.mod0", m, n, int_mod_nonzero);
 }
 
 // An operator given by its shape: a fold, chain or exact application of a
@@ -287,10 +320,7 @@ void SmtLibTermParser::init_symbol_handlers(bool smtlib1) {
                                           minus_one_times(m, x));
                 }));
     add_handler("div", shape("div", S::LEFT_FOLD, 2, int_div));
-    add_handler("mod",
-                shape("mod", S::EXACT2, 2, [](TermManager* m, const Term_* a, const Term_* b) {
-                  return m->make_plus(a, minus_one_times(m, m->make_times(b, int_div(m, a, b))));
-                }));
+    add_handler("mod", shape("mod", S::EXACT2, 2, int_mod));
     add_handler("const", new ArrayConstHandler());
     init_fp_handlers();
   }

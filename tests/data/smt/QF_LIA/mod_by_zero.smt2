@@ -1,0 +1,33 @@
+; A numeral divisor 0 gives mod and div their own values at each dividend,
+; neither the dividend nor each other's.
+(set-option :produce-models true)
+(set-logic QF_LIA)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(push 1)
+; sat: (mod 2 0) = 3
+(assert (= x 2))
+(assert (= (mod x 0) 3))
+(check-sat)
+(get-value ((mod x 0) (div x 0)))
+(pop 1)
+(push 1)
+; sat: different dividends, different values
+(assert (distinct x y))
+(assert (= (mod x 0) (+ x 3)))
+(assert (= (mod y 0) (+ (mod x 0) 5)))
+(assert (= (div x 0) (mod x 0)))
+(check-sat)
+(get-value ((mod x 0) (mod y 0) (div x 0)))
+(pop 1)
+(push 1)
+; unsat: equal dividends
+(assert (= x y))
+(assert (distinct (mod x 0) (mod y 0)))
+(check-sat)
+(pop 1)
+(push 1)
+; unsat: a numeral divisor other than 0 keeps m = n * (div m n) + (mod m n)
+(assert (distinct x (+ (* 3 (div x 3)) (mod x 3))))
+(check-sat)
+(pop 1)

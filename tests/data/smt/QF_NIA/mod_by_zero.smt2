@@ -1,0 +1,45 @@
+; div and mod by zero are unspecified functions of the dividend, one each:
+; neither is tied to the other, and equal dividends give equal values.
+(set-option :produce-models true)
+(set-logic QF_NIA)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(declare-fun z () Int)
+(push 1)
+; sat: (mod 2 0) may be 3
+(assert (= x 2))
+(assert (= (mod x 0) 3))
+(check-sat)
+(pop 1)
+(push 1)
+; unsat: equal dividends, equal remainders
+(assert (= x y))
+(assert (distinct (mod x 0) (mod y 0)))
+(check-sat)
+(pop 1)
+(push 1)
+; sat: different dividends may share a remainder, which need not be the
+; dividend, nor the quotient's
+(assert (distinct x y))
+(assert (= z 0))
+(assert (= (mod x z) (mod y z)))
+(assert (= (mod x z) (+ x 7)))
+(assert (= (div x z) (+ (mod x z) 1)))
+(check-sat)
+(get-value ((mod x z) (mod y z) (div x z) (mod x 0)))
+(pop 1)
+(push 1)
+; sat: the remainder and the quotient by a zero divisor are free of each
+; other and of m = n * q + r
+(assert (= y 0))
+(assert (= x 1))
+(assert (= (mod x y) 3))
+(assert (= (div x y) 5))
+(check-sat)
+(pop 1)
+(push 1)
+; unsat: a divisor other than 0 keeps the remainder in [0, |n|)
+(assert (distinct y 0))
+(assert (= (mod x y) (- 1)))
+(check-sat)
+(pop 1)

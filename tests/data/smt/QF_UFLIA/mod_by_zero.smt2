@@ -1,0 +1,25 @@
+; A numeral divisor 0 gives mod and div their own functions of the dividend.
+(set-option :produce-models true)
+(set-logic QF_UFLIA)
+(declare-fun f (Int) Int)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(push 1)
+; sat: (mod 2 0) = 3, not the dividend
+(assert (= x 2))
+(assert (= (mod x 0) 3))
+(check-sat)
+(get-value ((mod x 0) (mod 2 0)))
+(pop 1)
+(push 1)
+; unsat: equal dividends through f
+(assert (= (f x) (f y)))
+(assert (distinct (mod (f x) 0) (mod (f y) 0)))
+(check-sat)
+(pop 1)
+(push 1)
+; sat: the quotient and the remainder differ at one dividend
+(assert (= (div x 0) (+ (mod x 0) 1)))
+(assert (= (f (mod x 0)) x))
+(check-sat)
+(pop 1)
