@@ -259,9 +259,9 @@ std::map<node_ptr, Anchor> find_anchors(Ltl_StructCheckLtlSpec_ptr self,
   // Anchors the tableau variables that definition reads. A TRANS conjunct
   // (by_trans) anchors only the variables no define anchored. One that
   // reads no model variable, a link of a chain of previous operators, with
-  // lend set takes the deepest anchor that a TRANS conjunct gave to the
-  // tableau variables it reads, so that the chain follows the model
-  // variable at its start.
+  // lend set gives the variables it reads that have no anchor yet the
+  // deepest anchor that a TRANS conjunct gave to the others, so that the
+  // chain follows the model variable at its start.
   std::map<node_ptr, Anchor> by_trans;
   auto read = [&](node_ptr definition, std::map<node_ptr, Anchor>* anchors, bool lend) {
     const bool from_trans = anchors == &by_trans;
@@ -298,6 +298,7 @@ std::map<node_ptr, Anchor> find_anchors(Ltl_StructCheckLtlSpec_ptr self,
     for (node_ptr t : tableau_vars) {
       if (from_trans && anchor.count(t) > 0) continue;
       auto found = anchors->find(t);
+      if (lend && found != anchors->end()) continue;
       if (found == anchors->end() || reads < found->second.reads) {
         added = added || found == anchors->end();
         (*anchors)[t] = Anchor{deepest, reads};
