@@ -17,7 +17,9 @@ the variables they read (release build, CPU seconds): word 512 19 0.11
 runs past two minutes, with or without the change: there the stuttering
 monitors read both the stutter inputs at the top of the order and the
 ports at its bottom, and only dynamic reordering without the tableau
-block finds an order (6 to 11 s).
+block finds an order (6 to 11 s): it moves the port that the monitors read
+through next() from the bottom to just below the stutter inputs, ahead of
+the monitors and the chains.
 
 Not part of the test suite:
 
