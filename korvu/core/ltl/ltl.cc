@@ -227,52 +227,109 @@ std::unordered_map<node_ptr, int> order_positions(NodeList_ptr order) {
   return position;
 }
 
+// The conjuncts of a section, in order.
+void collect_conjuncts(node_ptr e, std::vector<node_ptr>* out) {
+  if (e == nullptr) return;
+  if (node_get_type(e) == AND) {
+    collect_conjuncts(car(e), out);
+    collect_conjuncts(cdr(e), out);
+    return;
+  }
+  out->push_back(e);
+}
+
 // Anchors each tableau variable on the deepest model variable that the
-// smallest tableau definition reading it also reads. Before the tableau
+// smallest tableau definition reading it also reads. The definitions are
+// the tableau's DEFINEs; a variable that none of them reads (the state of
+// a next or previous operator, whose only definition is a TRANS conjunct:
+// bounded operators expand into chains of them) is anchored the same way
+// by the TRANS conjuncts. Left where the encoding puts it, at the end, such
+// a chain sits far from the model variables it follows, the tableau block
+// keeps reordering from mending that, and conjoining two of its conjuncts
+// can give a diagram of a hundred thousand nodes. Before the tableau
 // layer is encoded its variables are not in the order yet; they are
 // taken from the symbol table then.
 std::map<node_ptr, Anchor> find_anchors(Ltl_StructCheckLtlSpec_ptr self,
+                                        FlatHierarchy_ptr hierarchy,
                                         const std::unordered_map<node_ptr, int>& position,
                                         bool tableau_encoded) {
   SymbTable_ptr st = self->symb_table;
   SymbLayer_ptr layer = self->tableau_layer;
   std::map<node_ptr, Anchor> anchor;
-  SymbLayerIter iter;
-  for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
-       SymbLayer_iter_next(layer, &iter)) {
-    Set_t deps = Formula_GetDependencies(st, SymbLayer_iter_get_symbol(layer, &iter), nullptr);
+  // Anchors the tableau variables that definition reads. A TRANS conjunct
+  // (by_trans) anchors only the variables no define anchored. One that
+  // reads no model variable, a link of a chain of previous operators, with
+  // lend set gives the variables it reads that have no anchor yet the
+  // deepest anchor that a TRANS conjunct gave to the others, so that the
+  // chain follows the model variable at its start.
+  std::map<node_ptr, Anchor> by_trans;
+  auto read = [&](node_ptr definition, std::map<node_ptr, Anchor>* anchors, bool lend) {
+    const bool from_trans = anchors == &by_trans;
+    Set_t deps = Formula_GetDependencies(st, definition, nullptr);
     node_ptr deepest = nullptr;
     int deepest_position = -1;
+    auto candidate = [&](node_ptr v) {
+      auto at = position.find(v);
+      if (at != position.end() && at->second > deepest_position) {
+        deepest = v;
+        deepest_position = at->second;
+      }
+    };
     std::vector<node_ptr> tableau_vars;
     for (Set_Iterator_t d = Set_GetFirstIter(deps); !Set_IsEndIter(d); d = Set_GetNextIter(d)) {
       node_ptr v = Set_GetMember(deps, d);
-      auto at = position.find(v);
-      if (SymbLayer_is_symbol_in_layer(layer, v)) {
-        const bool encoded =
-            tableau_encoded ? at != position.end() : SymbTable_is_symbol_var(st, v);
-        if (encoded) tableau_vars.push_back(v);
-      } else if (at != position.end() && at->second > deepest_position) {
-        deepest = v;
-        deepest_position = at->second;
+      if (!SymbLayer_is_symbol_in_layer(layer, v)) {
+        candidate(v);
+      } else if (tableau_encoded ? position.count(v) > 0 : SymbTable_is_symbol_var(st, v)) {
+        tableau_vars.push_back(v);
       }
     }
     const size_t reads = static_cast<size_t>(Set_GiveCardinality(deps));
     Set_ReleaseSet(deps);
-    if (deepest == nullptr) continue;
-    for (node_ptr t : tableau_vars) {
-      auto found = anchor.find(t);
-      if (found == anchor.end() || reads < found->second.reads) anchor[t] = Anchor{deepest, reads};
+    if (lend != (deepest == nullptr)) return false;
+    if (lend) {
+      for (node_ptr t : tableau_vars) {
+        auto found = by_trans.find(t);
+        if (found != by_trans.end()) candidate(found->second.model_var);
+      }
+      if (deepest == nullptr) return false;
     }
+    bool added = false;
+    for (node_ptr t : tableau_vars) {
+      if (from_trans && anchor.count(t) > 0) continue;
+      auto found = anchors->find(t);
+      if (lend && found != anchors->end()) continue;
+      if (found == anchors->end() || reads < found->second.reads) {
+        added = added || found == anchors->end();
+        (*anchors)[t] = Anchor{deepest, reads};
+      }
+    }
+    return added;
+  };
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    read(SymbLayer_iter_get_symbol(layer, &iter), &anchor, false);
   }
+  std::vector<node_ptr> conjuncts;
+  collect_conjuncts(FlatHierarchy_get_trans(hierarchy), &conjuncts);
+  for (node_ptr c : conjuncts) read(c, &by_trans, false);
+  // A chain is anchored at least one link per pass.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (node_ptr c : conjuncts) grew = read(c, &by_trans, true) || grew;
+  }
+  anchor.insert(by_trans.begin(), by_trans.end());
   return anchor;
 }
 
 // Asks the encoding to create each tableau variable at the place the order
 // below gives it, so that it need not be moved there variable by variable
 // (a cost of the tableau's size times the model's per check).
-void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
+void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
   NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
-  const std::map<node_ptr, Anchor> anchor = find_anchors(self, order_positions(order), false);
+  const std::map<node_ptr, Anchor> anchor =
+      find_anchors(self, hierarchy, order_positions(order), false);
   NodeList_destroy(order);
   for (const auto& [t, a] : anchor) BddEnc_place_below(self->bdd_enc, t, a.model_var);
 }
@@ -285,9 +342,10 @@ void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
 // subformula and dynamic reordering spends almost all the check's time
 // undoing the order. Only the order changes, never what is computed. The
 // variables are normally created there already; this moves what was not.
-void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
+void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
   NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
-  const std::map<node_ptr, Anchor> anchor = find_anchors(self, order_positions(order), true);
+  const std::map<node_ptr, Anchor> anchor =
+      find_anchors(self, hierarchy, order_positions(order), true);
   if (anchor.empty()) {
     NodeList_destroy(order);
     return;
@@ -329,9 +387,9 @@ bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy)
     const std::string name = SymbLayer_get_name(self->tableau_layer);
     BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc))),
                          name.c_str());
-    place_tableau_vars(self);
+    place_tableau_vars(self, hierarchy);
     BaseEnc_commit_layer(BASE_ENC(self->bdd_enc), name.c_str());
-    interleave_tableau_vars(self);
+    interleave_tableau_vars(self, hierarchy);
     SexpFsm_ptr model_sexp = Prop_get_scalar_sexp_fsm(self->prop);
     if (model_sexp != nullptr) {
       Set_t vars = FlatHierarchy_get_vars(SexpFsm_get_hierarchy(model_sexp));

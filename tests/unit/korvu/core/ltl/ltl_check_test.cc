@@ -191,4 +191,50 @@ TEST_F(LtlCheckTest, StepByStepCheckGivesTheInitialStatesOfFailingPaths) {
   bdd_free(dd, init);
 }
 
+// A previous operator's state is defined by a TRANS conjunct only; a chain
+// of them (what bounded past operators expand into) is placed right below
+// the model variable it follows, not after the whole model, so that the
+// product's clusters stay small.
+TEST_F(LtlCheckTest, PreviousOperatorStatesFollowTheVariableTheyRead) {
+  model(
+      "MODULE main\n"
+      "VAR a : boolean; b : boolean; c : boolean; d : boolean;\n"
+      "TRANS next(a) = !a\n");
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto level = [&](node_ptr v) {
+    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, v));
+  };
+  // The levels of declared variables (current and next) between a and b;
+  // the variables of earlier tableaux stay in the manager undeclared.
+  auto between_a_and_b = [&] {
+    int n = 0;
+    for (int l = level(NodeMgr_find_node(nodes, NEXT, name("a"), nullptr)) + 1;
+         l < level(name("b")); ++l) {
+      node_ptr v = BddEnc_get_var_name_from_index(enc, dd_get_index_at_level(dd, l));
+      if (v != nullptr && node_get_type(v) == NEXT) v = car(v);
+      n += v != nullptr && SymbTable_is_symbol_var(st(), v);
+    }
+    return n;
+  };
+  struct Case {
+    const char* formula;
+    Prop_Status status;
+    int between;  // the tableau variables below a, twice (current and next)
+  };
+  // Y Y Y a -> b: Y a and Y Y a, which TRANS conjuncts alone read (Y Y a
+  // through Y a only), go below a; Y Y Y a, which the eventuality's define
+  // reads with b, below b. Y Y a -> a: Y a, Y Y a and the eventuality's
+  // state, all below a.
+  for (const Case& k :
+       std::vector<Case>{{"G (Y Y Y a -> b)", Prop_False, 4}, {"G (Y Y a -> a)", Prop_True, 6}}) {
+    Prop_ptr p = property(k.formula, Prop_Ltl, fsm);
+    Ltl_StructCheckLtlSpec_ptr c = Ltl_StructCheckLtlSpec_create(env, p);
+    Ltl_StructCheckLtlSpec_build(c);
+    EXPECT_EQ(between_a_and_b(), k.between) << k.formula;
+    Ltl_StructCheckLtlSpec_check(c);
+    EXPECT_EQ(Prop_get_status(p), k.status) << k.formula;
+    Ltl_StructCheckLtlSpec_destroy(c);
+  }
+}
+
 }  // namespace
