@@ -25,9 +25,10 @@ void* bdpTryAlloc(size_t size) {
   return p;
 }
 
-// Large blocks come from fresh zero pages of the system, so a manager pays
-// only for the pages its operations touch: managers restarted after every
-// check would otherwise write their whole computed cache each time.
+// Zeroed by calloc: a large block taken fresh from the system costs only
+// the pages the operations touch. Once such a block has been freed the
+// allocator may serve the next one from its heap and clear it whole, so a
+// manager restarted after every check can still pay for its whole cache.
 void* bdpTryAllocZeroed(size_t size) {
   void* p = calloc(1, size == 0 ? 1 : size);
   if (p == nullptr) Bdp_OutOfMem(size);
