@@ -588,8 +588,10 @@ struct IEEEFloatAccess {
       *x.value.bits = to_qnumber(p);
     }
   }
-  static bool has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32_t),
-                        swflt::flag (*pred64)(uint64_t), int c);
+  // The predicates are template arguments so that they inline: the class
+  // tests run at nearly every step of the interval search.
+  template <swflt::flag (*pred32)(uint32_t), swflt::flag (*pred64)(uint64_t)>
+  static bool has_class(const IEEEFloat& x, int c);
   // The order of two values of the word path (see word_cmp), or 2 when
   // either is held otherwise.
   static IEEEFloat round_word(const IEEEFloat& x) {
@@ -672,13 +674,11 @@ IEEEFloat::IEEEFloat(const format& f, Repr r, rounding_mode mode)
   if (r == REPR_BITS) value.bits = new QNumber(0);
 }
 
-IEEEFloat::IEEEFloat(const IEEEFloat& other)
-    : fmt(other.fmt), rounding(other.rounding), repr(other.repr) {
-  value = other.value;
-  if (repr == REPR_BITS) value.bits = new QNumber(*other.value.bits);
+void IEEEFloat::copy_bits(const IEEEFloat& other) {
+  value.bits = new QNumber(*other.value.bits);
 }
 
-IEEEFloat& IEEEFloat::operator=(const IEEEFloat& other) {
+IEEEFloat& IEEEFloat::assign_bits(const IEEEFloat& other) {
   if (this == &other) return *this;
   if (other.repr == REPR_BITS && repr == REPR_BITS) {
     *value.bits = *other.value.bits;
@@ -693,8 +693,8 @@ IEEEFloat& IEEEFloat::operator=(const IEEEFloat& other) {
   return *this;
 }
 
-IEEEFloat::~IEEEFloat() {
-  if (repr == REPR_BITS) delete value.bits;
+void IEEEFloat::free_bits() {
+  delete value.bits;
 }
 
 IEEEFloat::Repr IEEEFloat::get_best_repr(const format& f) {
@@ -726,8 +726,8 @@ Class classify(const IEEEFloat& x) {
 
 }  // namespace
 
-bool IEEEFloatAccess::has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32_t),
-                                swflt::flag (*pred64)(uint64_t), int c) {
+template <swflt::flag (*pred32)(uint32_t), swflt::flag (*pred64)(uint64_t)>
+inline bool IEEEFloatAccess::has_class(const IEEEFloat& x, int c) {
   if (x.repr == IEEEFloat::REPR_FLOAT32) return pred32(x.value.f32);
   if (x.repr == IEEEFloat::REPR_FLOAT64) return pred64(x.value.f64);
   if (x.repr == IEEEFloat::REPR_WORD) {
@@ -758,15 +758,15 @@ bool IEEEFloat::get_sign() const {
 }
 
 bool IEEEFloat::is_nan() const {
-  return A::has_class(*this, swflt::float32_is_nan, swflt::float64_is_nan, NaN);
+  return A::has_class<swflt::float32_is_nan, swflt::float64_is_nan>(*this, NaN);
 }
 
 bool IEEEFloat::is_inf() const {
-  return A::has_class(*this, swflt::float32_is_inf, swflt::float64_is_inf, INF);
+  return A::has_class<swflt::float32_is_inf, swflt::float64_is_inf>(*this, INF);
 }
 
 bool IEEEFloat::is_zero() const {
-  return A::has_class(*this, swflt::float32_is_zero, swflt::float64_is_zero, ZERO);
+  return A::has_class<swflt::float32_is_zero, swflt::float64_is_zero>(*this, ZERO);
 }
 
 bool IEEEFloat::is_subnormal() const {

@@ -70,9 +70,23 @@ class IEEEFloat {
   IEEEFloat();
   IEEEFloat(const format& f, rounding_mode mode);
   IEEEFloat(const format& f, Repr r, rounding_mode mode);
-  IEEEFloat(const IEEEFloat& other);
-  IEEEFloat& operator=(const IEEEFloat& other);
-  ~IEEEFloat();
+  // Copies are the interval search's most frequent operation: values held
+  // in a machine word copy inline, only arbitrary patterns go out of line.
+  IEEEFloat(const IEEEFloat& other)
+      : fmt(other.fmt), rounding(other.rounding), repr(other.repr), value(other.value) {
+    if (repr == REPR_BITS) copy_bits(other);
+  }
+  IEEEFloat& operator=(const IEEEFloat& other) {
+    if (repr == REPR_BITS || other.repr == REPR_BITS) return assign_bits(other);
+    fmt = other.fmt;
+    rounding = other.rounding;
+    repr = other.repr;
+    value = other.value;
+    return *this;
+  }
+  ~IEEEFloat() {
+    if (repr == REPR_BITS) free_bits();
+  }
 
   static Repr get_best_repr(const format& f);
   void self_specialize_repr(Repr r);
@@ -139,6 +153,10 @@ class IEEEFloat {
     uint64_t f64;
     QNumber* bits;
   } value;
+
+  void copy_bits(const IEEEFloat& other);
+  IEEEFloat& assign_bits(const IEEEFloat& other);
+  void free_bits();
 
   friend struct IEEEFloatAccess;
 };

@@ -153,6 +153,7 @@ class Acdcl {
               // at, only counted as a look.
               uint64_t quiet = 0;
               const size_t n = watched->constraints.size();
+              deps.release_held();
               for (size_t from = 0;;) {
                 const size_t k = deps.next_to_look(*watched, from);
                 quiet += k - from;
@@ -162,6 +163,8 @@ class Acdcl {
                   break;
                 }
                 deps.looked(*watched, k);
+                if (trail.current(watched->hints[k].held))
+                  deps.hold(*watched, k, watched->hints[k].held);
                 from = k + 1;
               }
               deduction.count_skipped(quiet);

@@ -48,15 +48,38 @@ void FpIcp::set_rounding_value(const Term_* t, IEEEFloat::rounding_mode m) {
 
 // ---- Current and working intervals ----
 
+// The slot of t, emptied first when it belongs to another term or epoch;
+// an empty slot is filled with t's working interval, if it has one.
+FpIcp::Slot& FpIcp::slot(const Term_* t) {
+  Slot& s = slots[t->get_id() & (slot_count - 1)];
+  if (s.term == t && s.epoch == epoch) return s;
+  s.term = t;
+  s.epoch = epoch;
+  s.base = nullptr;
+  auto w = working.find(t);
+  s.working = w != working.end() ? &w->second : nullptr;
+  return s;
+}
+
+void FpIcp::reset(FpValueElement& elem) {
+  base = &elem;
+  working.clear();
+  touched.clear();
+  ++epoch;
+}
+
 FpValueInterval& FpIcp::base_interval(const Term_* t) {
+  Slot& s = slot(t);
+  if (s.base != nullptr) return *s.base;
   FpValueInterval& i = (*base)[t];
   if (!i.initialised()) i.init(tm, t);
+  s.base = &i;
   return i;
 }
 
 const FpValueInterval& FpIcp::current(const Term_* t) {
-  auto w = working.find(t);
-  if (w != working.end()) return w->second;
+  Slot& s = slot(t);
+  if (s.working != nullptr) return *s.working;
   return base_interval(t);
 }
 
@@ -64,9 +87,9 @@ const FpValueInterval& FpIcp::current(const Term_* t) {
 // base on the first write. Checks make and drop many of them, so the
 // dropped ones are kept in spare and their buffers reused.
 FpValueInterval& FpIcp::work(const Term_* t) {
-  auto w = working.find(t);
-  if (w != working.end()) return w->second;
+  if (Slot& s = slot(t); s.working != nullptr) return *s.working;
   FpValueInterval& i = working[t];
+  slot(t).working = &i;
   touched.push_back(t);
   if (!spare.empty()) {
     i = std::move(spare.back());
@@ -80,10 +103,11 @@ FpValueInterval& FpIcp::work(const Term_* t) {
 }
 
 void FpIcp::forget(const Term_* t) {
-  auto w = working.find(t);
-  if (w == working.end()) return;
-  spare.push_back(std::move(w->second));
-  working.erase(w);
+  Slot& s = slot(t);
+  if (s.working == nullptr) return;
+  spare.push_back(std::move(*s.working));
+  working.erase(t);
+  s.working = nullptr;
 }
 
 void FpIcp::set_lower(const Term_* t, const IEEEFloat& v) {
@@ -464,8 +488,10 @@ FpIcp::ClauseState FpIcp::clause_state(const FpValueElement& elem, const FpBound
 
 bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds,
                       bool stop_at_leaf) {
-  base = &elem;
   clear_working();
+  // The element may be another one, or have changed since the last check.
+  base = &elem;
+  ++epoch;
   clause_seen = UNSEEN;
   const auto* clause = c.as_bounds();
   if (clause == nullptr) {

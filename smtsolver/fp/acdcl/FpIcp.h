@@ -193,11 +193,17 @@ class FpIcp {
   // The landmark values of a format, made on first use.
   const icp::Landmarks& landmarks(const IEEEFloat::format& f);
 
+  // Makes elem the base of the projections called next and drops every
+  // working interval (check_sat does this itself).
+  void reset(FpValueElement& elem);
+
   Logger* logger;
   FpIntervalDomain& domain;
   TermManager* tm;
   bool use_inverse;
-  FpValueElement* base = nullptr;
+  FpValueElement* base = nullptr;  // set through reset or check_sat
+  // Read freely; written only through the projections, forget and
+  // clear_working, which keep the lookup cache in step.
   FpValueElement working;
   // The terms given a working interval since the last clear_working, in
   // order; some may have been erased since.
@@ -220,6 +226,22 @@ class FpIcp {
 
   FpValueInterval& base_interval(const Term_* t);
   FpValueInterval& work(const Term_* t);
+  // A direct-mapped cache of where a term's intervals live. A check reads
+  // the same few terms at nearly every projection; each hash lookup walks
+  // a chain after a division by a prime. An entry counts only in the
+  // epoch it was made in: a new check (a new or changed base) starts a new
+  // one. The tables' nodes never move, so the pointers stay valid until
+  // their entry is erased, which forget and clear_working see to.
+  struct Slot {
+    const Term_* term = nullptr;
+    uint64_t epoch = 0;
+    FpValueInterval* working = nullptr;  // null: no working interval
+    FpValueInterval* base = nullptr;     // null: not looked up yet
+  };
+  static constexpr size_t slot_count = 64;
+  Slot& slot(const Term_* t);
+  std::vector<Slot> slots = std::vector<Slot>(slot_count);
+  uint64_t epoch = 1;
   // Drops t's working interval, keeping its buffers for the next one.
   void forget(const Term_* t);
   bool is_leaf(const Term_* t) const;

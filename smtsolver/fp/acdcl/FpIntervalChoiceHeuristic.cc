@@ -2,8 +2,14 @@
 
 #include "smtsolver/fp/acdcl/FpBoundsTrail.h"
 #include "smtsolver/fp/acdcl/FpValueInterval.h"
+#include "smtsolver/terms/TermBank.h"
 
 namespace brox::fp {
+
+uint64_t FpIntervalChoiceHeuristic::BoundKeyHash::operator()(BoundKey key) const {
+  const auto* t = reinterpret_cast<const Term_*>(static_cast<uintptr_t>(key & ~BoundKey(1)));
+  return 2 * t->get_id() + (key & 1);
+}
 
 std::vector<FpIntervalSearchFrame>& FpIntervalChoiceHeuristic::get_search_candidates(
     const FpValueElement& elem) {

@@ -34,11 +34,17 @@ class FpIntervalChoiceHeuristic {
  private:
   // The term pointer with the direction in bit 0 (1: lower bound).
   using BoundKey = uint64_t;
+  // Hashed by the term's identifier and the direction, not by the address:
+  // the frames are handed out in the table's order, and the search that
+  // relaxes them must not depend on where the terms were allocated.
+  struct BoundKeyHash {
+    uint64_t operator()(BoundKey key) const;
+  };
 
   std::vector<FpIntervalSearchFrame> candidates;
-  hsh::HashMap<BoundKey, FpIntervalSearchFrame*> frames;
+  hsh::HashMap<BoundKey, FpIntervalSearchFrame*, BoundKeyHash> frames;
   std::vector<FpIntervalSearchFrame> storage;
-  hsh::HashSet<BoundKey> rooted;
+  hsh::HashSet<BoundKey, BoundKeyHash> rooted;
 };
 
 }  // namespace brox::fp

@@ -43,7 +43,10 @@ void FpIntervalConstraintDepManager::add(const Term_* t, const FpConstraint* c, 
   w.hints.emplace_back();
   w.records.push_back(record);
   const size_t k = w.constraints.size() - 1;
-  if (k % 64 == 0) w.to_look.push_back(0);
+  if (k % 64 == 0) {
+    w.to_look.push_back(0);
+    w.held.push_back(0);
+  }
   w.set_to_look(k, true);
   if (record != no_record) records_[record].entries.emplace_back(&w, static_cast<uint32_t>(k));
 }
@@ -51,6 +54,14 @@ void FpIntervalConstraintDepManager::add(const Term_* t, const FpConstraint* c, 
 void FpIntervalConstraintDepManager::set_quiet(uint32_t r, bool quiet) {
   quiet_[r] = quiet ? 1 : 0;
   for (const auto& [w, k] : records_[r].entries) w->set_to_look(k, !quiet);
+}
+
+void FpIntervalConstraintDepManager::hold(Watches& w, size_t k, const TrailMark& m) {
+  // Unattached, nothing is skipped.
+  if (trail == nullptr) return;
+  release_held();
+  Watches::set_bit(w.held, k, true);
+  held_.push_back({m, &w, k});
 }
 
 void FpIntervalConstraintDepManager::attach(FpBoundsTrail& t) {

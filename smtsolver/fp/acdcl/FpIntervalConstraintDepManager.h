@@ -60,11 +60,15 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
     // One bit per entry, set unless the entry is a quiet clause: a walk
     // over a long list finds the few entries to look at word by word.
     std::vector<uint64_t> to_look;
-    void set_to_look(size_t k, bool on) {
-      uint64_t& word = to_look[k / 64];
+    // One bit per entry, set while a clause is skipped as held (hold).
+    std::vector<uint64_t> held;
+    void set_to_look(size_t k, bool on) { set_bit(to_look, k, on); }
+    static void set_bit(std::vector<uint64_t>& bits, size_t k, bool on) {
+      uint64_t& word = bits[k / 64];
       const uint64_t bit = uint64_t(1) << (k % 64);
       word = on ? word | bit : word & ~bit;
     }
+    uint64_t looked_at(size_t word) const { return to_look[word] & ~held[word]; }
   };
   Watches* watches(const Term_* t);
 
@@ -74,7 +78,7 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
   // Whether entry k of w is a quiet clause, which a look leaves alone (a
   // trail with an empty interval fails the next look at any constraint).
   bool quiet(const Watches& w, size_t k) const {
-    return trail != nullptr && (w.to_look[k / 64] >> (k % 64) & 1) == 0 &&
+    return trail != nullptr && (w.looked_at(k / 64) >> (k % 64) & 1) == 0 &&
            trail->conflict_term() == nullptr;
   }
   // The first entry of w from entry k on that is not quiet; the list's
@@ -83,16 +87,16 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
     const size_t n = w.constraints.size();
     if (k >= n || trail == nullptr || trail->conflict_term() != nullptr) return k;
     size_t word = k / 64;
-    uint64_t bits = w.to_look[word] & (~uint64_t(0) << (k % 64));
+    uint64_t bits = w.looked_at(word) & (~uint64_t(0) << (k % 64));
     while (bits == 0) {
       if (++word == w.to_look.size()) return n;
-      bits = w.to_look[word];
+      bits = w.looked_at(word);
     }
     return std::min(n, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
   // After a look at entry k of w: a clause that was not quiet is watched
   // again when two of its bounds do not fail. Not while the look's hint
-  // shows it held: the next look is as cheap as a skip then, and a clause
+  // shows it held: the engine holds the entry then (hold), and a clause
   // held by the bound it deduced has only that one until a pop.
   void looked(const Watches& w, size_t k) {
     const uint32_t r = w.records[k];
@@ -100,6 +104,23 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
   }
   void narrowed(const Term_* t, bool lower_side, const IEEEFloat& before,
                 const IEEEFloat& now) override;
+  // Learnt clauses share their few terms, so each new bound on one of them
+  // reaches thousands of clauses, most of them held by some bound: a look
+  // at such a clause finds its hint current and deduces nothing, yet a
+  // look per clause per bound is what the search spends its time on late.
+  // After a look that left entry k of w held under mark m (the look's
+  // hint), the entry is skipped like a quiet clause while the trail keeps
+  // m. The marks are taken at growing trail sizes between pops, so the
+  // entries whose marks the trail lost are the newest ones.
+  void hold(Watches& w, size_t k, const TrailMark& m);
+  // Looks at the entries again whose marks the trail no longer keeps;
+  // called before every walk of a list.
+  void release_held() {
+    while (!held_.empty() && !trail->current(held_.back().mark)) {
+      Watches::set_bit(held_.back().w->held, held_.back().k, false);
+      held_.pop_back();
+    }
+  }
 
   class DepVisitor {
    public:
@@ -163,6 +184,12 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
   // Behind pointers: the records keep iterators into them.
   hsh::HashMap<const Term_*, std::unique_ptr<TermIndex>> index_;
   std::vector<WatchRef> failed;
+  struct Held {
+    TrailMark mark;
+    Watches* w;
+    size_t k;
+  };
+  std::vector<Held> held_;
 };
 
 }  // namespace fp

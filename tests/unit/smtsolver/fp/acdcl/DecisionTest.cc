@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "smtsolver/fp/acdcl/FpBoundsTrail.h"
@@ -215,6 +216,35 @@ TEST_F(ChoiceTest, FramesHoldTheValuesBeforeEachTightening) {
   EXPECT_EQ(fy.limits.back().first, 8);
   EXPECT_TRUE(same(fy.limits.back().second, val(6)));
   EXPECT_TRUE(brox::fp::FpIntervalSearchFrame::before(fy, fx));
+}
+
+// The frames come in the order of the choice heuristic's table, and the
+// generalization search works through them in that order: the same trail
+// must give the same order wherever its terms were allocated.
+std::vector<std::string> frame_order(TermFixture& f) {
+  brox::fp::FpIntervalDomain domain{&f.tm};
+  brox::fp::FpBoundsTrail trail{domain};
+  brox::fp::FpIntervalChoiceHeuristic choice{domain, trail};
+  brox::fp::FpValueElement elem;
+  for (int i = 0; i < 16; ++i) {
+    const Term_* t = f.var("v" + std::to_string(i));
+    trail.push_elem(domain.new_FpBoundElement(true, t, val(-i)));
+    trail.push_elem(domain.new_FpBoundElement(false, t, val(i)));
+    elem[t];
+  }
+  std::vector<std::string> order;
+  for (const auto& frame : choice.get_search_candidates(elem)) order.push_back(frame.to_str());
+  while (trail.size() > 0) domain.release_FpBoundElement(trail.pop_elem());
+  return order;
+}
+
+TEST(ChoiceOrder, FramesDoNotDependOnTermAddresses) {
+  // All alive at once, so their terms lie at different addresses.
+  TermFixture a, b, c;
+  const std::vector<std::string> first = frame_order(a);
+  ASSERT_EQ(first.size(), 32u);
+  EXPECT_EQ(frame_order(b), first);
+  EXPECT_EQ(frame_order(c), first);
 }
 
 }  // namespace

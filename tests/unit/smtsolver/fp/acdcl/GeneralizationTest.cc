@@ -351,3 +351,50 @@ TEST_F(GeneralizationTest, QuietClausesDeduceNothing) {
   EXPECT_GT(quiet, 5000u);
   EXPECT_GT(deduced, 500u);
 }
+
+// A clause that a look found held is skipped, as the engine walks a list,
+// while the trail keeps that look's mark, and looked at again once the
+// trail lost it: popped below it, even when it has grown back since.
+TEST_F(GeneralizationTest, HeldClausesAreSkippedWhileTheTrailKeepsTheirMark) {
+  brox::fp::FpIntervalConstraintDepManager watch(&f.tm, &domain);
+  watch.attach(trail);
+  FpBoundsConstraint c;
+  c.elements = {FpBoundElement(true, x, val(0)), FpBoundElement(true, y, val(5))};
+  watch.register_constraint(&c);
+  brox::fp::FpIntervalDeductionManager looking(nullptr, domain, 0);
+  auto& w = *watch.watches(x);
+  auto skipped = [&] {
+    watch.release_held();
+    return watch.next_to_look(w, 0) != 0;
+  };
+  // The engine's look: deduce with the entry's hint, then hold the entry
+  // if held; how many bounds it deduced, -1 for a conflict.
+  auto look = [&] {
+    Bounds out;
+    const bool holds = looking.deduce(trail, c, out, &w.hints[0]);
+    watch.looked(w, 0);
+    if (trail.current(w.hints[0].held)) watch.hold(w, 0, w.hints[0].held);
+    return holds ? static_cast<int>(out.size()) : -1;
+  };
+  auto pop = [&] { domain.release_FpBoundElement(trail.pop_elem()); };
+  push(false, y, val(3));  // y >= 5 fails: one bound left, not quiet
+  push(true, x, val(1));   // x >= 0 holds
+  EXPECT_FALSE(skipped());
+  EXPECT_EQ(look(), 0);
+  EXPECT_TRUE(skipped());
+  push(false, x, val(7));
+  EXPECT_TRUE(skipped());
+  pop();
+  pop();
+  EXPECT_FALSE(skipped());
+  EXPECT_EQ(look(), 1);  // x >= 0 undecided: the clause is unit
+  push(true, x, val(2));
+  EXPECT_EQ(look(), 0);
+  EXPECT_TRUE(skipped());
+  pop();
+  push(false, x, val(-1));  // back at the mark's size, another element
+  EXPECT_FALSE(skipped());
+  EXPECT_EQ(look(), -1);  // both bounds fail
+  pop();
+  pop();
+}

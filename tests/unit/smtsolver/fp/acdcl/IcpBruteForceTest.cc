@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "smtsolver/fp/acdcl/FpConstraint.h"
 #include "smtsolver/fp/acdcl/FpIcp.h"
 #include "smtsolver/fp/acdcl/FpIntervalDomain.h"
 #include "tests/unit/smtsolver/fp/acdcl/IntervalFixture.h"
@@ -133,10 +134,7 @@ struct IcpBruteForce : ::testing::Test {
     if (i.empty()) return {1, 0};
     return {u.rank(i.lower()), u.rank(i.upper())};
   }
-  void start() {
-    icp.base = &elem;
-    icp.working.clear();
-  }
+  void start() { icp.reset(elem); }
   const Term_* op_term(int op, const Term_* rm, const Term_* l, const Term_* r) {
     switch (op) {
       case FpIcp::OP_ADD:
@@ -543,6 +541,54 @@ TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
     const Range X2 = projected(c.x, tu);
     EXPECT_EQ(X2.lo, c.X.lo);
     EXPECT_EQ(X2.hi, c.X.hi);
+  }
+}
+
+// The propagator keeps, per check, where each term's intervals live. One
+// propagator checking literal after literal over two elements, changed and
+// cut down between checks, must answer each time as a fresh one does.
+TEST_F(IcpBruteForce, AReusedPropagatorAnswersAsAFreshOne) {
+  const Term_* c = f.var("c", tiny_sort);
+  const Term_* rne = f.tm.make_fprounding_even();
+  const Term_* sum = f.tm.make_fp_add(rne, a, b);
+  const Term_* quot = f.tm.make_fp_div(free_rm, a, c);
+  const std::vector<const Term_*> atoms = {
+      f.tm.make_fp_lt(sum, f.tm.make_fp_mul(f.tm.make_fprounding_zero(), a, b)),
+      f.tm.make_equal(quot, b),
+      f.tm.make_fp_le(f.tm.make_fp_sub(f.tm.make_fprounding_plus_inf(), c, c), sum),
+      f.tm.make_fp_equal(f.tm.make_fp_neg(quot), c)};
+  const Term_* leaves[] = {a, b, c};
+  FpValueElement elems[2];
+  FpIcp reused{nullptr, domain, true, 1};
+  for (int round = 0; round < 600; ++round) {
+    SCOPED_TRACE(round);
+    FpValueElement& e = elems[rng() % 2];
+    for (const Term_* t : leaves) {
+      if (rng() % 4 == 0) {
+        e.erase(t);
+      } else {
+        const Range r = random_range(tu);
+        FpValueInterval i;
+        i.init(tu.fmt);
+        i.lower() = tu.vals[r.lo];
+        i.upper() = tu.vals[r.hi];
+        e[t] = i;
+      }
+    }
+    if (rng() % 8 == 0) e.clear();
+    const brox::fp::FpTLitConstraint lit(brox::TheoryLit(atoms[rng() % atoms.size()], rng() % 2));
+    const bool stop_at_leaf = rng() % 2 == 0;
+    FpValueElement copy = e;
+    FpIcp fresh{nullptr, domain, true, 1};
+    const bool expected = fresh.check_sat(copy, lit, 1, stop_at_leaf);
+    ASSERT_EQ(reused.check_sat(e, lit, 1, stop_at_leaf), expected);
+    ASSERT_EQ(reused.working.size(), fresh.working.size());
+    for (const auto& [t, i] : fresh.working) {
+      const FpValueInterval& got = reused.current(t);
+      EXPECT_TRUE(same(got.lower(), i.lower())) << t->to_shallow_str();
+      EXPECT_TRUE(same(got.upper(), i.upper())) << t->to_shallow_str();
+    }
+    if (rng() % 3 == 0) reused.clear_working();
   }
 }
 

@@ -182,8 +182,7 @@ void run_cases(IcpTest& t, const std::vector<ProjCase>& cases) {
     SCOPED_TRACE(c.what);
     t.elem = FpValueElement();
     for (const Given& g : c.given) t.set(g.t, g.lo, g.hi);
-    t.icp.base = &t.elem;
-    t.icp.working.clear();
+    t.icp.reset(t.elem);
     const Term_* changed = (t.icp.*c.proj)(c.d);
     if (c.outcome == UNCHANGED) {
       EXPECT_EQ(changed, nullptr);
