@@ -89,6 +89,7 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       p->newlines = saved_newlines;
       p->term_only = false;
       p->free_var_sets.clear();
+      p->expression_names.clear();
     }
   } restore{this, newlines};
   newlines = false;
@@ -131,11 +132,16 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
 // quantifier's body goes to a buffer first, so that the bindings of the
 // subterms over its variable can be written before it.
 void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, LabelMap& labels) {
+  // What a term's head asks of the text is looked up once per term, not once
+  // per argument.
   struct Frame {
     Frame(const Term_* t, std::string* out) : t(t), out(out) {}
     const Term_* t;
     std::string* out;
     uint64_t next = 0;
+    bool quantifier = false;
+    bool congruence = false;
+    bool real_arguments = false;
     std::unique_ptr<std::string> body;
   };
   std::vector<Frame> stack;
@@ -151,15 +157,16 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     const Symbol* s = t->get_symbol();
     const uint64_t arity = s->get_arity();
     std::string& out = *f.out;
-    const DataType* bound = nullptr;
-    const bool quantifier = arity > 0 && manager->is_quantifier(s, &bound);
-    const bool congruence = arity > 0 && manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
     if (f.next == 0) {
+      const DataType* bound = nullptr;
+      f.quantifier = arity > 0 && manager->is_quantifier(s, &bound);
+      f.congruence = arity > 0 && manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
+      f.real_arguments = takes_reals(s);
       if (arity > 0) out += '(';
-      out += to_smtlib(s);
-      if (quantifier) {
+      out += symbol_text(s);
+      if (f.quantifier) {
         out += " ((";
-        out += to_smtlib(t->get_child(0)->get_symbol());
+        out += symbol_text(t->get_child(0)->get_symbol());
         out += ' ';
         out += to_smtlib(bound);
         out += ")) ";
@@ -175,9 +182,9 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
         stack.emplace_back(body, target);
         continue;
       }
-      if (congruence) out += " (-";
+      if (f.congruence) out += " (-";
     }
-    if (quantifier) {
+    if (f.quantifier) {
       // The body is written; now the bindings over the bound variable.
       const Symbol* var = t->get_child(0)->get_symbol();
       TermList inner;
@@ -199,7 +206,7 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
       continue;
     }
     if (f.next == arity) {
-      if (congruence) out += ')';
+      if (f.congruence) out += ')';
       if (arity > 0) out += ')';
       stack.pop_back();
       continue;
@@ -207,11 +214,11 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     const uint64_t i = f.next++;
     const Term_* arg = t->get_child(i);
     out += ' ';
-    const bool wrap = needs_to_real(s, i, arg);
+    const bool wrap = f.real_arguments && needs_to_real(s, i, arg);
     if (wrap) out += "(to_real ";
     auto label = labels.find(arg);
     if (label != labels.end() || arg->get_arity() == 0) {
-      out += label != labels.end() ? label->second : to_smtlib(arg->get_symbol());
+      out += label != labels.end() ? label->second : symbol_text(arg->get_symbol());
       if (wrap) out += ')';
       continue;
     }
@@ -223,6 +230,21 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     }
     stack.emplace_back(arg, target);
   }
+}
+
+bool SmtLibTermPrinter::takes_reals(const Symbol* s) const {
+  if (smtlib1) return false;
+  const DataType* sort = s->get_type();
+  for (uint64_t i = 1; i < sort->get_num_components(); ++i) {
+    if (sort->get_component(i) == manager->rat_type) return true;
+  }
+  return false;
+}
+
+const std::string& SmtLibTermPrinter::symbol_text(const Symbol* s) {
+  auto known = expression_names.find(s);
+  if (known != expression_names.end()) return known->second;
+  return expression_names[s] = to_smtlib(s);
 }
 
 }  // namespace brox
