@@ -66,12 +66,15 @@ uint64_t TermBank::hash_of(const Symbol* head, const Term_* const* args) {
 }
 
 // The hash of neighbouring terms differs in its low bits only; scrambled, the
-// terms do not crowd into runs of neighbouring slots.
+// terms do not crowd into runs of neighbouring slots. The slot is the high
+// word of the scrambled hash times the size (a multiplication, where the
+// remainder would be a division on every probe and every move).
 size_t TermBank::home(uint64_t hash, size_t n) {
+  __extension__ typedef unsigned __int128 wide;
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdULL;
   hash ^= hash >> 33;
-  return static_cast<size_t>(hash % n);
+  return static_cast<size_t>((static_cast<wide>(hash) * n) >> 64);
 }
 
 // Linear probing from the hash's home slot; the table is never full (it grows
