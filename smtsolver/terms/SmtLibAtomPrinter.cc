@@ -8,7 +8,6 @@
 #include "smtsolver/foundation/Sort.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
-#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox {
 
@@ -24,41 +23,49 @@ bool is_cheap(SymbolTag::tag tag) {
 // Counts the references to every subterm and notes whether a variable occurs:
 // without one no subterm has free variables, and their analysis, a second
 // walk over the whole term, is not needed. A first reference only sets the
-// subterm's bit; the map holds the subterms referenced twice or more, far
-// fewer than all, so that counting a large term stays within the cache.
-class CountCallback {
+// subterm's bit, and that reference is the one that walks below it; the map
+// holds the subterms referenced twice or more, far fewer than all, so that
+// counting a large term stays within the cache.
+class ReferenceCount {
  public:
-  CountCallback(const TermManager* manager, std::vector<bool>& referenced,
-                hsh::HashMap<const Term_*, uint32_t>& counts)
+  ReferenceCount(const TermManager* manager, std::vector<bool>& referenced,
+                 hsh::HashMap<const Term_*, uint32_t>& counts)
       : manager(manager), referenced(referenced), counts(counts) {}
-  CountCallback(const CountCallback&) = delete;
-  CountCallback& operator=(const CountCallback&) = delete;
-  ~CountCallback() {
+  ReferenceCount(const ReferenceCount&) = delete;
+  ReferenceCount& operator=(const ReferenceCount&) = delete;
+  ~ReferenceCount() {
     for (const Term_* u : once) referenced[u->get_id()] = false;
   }
 
-  VisitResult visit(const Term_* t, bool preorder) {
-    if (!preorder) return PROCEED;
-    const uint64_t arity = t->get_arity();
-    if (arity == 0 && manager->is_variable(t->get_symbol())) has_variables = true;
-    for (uint64_t i = 0; i < arity; ++i) count(t->get_child(i));
-    return PROCEED;
+  void walk(const Term_* root) {
+    std::vector<const Term_*> stack{root};
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      const uint64_t arity = t->get_arity();
+      if (arity == 0 && manager->is_variable(t->get_symbol())) has_variables = true;
+      for (uint64_t i = 0; i < arity; ++i) {
+        const Term_* u = t->get_child(i);
+        if (first_reference(u)) stack.push_back(u);
+      }
+    }
   }
 
   bool has_variables = false;
 
  private:
-  void count(const Term_* u) {
+  bool first_reference(const Term_* u) {
     const uint64_t id = u->get_id();
     if (id >= referenced.size())
       referenced.resize(std::max<uint64_t>(2 * referenced.size(), id + 1));
     if (!referenced[id]) {
       referenced[id] = true;
       once.push_back(u);
-      return;
+      return true;
     }
     uint32_t& n = counts[u];
     n = n == 0 ? 2 : n + 1;
+    return false;
   }
 
   const TermManager* manager;
@@ -99,9 +106,8 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
   LabelMap labels;
   if (share) {
     hsh::HashMap<const Term_*, uint32_t> counts;
-    CountCallback callback(manager, referenced, counts);
-    TermVisitor<CountCallback> visitor(callback, true, &marks);
-    visitor.visit(t, true);
+    ReferenceCount references(manager, referenced, counts);
+    references.walk(t);
     TermList candidates;
     for (const auto& [u, n] : counts) {
       if (u->get_arity() == 0) continue;
@@ -109,7 +115,7 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       candidates.push_back(u);
     }
     sortimpl::sort(candidates.data(), candidates.size(), id_lt);
-    if (!candidates.empty() && callback.has_variables) {
+    if (!candidates.empty() && references.has_variables) {
       free_var_sets = manager->get_free_variable_set_map(t);
     }
     std::string label;
