@@ -96,7 +96,7 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       p->newlines = saved_newlines;
       p->term_only = false;
       p->free_var_sets.clear();
-      p->expression_names.clear();
+      p->expression_heads.clear();
     }
   } restore{this, newlines};
   newlines = false;
@@ -138,8 +138,8 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
 // quantifier's body goes to a buffer first, so that the bindings of the
 // subterms over its variable can be written before it.
 void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, LabelMap& labels) {
-  // What a term's head asks of the text is looked up once per term, not once
-  // per argument.
+  // What a term's head asks of the text is looked up once per symbol and
+  // expression, not once per argument.
   struct Frame {
     Frame(const Term_* t, std::string* out) : t(t), out(out) {}
     const Term_* t;
@@ -164,17 +164,17 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     const uint64_t arity = s->get_arity();
     std::string& out = *f.out;
     if (f.next == 0) {
-      const DataType* bound = nullptr;
-      f.quantifier = arity > 0 && manager->is_quantifier(s, &bound);
-      f.congruence = arity > 0 && manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
-      f.real_arguments = takes_reals(s);
+      const Head& head = head_of(s);
+      f.quantifier = head.quantifier;
+      f.congruence = head.congruence;
+      f.real_arguments = head.real_arguments;
       if (arity > 0) out += '(';
-      out += symbol_text(s);
+      out += head.text;
       if (f.quantifier) {
         out += " ((";
-        out += symbol_text(t->get_child(0)->get_symbol());
+        out += head_of(t->get_child(0)->get_symbol()).text;
         out += ' ';
-        out += to_smtlib(bound);
+        out += to_smtlib(head.bound);
         out += ")) ";
         f.body = std::make_unique<std::string>();
         f.next = 2;
@@ -224,7 +224,7 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     if (wrap) out += "(to_real ";
     auto label = labels.find(arg);
     if (label != labels.end() || arg->get_arity() == 0) {
-      out += label != labels.end() ? label->second : symbol_text(arg->get_symbol());
+      out += label != labels.end() ? label->second : head_of(arg->get_symbol()).text;
       if (wrap) out += ')';
       continue;
     }
@@ -238,19 +238,22 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
   }
 }
 
-bool SmtLibTermPrinter::takes_reals(const Symbol* s) const {
-  if (smtlib1) return false;
-  const DataType* sort = s->get_type();
-  for (uint64_t i = 1; i < sort->get_num_components(); ++i) {
-    if (sort->get_component(i) == manager->rat_type) return true;
+const SmtLibTermPrinter::Head& SmtLibTermPrinter::head_of(const Symbol* s) {
+  auto known = expression_heads.find(s);
+  if (known != expression_heads.end()) return known->second;
+  Head head;
+  head.text = to_smtlib(s);
+  if (s->get_arity() > 0) {
+    head.quantifier = manager->is_quantifier(s, &head.bound);
+    head.congruence = manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
   }
-  return false;
-}
-
-const std::string& SmtLibTermPrinter::symbol_text(const Symbol* s) {
-  auto known = expression_names.find(s);
-  if (known != expression_names.end()) return known->second;
-  return expression_names[s] = to_smtlib(s);
+  if (!smtlib1) {
+    const DataType* sort = s->get_type();
+    for (uint64_t i = 1; i < sort->get_num_components() && !head.real_arguments; ++i) {
+      head.real_arguments = sort->get_component(i) == manager->rat_type;
+    }
+  }
+  return expression_heads[s] = std::move(head);
 }
 
 }  // namespace brox
