@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Cost of proofs, unsat cores and interpolants on the QF_UF set.
 
-    proof-cost.py DRIVER [COUNT] [REPEATS] [--cnf]
+    proof-cost.py DRIVER [COUNT] [REPEATS] [--cnf] [--instructions]
 
 DRIVER is smtlib-run from a release build. For COUNT generated QF_UF
 scripts (gen-uf.py, sizes 20 + 2i as in run-bench; with --cnf random 3-SAT
@@ -20,7 +20,10 @@ REPEATS runs each (default 3):
            interpolant must stay within one plain check of that problem,
            in total and for the dearest unsat problem alone.
 
-Prints one line per script and the totals with the ratios.
+Prints one line per script and the totals with the ratios. With
+--instructions every figure is the instruction count of one run under
+valgrind's callgrind, in millions, instead of a time: the same on a busy
+machine, where the times of the largest instances vary by half.
 """
 import os
 import subprocess
@@ -31,9 +34,23 @@ import time
 from itp_problem import interpolation_problem
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+INSTRUCTIONS = False
+
+
+def counted(driver, args, path):
+    with tempfile.NamedTemporaryFile() as log:
+        proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                               f"--log-file={log.name}", driver] + args + [path],
+                              capture_output=True, text=True)
+        if proc.returncode != 0:
+            sys.exit(f"{path} {' '.join(args)}: status {proc.returncode}: {proc.stderr.strip()}")
+        collected = [line for line in open(log.name) if "Collected" in line]
+    return int(collected[-1].split()[-1]) / 1e6, proc.stdout
 
 
 def timed(driver, args, path, repeats):
+    if INSTRUCTIONS:
+        return counted(driver, args, path)
     best = None
     out = ""
     for _ in range(repeats):
@@ -77,8 +94,10 @@ def with_cores(text, answers):
 
 
 def main():
+    global INSTRUCTIONS
     cnf = "--cnf" in sys.argv
-    args = [a for a in sys.argv[1:] if a != "--cnf"]
+    INSTRUCTIONS = "--instructions" in sys.argv
+    args = [a for a in sys.argv[1:] if a not in ("--cnf", "--instructions")]
     driver = args[0]
     count = int(args[1]) if len(args) > 1 else 40
     repeats = int(args[2]) if len(args) > 2 else 3
@@ -125,12 +144,13 @@ def main():
             print(f"{i:>6} {plain:8.4f} {proofs:8.4f} {cores:8.4f} {cores_get:8.4f} "
                   f"{itp_plain:8.4f} {itp:8.4f} {itp_get:8.4f}")
     t = totals
-    print(f"totals: plain {t['plain']:.3f} s, proofs {t['proofs']:.3f} s "
+    u = "M instructions" if INSTRUCTIONS else "s"
+    print(f"totals: plain {t['plain']:.3f} {u}, proofs {t['proofs']:.3f} {u} "
           f"({t['proofs'] / t['plain']:.2f}x plain; goal <= 3x)")
-    print(f"cores: check {t['cores']:.3f} s, with get-unsat-core {t['cores_get']:.3f} s: "
+    print(f"cores: check {t['cores']:.3f} {u}, with get-unsat-core {t['cores_get']:.3f} {u}: "
           f"the cores cost {(t['cores_get'] - t['cores']) / t['plain']:.2f} plain checks (goal <= 1)")
-    print(f"interpolants ({itp_count} unsat problems): plain {t['itp_plain']:.3f} s, "
-          f"check with interpolation {t['itp']:.3f} s, with get-interpolant {t['itp_get']:.3f} s: "
+    print(f"interpolants ({itp_count} unsat problems): plain {t['itp_plain']:.3f} {u}, "
+          f"check with interpolation {t['itp']:.3f} {u}, with get-interpolant {t['itp_get']:.3f} {u}: "
           f"the interpolants cost {(t['itp_get'] - t['itp']) / t['itp_plain']:.2f} plain checks "
           f"(goal <= 1); the worst "
           + (f"is script {worst[1]}, {worst[0]:.2f} plain checks (goal <= 1)" if worst else "is none"))

@@ -240,7 +240,10 @@ void LaSolverInterface::retract_atom(const Term_* t) {
     euf_mode_ = true;
     euf_exit_constraint_ = -1;
   }
-  if (!int_eq_atoms_.empty() && int_eq_atoms_.back() == t) int_eq_atoms_.pop_back();
+  if (!int_eq_atoms_.empty() && int_eq_atoms_.back() == t) {
+    int_eq_atoms_.pop_back();
+    mixed_eqs_known_ = std::min(mixed_eqs_known_, int_eq_atoms_.size());
+  }
   if (is_equality(t)) {
     for (size_t i = split_queue_.size(); i-- > 0;) {
       if (split_queue_[i] != t) continue;
@@ -751,9 +754,18 @@ void LaSolverInterface::check_split_eqs() {
   }
   if (queued || !has_int_atoms_ || !config_->laz_enabled || int_eq_atoms_.empty()) return;
   // Integer equalities told with their disequality are split from now on
-  // (queued by a later call), the AB-mixed ones only when asked to.
-  std::vector<const Term_*> kept;
-  for (const Term_* t : int_eq_atoms_) {
+  // (queued by a later call), the AB-mixed ones only when asked to. Those
+  // kept as AB-mixed by the last call stay so while the groups are as they
+  // were then: only the equalities told since are classified.
+  size_t known = 0;
+  if (classifier != nullptr && classifier == mixed_eqs_classifier_ &&
+      classifier->change_count() == mixed_eqs_changes_) {
+    known = std::min(mixed_eqs_known_, int_eq_atoms_.size());
+  }
+  std::vector<const Term_*> kept(int_eq_atoms_.begin(),
+                                 int_eq_atoms_.begin() + static_cast<std::ptrdiff_t>(known));
+  for (size_t i = known; i < int_eq_atoms_.size(); ++i) {
+    const Term_* t = int_eq_atoms_[i];
     if (!config_->interpolation_laz_split_mixed_eq && classifier != nullptr &&
         classifier->term_is_mixed(t)) {
       kept.push_back(t);
@@ -762,6 +774,9 @@ void LaSolverInterface::check_split_eqs() {
     }
   }
   int_eq_atoms_.swap(kept);
+  mixed_eqs_known_ = int_eq_atoms_.size();
+  mixed_eqs_classifier_ = classifier;
+  if (classifier != nullptr) mixed_eqs_changes_ = classifier->change_count();
 }
 
 void LaSolverInterface::push_euf_fragment() {

@@ -197,6 +197,11 @@ class LaSolverInterface : public TheorySolver {
   hsh::HashMap<const Term_*, SplitInfo> split_info_;
   // Equalities told with their disequality that may be split later.
   std::vector<const Term_*> int_eq_atoms_;
+  // How many of int_eq_atoms_ were found AB-mixed by check_split_eqs, by
+  // which classifier and at which of its change counts.
+  size_t mixed_eqs_known_ = 0;
+  const void* mixed_eqs_classifier_ = nullptr;
+  uint64_t mixed_eqs_changes_ = 0;
   bool has_int_atoms_ = false;
   bool last_check_sat_ = true;
   hsh::HashMap<int, Expl> implied_expls_;

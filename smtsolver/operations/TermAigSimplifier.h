@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/operations/AigManager.h"
@@ -41,6 +42,12 @@ class TermAigSimplifier {
   int32_t next_index = 1;
   hsh::HashMap<const Term_*, int32_t> atom_map;
   hsh::HashMap<int32_t, const Term_*> var_map;
+  // The conversions' tables, by term identifier and by literal slot, kept
+  // between conversions (cleared after each).
+  std::vector<uint64_t> lit_of_term;
+  std::vector<const Term_*> term_of_lit;
+  std::vector<uint64_t> terms_touched;
+  std::vector<uint64_t> lits_touched;
 };
 
 }  // namespace brox

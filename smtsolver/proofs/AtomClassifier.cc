@@ -21,6 +21,7 @@ void AtomClassifier::release_clauses(Group& g) {
 int32_t AtomClassifier::new_group_index() {
   const auto index = static_cast<int32_t>(groups.size());
   groups.emplace_back();
+  ++changes;
   if (!undo_stack.empty())
     undo_stack.push_back({NO_VALUE, ATOM_FLAG | static_cast<uint32_t>(index)});
   return index;
@@ -32,10 +33,14 @@ void AtomClassifier::reset_group(int32_t group) {
   g.atoms.clear();
   g.symbols.clear();
   symbols_built = false;
+  ++changes;
 }
 
 void AtomClassifier::ensure_group(int32_t group) {
-  while (num_groups() <= group) groups.emplace_back();
+  while (num_groups() <= group) {
+    groups.emplace_back();
+    ++changes;
+  }
 }
 
 const Term_* AtomClassifier::atom_term(int32_t atom) const {
@@ -49,6 +54,7 @@ void AtomClassifier::do_add_atom(int32_t atom, int32_t group, bool pre) {
   groups[group].atoms.insert(atom);
   update_symbols(group, atom, true);
   symbols_built = false;
+  ++changes;
   if (!pre && !undo_stack.empty()) {
     undo_stack.push_back({static_cast<uint32_t>(atom), ATOM_FLAG | static_cast<uint32_t>(group)});
   }
@@ -59,6 +65,7 @@ void AtomClassifier::add_atom_to_same_groups(int32_t atom, int32_t other) {
     if (groups[g].atoms.contains(other)) do_add_atom(atom, g, false);
   }
   symbols_built = false;
+  ++changes;
 }
 
 void AtomClassifier::add_clause(const dpll::Clause* c, int32_t group) {
@@ -72,6 +79,7 @@ void AtomClassifier::add_clause(const dpll::Clause* c, int32_t group) {
   const_cast<dpll::Clause*>(c)->retain();
   groups[group].clauses.insert(c);
   symbols_built = false;
+  ++changes;
   if (!undo_stack.empty()) {
     undo_stack.push_back({reinterpret_cast<uintptr_t>(c), static_cast<uint32_t>(group)});
   }
@@ -150,6 +158,7 @@ void AtomClassifier::build_symbols_sets() {
 
 void AtomClassifier::gc(bool full) {
   symbols_built = false;
+  ++changes;
   A_symbols.clear();
   B_symbols.clear();
   atom_sides.clear();
@@ -337,6 +346,7 @@ void AtomClassifier::pop_backtrack_point() {
     c->release();
   }
   symbols_built = false;
+  ++changes;
 }
 
 void AtomClassifier::debug_dump() {

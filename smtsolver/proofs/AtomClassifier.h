@@ -113,6 +113,9 @@ class AtomClassifier {
   bool are_compatible(const Term_* t1, const Term_* t2, bool strict);
   bool is_btpoint_atom(int32_t atom) const { return btpoint_atoms.contains(atom); }
   int32_t num_groups() const { return static_cast<int32_t>(groups.size()); }
+  // Grows with every change of the groups, their atoms or their symbols:
+  // while it stays, term_is_mixed gives the same answers.
+  uint64_t change_count() const { return changes; }
   bool is_A_group(int32_t g) const { return A_groups.contains(g); }
 
   // --- backtracking and diagnostics ---
@@ -134,6 +137,7 @@ class AtomClassifier {
   std::vector<UndoCell> undo_stack;
 
  private:
+  uint64_t changes = 0;
   static constexpr uint32_t ATOM_FLAG = 1u << 31;  // atoms and new groups
   static constexpr uint32_t MARK_FLAG = 1u << 30;  // with ATOM_FLAG: marks, btpoint atoms
   static constexpr uint64_t NO_VALUE = static_cast<uint32_t>(-1);

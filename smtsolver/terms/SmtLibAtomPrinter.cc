@@ -8,7 +8,6 @@
 #include "smtsolver/foundation/Sort.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
-#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox {
 
@@ -24,41 +23,49 @@ bool is_cheap(SymbolTag::tag tag) {
 // Counts the references to every subterm and notes whether a variable occurs:
 // without one no subterm has free variables, and their analysis, a second
 // walk over the whole term, is not needed. A first reference only sets the
-// subterm's bit; the map holds the subterms referenced twice or more, far
-// fewer than all, so that counting a large term stays within the cache.
-class CountCallback {
+// subterm's bit, and that reference is the one that walks below it; the map
+// holds the subterms referenced twice or more, far fewer than all, so that
+// counting a large term stays within the cache.
+class ReferenceCount {
  public:
-  CountCallback(const TermManager* manager, std::vector<bool>& referenced,
-                hsh::HashMap<const Term_*, uint32_t>& counts)
+  ReferenceCount(const TermManager* manager, std::vector<bool>& referenced,
+                 hsh::HashMap<const Term_*, uint32_t>& counts)
       : manager(manager), referenced(referenced), counts(counts) {}
-  CountCallback(const CountCallback&) = delete;
-  CountCallback& operator=(const CountCallback&) = delete;
-  ~CountCallback() {
+  ReferenceCount(const ReferenceCount&) = delete;
+  ReferenceCount& operator=(const ReferenceCount&) = delete;
+  ~ReferenceCount() {
     for (const Term_* u : once) referenced[u->get_id()] = false;
   }
 
-  VisitResult visit(const Term_* t, bool preorder) {
-    if (!preorder) return PROCEED;
-    const uint64_t arity = t->get_arity();
-    if (arity == 0 && manager->is_variable(t->get_symbol())) has_variables = true;
-    for (uint64_t i = 0; i < arity; ++i) count(t->get_child(i));
-    return PROCEED;
+  void walk(const Term_* root) {
+    std::vector<const Term_*> stack{root};
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      const uint64_t arity = t->get_arity();
+      if (arity == 0 && manager->is_variable(t->get_symbol())) has_variables = true;
+      for (uint64_t i = 0; i < arity; ++i) {
+        const Term_* u = t->get_child(i);
+        if (first_reference(u)) stack.push_back(u);
+      }
+    }
   }
 
   bool has_variables = false;
 
  private:
-  void count(const Term_* u) {
+  bool first_reference(const Term_* u) {
     const uint64_t id = u->get_id();
     if (id >= referenced.size())
       referenced.resize(std::max<uint64_t>(2 * referenced.size(), id + 1));
     if (!referenced[id]) {
       referenced[id] = true;
       once.push_back(u);
-      return;
+      return true;
     }
     uint32_t& n = counts[u];
     n = n == 0 ? 2 : n + 1;
+    return false;
   }
 
   const TermManager* manager;
@@ -89,6 +96,7 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       p->newlines = saved_newlines;
       p->term_only = false;
       p->free_var_sets.clear();
+      p->expression_heads.clear();
     }
   } restore{this, newlines};
   newlines = false;
@@ -98,9 +106,8 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
   LabelMap labels;
   if (share) {
     hsh::HashMap<const Term_*, uint32_t> counts;
-    CountCallback callback(manager, referenced, counts);
-    TermVisitor<CountCallback> visitor(callback, true, &marks);
-    visitor.visit(t, true);
+    ReferenceCount references(manager, referenced, counts);
+    references.walk(t);
     TermList candidates;
     for (const auto& [u, n] : counts) {
       if (u->get_arity() == 0) continue;
@@ -108,7 +115,7 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       candidates.push_back(u);
     }
     sortimpl::sort(candidates.data(), candidates.size(), id_lt);
-    if (!candidates.empty() && callback.has_variables) {
+    if (!candidates.empty() && references.has_variables) {
       free_var_sets = manager->get_free_variable_set_map(t);
     }
     std::string label;
@@ -131,11 +138,16 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
 // quantifier's body goes to a buffer first, so that the bindings of the
 // subterms over its variable can be written before it.
 void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, LabelMap& labels) {
+  // What a term's head asks of the text is looked up once per symbol and
+  // expression, not once per argument.
   struct Frame {
     Frame(const Term_* t, std::string* out) : t(t), out(out) {}
     const Term_* t;
     std::string* out;
     uint64_t next = 0;
+    bool quantifier = false;
+    bool congruence = false;
+    bool real_arguments = false;
     std::unique_ptr<std::string> body;
   };
   std::vector<Frame> stack;
@@ -151,17 +163,18 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     const Symbol* s = t->get_symbol();
     const uint64_t arity = s->get_arity();
     std::string& out = *f.out;
-    const DataType* bound = nullptr;
-    const bool quantifier = arity > 0 && manager->is_quantifier(s, &bound);
-    const bool congruence = arity > 0 && manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
     if (f.next == 0) {
+      const Head& head = head_of(s);
+      f.quantifier = head.quantifier;
+      f.congruence = head.congruence;
+      f.real_arguments = head.real_arguments;
       if (arity > 0) out += '(';
-      out += to_smtlib(s);
-      if (quantifier) {
+      out += head.text;
+      if (f.quantifier) {
         out += " ((";
-        out += to_smtlib(t->get_child(0)->get_symbol());
+        out += head_of(t->get_child(0)->get_symbol()).text;
         out += ' ';
-        out += to_smtlib(bound);
+        out += to_smtlib(head.bound);
         out += ")) ";
         f.body = std::make_unique<std::string>();
         f.next = 2;
@@ -175,9 +188,9 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
         stack.emplace_back(body, target);
         continue;
       }
-      if (congruence) out += " (-";
+      if (f.congruence) out += " (-";
     }
-    if (quantifier) {
+    if (f.quantifier) {
       // The body is written; now the bindings over the bound variable.
       const Symbol* var = t->get_child(0)->get_symbol();
       TermList inner;
@@ -199,7 +212,7 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
       continue;
     }
     if (f.next == arity) {
-      if (congruence) out += ')';
+      if (f.congruence) out += ')';
       if (arity > 0) out += ')';
       stack.pop_back();
       continue;
@@ -207,11 +220,11 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     const uint64_t i = f.next++;
     const Term_* arg = t->get_child(i);
     out += ' ';
-    const bool wrap = needs_to_real(s, i, arg);
+    const bool wrap = f.real_arguments && needs_to_real(s, i, arg);
     if (wrap) out += "(to_real ";
     auto label = labels.find(arg);
     if (label != labels.end() || arg->get_arity() == 0) {
-      out += label != labels.end() ? label->second : to_smtlib(arg->get_symbol());
+      out += label != labels.end() ? label->second : head_of(arg->get_symbol()).text;
       if (wrap) out += ')';
       continue;
     }
@@ -223,6 +236,24 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
     }
     stack.emplace_back(arg, target);
   }
+}
+
+const SmtLibTermPrinter::Head& SmtLibTermPrinter::head_of(const Symbol* s) {
+  auto known = expression_heads.find(s);
+  if (known != expression_heads.end()) return known->second;
+  Head head;
+  head.text = to_smtlib(s);
+  if (s->get_arity() > 0) {
+    head.quantifier = manager->is_quantifier(s, &head.bound);
+    head.congruence = manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
+  }
+  if (!smtlib1) {
+    const DataType* sort = s->get_type();
+    for (uint64_t i = 1; i < sort->get_num_components() && !head.real_arguments; ++i) {
+      head.real_arguments = sort->get_component(i) == manager->rat_type;
+    }
+  }
+  return expression_heads[s] = std::move(head);
 }
 
 }  // namespace brox

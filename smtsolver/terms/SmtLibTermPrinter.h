@@ -54,6 +54,18 @@ class SmtLibTermPrinter : public TermPrinter {
   void do_print_atom(const Term_* t, std::string& out, LabelMap& labels);
   bool is_uninterpreted_sort(const DataType* t) const;
   bool needs_to_real(const Symbol* s, uint64_t i, const Term_* arg) const;
+  // What one expression's text needs of a head symbol: its name, whether it
+  // binds a variable (of which sort), is a congruence, or takes some Real
+  // argument (needs_to_real can hold only then). Remembered until the
+  // expression is written: symbols may be freed between expressions.
+  struct Head {
+    std::string text;
+    const DataType* bound = nullptr;
+    bool quantifier = false;
+    bool congruence = false;
+    bool real_arguments = false;
+  };
+  const Head& head_of(const Symbol* s);
   std::string indexed_name(const Symbol* s, SymbolTag::tag tag);
   std::string numeral_name(const Symbol* s);
   [[noreturn]] void cannot_print(const Symbol* s) const;
@@ -73,6 +85,7 @@ class SmtLibTermPrinter : public TermPrinter {
   // By term identifier, the subterms referenced once so far in a count of
   // shared subterms; all clear between counts.
   std::vector<bool> referenced;
+  hsh::HashMap<const Symbol*, Head> expression_heads;
 };
 
 class SmtLib1TermPrinter : public SmtLibTermPrinter {

@@ -49,15 +49,34 @@ static_assert(std::is_standard_layout_v<Term_>);
 using TermList = std::vector<const Term_*>;
 
 class TermBank {
+  // The table is open: a slot keeps its term's hash beside the term, so that
+  // a probe passes other terms and growth moves them without reading them (a
+  // large bank's terms are mostly out of the cache).
+  struct Slot {
+    uint64_t hash;
+    Term_* term;
+  };
+
  public:
-  struct Term_hash {
-    uint64_t operator()(const Term_* t) const;
+  class const_iterator {
+   public:
+    const Term_* operator*() const { return slot->term; }
+    const_iterator& operator++() {
+      ++slot;
+      skip_empty();
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return slot == other.slot; }
+
+   private:
+    friend class TermBank;
+    const_iterator(const Slot* slot, const Slot* end) : slot(slot), end(end) { skip_empty(); }
+    void skip_empty() {
+      while (slot != end && slot->term == nullptr) ++slot;
+    }
+    const Slot* slot;
+    const Slot* end;
   };
-  struct Term_eq {
-    bool operator()(const Term_* a, const Term_* b) const;
-  };
-  using Table = hsh::Hashtable<Term_*, hsh::GetKey_identity, Term_*, Term_hash, Term_eq>;
-  using const_iterator = Table::Iter;
 
   TermBank();
   ~TermBank();
@@ -65,20 +84,26 @@ class TermBank {
   TermBank& operator=(const TermBank&) = delete;
 
   Term_* make_term(const Symbol* head, const Term_* const* args);
-  size_t size() const { return table.size(); }
-  size_t bucket_count() const { return table.bucket_count(); }
-  const_iterator begin() const { return table.begin(); }
-  const_iterator end() const { return table.end(); }
+  size_t size() const { return count; }
+  size_t bucket_count() const { return slots.size(); }
+  const_iterator begin() const { return {slots.data(), slots.data() + slots.size()}; }
+  const_iterator end() const { return {slots.data() + slots.size(), slots.data() + slots.size()}; }
   size_t remove_unseen(const std::vector<bool>& marks);
   // Whether t is one of this bank's terms (a term of another bank, even an
   // equal-looking one, is not).
-  bool owns(const Term_* t) const {
-    auto it = table.find(const_cast<Term_*>(t));
-    return it != table.end() && *it == t;
-  }
+  bool owns(const Term_* t) const;
 
  private:
   static constexpr uint64_t pooled_arity = 3;
+
+  static uint64_t hash_of(const Symbol* head, const Term_* const* args);
+  static size_t home(uint64_t hash, size_t n);
+  // The slot holding the term head(args), or the empty slot where it would go.
+  const Slot* find_slot(uint64_t hash, const Symbol* head, const Term_* const* args) const;
+  void grow_if_loaded();
+  void resize(size_t n);
+  // Into the first empty slot from the entry's home slot on.
+  void place(const Slot& entry);
 
   Term_* allocate(const Symbol* head);
   void release(Term_* t);
@@ -87,7 +112,8 @@ class TermBank {
   MemoryPool<sizeof(Term_) + 1 * sizeof(void*), false> pool1;
   MemoryPool<sizeof(Term_) + 2 * sizeof(void*), false> pool2;
   MemoryPool<sizeof(Term_) + 3 * sizeof(void*), false> pool3;
-  Table table;
+  std::vector<Slot> slots;
+  size_t count = 0;
   uint64_t next_id = 1;
   uint64_t unpooled = 0;  // live terms of more than pooled_arity arguments
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -128,6 +129,45 @@ TEST_F(ItpParts, SidesComeFromTheChosenGroupsAndMixednessFromAllGroups) {
   two.add_atom(ve, 1);
   EXPECT_FALSE(two.term_is_mixed(term("a")));
   EXPECT_TRUE(two.term_is_mixed(term("(= a e)")));
+}
+
+// The arithmetic interface keeps its AB-mixed equalities unexamined while
+// the change count stays: every step that can turn a term's mixedness moves
+// it (some of these do turn a = e), and queries leave it.
+TEST_F(ItpParts, MixednessChangesOnlyWithTheChangeCount) {
+  const brox::Term_* ae = term("(= a e)");
+  const int32_t v_ac = var("(= a c)");
+  const int32_t v_ce = var("(= c e)");
+  const int32_t v_ae = var("(= a e)");
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"two groups", [&] { put_a_in_A_and_e_in_B(); }},
+      {"a = e into the first group", [&] { classifier.add_atom(v_ae, 0); }},
+      {"a third group", [&] { classifier.new_group_index(); }},
+      {"e into the third group, under a backtrack point",
+       [&] {
+         classifier.push_backtrack_point();
+         classifier.add_atom(v_ce, 2);
+       }},
+      {"a into the third group", [&] { classifier.add_atom(v_ac, 2); }},
+      {"the pop", [&] { classifier.pop_backtrack_point(); }},
+      {"a group made by its index",
+       [&] { classifier.add_clause(clause({brox::dpll::mk_lit(v_ae)}), 4); }},
+      {"the first group emptied", [&] { classifier.reset_group(0); }},
+  };
+  bool flips = false;
+  for (const auto& [name, step] : steps) {
+    const uint64_t before = classifier.change_count();
+    const bool was_mixed = classifier.term_is_mixed(ae);
+    step();
+    EXPECT_NE(classifier.change_count(), before) << name;
+    const uint64_t after = classifier.change_count();
+    const bool mixed = classifier.term_is_mixed(ae);
+    flips = flips || mixed != was_mixed;
+    classifier.set_A_groups({0});
+    classifier.get_term_status(ae);
+    EXPECT_EQ(classifier.change_count(), after) << name;
+  }
+  EXPECT_TRUE(flips);
 }
 
 TEST_F(ItpParts, AtomOverASymbolOfNoGroupTakesAPreferredOrTheLowestGroupItsOtherSymbolsFit) {
