@@ -20,10 +20,72 @@ LinearOptimum::LinearOptimum(OptEnvironment* env, const Term_* term, bool maximi
     : env(env), manager(env->get_term_manager()), maximize(maximize) {
   std::vector<const Term_*> formulas;
   env->get_asserted_formulas(formulas);
-  for (const Term_* f : formulas) read_formula(f);
+  for (const Term_* f : formulas) read_formula(read_as_linear(f));
+  const Term_* goal = read_as_linear(term);
+  add_consistency();
+  for (size_t i = 0; i < definitions.size(); ++i) read_formula(definitions[i]);
   // Always maximized: a minimized objective is maximized negated.
-  linear = linear && read_term(term, QNumber(maximize ? 1 : -1), objective);
+  linear = linear && read_term(goal, QNumber(maximize ? 1 : -1), objective);
   find_component();
+}
+
+const Term_* LinearOptimum::read_as_linear(const Term_* t) {
+  if (!linear || t->get_arity() == 0) return t;
+  if (auto done = as_linear.find(t); done != as_linear.end()) return done->second;
+  TermManager* m = manager;
+  const auto readable = [&](const Term_* a) {
+    return is_arith(a) || a->get_type() == m->bool_type;
+  };
+  std::vector<const Term_*> args;
+  bool changed = false;
+  for (uint64_t i = 0; i < t->get_arity(); ++i) {
+    args.push_back(read_as_linear(t->get_child(i)));
+    changed = changed || args.back() != t->get_child(i);
+  }
+  const Symbol* s = t->get_symbol();
+  const Term_* r = t;
+  if (m->is_uninterpreted_function(s)) {
+    for (const Term_* a : args) linear = linear && readable(a);
+    if (!readable(t)) linear = false;
+    if (!linear) return t;
+    r = fresh(".lin_app", t->get_type());
+    applications.push_back({s, args, r});
+    ties.push_back(m->make_equal(r, t));
+  } else if (m->is_term_ite(s) && is_arith(t)) {
+    r = fresh(".lin_ite", t->get_type());
+    const Term_* c = args[0];
+    definitions.push_back(m->make_and(m->make_or(m->make_not(c), m->make_equal(r, args[1])),
+                                      m->make_or(c, m->make_equal(r, args[2]))));
+    ties.push_back(m->make_equal(r, t));
+  } else if (changed) {
+    r = m->make_term(s, args);
+  }
+  as_linear.emplace(t, r);
+  return r;
+}
+
+void LinearOptimum::add_consistency() {
+  TermManager* m = manager;
+  const auto same = [m](const Term_* a, const Term_* b) {
+    return a->get_type() == m->bool_type ? m->make_iff(a, b) : m->make_equal(a, b);
+  };
+  for (size_t i = 0; i < applications.size() && linear; ++i) {
+    for (size_t j = i + 1; j < applications.size(); ++j) {
+      const Application& a = applications[i];
+      const Application& b = applications[j];
+      if (a.function != b.function) continue;
+      const Term_* equal_arguments = m->true_term;
+      for (size_t k = 0; k < a.arguments.size(); ++k) {
+        equal_arguments = m->make_and(equal_arguments, same(a.arguments[k], b.arguments[k]));
+      }
+      definitions.push_back(m->make_or(m->make_not(equal_arguments), same(a.value, b.value)));
+    }
+  }
+}
+
+void LinearOptimum::push_tied() {
+  env->push_quietly();
+  for (const Term_* t : ties) env->assert_quietly(t);
 }
 
 void LinearOptimum::find_component() {
@@ -135,7 +197,11 @@ const Term_* LinearOptimum::build(const Form& f,
 }
 
 const Term_* LinearOptimum::fresh(const char* name) const {
-  return manager->make_constant(manager->make_unique_symbol(name, manager->rat_type));
+  return fresh(name, manager->rat_type);
+}
+
+const Term_* LinearOptimum::fresh(const char* name, const DataType* sort) const {
+  return manager->make_constant(manager->make_unique_symbol(name, sort));
 }
 
 QNumber LinearOptimum::model_number(const Term_* t) {
@@ -147,7 +213,7 @@ QNumber LinearOptimum::model_number(const Term_* t) {
 
 int LinearOptimum::checked(const std::vector<const Term_*>& formulas, const Term_* read,
                            QNumber* value) {
-  env->push_quietly();
+  push_tied();
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
     const int r = env->plain_check();
@@ -279,7 +345,7 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
   };
   const auto at_least = [&](const QNumber& q) { return m->make_leq(m->make_number(q), at_point); };
   int first = 0, r = 0;
-  env->push_quietly();
+  push_tied();
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
     r = first = attempt(nullptr);
@@ -321,7 +387,9 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
 }
 
 LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& value) {
-  if (!exact() || !has_real || env->get_theory_manager() == nullptr) return unknown;
+  if (!exact() || !has_real || !applications.empty() || env->get_theory_manager() == nullptr) {
+    return unknown;
+  }
   auto* la = dynamic_cast<LaSolverInterface*>(env->get_theory_manager()->get_tsolver("la"));
   if (la == nullptr) return unknown;
   struct Slices : OptimizationHook {
@@ -374,7 +442,7 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
     slices.limit = limit;
     slices.steps = 0;
     slices.capped = false;
-    env->push_quietly();
+    push_tied();
     try {
       env->assert_quietly(slices.guard);
       if (demand != nullptr) env->assert_quietly(demand);
@@ -444,7 +512,7 @@ int LinearOptimum::optimize(LaOptSearch* s) {
     const QNumber eps = s->get_scaled_model_eps(DNumber::minus_inf, DNumber::plus_inf);
     reach = side == 0 ? value : (maximize ? value - eps : value + eps);
   }
-  env->push_quietly();
+  push_tied();
   try {
     env->assert_quietly(s->make_not_worse_than(m->make_number(reach)));
     const int r = env->plain_check();
