@@ -50,7 +50,7 @@ const Term_* LinearOptimum::read_as_linear(const Term_* t) {
     if (!linear) return t;
     r = fresh(".lin_app", t->get_type());
     applications.push_back({s, args, r});
-    ties.push_back(m->make_equal(r, t));
+    ties.push_back(is_arith(t) ? m->make_equal(r, t) : m->make_iff(r, t));
   } else if (m->is_term_ite(s) && is_arith(t)) {
     r = fresh(".lin_ite", t->get_type());
     const Term_* c = args[0];
