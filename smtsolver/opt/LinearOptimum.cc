@@ -12,6 +12,12 @@
 
 namespace brox::opt {
 
+namespace {
+
+constexpr size_t max_consistency_pairs = 5000;
+
+}  // namespace
+
 bool LinearOptimum::IdLess::operator()(const Term_* a, const Term_* b) const {
   return a->get_id() < b->get_id();
 }
@@ -54,8 +60,11 @@ const Term_* LinearOptimum::read_as_linear(const Term_* t) {
   } else if (m->is_term_ite(s) && is_arith(t)) {
     r = fresh(".lin_ite", t->get_type());
     const Term_* c = args[0];
-    definitions.push_back(m->make_and(m->make_or(m->make_not(c), m->make_equal(r, args[1])),
-                                      m->make_or(c, m->make_equal(r, args[2]))));
+    const auto equal = [m](const Term_* a, const Term_* b) {
+      return m->make_and(m->make_leq(a, b), m->make_leq(b, a));
+    };
+    definitions.push_back(m->make_and(m->make_or(m->make_not(c), equal(r, args[1])),
+                                      m->make_or(c, equal(r, args[2]))));
     ties.push_back(m->make_equal(r, t));
   } else if (changed) {
     r = m->make_term(s, args);
@@ -66,19 +75,35 @@ const Term_* LinearOptimum::read_as_linear(const Term_* t) {
 
 void LinearOptimum::add_consistency() {
   TermManager* m = manager;
+  // Written with inequalities alone: an equality atom the search makes
+  // false would be a disequality, which the simplex's region optimum
+  // cannot take.
   const auto same = [m](const Term_* a, const Term_* b) {
-    return a->get_type() == m->bool_type ? m->make_iff(a, b) : m->make_equal(a, b);
+    if (a->get_type() == m->bool_type) return m->make_iff(a, b);
+    return m->make_and(m->make_leq(a, b), m->make_leq(b, a));
   };
+  const auto apart = [m](const Term_* a, const Term_* b) {
+    if (a->get_type() == m->bool_type) return m->make_not(m->make_iff(a, b));
+    return m->make_or(m->make_not(m->make_leq(a, b)), m->make_not(m->make_leq(b, a)));
+  };
+  // Quadratic in the applications of one function: past a bound the
+  // reading gives up and the other searches run.
+  size_t pairs = 0;
   for (size_t i = 0; i < applications.size() && linear; ++i) {
-    for (size_t j = i + 1; j < applications.size(); ++j) {
+    for (size_t j = i + 1; j < applications.size() && linear; ++j) {
       const Application& a = applications[i];
       const Application& b = applications[j];
       if (a.function != b.function) continue;
-      const Term_* equal_arguments = m->true_term;
-      for (size_t k = 0; k < a.arguments.size(); ++k) {
-        equal_arguments = m->make_and(equal_arguments, same(a.arguments[k], b.arguments[k]));
+      if (++pairs > max_consistency_pairs) {
+        linear = false;
+        break;
       }
-      definitions.push_back(m->make_or(m->make_not(equal_arguments), same(a.value, b.value)));
+      const Term_* clause = same(a.value, b.value);
+      for (size_t k = 0; k < a.arguments.size(); ++k) {
+        clause = m->make_or(clause, apart(a.arguments[k], b.arguments[k]));
+      }
+      consistency.push_back(clause);
+      definitions.push_back(clause);
     }
   }
 }
@@ -86,6 +111,9 @@ void LinearOptimum::add_consistency() {
 void LinearOptimum::push_tied() {
   env->push_quietly();
   for (const Term_* t : ties) env->assert_quietly(t);
+  // Implied by the ties; stated, they keep the functions' consistency in
+  // the atoms the search tells the simplex.
+  for (const Term_* c : consistency) env->assert_quietly(c);
 }
 
 void LinearOptimum::find_component() {
@@ -387,9 +415,7 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
 }
 
 LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& value) {
-  if (!exact() || !has_real || !applications.empty() || env->get_theory_manager() == nullptr) {
-    return unknown;
-  }
+  if (!exact() || !has_real || env->get_theory_manager() == nullptr) return unknown;
   auto* la = dynamic_cast<LaSolverInterface*>(env->get_theory_manager()->get_tsolver("la"));
   if (la == nullptr) return unknown;
   struct Slices : OptimizationHook {

@@ -81,8 +81,9 @@ class LinearOptimum {
   // Each demand shuts a whole slice out, so the steps jump from slice
   // optimum to slice optimum; they are finitely many for the reason the
   // supremum's are. `unknown` when the solver gives up on a slice.
-  // Not with uninterpreted functions: the simplex's region knows nothing
-  // of their consistency.
+  // With uninterpreted functions the consistency of their applications is
+  // asserted as clauses over inequalities, so that the region of each model
+  // keeps it: every point of the region then has a model of the functions.
   answer region_supremum(LaOptSearch* search, QNumber& value);
   // Optimizes the search's objective (the one given above; `exact()` must
   // hold) through the search's own protocol: 1 with the search optimal and
@@ -155,6 +156,9 @@ class LinearOptimum {
   // What the fresh constants stand for, read with the assertions.
   std::vector<const Term_*> definitions;
   std::vector<Application> applications;
+  // The consistency of each two applications of one function, asserted
+  // with the ties.
+  std::vector<const Term_*> consistency;
 };
 
 }  // namespace opt
