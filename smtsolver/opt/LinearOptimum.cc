@@ -110,10 +110,15 @@ void LinearOptimum::add_consistency() {
 
 void LinearOptimum::push_tied() {
   env->push_quietly();
-  for (const Term_* t : ties) env->assert_quietly(t);
-  // Implied by the ties; stated, they keep the functions' consistency in
-  // the atoms the search tells the simplex.
-  for (const Term_* c : consistency) env->assert_quietly(c);
+  try {
+    for (const Term_* t : ties) env->assert_quietly(t);
+    // Implied by the ties; stated, they keep the functions' consistency in
+    // the atoms the search tells the simplex.
+    for (const Term_* c : consistency) env->assert_quietly(c);
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
 }
 
 void LinearOptimum::find_component() {
