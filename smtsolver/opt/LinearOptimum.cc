@@ -505,12 +505,20 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
       r = reaches(unreached);
       bounded_above = r == 0;
     }
-    for (int i = 0; i < 24 && bounded_above && r != -1 && !slices.stopped; ++i) {
+    // Every other step asks for any better slice at all: when there is
+    // none, the best is the optimum and the halving stops.
+    bool optimal = false;
+    for (int i = 0; i < 48 && bounded_above && r != -1 && !slices.stopped && !optimal; ++i) {
+      if (i % 2 == 0) {
+        r = run(s->make_better_than(slices.best), 1);
+        optimal = r == 0;
+        continue;
+      }
       const QNumber middle = (slices.best.value() + unreached) / QNumber(2);
       r = reaches(middle);
       if (r == 0) unreached = middle;
     }
-    if (r != -1 && !slices.stopped) r = run(s->make_better_than(slices.best), 0);
+    if (!optimal && r != -1 && !slices.stopped) r = run(s->make_better_than(slices.best), 0);
   }
   if (slices.stopped || slices.capped || r == -1) return unknown;
   if (!slices.found) return infeasible;
