@@ -505,11 +505,16 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
       r = reaches(unreached);
       bounded_above = r == 0;
     }
-    // Every other step asks for any better slice at all: when there is
-    // none, the best is the optimum and the halving stops.
+    // Over the reals alone every other step asks for any better slice at
+    // all: when there is none, the best is the optimum and the halving
+    // stops (with integer constants the slice optima lie closer together,
+    // and halving alone gets there sooner).
+    bool reals_only = true;
+    for (const Term_* v : component) reals_only = reals_only && v->get_type() != m->int_type;
     bool optimal = false;
-    for (int i = 0; i < 48 && bounded_above && r != -1 && !slices.stopped && !optimal; ++i) {
-      if (i % 2 == 0) {
+    const int rounds = reals_only ? 48 : 24;
+    for (int i = 0; i < rounds && bounded_above && r != -1 && !slices.stopped && !optimal; ++i) {
+      if (reals_only && i % 2 == 0) {
         r = run(s->make_better_than(slices.best), 1);
         optimal = r == 0;
         continue;
