@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Optimization scripts for timing against z3's optimizer.
 
-    gen-opt.py SEED [--size N] [--for ours|z3|args]
+    gen-opt.py SEED [--size N] [--for ours|z3|args] [--kind uf-ring]
 
 Kinds by seed in turn: bit-vector objectives under box priority over sums
 and bounds of N 12-bit words; integer objectives in priority order over a
@@ -9,9 +9,9 @@ bounded system of N variables; one Real, Int or mixed objective over
 unions of linear regions of N variables; weighted soft clauses over a
 random 3-CNF of N atoms. --kind uf-ring instead: a Real objective over
 if-then-else terms and an uninterpreted function at N points. Prints the
-script for our driver (default) or for z3 (the same script with z3's own priority option and without the
-driver's objective over the soft formulas), or the driver's arguments
-(--for args).
+script for our driver (default) or for z3 (the same script with z3's own
+priority option and without the driver's objective over the soft
+formulas), or the driver's arguments (--for args).
 """
 import argparse
 import random
