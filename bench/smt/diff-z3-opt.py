@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Optima of the driver's optimizing environment against z3's optimizer.
 
-    diff-z3-opt.py DRIVER [COUNT] [FIRST-SEED]
+    diff-z3-opt.py DRIVER [COUNT] [FIRST-SEED] [--only KIND]
 
 Generated problems, by seed in turn: two bit-vector objectives (4 or 8
 bits, signed or unsigned) optimized each alone (box) and in priority order
@@ -16,7 +16,11 @@ by z3 as a plain solver too and reported, not counted); weighted soft
 formulas by maximum resolution; the Pareto front of two bit-vector
 objectives, every point of both solvers; and an Int or Real objective over
 an if-then-else or an uninterpreted function, each optimum settled by z3
-as a plain solver (refusals are listed and counted apart). The driver runs with
+as a plain solver (refusals are listed and counted apart); and Real or Int
+objectives where functional consistency matters (nested applications, a
+Boolean-valued function, arguments tied by equalities), settled the same
+way. --only KIND runs one kind (box_and_lex, int_lex, soft, pareto, linear,
+ite_uf, uf_cases) for every seed. The driver runs with
 --check-models, so each of its models is checked against the assertions.
 Prints one line per disagreement and a summary; exits 1 on any, 77 without
 z3.
@@ -330,13 +334,19 @@ def ite_uf(seed, rng, driver, fails, refusals):
     else:
         term = "(f %s)" % rng.choice(["x", "y"])
     goal = rng.choice(["minimize", "maximize"])
+    settle(seed, "ite/uf", lines, term, goal, driver, fails, refusals)
+
+
+def settle(seed, kind, lines, term, goal, driver, fails, refusals):
+    """One objective under box priority and both lexicographic engines in
+    turn, each optimum settled by z3 as a plain solver."""
     body = lines + ["(%s %s)" % (goal, term), "(check-sat)", "(get-objectives)"]
     for fields in ([], ["opt_priority=1", "opt_lex_engine=%d" % (seed // 6 % 2)]):
         rc, out, err = ours(driver, "\n".join(body), fields)
-        where = "seed %d ite/uf %s" % (seed, " ".join(fields) or "box")
+        where = "seed %d %s %s" % (seed, kind, " ".join(fields) or "box")
         if answers(out) == ["unsat"]:
             _, zout, _ = z3("\n".join(lines + ["(check-sat)"]))
-            compare(seed, "ite/uf answer", answers(out), answers(zout), fails)
+            compare(seed, "%s answer" % kind, answers(out), answers(zout), fails)
             continue
         if rc != 0 or answers(out) != ["sat"] or "unknown" in out:
             refusals.append("%s: %s" % (where, (err.strip() or out.strip() or "no answer").splitlines()[-1]))
@@ -352,6 +362,44 @@ def ite_uf(seed, rng, driver, fails, refusals):
                 compare(seed, "%s supremum %s" % (where, demand), answers(zout), [want], fails)
         elif not settled_by_plain_z3(lines, term, goal, mine):
             fails.append("%s: optimum %s not confirmed by z3 as a plain solver" % (where, mine))
+
+
+def uf_cases(seed, rng, driver, fails, refusals):
+    """Real (now and then Int) objectives where functional consistency
+    matters: nested applications, a Boolean-valued function, arguments tied
+    by equalities, if-then-else over applications, unbounded values; settled
+    by z3 as a plain solver as ite_uf's are."""
+    sort = rng.choice(["Real", "Real", "Int"])
+    def c(lo, hi):
+        return num(rng.randint(lo, hi))
+    def lin():
+        return "(+ (* %s x) (* %s y))" % (c(-2, 2), c(-2, 2))
+    lines = ["(set-logic QF_UFL%sA)" % sort[0], "(declare-fun x () %s)" % sort,
+             "(declare-fun y () %s)" % sort, "(declare-fun f (%s) %s)" % (sort, sort),
+             "(declare-fun p (%s) Bool)" % sort]
+    apps = ["(f x)", "(f y)", "(f (f x))", "(f (+ x 1))"]
+    pool = [
+        lambda: "(and (<= %s x) (%s x %s))" % (c(-5, 0), rng.choice(["<", "<="]), c(0, 5)),
+        lambda: "(and (<= %s y) (%s y %s))" % (c(-5, 0), rng.choice(["<", "<="]), c(0, 5)),
+        lambda: "(%s %s %s)" % (rng.choice(["<", "<="]), rng.choice(apps), c(-4, 6)),
+        lambda: "(%s %s %s)" % (rng.choice(["<", "<="]), c(-6, 2), rng.choice(apps)),
+        lambda: "(= x y)",
+        lambda: "(= (f x) y)",
+        lambda: "(or (= x %s) (<= (f x) %s))" % (c(-2, 2), c(-3, 1)),
+        lambda: "(=> (p x) (< %s %s))" % (rng.choice(apps), c(-2, 4)),
+        lambda: "(or (and (p x) (<= x y)) (and (not (p x)) (< y x)))",
+        lambda: "(%s %s %s)" % (rng.choice(["<", "<=", ">="]), lin(), c(-5, 5)),
+    ]
+    for _ in range(rng.randint(2, 6)):
+        lines.append("(assert %s)" % rng.choice(pool)())
+    term = rng.choice([
+        lambda: rng.choice(apps),
+        lambda: "(+ x %s)" % rng.choice(apps),
+        lambda: "(ite (p %s) %s %s)" % (rng.choice(["x", "y"]), rng.choice(apps), lin()),
+        lambda: "(ite (< %s %s) %s (- %s))" % (lin(), c(-3, 3), rng.choice(apps), rng.choice(apps)),
+        lambda: "(- (f x) (f y))",
+    ])()
+    settle(seed, "uf", lines, term, rng.choice(["minimize", "maximize"]), driver, fails, refusals)
 
 
 def soft(seed, rng, driver, fails):
@@ -397,6 +445,11 @@ def pareto(seed, rng, driver, fails):
 
 
 def main():
+    only = None
+    if "--only" in sys.argv:
+        i = sys.argv.index("--only")
+        only = sys.argv[i + 1]
+        del sys.argv[i:i + 2]
     driver = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     first = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -404,12 +457,17 @@ def main():
         print("z3 not found: skipped")
         return 77
     fails, refusals = [], []
-    kinds = [box_and_lex, int_lex, soft, pareto, linear, ite_uf]
+    kinds = [box_and_lex, int_lex, soft, pareto, linear, ite_uf, uf_cases]
+    if only:
+        kinds = [k for k in kinds if k.__name__ == only]
+        if not kinds:
+            print("unknown kind " + only)
+            return 2
     for seed in range(first, first + count):
         rng = random.Random(seed)
         try:
             kind = kinds[seed % len(kinds)]
-            if kind is ite_uf:
+            if kind in (ite_uf, uf_cases):
                 kind(seed, rng, driver, fails, refusals)
             else:
                 kind(seed, rng, driver, fails)

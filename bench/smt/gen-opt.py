@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Optimization scripts for timing against z3's optimizer.
 
-    gen-opt.py SEED [--size N] [--for ours|z3|args]
+    gen-opt.py SEED [--size N] [--for ours|z3|args] [--kind uf-ring]
 
 Kinds by seed in turn: bit-vector objectives under box priority over sums
 and bounds of N 12-bit words; integer objectives in priority order over a
 bounded system of N variables; one Real, Int or mixed objective over
 unions of linear regions of N variables; weighted soft clauses over a
-random 3-CNF of N atoms. Prints the script for our driver (default) or
-for z3 (the same script with z3's own priority option and without the
-driver's objective over the soft formulas), or the driver's arguments
-(--for args).
+random 3-CNF of N atoms. --kind uf-ring instead: a Real objective over
+if-then-else terms and an uninterpreted function at N points. Prints the
+script for our driver (default) or for z3 (the same script with z3's own
+priority option and without the driver's objective over the soft
+formulas), or the driver's arguments (--for args).
 """
 import argparse
 import random
@@ -62,6 +63,27 @@ def linear(rng, n):
     return lines, objs, ["opt_priority=1"], []
 
 
+def uf_ring(rng, n):
+    """N points x_i with f bounded at each, some pairs tied by equal values
+    or small sums; maximize the sum over the ring of ite(x_i < x_(i+1),
+    f(x_i), x_(i+1) - f(x_i)). z3's optimizer misses these optima (its
+    plain solver confirms ours)."""
+    xs = ["x%d" % i for i in range(n)]
+    lines = ["(set-logic QF_UFLRA)", "(declare-fun f (Real) Real)"]
+    for x in xs:
+        lines.append("(declare-fun %s () Real)" % x)
+        lo = rng.randint(-5, 0)
+        lines.append("(assert (and (<= %s %s) (< %s %s)))" % (num(lo), x, x, num(lo + rng.randint(1, 6))))
+        lo = rng.randint(-5, 0)
+        lines.append("(assert (and (<= %s (f %s)) (<= (f %s) %s)))" % (num(lo), x, x, num(lo + rng.randint(1, 6))))
+    for _ in range(n // 2):
+        a, b = rng.sample(xs, 2)
+        lines.append("(assert (or (= %s %s) (< (+ (f %s) (f %s)) %s)))" % (a, b, a, b, num(rng.randint(-2, 4))))
+    terms = ["(ite (< %s %s) (f %s) (- %s (f %s)))" % (xs[i], xs[(i + 1) % n], xs[i], xs[(i + 1) % n], xs[i])
+             for i in range(n)]
+    return lines, ["(maximize (+ %s))" % " ".join(terms)], ["opt_priority=0"], []
+
+
 def soft(rng, n):
     atoms = ["a%d" % i for i in range(n)]
     lit = lambda: rng.choice(atoms) if rng.random() < 0.5 else "(not %s)" % rng.choice(atoms)
@@ -78,10 +100,11 @@ def main():
     p.add_argument("seed", type=int)
     p.add_argument("--size", type=int, default=8)
     p.add_argument("--for", dest="target", choices=["ours", "z3", "args"], default="ours")
+    p.add_argument("--kind", choices=["uf-ring"], help="this kind instead of the seed's")
     a = p.parse_args()
     rng = random.Random(a.seed)
     kinds = [bv_box, int_lex, linear, soft]
-    kind = kinds[a.seed % len(kinds)]
+    kind = uf_ring if a.kind == "uf-ring" else kinds[a.seed % len(kinds)]
     lines, objs, fields, z3_options = kind(rng, max(2, a.size))
     if a.target == "args":
         print(" ".join("--opt-set %s" % f for f in fields))

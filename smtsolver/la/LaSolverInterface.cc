@@ -1059,6 +1059,9 @@ bool LaSolverInterface::region_optimum(la::DNumber& out) {
   const la::Tableau& tableau = simplex_->tableau();
   std::vector<int> vars = tableau.get_all_variables();
   for (const auto& [v, row] : tableau.eliminated()) {
+    // The list keeps the entries of variables brought back since, whose
+    // rows may be gone.
+    if (!tableau.is_eliminated(v) || &tableau.get_eliminated_equation(v) != row) continue;
     vars.push_back(v);
     for (const la::Equation::VarCoeff& c : row->terms()) vars.push_back(c.var);
   }

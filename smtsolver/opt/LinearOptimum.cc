@@ -12,6 +12,12 @@
 
 namespace brox::opt {
 
+namespace {
+
+constexpr size_t max_consistency_pairs = 5000;
+
+}  // namespace
+
 bool LinearOptimum::IdLess::operator()(const Term_* a, const Term_* b) const {
   return a->get_id() < b->get_id();
 }
@@ -20,10 +26,99 @@ LinearOptimum::LinearOptimum(OptEnvironment* env, const Term_* term, bool maximi
     : env(env), manager(env->get_term_manager()), maximize(maximize) {
   std::vector<const Term_*> formulas;
   env->get_asserted_formulas(formulas);
-  for (const Term_* f : formulas) read_formula(f);
+  for (const Term_* f : formulas) read_formula(read_as_linear(f));
+  const Term_* goal = read_as_linear(term);
+  add_consistency();
+  for (size_t i = 0; i < definitions.size(); ++i) read_formula(definitions[i]);
   // Always maximized: a minimized objective is maximized negated.
-  linear = linear && read_term(term, QNumber(maximize ? 1 : -1), objective);
+  linear = linear && read_term(goal, QNumber(maximize ? 1 : -1), objective);
   find_component();
+}
+
+const Term_* LinearOptimum::read_as_linear(const Term_* t) {
+  if (!linear || t->get_arity() == 0) return t;
+  if (auto done = as_linear.find(t); done != as_linear.end()) return done->second;
+  TermManager* m = manager;
+  const auto readable = [&](const Term_* a) {
+    return is_arith(a) || a->get_type() == m->bool_type;
+  };
+  std::vector<const Term_*> args;
+  bool changed = false;
+  for (uint64_t i = 0; i < t->get_arity(); ++i) {
+    args.push_back(read_as_linear(t->get_child(i)));
+    changed = changed || args.back() != t->get_child(i);
+  }
+  const Symbol* s = t->get_symbol();
+  const Term_* r = t;
+  if (m->is_uninterpreted_function(s)) {
+    for (const Term_* a : args) linear = linear && readable(a);
+    if (!readable(t)) linear = false;
+    if (!linear) return t;
+    r = fresh(".lin_app", t->get_type());
+    applications.push_back({s, args, r});
+    ties.push_back(is_arith(t) ? m->make_equal(r, t) : m->make_iff(r, t));
+  } else if (m->is_term_ite(s) && is_arith(t)) {
+    r = fresh(".lin_ite", t->get_type());
+    const Term_* c = args[0];
+    const auto equal = [m](const Term_* a, const Term_* b) {
+      return m->make_and(m->make_leq(a, b), m->make_leq(b, a));
+    };
+    definitions.push_back(m->make_and(m->make_or(m->make_not(c), equal(r, args[1])),
+                                      m->make_or(c, equal(r, args[2]))));
+    ties.push_back(m->make_equal(r, t));
+  } else if (changed) {
+    r = m->make_term(s, args);
+  }
+  as_linear.emplace(t, r);
+  return r;
+}
+
+void LinearOptimum::add_consistency() {
+  TermManager* m = manager;
+  // Written with inequalities alone: an equality atom the search makes
+  // false would be a disequality, which the simplex's region optimum
+  // cannot take.
+  const auto same = [m](const Term_* a, const Term_* b) {
+    if (a->get_type() == m->bool_type) return m->make_iff(a, b);
+    return m->make_and(m->make_leq(a, b), m->make_leq(b, a));
+  };
+  const auto apart = [m](const Term_* a, const Term_* b) {
+    if (a->get_type() == m->bool_type) return m->make_not(m->make_iff(a, b));
+    return m->make_or(m->make_not(m->make_leq(a, b)), m->make_not(m->make_leq(b, a)));
+  };
+  // Quadratic in the applications of one function: past a bound the
+  // reading gives up and the other searches run.
+  size_t pairs = 0;
+  for (size_t i = 0; i < applications.size() && linear; ++i) {
+    for (size_t j = i + 1; j < applications.size() && linear; ++j) {
+      const Application& a = applications[i];
+      const Application& b = applications[j];
+      if (a.function != b.function) continue;
+      if (++pairs > max_consistency_pairs) {
+        linear = false;
+        break;
+      }
+      const Term_* clause = same(a.value, b.value);
+      for (size_t k = 0; k < a.arguments.size(); ++k) {
+        clause = m->make_or(clause, apart(a.arguments[k], b.arguments[k]));
+      }
+      consistency.push_back(clause);
+      definitions.push_back(clause);
+    }
+  }
+}
+
+void LinearOptimum::push_tied() {
+  env->push_quietly();
+  try {
+    for (const Term_* t : ties) env->assert_quietly(t);
+    // Implied by the ties; stated, they keep the functions' consistency in
+    // the atoms the search tells the simplex.
+    for (const Term_* c : consistency) env->assert_quietly(c);
+  } catch (...) {
+    env->pop_quietly();
+    throw;
+  }
 }
 
 void LinearOptimum::find_component() {
@@ -135,7 +230,11 @@ const Term_* LinearOptimum::build(const Form& f,
 }
 
 const Term_* LinearOptimum::fresh(const char* name) const {
-  return manager->make_constant(manager->make_unique_symbol(name, manager->rat_type));
+  return fresh(name, manager->rat_type);
+}
+
+const Term_* LinearOptimum::fresh(const char* name, const DataType* sort) const {
+  return manager->make_constant(manager->make_unique_symbol(name, sort));
 }
 
 QNumber LinearOptimum::model_number(const Term_* t) {
@@ -147,7 +246,7 @@ QNumber LinearOptimum::model_number(const Term_* t) {
 
 int LinearOptimum::checked(const std::vector<const Term_*>& formulas, const Term_* read,
                            QNumber* value) {
-  env->push_quietly();
+  push_tied();
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
     const int r = env->plain_check();
@@ -279,7 +378,7 @@ LinearOptimum::answer LinearOptimum::supremum(QNumber& value) {
   };
   const auto at_least = [&](const QNumber& q) { return m->make_leq(m->make_number(q), at_point); };
   int first = 0, r = 0;
-  env->push_quietly();
+  push_tied();
   try {
     for (const Term_* f : formulas) env->assert_quietly(f);
     r = first = attempt(nullptr);
@@ -374,7 +473,7 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
     slices.limit = limit;
     slices.steps = 0;
     slices.capped = false;
-    env->push_quietly();
+    push_tied();
     try {
       env->assert_quietly(slices.guard);
       if (demand != nullptr) env->assert_quietly(demand);
@@ -406,12 +505,25 @@ LinearOptimum::answer LinearOptimum::region_supremum(LaOptSearch* s, QNumber& va
       r = reaches(unreached);
       bounded_above = r == 0;
     }
-    for (int i = 0; i < 24 && bounded_above && r != -1 && !slices.stopped; ++i) {
+    // Over the reals alone every other step asks for any better slice at
+    // all: when there is none, the best is the optimum and the halving
+    // stops (with integer constants the slice optima lie closer together,
+    // and halving alone gets there sooner).
+    bool reals_only = true;
+    for (const Term_* v : component) reals_only = reals_only && v->get_type() != m->int_type;
+    bool optimal = false;
+    const int rounds = reals_only ? 48 : 24;
+    for (int i = 0; i < rounds && bounded_above && r != -1 && !slices.stopped && !optimal; ++i) {
+      if (reals_only && i % 2 == 0) {
+        r = run(s->make_better_than(slices.best), 1);
+        optimal = r == 0;
+        continue;
+      }
       const QNumber middle = (slices.best.value() + unreached) / QNumber(2);
       r = reaches(middle);
       if (r == 0) unreached = middle;
     }
-    if (r != -1 && !slices.stopped) r = run(s->make_better_than(slices.best), 0);
+    if (!optimal && r != -1 && !slices.stopped) r = run(s->make_better_than(slices.best), 0);
   }
   if (slices.stopped || slices.capped || r == -1) return unknown;
   if (!slices.found) return infeasible;
@@ -444,7 +556,7 @@ int LinearOptimum::optimize(LaOptSearch* s) {
     const QNumber eps = s->get_scaled_model_eps(DNumber::minus_inf, DNumber::plus_inf);
     reach = side == 0 ? value : (maximize ? value - eps : value + eps);
   }
-  env->push_quietly();
+  push_tied();
   try {
     env->assert_quietly(s->make_not_worse_than(m->make_number(reach)));
     const int r = env->plain_check();

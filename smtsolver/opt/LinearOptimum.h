@@ -22,6 +22,14 @@
 //    and no chain of better ones goes on without end. The best is the
 //    supremum; it is attained when some model reaches it, else it is strict
 //    (which needs a Real constant).
+// Arithmetic if-then-else terms and applications of uninterpreted functions
+// (over Int, Real and Bool) are read as fresh constants: each application
+// stands for a constant of its own, with the functional consistency of two
+// applications of one function stated as a formula (equal arguments, equal
+// values), and each if-then-else for a constant equal to the branch its
+// condition picks. That problem is linear and has the same values of the
+// objective as the assertions; the fresh constants are tied to the terms
+// they stand for under every check, so its models are the assertions'.
 #ifndef SMTSOLVER_OPT_LINEAROPTIMUM_H
 #define SMTSOLVER_OPT_LINEAROPTIMUM_H
 
@@ -34,6 +42,8 @@
 
 namespace brox {
 
+class DataType;
+class Symbol;
 class Term_;
 class TermManager;
 
@@ -71,6 +81,9 @@ class LinearOptimum {
   // Each demand shuts a whole slice out, so the steps jump from slice
   // optimum to slice optimum; they are finitely many for the reason the
   // supremum's are. `unknown` when the solver gives up on a slice.
+  // With uninterpreted functions the consistency of their applications is
+  // asserted as clauses over inequalities, so that the region of each model
+  // keeps it: every point of the region then has a model of the functions.
   answer region_supremum(LaOptSearch* search, QNumber& value);
   // Optimizes the search's objective (the one given above; `exact()` must
   // hold) through the search's own protocol: 1 with the search optimal and
@@ -95,6 +108,20 @@ class LinearOptimum {
     bool equality;
   };
 
+  // An application of an uninterpreted function read as a constant.
+  struct Application {
+    const Symbol* function;
+    std::vector<const Term_*> arguments;  // as read
+    const Term_* value;
+  };
+
+  // The term as read: if-then-else terms and applications replaced by
+  // their constants, which are made when new.
+  const Term_* read_as_linear(const Term_* t);
+  // Two applications of one function with equal arguments are equal.
+  void add_consistency();
+  // A backtrack point with the fresh constants' ties asserted under it.
+  void push_tied();
   void read_formula(const Term_* t);
   void find_component();
   bool in_component(const Atom& a) const;
@@ -105,6 +132,7 @@ class LinearOptimum {
   const Term_* build(const Form& f, const std::map<const Term_*, const Term_*, IdLess>& image,
                      bool with_constant) const;
   const Term_* fresh(const char* name) const;
+  const Term_* fresh(const char* name, const DataType* sort) const;
   // The value of an Int or Real term in the current model.
   QNumber model_number(const Term_* t);
   // The check of the assertions and `formulas` under a backtrack point of
@@ -122,6 +150,15 @@ class LinearOptimum {
   std::map<const Term_*, bool, IdLess> seen;
   std::set<const Term_*, IdLess> component;
   std::map<const Term_*, const Term_*, IdLess> identity;
+  std::map<const Term_*, const Term_*, IdLess> as_linear;
+  // Each fresh constant equal to the term it stands for.
+  std::vector<const Term_*> ties;
+  // What the fresh constants stand for, read with the assertions.
+  std::vector<const Term_*> definitions;
+  std::vector<Application> applications;
+  // The consistency of each two applications of one function, asserted
+  // with the ties.
+  std::vector<const Term_*> consistency;
 };
 
 }  // namespace opt

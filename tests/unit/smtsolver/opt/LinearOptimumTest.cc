@@ -192,6 +192,126 @@ TEST(LinearOptimum, IntegerAndRealConstantsTogether) {
   }
 }
 
+// Objectives over if-then-else terms and uninterpreted functions, under the
+// box engine and both lexicographic engines, with the non-linear solver on
+// and off: optima known by construction, attained, strict and unbounded.
+// Two cases hold only by functional consistency (f(y) is f(x) once y = x);
+// read without it their objective would be unbounded.
+TEST(LinearOptimum, ItesAndFunctionsUnderEveryEngine) {
+  using Setup = std::function<const Term_*(Env&, const Term_* x, const Term_* y)>;
+  struct Case {
+    const char* name;
+    bool maximize;
+    const char* optimum;
+    QNumber value;  // the finite optimum's number
+    Setup setup;
+  };
+  // f and p over the reals, g from Int to Real; made once per environment.
+  const auto f = [](Env& e, const Term_* a) {
+    const brox::DataType* r = e.m->rat_type;
+    return e.m->make_term(e.env->declare_function("f", e.m->get_function_type({r}, r)), {a});
+  };
+  const auto p = [](Env& e, const Term_* a) {
+    brox::TermManager& m = *e.m;
+    return m.make_term(e.env->declare_function("p", m.get_function_type({m.rat_type}, m.bool_type)),
+                       {a});
+  };
+  const auto between = [](Env& e, int lo, const Term_* t, int hi, bool open) {
+    e.env->assert_formula(e.m->make_leq(e.num(lo), t));
+    e.env->assert_formula(open ? e.lt(t, e.num(hi)) : e.m->make_leq(t, e.num(hi)));
+  };
+  const Case cases[] = {
+      {"0 <= x < 2, f(x) < 5: x + f(x)", true, "(+ 7 (- epsilon))", QNumber(7),
+       [&](Env& e, const Term_* x, const Term_*) {
+         between(e, 0, x, 2, true);
+         e.env->assert_formula(e.lt(f(e, x), e.num(5)));
+         return e.m->make_plus(x, f(e, x));
+       }},
+      {"free f: min f(x)", false, "(- oo)", QNumber(0),
+       [&](Env& e, const Term_* x, const Term_*) { return f(e, x); }},
+      {"f(x) <= 1, y = x: f(y)", true, "1", QNumber(1),
+       [&](Env& e, const Term_* x, const Term_* y) {
+         e.env->assert_formula(e.m->make_leq(f(e, x), e.num(1)));
+         e.env->assert_formula(e.m->make_equal(x, y));
+         return f(e, y);
+       }},
+      {"f(y) = 10, y = 1, x = 1 or f(x) <= 0, 0 <= x <= 2: f(x) + x", true, "11", QNumber(11),
+       [&](Env& e, const Term_* x, const Term_* y) {
+         e.env->assert_formula(e.m->make_equal(f(e, y), e.num(10)));
+         e.env->assert_formula(e.m->make_equal(y, e.num(1)));
+         e.env->assert_formula(
+             e.m->make_or(e.m->make_equal(x, e.num(1)), e.m->make_leq(f(e, x), e.num(0))));
+         between(e, 0, x, 2, false);
+         return e.m->make_plus(f(e, x), x);
+       }},
+      {"f(x) = x <= 4: f(f(x))", true, "4", QNumber(4),
+       [&](Env& e, const Term_* x, const Term_*) {
+         e.env->assert_formula(e.m->make_equal(f(e, x), x));
+         e.env->assert_formula(e.m->make_leq(x, e.num(4)));
+         return f(e, f(e, x));
+       }},
+      {"0 <= x < 2, 0 <= y <= 3: ite(x < y, x + y, y - x)", true, "(+ 5 (- epsilon))", QNumber(5),
+       [&](Env& e, const Term_* x, const Term_* y) {
+         between(e, 0, x, 2, true);
+         between(e, 0, y, 3, false);
+         return e.m->make_term_ite(e.lt(x, y), e.m->make_plus(x, y),
+                                   e.m->make_plus(y, e.m->make_times(e.num(-1), x)));
+       }},
+      {"0 <= x <= 4: min ite(x <= 1, 3 - x, x)", false, "(+ 1 epsilon)", QNumber(1),
+       [&](Env& e, const Term_* x, const Term_*) {
+         between(e, 0, x, 4, false);
+         return e.m->make_term_ite(e.m->make_leq(x, e.num(1)),
+                                   e.m->make_plus(e.num(3), e.m->make_times(e.num(-1), x)), x);
+       }},
+      {"-3 <= f(x) <= 2: ite(p(x), f(x), -f(x))", true, "3", QNumber(3),
+       [&](Env& e, const Term_* x, const Term_*) {
+         between(e, -3, f(e, x), 2, false);
+         return e.m->make_term_ite(p(e, x), f(e, x), e.m->make_times(e.num(-1), f(e, x)));
+       }},
+      {"x >= 0: ite(p(x), x, 0)", true, "oo", QNumber(0),
+       [&](Env& e, const Term_* x, const Term_*) {
+         e.env->assert_formula(e.m->make_leq(e.num(0), x));
+         return e.m->make_term_ite(p(e, x), x, e.num(0));
+       }},
+      {"Int k in [0, 3], g(k) < k / 2: g(k)", true, "(+ (/ 3 2) (- epsilon))", QNumber(3, 2),
+       [&](Env& e, const Term_*, const Term_*) {
+         brox::TermManager& m = *e.m;
+         const Term_* k = e.var("k", true);
+         const Term_* gk = m.make_term(
+             e.env->declare_function("g", m.get_function_type({m.int_type}, m.rat_type)), {k});
+         between(e, 0, k, 3, false);
+         e.env->assert_formula(e.lt(gk, m.make_times(m.make_number(QNumber(1, 2)), k)));
+         return gk;
+       }},
+  };
+  for (int engine = 0; engine < 6; ++engine) {
+    for (const Case& c : cases) {
+      Env e;
+      brox::Configuration& cfg = e.env->get_configuration();
+      // 0 the growing and 1 the iterative lexicographic engine, 2 box.
+      cfg.optimization.priority = engine % 3 == 2 ? 0 : 1;
+      cfg.optimization.opt_lex_engine = engine % 3;
+      cfg.theory.na.enabled = engine < 3;
+      const Term_* t = c.setup(e, e.var("x", false), e.var("y", false));
+      OptSearch* s = e.objective(c.maximize, t);
+      const std::string where = c.name + std::string(" engine ") + std::to_string(engine);
+      ASSERT_EQ(e.env->check(), 1) << where;
+      EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
+      EXPECT_EQ(s->get_state(), opt::sat_optimal) << where;
+      EXPECT_EQ(s->value_to_str(opt::optimum), c.optimum) << where;
+      // The model reaches an attained optimum and lies short of a strict one.
+      const std::string o = c.optimum;
+      if (o.find("oo") != std::string::npos) continue;
+      const QNumber v = e.value(t);
+      if (o.find("epsilon") == std::string::npos) {
+        EXPECT_EQ(v, c.value) << where;
+      } else {
+        EXPECT_TRUE(c.maximize ? v < c.value : c.value < v) << where;
+      }
+    }
+  }
+}
+
 // Random unions of two-dimensional boxes with open, closed and missing
 // bounds; objectives a x + b y, maximized or minimized, over the reals, the
 // integers, and an integer x with a real y. The supremum of a box is its

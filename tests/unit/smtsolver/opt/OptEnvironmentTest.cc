@@ -387,17 +387,24 @@ TEST(OptEnvironment, IntegerObjectives) {
 }
 
 // Int objectives over ite with the non-linear solver off (as in the linear
-// logics), which only the search inside one DPLL search reaches: optima
-// against enumeration, wide ranges (past the in-search steps into doubling
-// and halving) and an unbounded objective, which answers unknown.
+// logics): optima against enumeration, wide ranges and an unbounded
+// objective. Read as a linear problem they are optimized exactly (oo when
+// unbounded); next to a congruence on another constant, which that reading
+// cannot take, only the search inside one DPLL search reaches them (past
+// its steps into doubling and halving), and unbounded answers unknown.
 TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
   std::mt19937 rng(5);
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 48; ++round) {
     const int engine = round % 2;  // 0 itelex, 1 box
+    const bool in_search = round >= 24;
     Env e(engine == 0 ? 1 : 0, 1, false);
     const Term_* x = e.var("x", e.m->int_type);
     const Term_* y = e.var("y", e.m->int_type);
     const Term_* b = e.var("b", e.m->bool_type);
+    if (in_search) {
+      const Term_* odd = e.var("odd", e.m->int_type);
+      e.env->assert_formula(e.m->make_int_modular_congruence(QNumber(2), odd, e.m->make_number(1)));
+    }
     const int width = round % 3 == 0 ? 400 : 6;
     const bool unbounded = round % 8 == 7;
     const int a = static_cast<int>(rng() % 5) - 2, k = static_cast<int>(rng() % 7) - 3;
@@ -418,7 +425,8 @@ TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
     const int r = e.env->check();
     EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
     if (unbounded) {
-      EXPECT_EQ(r, -1) << where;
+      EXPECT_EQ(r, in_search ? -1 : 1) << where;
+      if (!in_search) EXPECT_TRUE(s->value_is_unbounded(opt::optimum)) << where;
       continue;
     }
     std::optional<int> best;
@@ -439,9 +447,12 @@ TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
 
 // Model by model, the growth of the leading objective has no end when it is
 // unbounded (f free) or creeps towards a Real supremum no model reaches
-// (x + f(x) below 7): unknown instead of a search without end.
+// (x + f(x) below 7): unknown instead of a search without end, once a
+// bit-vector atom keeps the problem from being read as a linear one; read
+// so, the optima are exact.
 TEST(OptEnvironment, GrowthWithoutEndAnswersUnknown) {
-  for (bool real : {false, true}) {
+  for (int round = 0; round < 4; ++round) {
+    const bool real = round % 2 == 1, linear = round >= 2;
     Env e(1, 0, false);
     brox::TermManager& m = *e.m;
     const brox::DataType* sort = real ? m.rat_type : m.int_type;
@@ -452,10 +463,15 @@ TEST(OptEnvironment, GrowthWithoutEndAnswersUnknown) {
     e.env->assert_formula(m.make_leq(m.make_number(0), x));
     e.env->assert_formula(lt(x, m.make_number(2)));
     if (real) e.env->assert_formula(lt(fx, m.make_number(5)));
+    if (!linear) e.env->assert_formula(m.make_equal(e.var("w", m.get_bv_type(4)), e.bv(1)));
     OptSearch* s = e.objective(real, real ? m.make_plus(x, fx) : fx, false);
-    EXPECT_EQ(e.env->check(), -1) << real;
-    EXPECT_EQ(s->get_state(), opt::unknown) << real;
-    EXPECT_EQ(e.env->num_backtrack_points(), 0u) << real;
+    const std::string where = "round " + std::to_string(round);
+    EXPECT_EQ(e.env->check(), linear ? 1 : -1) << where;
+    EXPECT_EQ(s->get_state(), linear ? opt::sat_optimal : opt::unknown) << where;
+    if (linear) {
+      EXPECT_EQ(s->value_to_str(opt::optimum), real ? "(+ 7 (- epsilon))" : "(- oo)") << where;
+    }
+    EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
   }
 }
 

@@ -1,0 +1,25 @@
+; Real objectives over uninterpreted functions and if-then-else, each
+; optimized alone (box): x + f(x) has the strict supremum 7 (x < 2,
+; f(x) < 5); f(y) is unbounded below; the ite approaches 5 where p(x)
+; holds. With x = z, f(x) is f(z) <= 1 by consistency: x + f(x) approaches
+; 3, the ite reaches 3 (p(x) false, f(x) = -3), f(x) reaches 1.
+(set-logic QF_UFLRA)
+(declare-fun x () Real)
+(declare-fun y () Real)
+(declare-fun z () Real)
+(declare-fun f (Real) Real)
+(declare-fun p (Real) Bool)
+(assert (and (<= 0 x) (< x 2)))
+(assert (and (< (f x) 5) (<= (- 3) (f x))))
+(assert (<= (f z) 1))
+(maximize (+ x (f x)))
+(minimize (f y))
+(maximize (ite (p x) (f x) (- (f x))))
+(check-sat)
+(get-objectives)
+(push)
+(assert (= x z))
+(maximize (f x))
+(check-sat)
+(get-objectives)
+(pop)
