@@ -70,11 +70,19 @@ uint64_t TermBank::hash_of(const Symbol* head, const Term_* const* args) {
 // word of the scrambled hash times the size (a multiplication, where the
 // remainder would be a division on every probe and every move).
 size_t TermBank::home(uint64_t hash, size_t n) {
-  __extension__ typedef unsigned __int128 wide;
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdULL;
   hash ^= hash >> 33;
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 wide;
   return static_cast<size_t>((static_cast<wide>(hash) * n) >> 64);
+#else
+  // Without 128-bit integers (32-bit targets, where n fits 32 bits) the same
+  // high word from two 32-bit halves, so both builds place terms alike.
+  const uint64_t m = n;
+  const uint64_t low = (hash & 0xffffffffULL) * m;
+  return static_cast<size_t>(((hash >> 32) * m + (low >> 32)) >> 32);
+#endif
 }
 
 // Linear probing from the hash's home slot; the table is never full (it grows
