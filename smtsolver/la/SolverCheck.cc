@@ -142,16 +142,15 @@ int Solver::get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t
       std::printf("ERROR: x%d IS BASIC!\n", y);
       std::fflush(stdout);
     }
-    size_t col = 0;
-    if (!bland) {
-      col = tableau_.column(y).size();
-      if (best >= 0 && col >= best_col) continue;
-    }
+    // Whether y may move comes first: a fixed y never may, and its column
+    // is not read (a frozen one would be rebuilt).
     const bool up = increase == (t.coeff.sign() > 0);
     const VariableBounds& vb = var_bounds[y];
     const bool fits = up ? beta[y] < vb.upper() : beta[y] > vb.lower();
     if (!fits) continue;
     if (bland) return y;
+    const size_t col = tableau_.column(y).size();
+    if (best >= 0 && col >= best_col) continue;
     best = y;
     best_col = col;
   }
@@ -184,6 +183,9 @@ void Solver::pivot_and_update(int x, int y, const DNumber& target, Beta& beta) {
       violated_.erase(r);
     }
   }
+  // x leaves at its bound; fixed there, it will not enter again before a
+  // bound of it is undone.
+  if (var_bounds[x].lower() == var_bounds[x].upper()) tableau_.freeze_column(x);
   tableau_.pivot(x, y);
 }
 

@@ -11,19 +11,27 @@ void Tableau::add_equation(const Equation& eq, bool now, std::vector<int>* uneli
 }
 
 void Tableau::column_insert(int v, int row) {
+  if (is_frozen(v)) return log_insert(v, row);
   VarSet& col = cols_[v];
   if (col.empty()) ++num_columns_;
   col.insert(row);
 }
 
 void Tableau::column_insert(int v, const VarSet& rows) {
+  if (is_frozen(v)) {
+    // The rows gain v only after this (a substitution): no sifting yet.
+    FrozenLog& log = logs_.slot(v);
+    log.rows.insert(log.rows.end(), rows.begin(), rows.end());
+    if (log.rows.size() > 2 * log.sifted + 8) to_sift_.push_back(v);
+    return;
+  }
   VarSet& col = cols_[v];
   if (col.empty() && !rows.empty()) ++num_columns_;
   col.insert(rows);
 }
 
 void Tableau::column_erase(int v, int row) {
-  if (!cols_.contains(v)) return;
+  if (!cols_.contains(v) || is_frozen(v)) return;
   VarSet& col = cols_.slot(v);
   if (!col.erase(row) || !col.empty()) return;
   --num_columns_;
@@ -124,6 +132,61 @@ void Tableau::substitute_var(int v, const Equation& e) {
     for (int y : removed_vars_) column_erase(y, r);
   }
   column_clear(v);
+  for (int y : to_sift_) {
+    if (is_frozen(y)) sift_log(y, false);
+  }
+  to_sift_.clear();
+}
+
+void Tableau::freeze_column(int v) {
+  if (is_frozen(v)) return;
+  const size_t k = static_cast<size_t>(v);
+  if (k >= frozen_.size()) frozen_.resize(std::max(k + 1, 2 * frozen_.size()), 0);
+  VarSet& col = cols_[v];
+  FrozenLog& log = logs_[v];
+  log.rows.assign(col.begin(), col.end());
+  log.sifted = log.rows.size();
+  column_clear(v);
+  frozen_[k] = 1;
+  ++num_frozen_;
+}
+
+void Tableau::log_insert(int v, int row) {
+  FrozenLog& log = logs_.slot(v);
+  log.rows.push_back(row);
+  if (log.rows.size() > 2 * log.sifted + 8) sift_log(v, false);
+}
+
+// Entries whose row is gone are dropped, then duplicates if that was not
+// enough: both cost a constant per entry amortised, so the log grows at
+// most twice as fast as the rows mentioning v. Only `exact` checks each
+// row's coefficient (a search in the row).
+void Tableau::sift_log(int v, bool exact) const {
+  FrozenLog& log = logs_.slot(v);
+  std::vector<int>& rows = log.rows;
+  auto gone = [this](int r) { return !rows_.contains(r) || rows_.at(r) == nullptr; };
+  std::erase_if(rows, gone);
+  if (exact || rows.size() > 2 * log.sifted + 8) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  }
+  if (exact)
+    std::erase_if(rows, [this, v](int r) { return r == v || rows_.at(r)->coeff(v).is_zero(); });
+  log.sifted = rows.size();
+}
+
+void Tableau::thaw(int v) const {
+  sift_log(v, true);
+  frozen_[static_cast<size_t>(v)] = 0;
+  --num_frozen_;
+  FrozenLog& log = logs_.slot(v);
+  VarSet& col = cols_.slot(v);
+  col.clear();
+  for (int r : log.rows) col.insert(r);
+  if (!col.empty()) ++num_columns_;
+  log.rows.clear();
+  log.rows.shrink_to_fit();
+  log.sifted = 0;
 }
 
 int Tableau::shortest_row_with(int v) const {
@@ -204,14 +267,28 @@ int Tableau::remove_variable(int v) {
   return left;
 }
 
+// A frozen variable counts where its column would be non-empty.
 std::vector<int> Tableau::get_all_variables() const {
   std::vector<int> vars;
-  vars.reserve(get_num_variables());
+  vars.reserve(rows_.count() + num_columns_ + num_frozen_);
   for (auto it = rows_.begin(); it != rows_.end(); ++it) vars.push_back(it.key());
   for (auto it = cols_.begin(); it != cols_.end(); ++it) {
-    if (!it.value().empty()) vars.push_back(it.key());
+    const int v = it.key();
+    if (is_frozen(v)) sift_log(v, true);
+    if (is_frozen(v) ? !logs_.at(v).rows.empty() : !it.value().empty()) vars.push_back(v);
   }
   return vars;
+}
+
+size_t Tableau::get_num_variables() const {
+  size_t n = rows_.count() + num_columns_;
+  if (num_frozen_ == 0) return n;
+  for (size_t v = 0; v < frozen_.size(); ++v) {
+    if (frozen_[v] == 0) continue;
+    sift_log(static_cast<int>(v), true);
+    if (!logs_.at(static_cast<int>(v)).rows.empty()) ++n;
+  }
+  return n;
 }
 
 size_t Tableau::num_row_entries() const {

@@ -6,6 +6,12 @@
 // the rows and columns have reached their sizes.
 // Variables nobody constrains can be eliminated: their row is kept aside
 // and put back on demand.
+// A fixed variable (equal bounds) never enters the basis, yet a long chain
+// of equalities leaves one in nearly every row, and keeping its sorted
+// column would cost each pivot a search per such term. Its column can be
+// frozen: the rows that gain it are only appended to a log, and the column
+// is rebuilt from the log (each entry checked against its row) when it is
+// next read, so every reader sees the column a pivot would have kept.
 #ifndef SMTSOLVER_LA_TABLEAU_H
 #define SMTSOLVER_LA_TABLEAU_H
 
@@ -43,13 +49,18 @@ class Tableau {
   // that row's basic variable, now non-basic, is returned (else -1).
   int remove_variable(int v);
   std::vector<int> get_all_variables() const;
-  size_t get_num_variables() const { return rows_.count() + num_columns_; }
+  size_t get_num_variables() const;
   std::string to_str() const;
   bool assert_valid() const { return true; }
 
   bool is_basic(int v) const { return rows_.contains(v) && rows_.at(v) != nullptr; }
   const Equation& row(int v) const { return *rows_.at(v); }
-  const VarSet& column(int v) const { return cols_.contains(v) ? cols_.at(v) : empty_col_; }
+  const VarSet& column(int v) const {
+    if (is_frozen(v)) thaw(v);
+    return cols_.contains(v) ? cols_.at(v) : empty_col_;
+  }
+  // Stops keeping v's column until it is read again.
+  void freeze_column(int v);
   bool is_eliminated(int v) const { return unelim_pos_.contains(v); }
   bool eliminated_integral() const { return eliminated_integral_; }
   const std::vector<std::pair<int, Equation*>>& eliminated() const { return eliminated_; }
@@ -68,12 +79,32 @@ class Tableau {
   void column_erase(int v, int row);
   void column_clear(int v);
   int shortest_row_with(int v) const;
+  bool is_frozen(int v) const {
+    return static_cast<size_t>(v) < frozen_.size() && frozen_[static_cast<size_t>(v)] != 0;
+  }
+  // Rebuilds the column of a frozen v and keeps it again.
+  void thaw(int v) const;
+  // Drops entries of the log of a frozen v that no longer stand for a row
+  // mentioning v; `exact` drops all of them and leaves the rest ascending.
+  void sift_log(int v, bool exact) const;
+  void log_insert(int v, int row);
 
   int verbosity_;
   VarMap<Equation*, true, true> rows_;
-  // The rows mentioning each non-basic variable; empty for the others.
-  VarMap<VarSet, true, false> cols_;
-  size_t num_columns_ = 0;  // the non-empty ones
+  // The rows mentioning each non-basic variable; empty for the others and
+  // for frozen ones. Mutable for the rebuild a read of a frozen one makes.
+  mutable VarMap<VarSet, true, false> cols_;
+  mutable size_t num_columns_ = 0;  // the non-empty ones
+  mutable std::vector<uint8_t> frozen_;
+  mutable size_t num_frozen_ = 0;
+  // Per frozen variable: a superset of the rows mentioning it, and the
+  // length the log had when it was last sifted.
+  struct FrozenLog {
+    std::vector<int> rows;
+    size_t sifted = 0;
+  };
+  mutable VarMap<FrozenLog, true, false> logs_;
+  std::vector<int> to_sift_;
   std::vector<std::pair<int, Equation*>> eliminated_;
   hsh::HashMap<int, size_t> unelim_pos_;
   bool eliminated_integral_ = true;
