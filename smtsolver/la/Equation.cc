@@ -138,10 +138,11 @@ size_t Equation::count_new_terms(int v, const Equation& e) const {
 // position stays above the unread terms (there are at least as many free
 // slots as e-only terms left), so nothing is copied and the vector grows
 // only past its capacity. Dropped terms leave gaps, closed at the end.
-Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* removed) {
+Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* removed,
+                                   std::vector<int>* added) {
   if (&e == this) {
     const Equation copy(e);
-    return substitute_var(v, copy, removed);
+    return substitute_var(v, copy, removed, added);
   }
   const size_t iv = find(v);
   if (iv == coeffs_.size() || coeffs_[iv].var != v) return *this;
@@ -173,6 +174,7 @@ Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* r
       --a;
     } else if (x == nullptr || y->var > x->var) {
       if (y->var != v) {
+        if (added != nullptr) added->push_back(y->var);
         VarCoeff& t = coeffs_[static_cast<size_t>(--w)];
         t.var = y->var;
         t.coeff = y->coeff;

@@ -37,8 +37,10 @@ class Equation {
   int guess_basic_var(int limit);
   void change_basic_var(int v);
   // Replaces v by its definition e (a row holding v), in place; variables
-  // whose coefficient cancels go to `removed`, ascending.
-  Equation& substitute_var(int v, const Equation& e, std::vector<int>* removed = nullptr);
+  // whose coefficient cancels go to `removed`, ascending, and those that
+  // were not in the row to `added`, in no particular order.
+  Equation& substitute_var(int v, const Equation& e, std::vector<int>* removed = nullptr,
+                           std::vector<int>* added = nullptr);
   std::string to_str(bool all = true) const;
 
   const Terms& terms() const { return coeffs_; }

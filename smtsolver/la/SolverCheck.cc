@@ -142,15 +142,24 @@ int Solver::get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t
       std::printf("ERROR: x%d IS BASIC!\n", y);
       std::fflush(stdout);
     }
-    // Whether y may move comes first: a fixed y never may, and its column
-    // is not read (a frozen one would be rebuilt).
+    // The column's size is the cheaper test, but a frozen column (a fixed
+    // variable's, which cannot move) is read only once y is known to fit:
+    // reading it rebuilds it.
+    const bool frozen = tableau_.is_frozen(y);
+    size_t col = 0;
+    if (!bland && !frozen) {
+      col = tableau_.column(y).size();
+      if (best >= 0 && col >= best_col) continue;
+    }
     const bool up = increase == (t.coeff.sign() > 0);
     const VariableBounds& vb = var_bounds[y];
     const bool fits = up ? beta[y] < vb.upper() : beta[y] > vb.lower();
     if (!fits) continue;
     if (bland) return y;
-    const size_t col = tableau_.column(y).size();
-    if (best >= 0 && col >= best_col) continue;
+    if (frozen) {
+      col = tableau_.column(y).size();
+      if (best >= 0 && col >= best_col) continue;
+    }
     best = y;
     best_col = col;
   }

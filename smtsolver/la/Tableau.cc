@@ -11,27 +11,23 @@ void Tableau::add_equation(const Equation& eq, bool now, std::vector<int>* uneli
 }
 
 void Tableau::column_insert(int v, int row) {
-  if (is_frozen(v)) return log_insert(v, row);
+  if (is_frozen(v)) return log_event(v, row);
   VarSet& col = cols_[v];
   if (col.empty()) ++num_columns_;
   col.insert(row);
 }
 
 void Tableau::column_insert(int v, const VarSet& rows) {
-  if (is_frozen(v)) {
-    // The rows gain v only after this (a substitution): no sifting yet.
-    FrozenLog& log = logs_.slot(v);
-    log.rows.insert(log.rows.end(), rows.begin(), rows.end());
-    if (log.rows.size() > 2 * log.sifted + 8) to_sift_.push_back(v);
-    return;
-  }
+  // A frozen column learns the rows that gain v from the substitution.
+  if (is_frozen(v)) return;
   VarSet& col = cols_[v];
   if (col.empty() && !rows.empty()) ++num_columns_;
   col.insert(rows);
 }
 
 void Tableau::column_erase(int v, int row) {
-  if (!cols_.contains(v) || is_frozen(v)) return;
+  if (is_frozen(v)) return log_event(v, row);
+  if (!cols_.contains(v)) return;
   VarSet& col = cols_.slot(v);
   if (!col.erase(row) || !col.empty()) return;
   --num_columns_;
@@ -46,6 +42,19 @@ void Tableau::column_clear(int v) {
 }
 
 void Tableau::insert_in_columns(int basic, const Equation& row) {
+  // Every caller has just made `row` the row of `basic`.
+  if (num_births_ == UINT32_MAX) {
+    // Births are about to repeat: frozen logs could then take a new row
+    // for an old one, so every column is kept again first.
+    for (size_t v = 0; v < frozen_.size(); ++v) {
+      if (frozen_[v] != 0) thaw(static_cast<int>(v));
+    }
+    std::fill(births_.begin(), births_.end(), 0);
+    num_births_ = 0;
+  }
+  const size_t k = static_cast<size_t>(basic);
+  if (k >= births_.size()) births_.resize(std::max(k + 1, 2 * births_.size()), 0);
+  births_[k] = ++num_births_;
   for (const Equation::VarCoeff& t : row.terms()) {
     if (t.var > 0 && t.var != basic) column_insert(t.var, basic);
   }
@@ -101,8 +110,9 @@ void Tableau::add_row(int basic, Equation* row) {
 
 Equation* Tableau::remove_row(int a) {
   Equation* row = rows_.at(a);
+  // Frozen logs need nothing: the row's birth no longer matches.
   for (const Equation::VarCoeff& t : row->terms()) {
-    if (t.var > 0 && t.var != a) column_erase(t.var, a);
+    if (t.var > 0 && t.var != a && !is_frozen(t.var)) column_erase(t.var, a);
   }
   rows_.erase(a);
   return row;
@@ -126,16 +136,17 @@ void Tableau::substitute_var(int v, const Equation& e) {
   for (const Equation::VarCoeff& t : e.terms()) {
     if (t.var > 0 && t.var != v) column_insert(t.var, col);
   }
+  const bool any_frozen = num_frozen_ > 0;
   for (int r : col) {
     removed_vars_.clear();
-    rows_.slot(r)->substitute_var(v, e, &removed_vars_);
+    added_vars_.clear();
+    rows_.slot(r)->substitute_var(v, e, &removed_vars_, any_frozen ? &added_vars_ : nullptr);
     for (int y : removed_vars_) column_erase(y, r);
+    for (int y : added_vars_) {
+      if (is_frozen(y)) log_event(y, r);
+    }
   }
   column_clear(v);
-  for (int y : to_sift_) {
-    if (is_frozen(y)) sift_log(y, false);
-  }
-  to_sift_.clear();
 }
 
 void Tableau::freeze_column(int v) {
@@ -144,35 +155,43 @@ void Tableau::freeze_column(int v) {
   if (k >= frozen_.size()) frozen_.resize(std::max(k + 1, 2 * frozen_.size()), 0);
   VarSet& col = cols_[v];
   FrozenLog& log = logs_[v];
-  log.rows.assign(col.begin(), col.end());
-  log.sifted = log.rows.size();
+  log.events.clear();
+  for (int r : col) log.events.push_back(event_key(r));
+  log.sifted = log.events.size();
   column_clear(v);
   frozen_[k] = 1;
   ++num_frozen_;
 }
 
-void Tableau::log_insert(int v, int row) {
+void Tableau::log_event(int v, int row) {
   FrozenLog& log = logs_.slot(v);
-  log.rows.push_back(row);
-  if (log.rows.size() > 2 * log.sifted + 8) sift_log(v, false);
+  log.events.push_back(event_key(row));
+  if (log.events.size() > 2 * log.sifted + 8) sift_log(v, false);
 }
 
-// Entries whose row is gone are dropped, then duplicates if that was not
-// enough: both cost a constant per entry amortised, so the log grows at
-// most twice as fast as the rows mentioning v. Only `exact` checks each
-// row's coefficient (a search in the row).
+// Events of rows since reborn or gone are dropped, then the pairs of one
+// row's events if that was not enough: both cost a constant per event
+// amortised, so the log grows at most twice as fast as v's column would.
+// `exact` always pairs, leaving one event per row mentioning v, ascending.
 void Tableau::sift_log(int v, bool exact) const {
   FrozenLog& log = logs_.slot(v);
-  std::vector<int>& rows = log.rows;
-  auto gone = [this](int r) { return !rows_.contains(r) || rows_.at(r) == nullptr; };
-  std::erase_if(rows, gone);
-  if (exact || rows.size() > 2 * log.sifted + 8) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<uint64_t>& ev = log.events;
+  std::erase_if(ev, [this](uint64_t e) {
+    const int r = static_cast<int>(e >> 32);
+    return !is_basic(r) || births_[static_cast<size_t>(r)] != static_cast<uint32_t>(e);
+  });
+  if (exact || ev.size() > 2 * log.sifted + 8) {
+    std::sort(ev.begin(), ev.end());
+    size_t w = 0;
+    for (size_t i = 0; i < ev.size();) {
+      size_t j = i;
+      while (j < ev.size() && ev[j] == ev[i]) ++j;
+      if ((j - i) % 2 == 1) ev[w++] = ev[i];
+      i = j;
+    }
+    ev.resize(w);
   }
-  if (exact)
-    std::erase_if(rows, [this, v](int r) { return r == v || rows_.at(r)->coeff(v).is_zero(); });
-  log.sifted = rows.size();
+  log.sifted = ev.size();
 }
 
 void Tableau::thaw(int v) const {
@@ -182,10 +201,10 @@ void Tableau::thaw(int v) const {
   FrozenLog& log = logs_.slot(v);
   VarSet& col = cols_.slot(v);
   col.clear();
-  for (int r : log.rows) col.insert(r);
+  for (uint64_t e : log.events) col.insert(static_cast<int>(e >> 32));
   if (!col.empty()) ++num_columns_;
-  log.rows.clear();
-  log.rows.shrink_to_fit();
+  log.events.clear();
+  log.events.shrink_to_fit();
   log.sifted = 0;
 }
 
@@ -275,7 +294,7 @@ std::vector<int> Tableau::get_all_variables() const {
   for (auto it = cols_.begin(); it != cols_.end(); ++it) {
     const int v = it.key();
     if (is_frozen(v)) sift_log(v, true);
-    if (is_frozen(v) ? !logs_.at(v).rows.empty() : !it.value().empty()) vars.push_back(v);
+    if (is_frozen(v) ? !logs_.at(v).events.empty() : !it.value().empty()) vars.push_back(v);
   }
   return vars;
 }
@@ -286,7 +305,7 @@ size_t Tableau::get_num_variables() const {
   for (size_t v = 0; v < frozen_.size(); ++v) {
     if (frozen_[v] == 0) continue;
     sift_log(static_cast<int>(v), true);
-    if (!logs_.at(static_cast<int>(v)).rows.empty()) ++n;
+    if (!logs_.at(static_cast<int>(v)).events.empty()) ++n;
   }
   return n;
 }

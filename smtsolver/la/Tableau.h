@@ -9,9 +9,11 @@
 // A fixed variable (equal bounds) never enters the basis, yet a long chain
 // of equalities leaves one in nearly every row, and keeping its sorted
 // column would cost each pivot a search per such term. Its column can be
-// frozen: the rows that gain it are only appended to a log, and the column
-// is rebuilt from the log (each entry checked against its row) when it is
-// next read, so every reader sees the column a pivot would have kept.
+// frozen: each row that gains or loses it only appends an event to a log
+// (the row with its birth, the moment it became that variable's row), and
+// the column is rebuilt from the log when it is next read: a row mentions
+// the variable when it is still the row of that birth and its events are
+// odd in number. Every reader sees the column a pivot would have kept.
 #ifndef SMTSOLVER_LA_TABLEAU_H
 #define SMTSOLVER_LA_TABLEAU_H
 
@@ -61,6 +63,9 @@ class Tableau {
   }
   // Stops keeping v's column until it is read again.
   void freeze_column(int v);
+  bool is_frozen(int v) const {
+    return static_cast<size_t>(v) < frozen_.size() && frozen_[static_cast<size_t>(v)] != 0;
+  }
   bool is_eliminated(int v) const { return unelim_pos_.contains(v); }
   bool eliminated_integral() const { return eliminated_integral_; }
   const std::vector<std::pair<int, Equation*>>& eliminated() const { return eliminated_; }
@@ -79,15 +84,16 @@ class Tableau {
   void column_erase(int v, int row);
   void column_clear(int v);
   int shortest_row_with(int v) const;
-  bool is_frozen(int v) const {
-    return static_cast<size_t>(v) < frozen_.size() && frozen_[static_cast<size_t>(v)] != 0;
-  }
   // Rebuilds the column of a frozen v and keeps it again.
   void thaw(int v) const;
-  // Drops entries of the log of a frozen v that no longer stand for a row
-  // mentioning v; `exact` drops all of them and leaves the rest ascending.
+  // Drops events of the log of a frozen v that no longer tell whether a
+  // row mentions v; `exact` leaves one per row that does.
   void sift_log(int v, bool exact) const;
-  void log_insert(int v, int row);
+  // Row `row` gained or lost the frozen v.
+  void log_event(int v, int row);
+  uint64_t event_key(int row) const {
+    return static_cast<uint64_t>(row) << 32 | births_[static_cast<size_t>(row)];
+  }
 
   int verbosity_;
   VarMap<Equation*, true, true> rows_;
@@ -97,14 +103,17 @@ class Tableau {
   mutable size_t num_columns_ = 0;  // the non-empty ones
   mutable std::vector<uint8_t> frozen_;
   mutable size_t num_frozen_ = 0;
-  // Per frozen variable: a superset of the rows mentioning it, and the
-  // length the log had when it was last sifted.
+  // Per frozen variable: events (row << 32 | birth), and the log's length
+  // when it was last sifted.
   struct FrozenLog {
-    std::vector<int> rows;
+    std::vector<uint64_t> events;
     size_t sifted = 0;
   };
   mutable VarMap<FrozenLog, true, false> logs_;
-  std::vector<int> to_sift_;
+  // Per basic variable, the birth of its current row (a count of births).
+  std::vector<uint32_t> births_;
+  uint32_t num_births_ = 0;
+  std::vector<int> added_vars_;
   std::vector<std::pair<int, Equation*>> eliminated_;
   hsh::HashMap<int, size_t> unelim_pos_;
   bool eliminated_integral_ = true;
