@@ -42,7 +42,16 @@ void Tableau::column_clear(int v) {
 }
 
 void Tableau::insert_in_columns(int basic, const Equation& row) {
-  // Every caller has just made `row` the row of `basic`.
+  // Every caller has just made `row` the row of `basic`. Births matter
+  // only to frozen logs, and a log holds no event of a row born while no
+  // column was frozen.
+  if (num_frozen_ > 0) stamp_birth(basic);
+  for (const Equation::VarCoeff& t : row.terms()) {
+    if (t.var > 0 && t.var != basic) column_insert(t.var, basic);
+  }
+}
+
+void Tableau::stamp_birth(int basic) {
   if (num_births_ == UINT32_MAX) {
     // Births are about to repeat: frozen logs could then take a new row
     // for an old one, so every column is kept again first.
@@ -55,9 +64,6 @@ void Tableau::insert_in_columns(int basic, const Equation& row) {
   const size_t k = static_cast<size_t>(basic);
   if (k >= births_.size()) births_.resize(std::max(k + 1, 2 * births_.size()), 0);
   births_[k] = ++num_births_;
-  for (const Equation::VarCoeff& t : row.terms()) {
-    if (t.var > 0 && t.var != basic) column_insert(t.var, basic);
-  }
 }
 
 void Tableau::do_add_equation(Equation* q, std::vector<int>* unelim) {
@@ -178,7 +184,7 @@ void Tableau::sift_log(int v, bool exact) const {
   std::vector<uint64_t>& ev = log.events;
   std::erase_if(ev, [this](uint64_t e) {
     const int r = static_cast<int>(e >> 32);
-    return !is_basic(r) || births_[static_cast<size_t>(r)] != static_cast<uint32_t>(e);
+    return !is_basic(r) || birth(r) != (e & 0xffffffffu);
   });
   if (exact || ev.size() > 2 * log.sifted + 8) {
     std::sort(ev.begin(), ev.end());

@@ -91,9 +91,12 @@ class Tableau {
   void sift_log(int v, bool exact) const;
   // Row `row` gained or lost the frozen v.
   void log_event(int v, int row);
-  uint64_t event_key(int row) const {
-    return static_cast<uint64_t>(row) << 32 | births_[static_cast<size_t>(row)];
+  void stamp_birth(int basic);
+  uint64_t birth(int row) const {
+    const size_t k = static_cast<size_t>(row);
+    return k < births_.size() ? births_[k] : 0;
   }
+  uint64_t event_key(int row) const { return static_cast<uint64_t>(row) << 32 | birth(row); }
 
   int verbosity_;
   VarMap<Equation*, true, true> rows_;
@@ -110,7 +113,8 @@ class Tableau {
     size_t sifted = 0;
   };
   mutable VarMap<FrozenLog, true, false> logs_;
-  // Per basic variable, the birth of its current row (a count of births).
+  // Per basic variable, the birth of its current row (a count of births,
+  // counted while some column is frozen; 0 for none).
   std::vector<uint32_t> births_;
   uint32_t num_births_ = 0;
   std::vector<int> added_vars_;
