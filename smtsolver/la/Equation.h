@@ -69,6 +69,11 @@ class Equation {
   size_t find(int v) const;
   // Terms of e, other than v, on variables this equation lacks.
   size_t count_new_terms(int v, const Equation& e) const;
+  // substitute_var's merge; reporting added terms is a parameter of the
+  // loop so that the common case pays no test per term.
+  template <bool kAdded>
+  void merge_substitution(int v, const Equation& e, std::vector<int>* removed,
+                          std::vector<int>* added);
 
   uintptr_t head_ = 0;
   Terms coeffs_;
