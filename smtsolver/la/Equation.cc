@@ -138,13 +138,25 @@ size_t Equation::count_new_terms(int v, const Equation& e) const {
 // position stays above the unread terms (there are at least as many free
 // slots as e-only terms left), so nothing is copied and the vector grows
 // only past its capacity. Dropped terms leave gaps, closed at the end.
-Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* removed) {
+Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* removed,
+                                   std::vector<int>* added) {
   if (&e == this) {
     const Equation copy(e);
-    return substitute_var(v, copy, removed);
+    return substitute_var(v, copy, removed, added);
   }
+  if (added != nullptr) {
+    merge_substitution<true>(v, e, removed, added);
+  } else {
+    merge_substitution<false>(v, e, removed, nullptr);
+  }
+  return *this;
+}
+
+template <bool kAdded>
+void Equation::merge_substitution(int v, const Equation& e, std::vector<int>* removed,
+                                  std::vector<int>* added) {
   const size_t iv = find(v);
-  if (iv == coeffs_.size() || coeffs_[iv].var != v) return *this;
+  if (iv == coeffs_.size() || coeffs_[iv].var != v) return;
   QNumber& c = factor_scratch();
   c = coeffs_[iv].coeff;
   const bool one = c == QNumber(1);
@@ -173,6 +185,7 @@ Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* r
       --a;
     } else if (x == nullptr || y->var > x->var) {
       if (y->var != v) {
+        if constexpr (kAdded) added->push_back(y->var);
         VarCoeff& t = coeffs_[static_cast<size_t>(--w)];
         t.var = y->var;
         t.coeff = y->coeff;
@@ -210,7 +223,6 @@ Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* r
   }
   if (removed != nullptr)
     std::reverse(removed->begin() + static_cast<std::ptrdiff_t>(first_removed), removed->end());
-  return *this;
 }
 
 std::string Equation::to_str(bool all) const {

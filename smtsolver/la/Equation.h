@@ -37,8 +37,10 @@ class Equation {
   int guess_basic_var(int limit);
   void change_basic_var(int v);
   // Replaces v by its definition e (a row holding v), in place; variables
-  // whose coefficient cancels go to `removed`, ascending.
-  Equation& substitute_var(int v, const Equation& e, std::vector<int>* removed = nullptr);
+  // whose coefficient cancels go to `removed`, ascending, and those that
+  // were not in the row to `added`, in no particular order.
+  Equation& substitute_var(int v, const Equation& e, std::vector<int>* removed = nullptr,
+                           std::vector<int>* added = nullptr);
   std::string to_str(bool all = true) const;
 
   const Terms& terms() const { return coeffs_; }
@@ -67,6 +69,11 @@ class Equation {
   size_t find(int v) const;
   // Terms of e, other than v, on variables this equation lacks.
   size_t count_new_terms(int v, const Equation& e) const;
+  // substitute_var's merge; reporting added terms is a parameter of the
+  // loop so that the common case pays no test per term.
+  template <bool kAdded>
+  void merge_substitution(int v, const Equation& e, std::vector<int>* removed,
+                          std::vector<int>* added);
 
   uintptr_t head_ = 0;
   Terms coeffs_;

@@ -142,8 +142,12 @@ int Solver::get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t
       std::printf("ERROR: x%d IS BASIC!\n", y);
       std::fflush(stdout);
     }
+    // The column's size is the cheaper test, but a frozen column (a fixed
+    // variable's, which cannot move) is read only once y is known to fit:
+    // reading it rebuilds it.
+    const bool frozen = tableau_.is_frozen(y);
     size_t col = 0;
-    if (!bland) {
+    if (!bland && !frozen) {
       col = tableau_.column(y).size();
       if (best >= 0 && col >= best_col) continue;
     }
@@ -152,6 +156,10 @@ int Solver::get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t
     const bool fits = up ? beta[y] < vb.upper() : beta[y] > vb.lower();
     if (!fits) continue;
     if (bland) return y;
+    if (frozen) {
+      col = tableau_.column(y).size();
+      if (best >= 0 && col >= best_col) continue;
+    }
     best = y;
     best_col = col;
   }
@@ -184,6 +192,9 @@ void Solver::pivot_and_update(int x, int y, const DNumber& target, Beta& beta) {
       violated_.erase(r);
     }
   }
+  // x leaves at its bound; fixed there, it will not enter again before a
+  // bound of it is undone.
+  if (var_bounds[x].lower() == var_bounds[x].upper()) tableau_.freeze_column(x);
   tableau_.pivot(x, y);
 }
 

@@ -11,18 +11,22 @@ void Tableau::add_equation(const Equation& eq, bool now, std::vector<int>* uneli
 }
 
 void Tableau::column_insert(int v, int row) {
+  if (is_frozen(v)) return log_event(v, row);
   VarSet& col = cols_[v];
   if (col.empty()) ++num_columns_;
   col.insert(row);
 }
 
 void Tableau::column_insert(int v, const VarSet& rows) {
+  // A frozen column learns the rows that gain v from the substitution.
+  if (is_frozen(v)) return;
   VarSet& col = cols_[v];
   if (col.empty() && !rows.empty()) ++num_columns_;
   col.insert(rows);
 }
 
 void Tableau::column_erase(int v, int row) {
+  if (is_frozen(v)) return log_event(v, row);
   if (!cols_.contains(v)) return;
   VarSet& col = cols_.slot(v);
   if (!col.erase(row) || !col.empty()) return;
@@ -38,9 +42,28 @@ void Tableau::column_clear(int v) {
 }
 
 void Tableau::insert_in_columns(int basic, const Equation& row) {
+  // Every caller has just made `row` the row of `basic`. Births matter
+  // only to frozen logs, and a log holds no event of a row born while no
+  // column was frozen.
+  if (num_frozen_ > 0) stamp_birth(basic);
   for (const Equation::VarCoeff& t : row.terms()) {
     if (t.var > 0 && t.var != basic) column_insert(t.var, basic);
   }
+}
+
+void Tableau::stamp_birth(int basic) {
+  if (num_births_ == UINT32_MAX) {
+    // Births are about to repeat: frozen logs could then take a new row
+    // for an old one, so every column is kept again first.
+    for (size_t v = 0; v < frozen_.size(); ++v) {
+      if (frozen_[v] != 0) thaw(static_cast<int>(v));
+    }
+    std::fill(births_.begin(), births_.end(), 0);
+    num_births_ = 0;
+  }
+  const size_t k = static_cast<size_t>(basic);
+  if (k >= births_.size()) births_.resize(std::max(k + 1, 2 * births_.size()), 0);
+  births_[k] = ++num_births_;
 }
 
 void Tableau::do_add_equation(Equation* q, std::vector<int>* unelim) {
@@ -93,8 +116,9 @@ void Tableau::add_row(int basic, Equation* row) {
 
 Equation* Tableau::remove_row(int a) {
   Equation* row = rows_.at(a);
+  // Frozen logs need nothing: the row's birth no longer matches.
   for (const Equation::VarCoeff& t : row->terms()) {
-    if (t.var > 0 && t.var != a) column_erase(t.var, a);
+    if (t.var > 0 && t.var != a && !is_frozen(t.var)) column_erase(t.var, a);
   }
   rows_.erase(a);
   return row;
@@ -118,12 +142,76 @@ void Tableau::substitute_var(int v, const Equation& e) {
   for (const Equation::VarCoeff& t : e.terms()) {
     if (t.var > 0 && t.var != v) column_insert(t.var, col);
   }
+  const bool any_frozen = num_frozen_ > 0;
   for (int r : col) {
     removed_vars_.clear();
-    rows_.slot(r)->substitute_var(v, e, &removed_vars_);
+    added_vars_.clear();
+    rows_.slot(r)->substitute_var(v, e, &removed_vars_, any_frozen ? &added_vars_ : nullptr);
     for (int y : removed_vars_) column_erase(y, r);
+    for (int y : added_vars_) {
+      if (is_frozen(y)) log_event(y, r);
+    }
   }
   column_clear(v);
+}
+
+void Tableau::freeze_column(int v) {
+  if (is_frozen(v)) return;
+  const size_t k = static_cast<size_t>(v);
+  if (k >= frozen_.size()) frozen_.resize(std::max(k + 1, 2 * frozen_.size()), 0);
+  VarSet& col = cols_[v];
+  FrozenLog& log = logs_[v];
+  log.events.clear();
+  for (int r : col) log.events.push_back(event_key(r));
+  log.sifted = log.events.size();
+  column_clear(v);
+  frozen_[k] = 1;
+  ++num_frozen_;
+}
+
+void Tableau::log_event(int v, int row) {
+  FrozenLog& log = logs_.slot(v);
+  log.events.push_back(event_key(row));
+  if (log.events.size() > 2 * log.sifted + 8) sift_log(v, false);
+}
+
+// Events of rows since reborn or gone are dropped, then the pairs of one
+// row's events if that was not enough: both cost a constant per event
+// amortised, so the log grows at most twice as fast as v's column would.
+// `exact` always pairs, leaving one event per row mentioning v, ascending.
+void Tableau::sift_log(int v, bool exact) const {
+  FrozenLog& log = logs_.slot(v);
+  std::vector<uint64_t>& ev = log.events;
+  std::erase_if(ev, [this](uint64_t e) {
+    const int r = static_cast<int>(e >> 32);
+    return !is_basic(r) || birth(r) != (e & 0xffffffffu);
+  });
+  if (exact || ev.size() > 2 * log.sifted + 8) {
+    std::sort(ev.begin(), ev.end());
+    size_t w = 0;
+    for (size_t i = 0; i < ev.size();) {
+      size_t j = i;
+      while (j < ev.size() && ev[j] == ev[i]) ++j;
+      if ((j - i) % 2 == 1) ev[w++] = ev[i];
+      i = j;
+    }
+    ev.resize(w);
+  }
+  log.sifted = ev.size();
+}
+
+void Tableau::thaw(int v) const {
+  sift_log(v, true);
+  frozen_[static_cast<size_t>(v)] = 0;
+  --num_frozen_;
+  FrozenLog& log = logs_.slot(v);
+  VarSet& col = cols_.slot(v);
+  col.clear();
+  for (uint64_t e : log.events) col.insert(static_cast<int>(e >> 32));
+  if (!col.empty()) ++num_columns_;
+  log.events.clear();
+  log.events.shrink_to_fit();
+  log.sifted = 0;
 }
 
 int Tableau::shortest_row_with(int v) const {
@@ -204,14 +292,28 @@ int Tableau::remove_variable(int v) {
   return left;
 }
 
+// A frozen variable counts where its column would be non-empty.
 std::vector<int> Tableau::get_all_variables() const {
   std::vector<int> vars;
-  vars.reserve(get_num_variables());
+  vars.reserve(rows_.count() + num_columns_ + num_frozen_);
   for (auto it = rows_.begin(); it != rows_.end(); ++it) vars.push_back(it.key());
   for (auto it = cols_.begin(); it != cols_.end(); ++it) {
-    if (!it.value().empty()) vars.push_back(it.key());
+    const int v = it.key();
+    if (is_frozen(v)) sift_log(v, true);
+    if (is_frozen(v) ? !logs_.at(v).events.empty() : !it.value().empty()) vars.push_back(v);
   }
   return vars;
+}
+
+size_t Tableau::get_num_variables() const {
+  size_t n = rows_.count() + num_columns_;
+  if (num_frozen_ == 0) return n;
+  for (size_t v = 0; v < frozen_.size(); ++v) {
+    if (frozen_[v] == 0) continue;
+    sift_log(static_cast<int>(v), true);
+    if (!logs_.at(static_cast<int>(v)).events.empty()) ++n;
+  }
+  return n;
 }
 
 size_t Tableau::num_row_entries() const {

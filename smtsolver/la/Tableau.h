@@ -6,6 +6,14 @@
 // the rows and columns have reached their sizes.
 // Variables nobody constrains can be eliminated: their row is kept aside
 // and put back on demand.
+// A fixed variable (equal bounds) never enters the basis, yet a long chain
+// of equalities leaves one in nearly every row, and keeping its sorted
+// column would cost each pivot a search per such term. Its column can be
+// frozen: each row that gains or loses it only appends an event to a log
+// (the row with its birth, the moment it became that variable's row), and
+// the column is rebuilt from the log when it is next read: a row mentions
+// the variable when it is still the row of that birth and its events are
+// odd in number. Every reader sees the column a pivot would have kept.
 #ifndef SMTSOLVER_LA_TABLEAU_H
 #define SMTSOLVER_LA_TABLEAU_H
 
@@ -43,13 +51,21 @@ class Tableau {
   // that row's basic variable, now non-basic, is returned (else -1).
   int remove_variable(int v);
   std::vector<int> get_all_variables() const;
-  size_t get_num_variables() const { return rows_.count() + num_columns_; }
+  size_t get_num_variables() const;
   std::string to_str() const;
   bool assert_valid() const { return true; }
 
   bool is_basic(int v) const { return rows_.contains(v) && rows_.at(v) != nullptr; }
   const Equation& row(int v) const { return *rows_.at(v); }
-  const VarSet& column(int v) const { return cols_.contains(v) ? cols_.at(v) : empty_col_; }
+  const VarSet& column(int v) const {
+    if (is_frozen(v)) thaw(v);
+    return cols_.contains(v) ? cols_.at(v) : empty_col_;
+  }
+  // Stops keeping v's column until it is read again.
+  void freeze_column(int v);
+  bool is_frozen(int v) const {
+    return static_cast<size_t>(v) < frozen_.size() && frozen_[static_cast<size_t>(v)] != 0;
+  }
   bool is_eliminated(int v) const { return unelim_pos_.contains(v); }
   bool eliminated_integral() const { return eliminated_integral_; }
   const std::vector<std::pair<int, Equation*>>& eliminated() const { return eliminated_; }
@@ -68,12 +84,40 @@ class Tableau {
   void column_erase(int v, int row);
   void column_clear(int v);
   int shortest_row_with(int v) const;
+  // Rebuilds the column of a frozen v and keeps it again.
+  void thaw(int v) const;
+  // Drops events of the log of a frozen v that no longer tell whether a
+  // row mentions v; `exact` leaves one per row that does.
+  void sift_log(int v, bool exact) const;
+  // Row `row` gained or lost the frozen v.
+  void log_event(int v, int row);
+  void stamp_birth(int basic);
+  uint64_t birth(int row) const {
+    const size_t k = static_cast<size_t>(row);
+    return k < births_.size() ? births_[k] : 0;
+  }
+  uint64_t event_key(int row) const { return static_cast<uint64_t>(row) << 32 | birth(row); }
 
   int verbosity_;
   VarMap<Equation*, true, true> rows_;
-  // The rows mentioning each non-basic variable; empty for the others.
-  VarMap<VarSet, true, false> cols_;
-  size_t num_columns_ = 0;  // the non-empty ones
+  // The rows mentioning each non-basic variable; empty for the others and
+  // for frozen ones. Mutable for the rebuild a read of a frozen one makes.
+  mutable VarMap<VarSet, true, false> cols_;
+  mutable size_t num_columns_ = 0;  // the non-empty ones
+  mutable std::vector<uint8_t> frozen_;
+  mutable size_t num_frozen_ = 0;
+  // Per frozen variable: events (row << 32 | birth), and the log's length
+  // when it was last sifted.
+  struct FrozenLog {
+    std::vector<uint64_t> events;
+    size_t sifted = 0;
+  };
+  mutable VarMap<FrozenLog, true, false> logs_;
+  // Per basic variable, the birth of its current row (a count of births,
+  // counted while some column is frozen; 0 for none).
+  std::vector<uint32_t> births_;
+  uint32_t num_births_ = 0;
+  std::vector<int> added_vars_;
   std::vector<std::pair<int, Equation*>> eliminated_;
   hsh::HashMap<int, size_t> unelim_pos_;
   bool eliminated_integral_ = true;

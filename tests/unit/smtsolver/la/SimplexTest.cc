@@ -231,6 +231,97 @@ TEST(SimplexTest, RetractedRowLeavesItsBasicVariableWithinBounds) {
   EXPECT_EQ(s.cur_beta().at(1), DNumber(1, 0));
 }
 
+// Random pushes, checks and pops on one solver against a fresh solver given
+// the same pushed constraints: equalities and tight bound pairs fix
+// variables that pivots then move out of the basis, and pops unfix them,
+// so rows must keep every such variable exactly. Each satisfying
+// assignment must meet the original rows and every pushed bound.
+TEST(SimplexTest, PushesAndPopsAnswerAsAFreshSolver) {
+  struct Bound {
+    int var;
+    int kind;  // 1 lower, 2 equal, 3 upper
+    int value;
+  };
+  std::mt19937 rng(11);
+  int fixed_checks = 0;
+  for (int round = 0; round < 30; ++round) {
+    const int vars = 4 + round % 4;
+    const int rows = 3 + round % 5;
+    std::vector<Equation> eqs;
+    for (int r = 0; r < rows; ++r) {
+      Equation e;
+      // A chain link to the next row's first variable, then random terms.
+      e.add_var(1, 1 + r % vars);
+      e.add_var(-1, 1 + (r + 1) % vars);
+      e.add_var(static_cast<int>(rng() % 5) - 2, 1 + static_cast<int>(rng() % vars));
+      e.add_var(-1, vars + 1 + r);
+      e.set_basic_var(vars + 1 + r);
+      eqs.push_back(e);
+    }
+    std::vector<Bound> pool;
+    for (int c = 0; c < 24; ++c) {
+      pool.push_back({1 + static_cast<int>(rng() % (vars + rows)), 1 + static_cast<int>(rng() % 3),
+                      static_cast<int>(rng() % 5) - 2});
+    }
+    auto tell = [&](Solver& s) {
+      for (int r = 0; r < rows; ++r) s.tell_equation(-1 - r, eqs[r]);
+      for (int c = 0; c < static_cast<int>(pool.size()); ++c) {
+        const Bound& b = pool[c];
+        const DNumber d(b.value, 0);
+        if (b.kind == 1) s.tell_lower_bound(c + 1, b.var, d);
+        if (b.kind == 2) s.tell_equal_bound(c + 1, b.var, d);
+        if (b.kind == 3) s.tell_upper_bound(c + 1, b.var, d);
+      }
+    };
+    Solver s(false, 0);
+    s.set_remove_unconstrained(false);
+    tell(s);
+    std::vector<int> pushed;
+    for (int step = 0; step < 60; ++step) {
+      const bool pop = !pushed.empty() && (s.in_conflict() || rng() % 3 == 0);
+      if (pop) {
+        s.pop_constraint();
+        pushed.pop_back();
+      } else {
+        const int c = 1 + static_cast<int>(rng() % pool.size());
+        if (std::find(pushed.begin(), pushed.end(), c) != pushed.end()) continue;
+        s.push_constraint(c);
+        pushed.push_back(c);
+      }
+      const bool ok = !s.in_conflict() && s.check(false);
+      Solver fresh(false, 0);
+      fresh.set_remove_unconstrained(false);
+      tell(fresh);
+      bool expect = true;
+      for (int c : pushed) expect = fresh.push_constraint(c) && expect;
+      expect = expect && fresh.check(false);
+      ASSERT_EQ(ok, expect) << "round " << round << " step " << step;
+      if (!ok) continue;
+      const Solver::Beta& beta = s.cur_beta();
+      auto value = [&beta](int v) {
+        return static_cast<size_t>(v) < beta.size() ? beta.at(v) : DNumber();
+      };
+      for (const Equation& e : eqs) {
+        DNumber sum(0, 0);
+        for (const Equation::VarCoeff& t : e.terms()) sum += value(t.var) * t.coeff;
+        EXPECT_EQ(sum, DNumber(0, 0)) << "round " << round << " step " << step;
+      }
+      for (int c : pushed) {
+        const Bound& b = pool[c - 1];
+        const int k = cmp(value(b.var), DNumber(b.value, 0));
+        EXPECT_TRUE(b.kind == 1   ? k >= 0
+                    : b.kind == 2 ? k == 0
+                                  : k <= 0)
+            << "round " << round << " step " << step << " bound " << c;
+        fixed_checks += b.kind == 2 ? 1 : 0;
+      }
+    }
+  }
+  // Enough satisfiable checks held fixed variables for the test to mean
+  // something.
+  EXPECT_GT(fixed_checks, 200);
+}
+
 TEST(TableauTest, PivotKeepsColumnsInStep) {
   Tableau t;
   Equation a = row(4, {{1, 1}, {2, 1}});
@@ -261,10 +352,14 @@ TEST(TableauTest, PivotKeepsColumnsInStep) {
 // Long random pivot sequences, rows merged in place: after every pivot each
 // row still holds at a solution of the original system, each column lists
 // exactly the rows that mention its variable, and the variable list is the
-// basic variables and the non-basic ones some row mentions.
+// basic variables and the non-basic ones some row mentions. In the second
+// pass half of the leaving variables, and other random ones, have their
+// columns frozen, and only some columns are read after each pivot: frozen
+// ones then live through many pivots and must come back exact when read.
 TEST(TableauTest, RandomPivotsKeepRowsAndColumnsExact) {
   std::mt19937 rng(5);
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 40; ++round) {
+    const bool freezing = round >= 20;
     const int vars = 6 + round % 5;
     const int rows = 4 + round % 7;
     Tableau t;
@@ -305,6 +400,9 @@ TEST(TableauTest, RandomPivotsKeepRowsAndColumnsExact) {
       do {
         y = e.terms()[rng() % e.size()].var;
       } while (y == b);
+      if (freezing && rng() % 2 == 0) t.freeze_column(b);
+      if (freezing && rng() % 2 == 0)
+        t.freeze_column(1 + static_cast<int>(rng() % (point.size() - 1)));
       t.pivot(b, y);
       std::vector<int> expect_vars;
       std::vector<std::vector<int>> expect_cols(point.size());
@@ -319,15 +417,19 @@ TEST(TableauTest, RandomPivotsKeepRowsAndColumnsExact) {
         EXPECT_EQ(sum, 0) << "round " << round << " step " << step << ": " << row.to_str();
       });
       for (size_t v = 1; v < point.size(); ++v) {
-        const VarSet& col = t.column(static_cast<int>(v));
-        EXPECT_EQ(std::vector<int>(col.begin(), col.end()), expect_cols[v]) << v;
         if (!expect_cols[v].empty()) expect_vars.push_back(static_cast<int>(v));
       }
+      // Counted before any column is read, so frozen ones count unread.
       std::vector<int> all = t.get_all_variables();
       std::sort(all.begin(), all.end());
       std::sort(expect_vars.begin(), expect_vars.end());
       EXPECT_EQ(all, expect_vars);
       EXPECT_EQ(t.get_num_variables(), expect_vars.size());
+      for (size_t v = 1; v < point.size(); ++v) {
+        if (freezing && rng() % 4 != 0) continue;
+        const VarSet& col = t.column(static_cast<int>(v));
+        EXPECT_EQ(std::vector<int>(col.begin(), col.end()), expect_cols[v]) << v;
+      }
     }
   }
 }
