@@ -58,10 +58,12 @@ bool DpllSolver::theory_idle() const {
 
 void DpllSolver::check_theory(bool approx) {
   if (theory_manager == nullptr) return;
-  if (theory_idle()) {
-    // Every literal on the trail is Boolean: none is the theories'.
+  // Every literal on the trail is Boolean, none is the theories'. The
+  // complete checks still run: some solvers poll the termination test there,
+  // and they are few.
+  if (approx && theory_idle()) {
     theory_head = trail.size();
-    theory_manager->count_idle_check(approx);
+    theory_manager->count_idle_check();
     return;
   }
   const std::vector<bool>& pure = theory_manager->pure_boolean_flags();

@@ -73,9 +73,7 @@ void TheoryManager::combine_fp_bv() {
 std::vector<TheoryManager::TSBasicStats> TheoryManager::get_solver_stats() const {
   std::vector<TSBasicStats> out = solver_stats;
   for (size_t i = 0; i < out.size(); ++i) {
-    if (enabled[i] == 0) continue;
-    out[i].total_calls += idle_checks;
-    out[i].complete_calls += idle_complete_checks;
+    if (enabled[i] != 0) out[i].total_calls += idle_checks;
   }
   return out;
 }

@@ -108,11 +108,10 @@ class TheoryManager {
   // False until some solver is told a theory atom: before that no solver has
   // anything to check, imply or add, so the search need not ask.
   bool has_theory_atoms() const { return theory_atoms_told; }
-  // Counts a check the search left out for want of theory atoms; the
-  // statistics report it as a call of every enabled solver.
-  void count_idle_check(bool approx) {
+  // Counts an approximate check the search left out for want of theory
+  // atoms; the statistics report it as a call of every enabled solver.
+  void count_idle_check() {
     ++idle_checks;
-    if (!approx) ++idle_complete_checks;
     implication_cursor = 0;
   }
   bool conflict() const { return conflict_solver >= 0; }
@@ -259,7 +258,6 @@ class TheoryManager {
   bool theory_atoms_told = false;
   // The checks left out before it, which every enabled solver counts.
   uint64_t idle_checks = 0;
-  uint64_t idle_complete_checks = 0;
   std::vector<TheorySolver*> solvers;
   std::vector<uint8_t> enabled;
   // One bit per solver; the solver list is far shorter than 64.

@@ -80,8 +80,8 @@ TEST_F(TheoryDispatchTest, SkippedChecksCountForEveryEnabledSolverUntilATheoryAt
   var("q");
   var("(and q r)");
   EXPECT_FALSE(mgr.has_theory_atoms());
-  mgr.count_idle_check(true);
-  mgr.count_idle_check(false);
+  mgr.count_idle_check();
+  mgr.check_complete();
   auto expect_calls = [&](uint64_t total, uint64_t complete) {
     const std::vector<TheoryManager::TSBasicStats> stats = mgr.get_solver_stats();
     for (size_t i = 0; i < stats.size(); ++i) {
