@@ -106,7 +106,8 @@ class TheoryManager {
   void check_approx();
   void check_complete();
   // False until some solver is told a theory atom: before that no solver has
-  // anything to check, imply or add, so the search need not ask.
+  // anything to imply or add, nor an approximate check anything to find, so
+  // the search need not ask.
   bool has_theory_atoms() const { return theory_atoms_told; }
   // Counts an approximate check the search left out for want of theory
   // atoms; the statistics report it as a call of every enabled solver.
