@@ -130,6 +130,7 @@ void DpllSolver::set_decision_var(int32_t v, bool yes) {
   if (yes && preprocessor != nullptr && preprocessor->has_been_eliminated(v)) return;
   decision[v] = yes ? 1 : 0;
   if (yes && !order_heap.in_heap(v)) order_heap.insert(v);
+  if (decision_deps.empty()) return;
   auto it = decision_deps.find(v);
   if (it == decision_deps.end()) return;
   for (int32_t w : *it->second) set_decision_var(w, yes);

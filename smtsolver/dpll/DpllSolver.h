@@ -248,6 +248,11 @@ class DpllSolver {
   Clause* get_theory_conflict();
   Clause* get_theory_reason(Lit l, bool must_explain);
   bool pending_theory_lemmas();
+  // The bookkeeping after a round of lemmas (or none); answers `result` or
+  // the outcome of a pending re-elimination.
+  int finish_theory_lemmas(int result);
+  // No theory atom and no objective yet: the theory hooks have nothing to do.
+  bool theory_idle() const;
   uint32_t next_theory_lemma(LitVec& lits, bool& first, bool& second);
   void append_proxy_lits(const std::vector<TheoryLit>& clause, LitVec& lits);
 

@@ -51,8 +51,21 @@ void DpllSolver::retract_theory_atom(const Term_* atom, int32_t var) {
   if (theory_manager != nullptr) theory_manager->retract_atom(atom, var);
 }
 
+// The objective of an optimization reaches its solver apart from any atom.
+bool DpllSolver::theory_idle() const {
+  return !theory_manager->has_theory_atoms() && opt_hook == nullptr;
+}
+
 void DpllSolver::check_theory(bool approx) {
   if (theory_manager == nullptr) return;
+  // Every literal on the trail is Boolean, none is the theories'. The
+  // complete checks still run: some solvers poll the termination test there,
+  // and they are few.
+  if (approx && theory_idle()) {
+    theory_head = trail.size();
+    theory_manager->count_idle_check();
+    return;
+  }
   const std::vector<bool>& pure = theory_manager->pure_boolean_flags();
   for (uint64_t i = theory_head; i < trail.size(); ++i) {
     const int32_t v = lit_var(trail[i]);
@@ -188,6 +201,7 @@ DpllSolver::Clause* DpllSolver::get_theory_reason(Lit l, bool must_explain) {
 
 bool DpllSolver::enqueue_theory_implications() {
   if (theory_manager == nullptr || decision_level() < num_backtrack_points()) return false;
+  if (theory_idle()) return false;
   bool any = false;
   for (Lit l = theory_manager->get_next_implied(); l != lit_Undef;
        l = theory_manager->get_next_implied()) {
@@ -218,7 +232,7 @@ bool DpllSolver::reeliminate_after_lemmas() {
 bool DpllSolver::pending_theory_lemmas() {
   if (opt_clause_pending) return true;
   if (allsat_hook != nullptr && allsat_hook->has_new_clauses()) return true;
-  return theory_manager != nullptr && theory_manager->has_lemmas();
+  return theory_manager != nullptr && !theory_idle() && theory_manager->has_lemmas();
 }
 
 // The caller's clauses name atoms, the search's literals variables.
@@ -293,15 +307,14 @@ void DpllSolver::propagate_unit_lemmas(const std::vector<Clause*>& lemmas) {
 
 int DpllSolver::add_theory_lemmas() {
   if (theory_manager == nullptr || decision_level() < num_backtrack_points()) return 2;
+  if (!pending_theory_lemmas()) return finish_theory_lemmas(2);
   int32_t backjump = -1;
   std::vector<Clause*> conflicting;
   bool level0_conflict = false;
   Clause* last_conflicting = nullptr;
-  bool any = false;
   LitVec lits;
   std::vector<Clause*> unit_lemmas;
-  while (pending_theory_lemmas()) {
-    any = true;
+  do {
     lits.clear();
     bool first = true;
     bool second = true;
@@ -365,8 +378,8 @@ int DpllSolver::add_theory_lemmas() {
       for (size_t k = 1; k < lits.size() && all_false; ++k) all_false = value(lits[k]) == l_False;
       if (all_false) unit_lemmas.push_back(c);
     }
-  }
-  int result = any ? 0 : 2;
+  } while (pending_theory_lemmas());
+  int result = 0;
   if (level0_conflict) {
     cancel_until(0);
     build_toplevel_conflict_proof(last_conflicting);
@@ -398,6 +411,10 @@ int DpllSolver::add_theory_lemmas() {
   }
   if (result != 1 && backjump >= 0 && backjump < decision_level()) cancel_until(backjump);
   if (result != 1) propagate_unit_lemmas(unit_lemmas);
+  return finish_theory_lemmas(result);
+}
+
+int DpllSolver::finish_theory_lemmas(int result) {
   raise_learnt_limit_to_floor();
   // Re-elimination changes the clauses and cancels the search down to its
   // root: the search must propagate again even when this call added no

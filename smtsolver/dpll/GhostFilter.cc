@@ -1,5 +1,7 @@
 #include "smtsolver/dpll/GhostFilter.h"
 
+#include <algorithm>
+
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryManager.h"
 
@@ -70,7 +72,7 @@ void GhostFilter::pop_backtrack_point() {
     undo_trail.pop_back();
     if (u == 1) break;
     if ((u & 1) == 0) {
-      never_ghost.erase(static_cast<int32_t>(u / 2));
+      never_ghost[u / 2] = 0;
       continue;
     }
     Clause* c = reinterpret_cast<Clause*>(u & ~UndoInfo(1));
@@ -96,15 +98,18 @@ void GhostFilter::pop_backtrack_point() {
 }
 
 void GhostFilter::set_never_ghost(int32_t var) {
-  if (never_ghost.insert(var).second && !undo_trail.empty()) {
-    undo_trail.push_back(static_cast<UndoInfo>(var) * 2);
+  if (is_never_ghost(var)) return;
+  if (static_cast<size_t>(var) >= never_ghost.size()) {
+    never_ghost.resize(std::max(never_ghost.size() * 2, static_cast<size_t>(var) + 1), 0);
   }
+  never_ghost[var] = 1;
+  if (!undo_trail.empty()) undo_trail.push_back(static_cast<UndoInfo>(var) * 2);
 }
 
 bool GhostFilter::is_ghost(Lit x, bool check_never_ghost) const {
   const int32_t v = lit_var(x);
   if (!is_candidate(v)) return false;
-  if (check_never_ghost && never_ghost.contains(v)) return false;
+  if (check_never_ghost && is_never_ghost(v)) return false;
   if (static_cast<size_t>(x) >= clause_lists.size()) return true;
   const int64_t p = solver->trail_pos_of(v);
   for (const Clause* c : clause_lists[x]) {
@@ -120,7 +125,7 @@ bool GhostFilter::is_ghost(Lit x, bool check_never_ghost) const {
 }
 
 bool GhostFilter::check_ghost(int32_t var) const {
-  if (!is_candidate(var) || never_ghost.contains(var)) return false;
+  if (!is_candidate(var) || is_never_ghost(var)) return false;
   for (const Lit l : {mk_lit(var), mk_lit(var, true)}) {
     if (static_cast<size_t>(l) >= clause_lists.size()) continue;
     for (const Clause* c : clause_lists[l]) {

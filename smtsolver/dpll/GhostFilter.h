@@ -51,12 +51,17 @@ class GhostFilter {
  private:
   bool is_candidate(int32_t var) const;
   bool check_ghost(int32_t var) const;
+  bool is_never_ghost(int32_t var) const {
+    return static_cast<size_t>(var) < never_ghost.size() && never_ghost[var] != 0;
+  }
 
   DpllSolver* solver;
   TheoryManager* theory_manager = nullptr;
   bool filter_all;
   std::vector<std::vector<Clause*>> clause_lists;
-  hsh::HashSet<int32_t> never_ghost;
+  // Per variable, nonzero once marked never a ghost: every check under
+  // assumptions marks each of them again, so the test must be cheap.
+  std::vector<uint8_t> never_ghost;
   hsh::HashSet<Clause*> retracted;
   hsh::HashSet<Clause*> to_remove;
   std::vector<UndoInfo> undo_trail;

@@ -70,14 +70,23 @@ void TheoryManager::combine_fp_bv() {
   fp_bv_combination->set_supported(config->bv.eager && config->fp.mode == 1);
 }
 
+std::vector<TheoryManager::TSBasicStats> TheoryManager::get_solver_stats() const {
+  std::vector<TSBasicStats> out = solver_stats;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (enabled[i] != 0) out[i].total_calls += idle_checks;
+  }
+  return out;
+}
+
 TheoryManager::Stats TheoryManager::get_stats() const {
+  const std::vector<TSBasicStats> counts = get_solver_stats();
   Stats out;
   out.push_back({"",
                  {{"necessary interface equalities", std::to_string(necessary_ieqs)},
                   {"extra interface equalities", std::to_string(extra_ieqs)}}});
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] == 0) continue;
-    const TSBasicStats& b = solver_stats[i];
+    const TSBasicStats& b = counts[i];
     StatsSection sec{solvers[i]->get_name(),
                      {{"total calls", std::to_string(b.total_calls)},
                       {"complete calls", std::to_string(b.complete_calls)},

@@ -105,6 +105,16 @@ class TheoryManager {
   void do_assume(dpll::Lit l, bool filter);
   void check_approx();
   void check_complete();
+  // False until some solver is told a theory atom: before that no solver has
+  // anything to imply or add, nor an approximate check anything to find, so
+  // the search need not ask.
+  bool has_theory_atoms() const { return theory_atoms_told; }
+  // Counts an approximate check the search left out for want of theory
+  // atoms; the statistics report it as a call of every enabled solver.
+  void count_idle_check() {
+    ++idle_checks;
+    implication_cursor = 0;
+  }
   bool conflict() const { return conflict_solver >= 0; }
   void get_conflict(std::vector<dpll::Lit>& out);
   // New proofs (one reference for the caller).
@@ -167,7 +177,7 @@ class TheoryManager {
   EufSolverInterface* get_euf() const;
   TheoryEqPropagator* get_eq_propagator() const { return eq_propagator; }
   Logger* get_logger() const { return logger; }
-  const std::vector<TSBasicStats>& get_solver_stats() const { return solver_stats; }
+  std::vector<TSBasicStats> get_solver_stats() const;
   // The manager's own section (empty name) first, then one per enabled
   // solver: its five dispatch counters and what the solver reports.
   Stats get_stats() const;
@@ -245,6 +255,10 @@ class TheoryManager {
   // unless both and the combination are enabled.
   FpBvDpllCombination* fp_bv_combination = nullptr;
   std::vector<bool> pure_boolean;
+  // Set for good by the first theory atom, retracted or not.
+  bool theory_atoms_told = false;
+  // The checks left out before it, which every enabled solver counts.
+  uint64_t idle_checks = 0;
   std::vector<TheorySolver*> solvers;
   std::vector<uint8_t> enabled;
   // One bit per solver; the solver list is far shorter than 64.

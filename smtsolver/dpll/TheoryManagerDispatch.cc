@@ -51,6 +51,7 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
     return;
   }
   pure_boolean[v] = false;
+  theory_atoms_told = true;
   // Taken as a free Boolean (or as uninterpreted terms by EUF), a
   // floating-point constraint could be answered wrongly.
   if (enabled[FP] == 0 && fp::should_handle(manager, atom)) {

@@ -14,28 +14,29 @@ Polarity flip(Polarity p) {
 
 }  // namespace
 
+// One lookup: assumptions bring the same literals back at every check.
 Polarity PolarityChecker::update_polarity(const Term_* t, Polarity p) {
   auto it = polarities.find(t);
-  Polarity next = p;
   if (it == polarities.end()) {
     trail.push_back({1, t});
-  } else if (it->second == POL_NEGATIVE) {
-    next = POL_NEGATIVE;
+    polarities.insert({t, p});
+    return p;
+  }
+  Polarity& q = it->second;
+  if (q == POL_NEGATIVE) {
     if (p != POL_NEGATIVE) {
       trail.push_back({3, t});
-      next = POL_BOTH;
+      q = POL_BOTH;
     }
-  } else if (it->second == POL_POSITIVE) {
-    next = POL_POSITIVE;
+  } else if (q == POL_POSITIVE) {
     if (p != POL_POSITIVE) {
       trail.push_back({2, t});
-      next = POL_BOTH;
+      q = POL_BOTH;
     }
   } else {
-    next = POL_BOTH;
+    q = POL_BOTH;
   }
-  polarities[t] = next;
-  return next;
+  return q;
 }
 
 void PolarityChecker::add_literal(const Term_* atom, bool negated) {

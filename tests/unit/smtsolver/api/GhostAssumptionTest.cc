@@ -31,4 +31,39 @@ TEST(GhostFiltering, AssumedAtomsOutsideEveryClauseReachTheTheories) {
   }
 }
 
+// The search leaves the theories out while no theory atom exists; an atom
+// that comes after Boolean checks (with the search still deep in the last
+// model, or under a backtrack point) must find them in step with it.
+TEST(GhostFiltering, TheoriesJoinAfterPurelyBooleanChecks) {
+  for (const bool ghosts : {false, true}) {
+    brox::Configuration config;
+    config.dpll.ghost_filtering = ghosts;
+    brox::Environment env(config, false);
+    brox::TermManager* tm = env.get_term_manager();
+    auto var = [&](const char* n, const brox::DataType* s) {
+      return tm->make_constant(tm->make_symbol(n, s));
+    };
+    const brox::Term_* a = var("a", tm->bool_type);
+    const brox::Term_* b = var("b", tm->bool_type);
+    const brox::Term_* c = var("c", tm->bool_type);
+    const brox::Term_* x = var("x", tm->int_type);
+    const brox::TheoryLit pa(a), pb(b), nb(b, true), nc(c, true);
+    env.assert_formula(tm->make_or(a, b));
+    env.assert_formula(tm->make_or(tm->make_not(a), c));
+    EXPECT_EQ(env.check_with_assumptions({nb}), 1) << ghosts;
+    EXPECT_EQ(env.check_with_assumptions({nb, nc}), 0) << ghosts;
+    EXPECT_EQ(env.check_with_assumptions({pa, pb}), 1) << ghosts;
+    // c forces x <= 0.
+    const brox::TheoryLit big(tm->make_leq(tm->make_number(1), x));
+    env.push_backtrack_point();
+    env.assert_formula(tm->make_or(tm->make_not(c), tm->make_leq(x, tm->make_number(0))));
+    EXPECT_EQ(env.check_with_assumptions({pa, big}), 0) << ghosts;
+    EXPECT_EQ(env.check_with_assumptions({pb, big}), 1) << ghosts;
+    EXPECT_EQ(env.check_with_assumptions({pb, nc, big}), 1) << ghosts;
+    env.pop_backtrack_point();
+    EXPECT_EQ(env.check_with_assumptions({pa, big}), 1) << ghosts;
+    EXPECT_EQ(env.check_with_assumptions({nb, nc}), 0) << ghosts;
+  }
+}
+
 }  // namespace

@@ -76,6 +76,30 @@ TEST_F(TheoryDispatchTest, PerVariableEntriesGrowAndShrink) {
   EXPECT_EQ(mgr.num_var_entries(), 4u);
 }
 
+TEST_F(TheoryDispatchTest, SkippedChecksCountForEveryEnabledSolverUntilATheoryAtom) {
+  var("q");
+  var("(and q r)");
+  EXPECT_FALSE(mgr.has_theory_atoms());
+  mgr.count_idle_check();
+  mgr.check_complete();
+  auto expect_calls = [&](uint64_t total, uint64_t complete) {
+    const std::vector<TheoryManager::TSBasicStats> stats = mgr.get_solver_stats();
+    for (size_t i = 0; i < stats.size(); ++i) {
+      const bool on = mgr.is_enabled(i);
+      EXPECT_EQ(stats[i].total_calls, on ? total : 0) << i;
+      EXPECT_EQ(stats[i].complete_calls, on ? complete : 0) << i;
+    }
+  };
+  expect_calls(2, 1);
+  const int32_t v = var("(= a b)");
+  EXPECT_TRUE(mgr.has_theory_atoms());
+  mgr.check_complete();
+  expect_calls(3, 2);
+  // Retracting the atom does not make the theories idle again.
+  mgr.retract_atom(term("(= a b)"), v);
+  EXPECT_TRUE(mgr.has_theory_atoms());
+}
+
 TEST_F(TheoryDispatchTest, TheFirstConflictStaysUntilCancel) {
   const Lit ab = lit("(= a b)");
   const Lit bc = lit("(= b c)");
