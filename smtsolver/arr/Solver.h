@@ -143,6 +143,7 @@ class Solver {
   bool have_different_elem(const TermList& a_reads, const TermList& b_reads, const Term_* d);
   bool occurs_in_class(const Term_* d, const Term_* t);
   bool can_ignore_ext_lemma(const Term_* a, const Term_* b);
+  bool only_loose_disequalities(const Term_* a, const Term_* b);
   bool check_ext_arg_condition(const Term_* a, const Term_* b);
 
   // ---- models ----

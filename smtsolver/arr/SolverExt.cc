@@ -143,7 +143,7 @@ bool Solver::have_different_elem(const TermList& a_reads, const TermList& b_read
       log(5) << "unmergeable_indicies: "
              << "Check merging terms:" << outshallowterm(manager, x) << " <=merge=> "
              << outshallowterm(manager, y) << endlog;
-      if (congruence->unmergeable_terms(x, y) &&
+      if (congruence->unmergeable_terms(x, y) && !only_loose_disequalities(x, y) &&
           (d == nullptr || (!occurs_in_class(d, x) && !occurs_in_class(d, y)))) {
         log(5) << "unmergeable indicies: "
                << "cannot merge. " << endlog;
@@ -171,6 +171,21 @@ bool Solver::occurs_in_class(const Term_* d, const Term_* t) {
     }
   }
   return false;
+}
+
+// Reads kept apart only by disequalities that occur only positively prove
+// nothing: such a disequality need not hold, and the arithmetic solver does
+// not enforce it, so the final model may give both reads one value and the
+// arrays with them. Different numerals always stay apart.
+bool Solver::only_loose_disequalities(const Term_* a, const Term_* b) {
+  if (polarity_checker == nullptr) return false;
+  TermList diseqs;
+  congruence->collect_disequalities(rep(a), rep(b), diseqs);
+  if (diseqs.empty()) return false;
+  for (const Term_* e : diseqs) {
+    if ((*polarity_checker)(e) != POL_POSITIVE) return false;
+  }
+  return true;
 }
 
 bool Solver::can_ignore_ext_lemma(const Term_* a, const Term_* b) {

@@ -246,7 +246,11 @@ TEST_F(AxiomSolverTest, ExtensionalityPairsFollowTheirOptions) {
     bool only_positive;
     bool lazy;
     size_t lemmas;
+    // Asserted false, though they occur only positively.
+    std::vector<const char*> loose = {};
   };
+  const std::vector<const char*> reads = {"(= a (store c k v))", "(= b c)", "(= i k)",
+                                          "(= (select a i) x)", "(= (select b i) y)"};
   const Case cases[] = {
       {"disequal", {}, {"(= a b)"}, true, false, false, 1},
       {"disequal, occurring only positively", {}, {"(= a b)"}, true, true, false, 0},
@@ -263,6 +267,17 @@ TEST_F(AxiomSolverTest, ExtensionalityPairsFollowTheirOptions) {
       {"other arguments apart", {"(= (f a c) x)", "(= (f b a) x)"}, {}, true, false, false, 0},
       // The limit ends a pass only after a lemma past it: N + 1 lemmas.
       {"lazy, one lemma allowed", apps, {}, true, false, true, 2},
+      // Reads at one index witness the difference only when what keeps
+      // them apart must hold in the model.
+      {"reads apart", reads, {"(= x y)", "(= a b)"}, true, false, false, 0},
+      {"reads apart by an equality occurring only positively",
+       reads,
+       {"(= a b)"},
+       true,
+       false,
+       false,
+       1,
+       {"(= x y)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,6 +295,7 @@ TEST_F(AxiomSolverTest, ExtensionalityPairsFollowTheirOptions) {
         polarity.add_literal(assert_into(cc, s, text, positive), !positive && !c.only_positive);
       }
     }
+    for (const char* text : c.loose) polarity.add_literal(assert_into(cc, s, text, false), false);
     size_t ext = 0;
     for (const auto& lemma : check_lemmas(s)) {
       for (const std::string& l : lemma) ext += l.find(".idx") != std::string::npos;
