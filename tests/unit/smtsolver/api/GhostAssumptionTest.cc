@@ -7,15 +7,28 @@
 
 namespace {
 
+// An environment with ghost filtering on or off.
+struct Solver {
+  explicit Solver(bool ghosts)
+      : env(with_ghosts(config, ghosts), false), tm(env.get_term_manager()) {}
+  static const brox::Configuration& with_ghosts(brox::Configuration& c, bool ghosts) {
+    c.dpll.ghost_filtering = ghosts;
+    return c;
+  }
+  const brox::Term_* var(const char* n, const brox::DataType* s) {
+    return tm->make_constant(tm->make_symbol(n, s));
+  }
+  brox::Configuration config;
+  brox::Environment env;
+  brox::TermManager* tm;
+};
+
 TEST(GhostFiltering, AssumedAtomsOutsideEveryClauseReachTheTheories) {
   for (const bool ghosts : {false, true}) {
-    brox::Configuration config;
-    config.dpll.ghost_filtering = ghosts;
-    brox::Environment env(config, false);
-    brox::TermManager* tm = env.get_term_manager();
-    auto var = [&](const char* n, const brox::DataType* s) {
-      return tm->make_constant(tm->make_symbol(n, s));
-    };
+    Solver solver(ghosts);
+    brox::Environment& env = solver.env;
+    brox::TermManager* tm = solver.tm;
+    auto var = [&](const char* n, const brox::DataType* s) { return solver.var(n, s); };
     const brox::Term_* x = var("x", tm->int_type);
     const brox::Term_* y = var("y", tm->int_type);
     const brox::Term_* a = var("a", tm->bool_type);
@@ -36,13 +49,10 @@ TEST(GhostFiltering, AssumedAtomsOutsideEveryClauseReachTheTheories) {
 // model, or under a backtrack point) must find them in step with it.
 TEST(GhostFiltering, TheoriesJoinAfterPurelyBooleanChecks) {
   for (const bool ghosts : {false, true}) {
-    brox::Configuration config;
-    config.dpll.ghost_filtering = ghosts;
-    brox::Environment env(config, false);
-    brox::TermManager* tm = env.get_term_manager();
-    auto var = [&](const char* n, const brox::DataType* s) {
-      return tm->make_constant(tm->make_symbol(n, s));
-    };
+    Solver solver(ghosts);
+    brox::Environment& env = solver.env;
+    brox::TermManager* tm = solver.tm;
+    auto var = [&](const char* n, const brox::DataType* s) { return solver.var(n, s); };
     const brox::Term_* a = var("a", tm->bool_type);
     const brox::Term_* b = var("b", tm->bool_type);
     const brox::Term_* c = var("c", tm->bool_type);
