@@ -621,6 +621,7 @@ class Runner : public brox::SmtLib2Parser {
   void push(int n) override {
     for (int i = 0; i < n; ++i) {
       scope_marks.push_back(scoped.size());
+      by_zero_marks.push_back(by_zero.size());
       named_marks.push_back(named.size());
       name_marks.push_back(scoped_names.size());
       if (opt != nullptr) opt->push_obj_backtrack_point();
@@ -638,6 +639,8 @@ class Runner : public brox::SmtLib2Parser {
         if (!scope_marks.empty()) {
           scoped.resize(scope_marks.back());
           scope_marks.pop_back();
+          by_zero.resize(by_zero_marks.back());
+          by_zero_marks.pop_back();
           named.resize(named_marks.back());
           named_marks.pop_back();
           forget_names(name_marks.back());
@@ -713,12 +716,60 @@ class Runner : public brox::SmtLib2Parser {
       }
     }
     scoped.emplace_back(t, group);
+    solver_assert(t);
+    tie_by_zero(t);
+  }
+
+  void solver_assert(const Term_* t) {
     if (flat != nullptr) {
       if (brox_assert_formula(flat->env(), mirrored(t)) != 0) {
         raise(brox::Exception(brox_last_error_message(flat->env())));
       }
     } else {
       env->assert_formula(t);
+    }
+  }
+
+  // The function a quotient or remainder by zero applies to its dividend
+  // (its first child): the reader's unspecified functions for div and mod,
+  // and the real quotient by the numeral 0 for /; null for other terms.
+  const brox::Symbol* by_zero_function(const Term_* t) {
+    brox::TermManager* m = tm();
+    const brox::Symbol* s = t->get_symbol();
+    if (t->get_arity() == 1 &&
+        (s == m->signature->get_symbol(".uf.div0") || s == m->signature->get_symbol(".uf.mod0"))) {
+      return s;
+    }
+    if (s != m->rat_divide_symbol) return nullptr;
+    auto it = m->number_values.find(t->get_child(1)->get_symbol());
+    return it != m->number_values.end() && it->second.is_zero() ? s : nullptr;
+  }
+
+  // Without EUF each quotient by zero is an arithmetic unknown of its own,
+  // so two whose dividends are equal only through the arithmetic could
+  // differ. Each one t brings is tied to every one in scope of the same
+  // function by (m1 = m2) -> (f(m1) = f(m2)), asserted as a formula of
+  // the script's in the scope where it came, so that it goes through the
+  // same preprocessing and leaves with the later of the two.
+  void tie_by_zero(const Term_* t) {
+    if (env->get_configuration().theory.euf.enabled) return;
+    brox::TermManager* m = tm();
+    std::vector<const Term_*> stack{t};
+    std::set<const Term_*> seen;
+    while (!stack.empty()) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (!seen.insert(u).second) continue;
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+      const brox::Symbol* f = by_zero_function(u);
+      if (f == nullptr || std::find(by_zero.begin(), by_zero.end(), u) != by_zero.end()) continue;
+      for (const Term_* v : by_zero) {
+        if (v->get_symbol() != f) continue;
+        const Term_* lemma = m->make_or(
+            m->make_not(m->make_equal(v->get_child(0), u->get_child(0))), m->make_equal(v, u));
+        if (lemma != m->true_term) solver_assert(lemma);
+      }
+      by_zero.push_back(u);
     }
   }
 
@@ -798,6 +849,7 @@ class Runner : public brox::SmtLib2Parser {
   void check_sat_assumptions(const brox::TermList& written) override {
     brox::TermList terms;
     for (const Term_* t : written) terms.push_back(assumable(t));
+    for (const Term_* t : written) tie_by_zero(t);
     std::vector<brox::TheoryLit> lits;
     for (const Term_* t : terms) {
       bool negated = false;
@@ -825,6 +877,8 @@ class Runner : public brox::SmtLib2Parser {
     name_marks.clear();
     scoped.clear();
     scope_marks.clear();
+    by_zero.clear();
+    by_zero_marks.clear();
     named.clear();
     named_marks.clear();
     latest_name.clear();
@@ -1274,6 +1328,10 @@ class Runner : public brox::SmtLib2Parser {
   // none), and the length of that list at each open push.
   std::vector<std::pair<const Term_*, std::string>> scoped;
   std::vector<size_t> scope_marks;
+  // The quotients and remainders by zero in the formulas in scope, and the
+  // length of that list at each open push.
+  brox::TermList by_zero;
+  std::vector<size_t> by_zero_marks;
   // The names declared (false) or defined (true) inside open scopes, in
   // order, and the length of that list at each open push.
   std::vector<std::pair<std::string, bool>> scoped_names;
