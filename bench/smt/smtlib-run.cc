@@ -679,17 +679,24 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
-  bool has_quantifier(const Term_* t) {
+  // Visits every term below t once (t first), until visit answers true;
+  // answers whether it did.
+  template <typename Visit>
+  static bool any_subterm(const Term_* t, Visit visit) {
     std::vector<const Term_*> stack{t};
     std::set<const Term_*> seen;
     while (!stack.empty()) {
       const Term_* u = stack.back();
       stack.pop_back();
       if (!seen.insert(u).second) continue;
-      if (tm()->is_quantifier(u->get_symbol())) return true;
+      if (visit(u)) return true;
       for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
     }
     return false;
+  }
+
+  bool has_quantifier(const Term_* t) {
+    return any_subterm(t, [&](const Term_* u) { return tm()->is_quantifier(u->get_symbol()); });
   }
 
   void assert_formula(const Term_* written) override {
@@ -754,15 +761,11 @@ class Runner : public brox::SmtLib2Parser {
   void tie_by_zero(const Term_* t) {
     if (env->get_configuration().theory.euf.enabled) return;
     brox::TermManager* m = tm();
-    std::vector<const Term_*> stack{t};
-    std::set<const Term_*> seen;
-    while (!stack.empty()) {
-      const Term_* u = stack.back();
-      stack.pop_back();
-      if (!seen.insert(u).second) continue;
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+    any_subterm(t, [&](const Term_* u) {
       const brox::Symbol* f = by_zero_function(u);
-      if (f == nullptr || std::find(by_zero.begin(), by_zero.end(), u) != by_zero.end()) continue;
+      if (f == nullptr || std::find(by_zero.begin(), by_zero.end(), u) != by_zero.end()) {
+        return false;
+      }
       for (const Term_* v : by_zero) {
         if (v->get_symbol() != f) continue;
         const Term_* lemma = m->make_or(
@@ -770,7 +773,8 @@ class Runner : public brox::SmtLib2Parser {
         if (lemma != m->true_term) solver_assert(lemma);
       }
       by_zero.push_back(u);
-    }
+      return false;
+    });
   }
 
   // The optimization commands, with --opt; the base refuses them.
