@@ -135,9 +135,11 @@ void abstraction_init_opts(OptsHandler_ptr opts) {
   OptTable_register(opts, kRows, OPT_COUNT_OF(kRows), nullptr);
   abstraction_brox_init_opts(opts);
   abstraction_hybrid_init_opts(opts);
+  abstraction_structural_init_opts(opts);
 }
 
 void abstraction_quit_opts(OptsHandler_ptr opts) {
+  abstraction_structural_quit_opts(opts);
   abstraction_hybrid_quit_opts(opts);
   abstraction_brox_quit_opts(opts);
   OptTable_unregister(opts, kRows, OPT_COUNT_OF(kRows));
@@ -178,7 +180,7 @@ AbstractionOpts* Abstraction_get_default(AbstractionOpts* out, KorvuEnv_ptr env)
   out->engine = ABS_ENGINE_BROX;
   out->brox = Abstraction_Brox_get_default(env);
   out->hybrid = Abstraction_Hybrid_get_default(env);
-  Qe_Structural_get_default(&out->structural, node_env_options(env));
+  Abstraction_Structural_get_default(&out->structural, env);
   return out;
 }
 
@@ -186,7 +188,7 @@ AbstractionOpts* Abstraction_get_opts(AbstractionOpts* out, OptsHandler_ptr opts
   out->engine = OptsHandler_get_enum_option_value(opts, ABSTRACTION_OPT_ENGINE);
   out->brox = Abstraction_Brox_get_opts(opts);
   out->hybrid = Abstraction_Hybrid_get_opts(opts);
-  Qe_Structural_get_opts(&out->structural, opts);
+  Abstraction_Structural_get_opts(&out->structural, opts);
   return out;
 }
 

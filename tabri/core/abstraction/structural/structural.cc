@@ -312,3 +312,17 @@ BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(concrete), 1);
   return result;
 }
+
+QeStructuralOptions* Abstraction_Structural_get_default(QeStructuralOptions* out,
+                                                        KorvuEnv_ptr env) {
+  return Qe_Structural_get_default(out, node_env_options(env));
+}
+
+QeStructuralOptions* Abstraction_Structural_get_opts(QeStructuralOptions* out,
+                                                     OptsHandler_ptr opts) {
+  return Qe_Structural_get_opts(out, opts);
+}
+
+void abstraction_structural_init_opts(OptsHandler_ptr) {}
+
+void abstraction_structural_quit_opts(OptsHandler_ptr) {}

@@ -6,6 +6,7 @@
 #include "tabri/core/abstraction/abstraction.h"
 #include "tabri/core/abstraction/brox/brox.h"
 #include "tabri/core/abstraction/hybrid/hybrid.h"
+#include "tabri/core/abstraction/structural/structural.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -48,12 +49,14 @@ TEST_F(AbstractionTest, DefaultsEliminateByFourierMotzkinNotTheQeDefault) {
   ASSERT_TRUE(OptsHandler_set_option_value(opts, "qe.brox.engine", "lw"));
   ASSERT_TRUE(OptsHandler_set_option_value(opts, "qe.hybrid.threshold_value", "40"));
   ASSERT_TRUE(OptsHandler_set_option_value(opts, "qe.hybrid.backjumping_enabled", "1"));
+  ASSERT_TRUE(OptsHandler_set_option_value(opts, "qe.structural.inlining_value", "7"));
   AbstractionOpts o{};
   Abstraction_get_opts(&o, opts);
   EXPECT_EQ(o.engine, ABS_ENGINE_STRUCTURAL);
   EXPECT_EQ(o.brox.algorithm, QE_BROX_LW);
   EXPECT_EQ(o.hybrid.threshold_value, 40);
   EXPECT_TRUE(o.hybrid.backjumping);
+  EXPECT_EQ(o.structural.inlining_value, 7);
 
   // The engines' own getters give what the package's record holds; their
   // defaults ignore the options just set.
@@ -63,6 +66,9 @@ TEST_F(AbstractionTest, DefaultsEliminateByFourierMotzkinNotTheQeDefault) {
   EXPECT_TRUE(Abstraction_Hybrid_get_opts(opts).backjumping);
   EXPECT_EQ(Abstraction_Hybrid_get_default(env).threshold_value, 300);
   EXPECT_FALSE(Abstraction_Hybrid_get_default(env).backjumping);
+  QeStructuralOptions st{};
+  EXPECT_EQ(Abstraction_Structural_get_opts(&st, opts)->inlining_value, 7);
+  EXPECT_EQ(Abstraction_Structural_get_default(&st, env)->inlining_value, 0);
 }
 
 TEST_F(AbstractionTest, ReadOptsSetsTheEngineOfEachType) {
