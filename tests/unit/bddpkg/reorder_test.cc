@@ -429,10 +429,11 @@ TEST_F(ReorderTest, ThresholdAndGrowthCycle) {
     fruitless = dd->keys * 20 > live * 19 ? std::min(fruitless + 1, 3) : 0;
     const unsigned wait = 2u << (2 * fruitless);
     unsigned n = wait * (dd->keys - dd->constants.keys + 1) + dd->constants.keys;
-    if (Bdp_ReadReorderings(dd) < 20 || n > before)
+    if (Bdp_ReadReorderings(dd) < 20 || n > before) {
       EXPECT_EQ(Bdp_ReadNextReordering(dd), n);
-    else
+    } else {
       EXPECT_EQ(Bdp_ReadNextReordering(dd), before + 20);
+    }
   }
   expect_clean();
 }

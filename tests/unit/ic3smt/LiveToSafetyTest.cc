@@ -310,7 +310,9 @@ TEST_F(LiveToSafety, BooleanModelsInTheSmtProver) {
     CubeList trace;
     const int loop = p.get_counterexample_trace(trace);
     EXPECT_EQ(loop >= 0, !c.holds);
-    if (!c.holds) EXPECT_EQ(trace.back(), trace[loop]);
+    if (!c.holds) {
+      EXPECT_EQ(trace.back(), trace[loop]);
+    }
   }
 }
 

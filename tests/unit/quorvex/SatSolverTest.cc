@@ -157,10 +157,11 @@ TEST(SatElimination, EliminatedVariablesHaveNoValueUnlessCore) {
     s->preprocess();
     ASSERT_TRUE(s->solve({-a})) << name;
     EXPECT_EQ(s->get_model_value(b), SatValue_True) << name;
-    if (std::string(name) == "cdcl")
+    if (std::string(name) == "cdcl") {
       EXPECT_EQ(s->get_model_value(x), SatValue_Undef);
-    else
+    } else {
       EXPECT_EQ(s->get_model_value(x), SatValue_True);
+    }
   }
 }
 

@@ -262,7 +262,9 @@ TEST(LinPiPrecision, MachinSearchStopsWhereTheModelValueLeavesTheInterval) {
   const QNumber pi_lo(314159265358979, 100000000000000), pi_hi(314159265358980, 100000000000000);
   for (size_t i = 0; i < b.size(); ++i) {
     EXPECT_TRUE(b[i].first < pi_lo && pi_hi < b[i].second) << i;
-    if (i > 0) EXPECT_FALSE(b[i - 1].second - b[i - 1].first < b[i].second - b[i].first) << i;
+    if (i > 0) {
+      EXPECT_FALSE(b[i - 1].second - b[i - 1].first < b[i].second - b[i].first) << i;
+    }
   }
   ASSERT_TRUE(b[0].first < b[2].first && b[1].first < b[2].first);
   const QNumber inside_6 = (std::max(b[0].first, b[1].first) + b[2].first) / 2;

@@ -532,7 +532,9 @@ TEST_F(Param, MonotonicBoundsAndLayers) {
     } else {
       EXPECT_TRUE(rec.layers.empty());
     }
-    if (std::string(c.atmost) == "0") EXPECT_EQ(region, tm->true_term);
+    if (std::string(c.atmost) == "0") {
+      EXPECT_EQ(region, tm->true_term);
+    }
     for_each_valuation([&](const Valuation& v, const Term_* fixed) {
       int off = 0;
       for (const Term_* p : params) off += v.find(p)->second ? 0 : 1;

@@ -95,7 +95,9 @@ TEST_P(Diamonds, ModelsOfOpenDiamondsSatisfyThem) {
       const bool by_y = eq(x, y) && eq(y, next);
       const bool by_z = eq(x, z) && (i == k || eq(z, next));
       EXPECT_TRUE(by_y || by_z) << k << " " << i;
-      if (i == k) EXPECT_FALSE(eq(x, y)) << k;
+      if (i == k) {
+        EXPECT_FALSE(eq(x, y)) << k;
+      }
     }
     brox_pop_backtrack_point(env);
   }

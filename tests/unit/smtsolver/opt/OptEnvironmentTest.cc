@@ -426,7 +426,9 @@ TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
     EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
     if (unbounded) {
       EXPECT_EQ(r, in_search ? -1 : 1) << where;
-      if (!in_search) EXPECT_TRUE(s->value_is_unbounded(opt::optimum)) << where;
+      if (!in_search) {
+        EXPECT_TRUE(s->value_is_unbounded(opt::optimum)) << where;
+      }
       continue;
     }
     std::optional<int> best;

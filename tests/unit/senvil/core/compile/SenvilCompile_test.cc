@@ -253,10 +253,11 @@ TEST_F(SenvilCompileTest, PropertiesAreSelectedByNameIndexOrText) {
       EXPECT_EQ(result, 0);
       EXPECT_FALSE(selected);
       EXPECT_EQ(prop, nullptr);
-      if (c.message != nullptr)
+      if (c.message != nullptr) {
         EXPECT_EQ(text, c.message);
-      else
+      } else {
         EXPECT_NE(text.find("No properties at the given index 7!"), std::string::npos) << text;
+      }
       continue;
     }
     EXPECT_EQ(result, 5) << text;

@@ -157,7 +157,9 @@ TEST_F(BooleanHybridProxyTest, TheBddEngineGivesTheVerdictsOfTheFormulas) {
   ASSERT_EQ(formulas.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(assertion(i, REQAN_PROXY_ALG_BDD), expected[i]) << i << errors();
-    if (expected[i] == Prop_False) EXPECT_GT(Prop_get_trace(props.back()), 0) << i;
+    if (expected[i] == Prop_False) {
+      EXPECT_GT(Prop_get_trace(props.back()), 0) << i;
+    }
   }
 }
 

@@ -209,9 +209,10 @@ TEST_F(AcdclEngineTest, AnswersAgreeWithEnumeration) {
       for (const FpConstraint* k : core)
         core_lits.push_back(dynamic_cast<const FpTLitConstraint&>(*k).lit);
       EXPECT_FALSE(satisfiable(core_lits));
-      if (c.proofs)
+      if (c.proofs) {
         EXPECT_TRUE(brox::fp::FpIntervalProofManager::debug_check_unsat_proof(
             s.proof_manager->get_unsat_proof(), nullptr));
+      }
     }
   }
   EXPECT_GT(sat, 0);

@@ -269,7 +269,9 @@ TEST_F(GeneralizationTest, ClauseHintsNeverChangeWhatADeductionGives) {
       const bool a = looking.deduce(trail, clauses[i], plain);
       const bool b = hinted.deduce(trail, clauses[i], with_hint, &hints[i]);
       ASSERT_EQ(a, b);
-      if (a) ASSERT_EQ(texts(plain), texts(with_hint));
+      if (a) {
+        ASSERT_EQ(texts(plain), texts(with_hint));
+      }
       if (trail.current(hints[i].held)) ++held;
       if (hints[i].still_open()) ++open;
     }

@@ -91,7 +91,9 @@ TEST_F(IcpTest, ClausesPropagateByUnitRule) {
     EXPECT_EQ(icp.is_unit(elem, clause), c.unit);
     EXPECT_EQ(icp.check_sat(elem, clause, 1, true), c.sat);
     EXPECT_EQ(icp.working.size(), c.narrowed != nullptr ? 1u : 0u);
-    if (c.narrowed != nullptr) EXPECT_TRUE(same(now(c.narrowed).lower(), val(3)));
+    if (c.narrowed != nullptr) {
+      EXPECT_TRUE(same(now(c.narrowed).lower(), val(3)));
+    }
   }
   EXPECT_TRUE(icp.is_unit(elem, FpTLitConstraint(TheoryLit(f.tm.make_fp_lt(x, y)))));
 }

@@ -113,7 +113,9 @@ TEST_F(AigTest, NamesAndPropertiesFollowTheFile) {
     rebuild();
     ASSERT_EQ(read(c.text), 0) << c.text << errors();
     EXPECT_EQ(properties(), c.properties) << c.text;
-    if (c.said != nullptr) EXPECT_EQ(read_all(out), c.said) << c.text;
+    if (c.said != nullptr) {
+      EXPECT_EQ(read_all(out), c.said) << c.text;
+    }
   }
   // The last case: a gate's definition over the named input.
   EXPECT_EQ(print(Aig2Smv_expand_defines(converter(), name("_aiger_o0__"))), "(_aiger_i0__ & !go)");
@@ -274,7 +276,7 @@ TEST_F(AigTest, RandomCircuitsKeepTheirVerdicts) {
       ++var;
       c.ands.push_back({2 * var, std::max(a, b), std::min(a, b)});
     }
-    auto any_lit = [&] { return 2 * (1 + rng() % var) + (rng() % 2); };
+    auto any_lit = [&]() -> unsigned { return 2 * (1 + rng() % var) + (rng() % 2); };
     for (unsigned l = 0; l < c.latches; ++l) {
       c.next.push_back(any_lit());
       const unsigned r = rng() % 3;
@@ -439,7 +441,9 @@ void AigTest::check_written_models(bool assignments) {
     EXPECT_GT(k, 0);
     EXPECT_LT(k, kRounds * 2);
   }
-  if (assignments) EXPECT_LT(next_inputs, plain_inputs);
+  if (assignments) {
+    EXPECT_LT(next_inputs, plain_inputs);
+  }
 }
 
 TEST_F(AigTest, ModelsWrittenAsCircuitsKeepTheirVerdicts) {

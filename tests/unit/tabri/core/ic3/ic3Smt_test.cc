@@ -132,7 +132,9 @@ TEST_F(Ic3SmtTest, ProveCodesBecomeStatusesMessagesAndTraces) {
       Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
       EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(c.trace_length)) << where;
     }
-    if (c.verdict != nullptr) EXPECT_EQ(verdict(p), c.verdict) << where;
+    if (c.verdict != nullptr) {
+      EXPECT_EQ(verdict(p), c.verdict) << where;
+    }
   }
 }
 

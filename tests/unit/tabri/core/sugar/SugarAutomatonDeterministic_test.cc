@@ -41,10 +41,11 @@ TEST(SugarDeterministic, RandomAutomata) {
         const bool in_d = accepts_lasso(d, w);
         // Subsets keep every accepted run; with every location accepting
         // they add none.
-        if (safety)
+        if (safety) {
           EXPECT_EQ(in_d, in_a) << "seed " << seed;
-        else if (in_a)
+        } else if (in_a) {
           EXPECT_TRUE(in_d) << "seed " << seed;
+        }
       }
       Sugar_AutomatonFree(d);
       Sugar_AutomatonFree(a);

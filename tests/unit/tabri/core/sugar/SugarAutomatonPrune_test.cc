@@ -244,11 +244,13 @@ TEST(SugarPruneLocs, RandomAutomataKeepTheirLanguage) {
     lsList rel = SugarAutomatonComputeSimRel(ref);
     for (auto p : items<SugarSimPair_ptr>(rel)) {
       for (const Word& w : words(2, 3))
-        if (accepts_finite(ref, w, {{p->simulated}}))
+        if (accepts_finite(ref, w, {{p->simulated}})) {
           EXPECT_TRUE(accepts_finite(ref, w, {{p->simulating}})) << "seed " << seed;
+        }
       for (const Lasso& w : lassos(2, 3))
-        if (accepts_lasso(ref, w, {{p->simulated}}))
+        if (accepts_lasso(ref, w, {{p->simulated}})) {
           EXPECT_TRUE(accepts_lasso(ref, w, {{p->simulating}})) << "seed " << seed;
+        }
     }
     SugarSimRel_free(rel);
     Sugar_AutomatonFree(ref);

@@ -127,7 +127,9 @@ TEST(SugarAutomatonPrimitives, ConflictAndOrderings) {
     EXPECT_EQ(conflictc(x, y, nullptr), c.conflict);
     array_t* out = array_alloc(SugarLabel_ptr, 0);
     EXPECT_EQ(conflictc(x, y, out), c.conflict);
-    if (c.out != nullptr) EXPECT_EQ(text(out), c.out);
+    if (c.out != nullptr) {
+      EXPECT_EQ(text(out), c.out);
+    }
     free_label(out);
     free_label(x);
     free_label(y);

@@ -62,7 +62,9 @@ TEST_F(TimedPredicatesTest, TimeIsATermOfTheExtractedPredicates) {
     for (int round = 0; round < 2; ++round) {
       Set_t result = MasterCompilePredicateExtractor_compute_preds(extractor, body(c.define));
       EXPECT_EQ(korvu_yylineno, 41);
-      if (!c.result.empty()) EXPECT_EQ(printed(result), c.result);
+      if (!c.result.empty()) {
+        EXPECT_EQ(printed(result), c.result);
+      }
     }
     EXPECT_EQ(printed(MasterCompilePredicateExtractor_get_all_preds(extractor)), c.preds);
     MasterCompilePredicateExtractor_destroy(extractor);
