@@ -517,6 +517,7 @@ void IC3Core::add_blocked_cube(const Cube& cube, int k) {
 void IC3Core::add_frame_clause(int k, FrameCube& fc) {
   fc.clause = state.add_cube_as_clause(fc.cube, ~state.frame_labels[k]);
   fc.seq = ++state.last_frame_clause_seq;
+  state.clause_frames.push_back(static_cast<uint32_t>(k));
   state.frames[k].push_back(std::move(fc));
 }
 
@@ -604,9 +605,19 @@ bool IC3Core::push_fails_again(FrameCube& g, size_t i) {
   if (w == nullptr) return false;
   bool holds = w->constraints == state.solver->num_permanent_formulas();
   TermManager* tm = model->get_term_manager();
+  // Only the frames from i on that took a clause since the witness was
+  // found can break it; walking every frame for each witness made a
+  // propagation round cost frames times clauses.
+  std::vector<uint32_t>& touched = touched_frames_scratch;
+  touched.clear();
+  for (uint64_t n = w->clause_seq; holds && n < state.last_frame_clause_seq; ++n) {
+    if (state.clause_frames[n] >= i) touched.push_back(state.clause_frames[n]);
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   // Each frame lists its clauses in the order they came.
-  for (size_t j = i; holds && j < state.frames.size(); ++j) {
-    const std::vector<FrameCube>& f = state.frames[j];
+  for (size_t t = 0; holds && t < touched.size(); ++t) {
+    const std::vector<FrameCube>& f = state.frames[touched[t]];
     for (size_t n = f.size(); holds && n > 0 && f[n - 1].seq > w->clause_seq; --n) {
       holds = w->satisfies_clause_of(tm, f[n - 1].cube);
     }

@@ -103,6 +103,8 @@ class IC3Core {
   // Scratch of try_blocking.
   Cube sorted_scratch, primed_scratch;
   LitSet core_scratch;
+  // Scratch of push_fails_again.
+  std::vector<uint32_t> touched_frames_scratch;
 };
 
 }  // namespace brox::ic3

@@ -74,6 +74,8 @@ class IC3State {
   std::vector<TheoryLit> assumptions;
   size_t num_temp_labels = 0;
   uint64_t last_frame_clause_seq = 0;
+  // The frame each clause entered, by its order: clause_frames[seq - 1].
+  std::vector<uint32_t> clause_frames;
   bool last_solve_exact = true;
   size_t blocking_steps = 0;
   size_t reset_frequency = 0;

@@ -234,7 +234,11 @@ void DpllSolver::remove_clauses_containing(int32_t var) {
     return static_cast<uint32_t>(c->get_id()) >= first_id && c->contains_var(var);
   };
   std::erase_if(pending_units, may_contain);
-  uint64_t removed = 0;
+  // The clauses leave their watch lists in one sweep: a point's clauses
+  // and lemmas tend to share watched literals, and taking them out one at
+  // a time rescanned and shifted those lists once per clause. The lists
+  // keep their order, so the search is the same.
+  std::vector<Clause*> gone;
   for (auto* list : {&clauses_, &learnts_, &unit_proof_clauses}) {
     size_t j = 0;
     for (Clause* c : *list) {
@@ -243,11 +247,14 @@ void DpllSolver::remove_clauses_containing(int32_t var) {
         continue;
       }
       if (reason[var] == c) reason[var] = nullptr;
-      remove_clause(c, true);
-      ++removed;
+      untell_preprocessor(c);
+      gone.push_back(c);
     }
     list->resize(j);
   }
+  detach_clauses(gone);
+  for (Clause* c : gone) dispose_clause(c, true);
+  const uint64_t removed = gone.size();
   log(4) << "removed " << removed << ", clauses; clauses_ = " << clauses_.size()
          << ", learnts_ = " << learnts_.size() << endlog;
 }

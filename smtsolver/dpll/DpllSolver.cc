@@ -373,11 +373,15 @@ void DpllSolver::tell_preprocessor(Clause* c) {
   preprocessor->tell_clause(c);
 }
 
-bool DpllSolver::remove_clause(Clause* c, bool retract) {
+void DpllSolver::untell_preprocessor(Clause* c) {
   if (preprocessor != nullptr && c->is_extended() && !c->is_learnt() &&
       (c->state() & 0x3fffffff) == DpllPreprocessor::ACTIVE) {
     preprocessor->retract_clause(c);
   }
+}
+
+bool DpllSolver::remove_clause(Clause* c, bool retract) {
+  untell_preprocessor(c);
   if (c->size() >= 2) detach_clause(c);
   if (!retract && decision_level() > 0 && c->is_theory_lemma() &&
       lemma_ids.contains(static_cast<uint32_t>(c->get_id()))) {

@@ -205,6 +205,8 @@ class DpllSolver {
   // watch list they sit in once.
   void detach_clauses(const std::vector<Clause*>& cs);
   bool remove_clause(Clause* c, bool retract);
+  // Tells the preprocessor that c, one of its active clauses, is gone.
+  void untell_preprocessor(Clause* c);
   // What removing a detached clause leaves to do: its lemma record, its
   // proof and its reference.
   void dispose_clause(Clause* c, bool retract);
