@@ -43,7 +43,7 @@ TEST(FpBvSharing, SolvesThroughSharedBits) {
        },
        1},
       {"a conversion above its operand",
-       [](brox::TermManager& m, const Term_* x, const Term_* b) {
+       [](brox::TermManager& m, const Term_* x, const Term_*) {
          const Term_* two = m.make_fp_bits_number(QNumber(0x40000000), 8, 23);
          const Term_* minus_two = m.make_fp_bits_number(QNumber(0xc0000000), 8, 23);
          return m.make_and(m.make_and(m.make_fp_lt(minus_two, x), m.make_fp_lt(x, two)),

@@ -264,7 +264,7 @@ TEST(ExpAxioms, TangentsBelowAndSecantsAboveTheCurve) {
   EXPECT_TRUE(out.back()[0].negative());
   EXPECT_EQ(f.value(out.back()), Truth::FALSE);
   // Exact and shortened lines, under a model far below the curve.
-  for (const QNumber c : {QNumber(1, 3), QNumber(-7, 5), QNumber(5, 2)}) {
+  for (const QNumber& c : {QNumber(1, 3), QNumber(-7, 5), QNumber(5, 2)}) {
     for (int precision : {0, 1, 3}) {
       const Bounds e = series.maclaurin_exp_bounds(c, 2);
       f.model.values = {{f.x, c}, {f.p, -1}};
@@ -521,7 +521,7 @@ TEST(SinAxioms, PeriodLemmasHoldOnThePeriod) {
   // Tangents above the concave half and below the convex one, and the five
   // lines at 0, under models far off the curve; past pi/2 the slope is
   // negative, and shortened lines must turn upwards.
-  for (const QNumber c : {QNumber(1), QNumber(5, 2), QNumber(2), QNumber(21, 10), QNumber(3),
+  for (const QNumber& c : {QNumber(1), QNumber(5, 2), QNumber(2), QNumber(21, 10), QNumber(3),
                           QNumber(-1), QNumber(-5, 2), QNumber(-2), QNumber(-3), QNumber(0)}) {
     for (int precision : {0, 1, 2, 3}) {
       const bool above = QNumber(0) < c;
