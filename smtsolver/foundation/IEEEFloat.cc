@@ -744,7 +744,7 @@ inline bool IEEEFloatAccess::has_class(const IEEEFloat& x, int c) {
 
 namespace {}  // namespace
 
-bool IEEEFloat::get_sign() const {
+bool IEEEFloat::sign_of_other() const {
   switch (repr) {
     case REPR_FLOAT32:
       return swflt::float32_sign(value.f32);
@@ -757,15 +757,15 @@ bool IEEEFloat::get_sign() const {
   }
 }
 
-bool IEEEFloat::is_nan() const {
+bool IEEEFloat::nan_of_other() const {
   return A::has_class<swflt::float32_is_nan, swflt::float64_is_nan>(*this, NaN);
 }
 
-bool IEEEFloat::is_inf() const {
+bool IEEEFloat::inf_of_other() const {
   return A::has_class<swflt::float32_is_inf, swflt::float64_is_inf>(*this, INF);
 }
 
-bool IEEEFloat::is_zero() const {
+bool IEEEFloat::zero_of_other() const {
   return A::has_class<swflt::float32_is_zero, swflt::float64_is_zero>(*this, ZERO);
 }
 

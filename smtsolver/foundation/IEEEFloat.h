@@ -94,10 +94,18 @@ class IEEEFloat {
   const format& get_format() const { return fmt; }
   Repr get_repr() const { return repr; }
 
-  bool get_sign() const;
-  bool is_nan() const;
-  bool is_inf() const;
-  bool is_zero() const;
+  // The interval search asks these at nearly every step: single precision
+  // is answered inline from its pattern.
+  bool get_sign() const { return repr == REPR_FLOAT32 ? (value.f32 >> 31) != 0 : sign_of_other(); }
+  bool is_nan() const {
+    return repr == REPR_FLOAT32 ? (value.f32 & 0x7FFFFFFFu) > 0x7F800000u : nan_of_other();
+  }
+  bool is_inf() const {
+    return repr == REPR_FLOAT32 ? (value.f32 & 0x7FFFFFFFu) == 0x7F800000u : inf_of_other();
+  }
+  bool is_zero() const {
+    return repr == REPR_FLOAT32 ? (value.f32 & 0x7FFFFFFFu) == 0 : zero_of_other();
+  }
   bool is_subnormal() const;
   bool is_normal() const;
 
@@ -154,6 +162,11 @@ class IEEEFloat {
     QNumber* bits;
   } value;
 
+  // The tests above for every representation but single precision.
+  bool sign_of_other() const;
+  bool nan_of_other() const;
+  bool inf_of_other() const;
+  bool zero_of_other() const;
   void copy_bits(const IEEEFloat& other);
   IEEEFloat& assign_bits(const IEEEFloat& other);
   void free_bits();

@@ -83,6 +83,19 @@ class FpBoundsTrail {
   bool current(const TrailMark& m) const {
     return m.size <= elems.size() && (m.size == 0 || stamps[m.size - 1] == m.stamp);
   }
+  // For a bound that holds on the intervals now: the mark of the shortest
+  // prefix of the trail on which it already held. A pop only widens, so it
+  // holds while that mark is current, which outlives pops that keep the
+  // narrowing it rests on.
+  TrailMark holding_mark(const FpBoundElement& b) const;
+  // The smallest size the trail had since the last call (or since it was
+  // made): marks of larger sizes may have been lost since, smaller ones
+  // were not.
+  size_t take_low_water() {
+    const size_t low = low_water;
+    low_water = elems.size();
+    return low;
+  }
 
   // At most one listener; null for none.
   void set_listener(FpNarrowingListener* l) { listener = l; }
@@ -98,6 +111,13 @@ class FpBoundsTrail {
   void update_elem();
 
   FpValueElement values_;
+  // Per term, the trail positions of the elements that pushed each lower
+  // and upper end above the interval's first.
+  struct Pushers {
+    std::vector<size_t> lowers, uppers;
+  };
+  hsh::HashMap<const Term_*, Pushers> pushers;
+  size_t low_water = 0;
   std::vector<size_t> marks;
   std::vector<const Term_*> undo_log;
   const Term_* conflict_term_ = nullptr;

@@ -454,13 +454,14 @@ void FpIcp::clear_working() {
 // found undecided are looked at first: they usually still are, and a long
 // learnt clause is then settled by two looks instead of a walk.
 FpIcp::ClauseState FpIcp::clause_state(const FpValueElement& elem, const FpBoundsConstraint& c,
-                                       const FpBoundElement*& undecided) {
-  undecided = nullptr;
+                                       const FpBoundElement*& bound) {
+  bound = nullptr;
   const std::vector<FpBoundElement>& elements = c.elements;
   auto look = [&](const FpBoundElement& e) {
     auto i = elem.find(e.term);
     if (i == elem.end() || !i->second.initialised()) return UNSEEN;
     const lbool v = i->second.eval(e);
+    if (v == l_True) bound = &e;
     return v == l_True ? HELD : v == l_False ? FALSIFIED : OPEN;
   };
   if (c.open[0] != c.open[1]) {
@@ -475,15 +476,15 @@ FpIcp::ClauseState FpIcp::clause_state(const FpValueElement& elem, const FpBound
     const ClauseState v = look(e);
     if (v == HELD || v == UNSEEN) return v;
     if (v == FALSIFIED) continue;
-    if (undecided != nullptr) {
-      c.open[0] = static_cast<uint32_t>(undecided - elements.data());
+    if (bound != nullptr) {
+      c.open[0] = static_cast<uint32_t>(bound - elements.data());
       c.open[1] = k;
-      undecided = nullptr;
+      bound = nullptr;
       return OPEN;
     }
-    undecided = &e;
+    bound = &e;
   }
-  return undecided != nullptr ? UNIT : FALSIFIED;
+  return bound != nullptr ? UNIT : FALSIFIED;
 }
 
 bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds,
@@ -500,6 +501,7 @@ bool FpIcp::check_sat(FpValueElement& elem, const FpConstraint& c, int max_round
   }
   const FpBoundElement* undecided = nullptr;
   clause_seen = clause_state(elem, *clause, undecided);
+  clause_held_by = clause_seen == HELD ? undecided : nullptr;
   switch (clause_seen) {
     case HELD:
     case OPEN:

@@ -90,16 +90,19 @@ class FpIcp {
   // intervals. elem gains initialised intervals for terms it lacked.
   // Raises error for an atom no projection handles.
   bool check_sat(FpValueElement& elem, const FpConstraint& c, int max_rounds, bool stop_at_leaf);
-  // A clause within an element: a bound holds (HELD); two bounds are
-  // undecided (OPEN, the clause's open names them); a term has no
-  // interval (UNSEEN); exactly one bound is undecided and every other
-  // fails (UNIT, undecided set); every bound fails (FALSIFIED, the empty
-  // clause too). Only the last two narrow or conflict.
+  // A clause within an element: a bound holds (HELD, bound set to it);
+  // two bounds are undecided (OPEN, the clause's open names them); a term
+  // has no interval (UNSEEN); exactly one bound is undecided and every
+  // other fails (UNIT, bound set to the undecided one); every bound fails
+  // (FALSIFIED, the empty clause too). Only UNIT and FALSIFIED narrow or
+  // conflict.
   enum ClauseState { HELD, OPEN, UNSEEN, UNIT, FALSIFIED };
-  // What the last check_sat of a clause found (UNSEEN for a literal).
+  // What the last check_sat of a clause found (UNSEEN for a literal), and
+  // the bound that held when it was HELD.
   ClauseState clause_seen = UNSEEN;
+  const FpBoundElement* clause_held_by = nullptr;
   static ClauseState clause_state(const FpValueElement& elem, const FpBoundsConstraint& c,
-                                  const FpBoundElement*& undecided);
+                                  const FpBoundElement*& bound);
   bool is_unit(const FpValueElement& elem, const FpConstraint& c) const;
   // Drops every working interval.
   void clear_working();

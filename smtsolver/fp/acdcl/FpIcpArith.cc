@@ -317,12 +317,39 @@ std::array<IEEEFloat, 2> packed_hull(const std::array<IEEEFloat, 4>& c) {
   return {lo, hi};
 }
 
+// Whether some corner of the box is NaN: zero times infinity, zero over
+// zero or infinity over infinity.
+bool has_nan_corner(FpIcp::operation op, const Bounds& A, const Bounds& B) {
+  const bool a_zero = A.lo.is_zero() || A.hi.is_zero(), b_zero = B.lo.is_zero() || B.hi.is_zero();
+  const bool a_inf = A.lo.is_inf() || A.hi.is_inf(), b_inf = B.lo.is_inf() || B.hi.is_inf();
+  if (op == FpIcp::OP_MUL) return (a_zero && b_inf) || (a_inf && b_zero);
+  return (a_zero && b_zero) || (a_inf && b_inf);
+}
+
+// The corners the hull of a product or quotient needs: the candidates are
+// the rounded corners, eight soft-float operations, and the propagator
+// makes them at nearly every step of conflict generalisation. Over a box
+// whose operands each keep one sign, a * b and a / b are monotone in each
+// operand in the packed order (signed zeros included): a * b rises with a
+// when b is positive and with b when a is; a / b rises with a when b is
+// positive and with b when a is negative. Rounding is monotone too, so the
+// lowest candidate comes from one corner and the highest from the opposite
+// one. A NaN corner must still be seen, and an empty box has no order.
 std::array<IEEEFloat, 2> corner_hull(FpIcp::operation op, const Bounds& A, const Bounds& B,
                                      IEEEFloat::rounding_mode lower,
                                      IEEEFloat::rounding_mode upper) {
+  const lbool sa = A.sign_status(), sb = B.sign_status();
+  if ((sa & 2) == 0 && (sb & 2) == 0 && !A.empty() && !B.empty() && !has_nan_corner(op, A, B)) {
+    const bool rises_with_a = sb == l_False;
+    const bool rises_with_b = op == FpIcp::OP_MUL ? sa == l_False : sa == l_True;
+    return {icp::rounded(op, rises_with_a ? A.lo : A.hi, rises_with_b ? B.lo : B.hi, lower),
+            icp::rounded(op, rises_with_a ? A.hi : A.lo, rises_with_b ? B.hi : B.lo, upper)};
+  }
   const std::array<IEEEFloat, 4> lows = {
       icp::rounded(op, A.lo, B.lo, lower), icp::rounded(op, A.lo, B.hi, lower),
       icp::rounded(op, A.hi, B.lo, lower), icp::rounded(op, A.hi, B.hi, lower)};
+  // One mode rounds the candidates of both bounds alike.
+  if (lower == upper) return packed_hull(lows);
   const std::array<IEEEFloat, 4> highs = {
       icp::rounded(op, A.lo, B.lo, upper), icp::rounded(op, A.lo, B.hi, upper),
       icp::rounded(op, A.hi, B.lo, upper), icp::rounded(op, A.hi, B.hi, upper)};

@@ -61,7 +61,8 @@ void FpIntervalConstraintDepManager::hold(Watches& w, size_t k, const TrailMark&
   if (trail == nullptr) return;
   release_held();
   Watches::set_bit(w.held, k, true);
-  held_.push_back({m, &w, k});
+  if (held_.size() <= m.size) held_.resize(m.size + 1);
+  held_[m.size].push_back({&w, k});
 }
 
 void FpIntervalConstraintDepManager::attach(FpBoundsTrail& t) {

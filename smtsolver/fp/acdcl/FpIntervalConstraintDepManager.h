@@ -110,14 +110,19 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
   // look per clause per bound is what the search spends its time on late.
   // After a look that left entry k of w held under mark m (the look's
   // hint), the entry is skipped like a quiet clause while the trail keeps
-  // m. The marks are taken at growing trail sizes between pops, so the
-  // entries whose marks the trail lost are the newest ones.
+  // m. A mark is that of the shortest prefix the clause held on, so it
+  // outlives the pops that keep that prefix.
   void hold(Watches& w, size_t k, const TrailMark& m);
   // Looks at the entries again whose marks the trail no longer keeps;
-  // called before every walk of a list.
+  // called before every walk of a list. Entries sit by their marks' sizes:
+  // the trail lost exactly the marks longer than the shortest it was
+  // since the last release.
   void release_held() {
-    while (!held_.empty() && !trail->current(held_.back().mark)) {
-      Watches::set_bit(held_.back().w->held, held_.back().k, false);
+    // Unattached, nothing is held.
+    if (trail == nullptr) return;
+    const size_t low = trail->take_low_water();
+    while (held_.size() > low + 1) {
+      for (const Held& h : held_.back()) Watches::set_bit(h.w->held, h.k, false);
       held_.pop_back();
     }
   }
@@ -185,11 +190,11 @@ class FpIntervalConstraintDepManager : public FpNarrowingListener {
   hsh::HashMap<const Term_*, std::unique_ptr<TermIndex>> index_;
   std::vector<WatchRef> failed;
   struct Held {
-    TrailMark mark;
     Watches* w;
     size_t k;
   };
-  std::vector<Held> held_;
+  // By the size of the entry's mark.
+  std::vector<std::vector<Held>> held_;
 };
 
 }  // namespace fp

@@ -56,7 +56,7 @@ bool FpIntervalDeductionManager::settled(const FpBoundsTrail& trail, ClauseHint&
   const lbool a = hint.open[0]->eval(*hint.bound[0]);
   const lbool b = hint.open[1]->eval(*hint.bound[1]);
   if (a == l_True || b == l_True) {
-    hint.held = trail.mark();
+    hint.held = trail.holding_mark(*hint.bound[a == l_True ? 0 : 1]);
     return true;
   }
   if (a != l_Undef || b != l_Undef) return false;
@@ -69,7 +69,7 @@ void FpIntervalDeductionManager::note(FpBoundsTrail& trail, const FpConstraint& 
                                       ClauseHint& hint) {
   hint.open[0] = nullptr;
   if (icp.clause_seen == FpIcp::HELD) {
-    hint.held = trail.mark();
+    hint.held = trail.holding_mark(*icp.clause_held_by);
   } else if (icp.clause_seen == FpIcp::OPEN) {
     const FpBoundsConstraint& clause = *c.as_bounds();
     for (int k = 0; k < 2; ++k) {

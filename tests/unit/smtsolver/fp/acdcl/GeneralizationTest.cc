@@ -400,3 +400,49 @@ TEST_F(GeneralizationTest, HeldClausesAreSkippedWhileTheTrailKeepsTheirMark) {
   pop();
   pop();
 }
+
+// A clause held by a bound stays skipped through pops that keep the
+// narrowing the bound rests on, whenever it was looked at; holds taken in
+// any order are released exactly when their narrowings go.
+TEST_F(GeneralizationTest, HeldClausesStaySkippedWhileTheNarrowingTheyRestOnStays) {
+  brox::fp::FpIntervalConstraintDepManager watch(&f.tm, &domain);
+  watch.attach(trail);
+  FpBoundsConstraint low, high;
+  low.elements = {FpBoundElement(true, x, val(0)), FpBoundElement(true, y, val(5))};
+  high.elements = {FpBoundElement(true, x, val(4)), FpBoundElement(true, y, val(6))};
+  watch.register_constraint(&low);
+  watch.register_constraint(&high);
+  brox::fp::FpIntervalDeductionManager looking(nullptr, domain, 0);
+  auto& w = *watch.watches(x);
+  const FpBoundsConstraint* clauses[] = {&low, &high};
+  auto skipped = [&](size_t k) {
+    watch.release_held();
+    return watch.next_to_look(w, k) != k;
+  };
+  auto look = [&](size_t k) {
+    Bounds out;
+    const bool holds = looking.deduce(trail, *clauses[k], out, &w.hints[k]);
+    watch.looked(w, k);
+    if (trail.current(w.hints[k].held)) watch.hold(w, k, w.hints[k].held);
+    return holds ? static_cast<int>(out.size()) : -1;
+  };
+  auto pop = [&] { domain.release_FpBoundElement(trail.pop_elem()); };
+  push(false, y, val(3));  // both clauses' bounds on y fail
+  push(true, x, val(1));   // x >= 0 holds from here
+  push(true, y, val(-10));
+  push(true, x, val(4));  // x >= 4 holds from here
+  EXPECT_EQ(look(1), 0);
+  EXPECT_EQ(look(0), 0);
+  EXPECT_TRUE(skipped(0));
+  EXPECT_TRUE(skipped(1));
+  pop();  // x >= 4 goes, x >= 0 stays
+  EXPECT_TRUE(skipped(0));
+  EXPECT_FALSE(skipped(1));
+  EXPECT_EQ(look(1), 1);  // x >= 4 undecided: unit
+  pop();
+  EXPECT_TRUE(skipped(0));
+  pop();  // x >= 0 goes
+  EXPECT_FALSE(skipped(0));
+  EXPECT_EQ(look(0), 1);
+  pop();
+}

@@ -210,16 +210,25 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
             }
           }
         }
-        // With a known mode, finite arguments and no bound on x, the direct
-        // projection of + - * (and / by an interval without zero) is the hull.
+        // With finite arguments and no bound on x, the direct projection of
+        // + - * (and / by an interval without zero) is the hull, over every
+        // mode the rounding term may denote. For * and / it still is with
+        // infinite ends when each argument keeps one sign and no pair of
+        // values gives NaN.
         const bool direct =
             pr.p == projs[0].p || pr.p == projs[3].p || pr.p == projs[6].p || pr.p == projs[9].p;
         const bool finite =
             A.lo >= finite_lo && A.hi <= finite_hi && B.lo >= finite_lo && B.hi <= finite_hi;
         const int neg_zero = tu.rank(zero(true, tiny)), pos_zero = neg_zero + 1;
         const bool zero_free_divisor = pr.op != FpIcp::OP_DIV || B.hi < neg_zero || B.lo > pos_zero;
-        if (direct && finite && zero_free_divisor && r.modes.size() == 1 && X.lo == 0 &&
-            X.hi == n - 1 && !conflict) {
+        auto one_sign = [&](Range R) { return R.lo > 0 && (R.hi <= neg_zero || R.lo >= pos_zero); };
+        bool nan_pair = false;
+        for (int i = A.lo; i <= A.hi && !nan_pair; ++i)
+          for (int j = B.lo; j <= B.hi && !nan_pair; ++j) nan_pair = res(pr.op, 0, i, j) == 0;
+        const bool signed_box = (pr.op == FpIcp::OP_MUL || pr.op == FpIcp::OP_DIV) && one_sign(A) &&
+                                one_sign(B) && !nan_pair;
+        if (direct && (finite || signed_box) && zero_free_divisor && X.lo == 0 && X.hi == n - 1 &&
+            !conflict) {
           EXPECT_EQ(X2.lo, lo) << "A[" << A.lo << "," << A.hi << "] B[" << B.lo << "," << B.hi
                                << "]";
           EXPECT_EQ(X2.hi, hi) << "A[" << A.lo << "," << A.hi << "] B[" << B.lo << "," << B.hi
