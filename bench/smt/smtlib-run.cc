@@ -1301,7 +1301,11 @@ class Runner : public brox::SmtLib2Parser {
       r = run();
     } catch (const brox::TerminationTest::terminated&) {
       r = -1;
-    } catch (const brox::Environment::error& e) {
+    } catch (const brox::ParserInterface::error&) {
+      throw;  // already placed at its line
+    } catch (const brox::Exception& e) {
+      // Whatever the check refuses (an environment error, a format the
+      // encoder cannot build) is reported at the command's line.
       raise(e);
     }
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
