@@ -28,7 +28,8 @@
 //
 // With --stats, the solver's statistics go to the standard error at the end.
 // With --dl, the linear arithmetic solver runs a difference-logic solver
-// beside its simplex core (no configuration attaches one).
+// beside its simplex core (no configuration attaches one); it is attached
+// again whenever set-logic or a reset builds new theory solvers.
 // With --flat, every assertion is rebuilt with the flat interface's
 // constructors in an environment of its own, which answers the checks,
 // get-value and get-model; an operator or command it does not mirror stops
@@ -542,6 +543,7 @@ class Runner : public brox::SmtLib2Parser {
       set_option(":config", "theory.euf.enabled=false");
     }
     if (!with_arrays(name)) set_option(":config", "theory.arr.enabled=false");
+    attach_dl_solver();
   }
 
   void set_option(const std::string& key, const std::string& value) override {
@@ -877,6 +879,7 @@ class Runner : public brox::SmtLib2Parser {
   void reset_assertions() override {
     refuse_flat("reset-assertions");
     env->reset_assertions();
+    attach_dl_solver();
     forget_names(0);
     name_marks.clear();
     scoped.clear();
@@ -1039,6 +1042,15 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   bool done() const { return exit_flag; }
+  // A reset builds new theory solvers: the difference-logic solver is
+  // attached again to each.
+  void attach_dl_solver() {
+    if (!dl) return;
+    for (brox::TheorySolver* s : env->get_theory_manager()->get_solvers()) {
+      if (auto* la = dynamic_cast<brox::LaSolverInterface*>(s)) la->attach_dl_solver();
+    }
+  }
+  bool dl = false;
   bool global_declarations = false;
   bool check_models = false;
   // check-allsat stops the enumeration after this many models (0: never).
@@ -1086,7 +1098,10 @@ class Runner : public brox::SmtLib2Parser {
       raise(brox::ParserInterface::error("unknown option: " + name));
     }
     setter->update_config(env->get_configuration());
-    if (nothing_asserted()) env->reset_assertions();
+    if (nothing_asserted()) {
+      env->reset_assertions();
+      attach_dl_solver();
+    }
     if (flat != nullptr) {
       try {
         flat->set_option(name, value);
@@ -1510,17 +1525,14 @@ int main(int argc, char** argv) {
         optimize ? std::make_unique<brox::opt::OptEnvironment>(config, true)
                  : std::make_unique<brox::Environment>(config, true);
     brox::Environment& env = *owned;
-    if (dl) {
-      for (brox::TheorySolver* s : env.get_theory_manager()->get_solvers()) {
-        if (auto* la = dynamic_cast<brox::LaSolverInterface*>(s)) la->attach_dl_solver();
-      }
-    }
     std::unique_ptr<Deadline> deadline;
     if (timeout > 0) {
       deadline = std::make_unique<Deadline>(timeout);
       env.set_termination_test(deadline.get());
     }
     Runner runner(&env, &setter);
+    runner.dl = dl;
+    runner.attach_dl_solver();
     runner.check_models = check_models;
     runner.check_proofs = check_proofs;
     runner.check_itp = check_itp;
