@@ -17,8 +17,9 @@
 // of the last check-sat-assuming that the refutation needed.
 //
 // Assertions annotated (! F :interpolation-group g) go to the interpolation
-// group named g (made on first use; "interpolation" must be on), and
-// (get-interpolant (g ...)) prints an interpolant of those groups against
+// group named g (made on first use; "interpolation" must be on), as do the
+// assertions after it without the annotation, up to the next that names a
+// group; (get-interpolant (g ...)) prints an interpolant of those groups against
 // the other formulas in scope. With --check-itp every interpolant I is
 // checked in separate environments: A implies I, I and B are unsatisfiable
 // together, and every uninterpreted symbol of I occurs in both A and B.
@@ -181,7 +182,9 @@ constexpr StandardOption kStandardOptions[] = {
 // model would otherwise answer for arithmetic terms; the equality fragment
 // of the arithmetic solver leaves equalities to EUF, so it keeps it. The
 // non-linear logics keep it too: a quotient by a divisor that may be zero is
-// an unspecified function of the dividend, whose congruence EUF keeps.
+// an unspecified function of the dividend, whose congruence EUF keeps. So
+// does interpolation, for the same congruence between quotients by zero of
+// different groups, which EUF interpolates over the shared terms.
 bool arithmetic_only(const std::string& name) {
   return name == "LRA" || name == "LIA" || name == "QF_LRA" || name == "QF_RDL" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_LIRA";
@@ -533,7 +536,8 @@ class Runner : public brox::SmtLib2Parser {
     // would only walk every atom it is told for nothing: quadratic on deep
     // terms such as long if-then-else chains.
     if (!nonlinear) set_option(":config", "theory.na.enabled=false");
-    if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
+    const brox::Configuration& config = env->get_configuration();
+    if (arithmetic_only(name) && !config.theory.la.detect_euf_fragment && !config.interpolation) {
       set_option(":config", "theory.euf.enabled=false");
     }
     if (with_bit_vectors(name)) set_option(":config", "theory.la.enabled=false");
@@ -623,7 +627,7 @@ class Runner : public brox::SmtLib2Parser {
   void push(int n) override {
     for (int i = 0; i < n; ++i) {
       scope_marks.push_back(scoped.size());
-      by_zero_marks.push_back(by_zero.size());
+      by_zero_marks.emplace_back(by_zero.size(), ties_between_groups);
       named_marks.push_back(named.size());
       name_marks.push_back(scoped_names.size());
       if (opt != nullptr) opt->push_obj_backtrack_point();
@@ -641,7 +645,8 @@ class Runner : public brox::SmtLib2Parser {
         if (!scope_marks.empty()) {
           scoped.resize(scope_marks.back());
           scope_marks.pop_back();
-          by_zero.resize(by_zero_marks.back());
+          by_zero.resize(by_zero_marks.back().first);
+          ties_between_groups = by_zero_marks.back().second;
           by_zero_marks.pop_back();
           named.resize(named_marks.back());
           named_marks.pop_back();
@@ -703,7 +708,8 @@ class Runner : public brox::SmtLib2Parser {
 
   void assert_formula(const Term_* written) override {
     const Term_* t = without_quantifiers(written);
-    std::string group;
+    // An assertion without a group goes to the group the last one named.
+    std::string group = current_group;
     if (const Attributes* attrs = get_annotations(written)) {
       for (const auto& [key, value] : *attrs) {
         if (key == ":interpolation-group") group = value;
@@ -720,6 +726,7 @@ class Runner : public brox::SmtLib2Parser {
           it = group_index.emplace(group, env->new_interpolation_group()).first;
         }
         env->set_interpolation_group(it->second);
+        current_group = group;
       } catch (const brox::Environment::error& e) {
         raise(e);
       }
@@ -759,22 +766,29 @@ class Runner : public brox::SmtLib2Parser {
   // differ. Each one t brings is tied to every one in scope of the same
   // function by (m1 = m2) -> (f(m1) = f(m2)), asserted as a formula of
   // the script's in the scope where it came, so that it goes through the
-  // same preprocessing and leaves with the later of the two.
+  // same preprocessing and leaves with the later of the two. It goes to the
+  // current interpolation group too, where it would give that group the
+  // other one's symbols: interpolants are refused while such a tie between
+  // groups is in scope.
   void tie_by_zero(const Term_* t) {
     if (env->get_configuration().theory.euf.enabled) return;
     brox::TermManager* m = tm();
     any_subterm(t, [&](const Term_* u) {
       const brox::Symbol* f = by_zero_function(u);
-      if (f == nullptr || std::find(by_zero.begin(), by_zero.end(), u) != by_zero.end()) {
+      if (f == nullptr || std::find_if(by_zero.begin(), by_zero.end(), [u](const auto& e) {
+                            return e.first == u;
+                          }) != by_zero.end()) {
         return false;
       }
-      for (const Term_* v : by_zero) {
+      for (const auto& [v, group] : by_zero) {
         if (v->get_symbol() != f) continue;
         const Term_* lemma = m->make_or(
             m->make_not(m->make_equal(v->get_child(0), u->get_child(0))), m->make_equal(v, u));
-        if (lemma != m->true_term) solver_assert(lemma);
+        if (lemma == m->true_term) continue;
+        solver_assert(lemma);
+        if (group != current_group) ++ties_between_groups;
       }
-      by_zero.push_back(u);
+      by_zero.emplace_back(u, current_group);
       return false;
     });
   }
@@ -885,15 +899,22 @@ class Runner : public brox::SmtLib2Parser {
     scoped.clear();
     scope_marks.clear();
     by_zero.clear();
+    ties_between_groups = 0;
     by_zero_marks.clear();
     named.clear();
     named_marks.clear();
     latest_name.clear();
     group_index.clear();
+    current_group.clear();
   }
 
   void get_interpolant(const Texts& groups) override {
     refuse_flat("get-interpolant");
+    if (ties_between_groups != 0) {
+      raise(brox::Environment::error(
+          "no interpolant: quotients by zero of different groups are tied without "
+          "theory.euf.enabled"));
+    }
     std::vector<int> a_groups;
     for (const std::string& g : groups) {
       auto it = group_index.find(g);
@@ -1190,13 +1211,16 @@ class Runner : public brox::SmtLib2Parser {
     return checker.check() == 0;
   }
 
-  // The answer of a separate environment without interpolation on one formula.
+  // The answer of a separate environment without interpolation on one
+  // formula; with EUF where the driver ties quotients by zero, which the
+  // formula does not hold.
   int check_alone(const Term_* formula) {
     brox::Configuration plain;
     env->get_configuration().copy_to(plain);
     plain.proof_generation = false;
     plain.unsat_core_generation = 0;
     plain.interpolation = false;
+    if (!by_zero.empty()) plain.theory.euf.enabled = true;
     brox::Environment checker(plain, tm(), false);
     checker.assert_formula(formula);
     return checker.check();
@@ -1347,20 +1371,24 @@ class Runner : public brox::SmtLib2Parser {
   std::vector<std::pair<const Term_*, std::string>> named;
   std::vector<size_t> named_marks;
   std::map<const Term_*, std::string> latest_name;
-  // The formulas in scope with their interpolation group names ("" for
-  // none), and the length of that list at each open push.
+  // The formulas in scope with their interpolation group names ("" before
+  // any group), and the length of that list at each open push.
   std::vector<std::pair<const Term_*, std::string>> scoped;
   std::vector<size_t> scope_marks;
-  // The quotients and remainders by zero in the formulas in scope, and the
-  // length of that list at each open push.
-  brox::TermList by_zero;
-  std::vector<size_t> by_zero_marks;
+  // The quotients and remainders by zero in the formulas in scope with the
+  // group of the assertion that brought each, the number of ties between
+  // two of different groups, and both lengths at each open push.
+  std::vector<std::pair<const Term_*, std::string>> by_zero;
+  size_t ties_between_groups = 0;
+  std::vector<std::pair<size_t, size_t>> by_zero_marks;
   // The names declared (false) or defined (true) inside open scopes, in
   // order, and the length of that list at each open push.
   std::vector<std::pair<std::string, bool>> scoped_names;
   std::vector<size_t> name_marks;
-  // Interpolation group names to the environment's indices.
+  // Interpolation group names to the environment's indices, and the group
+  // the last annotated assertion named ("" before any).
   std::map<std::string, int> group_index;
+  std::string current_group;
   bool quantifier_free = false;
 };
 
