@@ -23,6 +23,20 @@ Tseitin encoding, and graph colouring).
                                      (the threshold: about half are satisfiable)
   gen-struct.py random5 VARS SEED    random 5-SAT at ratio 20 (below the
                                      threshold of about 21.1: mostly satisfiable)
+  gen-struct.py unroll BITS STEPS SEED   recovering the start value of a
+                                     BITS-bit register r := r * a + 1 (a odd,
+                                     drawn from SEED) from the upper half of
+                                     its value at each of STEPS steps
+                                     (satisfiable: the values come from a run)
+  gen-struct.py unroll-miter BITS STEPS   a register r := r * x + 1 from 1, x
+                                     an input word of each step, built twice
+                                     (an array and a carry-save multiplier),
+                                     differs after STEPS steps (unsatisfiable)
+
+The unrollings are encoded the way a netlist flattener writes them: every
+step's register bits are variables of their own, tied to the previous step's
+values by equivalences, and every multiplier and adder output is copied
+through a buffer, so the files are full of chains of equivalent variables.
 
 Any kind may be followed by --shuffle SEED: the variables are renamed and the
 clauses and their literals reordered by a permutation drawn from SEED, which
@@ -82,6 +96,13 @@ class Circuit:
             s, carry = self.full_add(x, y, carry)
             out.append(s)
         return out + [carry]
+
+    def equiv(self, a):
+        """A fresh variable tied to a by an equivalence (a buffer or a
+        register bit of the next step)."""
+        g = self.new()
+        self.clauses += [[-g, a], [g, -a]]
+        return g
 
     def inputs(self, width):
         return [self.new() for _ in range(width)]
@@ -210,6 +231,44 @@ def counter(bits, steps, target):
     c.emit()
 
 
+def buffered(c, xs):
+    return [c.equiv(x) if abs(x) != 1 else x for x in xs]
+
+
+def unroll(bits, steps, seed):
+    """The state of r := r * a + 1 (a odd, drawn from the seed) recovered from
+    the upper half of each step's value, r at the start unknown."""
+    rng = random.Random(seed)
+    c = Circuit()
+    mask = (1 << bits) - 1
+    a = rng.getrandbits(bits) | 1
+    value = rng.getrandbits(bits)
+    r = c.inputs(bits)
+    multiplier = [c.const((a >> i) & 1) for i in range(bits)]
+    one = [c.const(i == 0) for i in range(bits)]
+    for _ in range(steps):
+        value = (value * a + 1) & mask
+        p = buffered(c, array_multiply(c, r, multiplier)[:bits])
+        r = buffered(c, c.ripple_add(p, one)[:bits])
+        c.equal_const(r[bits // 2:], value >> (bits // 2))
+    c.emit()
+
+
+def unroll_miter(bits, steps):
+    """r := r * x + 1 from r = 1, x an input word of each step, built twice."""
+    c = Circuit()
+    one = [c.const(i == 0) for i in range(bits)]
+    r = r2 = one
+    for _ in range(steps):
+        xs = c.inputs(bits)
+        p = buffered(c, array_multiply(c, r, xs)[:bits])
+        r = buffered(c, c.ripple_add(p, one)[:bits])
+        p2 = buffered(c, carry_save_multiply(c, xs, r2)[:bits])
+        r2 = buffered(c, c.ripple_add(p2, one)[:bits])
+    c.clauses.append([c.xor2(a, b) for a, b in zip(r, r2)])
+    c.emit()
+
+
 def random_ksat(k, nvars, ratio, seed):
     rng = random.Random(seed)
     clauses = []
@@ -245,6 +304,10 @@ def main():
         counter(args[0], args[1], args[1] + 1)
     elif kind == "counter-sat":
         counter(args[0], args[1], args[1])
+    elif kind == "unroll":
+        unroll(*args)
+    elif kind == "unroll-miter":
+        unroll_miter(*args)
     elif kind == "random3":
         random_ksat(3, args[0], 4.26, args[1])
     elif kind == "random5":
