@@ -63,6 +63,16 @@ TEST_F(Flat, OptionsFailWithTheirMessagesAndTheLastErrorStays) {
   EXPECT_EQ(error(), "unknown options section ");
   EXPECT_EQ(brox_ic3_setopt(h, "ic3core.max_frames", "-1"), -1);
   EXPECT_NE(error().find("max_frames"), std::string::npos);
+  // The provers' depth bounds take no negative value and no text; a refused
+  // value leaves the bound as it was.
+  for (const char* option : {"bmc.max_k", "kind.max_k", "live.klive_max_k"}) {
+    const std::string name = std::string(option).substr(std::string(option).find('.') + 1);
+    for (const char* value : {"-1", "abc", "3x"}) {
+      EXPECT_EQ(brox_ic3_setopt(h, option, value), -1) << option << "=" << value;
+      EXPECT_EQ(error(), "bad value for option: " + name + ", value: " + value);
+    }
+    EXPECT_EQ(brox_ic3_setopt(h, option, "0"), 0) << option;
+  }
   EXPECT_EQ(brox_ic3_setopt(h, "quendle.theory.la.enabled", "true"), 0);
   EXPECT_EQ(brox_ic3_parse_opts(h, "[ic3core]\nshort_cex = true\n"), 0);
   EXPECT_EQ(brox_ic3_parse_opts(h, "[live]\nmode = 3\n"), -1);
