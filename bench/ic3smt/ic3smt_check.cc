@@ -23,7 +23,8 @@
 // Horn files over the variables' own sorts): for an invariant
 // its initiation, consecution and safety as three check-sats that must
 // answer unsat; for a trace its unrolling as one check-sat that must answer
-// sat. Exit status: 0, or 1 on an error (the message on standard error).
+// sat (for a lasso with its last state equal to the loop-back state and the
+// property false in the loop). Exit status: 0, or 1 on an error (the message on standard error).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -411,7 +412,35 @@ int run_smt(const char* file, long mode, bool abs,
       for (size_t k = 0; k < n; ++k) {
         out << "(assert " << at(conj_term(env, rows[k], false), from, step(k)) << ")\n";
       }
-      out << "(assert (not " << at(prop, from, step(n - 1)) << "))\n(check-sat)\n";
+      const int loop = brox_ic3_witness_loopback(h);
+      if (loop < 0) {
+        out << "(assert (not " << at(prop, from, step(n - 1)) << "))\n(check-sat)\n";
+      } else {
+        // A lasso: the last state repeats the loop-back state (but for the
+        // variables that diverge along the loop), and the property fails
+        // somewhere in the loop.
+        std::vector<size_t> diverging;
+        if (brox_term* d = brox_ic3_witness_diverging_vars(h)) {
+          for (brox_term* t = d; t->repr != nullptr; ++t) diverging.push_back(brox_term_id(*t));
+          std::free(d);
+        }
+        for (size_t i = 0; i < cur.size(); ++i) {
+          if (std::find(diverging.begin(), diverging.end(), brox_term_id(cur[i])) !=
+              diverging.end()) {
+            continue;
+          }
+          out << "(assert " << text_of(env, brox_make_equal(env, sv[n - 1][i], sv[loop][i]))
+              << ")\n";
+        }
+        brox_term fails = brox_make_false(env);
+        for (size_t k = static_cast<size_t>(loop); k + 1 < n; ++k) {
+          fails = brox_make_or(
+              env, fails,
+              brox_make_not(env, brox_apply_substitution(env, prop, from.size(), from.data(),
+                                                         step(k).data())));
+        }
+        out << "(assert " << text_of(env, fails) << ")\n(check-sat)\n";
+      }
     }
     std::ofstream cf(cert);
     cf << out.str();

@@ -63,6 +63,16 @@ TEST_F(Flat, OptionsFailWithTheirMessagesAndTheLastErrorStays) {
   EXPECT_EQ(error(), "unknown options section ");
   EXPECT_EQ(brox_ic3_setopt(h, "ic3core.max_frames", "-1"), -1);
   EXPECT_NE(error().find("max_frames"), std::string::npos);
+  // The provers' depth bounds take no negative value and no text; a refused
+  // value leaves the bound as it was.
+  for (const char* option : {"bmc.max_k", "kind.max_k", "live.klive_max_k"}) {
+    const std::string name = std::string(option).substr(std::string(option).find('.') + 1);
+    for (const char* value : {"-1", "abc", "3x"}) {
+      EXPECT_EQ(brox_ic3_setopt(h, option, value), -1) << option << "=" << value;
+      EXPECT_EQ(error(), "bad value for option: " + name + ", value: " + value);
+    }
+    EXPECT_EQ(brox_ic3_setopt(h, option, "0"), 0) << option;
+  }
   EXPECT_EQ(brox_ic3_setopt(h, "quendle.theory.la.enabled", "true"), 0);
   EXPECT_EQ(brox_ic3_parse_opts(h, "[ic3core]\nshort_cex = true\n"), 0);
   EXPECT_EQ(brox_ic3_parse_opts(h, "[live]\nmode = 3\n"), -1);
@@ -223,6 +233,19 @@ TEST_F(Flat, FrameLimitAnswersUnknown) {
   EXPECT_EQ(bounds, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(brox_ic3_witness(h), nullptr);
   EXPECT_EQ(error(), "prover status is undef");
+  // BMC checks every depth up to its bound, then answers unknown.
+  brox_ic3 bmc = brox_create_ic3(env);
+  for (size_t i = 0; i < 3; ++i) ASSERT_EQ(brox_ic3_add_state_var(bmc, c[i], cn[i]), 0);
+  ASSERT_EQ(brox_ic3_set_init(bmc, init), 0);
+  ASSERT_EQ(brox_ic3_set_trans(bmc, trans), 0);
+  ASSERT_EQ(brox_ic3_add_invar_property(bmc, brox_make_not(env, carry)), 0);
+  ASSERT_EQ(brox_ic3_setopt(bmc, "bmc.max_k", "3"), 0);
+  bounds.clear();
+  ASSERT_EQ(brox_ic3_set_search_bound_callback(bmc, cb, &bounds), 0);
+  ASSERT_EQ(brox_ic3_init(bmc, 4), 0);
+  EXPECT_EQ(brox_ic3_prove(bmc, 0), -4);
+  EXPECT_EQ(bounds, (std::vector<int>{0, 1, 2, 3}));
+  brox_destroy_ic3(bmc);
 }
 
 // CTIGAR's counterexample that does not replay reaches the user as unknown.

@@ -247,5 +247,44 @@ TEST(FormatsFlat, FileFormsAppendAndTextFormsReportErrors) {
   brox_destroy_config(cfg);
 }
 
+// A script the reader refuses gives its message with the line, and no
+// property is left behind to be proved.
+TEST(FormatsFlat, RefusedScriptsNameTheirLineAndLeaveNoProperty) {
+  const char* const horn = "(set-logic HORN)\n(declare-fun inv (Int) Bool)\n";
+  const char* const vmt = "(declare-fun x () Int)\n(declare-fun x.next () Int)\n";
+  const struct {
+    const char* head;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {horn, "(assert (forall ((x Int)) (=> (= x 0) (inv x)))\n",
+       "syntax error, unexpected $end, expecting ')' (line: 4)"},
+      {horn, "(assert (forall ((x Int)) (=> (= y 0) (inv x))))\n", "unknown symbol: y (line: 3)"},
+      {horn, "\n(assert (forall ((x Int)) (=> (and x true) (inv x))))\n",
+       "type error. term .x{1} has type Int, but Bool was expected. (make_and) (line: 4)"},
+      // The property is read before the error: it does not stay.
+      {vmt,
+       "(define-fun p () Bool (! (<= x 4) :invar-property 0))\n(define-fun sv () Int (! "
+       "x :next x.next)\n",
+       "syntax error, unexpected $end, expecting ')' (line: 5)"},
+      {vmt, "(define-fun p () Bool (! (<= z 4) :invar-property 0))\n",
+       "unknown symbol: z (line: 3)"},
+      {vmt, "(define-fun p () Bool (! (and x true) :invar-property 0))\n",
+       "type error. term x has type Int, but Bool was expected. (make_and) (line: 3)"},
+  };
+  for (const auto& c : cases) {
+    brox_config cfg = brox_create_config();
+    brox_env env = brox_create_env(cfg);
+    brox_ic3 h = brox_create_ic3(env);
+    const std::string text = std::string(c.head) + c.text;
+    EXPECT_EQ(brox_ic3_from_smtlib2(h, text.c_str()), -1) << text;
+    EXPECT_EQ(std::string(brox_ic3_last_error_message(h)), c.message) << text;
+    EXPECT_LE(brox_ic3_num_properties(h), 0) << text;
+    brox_destroy_ic3(h);
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+  }
+}
+
 }  // namespace
 }  // namespace brox::ic3

@@ -16,6 +16,7 @@
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/live/LassoRankFinder.h"
+#include "ic3smt/live/LiveRefiner.h"
 #include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
@@ -452,6 +453,12 @@ TEST_F(LiveToSafety, LoopIndexIsTheLatestMatchAtOrBeforeTheLastFairStep) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(enc.get_loop_index(cases[i].trace, {}), cases[i].loop) << "case " << i;
   }
+  // A trace without a loop index has no loop to refine: without ranking and
+  // without the lasso search the refinement fails.
+  options.live.l2s_use_bmc = false;
+  LiveRefiner refiner(&logger, &model, &options, nullptr, &enc, a, false);
+  EXPECT_EQ(refiner.refine(cases[4].trace, {}, {}), 2);
+  EXPECT_TRUE(refiner.get_new_preds().empty());
 }
 
 TEST_F(LiveToSafety, FarkasSearchRanksTerminatingLoopsOnly) {
