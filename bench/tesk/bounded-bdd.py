@@ -13,13 +13,14 @@ model in the variable order, inside the block that dynamic reordering
 leaves alone, so that the affinity grouping conjoined two clusters of
 under a thousand nodes into one of 125,000. With the chains placed below
 the variables they read (release build, CPU seconds): word 512 19 0.11
-(IC3 0.56), word 605 13 asynchronous 1.6 (IC3 0.4); finite 603 30 asynchronous still
-runs past two minutes, with or without the change: there the stuttering
-monitors read both the stutter inputs at the top of the order and the
-ports at its bottom, and only dynamic reordering without the tableau
-block finds an order (6 to 11 s): it moves the port that the monitors read
-through next() from the bottom to just below the stutter inputs, ahead of
-the monitors and the chains.
+(IC3 0.56), word 605 13 asynchronous 1.6 (IC3 0.4). Finite 603 30
+asynchronous then still ran past two minutes: its monitors of a stuttering
+move and a port's next value (!b.stutter & next(a.o < 1)) sat together
+between the stutter inputs at the top of the order and the ports at its
+bottom, and the monitor of the until's other operand (b.stutter) apart from
+its partner; one backward image grew to 134,000 nodes. With each monitor
+below the deepest variable it reads and the two operands' monitors together
+it takes 2.4 to 3.2 s (IC3 0.3), and word 605 13 asynchronous 3.2 to 4.6 s.
 
 Not part of the test suite:
 

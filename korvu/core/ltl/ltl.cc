@@ -218,12 +218,10 @@ struct Anchor {
   size_t reads;
 };
 
-// The position of each variable in the encoding's order.
-std::unordered_map<node_ptr, int> order_positions(NodeList_ptr order) {
+// The position of each variable in an order.
+std::unordered_map<node_ptr, int> order_positions(const std::vector<node_ptr>& order) {
   std::unordered_map<node_ptr, int> position;
-  NODE_LIST_FOREACH(order, it) {
-    position.emplace(NodeList_get_elem_at(order, it), static_cast<int>(position.size()));
-  }
+  for (node_ptr v : order) position.emplace(v, static_cast<int>(position.size()));
   return position;
 }
 
@@ -236,6 +234,121 @@ void collect_conjuncts(node_ptr e, std::vector<node_ptr>* out) {
     return;
   }
   out->push_back(e);
+}
+
+// The deepest of the variables of deps at a position, leaving out those
+// skip tells; null when none has a position.
+template <typename Skip>
+node_ptr deepest_read(Set_t deps, const std::unordered_map<node_ptr, int>& position, Skip skip) {
+  node_ptr deepest = nullptr;
+  int deepest_position = -1;
+  for (Set_Iterator_t d = Set_GetFirstIter(deps); !Set_IsEndIter(d); d = Set_GetNextIter(d)) {
+    node_ptr v = Set_GetMember(deps, d);
+    auto at = position.find(v);
+    if (at != position.end() && at->second > deepest_position && !skip(v)) {
+      deepest = v;
+      deepest_position = at->second;
+    }
+  }
+  return deepest;
+}
+
+// The encoding's order with the monitors of the rewritten property moved
+// beside what they stand for. The encoding leaves the monitors together
+// where their layer was committed; a monitor of a stuttering component's
+// move and of the next value of a port at the other end of the order then
+// ties the two ends, the tableau variables over the monitors follow them,
+// and the tableau block keeps reordering from undoing that: an image can
+// grow to a hundred thousand nodes where, placed as here, it stays small.
+// Each monitor goes below the deepest variable its definition reads; then
+// below the deepest monitor that the smallest tableau definition reading
+// it also reads, when that one is deeper: the two operands of a temporal
+// operator (a stutter input, and a move with a next value) stay together.
+std::vector<node_ptr> order_with_monitors_placed(Ltl_StructCheckLtlSpec_ptr self,
+                                                 FlatHierarchy_ptr hierarchy) {
+  std::vector<node_ptr> order;
+  NodeList_ptr encoded = BddEnc_get_var_ordering(self->bdd_enc, 0);
+  NODE_LIST_FOREACH(encoded, it) order.push_back(NodeList_get_elem_at(encoded, it));
+  NodeList_destroy(encoded);
+  FlatHierarchy_ptr monitors = self->do_rewriting && self->rewriter != nullptr
+                                   ? Prop_Rewriter_get_flat_hierarchy(self->rewriter)
+                                   : nullptr;
+  if (monitors == nullptr) return order;
+  Set_t monitor_vars = FlatHierarchy_get_vars(monitors);
+  auto is_monitor = [&](node_ptr v) { return Set_IsMember(monitor_vars, v); };
+  // Moves each monitor of anchor_of below its anchor, after the monitors
+  // moved there before it; an anchor may itself be a moved monitor.
+  auto moved = [&](const std::map<node_ptr, node_ptr>& anchor_of) {
+    std::unordered_map<node_ptr, std::vector<node_ptr>> below;
+    for (node_ptr v : order) {
+      auto found = anchor_of.find(v);
+      if (found != anchor_of.end()) below[found->second].push_back(v);
+    }
+    std::vector<node_ptr> result;
+    std::vector<node_ptr> pending;
+    for (auto v = order.rbegin(); v != order.rend(); ++v) {
+      if (anchor_of.count(*v) == 0) pending.push_back(*v);
+    }
+    while (!pending.empty()) {
+      node_ptr v = pending.back();
+      pending.pop_back();
+      result.push_back(v);
+      auto found = below.find(v);
+      if (found != below.end())
+        pending.insert(pending.end(), found->second.rbegin(), found->second.rend());
+    }
+    return result;
+  };
+  std::map<node_ptr, node_ptr> anchor_of;
+  {
+    const std::unordered_map<node_ptr, int> position = order_positions(order);
+    std::vector<node_ptr> conjuncts;
+    collect_conjuncts(FlatHierarchy_get_trans(monitors), &conjuncts);
+    for (node_ptr c : conjuncts) {
+      if (node_get_type(c) != IFF) continue;
+      node_ptr monitor = node_get_type(car(c)) == NEXT ? car(car(c)) : car(c);
+      if (!is_monitor(monitor) || position.count(monitor) == 0 || anchor_of.count(monitor) > 0)
+        continue;
+      Set_t deps = Formula_GetDependencies(self->symb_table, cdr(c), nullptr);
+      node_ptr deepest = deepest_read(deps, position, is_monitor);
+      Set_ReleaseSet(deps);
+      if (deepest != nullptr) anchor_of[monitor] = deepest;
+    }
+  }
+  if (anchor_of.empty()) return order;
+  order = moved(anchor_of);
+  // The smallest tableau definition reading each monitor, and the deepest
+  // other monitor it reads.
+  const std::unordered_map<node_ptr, int> position = order_positions(order);
+  std::map<node_ptr, std::pair<size_t, node_ptr>> partner;
+  auto read = [&](node_ptr definition) {
+    Set_t deps = Formula_GetDependencies(self->symb_table, definition, nullptr);
+    const size_t reads = static_cast<size_t>(Set_GiveCardinality(deps));
+    for (Set_Iterator_t d = Set_GetFirstIter(deps); !Set_IsEndIter(d); d = Set_GetNextIter(d)) {
+      node_ptr m = Set_GetMember(deps, d);
+      if (!is_monitor(m) || position.count(m) == 0) continue;
+      auto found = partner.find(m);
+      if (found != partner.end() && found->second.first <= reads) continue;
+      partner[m] = {reads,
+                    deepest_read(deps, position, [&](node_ptr v) { return !is_monitor(v); })};
+    }
+    Set_ReleaseSet(deps);
+  };
+  SymbLayerIter iter;
+  SymbLayer_ptr layer = self->tableau_layer;
+  for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    read(SymbLayer_iter_get_symbol(layer, &iter));
+  }
+  std::vector<node_ptr> conjuncts;
+  collect_conjuncts(FlatHierarchy_get_trans(hierarchy), &conjuncts);
+  for (node_ptr c : conjuncts) read(c);
+  std::map<node_ptr, node_ptr> follow;
+  for (const auto& [m, found] : partner) {
+    node_ptr other = found.second;
+    if (other != nullptr && other != m && position.at(other) > position.at(m)) follow[m] = other;
+  }
+  return follow.empty() ? order : moved(follow);
 }
 
 // Anchors each tableau variable on the deepest model variable that the
@@ -327,10 +440,8 @@ std::map<node_ptr, Anchor> find_anchors(Ltl_StructCheckLtlSpec_ptr self,
 // below gives it, so that it need not be moved there variable by variable
 // (a cost of the tableau's size times the model's per check).
 void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
-  NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
-  const std::map<node_ptr, Anchor> anchor =
-      find_anchors(self, hierarchy, order_positions(order), false);
-  NodeList_destroy(order);
+  const std::map<node_ptr, Anchor> anchor = find_anchors(
+      self, hierarchy, order_positions(order_with_monitors_placed(self, hierarchy)), false);
   for (const auto& [t, a] : anchor) BddEnc_place_below(self->bdd_enc, t, a.model_var);
 }
 
@@ -343,30 +454,26 @@ void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hiera
 // undoing the order. Only the order changes, never what is computed. The
 // variables are normally created there already; this moves what was not.
 void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
+  std::vector<node_ptr> current;
   NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
+  NODE_LIST_FOREACH(order, it) current.push_back(NodeList_get_elem_at(order, it));
+  NodeList_destroy(order);
+  const std::vector<node_ptr> placed = order_with_monitors_placed(self, hierarchy);
   const std::map<node_ptr, Anchor> anchor =
-      find_anchors(self, hierarchy, order_positions(order), true);
-  if (anchor.empty()) {
-    NodeList_destroy(order);
-    return;
-  }
+      find_anchors(self, hierarchy, order_positions(placed), true);
   std::map<node_ptr, std::vector<node_ptr>> below;
-  NODE_LIST_FOREACH(order, it) {
-    node_ptr v = NodeList_get_elem_at(order, it);
+  for (node_ptr v : placed) {
     auto found = anchor.find(v);
     if (found != anchor.end()) below[found->second.model_var].push_back(v);
   }
-  std::vector<node_ptr> current, wanted;
-  NODE_LIST_FOREACH(order, it) {
-    node_ptr v = NodeList_get_elem_at(order, it);
-    current.push_back(v);
+  std::vector<node_ptr> wanted;
+  for (node_ptr v : placed) {
     if (anchor.count(v) > 0) continue;
     wanted.push_back(v);
     auto found = below.find(v);
     if (found != below.end())
       wanted.insert(wanted.end(), found->second.begin(), found->second.end());
   }
-  NodeList_destroy(order);
   if (wanted != current) {
     NodeList_ptr names = NodeList_create();
     for (node_ptr v : wanted) NodeList_append(names, v);

@@ -237,4 +237,50 @@ TEST_F(LtlCheckTest, PreviousOperatorStatesFollowTheVariableTheyRead) {
   }
 }
 
+// A monitor stands for a temporal operand that reads an input or a next
+// value. Each goes right below the deepest variable it reads, and the
+// monitor of the other operand of the same operator (here the input i
+// alone) goes with it, wherever the encoding put the monitor layer: the
+// two variables just below d are the monitors of i U (!i & next(d)).
+TEST_F(LtlCheckTest, MonitorsFollowTheVariablesTheyRead) {
+  model(
+      "MODULE main\n"
+      "IVAR i : boolean;\n"
+      "VAR d : boolean; a : boolean; b : boolean;\n"
+      "TRANS next(a) = !a\n");
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto level = [&](node_ptr v) {
+    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, v));
+  };
+  // The first two declared variables below d's levels.
+  auto below_d = [&] {
+    std::vector<std::string> found;
+    for (int l = level(NodeMgr_find_node(nodes, NEXT, name("d"), nullptr)) + 1;
+         l < dd_get_size(dd) && found.size() < 2; ++l) {
+      node_ptr v = BddEnc_get_var_name_from_index(enc, dd_get_index_at_level(dd, l));
+      if (v != nullptr && node_get_type(v) != NEXT && SymbTable_is_symbol_var(st(), v))
+        found.push_back(print(v));
+    }
+    return found;
+  };
+  struct Case {
+    const char* formula;
+    Prop_Status status;
+  };
+  // i may stay true for ever; the until makes i false at some step.
+  for (const Case& k : std::vector<Case>{{"G (i U (!i & next(d)))", Prop_False},
+                                         {"(i U (!i & next(d))) -> F !i", Prop_True}}) {
+    Prop_ptr p = property(k.formula, Prop_Ltl, fsm);
+    Ltl_StructCheckLtlSpec_ptr c = Ltl_StructCheckLtlSpec_create(env, p);
+    Ltl_StructCheckLtlSpec_build(c);
+    const std::vector<std::string> found = below_d();
+    ASSERT_EQ(found.size(), 2u) << k.formula;
+    for (const std::string& v : found)
+      EXPECT_EQ(v.rfind("__WFF_MONITOR_", 0), 0u) << k.formula << ": " << v;
+    Ltl_StructCheckLtlSpec_check(c);
+    EXPECT_EQ(Prop_get_status(p), k.status) << k.formula;
+    Ltl_StructCheckLtlSpec_destroy(c);
+  }
+}
+
 }  // namespace
