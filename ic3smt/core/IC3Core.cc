@@ -95,6 +95,7 @@ void IC3Core::initialize(int prop_idx) {
     for (FrameCube& g : f) g.push_witness.reset();
   }
   state.bad_term = nullptr;
+  state.bad_formulas = 0;
   for (IC3Module* m : std::initializer_list<IC3Module*>{
            initializer, model_extractor, model_generalizer, cube_generalizer, cex_handler,
            cube_blocker, live_handler, obligation_manager, debugger, progress_printer}) {
@@ -298,7 +299,7 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
           model_extractor->get_state_values(*witness)) {
         witness->finish();
         witness->clause_seq = state.last_frame_clause_seq;
-        witness->constraints = state.solver->num_permanent_formulas();
+        witness->constraints = state.step_formulas();
       }
       if (!act.empty()) state.solver->add_clause(~act);
       return 1;
@@ -603,7 +604,7 @@ bool IC3Core::propagate_blocked_cubes() {
 bool IC3Core::push_fails_again(FrameCube& g, size_t i) {
   PushWitness* w = g.push_witness.get();
   if (w == nullptr) return false;
-  bool holds = w->constraints == state.solver->num_permanent_formulas();
+  bool holds = w->constraints == state.step_formulas();
   TermManager* tm = model->get_term_manager();
   // Only the frames from i on that took a clause since the witness was
   // found can break it; walking every frame for each witness made a

@@ -14,6 +14,10 @@ IC3State::~IC3State() {
   delete solver;
 }
 
+uint64_t IC3State::step_formulas() const {
+  return solver->num_permanent_formulas() - bad_formulas;
+}
+
 bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   const uint32_t limit = static_cast<uint32_t>(options->ic3core.solve_approx_limit);
   solver->enable_model(!approx);

@@ -57,6 +57,8 @@ class IC3State {
   bool is_initial(const Cube& cube);
   ClauseHandle add_cube_as_clause(const Cube& cube, TheoryLit label);
   void update_stats(const IC3State& other);
+  // The solver's permanent formulas that can constrain a step from a frame.
+  uint64_t step_formulas() const;
   std::string cube2str(const Cube& cube) const;
 
   uint64_t rng_state;
@@ -76,6 +78,9 @@ class IC3State {
   uint64_t last_frame_clause_seq = 0;
   // The frame each clause entered, by its order: clause_frames[seq - 1].
   std::vector<uint32_t> clause_frames;
+  // Permanent formulas of the solver that only a bad label switches on: no
+  // query about frames and transitions sees them.
+  uint64_t bad_formulas = 0;
   bool last_solve_exact = true;
   size_t blocking_steps = 0;
   size_t reset_frequency = 0;

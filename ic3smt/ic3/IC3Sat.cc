@@ -297,7 +297,11 @@ void IC3SatLiveHandler::add_new_bad(const Term_* bad) {
   TermManager* tm = state->model->get_term_manager();
   state->solver->add_clause(~state->bad_label);
   state->bad_label = state->solver->new_var();
+  // A new bad condition leaves frames and transitions alone: the states
+  // kept by failed pushes stay good.
+  const uint64_t before = state->solver->num_permanent_formulas();
   state->solver->add_formula(bad, state->bad_label);
+  state->bad_formulas += state->solver->num_permanent_formulas() - before;
   state->bad_term = tm->make_not(bad);
 }
 

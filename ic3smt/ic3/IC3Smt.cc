@@ -73,12 +73,19 @@ bool IC3SmtModelExtractor::is_state(const Term_* atom) {
   return mm->is_state_predicate(atom, true) && !mm->is_input_predicate(atom);
 }
 
+void IC3SmtModelExtractor::init(IC3State* s) {
+  IC3ModelExtractor::init(s);
+  state_atoms.clear();
+}
+
 bool IC3SmtModelExtractor::operator()(int, Cube& state_cube, Cube& others) {
   for (const Term_* a : initializer->atoms) {
     const lbool v = state->solver->get_model_value(TheoryLit(a));
     if (v == l_Undef) continue;
     const TheoryLit l(a, v == l_False);
-    (is_state(a) ? state_cube : others).push_back(l);
+    auto [it, fresh] = state_atoms.insert({a, false});
+    if (fresh) it->second = is_state(a);
+    (it->second ? state_cube : others).push_back(l);
   }
   return true;
 }

@@ -43,6 +43,7 @@ class IC3SmtInitializer : public IC3SatInitializer {
 
 class IC3SmtModelExtractor : public IC3ModelExtractor {
  public:
+  void init(IC3State* s) override;
   bool operator()(int frame, Cube& state_cube, Cube& others) override;
   // The Boolean and arithmetic state variables; those of other sorts are
   // left out.
@@ -51,6 +52,10 @@ class IC3SmtModelExtractor : public IC3ModelExtractor {
   bool is_input(const Term_*) { return false; }
 
   IC3SmtInitializer* initializer = nullptr;
+
+ private:
+  // is_state of each atom met, for the run: every model reads every atom.
+  hsh::HashMap<const Term_*, bool> state_atoms;
 };
 
 class IC3SmtModelGeneralizer : public IC3SatModelGeneralizer {

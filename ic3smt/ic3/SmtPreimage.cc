@@ -274,10 +274,63 @@ void SmtPreimage::drop_fixed(Cube& lits) {
 // nothing. Every dropped literal is implied by a kept one, so the cube stays
 // equivalent. Without every_form only bounds on single variables are
 // looked at.
-void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest) {
-  TermManager* tm = mm->get_term_manager();
-  la::LinearTermMapper mapper(tm);
+// A literal over numbers as coeffs · vars op constant, divided by the first
+// coefficient: the form (the same number for the same coefficients over the
+// same variables), the bound and the operator.
+struct SmtPreimage::LinearForms {
+  struct Bound {
+    bool usable = false;
+    bool single = false;    // one variable, and neither = nor !=
+    bool relation = false;  // several variables, all integer
+    uint32_t form = 0;
+    int32_t op = 0;
+    QNumber value;
+  };
+
+  explicit LinearForms(TermManager* tm) : tm(tm), mapper(tm) {}
+  const Bound& of(TheoryLit l);
+
+  TermManager* tm;
+  la::LinearTermMapper mapper;
+  hsh::HashMap<std::string, uint32_t> form_ids;
+  hsh::HashMap<const Term_*, Bound> bounds[2];  // by the literal's sign
+};
+
+const SmtPreimage::LinearForms::Bound& SmtPreimage::LinearForms::of(TheoryLit l) {
   using LT = la::LinearTerm;
+  const Term_* a = l.atom();
+  auto [it, fresh] = bounds[l.negative() ? 1 : 0].insert({a, Bound()});
+  Bound& b = it->second;
+  if (!fresh || a->get_arity() != 2) return b;
+  const DataType* sort = a->get_child(0)->get_type();
+  if (sort != tm->int_type && sort != tm->rat_type) return b;
+  LT lt;
+  try {
+    lt = mapper.make_linear(a, l.negative());
+  } catch (const Exception&) {
+    return b;
+  }
+  if (lt.coeffs_.empty() || lt.op_ == LT::NONE) return b;
+  const QNumber lead = lt.coeffs_.terms().front().coeff;
+  std::string key;
+  for (const auto& [var, coeff] : lt.coeffs_.terms()) {
+    key += std::to_string(var) + ':' + (coeff / lead).to_str() + ' ';
+  }
+  b.usable = true;
+  b.single = lt.coeffs_.size() == 1 && lt.op_ != LT::EQ && lt.op_ != LT::NEQ;
+  b.relation =
+      lt.coeffs_.size() > 1 &&
+      std::all_of(lt.coeffs_.terms().begin(), lt.coeffs_.terms().end(),
+                  [&](const auto& t) { return mapper.term(t.var)->get_type() == tm->int_type; });
+  b.form = form_ids.insert({key, static_cast<uint32_t>(form_ids.size())}).first->second;
+  b.op = lead.sign() > 0 ? lt.op_ : LT::flip_op(lt.op_);
+  b.value = lt.constant_ / lead;
+  return b;
+}
+
+void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest) {
+  using LT = la::LinearTerm;
+  if (!forms) forms = std::make_unique<LinearForms>(mm->get_term_manager());
   struct Bound {
     size_t index = 0;
     QNumber value;
@@ -289,8 +342,8 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
     Bound loosest_upper, loosest_lower;
     std::vector<std::pair<size_t, QNumber>> diseqs;
   };
-  hsh::HashMap<std::string, Form> forms;
-  std::vector<std::string> order;
+  hsh::HashMap<uint32_t, Form> by_form;
+  std::vector<uint32_t> order;
   std::vector<bool> drop(lits.size(), false);
   // Keeps the tighter of two bounds of one direction; the other is dropped.
   auto tighten = [&](Bound& old, const Bound& b, bool upper) {
@@ -312,33 +365,14 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
     if (!old.set || looser || (b.value == old.value && !b.strict && old.strict)) old = b;
   };
   for (size_t i = 0; i < lits.size(); ++i) {
-    const Term_* a = lits[i].atom();
-    if (a->get_arity() != 2) continue;
-    const DataType* sort = a->get_child(0)->get_type();
-    if (sort != tm->int_type && sort != tm->rat_type) continue;
-    LT lt;
-    try {
-      lt = mapper.make_linear(a, lits[i].negative());
-    } catch (const Exception&) {
-      continue;
-    }
-    if (lt.coeffs_.empty() || lt.op_ == LT::NONE) continue;
-    if (!every_form && (lt.coeffs_.size() != 1 || lt.op_ == LT::EQ || lt.op_ == LT::NEQ)) continue;
-    // coeffs · vars op constant, divided by the first coefficient.
-    const QNumber lead = lt.coeffs_.terms().front().coeff;
-    const int32_t op = lead.sign() > 0 ? lt.op_ : LT::flip_op(lt.op_);
-    std::string key;
-    for (const auto& [var, coeff] : lt.coeffs_.terms()) {
-      key += std::to_string(var) + ':' + (coeff / lead).to_str() + ' ';
-    }
-    auto [it, fresh] = forms.insert({key, Form()});
-    if (fresh) order.push_back(key);
+    const LinearForms::Bound& lb = forms->of(lits[i]);
+    if (!lb.usable || (!every_form && !lb.single)) continue;
+    auto [it, fresh] = by_form.insert({lb.form, Form()});
+    if (fresh) order.push_back(lb.form);
     Form& f = it->second;
-    const Bound b{i, lt.constant_ / lead, op == LT::LT || op == LT::GT, true};
-    const bool relation =
-        lt.coeffs_.size() > 1 &&
-        std::all_of(lt.coeffs_.terms().begin(), lt.coeffs_.terms().end(),
-                    [&](const auto& t) { return mapper.term(t.var)->get_type() == tm->int_type; });
+    const int32_t op = lb.op;
+    const Bound b{i, lb.value, op == LT::LT || op == LT::GT, true};
+    const bool relation = lb.relation;
     switch (op) {
       case LT::LT:
       case LT::LEQ:
@@ -362,8 +396,8 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
         break;
     }
   }
-  for (const std::string& key : order) {
-    Form& f = forms[key];
+  for (uint32_t key : order) {
+    Form& f = by_form[key];
     const Bound& e = f.equal;
     // L = e implies L <= u for e < u (L < u too) and L = e exactly.
     if (e.set && f.upper.set &&

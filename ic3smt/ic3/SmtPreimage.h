@@ -66,6 +66,10 @@ class SmtPreimage {
   // integer variables stays too.
   void keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest);
 
+  // Each literal's linear form and bound, read once: the predecessor holds
+  // a literal for every state atom known, and every call reads them all.
+  struct LinearForms;
+  std::unique_ptr<LinearForms> forms;
   Configuration config;
   ModelManager* mm;
   OptionsManager* om;

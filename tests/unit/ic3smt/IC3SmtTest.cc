@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -402,42 +403,63 @@ TEST(IC3Smt, APushIsRetriedOnceItsStateIsExcluded) {
   }
 }
 
+// Proves the system's property through the flat interface with the default
+// options, expecting the verdict; the engine's statistics by name.
+std::map<std::string, int> proof_stats(const std::string& text, int verdict) {
+  std::map<std::string, int> out;
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 && brox_ic3_init(h, 0) == 0) {
+    EXPECT_EQ(brox_ic3_prove(h, 0), verdict) << text;
+    char** stats = brox_ic3_stats(h);
+    for (char** p = stats; p != nullptr && *p != nullptr; p += 2) {
+      out[p[0]] = std::atoi(p[1]);
+      std::free(p[0]);
+      std::free(p[1]);
+    }
+    std::free(stats);
+  }
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  return out;
+}
+
 // The counter to n that fails at n: each frame's clause x <= i fails to
 // move forward at every later depth, from the same state x = i. Once found,
 // that state answers the later attempts, so the engine's queries grow
 // linearly in n, not with its square.
 TEST(IC3Smt, FailedPushesAreNotRetriedWhileTheirStateStays) {
-  auto queries = [](int n, int& hits) {
+  auto stats = [](int n) {
     const std::string bound = std::to_string(n);
-    const std::string text =
-        vmt(testing::kInt, "(= x 0)", "(= x.n (ite (< x " + bound + ") (+ x 1) 0))",
-            "(<= x " + std::to_string(n - 1) + ")");
-    brox_config cfg = brox_create_config();
-    brox_env env = brox_create_env(cfg);
-    brox_ic3 h = brox_create_ic3(env);
-    int tries = -1;
-    if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 && brox_ic3_init(h, 0) == 0) {
-      EXPECT_EQ(brox_ic3_prove(h, 0), 1) << n;
-      char** stats = brox_ic3_stats(h);
-      for (char** p = stats; p != nullptr && *p != nullptr; p += 2) {
-        if (std::string(p[0]) == "num_try_blocking") tries = std::atoi(p[1]);
-        if (std::string(p[0]) == "num_push_witness_hits") hits = std::atoi(p[1]);
-        std::free(p[0]);
-        std::free(p[1]);
-      }
-      std::free(stats);
-    }
-    brox_destroy_ic3(h);
-    brox_destroy_env(env);
-    brox_destroy_config(cfg);
-    return tries;
+    return proof_stats(vmt(testing::kInt, "(= x 0)", "(= x.n (ite (< x " + bound + ") (+ x 1) 0))",
+                           "(<= x " + std::to_string(n - 1) + ")"),
+                       1);
   };
-  int hits16 = 0, hits32 = 0;
-  const int q16 = queries(16, hits16), q32 = queries(32, hits32);
+  auto s16 = stats(16), s32 = stats(32);
+  const int q16 = s16["num_try_blocking"], q32 = s32["num_try_blocking"];
   ASSERT_GT(q16, 0);
   EXPECT_LT(q32, 3 * q16) << q16 << " then " << q32;
   // About n * n / 2 attempts are answered by a kept state.
+  const int hits16 = s16["num_push_witness_hits"], hits32 = s32["num_push_witness_hits"];
   EXPECT_GT(hits32, 3 * hits16) << hits16 << " then " << hits32;
+}
+
+// k-liveness on the counter that must reach n and stay: every spurious
+// counterexample raises the bound and replaces the bad condition, which
+// leaves frames and transitions alone, so the kept states of failed pushes
+// answer the attempts at every later bound too (when each raise dropped
+// them, the same handful of hits came at every n).
+TEST(IC3Smt, KLivenessBoundRaisesKeepTheStatesOfFailedPushes) {
+  auto hits = [](int n) {
+    const std::string bound = std::to_string(n);
+    return proof_stats(vmt(testing::kInt, "(= x 0)", "(= x.n (ite (< x " + bound + ") (+ x 1) x))",
+                           "(= x " + bound + ")", ":live-property"),
+                       0)["num_push_witness_hits"];
+  };
+  const int hits8 = hits(8), hits16 = hits(16);
+  EXPECT_GT(hits16, 3 * hits8) << hits8 << " then " << hits16;
 }
 
 }  // namespace
