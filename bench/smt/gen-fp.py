@@ -2,6 +2,7 @@
 """Random QF_FP scripts for the differential against z3.
 
     gen-fp.py SEED [--size N] [--bvfp]
+    gen-fp.py SEED --sum N [--bound B] [--half]
 
 Variables of Float16, Float32 and two small formats, rounding-mode
 variables beside the four constants, and assertions built from the
@@ -21,6 +22,10 @@ floats, conversions from bit vectors (signed, unsigned, the IEEE pattern)
 inside floating-point terms, bit-vector atoms over fp.to_sbv and fp.to_ubv,
 each guarded so that its operand rounds into the result's range (SMT-LIB
 leaves the others unspecified), and plain bit-vector atoms.
+
+With --sum, instead, a bound on a long sum: x1 + ... + xN with each xi in
+[0, 1], summed left to right under RNE, is at least B (N by default): sat
+for B up to N, unsat above. Float32, or Float16 with --half.
 """
 import argparse
 import random
@@ -181,6 +186,21 @@ class Gen:
         return a
 
 
+def long_sum(n, bound, fmt):
+    s = sort(fmt)
+    lit = lambda v: f"((_ to_fp {fmt[0]} {fmt[1]}) RNE {v})"
+    print("(set-logic QF_FP)")
+    for i in range(1, n + 1):
+        print(f"(declare-const x{i} {s})")
+        print(f"(assert (fp.leq {lit('0.0')} x{i}))")
+        print(f"(assert (fp.leq x{i} {lit('1.0')}))")
+    total = "x1"
+    for i in range(2, n + 1):
+        total = f"(fp.add RNE {total} x{i})"
+    print(f"(assert (fp.geq {total} {lit(bound)}))")
+    print("(check-sat)")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("seed", type=int)
@@ -189,7 +209,14 @@ def main():
     ap.add_argument("--intervals", action="store_true")
     ap.add_argument("--wide", action="store_true")
     ap.add_argument("--products", action="store_true")
+    ap.add_argument("--sum", type=int)
+    ap.add_argument("--bound", type=float)
+    ap.add_argument("--half", action="store_true")
     args = ap.parse_args()
+    if args.sum:
+        long_sum(args.sum, args.bound if args.bound is not None else float(args.sum),
+                 FORMATS[0] if args.half else FORMATS[1])
+        return
     rng = random.Random(args.seed)
     pool = FORMATS
     if args.intervals:
