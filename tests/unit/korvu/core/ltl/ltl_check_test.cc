@@ -41,6 +41,33 @@ class LtlCheckTest : public McTestEnv {
   Trace_ptr trace(Prop_ptr p) { return trace_of(p); }
   bool executes(Prop_ptr p) { return McTestEnv::executes(p, fsm); }
 
+  int level(node_ptr v) {
+    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, v));
+  }
+  int next_level(const char* v) {
+    return level(NodeMgr_find_node(node_env_node_mgr(env), NEXT, name(v), nullptr));
+  }
+  // The declared variable whose current (or, with next, also next) copy
+  // sits at level l; null otherwise (earlier tableaux leave undeclared
+  // variables in the manager).
+  node_ptr declared_at(int l, bool next) {
+    node_ptr v = BddEnc_get_var_name_from_index(enc, dd_get_index_at_level(dd, l));
+    if (v != nullptr && node_get_type(v) == NEXT) v = next ? car(v) : nullptr;
+    return v != nullptr && SymbTable_is_symbol_var(st(), v) ? v : nullptr;
+  }
+  // Builds the tableau of formula, lets inspect look at the order it left,
+  // then checks the formula and expects status.
+  template <class F>
+  void build_inspect_check(const char* formula, Prop_Status status, F inspect) {
+    Prop_ptr p = property(formula, Prop_Ltl, fsm);
+    Ltl_StructCheckLtlSpec_ptr c = Ltl_StructCheckLtlSpec_create(env, p);
+    Ltl_StructCheckLtlSpec_build(c);
+    inspect();
+    Ltl_StructCheckLtlSpec_check(c);
+    EXPECT_EQ(Prop_get_status(p), status) << formula;
+    Ltl_StructCheckLtlSpec_destroy(c);
+  }
+
   BddFsm_ptr fsm = nullptr;
   bool own_builder = false;
 };
@@ -200,20 +227,11 @@ TEST_F(LtlCheckTest, PreviousOperatorStatesFollowTheVariableTheyRead) {
       "MODULE main\n"
       "VAR a : boolean; b : boolean; c : boolean; d : boolean;\n"
       "TRANS next(a) = !a\n");
-  NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto level = [&](node_ptr v) {
-    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, v));
-  };
-  // The levels of declared variables (current and next) between a and b;
-  // the variables of earlier tableaux stay in the manager undeclared.
+  // The levels of declared variables (current and next) between a and b.
   auto between_a_and_b = [&] {
     int n = 0;
-    for (int l = level(NodeMgr_find_node(nodes, NEXT, name("a"), nullptr)) + 1;
-         l < level(name("b")); ++l) {
-      node_ptr v = BddEnc_get_var_name_from_index(enc, dd_get_index_at_level(dd, l));
-      if (v != nullptr && node_get_type(v) == NEXT) v = car(v);
-      n += v != nullptr && SymbTable_is_symbol_var(st(), v);
-    }
+    for (int l = next_level("a") + 1; l < level(name("b")); ++l)
+      n += declared_at(l, true) != nullptr;
     return n;
   };
   struct Case {
@@ -227,13 +245,8 @@ TEST_F(LtlCheckTest, PreviousOperatorStatesFollowTheVariableTheyRead) {
   // state, all below a.
   for (const Case& k :
        std::vector<Case>{{"G (Y Y Y a -> b)", Prop_False, 4}, {"G (Y Y a -> a)", Prop_True, 6}}) {
-    Prop_ptr p = property(k.formula, Prop_Ltl, fsm);
-    Ltl_StructCheckLtlSpec_ptr c = Ltl_StructCheckLtlSpec_create(env, p);
-    Ltl_StructCheckLtlSpec_build(c);
-    EXPECT_EQ(between_a_and_b(), k.between) << k.formula;
-    Ltl_StructCheckLtlSpec_check(c);
-    EXPECT_EQ(Prop_get_status(p), k.status) << k.formula;
-    Ltl_StructCheckLtlSpec_destroy(c);
+    build_inspect_check(k.formula, k.status,
+                        [&] { EXPECT_EQ(between_a_and_b(), k.between) << k.formula; });
   }
 }
 
@@ -248,18 +261,11 @@ TEST_F(LtlCheckTest, MonitorsFollowTheVariablesTheyRead) {
       "IVAR i : boolean;\n"
       "VAR d : boolean; a : boolean; b : boolean;\n"
       "TRANS next(a) = !a\n");
-  NodeMgr_ptr nodes = node_env_node_mgr(env);
-  auto level = [&](node_ptr v) {
-    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, v));
-  };
   // The first two declared variables below d's levels.
   auto below_d = [&] {
     std::vector<std::string> found;
-    for (int l = level(NodeMgr_find_node(nodes, NEXT, name("d"), nullptr)) + 1;
-         l < dd_get_size(dd) && found.size() < 2; ++l) {
-      node_ptr v = BddEnc_get_var_name_from_index(enc, dd_get_index_at_level(dd, l));
-      if (v != nullptr && node_get_type(v) != NEXT && SymbTable_is_symbol_var(st(), v))
-        found.push_back(print(v));
+    for (int l = next_level("d") + 1; l < dd_get_size(dd) && found.size() < 2; ++l) {
+      if (node_ptr v = declared_at(l, false)) found.push_back(print(v));
     }
     return found;
   };
@@ -270,16 +276,13 @@ TEST_F(LtlCheckTest, MonitorsFollowTheVariablesTheyRead) {
   // i may stay true for ever; the until makes i false at some step.
   for (const Case& k : std::vector<Case>{{"G (i U (!i & next(d)))", Prop_False},
                                          {"(i U (!i & next(d))) -> F !i", Prop_True}}) {
-    Prop_ptr p = property(k.formula, Prop_Ltl, fsm);
-    Ltl_StructCheckLtlSpec_ptr c = Ltl_StructCheckLtlSpec_create(env, p);
-    Ltl_StructCheckLtlSpec_build(c);
-    const std::vector<std::string> found = below_d();
-    ASSERT_EQ(found.size(), 2u) << k.formula;
-    for (const std::string& v : found)
-      EXPECT_EQ(v.rfind("__WFF_MONITOR_", 0), 0u) << k.formula << ": " << v;
-    Ltl_StructCheckLtlSpec_check(c);
-    EXPECT_EQ(Prop_get_status(p), k.status) << k.formula;
-    Ltl_StructCheckLtlSpec_destroy(c);
+    build_inspect_check(k.formula, k.status, [&] {
+      const std::vector<std::string> found = below_d();
+      EXPECT_EQ(found.size(), 2u) << k.formula;
+      for (const std::string& v : found) {
+        EXPECT_EQ(v.rfind("__WFF_MONITOR_", 0), 0u) << k.formula << ": " << v;
+      }
+    });
   }
 }
 
