@@ -313,6 +313,13 @@ brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool claus
   return acc;
 }
 
+// A liveness invariant of any other kind (the flags of k-liveness without a
+// counter, the copies of liveness to safety) speaks of variables that only
+// the engine's encoding defines: it has no script.
+int no_live_cert() {
+  return fail("no certificate for a liveness proof other than k-liveness with a counter");
+}
+
 // The invariant of a k-liveness proof speaks of the counter of the steps
 // that start in a state violating the liveness property, which the loaded
 // system lacks: the system gains it (zero at first, one more after each
@@ -324,15 +331,12 @@ int add_counter(brox_ic3 h, brox_env env, brox_term& init, brox_term& trans, bro
   using brox::Term_;
   const auto* prover = dynamic_cast<const brox::ic3::IC3CoreProver*>(
       brox_ic3_environment(h)->get_state()->prover.get());
-  const auto no_cert = [] {
-    return fail("no certificate for a liveness proof other than k-liveness with a counter");
-  };
-  if (prover == nullptr) return no_cert();
+  if (prover == nullptr) return no_live_cert();
   const brox::ic3::IC3State& run = prover->core_state();
   const brox::ic3::ModelManager::KLiveData d =
       run.model->get_klive_data(static_cast<size_t>(run.prop_idx));
   const Term_* bound = run.bad_term;
-  if (!d.initialized || d.counter == nullptr || bound == nullptr) return no_cert();
+  if (!d.initialized || d.counter == nullptr || bound == nullptr) return no_live_cert();
   brox::TermManager* tm = run.model->get_term_manager();
   const Term_* k = d.counter;
   const Term_* kn = run.model->next_var(k);
@@ -340,7 +344,7 @@ int add_counter(brox_ic3 h, brox_env env, brox_term& init, brox_term& trans, bro
   Constants used{env, {}, {}};
   brox_visit_term(env, term(bound), collect_constant, &used);
   for (brox_term v : used.found) {
-    if (v.repr != k) return no_cert();
+    if (v.repr != k) return no_live_cert();
   }
   const Term_* p = static_cast<const Term_*>(prop.repr);
   init = term(
@@ -635,6 +639,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   if (cert != nullptr) {
+    // The Boolean engine counts by flags.
+    if (r == 0 && live) return no_live_cert();
     std::ostringstream out;
     Printer p{env, out, {}};
     out << "(set-logic QF_UF)\n";
