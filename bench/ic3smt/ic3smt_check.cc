@@ -24,7 +24,12 @@
 // its initiation, consecution and safety as three check-sats that must
 // answer unsat; for a trace its unrolling as one check-sat that must answer
 // sat (for a lasso with its last state equal to the loop-back state and the
-// property false in the loop). Exit status: 0, or 1 on an error (the message on standard error).
+// property false in the loop). The invariant of a liveness property proved by
+// k-liveness with a counter is one of the system with the counter (zero at
+// first, one more after each step from a state violating the property),
+// and its safety is the proof's bound on the counter; k-liveness without
+// the counter has no script (an error). Exit status: 0, or 1 on an error
+// (the message on standard error).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +44,12 @@
 #include "ic3smt/abstraction/IC3SmtAbs.h"
 #include "ic3smt/api/ic3smt_testing.h"
 #include "ic3smt/env/Environment.h"
+#include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3smt.h"
+#include "ic3smt/model/ModelManager.h"
 #include "quorvex/aiger/Aiger.h"
 #include "smtsolver/api/quendle.h"
+#include "smtsolver/terms/TermManager.h"
 
 using quorvex::aiger;
 
@@ -305,6 +313,52 @@ brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool claus
   return acc;
 }
 
+// A liveness invariant of any other kind (the flags of k-liveness without a
+// counter, the copies of liveness to safety) speaks of variables that only
+// the engine's encoding defines: it has no script.
+int no_live_cert() {
+  return fail("no certificate for a liveness proof other than k-liveness with a counter");
+}
+
+// The invariant of a k-liveness proof speaks of the counter of the steps
+// that start in a state violating the liveness property, which the loaded
+// system lacks: the system gains it (zero at first, one more after each
+// such step, the same otherwise) as a state variable, and the property
+// becomes the proof's bound on it. 0, or the driver's failure status for a
+// proof of another kind (no counter, or a bound over more than it).
+int add_counter(brox_ic3 h, brox_env env, brox_term& init, brox_term& trans, brox_term& prop,
+                std::vector<brox_term>& cur, std::vector<brox_term>& next) {
+  using brox::Term_;
+  const auto* prover = dynamic_cast<const brox::ic3::IC3CoreProver*>(
+      brox_ic3_environment(h)->get_state()->prover.get());
+  if (prover == nullptr) return no_live_cert();
+  const brox::ic3::IC3State& run = prover->core_state();
+  const brox::ic3::ModelManager::KLiveData d =
+      run.model->get_klive_data(static_cast<size_t>(run.prop_idx));
+  const Term_* bound = run.bad_term;
+  if (!d.initialized || d.counter == nullptr || bound == nullptr) return no_live_cert();
+  brox::TermManager* tm = run.model->get_term_manager();
+  const Term_* k = d.counter;
+  const Term_* kn = run.model->next_var(k);
+  const auto term = [](const Term_* t) { return brox_term{const_cast<Term_*>(t)}; };
+  Constants used{env, {}, {}};
+  brox_visit_term(env, term(bound), collect_constant, &used);
+  for (brox_term v : used.found) {
+    if (v.repr != k) return no_live_cert();
+  }
+  const Term_* p = static_cast<const Term_*>(prop.repr);
+  init = term(
+      tm->make_and(static_cast<const Term_*>(init.repr), tm->make_equal(k, tm->make_number(0))));
+  const Term_* count =
+      tm->make_and(tm->make_or(p, tm->make_equal(kn, tm->make_plus(k, tm->make_number(1)))),
+                   tm->make_or(tm->make_not(p), tm->make_equal(kn, k)));
+  trans = term(tm->make_and(static_cast<const Term_*>(trans.repr), count));
+  prop = term(bound);
+  cur.push_back(term(k));
+  next.push_back(term(kn));
+  return 0;
+}
+
 int run_smt(const char* file, long mode, bool abs,
             const std::vector<std::pair<std::string, std::string>>& opts, const char* cert) {
   Engine engine;
@@ -328,14 +382,17 @@ int run_smt(const char* file, long mode, bool abs,
     std::printf("\n");
   }
   if (cert != nullptr) {
-    const brox_term init = brox_ic3_get_init(h), trans = brox_ic3_get_trans(h);
-    const brox_term prop = brox_ic3_get_property(h, 0);
+    brox_term init = brox_ic3_get_init(h), trans = brox_ic3_get_trans(h);
+    brox_term prop = brox_ic3_get_property(h, 0);
     std::vector<brox_term> cur, next;
     for (int i = 0; i < brox_ic3_num_state_vars(h); ++i) {
       brox_term c, n;
       brox_ic3_get_state_var(h, i, &c, &n);
       cur.push_back(c);
       next.push_back(n);
+    }
+    if (r == 0 && brox_ic3_get_property_kind(h, 0) == 2) {
+      if (const int status = add_counter(h, env, init, trans, prop, cur, next)) return status;
     }
     // Inputs: the variables of the formulas that are no state variable.
     Constants all{env, {}, {}};
@@ -582,6 +639,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   if (cert != nullptr) {
+    // The Boolean engine counts by flags.
+    if (r == 0 && live) return no_live_cert();
     std::ostringstream out;
     Printer p{env, out, {}};
     out << "(set-logic QF_UF)\n";

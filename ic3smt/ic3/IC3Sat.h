@@ -159,6 +159,10 @@ class IC3CoreProver : public Prover {
   // them over seeds a new run's frames.
   void set_learnt_info(LearntInfo* info) override;
   LearntInfo* get_learnt_info() override;
+  // The state of the last proof: its model (for k-liveness the one that
+  // holds the counter) and the property it ended on (for k-liveness the
+  // bound on the counter, of which the final invariant is one).
+  const IC3State& core_state() const { return core->get_state(); }
 
  protected:
   IC3CoreProver(ModelManager* model, const char* name, bool live_supported)
