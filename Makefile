@@ -38,6 +38,7 @@ test-build: deps build/test/build.ninja
 
 run: release
 	cd examples && ../build/release/tesk -quiet -tesk-discrete-time -source refinement.cmd
+	cd examples && ../build/release/tesk -quiet -source hybrid.cmd
 
 # The end-to-end tests also run the 32-bit executable. The default time
 # limit only catches hangs: the differential tests that take 20-40 s alone
