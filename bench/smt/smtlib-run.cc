@@ -892,8 +892,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void reset_assertions() override {
     refuse_flat("reset-assertions");
-    env->reset_assertions();
-    attach_dl_solver();
+    reset_environment();
     forget_names(0);
     name_marks.clear();
     scoped.clear();
@@ -1065,6 +1064,10 @@ class Runner : public brox::SmtLib2Parser {
   bool done() const { return exit_flag; }
   // A reset builds new theory solvers: the difference-logic solver is
   // attached again to each.
+  void reset_environment() {
+    env->reset_assertions();
+    attach_dl_solver();
+  }
   void attach_dl_solver() {
     if (!dl) return;
     for (brox::TheorySolver* s : env->get_theory_manager()->get_solvers()) {
@@ -1119,10 +1122,7 @@ class Runner : public brox::SmtLib2Parser {
       raise(brox::ParserInterface::error("unknown option: " + name));
     }
     setter->update_config(env->get_configuration());
-    if (nothing_asserted()) {
-      env->reset_assertions();
-      attach_dl_solver();
-    }
+    if (nothing_asserted()) reset_environment();
     if (flat != nullptr) {
       try {
         flat->set_option(name, value);

@@ -268,12 +268,6 @@ void SmtPreimage::drop_fixed(Cube& lits) {
   lits.resize(kept);
 }
 
-// Literals over one linear form L (scaled so that its first coefficient is
-// 1): of its upper and of its lower bounds only the tightest matter, and a
-// bound or disequality that an equality or a kept bound on L implies adds
-// nothing. Every dropped literal is implied by a kept one, so the cube stays
-// equivalent. Without every_form only bounds on single variables are
-// looked at.
 // A literal over numbers as coeffs · vars op constant, divided by the first
 // coefficient: the form (the same number for the same coefficients over the
 // same variables), the bound and the operator.
@@ -328,6 +322,12 @@ const SmtPreimage::LinearForms::Bound& SmtPreimage::LinearForms::of(TheoryLit l)
   return b;
 }
 
+// Literals over one linear form L (scaled so that its first coefficient is
+// 1): of its upper and of its lower bounds only the tightest matter, and a
+// bound or disequality that an equality or a kept bound on L implies adds
+// nothing. Every dropped literal is implied by a kept one, so the cube stays
+// equivalent. Without every_form only bounds on single variables are
+// looked at.
 void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_loosest) {
   using LT = la::LinearTerm;
   if (!forms) forms = std::make_unique<LinearForms>(mm->get_term_manager());
