@@ -361,8 +361,14 @@ int bdpEnsureCapacity(BdpManager* dd, int newsize);
 void ddPatchTree(BdpManager* dd, GtrNode* treenode);
 // Allocates with the package's survivable out-of-memory handler installed.
 void* bdpTryAlloc(size_t size);
-// The same, zero-filled (null is an empty computed-cache entry).
+// The same, zero-filled (null is an empty computed-cache entry); freed only
+// by bdpFreeZeroed with the same size.
 void* bdpTryAllocZeroed(size_t size);
+void bdpFreeZeroed(void* block, size_t size);
+// The bytes of a computed cache of SLOTS entries, one spare for alignment.
+inline size_t bdpCacheBytes(unsigned slots) {
+  return sizeof(BdpCacheEntry) * (static_cast<size_t>(slots) + 1);
+}
 void bdpInitSubtable(BdpManager* dd, BdpSubtable* sub, BdpNode** buckets);
 int bdpCountIsolated(BdpManager* dd);
 

@@ -30,8 +30,7 @@ int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize) {
   unsigned want = cacheSize > dd->slots / 2 ? cacheSize : dd->slots / 2;
   unsigned logSize = bdpComputeFloorLog2(want);
   dd->cacheSlots = 1u << logSize;
-  dd->cacheMemory = static_cast<BdpCacheEntry*>(
-      bdpTryAllocZeroed(sizeof(BdpCacheEntry) * (static_cast<size_t>(dd->cacheSlots) + 1)));
+  dd->cacheMemory = static_cast<BdpCacheEntry*>(bdpTryAllocZeroed(bdpCacheBytes(dd->cacheSlots)));
   if (dd->cacheMemory == nullptr) {
     dd->errorCode = BdpMemoryOut;
     return 0;
@@ -170,8 +169,7 @@ BdpNode* bdpConstantLookup(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g,
 void bdpCacheResize(BdpManager* dd) {
   unsigned oldslots = dd->cacheSlots;
   unsigned slots = oldslots << 1;
-  BdpCacheEntry* mem = static_cast<BdpCacheEntry*>(
-      bdpTryAllocZeroed(sizeof(BdpCacheEntry) * (static_cast<size_t>(slots) + 1)));
+  BdpCacheEntry* mem = static_cast<BdpCacheEntry*>(bdpTryAllocZeroed(bdpCacheBytes(slots)));
   if (mem == nullptr) {
     dd->maxCacheHard = oldslots - 1;
     dd->cacheSlack = -static_cast<int>(oldslots + 1);
@@ -193,7 +191,7 @@ void bdpCacheResize(BdpManager* dd) {
     *e = *old;
     moved++;
   }
-  MMfree(oldmem);
+  bdpFreeZeroed(oldmem, bdpCacheBytes(oldslots));
   double offset = static_cast<double>(static_cast<long>(slots * dd->minHit + 1));
   dd->totalCacheMisses += dd->cacheMisses - offset;
   dd->cacheMisses = offset;

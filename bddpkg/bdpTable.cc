@@ -25,14 +25,32 @@ void* bdpTryAlloc(size_t size) {
   return p;
 }
 
-// Zeroed by calloc: a large block taken fresh from the system costs only
-// the pages the operations touch. Once such a block has been freed the
-// allocator may serve the next one from its heap and clear it whole, so a
-// manager restarted after every check can still pay for its whole cache.
+// A large block is mapped fresh from the system, whose zero pages cost only
+// what the operations touch. calloc would do the same only until such a block
+// is freed: the allocator then raises its mapping threshold and clears later
+// blocks of that size whole from its heap, and the checks that build their
+// own environments start several managers each, writing their whole caches.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
 void* bdpTryAllocZeroed(size_t size) {
-  void* p = calloc(1, size == 0 ? 1 : size);
+  void* p = nullptr;
+  if (size >= kMappedBytes) {
+    p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) p = nullptr;
+  } else {
+    p = calloc(1, size == 0 ? 1 : size);
+  }
   if (p == nullptr) Bdp_OutOfMem(size);
   return p;
+}
+
+void bdpFreeZeroed(void* block, size_t size) {
+  if (block == nullptr) return;
+  if (size >= kMappedBytes) {
+    (void)munmap(block, size);
+  } else {
+    free(block);
+  }
 }
 
 [[noreturn]] void bdpNotProvided(const char* name) {
@@ -302,7 +320,7 @@ void bdpFreeTable(BdpManager* dd) {
   MMfree(dd->constants.buckets);
   MMfree(dd->subtables);
   MMfree(dd->zddSubtables);
-  MMfree(dd->cacheMemory);
+  bdpFreeZeroed(dd->cacheMemory, bdpCacheBytes(dd->cacheSlots));
   MMfree(dd->perm);
   MMfree(dd->permZdd);
   MMfree(dd->invPerm);

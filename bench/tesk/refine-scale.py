@@ -15,9 +15,14 @@ The family "relays" is the system G (y <-> x) refined by N relays in series,
 each G (outp <-> inp) but the last, whose guarantee is F (outp <-> inp): the
 refinement fails, so each engine has to find the counterexample.
 
+With --hybrid, each N runs the discrete-time BDD check beside the hybrid-time
+check with tesk's default engine there (k-zeno over the SMT IC3 engine), and
+prints both CPU milliseconds per obligation and their ratio, hybrid over
+discrete; the goal is a ratio within 10 at each N (callgrind is not used).
+
 Not part of the test suite (valgrind must be on the PATH):
 
-    bench/tesk/refine-scale.py build/release/tesk [pipeline | relays] [N ...]
+    bench/tesk/refine-scale.py build/release/tesk [--hybrid] [pipeline | relays] [N ...]
 """
 import os
 import re
@@ -91,11 +96,34 @@ def growth(now, before):
     return f"{now / before:>6.2f}x" if before else f"{'':>7}"
 
 
+def ms_per_obligation(tesk, work, n, options, expected, discrete=True):
+    run, seconds = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}",
+                               discrete=discrete)
+    checked(run, options, expected)
+    return 1000.0 * seconds / (n + 1)
+
+
+def hybrid_beside_discrete(tesk, generate, expected, sizes):
+    print(f"{'N':>5} {'bdd ms/oblig':>13} {'kzeno ms/oblig':>15} {'ratio':>6}")
+    with tempfile.TemporaryDirectory() as work:
+        for n in sizes:
+            with open(os.path.join(work, "p.kyv"), "w") as f:
+                f.write(generate(n))
+            bdd = ms_per_obligation(tesk, work, n, "-a bdd", expected)
+            kzeno = ms_per_obligation(tesk, work, n, "", expected, discrete=False)
+            print(f"{n:>5} {bdd:>13.1f} {kzeno:>15.1f} {kzeno / bdd:>6.1f}", flush=True)
+
+
 def main():
     tesk = os.path.abspath(sys.argv[1])
     words = sys.argv[2:]
+    hybrid = "--hybrid" in words
+    words = [w for w in words if w != "--hybrid"]
     family = words.pop(0) if words and words[0] in FAMILIES else "pipeline"
     generate, expected = FAMILIES[family]
+    if hybrid:
+        hybrid_beside_discrete(tesk, generate, expected, [int(a) for a in words] or [2, 5, 10, 20, 40])
+        return
     sizes = [int(a) for a in words] or [20, 40, 80, 160, 320]
     print(f"{'N':>5} {'engine':<10} {'ms/oblig':>9} {'growth':>7} {'Minstr/oblig':>13} {'growth':>7}")
     previous = {}
@@ -104,9 +132,7 @@ def main():
             with open(os.path.join(work, "p.kyv"), "w") as f:
                 f.write(generate(n))
             for engine, options in ENGINES:
-                run, seconds = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}")
-                checked(run, options, expected)
-                ms = 1000.0 * seconds / (n + 1)
+                ms = ms_per_obligation(tesk, work, n, options, expected)
                 minstr = instructions(tesk, work, options, expected) / (n + 1) / 1e6
                 last_ms, last_minstr = previous.get(engine, (0, 0))
                 print(f"{n:>5} {engine:<10} {ms:>9.1f} {growth(ms, last_ms)} {minstr:>13.2f} "

@@ -4,13 +4,15 @@ import resource
 import subprocess
 
 
-def run_command(tesk, work, command, wrapper=()):
+def run_command(tesk, work, command, wrapper=(), discrete=True):
     """Runs COMMAND then quit in WORK, under the WRAPPER command when one is
-    given; returns the finished run and its CPU seconds."""
+    given, in discrete time unless DISCRETE is false (then in tesk's default,
+    hybrid time); returns the finished run and its CPU seconds."""
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(f"{command}\nquit\n")
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.run([*wrapper, tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+    domain = ["-tesk-discrete-time"] if discrete else []
+    run = subprocess.run([*wrapper, tesk, "-quiet", *domain, "-source", "run.cmd"], cwd=work,
                          capture_output=True, text=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
