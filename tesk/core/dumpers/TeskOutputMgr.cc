@@ -40,6 +40,24 @@ const xmlChar* x(const char* text) {
   return reinterpret_cast<const xmlChar*>(text);
 }
 
+// Ends the document, flushes and closes the destination; false when some of
+// the document did not reach the file (a full disk, an I/O error).
+bool finish(TeskOutputMgr_ptr self) {
+  if (self->writer != nullptr) {
+    xmlTextWriterEndDocument(self->writer);
+    xmlFreeTextWriter(self->writer);
+    self->writer = nullptr;
+  }
+  StreamMgr_flush_streams(self->streams);
+  if (!has_file(self)) return true;
+  FILE* file = StreamMgr_get_output_stream(self->streams);
+  if (file == stdout) return true;  // already closed by an earlier end
+  const bool written = ferror(file) == 0;
+  // Back to the standard output: this closes the destination file.
+  StreamMgr_set_output_stream(self->streams, stdout);
+  return written;
+}
+
 }  // namespace
 
 TeskOutputMgr_ptr TeskOutputMgr_create(KorvuEnv_ptr env, int format) {
@@ -55,8 +73,9 @@ TeskOutputMgr_ptr TeskOutputMgr_create(KorvuEnv_ptr env, int format) {
 void TeskOutputMgr_destroy(TeskOutputMgr_ptr self) {
   // A run cut short by an error leaves the document open: ending it closes
   // every element still open, so the file keeps what was written so far as
-  // a well-formed document.
-  if (self->writer != nullptr) TeskOutputMgr_end(self);
+  // a well-formed document. The run has already failed: a write error says
+  // nothing more.
+  if (self->writer != nullptr) (void)finish(self);
   StreamMgr_destroy(self->streams);
   FREE(self->file_name);
   delete self;
@@ -91,14 +110,10 @@ void TeskOutputMgr_begin(TeskOutputMgr_ptr self) {
 
 void TeskOutputMgr_end(TeskOutputMgr_ptr self) {
   if (!is_xml(self->format)) return;
-  if (self->writer != nullptr) {
-    xmlTextWriterEndDocument(self->writer);
-    xmlFreeTextWriter(self->writer);
-    self->writer = nullptr;
-  }
-  StreamMgr_flush_streams(self->streams);
-  // Back to the standard output: this closes the destination file.
-  if (has_file(self)) StreamMgr_set_output_stream(self->streams, stdout);
+  if (finish(self)) return;
+  StreamMgr_print_error(node_env_streams(self->env), "Error: file %s cannot be written\n",
+                        self->file_name);
+  ErrorMgr_korvu_exit(node_env_error_mgr(self->env), 1);
 }
 
 int TeskOutputMgr_get_format(const TeskOutputMgr_ptr self) {

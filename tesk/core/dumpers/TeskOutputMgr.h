@@ -45,7 +45,8 @@ void TeskOutputMgr_set_output_filename(TeskOutputMgr_ptr self, const char* name)
 // created ends the command with status 1.
 void TeskOutputMgr_begin(TeskOutputMgr_ptr self);
 // Ends the document (closing every element still open), flushes and closes
-// the destination. A second end writes nothing more.
+// the destination. A second end writes nothing more. A destination that did
+// not take the whole document (a full disk) ends the command with status 1.
 void TeskOutputMgr_end(TeskOutputMgr_ptr self);
 
 int TeskOutputMgr_get_format(const TeskOutputMgr_ptr self);

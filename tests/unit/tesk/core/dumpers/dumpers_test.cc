@@ -24,17 +24,18 @@ const std::string kEmptyDocument = kDocumentStart + std::string("/>\n");
 
 class OutputMgrTest : public ShellTest {
  protected:
-  // A whole begin and end over the destination; false when begin failed.
+  // A whole begin and end over the destination; false when either failed.
   bool run_empty(int format, const char* name) {
     TeskOutputMgr_ptr out = TeskOutputMgr_create(env, format);
     TeskOutputMgr_set_output_filename(out, name);
-    const bool begun = ErrorMgr_protect(node_env_error_mgr(env), [&] { TeskOutputMgr_begin(out); });
-    if (begun) {
-      TeskOutputMgr_end(out);
-      TeskOutputMgr_end(out);
-    }
+    ErrorMgr_ptr errors = node_env_error_mgr(env);
+    const bool done = ErrorMgr_protect(errors, [&] { TeskOutputMgr_begin(out); }) &&
+                      ErrorMgr_protect(errors, [&] {
+                        TeskOutputMgr_end(out);
+                        TeskOutputMgr_end(out);
+                      });
     TeskOutputMgr_destroy(out);
-    return begun;
+    return done;
   }
 };
 
@@ -55,6 +56,16 @@ TEST_F(OutputMgrTest, FormatsAndDestinations) {
   // A destination that cannot be created fails the command.
   EXPECT_FALSE(run_empty(TESK_OUTPUT_FORMAT_XML, "nodir/res.xml"));
   EXPECT_EQ(errors(), "Unable to create file nodir/res.xml\n");
+  EXPECT_EQ(output(), "");
+}
+
+// A destination that takes the file but not its bytes (a full disk) fails
+// the command at the end instead of reporting the document written.
+TEST_F(OutputMgrTest, DocumentThatDoesNotReachTheFileFailsTheEnd) {
+  struct stat st;
+  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_FALSE(run_empty(TESK_OUTPUT_FORMAT_XML, "/dev/full"));
+  EXPECT_EQ(errors(), "Error: file /dev/full cannot be written\n");
   EXPECT_EQ(output(), "");
 }
 
