@@ -19,6 +19,28 @@ With --hybrid, each N runs the discrete-time BDD check beside the hybrid-time
 check with tesk's default engine there (k-zeno over the SMT IC3 engine), and
 prints both CPU milliseconds per obligation and their ratio, hybrid over
 discrete; the goal is a ratio within 10 at each N (callgrind is not used).
+Release, one run on a host loaded to about 29 on 15 cores, N = 2/5/10/20/
+30/40, ratio (k-zeno ms / BDD ms per obligation):
+  pipeline 6.3/6.1/4.3/3.1/2.7/2.4 (47/37/33/36/46/48 against
+  7.6/6.1/7.8/11.6/17.0/20.4); in instructions at N = 40 7.87 G against
+  1.83 G (4.3);
+  relays 7.5/7.5/8.3/9.0/10.4/13.0 (51/30/19/12.4/11.8/11.5 against
+  6.8/4.0/2.3/1.4/1.1/0.9); in instructions at N = 2/10/20/40 0.45/0.72/
+  0.94/2.07 G against 25/35/49/72 M.
+Each hybrid-time check builds several environments, each with a
+decision-diagram manager; their 8 MB computed caches were cleared whole
+(the allocator reused freed blocks) until the cache came from freshly mapped
+pages: pipeline N = 10 took 1.84 G instructions before, 1.00 G after, and
+the pipeline ratios were 7.2/8.9/11.9/7.8/5.1 at N = 2/5/10/20/40. Left
+above the goal: relays from N = 30. The BDD check finds the counterexample
+of the one failing obligation in about a millisecond; k-zeno's lasso search
+in the SMT IC3 engine (over 90% of its instructions, in blocking and
+abstraction refinement) grows about linearly in N from a far larger start.
+
+A 32-bit counter that bmc only bounds (tests/regress/tesk/refinement/
+counter32.kyv, discrete time, release): -a ic3 proves it in 0.03 s; -a bmc
+gives "[BOUND OK]" in 0.05 s at -k 10 and 18.6 s at -k 100; -a auto, the BDD
+engine on this finite spec, proves it in 18 s (100,000 image steps).
 
 Not part of the test suite (valgrind must be on the PATH):
 
