@@ -40,7 +40,7 @@ abstraction refinement) grows about linearly in N from a far larger start.
 A 32-bit counter that bmc only bounds (tests/regress/tesk/refinement/
 counter32.kyv, discrete time, release): -a ic3 proves it in 0.03 s; -a bmc
 gives "[BOUND OK]" in 0.05 s at -k 10 and 18.6 s at -k 100; -a auto, the BDD
-engine on this finite spec, proves it in 18 s (100,000 image steps).
+engine on this finite spec, proves it in 18 s.
 
 Not part of the test suite (valgrind must be on the PATH):
 
