@@ -531,7 +531,8 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     HrcNode_destroy_recur(placed);
     throw;
   }
+  const bool written = fflush(out) == 0 && ferror(out) == 0;
   HrcDumper_destroy(dumper);
   HrcNode_destroy_recur(placed);
-  return 0;
+  return written ? 0 : 2;
 }

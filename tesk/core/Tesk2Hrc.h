@@ -51,7 +51,9 @@ HrcNode_ptr Tesk2Hrc_do(Tesk2Hrc_ptr self);
 // The system hierarchy in the environment that drives its inputs.
 HrcNode_ptr Tesk2Hrc_get_hrc_node(Tesk2Hrc_ptr self);
 // Writes the last product in its environment; 1, writing nothing, when
-// there is none.
+// there is none; 2 when some of it did not reach the stream (a full disk).
+// Except with 1 the writer has closed the stream unless it is the standard
+// output or error.
 int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out);
 
 #endif

@@ -60,6 +60,12 @@ bool protect(KorvuEnv_ptr env, Work&& work) {
   return ErrorMgr_protect(node_env_error_mgr(env), work);
 }
 
+// A written model that did not reach its file (a full disk) fails the
+// command, as a file that cannot be opened does.
+void unwritten(KorvuEnv_ptr env, const char* file) {
+  Tesk_warning_or_error_message(env, 0, "Error: file %s cannot be written\n", file);
+}
+
 // A sub-environment, its copy of the contract model and the writer of one
 // leaf check, released on every path.
 struct LeafRun {
@@ -337,7 +343,9 @@ void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, boo
     out = fopen(file, "w");
     if (out == nullptr) Tesk_warning_or_error_message(env, 0, open_failure, file);
     // The writer closes the file it wrote.
-    if (Tesk2Hrc_dump(translator, out) == 0) out = nullptr;
+    const int dumped = Tesk2Hrc_dump(translator, out);
+    if (dumped != 1) out = nullptr;
+    if (dumped == 2) unwritten(env, file);
   });
   if (out != nullptr) fclose(out);
   Tesk2Hrc_destroy(translator);
@@ -562,14 +570,17 @@ std::vector<std::pair<node_ptr, const char*>> mapped_leaves(TeskSpec_ptr spec, h
 
 // Writes the system hierarchy, with the map's implementations embedded, to
 // out; the writer closes a file it wrote.
-void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* out) {
+// The system implementation into OUT, named NAME in the message when it
+// does not take all of it.
+void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* out,
+                  const char* name) {
   KorvuEnv_ptr env = node_env_of(spec);
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TESK2HRC_SYSTEM_COMPONENT);
   const bool done = protect(env, [&] {
     if (map != nullptr) Tesk2Hrc_set_component2impl_file(translator, copy_assoc(map));
     if (norm_guarantee) Tesk2Hrc_set_process_norm_guarantee(translator);
     HrcNode_destroy_recur(Tesk2Hrc_do(translator));
-    Tesk2Hrc_dump(translator, out);
+    if (Tesk2Hrc_dump(translator, out) == 2) unwritten(env, name);
   });
   Tesk2Hrc_destroy(translator);
   if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -624,7 +635,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
       Tesk_warning_or_error_message(env, 0, "System file %s could not be opened\n", system_file);
     }
     run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
-    write_system(spec, run.map, s.norm_guarantee, out);
+    write_system(spec, run.map, s.norm_guarantee, out, system_file);
     tesk_cmd_check_leaf(spec, system_name, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager,
                         opts, system_file);
   } else {
@@ -694,7 +705,7 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
   FILE* out = run.out;
   // The writer closes a file it wrote.
   if (!to_stdout) run.out = nullptr;
-  write_system(spec, run.map, norm_guarantee, out);
+  write_system(spec, run.map, norm_guarantee, out, to_stdout ? "-" : output);
 }
 
 }  // namespace
