@@ -768,8 +768,8 @@ class Runner : public brox::SmtLib2Parser {
   // the script's in the scope where it came, so that it goes through the
   // same preprocessing and leaves with the later of the two. It goes to the
   // current interpolation group too, where it would give that group the
-  // other one's symbols: interpolants are refused while such a tie between
-  // groups is in scope.
+  // other one's symbols: a refutation's interpolants are refused while such
+  // a tie between groups is in scope.
   void tie_by_zero(const Term_* t) {
     if (env->get_configuration().theory.euf.enabled) return;
     brox::TermManager* m = tm();
@@ -909,7 +909,9 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_interpolant(const Texts& groups) override {
     refuse_flat("get-interpolant");
-    if (ties_between_groups != 0) {
+    // Only a refutation has an interpolant to refuse: after any other
+    // answer the environment's own error is the one every script gets.
+    if (ties_between_groups != 0 && env->get_status() == 0) {
       raise(brox::Environment::error(
           "no interpolant: quotients by zero of different groups are tied without "
           "theory.euf.enabled"));

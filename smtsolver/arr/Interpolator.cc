@@ -53,15 +53,17 @@ const Term_* Interpolator::get_trivial_interpolant(const StatusFn& status,
   if (s == AB_MIXED) throw error("uncolorable atom found in Array proof");
   if (s == A_LOCAL || s == AB_COMMON) return manager->false_term;
   if (q != nullptr) {
+    // The lemma is (not p) or q: what it refutes is p together with not q,
+    // and those are the literals the sides must be split into.
     std::vector<TheoryLit> a;
     std::vector<TheoryLit> b;
     size_t placed = 0;
-    for (auto [atom, st] : {std::pair{p, sp}, std::pair{q, sq}}) {
+    for (auto [lit, st] : {std::pair{TheoryLit(p), sp}, std::pair{TheoryLit(q, true), sq}}) {
       if (st == A_LOCAL) {
-        a.push_back(TheoryLit(atom));
+        a.push_back(lit);
         ++placed;
       } else if (st == B_LOCAL) {
-        b.push_back(TheoryLit(atom));
+        b.push_back(lit);
         ++placed;
       }
     }

@@ -1,6 +1,7 @@
 #include "smtsolver/existelim/ExistElim.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,23 @@ namespace {
 
 void log(Logger* logger, const std::string& text) {
   if (logger != nullptr) (*logger)("EXISTELIM") << loglevel(4) << text << endlog;
+}
+
+// The text with every whole occurrence of the symbol `from` (not a part of
+// a longer symbol) written as `to`.
+std::string rename_symbol(const std::string& text, const std::string& from, const std::string& to) {
+  auto boundary = [&](size_t i) {
+    return i >= text.size() || std::isspace(static_cast<unsigned char>(text[i])) != 0 ||
+           text[i] == '(' || text[i] == ')' || text[i] == ':';
+  };
+  std::string out;
+  size_t done = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
+    if (at < done || (at > 0 && !boundary(at - 1)) || !boundary(at + from.size())) continue;
+    out.append(text, done, at - done).append(to);
+    done = at + from.size();
+  }
+  return out.append(text, done, std::string::npos);
 }
 
 std::vector<std::string> names_of(const std::vector<const Term_*>& vars) {
@@ -223,18 +241,19 @@ const Term_* eliminate_quantifiers(TermManager* mgr, Logger* logger, const Term_
       // rewritten, so that inner eliminations see it as a kept constant.
       const Term_* c =
           mgr->make_constant(mgr->make_symbol(mgr->get_unused_symbol_name(".qe." + name), sort));
-      const Term_* body = rewrite(mgr->substitute(t->get_child(1), {bound}, {c}));
-      const bool universal = mgr->is_forall(s);
-      if (universal) body = mgr->make_not(body);
+      // A refusal, here or in an inner elimination, names the user's
+      // variable, not the fresh constant.
       try {
+        const Term_* body = rewrite(mgr->substitute(t->get_child(1), {bound}, {c}));
+        const bool universal = mgr->is_forall(s);
+        if (universal) body = mgr->make_not(body);
         r = exist_elim(mgr, logger, body, {c}, algorithm, options);
+        if (universal) r = mgr->make_not(r);
       } catch (const Exception& e) {
-        const std::string prefix = "cannot eliminate " + c->to_shallow_str();
-        std::string msg = e.what();
-        if (msg.rfind(prefix, 0) == 0) msg = "cannot eliminate " + name + msg.substr(prefix.size());
+        std::string msg = rename_symbol(e.what(), c->to_shallow_str(), name);
+        if (msg == e.what()) throw;
         throw Exception(msg);
       }
-      if (universal) r = mgr->make_not(r);
     } else {
       TermList args;
       for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(rewrite(t->get_child(i)));

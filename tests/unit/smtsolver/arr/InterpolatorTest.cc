@@ -92,11 +92,14 @@ TEST_F(InterpolatorTest, MixedLemmaSplitsNegatedLiteralsBySide) {
   run(row, {{p, Itp::A_LOCAL}, {q, Itp::B_LOCAL}, {r, Itp::A_LOCAL}});
   EXPECT_EQ(a_side, (std::vector<TheoryLit>{TheoryLit(p), TheoryLit(r, true)}));
   EXPECT_EQ(b_side, (std::vector<TheoryLit>{TheoryLit(q)}));
-  // The implication of a constant-array lemma passes both atoms positively.
+  // The implication p -> q of a constant-array lemma refutes p with not q.
   brox::arr::ConstProof cnst(p, q);
   run(cnst, {{p, Itp::A_LOCAL}, {q, Itp::B_LOCAL}});
   EXPECT_EQ(a_side, (std::vector<TheoryLit>{TheoryLit(p)}));
-  EXPECT_EQ(b_side, (std::vector<TheoryLit>{TheoryLit(q)}));
+  EXPECT_EQ(b_side, (std::vector<TheoryLit>{TheoryLit(q, true)}));
+  run(cnst, {{p, Itp::B_LOCAL}, {q, Itp::A_LOCAL}});
+  EXPECT_EQ(a_side, (std::vector<TheoryLit>{TheoryLit(q, true)}));
+  EXPECT_EQ(b_side, (std::vector<TheoryLit>{TheoryLit(p)}));
 }
 
 TEST_F(InterpolatorTest, CommonStatusTable) {
