@@ -1,6 +1,10 @@
 // The timed package on small timed models: set-up and its failures, the
 // untimed forms of properties, the monitor layer's lifetime, and the timed
 // executor on a trace it cannot discretise.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "korvu/core/compile/compile_env.h"
@@ -288,6 +292,67 @@ TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
     Trace_destroy(done);
   }
   Trace_destroy(partial);
+}
+
+// A transition of the trace XML names its step and kind, and a time elapse
+// also its start, end and duration: without one of them the steps would
+// silently take the times of the transition before, so the trace is
+// refused at the file and line of the element, as is a duration that is
+// no number.
+TEST_F(TimePkgTest, TimedXmlTransitionsNeedTheirAttributes) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = compile_env_symb_table(env);
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, SymbTable_get_symbol_from_str(st, "s"));
+  NodeList_append(symbols, SymbTable_get_symbol_from_str(st, "c"));
+  const std::string path = ::testing::TempDir() + "timed_transition_" +
+                           std::to_string(static_cast<long>(getpid())) + ".xml";
+  auto node = [](int id, const char* c) {
+    return "\t<node>\n\t\t<state id=\"" + std::to_string(id) +
+           "\">\n\t\t\t<value variable=\"s\">FALSE</value>\n\t\t\t<value variable=\"c\">" + c +
+           "</value>\n\t\t</state>\n";
+  };
+  const std::string all = "id=\"2\" type=\"timed\" from=\"0.0\" to=\"1.5\" delta=\"1.5\"";
+  auto without = [&](const std::string& attribute) {
+    std::string text = all;
+    const size_t at = text.find(attribute + "=");
+    return text.erase(at, text.find('"', text.find('"', at) + 1) + 2 - at);
+  };
+  struct Case {
+    std::string attributes;
+    const char* message;  // null: the trace is read
+  } cases[] = {
+      {all, nullptr},
+      {without("id"), "missing attribute \"id\" in element <transition>\n"},
+      {without("type"), "missing attribute \"type\" in element <transition>\n"},
+      {without("from"), "missing attribute \"from\" in element <transition>\n"},
+      {without("to"), "missing attribute \"to\" in element <transition>\n"},
+      {without("delta"), "missing attribute \"delta\" in element <transition>\n"},
+      {"id=\"2\" type=\"timed\" from=\"0.0\" to=\"1.5\" delta=\"1 .. 2\"",
+       "Invalid TAG : <transition> Encountered in XML File\n"},
+  };
+  for (const Case& c : cases) {
+    // The transition element is on line 9.
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        << "<counter-example type=\"0\" desc=\"d\" >\n"
+                        << node(1, "0.0") << "\t</node>\n\t<transition " << c.attributes
+                        << ">\n\t</transition>\n"
+                        << node(2, "1.5") << "\t</node>\n\t<loops> </loops>\n</counter-example>\n";
+    clear_errors();
+    Trace_ptr read = TimedTracePkg_read_trace(st, symbols, path.c_str(), true, true);
+    if (c.message == nullptr) {
+      ASSERT_NE(read, nullptr) << errors();
+      EXPECT_EQ(print(TimedTrace_get_delta(read, Trace_first_iter(read))), "1.5");
+      EXPECT_EQ(print(TimedTrace_get_time(read, Trace_last_iter(read))), "1.5");
+      Trace_destroy(read);
+      continue;
+    }
+    EXPECT_EQ(read, nullptr) << c.attributes;
+    EXPECT_EQ(errors(), "file " + path + ": line 9: " + c.message) << c.attributes;
+  }
+  std::remove(path.c_str());
+  NodeList_destroy(symbols);
 }
 
 TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
