@@ -151,6 +151,53 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
   Prop_destroy(prop);
 }
 
+// The type rules already refuse these in a model's own properties; a
+// property made elsewhere reaches the untiming unchecked, which must refuse
+// it at the offending node, fail the check and leave no monitor layer.
+TEST_F(TimePkgTest, MisusedTimeOperatorsFailTheCheck) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  const std::string ltl_operator =
+      "` allowed only as operand of: `<`, `>`, `<=`, `>=`, `=`, `!=`\n";
+  const struct {
+    const char* text;
+    std::string message;  // the message, then the offending node printed
+  } cases[] = {
+      {"G !time_since(s)",
+       "Error: usage of LTL operator `time_since" + ltl_operator + "!time_since(s)\n"},
+      {"G !time_until(s)",
+       "Error: usage of LTL operator `time_until" + ltl_operator + "!time_until(s)\n"},
+      {"G (time + 1 > 3)",
+       "Error: usage of builtin `time` allowed only as operand of: `<`, `>`, `<=`, `>=`, `=`, "
+       "`!=` and as first operand of `@F~`, `@O~` only in comparisons\ntime + 1\n"},
+  };
+  const int symbols_before = SymbTable_get_symbols_num(disc_table());
+  for (const auto& c : cases) {
+    clear_errors();
+    Prop_ptr prop = Prop_create_from_string(env, c.text, Prop_Ltl);
+    ASSERT_NE(prop, nullptr) << c.text << errors();
+    const Prop_Status status = Prop_get_status(prop);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    EXPECT_EQ(TimePkg_check_ltl_properties(env, props, 2, true), 1) << c.text;
+    EXPECT_NE(errors().find(c.message), std::string::npos) << c.text << errors();
+    EXPECT_EQ(Prop_get_status(prop), status) << c.text;  // no verdict
+    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors")) << c.text;
+    EXPECT_EQ(SymbTable_get_symbols_num(disc_table()), symbols_before) << c.text;
+    Olist_destroy(props);
+    Prop_destroy(prop);
+  }
+  // The translation is untouched: a sound property is checked after them
+  // (refuted by a run that enters s and stays there while time passes).
+  Prop_ptr prop = Prop_create_from_string(env, "G (s -> F !s)", Prop_Ltl);
+  Olist_ptr props = Olist_create();
+  Olist_append(props, prop);
+  ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 4, true), 0) << errors();
+  EXPECT_EQ(Prop_get_status(prop), Prop_False);
+  Olist_destroy(props);
+  Prop_destroy(prop);
+}
+
 // x must rise once the clock reaches 1, and the clock cannot pass 1
 // before: F x holds on every run along which time diverges, and fails only
 // on runs that stop time before 1 (which the IC3 route must not count).
