@@ -137,18 +137,33 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
   ASSERT_TRUE(timed("VAR s : boolean; c : clock;\nINIT !s & c = 0\nTRANS next(c) = 0\n"))
       << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
-  Prop_ptr prop = Prop_create_from_string(env, "G (s -> F [0, 2] !s)", Prop_Ltl);
-  Olist_ptr props = Olist_create();
-  Olist_append(props, prop);
-  for (int round = 0; round < 2; ++round) {
-    Prop_set_status(prop, Prop_Unchecked);
-    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 4, true), 0) << errors();
-    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors"));
-    // A run that enters s and stays there while time passes.
-    EXPECT_EQ(Prop_get_status(prop), Prop_False) << round;
+  // Each refuted by a run that enters s and stays there while time passes
+  // (the clock then passes 2).
+  const struct {
+    const char* text;
+    Prop_Type type;
+    bool bmc;
+  } cases[] = {
+      {"G (s -> F [0, 2] !s)", Prop_Ltl, true},
+      {"s -> c <= 2", Prop_Invar, true},
+      {"s -> c <= 2", Prop_Invar, false},
+  };
+  for (const auto& c : cases) {
+    Prop_ptr prop = Prop_create_from_string(env, c.text, c.type);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    for (int round = 0; round < 2; ++round) {
+      Prop_set_status(prop, Prop_Unchecked);
+      const int res = c.type == Prop_Ltl
+                          ? TimePkg_check_ltl_properties(env, props, 4, c.bmc)
+                          : TimePkg_check_invar_properties(env, props, 4, false, c.bmc);
+      ASSERT_EQ(res, 0) << c.text << errors();
+      EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors")) << c.text;
+      EXPECT_EQ(Prop_get_status(prop), Prop_False) << c.text << " " << c.bmc << " " << round;
+    }
+    Olist_destroy(props);
+    Prop_destroy(prop);
   }
-  Olist_destroy(props);
-  Prop_destroy(prop);
 }
 
 // The type rules already refuse these in a model's own properties; a
@@ -428,6 +443,13 @@ TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
   EXPECT_NE(errors().find("Ctl property not supported in timed verification"), std::string::npos)
       << errors();
   Set_ReleaseSet(one);
+  // No requirements at all make a property of no type, which is no CTL.
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    TimedReqan_check_consistency(env, Set_MakeEmpty(), false, false, true, 2);
+  }));
+  EXPECT_NE(errors().find("Invalid property type"), std::string::npos) << errors();
+  EXPECT_EQ(errors().find("Ctl property"), std::string::npos) << errors();
   Olist_ptr props = Olist_create();
   Olist_append(props, ctl);
   clear_errors();
