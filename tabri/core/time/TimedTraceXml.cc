@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -118,30 +119,50 @@ bool begin_transition(TraceXmlLoader_ptr self, const char** attrs) {
   KorvuEnv_ptr env = loader_env(self);
   node_ptr time = l->running_time;
   node_ptr delta = clock_zero(env);
+  // Which attributes were given: a transition names its step and kind, and
+  // a time elapse its start, end and duration, or the steps would silently
+  // get the times of the transition before.
+  enum { ID = 1, TYPE = 2, FROM = 4, TO = 8, DELTA = 16 };
+  int given = 0;
+  bool timed = false;
   for (int k = 0; attrs != nullptr && attrs[k] != nullptr; k += 2) {
     const char* name = attrs[k];
     const char* value = attrs[k + 1] != nullptr ? attrs[k + 1] : "";
     if (strncmp(name, "id", 2) == 0) {
+      given |= ID;
       l->transition = atoi(value);
     } else if (strncmp(name, "type", 4) == 0) {
+      given |= TYPE;
       // A discrete transition takes no time: the running time stays.
-      if (strncmp(value, "discrete", 8) != 0 && strncmp(value, "timed", 5) != 0) return false;
+      timed = strncmp(value, "timed", 5) == 0;
+      if (strncmp(value, "discrete", 8) != 0 && !timed) return false;
     } else if (strncmp(name, "from", 4) == 0) {
+      given |= FROM;
       if (strcmp(value, "time") == 0) continue;
       node_ptr v = read_value(self, value);
       if (v == nullptr || !is_constant(v)) return false;
       time = v;
     } else if (strncmp(name, "to", 2) == 0) {
+      given |= TO;
       node_ptr v = read_value(self, value);
-      if (v == nullptr) return false;
+      if (v == nullptr || !is_constant(v)) return false;
       l->running_time = v;
     } else if (strncmp(name, "delta", 5) == 0) {
+      given |= DELTA;
       node_ptr v = read_value(self, value);
-      if (v == nullptr) return false;
+      if (v == nullptr || !is_constant(v)) return false;
       delta = v;
     } else {
       return false;
     }
+  }
+  const std::pair<int, const char*> needed[] = {
+      {ID, "id"}, {TYPE, "type"}, {FROM, "from"}, {TO, "to"}, {DELTA, "delta"}};
+  for (const auto& [bit, attribute] : needed) {
+    if ((given & bit) != 0 || (bit > TYPE && !timed)) continue;
+    // Handled, but the load fails: no second report of the element.
+    trace_xml_loader_missing_attribute(self, "transition", attribute);
+    return true;
   }
   const int d = l->transition;
   if (d > 0 && static_cast<int>(Trace_get_length(self->trace)) + 1 >= d - 1) {

@@ -1,3 +1,4 @@
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -69,6 +70,25 @@ static void append_bounded(TraceXmlLoader_ptr self, std::string& buffer, const c
 // ---------------------------------------------------------------------------
 // Reports
 
+// Every message of a load names the file and the line the XML parser has
+// reached, so that a refused trace can be mended by hand.
+static int xml_line(TraceXmlLoader_ptr self) {
+  return self->parser != nullptr ? xmlSAX2GetLineNumber(self->parser) : 0;
+}
+
+static void print_where(TraceXmlLoader_ptr self) {
+  StreamMgr_print_error(node_env_streams(env_of(self)), "file %s: line %d: ", self->file_name,
+                        xml_line(self));
+}
+
+void trace_xml_loader_missing_attribute(TraceXmlLoader_ptr self, const char* element,
+                                        const char* attribute) {
+  print_where(self);
+  StreamMgr_print_error(node_env_streams(env_of(self)),
+                        "missing attribute \"%s\" in element <%s>\n", attribute, element);
+  self->error = true;
+}
+
 static const char* current_section(TraceXmlLoader_ptr self) {
   const char* name = TraceXmlTag_to_string(static_cast<TraceXmlTag>(self->element));
   return name != nullptr ? name : "(none)";
@@ -78,6 +98,7 @@ static void report(TraceXmlLoader_ptr self, node_ptr symbol, const std::string& 
   if (self->reported.count(symbol) != 0) return;
   self->reported.insert(symbol);
   KorvuEnv_ptr env = env_of(self);
+  print_where(self);
   StreamMgr_print_error(node_env_streams(env), "%s: %s'%s' is in section %s (time %d).\n",
                         halt ? "Error" : "Warning", what.c_str(), sprint(env, symbol).c_str(),
                         current_section(self), self->time);
@@ -122,9 +143,43 @@ static node_ptr normalize(KorvuEnv_ptr env, node_ptr n) {
   return normalizer != nullptr ? MasterNormalizer_normalize_node(normalizer, n) : n;
 }
 
-static node_ptr flatten_value(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr value) {
-  if (KorvuEnv_has_value(env, ENV_FLATTENER)) value = Compile_FlattenSexp(st, value, nullptr);
+// A value that names nothing is reported by the flattener at the parser's
+// line: the line of the XML element it was read from.
+static node_ptr flatten_value(TraceXmlLoader_ptr self, node_ptr value) {
+  KorvuEnv_ptr env = env_of(self);
+  korvu_yylineno = xml_line(self);
+  if (KorvuEnv_has_value(env, ENV_FLATTENER)) {
+    value = Compile_FlattenSexp(self->trace->st, value, nullptr);
+  }
   return normalize(env, value);
+}
+
+int trace_xml_loader_parse(TraceXmlLoader_ptr self, const char* text, node_ptr* out) {
+  KorvuEnv_ptr env = env_of(self);
+  OptsHandler_ptr opts = node_env_options(env);
+  const bool lax = OptsHandler_get_bool_option_value(opts, OPT_PARSER_IS_LAX);
+  OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, true);
+  int status = 1;
+  ErrorMgr_protect(node_env_error_mgr(env),
+                   [&] { status = Parser_ReadSimpExprFromString(env, text, out); });
+  OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, lax);
+  return status;
+}
+
+// The parser's first complaint about the text just read, at the element's
+// file and line.
+static void report_syntax_error(TraceXmlLoader_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  const char* token = nullptr;
+  const char* message = nullptr;
+  node_ptr errors = Parser_get_syntax_errors_list(env);
+  if (errors != nullptr && car(errors) != nullptr) {
+    Parser_get_syntax_error(car(errors), nullptr, nullptr, &token, &message);
+  }
+  print_where(self);
+  StreamMgr_print_error(node_env_streams(env), "at token \"%s\": %s\n",
+                        token != nullptr ? token : "",
+                        message != nullptr ? message : "syntax error");
 }
 
 // Parses "name = text" (or "name in { text }" for a list); false when the
@@ -135,7 +190,10 @@ static bool parse_assignment(TraceXmlLoader_ptr self, node_ptr* symbol, node_ptr
   std::string source =
       set ? self->name + " in { " + self->text + " }" : self->name + " = " + self->text;
   node_ptr parsed = nullptr;
-  if (Parser_ReadSimpExprFromString(env, source.c_str(), &parsed) != 0) return false;
+  if (trace_xml_loader_parse(self, source.c_str(), &parsed) != 0) {
+    report_syntax_error(self);
+    return false;
+  }
   // SIMPWFF(CONTEXT(context, relation)): check the shape before using it.
   if (parsed == nullptr || node_get_type(parsed) != SIMPWFF) return false;
   node_ptr ctx = car(parsed);
@@ -144,7 +202,7 @@ static bool parse_assignment(TraceXmlLoader_ptr self, node_ptr* symbol, node_ptr
   if (rel == nullptr || (node_get_type(rel) != EQUAL && node_get_type(rel) != SETIN)) return false;
   if (car(rel) == nullptr || cdr(rel) == nullptr) return false;
   *symbol = normalize(env, flatten_name(env, car(rel)));
-  *value = flatten_value(env, self->trace->st, cdr(rel));
+  *value = flatten_value(self, cdr(rel));
   return true;
 }
 
@@ -158,6 +216,7 @@ static void store_value(TraceXmlLoader_ptr self) {
   }
   if (self->element == TRACE_XML_RIGID_TAG) {
     if (!Trace_rigidfunctions_put_value(trace, symbol, value)) {
+      print_where(self);
       StreamMgr_print_error(node_env_streams(env),
                             "%s: multiple inconsistent assignement for function '%s' in section "
                             "%s.\n",
@@ -223,6 +282,7 @@ static void guarded(TraceXmlLoader_ptr self, F&& body) {
 
 static void move_to_time(TraceXmlLoader_ptr self, int t) {
   if (t < self->time) {
+    print_where(self);
     StreamMgr_print_error(node_env_streams(env_of(self)),
                           "Invalid time : <%d> detected in XML File\n", t);
     self->error = true;
@@ -271,6 +331,7 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
       case TRACE_XML_INPUT_TAG:
         each_attr([&](const char* a, const char* v) {
           if (attr_is(a, "id") && !decimal(v, &t)) {
+            print_where(self);
             StreamMgr_print_error(node_env_streams(env_of(self)),
                                   "Invalid time : <%s> detected in XML File\n", v);
             self->error = true;
@@ -278,15 +339,23 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
         });
         self->element = tag;
         break;
-      case TRACE_XML_VALUE_TAG:
+      case TRACE_XML_VALUE_TAG: {
         self->collecting = true;
+        bool named = false;
         each_attr([&](const char* a, const char* v) {
           if (attr_is(a, "variable") || attr_is(a, "function")) {
+            named = true;
             self->name.clear();
             append_bounded(self, self->name, v, strlen(v));
           }
         });
+        // Without its name the value would be read as a bare expression.
+        if (!named && !self->error) {
+          trace_xml_loader_missing_attribute(
+              self, name, self->element == TRACE_XML_RIGID_TAG ? "function" : "variable");
+        }
         break;
+      }
       case TRACE_XML_LOOPS_TAG:
         self->collecting = true;
         self->element = tag;
@@ -301,6 +370,7 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
             self->invalid_start_tag(self, name, reinterpret_cast<const char**>(attrs))) {
           return;
         }
+        print_where(self);
         StreamMgr_print_error(node_env_streams(env_of(self)),
                               "Invalid TAG : <%s> Encountered in XML File\n", name);
         self->error = true;
@@ -351,6 +421,7 @@ static void tag_end(void* data, const xmlChar* xname) {
         break;
       case TRACE_XML_VALUE_TAG:
         if (self->overflow) {
+          print_where(self);
           StreamMgr_print_error(node_env_streams(env_of(self)),
                                 "Error: value too long in XML File (more than %d characters)\n",
                                 TRACE_XML_BUFFER_SIZE);
@@ -376,8 +447,7 @@ static void silent(void*, const char*, ...) {}
 // ---------------------------------------------------------------------------
 // Loading
 
-Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
-                                       NodeList_ptr symbols) {
+Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st, NodeList_ptr symbols) {
   TraceXmlLoader_ptr self = reinterpret_cast<TraceXmlLoader_ptr>(loader);
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
   OptsHandler_ptr opts = node_env_options(env);
@@ -504,7 +574,7 @@ void trace_xml_loader_init(TraceXmlLoader_ptr self, const char* file, bool halt_
 }
 
 node_ptr trace_xml_loader_flatten_value(TraceXmlLoader_ptr self, node_ptr value) {
-  return flatten_value(env_of(self), self->trace->st, value);
+  return flatten_value(self, value);
 }
 
 void trace_xml_loader_deinit(TraceXmlLoader_ptr self) {

@@ -49,4 +49,14 @@ Trace_ptr trace_xml_loader_load(TraceLoader_ptr self, SymbTable_ptr st, NodeList
 // file, for subclasses that read values of their own.
 node_ptr trace_xml_loader_flatten_value(TraceXmlLoader_ptr self, node_ptr value);
 
+// Parses a text of the file as a simple expression; 0 when it parses. The
+// parser's own report would name the command line it reads the text as:
+// it is held back, and the caller reports the text at its element.
+int trace_xml_loader_parse(TraceXmlLoader_ptr self, const char* text, node_ptr* out);
+
+// Refuses the element being read for want of an attribute, naming the file
+// and line; the load fails.
+void trace_xml_loader_missing_attribute(TraceXmlLoader_ptr self, const char* element,
+                                        const char* attribute);
+
 #endif

@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-#include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/node/node_kinds.h"
-#include "korvu/core/parser/parser.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/plugins/TraceXmlDumper.h"
 #include "korvu/core/utils/NodeList.h"
@@ -163,19 +160,12 @@ void loader_finalize(Object_ptr object, void*) {
   delete self;
 }
 
-KorvuEnv_ptr loader_env(TraceXmlLoader_ptr self) {
-  return EnvObject_get_environment(ENV_OBJECT(self->trace));
-}
-
 }  // namespace
 
 node_ptr infinite_trace_xml_loader_read_expr(TraceXmlLoader_ptr self, const char* text) {
   node_ptr parsed = nullptr;
-  int status = 1;
   // A text that does not parse is only left out: the load goes on.
-  ErrorMgr_protect(node_env_error_mgr(loader_env(self)), [&] {
-    status = Parser_ReadSimpExprFromString(loader_env(self), text, &parsed);
-  });
+  const int status = trace_xml_loader_parse(self, text, &parsed);
   if (status != 0 || parsed == nullptr || node_get_type(parsed) != SIMPWFF ||
       car(parsed) == nullptr) {
     return nullptr;

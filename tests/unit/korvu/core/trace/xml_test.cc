@@ -112,11 +112,18 @@ TEST_F(XmlTest, BadDocumentsFailWithTheirMessages) {
     std::string text;
     const char* message;
   } cases[] = {
-      {doc("<foo/>"), "Invalid TAG : <foo> Encountered in XML File\n"},
+      // Each message names the line of the element (the body is line 3).
+      {doc("<foo/>"), "line 3: Invalid TAG : <foo> Encountered in XML File\n"},
       {doc("<node><state id=\"2\"></state></node><node><state id=\"1\"></state></node>"),
-       "Invalid time : <1> detected in XML File\n"},
-      {doc("<node><state id=\"x\"></state></node>"), "Invalid time : <x> detected in XML File\n"},
-      {doc("<node><state id=\"1\"><value variable=\"x\">1 +</value></state></node>"), ""},
+       "line 3: Invalid time : <1> detected in XML File\n"},
+      {doc("<node><state id=\"x\"></state></node>"),
+       "line 3: Invalid time : <x> detected in XML File\n"},
+      {doc("<node><state id=\"1\"><value variable=\"x\">1 +</value></state></node>"),
+       "line 3: at token \";\": syntax error\n"},
+      {doc("<node><state id=\"1\"><value>1</value></state></node>"),
+       "line 3: missing attribute \"variable\" in element <value>\n"},
+      {doc("<rigid-functions><value>1</value></rigid-functions>"),
+       "line 3: missing attribute \"function\" in element <value>\n"},
       {doc("<node><state id=\"1\"><value variable=\"x = 1 | x\">1</value></state></node>"), ""},
       {doc("<node><state id=\"1\"><value variable=\"x\">" + std::string(20000, '1') +
            "</value></state></node>"),

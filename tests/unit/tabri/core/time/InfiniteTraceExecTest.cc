@@ -208,6 +208,20 @@ TEST_F(InfiniteTraceExecTest, ReplaysThePrefixAndEveryPassOfTheLoop) {
   }
 }
 
+// A trace's last step is never its loopback: a trace whose only loop mark
+// is on its last step is finite, and its prefix walk ends there. Under
+// the toggle the last state could not follow itself, yet the two steps
+// replay as a finite run.
+TEST_F(InfiniteTraceExecTest, ALoopMarkOnTheLastStepAloneMakesNoLoop) {
+  model();
+  InfiniteTrace_ptr t = trace({{"FALSE", "0", "0"}, {"TRUE", "2", "2"}}, 2);
+  EXPECT_FALSE(Trace_has_loopback(t));
+  bool ok = false;
+  EXPECT_EQ(replay(t, &ok), "-- Trace execution completed succesfully(1 steps performed).\n");
+  EXPECT_TRUE(ok);
+  InfiniteTrace_destroy(t);
+}
+
 // A solver that keeps no models still refutes the loop, but cannot name the
 // pass: its error is reported and the pass is unknown.
 TEST_F(InfiniteTraceExecTest, AFailingLoopWithoutModelNamesNoPass) {

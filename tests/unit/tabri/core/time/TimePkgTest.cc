@@ -1,6 +1,10 @@
 // The timed package on small timed models: set-up and its failures, the
 // untimed forms of properties, the monitor layer's lifetime, and the timed
 // executor on a trace it cannot discretise.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "korvu/core/compile/compile_env.h"
@@ -133,16 +137,78 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
   ASSERT_TRUE(timed("VAR s : boolean; c : clock;\nINIT !s & c = 0\nTRANS next(c) = 0\n"))
       << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
-  Prop_ptr prop = Prop_create_from_string(env, "G (s -> F [0, 2] !s)", Prop_Ltl);
+  // Each refuted by a run that enters s and stays there while time passes
+  // (the clock then passes 2).
+  const struct {
+    const char* text;
+    Prop_Type type;
+    bool bmc;
+  } cases[] = {
+      {"G (s -> F [0, 2] !s)", Prop_Ltl, true},
+      {"s -> c <= 2", Prop_Invar, true},
+      {"s -> c <= 2", Prop_Invar, false},
+  };
+  for (const auto& c : cases) {
+    Prop_ptr prop = Prop_create_from_string(env, c.text, c.type);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    for (int round = 0; round < 2; ++round) {
+      Prop_set_status(prop, Prop_Unchecked);
+      const int res = c.type == Prop_Ltl
+                          ? TimePkg_check_ltl_properties(env, props, 4, c.bmc)
+                          : TimePkg_check_invar_properties(env, props, 4, false, c.bmc);
+      ASSERT_EQ(res, 0) << c.text << errors();
+      EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors")) << c.text;
+      EXPECT_EQ(Prop_get_status(prop), Prop_False) << c.text << " " << c.bmc << " " << round;
+    }
+    Olist_destroy(props);
+    Prop_destroy(prop);
+  }
+}
+
+// The type rules already refuse these in a model's own properties; a
+// property made elsewhere reaches the untiming unchecked, which must refuse
+// it at the offending node, fail the check and leave no monitor layer.
+TEST_F(TimePkgTest, MisusedTimeOperatorsFailTheCheck) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  const std::string ltl_operator =
+      "` allowed only as operand of: `<`, `>`, `<=`, `>=`, `=`, `!=`\n";
+  const struct {
+    const char* text;
+    std::string message;  // the message, then the offending node printed
+  } cases[] = {
+      {"G !time_since(s)",
+       "Error: usage of LTL operator `time_since" + ltl_operator + "!time_since(s)\n"},
+      {"G !time_until(s)",
+       "Error: usage of LTL operator `time_until" + ltl_operator + "!time_until(s)\n"},
+      {"G (time + 1 > 3)",
+       "Error: usage of builtin `time` allowed only as operand of: `<`, `>`, `<=`, `>=`, `=`, "
+       "`!=` and as first operand of `@F~`, `@O~` only in comparisons\ntime + 1\n"},
+  };
+  const int symbols_before = SymbTable_get_symbols_num(disc_table());
+  for (const auto& c : cases) {
+    clear_errors();
+    Prop_ptr prop = Prop_create_from_string(env, c.text, Prop_Ltl);
+    ASSERT_NE(prop, nullptr) << c.text << errors();
+    const Prop_Status status = Prop_get_status(prop);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    EXPECT_EQ(TimePkg_check_ltl_properties(env, props, 2, true), 1) << c.text;
+    EXPECT_NE(errors().find(c.message), std::string::npos) << c.text << errors();
+    EXPECT_EQ(Prop_get_status(prop), status) << c.text;  // no verdict
+    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors")) << c.text;
+    EXPECT_EQ(SymbTable_get_symbols_num(disc_table()), symbols_before) << c.text;
+    Olist_destroy(props);
+    Prop_destroy(prop);
+  }
+  // The translation is untouched: a sound property is checked after them
+  // (refuted by a run that enters s and stays there while time passes).
+  Prop_ptr prop = Prop_create_from_string(env, "G (s -> F !s)", Prop_Ltl);
   Olist_ptr props = Olist_create();
   Olist_append(props, prop);
-  for (int round = 0; round < 2; ++round) {
-    Prop_set_status(prop, Prop_Unchecked);
-    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 4, true), 0) << errors();
-    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors"));
-    // A run that enters s and stays there while time passes.
-    EXPECT_EQ(Prop_get_status(prop), Prop_False) << round;
-  }
+  ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 4, true), 0) << errors();
+  EXPECT_EQ(Prop_get_status(prop), Prop_False);
   Olist_destroy(props);
   Prop_destroy(prop);
 }
@@ -290,6 +356,67 @@ TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
   Trace_destroy(partial);
 }
 
+// A transition of the trace XML names its step and kind, and a time elapse
+// also its start, end and duration: without one of them the steps would
+// silently take the times of the transition before, so the trace is
+// refused at the file and line of the element, as is a duration that is
+// no number.
+TEST_F(TimePkgTest, TimedXmlTransitionsNeedTheirAttributes) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = compile_env_symb_table(env);
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, SymbTable_get_symbol_from_str(st, "s"));
+  NodeList_append(symbols, SymbTable_get_symbol_from_str(st, "c"));
+  const std::string path = ::testing::TempDir() + "timed_transition_" +
+                           std::to_string(static_cast<long>(getpid())) + ".xml";
+  auto node = [](int id, const char* c) {
+    return "\t<node>\n\t\t<state id=\"" + std::to_string(id) +
+           "\">\n\t\t\t<value variable=\"s\">FALSE</value>\n\t\t\t<value variable=\"c\">" + c +
+           "</value>\n\t\t</state>\n";
+  };
+  const std::string all = "id=\"2\" type=\"timed\" from=\"0.0\" to=\"1.5\" delta=\"1.5\"";
+  auto without = [&](const std::string& attribute) {
+    std::string text = all;
+    const size_t at = text.find(attribute + "=");
+    return text.erase(at, text.find('"', text.find('"', at) + 1) + 2 - at);
+  };
+  struct Case {
+    std::string attributes;
+    const char* message;  // null: the trace is read
+  } cases[] = {
+      {all, nullptr},
+      {without("id"), "missing attribute \"id\" in element <transition>\n"},
+      {without("type"), "missing attribute \"type\" in element <transition>\n"},
+      {without("from"), "missing attribute \"from\" in element <transition>\n"},
+      {without("to"), "missing attribute \"to\" in element <transition>\n"},
+      {without("delta"), "missing attribute \"delta\" in element <transition>\n"},
+      {"id=\"2\" type=\"timed\" from=\"0.0\" to=\"1.5\" delta=\"1 .. 2\"",
+       "Invalid TAG : <transition> Encountered in XML File\n"},
+  };
+  for (const Case& c : cases) {
+    // The transition element is on line 9.
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        << "<counter-example type=\"0\" desc=\"d\" >\n"
+                        << node(1, "0.0") << "\t</node>\n\t<transition " << c.attributes
+                        << ">\n\t</transition>\n"
+                        << node(2, "1.5") << "\t</node>\n\t<loops> </loops>\n</counter-example>\n";
+    clear_errors();
+    Trace_ptr read = TimedTracePkg_read_trace(st, symbols, path.c_str(), true, true);
+    if (c.message == nullptr) {
+      ASSERT_NE(read, nullptr) << errors();
+      EXPECT_EQ(print(TimedTrace_get_delta(read, Trace_first_iter(read))), "1.5");
+      EXPECT_EQ(print(TimedTrace_get_time(read, Trace_last_iter(read))), "1.5");
+      Trace_destroy(read);
+      continue;
+    }
+    EXPECT_EQ(read, nullptr) << c.attributes;
+    EXPECT_EQ(errors(), "file " + path + ": line 9: " + c.message) << c.attributes;
+  }
+  std::remove(path.c_str());
+  NodeList_destroy(symbols);
+}
+
 TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
   ASSERT_TRUE(timed(kToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
@@ -316,6 +443,13 @@ TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
   EXPECT_NE(errors().find("Ctl property not supported in timed verification"), std::string::npos)
       << errors();
   Set_ReleaseSet(one);
+  // No requirements at all make a property of no type, which is no CTL.
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    TimedReqan_check_consistency(env, Set_MakeEmpty(), false, false, true, 2);
+  }));
+  EXPECT_NE(errors().find("Invalid property type"), std::string::npos) << errors();
+  EXPECT_EQ(errors().find("Ctl property"), std::string::npos) << errors();
   Olist_ptr props = Olist_create();
   Olist_append(props, ctl);
   clear_errors();

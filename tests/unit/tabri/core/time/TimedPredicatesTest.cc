@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/pne/PredicateExtractor.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/pne/PredicateNormaliser_private.h"
@@ -70,6 +71,30 @@ TEST_F(TimedPredicatesTest, TimeIsATermOfTheExtractedPredicates) {
     MasterCompilePredicateExtractor_destroy(extractor);
   }
   korvu_yylineno = 0;
+}
+
+// The time operators read what their operand reads, and `time` reads no
+// variable: the cone of a property over them is its operands' cone (the
+// operators stand in properties only, so they are built here over defines).
+TEST_F(TimedPredicatesTest, TimeOperatorsDependOnTheirOperand) {
+  ASSERT_TRUE(
+      load_timed("VAR s : boolean; d : boolean; c : clock;\nIVAR i : boolean;\n"
+                 "DEFINE p := s & i; q := !d;\n"))
+      << errors();
+  const struct {
+    node_ptr expr;
+    std::set<std::string> depends;
+  } cases[] = {
+      {node(TIME_UNTIL, body("p")), {"s", "i"}},
+      {node(TIME_SINCE, body("q")), {"d"}},
+      {node(PLUS, node(TIME, nullptr), node(TIME_UNTIL, body("q"))), {"d"}},
+      {node(TIME, nullptr), {}},
+  };
+  for (const auto& c : cases) {
+    Set_t deps = Formula_GetDependencies(st(), c.expr, nullptr);
+    EXPECT_EQ(printed(deps), c.depends) << print(c.expr);
+    Set_ReleaseSet(deps);
+  }
 }
 
 TEST_F(TimedPredicatesTest, NormalisedTimeFormsNoPredicateOfItsOwn) {
