@@ -37,6 +37,27 @@ of the one failing obligation in about a millisecond; k-zeno's lasso search
 in the SMT IC3 engine (over 90% of its instructions, in blocking and
 abstraction refinement) grows about linearly in N from a far larger start.
 
+Only one obligation of a relay chain reaches the k-zeno engine (the
+refinement's own, which fails); the environments' are settled before it,
+so the per-obligation figure is that one IC3 search spread over N + 1.
+Cutting constant costs under it without changing its search (priming an
+atom rebuilt a map over every state variable per call; bound comparisons
+were calls into the rational type; the decision heap took two comparisons
+a level per pop), release, host loaded to 14-18 on 15 cores, medians of
+three runs, N = 2/5/10/20/30/40:
+  relays 5.9/8.5/8.3/8.5/12.1/12.9 (57.7/42.2/25.8/15.7/15.8/15.4 against
+  8.2/5.0/3.1/1.8/1.3/1.1); in instructions at N = 2/10/20/40 0.41/0.65/
+  0.86/1.87 G (were 0.45/0.72/0.94/2.07 G), the output byte-identical;
+  run against the binary before in turn 15 times at N = 40, CPU time
+  0.944 of it (median);
+  pipeline 6.5/5.6/4.0/3.3/2.7/2.0.
+Still above the goal: relays from N = 30. The rest is the search itself
+(the SMT solver's propagation, decisions and the simplex, each query of
+the frames and of the initial states) and about 10,000 more page faults
+than a discrete-time run, fixed in N: a node pool for each of the SMT
+environments made, node tables cleared when made, and one full flush of an
+untouched decision-diagram cache.
+
 A 32-bit counter that bmc only bounds (tests/regress/tesk/refinement/
 counter32.kyv, discrete time, release): -a ic3 proves it in 0.03 s; -a bmc
 gives "[BOUND OK]" in 0.05 s at -k 10 and 18.6 s at -k 100; -a auto, the BDD

@@ -119,14 +119,16 @@ void ModelManager::collect_vars(const Term_* t, TermList& out) {
   collect(t, out, marks, true, [&](const Term_* x) { return tm->is_constant(x->get_symbol()); });
 }
 
-// A second load replaces the variable tables, so the state-predicate memo,
-// whose verdicts depend on them, is emptied too; the witness builders, the
+// A second load replaces the variable tables, so the state-predicate and
+// substitution memos, whose answers depend on them, are emptied too; the witness builders, the
 // name counter and the reset variable are kept (the facade loads once).
 void ModelManager::init(const TransitionSystem& ts) {
   all_bool = true;
   functional = false;
   features = FEAT_BOOL;
   state_pred_cache.clear();
+  next_cache.clear();
+  cur_cache.clear();
   props = ts.properties;
   init_formula = ts.init;
   trans_formula = ts.trans;
@@ -207,14 +209,24 @@ const Term_* ModelManager::cur_var(const Term_* v) const {
   return it == cur_of.end() ? nullptr : it->second;
 }
 
+// A substitution builds its map over every state variable: the blocking
+// loop primes the same atoms again and again, so the answers are kept.
 const Term_* ModelManager::next(const Term_* t) {
   if (const Term_* v = next_var(t)) return v;
-  return tm->substitute(t, state_vars, next_state_vars);
+  auto it = next_cache.find(t);
+  if (it != next_cache.end()) return it->second;
+  const Term_* r = tm->substitute(t, state_vars, next_state_vars);
+  next_cache[t] = r;
+  return r;
 }
 
 const Term_* ModelManager::cur(const Term_* t) {
   if (const Term_* v = cur_var(t)) return v;
-  return tm->substitute(t, next_state_vars, state_vars);
+  auto it = cur_cache.find(t);
+  if (it != cur_cache.end()) return it->second;
+  const Term_* r = tm->substitute(t, next_state_vars, state_vars);
+  cur_cache[t] = r;
+  return r;
 }
 
 bool ModelManager::vars_in_sets(const Term_* t, const TermSet& a, const TermSet* b) {
@@ -320,6 +332,8 @@ const Symbol* ModelManager::get_pi_symbol() const {
 
 void ModelManager::add_state_var(const Term_* cur, const Term_* next) {
   if (has_var(cur) || has_var(next)) throw Exception("variable already in the model");
+  next_cache.clear();
+  cur_cache.clear();
   statevar_set.insert(cur);
   nextvar_set.insert(next);
   state_vars.push_back(cur);

@@ -103,6 +103,8 @@ class ModelManager {
   // The partner of a state variable; null for any other term.
   const Term_* next_var(const Term_* v) const;
   const Term_* cur_var(const Term_* v) const;
+  // The term over the other copy of the state variables; memoised until the
+  // variable tables change.
   const Term_* next(const Term_* t);
   const Term_* cur(const Term_* t);
   bool is_state_predicate(const Term_* t, bool inputs_allowed);
@@ -203,6 +205,8 @@ class ModelManager {
   bool all_bool = true;
   uint32_t features = FEAT_BOOL;
   hsh::HashMap<PredKey, bool, PredKeyHash> state_pred_cache;
+  hsh::HashMap<const Term_*, const Term_*> next_cache;
+  hsh::HashMap<const Term_*, const Term_*> cur_cache;
   uint64_t name_counter = 1;
   const Term_* reset_var = nullptr;
   const Term_* property_premise = nullptr;

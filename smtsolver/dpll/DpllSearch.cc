@@ -101,7 +101,7 @@ DpllSolver::Lit DpllSolver::pick_branch_lit() {
   const bool skip_ghosts = config->ghost_filtering && ghost_filter != nullptr;
   while (next < 0) {
     if (order_heap.empty()) return lit_Undef;
-    const int32_t v = order_heap.remove_min();
+    const int32_t v = order_heap.remove_min_total();
     if (value_var(v) != l_Undef || decision[v] == 0) continue;
     // A variable whose clauses all hold already need not be decided; it
     // comes back to the order when the search backtracks.

@@ -53,6 +53,35 @@ class Heap {
     return x;
   }
 
+  // remove_min for a comparison that is a strict total order, where it
+  // leaves the very same heap. The last key, a leaf, nearly always sinks
+  // back to the bottom: the hole goes down the path of smaller children
+  // first and the key climbs from there, one comparison a level instead of
+  // two. Under ties the keys could settle elsewhere, hence the two forms.
+  int32_t remove_min_total() {
+    const int32_t x = heap[0];
+    const int32_t last = heap.back();
+    indices[x] = NO_IDX;
+    heap.pop_back();
+    if (heap.empty()) return x;
+    const int32_t n = size();
+    int32_t i = 0;
+    while (left(i) < n) {
+      const int32_t child = right(i) < n && lt(heap[right(i)], heap[left(i)]) ? right(i) : left(i);
+      heap[i] = heap[child];
+      indices[heap[i]] = i;
+      i = child;
+    }
+    while (i != 0 && lt(last, heap[parent(i)])) {
+      heap[i] = heap[parent(i)];
+      indices[heap[i]] = i;
+      i = parent(i);
+    }
+    heap[i] = last;
+    indices[last] = i;
+    return x;
+  }
+
   void remove(int32_t k) {
     const int32_t i = indices[k];
     indices[k] = NO_IDX;

@@ -637,7 +637,7 @@ QNumber lcm(const QNumber& a, const QNumber& b) {
 
 // ---- comparison and hashing ------------------------------------------------
 
-bool operator<(const QNumber& a, const QNumber& b) {
+bool QNumber::less_general(const QNumber& a, const QNumber& b) {
   const int sa = a.sign();
   const int sb = b.sign();
   if (sa < 0 && sb >= 0) return true;
@@ -656,7 +656,7 @@ bool operator<(const QNumber& a, const QNumber& b) {
   return mpz_cmp(x, y) < 0;
 }
 
-bool operator==(const QNumber& a, const QNumber& b) {
+bool QNumber::equal_general(const QNumber& a, const QNumber& b) {
   if (a.is_small() && b.is_small()) return a.n_ == b.n_ && a.d_ == b.d_;
   mpz_ptr za = QNumber::gmp_tmp.t[8], zb = QNumber::gmp_tmp.t[9];
   return mpz_cmp(a.num_ref(za), b.num_ref(zb)) == 0 && mpz_cmp(a.den_ref(za), b.den_ref(zb)) == 0;

@@ -85,6 +85,9 @@ class QNumber {
 
   friend bool operator<(const QNumber& a, const QNumber& b);
   friend bool operator==(const QNumber& a, const QNumber& b);
+  // The comparisons beyond two small integers.
+  static bool less_general(const QNumber& a, const QNumber& b);
+  static bool equal_general(const QNumber& a, const QNumber& b);
   friend std::ostream& operator<<(std::ostream& out, const QNumber& x);
   friend QNumber abs(const QNumber& x);
   friend QNumber gcd(const QNumber& a, const QNumber& b);
@@ -148,8 +151,16 @@ inline QNumber operator/(int64_t a, const QNumber& b) {
   return QNumber(a) /= b;
 }
 
-bool operator<(const QNumber& a, const QNumber& b);
-bool operator==(const QNumber& a, const QNumber& b);
+// The simplex compares bounds millions of times, nearly all of them small
+// integers: that case is decided here without a call.
+inline bool operator<(const QNumber& a, const QNumber& b) {
+  if (a.d_ == 1 && b.d_ == 1) return a.n_ < b.n_;
+  return QNumber::less_general(a, b);
+}
+inline bool operator==(const QNumber& a, const QNumber& b) {
+  if (a.d_ == 1 && b.d_ == 1) return a.n_ == b.n_;
+  return QNumber::equal_general(a, b);
+}
 inline bool operator>=(const QNumber& a, int64_t b) {
   return a == QNumber(b) || QNumber(b) < a;
 }

@@ -45,18 +45,6 @@ std::string DNumber::to_str() const {
   return "<" + value_.to_str() + "," + delta_.to_str() + ">";
 }
 
-int cmp(const DNumber& a, const DNumber& b) {
-  if (a.inf_ != b.inf_) {
-    if (a.is_minus_inf() || b.is_plus_inf()) return -1;
-    return 1;
-  }
-  if (a.is_inf()) return 0;
-  if (a.value_ < b.value_) return -1;
-  if (b.value_ < a.value_) return 1;
-  if (a.delta_ < b.delta_) return -1;
-  return b.delta_ < a.delta_ ? 1 : 0;
-}
-
 bool operator==(const DNumber& a, const DNumber& b) {
   if (a.inf_ != b.inf_) return false;
   return a.is_inf() || (a.value_ == b.value_ && a.delta_ == b.delta_);

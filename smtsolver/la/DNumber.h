@@ -59,8 +59,16 @@ class DNumber {
   Infinity inf_ = FINITE;
 };
 
-// -INF below every finite value, +INF above.
-int cmp(const DNumber& a, const DNumber& b);
+// -INF below every finite value, +INF above. Inline: the bound index
+// searches its sorted lists with it.
+inline int cmp(const DNumber& a, const DNumber& b) {
+  if (a.inf_ != b.inf_) return a.is_minus_inf() || b.is_plus_inf() ? -1 : 1;
+  if (a.is_inf()) return 0;
+  if (a.value_ < b.value_) return -1;
+  if (b.value_ < a.value_) return 1;
+  if (a.delta_ < b.delta_) return -1;
+  return b.delta_ < a.delta_ ? 1 : 0;
+}
 bool operator==(const DNumber& a, const DNumber& b);
 inline bool operator<(const DNumber& a, const DNumber& b) {
   return cmp(a, b) < 0;

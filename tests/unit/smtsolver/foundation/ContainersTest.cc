@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "smtsolver/foundation/HashMultiSet.h"
+#include "smtsolver/foundation/Heap.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/ObjectPool.h"
 #include "smtsolver/foundation/Sort.h"
@@ -21,6 +23,85 @@ std::vector<int> contents(const IntSet& s) {
   std::vector<int> out;
   for (int v : s) out.push_back(v);
   return out;
+}
+
+// Priorities with many ties, broken by the key: a strict total order, the
+// one the decision heap uses.
+struct PriorityThenKey {
+  const std::vector<int>* prio;
+  bool operator()(int32_t a, int32_t b) const {
+    const int x = (*prio)[a];
+    const int y = (*prio)[b];
+    return x > y || (x == y && a < b);
+  }
+};
+
+std::vector<int32_t> layout(const brox::Heap<PriorityThenKey>& h) {
+  std::vector<int32_t> out;
+  for (int32_t i = 0; i < h.size(); ++i) out.push_back(h[i]);
+  return out;
+}
+
+// The two removals run the same random mix of inserts, priority raises,
+// removals and pops: every pop gives the key an ordered set says is first,
+// and both heaps keep the same array throughout, which is what keeps a
+// decision picked at a random heap position the same.
+TEST(Heap, TotalOrderRemovalLeavesTheSameHeapAsSinkingFromTheTop) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    const int keys = 1 + static_cast<int>(rng() % 300);
+    std::vector<int> prio(keys);
+    for (int& p : prio) p = static_cast<int>(rng() % 4);
+    const PriorityThenKey lt{&prio};
+    brox::Heap<PriorityThenKey> sinking(lt), lifting(lt);
+    auto before = [&](int a, int b) { return lt(a, b); };
+    std::set<int, decltype(before)> oracle(before);
+    for (int step = 0; step < 4000; ++step) {
+      const int k = static_cast<int>(rng() % keys);
+      switch (rng() % 4) {
+        case 0:
+          if (!sinking.in_heap(k)) {
+            sinking.insert(k);
+            lifting.insert(k);
+            oracle.insert(k);
+          }
+          break;
+        case 1:
+          if (sinking.in_heap(k)) {
+            oracle.erase(k);
+            ++prio[k];
+            sinking.decrease(k);
+            lifting.decrease(k);
+            oracle.insert(k);
+          }
+          break;
+        case 2:
+          if (sinking.in_heap(k)) {
+            sinking.remove(k);
+            lifting.remove(k);
+            oracle.erase(k);
+          }
+          break;
+        default:
+          if (!sinking.empty()) {
+            const int32_t first = *oracle.begin();
+            oracle.erase(oracle.begin());
+            ASSERT_EQ(sinking.remove_min(), first) << "seed " << seed << " step " << step;
+            ASSERT_EQ(lifting.remove_min_total(), first) << "seed " << seed << " step " << step;
+          }
+          break;
+      }
+      ASSERT_EQ(layout(lifting), layout(sinking)) << "seed " << seed << " step " << step;
+    }
+    while (!oracle.empty()) {
+      const int32_t first = *oracle.begin();
+      oracle.erase(oracle.begin());
+      ASSERT_EQ(sinking.remove_min(), first);
+      ASSERT_EQ(lifting.remove_min_total(), first);
+      ASSERT_EQ(layout(lifting), layout(sinking));
+    }
+    EXPECT_TRUE(lifting.empty());
+  }
 }
 
 TEST(Hashtable, GrowsBeforeTheTwentyThirdInsertionAttempt) {
