@@ -48,66 +48,32 @@ void FpIcp::set_rounding_value(const Term_* t, IEEEFloat::rounding_mode m) {
 
 // ---- Current and working intervals ----
 
-// The slot of t, emptied first when it belongs to another term or epoch;
-// an empty slot is filled with t's working interval, if it has one.
-FpIcp::Slot& FpIcp::slot(const Term_* t) {
-  Slot& s = slots[t->get_id() & (slot_count - 1)];
-  if (s.term == t && s.epoch == epoch) return s;
-  s.term = t;
-  s.epoch = epoch;
-  s.base = nullptr;
-  auto w = working.find(t);
-  s.working = w != working.end() ? &w->second : nullptr;
-  return s;
-}
-
 void FpIcp::reset(FpValueElement& elem) {
   base = &elem;
   working.clear();
-  touched.clear();
   ++epoch;
 }
 
-FpValueInterval& FpIcp::base_interval(const Term_* t) {
-  Slot& s = slot(t);
-  if (s.base != nullptr) return *s.base;
+// The first look at t's base interval in this check.
+FpValueInterval& FpIcp::look_up_base(const Term_* t) {
+  const uint64_t id = t->get_id();
+  if (id >= base_slots.size()) base_slots.resize(std::max<size_t>(id + 1, 2 * base_slots.size()));
   FpValueInterval& i = (*base)[t];
   if (!i.initialised()) i.init(tm, t);
-  s.base = &i;
+  base_slots[id] = BaseSlot{epoch, &i};
   return i;
-}
-
-const FpValueInterval& FpIcp::current(const Term_* t) {
-  Slot& s = slot(t);
-  if (s.working != nullptr) return *s.working;
-  return base_interval(t);
 }
 
 // A working interval is one lower and one upper bound, copied from the
-// base on the first write. Checks make and drop many of them, so the
-// dropped ones are kept in spare and their buffers reused.
+// base on the first write.
 FpValueInterval& FpIcp::work(const Term_* t) {
-  if (Slot& s = slot(t); s.working != nullptr) return *s.working;
-  FpValueInterval& i = working[t];
-  slot(t).working = &i;
-  touched.push_back(t);
-  if (!spare.empty()) {
-    i = std::move(spare.back());
-    spare.pop_back();
-  }
+  if (FpValueInterval* w = working.find(t)) return *w;
   const FpValueInterval& b = base_interval(t);
-  i.lowers.assign(1, b.lower());
-  i.uppers.assign(1, b.upper());
-  i.info.assign(1, FpValueInterval::INFO_UPPER);
-  return i;
+  return working.add(t, b.lower(), b.upper());
 }
 
 void FpIcp::forget(const Term_* t) {
-  Slot& s = slot(t);
-  if (s.working == nullptr) return;
-  spare.push_back(std::move(*s.working));
-  working.erase(t);
-  s.working = nullptr;
+  if (working.contains(t)) working.erase(t);
 }
 
 void FpIcp::set_lower(const Term_* t, const IEEEFloat& v) {
@@ -440,11 +406,7 @@ bool FpIcp::propagate(int max_rounds, bool stop_at_leaf) {
 }
 
 void FpIcp::clear_working() {
-  // Erasing what the last call wrote keeps the cost to its own work: a
-  // clear walks every bucket, and the table keeps the size its largest
-  // constraint once needed.
-  for (const Term_* t : touched) forget(t);
-  touched.clear();
+  working.clear();
 }
 
 // The outcome of a clause does not depend on the order its bounds are

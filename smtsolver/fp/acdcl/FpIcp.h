@@ -23,6 +23,7 @@
 #include "smtsolver/foundation/IEEEFloat.h"
 #include "smtsolver/foundation/ObjectPool.h"
 #include "smtsolver/fp/acdcl/FpValueInterval.h"
+#include "smtsolver/fp/acdcl/FpWorkingIntervals.h"
 
 namespace brox {
 
@@ -192,7 +193,10 @@ class FpIcp {
 
   // The current interval of t: its working interval, else its base one
   // (initialised on first touch).
-  const FpValueInterval& current(const Term_* t);
+  const FpValueInterval& current(const Term_* t) {
+    if (const FpValueInterval* w = working.find(t)) return *w;
+    return base_interval(t);
+  }
   // The landmark values of a format, made on first use.
   const icp::Landmarks& landmarks(const IEEEFloat::format& f);
 
@@ -206,11 +210,8 @@ class FpIcp {
   bool use_inverse;
   FpValueElement* base = nullptr;  // set through reset or check_sat
   // Read freely; written only through the projections, forget and
-  // clear_working, which keep the lookup cache in step.
-  FpValueElement working;
-  // The terms given a working interval since the last clear_working, in
-  // order; some may have been erased since.
-  std::vector<const Term_*> touched;
+  // clear_working.
+  FpWorkingIntervals working;
   stats* counters;  // own_stats unless the owner points it elsewhere
   stats own_stats;
 
@@ -227,23 +228,22 @@ class FpIcp {
     bool F;
   };
 
-  FpValueInterval& base_interval(const Term_* t);
+  FpValueInterval& base_interval(const Term_* t) {
+    const uint64_t id = t->get_id();
+    if (id < base_slots.size() && base_slots[id].epoch == epoch) return *base_slots[id].interval;
+    return look_up_base(t);
+  }
+  FpValueInterval& look_up_base(const Term_* t);
   FpValueInterval& work(const Term_* t);
-  // A direct-mapped cache of where a term's intervals live. A check reads
-  // the same few terms at nearly every projection; each hash lookup walks
-  // a chain after a division by a prime. An entry counts only in the
+  // Where each term's base interval lives, by term id: a check reads the
+  // same few terms at nearly every projection. An entry counts only in the
   // epoch it was made in: a new check (a new or changed base) starts a new
-  // one. The tables' nodes never move, so the pointers stay valid until
-  // their entry is erased, which forget and clear_working see to.
-  struct Slot {
-    const Term_* term = nullptr;
+  // one. The element's nodes never move, so the pointers stay valid.
+  struct BaseSlot {
     uint64_t epoch = 0;
-    FpValueInterval* working = nullptr;  // null: no working interval
-    FpValueInterval* base = nullptr;     // null: not looked up yet
+    FpValueInterval* interval = nullptr;
   };
-  static constexpr size_t slot_count = 64;
-  Slot& slot(const Term_* t);
-  std::vector<Slot> slots = std::vector<Slot>(slot_count);
+  std::vector<BaseSlot> base_slots;
   uint64_t epoch = 1;
   // Drops t's working interval, keeping its buffers for the next one.
   void forget(const Term_* t);
@@ -286,7 +286,6 @@ class FpIcp {
   bool creeps(const Term_* t);
   hsh::HashMap<const Term_*, int> creep_runs;
   std::vector<std::unique_ptr<icp::Landmarks>> landmarks_;
-  std::vector<FpValueInterval> spare;
 };
 
 }  // namespace fp

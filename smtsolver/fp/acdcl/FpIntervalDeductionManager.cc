@@ -33,12 +33,13 @@ bool FpIntervalDeductionManager::deduce(FpBoundsTrail& trail, const FpConstraint
   if (!icp.check_sat(trail.values(), c, 1, true)) return false;
   if (hint != nullptr) note(trail, c, *hint);
   out.clear();
-  // An empty table still walks its buckets.
   if (icp.working.empty()) return true;
   TermManager* tm = domain.tm;
-  for (const auto& [t, narrowed] : icp.working) {
+  icp.working.in_table_order(narrowed_terms);
+  for (const Term_* t : narrowed_terms) {
     const bool numeral = t->get_arity() == 0 && tm->number_values.contains(t->get_symbol());
     if (numeral || (t->get_arity() != 0 && !is_variable_like(tm, t))) continue;
+    const FpValueInterval& narrowed = *icp.working.find(t);
     FpValueInterval& now = trail.values()[t];
     if (!now.initialised()) now.init(tm, t);
     if (!same_bits(narrowed.lower(), now.lower()))

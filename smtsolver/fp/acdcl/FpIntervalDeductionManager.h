@@ -50,6 +50,8 @@ class FpIntervalDeductionManager {
   static bool settled(const FpBoundsTrail& trail, ClauseHint& hint);
   // Renews c's hint after a look.
   void note(FpBoundsTrail& trail, const FpConstraint& c, ClauseHint& hint);
+
+  std::vector<const Term_*> narrowed_terms;  // scratch of deduce
 };
 
 }  // namespace fp

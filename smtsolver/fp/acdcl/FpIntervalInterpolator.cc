@@ -167,6 +167,11 @@ void FpIntervalInterpolator::assign_colors(FpIntervalProof* proof) {
       if (s > Status::AB_COMMON) throw error("unclassifiable hyp");
       proof_colors[n] = color_of(s);
       const Status t = classifier->classify(a, false);
+      // A guard of the classifier's consistency, not of the input: a term
+      // enters a side's term set only together with its subterms (down to
+      // if-then-else terms, recorded as they are) and their symbols, so an
+      // atom of a side is never local to the other side by its symbols,
+      // and one of both sides is common by its symbols.
       if (t == Status::A_LOCAL || t == Status::B_LOCAL) {
         if (s != t) throw error("mismatch between hyp and lit color");
         lit_colors[a] = color_of(t);

@@ -99,6 +99,10 @@ TEST_F(ReaderTest, ErrorMessages) {
        "ERROR: divisible takes exactly 1 arguments (2 given)"},
       {"(assert (distinct true))", "unknown symbol: distinct"},
       {"(assert (= RNA RNE))", "unknown symbol: RNA"},
+      // Floating-point operators the solver has no semantics for.
+      {"(declare-const x Float32)(assert (fp.eq (fp.fma RNE x x x) x))", "unknown symbol: fp.fma"},
+      {"(declare-const x Float32)(assert (fp.eq (fp.rem x x) x))", "unknown symbol: fp.rem"},
+      {"(declare-const x Float32)(assert (= (fp.to_real x) 1.0))", "unknown symbol: fp.to_real"},
       {"(assert (= (pi 1) 1))", "Incompatible arguments to substitute"},
       {"(define-fun c () Int 1)(assert (= (c 2) 1))", "wrong number of arguments for symbol `c'"},
       {"(assert (let ((a 1) (a 2)) (= a 1)))", "symbol `a' already defined"},

@@ -592,7 +592,10 @@ TEST_F(IcpBruteForce, AReusedPropagatorAnswersAsAFreshOne) {
     const bool expected = fresh.check_sat(copy, lit, 1, stop_at_leaf);
     ASSERT_EQ(reused.check_sat(e, lit, 1, stop_at_leaf), expected);
     ASSERT_EQ(reused.working.size(), fresh.working.size());
-    for (const auto& [t, i] : fresh.working) {
+    std::vector<const Term_*> narrowed;
+    fresh.working.in_table_order(narrowed);
+    for (const Term_* t : narrowed) {
+      const FpValueInterval& i = *fresh.working.find(t);
       const FpValueInterval& got = reused.current(t);
       EXPECT_TRUE(same(got.lower(), i.lower())) << t->to_shallow_str();
       EXPECT_TRUE(same(got.upper(), i.upper())) << t->to_shallow_str();

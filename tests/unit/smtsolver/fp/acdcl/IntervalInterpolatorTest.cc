@@ -88,6 +88,45 @@ TEST_F(IntervalInterpolatorTest, HypothesesAndLemmaInEveryAlgorithm) {
   }
 }
 
+// The refutation above with x < 1 of A only and with x < 1 of both parts,
+// each algorithm: the interpolant's truth over every x is exact. An atom of
+// both parts has common symbols, so its hypothesis is coloured by the
+// system (B, or A under inverse McMillan) and never meets the check that
+// its symbols agree with its side.
+TEST_F(IntervalInterpolatorTest, HypothesisColoursWhenAnAtomIsOfBothParts) {
+  const Term_* pa = f.tm.make_fp_lt(x, one);
+  const Term_* pb = f.tm.make_fp_lt(two, x);
+  const Term_* not_pb = f.tm.make_not(pb);
+  const struct {
+    bool shared;
+    Algorithm algorithm;
+    const Term_* expected;
+  } cases[] = {
+      {false, Algorithm::MCMILLAN, pa},
+      {false, Algorithm::SYMMETRIC, not_pb},
+      {false, Algorithm::MCMILLAN_PRIME, not_pb},
+      {true, Algorithm::MCMILLAN, f.tm.true_term},
+      {true, Algorithm::SYMMETRIC, f.tm.true_term},
+      {true, Algorithm::MCMILLAN_PRIME, not_pb},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shared) + " " + std::to_string(c.algorithm));
+    brox::itp::TheoryAtomClassifier split(&atoms);
+    split.add_A_atom(pa);
+    if (c.shared) split.add_B_atom(pa);
+    split.add_B_atom(pb);
+    const TheoryLit la(pa), lb(pb);
+    auto* res = new FpIntervalRes(new FpIntervalLemma({FpBoundLit(~la), FpBoundLit(~lb)}));
+    res->steps.emplace_back(FpBoundLit(la), new FpIntervalHyp(la));
+    res->steps.emplace_back(FpBoundLit(lb), new FpIntervalHyp(lb));
+    FpIntervalInterpolator itp(&f.tm, false, c.algorithm);
+    const Term_* got = itp.get_interpolant(&split, res);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(truth(got), truth(c.expected)) << got->to_str();
+    brox::proof::unref(res);
+  }
+}
+
 // A bound lemma between the two sides: x < 1 implies the bound x <= 1 (a
 // lemma over a bound literal), which refutes 2 < x through a second lemma.
 TEST_F(IntervalInterpolatorTest, BoundPivots) {
