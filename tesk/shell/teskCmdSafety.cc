@@ -68,6 +68,7 @@ void generate_miter(TeskCmdOpts_ptr opts, int argc, char** argv, FILE** out) {
   const char* output = OptsHandler_get_string_option_value(h, "o");
   const char* map_file = OptsHandler_get_string_option_value(h, "m");
   if (map_file != nullptr) {
+    ErrorMgr_refuse_directory(node_env_error_mgr(env), map_file);
     FILE* f = fopen(map_file, "r");
     if (f == nullptr)
       Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", map_file);
