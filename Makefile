@@ -64,7 +64,7 @@ fuzz: build/fuzz/build.ninja
 # Not part of `make test`: a second whole build would slow CI down.
 UBSAN_CASES := ^(regress/|corebatch/|smvflat/)
 ubsan-clang: build/fuzz/build.ninja
-	cmake --build build/fuzz -j $(JOBS) --target tesk corebatch smvflat
+	cmake --build build/fuzz -j $(JOBS) --target tesk corebatch smvflat hasdelrun
 	cd build/fuzz && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 120 -R '$(UBSAN_CASES)'
 

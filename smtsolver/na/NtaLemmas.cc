@@ -174,7 +174,10 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
     }
     const Bounds at_p = enclose(p);
     uint64_t k = 0;
-    auto secant = [&](const QNumber& a, const Bounds& fa, const QNumber& b, const Bounds& fb) {
+    // The order is copied in: a lambda that names a structured binding does
+    // not compile with every compiler the fuzz tree takes.
+    auto secant = [&, order = order](const QNumber& a, const Bounds& fa, const QNumber& b,
+                                     const Bounds& fb) {
       return is_exp ? exp_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs)
                     : sin_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs);
     };

@@ -13,6 +13,7 @@
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -465,6 +466,8 @@ hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn)
 
 hash_ptr Tesk_read_component_impl_file_named(TeskSpec_ptr spec, const char* name,
                                              const char* unopened) {
+  // A directory opens and reads as an empty map, which only warns.
+  ErrorMgr_refuse_directory(node_env_error_mgr(node_env_of(spec)), name);
   FILE* f = fopen(name, "r");
   if (f == nullptr) Tesk_warning_or_error_message(node_env_of(spec), 0, unopened, name);
   hash_ptr map = nullptr;

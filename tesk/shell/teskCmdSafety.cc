@@ -4,6 +4,8 @@
 // tesk_debug_property (a failed property explained on its trace) and
 // tesk_write_anonymized_models (a copy of the specification and of its leaf
 // implementations with every identifier replaced).
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +68,7 @@ void generate_miter(TeskCmdOpts_ptr opts, int argc, char** argv, FILE** out) {
   const char* output = OptsHandler_get_string_option_value(h, "o");
   const char* map_file = OptsHandler_get_string_option_value(h, "m");
   if (map_file != nullptr) {
+    ErrorMgr_refuse_directory(node_env_error_mgr(env), map_file);
     FILE* f = fopen(map_file, "r");
     if (f == nullptr)
       Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", map_file);
@@ -113,6 +116,20 @@ TeskSpec_ptr built_spec(KorvuEnv_ptr env) {
   return TeskCmdState_is_tesk_built(state) ? TeskCmdState_get_tesk(state) : nullptr;
 }
 
+enum class IntText { ok, not_number, out_of_range };
+
+// A whole decimal int; digits an int cannot hold are out of range, never
+// cut to their low 32 bits.
+IntText read_int(const char* text, int* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = strtoll(text, &end, 10);
+  if (end == text || *end != '\0') return IntText::not_number;
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return IntText::out_of_range;
+  *value = static_cast<int>(v);
+  return IntText::ok;
+}
+
 int ltlspec_usage(StreamMgr_ptr streams) {
   for (const char* line :
        {"usage: tesk_check_ltlspec_on_trace [-h] [-i] [-n <number> | -P <name> | [[-c <name>] -p "
@@ -154,15 +171,24 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
         break;
       case 'n': {
         if (selected) return ltlspec_usage(streams);
-        char* end = nullptr;
-        const long n = strtol(opt.arg(), &end, 10);
-        if (end == opt.arg() || *end != '\0') {
+        const IntText read = read_int(opt.arg(), &index);
+        if (read == IntText::not_number) {
           StreamMgr_print_error(
               streams, "Error: property index \"%s\" is not a valid value (must be integer).\n",
               opt.arg());
           return 1;
         }
-        index = static_cast<int>(n);
+        if (read == IntText::out_of_range) {
+          int first = -1;
+          int last = -1;
+          ProblemDbAccessor_get_indices_range(PROBLEM_DB_ACCESSOR(TeskPropDbAccessor_of(env)),
+                                              &first, &last);
+          StreamMgr_print_error(
+              streams,
+              "Error: property index \"%s\" is not valid (must be in the range [%d,%d]).\n",
+              opt.arg(), first, last);
+          return 1;
+        }
         if (!tesk_cmd_select_prop(env, spec, &index, nullptr, nullptr)) return 1;
         selected = true;
         break;
@@ -211,26 +237,25 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
     return 1;
   }
   const char* word = argv[opt.index()];
-  char* end = nullptr;
-  const long number = strtol(word, &end, 10);
-  if (end == word || *end != '\0') {
+  int number = 0;
+  const IntText read = read_int(word, &number);
+  if (read == IntText::not_number) {
     StreamMgr_print_error(
         streams,
         "Error: \"%s\" is not a valid value for trace number (must be a positive integer).\n",
         word);
     return 1;
   }
-  if (number < 1 || number > count) {
+  if (read == IntText::out_of_range || number < 1 || number > count) {
     StreamMgr_print_error(streams,
-                          "Error: \"%d\" is not a valid trace number. Acceptable range is 1..%d.\n",
-                          static_cast<int>(number), count);
+                          "Error: \"%s\" is not a valid trace number. Acceptable range is 1..%d.\n",
+                          word, count);
     return 1;
   }
-  Trace_ptr trace = TraceMgr_get_trace_at_index(traces, static_cast<int>(number) - 1);
+  Trace_ptr trace = TraceMgr_get_trace_at_index(traces, number - 1);
   if (!Trace_has_loopback(trace)) {
-    StreamMgr_print_error(streams,
-                          "Error: The trace \"%d\" is finite and cannot satisfy any LTL formula.\n",
-                          static_cast<int>(number));
+    StreamMgr_print_error(
+        streams, "Error: The trace \"%d\" is finite and cannot satisfy any LTL formula.\n", number);
     return 1;
   }
   int loopback = 0;
@@ -244,7 +269,7 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
     if (loopback < 0) loopback = Bmc_Utils_RelLoop2AbsLoop(loopback, Trace_get_length(trace));
     if (!Trace_validate_loopback(trace, loopback)) {
       StreamMgr_print_error(streams, "Error: loopback \"%d\" is not valid on trace \"%d\".\n",
-                            loopback, static_cast<int>(number));
+                            loopback, number);
       Trace_print_loopbacks(trace, StreamMgr_get_error_ostream(streams));
       return 1;
     }
@@ -254,7 +279,7 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
                            "Warning: no loopback was selected for the check on trace \"%d\". \nBy "
                            "default, the first loopback found on trace \"%d\" is selected, "
                            "loopback = \"%d\". \n",
-                           static_cast<int>(number), static_cast<int>(number), loopback);
+                           number, number, loopback);
   }
   if (formula != nullptr) {
     index = TeskSpec_add_trace_property(spec, formula, component);

@@ -19,6 +19,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 
@@ -159,6 +160,8 @@ bool symb_is_observable(KorvuEnv_ptr env, Slist_ptr observables, node_ptr name) 
 
 Slist_ptr Diag_parseObservablesFile(KorvuEnv_ptr env, const char* path, bool check_in_model) {
   StreamMgr_ptr streams = node_env_streams(env);
+  // A directory opens and reads as a file without observables.
+  if (ErrorMgr_report_directory(node_env_error_mgr(env), path)) return nullptr;
   FILE* file = fopen(path, "r");
   if (file == nullptr) {
     StreamMgr_print_error(streams, "Error: Couldn't read observables file.\n");

@@ -149,6 +149,8 @@ DiagLdcLineType identify_ldc_line_type(const char* line) {
 Slist_ptr Diag_parseConditionsFile(KorvuEnv_ptr env, const char* path, bool skip_restrictions,
                                    bool skip_contexts) {
   StreamMgr_ptr streams = node_env_streams(env);
+  // A directory opens and reads as a file without conditions.
+  if (ErrorMgr_report_directory(node_env_error_mgr(env), path)) return nullptr;
   FILE* file = fopen(path, "r");
   if (file == nullptr) {
     StreamMgr_print_error(streams, "Error: Diagnosability conditions file '%s' cannot be read.\n",
@@ -228,6 +230,7 @@ bool preconditions_for_LDC_are_met(KorvuEnv_ptr env, const char* path,
                           "session.\n");
     return false;
   }
+  if (ErrorMgr_report_directory(node_env_error_mgr(env), path)) return false;
   FILE* file = fopen(path, "r");
   if (file == nullptr) {
     StreamMgr_print_error(streams, "Error: Diagnosability conditions file '%s' cannot be read.\n",

@@ -294,6 +294,8 @@ bool follows(BddEnc_ptr enc, NodeList_ptr order) {
 // naming the file and line.
 void read_order_file(const Ctx& c, const char* file) {
   KorvuEnv_ptr concrete = c.concrete;
+  // A directory opens as a stream that reads nothing: an empty order.
+  ErrorMgr_refuse_directory(node_env_error_mgr(concrete), file);
   std::ifstream in(file);
   if (file[0] == '\0' || !in)
     order_error(concrete, "cannot open order file \"" + std::string(file) + "\"");

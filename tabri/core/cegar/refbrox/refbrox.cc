@@ -269,8 +269,10 @@ bool word_bit_preconditions(Refbrox_ptr r, node_ptr w) {
                        pairs);
     for (const auto& [bit, e] : pairs) {
       if (node_get_type(bit) != BIT || car(bit) != w) continue;
-      auto at =
-          std::find_if(bits.begin(), bits.end(), [&](const auto& b) { return b.first == bit; });
+      // Copied in: not every compiler of the fuzz tree lets a lambda name a
+      // structured binding.
+      auto at = std::find_if(bits.begin(), bits.end(),
+                             [bit = bit](const auto& b) { return b.first == bit; });
       if (at == bits.end()) {
         bits.push_back({bit, std::vector<node_ptr>(values.size(), nullptr)});
         at = bits.end() - 1;

@@ -82,6 +82,10 @@ TEST_F(ReaderTest, ErrorMessages) {
       {"(declare-sort L 1)(declare-const l L)", "wrong number of parameters for sort L (line: 1)"},
       {"(declare-const b BitVec)", "undeclared sort BitVec (line: 1)"},
       {"(declare-const b (_ BitVec 8 8))", "Unknown indexed sort BitVec 8 8 (line: 1)"},
+      // No values at width 0; 2^32 would wrap to 0 in 32 bits.
+      {"(declare-const b (_ BitVec 0))", "Unknown indexed sort BitVec 0 (line: 1)"},
+      {"(declare-const b (_ BitVec 4294967296))",
+       "Unknown indexed sort BitVec 4294967296 (line: 1)"},
       {"(declare-const f (_ FloatingPoint 8 0))",
        "Unknown indexed sort FloatingPoint 8 0 (line: 1)"},
       {"(declare-const a (Array Int))", "wrong number of parameters for sort Array (line: 1)"},

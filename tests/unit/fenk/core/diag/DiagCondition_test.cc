@@ -114,6 +114,8 @@ TEST_F(DiagConditionTest, FilesAreReadWhollyOrNotAtAll) {
   EXPECT_EQ(Diag_parseConditionsFile(env, path("none.txt").c_str(), false, false), nullptr);
   EXPECT_EQ(errors(),
             "Error: Diagnosability conditions file '" + path("none.txt") + "' cannot be read.\n");
+  EXPECT_EQ(Diag_parseConditionsFile(env, dir.c_str(), false, false), nullptr);
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
 }
 
 TEST_F(DiagConditionTest, PreconditionsAndValidation) {
@@ -147,6 +149,8 @@ TEST_F(DiagConditionTest, PreconditionsAndValidation) {
             "Error: A fixed delay with a fractional part can only be handled by counting a "
             "delta_t of type real.\n");
   const DiagLoadOptions fixed_ltl{true, false, false, 1};
+  EXPECT_FALSE(preconditions_for_LDC_are_met(env, dir.c_str(), &fixed_ltl));
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
   EXPECT_TRUE(preconditions_for_LDC_are_met(env, file.c_str(), &fixed_ltl));
   EXPECT_NE(errors().find("Warning: The twin plant is built without history variables"),
             std::string::npos);

@@ -76,6 +76,8 @@ TEST_F(DiagObservableTest, TheFileIsReadInReverseOrderOrNotAtAll) {
   }
   EXPECT_EQ(Diag_parseObservablesFile(env, path("missing.txt").c_str(), false), nullptr);
   EXPECT_EQ(errors(), "Error: Couldn't read observables file.\n");
+  EXPECT_EQ(Diag_parseObservablesFile(env, dir.c_str(), false), nullptr);
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
 }
 
 TEST_F(DiagObservableTest, ObservablesAreCheckedInTheFlatTwinPlant) {

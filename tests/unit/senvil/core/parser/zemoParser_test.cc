@@ -282,6 +282,11 @@ TEST_F(ZemoParserTest, MissingFileIsNamed) {
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
                                 [&] { SenvilParser_ReadZemoFromFile(env, path.c_str(), &tree); }));
   EXPECT_NE(first_error().find("cannot open input file " + path), std::string::npos);
+  // A directory opens, and the scanner's first read would end the program.
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { SenvilParser_ReadZemoFromFile(env, dir.c_str(), &tree); }));
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
+  EXPECT_EQ(tree, nullptr);
 }
 
 // The chain runs without a shell and writes no file of its own, whatever

@@ -220,6 +220,9 @@ TEST_F(SenvilScenarioParserTest, PreprocessorsLeaveNoFile) {
     SenvilScenarioParser_ReadScenarioFromFile(env, (dir + "/none.scn").c_str());
   }));
   EXPECT_NE(first_error().find("cannot open input file " + dir + "/none.scn"), std::string::npos);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { SenvilScenarioParser_ReadScenarioFromFile(env, dir.c_str()); }));
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
 }
 
 TEST_F(SenvilScenarioParserTest, StringsNameTheCommandLineAndRestoreTheInputFile) {

@@ -341,6 +341,12 @@ TEST_F(HybridOrderFileTest, BadOrderFilesNameTheFileAndLine) {
   clear_errors();
   EXPECT_FALSE(make_hybrid());
   EXPECT_EQ(errors(), "Error: cannot open order file \"" + dir + "no_such_order\"\n");
+  // A directory would read as an empty order.
+  set("abstraction.hybrid.inputorderfile", dir);
+  clear_errors();
+  EXPECT_FALSE(make_hybrid());
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
+  EXPECT_EQ(fsm_env_bdd_fsm(abs()), nullptr);
 }
 
 TEST_F(HybridOrderFileTest, AnOutputFileThatCannotBeCreatedIsAnError) {

@@ -1,0 +1,1 @@
+(declare-fun b () (_ BitVec 4294967296))

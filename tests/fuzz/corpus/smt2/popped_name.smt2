@@ -1,0 +1,7 @@
+(declare-fun p () Bool)
+(push 1)
+(declare-fun y () Int)
+(pop 1)
+(assert (> y 1))
+(check-sat)
+)
