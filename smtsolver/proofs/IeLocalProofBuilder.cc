@@ -94,12 +94,24 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::get_raised(Proof* p) const {
 }
 
 void IeLocalProofBuilder::find_subproofs_to_rewrite(Chain* root, std::vector<Chain*>& out) {
+  // The walk meets the same pivot variables over and over, and the classifier
+  // does not change during it: each variable is classified once. By
+  // variable: 0 not asked yet, 1 raised, 2 not.
+  std::vector<uint8_t> raised_var;
+  auto raise = [&](Lit l) {
+    const int32_t v = lit_var(l);
+    if (v < 0) return must_raise(l);
+    const auto i = static_cast<size_t>(v);
+    if (i >= raised_var.size()) raised_var.resize(i + 1, 0);
+    if (raised_var[i] == 0) raised_var[i] = must_raise(l) ? 1 : 2;
+    return raised_var[i] == 1;
+  };
   visit_premises_first(
       root, rewritten, [&](Proof* leaf) { rewritten[leaf] = leaf; },
       [&](Chain* c) {
         rewritten[c] = c;
         for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
-          if (must_raise(it->first)) {
+          if (raise(it->first)) {
             out.push_back(c);
             break;
           }
