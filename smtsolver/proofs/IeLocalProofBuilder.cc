@@ -23,15 +23,27 @@ const dpll::Clause* leaf_clause(proof::Proof* p) {
 // Visits the proof below root premises first, each node once, without
 // recursion (proofs can be deeper than the stack). A node is visited when it
 // is not yet in done; a chain only once all its premises are. Each visit must
-// put its node in done.
+// put its node in done. A chain whose premises were pushed is marked on the
+// stack: when it is back on top, everything pushed above it has been
+// visited, and its premises need no second look-up (done only grows).
 template <class Done, class OnLeaf, class OnChain>
 void visit_premises_first(proof::Proof* root, const Done& done, OnLeaf on_leaf, OnChain on_chain) {
   using Chain = IeLocalProofBuilder::Chain;
-  std::vector<proof::Proof*> stack{root};
+  struct Entry {
+    proof::Proof* node;
+    Chain* expanded;
+  };
+  std::vector<Entry> stack{Entry{root, nullptr}};
   while (!stack.empty()) {
-    proof::Proof* n = stack.back();
+    const Entry e = stack.back();
+    proof::Proof* n = e.node;
     if (done.contains(n)) {
       stack.pop_back();
+      continue;
+    }
+    if (e.expanded != nullptr) {
+      stack.pop_back();
+      on_chain(e.expanded);
       continue;
     }
     auto* c = dynamic_cast<Chain*>(n);
@@ -40,14 +52,11 @@ void visit_premises_first(proof::Proof* root, const Done& done, OnLeaf on_leaf, 
       on_leaf(n);
       continue;
     }
-    const size_t before = stack.size();
-    if (!done.contains(c->first)) stack.push_back(c->first);
+    stack.back().expanded = c;
+    if (!done.contains(c->first)) stack.push_back(Entry{c->first, nullptr});
     for (const auto& step : c->steps) {
-      if (!done.contains(step.second)) stack.push_back(step.second);
+      if (!done.contains(step.second)) stack.push_back(Entry{step.second, nullptr});
     }
-    if (stack.size() != before) continue;
-    stack.pop_back();
-    on_chain(c);
   }
 }
 
