@@ -14,20 +14,22 @@ StdTermSimplifier::StdTermSimplifier(TermManager* mgr) : mgr(mgr), normalizer(mg
   try {
     termsimpl::register_standard_simplifications(mgr, this);
   } catch (...) {
-    for (auto& entry : table) delete entry.second;
+    for (simpl_fun* f : table) delete f;
     throw;
   }
 }
 
 StdTermSimplifier::~StdTermSimplifier() {
-  for (auto& entry : table) delete entry.second;
+  for (simpl_fun* f : table) delete f;
 }
 
 void StdTermSimplifier::register_simplification(SymbolTag::tag tag, simpl_fun* f) {
-  if (table.contains(tag)) {
+  if (tag < table.size() && table[tag] != nullptr) {
     throw Exception("simplification for " + SymbolTag::to_str(tag) + " already registered");
   }
+  if (tag >= table.size()) table.resize(tag + 1, nullptr);
   table[tag] = f;
+  ++registered;
 }
 
 void StdTermSimplifier::register_normalization(TermNormalizer::norm_fun* rule) {
@@ -36,14 +38,15 @@ void StdTermSimplifier::register_normalization(TermNormalizer::norm_fun* rule) {
 
 const Term_* StdTermSimplifier::operator()(const Symbol* s, const TermList& args) {
   if (args.empty()) return nullptr;
-  auto it = table.find(mgr->get_tag(s));
-  if (depth == arg_lists.size()) arg_lists.emplace_back();
-  TermList& own = arg_lists[depth];
+  const SymbolTag::tag tag = mgr->get_tag(s);
+  simpl_fun* f = tag < table.size() ? table[tag] : nullptr;
+  if (depth == arg_lists.size()) arg_lists.push_back(std::make_unique<TermList>());
+  TermList& own = *arg_lists[depth];
   own.assign(args.begin(), args.end());
   ++depth;
   const Term_* t;
   try {
-    t = it != table.end() ? (*it->second)(mgr, s, own) : mgr->do_make_term(s, own);
+    t = f != nullptr ? (*f)(mgr, s, own) : mgr->do_make_term(s, own);
   } catch (...) {
     --depth;
     throw;

@@ -5,7 +5,8 @@
 #ifndef SMTSOLVER_OPERATIONS_STDTERMSIMPLIFIER_H
 #define SMTSOLVER_OPERATIONS_STDTERMSIMPLIFIER_H
 
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/operations/TermNormalizer.h"
@@ -42,15 +43,18 @@ class StdTermSimplifier : public TermSimplifier {
 
   void set_logger(Logger* l) { normalizer.set_logger(l); }
   TermNormalizer& get_normalizer() { return normalizer; }
-  size_t simplification_count() const { return table.size(); }
+  size_t simplification_count() const { return registered; }
 
  private:
   TermManager* mgr;
-  hsh::HashMap<SymbolTag::tag, simpl_fun*> table;
+  // By tag (a small dense enumeration), null where no function is registered.
+  std::vector<simpl_fun*> table;
+  size_t registered = 0;
   TermNormalizer normalizer;
   // One argument list per nesting level of simplification: the caller's list
   // may be the manager's scratch list, which nested constructions overwrite.
-  std::deque<TermList> arg_lists;
+  // Each list stays where it is while deeper levels are added.
+  std::vector<std::unique_ptr<TermList>> arg_lists;
   size_t depth = 0;
 };
 

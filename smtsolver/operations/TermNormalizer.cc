@@ -19,6 +19,8 @@ TermNormalizer::~TermNormalizer() {
 void TermNormalizer::register_rule(norm_fun* rule) {
   const SymbolTag::tag tag = rule->get_applicant();
   rules[tag].push_back(rule);
+  if (tag >= has_rules.size()) has_rules.resize(tag + 1, false);
+  has_rules[tag] = true;
   if (tag == SymbolTag::EQ) group_rules[rule->get_group()].push_back(rule);
 }
 
@@ -77,6 +79,7 @@ const Term_* TermNormalizer::normalize(const Term_* t) {
     if (it == group_rules.end()) return t;
     list = &it->second;
   } else {
+    if (tag >= has_rules.size() || !has_rules[tag]) return t;
     auto it = rules.find(tag);
     if (it == rules.end()) return t;
     list = &it->second;
@@ -105,7 +108,8 @@ const Term_* TermNormalizer::find_in_cache(const Term_* t) const {
 }
 
 const Term_* TermNormalizer::norm_single(const Term_* t) {
-  if (cache.contains(t)) return find_in_cache(t);
+  auto known = cache.find(t);
+  if (known != cache.end()) return known->second == t ? t : find_in_cache(t);
   const Term_* r = normalize(t);
   if (r != t) cache[t] = r;
   return r;

@@ -87,6 +87,9 @@ class TermNormalizer {
   Logger* logger;
   bool own_logger = true;
   hsh::HashMap<SymbolTag::tag, RuleList> rules;
+  // By tag, whether rules holds a list for it: most terms are built with
+  // heads no rule applies to, and this answers them without a lookup.
+  std::vector<bool> has_rules;
   hsh::HashMap<uint32_t, RuleList> group_rules;
   std::vector<global_norm_fun*> global_rules;
   std::vector<session_fun*> session_handlers;

@@ -23,15 +23,27 @@ const dpll::Clause* leaf_clause(proof::Proof* p) {
 // Visits the proof below root premises first, each node once, without
 // recursion (proofs can be deeper than the stack). A node is visited when it
 // is not yet in done; a chain only once all its premises are. Each visit must
-// put its node in done.
+// put its node in done. A chain whose premises were pushed is marked on the
+// stack: when it is back on top, everything pushed above it has been
+// visited, and its premises need no second look-up (done only grows).
 template <class Done, class OnLeaf, class OnChain>
 void visit_premises_first(proof::Proof* root, const Done& done, OnLeaf on_leaf, OnChain on_chain) {
   using Chain = IeLocalProofBuilder::Chain;
-  std::vector<proof::Proof*> stack{root};
+  struct Entry {
+    proof::Proof* node;
+    Chain* expanded;
+  };
+  std::vector<Entry> stack{Entry{root, nullptr}};
   while (!stack.empty()) {
-    proof::Proof* n = stack.back();
+    const Entry e = stack.back();
+    proof::Proof* n = e.node;
     if (done.contains(n)) {
       stack.pop_back();
+      continue;
+    }
+    if (e.expanded != nullptr) {
+      stack.pop_back();
+      on_chain(e.expanded);
       continue;
     }
     auto* c = dynamic_cast<Chain*>(n);
@@ -40,14 +52,11 @@ void visit_premises_first(proof::Proof* root, const Done& done, OnLeaf on_leaf, 
       on_leaf(n);
       continue;
     }
-    const size_t before = stack.size();
-    if (!done.contains(c->first)) stack.push_back(c->first);
+    stack.back().expanded = c;
+    if (!done.contains(c->first)) stack.push_back(Entry{c->first, nullptr});
     for (const auto& step : c->steps) {
-      if (!done.contains(step.second)) stack.push_back(step.second);
+      if (!done.contains(step.second)) stack.push_back(Entry{step.second, nullptr});
     }
-    if (stack.size() != before) continue;
-    stack.pop_back();
-    on_chain(c);
   }
 }
 
@@ -94,12 +103,24 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::get_raised(Proof* p) const {
 }
 
 void IeLocalProofBuilder::find_subproofs_to_rewrite(Chain* root, std::vector<Chain*>& out) {
+  // The walk meets the same pivot variables over and over, and the classifier
+  // does not change during it: each variable is classified once. By
+  // variable: 0 not asked yet, 1 raised, 2 not.
+  std::vector<uint8_t> raised_var;
+  auto raise = [&](Lit l) {
+    const int32_t v = lit_var(l);
+    if (v < 0) return must_raise(l);
+    const auto i = static_cast<size_t>(v);
+    if (i >= raised_var.size()) raised_var.resize(i + 1, 0);
+    if (raised_var[i] == 0) raised_var[i] = must_raise(l) ? 1 : 2;
+    return raised_var[i] == 1;
+  };
   visit_premises_first(
       root, rewritten, [&](Proof* leaf) { rewritten[leaf] = leaf; },
       [&](Chain* c) {
         rewritten[c] = c;
         for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
-          if (must_raise(it->first)) {
+          if (raise(it->first)) {
             out.push_back(c);
             break;
           }

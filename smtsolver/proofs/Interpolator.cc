@@ -167,13 +167,26 @@ const Term_* Interpolator::find_in_cache(proof::Proof* p) const {
   return it == cache.end() ? nullptr : it->second;
 }
 
+// A chain whose premises were pushed is marked on the stack: when it is back
+// on top, all of them have their interpolants, and they need no second
+// look-up before its own is built.
 const Term_* Interpolator::get_interpolant(proof::Proof* root, Algorithm a) {
   algorithm = a;
-  std::vector<proof::Proof*> stack{root};
+  struct Entry {
+    proof::Proof* node;
+    BooleanResolutionChain* expanded;
+  };
+  std::vector<Entry> stack{Entry{root, nullptr}};
   while (!stack.empty()) {
-    proof::Proof* n = stack.back();
+    const Entry e = stack.back();
+    proof::Proof* n = e.node;
     if (cache.contains(n)) {
       stack.pop_back();
+      continue;
+    }
+    if (e.expanded != nullptr) {
+      stack.pop_back();
+      store_in_cache(n, chain_interpolant(e.expanded));
       continue;
     }
     if (auto* hyp = dynamic_cast<ClauseHyp*>(n)) {
@@ -187,14 +200,11 @@ const Term_* Interpolator::get_interpolant(proof::Proof* root, Algorithm a) {
         store_in_cache(n, get_ie_local_interpolant(chain));
         continue;
       }
-      const size_t before = stack.size();
-      if (!cache.contains(chain->first)) stack.push_back(chain->first);
+      stack.back().expanded = chain;
+      if (!cache.contains(chain->first)) stack.push_back(Entry{chain->first, nullptr});
       for (const auto& step : chain->steps) {
-        if (!cache.contains(step.second)) stack.push_back(step.second);
+        if (!cache.contains(step.second)) stack.push_back(Entry{step.second, nullptr});
       }
-      if (stack.size() != before) continue;
-      stack.pop_back();
-      store_in_cache(n, chain_interpolant(chain));
       continue;
     }
     // Choice: everything else is taken for a theory lemma; the refutations

@@ -13,6 +13,7 @@
 
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TypeUniverse.h"
 
 namespace brox {
@@ -27,12 +28,18 @@ class Symbol {
   uint64_t get_arity() const { return arity; }
   const DataType* get_type() const { return sort; }
   const DataType* get_output_type() const;
+  // The operator of an interpreted symbol, UNKNOWN for the others. Set by the
+  // term manager that interprets it, whose table of tags it mirrors, so that
+  // reading it takes no lookup.
+  SymbolTag::tag get_tag() const { return tag; }
+  void set_tag(SymbolTag::tag t) { tag = t; }
 
  private:
   uint64_t id;
   const char* name;  // the signature's own copy
   uint64_t arity;
   const DataType* sort;
+  SymbolTag::tag tag = SymbolTag::UNKNOWN;
 };
 
 class Signature {

@@ -2,6 +2,7 @@
 // repeats; the text of shared-variable subterms is bound inside the
 // quantifier that binds their variables.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -133,64 +134,100 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
   print_end(out);
 }
 
+namespace {
+
+// The text of one expression. Its appends are a few characters each, one or
+// more per subterm: kept inline, they cost a copy and a bound check instead
+// of a library call.
+class Text {
+ public:
+  void put(char c) {
+    if (size == data.size()) grow(1);
+    data[size++] = c;
+  }
+  void put(const std::string& s) { put(s.data(), s.size()); }
+  void put(const char* p, size_t n) {
+    if (n > data.size() - size) grow(n);
+    std::memcpy(data.data() + size, p, n);
+    size += n;
+  }
+  void put(const Text& t) { put(t.data.data(), t.size); }
+  void append_to(std::string& out) const { out.append(data.data(), size); }
+
+ private:
+  void grow(size_t n) { data.resize(std::max(2 * data.size(), size + n + 64)); }
+
+  std::vector<char> data;
+  size_t size = 0;
+};
+
+}  // namespace
+
 // The explicit stack keeps deep terms off the call stack. The text goes to a
-// string, one stream write per expression instead of one per token. A
-// quantifier's body goes to a buffer first, so that the bindings of the
-// subterms over its variable can be written before it.
+// buffer, one stream write per expression instead of one per token. A
+// quantifier's body goes to a buffer of its own first, so that the bindings of
+// the subterms over its variable can be written before it.
 void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, LabelMap& labels) {
-  // What a term's head asks of the text is looked up once per symbol and
-  // expression, not once per argument.
+  // What a term's head asks of the text is looked up once per expression, and
+  // again only when the head differs from the previous one's. A frame
+  // without a term writes the closing parenthesis of a to_real wrap. Frames
+  // are plain values; the quantifiers' bodies are owned apart.
   struct Frame {
-    Frame(const Term_* t, std::string* out) : t(t), out(out) {}
     const Term_* t;
-    std::string* out;
-    uint64_t next = 0;
-    bool quantifier = false;
-    bool congruence = false;
-    bool real_arguments = false;
-    std::unique_ptr<std::string> body;
+    Text* out;
+    const Head* head;
+    uint64_t next;
+    Text* body;
   };
+  Text root_text;
+  std::vector<std::unique_ptr<Text>> bodies;
   std::vector<Frame> stack;
-  stack.emplace_back(root, &root_out);
+  const Symbol* last_symbol = nullptr;
+  const Head* last_head = nullptr;
+  stack.push_back(Frame{root, &root_text, nullptr, 0, nullptr});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.t == nullptr) {
-      *f.out += ')';
+      f.out->put(')');
       stack.pop_back();
       continue;
     }
     const Term_* t = f.t;
     const Symbol* s = t->get_symbol();
     const uint64_t arity = s->get_arity();
-    std::string& out = *f.out;
+    Text& out = *f.out;
     if (f.next == 0) {
-      const Head& head = head_of(s);
-      f.quantifier = head.quantifier;
-      f.congruence = head.congruence;
-      f.real_arguments = head.real_arguments;
-      if (arity > 0) out += '(';
-      out += head.text;
-      if (f.quantifier) {
-        out += " ((";
-        out += head_of(t->get_child(0)->get_symbol()).text;
-        out += ' ';
-        out += to_smtlib(head.bound);
-        out += ")) ";
-        f.body = std::make_unique<std::string>();
+      if (s != last_symbol) {
+        last_head = &head_of(s);
+        last_symbol = s;
+      }
+      f.head = last_head;
+      const Head& head = *last_head;
+      if (arity > 0) out.put('(');
+      out.put(head.text);
+      if (head.quantifier) {
+        out.put(" ((", 3);
+        out.put(head_of(t->get_child(0)->get_symbol()).text);
+        out.put(' ');
+        out.put(to_smtlib(head.bound));
+        out.put(")) ", 3);
+        bodies.push_back(std::make_unique<Text>());
+        f.body = bodies.back().get();
         f.next = 2;
         const Term_* body = t->get_child(1);
         auto label = labels.find(body);
         if (label != labels.end()) {
-          *f.body += label->second;
+          f.body->put(label->second);
           continue;
         }
-        std::string* target = f.body.get();
-        stack.emplace_back(body, target);
+        Text* target = f.body;
+        stack.push_back(Frame{body, target, nullptr, 0, nullptr});
         continue;
       }
-      if (f.congruence) out += " (-";
+      if (head.congruence) out.put(" (-", 3);
     }
-    if (f.quantifier) {
+    const Head& head = *f.head;
+    if (head.quantifier) {
       // The body is written; now the bindings over the bound variable.
       const Symbol* var = t->get_child(0)->get_symbol();
       TermList inner;
@@ -203,39 +240,40 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, 
       std::ostringstream bindings;
       for (const Term_* u : inner) write_binding(bindings, u, labels);
       for (const Term_* u : inner) labels.erase(u);
-      out += bindings.str();
-      out += *f.body;
-      for (int i = before; i < open_bindings; ++i) out += ')';
+      out.put(bindings.str());
+      out.put(*f.body);
+      for (int i = before; i < open_bindings; ++i) out.put(')');
       open_bindings = before;
-      out += ')';
+      out.put(')');
       stack.pop_back();
       continue;
     }
     if (f.next == arity) {
-      if (f.congruence) out += ')';
-      if (arity > 0) out += ')';
+      if (head.congruence) out.put(')');
+      if (arity > 0) out.put(')');
       stack.pop_back();
       continue;
     }
     const uint64_t i = f.next++;
     const Term_* arg = t->get_child(i);
-    out += ' ';
-    const bool wrap = f.real_arguments && needs_to_real(s, i, arg);
-    if (wrap) out += "(to_real ";
+    out.put(' ');
+    const bool wrap = head.real_arguments && needs_to_real(s, i, arg);
+    if (wrap) out.put("(to_real ", 9);
     auto label = labels.find(arg);
     if (label != labels.end() || arg->get_arity() == 0) {
-      out += label != labels.end() ? label->second : head_of(arg->get_symbol()).text;
-      if (wrap) out += ')';
+      out.put(label != labels.end() ? label->second : head_of(arg->get_symbol()).text);
+      if (wrap) out.put(')');
       continue;
     }
-    std::string* target = &out;
+    Text* target = &out;
     if (wrap) {
       // The closing parenthesis follows the argument: a small frame of its
       // own writes it.
-      stack.emplace_back(nullptr, target);
+      stack.push_back(Frame{nullptr, target, nullptr, 0, nullptr});
     }
-    stack.emplace_back(arg, target);
+    stack.push_back(Frame{arg, target, nullptr, 0, nullptr});
   }
+  root_text.append_to(root_out);
 }
 
 const SmtLibTermPrinter::Head& SmtLibTermPrinter::head_of(const Symbol* s) {

@@ -124,15 +124,20 @@ void SmtLibTermPrinter::print_define_section_start(std::ostream& out) {
   if (smtlib1 && !term_only) out << "\n:formula\n";
 }
 
+// A large expression has thousands of bindings: each one's opening and
+// closing text is one stream write.
 void SmtLibTermPrinter::print_define_start(std::ostream& out, const std::string& label,
                                            const Term_* t) {
   const bool flet = smtlib1 && t->get_type() == manager->bool_type;
-  out << "(" << (flet ? "flet" : "let") << " " << (smtlib1 ? "" : "(") << "(" << label << " ";
+  std::string text = flet ? "(flet (" : smtlib1 ? "(let (" : "(let ((";
+  text += label;
+  text += ' ';
+  out << text;
   ++open_bindings;
 }
 
 void SmtLibTermPrinter::print_define_end(std::ostream& out, const Term_*) {
-  out << ")" << (smtlib1 ? "" : ")") << (newlines ? "\n" : " ");
+  out << (smtlib1 ? (newlines ? ")\n" : ") ") : (newlines ? "))\n" : ")) "));
 }
 
 void SmtLibTermPrinter::print_start(std::ostream& out) {

@@ -32,14 +32,10 @@ const Symbol* TermManager::add_interpreted_symbol(const char* base_name, const D
   name_stream.str("");
   name_stream << '`' << base_name << '`';
   const std::string name = name_stream.str();
-  const Symbol* s = signature->add_symbol(name.c_str(), sort);
+  Symbol* s = signature->add_symbol(name.c_str(), sort);
   interpreted_tags[s] = tag;
+  s->set_tag(tag);
   return s;
-}
-
-SymbolTag::tag TermManager::get_tag(const Symbol* symbol) const {
-  auto it = interpreted_tags.find(symbol);
-  return it == interpreted_tags.end() ? SymbolTag::UNKNOWN : it->second;
 }
 
 void TermManager::initialize_standard_signature() {

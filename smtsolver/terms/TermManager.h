@@ -102,7 +102,7 @@ class TermManager {
   void initialize_standard_signature();
   const Symbol* add_interpreted_symbol(const char* base_name, const DataType* sort,
                                        SymbolTag::tag tag);
-  SymbolTag::tag get_tag(const Symbol* symbol) const;
+  SymbolTag::tag get_tag(const Symbol* symbol) const { return symbol->get_tag(); }
 
   // Sorts. The largest bit-vector width and floating-point index; a sort
   // index of 0 or above it is refused with "Unknown indexed sort ...".
@@ -482,6 +482,8 @@ class TermManager {
   hsh::HashMap<Format, const DataType*, FormatHash> format_types;
   hsh::HashMap<const DataType*, Format> type_formats;
   hsh::HashMap<std::string, const DataType*> simple_types;
+  // The tags of the interpreted symbols; each symbol also carries its own,
+  // which get_tag reads.
   SymbolMap<SymbolTag::tag> interpreted_tags;
 
   const Symbol* true_symbol = nullptr;

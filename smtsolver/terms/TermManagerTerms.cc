@@ -3,22 +3,30 @@
 
 namespace brox {
 
+// The scratch list is filled in place: it keeps its storage, and assigning an
+// initializer list would cost more than a connective's whole simplification.
 const Term_* TermManager::apply(const Symbol* s, const char* context, const Term_* a) {
-  tmp_args.assign({a});
+  tmp_args.resize(1);
+  tmp_args[0] = a;
   typecheck_context = context;
   return make_term(s, tmp_args);
 }
 
 const Term_* TermManager::apply(const Symbol* s, const char* context, const Term_* a,
                                 const Term_* b) {
-  tmp_args.assign({a, b});
+  tmp_args.resize(2);
+  tmp_args[0] = a;
+  tmp_args[1] = b;
   typecheck_context = context;
   return make_term(s, tmp_args);
 }
 
 const Term_* TermManager::apply(const Symbol* s, const char* context, const Term_* a,
                                 const Term_* b, const Term_* c) {
-  tmp_args.assign({a, b, c});
+  tmp_args.resize(3);
+  tmp_args[0] = a;
+  tmp_args[1] = b;
+  tmp_args[2] = c;
   typecheck_context = context;
   return make_term(s, tmp_args);
 }
