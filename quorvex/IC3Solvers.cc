@@ -432,8 +432,12 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   std::vector<literal> next;
   get_next(cube, next, b);
   const size_t first = assumps.size();
-  {
+  // Earlier queries converted most next-state functions already: the clock,
+  // a system call, is read only when some still needs its clauses.
+  for (literal n : next) assumps.push_back(s.cnf->lookup(n));
+  if (std::find(assumps.begin() + long(first), assumps.end(), 0) != assumps.end()) {
     Timer ct(stats.clausify_time);
+    assumps.resize(first);
     for (literal n : next) assumps.push_back(s.cnf->clausify(n));
   }
   const bool relind = opts.ic3_relind;
