@@ -484,6 +484,7 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   IC3Solver& init = solvers[0];
   auto meets_init = [&](const Cube& c) {
     assumps.clear();
+    if (contradicts_init(c)) return false;
     for (literal l : c) assumps.push_back(init.cnf->lookup(l));
     return solve(init, true, false);
   };
@@ -527,8 +528,19 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   return true;
 }
 
+bool IC3::contradicts_init(const Cube& cube) const {
+  for (literal l : cube) {
+    const size_t i = size_t(aig_var_index(l));
+    if (i < const_init.size() && const_init[i] == uint8_t(aig_sign(l))) return true;
+  }
+  return false;
+}
+
 bool IC3::is_initial(const Cube& cube) {
   assumps.clear();
+  // Most cubes fix some latch against its constant initial value: they are
+  // told apart without a solver call.
+  if (contradicts_init(cube)) return false;
   IC3Solver& init = solvers[0];
   for (literal l : cube) assumps.push_back(init.cnf->lookup(l));
   return solve(init, false, false);
