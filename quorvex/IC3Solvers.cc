@@ -440,6 +440,16 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
     assumps.resize(first);
     for (literal n : next) assumps.push_back(s.cnf->clausify(n));
   }
+  std::vector<SatLit> next_lits(assumps.begin() + long(first), assumps.end());
+  // The solver decides the assumptions in order and a core keeps mostly
+  // the early ones: the literals of the most active latches go first, so
+  // the core tends to drop those that few frame clauses mention.
+  std::vector<size_t> order(cube.size());
+  for (size_t j = 0; j < order.size(); ++j) order[j] = j;
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    return activity[aig_plain(cube[x])] > activity[aig_plain(cube[y])];
+  });
+  for (size_t j = 0; j < order.size(); ++j) assumps[first + j] = next_lits[order[j]];
   const bool relind = opts.ic3_relind;
   if (relind) {
     s.sat->push();
@@ -469,8 +479,6 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   SatLitSet core;
   const bool use_core = opts.ic3_indgen_core;
   if (use_core) s.sat->get_unsat_core(core);
-  std::vector<SatLit> next_lits(assumps.begin() + long(first),
-                                assumps.begin() + long(first) + long(next.size()));
   std::vector<SatLit> label_lits(s.labels);
   pop();
   Cube reduced;

@@ -219,6 +219,44 @@ TEST(IC3, CubesMeetingTheInitialStates) {
   }
 }
 
+// Exposes the blocking query and the activities it orders by.
+class BlockingIC3 : public IC3 {
+ public:
+  using IC3::activity;
+  using IC3::IC3;
+  using IC3::initialize;
+  using IC3::new_frame;
+  using IC3::try_blocking;
+};
+
+// Two latches stuck at 0: either literal of the cube a & b alone keeps it
+// out of frame 1, and the core keeps the more active latch's literal.
+TEST(IC3, BlockingCoreKeepsTheMoreActiveLatch) {
+  Circuit c;
+  const unsigned a = c.latch(), b = c.latch();
+  c.set_latch(a, a);
+  c.set_latch(b, b);
+  aiger_add_bad(c.a, c.and_(a, b), nullptr);
+  auto m = c.load();
+  const std::vector<literal>& sv = m->statevars();
+  ASSERT_EQ(sv.size(), 2u);
+  for (size_t favoured = 0; favoured < 2; ++favoured) {
+    SCOPED_TRACE(favoured);
+    BlockingIC3 ic3(Options(), m.get(), 0);
+    ic3.initialize();
+    ic3.new_frame();
+    ic3.new_frame();
+    ic3.activity[sv[favoured]] = 5.0f;
+    ic3.activity[sv[1 - favoured]] = 1.0f;
+    Cube cube(sv.begin(), sv.end());
+    std::sort(cube.begin(), cube.end(), cube_lt());
+    Cube out;
+    int level = 0;
+    ASSERT_TRUE(ic3.try_blocking(cube, 1, &out, level, false, nullptr));
+    EXPECT_EQ(out, Cube{sv[favoured]});
+  }
+}
+
 TEST(IC3, InitialStateCheck) {
   struct Case {
     unsigned bad_value;
