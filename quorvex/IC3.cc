@@ -145,6 +145,15 @@ void IC3::initialize() {
   cubegen = opts.ic3_cubegen;
   if (!cubegen && !liveness) coi.init(prop_aig());
   var_marks.assign(size_t(std::max(model->next_var_index() - 1, 0)), 0);
+  const_init.assign(var_marks.size(), 2);
+  const AigManager& m = *model->aigmgr();
+  for (literal l : model->statevars()) {
+    const literal v = model->init_value(l);
+    const size_t i = size_t(aig_var_index(l));
+    if (i >= const_init.size()) const_init.resize(i + 1, 2);
+    if (v == m.aig_false()) const_init[i] = 0;
+    if (v == m.aig_true()) const_init[i] = 1;
+  }
 }
 
 // --- main loop ----------------------------------------------------------------

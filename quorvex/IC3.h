@@ -122,6 +122,9 @@ class IC3 : public Prover {
   bool try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_level, bool generalise,
                     Cube* out_inputs);
   bool is_initial(const Cube& cube);
+  // True when a literal of the cube contradicts its latch's constant initial
+  // value, so the cube cannot meet the initial states.
+  bool contradicts_init(const Cube& cube) const;
   void add_cube_as_clause(IC3Solver& s, const Cube& cube, SatLit lit);
   void finish_prop_solver(IC3Solver& s);
   SatLit new_frozen_var(IC3Solver& s);
@@ -204,6 +207,9 @@ class IC3 : public Prover {
   const SearchBoundCallback* search_bound_cb;
   std::vector<Cube> initial_cubes;
   std::vector<uint8_t> var_marks;
+  // Per variable index: 0 or 1 for a latch with that constant initial value,
+  // 2 otherwise (inputs, gates, latches with an open or computed value).
+  std::vector<uint8_t> const_init;
   Statistics stats;
 };
 

@@ -432,10 +432,24 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   std::vector<literal> next;
   get_next(cube, next, b);
   const size_t first = assumps.size();
-  {
+  // Earlier queries converted most next-state functions already: the clock,
+  // a system call, is read only when some still needs its clauses.
+  for (literal n : next) assumps.push_back(s.cnf->lookup(n));
+  if (std::find(assumps.begin() + long(first), assumps.end(), 0) != assumps.end()) {
     Timer ct(stats.clausify_time);
+    assumps.resize(first);
     for (literal n : next) assumps.push_back(s.cnf->clausify(n));
   }
+  std::vector<SatLit> next_lits(assumps.begin() + long(first), assumps.end());
+  // The solver decides the assumptions in order and a core keeps mostly
+  // the early ones: the literals of the most active latches go first, so
+  // the core tends to drop those that few frame clauses mention.
+  std::vector<size_t> order(cube.size());
+  for (size_t j = 0; j < order.size(); ++j) order[j] = j;
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    return activity[aig_plain(cube[x])] > activity[aig_plain(cube[y])];
+  });
+  for (size_t j = 0; j < order.size(); ++j) assumps[first + j] = next_lits[order[j]];
   const bool relind = opts.ic3_relind;
   if (relind) {
     s.sat->push();
@@ -465,8 +479,6 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   SatLitSet core;
   const bool use_core = opts.ic3_indgen_core;
   if (use_core) s.sat->get_unsat_core(core);
-  std::vector<SatLit> next_lits(assumps.begin() + long(first),
-                                assumps.begin() + long(first) + long(next.size()));
   std::vector<SatLit> label_lits(s.labels);
   pop();
   Cube reduced;
@@ -480,6 +492,7 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   IC3Solver& init = solvers[0];
   auto meets_init = [&](const Cube& c) {
     assumps.clear();
+    if (contradicts_init(c)) return false;
     for (literal l : c) assumps.push_back(init.cnf->lookup(l));
     return solve(init, true, false);
   };
@@ -523,8 +536,19 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
   return true;
 }
 
+bool IC3::contradicts_init(const Cube& cube) const {
+  for (literal l : cube) {
+    const size_t i = size_t(aig_var_index(l));
+    if (i < const_init.size() && const_init[i] == uint8_t(aig_sign(l))) return true;
+  }
+  return false;
+}
+
 bool IC3::is_initial(const Cube& cube) {
   assumps.clear();
+  // Most cubes fix some latch against its constant initial value: they are
+  // told apart without a solver call.
+  if (contradicts_init(cube)) return false;
   IC3Solver& init = solvers[0];
   for (literal l : cube) assumps.push_back(init.cnf->lookup(l));
   return solve(init, false, false);

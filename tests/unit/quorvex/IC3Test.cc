@@ -168,6 +168,95 @@ TEST(IC3, RecursiveAndLinearImplicateSearchesAgree) {
   RecordProperty("differing", differing);
 }
 
+// Exposes the test against the initial states.
+class InitIC3 : public IC3 {
+ public:
+  using IC3::IC3;
+  using IC3::initialize;
+  using IC3::is_initial;
+};
+
+// Latches with constant initial values are told apart without the init
+// solver; a latch with an open initial value and the invariant constraint
+// still need it.
+TEST(IC3, CubesMeetingTheInitialStates) {
+  Circuit c;
+  const unsigned a = c.latch(), b = c.latch(), u = c.latch(), d = c.latch();
+  c.set_latch(a, a);
+  c.set_latch(b, b, 1);
+  c.set_latch(u, d, u);
+  c.set_latch(d, u);
+  // u is open initially, but the constraint keeps it equal to d, which
+  // starts at 0.
+  aiger_add_constraint(c.a, Circuit::neg(c.xor_(u, d)), nullptr);
+  aiger_add_bad(c.a, c.and_(a, b), nullptr);
+  auto m = c.load();
+  InitIC3 ic3(Options(), m.get(), 0);
+  ic3.initialize();
+  const std::vector<literal>& sv = m->statevars();
+  ASSERT_EQ(sv.size(), 4u);
+  auto pos = [&](size_t i) { return sv[i]; };
+  auto neg = [&](size_t i) { return AigManager::aig_not(sv[i]); };
+  struct Case {
+    Cube cube;
+    bool initial;
+  };
+  const Case cases[] = {
+      {{pos(0)}, false},                          // a starts at 0
+      {{neg(1)}, false},                          // b starts at 1
+      {{neg(0), pos(1)}, true},                   // both at their values
+      {{pos(2)}, false},                          // open, but the constraint forbids it
+      {{neg(2)}, true},                           // open and allowed
+      {{neg(0), pos(1), neg(2), neg(3)}, true},   // the initial state itself
+      {{neg(0), pos(1), pos(2), neg(3)}, false},  // breaks the constraint only
+      {{neg(0), neg(1), neg(2)}, false},          // one constant value wrong
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(ic3.cube2str(k.cube));
+    Cube sorted = k.cube;
+    std::sort(sorted.begin(), sorted.end(), cube_lt());
+    EXPECT_EQ(ic3.is_initial(sorted), k.initial);
+  }
+}
+
+// Exposes the blocking query and the activities it orders by.
+class BlockingIC3 : public IC3 {
+ public:
+  using IC3::activity;
+  using IC3::IC3;
+  using IC3::initialize;
+  using IC3::new_frame;
+  using IC3::try_blocking;
+};
+
+// Two latches stuck at 0: either literal of the cube a & b alone keeps it
+// out of frame 1, and the core keeps the more active latch's literal.
+TEST(IC3, BlockingCoreKeepsTheMoreActiveLatch) {
+  Circuit c;
+  const unsigned a = c.latch(), b = c.latch();
+  c.set_latch(a, a);
+  c.set_latch(b, b);
+  aiger_add_bad(c.a, c.and_(a, b), nullptr);
+  auto m = c.load();
+  const std::vector<literal>& sv = m->statevars();
+  ASSERT_EQ(sv.size(), 2u);
+  for (size_t favoured = 0; favoured < 2; ++favoured) {
+    SCOPED_TRACE(favoured);
+    BlockingIC3 ic3(Options(), m.get(), 0);
+    ic3.initialize();
+    ic3.new_frame();
+    ic3.new_frame();
+    ic3.activity[sv[favoured]] = 5.0f;
+    ic3.activity[sv[1 - favoured]] = 1.0f;
+    Cube cube(sv.begin(), sv.end());
+    std::sort(cube.begin(), cube.end(), cube_lt());
+    Cube out;
+    int level = 0;
+    ASSERT_TRUE(ic3.try_blocking(cube, 1, &out, level, false, nullptr));
+    EXPECT_EQ(out, Cube{sv[favoured]});
+  }
+}
+
 TEST(IC3, InitialStateCheck) {
   struct Case {
     unsigned bad_value;
