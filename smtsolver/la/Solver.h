@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
@@ -276,13 +277,16 @@ class Solver {
     return v < vb.lower() || v > vb.upper();
   }
   void bound_conflict(int c, int x, const DNumber& b, bool lower_push, bool no_stack_entry);
-  ImplInfo& queue_implied(int d);
+  // Queues constraint d, whose record is r, as implied.
+  ImplInfo& queue_implied(int d, RangeConstraint& r);
   void index_insert(int c, const RangeConstraint& r);
   void index_erase(const RangeConstraint& r);
   // Brings the flag of c in its bound index up to date with its state.
   void index_refresh(const RangeConstraint& r);
-  void collect_open(const BoundIndex::Kind& k, BoundIndex::Kind::Place from,
-                    BoundIndex::Kind::Place to, int skip);
+  // Queues the open constraints of k in [from, to) but skip as hits, with
+  // their places, and closes their flags: every hit becomes implied.
+  void collect_open(BoundIndex::Kind& k, BoundIndex::Kind::Place from, BoundIndex::Kind::Place to,
+                    int skip);
   void unwind_implications();
   uint64_t pivot_threshold() const {
     return pivot_threshold_ != 0 ? pivot_threshold_ : auto_pivot_threshold_;
@@ -319,7 +323,8 @@ class Solver {
   VarMap<std::vector<int>, true, true> var_constraints_;
   VarMap<BoundIndex, true, false> bound_index_;
   uint64_t tell_count_ = 0;
-  std::vector<std::pair<uint64_t, int>> open_hits_;
+  // Telling order, id, block and place in the block.
+  std::vector<std::tuple<uint64_t, int, uint32_t, uint32_t>> open_hits_;
   std::vector<std::pair<int, ImplInfo>> implied_;
   uint64_t num_reported_ = 0;
   uint64_t num_implied_ = 0;

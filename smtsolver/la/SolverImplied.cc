@@ -38,9 +38,8 @@ bool RangeConstraint::can_deduce(const RangeConstraint& o, int restriction) cons
   }
 }
 
-Solver::ImplInfo& Solver::queue_implied(int d) {
-  auto it = constraints_.find(d);
-  if (it != constraints_.end()) it->second.implied_at = num_implied_;
+Solver::ImplInfo& Solver::queue_implied(int d, RangeConstraint& r) {
+  r.implied_at = num_implied_;
   if (num_implied_ < implied_.size()) {
     auto& slot = implied_[num_implied_];
     slot.first = d;
@@ -155,11 +154,11 @@ void Solver::set_never_deducible(int c, bool on) {
   index_refresh(it->second);
 }
 
-void Solver::collect_open(const BoundIndex::Kind& k, BoundIndex::Kind::Place from,
+void Solver::collect_open(BoundIndex::Kind& k, BoundIndex::Kind::Place from,
                           BoundIndex::Kind::Place to, int skip) {
   for (size_t b = from.block; b < k.blocks.size() && b <= to.block; ++b) {
-    const BoundIndex::Kind::Block& block = k.blocks[b];
-    const uint8_t* base = block.open.data();
+    BoundIndex::Kind::Block& block = k.blocks[b];
+    uint8_t* base = block.open.data();
     size_t i = b == from.block ? from.at : 0;
     const size_t last = b == to.block ? to.at : block.open.size();
     while (i < last) {
@@ -167,7 +166,10 @@ void Solver::collect_open(const BoundIndex::Kind& k, BoundIndex::Kind::Place fro
       if (hit == nullptr) break;
       i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - base);
       const BoundIndex::Entry& e = block.entries[i];
-      if (e.id != skip) open_hits_.emplace_back(e.seq, e.id);
+      if (e.id != skip) {
+        open_hits_.emplace_back(e.seq, e.id, static_cast<uint32_t>(b), static_cast<uint32_t>(i));
+        base[i] = 0;
+      }
       ++i;
     }
   }
@@ -178,11 +180,11 @@ void Solver::collect_open(const BoundIndex::Kind& k, BoundIndex::Kind::Place fro
 void Solver::try_trivial_implications(int id, const RangeConstraint& c, bool as_upper) {
   const int restriction = !proofs_enabled_ ? 0 : (as_upper ? 1 : 3);
   if (!bound_index_.contains(c.var)) return;
-  const BoundIndex& index = bound_index_[c.var];
-  const BoundIndex::Kind& lower = index.kinds[RangeConstraint::LOWER - 1];
-  const BoundIndex::Kind& upper = index.kinds[RangeConstraint::UPPER - 1];
-  const BoundIndex::Kind& equal = index.kinds[RangeConstraint::EQUAL - 1];
-  const BoundIndex::Kind& diseq = index.kinds[RangeConstraint::DISEQ - 1];
+  BoundIndex& index = bound_index_[c.var];
+  BoundIndex::Kind& lower = index.kinds[RangeConstraint::LOWER - 1];
+  BoundIndex::Kind& upper = index.kinds[RangeConstraint::UPPER - 1];
+  BoundIndex::Kind& equal = index.kinds[RangeConstraint::EQUAL - 1];
+  BoundIndex::Kind& diseq = index.kinds[RangeConstraint::DISEQ - 1];
   const DNumber& b = c.bound;
   open_hits_.clear();
   // Equalities and disequalities are never implied with proofs on.
@@ -213,12 +215,14 @@ void Solver::try_trivial_implications(int id, const RangeConstraint& c, bool as_
       return;
   }
   std::sort(open_hits_.begin(), open_hits_.end());
-  for (const auto& [seq, d] : open_hits_) {
+  for (const auto& [seq, d, block, at] : open_hits_) {
     RangeConstraint& r = constraints_[d];
     if (verbosity_ > 0) std::printf("LA - try_trivial_implications: %d -> %d\n", id, d);
-    queue_implied(d).reason.push_back(id);
+    queue_implied(d, r).reason.push_back(id);
+    // Its flag was closed where it was found, without searching for it.
     r.implied = 1;
-    index_refresh(r);
+    r.index_block = block;
+    r.index_at = at;
     if (proofs_enabled_) {
       implication_proofs_.emplace_back(d,
                                        new LaCombImp(d, 0, get_or_create_hyp_proof(id, as_upper)));
@@ -323,7 +327,7 @@ bool Solver::try_range_implications(int x) {
       proof::unref(p);
       return false;
     }
-    ImplInfo& info = queue_implied(d);
+    ImplInfo& info = queue_implied(d, r);
     build_range_implication_reason(row, side, &info.reason, &p);
     r.implied = 1;
     index_refresh(r);
