@@ -34,22 +34,45 @@ const Term_* FpIntervalInterpolator::get_interpolant(itp::TheoryAtomClassifier* 
   proof_colors.clear();
   classifier = c;
   if (auto* lemma = dynamic_cast<FpRoundingLemma*>(proof)) {
-    // The lemma is valid: true on the B side, false on the A side.
-    switch (classifier->classify(lemma->term, false)) {
-      case Status::B_LOCAL:
-      case Status::AB_COMMON:
-        return tm->true_term;
-      case Status::A_LOCAL:
-        return tm->false_term;
-      default:
-        throw error("uncolorable rounding variable");
+    // The lemma's equalities are split between the sides as the clause's
+    // atoms are, and one of them may have been an A atom before the lemma
+    // came (an assertion of A names it), while the others are shared. The
+    // negations of the A atoms are the A part, those of the others the B
+    // part: true when the A part is empty, false when the B part is, and
+    // otherwise that the term is none of the A part's constants, which
+    // follows from the A part and, the term having no fifth value, refutes
+    // the B part. Taking the whole lemma for one side's would give true
+    // where A's atom alone leaves the term free in B's constants.
+    std::vector<const Term_*> a_atoms;
+    bool b_atoms = false;
+    for (const Term_* c : {tm->make_fprounding_even(), tm->make_fprounding_zero(),
+                           tm->make_fprounding_plus_inf(), tm->make_fprounding_minus_inf()}) {
+      const Term_* a = tm->make_equal(lemma->term, c);
+      switch (classifier->classify_atom(a)) {
+        case Status::A_LOCAL:
+          a_atoms.push_back(a);
+          break;
+        case Status::B_LOCAL:
+        case Status::AB_COMMON:
+          b_atoms = true;
+          break;
+        default:
+          throw error("uncolorable rounding lemma");
+      }
     }
+    if (a_atoms.empty()) return tm->true_term;
+    if (!b_atoms) return tm->false_term;
+    if (classifier->classify(lemma->term, false) != Status::AB_COMMON)
+      throw error("uncolorable rounding variable");
+    const Term_* itp = tm->make_not(a_atoms.front());
+    for (size_t i = 1; i < a_atoms.size(); ++i) itp = tm->make_and(itp, tm->make_not(a_atoms[i]));
+    return itp;
   }
   if (auto* sr = dynamic_cast<FpIntervalSymbolicRounding*>(proof)) {
     // The interpolant of the refutation under the fixed modes, with every
     // rounding-mode term replaced by the constant it was equated with. That
-    // alone follows from A and the equalities only: an equality of the B
-    // side becomes its premise, a shared term's equality of the A side a
+    // alone follows from A and the equalities only: a shared term's
+    // equality of the B side becomes its premise, one of the A side a
     // conjunct, so that the result still follows from A and refutes B.
     const Term_* itp = do_get_interpolant(sr->proof);
     TermList from, to;
@@ -64,7 +87,10 @@ const Term_* FpIntervalInterpolator::get_interpolant(itp::TheoryAtomClassifier* 
     for (const Term_* a : sr->atoms) {
       const Term_* x =
           is_rounding_constant(tm, a->get_child(0)) ? a->get_child(1) : a->get_child(0);
-      if (classifier->classify(x, false) == Status::A_LOCAL) continue;
+      // A local term is gone from the result with the substitution, and
+      // its own side has the equality: naming it would only bring a local
+      // symbol into the result.
+      if (classifier->classify(x, false) != Status::AB_COMMON) continue;
       if (classifier->classify_atom(a) == Status::A_LOCAL) {
         itp = tm->make_and(a, itp);
       } else {

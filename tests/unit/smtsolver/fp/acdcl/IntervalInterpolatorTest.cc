@@ -152,23 +152,38 @@ TEST_F(IntervalInterpolatorTest, BoundPivots) {
   }
 }
 
-// A rounding lemma at the root is true or false by the side of its term;
-// a term of neither side cannot be coloured.
+// A rounding lemma at the root is true when its equalities are all B's,
+// false when all are A's, and otherwise says the term is none of A's
+// constants (A had its own equality before the lemma named the others);
+// equalities of neither side cannot be coloured.
 TEST_F(IntervalInterpolatorTest, RoundingLemmaAtTheRoot) {
-  const Term_* rb = f.var("rb", f.tm.get_fprounding_type());
-  const Term_* ra = f.var("ra", f.tm.get_fprounding_type());
-  const Term_* ru = f.var("ru", f.tm.get_fprounding_type());
-  sides.add_B_atom(f.tm.make_equal(rb, f.tm.make_fprounding_even()));
-  sides.add_A_atom(f.tm.make_equal(ra, f.tm.make_fprounding_even()));
+  const brox::DataType* rm = f.tm.get_fprounding_type();
+  const Term_* rb = f.var("rb", rm);
+  const Term_* ra = f.var("ra", rm);
+  const Term_* rs = f.var("rs", rm);
+  const Term_* ru = f.var("ru", rm);
+  const Term_* modes[] = {f.tm.make_fprounding_even(), f.tm.make_fprounding_zero(),
+                          f.tm.make_fprounding_plus_inf(), f.tm.make_fprounding_minus_inf()};
+  for (const Term_* c : modes) {
+    sides.add_B_atom(f.tm.make_equal(rb, c));
+    sides.add_A_atom(f.tm.make_equal(ra, c));
+    if (c == modes[3]) {
+      sides.add_A_atom(f.tm.make_equal(rs, c));
+    } else {
+      sides.add_B_atom(f.tm.make_equal(rs, c));
+    }
+  }
   FpIntervalInterpolator itp(&f.tm, true, Algorithm::MCMILLAN);
-  brox::fp::FpRoundingLemma lb(rb), la(ra), lu(ru);
+  brox::fp::FpRoundingLemma lb(rb), la(ra), ls(rs), lu(ru);
   EXPECT_EQ(itp.get_interpolant(&sides, &lb), f.tm.true_term);
   EXPECT_EQ(itp.get_interpolant(&sides, &la), f.tm.false_term);
+  EXPECT_EQ(itp.get_interpolant(&sides, &ls),
+            f.tm.make_not(f.tm.make_equal(rs, f.tm.make_fprounding_minus_inf())));
   try {
     itp.get_interpolant(&sides, &lu);
     ADD_FAILURE() << "coloured";
   } catch (const FpIntervalInterpolator::error& e) {
-    EXPECT_EQ(std::string(e.what()), "uncolorable rounding variable");
+    EXPECT_EQ(std::string(e.what()), "uncolorable rounding lemma");
   }
 }
 
