@@ -4,8 +4,6 @@
 // tesk_debug_property (a failed property explained on its trace) and
 // tesk_write_anonymized_models (a copy of the specification and of its leaf
 // implementations with every identifier replaced).
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -118,16 +116,19 @@ TeskSpec_ptr built_spec(KorvuEnv_ptr env) {
 
 enum class IntText { ok, not_number, out_of_range };
 
-// A whole decimal int; digits an int cannot hold are out of range, never
-// cut to their low 32 bits.
+// A whole decimal int, read as int options are (digits an int cannot hold
+// are out of range, never cut to their low 32 bits), except that an empty
+// argument names no property or trace.
 IntText read_int(const char* text, int* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = strtoll(text, &end, 10);
-  if (end == text || *end != '\0') return IntText::not_number;
-  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return IntText::out_of_range;
-  *value = static_cast<int>(v);
-  return IntText::ok;
+  if (*text == '\0') return IntText::not_number;
+  switch (Opts_read_int(text, value)) {
+    case OPTS_INT_READ:
+      return IntText::ok;
+    case OPTS_INT_OUT_OF_RANGE:
+      return IntText::out_of_range;
+    default:
+      return IntText::not_number;
+  }
 }
 
 int ltlspec_usage(StreamMgr_ptr streams) {
