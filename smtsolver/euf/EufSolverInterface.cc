@@ -82,6 +82,7 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config, TermM
   euf_solver->keep_told = true;
   euf_solver->proofs_enabled = config->theory->config->proof_generation;
   euf_solver->record_congruences = config->dyn_ack > 0;
+  euf_solver->leaf_equalities = true;
   euf_solver->set_logger(logger);
 }
 

@@ -15,11 +15,7 @@ void EufSolverInterface::learn_transitivity() {
   if (!euf_solver->conflict_equality_path(path_nodes, path_edges) || path_edges.size() < 3) {
     return;
   }
-  const DataType* sort = path_nodes[0]->get_type();
-  if (!sort->is_simple() || sort == manager->bool_type || sort == manager->int_type ||
-      sort == manager->rat_type || sort == manager->get_fprounding_type()) {
-    return;
-  }
+  if (!euf_solver->is_uninterpreted_sort(path_nodes[0]->get_type())) return;
   // Congruences and equalities another solver sent are no literals of the
   // search.
   for (const Term_* e : path_edges) {

@@ -32,6 +32,7 @@ namespace euf {
 class EqProof;
 class EqConflict;
 struct NeqEntry;
+struct AtomEntry;
 
 class EqNode {
  public:
@@ -53,7 +54,8 @@ class EqNode {
 
   int32_t id;
   int32_t creation_id;
-  uint32_t bits;  // bit 0 made, bits 1-2 kind, bits 3-31 class size
+  uint32_t bits;            // bit 0 made, bits 1-2 kind, bits 3-31 class size
+  uint32_t atom_count = 0;  // at a representative: the entries of `atom_list`
   EqNode* root;
   EqNode* next_in_class;
   EqNode* sig_holder;
@@ -67,6 +69,9 @@ class EqNode {
   int64_t symbol_key = 0;       // SYMB nodes: the symbol id, or minus an ite term's id
   EqNode* proof_parent = nullptr;
   NeqEntry* neq_list = nullptr;
+  // At a representative: the leaf equality atoms with an argument in the
+  // class, one entry per argument (circular, spliced by merges).
+  AtomEntry* atom_list = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const EqNode* n);
@@ -75,6 +80,14 @@ struct NeqEntry {
   EqNode* other;
   const Term_* atom;
   NeqEntry* next;
+};
+
+// A leaf equality atom seen from the class of one of its arguments: `other`
+// is the node of the other argument.
+struct AtomEntry {
+  EqNode* atom;
+  EqNode* other;
+  AtomEntry* next;
 };
 
 // Told that a = b was derived; `position` is the trail size plus one.
@@ -141,7 +154,9 @@ class Solver {
     EQ = 5,
     NEQ = 6,
     PROOF = 7,
-    CONSTR = 8
+    CONSTR = 8,
+    ATOM = 9,
+    LEAF_FALSE = 10
   };
   struct Cell {
     uint8_t kind;
@@ -233,6 +248,8 @@ class Solver {
   bool collect_disequalities(const Term_* a, const Term_* b, TermList& out) const;
   bool get_node_symbol_id(const Term_* t, int64_t& out) const;
   bool equivalent_symbol_nodes(const Term_* a, const Term_* b) const;
+  // A sort no other solver interprets: equalities over it are EUF's alone.
+  bool is_uninterpreted_sort(const DataType* sort) const;
   void debug_dump();
 
   // ---- trail ----
@@ -268,6 +285,13 @@ class Solver {
   bool proofs_enabled = false;
   bool keep_told = false;
   bool record_congruences = false;
+  // Equalities over uninterpreted sorts as leaves: such an atom is no
+  // application of its own (no argument cells, never congruent to another
+  // atom) but is implied true when its arguments' classes merge and false
+  // when a disequality separates them. Without it every merge drags the
+  // argument cells and atoms over the class's members along. Set before the
+  // first atom is told.
+  bool leaf_equalities = false;
   EqRootSelector* root_selector = nullptr;
   Stats stats;
 
@@ -293,10 +317,17 @@ class Solver {
   void select_new_root(EqNode*& a, EqNode*& b);
   bool unmergeable(EqNode* x, EqNode* y);
   void try_deductions(EqNode* x, EqNode* y);
+  bool is_leaf_equality(const Term_* t) const;
+  void add_atom_entries(EqNode* atom, EqNode* x, EqNode* y);
+  void leaf_deductions(EqNode* r, EqNode* s);
+  void leaf_false_between(EqNode* p, EqNode* q, const Term_* reason);
+  void imply_leaf(EqNode* atom, const Term_* reason);
+  const Term_* separating_atom(EqNode* p, EqNode* q) const;
   void add_proof_edge(EqNode* x, EqNode* y);
   EqNode* true_node_get();
   EqNode* false_node_get();
   bool is_numeral(const Term_* t) const;
+  EqProof* args_proof(const Term_* p, EqNode* x, EqNode* y, EqNode* u, EqNode* v);
   EqProof* implied_false_proof(const Term_* p, EqNode* a, EqNode* n, const Term_* negative,
                                bool& by_args);
   bool is_equality(const Term_* atom) const;
@@ -326,6 +357,7 @@ class Solver {
   EqPropagator* eq_propagator = nullptr;
   MemoryPool<sizeof(EqNode)> node_pool;
   MemoryPool<sizeof(NeqEntry)> neq_pool;
+  MemoryPool<sizeof(AtomEntry)> atom_pool;
   int32_t node_counter = 0;
   std::vector<pending_eq> pending;
   std::vector<EqNode*> term_nodes;
@@ -334,6 +366,13 @@ class Solver {
   hsh::HashMap<TermPair, EqProof*, Hasher<TermPair>> hyp_cache;
   hsh::HashMap<TermPair, const Term_*, Hasher<TermPair>> edge_reasons;
   hsh::HashMap<int64_t, EqNode*> symbol_nodes;
+  // Leaf equalities implied false on this branch, with the disequality atom
+  // that separated their arguments; each entry leaves with its trail cell.
+  struct LeafReason {
+    const Term_* atom;
+    bool crossed;  // the atom's first argument was in the class of the implied one's second
+  };
+  hsh::HashMap<const Term_*, LeafReason> leaf_false_reasons;
   UndoStack undo;
   bool consistent = true;
   EqNode* conflict_left = nullptr;

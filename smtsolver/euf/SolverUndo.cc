@@ -28,6 +28,25 @@ T* ptr(uint64_t w) {
   return reinterpret_cast<T*>(static_cast<uintptr_t>(w));
 }
 
+// Takes e out of a class's circular list and frees it. Undone in reverse
+// order, the list is as the insertion left it: e right after the list's
+// entry. The walk covers any other shape.
+template <class Entry, class Pool>
+void unlink_entry(Entry*& list, Entry* e, Pool& pool) {
+  if (e->next == e) {
+    list = nullptr;
+  } else {
+    Entry* pred = list;
+    if (pred->next != e) {
+      pred = e;
+      while (pred->next != e) pred = pred->next;
+    }
+    pred->next = e->next;
+    if (list == e) list = e->next;
+  }
+  pool.free(e);
+}
+
 }  // namespace
 
 Solver::UndoStack::UndoStack() : first_block(new_block(nullptr)), current_block(first_block) {}
@@ -103,27 +122,22 @@ void Solver::backtrack_one(bool keep) {
       }
       break;
     }
-    case NEQ: {
-      auto unlink = [this](EqNode* rep, NeqEntry* e) {
-        if (e->next == e) {
-          rep->neq_list = nullptr;
-        } else {
-          // Undone in reverse order, the list is as the insertion left it:
-          // e right after the head. The walk covers any other shape.
-          NeqEntry* pred = rep->neq_list;
-          if (pred->next != e) {
-            pred = e;
-            while (pred->next != e) pred = pred->next;
-          }
-          pred->next = e->next;
-          if (rep->neq_list == e) rep->neq_list = e->next;
-        }
-        neq_pool.free(e);
-      };
-      unlink(ptr<EqNode>(c.payload1), ptr<NeqEntry>(c.payload4));
-      unlink(ptr<EqNode>(c.payload2), ptr<NeqEntry>(c.payload3));
+    case NEQ:
+      unlink_entry(ptr<EqNode>(c.payload1)->neq_list, ptr<NeqEntry>(c.payload4), neq_pool);
+      unlink_entry(ptr<EqNode>(c.payload2)->neq_list, ptr<NeqEntry>(c.payload3), neq_pool);
+      break;
+    case ATOM: {
+      EqNode* p = ptr<EqNode>(c.payload1);
+      EqNode* q = ptr<EqNode>(c.payload2);
+      unlink_entry(q->atom_list, ptr<AtomEntry>(c.payload4), atom_pool);
+      --q->atom_count;
+      unlink_entry(p->atom_list, ptr<AtomEntry>(c.payload3), atom_pool);
+      --p->atom_count;
       break;
     }
+    case LEAF_FALSE:
+      leaf_false_reasons.erase(ptr<const Term_>(c.payload4));
+      break;
     case PROOF: {
       EqNode* x = ptr<EqNode>(c.payload1);
       EqNode* y = ptr<EqNode>(c.payload2);
@@ -220,6 +234,12 @@ void Solver::undo_merge(EqNode* a, EqNode* b, EqNode* q) {
     a->neq_list = nullptr;
   } else if (b->neq_list != nullptr) {
     std::swap(a->neq_list->next, b->neq_list->next);
+  }
+  a->atom_count -= b->atom_count;
+  if (a->atom_list == b->atom_list) {
+    a->atom_list = nullptr;
+  } else if (b->atom_list != nullptr) {
+    std::swap(a->atom_list->next, b->atom_list->next);
   }
 }
 
@@ -354,6 +374,12 @@ void Solver::debug_dump() {
       case PROOF:
         out << "PROOF: " << ptr<EqNode>(c.payload1)->id << " " << ptr<EqNode>(c.payload2)->id
             << "\n";
+        break;
+      case ATOM:
+        out << "ATOM: " << ptr<AtomEntry>(c.payload3)->atom->term->get_id() << "\n";
+        break;
+      case LEAF_FALSE:
+        out << "LEAF_FALSE: " << ptr<const Term_>(c.payload4)->get_id() << "\n";
         break;
       case CONSTR: {
         const Term_* atom = ptr<const Term_>(c.payload4 & ~uint64_t(1));
