@@ -82,6 +82,8 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config, TermM
   euf_solver->keep_told = true;
   euf_solver->proofs_enabled = config->theory->config->proof_generation;
   euf_solver->record_congruences = config->dyn_ack > 0;
+  // Equalities over uninterpreted sorts as leaves: the engine derives them
+  // both ways without dragging their argument cells through every merge.
   euf_solver->leaf_equalities = true;
   euf_solver->set_logger(logger);
 }

@@ -411,20 +411,8 @@ void Solver::select_new_root(EqNode*& a, EqNode*& b) {
 void Solver::merge(EqNode* a, EqNode* b) {
   ++stats.merges;
   select_new_root(a, b);
-  if (b->neq_list != nullptr) {
-    if (a->neq_list != nullptr) {
-      std::swap(a->neq_list->next, b->neq_list->next);
-    } else {
-      a->neq_list = b->neq_list;
-    }
-  }
-  if (b->atom_list != nullptr) {
-    if (a->atom_list != nullptr) {
-      std::swap(a->atom_list->next, b->atom_list->next);
-    } else {
-      a->atom_list = b->atom_list;
-    }
-  }
+  splice_entries(a->neq_list, b->neq_list);
+  splice_entries(a->atom_list, b->atom_list);
   a->atom_count += b->atom_count;
   EqNode* q = a->uses() < b->uses() ? a : b;
   unhash_uses(q);

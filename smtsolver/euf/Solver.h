@@ -90,6 +90,29 @@ struct AtomEntry {
   AtomEntry* next;
 };
 
+// The circular lists of entries kept at class representatives (disequality
+// and leaf-atom entries). A merge splices the absorbed class's list into the
+// kept one by exchanging the two entries' links, and undoing it exchanges
+// them back; the absorbed class keeps its pointer.
+template <class Entry>
+void splice_entries(Entry*& kept, Entry* absorbed) {
+  if (absorbed == nullptr) return;
+  if (kept != nullptr) {
+    std::swap(kept->next, absorbed->next);
+  } else {
+    kept = absorbed;
+  }
+}
+
+template <class Entry>
+void unsplice_entries(Entry*& kept, Entry* absorbed) {
+  if (kept == absorbed) {
+    kept = nullptr;
+  } else if (absorbed != nullptr) {
+    std::swap(kept->next, absorbed->next);
+  }
+}
+
 // Told that a = b was derived; `position` is the trail size plus one.
 class EqPropagator {
  public:

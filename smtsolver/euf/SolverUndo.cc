@@ -230,17 +230,9 @@ void Solver::undo_merge(EqNode* a, EqNode* b, EqNode* q) {
       u = use_link(u, q);
     } while (u != entry);
   }
-  if (a->neq_list == b->neq_list) {
-    a->neq_list = nullptr;
-  } else if (b->neq_list != nullptr) {
-    std::swap(a->neq_list->next, b->neq_list->next);
-  }
+  unsplice_entries(a->neq_list, b->neq_list);
+  unsplice_entries(a->atom_list, b->atom_list);
   a->atom_count -= b->atom_count;
-  if (a->atom_list == b->atom_list) {
-    a->atom_list = nullptr;
-  } else if (b->atom_list != nullptr) {
-    std::swap(a->atom_list->next, b->atom_list->next);
-  }
 }
 
 void Solver::retell() {
