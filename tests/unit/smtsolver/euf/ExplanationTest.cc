@@ -136,6 +136,29 @@ struct ImpliedCase {
   std::vector<std::string> reason;
 };
 
+// Tells the case's atoms and asserts its literals one by one, draining the
+// implied queue after each; returns how often the case's atom was implied,
+// with the polarity and position of the first time.
+int run_case(ExplanationTest& t, Solver& s, const ImpliedCase& c, bool& negated_first,
+             uint64_t& position) {
+  for (const std::string& told : c.told) s.tell_atom(t.term(told));
+  const Term_* want = t.lit(c.implied).atom;
+  int found = 0;
+  for (const std::string& text_lit : c.asserted) {
+    t.assert_all(s, {text_lit});
+    const Term_* atom;
+    bool negated;
+    uint64_t pos;
+    while (s.get_next_implied(&atom, &negated, &pos)) {
+      if (atom == want && found++ == 0) {
+        negated_first = negated;
+        position = pos;
+      }
+    }
+  }
+  return found;
+}
+
 TEST_F(ExplanationTest, ImpliedLiteralsAreExplainedByEarlierLiteralsOnly) {
   const std::vector<ImpliedCase> cases = {
       {"equality through congruence",
@@ -171,25 +194,10 @@ TEST_F(ExplanationTest, ImpliedLiteralsAreExplainedByEarlierLiteralsOnly) {
       Solver s(&tm);
       s.proofs_enabled = true;
       s.leaf_equalities = leaf;
-      for (const std::string& t : c.told) s.tell_atom(term(t));
       const Lit want = lit(c.implied);
-      bool found = false;
       bool found_negated = false;
       uint64_t position = 0;
-      for (const std::string& text_lit : c.asserted) {
-        assert_all(s, {text_lit});
-        const Term_* atom;
-        bool negated;
-        uint64_t pos;
-        while (s.get_next_implied(&atom, &negated, &pos)) {
-          if (atom == want.atom && !found) {
-            found = true;
-            found_negated = negated;
-            position = pos;
-          }
-        }
-      }
-      ASSERT_TRUE(found) << c.name;
+      ASSERT_GT(run_case(*this, s, c, found_negated, position), 0) << c.name;
       EXPECT_EQ(found_negated, !want.positive) << c.name;
       const uint64_t trail = s.trail_size();
       TermList out{tm.true_term};  // replaced, not appended to
@@ -252,19 +260,10 @@ TEST_F(ExplanationTest, LeafEqualitiesAreImpliedBothWaysByEarlierLiteralsOnly) {
       Solver s(&tm);
       s.proofs_enabled = proofs;
       s.leaf_equalities = true;
-      for (const std::string& t : c.told) s.tell_atom(term(t));
       const Lit want = lit(c.implied);
-      int found = 0;
       bool found_negated = false;
-      for (const std::string& text_lit : c.asserted) {
-        assert_all(s, {text_lit});
-        const Term_* atom;
-        bool negated;
-        uint64_t pos;
-        while (s.get_next_implied(&atom, &negated, &pos)) {
-          if (atom == want.atom && found++ == 0) found_negated = negated;
-        }
-      }
+      uint64_t position = 0;
+      const int found = run_case(*this, s, c, found_negated, position);
       EXPECT_EQ(found, 1) << c.name;
       if (found == 0) continue;
       EXPECT_EQ(found_negated, !want.positive) << c.name;
