@@ -128,12 +128,13 @@ TheorySolver::TellAnswer EufSolverInterface::tell_atom(const Term_* atom) {
   a.interested =
       want_all_atoms || a.owned || manager->equality_symbol_set.contains(atom->get_symbol());
   log(4) << "tell_atom: " << outshallowterm(manager, atom) << endlog;
-  euf_solver->tell_atom(atom);
+  // Atoms the search makes above the backtrack points (a lemma's new
+  // atoms) are told for the current search only; see Solver::tell_atom.
+  euf_solver->tell_atom(atom, num_levels <= num_backtrack_points);
   return a;
 }
 
 void EufSolverInterface::retract_atom(const Term_* atom) {
-  if (euf_solver->find_node(atom) == nullptr) return;
   log(4) << "retract_atom: " << outshallowterm(manager, atom) << endlog;
   euf_solver->retract_atom(atom);
 }
@@ -202,7 +203,7 @@ bool EufSolverInterface::check(bool approx) {
   while (!assumptions.empty() && st) {
     const TheoryLit l = assumptions.front();
     log(4) << "assume: " << l.out(manager) << endlog;
-    if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom());
+    if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom(), false);
     euf_solver->push_constraint(l.atom(), !l.negative());
     assumptions.pop_front();
     st = euf_solver->check();

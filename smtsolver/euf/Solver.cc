@@ -299,8 +299,8 @@ void Solver::push_constraint(const Term_* a, const Term_* b, bool positive) {
   assert_eq(ne, positive ? true_node_get() : false_node_get(), e);
 }
 
-EqNode* Solver::tell_atom(const Term_* atom) {
-  undo.push(TELL, 0, 0, 0, reinterpret_cast<uintptr_t>(atom));
+EqNode* Solver::tell_atom(const Term_* atom, bool kept) {
+  undo.push(TELL, 0, 0, kept ? 0 : 1, reinterpret_cast<uintptr_t>(atom));
   return node_of_term(atom, true);
 }
 

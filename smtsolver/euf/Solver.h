@@ -253,7 +253,13 @@ class Solver {
   // Both terms must have nodes; asserts their interface equality.
   void push_constraint(const Term_* a, const Term_* b, bool positive);
   bool check() const { return consistent; }
-  EqNode* tell_atom(const Term_* atom);
+  // With keep_told, an atom popped by a backtrack is told again at once at
+  // the level the backtrack reached. One not kept waits, without a node,
+  // until it is told again or the engine is back at the backtrack points'
+  // base level, where it is told once for good: an atom told high up in a
+  // search that then backjumps one level at a time would otherwise be told
+  // again at every one of those levels.
+  EqNode* tell_atom(const Term_* atom, bool kept = true);
   void retract_atom(const Term_* atom);
 
   // ---- queries ----
@@ -415,6 +421,7 @@ class Solver {
   uint64_t checkpoint_depth = 0;
   uint64_t keep_told_limit = 0;
   std::vector<uint64_t> told_pending;
+  TermSet deferred_tells;
   std::vector<uint64_t> replay_constraints;
 };
 

@@ -104,7 +104,8 @@ void Solver::backtrack_one(bool keep) {
       undo_cons(ptr<EqNode>(c.payload1), ptr<EqNode>(c.payload2));
       break;
     case TELL:
-      if (keep) told_pending.push_back(c.payload4);
+      if (keep && c.payload3 == 0) told_pending.push_back(c.payload4);
+      if (keep && c.payload3 != 0) deferred_tells.insert(ptr<const Term_>(c.payload4));
       break;
     case MERGE:
       ++stats.merges_undone;
@@ -236,6 +237,15 @@ void Solver::undo_merge(EqNode* a, EqNode* b, EqNode* q) {
 }
 
 void Solver::retell() {
+  if (!deferred_tells.empty() && checkpoint_depth <= keep_told_limit) {
+    for (const Term_* t : deferred_tells) {
+      if (find_node(t) != nullptr) continue;
+      undo.push(TELL, 0, 0, 0, reinterpret_cast<uintptr_t>(t));
+      node_of_term(t, true);
+      ++stats.atoms_retold;
+    }
+    deferred_tells.clear();
+  }
   while (!told_pending.empty()) {
     const uint64_t e = told_pending.back();
     if ((e & 1) != 0) {
@@ -286,6 +296,9 @@ void Solver::backtrack_at(uint64_t position) {
 }
 
 void Solver::retract_atom(const Term_* atom) {
+  // Without a node the atom has no tell cell on the trail.
+  deferred_tells.erase(atom);
+  if (find_node(atom) == nullptr) return;
   const uint64_t word = reinterpret_cast<uintptr_t>(atom);
   while (undo.size > 0) {
     const Cell& top = undo.top();
@@ -302,6 +315,7 @@ void Solver::reset() {
   implied.clear();
   consistent = true;
   told_pending.clear();
+  deferred_tells.clear();
 }
 
 void Solver::set_backtrack_keep_told_checkpoint_limit(uint64_t limit) {
