@@ -166,6 +166,8 @@ void EufSolverInterface::push_backtrack_point() {
 
 void EufSolverInterface::pop_backtrack_point() {
   --num_backtrack_points;
+  trans_roots.clear();
+  base_disequalities.clear();
   euf_solver->set_backtrack_keep_told_checkpoint_limit(num_backtrack_points);
 }
 
@@ -205,6 +207,7 @@ bool EufSolverInterface::check(bool approx) {
     log(4) << "assume: " << l.out(manager) << endlog;
     if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom(), false);
     euf_solver->push_constraint(l.atom(), !l.negative());
+    if (l.negative() && num_levels <= num_backtrack_points) base_disequalities.insert(l.atom());
     assumptions.pop_front();
     st = euf_solver->check();
   }

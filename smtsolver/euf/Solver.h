@@ -308,6 +308,8 @@ class Solver {
   // null for a congruence in `edges`. False, with both left empty, for every
   // other kind of conflict.
   bool conflict_equality_path(TermList& nodes, TermList& edges);
+  // The equality asserted false in that conflict.
+  const Term_* get_conflict_atom() const { return conflict_atom; }
 
   // ---- settings, set by the owner ----
   int32_t deduction_level = 2;
