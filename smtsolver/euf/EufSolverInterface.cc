@@ -82,6 +82,9 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config, TermM
   euf_solver->keep_told = true;
   euf_solver->proofs_enabled = config->theory->config->proof_generation;
   euf_solver->record_congruences = config->dyn_ack > 0;
+  // Equalities over uninterpreted sorts as leaves: the engine derives them
+  // both ways without dragging their argument cells through every merge.
+  euf_solver->leaf_equalities = true;
   euf_solver->set_logger(logger);
 }
 
@@ -125,12 +128,13 @@ TheorySolver::TellAnswer EufSolverInterface::tell_atom(const Term_* atom) {
   a.interested =
       want_all_atoms || a.owned || manager->equality_symbol_set.contains(atom->get_symbol());
   log(4) << "tell_atom: " << outshallowterm(manager, atom) << endlog;
-  euf_solver->tell_atom(atom);
+  // Atoms the search makes above the backtrack points (a lemma's new
+  // atoms) are told for the current search only; see Solver::tell_atom.
+  euf_solver->tell_atom(atom, num_levels <= num_backtrack_points);
   return a;
 }
 
 void EufSolverInterface::retract_atom(const Term_* atom) {
-  if (euf_solver->find_node(atom) == nullptr) return;
   log(4) << "retract_atom: " << outshallowterm(manager, atom) << endlog;
   euf_solver->retract_atom(atom);
 }
@@ -162,6 +166,8 @@ void EufSolverInterface::push_backtrack_point() {
 
 void EufSolverInterface::pop_backtrack_point() {
   --num_backtrack_points;
+  trans_roots.clear();
+  base_disequalities.clear();
   euf_solver->set_backtrack_keep_told_checkpoint_limit(num_backtrack_points);
 }
 
@@ -199,8 +205,9 @@ bool EufSolverInterface::check(bool approx) {
   while (!assumptions.empty() && st) {
     const TheoryLit l = assumptions.front();
     log(4) << "assume: " << l.out(manager) << endlog;
-    if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom());
+    if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom(), false);
     euf_solver->push_constraint(l.atom(), !l.negative());
+    if (l.negative() && num_levels <= num_backtrack_points) base_disequalities.insert(l.atom());
     assumptions.pop_front();
     st = euf_solver->check();
   }

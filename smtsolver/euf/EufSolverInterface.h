@@ -116,6 +116,8 @@ class EufSolverInterface : public TheorySolver {
   // Appends the next queued lemma's clause to `out`; returns its id.
   uint64_t make_trans_lemma(LitList& out);
   bool retract_trans_lemma(uint64_t id);
+  // The number of lemmas made or queued with `t` as their anchor.
+  uint32_t anchor_lemmas(const Term_* t) const;
 
   bool owns_atom(const Term_* atom) const;
   bool is_alien(const Term_* t, bool toplevel) const;
@@ -168,6 +170,12 @@ class EufSolverInterface : public TheorySolver {
   std::deque<TransLemma> trans_queue;
   hsh::HashSet<TransStep, Hasher<TransStep>> trans_made;
   hsh::HashMap<uint64_t, TransStep> trans_lemmas;
+  hsh::HashMap<const Term_*, uint32_t> trans_anchors;
+  // The anchors a disequality at the base level made, and the equalities
+  // asserted false there; both are forgotten when a backtrack point is
+  // popped.
+  hsh::HashSet<const Term_*> trans_roots;
+  hsh::HashSet<const Term_*> base_disequalities;
   TermList path_nodes;
   TermList path_edges;
   bool want_all_atoms = false;

@@ -1,6 +1,8 @@
 // Transitivity learning: the equalities the engine derives along a
 // conflict's path become atoms of the search, so that conflicts along
 // different paths from the same term share them.
+#include <algorithm>
+
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -15,26 +17,52 @@ void EufSolverInterface::learn_transitivity() {
   if (!euf_solver->conflict_equality_path(path_nodes, path_edges) || path_edges.size() < 3) {
     return;
   }
-  const DataType* sort = path_nodes[0]->get_type();
-  if (!sort->is_simple() || sort == manager->bool_type || sort == manager->int_type ||
-      sort == manager->rat_type || sort == manager->get_fprounding_type()) {
-    return;
-  }
+  if (!euf_solver->is_uninterpreted_sort(path_nodes[0]->get_type())) return;
   // Congruences and equalities another solver sent are no literals of the
   // search.
   for (const Term_* e : path_edges) {
     if (e == nullptr || theory_eqs.contains(TheoryLit(e))) return;
   }
+  // The path is read from the end that already anchors more lemmas. A
+  // conflict on a lemma's own conclusion then walks its anchor's path again
+  // and finds its steps made; read from the other end, every such conflict
+  // would start a new anchor with a lemma per node of a path that may run
+  // the whole chain.
+  const bool root_back = trans_roots.contains(path_nodes.back());
+  if (root_back != trans_roots.contains(path_nodes[0])
+          ? root_back
+          : anchor_lemmas(path_nodes.back()) > anchor_lemmas(path_nodes[0])) {
+    std::reverse(path_nodes.begin(), path_nodes.end());
+    std::reverse(path_edges.begin(), path_edges.end());
+  }
   const Term_* anchor = path_nodes[0];
+  // A path of more than three edges gives its anchor a lemma per node.
+  // Only a disequality that holds at the base level makes such an anchor (a
+  // root) worth it: one asserted on the way is a passing state of the
+  // search, and its path may be a detour through other anchors' derived
+  // equalities around a whole chain, whose conflicts would each start yet
+  // another anchor. Each conflict on a root's conclusions starts from the
+  // root and adds only the steps its path does not share; three edges
+  // (two lemmas) are learnt from any anchor.
+  if (path_edges.size() > 3 && !trans_roots.contains(anchor)) {
+    if (!base_disequalities.contains(euf_solver->get_conflict_atom())) return;
+    trans_roots.insert(anchor);
+  }
   const Term_* reached = path_edges[0];
   for (size_t k = 1; k < path_edges.size(); ++k) {
     const TransStep step{anchor, path_nodes[k], path_nodes[k + 1]};
     const Term_* conclusion = manager->make_equal(anchor, path_nodes[k + 1]);
     if (trans_made.insert(step).second) {
       trans_queue.push_back(TransLemma{step, reached, path_edges[k], conclusion});
+      ++trans_anchors[anchor];
     }
     reached = conclusion;
   }
+}
+
+uint32_t EufSolverInterface::anchor_lemmas(const Term_* t) const {
+  auto it = trans_anchors.find(t);
+  return it != trans_anchors.end() ? it->second : 0;
 }
 
 uint64_t EufSolverInterface::make_trans_lemma(LitList& out) {
@@ -52,6 +80,8 @@ bool EufSolverInterface::retract_trans_lemma(uint64_t id) {
   auto it = trans_lemmas.find(id);
   if (it == trans_lemmas.end()) return false;
   trans_made.erase(it->second);
+  const Term_* anchor = it->second.anchor;
+  if (trans_anchors.contains(anchor) && --trans_anchors[anchor] == 0) trans_anchors.erase(anchor);
   trans_lemmas.erase(it);
   return true;
 }

@@ -34,6 +34,19 @@ constexpr size_t pool_cells(size_t cell) {
   return (size_t(1) << 20) / cell;
 }
 
+// A new entry of a class's circular list goes right after the list's entry
+// (or is the list alone).
+template <class Entry>
+void insert_entry(Entry*& list, Entry* e) {
+  if (list == nullptr) {
+    list = e;
+    e->next = e;
+  } else {
+    e->next = list->next;
+    list->next = e;
+  }
+}
+
 }  // namespace
 
 // A process-wide sentinel, never written.
@@ -86,7 +99,8 @@ std::string EqNode::to_str() const {
 Solver::Solver(TermManager* mgr)
     : manager(mgr),
       node_pool(pool_cells(sizeof(EqNode)), 1.0f),
-      neq_pool(pool_cells(sizeof(NeqEntry)), 1.0f) {
+      neq_pool(pool_cells(sizeof(NeqEntry)), 1.0f),
+      atom_pool(pool_cells(sizeof(AtomEntry)), 1.0f) {
   true_node = node_of_term(manager->true_term, true);
   false_node = node_of_term(manager->false_term, true);
 }
@@ -111,6 +125,16 @@ bool Solver::is_equality(const Term_* atom) const {
   return manager->equality_symbol_set.contains(atom->get_symbol());
 }
 
+bool Solver::is_uninterpreted_sort(const DataType* sort) const {
+  return sort->is_simple() && sort != manager->bool_type && sort != manager->int_type &&
+         sort != manager->rat_type && sort != manager->get_fprounding_type();
+}
+
+bool Solver::is_leaf_equality(const Term_* t) const {
+  return leaf_equalities && t->get_arity() == 2 && is_equality(t) &&
+         is_uninterpreted_sort(t->get_child(0)->get_type());
+}
+
 bool Solver::is_order_atom(const Term_* atom) const {
   const Symbol* s = atom->get_symbol();
   return s == manager->rat_leq_symbol || s == manager->int_leq_symbol;
@@ -129,7 +153,9 @@ EqNode* Solver::false_node_get() {
 // ---- nodes ----
 
 int64_t Solver::symbol_key_of(const Term_* t) const {
-  if (manager->is_term_ite(t->get_symbol())) return -static_cast<int64_t>(t->get_id());
+  if (manager->is_term_ite(t->get_symbol()) || is_leaf_equality(t)) {
+    return -static_cast<int64_t>(t->get_id());
+  }
   return static_cast<int64_t>(t->get_symbol()->get_id());
 }
 
@@ -155,10 +181,14 @@ EqNode* Solver::get_symbol_node(const Term_* t, bool create) {
 EqNode* Solver::node_of_term(const Term_* t, bool create) {
   if (EqNode* n = find_node(t)) return n;
   if (!create) missing_node();
+  // A leaf equality is a constant of its own beside its arguments' nodes.
+  const bool leaf = is_leaf_equality(t);
+  EqNode* left = leaf ? node_of_term(t->get_child(0), true) : nullptr;
+  EqNode* right = leaf ? node_of_term(t->get_child(1), true) : nullptr;
   EqNode* s = get_symbol_node(t, true);
   EqNode* list = &EqNode::nil_node;
   const uint64_t arity = t->get_arity();
-  if (arity > 0 && !manager->is_term_ite(t->get_symbol())) {
+  if (arity > 0 && !leaf && !manager->is_term_ite(t->get_symbol())) {
     for (uint64_t i = arity; i-- > 0;) {
       list = cons(node_of_term(t->get_child(i), true), list, nullptr);
     }
@@ -167,7 +197,21 @@ EqNode* Solver::node_of_term(const Term_* t, bool create) {
   const uint64_t id = t->get_id();
   if (term_nodes.size() <= id) term_nodes.resize(id + 1, nullptr);
   term_nodes[id] = n;
+  if (leaf) add_atom_entries(n, left, right);
   return n;
+}
+
+void Solver::add_atom_entries(EqNode* atom, EqNode* x, EqNode* y) {
+  EqNode* p = x->root;
+  EqNode* q = y->root;
+  auto* in_p = new (atom_pool.allocate()) AtomEntry{atom, y, nullptr};
+  auto* in_q = new (atom_pool.allocate()) AtomEntry{atom, x, nullptr};
+  insert_entry(p->atom_list, in_p);
+  ++p->atom_count;
+  insert_entry(q->atom_list, in_q);
+  ++q->atom_count;
+  undo.push(ATOM, reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(q),
+            reinterpret_cast<uintptr_t>(in_p), reinterpret_cast<uintptr_t>(in_q));
 }
 
 EqNode* Solver::cons(EqNode* car, EqNode* cdr, const Term_* term) {
@@ -255,8 +299,8 @@ void Solver::push_constraint(const Term_* a, const Term_* b, bool positive) {
   assert_eq(ne, positive ? true_node_get() : false_node_get(), e);
 }
 
-EqNode* Solver::tell_atom(const Term_* atom) {
-  undo.push(TELL, 0, 0, 0, reinterpret_cast<uintptr_t>(atom));
+EqNode* Solver::tell_atom(const Term_* atom, bool kept) {
+  undo.push(TELL, 0, 0, kept ? 0 : 1, reinterpret_cast<uintptr_t>(atom));
   return node_of_term(atom, true);
 }
 
@@ -313,7 +357,10 @@ bool Solver::assert_eq(EqNode* a, EqNode* b, const Term_* reason) {
         if (!first && eq_propagator != nullptr && x != false_root && y != false_root) {
           eq_propagator->propagate(x->term, y->term, undo.size + 1);
         }
-        if (reason != nullptr) try_deductions(x, y);
+        if (reason != nullptr) {
+          try_deductions(x, y);
+          if (leaf_equalities) leaf_deductions(x->root, y->root);
+        }
       }
     }
     merge(x->root, y->root);
@@ -364,13 +411,9 @@ void Solver::select_new_root(EqNode*& a, EqNode*& b) {
 void Solver::merge(EqNode* a, EqNode* b) {
   ++stats.merges;
   select_new_root(a, b);
-  if (b->neq_list != nullptr) {
-    if (a->neq_list != nullptr) {
-      std::swap(a->neq_list->next, b->neq_list->next);
-    } else {
-      a->neq_list = b->neq_list;
-    }
-  }
+  splice_entries(a->neq_list, b->neq_list);
+  splice_entries(a->atom_list, b->atom_list);
+  a->atom_count += b->atom_count;
   EqNode* q = a->uses() < b->uses() ? a : b;
   unhash_uses(q);
   EqNode* m = b;
@@ -457,23 +500,26 @@ bool Solver::unmergeable(EqNode* x, EqNode* y) {
       return true;
     }
   }
-  if (p->neq_list != nullptr && q->neq_list != nullptr) {
-    NeqEntry* ep = p->neq_list;
-    NeqEntry* eq = q->neq_list;
-    do {
-      if (ep->other->root == q) {
-        record_conflict(x, y, ep->atom);
-        return true;
-      }
-      if (eq->other->root == p) {
-        record_conflict(x, y, eq->atom);
-        return true;
-      }
-      ep = ep->next;
-      eq = eq->next;
-    } while (ep != p->neq_list && eq != q->neq_list);
+  if (const Term_* atom = separating_atom(p, q)) {
+    record_conflict(x, y, atom);
+    return true;
   }
   return false;
+}
+
+// Every disequality has an entry in both classes' lists, so walking the two
+// lists in step ends with the shorter one.
+const Term_* Solver::separating_atom(EqNode* p, EqNode* q) const {
+  if (p->neq_list == nullptr || q->neq_list == nullptr) return nullptr;
+  NeqEntry* ep = p->neq_list;
+  NeqEntry* eq = q->neq_list;
+  do {
+    if (ep->other->root == q) return ep->atom;
+    if (eq->other->root == p) return eq->atom;
+    ep = ep->next;
+    eq = eq->next;
+  } while (ep != p->neq_list && eq != q->neq_list);
+  return nullptr;
 }
 
 bool Solver::assert_neq(EqNode* a, EqNode* b, const Term_* reason) {
@@ -500,21 +546,15 @@ bool Solver::assert_neq(EqNode* a, EqNode* b, const Term_* reason) {
       return false;
     }
   }
-  auto insert = [](EqNode* rep, NeqEntry* e) {
-    if (rep->neq_list == nullptr) {
-      rep->neq_list = e;
-      e->next = e;
-    } else {
-      e->next = rep->neq_list->next;
-      rep->neq_list->next = e;
-    }
-  };
+  const bool fresh_separation =
+      leaf_equalities && deduction_level >= 2 && separating_atom(p, q) == nullptr;
   auto* in_q = new (neq_pool.allocate()) NeqEntry{p, reason, nullptr};
   auto* in_p = new (neq_pool.allocate()) NeqEntry{q, reason, nullptr};
-  insert(q, in_q);
-  insert(p, in_p);
+  insert_entry(q->neq_list, in_q);
+  insert_entry(p->neq_list, in_p);
   undo.push(NEQ, reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(q),
             reinterpret_cast<uintptr_t>(in_q), reinterpret_cast<uintptr_t>(in_p));
+  if (fresh_separation) leaf_false_between(p, q, reason);
   return true;
 }
 
@@ -536,6 +576,77 @@ void Solver::try_deductions(EqNode* x, EqNode* y) {
   } else if (deduction_level >= 2 && (r == fr || s == fr)) {
     queue_class(r == fr ? s : r, true);
   }
+}
+
+// Leaf equalities, called before the classes of r and s merge: the atoms
+// between the two become true; an atom between one of them and a class the
+// other is separated from becomes false. The atoms of the class with fewer
+// are walked, and the larger class's atoms only against the disequalities
+// of the smaller one.
+void Solver::leaf_deductions(EqNode* r, EqNode* s) {
+  if (deduction_level <= 0) return;
+  EqNode* small = r->atom_count <= s->atom_count ? r : s;
+  EqNode* big = small == r ? s : r;
+  if (big->atom_count == 0) return;
+  if (AtomEntry* head = small->atom_list) {
+    AtomEntry* e = head;
+    do {
+      EqNode* o = e->other->root;
+      if (o == big) {
+        imply_leaf(e->atom, nullptr);
+      } else if (deduction_level >= 2 && o != small) {
+        if (const Term_* n = separating_atom(o, big)) imply_leaf(e->atom, n);
+      }
+      e = e->next;
+    } while (e != head);
+  }
+  if (deduction_level < 2 || small->neq_list == nullptr) return;
+  NeqEntry* head = small->neq_list;
+  NeqEntry* e = head;
+  do {
+    EqNode* d = e->other->root;
+    // Atoms of a pair already separated were implied false then.
+    if (d != big && d != small && separating_atom(big, d) == nullptr) {
+      leaf_false_between(big, d, e->atom);
+    }
+    e = e->next;
+  } while (e != head);
+}
+
+// The leaf equalities between the classes p and q, now separated by the
+// disequality atom `reason`, become false.
+void Solver::leaf_false_between(EqNode* p, EqNode* q, const Term_* reason) {
+  EqNode* small = p->atom_count <= q->atom_count ? p : q;
+  EqNode* big = small == p ? q : p;
+  AtomEntry* head = small->atom_list;
+  if (head == nullptr || big->atom_count == 0) return;
+  AtomEntry* e = head;
+  do {
+    if (e->other->root == big) imply_leaf(e->atom, reason);
+    e = e->next;
+  } while (e != head);
+}
+
+// Queues a leaf equality as implied: true without a reason, false with the
+// disequality atom that separates its arguments, kept for its explanation.
+// An atom already asserted either way, or already implied false on this
+// branch, is skipped, so the first reason is the one explained.
+void Solver::imply_leaf(EqNode* atom, const Term_* reason) {
+  EqNode* tr = true_node != nullptr ? true_node->root : nullptr;
+  EqNode* fr = false_node != nullptr ? false_node->root : nullptr;
+  if (atom->root == tr || atom->root == fr || atom->term == reason) return;
+  if (reason == nullptr) {
+    implied.push_back({atom->term, 0});
+    return;
+  }
+  // Which argument of the reason pairs with which of the atom's, read now:
+  // once the engine is inconsistent both may share one class.
+  auto root_of = [this](const Term_* t, uint64_t i) { return find_node(t->get_child(i))->root; };
+  const bool crossed =
+      root_of(reason, 0) != root_of(atom->term, 0) && root_of(reason, 1) != root_of(atom->term, 1);
+  if (!leaf_false_reasons.insert({atom->term, {reason, crossed}}).second) return;
+  undo.push(LEAF_FALSE, 0, 0, 0, reinterpret_cast<uintptr_t>(atom->term));
+  implied.push_back({atom->term, uint64_t(1) << 63});
 }
 
 // ---- queries ----

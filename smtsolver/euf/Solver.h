@@ -32,6 +32,7 @@ namespace euf {
 class EqProof;
 class EqConflict;
 struct NeqEntry;
+struct AtomEntry;
 
 class EqNode {
  public:
@@ -53,7 +54,8 @@ class EqNode {
 
   int32_t id;
   int32_t creation_id;
-  uint32_t bits;  // bit 0 made, bits 1-2 kind, bits 3-31 class size
+  uint32_t bits;            // bit 0 made, bits 1-2 kind, bits 3-31 class size
+  uint32_t atom_count = 0;  // at a representative: the entries of `atom_list`
   EqNode* root;
   EqNode* next_in_class;
   EqNode* sig_holder;
@@ -67,6 +69,9 @@ class EqNode {
   int64_t symbol_key = 0;       // SYMB nodes: the symbol id, or minus an ite term's id
   EqNode* proof_parent = nullptr;
   NeqEntry* neq_list = nullptr;
+  // At a representative: the leaf equality atoms with an argument in the
+  // class, one entry per argument (circular, spliced by merges).
+  AtomEntry* atom_list = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const EqNode* n);
@@ -76,6 +81,37 @@ struct NeqEntry {
   const Term_* atom;
   NeqEntry* next;
 };
+
+// A leaf equality atom seen from the class of one of its arguments: `other`
+// is the node of the other argument.
+struct AtomEntry {
+  EqNode* atom;
+  EqNode* other;
+  AtomEntry* next;
+};
+
+// The circular lists of entries kept at class representatives (disequality
+// and leaf-atom entries). A merge splices the absorbed class's list into the
+// kept one by exchanging the two entries' links, and undoing it exchanges
+// them back; the absorbed class keeps its pointer.
+template <class Entry>
+void splice_entries(Entry*& kept, Entry* absorbed) {
+  if (absorbed == nullptr) return;
+  if (kept != nullptr) {
+    std::swap(kept->next, absorbed->next);
+  } else {
+    kept = absorbed;
+  }
+}
+
+template <class Entry>
+void unsplice_entries(Entry*& kept, Entry* absorbed) {
+  if (kept == absorbed) {
+    kept = nullptr;
+  } else if (absorbed != nullptr) {
+    std::swap(kept->next, absorbed->next);
+  }
+}
 
 // Told that a = b was derived; `position` is the trail size plus one.
 class EqPropagator {
@@ -141,7 +177,9 @@ class Solver {
     EQ = 5,
     NEQ = 6,
     PROOF = 7,
-    CONSTR = 8
+    CONSTR = 8,
+    ATOM = 9,
+    LEAF_FALSE = 10
   };
   struct Cell {
     uint8_t kind;
@@ -215,7 +253,13 @@ class Solver {
   // Both terms must have nodes; asserts their interface equality.
   void push_constraint(const Term_* a, const Term_* b, bool positive);
   bool check() const { return consistent; }
-  EqNode* tell_atom(const Term_* atom);
+  // With keep_told, an atom popped by a backtrack is told again at once at
+  // the level the backtrack reached. One not kept waits, without a node,
+  // until it is told again or the engine is back at the backtrack points'
+  // base level, where it is told once for good: an atom told high up in a
+  // search that then backjumps one level at a time would otherwise be told
+  // again at every one of those levels.
+  EqNode* tell_atom(const Term_* atom, bool kept = true);
   void retract_atom(const Term_* atom);
 
   // ---- queries ----
@@ -233,6 +277,8 @@ class Solver {
   bool collect_disequalities(const Term_* a, const Term_* b, TermList& out) const;
   bool get_node_symbol_id(const Term_* t, int64_t& out) const;
   bool equivalent_symbol_nodes(const Term_* a, const Term_* b) const;
+  // A sort no other solver interprets: equalities over it are EUF's alone.
+  bool is_uninterpreted_sort(const DataType* sort) const;
   void debug_dump();
 
   // ---- trail ----
@@ -262,12 +308,21 @@ class Solver {
   // null for a congruence in `edges`. False, with both left empty, for every
   // other kind of conflict.
   bool conflict_equality_path(TermList& nodes, TermList& edges);
+  // The equality asserted false in that conflict.
+  const Term_* get_conflict_atom() const { return conflict_atom; }
 
   // ---- settings, set by the owner ----
   int32_t deduction_level = 2;
   bool proofs_enabled = false;
   bool keep_told = false;
   bool record_congruences = false;
+  // Equalities over uninterpreted sorts as leaves: such an atom is no
+  // application of its own (no argument cells, never congruent to another
+  // atom) but is implied true when its arguments' classes merge and false
+  // when a disequality separates them. Without it every merge drags the
+  // argument cells and atoms over the class's members along. Set before the
+  // first atom is told.
+  bool leaf_equalities = false;
   EqRootSelector* root_selector = nullptr;
   Stats stats;
 
@@ -293,10 +348,17 @@ class Solver {
   void select_new_root(EqNode*& a, EqNode*& b);
   bool unmergeable(EqNode* x, EqNode* y);
   void try_deductions(EqNode* x, EqNode* y);
+  bool is_leaf_equality(const Term_* t) const;
+  void add_atom_entries(EqNode* atom, EqNode* x, EqNode* y);
+  void leaf_deductions(EqNode* r, EqNode* s);
+  void leaf_false_between(EqNode* p, EqNode* q, const Term_* reason);
+  void imply_leaf(EqNode* atom, const Term_* reason);
+  const Term_* separating_atom(EqNode* p, EqNode* q) const;
   void add_proof_edge(EqNode* x, EqNode* y);
   EqNode* true_node_get();
   EqNode* false_node_get();
   bool is_numeral(const Term_* t) const;
+  EqProof* args_proof(const Term_* p, EqNode* x, EqNode* y, EqNode* u, EqNode* v);
   EqProof* implied_false_proof(const Term_* p, EqNode* a, EqNode* n, const Term_* negative,
                                bool& by_args);
   bool is_equality(const Term_* atom) const;
@@ -326,6 +388,7 @@ class Solver {
   EqPropagator* eq_propagator = nullptr;
   MemoryPool<sizeof(EqNode)> node_pool;
   MemoryPool<sizeof(NeqEntry)> neq_pool;
+  MemoryPool<sizeof(AtomEntry)> atom_pool;
   int32_t node_counter = 0;
   std::vector<pending_eq> pending;
   std::vector<EqNode*> term_nodes;
@@ -334,6 +397,13 @@ class Solver {
   hsh::HashMap<TermPair, EqProof*, Hasher<TermPair>> hyp_cache;
   hsh::HashMap<TermPair, const Term_*, Hasher<TermPair>> edge_reasons;
   hsh::HashMap<int64_t, EqNode*> symbol_nodes;
+  // Leaf equalities implied false on this branch, with the disequality atom
+  // that separated their arguments; each entry leaves with its trail cell.
+  struct LeafReason {
+    const Term_* atom;
+    bool crossed;  // the atom's first argument was in the class of the implied one's second
+  };
+  hsh::HashMap<const Term_*, LeafReason> leaf_false_reasons;
   UndoStack undo;
   bool consistent = true;
   EqNode* conflict_left = nullptr;
@@ -353,6 +423,7 @@ class Solver {
   uint64_t checkpoint_depth = 0;
   uint64_t keep_told_limit = 0;
   std::vector<uint64_t> told_pending;
+  TermSet deferred_tells;
   std::vector<uint64_t> replay_constraints;
 };
 

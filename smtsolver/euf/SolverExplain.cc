@@ -246,33 +246,62 @@ EqProof* Solver::get_implied_reason(const Term_* p, bool negated, TermList& out,
     if (!proofs_enabled) return nullptr;
     return new EqNeq(p, proof, by_args ? nullptr : manager->true_term);
   }
-  if (false_node == nullptr) missing_node();
   // The atom asserted false on the path's edge into the false node comes
   // first, as a negative literal; the rest of the path gives the positive
-  // ones. The false node is a constant, so that edge is an asserted one.
-  EqNode* below = nullptr;
-  for (EqNode* n = a; n->proof_parent != nullptr; n = n->proof_parent) {
-    if (n->proof_parent == false_node) {
-      below = n;
-      break;
-    }
-  }
-  EqNode* neighbour = below != nullptr ? below : false_node->proof_parent;
-  const Term_* negative = edge_reasons.find(term_key(neighbour->term, false_node->term))->second;
+  // ones. The false node is a constant, so that edge is an asserted one. A
+  // leaf equality has no such path: the disequality that separated its
+  // arguments when it was implied stands in for it, its arguments paired
+  // with the atom's as they were then.
   first_negated = true;
-  out.push_back(negative);
-  // The proof is stated as a conflict with p assumed true, in the forms the
-  // interpolator and the proof checkers read: the negative atom's arguments
-  // made equal through p's, or the negative atom made true through p.
   bool by_args = false;
-  EqProof* proof = neighbour->term == negative
-                       ? implied_false_proof(p, a, neighbour, negative, by_args)
-                       : explain_by_trans(a, false_node, hyps);
+  const Term_* negative = nullptr;
+  EqProof* proof = nullptr;
+  if (auto leaf = leaf_false_reasons.find(p); leaf != leaf_false_reasons.end()) {
+    negative = leaf->second.atom;
+    out.push_back(negative);
+    EqNode* x = find_node(p->get_child(0));
+    EqNode* y = find_node(p->get_child(1));
+    if (leaf->second.crossed) std::swap(x, y);
+    by_args = true;
+    proof =
+        args_proof(p, x, y, find_node(negative->get_child(0)), find_node(negative->get_child(1)));
+  } else {
+    if (false_node == nullptr) missing_node();
+    EqNode* below = nullptr;
+    for (EqNode* n = a; n->proof_parent != nullptr; n = n->proof_parent) {
+      if (n->proof_parent == false_node) {
+        below = n;
+        break;
+      }
+    }
+    EqNode* neighbour = below != nullptr ? below : false_node->proof_parent;
+    negative = edge_reasons.find(term_key(neighbour->term, false_node->term))->second;
+    out.push_back(negative);
+    // The proof is stated as a conflict with p assumed true, in the forms
+    // the interpolator and the proof checkers read: the negative atom's
+    // arguments made equal through p's, or the negative atom made true
+    // through p.
+    proof = neighbour->term == negative ? implied_false_proof(p, a, neighbour, negative, by_args)
+                                        : explain_by_trans(a, false_node, hyps);
+  }
   for (const Term_* h : hyps) {
     if (h != negative) out.push_back(h);
   }
   if (!proofs_enabled) return nullptr;
   return new EqNeq(negative, proof, by_args ? nullptr : manager->true_term);
+}
+
+// The path u = x, then p as x = y, then y = v; fills `hyps` with the
+// literals of the two outer paths; null without proofs.
+EqProof* Solver::args_proof(const Term_* p, EqNode* x, EqNode* y, EqNode* u, EqNode* v) {
+  EqProof* left = explain_by_trans(u, x, hyps);
+  EqProof* right = explain_by_trans(y, v, hyps);
+  if (!proofs_enabled) return nullptr;
+  auto* t = new EqTrans(u->term, v->term);
+  t->steps.push_back(left);
+  t->steps.push_back(new EqHyp(p->get_child(0), p->get_child(1), p));
+  t->steps.push_back(right);
+  return t;
 }
 
 // Why p would contradict the false atom `negative` (whose node is n) once
@@ -291,15 +320,8 @@ EqProof* Solver::implied_false_proof(const Term_* p, EqNode* a, EqNode* n, const
     if (x != nullptr && y != nullptr && u != nullptr && v != nullptr) {
       if (u->root != x->root) std::swap(x, y);
       if (u->root == x->root && v->root == y->root) {
-        EqProof* left = explain_by_trans(u, x, hyps);
-        EqProof* right = explain_by_trans(y, v, hyps);
         by_args = true;
-        if (!proofs_enabled) return nullptr;
-        auto* t = new EqTrans(u->term, v->term);
-        t->steps.push_back(left);
-        t->steps.push_back(new EqHyp(p->get_child(0), p->get_child(1), p));
-        t->steps.push_back(right);
-        return t;
+        return args_proof(p, x, y, u, v);
       }
     }
   }

@@ -28,6 +28,25 @@ T* ptr(uint64_t w) {
   return reinterpret_cast<T*>(static_cast<uintptr_t>(w));
 }
 
+// Takes e out of a class's circular list and frees it. Undone in reverse
+// order, the list is as the insertion left it: e right after the list's
+// entry. The walk covers any other shape.
+template <class Entry, class Pool>
+void unlink_entry(Entry*& list, Entry* e, Pool& pool) {
+  if (e->next == e) {
+    list = nullptr;
+  } else {
+    Entry* pred = list;
+    if (pred->next != e) {
+      pred = e;
+      while (pred->next != e) pred = pred->next;
+    }
+    pred->next = e->next;
+    if (list == e) list = e->next;
+  }
+  pool.free(e);
+}
+
 }  // namespace
 
 Solver::UndoStack::UndoStack() : first_block(new_block(nullptr)), current_block(first_block) {}
@@ -85,7 +104,8 @@ void Solver::backtrack_one(bool keep) {
       undo_cons(ptr<EqNode>(c.payload1), ptr<EqNode>(c.payload2));
       break;
     case TELL:
-      if (keep) told_pending.push_back(c.payload4);
+      if (keep && c.payload3 == 0) told_pending.push_back(c.payload4);
+      if (keep && c.payload3 != 0) deferred_tells.insert(ptr<const Term_>(c.payload4));
       break;
     case MERGE:
       ++stats.merges_undone;
@@ -103,27 +123,22 @@ void Solver::backtrack_one(bool keep) {
       }
       break;
     }
-    case NEQ: {
-      auto unlink = [this](EqNode* rep, NeqEntry* e) {
-        if (e->next == e) {
-          rep->neq_list = nullptr;
-        } else {
-          // Undone in reverse order, the list is as the insertion left it:
-          // e right after the head. The walk covers any other shape.
-          NeqEntry* pred = rep->neq_list;
-          if (pred->next != e) {
-            pred = e;
-            while (pred->next != e) pred = pred->next;
-          }
-          pred->next = e->next;
-          if (rep->neq_list == e) rep->neq_list = e->next;
-        }
-        neq_pool.free(e);
-      };
-      unlink(ptr<EqNode>(c.payload1), ptr<NeqEntry>(c.payload4));
-      unlink(ptr<EqNode>(c.payload2), ptr<NeqEntry>(c.payload3));
+    case NEQ:
+      unlink_entry(ptr<EqNode>(c.payload1)->neq_list, ptr<NeqEntry>(c.payload4), neq_pool);
+      unlink_entry(ptr<EqNode>(c.payload2)->neq_list, ptr<NeqEntry>(c.payload3), neq_pool);
+      break;
+    case ATOM: {
+      EqNode* p = ptr<EqNode>(c.payload1);
+      EqNode* q = ptr<EqNode>(c.payload2);
+      unlink_entry(q->atom_list, ptr<AtomEntry>(c.payload4), atom_pool);
+      --q->atom_count;
+      unlink_entry(p->atom_list, ptr<AtomEntry>(c.payload3), atom_pool);
+      --p->atom_count;
       break;
     }
+    case LEAF_FALSE:
+      leaf_false_reasons.erase(ptr<const Term_>(c.payload4));
+      break;
     case PROOF: {
       EqNode* x = ptr<EqNode>(c.payload1);
       EqNode* y = ptr<EqNode>(c.payload2);
@@ -216,14 +231,21 @@ void Solver::undo_merge(EqNode* a, EqNode* b, EqNode* q) {
       u = use_link(u, q);
     } while (u != entry);
   }
-  if (a->neq_list == b->neq_list) {
-    a->neq_list = nullptr;
-  } else if (b->neq_list != nullptr) {
-    std::swap(a->neq_list->next, b->neq_list->next);
-  }
+  unsplice_entries(a->neq_list, b->neq_list);
+  unsplice_entries(a->atom_list, b->atom_list);
+  a->atom_count -= b->atom_count;
 }
 
 void Solver::retell() {
+  if (!deferred_tells.empty() && checkpoint_depth <= keep_told_limit) {
+    for (const Term_* t : deferred_tells) {
+      if (find_node(t) != nullptr) continue;
+      undo.push(TELL, 0, 0, 0, reinterpret_cast<uintptr_t>(t));
+      node_of_term(t, true);
+      ++stats.atoms_retold;
+    }
+    deferred_tells.clear();
+  }
   while (!told_pending.empty()) {
     const uint64_t e = told_pending.back();
     if ((e & 1) != 0) {
@@ -274,6 +296,9 @@ void Solver::backtrack_at(uint64_t position) {
 }
 
 void Solver::retract_atom(const Term_* atom) {
+  // Without a node the atom has no tell cell on the trail.
+  deferred_tells.erase(atom);
+  if (find_node(atom) == nullptr) return;
   const uint64_t word = reinterpret_cast<uintptr_t>(atom);
   while (undo.size > 0) {
     const Cell& top = undo.top();
@@ -290,6 +315,7 @@ void Solver::reset() {
   implied.clear();
   consistent = true;
   told_pending.clear();
+  deferred_tells.clear();
 }
 
 void Solver::set_backtrack_keep_told_checkpoint_limit(uint64_t limit) {
@@ -354,6 +380,12 @@ void Solver::debug_dump() {
       case PROOF:
         out << "PROOF: " << ptr<EqNode>(c.payload1)->id << " " << ptr<EqNode>(c.payload2)->id
             << "\n";
+        break;
+      case ATOM:
+        out << "ATOM: " << ptr<AtomEntry>(c.payload3)->atom->term->get_id() << "\n";
+        break;
+      case LEAF_FALSE:
+        out << "LEAF_FALSE: " << ptr<const Term_>(c.payload4)->get_id() << "\n";
         break;
       case CONSTR: {
         const Term_* atom = ptr<const Term_>(c.payload4 & ~uint64_t(1));

@@ -2,7 +2,10 @@
 // closure engine, compared step by step with a closure recomputed from
 // scratch over the literals in force: the consistency verdict, every class,
 // and every conflict set and implication reason (each must be made of
-// literals in force and be inconsistent on its own).
+// literals in force and be inconsistent on its own). With leaf equalities
+// the atoms are no congruence members; instead each one not in force must
+// have been implied true exactly when its arguments share a class and false
+// exactly when a disequality in force separates their classes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,6 +23,7 @@ using brox::TermList;
 struct Mode {
   bool keep_told;
   bool proofs;
+  bool leaf;
   uint32_t seed;
 };
 
@@ -49,8 +53,9 @@ class CongruenceDifferentialTest : public EufFixture, public ::testing::WithPara
 
   const Term_* pick(const std::vector<const Term_*>& v) { return v[rng() % v.size()]; }
 
-  // The literals in force, level by level.
+  // The literals in force and the literals implied, level by level.
   std::vector<std::vector<EufFixture::Lit>> levels{{}};
+  std::vector<std::vector<EufFixture::Lit>> implied_levels{{}};
   std::vector<const Term_*> atoms;
   std::mt19937 rng;
 };
@@ -66,6 +71,19 @@ TEST_P(CongruenceDifferentialTest, AgreesWithAClosureFromScratch) {
   brox::euf::Solver engine(&tm);
   engine.keep_told = GetParam().keep_told;
   engine.proofs_enabled = GetParam().proofs;
+  engine.leaf_equalities = GetParam().leaf;
+  const bool leaf = GetParam().leaf;
+  auto is_leaf = [this](const Term_* t) {
+    return tm.equality_symbol_set.contains(t->get_symbol());
+  };
+  // Leaf atoms told before anything is asserted, so every implication is due.
+  auto tell_all = [&] {
+    if (!leaf) return;
+    for (const Term_* a : atoms) {
+      if (engine.find_node(a) == nullptr) engine.tell_atom(a);
+    }
+  };
+  tell_all();
   int conflicts = 0;
   int implications = 0;
   for (int step = 0; step < 400; ++step) {
@@ -75,14 +93,18 @@ TEST_P(CongruenceDifferentialTest, AgreesWithAClosureFromScratch) {
       if (levels.size() == 1) {  // a conflict at level 0: start over
         engine.reset();
         levels.assign(1, {});
+        implied_levels.assign(1, {});
+        tell_all();
         continue;
       }
       const uint64_t k = 1 + rng() % (levels.size() - 1);
       engine.backtrack(k);
       levels.resize(levels.size() - k);
+      implied_levels.resize(levels.size());
     } else if (op <= 2) {
       engine.push_checkpoint();
       levels.emplace_back();
+      implied_levels.emplace_back();
     } else {
       const Term_* atom = pick(atoms);
       const bool positive = rng() % 3 != 0;
@@ -120,6 +142,7 @@ TEST_P(CongruenceDifferentialTest, AgreesWithAClosureFromScratch) {
         }
         for (auto [imp, neg] : queue) {
           ++implications;
+          implied_levels.back().push_back({imp, !neg});
           TermList out;
           bool first_negated = false;
           brox::proof::unref(engine.get_implied_reason(imp, 0, neg, out, first_negated));
@@ -145,10 +168,39 @@ TEST_P(CongruenceDifferentialTest, AgreesWithAClosureFromScratch) {
     ASSERT_EQ(engine.get_checkpoint_depth(), levels.size() - 1);
     if (!naive_ok) continue;
     const auto& all = naive.all();
+    if (leaf) {
+      auto holds = [](const std::vector<std::vector<EufFixture::Lit>>& lv, const Term_* a,
+                      bool pos) {
+        for (const auto& l : lv) {
+          for (const auto& x : l) {
+            if (x.atom == a && x.positive == pos) return true;
+          }
+        }
+        return false;
+      };
+      for (const Term_* a : atoms) {
+        if (!is_leaf(a) || holds(levels, a, true) || holds(levels, a, false)) continue;
+        const Term_* l = a->get_child(0);
+        const Term_* r = a->get_child(1);
+        bool separated = false;
+        for (const auto& lv : levels) {
+          for (const auto& x : lv) {
+            if (x.positive || !is_leaf(x.atom)) continue;
+            const Term_* u = naive.find(x.atom->get_child(0));
+            const Term_* v = naive.find(x.atom->get_child(1));
+            separated |= (u == naive.find(l) && v == naive.find(r)) ||
+                         (u == naive.find(r) && v == naive.find(l));
+          }
+        }
+        EXPECT_EQ(holds(implied_levels, a, true), naive.find(l) == naive.find(r))
+            << a->to_str() << " step " << step;
+        EXPECT_EQ(holds(implied_levels, a, false), separated) << a->to_str() << " step " << step;
+      }
+    }
     for (size_t i = 0; i < all.size(); ++i) {
-      if (engine.find_node(all[i]) == nullptr) continue;
+      if (engine.find_node(all[i]) == nullptr || (leaf && is_leaf(all[i]))) continue;
       for (size_t j = i + 1; j < all.size(); ++j) {
-        if (engine.find_node(all[j]) == nullptr) continue;
+        if (engine.find_node(all[j]) == nullptr || (leaf && is_leaf(all[j]))) continue;
         ASSERT_EQ(engine.get_representative(all[i]) == engine.get_representative(all[j]),
                   naive.find(all[i]) == naive.find(all[j]))
             << all[i]->to_str() << " vs " << all[j]->to_str() << " step " << step;
@@ -162,8 +214,8 @@ TEST_P(CongruenceDifferentialTest, AgreesWithAClosureFromScratch) {
 
 std::vector<Mode> modes() {
   std::vector<Mode> m;
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
-    m.push_back({seed % 2 == 0, seed % 3 == 0, seed});
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    m.push_back({seed % 2 == 0, seed % 3 == 0, seed > 6, seed});
   }
   return m;
 }

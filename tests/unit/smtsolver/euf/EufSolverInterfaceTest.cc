@@ -301,4 +301,63 @@ TEST_F(EufSolverInterfaceTest, PathConflictsGiveTransitivityLemmasOverTheDerived
   EXPECT_FALSE(proving.has_lemmas());
 }
 
+// A path longer than one diamond's three edges makes lemmas only for an
+// anchor that a disequality at the base level made (a root); a conflict on
+// a root's conclusion is read from the root, whichever side the atom names
+// it on. Otherwise every passing disequality with a detour behind it would
+// start an anchor with a lemma per node of the detour.
+TEST_F(EufSolverInterfaceTest, LongPathsMakeLemmasOnlyFromAnchorsOfBaseLevelDisequalities) {
+  auto conflict_on = [&](EufSolverInterface& euf, const char* diseq, std::vector<const char*> path,
+                         bool diseq_at_base) {
+    euf.tell_atom(term(diseq));
+    for (const char* a : path) euf.tell_atom(term(a));
+    const std::string negated = std::string("(not ") + diseq + ")";
+    if (diseq_at_base) {
+      euf.assume(tl(negated));
+      EXPECT_TRUE(euf.check(true));
+    }
+    euf.new_decision_level();
+    if (!diseq_at_base) euf.assume(tl(negated));
+    for (const char* a : path) euf.assume(tl(a));
+    EXPECT_FALSE(euf.check(true));
+    TheorySolver::LitList conflict;
+    euf.get_conflict(conflict);
+    euf.cancel_until(0);
+  };
+  auto take_lemmas = [](EufSolverInterface& euf) {
+    std::vector<TheorySolver::LitList> out;
+    while (euf.has_lemmas()) {
+      TheorySolver::LitList l;
+      euf.get_lemma(l);
+      out.push_back(l);
+    }
+    return out;
+  };
+  const std::vector<const char*> path = {"(= a b)", "(= b c)", "(= c d)", "(= d e)"};
+  const std::vector<TheorySolver::LitList> from_a = {
+      {tl("(not (= a b))"), tl("(not (= b c))"), tl("(= a c)")},
+      {tl("(not (= a c))"), tl("(not (= c d))"), tl("(= a d)")},
+      {tl("(not (= a d))"), tl("(not (= d e))"), tl("(= a e)")}};
+
+  EufSolverInterface passing(&config.theory.euf, &tm);
+  conflict_on(passing, "(= a e)", path, false);
+  EXPECT_TRUE(take_lemmas(passing).empty());
+
+  EufSolverInterface rooted(&config.theory.euf, &tm);
+  conflict_on(rooted, "(= a e)", path, true);
+  EXPECT_EQ(take_lemmas(rooted), from_a);
+  // The same disequality on the way now finds its lemmas made.
+  conflict_on(rooted, "(= a e)", path, false);
+  EXPECT_TRUE(take_lemmas(rooted).empty());
+  // A root's conclusion named from its other side, on a path of its own:
+  // read from the root a, not from c.
+  conflict_on(rooted, "(= c a)",
+              {"(= c (f b))", "(= (f b) (g b b))", "(= (g b b) (f d))", "(= (f d) a)"}, false);
+  EXPECT_EQ(take_lemmas(rooted),
+            (std::vector<TheorySolver::LitList>{
+                {tl("(not (= (f d) a))"), tl("(not (= (g b b) (f d)))"), tl("(= a (g b b))")},
+                {tl("(not (= a (g b b)))"), tl("(not (= (f b) (g b b)))"), tl("(= a (f b))")},
+                {tl("(not (= a (f b)))"), tl("(not (= c (f b)))"), tl("(= a c)")}}));
+}
+
 }  // namespace

@@ -136,6 +136,29 @@ struct ImpliedCase {
   std::vector<std::string> reason;
 };
 
+// Tells the case's atoms and asserts its literals one by one, draining the
+// implied queue after each; returns how often the case's atom was implied,
+// with the polarity and position of the first time.
+int run_case(ExplanationTest& t, Solver& s, const ImpliedCase& c, bool& negated_first,
+             uint64_t& position) {
+  for (const std::string& told : c.told) s.tell_atom(t.term(told));
+  const Term_* want = t.lit(c.implied).atom;
+  int found = 0;
+  for (const std::string& text_lit : c.asserted) {
+    t.assert_all(s, {text_lit});
+    const Term_* atom;
+    bool negated;
+    uint64_t pos;
+    while (s.get_next_implied(&atom, &negated, &pos)) {
+      if (atom == want && found++ == 0) {
+        negated_first = negated;
+        position = pos;
+      }
+    }
+  }
+  return found;
+}
+
 TEST_F(ExplanationTest, ImpliedLiteralsAreExplainedByEarlierLiteralsOnly) {
   const std::vector<ImpliedCase> cases = {
       {"equality through congruence",
@@ -167,38 +190,100 @@ TEST_F(ExplanationTest, ImpliedLiteralsAreExplainedByEarlierLiteralsOnly) {
        {"(p b)", "(= a b)"}},
   };
   for (const ImpliedCase& c : cases) {
-    Solver s(&tm);
-    s.proofs_enabled = true;
-    for (const std::string& t : c.told) s.tell_atom(term(t));
-    const Lit want = lit(c.implied);
-    bool found = false;
-    bool found_negated = false;
-    uint64_t position = 0;
-    for (const std::string& text_lit : c.asserted) {
-      assert_all(s, {text_lit});
-      const Term_* atom;
-      bool negated;
-      uint64_t pos;
-      while (s.get_next_implied(&atom, &negated, &pos)) {
-        if (atom == want.atom && !found) {
-          found = true;
-          found_negated = negated;
-          position = pos;
-        }
-      }
+    for (bool leaf : {false, true}) {
+      Solver s(&tm);
+      s.proofs_enabled = true;
+      s.leaf_equalities = leaf;
+      const Lit want = lit(c.implied);
+      bool found_negated = false;
+      uint64_t position = 0;
+      ASSERT_GT(run_case(*this, s, c, found_negated, position), 0) << c.name;
+      EXPECT_EQ(found_negated, !want.positive) << c.name;
+      const uint64_t trail = s.trail_size();
+      TermList out{tm.true_term};  // replaced, not appended to
+      bool first_negated = false;
+      EqProof* p = s.get_implied_reason(want.atom, position, found_negated, out, first_negated);
+      EXPECT_EQ(texts(out, first_negated), printed(c.reason)) << c.name;
+      EXPECT_NE(p, nullptr);
+      brox::proof::unref(p);
+      // The engine keeps every literal asserted since the implication.
+      EXPECT_EQ(s.trail_size(), trail) << c.name;
+      EXPECT_TRUE(s.check());
     }
-    ASSERT_TRUE(found) << c.name;
-    EXPECT_EQ(found_negated, !want.positive) << c.name;
-    const uint64_t trail = s.trail_size();
-    TermList out{tm.true_term};  // replaced, not appended to
-    bool first_negated = false;
-    EqProof* p = s.get_implied_reason(want.atom, position, found_negated, out, first_negated);
-    EXPECT_EQ(texts(out, first_negated), printed(c.reason)) << c.name;
-    EXPECT_NE(p, nullptr);
-    brox::proof::unref(p);
-    // The engine keeps every literal asserted since the implication.
-    EXPECT_EQ(s.trail_size(), trail) << c.name;
-    EXPECT_TRUE(s.check());
+  }
+}
+
+// Leaf equalities are implied in both directions from the classes of their
+// arguments, over either argument order, and explained by the literals in
+// force when they were implied, even once the engine is inconsistent.
+TEST_F(ExplanationTest, LeafEqualitiesAreImpliedBothWaysByEarlierLiteralsOnly) {
+  const std::vector<ImpliedCase> cases = {
+      {"true when the classes merge",
+       {"(= a b)", "(= b c)"},
+       {"(= a c)"},
+       "(= a c)",
+       {"(= a b)", "(= b c)"}},
+      {"true through congruence", {"(= a b)"}, {"(= (f a) (f b))"}, "(= (f a) (f b))", {"(= a b)"}},
+      {"false on a later disequality",
+       {"(= a b)", "(not (= b d))"},
+       {"(= a d)"},
+       "(not (= a d))",
+       {"(not (= b d))", "(= a b)"}},
+      {"false when a merge lands under a disequality",
+       {"(not (= b d))", "(= a b)"},
+       {"(= a d)"},
+       "(not (= a d))",
+       {"(not (= b d))", "(= a b)"}},
+      {"the larger class's atom against the smaller's disequality",
+       {"(not (= b d))", "(= a b)"},
+       {"(= a d)", "(= a e)", "(= a c)"},
+       "(not (= a d))",
+       {"(not (= b d))", "(= a b)"}},
+      {"arguments in the other order",
+       {"(not (= b d))", "(= a b)"},
+       {"(= d a)"},
+       "(not (= d a))",
+       {"(not (= b d))", "(= a b)"}},
+      {"later literals are not used",
+       {"(not (= b d))", "(= a b)", "(not (= a e))", "(= e d)"},
+       {"(= a d)"},
+       "(not (= a d))",
+       {"(not (= b d))", "(= a b)"}},
+      {"explained after a conflict",
+       {"(not (= b d))", "(= a b)", "(= a d)"},
+       {"(= d a)"},
+       "(not (= d a))",
+       {"(not (= b d))", "(= a b)"}},
+  };
+  for (bool proofs : {false, true}) {
+    for (const ImpliedCase& c : cases) {
+      Solver s(&tm);
+      s.proofs_enabled = proofs;
+      s.leaf_equalities = true;
+      const Lit want = lit(c.implied);
+      bool found_negated = false;
+      uint64_t position = 0;
+      const int found = run_case(*this, s, c, found_negated, position);
+      EXPECT_EQ(found, 1) << c.name;
+      if (found == 0) continue;
+      EXPECT_EQ(found_negated, !want.positive) << c.name;
+      TermList out;
+      bool first_negated = false;
+      EqProof* p = s.get_implied_reason(want.atom, 0, found_negated, out, first_negated);
+      EXPECT_EQ(texts(out, first_negated), printed(c.reason)) << c.name;
+      if (proofs) {
+        // An equality proof between the arguments of the reason's negative
+        // atom, or between the implied atom's own.
+        auto* neq = dynamic_cast<EqNeq*>(p);
+        ASSERT_NE(neq, nullptr) << c.name;
+        const Term_* stated = want.positive ? want.atom : out[0];
+        EXPECT_EQ(neq->get_left(), stated->get_child(0)) << c.name;
+        EXPECT_EQ(neq->get_right(), stated->get_child(1)) << c.name;
+      } else {
+        EXPECT_EQ(p, nullptr);
+      }
+      brox::proof::unref(p);
+    }
   }
 }
 

@@ -65,6 +65,55 @@ TEST_F(UndoTrailTest, KeptAtomsAreToldAgainAtOnceOrWhenTheSearchComesBack) {
   }
 }
 
+// An atom told without being kept stays away while the search backjumps
+// one level at a time, and is told once for good at the backtrack points'
+// base level; a kept one is told again at every level on the way.
+TEST_F(UndoTrailTest, AtomsNotKeptWaitForTheBaseLevelAndAreToldThereOnce) {
+  for (const uint64_t limit : {0u, 2u}) {
+    Solver s(&tm);
+    s.keep_told = true;
+    s.set_backtrack_keep_told_checkpoint_limit(limit);
+    const Term_* pa = term("(p a)");
+    const Term_* pb = term("(p b)");
+    for (int i = 0; i < 4; ++i) s.push_checkpoint();
+    s.tell_atom(pa, false);
+    s.tell_atom(pb);
+    uint64_t retold = 0;
+    for (uint64_t depth = 3; depth + 1 > limit; --depth) {
+      s.backtrack(1);
+      retold += depth == limit ? 2 : 1;
+      EXPECT_EQ(s.find_node(pa) != nullptr, depth == limit) << limit << " " << depth;
+      EXPECT_NE(s.find_node(pb), nullptr) << limit << " " << depth;
+      EXPECT_EQ(s.stats.atoms_retold, retold) << limit << " " << depth;
+      if (depth == 0) break;
+    }
+    // Told at the base level, it outlives the search's backtracks.
+    s.push_checkpoint();
+    s.backtrack(1);
+    EXPECT_NE(s.find_node(pa), nullptr) << limit;
+    EXPECT_EQ(s.stats.atoms_retold, retold) << limit;
+  }
+}
+
+TEST_F(UndoTrailTest, ARetractedAtomIsNotToldAgainWhileItWaits) {
+  Solver s(&tm);
+  s.keep_told = true;
+  const Term_* pa = term("(p a)");
+  const Term_* pb = term("(p b)");
+  s.tell_atom(pb);
+  const uint64_t base = s.trail_size();
+  s.push_checkpoint();
+  s.push_checkpoint();
+  s.tell_atom(pa, false);
+  s.backtrack(1);
+  s.retract_atom(pa);  // waiting without a node: nothing on the trail goes
+  EXPECT_EQ(s.trail_size(), base + 1);
+  s.backtrack(1);
+  EXPECT_EQ(s.find_node(pa), nullptr);
+  EXPECT_NE(s.find_node(pb), nullptr);
+  EXPECT_EQ(s.stats.atoms_retold, 0u);
+}
+
 TEST_F(UndoTrailTest, LoweringTheLimitDropsTheWaitingAtomsOfHigherLevels) {
   Solver s(&tm);
   s.keep_told = true;
