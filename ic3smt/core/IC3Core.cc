@@ -169,7 +169,10 @@ bool IC3Core::rec_block_cube(const Cube& cube, int k) {
   IC3SatSolver* solver = state.solver;
   solver->begin_temp_clauses();
   int seq = 1;
-  bool first = true;
+  // The top obligation is known to be open (the bad cube, or a predecessor
+  // just found in a model of the frame it goes to), so its blocking check
+  // would only repeat a satisfiable query.
+  bool known_open = true;
   while (!queue.empty()) {
     if (state.blocking_steps++ == 200) {
       state.blocking_steps = 0;
@@ -190,13 +193,13 @@ bool IC3Core::rec_block_cube(const Cube& cube, int k) {
     }
     if (queue.empty()) break;
     ProofObligation* o = queue.top();
-    if (!first && is_blocked(*o->cube, o->frame)) {
+    if (!known_open && is_blocked(*o->cube, o->frame)) {
       (*logger)("IC3") << loglevel(5) << "[rec_block_cube:455] cube of size " << o->cube->size()
                        << " at depth " << o->frame << " is already blocked, dequeuing" << endlog;
       queue.pop();
       continue;
     }
-    first = false;
+    known_open = false;
     cubes.push_back(std::make_unique<Cube>());
     Cube& found = *cubes.back();
     int out_frame = o->frame;
@@ -206,6 +209,7 @@ bool IC3Core::rec_block_cube(const Cube& cube, int k) {
                        << "[rec_block_cube:444] enqueuing proof obligation for cube of size "
                        << found.size() << " at depth " << o->frame - 1 << endlog;
       queue.push(make(&found, o->frame - 1, seq++, o));
+      known_open = true;
       continue;
     }
     queue.pop();

@@ -231,8 +231,9 @@ int LinearTermMapper::do_map_term(const Term_* t, bool negated, LinearTerm* out)
   (negated ? entry.second : entry.first) = static_cast<uint64_t>(id);
   if (out != nullptr) *out = make_linear(t, negated);
   Logger& l = log(2) << "term: " << TheoryLit(t, negated).out(term_manager_) << " mapped to: ";
+  // Streamed, not converted first: the text is built only when printed.
   if (out != nullptr) {
-    l << out->to_str();
+    l << *out;
   } else {
     l << "NULL";
   }

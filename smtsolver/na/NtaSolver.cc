@@ -123,7 +123,8 @@ void NtaSolver::tell_atom(const Term_* atom) {
 }
 
 void NtaSolver::retract_atom(const Term_* atom) {
-  if (config->nta_enabled) update_relevant(atom, false);
+  // Only tracked terms can be unregistered.
+  if (config->nta_enabled && !terms.empty()) update_relevant(atom, false);
 }
 
 bool NtaSolver::value(const Term_* u, QNumber& v) {
