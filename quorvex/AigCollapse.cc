@@ -32,6 +32,74 @@ uint64_t count_ands(const std::vector<literal>& roots) {
 
 AigCollapse::AigCollapse(AigManager* m) : manager(m) {}
 
+namespace {
+
+size_t slot(uint64_t key, size_t mask) {
+  key ^= key >> 29;
+  key *= 0xbf58476d1ce4e5b9ULL;
+  return size_t(key ^ (key >> 32)) & mask;
+}
+
+}  // namespace
+
+void AigCollapse::Table::clear() {
+  // A table that grew large for one formula does not stay large for the
+  // next ones.
+  if (keys.size() > 4 * used + 1024) {
+    keys.assign(1024, 0);
+    values.assign(1024, 0);
+  } else {
+    std::fill(keys.begin(), keys.end(), 0);
+  }
+  if (keys.empty()) {
+    keys.assign(1024, 0);
+    values.assign(1024, 0);
+  }
+  used = 0;
+}
+
+void AigCollapse::Table::grow() {
+  std::vector<uint64_t> old_keys(keys.size() * 2, 0);
+  std::vector<uint32_t> old_values(values.size() * 2, 0);
+  old_keys.swap(keys);
+  old_values.swap(values);
+  const size_t mask = keys.size() - 1;
+  for (size_t i = 0; i < old_keys.size(); ++i) {
+    if (!old_keys[i]) continue;
+    size_t s = slot(old_keys[i], mask);
+    while (keys[s]) s = (s + 1) & mask;
+    keys[s] = old_keys[i];
+    values[s] = old_values[i];
+  }
+}
+
+uint32_t AigCollapse::Table::find_or_insert(uint64_t key, uint32_t value, bool& fresh) {
+  if (2 * (used + 1) > keys.size()) grow();
+  const size_t mask = keys.size() - 1;
+  size_t s = slot(key, mask);
+  while (keys[s] && keys[s] != key) s = (s + 1) & mask;
+  fresh = !keys[s];
+  if (fresh) {
+    keys[s] = key;
+    values[s] = value;
+    ++used;
+  }
+  return values[s];
+}
+
+bool AigCollapse::Table::find(uint64_t key, uint32_t& value) const {
+  const size_t mask = keys.size() - 1;
+  size_t s = slot(key, mask);
+  while (keys[s]) {
+    if (keys[s] == key) {
+      value = values[s];
+      return true;
+    }
+    s = (s + 1) & mask;
+  }
+  return false;
+}
+
 void AigCollapse::start(size_t limit) {
   nodes.assign(1, Node{kTerminalVar, one, one});
   leaves.clear();
@@ -48,12 +116,13 @@ AigCollapse::Edge AigCollapse::make(uint32_t var, Edge h, Edge l) {
   h ^= flip;
   l ^= flip;
   const uint64_t key = (uint64_t(var) << 54) | (uint64_t(h) << 27) | uint64_t(l);
-  auto [it, fresh] = unique.emplace(key, uint32_t(nodes.size()));
+  bool fresh;
+  const uint32_t index = unique.find_or_insert(key, uint32_t(nodes.size()), fresh);
   if (fresh) {
     if (nodes.size() >= node_limit) overflow = true;
     nodes.push_back(Node{var, h, l});
   }
-  return (Edge(it->second) << 1) | flip;
+  return (Edge(index) << 1) | flip;
 }
 
 AigCollapse::Edge AigCollapse::variable(literal var) {
@@ -83,15 +152,16 @@ AigCollapse::Edge AigCollapse::conjoin_rec(Edge f, Edge g) {
   if (overflow) return one;
   if (f > g) std::swap(f, g);
   const uint64_t key = (uint64_t(f) << 32) | g;
-  auto it = and_cache.find(key);
-  if (it != and_cache.end()) return it->second;
+  Edge cached;
+  if (and_cache.find(key, cached)) return cached;
   const uint32_t v = std::min(top(f), top(g));
   const Edge fh = top(f) == v ? hi(f) : f, fl = top(f) == v ? lo(f) : f;
   const Edge gh = top(g) == v ? hi(g) : g, gl = top(g) == v ? lo(g) : g;
   const Edge h = conjoin_rec(fh, gh);
   const Edge l = conjoin_rec(fl, gl);
   const Edge r = make(v, h, l);
-  and_cache.emplace(key, r);
+  bool fresh;
+  and_cache.find_or_insert(key, r, fresh);
   return r;
 }
 

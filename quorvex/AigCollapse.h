@@ -62,8 +62,25 @@ class AigCollapse {
   std::vector<Node> nodes;
   std::vector<literal> leaves;  // by place in the order
   std::unordered_map<literal, Edge> leaf_edge;
-  std::unordered_map<uint64_t, uint32_t> unique;  // (var, hi, lo) to node
-  std::unordered_map<uint64_t, Edge> and_cache;
+  // Open addressing from a nonzero 64-bit key to a 32-bit value; the
+  // diagrams are rebuilt for every formula, so clearing must be cheap.
+  class Table {
+   public:
+    void clear();
+    // The value of key, inserting value when the key is new (fresh is then
+    // set).
+    uint32_t find_or_insert(uint64_t key, uint32_t value, bool& fresh);
+    bool find(uint64_t key, uint32_t& value) const;
+
+   private:
+    void grow();
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> values;
+    size_t used = 0;
+  };
+
+  Table unique;     // (var, hi, lo) to node
+  Table and_cache;  // (f, g) to their conjunction
   size_t node_limit = 0;
   bool overflow = false;
 };
