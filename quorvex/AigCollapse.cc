@@ -12,7 +12,11 @@ namespace {
 constexpr size_t kMaxNodes = size_t(1) << 25;
 constexpr uint32_t kTerminalVar = std::numeric_limits<uint32_t>::max() >> 10;
 
-uint64_t count_ands(const std::vector<literal>& roots) {
+}  // namespace
+
+AigCollapse::AigCollapse(AigManager* m) : manager(m) {}
+
+uint64_t AigCollapse::cone_ands(const std::vector<literal>& roots) {
   std::unordered_set<literal> seen;
   std::vector<literal> stack;
   for (literal r : roots) stack.push_back(aig_plain(r));
@@ -27,10 +31,6 @@ uint64_t count_ands(const std::vector<literal>& roots) {
   }
   return n;
 }
-
-}  // namespace
-
-AigCollapse::AigCollapse(AigManager* m) : manager(m) {}
 
 namespace {
 
@@ -229,6 +229,7 @@ void AigCollapse::collapse(std::vector<literal>& roots) {
   const uint64_t ands = order.size();
   nodes_in += ands;
   nodes_out += ands;
+  // A handful of nodes is not worth a diagram.
   if (vars.size() > max_leaves || ands < 8) return;
 
   // Intermediate diagrams may be larger than the final one.
@@ -243,7 +244,7 @@ void AigCollapse::collapse(std::vector<literal>& roots) {
   std::vector<Edge> root_edges;
   for (literal r : roots) root_edges.push_back(edge[aig_plain(r)] ^ Edge(r & 1));
   std::vector<literal> result = formulas(root_edges);
-  const uint64_t after = count_ands(result);
+  const uint64_t after = cone_ands(result);
   if (after >= ands) return;
   roots.swap(result);
   nodes_out -= ands - after;

@@ -31,6 +31,9 @@ class AigCollapse {
 
   static constexpr size_t max_leaves = 1024;
 
+  // The AND nodes in the cone of the roots together.
+  static uint64_t cone_ands(const std::vector<literal>& roots);
+
   // Over all calls: AND nodes of the cones given and returned.
   uint64_t nodes_in = 0, nodes_out = 0;
 
