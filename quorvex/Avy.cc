@@ -258,7 +258,7 @@ int Avy::get_interpolants() {
     CpuTimer t(itp_time);
     for (literal itp :
          itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get()))
-      itps.push_back(itp);
+      itps.push_back(collapser.collapse(itp));
     return idx;
   }
   read_frames_cex(frames.size(), groups);

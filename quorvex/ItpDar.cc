@@ -28,7 +28,8 @@ ItpDar::ItpDar(const Options& o, Model* m, uint64_t idx)
       num_fixpoint_checks(0),
       num_loc_strengthen(0),
       num_glb_strengthen(0),
-      fixpoint_time(0) {
+      fixpoint_time(0),
+      frame_collapser(unroller->manager()) {
   reset_itp_solver();
 }
 
@@ -96,8 +97,14 @@ literal ItpDar::interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<
                                int frame) {
   ++num_interpolants;
   CpuTimer t(itp_time);
-  return unroller->unroll(mgr.interpolant_base(s.get_unsat_proof(), b_groups, unroller.get()),
-                          frame);
+  return unroller->unroll(
+      collapser.collapse(mgr.interpolant_base(s.get_unsat_proof(), b_groups, unroller.get())),
+      frame);
+}
+
+literal ItpDar::strengthened(literal element, literal itp) {
+  CpuTimer t(itp_time);
+  return frame_collapser.collapse(unroller->manager()->aig_and(element, itp));
 }
 
 int ItpDar::find_strengthen() {
@@ -110,7 +117,6 @@ int ItpDar::find_strengthen() {
 }
 
 void ItpDar::iter_ls(int j, bool after_global) {
-  AigManager& um = *unroller->manager();
   const size_t before = fwd.size();
   const int last = int(before) - 1;
   for (int s = 0; s <= last - j; ++s) {
@@ -119,7 +125,7 @@ void ItpDar::iter_ls(int j, bool after_global) {
     if (s != 0 || after_global) solve_pair(fwd[size_t(a)], bwd[size_t(b)]);
     const literal itp = interpolant_at(*itp_mgr, *itp_solver, {g_bwd}, 0);
     if (a < last)
-      fwd[size_t(a + 1)] = um.aig_and(fwd[size_t(a + 1)], itp);
+      fwd[size_t(a + 1)] = strengthened(fwd[size_t(a + 1)], itp);
     else
       fwd.push_back(itp);
     print(verbosity, "+");
@@ -130,7 +136,7 @@ void ItpDar::iter_ls(int j, bool after_global) {
       solve_pair(fwd[size_t(a)], bwd[size_t(b)]);
       const literal itp = interpolant_at(*itp_mgr, *itp_solver, {g_fwd}, 1);
       if (s < j)
-        bwd[size_t(b + 1)] = um.aig_and(bwd[size_t(b + 1)], itp);
+        bwd[size_t(b + 1)] = strengthened(bwd[size_t(b + 1)], itp);
       else
         bwd.push_back(itp);
       print(verbosity, "-");
@@ -150,7 +156,6 @@ SatLit ItpDar::glb_clausify(literal f, int group) {
 bool ItpDar::glb_strengthen() {
   reset_glb();
   ++num_glb_strengthen;
-  AigManager& um = *unroller->manager();
   for (int g = 0; g < 3; ++g) glb_groups.push_back(glb_mgr->new_group());
   glb_solver->add_clause({glb_clausify(unroller->unroll(init, 0), 0)});
   glb_solver->add_clause({glb_clausify(t0, 1)});
@@ -207,15 +212,16 @@ bool ItpDar::glb_strengthen() {
     num_interpolants += 2 * i;
     CpuTimer t(itp_time);
     cuts = glb_mgr->interpolants_base(glb_solver->get_unsat_proof(), b_sides, unroller.get());
+    for (literal& c : cuts) c = collapser.collapse(c);
   }
   std::vector<literal> fi(size_t(i) + 1), bi(size_t(i) + 1);
   for (int t = 1; t <= i; ++t) fi[size_t(t)] = unroller->unroll(cuts[size_t(t - 1)], 0);
   for (int t = 1; t <= std::min(n - 1, i); ++t)
-    fwd[size_t(t)] = um.aig_and(fwd[size_t(t)], fi[size_t(t)]);
+    fwd[size_t(t)] = strengthened(fwd[size_t(t)], fi[size_t(t)]);
   if (i == n) fwd.push_back(fi[size_t(n)]);
   for (int t = 1; t <= i; ++t) bi[size_t(t)] = unroller->unroll(cuts[size_t(i + t - 1)], 1);
   for (int t = 1; t < i; ++t)
-    bwd[size_t(n - i + t)] = um.aig_and(bwd[size_t(n - i + t)], bi[size_t(t)]);
+    bwd[size_t(n - i + t)] = strengthened(bwd[size_t(n - i + t)], bi[size_t(t)]);
   bwd.push_back(bi[size_t(i)]);
   if (i == n) return true;
   reset_loc();

@@ -55,6 +55,9 @@ class ItpDar : public ItpEngine {
   literal interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<int>& b_groups,
                          int frame);
   SatLit glb_clausify(literal f, int group);
+  // An element conjoined with an interpolant, collapsed: the elements are
+  // formulas over frame variables, so they have their own collapse.
+  literal strengthened(literal element, literal itp);
 
   literal t0;
   std::unique_ptr<ItpManager> glb_mgr;
@@ -63,6 +66,7 @@ class ItpDar : public ItpEngine {
   std::vector<int> glb_groups;
   int num_fixpoint_checks, num_loc_strengthen, num_glb_strengthen;
   double fixpoint_time;
+  AigCollapse frame_collapser;
 };
 
 }  // namespace quorvex

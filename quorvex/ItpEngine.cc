@@ -16,6 +16,7 @@ ItpEngine::ItpEngine(const Options& o, Model* m, uint64_t idx, bool over_frames)
       trans(0),
       bad(0),
       factory(SatSolverFactory::get(o.solver)),
+      collapser(m->aigmgr()),
       plain_over_frames(over_frames),
       result(2),
       search_bound_callback(nullptr),

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "quorvex/AigCollapse.h"
 #include "quorvex/Interpolation.h"
 #include "quorvex/Options.h"
 #include "quorvex/Prover.h"
@@ -73,6 +74,8 @@ class ItpEngine : public Prover {
   std::unique_ptr<ItpManager> itp_mgr;
   std::unique_ptr<SatSolver> plain_solver;
   std::unique_ptr<CnfConv> plain_conv;
+  // Shrinks the interpolants, which are built over the model's variables.
+  AigCollapse collapser;
   bool plain_over_frames;
   int result;
   std::vector<SatLit> assumptions;

@@ -84,9 +84,10 @@ bool ItpSeq::update_reachable(int k) {
   }
   for (int j = k; j >= 1; --j) {
     ++num_interpolants;
-    const literal itp = itps[size_t(k - j)];
+    CpuTimer t(itp_time);
+    const literal itp = collapser.collapse(itps[size_t(k - j)]);
     if (j <= int(reach.size()))
-      reach[size_t(j - 1)] = m.aig_and(reach[size_t(j - 1)], itp);
+      reach[size_t(j - 1)] = collapser.collapse(m.aig_and(reach[size_t(j - 1)], itp));
     else
       reach.push_back(itp);
   }

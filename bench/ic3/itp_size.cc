@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "quorvex/AigCollapse.h"
 #include "quorvex/Interpolation.h"
 #include "quorvex/Model.h"
 #include "quorvex/SatSolver.h"
@@ -54,21 +55,6 @@ ProofSize proof_size(SatSolver& s, SatSolver::ProofNode root) {
     }
   }
   return r;
-}
-
-uint64_t and_nodes(literal f) {
-  std::unordered_set<literal> seen;
-  std::vector<literal> stack{aig_plain(f)};
-  uint64_t n = 0;
-  while (!stack.empty()) {
-    const literal x = stack.back();
-    stack.pop_back();
-    if (!aig_is_and(x) || !seen.insert(x).second) continue;
-    ++n;
-    stack.push_back(aig_plain(aig_node(x)->left));
-    stack.push_back(aig_plain(aig_node(x)->right));
-  }
-  return n;
 }
 
 }  // namespace
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
         continue;
       }
       const SatSolver::ProofNode root = s->get_unsat_proof();
-      const uint64_t itp = and_nodes(mgr.interpolant(root, {gb}));
+      const uint64_t itp = AigCollapse::cone_ands({mgr.interpolant(root, {gb})});
       const double secs =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const ProofSize p = proof_size(*s, root);

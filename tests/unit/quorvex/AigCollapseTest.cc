@@ -1,0 +1,138 @@
+#include "quorvex/AigCollapse.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quorvex {
+namespace {
+
+constexpr int kVars = 7;
+
+// The value of f when variable i (1 ... kVars) is bit i - 1 of bits.
+bool eval(literal f, unsigned bits) {
+  std::unordered_map<literal, bool> memo;
+  std::function<bool(literal)> value = [&](literal n) -> bool {
+    const literal p = aig_plain(n);
+    auto it = memo.find(p);
+    bool v;
+    if (it != memo.end()) {
+      v = it->second;
+    } else if (aig_is_and(p)) {
+      v = value(aig_node(p)->left) && value(aig_node(p)->right);
+      memo.emplace(p, v);
+    } else if (aig_var_index(p) == 0) {
+      v = true;  // the constant node
+    } else {
+      v = (bits >> (aig_var_index(p) - 1)) & 1;
+    }
+    return aig_sign(n) ? !v : v;
+  };
+  return value(f);
+}
+
+uint64_t ands(const std::vector<literal>& roots) {
+  std::unordered_set<literal> seen;
+  std::vector<literal> stack;
+  for (literal r : roots) stack.push_back(aig_plain(r));
+  uint64_t n = 0;
+  while (!stack.empty()) {
+    const literal x = stack.back();
+    stack.pop_back();
+    if (!aig_is_and(x) || !seen.insert(x).second) continue;
+    ++n;
+    stack.push_back(aig_plain(aig_node(x)->left));
+    stack.push_back(aig_plain(aig_node(x)->right));
+  }
+  return n;
+}
+
+literal xor2(AigManager& m, literal a, literal b) {
+  return AigManager::aig_not(m.aig_iff(a, b));
+}
+
+struct Case {
+  std::string name;
+  // The roots, and whether collapsing must make their cone smaller.
+  std::function<std::vector<literal>(AigManager&, const std::vector<literal>&)> build;
+  bool shrinks;
+};
+
+// Each case is rebuilt, collapsed and compared with the original on every
+// assignment of the variables.
+TEST(AigCollapse, EquivalentAndNeverLarger) {
+  const std::vector<Case> cases = {
+      // The same parity built twice along different bracketings, and the two
+      // copies joined so that only the diagram sees they are one function.
+      {"parity built twice",
+       [](AigManager& m, const std::vector<literal>& x) {
+         literal left = x[0], right = x[kVars - 1];
+         for (int i = 1; i < kVars; ++i) left = xor2(m, left, x[size_t(i)]);
+         for (int i = kVars - 2; i >= 0; --i) right = xor2(m, x[size_t(i)], right);
+         return std::vector<literal>{m.aig_and(left, right)};
+       },
+       true},
+      // A formula and its negation built in the other order: false.
+      {"hidden contradiction",
+       [](AigManager& m, const std::vector<literal>& x) {
+         literal f = m.aig_true();
+         for (int i = 0; i + 1 < kVars; ++i)
+           f = m.aig_and(f, m.aig_or(x[size_t(i)], x[size_t(i + 1)]));
+         literal g = m.aig_false();
+         for (int i = kVars - 2; i >= 0; --i)
+           g = m.aig_or(g, m.aig_and(AigManager::aig_not(x[size_t(i)]),
+                                     AigManager::aig_not(x[size_t(i + 1)])));
+         return std::vector<literal>{m.aig_and(f, g)};
+       },
+       true},
+      // Parity once: its diagram's formula is no smaller than the graph.
+      {"parity once",
+       [](AigManager& m, const std::vector<literal>& x) {
+         literal f = x[0];
+         for (int i = 1; i < kVars; ++i) f = xor2(m, f, x[size_t(i)]);
+         return std::vector<literal>{f};
+       },
+       false},
+      // Several roots sharing sub-formulas, collapsed together.
+      {"shared roots",
+       [](AigManager& m, const std::vector<literal>& x) {
+         std::vector<literal> roots;
+         literal acc = x[0];
+         for (int i = 1; i < kVars; ++i) {
+           acc = m.aig_or(m.aig_and(acc, x[size_t(i)]),
+                          m.aig_and(acc, AigManager::aig_not(x[size_t(i)])));
+           roots.push_back(m.aig_and(acc, xor2(m, x[size_t(i)], x[size_t(i - 1)])));
+         }
+         return roots;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AigManager m;
+    std::vector<literal> x;
+    for (int i = 1; i <= kVars; ++i) x.push_back(m.aig_var(i));
+    const std::vector<literal> before = c.build(m, x);
+    std::vector<literal> after = before;
+    AigCollapse collapse(&m);
+    collapse.collapse(after);
+    ASSERT_EQ(after.size(), before.size());
+    for (unsigned bits = 0; bits < (1u << kVars); ++bits)
+      for (size_t r = 0; r < before.size(); ++r)
+        ASSERT_EQ(eval(after[r], bits), eval(before[r], bits)) << "root " << r << " at " << bits;
+    const uint64_t in = ands(before), out = ands(after);
+    EXPECT_EQ(collapse.nodes_in, in);
+    EXPECT_EQ(collapse.nodes_out, out);
+    if (c.shrinks)
+      EXPECT_LT(out, in);
+    else
+      EXPECT_EQ(after, before);
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
