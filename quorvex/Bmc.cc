@@ -43,7 +43,7 @@ void BmcCnfUnroll::label_step_var(CnfConv* c, literal var, int v) {
   if (idx >= var_map.size()) var_map.resize(idx + 1);
   var_map[idx].push_back(v);
   c->set_label(var, v);
-  solver->set_frozen(v, true);
+  solver->set_frozen(std::abs(v), true);
 }
 
 // The invariant constraint holds in every frame; guard 0 asserts it plainly.
@@ -82,40 +82,39 @@ SatLit BmcCnfUnroll::get_init() {
   return a;
 }
 
+// The template is the next-state functions clausified over template
+// variables of the present latches and inputs: each step instantiates its
+// clauses, and the literal a function ends in becomes the latch of the next
+// step, so no next-state variables and no equivalences tie the steps.
 SatLit BmcCnfUnroll::get_trans() {
   if (!incremental) return 0;
   AigManager& m = *model->aigmgr();
   if (!trans_template) {
     trans_template = new BmcCnfSink();
     CnfConv tmp(&m, trans_template, simple_cnf, false);
-    literal rel = m.aig_true();
-    for (literal s : model->statevars()) {
-      tmp.set_label(s, trans_template->get_var(s));
-      tmp.set_label(model->next(s), trans_template->get_var(model->next(s)));
-      rel = m.aig_and(rel, m.aig_iff(model->next(s), model->next_value(s)));
-    }
+    for (literal s : model->statevars()) tmp.set_label(s, trans_template->get_var(s));
     for (literal x : model->inputs()) tmp.set_label(x, trans_template->get_var(x));
-    trans_template->clauses.push_back({tmp.clausify(rel)});
+    for (literal s : model->statevars())
+      next_template.push_back(tmp.clausify(model->next_value(s)));
   }
   std::vector<int32_t>& map = trans_template->template_to_solver;
   std::fill(map.begin(), map.end(), 0);
-  for (literal s : model->statevars()) {
+  for (literal s : model->statevars())
     map[size_t(trans_template->get_var(s) - 1)] = var_map[size_t(aig_var_index(s))].back();
-    const SatLit nv = conv->clausify(model->next(s));
-    solver->set_frozen(nv, true);
-    map[size_t(trans_template->get_var(model->next(s)) - 1)] = nv;
-  }
   for (literal x : model->inputs())
     map[size_t(trans_template->get_var(x) - 1)] = var_map[size_t(aig_var_index(x))].back();
+  auto instance = [&](SatLit t) {
+    int32_t& v = map[size_t(std::abs(t) - 1)];
+    if (!v) v = solver->new_var();
+    return t < 0 ? -v : v;
+  };
   for (const std::vector<SatLit>& c : trans_template->clauses) {
     clause.clear();
-    for (SatLit t : c) {
-      int32_t& v = map[size_t(std::abs(t) - 1)];
-      if (!v) v = solver->new_var();
-      clause.push_back(t < 0 ? -v : v);
-    }
+    for (SatLit t : c) clause.push_back(instance(t));
     solver->add_clause(clause);
   }
+  next_lits.clear();
+  for (SatLit t : next_template) next_lits.push_back(instance(t));
   return 0;
 }
 
@@ -127,11 +126,10 @@ void BmcCnfUnroll::next() {
     return;
   }
   CnfConv* c = new_step_conv();
-  for (literal s : model->statevars()) {
-    SatLit v = conv->lookup(model->next(s));
-    if (!v) v = solver->new_var();
-    label_step_var(c, s, v);
-  }
+  const std::vector<literal>& states = model->statevars();
+  for (size_t i = 0; i < states.size(); ++i)
+    label_step_var(c, states[i], next_lits.empty() ? solver->new_var() : next_lits[i]);
+  next_lits.clear();
   for (literal x : model->inputs()) label_step_var(c, x, solver->new_var());
   delete conv;
   conv = c;

@@ -36,7 +36,8 @@ class BmcCnfUnroll {
   // Adds the transition from the current step to the next one.
   SatLit get_trans();
   void next();
-  // The solver literal of a latch or input at a step (0 when not encoded).
+  // The solver literal of a latch or input at a step (0 when not encoded);
+  // a latch's literal may be negative or shared with another latch or step.
   SatLit lit(literal l, int step, bool create);
   SatLit get_target(literal a);
   SatLit get_prop(uint64_t prop_index);
@@ -54,6 +55,10 @@ class BmcCnfUnroll {
   CnfConv* conv;
   ModelUnroll* unroller;
   BmcCnfSink* trans_template;
+  // The template literal of each latch's next-state function, and its
+  // instance in the last step get_trans built (the next step's latch).
+  std::vector<SatLit> next_template;
+  std::vector<SatLit> next_lits;
   std::vector<std::vector<int>> var_map;
   int step;
   std::vector<SatLit> clause;

@@ -46,6 +46,20 @@ int usage() {
   return 2;
 }
 
+// A property index: decimal digits only, within range (atoi would read
+// "x" or "1x" as some property and prove the wrong one).
+bool read_index(const char* text, unsigned& out) {
+  if (!*text) return false;
+  unsigned long long v = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + unsigned(*p - '0');
+    if (v > 0xffffffffULL) return false;
+  }
+  out = unsigned(v);
+  return true;
+}
+
 // Three-valued values: 0, 1, 2 (unknown).
 typedef std::vector<int> Values;
 
@@ -392,7 +406,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--dump-cnf" && i + 1 < argc) {
       dump = argv[++i];
     } else if (arg == "-p" && i + 1 < argc) {
-      prop = unsigned(std::atoi(argv[++i]));
+      if (!read_index(argv[++i], prop)) return usage();
     } else if (arg == "-o" && i + 1 < argc) {
       const std::string nv = argv[++i];
       const size_t eq = nv.find('=');
