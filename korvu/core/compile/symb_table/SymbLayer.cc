@@ -6,15 +6,15 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/PtrMap.h"
 #include "korvu/core/utils/UStringMgr.h"
-#include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils_env.h"
 
 // Most layers hold a handful of symbols: the array and the hash start small
 // and grow.
-enum { LAYER_INITIAL_CAPACITY = 8, LAYER_INITIAL_BINS = 7 };
+enum { LAYER_INITIAL_CAPACITY = 8 };
 
 struct SymbLayer_TAG {
   OptsHandler_ptr options;
@@ -30,7 +30,7 @@ struct SymbLayer_TAG {
   uint32_t capacity;
   uint32_t used;
   uint32_t holes;
-  hash_ptr symbol2position;
+  PtrMap symbol2position;  // symbol -> its index in symbols plus one
   SymbCache_ptr cache;
   int constants_num, state_vars_num, input_vars_num, frozen_vars_num, defines_num, functions_num,
       array_defines_num, variable_arrays_num, parameters_num, bool_state_vars_num,
@@ -61,14 +61,13 @@ SymbLayer_ptr SymbLayer_create(const char* name, SymbLayerInsertPolicy policy,
   // layers most stay empty.
   self->capacity = 0;
   self->symbols = nullptr;
-  self->symbol2position = new_assoc_with_size(LAYER_INITIAL_BINS);
   self->cache = cache;
   return self;
 }
 
 void SymbLayer_destroy_raw(SymbLayer_ptr self) {
   MMfree(self->symbols);
-  free_assoc(self->symbol2position);
+  PtrMap_free(&self->symbol2position);
   MMfree(self);
 }
 
@@ -150,7 +149,7 @@ static void add_symbol(SymbLayer_ptr self, node_ptr sym) {
     self->symbols = REALLOC(node_ptr, self->symbols, self->capacity);
   }
   self->symbols[self->used++] = sym;
-  insert_assoc(self->symbol2position, sym, PTR_FROM_INT(void*, self->used));
+  PtrMap_insert(&self->symbol2position, sym, PTR_FROM_INT(void*, self->used));
 }
 
 [[noreturn]] static void cannot_declare(SymbLayer_ptr self, const char* what, node_ptr name,
@@ -286,7 +285,7 @@ static void compact(SymbLayer_ptr self) {
   for (uint32_t i = 0; i < self->used; ++i) {
     if (self->symbols[i] == nullptr) continue;
     symbols[j++] = self->symbols[i];
-    insert_assoc(self->symbol2position, self->symbols[i], PTR_FROM_INT(void*, j));
+    PtrMap_insert(&self->symbol2position, self->symbols[i], PTR_FROM_INT(void*, j));
   }
   MMfree(self->symbols);
   self->symbols = symbols;
@@ -296,7 +295,7 @@ static void compact(SymbLayer_ptr self) {
 }
 
 static void unlink_symbol(SymbLayer_ptr self, node_ptr sym) {
-  const int pos = PTR_TO_INT(remove_assoc(self->symbol2position, sym));
+  const int pos = PTR_TO_INT(PtrMap_remove(&self->symbol2position, sym));
   self->symbols[pos - 1] = nullptr;
   ++self->holes;
   compact(self);
@@ -411,7 +410,7 @@ int SymbLayer_get_variable_arrays_num(const SymbLayer_ptr self) {
 }
 
 bool SymbLayer_is_symbol_in_layer(SymbLayer_ptr self, const node_ptr name) {
-  return find_assoc(self->symbol2position, name) != nullptr;
+  return PtrMap_find(&self->symbol2position, name) != nullptr;
 }
 
 bool SymbLayer_is_variable_in_layer(SymbLayer_ptr self, const node_ptr name) {
