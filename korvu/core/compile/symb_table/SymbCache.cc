@@ -26,11 +26,15 @@ enum { FIRST_CHUNK = 4, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 8 };
 
 struct SymbolInfo {
   SymbKind kind;
+  uint32_t position;
   void* field1;     // type of a variable, context, or a constant's count
   node_ptr field2;  // body, actual, or function type
   node_ptr flatten;
-  SymbolInfo* next_free;
-  uint32_t position;
+  union {
+    SymbolInfo* next_free;  // a free record
+    const void* layer;      // a symbol other than a constant: its layer
+  };
+  uint32_t layer_position;
 };
 
 struct TriggerInfo {
@@ -382,6 +386,19 @@ node_ptr SymbCache_get_array_define_context(const SymbCache_ptr self, node_ptr n
 SymbKind SymbCache_get_symbol_type(const SymbCache_ptr self, node_ptr name) {
   SymbolInfo* info = lookup(self, name);
   return info == nullptr ? STT_NONE : info->kind;
+}
+
+void SymbCache_set_layer_position(SymbCache_ptr self, node_ptr name, const void* layer,
+                                  uint32_t position) {
+  SymbolInfo* info = lookup(self, name);
+  info->layer = layer;
+  info->layer_position = position;
+}
+
+uint32_t SymbCache_get_layer_position(const SymbCache_ptr self, node_ptr name, const void* layer) {
+  SymbolInfo* info = lookup(self, name);
+  if (info == nullptr || info->kind == STT_CONSTANT || info->layer != layer) return 0;
+  return info->layer_position;
 }
 
 static bool has_kind(const SymbCache_ptr self, node_ptr name, uint32_t mask) {
