@@ -17,6 +17,23 @@ Not part of the test suite:
     bench/tesk/kyv-mem.py build/release/tesk [flat [MB ...]] [chain [N ...]]
 
 Without sizes: flat 0.6 1.25 2.5 5, then chain 250 500 1000 2000.
+
+The chain is quadratic by construction: each component's sub-sub-components
+layer declares every descendant's symbols under its own prefix, n(n-1)
+declarations for n levels (about four million at 2,000). What can be made
+small is the cost of each. Figures (release build, the two builds run in
+turn on a host with load 18-26 on 15 cores; peak MB / CPU s):
+
+      levels   before (chained tables)   after (flat maps, records)
+         250        33.4 / 0.19               31.9 / 0.12
+         500        76.1 / 0.94               67.4 / 0.38
+       1,000       237.7 / 3.15              203.1 / 1.28
+       2,000       843.6 / 9.15              703.1 / 4.49
+
+On a quieter moment of the same host the before build took 7.3 s at 2,000.
+Instructions of the whole process (callgrind), which the load does not
+move: 500 levels 2.08 G -> 0.95 G, 1,000 levels 7.29 G -> 3.10 G, 2,000
+levels 26.98 G -> 10.75 G (x3.5 per doubling: the declarations themselves).
 """
 import os
 import resource

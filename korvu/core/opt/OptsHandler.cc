@@ -57,11 +57,17 @@ struct OptsHandler_TAG {
   bool walking = false;
   std::map<std::string, OptionRec*>::iterator gen;
   int longest_name = 0;
+  // The option found last: the verbosity is read at every log call, and one
+  // name comparison is cheaper than a walk down the tree of names.
+  OptionRec* last = nullptr;
 };
 
 static OptionRec* find_option(OptsHandler_ptr self, const char* name) {
+  if (self->last != nullptr && strcmp(self->last->name, name) == 0) return self->last;
   auto it = self->table.find(name);
-  return it == self->table.end() ? nullptr : it->second;
+  if (it == self->table.end()) return nullptr;
+  self->last = it->second;
+  return it->second;
 }
 
 static OptionRec* find_option_or_die(OptsHandler_ptr self, const char* name) {
@@ -94,6 +100,7 @@ static void* check_arg(OptionRec* opt) {
 // Every trigger runs, newest first, even after one refuses.
 static bool run_triggers(OptsHandler_ptr self, OptionRec* opt, const char* value,
                          Trigger_Action action) {
+  if (opt->triggers.empty()) return true;  // most reads: no copy to make
   bool accepted = true;
   // A trigger may act on other options but never on its own trigger list.
   std::vector<TriggerRec> triggers = opt->triggers;
@@ -197,6 +204,7 @@ bool OptsHandler_unregister_option(OptsHandler_ptr self, const char* name) {
   auto it = self->table.find(name);
   if (it == self->table.end()) return false;
   if (self->walking && self->gen == it) ++self->gen;
+  if (self->last == it->second) self->last = nullptr;
   free_option(it->second);
   self->table.erase(it);
   return true;
@@ -303,12 +311,16 @@ bool OptsHandler_reset_option_value(OptsHandler_ptr self, const char* name) {
   return true;
 }
 
-void* OptsHandler_get_option_value(OptsHandler_ptr self, const char* name) {
-  OptionRec* opt = find_option(self, name);
-  if (opt == nullptr) return OPTS_VALUE_ERROR;
+static void* value_of(OptsHandler_ptr self, OptionRec* opt) {
   run_triggers(self, opt, opt->value, ACTION_GET);
   if (opt->value == nullptr) return nullptr;
   return opt->get(self, opt->value, check_arg(opt));
+}
+
+void* OptsHandler_get_option_value(OptsHandler_ptr self, const char* name) {
+  OptionRec* opt = find_option(self, name);
+  if (opt == nullptr) return OPTS_VALUE_ERROR;
+  return value_of(self, opt);
 }
 
 void* OptsHandler_get_option_default_value(OptsHandler_ptr self, const char* name) {
@@ -339,9 +351,9 @@ int OptsHandler_get_enum_option_default_value(OptsHandler_ptr self, const char* 
   return value_as_int(OptsHandler_get_option_default_value(self, name));
 }
 
+// The verbosity is read at every log call: one lookup, not two.
 int OptsHandler_get_int_option_value(OptsHandler_ptr self, const char* name) {
-  find_option_or_die(self, name);
-  return value_as_int(OptsHandler_get_option_value(self, name));
+  return value_as_int(value_of(self, find_option_or_die(self, name)));
 }
 
 int OptsHandler_get_int_option_default_value(OptsHandler_ptr self, const char* name) {

@@ -26,6 +26,11 @@
 struct TeskParamFileHandler_TAG {
   EnvObject_TAG __parent__;
   node_ptr context;
+  // The context is known to be its own normal form: none, a normalisation's
+  // result, or the shared DOT of such a context and a shared atom. Adding a
+  // shared atom to it and popping it then need no normalisation walk, which
+  // would go down the whole context at every level of a deep hierarchy.
+  bool context_normal;
   hash_ptr values;
   Set_t not_found;
   Set_t used;
@@ -55,6 +60,7 @@ static TeskParamFileHandler_ptr handler_alloc(KorvuEnv_ptr env) {
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = tesk_param_file_handler_finalize;
   self->context = nullptr;
+  self->context_normal = true;
   self->values = new_assoc();
   self->not_found = Set_MakeEmpty();
   self->used = Set_MakeEmpty();
@@ -266,6 +272,7 @@ TeskParamFileHandler_ptr TeskParamFileHandler_copy(const TeskParamFileHandler_pt
   env_object_init(ENV_OBJECT(copy), env_of(self));
   OBJECT(copy)->finalize = tesk_param_file_handler_finalize;
   copy->context = self->context;
+  copy->context_normal = self->context_normal;
   copy->values = copy_assoc(self->values);
   copy->not_found = Set_Copy(self->not_found);
   copy->used = Set_Copy(self->used);
@@ -295,17 +302,41 @@ node_ptr TeskParamFileHandler_get_context(const TeskParamFileHandler_ptr self) {
 
 void TeskParamFileHandler_set_context(TeskParamFileHandler_ptr self, node_ptr context) {
   self->context = context;
+  self->context_normal = context == nullptr;
+}
+
+// The normal form of an atom is the shared atom of its text.
+static bool is_shared_atom(KorvuEnv_ptr env, node_ptr n) {
+  return n != nullptr && node_get_type(n) == ATOM &&
+         NodeMgr_find_atom(node_env_node_mgr(env), n) == n;
 }
 
 void TeskParamFileHandler_add_instance_to_context(TeskParamFileHandler_ptr self,
                                                   node_ptr instance) {
-  self->context = self->context == nullptr
-                      ? instance
-                      : CompileFlatten_concat_contexts(env_of(self), self->context, instance);
+  KorvuEnv_ptr env = env_of(self);
+  const bool shared = is_shared_atom(env, instance);
+  if (self->context == nullptr) {
+    self->context = instance;
+    self->context_normal = shared;
+  } else if (self->context_normal && shared) {
+    // Normalising the DOT of two normal forms rebuilds the same shared node.
+    self->context = NodeMgr_find_node(node_env_node_mgr(env), DOT, self->context, instance);
+  } else {
+    self->context = CompileFlatten_concat_contexts(env, self->context, instance);
+    self->context_normal = node_get_type(instance) == ATOM;
+  }
 }
 
 node_ptr TeskParamFileHandler_pop_context(TeskParamFileHandler_ptr self) {
-  self->context = TeskNode_pop_context(env_of(self), self->context);
+  node_ptr context = self->context;
+  if (self->context_normal && context != nullptr && node_get_type(context) == DOT &&
+      car(context) != nullptr) {
+    // The prefix of a normal form is a normal form.
+    self->context = car(context);
+  } else {
+    self->context = TeskNode_pop_context(env_of(self), context);
+    self->context_normal = true;
+  }
   return self->context;
 }
 

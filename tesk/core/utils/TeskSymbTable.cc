@@ -1,12 +1,13 @@
 #include "tesk/core/utils/TeskSymbTable.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/PtrMap.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
@@ -61,15 +62,14 @@ struct Merge {
   // The names already put in the context, by the name: the symbols of a
   // table share their contexts, so each prefix is rebuilt once. Without it
   // a chain of n nested components cost n^3 node lookups.
-  std::unordered_map<node_ptr, node_ptr>* placed;
+  PtrMap* placed;
 };
 
 // TeskNode_concat_contexts_without_normalization, remembering prefixes.
 node_ptr in_context(const Merge& m, node_ptr name) {
   if (m.context == nullptr) return name;
   if (name == nullptr) return m.context;
-  auto found = m.placed->find(name);
-  if (found != m.placed->end()) return found->second;
+  if (void* found = PtrMap_find(m.placed, name)) return static_cast<node_ptr>(found);
   NodeMgr_ptr nmgr = node_env_node_mgr(m.env);
   const int kind = node_get_type(name);
   node_ptr result = nullptr;
@@ -80,7 +80,7 @@ node_ptr in_context(const Merge& m, node_ptr name) {
   } else {
     result = NodeMgr_find_node(nmgr, kind, in_context(m, car(name)), cdr(name));
   }
-  m.placed->emplace(name, result);
+  PtrMap_insert(m.placed, name, result);
   return result;
 }
 
@@ -211,7 +211,21 @@ uint32_t symbol_kind(SymbTable_ptr st, node_ptr sym) {
 int Tesk_merge_symb_tables(SymbTable_ptr dst, SymbTable_ptr src, Olist_ptr src_layers,
                            SymbLayer_ptr dst_layer, node_ptr context, Set_t skip, bool check) {
   KorvuEnv_ptr env = node_env_of(dst);
-  std::unordered_map<node_ptr, node_ptr> placed;
+  PtrMap placed{};
+  // A clash of names unwinds through here.
+  struct Release {
+    PtrMap* map;
+    ~Release() { PtrMap_free(map); }
+  } release{&placed};
+  // Each symbol and, for the first symbol under it, each prefix of its name
+  // are placed once: room for twice the symbols spares the rebuilds.
+  uint64_t symbols = 0;
+  for (Oiter li = Olist_first(src_layers); !Oiter_is_end(li); li = Oiter_next(li)) {
+    symbols += static_cast<uint64_t>(SymbLayer_get_symbols_num(SYMB_LAYER(Oiter_element(li))));
+  }
+  if (context != nullptr && symbols > 0) {
+    PtrMap_reserve(&placed, static_cast<uint32_t>(std::min<uint64_t>(2 * symbols, 1u << 30)));
+  }
   for (Oiter li = Olist_first(src_layers); !Oiter_is_end(li); li = Oiter_next(li)) {
     SymbLayer_ptr src_layer = SYMB_LAYER(Oiter_element(li));
     SymbLayer_ptr target = dst_layer;

@@ -8,8 +8,8 @@
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/PtrMap.h"
 #include "korvu/core/utils/Stack.h"
-#include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -18,7 +18,7 @@
 // tables (one per contract component and per copy) hold a handful of
 // symbols, and full-sized ones made memory grow by tens of kilobytes per
 // component.
-enum { FIRST_CHUNK = 4, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 8, INITIAL_BINS = 7 };
+enum { FIRST_CHUNK = 4, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 8 };
 
 // A symbol that was removed maps to this mark: not declared, but a later
 // declaration is a redeclaration.
@@ -26,11 +26,15 @@ enum { FIRST_CHUNK = 4, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 8, INITIAL_
 
 struct SymbolInfo {
   SymbKind kind;
+  uint32_t position;
   void* field1;     // type of a variable, context, or a constant's count
   node_ptr field2;  // body, actual, or function type
   node_ptr flatten;
-  SymbolInfo* next_free;
-  uint32_t position;
+  union {
+    SymbolInfo* next_free;  // a free record
+    const void* layer;      // a symbol other than a constant: its layer
+  };
+  uint32_t layer_position;
 };
 
 struct TriggerInfo {
@@ -46,7 +50,7 @@ struct SymbCache_TAG {
   MasterPrinter_ptr printer;
   Logger_ptr logger;
   SymbTable_ptr symb_table;
-  hash_ptr symbol_hash;
+  PtrMap symbol_hash;  // name -> record, or REMOVED_MARK
   SymbolInfo* free_list;
   Stack_ptr chunks;
   uint32_t next_chunk;  // records in the next chunk
@@ -69,7 +73,6 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, KorvuEnv_ptr env) {
   self->printer = node_env_wff_printer(env);
   self->logger = node_env_logger(env);
   self->symb_table = symb_table;
-  self->symbol_hash = new_assoc_with_size(INITIAL_BINS);
   self->chunks = Stack_create_with_param(4);
   self->next_chunk = FIRST_CHUNK;
   self->capacity = 0;
@@ -92,17 +95,16 @@ static void destroy_triggers(NodeList_ptr list) {
   NodeList_destroy(list);
 }
 
-static enum st_retval free_record_types(void*, void* value, void*) {
-  if (value == REMOVED_MARK) return ST_CONTINUE;
+static void free_record_types(const void*, void* value) {
+  if (value == REMOVED_MARK) return;
   SymbolInfo* info = reinterpret_cast<SymbolInfo*>(value);
   if (is_var_kind(info->kind)) SymbType_destroy(SYMB_TYPE(info->field1));
   if (info->kind == STT_FUNCTION) SymbType_destroy(SYMB_TYPE(info->field2));
-  return ST_CONTINUE;
 }
 
 void SymbCache_destroy(SymbCache_ptr self) {
-  assoc_foreach(self->symbol_hash, free_record_types, nullptr);
-  free_assoc(self->symbol_hash);
+  PtrMap_foreach(&self->symbol_hash, free_record_types);
+  PtrMap_free(&self->symbol_hash);
   while (!Stack_is_empty(self->chunks)) MMfree(Stack_pop(self->chunks));
   Stack_destroy(self->chunks);
   MMfree(self->symbols);
@@ -117,7 +119,7 @@ KorvuEnv_ptr SymbCache_get_environment(const SymbCache_ptr self) {
 }
 
 static SymbolInfo* lookup(const SymbCache_ptr self, node_ptr name) {
-  void* v = find_assoc(self->symbol_hash, name);
+  void* v = PtrMap_find(&self->symbol_hash, name);
   return v == REMOVED_MARK ? nullptr : reinterpret_cast<SymbolInfo*>(v);
 }
 
@@ -187,8 +189,8 @@ static void declare(SymbCache_ptr self, node_ptr sym, SymbKind kind, void* field
   info->field1 = field1;
   info->field2 = field2;
   info->flatten = nullptr;
-  const bool was_removed = find_assoc(self->symbol_hash, sym) == REMOVED_MARK;
-  insert_assoc(self->symbol_hash, sym, info);
+  const bool was_removed = PtrMap_find(&self->symbol_hash, sym) == REMOVED_MARK;
+  PtrMap_insert(&self->symbol_hash, sym, info);
   if (self->used == self->capacity) {
     self->capacity =
         self->capacity == 0 ? static_cast<uint32_t>(INITIAL_CAPACITY) : 2 * self->capacity;
@@ -295,7 +297,7 @@ static void remove_symbol(SymbCache_ptr self, node_ptr sym) {
   } else if (info->kind == STT_FUNCTION) {
     SymbType_destroy(SYMB_TYPE(info->field2));
   }
-  insert_assoc(self->symbol_hash, sym, REMOVED_MARK);
+  PtrMap_insert(&self->symbol_hash, sym, REMOVED_MARK);
   self->symbols[info->position] = nullptr;
   ++self->holes;
   memset(info, 0, sizeof(*info));
@@ -384,6 +386,19 @@ node_ptr SymbCache_get_array_define_context(const SymbCache_ptr self, node_ptr n
 SymbKind SymbCache_get_symbol_type(const SymbCache_ptr self, node_ptr name) {
   SymbolInfo* info = lookup(self, name);
   return info == nullptr ? STT_NONE : info->kind;
+}
+
+void SymbCache_set_layer_position(SymbCache_ptr self, node_ptr name, const void* layer,
+                                  uint32_t position) {
+  SymbolInfo* info = lookup(self, name);
+  info->layer = layer;
+  info->layer_position = position;
+}
+
+uint32_t SymbCache_get_layer_position(const SymbCache_ptr self, node_ptr name, const void* layer) {
+  SymbolInfo* info = lookup(self, name);
+  if (info == nullptr || info->kind == STT_CONSTANT || info->layer != layer) return 0;
+  return info->layer_position;
 }
 
 static bool has_kind(const SymbCache_ptr self, node_ptr name, uint32_t mask) {

@@ -85,6 +85,16 @@ node_ptr SymbCache_get_array_define_body(const SymbCache_ptr self, node_ptr name
 node_ptr SymbCache_get_array_define_context(const SymbCache_ptr self, node_ptr name);
 SymbKind SymbCache_get_symbol_type(const SymbCache_ptr self, node_ptr name);
 
+// Where a declared symbol other than a constant sits in its layer: the
+// layer and the symbol's index in the layer's array plus one. Constants,
+// which several layers may share, are the layers' own business. Kept with
+// the symbol's record, so that a layer needs no table of its own for them.
+void SymbCache_set_layer_position(SymbCache_ptr self, node_ptr name, const void* layer,
+                                  uint32_t position);
+// The position of the name in the layer, or 0 when the name is not declared
+// there (constants included).
+uint32_t SymbCache_get_layer_position(const SymbCache_ptr self, node_ptr name, const void* layer);
+
 bool SymbCache_is_symbol_state_var(const SymbCache_ptr self, node_ptr name);
 bool SymbCache_is_symbol_frozen_var(const SymbCache_ptr self, node_ptr name);
 bool SymbCache_is_symbol_state_frozen_var(const SymbCache_ptr self, node_ptr name);

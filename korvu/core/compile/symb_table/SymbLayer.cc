@@ -6,15 +6,15 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/PtrMap.h"
 #include "korvu/core/utils/UStringMgr.h"
-#include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils_env.h"
 
 // Most layers hold a handful of symbols: the array and the hash start small
 // and grow.
-enum { LAYER_INITIAL_CAPACITY = 8, LAYER_INITIAL_BINS = 7 };
+enum { LAYER_INITIAL_CAPACITY = 8 };
 
 struct SymbLayer_TAG {
   OptsHandler_ptr options;
@@ -30,7 +30,11 @@ struct SymbLayer_TAG {
   uint32_t capacity;
   uint32_t used;
   uint32_t holes;
-  hash_ptr symbol2position;
+  // A constant -> its index in symbols plus one. Other symbols keep their
+  // index in their record of the table's store: a layer of a deep hierarchy
+  // holds millions of prefixed names, and a second table of them per layer
+  // cost a quarter of the memory.
+  PtrMap constant2position;
   SymbCache_ptr cache;
   int constants_num, state_vars_num, input_vars_num, frozen_vars_num, defines_num, functions_num,
       array_defines_num, variable_arrays_num, parameters_num, bool_state_vars_num,
@@ -61,14 +65,13 @@ SymbLayer_ptr SymbLayer_create(const char* name, SymbLayerInsertPolicy policy,
   // layers most stay empty.
   self->capacity = 0;
   self->symbols = nullptr;
-  self->symbol2position = new_assoc_with_size(LAYER_INITIAL_BINS);
   self->cache = cache;
   return self;
 }
 
 void SymbLayer_destroy_raw(SymbLayer_ptr self) {
   MMfree(self->symbols);
-  free_assoc(self->symbol2position);
+  PtrMap_free(&self->constant2position);
   MMfree(self);
 }
 
@@ -143,6 +146,21 @@ bool SymbLayer_can_declare_constant(const SymbLayer_ptr self, const node_ptr n) 
   return !SymbLayer_is_symbol_in_layer(self, n);
 }
 
+static void set_position(SymbLayer_ptr self, node_ptr sym, uint32_t position) {
+  if (SymbCache_is_symbol_constant(self->cache, sym)) {
+    PtrMap_insert(&self->constant2position, sym, PTR_FROM_INT(void*, position));
+  } else {
+    SymbCache_set_layer_position(self->cache, sym, self, position);
+  }
+}
+
+// The index of the symbol in the array plus one, 0 when it is not here.
+static uint32_t position_of(const SymbLayer_ptr self, node_ptr sym) {
+  void* constant = PtrMap_find(&self->constant2position, sym);
+  if (constant != nullptr) return static_cast<uint32_t>(PTR_TO_INT(constant));
+  return SymbCache_get_layer_position(self->cache, sym, self);
+}
+
 static void add_symbol(SymbLayer_ptr self, node_ptr sym) {
   if (self->used == self->capacity) {
     self->capacity =
@@ -150,7 +168,7 @@ static void add_symbol(SymbLayer_ptr self, node_ptr sym) {
     self->symbols = REALLOC(node_ptr, self->symbols, self->capacity);
   }
   self->symbols[self->used++] = sym;
-  insert_assoc(self->symbol2position, sym, PTR_FROM_INT(void*, self->used));
+  set_position(self, sym, self->used);
 }
 
 [[noreturn]] static void cannot_declare(SymbLayer_ptr self, const char* what, node_ptr name,
@@ -286,7 +304,7 @@ static void compact(SymbLayer_ptr self) {
   for (uint32_t i = 0; i < self->used; ++i) {
     if (self->symbols[i] == nullptr) continue;
     symbols[j++] = self->symbols[i];
-    insert_assoc(self->symbol2position, self->symbols[i], PTR_FROM_INT(void*, j));
+    set_position(self, self->symbols[i], j);
   }
   MMfree(self->symbols);
   self->symbols = symbols;
@@ -295,8 +313,9 @@ static void compact(SymbLayer_ptr self) {
   self->holes = 0;
 }
 
-static void unlink_symbol(SymbLayer_ptr self, node_ptr sym) {
-  const int pos = PTR_TO_INT(remove_assoc(self->symbol2position, sym));
+// Takes out of the array the symbol that was at the position (read before
+// the store forgot the symbol).
+static void unlink_symbol(SymbLayer_ptr self, uint32_t pos) {
   self->symbols[pos - 1] = nullptr;
   ++self->holes;
   compact(self);
@@ -307,8 +326,9 @@ void SymbLayer_remove_var(SymbLayer_ptr self, node_ptr var) {
   const bool is_bool =
       (kind & STT_VAR) != 0 && SymbType_is_boolean(SymbCache_get_var_type(self->cache, var));
   if ((kind & STT_VAR) == 0) UTIL_REACHED_INVALID_CODE();
+  const uint32_t pos = position_of(self, var);
   SymbCache_remove_var(self->cache, var);
-  unlink_symbol(self, var);
+  unlink_symbol(self, pos);
   switch (kind) {
     case STT_STATE_VAR:
       --self->state_vars_num;
@@ -328,24 +348,27 @@ void SymbLayer_remove_var(SymbLayer_ptr self, node_ptr var) {
 }
 
 void SymbLayer_remove_define(SymbLayer_ptr self, node_ptr name) {
+  const uint32_t pos = position_of(self, name);
   SymbCache_remove_define(self->cache, name);
-  unlink_symbol(self, name);
+  unlink_symbol(self, pos);
   --self->defines_num;
   Logger_vnlog(self->logger, self->printer, self->options, 4,
                "SymbLayer '%s': removed define '%N'\n", self->name, name);
 }
 
 void SymbLayer_remove_function(SymbLayer_ptr self, node_ptr name) {
+  const uint32_t pos = position_of(self, name);
   SymbCache_remove_function(self->cache, name);
-  unlink_symbol(self, name);
+  unlink_symbol(self, pos);
   --self->functions_num;
   Logger_vnlog(self->logger, self->printer, self->options, 4,
                "SymbLayer '%s': removed function '%N'\n", self->name, name);
 }
 
 void SymbLayer_remove_variable_array(SymbLayer_ptr self, node_ptr name) {
+  const uint32_t pos = position_of(self, name);
   SymbCache_remove_variable_array(self->cache, name);
-  unlink_symbol(self, name);
+  unlink_symbol(self, pos);
   --self->variable_arrays_num;
   Logger_vnlog(self->logger, self->printer, self->options, 4,
                "SymbLayer '%s': removed array '%N'\n", self->name, name);
@@ -411,7 +434,7 @@ int SymbLayer_get_variable_arrays_num(const SymbLayer_ptr self) {
 }
 
 bool SymbLayer_is_symbol_in_layer(SymbLayer_ptr self, const node_ptr name) {
-  return find_assoc(self->symbol2position, name) != nullptr;
+  return position_of(self, name) != 0;
 }
 
 bool SymbLayer_is_variable_in_layer(SymbLayer_ptr self, const node_ptr name) {

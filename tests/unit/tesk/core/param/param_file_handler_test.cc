@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/assoc.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
@@ -173,6 +175,41 @@ TEST_F(ParamFileTest, InstancesTakeTheirValuesAndConflictsWithConnectionsAreErro
   TeskParamFileHandler_add_not_required_parameter(h, atom("R"));
   EXPECT_EQ(set_text(TeskParamFileHandler_get_not_required_parameters(h)), "top.mid.P, R");
   Set_ReleaseSet(params);
+  TeskParamFileHandler_destroy(h);
+}
+
+// The context walked down and up a hierarchy is the normalised name at every
+// depth, the same shared node the flattener's concatenation and pop give,
+// also after a context or an instance that is not a shared node.
+TEST_F(ParamFileTest, ContextsAreTheNormalisedNamesAtEveryDepth) {
+  TeskParamFileHandler_ptr h = TeskParamFileHandler_create(env, nullptr);
+  node_ptr unshared_b = fresh(ATOM, car(atom("b")), nullptr);
+  struct Start {
+    node_ptr context;
+    std::vector<node_ptr> instances;
+  };
+  const Start starts[] = {
+      {nullptr, {atom("a"), atom("b"), atom("c"), atom("a")}},
+      {fresh(DOT, atom("top"), atom("mid")), {atom("a"), atom("b")}},
+      {nullptr, {atom("a"), unshared_b, atom("c")}},
+      {nullptr, {unshared_b, atom("c"), atom("d")}},
+  };
+  for (const Start& start : starts) {
+    TeskParamFileHandler_set_context(h, start.context);
+    std::vector<node_ptr> expected{start.context};
+    for (node_ptr instance : start.instances) {
+      node_ptr before = expected.back();
+      expected.push_back(before == nullptr ? instance
+                                           : CompileFlatten_concat_contexts(env, before, instance));
+      TeskParamFileHandler_add_instance_to_context(h, instance);
+      EXPECT_EQ(TeskParamFileHandler_get_context(h), expected.back()) << print(expected.back());
+    }
+    for (size_t depth = expected.size() - 1; depth > 0; --depth) {
+      EXPECT_EQ(TeskParamFileHandler_pop_context(h),
+                CompileFlatten_pop_context(env, expected[depth]))
+          << print(expected[depth]);
+    }
+  }
   TeskParamFileHandler_destroy(h);
 }
 

@@ -115,6 +115,59 @@ TEST_F(SymbTableTest, CacheCompactsOnlyBeyondThreeQuartersHoles) {
   for (node_ptr v : left) EXPECT_TRUE(SymbTable_is_symbol_state_var(st, v));
 }
 
+// Which layer holds a symbol, through removals and the compaction of a
+// layer's array: a symbol answers for its own layer only, at its new place
+// after a compaction, and a constant for every layer that declared it.
+TEST_F(SymbTableTest, LayerMembershipFollowsRemovalsAndCompaction) {
+  SymbLayer_ptr other = SymbTable_create_layer(st, "other", SYMB_LAYER_POS_DEFAULT);
+  node_ptr c = atom("shared");
+  SymbLayer_declare_constant(layer, c);
+  std::vector<node_ptr> mine, theirs;
+  for (int i = 0; i < 100; ++i) {
+    mine.push_back(state(("m" + std::to_string(i)).c_str(), boolean()));
+    node_ptr t = var(("t" + std::to_string(i)).c_str());
+    SymbLayer_declare_input_var(other, t, SymbType_copy(boolean()));
+    theirs.push_back(t);
+  }
+  SymbLayer_declare_constant(other, c);
+  auto layer_symbols = [](SymbLayer_ptr l) {
+    SymbLayerIter it;
+    std::vector<node_ptr> out;
+    for (SymbLayer_gen_iter(l, &it, STT_ALL); !SymbLayer_iter_is_end(l, &it);
+         SymbLayer_iter_next(l, &it)) {
+      out.push_back(SymbLayer_iter_get_symbol(l, &it));
+    }
+    return out;
+  };
+  // 97 of 100 go: the array of 128 slots is halved at the 97th hole.
+  for (int i = 0; i < 97; ++i) SymbLayer_remove_var(layer, mine[i]);
+  std::vector<node_ptr> left{c};
+  left.insert(left.end(), mine.begin() + 97, mine.end());
+  EXPECT_EQ(layer_symbols(layer), left);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(SymbLayer_is_symbol_in_layer(layer, mine[i]), i >= 97) << i;
+    EXPECT_FALSE(SymbLayer_is_symbol_in_layer(other, mine[i])) << i;
+    EXPECT_TRUE(SymbLayer_is_symbol_in_layer(other, theirs[i])) << i;
+    EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, theirs[i])) << i;
+  }
+  EXPECT_TRUE(SymbLayer_is_symbol_in_layer(layer, c));
+  EXPECT_TRUE(SymbLayer_is_symbol_in_layer(other, c));
+  EXPECT_FALSE(SymbLayer_can_declare_constant(layer, mine[98]));
+  // A survivor is removed from its new place; a removed name declared again
+  // elsewhere belongs to that layer.
+  SymbLayer_remove_var(layer, mine[98]);
+  left.erase(left.begin() + 2);
+  EXPECT_EQ(layer_symbols(layer), left);
+  SymbLayer_declare_state_var(other, mine[0], SymbType_copy(boolean()));
+  EXPECT_TRUE(SymbLayer_is_symbol_in_layer(other, mine[0]));
+  EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, mine[0]));
+  EXPECT_EQ(layer_symbols(other).back(), mine[0]);
+  SymbTable_remove_layer(st, other);
+  EXPECT_TRUE(SymbTable_is_symbol_constant(st, c));
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, theirs[0]));
+  EXPECT_TRUE(SymbLayer_is_symbol_in_layer(layer, mine[99]));
+}
+
 TEST_F(SymbTableTest, IterationMasksAndFilters) {
   node_ptr c = atom("k");
   SymbLayer_declare_constant(layer, c);
