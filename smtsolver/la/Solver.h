@@ -172,11 +172,6 @@ class Solver {
   int get_violating_basic(Beta& beta, uint64_t iteration);
   int get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t iteration);
   void pivot_and_update(int x, int y, const DNumber& target, Beta& beta);
-  // Repairs the violated basic x without a pivot: moves the non-basic of
-  // its row with the fewest rows that reaches `target` within its own
-  // bounds (each non-basic at most once per check, so that two rows cannot
-  // trade one back and forth). False when none fits.
-  bool shift_nonbasic(int x, const DNumber& target, Beta& beta);
   void build_conflict_set(int x, const DNumber& value, Beta& beta);
   // On a consistent state, moves the assignment within the bounds to the
   // greatest (least, unless `maximize`) value of x: a primal simplex with
@@ -297,15 +292,6 @@ class Solver {
     return pivot_threshold_ != 0 ? pivot_threshold_ : auto_pivot_threshold_;
   }
   void restore_changed(const Beta& from);
-  bool was_shifted(int y) const {
-    return static_cast<size_t>(y) < shifted_.size() && shifted_[static_cast<size_t>(y)] != 0;
-  }
-  // theta_ = the value of y that puts x's row on target.
-  void shift_target(const Equation& row, int x, int y, const DNumber& target, Beta& beta);
-  // Scales the moves of the walk so that its root row reaches target;
-  // false (nothing moved) when no common factor does it within bounds.
-  bool rescale_walk(const DNumber& target, Beta& beta);
-  void end_walk();
   // Traces of the disequality pass: one side's conflict with the bounds
   // of x, and x's bounds once the side's push is undone.
   void print_side_conflict(const char* side, const std::vector<int>& ids, int x);
@@ -363,15 +349,6 @@ class Solver {
   hsh::HashMap<int, DNumber> abstract_value_cache_;
   const TerminationTest* termination_test_ = nullptr;
   std::vector<int> scratch_vars_;
-  // The non-basics moved without a pivot in this check.
-  std::vector<uint8_t> shifted_;
-  std::vector<int> shifted_list_;
-  // The moves since the root row's repair started them (variable, value
-  // before its move), and the root's value then; no walk when the root is
-  // -1. A pivot ends the walk: its variables need not stay non-basic.
-  int walk_root_ = -1;
-  DNumber walk_root_value_;
-  std::vector<std::pair<int, DNumber>> walk_;
   // The bound of a conflict entry: its place in the conflict, its
   // variable, its side, the row's coefficient's magnitude (1 for the basic
   // variable's own bound).

@@ -53,9 +53,6 @@ bool Solver::do_check(Beta& beta) {
   if (verbosity_ > 0) std::printf("LA - check\n");
   if (in_conflict_) return false;
   initialize();
-  for (int v : shifted_list_) shifted_[static_cast<size_t>(v)] = 0;
-  shifted_list_.clear();
-  end_walk();
   for (uint64_t iteration = 1;; ++iteration) {
     if (termination_test_ != nullptr) (*termination_test_)();
     const int x = get_violating_basic(beta, iteration);
@@ -63,14 +60,15 @@ bool Solver::do_check(Beta& beta) {
       in_conflict_ = false;
       return true;
     }
-    const bool increase = beta[x] < var_bounds[x].lower();
-    const DNumber target = increase ? var_bounds[x].lower() : var_bounds[x].upper();
-    if (iteration < pivot_threshold()) {
-      if (shift_nonbasic(x, target, beta)) continue;
-      if (x == walk_root_ && rescale_walk(target, beta)) continue;
+    int y;
+    DNumber target;
+    if (beta[x] < var_bounds[x].lower()) {
+      y = get_nonbasic_for_pivoting(beta, x, true, iteration);
+      target = var_bounds[x].lower();
+    } else {
+      y = get_nonbasic_for_pivoting(beta, x, false, iteration);
+      target = var_bounds[x].upper();
     }
-    end_walk();
-    const int y = get_nonbasic_for_pivoting(beta, x, increase, iteration);
     if (y < 1) {
       const DNumber value = beta[x];
       build_conflict_set(x, value, beta);
@@ -85,99 +83,6 @@ bool Solver::do_check(Beta& beta) {
     violated_.erase(x);
     if (violated(y, beta)) violated_.insert(y);
   }
-}
-
-// A pivot on a long chain of equalities (a row per link, each pinned by
-// its bounds) makes every row the chain's length: pivoting along a chain
-// of n links costs n^2. Moving a non-basic of the violated row instead
-// keeps the basis and its rows; the rows the move breaks are repaired the
-// same way, so a change walks along the chain at the cost of its columns.
-bool Solver::shift_nonbasic(int x, const DNumber& target, Beta& beta) {
-  const Equation& row = tableau_.row(x);
-  const DNumber& value = beta[x];
-  int best = -1;
-  size_t best_col = 0;
-  for (const Equation::VarCoeff& t : row.terms()) {
-    const int y = t.var;
-    if (y == x || tableau_.is_frozen(y) || was_shifted(y)) continue;
-    const size_t col = tableau_.column(y).size();
-    if (best >= 0 && col >= best_col) continue;
-    const VariableBounds& vb = var_bounds[y];
-    if (!vb.lower().is_inf() || !vb.upper().is_inf()) {
-      shift_target(row, x, y, target, beta);
-      if (theta_ < vb.lower() || theta_ > vb.upper()) continue;
-    }
-    best = y;
-    best_col = col;
-  }
-  if (best < 0) return false;
-  if (walk_root_ < 0) {
-    walk_root_ = x;
-    walk_root_value_ = value;
-  }
-  walk_.emplace_back(best, beta[best]);
-  if (static_cast<size_t>(best) >= shifted_.size()) shifted_.resize(static_cast<size_t>(best) + 1);
-  shifted_[static_cast<size_t>(best)] = 1;
-  shifted_list_.push_back(best);
-  if (deduction_level_ > 0) {
-    range_rows_.insert(x);
-    if (deduction_level_ > 1) range_rows_.insert(tableau_.column(best));
-  }
-  shift_target(row, x, best, target, beta);
-  update(best, DNumber(theta_), beta);
-  return true;
-}
-
-void Solver::shift_target(const Equation& row, int x, int y, const DNumber& target, Beta& beta) {
-  // x's row reads x = sum c*v: y moves by (target - x) / c.
-  theta_ = target;
-  theta_ -= beta[x];
-  inv_coeff_ = row.coeff(y);
-  inv_coeff_.self_inv();
-  theta_ *= inv_coeff_;
-  theta_ += beta[y];
-}
-
-// The walk came back to the row it started from (the chain closes a
-// cycle through it). Every move of the walk was proportional to the first
-// one, so the root's value is linear in a common factor l of all moves:
-// v(l) = v0 + l * (v1 - v0). The factor that puts the root on its target
-// repairs the whole cycle at once, where pivots would have filled its rows.
-bool Solver::rescale_walk(const DNumber& target, Beta& beta) {
-  const DNumber moved = beta[walk_root_] - walk_root_value_;
-  const DNumber wanted = target - walk_root_value_;
-  QNumber factor;
-  if (!moved.value().is_zero()) {
-    factor = wanted.value();
-    factor /= moved.value();
-    QNumber d = moved.delta();
-    d *= factor;
-    if (!(d == wanted.delta())) return false;
-  } else if (!moved.delta().is_zero() && wanted.value().is_zero()) {
-    factor = wanted.delta();
-    factor /= moved.delta();
-  } else {
-    return false;
-  }
-  // v0 + l * (v1 - v0) for every moved variable, all within their bounds.
-  std::vector<DNumber> values;
-  values.reserve(walk_.size());
-  for (const auto& [y, before] : walk_) {
-    DNumber v = beta[y] - before;
-    v *= factor;
-    v += before;
-    const VariableBounds& vb = var_bounds[y];
-    if (v < vb.lower() || v > vb.upper()) return false;
-    values.push_back(std::move(v));
-  }
-  for (size_t i = 0; i < walk_.size(); ++i) update(walk_[i].first, values[i], beta);
-  end_walk();
-  return true;
-}
-
-void Solver::end_walk() {
-  walk_root_ = -1;
-  walk_.clear();
 }
 
 int Solver::get_violating_basic(Beta& beta, uint64_t iteration) {
