@@ -230,12 +230,11 @@ int LinearTermMapper::do_map_term(const Term_* t, bool negated, LinearTerm* out)
   auto& entry = atom_constraints_[t];
   (negated ? entry.second : entry.first) = static_cast<uint64_t>(id);
   if (out != nullptr) *out = make_linear(t, negated);
-  Logger& l = log(2) << "term: " << TheoryLit(t, negated).out(term_manager_) << " mapped to: ";
-  if (out != nullptr) {
-    l << out->to_str();
-  } else {
-    l << "NULL";
-  }
+  // The linear term's text is costly: it is built only for a log that prints.
+  if (logger_->verbosity < 2 || !logger_->section_enabled("MAPPER")) return id;
+  Logger& l = log(2);
+  l << "term: " << TheoryLit(t, negated).out(term_manager_) << " mapped to: ";
+  l << (out != nullptr ? out->to_str() : "NULL");
   l << " (constr: " << id << ")" << endlog;
   return id;
 }
