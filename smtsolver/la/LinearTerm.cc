@@ -230,8 +230,9 @@ int LinearTermMapper::do_map_term(const Term_* t, bool negated, LinearTerm* out)
   auto& entry = atom_constraints_[t];
   (negated ? entry.second : entry.first) = static_cast<uint64_t>(id);
   if (out != nullptr) *out = make_linear(t, negated);
+  // The linear term's text is costly: it is built only for a log that prints.
+  if (logger_->verbosity < 2 || !logger_->section_enabled("MAPPER")) return id;
   Logger& l = log(2) << "term: " << TheoryLit(t, negated).out(term_manager_) << " mapped to: ";
-  // Streamed, not converted first: the text is built only when printed.
   if (out != nullptr) {
     l << *out;
   } else {
