@@ -307,7 +307,9 @@ void SmtItpAbsRefiner::debug_dump_interpolants(const CubeList& trace, const Term
     for (size_t i = j + 1; i < elems.size(); ++i) b = tm->make_and(b, elems[i]);
     const Term_* itp = interpolants[j];
     env.push_backtrack_point();
-    env.assert_formula(tm->make_or(tm->make_and(a, tm->make_not(itp)), tm->make_and(itp, b)));
+    // The terms in one order whatever the compiler: the second disjunct first.
+    const Term_* itp_and_b = tm->make_and(itp, b);
+    env.assert_formula(tm->make_or(tm->make_and(a, tm->make_not(itp)), itp_and_b));
     env.check();
     env.pop_backtrack_point();
   }

@@ -131,8 +131,9 @@ const Term_* SmtPreimage::cube2term(const Cube& cube, bool split) {
     if (split && l.negative() && tm->equality_symbol_set.contains(a->get_symbol())) {
       const Term_* x = a->get_child(0);
       const Term_* y = a->get_child(1);
-      r = tm->make_and(
-          r, tm->make_or(tm->make_not(tm->make_leq(x, y)), tm->make_not(tm->make_leq(y, x))));
+      // y <= x first, whatever the compiler's order of evaluating arguments.
+      const Term_* not_ge = tm->make_not(tm->make_leq(y, x));
+      r = tm->make_and(r, tm->make_or(tm->make_not(tm->make_leq(x, y)), not_ge));
       continue;
     }
     r = tm->make_and(r, lit_term(tm, l));
