@@ -259,7 +259,8 @@ bool SmtItpAbsRefiner::debug_check_abstraction(const CubeList& trace) {
       const std::string name = ".pred." + std::to_string(i) + "." + std::to_string(k);
       const Term_* label = own->make_constant(env.declare_function(name, own->bool_type));
       const Term_* eq = unroller->at_time(predicate_equivalence(abstractor, all_predicates[i]), k);
-      env.assert_formula(own->make_or(own->make_not(label), copy(eq)));
+      const Term_* own_eq = copy(eq);
+      env.assert_formula(own->make_or(own->make_not(label), own_eq));
       labels.emplace_back(label);
     }
     sat = env.check_with_assumptions(labels) != 0;
