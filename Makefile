@@ -40,6 +40,11 @@ run: release
 	cd examples && ../build/release/tesk -quiet -tesk-discrete-time -source refinement.cmd
 	cd examples && ../build/release/tesk -quiet -source hybrid.cmd
 
+# TEST_UBSAN_CLANG=1 adds `make ubsan-clang` (below) to `make test` where
+# clang++ is installed. Off by default: it builds a second tree, of four
+# drivers.
+TEST_UBSAN_CLANG ?= 0
+
 # The end-to-end tests also run the 32-bit executable. The default time
 # limit only catches hangs: the differential tests that take 20-40 s alone
 # run three times as long when every core is busy with the sanitizer build,
@@ -47,6 +52,10 @@ run: release
 # their own TIMEOUT in tests/CMakeLists.txt.
 test: test-build static32
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 180
+ifeq ($(TEST_UBSAN_CLANG),1)
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory ubsan-clang; \
+	else echo "make test: clang++ is not installed; the clang undefined-behaviour run is skipped"; fi
+endif
 
 # Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not
 # part of `make test`, which replays their corpus instead.
@@ -61,7 +70,8 @@ fuzz: build/fuzz/build.ninja
 # The end-to-end SMV and kyv cases (regress, corebatch, smvflat) on the
 # clang tree of `make fuzz`, whose undefined-behaviour checks include some
 # that gcc lacks (a function called through a pointer of another type).
-# Not part of `make test`: a second whole build would slow CI down.
+# The goldens are gcc's, so the run also catches output that depends on the
+# compiler (an order of evaluating arguments that makes terms or names).
 UBSAN_CASES := ^(regress/|corebatch/|smvflat/)
 ubsan-clang: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) --target tesk corebatch smvflat hasdelrun

@@ -80,6 +80,7 @@ function(tesk_component)
   if(TESK_WERROR)
     target_compile_options(${C_NAME} PRIVATE -Werror)
   endif()
+  target_compile_options(${C_NAME} PRIVATE ${TESK_FUNCTION_CAST_GUARD})
   target_include_directories(${C_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/gen)
   if(TESK_UNITY AND C_UNITY)
     set_target_properties(${C_NAME} PROPERTIES UNITY_BUILD ON
@@ -87,6 +88,14 @@ function(tesk_component)
   endif()
   target_link_libraries(${C_NAME} PUBLIC ${C_DEPS})
 endfunction()
+
+# A function called through a pointer of another function type is undefined
+# behaviour. In every gcc tree our own code refuses the casts gcc can see:
+# another number of parameters, another return type, parameters of other
+# sizes. gcc takes any pointer parameter for any other, so a void* in place
+# of an environment pointer passes here; the clang run (`make ubsan-clang`)
+# catches that one when the call happens.
+set(TESK_FUNCTION_CAST_GUARD $<$<CXX_COMPILER_ID:GNU>:-Werror=cast-function-type>)
 
 # Sources that compile alone in a unity build, and why:
 # - the SMT-LIB symbol handler files name the shapes of their handlers
@@ -132,5 +141,6 @@ add_executable(tesk tesk/main.cc)
 if(TESK_WERROR)
   target_compile_options(tesk PRIVATE -Werror)
 endif()
+target_compile_options(tesk PRIVATE ${TESK_FUNCTION_CAST_GUARD})
 target_link_libraries(tesk PRIVATE tesk_lib)
 target_compile_definitions(tesk PRIVATE TESK_VERSION="${PROJECT_VERSION}")

@@ -53,7 +53,9 @@ bool PredRefMinimizer::operator()(const CubeList& trace, const Term_* trans,
     const Term_* l = create_assumption_label(static_cast<int>(j));
     const Term_* e = predicate_equivalence(abstractor, candidates[j]);
     for (int k = 1; k < n; ++k) {
-      env->assert_formula(tm->make_or(tm->make_not(l), unroller->at_time(e, k - 1)));
+      // The step's copy before the negation, whatever the compiler's order.
+      const Term_* e_k = unroller->at_time(e, k - 1);
+      env->assert_formula(tm->make_or(tm->make_not(l), e_k));
     }
     labels.emplace_back(l);
   }

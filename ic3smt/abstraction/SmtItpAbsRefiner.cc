@@ -259,7 +259,8 @@ bool SmtItpAbsRefiner::debug_check_abstraction(const CubeList& trace) {
       const std::string name = ".pred." + std::to_string(i) + "." + std::to_string(k);
       const Term_* label = own->make_constant(env.declare_function(name, own->bool_type));
       const Term_* eq = unroller->at_time(predicate_equivalence(abstractor, all_predicates[i]), k);
-      env.assert_formula(own->make_or(own->make_not(label), copy(eq)));
+      const Term_* own_eq = copy(eq);
+      env.assert_formula(own->make_or(own->make_not(label), own_eq));
       labels.emplace_back(label);
     }
     sat = env.check_with_assumptions(labels) != 0;
@@ -307,7 +308,9 @@ void SmtItpAbsRefiner::debug_dump_interpolants(const CubeList& trace, const Term
     for (size_t i = j + 1; i < elems.size(); ++i) b = tm->make_and(b, elems[i]);
     const Term_* itp = interpolants[j];
     env.push_backtrack_point();
-    env.assert_formula(tm->make_or(tm->make_and(a, tm->make_not(itp)), tm->make_and(itp, b)));
+    // The terms in one order whatever the compiler: the second disjunct first.
+    const Term_* itp_and_b = tm->make_and(itp, b);
+    env.assert_formula(tm->make_or(tm->make_and(a, tm->make_not(itp)), itp_and_b));
     env.check();
     env.pop_backtrack_point();
   }

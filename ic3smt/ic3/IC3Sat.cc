@@ -273,7 +273,9 @@ const Term_* IC3SatLiveHandler::increment() {
   TermManager* tm = mm->get_term_manager();
   const Term_* p = current_property;
   sample = mm->new_state_var("sv");
-  sample_def = tm->make_and(tm->make_or(tm->make_not(p), sample), tm->make_or(p, tm->false_term));
+  // The terms in one order whatever the compiler: the second conjunct first.
+  const Term_* kept = tm->make_or(p, tm->false_term);
+  sample_def = tm->make_and(tm->make_or(tm->make_not(p), sample), kept);
   mm->add_init_constraint(tm->make_iff(sample, tm->true_term));
   mm->add_trans_constraint(tm->make_iff(getnext(sample), sample_def));
   current_property = tm->make_or(p, sample);

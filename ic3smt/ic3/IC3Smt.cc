@@ -325,7 +325,10 @@ const Term_* kzeno_new_switch(ModelManager* mm, IC3SatSolver* solver,
   const Term_* v = mm->new_state_var("sv");
   if (old != nullptr) solver->add_formula(tm->make_not(old), {});
   const Term_* e = kzeno_bound_equality(tm, d, m);
-  out = {tm->make_iff(v, mm->next(v)), tm->make_or(tm->make_not(v), tm->make_and(e, mm->next(e)))};
+  // The terms in one order whatever the compiler.
+  const Term_* stays = tm->make_iff(v, mm->next(v));
+  const Term_* bound = tm->make_and(e, mm->next(e));
+  out = {stays, tm->make_or(tm->make_not(v), bound)};
   return v;
 }
 

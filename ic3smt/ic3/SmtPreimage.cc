@@ -131,8 +131,9 @@ const Term_* SmtPreimage::cube2term(const Cube& cube, bool split) {
     if (split && l.negative() && tm->equality_symbol_set.contains(a->get_symbol())) {
       const Term_* x = a->get_child(0);
       const Term_* y = a->get_child(1);
-      r = tm->make_and(
-          r, tm->make_or(tm->make_not(tm->make_leq(x, y)), tm->make_not(tm->make_leq(y, x))));
+      // y <= x first, whatever the compiler's order of evaluating arguments.
+      const Term_* not_ge = tm->make_not(tm->make_leq(y, x));
+      r = tm->make_and(r, tm->make_or(tm->make_not(tm->make_leq(x, y)), not_ge));
       continue;
     }
     r = tm->make_and(r, lit_term(tm, l));
@@ -192,8 +193,10 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
   TermManager* tm = mm->get_term_manager();
   const int32_t diseq_mode = om->ic3smt.preimage_diseq_mode;
   const bool split = diseq_mode == 0;
-  env->assert_formula(
-      tm->make_and(cube2term(p, split), tm->make_and(cube2term(t, split), cube2term(s, split))));
+  // The cubes' terms in one order whatever the compiler: the last first.
+  const Term_* s_term = cube2term(s, split);
+  const Term_* ts = tm->make_and(cube2term(t, split), s_term);
+  env->assert_formula(tm->make_and(cube2term(p, split), ts));
   if (diseq_mode == 1) {
     env->check();
     hsh::HashMap<const Term_*, const Term_*> values;
@@ -430,8 +433,10 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
 
 void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
   TermManager* tm = mm->get_term_manager();
-  const Term_* f =
-      tm->make_and(cube2term(p, false), tm->make_and(cube2term(s, false), cube2term(t, false)));
+  // The cubes' terms in one order whatever the compiler: the last first.
+  const Term_* t_term = cube2term(t, false);
+  const Term_* st = tm->make_and(cube2term(s, false), t_term);
+  const Term_* f = tm->make_and(cube2term(p, false), st);
   env->assert_formula(f);
   env->check();
   hsh::HashMap<const Term_*, const Term_*> values;

@@ -174,8 +174,9 @@ void LassoRankFinder::assert_farkas(brox::Environment& env, const std::vector<Le
     const Term_* half = tm->make_number(QNumber(1, 2));
     const Term_* d_pos = tm->make_leq(zero, d);
     env.assert_formula(tm->make_leq(zero, eps));
-    env.assert_formula(
-        tm->make_or(tm->make_not(d_pos), tm->make_leq(eps, tm->make_times(half, d))));
+    // The bound before the negation, whatever the compiler's order.
+    const Term_* bounded = tm->make_leq(eps, tm->make_times(half, d));
+    env.assert_formula(tm->make_or(tm->make_not(d_pos), bounded));
     env.assert_formula(
         tm->make_or(d_pos, tm->make_leq(eps, tm->make_times(tm->make_number(QNumber(-1, 2)), d))));
     d = tm->make_plus(d, eps);

@@ -7,6 +7,12 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 
+// Where two operands of a call would make new terms, they are made in
+// statements of their own, the last operand first: the solver numbers terms
+// in the order they are made and its search follows the numbers, so that
+// order is written here rather than left to the compiler's order of
+// evaluating arguments.
+
 namespace brox::ic3 {
 
 namespace {
@@ -122,17 +128,20 @@ void LiveEncoder::encode_l2s(const TermSet& preds) {
   }
   const Term_* s_next = tm->make_or(eqs, s);
   const Term_* t_next = tm->make_or(t, tm->make_and(fairness, s_next));
-  l2s_init = tm->make_and(tm->make_not(s), tm->make_and(tm->make_not(t), tm->make_not(b)));
-  l2s_trans = tm->make_and(
-      frozen, tm->make_and(tm->make_iff(next(s), s_next),
-                           tm->make_and(tm->make_iff(next(t), t_next),
-                                        tm->make_iff(next(b), tm->make_and(next(eqs), t_next)))));
+  const Term_* not_b = tm->make_not(b);
+  const Term_* not_tb = tm->make_and(tm->make_not(t), not_b);
+  l2s_init = tm->make_and(tm->make_not(s), not_tb);
+  const Term_* b_step = tm->make_and(next(eqs), t_next);
+  const Term_* b_trans = tm->make_iff(next(b), b_step);
+  const Term_* tb_trans = tm->make_and(tm->make_iff(next(t), t_next), b_trans);
+  const Term_* s_trans = tm->make_iff(next(s), s_next);
+  l2s_trans = tm->make_and(frozen, tm->make_and(s_trans, tb_trans));
   if (!first_encoding) {
     // The new monitors may only hold where the previous ones do: what the
     // earlier encodings learnt stays valid.
-    const Term_* link = tm->make_and(
-        tm->make_or(tm->make_not(s), seen),
-        tm->make_and(tm->make_or(tm->make_not(t), triggered), tm->make_or(tm->make_not(b), bad)));
+    const Term_* b_link = tm->make_or(tm->make_not(b), bad);
+    const Term_* tb_link = tm->make_and(tm->make_or(tm->make_not(t), triggered), b_link);
+    const Term_* link = tm->make_and(tm->make_or(tm->make_not(s), seen), tb_link);
     l2s_init = tm->make_and(l2s_init, link);
     l2s_trans = tm->make_and(l2s_trans, tm->make_and(link, next(link)));
   }
@@ -146,10 +155,9 @@ void LiveEncoder::encode_kliveness() {
   set_klive_counter(1);
   klive_init = tm->make_equal(klive_counter, tm->make_number(0));
   const Term_* c_next = next(klive_counter);
-  klive_trans = tm->make_and(
-      tm->make_or(tm->make_not(fairness),
-                  tm->make_equal(c_next, tm->make_plus(klive_counter, tm->make_number(1)))),
-      tm->make_or(fairness, tm->make_equal(c_next, klive_counter)));
+  const Term_* held = tm->make_or(fairness, tm->make_equal(c_next, klive_counter));
+  const Term_* counted = tm->make_equal(c_next, tm->make_plus(klive_counter, tm->make_number(1)));
+  klive_trans = tm->make_and(tm->make_or(tm->make_not(fairness), counted), held);
 }
 
 // Every state that takes a step meets the conjuncts of the transition
@@ -214,11 +222,11 @@ void LiveEncoder::encode(const TermSet& preds, const RankRelList& rels) {
       save_copy = tm->make_and(save_copy, equiv(next(h), v));
     }
     if (first_encoding && use_klive) encode_kliveness();
-    const Term_* save = tm->make_and(
-        seen,
-        tm->make_and(tm->make_not(s), tm->make_and(next(s), tm->make_and(fairness, save_copy))));
-    const Term_* step =
-        tm->make_or(tm->make_and(save, saved), tm->make_and(keep, tm->make_not(saved)));
+    const Term_* fair_copy = tm->make_and(fairness, save_copy);
+    const Term_* copy_next = tm->make_and(next(s), fair_copy);
+    const Term_* save = tm->make_and(seen, tm->make_and(tm->make_not(s), copy_next));
+    const Term_* kept = tm->make_and(keep, tm->make_not(saved));
+    const Term_* step = tm->make_or(tm->make_and(save, saved), kept);
     const Term_* dec = use_klive ? tm->make_leq(klive_counter, klive_bound) : tm->false_term;
     for (const RankRel& rel : rels) {
       delta_value = update_delta(delta_value, rel.condition);
@@ -235,12 +243,15 @@ void LiveEncoder::encode(const TermSet& preds, const RankRelList& rels) {
       const Term_* r_next = next(rel.ranking);
       const Term_* lhs =
           tm->make_plus(r_next, r_next->get_type() == tm->rat_type ? delta : tm->make_number(1));
-      dec = tm->make_or(dec, tm->make_and(next(rel.condition), tm->make_leq(lhs, r_hat)));
+      const Term_* decreases = tm->make_leq(lhs, r_hat);
+      dec = tm->make_or(dec, tm->make_and(next(rel.condition), decreases));
     }
-    const Term_* fair_save = tm->make_and(next(s), next(fairness));
-    const Term_* rank_step =
-        tm->make_iff(next(ranked), tm->make_and(ranked, tm->make_or(tm->make_not(fair_save), dec)));
-    prop = tm->make_or(tm->make_not(bad), tm->make_or(tm->make_not(fairness), ranked));
+    const Term_* fair_next = next(fairness);
+    const Term_* fair_save = tm->make_and(next(s), fair_next);
+    const Term_* ranked_next = tm->make_and(ranked, tm->make_or(tm->make_not(fair_save), dec));
+    const Term_* rank_step = tm->make_iff(next(ranked), ranked_next);
+    const Term_* fair_ranked = tm->make_or(tm->make_not(fairness), ranked);
+    prop = tm->make_or(tm->make_not(bad), fair_ranked);
     init = tm->make_and(init_r, l2s_init);
     trans = tm->make_and(step, tm->make_and(rank_step, l2s_trans));
   }

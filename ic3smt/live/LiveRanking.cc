@@ -62,7 +62,9 @@ const Term_* split_eqs_remove_ites(TermManager* tm, const Term_* formula) {
     const DataType* sort = t->get_arity() == 2 ? t->get_child(0)->get_type() : nullptr;
     // Only ordered sorts can be split; other equalities stay as they are.
     if (tm->equality_symbol_set.contains(s) && (sort == tm->int_type || sort == tm->rat_type)) {
-      done[t] = tm->make_and(tm->make_leq(args[0], args[1]), tm->make_leq(args[1], args[0]));
+      // The second bound first, whatever the compiler's order of arguments.
+      const Term_* ge = tm->make_leq(args[1], args[0]);
+      done[t] = tm->make_and(tm->make_leq(args[0], args[1]), ge);
     } else {
       done[t] = t->get_arity() == 0 ? t : tm->make_term(s, args);
     }
@@ -172,9 +174,12 @@ RankRel LiveRefiner::refine_ranking(const CubeList& lasso, const TermSet&, const
   const int start = static_cast<int>(liveloop);
   for (const RankRel& rel : rels) {
     if (rel.ranking == nullptr) continue;
-    loop = tm->make_and(loop, tm->make_or(tm->make_not(unroller->at_time(rel.condition, end)),
-                                          tm->make_leq(unroller->at_time(rel.ranking, start),
-                                                       unroller->at_time(rel.ranking, end))));
+    // The terms in one order whatever the compiler: last operands first.
+    const Term_* rank_end = unroller->at_time(rel.ranking, end);
+    const Term_* rank_start = unroller->at_time(rel.ranking, start);
+    const Term_* decreases = tm->make_leq(rank_start, rank_end);
+    const Term_* cond_end = unroller->at_time(rel.condition, end);
+    loop = tm->make_and(loop, tm->make_or(tm->make_not(cond_end), decreases));
   }
   const Term_* stem_f = split_eqs_remove_ites(tm, stem);
   const Term_* loop_f = split_eqs_remove_ites(tm, loop);

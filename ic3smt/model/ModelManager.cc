@@ -418,7 +418,10 @@ void ModelManager::add_init_constraint(const Term_* c) {
   if (reset_var == nullptr) {
     init_formula = tm->make_and(init_formula, c);
   } else {
-    trans_formula = tm->make_and(trans_formula, tm->make_or(tm->make_not(reset_var), to_next(c)));
+    // The next-state copy first, then the negation: one order of making
+    // terms whatever the compiler.
+    const Term_* c_next = to_next(c);
+    trans_formula = tm->make_and(trans_formula, tm->make_or(tm->make_not(reset_var), c_next));
   }
 }
 

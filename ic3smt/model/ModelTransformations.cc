@@ -1,5 +1,11 @@
 // The model transformations and the witness builders that bring witnesses
 // of a transformed model back to the model before the transformation.
+//
+// Where two operands of a call would make new terms, they are made in
+// statements of their own, the last operand first: the solver numbers terms
+// in the order they are made and its search follows the numbers, so that
+// order is written here rather than left to the compiler's order of
+// evaluating arguments.
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -165,11 +171,12 @@ void ModelManager::make_functional() {
   const Term_* rn = next(r);
   const Term_* vn = next(v);
   init_formula = tm->make_and(r, tm->make_not(v));
-  const Term_* valid = tm->make_and(tm->make_or(tm->make_not(r), init_next),
-                                    tm->make_or(r, tm->make_and(v, trans_formula)));
+  const Term_* running = tm->make_or(r, tm->make_and(v, trans_formula));
+  const Term_* valid = tm->make_and(tm->make_or(tm->make_not(r), init_next), running);
+  const Term_* params_kept = trans_params(*this);
+  const Term_* stays_valid = tm->make_iff(vn, valid);
   trans_formula =
-      tm->make_and(tm->make_and(tm->make_and(tm->make_not(rn), tm->make_iff(vn, valid)), e),
-                   trans_params(*this));
+      tm->make_and(tm->make_and(tm->make_and(tm->make_not(rn), stays_valid), e), params_kept);
   functional = true;
   features |= FEAT_FUNCTIONAL;
   const Term_* not_v = tm->make_not(v);
@@ -234,10 +241,10 @@ void ModelManager::add_initial_reset() {
   const Term_* init_next = to_next(init_formula);
   const Term_* t = trans_formula;
   init_formula = r;
-  trans_formula = tm->make_and(
-      tm->make_not(rn),
-      tm->make_and(tm->make_or(tm->make_not(r), tm->make_and(init_next, trans_params(*this))),
-                   tm->make_or(r, t)));
+  const Term_* after_reset = tm->make_or(r, t);
+  const Term_* starts = tm->make_and(init_next, trans_params(*this));
+  const Term_* body = tm->make_and(tm->make_or(tm->make_not(r), starts), after_reset);
+  trans_formula = tm->make_and(tm->make_not(rn), body);
   functional = false;
   reset_var = r;
   add_witness_builder(new InitialResetWitnessBuilder(TheoryLit(r)));
@@ -257,7 +264,8 @@ void ModelManager::make_simple_property(size_t prop_idx) {
       new_state_var(tm->bool_type, unique_name(tm, ".prop" + std::to_string(prop_idx)));
   const Term_* vn = next(v);
   const Term_* fn = to_next(f);
-  const Term_* link = tm->make_and(tm->make_iff(v, f), tm->make_iff(vn, fn));
+  const Term_* next_link = tm->make_iff(vn, fn);
+  const Term_* link = tm->make_and(tm->make_iff(v, f), next_link);
   if (pr != nullptr) {
     props[prop_idx].formula = tm->make_or(pr, v);
   } else {
@@ -320,13 +328,14 @@ void ModelManager::setup_klive(size_t prop_idx, bool kzeno, bool fixed_bound) {
       r.time_set = keep;
     }
     const Term_* passed = tm->make_leq(kzeno_time_var, tm->make_plus(t, bv != nullptr ? bv : b));
-    const Term_* cond = tm->make_and(tm->make_not(p), tm->make_not(passed));
+    const Term_* not_passed = tm->make_not(passed);
+    const Term_* cond = tm->make_and(tm->make_not(p), not_passed);
     const Term_* sv = new_state_var("sv");
     const Term_* svn = next(sv);
     init_formula = tm->make_and(init_formula, tm->make_not(sv));
-    trans_formula = tm->make_and(
-        trans_formula, tm->make_and(tm->make_or(svn, keep),
-                                    tm->make_or(tm->make_not(svn), tm->make_and(cond, next(eq)))));
+    const Term_* copied = tm->make_and(cond, next(eq));
+    const Term_* sampled = tm->make_or(tm->make_not(svn), copied);
+    trans_formula = tm->make_and(trans_formula, tm->make_and(tm->make_or(svn, keep), sampled));
     c = sv;
     r.time_copy = t;
     r.bound_var = bv;
@@ -336,11 +345,10 @@ void ModelManager::setup_klive(size_t prop_idx, bool kzeno, bool fixed_bound) {
   const Term_* k = new_state_var(tm->rat_type, ".{kz-K}" + id);
   const Term_* kn = next(k);
   init_formula = tm->make_and(init_formula, tm->make_equal(k, tm->make_number(0)));
-  trans_formula = tm->make_and(
-      trans_formula,
-      tm->make_and(
-          tm->make_or(tm->make_not(c), tm->make_equal(kn, tm->make_plus(k, tm->make_number(1)))),
-          tm->make_or(c, tm->make_equal(kn, k))));
+  const Term_* held = tm->make_or(c, tm->make_equal(kn, k));
+  const Term_* counted = tm->make_equal(kn, tm->make_plus(k, tm->make_number(1)));
+  trans_formula =
+      tm->make_and(trans_formula, tm->make_and(tm->make_or(tm->make_not(c), counted), held));
   r.counter = k;
   r.initialized = true;
   d = r;

@@ -11,6 +11,12 @@
 #include "smtsolver/foundation/System.h"
 #include "smtsolver/terms/TermManager.h"
 
+// Where two operands of a call would make new terms, they are made in
+// statements of their own, the last operand first: the solver numbers terms
+// in the order they are made and its search follows the numbers, so that
+// order is written here rather than left to the compiler's order of
+// evaluating arguments.
+
 namespace brox::ic3 {
 
 BmcProver::BmcProver(Logger* logger, ModelManager* model, OptionsManager* options)
@@ -144,14 +150,17 @@ void BmcProver::init_liveness() {
   for (const auto& [v, preds] : model->diverging_var_predicates()) {
     if (v == time) {
       for (const Term_* e : preds) {
-        assert_formula(tm->make_or(term_of(~l0), unroller->at_time(e, 0)));
+        const Term_* e0 = unroller->at_time(e, 0);
+        assert_formula(tm->make_or(term_of(~l0), e0));
       }
       continue;
     }
     const TheoryLit dv = solver->new_var();
     diverging[v] = dv;
     for (const Term_* e : preds) {
-      assert_formula(tm->make_or(term_of(~dv), tm->make_or(term_of(~l0), unroller->at_time(e, 0))));
+      const Term_* e0 = unroller->at_time(e, 0);
+      const Term_* looping = tm->make_or(term_of(~l0), e0);
+      assert_formula(tm->make_or(term_of(~dv), looping));
     }
   }
   const TheoryLit z = solver->new_var();
@@ -159,7 +168,8 @@ void BmcProver::init_liveness() {
   in_loop = fair = z;
   if (kzeno_on()) sample_seen = time_progress = z;
   for (const Term_* v : tracked_vars) {
-    const Term_* f = tm->make_or(term_of(~l0), make_equal(v, unroller->at_time(v, 0)));
+    const Term_* same = make_equal(v, unroller->at_time(v, 0));
+    const Term_* f = tm->make_or(term_of(~l0), same);
     const TheoryLit* dv = diverging_lit(v);
     assert_formula(dv != nullptr ? tm->make_or(f, term_of(*dv)) : f);
   }
@@ -183,7 +193,8 @@ lbool BmcProver::step() {
     }
   } else {
     b = solver->new_var();
-    assert_formula(tm->make_iff(term_of(b), tm->make_not(unroller->at_time(bad_prop, k))));
+    const Term_* good = tm->make_not(unroller->at_time(bad_prop, k));
+    assert_formula(tm->make_iff(term_of(b), good));
     assumptions.push_back(b);
   }
   bool sat;
@@ -210,12 +221,14 @@ void BmcProver::step_liveness() {
   const TheoryLit p = literal_of(tm, tm->make_not(unroller->at_time(bad_prop, n)));
   const TheoryLit ln = solver->new_var(), in = solver->new_var(), fn = solver->new_var();
   for (const Term_* v : tracked_vars) {
-    const Term_* f = tm->make_or(term_of(~ln), make_equal(v, unroller->at_time(v, n)));
+    const Term_* same = make_equal(v, unroller->at_time(v, n));
+    const Term_* f = tm->make_or(term_of(~ln), same);
     const TheoryLit* dv = diverging_lit(v);
     assert_formula(dv != nullptr ? tm->make_or(f, term_of(*dv)) : f);
   }
   const Term_* time = model->get_kzeno_time_var();
-  const Term_* outside = tm->make_and(term_of(~ln), term_of(~in));
+  const Term_* not_in = term_of(~in);
+  const Term_* outside = tm->make_and(term_of(~ln), not_in);
   for (const auto& [v, preds] : model->diverging_var_predicates()) {
     const TheoryLit* dv = v == time ? nullptr : diverging_lit(v);
     for (const Term_* e : preds) {
@@ -229,17 +242,17 @@ void BmcProver::step_liveness() {
   define_running_flag(fn, fk, ik, p);
   if (kzeno_lasso()) {
     const TheoryLit tn = solver->new_var(), un = solver->new_var(), w = solver->new_var();
-    assert_formula(tm->make_iff(term_of(w), unroller->at_time(klive.sample_var, n)));
+    const Term_* sampled = unroller->at_time(klive.sample_var, n);
+    assert_formula(tm->make_iff(term_of(w), sampled));
     define_running_flag(tn, tk, ik, w);
-    assert_formula(tm->make_or(
-        term_of(~lk),
-        tm->make_equal(unroller->at_time(time, k), unroller->at_time(loop_start_time, k))));
-    assert_formula(
-        tm->make_or(term_of(~in), tm->make_equal(unroller->at_time(loop_start_time, n),
-                                                 unroller->at_time(loop_start_time, k))));
-    const Term_* diff =
-        tm->make_plus(unroller->at_time(time, n),
-                      tm->make_times(tm->make_number(-1), unroller->at_time(loop_start_time, n)));
+    const Term_* start_k = unroller->at_time(loop_start_time, k);
+    const Term_* starts = tm->make_equal(unroller->at_time(time, k), start_k);
+    assert_formula(tm->make_or(term_of(~lk), starts));
+    const Term_* start_kept = tm->make_equal(unroller->at_time(loop_start_time, n), start_k);
+    assert_formula(tm->make_or(term_of(~in), start_kept));
+    const Term_* start_n = unroller->at_time(loop_start_time, n);
+    const Term_* minus_start = tm->make_times(tm->make_number(-1), start_n);
+    const Term_* diff = tm->make_plus(unroller->at_time(time, n), minus_start);
     const TheoryLit q = literal_of(tm, tm->make_not(tm->make_leq(diff, tm->make_number(0))));
     define_running_flag(un, uk, ik, q);
     sample_seen = tn;

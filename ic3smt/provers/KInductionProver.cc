@@ -134,8 +134,9 @@ void KInductionProver::new_epoch() {
 
 lbool KInductionProver::step() {
   const TheoryLit b = solver->new_var();
-  solver->add_formula(tm->make_iff(term_of(b), tm->make_not(unroller->at_time(bad_prop, k))),
-                      TheoryLit());
+  // The terms in one order whatever the compiler: the last operand first.
+  const Term_* good = tm->make_not(unroller->at_time(bad_prop, k));
+  solver->add_formula(tm->make_iff(term_of(b), good), TheoryLit());
   bool sat;
   for (;;) {
     set_assumptions(b);
@@ -202,8 +203,8 @@ bool KInductionProver::states_are_equal(int i, int j) {
 void KInductionProver::add_simple_path_constraint(int i, int j) {
   const Term_* c = tm->false_term;
   for (const Term_* x : model->statevars()) {
-    c = tm->make_or(
-        c, tm->make_not(make_value_equal(tm, unroller->at_time(x, i), unroller->at_time(x, j))));
+    const Term_* x_j = unroller->at_time(x, j);
+    c = tm->make_or(c, tm->make_not(make_value_equal(tm, unroller->at_time(x, i), x_j)));
   }
   solver->add_formula(c, epoch_labels.back());
   ++num_simple_path_constraints;

@@ -78,7 +78,9 @@ const Term_* WitnessChecker::states_differ(Unroller& u, int i, int j) const {
   TermManager* tm = model->get_term_manager();
   const Term_* d = tm->false_term;
   for (const Term_* v : statevars()) {
-    d = tm->make_or(d, tm->make_not(make_value_equal(tm, u.at_time(v, i), u.at_time(v, j))));
+    // The later copy first, whatever the compiler's order of arguments.
+    const Term_* v_j = u.at_time(v, j);
+    d = tm->make_or(d, tm->make_not(make_value_equal(tm, u.at_time(v, i), v_j)));
   }
   return d;
 }

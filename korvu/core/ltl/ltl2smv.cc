@@ -147,8 +147,14 @@ node_ptr transform(Tableau& t, node_ptr n, int polarity) {
   auto next = [&](node_ptr x) { return mk(t, NEXT, x); };
   auto eq = [&](node_ptr a, node_ptr b) { return ExprMgr_iff(e, a, b); };
   switch (kind) {
-    case OR:
-      return ExprMgr_or(e, transform(t, car(n), polarity), transform(t, cdr(n), polarity));
+    case OR: {
+      // Each operand names its subformulas from the one counter: the right
+      // operand is numbered first, whatever order the compiler evaluates
+      // arguments in.
+      node_ptr b = transform(t, cdr(n), polarity);
+      node_ptr a = transform(t, car(n), polarity);
+      return ExprMgr_or(e, a, b);
+    }
     case NOT:
       return ExprMgr_not(e, transform(t, car(n), polarity + 1));
     case X: {

@@ -249,6 +249,31 @@ struct Translator {
     return brox_enc_expr_to_term_recur(self, e, a, numeric);
   }
 
+  // The solver numbers terms in the order they are made, and its search
+  // follows the numbers: so the operands of a term are converted in an
+  // order written here, the last one first, and not in the order the
+  // compiler happens to evaluate the arguments of a call in.
+  using Binary = brox_term (*)(brox_env, brox_term, brox_term);
+  brox_term binary(Binary make, node_ptr e, int a, bool numeric) {
+    brox_term r = rec(cdr(e), a, numeric);
+    brox_term l = rec(car(e), a, numeric);
+    return make(env, l, r);
+  }
+
+  brox_term ite(node_ptr c, node_ptr t, node_ptr f, int a, bool numeric) {
+    brox_term tf = rec(f, a, numeric);
+    brox_term tt = rec(t, a, numeric);
+    brox_term tc = rec(c, a, false);
+    return brox_make_ite(env, tc, tt, tf);
+  }
+
+  // A Boolean as a one-bit word.
+  brox_term as_bit(node_ptr x, int a) {
+    brox_term zero = bv_bit("0");
+    brox_term one = bv_bit("1");
+    return brox_make_ite(env, rec(x, a, false), one, zero);
+  }
+
   // The sound meaning of a term the solver refused: the command fails with
   // the expression and the solver's reason, the program goes on.
   [[noreturn]] void refused(node_ptr e) {
@@ -408,8 +433,7 @@ struct Translator {
     SymbLayer_declare_state_var(layer, c, SymbTablePkg_boolean_type(env_of(self)));
     for (int t = 0; t <= self->max_time; ++t) brox_enc_declare_var_at_time(self, c, t);
     NodeList_append(self->encodable_vars, c);
-    brox_term res =
-        brox_make_ite(env, rec(c, a, false), rec(car(e), a, numeric), rec(cdr(e), a, numeric));
+    brox_term res = ite(c, car(e), cdr(e), a, numeric);
     if (SymbLayer_get_vars_num(layer) > 0) {
       const char* name = SymbLayer_get_name(layer);
       BaseEnc_commit_layer(BASE_ENC(self->bool_enc), name);
@@ -562,8 +586,8 @@ struct Translator {
         return identifier(e, a, numeric);
       case CONS:
       case AND:
-        if (word()) return brox_make_bv_and(env, rec(car(e), a, numeric), rec(cdr(e), a, numeric));
-        return brox_make_and(env, rec(car(e), a, false), rec(cdr(e), a, false));
+        if (word()) return binary(brox_make_bv_and, e, a, numeric);
+        return binary(brox_make_and, e, a, false);
       case EQDEF: {
         node_ptr lhs = node_get_type(car(e)) == SMALLINIT ? car(car(e)) : car(e);
         return rec(NodeMgr_find_node(nodes_of(self), EQUAL, lhs, cdr(e)), a, numeric);
@@ -589,38 +613,36 @@ struct Translator {
           }
           return rec(then, a, numeric);
         }
-        return brox_make_ite(env, rec(cond, a, false), rec(then, a, numeric),
-                             rec(other, a, numeric));
+        return ite(cond, then, other, a, numeric);
       }
       case IMPLIES:
         if (word()) {
-          return brox_make_bv_or(env, brox_make_bv_not(env, rec(car(e), a, numeric)),
-                                 rec(cdr(e), a, numeric));
+          auto or_not = [](brox_env v, brox_term l, brox_term r) {
+            return brox_make_bv_or(v, brox_make_bv_not(v, l), r);
+          };
+          return binary(or_not, e, a, numeric);
         }
-        return brox_make_implies(env, rec(car(e), a, numeric), rec(cdr(e), a, numeric));
+        return binary(brox_make_implies, e, a, numeric);
       case IFF:
       case XNOR:
-        if (word()) {
-          return brox_make_bv_not(
-              env, brox_make_bv_xor(env, rec(car(e), a, numeric), rec(cdr(e), a, numeric)));
-        }
-        return brox_make_iff(env, rec(car(e), a, false), rec(cdr(e), a, false));
+        if (word()) return brox_make_bv_not(env, binary(brox_make_bv_xor, e, a, numeric));
+        return binary(brox_make_iff, e, a, false);
       case OR:
-        if (word()) return brox_make_bv_or(env, rec(car(e), a, numeric), rec(cdr(e), a, numeric));
-        return brox_make_or(env, rec(car(e), a, false), rec(cdr(e), a, false));
+        if (word()) return binary(brox_make_bv_or, e, a, numeric);
+        return binary(brox_make_or, e, a, false);
       case XOR:
-        if (word()) return brox_make_bv_xor(env, rec(car(e), a, numeric), rec(cdr(e), a, numeric));
-        return brox_make_xor(env, rec(car(e), a, false), rec(cdr(e), a, false));
+        if (word()) return binary(brox_make_bv_xor, e, a, numeric);
+        return binary(brox_make_xor, e, a, false);
       case NOT:
         if (word()) return brox_make_bv_not(env, rec(car(e), a, numeric));
         return brox_make_not(env, rec(car(e), a, false));
       case EQUAL:
       case SETIN:
-        if (both_bool()) return brox_make_iff(env, rec(car(e), a, false), rec(cdr(e), a, false));
-        return brox_make_equal(env, rec(car(e), a, true), rec(cdr(e), a, true));
+        if (both_bool()) return binary(brox_make_iff, e, a, false);
+        return binary(brox_make_equal, e, a, true);
       case NOTEQUAL:
-        if (both_bool()) return brox_make_xor(env, rec(car(e), a, false), rec(cdr(e), a, false));
-        return brox_make_not(env, brox_make_equal(env, rec(car(e), a, true), rec(cdr(e), a, true)));
+        if (both_bool()) return binary(brox_make_xor, e, a, false);
+        return brox_make_not(env, binary(brox_make_equal, e, a, true));
       case LT:
       case GT:
       case LE:
@@ -704,11 +726,11 @@ struct Translator {
                                     rec(car(e), a, numeric));
       }
       case CONCATENATION:
-        return brox_make_bv_concat(env, rec(car(e), a, false), rec(cdr(e), a, false));
+        return binary(brox_make_bv_concat, e, a, false);
       case CAST_BOOL:
         return rec(Compile_FlattenSexp(st, e, nullptr), a, numeric);
       case CAST_WORD1:
-        return brox_make_ite(env, rec(car(e), a, false), bv_bit("1"), bv_bit("0"));
+        return as_bit(car(e), a);
       case CAST_SIGNED:
       case CAST_UNSIGNED:
         return rec(car(e), a, numeric);
@@ -719,7 +741,7 @@ struct Translator {
                              : brox_make_bv_zext(env, amount, x);
       }
       case WAREAD: {
-        brox_term read = brox_make_array_read(env, rec(car(e), a, true), rec(cdr(e), a, true));
+        brox_term read = binary(brox_make_array_read, e, a, true);
         SymbType_ptr at = type_of(self, car(e));
         SymbType_ptr elem = SymbType_is_wordarray(at) ? SymbType_get_wordarray_subtype(at)
                                                       : SymbType_get_intarray_subtype(at);
@@ -731,10 +753,9 @@ struct Translator {
         SymbType_ptr at = type_of(self, car(e));
         SymbType_ptr elem = SymbType_is_wordarray(at) ? SymbType_get_wordarray_subtype(at)
                                                       : SymbType_get_intarray_subtype(at);
-        brox_term v = SymbType_is_boolean(elem)
-                          ? brox_make_ite(env, rec(value, a, false), bv_bit("1"), bv_bit("0"))
-                          : rec(value, a, numeric);
-        return brox_make_array_write(env, rec(car(e), a, numeric), rec(index, a, numeric), v);
+        brox_term v = SymbType_is_boolean(elem) ? as_bit(value, a) : rec(value, a, numeric);
+        brox_term i = rec(index, a, numeric);
+        return brox_make_array_write(env, rec(car(e), a, numeric), i, v);
       }
       case WRESIZE:
         return resize(e, a, numeric);
@@ -756,9 +777,8 @@ struct Translator {
             node_get_type(type_part) == TYPEOF
                 ? brox_enc_get_brox_type(self, SymbTable_get_var_type(st, car(type_part)))
                 : brox_enc_get_brox_type_from_node(self, car(type_part));
-        brox_term v = SymbType_is_boolean(type_of(self, value))
-                          ? brox_make_ite(env, rec(value, a, false), bv_bit("1"), bv_bit("0"))
-                          : rec(value, a, numeric);
+        brox_term v =
+            SymbType_is_boolean(type_of(self, value)) ? as_bit(value, a) : rec(value, a, numeric);
         return brox_make_array_const(env, type, v);
       }
       case CAST_TO_UNSIGNED_WORD:
@@ -775,7 +795,7 @@ struct Translator {
       case TRANSCENDENTAL_FIRST_KIND + 5:
         return brox_make_exp(env, rec(car(e), a, numeric));
       case TRANSCENDENTAL_FIRST_KIND + 6:
-        return brox_make_pow(env, rec(car(e), a, numeric), rec(cdr(e), a, numeric));
+        return binary(brox_make_pow, e, a, numeric);
       case TRANSCENDENTAL_FIRST_KIND + 7:
         return brox_make_asin(env, rec(car(e), a, numeric));
       case TRANSCENDENTAL_FIRST_KIND + 8:
