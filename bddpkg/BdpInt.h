@@ -124,6 +124,11 @@ struct BdpManager {
   BdpNode* background;
   BdpCacheEntry* cacheMemory;
   BdpCacheEntry* cache;
+  // A flag per block of 2^BDP_CACHE_BLOCK_LOG entries, set by each insertion
+  // into the block: a flush or clean visits only the flagged blocks, so a
+  // cache that holds a few entries is cleared without reading (and so
+  // mapping) every page of it.
+  unsigned char* cacheDirty;
   unsigned cacheSlots;
   int cacheShift;
   double cacheMisses;
@@ -461,6 +466,10 @@ inline BdpNode** bdpSortedLink(BdpNode** bucket, BdpNode* T, BdpNode* E) {
 }
 
 // ---- Caches (bdpCache.cc)
+#define BDP_CACHE_BLOCK_LOG 7
+inline void bdpCacheMarkDirty(BdpManager* dd, const BdpCacheEntry* e) {
+  dd->cacheDirty[static_cast<size_t>(e - dd->cache) >> BDP_CACHE_BLOCK_LOG] = 1;
+}
 // The two-operand entry of (op, f, g): ((f + op) x P1 + g) x P2.
 inline BdpCacheEntry* bdpCacheEntry2(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g) {
   uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f));
@@ -490,6 +499,7 @@ inline void bdpCacheInsert2Inline(BdpManager* dd, uintptr_t op, BdpNode* f, BdpN
   BdpCacheEntry* e = bdpCacheEntry2(dd, op, f, g);
   dd->cacheCollisions += e->data != nullptr;
   dd->cacheInserts++;
+  bdpCacheMarkDirty(dd, e);
   e->f = reinterpret_cast<uintptr_t>(f);
   e->g = reinterpret_cast<uintptr_t>(g);
   e->h = op;

@@ -26,12 +26,34 @@ static BdpCacheEntry* bdp_align_cache(BdpCacheEntry* mem) {
   return reinterpret_cast<BdpCacheEntry*>(a);
 }
 
+static unsigned bdp_dirty_blocks(unsigned slots) {
+  return (slots >> BDP_CACHE_BLOCK_LOG) + 1;
+}
+
+static unsigned char* bdp_dirty_flags(unsigned slots) {
+  return static_cast<unsigned char*>(calloc(bdp_dirty_blocks(slots), 1));
+}
+
+// The entries of dirty block b, [*first, *last).
+static void bdp_block_range(const BdpManager* dd, unsigned b, unsigned* first, unsigned* last) {
+  *first = b << BDP_CACHE_BLOCK_LOG;
+  unsigned end = *first + (1u << BDP_CACHE_BLOCK_LOG);
+  *last = end < dd->cacheSlots ? end : dd->cacheSlots;
+}
+
 int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize) {
   unsigned want = cacheSize > dd->slots / 2 ? cacheSize : dd->slots / 2;
   unsigned logSize = bdpComputeFloorLog2(want);
   dd->cacheSlots = 1u << logSize;
   dd->cacheMemory = static_cast<BdpCacheEntry*>(bdpTryAllocZeroed(bdpCacheBytes(dd->cacheSlots)));
   if (dd->cacheMemory == nullptr) {
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  dd->cacheDirty = bdp_dirty_flags(dd->cacheSlots);
+  if (dd->cacheDirty == nullptr) {
+    bdpFreeZeroed(dd->cacheMemory, bdpCacheBytes(dd->cacheSlots));
+    dd->cacheMemory = nullptr;
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
@@ -63,6 +85,7 @@ void bdpCacheInsert(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNod
   BdpCacheEntry* e = &dd->cache[bdp_hash3(uf, ug, uh, dd->cacheShift)];
   dd->cacheCollisions += e->data != nullptr;
   dd->cacheInserts++;
+  bdpCacheMarkDirty(dd, e);
   e->f = uf;
   e->g = ug;
   e->h = uh;
@@ -73,6 +96,7 @@ void bdpCacheInsert2(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNo
   BdpCacheEntry* e = &dd->cache[bdp_hash3(bdp_word(f), bdp_word(g), op, dd->cacheShift)];
   dd->cacheCollisions += e->data != nullptr;
   dd->cacheInserts++;
+  bdpCacheMarkDirty(dd, e);
   e->f = bdp_word(f);
   e->g = bdp_word(g);
   e->h = op;
@@ -83,6 +107,7 @@ void bdpCacheInsert1(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* data) {
   BdpCacheEntry* e = &dd->cache[bdp_hash3(bdp_word(f), bdp_word(f), op, dd->cacheShift)];
   dd->cacheCollisions += e->data != nullptr;
   dd->cacheInserts++;
+  bdpCacheMarkDirty(dd, e);
   e->f = bdp_word(f);
   e->g = bdp_word(f);
   e->h = op;
@@ -170,6 +195,11 @@ void bdpCacheResize(BdpManager* dd) {
   unsigned oldslots = dd->cacheSlots;
   unsigned slots = oldslots << 1;
   BdpCacheEntry* mem = static_cast<BdpCacheEntry*>(bdpTryAllocZeroed(bdpCacheBytes(slots)));
+  unsigned char* dirty = mem == nullptr ? nullptr : bdp_dirty_flags(slots);
+  if (mem != nullptr && dirty == nullptr) {
+    bdpFreeZeroed(mem, bdpCacheBytes(slots));
+    mem = nullptr;
+  }
   if (mem == nullptr) {
     dd->maxCacheHard = oldslots - 1;
     dd->cacheSlack = -static_cast<int>(oldslots + 1);
@@ -177,21 +207,29 @@ void bdpCacheResize(BdpManager* dd) {
   }
   BdpCacheEntry* oldcache = dd->cache;
   BdpCacheEntry* oldmem = dd->cacheMemory;
+  unsigned char* olddirty = dd->cacheDirty;
   dd->cacheMemory = mem;
   dd->cache = bdp_align_cache(mem);
+  dd->cacheDirty = dirty;
   dd->cacheSlots = slots;
   dd->cacheShift--;
   dd->memoryInUse += (slots - oldslots) * sizeof(BdpCacheEntry);
   dd->cacheSlack -= static_cast<int>(slots);
   double moved = 0;
   for (unsigned i = 0; i < oldslots; i++) {
+    if (!olddirty[i >> BDP_CACHE_BLOCK_LOG]) {
+      i |= (1u << BDP_CACHE_BLOCK_LOG) - 1;
+      continue;
+    }
     BdpCacheEntry* old = &oldcache[i];
     if (old->data == nullptr) continue;
     BdpCacheEntry* e = &dd->cache[bdp_hash3(old->f, old->g, old->h, dd->cacheShift)];
     *e = *old;
+    bdpCacheMarkDirty(dd, e);
     moved++;
   }
   bdpFreeZeroed(oldmem, bdpCacheBytes(oldslots));
+  free(olddirty);
   double offset = static_cast<double>(static_cast<long>(slots * dd->minHit + 1));
   dd->totalCacheMisses += dd->cacheMisses - offset;
   dd->cacheMisses = offset;
@@ -200,11 +238,23 @@ void bdpCacheResize(BdpManager* dd) {
   dd->cacheLastInserts = dd->cacheInserts - moved;
 }
 
+// Entries lie only in flagged blocks, and with none inserted since the last
+// flush (or moved by a resize) there is none at all: a manager that computed
+// little is reordered without reading its whole cache, which would map every
+// page of it.
 void bdpCacheFlush(BdpManager* dd) {
-  for (unsigned i = 0; i < dd->cacheSlots; i++) {
-    if (dd->cache[i].data != nullptr) {
-      dd->cacheDeletions++;
-      dd->cache[i].data = nullptr;
+  if (dd->cacheInserts == dd->cacheLastInserts) return;
+  const unsigned blocks = bdp_dirty_blocks(dd->cacheSlots);
+  for (unsigned b = 0; b < blocks; b++) {
+    if (!dd->cacheDirty[b]) continue;
+    dd->cacheDirty[b] = 0;
+    unsigned first, last;
+    bdp_block_range(dd, b, &first, &last);
+    for (unsigned i = first; i < last; i++) {
+      if (dd->cache[i].data != nullptr) {
+        dd->cacheDeletions++;
+        dd->cache[i].data = nullptr;
+      }
     }
   }
   dd->cacheLastInserts = dd->cacheInserts;
@@ -213,6 +263,10 @@ void bdpCacheFlush(BdpManager* dd) {
 // Drops the entries that name a node about to be freed.
 void bdpCacheClean(BdpManager* dd) {
   for (unsigned i = 0; i < dd->cacheSlots; i++) {
+    if (!dd->cacheDirty[i >> BDP_CACHE_BLOCK_LOG]) {
+      i |= (1u << BDP_CACHE_BLOCK_LOG) - 1;
+      continue;
+    }
     BdpCacheEntry* c = &dd->cache[i];
     if (c->data == nullptr) continue;
     bool dead = bdp_node(bdp_clean(c->f))->ref == 0 || bdp_node(bdp_clean(c->g))->ref == 0 ||

@@ -44,6 +44,15 @@ void* bdpTryAllocZeroed(size_t size) {
   return p;
 }
 
+// A cleared block that MMrealloc and MMfree accept. calloc takes pages that
+// are fresh from the system as they are, where a loop or memset would write
+// every page of a table that the manager may never fill.
+static void* bdp_try_calloc(size_t size) {
+  void* p = calloc(1, size == 0 ? 1 : size);
+  if (p == nullptr) Bdp_OutOfMem(size);
+  return p;
+}
+
 void bdpFreeZeroed(void* block, size_t size) {
   if (block == nullptr) return;
   if (size >= kMappedBytes) {
@@ -181,7 +190,7 @@ BdpManager* bdpInitTable(unsigned numVars, unsigned numVarsZ, unsigned numSlots,
   int stackSize = (maxS > maxZ ? maxS : maxZ) + 1;
   dd->stack = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * stackSize));
   unsigned depth = 1u << bdpComputeFloorLog2(looseUpTo / 4 > 0 ? looseUpTo / 4 : 1);
-  dd->deathRow = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * depth));
+  dd->deathRow = static_cast<BdpNode**>(bdp_try_calloc(sizeof(BdpNode*) * depth));
   BdpNode** cbuckets = bdp_alloc_buckets(dd->initSlots, nullptr);
   if (dd->subtables == nullptr || dd->zddSubtables == nullptr || dd->perm == nullptr ||
       dd->invPerm == nullptr || dd->permZdd == nullptr || dd->invPermZdd == nullptr ||
@@ -201,7 +210,6 @@ BdpManager* bdpInitTable(unsigned numVars, unsigned numVarsZ, unsigned numSlots,
   dd->stack[0] = nullptr;
   dd->deathRowDepth = static_cast<int>(depth);
   dd->deadMask = depth - 1;
-  for (unsigned j = 0; j < depth; j++) dd->deathRow[j] = nullptr;
   bdpInitSubtable(dd, &dd->constants, cbuckets);
   for (unsigned i = 0; i < numVars; i++) {
     BdpNode** b = bdp_alloc_buckets(dd->initSlots, &dd->sentinel);
@@ -321,6 +329,7 @@ void bdpFreeTable(BdpManager* dd) {
   MMfree(dd->subtables);
   MMfree(dd->zddSubtables);
   bdpFreeZeroed(dd->cacheMemory, bdpCacheBytes(dd->cacheSlots));
+  free(dd->cacheDirty);
   MMfree(dd->perm);
   MMfree(dd->permZdd);
   MMfree(dd->invPerm);

@@ -31,6 +31,9 @@ const char* brox_ic3_last_error_message(brox_ic3 ic3);
 
 /* 0 for level 0, 3 for 1, 4 for 2 and 5 for anything else. */
 int brox_ic3_set_verbosity(brox_ic3 ic3, int level);
+/* Whether the engine times its steps for brox_ic3_stats (on by default); off,
+   the time figures are 0. 0 on success. */
+int brox_ic3_set_timing(brox_ic3 ic3, int on);
 /* "section.option": split at the first "."; 0 on success. */
 int brox_ic3_setopt(brox_ic3 ic3, const char* name, const char* value);
 /* Sectioned option text; any failure is "Error reading configuration". */

@@ -58,6 +58,27 @@ than a discrete-time run, fixed in N: a node pool for each of the SMT
 environments made, node tables cleared when made, and one full flush of an
 untouched decision-diagram cache.
 
+Then the costs outside the search, fixed in N and the same output: every new
+1 MiB chunk of the SMT solver's cell pools had all its cells threaded (so
+every page written) where a fresh environment uses a few; node managers and
+decision-diagram managers cleared tables they mostly never fill; a reordering
+flushed by reading all of an 8 MB computed cache holding a few hundred
+entries; the SMT IC3 engine read the process CPU clock (a system call) around
+every solver check for statistics nobody printed (11,086 calls at N = 40).
+Page faults of a k-zeno run N = 2/10/20/40 14.6/15.2/15.7/17.6 k -> 5.0/5.7/
+6.4/8.2 k (the BDD check's 2.9/3.6/4.2/5.1 k -> 2.2/2.9/3.5/4.3 k); peak
+memory at N = 40 69.6 -> 41.1 MiB; instructions at N = 2/40 0.41/1.86 G ->
+0.39/1.84 G. Release, host loaded to 28-32 on 15 cores, CPU ms per run
+(median of seven, the two builds in turn), N = 2/5/10/20/30/40:
+  k-zeno before 240/258/316/368/551/676, after 177/195/263/302/470/605;
+  bdd before 30/32/35/42/51/52, after 24/26/30/36/44/49;
+  ratio before 8.0/8.2/9.0/8.9/10.8/12.9, after 7.3/7.5/8.7/8.5/10.8/12.5.
+The startup both runs share shrank with the cuts too, so the ratio moved
+little: above the goal from N = 30. What is left is the IC3 search itself
+(the decision heap's pops and inserts about 15% of its time, propagation
+11%, the checks against the initial states 9% of its instructions), which
+no cut of this kind reaches without changing the search and its traces.
+
 A 32-bit counter that bmc only bounds (tests/regress/tesk/refinement/
 counter32.kyv, discrete time, release): -a ic3 proves it in 0.03 s; -a bmc
 gives "[BOUND OK]" in 0.05 s at -k 10 and 18.6 s at -k 100; -a auto, the BDD

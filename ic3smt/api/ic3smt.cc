@@ -194,6 +194,10 @@ int brox_ic3_set_verbosity(brox_ic3 ic3, int level) {
                 [&](auto& e) { e.set_verbosity(level < 0 ? 3u : static_cast<unsigned>(level)); });
 }
 
+int brox_ic3_set_timing(brox_ic3 ic3, int on) {
+  return status(ic3, [&](auto& e) { e.set_timing(on != 0); });
+}
+
 int brox_ic3_setopt(brox_ic3 ic3, const char* name, const char* value) {
   return status(ic3, [&](auto& e) {
     if (name == nullptr || value == nullptr) throw Prover::error("invalid option", -1);

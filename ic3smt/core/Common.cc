@@ -44,10 +44,11 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-TimeAccumulator::TimeAccumulator(double& target) : target(target), start(process_cpu_seconds()) {}
+TimeAccumulator::TimeAccumulator(double& target, bool on)
+    : target(target), on(on), start(on ? process_cpu_seconds() : 0) {}
 
 TimeAccumulator::~TimeAccumulator() {
-  target += process_cpu_seconds() - start;
+  if (on) target += process_cpu_seconds() - start;
 }
 
 bool is_atom(TermManager* tm, const Term_* t) {

@@ -74,13 +74,14 @@ double process_cpu_seconds();
 // exception leaves it.
 class TimeAccumulator {
  public:
-  explicit TimeAccumulator(double& target);
+  explicit TimeAccumulator(double& target, bool on = true);
   ~TimeAccumulator();
   TimeAccumulator(const TimeAccumulator&) = delete;
   TimeAccumulator& operator=(const TimeAccumulator&) = delete;
 
  private:
   double& target;
+  bool on;
   double start;
 };
 

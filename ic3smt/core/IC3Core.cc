@@ -58,7 +58,7 @@ bool IC3Core::is_liveness() const {
 }
 
 lbool IC3Core::prove(int prop_idx) {
-  TimeAccumulator timer(state.prove_time);
+  TimeAccumulator timer(state.prove_time, state.options->timing);
   initialize(prop_idx);
   new_frame();
   if (check_init()) {
@@ -157,7 +157,7 @@ bool IC3Core::get_bad_cube(Cube& out) {
 }
 
 bool IC3Core::rec_block_cube(const Cube& cube, int k) {
-  TimeAccumulator timer(state.rec_block_cube_time);
+  TimeAccumulator timer(state.rec_block_cube_time, state.options->timing);
   std::vector<std::unique_ptr<ProofObligation>> obligations;
   std::vector<std::unique_ptr<Cube>> cubes;
   auto make = [&](const Cube* c, int frame, int d, ProofObligation* next) {
@@ -268,7 +268,7 @@ bool IC3Core::intersects_init(const Cube& cube) {
 int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bool need_model,
                           ProofObligation* o, PushWitness* witness) {
   ++state.num_try_blocking;
-  TimeAccumulator timer(state.try_blocking_time);
+  TimeAccumulator timer(state.try_blocking_time, state.options->timing);
   Cube& sorted = sorted_scratch;
   Cube& primed = primed_scratch;
   sorted = cube;
@@ -380,7 +380,7 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
 }
 
 void IC3Core::generalize_and_push_forward(Cube& cube, int& k) {
-  TimeAccumulator timer(state.generalize_and_push_time);
+  TimeAccumulator timer(state.generalize_and_push_time, state.options->timing);
   (*cube_generalizer)(cube, k);
   if (options->ic3core.use_ctg) {
     generalize_ctg(cube, k, 1);
@@ -460,7 +460,7 @@ bool IC3Core::ctg_down(Cube& cube, int& k, int level) {
     if (level > 1) return false;
     bool blocked_ctg = false;
     {
-      TimeAccumulator timer(state.ctg_time);
+      TimeAccumulator timer(state.ctg_time, state.options->timing);
       int j = 0;
       if (ctgs <= 2 && k >= 1 && !intersects_init(s)) {
         Cube t;
@@ -528,7 +528,7 @@ void IC3Core::add_frame_clause(int k, FrameCube& fc) {
 
 void IC3Core::gc_frame(size_t i) {
   ++state.num_gc_frame;
-  TimeAccumulator timer(state.gc_frame_time);
+  TimeAccumulator timer(state.gc_frame_time, state.options->timing);
   IC3SatSolver* solver = state.solver;
   solver->begin_gc_clauses(state.frame_labels[i]);
   std::vector<FrameCube> kept;
@@ -561,7 +561,7 @@ void IC3Core::add_initial_clauses() {
 }
 
 bool IC3Core::propagate_blocked_cubes() {
-  TimeAccumulator timer(state.propagate_forward_time);
+  TimeAccumulator timer(state.propagate_forward_time, state.options->timing);
   (*logger)("IC3") << loglevel(5) << "[propagate_blocked_cubes:989] forward propagation" << endlog;
   IC3SatSolver* solver = state.solver;
   solver->begin_temp_clauses();

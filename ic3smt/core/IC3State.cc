@@ -22,7 +22,8 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   const uint32_t limit = static_cast<uint32_t>(options->ic3core.solve_approx_limit);
   solver->enable_model(!approx);
   ++num_solve_calls;
-  const double start = process_cpu_seconds();
+  const bool timed = options->timing;
+  const double start = timed ? process_cpu_seconds() : 0;
   bool sat;
   last_solve_exact = true;
   if (limit != 0 && approx) {
@@ -32,7 +33,7 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   } else {
     sat = solver->solve(assumptions);
   }
-  const double elapsed = process_cpu_seconds() - start;
+  const double elapsed = timed ? process_cpu_seconds() - start : 0;
   solve_time += elapsed;
   if (sat) {
     ++num_solve_sat_calls;

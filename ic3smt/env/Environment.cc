@@ -406,6 +406,10 @@ void Environment::set_verbosity(unsigned n) {
   st().logger.verbosity = n == 0 ? 0 : n == 1 ? 3 : n == 2 ? 4 : 5;
 }
 
+void Environment::set_timing(bool on) {
+  st().om.timing = on;
+}
+
 void Environment::set_option(const std::string& name, const std::string& value) {
   ProverState& s = st();
   std::vector<std::string> parts;

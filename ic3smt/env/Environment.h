@@ -97,6 +97,7 @@ class Environment {
   const Term_* get_predicate(size_t i) const;
 
   void set_verbosity(unsigned n);
+  void set_timing(bool on);
   // Split at "." into section and option when there are exactly two parts.
   void set_option(const std::string& name, const std::string& value);
   void set_option(const std::string& section, const std::string& name, const std::string& value);

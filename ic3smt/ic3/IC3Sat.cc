@@ -71,7 +71,7 @@ bool IC3SatModelGeneralizer::assume_relational_model() {
 
 void IC3SatModelGeneralizer::operator()(int frame, const Cube& state_cube, const Cube& inputs,
                                         const Cube* successor, Cube& out) {
-  TimeAccumulator timer(state->generalize_model_time);
+  TimeAccumulator timer(state->generalize_model_time, state->options->timing);
   if (successor != nullptr && assume_relational_model()) {
     out = state_cube;
     return;

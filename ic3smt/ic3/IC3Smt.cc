@@ -116,7 +116,7 @@ void IC3SmtModelGeneralizer::operator()(int frame, const Cube& state_cube, const
   if (successor == nullptr) {
     IC3SatModelGeneralizer::operator()(frame, state_cube, others, nullptr, out);
   } else {
-    TimeAccumulator timer(state->generalize_model_time);
+    TimeAccumulator timer(state->generalize_model_time, state->options->timing);
     if (state->model->get_features() == FEAT_BOOL) {
       out = state_cube;
     } else {

@@ -187,6 +187,11 @@ class OptionsManager : public ConfigurationSetter {
   LivenessOptions live;
   BmcOptions bmc;
   LinearizationOptions linearization;
+  // Whether the core engine times its steps for the statistics. Each reading
+  // of the process clock is a system call of about a microsecond, taken
+  // around every solver check; a caller that prints no statistics turns it
+  // off, and the time figures then stay 0. Not a setting of the sections.
+  bool timing = true;
 
  private:
   struct Section {

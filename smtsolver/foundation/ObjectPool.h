@@ -33,10 +33,17 @@ class CellPool {
   CellPool(const CellPool&) = delete;
   CellPool& operator=(const CellPool&) = delete;
 
+  // Recycled cells first, the last given back first; then the chunk's
+  // untouched cells in address order.
   void* take() {
-    if (free_ == nullptr) refill();
-    void* cell = free_;
-    free_ = *static_cast<void**>(cell);
+    if (free_ != nullptr) {
+      void* cell = free_;
+      free_ = *static_cast<void**>(cell);
+      return cell;
+    }
+    if (fresh_ == fresh_end_) refill();
+    void* cell = fresh_;
+    fresh_ += cell_size_;
     return cell;
   }
   void give_back(void* cell) {
@@ -47,6 +54,10 @@ class CellPool {
  private:
   static size_t round_up(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
+  // The new chunk's cells are handed out by a moving pointer rather than
+  // threaded on the free list: threading writes to every page of the chunk,
+  // and a solver that uses a few cells of a 1 MiB chunk then pays for all of
+  // its pages.
   void refill() {
     const size_t cells = next_chunk_;
     void* block = std::malloc(cells * cell_size_ + header_);
@@ -57,13 +68,8 @@ class CellPool {
     if (grown == 0) grown = 1;
     if (limit_ != 0 && grown > limit_) grown = limit_;
     next_chunk_ = grown;
-    // Thread the cells in address order so that they are handed out in it.
-    char* first = static_cast<char*>(block) + header_;
-    for (size_t i = 0; i + 1 < cells; ++i) {
-      *reinterpret_cast<void**>(first + i * cell_size_) = first + (i + 1) * cell_size_;
-    }
-    *reinterpret_cast<void**>(first + (cells - 1) * cell_size_) = nullptr;
-    free_ = first;
+    fresh_ = static_cast<char*>(block) + header_;
+    fresh_end_ = fresh_ + cells * cell_size_;
   }
 
   size_t cell_size_;
@@ -73,6 +79,8 @@ class CellPool {
   size_t limit_;
   void* chunks_ = nullptr;
   void* free_ = nullptr;
+  char* fresh_ = nullptr;  // the current chunk's cells not yet handed out
+  char* fresh_end_ = nullptr;
 };
 
 }  // namespace poolimpl

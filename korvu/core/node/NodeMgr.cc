@@ -1,6 +1,6 @@
 // The node manager: chunked node allocation and the hash-consing table.
 
-#include <cstring>
+#include <cstdlib>
 
 #include "korvu/core/node/NodeMgr_private.h"
 #include "korvu/core/node/node_env.h"
@@ -29,6 +29,15 @@ static inline uint32_t node_bucket(const NodeMgr_TAG* self, int kind, node_ptr l
   return node_hash(kind, l, r) % self->size;
 }
 
+// An empty bucket array. calloc takes pages fresh from the system as they
+// are: every environment makes node managers, most of which fill few of
+// their tens of thousands of buckets, and clearing them wrote every page.
+static node_ptr* node_buckets(uint32_t size) {
+  void* buckets = calloc(size, sizeof(node_ptr));
+  if (buckets == nullptr) MMoutOfMemory(sizeof(node_ptr) * size);
+  return static_cast<node_ptr*>(buckets);
+}
+
 NodeMgr_ptr NodeMgr_create(KorvuEnv_ptr env) {
   NodeMgr_ptr self = ALLOC(NodeMgr_TAG, 1);
   env_object_init(ENV_OBJECT(self), env);
@@ -40,8 +49,7 @@ NodeMgr_ptr NodeMgr_create(KorvuEnv_ptr env) {
   self->prime_index = 1;
   self->chunks = nullptr;
   self->free_list = nullptr;
-  self->buckets = static_cast<node_ptr*>(MMalloc(sizeof(node_ptr) * self->size));
-  memset(self->buckets, 0, sizeof(node_ptr) * self->size);
+  self->buckets = node_buckets(self->size);
   return self;
 }
 
@@ -90,10 +98,8 @@ static void node_mgr_grow(NodeMgr_ptr self) {
   }
   // The allocation wrapper never returns null, so the in-place enlargement
   // that a failed allocation would need cannot arise.
-  node_ptr* buckets = static_cast<node_ptr*>(MMalloc(sizeof(node_ptr) * new_size));
-  memset(buckets, 0, sizeof(node_ptr) * new_size);
-  node_ptr* tails = static_cast<node_ptr*>(MMalloc(sizeof(node_ptr) * new_size));
-  memset(tails, 0, sizeof(node_ptr) * new_size);
+  node_ptr* buckets = node_buckets(new_size);
+  node_ptr* tails = node_buckets(new_size);
   for (uint32_t i = 0; i < self->size; ++i) {
     node_ptr n = self->buckets[i];
     while (n != nullptr) {

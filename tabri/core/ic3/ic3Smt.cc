@@ -607,7 +607,11 @@ int run_engine(Ic3Check& c, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup, 
 }
 
 void set_engine_verbosity(brox_ic3 ic3, const Ic3BroxOpts& opts) {
-  if (opts.verbosity > 0) brox_ic3_set_verbosity(ic3, opts.verbosity - 1);
+  if (opts.verbosity > 0) {
+    brox_ic3_set_verbosity(ic3, opts.verbosity - 1);
+  } else {
+    brox_ic3_set_timing(ic3, 0);  // print_stats shows nothing
+  }
 }
 
 bool theory_fits(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts) {

@@ -244,6 +244,44 @@ TEST_F(BdpTest, FreshAndDoubledCachesHoldOnlyWhatWasInserted) {
   EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddOr), var(0), var(1)), nullptr);
 }
 
+static unsigned cache_entries(const BdpManager* dd) {
+  unsigned n = 0;
+  for (unsigned i = 0; i < dd->cacheSlots; i++) n += dd->cache[i].data != nullptr;
+  return n;
+}
+
+// A flush and a clean visit only the blocks an insertion flagged: every way
+// of inserting, and a resize moving entries, must flag the entry's block, or
+// a flush leaves stale results behind for a reordered manager.
+TEST_F(BdpTest, FlushClearsWhatEveryInsertionAndResizeLeft) {
+  make_manager(8);
+  for (int round = 0; round < 2; round++) {
+    for (int a = 0; a < 8; a++) {
+      for (int b = 0; b < 8; b++) {
+        bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), var(a), var(b), var(0));
+        bdpCacheInsert2Inline(dd, bdpOp(Bdp_bddOr), var(a), var(b), var(1));
+        bdpCacheInsert(dd, 0x0e, var(a), var(b), var(round), var(2));
+      }
+      bdpCacheInsert1(dd, bdpOp(Bdp_BddToAdd), var(a), var(3));
+    }
+    if (round == 0) bdpCacheResize(dd);
+  }
+  const unsigned used = cache_entries(dd);
+  ASSERT_GT(used, 200u);  // spread over many blocks of the cache
+  const double deletions = dd->cacheDeletions;
+  bdpCacheFlush(dd);
+  EXPECT_EQ(cache_entries(dd), 0u);
+  EXPECT_EQ(dd->cacheDeletions - deletions, used);
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), var(5), var(6)), nullptr);
+  // Entries inserted after the flush are flagged afresh and cleaned.
+  bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), var(5), var(6), var(7));
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), var(5), var(6)), var(7));
+  bdpCacheFlush(dd);
+  EXPECT_EQ(cache_entries(dd), 0u);
+  bdpCacheFlush(dd);  // nothing inserted since: nothing to do
+  EXPECT_EQ(dd->cacheDeletions - deletions, used + 1);
+}
+
 TEST_F(BdpTest, CacheDoesNotGrowWithNegativeSlack) {
   dd->cacheSlack = -1;
   unsigned slots = dd->cacheSlots;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ic3smt/ic3smt.h"
@@ -163,6 +164,55 @@ TEST_F(Flat, ViolatedInvariantGivesTheTraceLayout) {
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(names[names.size() - 2], "total_time");
   EXPECT_EQ(names.back(), "mem_used_mb");
+}
+
+// The statistics by name, in their order.
+std::vector<std::pair<std::string, std::string>> stats_of(brox_ic3 h) {
+  std::vector<std::pair<std::string, std::string>> out;
+  char** stats = brox_ic3_stats(h);
+  for (char** p = stats; p != nullptr && *p != nullptr; p += 2) {
+    out.emplace_back(p[0], p[1]);
+    std::free(p[0]);
+    std::free(p[1]);
+  }
+  std::free(stats);
+  return out;
+}
+
+// Without timing the engine reads no clock: its step times stay 0 (the
+// environment's own total is measured apart), and the search is the same,
+// so every count is the timed run's.
+TEST_F(Flat, UntimedEngineCountsTheSameAndTimesNothing) {
+  toggle(brox_make_not(env, b("x")));
+  ASSERT_EQ(brox_ic3_init(h, 0), 0);
+  ASSERT_EQ(brox_ic3_prove(h, 0), 1);
+  const auto timed = stats_of(h);
+  brox_ic3 untimed = brox_create_ic3(env);
+  EXPECT_EQ(brox_ic3_set_timing(untimed, 0), 0);
+  ASSERT_EQ(brox_ic3_add_state_var(untimed, x, xn), 0);
+  ASSERT_EQ(brox_ic3_set_init(untimed, brox_make_not(env, x)), 0);
+  ASSERT_EQ(brox_ic3_set_trans(untimed, brox_make_iff(env, xn, brox_make_not(env, x))), 0);
+  ASSERT_EQ(brox_ic3_add_invar_property(untimed, brox_make_not(env, x)), 0);
+  ASSERT_EQ(brox_ic3_init(untimed, 0), 0);
+  ASSERT_EQ(brox_ic3_prove(untimed, 0), 1);
+  const auto plain = stats_of(untimed);
+  brox_destroy_ic3(untimed);
+  ASSERT_EQ(plain.size(), timed.size());
+  int times = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const std::string& name = plain[i].first;
+    ASSERT_EQ(name, timed[i].first);
+    const bool is_time = name.size() > 5 && name.compare(name.size() - 5, 5, "_time") == 0;
+    if (name == "total_time" || name == "mem_used_mb") continue;
+    if (is_time) {
+      EXPECT_EQ(plain[i].second, "0.000") << name;
+      ++times;
+    } else {
+      EXPECT_EQ(plain[i].second, timed[i].second) << name;
+    }
+  }
+  EXPECT_GT(times, 3);
+  EXPECT_EQ(brox_ic3_set_timing(brox_ic3{nullptr}, 0), -1);
 }
 
 TEST_F(Flat, ProvedInvariantGivesItsClauses) {

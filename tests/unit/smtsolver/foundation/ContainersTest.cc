@@ -237,6 +237,29 @@ TEST(ObjectPool, RecyclesCellsAndRunsDestructors) {
   EXPECT_EQ(raw.allocate(), a);
 }
 
+// Cells given back come out first, the last one first; then the chunk's
+// untouched cells in address order, and a new chunk only when both are spent.
+TEST(ObjectPool, HandsOutRecycledCellsFirstThenFreshOnesInAddressOrder) {
+  brox::MemoryPool<24> pool(4, 1.0f);
+  char* a = static_cast<char*>(pool.allocate());
+  char* b = static_cast<char*>(pool.allocate());
+  const ptrdiff_t cell = b - a;  // 24 rounded up to the cells' alignment
+  ASSERT_GE(cell, 24);
+  pool.free(a);
+  pool.free(b);
+  EXPECT_EQ(pool.allocate(), b);
+  EXPECT_EQ(pool.allocate(), a);
+  char* c = static_cast<char*>(pool.allocate());
+  EXPECT_EQ(c, b + cell);
+  pool.free(a);
+  EXPECT_EQ(pool.allocate(), a);
+  char* d = static_cast<char*>(pool.allocate());
+  EXPECT_EQ(d, c + cell);
+  char* e = static_cast<char*>(pool.allocate());  // the first chunk is spent
+  EXPECT_TRUE(e < a || e > d);
+  EXPECT_EQ(pool.allocate(), e + cell);
+}
+
 struct CountingLess {
   int* calls;
   bool operator()(int a, int b) const {
