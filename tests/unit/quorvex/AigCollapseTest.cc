@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace quorvex {
@@ -33,22 +32,6 @@ bool eval(literal f, unsigned bits) {
     return aig_sign(n) ? !v : v;
   };
   return value(f);
-}
-
-uint64_t ands(const std::vector<literal>& roots) {
-  std::unordered_set<literal> seen;
-  std::vector<literal> stack;
-  for (literal r : roots) stack.push_back(aig_plain(r));
-  uint64_t n = 0;
-  while (!stack.empty()) {
-    const literal x = stack.back();
-    stack.pop_back();
-    if (!aig_is_and(x) || !seen.insert(x).second) continue;
-    ++n;
-    stack.push_back(aig_plain(aig_node(x)->left));
-    stack.push_back(aig_plain(aig_node(x)->right));
-  }
-  return n;
 }
 
 literal xor2(AigManager& m, literal a, literal b) {
@@ -124,7 +107,7 @@ TEST(AigCollapse, EquivalentAndNeverLarger) {
     for (unsigned bits = 0; bits < (1u << kVars); ++bits)
       for (size_t r = 0; r < before.size(); ++r)
         ASSERT_EQ(eval(after[r], bits), eval(before[r], bits)) << "root " << r << " at " << bits;
-    const uint64_t in = ands(before), out = ands(after);
+    const uint64_t in = AigCollapse::cone_ands(before), out = AigCollapse::cone_ands(after);
     EXPECT_EQ(collapse.nodes_in, in);
     EXPECT_EQ(collapse.nodes_out, out);
     if (c.shrinks)
