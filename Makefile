@@ -67,15 +67,25 @@ build/fuzz/build.ninja: | deps
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) $(addprefix --target fuzz-,$(FUZZ_TARGETS))
 
-# The end-to-end SMV and kyv cases (regress, corebatch, smvflat) on the
-# clang tree of `make fuzz`, whose undefined-behaviour checks include some
-# that gcc lacks (a function called through a pointer of another type).
+# The end-to-end SMV and kyv cases (regress, corebatch, smvflat) on a clang
+# tree with clang's undefined-behaviour checks alone, some of which gcc lacks
+# (a function called through a pointer of another type) and some of which
+# the address sanitizer's allocator hides (an object aligned above malloc's
+# guarantee). Without the address sanitizer and debug information, and in
+# unity batches, it costs about a third of the fuzz tree.
 # The goldens are gcc's, so the run also catches output that depends on the
 # compiler (an order of evaluating arguments that makes terms or names).
 UBSAN_CASES := ^(regress/|corebatch/|smvflat/)
-ubsan-clang: build/fuzz/build.ninja
-	cmake --build build/fuzz -j $(JOBS) --target tesk corebatch smvflat hasdelrun
-	cd build/fuzz && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+build/ubsan/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B build/ubsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0" -DCMAKE_C_FLAGS_DEBUG="-O1 -g0" -DTESK_UNITY=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined" \
+	  -DCMAKE_C_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined"
+
+ubsan-clang: build/ubsan/build.ninja
+	cmake --build build/ubsan -j $(JOBS) --target tesk corebatch smvflat hasdelrun
+	cd build/ubsan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 120 -R '$(UBSAN_CASES)'
 
 clean:

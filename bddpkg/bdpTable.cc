@@ -145,9 +145,19 @@ void bdpInitSubtable(BdpManager* dd, BdpSubtable* sub, BdpNode** buckets) {
 // ---------------------------------------------------------------------------
 // Creation and destruction
 
+// The manager embeds a node record, aligned above what malloc promises; it is
+// freed with MMfree like every other block (free takes aligned_alloc's).
+static BdpManager* bdpAllocManager() {
+  constexpr size_t align = alignof(BdpManager);
+  constexpr size_t bytes = (sizeof(BdpManager) + align - 1) & ~(align - 1);
+  void* p = aligned_alloc(align, bytes);
+  if (p == nullptr) Bdp_OutOfMem(bytes);
+  return static_cast<BdpManager*>(p);
+}
+
 BdpManager* bdpInitTable(unsigned numVars, unsigned numVarsZ, unsigned numSlots,
                          unsigned looseUpTo) {
-  BdpManager* dd = static_cast<BdpManager*>(bdpTryAlloc(sizeof(BdpManager)));
+  BdpManager* dd = bdpAllocManager();
   if (dd == nullptr) return nullptr;
   memset(static_cast<void*>(dd), 0, sizeof(BdpManager));
   dd->size = static_cast<int>(numVars);

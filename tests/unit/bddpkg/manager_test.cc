@@ -409,6 +409,21 @@ TEST_F(BdpTest, SaturatedCountsStayForever) {
 
 namespace {
 
+// The manager embeds a node record aligned above malloc's guarantee; several
+// live managers make a merely lucky alignment unlikely.
+TEST(BdpManagerTest, ManagersAreAlignedForTheirNodeRecord) {
+  long values[4];
+  auto v = [&](int i) { return reinterpret_cast<node_ptr>(&values[i]); };
+  std::vector<BdpManager*> managers;
+  for (int i = 0; i < 8; ++i) {
+    managers.push_back(Bdp_Init(2, 0, 256, 4096, 0, v(0), v(1), v(2), v(3), nullptr, nullptr,
+                                nullptr, nullptr, nullptr));
+    ASSERT_NE(managers.back(), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(managers.back()) % alignof(BdpManager), 0u) << i;
+  }
+  for (BdpManager* dd : managers) Bdp_Quit(dd);
+}
+
 TEST(BdpZddTest, UniverseIsBuiltAndCountedAsTheManagersOwn) {
   long values[4];
   auto v = [&](int i) { return reinterpret_cast<node_ptr>(&values[i]); };
