@@ -255,14 +255,7 @@ bool IC3Core::is_blocked(const Cube& cube, int k) {
 }
 
 bool IC3Core::intersects_init(const Cube& cube) {
-  std::vector<TheoryLit>& a = state.assumptions;
-  a.clear();
-  a.push_back(~state.trans_label);
-  a.push_back(~state.bad_label);
-  for (TheoryLit l : state.frame_labels) a.push_back(~l);
-  a.push_back(state.init_label);
-  a.insert(a.end(), cube.begin(), cube.end());
-  return state.solve(a, true);
+  return state.is_initial(cube);
 }
 
 int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bool need_model,

@@ -49,6 +49,10 @@ TheoryLit IC3BroxSolver::new_var() {
 
 void IC3BroxSolver::add_formula(const Term_* formula, TheoryLit label) {
   TermManager* tm = model->get_term_manager();
+  if (initial_env != nullptr && env->num_backtrack_points() == 0 &&
+      (label.empty() || label == initial_label)) {
+    initial_env->assert_formula(formula);
+  }
   if (!label.empty()) {
     const Term_* off = label.negative() ? label.atom() : tm->make_not(label.atom());
     formula = tm->make_or(off, formula);
@@ -92,6 +96,22 @@ void IC3BroxSolver::flush_defs() {
 
 bool IC3BroxSolver::solve(const std::vector<TheoryLit>& assumptions) {
   return env->check_with_assumptions(assumptions) == 1;
+}
+
+// The checks against the initial states see only the initial formulas and
+// the constraints every state obeys: on the engine's own solver each would
+// also decide all variables of the transition relation and the frames, and
+// leave its activities and saved phases behind for the next query.
+void IC3BroxSolver::track_initial_states(TheoryLit label) {
+  Configuration c;
+  config.copy_to(c);
+  c.model_generation = false;
+  initial_env = std::make_unique<Env>(c, model->get_term_manager());
+  initial_label = label;
+}
+
+bool IC3BroxSolver::solve_initial(const Cube& cube) {
+  return initial_env->check_with_assumptions(cube) == 1;
 }
 
 lbool IC3BroxSolver::get_model_value(TheoryLit l) {

@@ -63,6 +63,17 @@ class IC3SatSolver {
   // How many formulas were asserted outside every temporary group so far:
   // the constraints all later queries share change only with this count.
   virtual uint64_t num_permanent_formulas() const = 0;
+  // From now on, formulas asserted under LABEL or under no label outside
+  // every temporary group go to a second solver as well, which holds
+  // nothing else. solve_initial asks it whether those formulas and the cube
+  // can hold together: the query (LABEL, every other label off, the cube)
+  // on this solver, less what only this one has (clauses given one by one,
+  // temporary formulas), which can only rule out more. So a cube found
+  // disjoint from the initial states there is disjoint here too, and the
+  // query leaves this solver's search state (activities, saved phases,
+  // learnt clauses) as it was.
+  virtual void track_initial_states(TheoryLit label) = 0;
+  virtual bool solve_initial(const Cube& cube) = 0;
 };
 
 class IC3BroxSolver : public IC3SatSolver {
@@ -97,6 +108,8 @@ class IC3BroxSolver : public IC3SatSolver {
   bool has_var(const Term_* t) override;
   void ensure_var(const Term_* t) override;
   uint64_t num_permanent_formulas() const override { return permanent_formulas; }
+  void track_initial_states(TheoryLit label) override;
+  bool solve_initial(const Cube& cube) override;
 
  private:
   int32_t problem_var(const Term_* atom);
@@ -107,6 +120,9 @@ class IC3BroxSolver : public IC3SatSolver {
   ModelManager* model;
   Configuration config;
   std::unique_ptr<Env> env;
+  // The second solver of track_initial_states and its label.
+  std::unique_ptr<Env> initial_env;
+  TheoryLit initial_label;
   bool popped = false;
   uint64_t next_var_id = 1;
   uint64_t permanent_formulas = 0;

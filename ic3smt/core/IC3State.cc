@@ -33,7 +33,12 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
   } else {
     sat = solver->solve(assumptions);
   }
-  const double elapsed = timed ? process_cpu_seconds() - start : 0;
+  count_solve(sat, start);
+  return sat;
+}
+
+void IC3State::count_solve(bool sat, double start) {
+  const double elapsed = options->timing ? process_cpu_seconds() - start : 0;
   solve_time += elapsed;
   if (sat) {
     ++num_solve_sat_calls;
@@ -42,17 +47,14 @@ bool IC3State::solve(const std::vector<TheoryLit>& assumptions, bool approx) {
     ++num_solve_unsat_calls;
     solve_unsat_time += elapsed;
   }
-  return sat;
 }
 
 bool IC3State::is_initial(const Cube& cube) {
-  assumptions.clear();
-  assumptions.push_back(init_label);
-  assumptions.push_back(~trans_label);
-  assumptions.push_back(~bad_label);
-  for (TheoryLit l : frame_labels) assumptions.push_back(~l);
-  assumptions.insert(assumptions.end(), cube.begin(), cube.end());
-  return solve(assumptions, false);
+  ++num_solve_calls;
+  const double start = options->timing ? process_cpu_seconds() : 0;
+  const bool sat = solver->solve_initial(cube);
+  count_solve(sat, start);
+  return sat;
 }
 
 ClauseHandle IC3State::add_cube_as_clause(const Cube& cube, TheoryLit label) {

@@ -54,6 +54,8 @@ class IC3State {
   // With approx the solver may give up; a given-up query counts as
   // satisfiable and last_solve_exact is false.
   bool solve(const std::vector<TheoryLit>& assumptions, bool approx);
+  // Whether the cube meets the initial states, asked of the solver's
+  // second solver for them.
   bool is_initial(const Cube& cube);
   ClauseHandle add_cube_as_clause(const Cube& cube, TheoryLit label);
   void update_stats(const IC3State& other);
@@ -91,8 +93,12 @@ class IC3State {
   double solve_time = 0, solve_sat_time = 0, solve_unsat_time = 0, rec_block_cube_time = 0,
          generalize_model_time = 0, generalize_and_push_time = 0, ctg_time = 0,
          propagate_forward_time = 0, try_blocking_time = 0, gc_frame_time = 0, prove_time = 0;
-  // Scratch of is_initial and add_cube_as_clause.
+  // Scratch of add_cube_as_clause.
   Clause scratch_clause;
+
+ private:
+  // Counts an answer and the time since START in the statistics.
+  void count_solve(bool sat, double start);
 };
 
 struct ProofObligation {

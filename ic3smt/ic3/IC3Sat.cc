@@ -20,6 +20,7 @@ void IC3SatInitializer::operator()() {
   state->init_label = state->solver->new_var();
   state->trans_label = state->solver->new_var();
   state->bad_label = state->solver->new_var();
+  state->solver->track_initial_states(state->init_label);
   state->cex_trace.clear();
   do_initialize();
 }
