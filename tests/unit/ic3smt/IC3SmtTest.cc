@@ -371,6 +371,46 @@ TEST_F(Smt, OnlyFormulasOutsideTemporaryGroupsArePermanent) {
   EXPECT_FALSE(s->solve({TheoryLit(tm->make_leq(x, num(0)))}));
 }
 
+// The checks against the initial states answer what the main solver answers
+// with the initial label on and the others off, but for formulas of
+// temporary groups, which they never see; formulas under other labels stay
+// out too.
+TEST_F(Smt, InitialStateChecksSeeInitialAndPermanentFormulasOnly) {
+  std::unique_ptr<IC3SatSolver> s(
+      IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, false));
+  const TheoryLit init = s->new_var(), trans = s->new_var();
+  s->track_initial_states(init);
+  s->add_formula(tm->make_equal(x, num(0)), init);
+  s->add_formula(tm->make_iff(b, tm->make_leq(x, num(5))), TheoryLit());
+  s->add_formula(tm->make_leq(num(1), x), trans);
+  s->begin_temp_clauses();
+  s->add_formula(tm->make_leq(num(1), r), TheoryLit());
+  const Cube low_r{TheoryLit(tm->make_leq(r, num(0)))};
+  EXPECT_TRUE(s->solve_initial(low_r));
+  EXPECT_FALSE(s->solve({init, ~trans, low_r[0]}));
+  s->begin_perm_clauses();
+  s->add_formula(tm->make_leq(r, num(2)), TheoryLit());
+  s->end_perm_clauses();
+  s->end_temp_clauses();
+  const struct {
+    Cube cube;
+    bool initial;
+  } cases[] = {
+      {{}, true},
+      {{TheoryLit(tm->make_leq(x, num(-1)))}, false},
+      {{TheoryLit(tm->make_equal(x, num(0))), TheoryLit(b)}, true},
+      {{TheoryLit(b, true)}, false},
+      {low_r, true},
+      {{TheoryLit(tm->make_leq(num(3), r))}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<TheoryLit> a{init, ~trans};
+    a.insert(a.end(), c.cube.begin(), c.cube.end());
+    EXPECT_EQ(s->solve_initial(c.cube), c.initial) << cube2str(&mm, c.cube);
+    EXPECT_EQ(s->solve(a), c.initial) << cube2str(&mm, c.cube);
+  }
+}
+
 // Two systems whose variables stay small for ever, so the property holds;
 // the frame bound turns a run that never converges into a failure. In the
 // first x0 would become 1 only once x2 reaches 4, but x2 is 2 from the
