@@ -79,6 +79,22 @@ little: above the goal from N = 30. What is left is the IC3 search itself
 11%, the checks against the initial states 9% of its instructions), which
 no cut of this kind reaches without changing the search and its traces.
 
+Then the checks against the initial states moved to a small solver of their
+own (the initial formulas and the unlabelled permanent ones): on the
+engine's main solver a satisfiable check decided every variable of the
+transition relation too, and each check left its activities and phases to
+the next query. The relays' output stayed byte-identical (the 72 outputs
+without -v of relays and pipeline, N = 2-40, default, -a bdd, -a bmc, both
+time domains). Instructions of the k-zeno run at N = 30/40 1.27/1.70 G ->
+1.01/1.12 G; CPU time against the binary before, in turn 15 times, 0.80/0.74
+of it (medians). Release, host loaded to 10-12 on 15 cores, CPU ms per run
+(medians of seven, the two builds in turn), N = 2/5/10/20/30/40:
+  k-zeno before 143/166/211/284/377/474, after 131/151/187/225/310/353;
+  bdd before 22/25/30/30/38/43, after 21/31/30/30/36/41;
+  ratio before 6.5/6.6/6.9/9.5/10.0/11.1, after 6.2/4.9/6.2/7.6/8.6/8.6.
+A second such run at load 25: ratio before 5.8/6.4/5.3/8.2/9.1/9.9, after
+5.3/6.2/6.0/6.5/8.8/6.6. Within the goal of 10 at each N.
+
 A 32-bit counter that bmc only bounds (tests/regress/tesk/refinement/
 counter32.kyv, discrete time, release): -a ic3 proves it in 0.03 s; -a bmc
 gives "[BOUND OK]" in 0.05 s at -k 10 and 18.6 s at -k 100; -a auto, the BDD
