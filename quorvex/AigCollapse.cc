@@ -42,38 +42,58 @@ size_t slot(uint64_t key, size_t mask) {
 
 }  // namespace
 
-// Tables beyond this many slots are given back after their formula.
+// Memory beyond this many slots is given back after its formula.
 constexpr size_t kKeptSlots = size_t(1) << 21;
+constexpr size_t kMinSlots = 1024;
 
 void AigCollapse::Table::reset(size_t size) {
   slots.assign(size, Slot{0, 0, 0});
   epoch = 1;
+  cap = size;
+}
+
+void AigCollapse::Table::next_epoch() {
+  if (++epoch == 0) {
+    std::fill(slots.begin(), slots.end(), Slot{0, 0, 0});
+    epoch = 1;
+  }
 }
 
 void AigCollapse::Table::clear() {
   if (slots.empty() || slots.size() > kKeptSlots) {
-    reset(1024);
-  } else if (++epoch == 0) {
-    reset(slots.size());
+    reset(kMinSlots);
+  } else {
+    // A table that grew large for one formula does not stay large for the
+    // next ones: probes over a small part of the slots stay in the cache.
+    if (cap > 4 * used + kMinSlots) cap = kMinSlots;
+    next_epoch();
   }
   used = 0;
 }
 
 void AigCollapse::Table::grow() {
-  std::vector<Slot> old(slots.size() * 2, Slot{0, 0, 0});
-  old.swap(slots);
-  const size_t mask = slots.size() - 1;
-  for (const Slot& o : old) {
-    if (o.stamp != epoch) continue;
+  std::vector<Slot> live;
+  live.reserve(used);
+  for (size_t i = 0; i < cap; ++i)
+    if (slots[i].stamp == epoch) live.push_back(slots[i]);
+  if (2 * cap > slots.size()) {
+    reset(2 * cap);
+  } else {
+    cap *= 2;
+    next_epoch();
+  }
+  const size_t mask = cap - 1;
+  for (Slot o : live) {
     size_t s = slot(o.key, mask);
     while (slots[s].stamp == epoch) s = (s + 1) & mask;
+    o.stamp = epoch;
     slots[s] = o;
   }
 }
 
 uint32_t AigCollapse::Table::find_or_insert(uint64_t key, uint32_t value, bool& fresh) {
-  if (2 * (used + 1) > slots.size()) grow();
-  const size_t mask = slots.size() - 1;
+  if (2 * (used + 1) > cap) grow();
+  const size_t mask = cap - 1;
   size_t s = slot(key, mask);
   while (slots[s].stamp == epoch && slots[s].key != key) s = (s + 1) & mask;
   Slot& x = slots[s];
@@ -86,7 +106,7 @@ uint32_t AigCollapse::Table::find_or_insert(uint64_t key, uint32_t value, bool& 
 }
 
 bool AigCollapse::Table::find(uint64_t key, uint32_t& value) const {
-  const size_t mask = slots.size() - 1;
+  const size_t mask = cap - 1;
   size_t s = slot(key, mask);
   while (slots[s].stamp == epoch) {
     if (slots[s].key == key) {

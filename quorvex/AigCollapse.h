@@ -67,9 +67,9 @@ class AigCollapse {
   std::unordered_map<literal, Edge> leaf_edge;
   // Open addressing from a nonzero 64-bit key to a 32-bit value; the
   // diagrams are rebuilt for every formula, so clearing must be cheap: a
-  // slot is in use only when its stamp is the current one, and a clear
-  // keeps the slots (up to a bound) for the next formula instead of growing
-  // them again from a small table.
+  // slot is in use only when its stamp is the current one, and the slots
+  // (up to a bound) stay allocated for the next formulas, which use the
+  // first cap of them.
   class Table {
    public:
     void clear();
@@ -81,12 +81,14 @@ class AigCollapse {
    private:
     void grow();
     void reset(size_t size);
+    void next_epoch();
     struct Slot {
       uint64_t key;
       uint32_t value, stamp;
     };
     std::vector<Slot> slots;
     uint32_t epoch = 1;
+    size_t cap = 0;  // a power of two, at most the slots' number
     size_t used = 0;
   };
 
