@@ -42,57 +42,75 @@ size_t slot(uint64_t key, size_t mask) {
 
 }  // namespace
 
-void AigCollapse::Table::clear() {
-  // A table that grew large for one formula does not stay large for the
-  // next ones.
-  if (keys.size() > 4 * used + 1024) {
-    keys.assign(1024, 0);
-    values.assign(1024, 0);
-  } else {
-    std::fill(keys.begin(), keys.end(), 0);
+// Memory beyond this many slots is given back after its formula.
+constexpr size_t kKeptSlots = size_t(1) << 21;
+constexpr size_t kMinSlots = 1024;
+
+void AigCollapse::Table::reset(size_t size) {
+  slots.assign(size, Slot{0, 0, 0});
+  epoch = 1;
+  cap = size;
+}
+
+void AigCollapse::Table::next_epoch() {
+  if (++epoch == 0) {
+    std::fill(slots.begin(), slots.end(), Slot{0, 0, 0});
+    epoch = 1;
   }
-  if (keys.empty()) {
-    keys.assign(1024, 0);
-    values.assign(1024, 0);
+}
+
+void AigCollapse::Table::clear() {
+  if (slots.empty() || slots.size() > kKeptSlots) {
+    reset(kMinSlots);
+  } else {
+    // A table that grew large for one formula does not stay large for the
+    // next ones: probes over a small part of the slots stay in the cache.
+    if (cap > 4 * used + kMinSlots) cap = kMinSlots;
+    next_epoch();
   }
   used = 0;
 }
 
 void AigCollapse::Table::grow() {
-  std::vector<uint64_t> old_keys(keys.size() * 2, 0);
-  std::vector<uint32_t> old_values(values.size() * 2, 0);
-  old_keys.swap(keys);
-  old_values.swap(values);
-  const size_t mask = keys.size() - 1;
-  for (size_t i = 0; i < old_keys.size(); ++i) {
-    if (!old_keys[i]) continue;
-    size_t s = slot(old_keys[i], mask);
-    while (keys[s]) s = (s + 1) & mask;
-    keys[s] = old_keys[i];
-    values[s] = old_values[i];
+  std::vector<Slot> live;
+  live.reserve(used);
+  for (size_t i = 0; i < cap; ++i)
+    if (slots[i].stamp == epoch) live.push_back(slots[i]);
+  if (2 * cap > slots.size()) {
+    reset(2 * cap);
+  } else {
+    cap *= 2;
+    next_epoch();
+  }
+  const size_t mask = cap - 1;
+  for (Slot o : live) {
+    size_t s = slot(o.key, mask);
+    while (slots[s].stamp == epoch) s = (s + 1) & mask;
+    o.stamp = epoch;
+    slots[s] = o;
   }
 }
 
 uint32_t AigCollapse::Table::find_or_insert(uint64_t key, uint32_t value, bool& fresh) {
-  if (2 * (used + 1) > keys.size()) grow();
-  const size_t mask = keys.size() - 1;
+  if (2 * (used + 1) > cap) grow();
+  const size_t mask = cap - 1;
   size_t s = slot(key, mask);
-  while (keys[s] && keys[s] != key) s = (s + 1) & mask;
-  fresh = !keys[s];
+  while (slots[s].stamp == epoch && slots[s].key != key) s = (s + 1) & mask;
+  Slot& x = slots[s];
+  fresh = x.stamp != epoch;
   if (fresh) {
-    keys[s] = key;
-    values[s] = value;
+    x = Slot{key, value, epoch};
     ++used;
   }
-  return values[s];
+  return x.value;
 }
 
 bool AigCollapse::Table::find(uint64_t key, uint32_t& value) const {
-  const size_t mask = keys.size() - 1;
+  const size_t mask = cap - 1;
   size_t s = slot(key, mask);
-  while (keys[s]) {
-    if (keys[s] == key) {
-      value = values[s];
+  while (slots[s].stamp == epoch) {
+    if (slots[s].key == key) {
+      value = slots[s].value;
       return true;
     }
     s = (s + 1) & mask;
@@ -199,32 +217,64 @@ literal AigCollapse::collapse(literal root) {
   return roots[0];
 }
 
+void AigCollapse::next_walk() {
+  const size_t ids = size_t(manager->next_id());
+  if (walk_mark.size() < ids) {
+    walk_mark.resize(ids, 0);
+    node_edge.resize(ids, one);
+  }
+  if (++walk == 0) {
+    std::fill(walk_mark.begin(), walk_mark.end(), 0);
+    walk = 1;
+  }
+}
+
+uint64_t AigCollapse::result_ands(const std::vector<literal>& roots) {
+  next_walk();
+  std::vector<literal> stack;
+  for (literal r : roots) stack.push_back(aig_plain(r));
+  uint64_t n = 0;
+  while (!stack.empty()) {
+    const literal x = stack.back();
+    stack.pop_back();
+    if (!aig_is_and(x)) continue;
+    uint32_t& mark = walk_mark[aig_id(x)];
+    if (mark == walk) continue;
+    mark = walk;
+    ++n;
+    stack.push_back(aig_plain(aig_node(x)->left));
+    stack.push_back(aig_plain(aig_node(x)->right));
+  }
+  return n;
+}
+
 void AigCollapse::collapse(std::vector<literal>& roots) {
   // The cone, children before parents; the variables get their places in
   // the order a depth-first walk meets them, which keeps neighbours in the
   // graph close in the order and the diagrams small.
+  next_walk();
+  auto done = [this](literal n) { return walk_mark[aig_id(n)] == walk; };
   std::vector<literal> order, vars;
-  std::unordered_set<literal> done;
   std::vector<literal> stack;
   for (literal r : roots) stack.push_back(aig_plain(r));
   while (!stack.empty()) {
     const literal n = stack.back();
-    if (done.count(n)) {
+    if (done(n)) {
       stack.pop_back();
       continue;
     }
     if (aig_is_and(n)) {
       const literal l = aig_plain(aig_node(n)->left), r = aig_plain(aig_node(n)->right);
       const size_t size = stack.size();
-      if (!done.count(r)) stack.push_back(r);
-      if (!done.count(l)) stack.push_back(l);
+      if (!done(r)) stack.push_back(r);
+      if (!done(l)) stack.push_back(l);
       if (stack.size() != size) continue;
       order.push_back(n);
     } else if (n != manager->aig_true()) {
       vars.push_back(n);
     }
     stack.pop_back();
-    done.insert(n);
+    walk_mark[aig_id(n)] = walk;
   }
   const uint64_t ands = order.size();
   nodes_in += ands;
@@ -232,19 +282,21 @@ void AigCollapse::collapse(std::vector<literal>& roots) {
   // A handful of nodes is not worth a diagram.
   if (vars.size() > max_leaves || ands < 8) return;
 
-  // Intermediate diagrams may be larger than the final one.
+  // Intermediate diagrams may be larger than the final one. Every node of
+  // the cone is marked by the walk above, so its edge below is its own.
   start(64 * ands + vars.size() + 1);
-  std::unordered_map<literal, Edge> edge{{manager->aig_true(), one}};
-  for (literal v : vars) edge.emplace(v, variable(v));
+  auto edge = [this](literal n) -> Edge& { return node_edge[aig_id(n)]; };
+  edge(manager->aig_true()) = one;
+  for (literal v : vars) edge(v) = variable(v);
   for (literal n : order) {
     const literal l = aig_node(n)->left, r = aig_node(n)->right;
-    edge[n] = conjoin(edge[aig_plain(l)] ^ Edge(l & 1), edge[aig_plain(r)] ^ Edge(r & 1));
+    edge(n) = conjoin(edge(aig_plain(l)) ^ Edge(l & 1), edge(aig_plain(r)) ^ Edge(r & 1));
     if (overflow) return;
   }
   std::vector<Edge> root_edges;
-  for (literal r : roots) root_edges.push_back(edge[aig_plain(r)] ^ Edge(r & 1));
+  for (literal r : roots) root_edges.push_back(edge(aig_plain(r)) ^ Edge(r & 1));
   std::vector<literal> result = formulas(root_edges);
-  const uint64_t after = cone_ands(result);
+  const uint64_t after = result_ands(result);
   if (after >= ands) return;
   roots.swap(result);
   nodes_out -= ands - after;

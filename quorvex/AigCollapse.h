@@ -66,7 +66,10 @@ class AigCollapse {
   std::vector<literal> leaves;  // by place in the order
   std::unordered_map<literal, Edge> leaf_edge;
   // Open addressing from a nonzero 64-bit key to a 32-bit value; the
-  // diagrams are rebuilt for every formula, so clearing must be cheap.
+  // diagrams are rebuilt for every formula, so clearing must be cheap: a
+  // slot is in use only when its stamp is the current one, and the slots
+  // (up to a bound) stay allocated for the next formulas, which use the
+  // first cap of them.
   class Table {
    public:
     void clear();
@@ -77,13 +80,27 @@ class AigCollapse {
 
    private:
     void grow();
-    std::vector<uint64_t> keys;
-    std::vector<uint32_t> values;
+    void reset(size_t size);
+    void next_epoch();
+    struct Slot {
+      uint64_t key;
+      uint32_t value, stamp;
+    };
+    std::vector<Slot> slots;
+    uint32_t epoch = 1;
+    size_t cap = 0;  // a power of two, at most the slots' number
     size_t used = 0;
   };
 
   Table unique;     // (var, hi, lo) to node
   Table and_cache;  // (f, g) to their conjunction
+  // By AIG node id, valid where the mark is the current walk's: the walks
+  // over a cone visit every node once without a hash set.
+  std::vector<uint32_t> walk_mark;
+  std::vector<Edge> node_edge;
+  uint32_t walk = 0;
+  void next_walk();
+  uint64_t result_ands(const std::vector<literal>& roots);
   size_t node_limit = 0;
   bool overflow = false;
 };

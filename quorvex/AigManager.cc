@@ -36,7 +36,13 @@ inline bool cross_complement(const Parts& x, const Parts& y) {
 }  // namespace
 
 AigManager::AigManager()
-    : next_id_(1), true_(0), false_(0), covers_(nullptr), chunk_used_(kChunkSize) {
+    : table_(1024, Slot{nullptr, 0}),
+      count_(0),
+      next_id_(1),
+      true_(0),
+      false_(0),
+      covers_(nullptr),
+      chunk_used_(kChunkSize) {
   true_ = insert(Aig_{0, 0, 0});
   false_ = aig_not(true_);
 }
@@ -51,13 +57,47 @@ Aig_* AigManager::alloc_record() {
   return &chunks_.back()[chunk_used_++];
 }
 
+namespace {
+
+// The key's hash with its bits mixed, so that the low bits a slot index
+// takes depend on both operands.
+inline uint64_t mixed_hash(const Aig_& key) {
+  uint64_t h = AigStore_HashEq()(&key);
+  h ^= h >> 31;
+  h *= 0x7fb5d329728ea185ULL;
+  h ^= h >> 27;
+  h *= 0x81dadef4bc2dd44dULL;
+  return h ^ (h >> 33);
+}
+
+}  // namespace
+
+void AigManager::grow_table() {
+  std::vector<Slot> old(table_.size() * 2, Slot{nullptr, 0});
+  old.swap(table_);
+  const size_t mask = table_.size() - 1;
+  for (const Slot& o : old) {
+    if (!o.node) continue;
+    size_t s = size_t(o.hash) & mask;
+    while (table_[s].node) s = (s + 1) & mask;
+    table_[s] = o;
+  }
+}
+
 literal AigManager::insert(const Aig_& record) {
-  Aig_ key{0, record.left, record.right};
-  auto it = store_.find(&key);
-  if (it != store_.end()) return literal(uintptr_t(*it));
+  if (2 * (count_ + 1) > table_.size()) grow_table();
+  const size_t mask = table_.size() - 1;
+  const uint64_t h = mixed_hash(record);
+  size_t s = size_t(h) & mask;
+  while (Aig_* n = table_[s].node) {
+    if (table_[s].hash == h && n->left == record.left && n->right == record.right)
+      return literal(uintptr_t(n));
+    s = (s + 1) & mask;
+  }
   Aig_* n = alloc_record();
   *n = Aig_{next_id_++, record.left, record.right};
-  store_.insert(n);
+  table_[s] = Slot{n, h};
+  ++count_;
   return literal(uintptr_t(n));
 }
 

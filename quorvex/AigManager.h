@@ -258,15 +258,15 @@ class AigManager {
 
    private:
     void skip() {
-      while (pos_ < m_->store_.size() && m_->record(pos_)->right == 0) ++pos_;
+      while (pos_ < m_->count_ && m_->record(pos_)->right == 0) ++pos_;
     }
     const AigManager* m_;
     size_t pos_;
   };
   AndIterator and_begin() const { return AndIterator(this, 0); }
-  AndIterator and_end() const { return AndIterator(this, store_.size()); }
+  AndIterator and_end() const { return AndIterator(this, count_); }
 
-  size_t num_nodes() const { return store_.size(); }
+  size_t num_nodes() const { return count_; }
   uint64_t next_id() const { return next_id_; }
   // The plain literals of all AND nodes, in ascending id.
   std::vector<literal> and_nodes() const;
@@ -276,7 +276,19 @@ class AigManager {
   // The record created n-th (from 0), by its place in the chunks.
   const Aig_* record(size_t n) const { return &chunks_[n / kRecordChunk][n % kRecordChunk]; }
 
-  std::unordered_set<Aig_*, AigStore_HashEq, AigStore_HashEq> store_;
+  // The unique table: open addressing with linear probing over a power of
+  // two slots, at most half of them used. Each slot keeps the upper bits of
+  // its key's mixed hash, so that a probe reads a record only when they
+  // match. The graphs of the interpolation engines ask millions of lookups,
+  // most of them for nodes that exist: a chained set spends them chasing
+  // pointers and dividing by its bucket count.
+  struct Slot {
+    Aig_* node;
+    uint64_t hash;
+  };
+  std::vector<Slot> table_;
+  size_t count_;
+  void grow_table();
   uint64_t next_id_;
   literal true_;
   literal false_;

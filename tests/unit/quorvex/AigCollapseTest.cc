@@ -117,5 +117,44 @@ TEST(AigCollapse, EquivalentAndNeverLarger) {
   }
 }
 
+// One collapser reused over formulas of very different sizes (its tables
+// grow for the large ones and are kept for the next) gives each formula the
+// literal a fresh collapser gives it.
+TEST(AigCollapse, ReusedCollapserGivesWhatAFreshOneGives) {
+  AigManager m;
+  std::vector<literal> x;
+  for (int i = 1; i <= 40; ++i) x.push_back(m.aig_var(i));
+  // A parity of the first n variables bracketed two ways and joined, a
+  // chain of disjunctions over n variables and its hidden contradiction.
+  auto formula = [&](int kind, int n) {
+    if (kind == 0) {
+      literal left = x[0], right = x[size_t(n - 1)];
+      for (int i = 1; i < n; ++i) left = xor2(m, left, x[size_t(i)]);
+      for (int i = n - 2; i >= 0; --i) right = xor2(m, x[size_t(i)], right);
+      return m.aig_and(left, right);
+    }
+    literal f = m.aig_true(), g = m.aig_false();
+    for (int i = 0; i + 1 < n; ++i) {
+      f = m.aig_and(f, m.aig_or(x[size_t(i)], x[size_t(i + 1)]));
+      g = m.aig_or(
+          g, m.aig_and(AigManager::aig_not(x[size_t(i)]), AigManager::aig_not(x[size_t(i + 1)])));
+    }
+    return kind == 1 ? m.aig_and(f, m.aig_or(g, x[size_t(n / 2)])) : m.aig_and(f, g);
+  };
+  AigCollapse reused(&m);
+  for (int n : {4, 40, 6, 24, 3, 40, 8}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << n << " variables");
+      const literal f = formula(kind, n);
+      AigCollapse fresh(&m);
+      const literal expected = fresh.collapse(f);
+      EXPECT_EQ(reused.collapse(f), expected);
+      if (kind == 2) {
+        EXPECT_EQ(expected, m.aig_false());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvex

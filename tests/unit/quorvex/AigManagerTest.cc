@@ -90,6 +90,37 @@ TEST_F(AigTest, AndIterationAndOrder) {
   EXPECT_FALSE(empty.and_begin() != empty.and_end());
 }
 
+// Enough nodes to make the unique table grow many times, with operands that
+// share one side (the keys an interpolant's chains produce): every node is
+// found again after the growth, in any order, and ids follow creation.
+TEST_F(AigTest, UniqueTableKeepsEveryNodeThroughGrowth) {
+  std::vector<literal> vars;
+  for (int i = 1; i <= 200; ++i) vars.push_back(m.aig_var(i));
+  std::vector<literal> built;
+  for (size_t i = 0; i < vars.size(); ++i)
+    for (size_t j = i + 1; j < vars.size(); ++j) built.push_back(And(vars[i], n(vars[j])));
+  literal chain = m.aig_var(201);
+  for (int round = 0; round < 3; ++round)
+    for (literal v : vars) {
+      chain = m.aig_nosimpl_and(v, n(chain));
+      built.push_back(chain);
+    }
+  const size_t nodes = m.num_nodes();
+  ASSERT_GT(nodes, 20000u);
+  for (size_t k = 1; k < built.size(); ++k) ASSERT_LT(aig_id(built[k - 1]), aig_id(built[k]));
+  size_t k = 0;
+  for (size_t i = 0; i < vars.size(); ++i)
+    for (size_t j = i + 1; j < vars.size(); ++j) ASSERT_EQ(And(n(vars[j]), vars[i]), built[k++]);
+  for (size_t r = built.size(); r-- > k;) {
+    const literal c = built[r];
+    ASSERT_EQ(m.aig_nosimpl_and(aig_node(c)->right, aig_node(c)->left), c);
+  }
+  EXPECT_EQ(m.num_nodes(), nodes);
+  size_t ands = 0;
+  for (auto it = m.and_begin(); it != m.and_end(); ++it) ++ands;
+  EXPECT_EQ(ands, built.size());
+}
+
 TEST_F(AigTest, TextForm) {
   EXPECT_EQ(m.aig2str(m.aig_true()), "v0");
   EXPECT_EQ(m.aig2str(m.aig_false()), "(not v0)");
