@@ -277,9 +277,8 @@ class AigManager {
   const Aig_* record(size_t n) const { return &chunks_[n / kRecordChunk][n % kRecordChunk]; }
 
   // The unique table: open addressing with linear probing over a power of
-  // two slots, at most half of them used. Each slot keeps the upper bits of
-  // its key's mixed hash, so that a probe reads a record only when they
-  // match. The graphs of the interpolation engines ask millions of lookups,
+  // two slots, at most half of them used. Each slot keeps its key's mixed
+  // hash, so that a probe reads a record only when the hashes match. The graphs of the interpolation engines ask millions of lookups,
   // most of them for nodes that exist: a chained set spends them chasing
   // pointers and dividing by its bucket count.
   struct Slot {
