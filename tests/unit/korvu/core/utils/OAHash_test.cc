@@ -30,6 +30,19 @@ OAHash_ptr new_pointer_table(FreeLog* log = nullptr) {
                        log != nullptr ? FreeLog::fun : nullptr, log);
 }
 
+// Every live entry, by key, as the iteration sees them.
+std::map<uintptr_t, uintptr_t> entries(OAHash_ptr t) {
+  std::map<uintptr_t, uintptr_t> seen;
+  OAHASH_FOREACH(t, it) {
+    void* key;
+    void* value;
+    OAHash_iter_values(t, it, &key, &value);
+    EXPECT_TRUE(
+        seen.emplace(reinterpret_cast<uintptr_t>(key), reinterpret_cast<uintptr_t>(value)).second);
+  }
+  return seen;
+}
+
 TEST(OAHash, SmallTableStaysInlineUntilTwoThirdsFull) {
   OAHash_ptr t = new_pointer_table();
   for (uintptr_t k = 1; k <= 5; ++k) EXPECT_FALSE(OAHash_insert(t, P(k), P(k * 10)));
@@ -159,14 +172,7 @@ TEST(OAHash, IterationVisitsEveryLiveEntryOnce) {
   EXPECT_EQ(OAHash_get_first_iter(t), 8u);
   for (uintptr_t k = 1; k <= 40; ++k) OAHash_insert(t, P(k * 16), P(k));
   for (uintptr_t k = 1; k <= 40; k += 3) OAHash_remove(t, P(k * 16));
-  std::map<uintptr_t, uintptr_t> seen;
-  OAHASH_FOREACH(t, it) {
-    void* key;
-    void* value;
-    OAHash_iter_values(t, it, &key, &value);
-    EXPECT_TRUE(
-        seen.emplace(reinterpret_cast<uintptr_t>(key), reinterpret_cast<uintptr_t>(value)).second);
-  }
+  const std::map<uintptr_t, uintptr_t> seen = entries(t);
   EXPECT_EQ(seen.size(), OAHash_get_size(t));
   for (auto [key, value] : seen) EXPECT_EQ(key, value * 16);
   OAHash_destroy(t);
@@ -220,19 +226,6 @@ bool identity_eq(const void* a, const void* b, void*) {
 }
 uint64_t identity_hash(const void* key, void*) {
   return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-}
-
-// Every live entry, by key, as the iteration sees them.
-std::map<uintptr_t, uintptr_t> entries(OAHash_ptr t) {
-  std::map<uintptr_t, uintptr_t> seen;
-  OAHASH_FOREACH(t, it) {
-    void* key;
-    void* value;
-    OAHash_iter_values(t, it, &key, &value);
-    EXPECT_TRUE(
-        seen.emplace(reinterpret_cast<uintptr_t>(key), reinterpret_cast<uintptr_t>(value)).second);
-  }
-  return seen;
 }
 
 // Random insertions, overwrites and removals against an ordered map, with
