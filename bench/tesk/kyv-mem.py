@@ -34,6 +34,18 @@ On a quieter moment of the same host the before build took 7.3 s at 2,000.
 Instructions of the whole process (callgrind), which the load does not
 move: 500 levels 2.08 G -> 0.95 G, 1,000 levels 7.29 G -> 3.10 G, 2,000
 levels 26.98 G -> 10.75 G (x3.5 per doubling: the declarations themselves).
+
+The names then moved from a map of their own into OAHash (24-byte slots
+holding the hash, at most two thirds full, sized in powers of two), keyed
+by the address hash. Side by side with the flat maps (release, load ~21,
+medians of five pairs; peak MB / CPU s, then the CPU ratio):
+
+      levels   flat maps        OAHash         ratio
+         500    64.3 / 0.37      69.8 / 0.35    0.99
+       1,000   200.0 / 0.97     220.6 / 0.88    0.86
+       2,000   700.3 / 3.27     783.0 / 3.21    1.05
+
+Earlier runs of the same pair at 2,000 levels gave 0.90 and 1.10.
 """
 import os
 import resource

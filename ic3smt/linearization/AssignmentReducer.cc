@@ -32,8 +32,8 @@ void AssignmentReducer::operator()(const Term_* formula, const TermList& assignm
   TermList labels;
   for (const Term_* a : assignment) {
     labels.push_back(create_assumption_label(labels.size()));
-    env->assert_formula(
-        own->make_or(own->make_not(labels.back()), own->copy_term(term_manager, a)));
+    const Term_* copy = own->copy_term(term_manager, a);
+    env->assert_formula(own->make_or(own->make_not(labels.back()), copy));
   }
   const std::vector<bool> keep =
       labels_in_core(*env, labels, "Linearization refinement: Assignment Reducer failed ");

@@ -36,12 +36,14 @@ const Term_* FunctionAxioms::make_impl(const Term_* a, const Term_* b) {
 }
 
 const Term_* FunctionAxioms::make_abs(const Term_* t) {
-  return term_manager->make_term_ite(make_leq(make_num(0), t), t, make_times(-1, t));
+  const Term_* negated = make_times(-1, t);
+  return term_manager->make_term_ite(make_leq(make_num(0), t), t, negated);
 }
 
 const Term_* FunctionAxioms::slope_line_formula(const Term_* t, const QNumber& m,
                                                 const QNumber& c) {
-  return make_plus(make_times(m, t), make_num(c));
+  const Term_* offset = make_num(c);
+  return make_plus(make_times(m, t), offset);
 }
 
 const Term_* FunctionAxioms::make_tangent(const Term_* t, const QNumber& x0, const QNumber& y0,

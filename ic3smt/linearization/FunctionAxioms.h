@@ -4,6 +4,12 @@
 // refiners decide which lemmas to add and where. Nothing is owned: an
 // axioms object is held by value by its user and never deleted through a
 // base pointer.
+//
+// Where two operands of one call would make new terms, the builders and the
+// refiners make them in statements of their own, the last operand first:
+// the solver numbers terms as they are made and its search follows the
+// numbers, so the order is written down rather than left to the compiler's
+// order of evaluating arguments.
 #ifndef IC3SMT_LINEARIZATION_FUNCTIONAXIOMS_H
 #define IC3SMT_LINEARIZATION_FUNCTIONAXIOMS_H
 

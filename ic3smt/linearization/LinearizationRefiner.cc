@@ -117,8 +117,8 @@ bool LinearizationRefiner::refine_initial(const Term_* bad) {
   TermManager* tm = term_manager;
   refinement_prop = tm->make_not(bad);
   (*logger)("IC3") << loglevel(4) << "Linearization Refiner: refining initial state " << endlog;
-  path_formula = tm->make_and(unroller->at_time(lin_init_relation(), 0),
-                              unroller->at_time(tm->make_not(refinement_prop), 0));
+  const Term_* bad_at_0 = unroller->at_time(tm->make_not(refinement_prop), 0);
+  path_formula = tm->make_and(unroller->at_time(lin_init_relation(), 0), bad_at_0);
   const Symbol* f = abstractor->get_nra().get_fmul_symbol();
   if (get_fterms(tm, lin_init_relation(), f).empty() &&
       get_fterms(tm, refinement_prop, f).empty()) {

@@ -260,18 +260,24 @@ TermList multiplication_lines(TermManager* m, const Symbol* f, const Term_* x, c
   const bool square = x == y;
   const Term_* nx = m->make_number(vx);
   const Term_* ny = m->make_number(vy);
+  // a * b is the product c * t: the product made first.
+  const auto scaled = [&](const Term_* a, const Term_* b, const Term_* c, const Term_* t) {
+    const Term_* ct = m->make_times(c, t);
+    return m->make_equal(F(a, b), ct);
+  };
   TermList out{m->make_equal(F(x, zero), zero), m->make_equal(F(x, one), x),
-               m->make_equal(F(x, minus_one), m->make_times(minus_one, x))};
+               scaled(x, minus_one, minus_one, x)};
   if (!square) {
     out.push_back(m->make_equal(F(zero, y), zero));
     out.push_back(m->make_equal(F(one, y), y));
-    out.push_back(m->make_equal(F(minus_one, y), m->make_times(minus_one, y)));
+    out.push_back(scaled(minus_one, y, minus_one, y));
   }
   const Term_* w = square ? x : y;
-  if (!special(vx)) out.push_back(m->make_equal(F(nx, w), m->make_times(nx, w)));
-  if (!square && !special(vy)) out.push_back(m->make_equal(F(x, ny), m->make_times(ny, x)));
-  const Term_* lines = m->make_or(m->make_or(m->make_equal(x, zero), m->make_equal(x, one)),
-                                  m->make_equal(x, minus_one));
+  if (!special(vx)) out.push_back(scaled(nx, w, nx, w));
+  if (!square && !special(vy)) out.push_back(scaled(x, ny, ny, x));
+  const Term_* x_minus_one = m->make_equal(x, minus_one);
+  const Term_* x_one = m->make_equal(x, one);
+  const Term_* lines = m->make_or(m->make_or(m->make_equal(x, zero), x_one), x_minus_one);
   if (!special(vx)) lines = m->make_or(lines, m->make_equal(x, nx));
   if (!square) {
     lines = m->make_or(lines, m->make_equal(y, zero));

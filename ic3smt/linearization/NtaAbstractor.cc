@@ -61,14 +61,14 @@ const Term_* NtaAbstractor::get_rewrite_axioms(const Term_* t) {
         if (f == owner->cos_symbol) {
           axiom = tm->make_equal(s, shifted);
         } else {
-          axiom = tm->make_or(
-              tm->make_equal(shifted, zero),
-              tm->make_equal(tm->make_times(shifted, s), tm->make_term(owner->fsin_symbol, {x})));
+          const Term_* sin_x = tm->make_term(owner->fsin_symbol, {x});
+          const Term_* quotient = tm->make_equal(tm->make_times(shifted, s), sin_x);
+          axiom = tm->make_or(tm->make_equal(shifted, zero), quotient);
         }
       } else if (f == tm->log_symbol) {
         const Term_* x = s->get_child(0);
-        axiom = tm->make_or(tm->make_not(tm->make_not(tm->make_leq(x, zero))),
-                            tm->make_equal(tm->make_term(owner->fexp_symbol, {s}), x));
+        const Term_* inverse = tm->make_equal(tm->make_term(owner->fexp_symbol, {s}), x);
+        axiom = tm->make_or(tm->make_not(tm->make_not(tm->make_leq(x, zero))), inverse);
       }
       if (axiom != nullptr) result = tm->make_and(result, axiom);
       return PROCEED;

@@ -363,11 +363,10 @@ bool NtaRefiner::smt_refine_monotone(const Symbol* f, uint64_t k) {
     for (const Term_* t2 : list) {
       if (t1 == t2) continue;
       for (uint64_t j = 0; j <= k; ++j) {
+        if (!occurs(t1, j) || !occurs(t2, j)) continue;
         const int s = static_cast<int>(j);
-        if (occurs(t1, j) && occurs(t2, j) &&
-            is_monotone_conflict(u.at_time(t1, s), u.at_time(t2, s))) {
-          conflicts.push_back({{t1, j}, {t2, j}});
-        }
+        const Term_* second = u.at_time(t2, s);
+        if (is_monotone_conflict(u.at_time(t1, s), second)) conflicts.push_back({{t1, j}, {t2, j}});
       }
     }
   }
@@ -375,9 +374,10 @@ bool NtaRefiner::smt_refine_monotone(const Symbol* f, uint64_t k) {
     for (const Term_* t1 : current) {
       for (const Term_* t2 : current) {
         for (uint64_t j = 0; j < k; ++j) {
+          if (!occurs(t1, j) || !occurs(t2, j + 1)) continue;
           const int s = static_cast<int>(j);
-          if (occurs(t1, j) && occurs(t2, j + 1) &&
-              is_monotone_conflict(u.at_time(t1, s), u.at_time(t2, s + 1))) {
+          const Term_* second = u.at_time(t2, s + 1);
+          if (is_monotone_conflict(u.at_time(t1, s), second)) {
             conflicts.push_back({{t1, j}, {t2, j + 1}});
           }
         }
@@ -464,10 +464,8 @@ bool NtaRefiner::is_sin_shift_conflict(const Term_* pt, const Term_* qt, QNumber
 bool NtaRefiner::smt_refine_sin_shift(const Term_* p, const Term_* q, uint64_t j) {
   Unroller& u = *lin_refiner->unroller;
   QNumber c(0);
-  if (!is_sin_shift_conflict(u.at_time(p, static_cast<int>(j)), u.at_time(q, static_cast<int>(j)),
-                             &c)) {
-    return false;
-  }
+  const Term_* shifted = u.at_time(q, static_cast<int>(j));
+  if (!is_sin_shift_conflict(u.at_time(p, static_cast<int>(j)), shifted, &c)) return false;
   lin_refiner->add_lemma(sin_axioms.make_shift_lemma(p, q, c), j);
   ++sin_shift_lemmas_cnt;
   return true;
@@ -539,8 +537,8 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
     return fresh_to[std::find(fresh_from.begin(), fresh_from.end(), a) - fresh_from.begin()];
   };
   const auto strictly_between = [&](const Term_* v, const QNumber& lo, const QNumber& hi) {
-    return w->make_and(w->make_not(w->make_leq(v, w->make_number(lo))),
-                       w->make_not(w->make_leq(w->make_number(hi), v)));
+    const Term_* below_hi = w->make_not(w->make_leq(w->make_number(hi), v));
+    return w->make_and(w->make_not(w->make_leq(v, w->make_number(lo))), below_hi);
   };
   const Term_* bounds = w->true_term;
   const auto arg_value = [&](const Term_* a) {

@@ -116,7 +116,9 @@ bool WitnessChecker::check_lasso(size_t prop_idx, const CubeList& trace, int32_t
   const std::unordered_set<const Term_*> skip(diverging.begin(), diverging.end());
   for (const Term_* v : statevars()) {
     if (skip.count(v) != 0) continue;
-    env.assert_formula(make_value_equal(tm, u.at_time(v, n - 1), u.at_time(v, loop)));
+    // The terms in one order whatever the compiler: the last operand first.
+    const Term_* at_loop = u.at_time(v, loop);
+    env.assert_formula(make_value_equal(tm, u.at_time(v, n - 1), at_loop));
   }
   const Term_* prop = property(prop_idx);
   const Term_* fails = tm->false_term;

@@ -15,11 +15,38 @@ static inline bool slot_is_live(const OAHashSlot* s) {
   return s->key != nullptr && s->key != OAHASH_DUMMY_KEY;
 }
 
+// Records are at least 8-byte aligned: without those bits, records of one
+// size made one after the other (symbols, nodes) have hashes that step by a
+// small odd number, so they take distinct first slots and are met in the
+// table's memory order when visited in their order of making. Keys far
+// apart that share a first slot part at the next probes, which mix in the
+// high bits.
+static inline uint64_t address_hash(const void* key) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 3;
+}
+
+// Tables keyed by identity need no calls to probe: the hash is computed
+// here, and identity, tested first anyway, is their equality. The symbol
+// tables look up millions of names through such tables.
+static inline bool is_identity_table(const OAHash* t) {
+  return t->eq == OAHash_pointer_eq_fun &&
+         (t->hash == OAHash_pointer_hash_fun || t->hash == OAHash_address_hash_fun);
+}
+
+static inline uint64_t hash_of(const OAHash* t, const void* key) {
+  if (t->hash == OAHash_pointer_hash_fun) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+  }
+  if (t->hash == OAHash_address_hash_fun) return address_hash(key);
+  return t->hash(key, t->key_arg);
+}
+
 // The perturbed probe: returns the slot holding the key, else the first
 // dummy on the path, else the empty slot that ended the search. Identity is
 // tested before the stored hash so interned keys never reach the equality
 // function on a hit.
-static OAHashSlot* find_slot(OAHash* t, const void* key, uint64_t h) {
+template <bool kIdentity>
+static inline OAHashSlot* probe(OAHash* t, const void* key, uint64_t h) {
   OAHashSlot* const table = t->table;
   const uint64_t mask = t->mask;
   OAHashSlot* first_dummy = nullptr;
@@ -31,12 +58,16 @@ static OAHashSlot* find_slot(OAHash* t, const void* key, uint64_t h) {
     if (s->key == key) return s;
     if (s->key == OAHASH_DUMMY_KEY) {
       if (first_dummy == nullptr) first_dummy = s;
-    } else if (s->hash == h && t->eq(s->key, key, t->key_arg)) {
-      return s;
+    } else if constexpr (!kIdentity) {
+      if (s->hash == h && t->eq(s->key, key, t->key_arg)) return s;
     }
     i = 5 * i + perturb + 1;
     perturb >>= 5;
   }
+}
+
+static inline OAHashSlot* find_slot(OAHash* t, const void* key, uint64_t h) {
+  return is_identity_table(t) ? probe<true>(t, key, h) : probe<false>(t, key, h);
 }
 
 // Probe for a free slot of a key known to be absent from a table without
@@ -63,11 +94,9 @@ static void reinsert_all(OAHash* t, const OAHashSlot* old, uint64_t old_slots) {
   t->used = live;
 }
 
-static void rebuild(OAHash* t) {
-  const uint64_t target = t->used <= kQuadGrowthLimit ? 4 * t->used : 2 * t->used;
-  uint64_t slots = OAHASH_INLINE_SLOTS;
-  while (slots <= target) slots <<= 1;
-
+// Moves the live entries into a table of the given number of slots, which
+// leaves no dummies.
+static void rebuild_to(OAHash* t, uint64_t slots) {
   OAHashSlot* const old = t->table;
   const uint64_t old_slots = t->mask + 1;
   const bool old_inline = old == t->inline_table;
@@ -96,6 +125,13 @@ static void rebuild(OAHash* t) {
   t->mask = slots - 1;
   reinsert_all(t, old, old_slots);
   if (!old_inline) MMfree(old);
+}
+
+static void rebuild(OAHash* t) {
+  const uint64_t target = t->used <= kQuadGrowthLimit ? 4 * t->used : 2 * t->used;
+  uint64_t slots = OAHASH_INLINE_SLOTS;
+  while (slots <= target) slots <<= 1;
+  rebuild_to(t, slots);
 }
 
 static void reset_to_inline(OAHash* t) {
@@ -170,7 +206,7 @@ bool OAHash_insert(OAHash_ptr t, const void* key, const void* value) {
     printf("Inserting key that conflicts with dummy value\n");
     UTIL_REACHED_INVALID_CODE();
   }
-  const uint64_t h = t->hash(key, t->key_arg);
+  const uint64_t h = hash_of(t, key);
   OAHashSlot* s = find_slot(t, key, h);
   if (slot_is_live(s)) {
     void* old_key = s->key;
@@ -191,16 +227,16 @@ bool OAHash_insert(OAHash_ptr t, const void* key, const void* value) {
 }
 
 void* OAHash_lookup(OAHash_ptr t, const void* key) {
-  OAHashSlot* s = find_slot(t, key, t->hash(key, t->key_arg));
+  OAHashSlot* s = find_slot(t, key, hash_of(t, key));
   return slot_is_live(s) ? s->value : nullptr;
 }
 
 bool OAHash_has_key(OAHash_ptr t, const void* key) {
-  return slot_is_live(find_slot(t, key, t->hash(key, t->key_arg)));
+  return slot_is_live(find_slot(t, key, hash_of(t, key)));
 }
 
 bool OAHash_remove(OAHash_ptr t, const void* key) {
-  OAHashSlot* s = find_slot(t, key, t->hash(key, t->key_arg));
+  OAHashSlot* s = find_slot(t, key, hash_of(t, key));
   if (!slot_is_live(s)) return false;
   void* old_key = s->key;
   void* old_value = s->value;
@@ -210,6 +246,13 @@ bool OAHash_remove(OAHash_ptr t, const void* key) {
   --t->used;
   if (t->free_fun != nullptr) t->free_fun(old_key, old_value, t->free_arg);
   return true;
+}
+
+void OAHash_reserve(OAHash_ptr t, uint64_t entries) {
+  // An insertion rebuilds once 3 * fill reaches 2 * slots.
+  uint64_t slots = t->mask + 1;
+  while (3 * entries >= 2 * slots) slots <<= 1;
+  if (slots > t->mask + 1) rebuild_to(t, slots);
 }
 
 uint64_t OAHash_get_size(OAHash_ptr t) {
@@ -245,6 +288,10 @@ bool OAHash_pointer_eq_fun(const void* a, const void* b, void*) {
 
 uint64_t OAHash_pointer_hash_fun(const void* key, void*) {
   return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+}
+
+uint64_t OAHash_address_hash_fun(const void* key, void*) {
+  return address_hash(key);
 }
 
 bool OAHash_string_eq_fun(const void* a, const void* b, void*) {

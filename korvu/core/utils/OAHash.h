@@ -3,7 +3,9 @@
 // record (eight inline slots); larger ones get an allocated power-of-two
 // table. Keys must be neither null nor the pointer value -1 (the marker of a
 // removed entry). Keys and values are never owned: the free function, when
-// set, is told about every entry that leaves the table.
+// set, is told about every entry that leaves the table. A table made with
+// OAHash_pointer_eq_fun and OAHash_pointer_hash_fun or OAHash_address_hash_fun
+// probes without calling them, which is the fast way to key by identity.
 #ifndef KORVU_CORE_UTILS_OAHASH_H
 #define KORVU_CORE_UTILS_OAHASH_H
 
@@ -33,6 +35,10 @@ void* OAHash_lookup(OAHash_ptr t, const void* key);
 bool OAHash_has_key(OAHash_ptr t, const void* key);
 bool OAHash_remove(OAHash_ptr t, const void* key);
 uint64_t OAHash_get_size(OAHash_ptr t);
+// Makes room for the given number of live entries in all, so that filling
+// the table up to it rebuilds nothing; never shrinks. Dummies are dropped
+// when it rebuilds.
+void OAHash_reserve(OAHash_ptr t, uint64_t entries);
 
 // Iteration in slot order; inserting while iterating may rebuild the table.
 uint64_t OAHash_get_first_iter(OAHash_ptr t);
@@ -43,6 +49,10 @@ void OAHash_iter_values(OAHash_ptr t, uint64_t index, void** key, void** value);
 
 bool OAHash_pointer_eq_fun(const void* a, const void* b, void* arg);
 uint64_t OAHash_pointer_hash_fun(const void* key, void* arg);
+// The key's address without its three alignment bits, for keys that are
+// records: as their own hashes, 8-byte aligned keys would start all probes
+// on one slot in eight.
+uint64_t OAHash_address_hash_fun(const void* key, void* arg);
 bool OAHash_string_eq_fun(const void* a, const void* b, void* arg);
 uint64_t OAHash_string_hash_fun(const void* key, void* arg);
 

@@ -1,13 +1,11 @@
 #include "tesk/core/utils/TeskSymbTable.h"
 
-#include <algorithm>
-
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/utils/PtrMap.h"
+#include "korvu/core/utils/OAHash.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
@@ -62,14 +60,14 @@ struct Merge {
   // The names already put in the context, by the name: the symbols of a
   // table share their contexts, so each prefix is rebuilt once. Without it
   // a chain of n nested components cost n^3 node lookups.
-  PtrMap* placed;
+  OAHash_ptr placed;
 };
 
 // TeskNode_concat_contexts_without_normalization, remembering prefixes.
 node_ptr in_context(const Merge& m, node_ptr name) {
   if (m.context == nullptr) return name;
   if (name == nullptr) return m.context;
-  if (void* found = PtrMap_find(m.placed, name)) return static_cast<node_ptr>(found);
+  if (void* found = OAHash_lookup(m.placed, name)) return static_cast<node_ptr>(found);
   NodeMgr_ptr nmgr = node_env_node_mgr(m.env);
   const int kind = node_get_type(name);
   node_ptr result = nullptr;
@@ -80,7 +78,7 @@ node_ptr in_context(const Merge& m, node_ptr name) {
   } else {
     result = NodeMgr_find_node(nmgr, kind, in_context(m, car(name)), cdr(name));
   }
-  PtrMap_insert(m.placed, name, result);
+  OAHash_insert(m.placed, name, result);
   return result;
 }
 
@@ -211,21 +209,23 @@ uint32_t symbol_kind(SymbTable_ptr st, node_ptr sym) {
 int Tesk_merge_symb_tables(SymbTable_ptr dst, SymbTable_ptr src, Olist_ptr src_layers,
                            SymbLayer_ptr dst_layer, node_ptr context, Set_t skip, bool check) {
   KorvuEnv_ptr env = node_env_of(dst);
-  PtrMap placed{};
+  OAHash_ptr placed =
+      OAHash_create(OAHash_pointer_eq_fun, OAHash_address_hash_fun, nullptr, nullptr);
   // A clash of names unwinds through here.
   struct Release {
-    PtrMap* map;
-    ~Release() { PtrMap_free(map); }
-  } release{&placed};
+    OAHash_ptr map;
+    ~Release() { OAHash_destroy(map); }
+  } release{placed};
   // Each symbol and, for the first symbol under it, each prefix of its name
   // are placed once: room for twice the symbols spares the rebuilds.
   uint64_t symbols = 0;
   for (Oiter li = Olist_first(src_layers); !Oiter_is_end(li); li = Oiter_next(li)) {
     symbols += static_cast<uint64_t>(SymbLayer_get_symbols_num(SYMB_LAYER(Oiter_element(li))));
   }
-  if (context != nullptr && symbols > 0) {
-    PtrMap_reserve(&placed, static_cast<uint32_t>(std::min<uint64_t>(2 * symbols, 1u << 30)));
-  }
+  if (context != nullptr && symbols > 0) OAHash_reserve(placed, 2 * symbols);
+  // Declared in one go, the symbols fill a table sized for them instead of
+  // one grown fourfold as they come.
+  SymbTable_reserve_symbols(dst, symbols);
   for (Oiter li = Olist_first(src_layers); !Oiter_is_end(li); li = Oiter_next(li)) {
     SymbLayer_ptr src_layer = SYMB_LAYER(Oiter_element(li));
     SymbLayer_ptr target = dst_layer;
@@ -235,7 +235,7 @@ int Tesk_merge_symb_tables(SymbTable_ptr dst, SymbTable_ptr src, Olist_ptr src_l
       const char* cls = SymbTable_get_class_of_layer(src, name);
       if (cls != nullptr) SymbTable_layer_add_to_class(dst, name, cls);
     }
-    const Merge m{env, dst, src, target, context, check, &placed};
+    const Merge m{env, dst, src, target, context, check, placed};
     SymbLayerIter it;
     for (SymbLayer_gen_iter(src_layer, &it, STT_ALL); !SymbLayer_iter_is_end(src_layer, &it);
          SymbLayer_iter_next(src_layer, &it)) {

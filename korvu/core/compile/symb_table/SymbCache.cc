@@ -8,7 +8,7 @@
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/utils/PtrMap.h"
+#include "korvu/core/utils/OAHash.h"
 #include "korvu/core/utils/Stack.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -50,7 +50,7 @@ struct SymbCache_TAG {
   MasterPrinter_ptr printer;
   Logger_ptr logger;
   SymbTable_ptr symb_table;
-  PtrMap symbol_hash;  // name -> record, or REMOVED_MARK
+  OAHash_ptr symbol_hash;  // name -> record, or REMOVED_MARK
   SymbolInfo* free_list;
   Stack_ptr chunks;
   uint32_t next_chunk;  // records in the next chunk
@@ -73,6 +73,8 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, KorvuEnv_ptr env) {
   self->printer = node_env_wff_printer(env);
   self->logger = node_env_logger(env);
   self->symb_table = symb_table;
+  self->symbol_hash =
+      OAHash_create(OAHash_pointer_eq_fun, OAHash_address_hash_fun, nullptr, nullptr);
   self->chunks = Stack_create_with_param(4);
   self->next_chunk = FIRST_CHUNK;
   self->capacity = 0;
@@ -95,7 +97,7 @@ static void destroy_triggers(NodeList_ptr list) {
   NodeList_destroy(list);
 }
 
-static void free_record_types(const void*, void* value) {
+static void free_record_types(void* value) {
   if (value == REMOVED_MARK) return;
   SymbolInfo* info = reinterpret_cast<SymbolInfo*>(value);
   if (is_var_kind(info->kind)) SymbType_destroy(SYMB_TYPE(info->field1));
@@ -103,8 +105,12 @@ static void free_record_types(const void*, void* value) {
 }
 
 void SymbCache_destroy(SymbCache_ptr self) {
-  PtrMap_foreach(&self->symbol_hash, free_record_types);
-  PtrMap_free(&self->symbol_hash);
+  OAHASH_FOREACH(self->symbol_hash, it) {
+    void* value;
+    OAHash_iter_values(self->symbol_hash, it, nullptr, &value);
+    free_record_types(value);
+  }
+  OAHash_destroy(self->symbol_hash);
   while (!Stack_is_empty(self->chunks)) MMfree(Stack_pop(self->chunks));
   Stack_destroy(self->chunks);
   MMfree(self->symbols);
@@ -119,7 +125,7 @@ KorvuEnv_ptr SymbCache_get_environment(const SymbCache_ptr self) {
 }
 
 static SymbolInfo* lookup(const SymbCache_ptr self, node_ptr name) {
-  void* v = PtrMap_find(&self->symbol_hash, name);
+  void* v = OAHash_lookup(self->symbol_hash, name);
   return v == REMOVED_MARK ? nullptr : reinterpret_cast<SymbolInfo*>(v);
 }
 
@@ -189,8 +195,11 @@ static void declare(SymbCache_ptr self, node_ptr sym, SymbKind kind, void* field
   info->field1 = field1;
   info->field2 = field2;
   info->flatten = nullptr;
-  const bool was_removed = PtrMap_find(&self->symbol_hash, sym) == REMOVED_MARK;
-  PtrMap_insert(&self->symbol_hash, sym, info);
+  // Only the redeclaration triggers (which an addition trigger may yet
+  // register) need a second probe.
+  const bool was_removed = (self->redef_triggers != nullptr || self->add_triggers != nullptr) &&
+                           OAHash_lookup(self->symbol_hash, sym) == REMOVED_MARK;
+  OAHash_insert(self->symbol_hash, sym, info);
   if (self->used == self->capacity) {
     self->capacity =
         self->capacity == 0 ? static_cast<uint32_t>(INITIAL_CAPACITY) : 2 * self->capacity;
@@ -248,6 +257,10 @@ void SymbCache_new_constant(SymbCache_ptr self, node_ptr name) {
   declare(self, name, STT_CONSTANT, PTR_FROM_INT(void*, 1), nullptr);
 }
 
+void SymbCache_reserve(SymbCache_ptr self, uint64_t more) {
+  OAHash_reserve(self->symbol_hash, OAHash_get_size(self->symbol_hash) + more);
+}
+
 void SymbCache_redeclare_state_as_frozen_var(SymbCache_ptr self, node_ptr var) {
   SymbolInfo* info = lookup(self, var);
   info->kind = STT_FROZEN_VAR;
@@ -297,7 +310,7 @@ static void remove_symbol(SymbCache_ptr self, node_ptr sym) {
   } else if (info->kind == STT_FUNCTION) {
     SymbType_destroy(SYMB_TYPE(info->field2));
   }
-  PtrMap_insert(&self->symbol_hash, sym, REMOVED_MARK);
+  OAHash_insert(self->symbol_hash, sym, REMOVED_MARK);
   self->symbols[info->position] = nullptr;
   ++self->holes;
   memset(info, 0, sizeof(*info));

@@ -62,6 +62,9 @@ void SymbCache_new_array_define(SymbCache_ptr self, node_ptr name, node_ptr cont
 void SymbCache_new_function(SymbCache_ptr self, node_ptr name, node_ptr context, SymbType_ptr type);
 void SymbCache_new_constant(SymbCache_ptr self, node_ptr name);
 void SymbCache_redeclare_state_as_frozen_var(SymbCache_ptr self, node_ptr var);
+// Makes room for that many more symbols, so that declaring them grows no
+// table on the way.
+void SymbCache_reserve(SymbCache_ptr self, uint64_t more);
 
 void SymbCache_remove_var(SymbCache_ptr self, node_ptr var);
 void SymbCache_remove_define(SymbCache_ptr self, node_ptr define);

@@ -6,7 +6,7 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/utils/PtrMap.h"
+#include "korvu/core/utils/OAHash.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -33,8 +33,8 @@ struct SymbLayer_TAG {
   // A constant -> its index in symbols plus one. Other symbols keep their
   // index in their record of the table's store: a layer of a deep hierarchy
   // holds millions of prefixed names, and a second table of them per layer
-  // cost a quarter of the memory.
-  PtrMap constant2position;
+  // cost a quarter of the memory. Made with the first constant.
+  OAHash_ptr constant2position;
   SymbCache_ptr cache;
   int constants_num, state_vars_num, input_vars_num, frozen_vars_num, defines_num, functions_num,
       array_defines_num, variable_arrays_num, parameters_num, bool_state_vars_num,
@@ -71,7 +71,7 @@ SymbLayer_ptr SymbLayer_create(const char* name, SymbLayerInsertPolicy policy,
 
 void SymbLayer_destroy_raw(SymbLayer_ptr self) {
   MMfree(self->symbols);
-  PtrMap_free(&self->constant2position);
+  if (self->constant2position != nullptr) OAHash_destroy(self->constant2position);
   MMfree(self);
 }
 
@@ -148,7 +148,11 @@ bool SymbLayer_can_declare_constant(const SymbLayer_ptr self, const node_ptr n) 
 
 static void set_position(SymbLayer_ptr self, node_ptr sym, uint32_t position) {
   if (SymbCache_is_symbol_constant(self->cache, sym)) {
-    PtrMap_insert(&self->constant2position, sym, PTR_FROM_INT(void*, position));
+    if (self->constant2position == nullptr) {
+      self->constant2position =
+          OAHash_create(OAHash_pointer_eq_fun, OAHash_address_hash_fun, nullptr, nullptr);
+    }
+    OAHash_insert(self->constant2position, sym, PTR_FROM_INT(void*, position));
   } else {
     SymbCache_set_layer_position(self->cache, sym, self, position);
   }
@@ -156,8 +160,10 @@ static void set_position(SymbLayer_ptr self, node_ptr sym, uint32_t position) {
 
 // The index of the symbol in the array plus one, 0 when it is not here.
 static uint32_t position_of(const SymbLayer_ptr self, node_ptr sym) {
-  void* constant = PtrMap_find(&self->constant2position, sym);
-  if (constant != nullptr) return static_cast<uint32_t>(PTR_TO_INT(constant));
+  if (self->constant2position != nullptr) {
+    void* constant = OAHash_lookup(self->constant2position, sym);
+    if (constant != nullptr) return static_cast<uint32_t>(PTR_TO_INT(constant));
+  }
   return SymbCache_get_layer_position(self->cache, sym, self);
 }
 

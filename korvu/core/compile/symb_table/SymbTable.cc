@@ -396,6 +396,9 @@ int SymbTable_get_functions_num(const SymbTable_ptr self) {
 int SymbTable_get_symbols_num(const SymbTable_ptr self) {
   return SymbCache_get_symbols_num(self->cache);
 }
+void SymbTable_reserve_symbols(SymbTable_ptr self, uint64_t more) {
+  SymbCache_reserve(self->cache, more);
+}
 
 bool SymbTable_is_symbol_constant(const SymbTable_ptr self, const node_ptr name) {
   return SymbCache_is_symbol_constant(self->cache, name);

@@ -80,6 +80,8 @@ int SymbTable_get_array_defines_num(const SymbTable_ptr self);
 int SymbTable_get_parameters_num(const SymbTable_ptr self);
 int SymbTable_get_functions_num(const SymbTable_ptr self);
 int SymbTable_get_symbols_num(const SymbTable_ptr self);
+// Room for that many more symbols, for a caller about to declare them.
+void SymbTable_reserve_symbols(SymbTable_ptr self, uint64_t more);
 
 bool SymbTable_is_symbol_constant(const SymbTable_ptr self, const node_ptr name);
 bool SymbTable_is_symbol_frozen_var(const SymbTable_ptr self, const node_ptr name);

@@ -30,6 +30,19 @@ OAHash_ptr new_pointer_table(FreeLog* log = nullptr) {
                        log != nullptr ? FreeLog::fun : nullptr, log);
 }
 
+// Every live entry, by key, as the iteration sees them.
+std::map<uintptr_t, uintptr_t> entries(OAHash_ptr t) {
+  std::map<uintptr_t, uintptr_t> seen;
+  OAHASH_FOREACH(t, it) {
+    void* key;
+    void* value;
+    OAHash_iter_values(t, it, &key, &value);
+    EXPECT_TRUE(
+        seen.emplace(reinterpret_cast<uintptr_t>(key), reinterpret_cast<uintptr_t>(value)).second);
+  }
+  return seen;
+}
+
 TEST(OAHash, SmallTableStaysInlineUntilTwoThirdsFull) {
   OAHash_ptr t = new_pointer_table();
   for (uintptr_t k = 1; k <= 5; ++k) EXPECT_FALSE(OAHash_insert(t, P(k), P(k * 10)));
@@ -159,14 +172,7 @@ TEST(OAHash, IterationVisitsEveryLiveEntryOnce) {
   EXPECT_EQ(OAHash_get_first_iter(t), 8u);
   for (uintptr_t k = 1; k <= 40; ++k) OAHash_insert(t, P(k * 16), P(k));
   for (uintptr_t k = 1; k <= 40; k += 3) OAHash_remove(t, P(k * 16));
-  std::map<uintptr_t, uintptr_t> seen;
-  OAHASH_FOREACH(t, it) {
-    void* key;
-    void* value;
-    OAHash_iter_values(t, it, &key, &value);
-    EXPECT_TRUE(
-        seen.emplace(reinterpret_cast<uintptr_t>(key), reinterpret_cast<uintptr_t>(value)).second);
-  }
+  const std::map<uintptr_t, uintptr_t> seen = entries(t);
   EXPECT_EQ(seen.size(), OAHash_get_size(t));
   for (auto [key, value] : seen) EXPECT_EQ(key, value * 16);
   OAHash_destroy(t);
@@ -213,26 +219,114 @@ TEST(OAHash, CopyIsIndependentOfTheOriginal) {
   }
 }
 
-TEST(OAHash, AgreesWithAReferenceMapUnderRandomOperations) {
-  std::mt19937 rng(12345);
-  OAHash_ptr t = new_pointer_table();
-  std::map<uintptr_t, uintptr_t> ref;
-  for (int step = 0; step < 20000; ++step) {
-    uintptr_t key = (rng() % 3000 + 1) * 8;  // aligned, like real pointers
-    switch (rng() % 3) {
-      case 0:
-      case 1: {
-        uintptr_t value = rng() + 1;
-        EXPECT_EQ(OAHash_insert(t, P(key), P(value)), ref.count(key) == 1);
-        ref[key] = value;
-        break;
+// The same keys through the function pointers: the probe the pointer
+// functions skip.
+bool identity_eq(const void* a, const void* b, void*) {
+  return a == b;
+}
+uint64_t identity_hash(const void* key, void*) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+}
+
+// Random insertions, overwrites and removals against an ordered map, with
+// both pointer hashes (probed inline) and with the key as its hash called
+// through the function pointers. Keys come from small sets of aligned
+// addresses, so probe paths collide, pass dummies and end in reused ones; a
+// dummy taken for an end of the path hides a later key, and dummies that
+// are never dropped leave no empty slot to end a search.
+TEST(OAHash, AgreesWithAnOrderedMapThroughInsertionsAndRemovals) {
+  const struct {
+    const char* name;
+    OAHashEqFun eq;
+    OAHashHashFun hash;
+  } tables[] = {{"pointer", OAHash_pointer_eq_fun, OAHash_pointer_hash_fun},
+                {"address", OAHash_pointer_eq_fun, OAHash_address_hash_fun},
+                {"called", identity_eq, identity_hash}};
+  for (const auto& table : tables) {
+    for (const uintptr_t universe : {5u, 40u, 300u, 3000u}) {
+      SCOPED_TRACE(testing::Message() << table.name << " universe " << universe);
+      std::mt19937 random(static_cast<unsigned>(universe));
+      OAHash_ptr t = OAHash_create(table.eq, table.hash, nullptr, nullptr);
+      std::map<uintptr_t, uintptr_t> expected;
+      for (int step = 0; step < 20000; ++step) {
+        const uintptr_t key = 16 * (1 + random() % universe);
+        const uintptr_t value = 1 + random() % 1000;
+        if (random() % 3 == 0) {
+          ASSERT_EQ(OAHash_remove(t, P(key)), expected.erase(key) == 1);
+        } else {
+          ASSERT_EQ(OAHash_insert(t, P(key), P(value)), expected.count(key) == 1);
+          expected[key] = value;
+        }
+        ASSERT_EQ(OAHash_get_size(t), expected.size());
+        ASSERT_LT(3 * t->fill, 2 * (t->mask + 1));
+        if (step % 97 == 0) {
+          for (uintptr_t k = 1; k <= universe; ++k) {
+            auto found = expected.find(16 * k);
+            ASSERT_EQ(OAHash_lookup(t, P(16 * k)),
+                      found == expected.end() ? nullptr : P(found->second));
+            ASSERT_EQ(OAHash_has_key(t, P(16 * k)), found != expected.end());
+          }
+        }
       }
-      default:
-        EXPECT_EQ(OAHash_remove(t, P(key)), ref.erase(key) == 1);
+      EXPECT_EQ(entries(t), expected);
+      OAHash_clear(t);
+      EXPECT_TRUE(entries(t).empty());
+      EXPECT_EQ(OAHash_lookup(t, P(16)), nullptr);
+      OAHash_destroy(t);
     }
   }
-  EXPECT_EQ(OAHash_get_size(t), ref.size());
-  for (auto [key, value] : ref) EXPECT_EQ(OAHash_lookup(t, P(key)), P(value));
+}
+
+// Records of one size made one after the other: each takes the first slot
+// of its probe, so visiting them in order walks the table's memory in order.
+TEST(OAHash, AddressHashGivesConsecutiveRecordsDistinctFirstSlots) {
+  EXPECT_EQ(OAHash_address_hash_fun(P(40 * 7), nullptr), 35u);
+  OAHash_ptr t = OAHash_create(OAHash_pointer_eq_fun, OAHash_address_hash_fun, nullptr, nullptr);
+  OAHash_reserve(t, 1000);
+  const uintptr_t base = 0x10000;
+  for (uintptr_t k = 0; k < 1000; ++k) OAHash_insert(t, P(base + 40 * k), P(k + 1));
+  OAHASH_FOREACH(t, it) {
+    void* key;
+    OAHash_iter_values(t, it, &key, nullptr);
+    ASSERT_EQ(it, (reinterpret_cast<uintptr_t>(key) >> 3) & t->mask);
+  }
+  for (uintptr_t k = 0; k < 1000; ++k) ASSERT_EQ(OAHash_lookup(t, P(base + 40 * k)), P(k + 1));
+  OAHash_destroy(t);
+}
+
+TEST(OAHash, EmptyTableAnswersFromItsInlineSlots) {
+  OAHash_ptr t = new_pointer_table();
+  EXPECT_EQ(OAHash_lookup(t, P(8)), nullptr);
+  EXPECT_FALSE(OAHash_has_key(t, P(8)));
+  EXPECT_FALSE(OAHash_remove(t, P(8)));
+  EXPECT_TRUE(entries(t).empty());
+  EXPECT_EQ(t->table, t->inline_table);
+  EXPECT_EQ(t->fill, 0u);
+  OAHash_destroy(t);
+}
+
+TEST(OAHash, ReservedRoomIsFilledWithoutRebuilding) {
+  OAHash_ptr t = new_pointer_table();
+  OAHash_insert(t, P(8), P(1));
+  OAHash_reserve(t, 1000);
+  const OAHashSlot* table = t->table;
+  EXPECT_EQ(t->mask + 1, 2048u);  // the first power of two with 3 * 1000 < 2 * slots
+  for (uintptr_t k = 2; k <= 1000; ++k) OAHash_insert(t, P(8 * k), P(k));
+  EXPECT_EQ(t->table, table);
+  EXPECT_EQ(OAHash_get_size(t), 1000u);
+  for (uintptr_t k = 1; k <= 1000; ++k) ASSERT_EQ(OAHash_lookup(t, P(8 * k)), P(k));
+  OAHash_reserve(t, 10);  // never shrinks
+  EXPECT_EQ(t->table, table);
+
+  // A reserve that rebuilds drops the dummies.
+  for (uintptr_t k = 1; k <= 500; ++k) OAHash_remove(t, P(8 * k));
+  EXPECT_EQ(t->fill, 1000u);
+  OAHash_reserve(t, 2000);
+  EXPECT_EQ(t->mask + 1, 4096u);
+  EXPECT_EQ(t->fill, 500u);
+  for (uintptr_t k = 1; k <= 1000; ++k) {
+    ASSERT_EQ(OAHash_lookup(t, P(8 * k)), k <= 500 ? nullptr : P(k));
+  }
   OAHash_destroy(t);
 }
 
