@@ -84,24 +84,36 @@ VisitResult ArraySolverLOD::ArrTermVisitor::visit(const Term_* t, bool pre) {
   return PROCEED;
 }
 
+bool ArraySolverLOD::walk_atom(const Term_* atom, ArrVisitMode mode) {
+  ArrTermVisitor v(this, mode, atom);
+  // A walk started inside another (never expected) gets marks of its own.
+  TermVisitor<ArrTermVisitor> walker(v, true, walking ? nullptr : &walk_marks);
+  const bool outer = !walking;
+  walking = true;
+  try {
+    walker.visit(atom, true);
+  } catch (...) {
+    if (outer) walking = false;
+    throw;
+  }
+  if (outer) walking = false;
+  return v.result;
+}
+
 TheorySolver::TellAnswer ArraySolverLOD::tell_atom(const Term_* atom) {
   // The engine's own EUF interface must know the atoms it is given later.
   if (owns_euf) euf->tell_atom(atom);
-  ArrTermVisitor v(this, ADD, atom);
-  TermVisitor<ArrTermVisitor> walker(v, true);
-  walker.visit(atom, true);
+  const bool owned = walk_atom(atom, ADD);
   known_atoms.insert(atom);
   TheorySolver::TellAnswer a;
-  a.owned = v.result;
+  a.owned = owned;
   a.interested = true;
   return a;
 }
 
 void ArraySolverLOD::retract_atom(const Term_* atom) {
   if (owns_euf) euf->retract_atom(atom);
-  ArrTermVisitor v(this, REMOVE, atom);
-  TermVisitor<ArrTermVisitor> walker(v, true);
-  walker.visit(atom, true);
+  walk_atom(atom, REMOVE);
   known_atoms.erase(atom);
 }
 

@@ -129,6 +129,7 @@ class ArraySolverLOD {
   bool is_array_equality(const Term_* t) const;
   bool register_term(const Term_* t, const Term_* context);
   void remove_term(const Term_* t, const Term_* context);
+  bool walk_atom(const Term_* atom, ArrVisitMode mode);
   const Term_* witness_read(const Term_* x, const Term_* w);
   euf::Solver* congruence() const;
   bool check_queue();
@@ -175,6 +176,11 @@ class ArraySolverLOD {
   hsh::HashSet<const Term_*> array_equalities;
   hsh::HashMap<const Term_*, const Term_*> witness_reads;
   hsh::HashSet<const Term_*> known_atoms;
+  // The marks of the walk over a told or retracted atom, kept from walk to
+  // walk: a walk clears only what it marked, while fresh marks cost the
+  // size of the whole term bank, which grows with the run.
+  std::vector<bool> walk_marks;
+  bool walking = false;
   hsh::HashSet<const Term_*> used_index_equalities;
   std::vector<const Term_*> pending_write_lemmas;
   std::vector<std::pair<const Term_*, const Term_*>> pending_ext_lemmas;

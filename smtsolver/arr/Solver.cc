@@ -80,22 +80,34 @@ VisitResult Solver::ArrTermVisitor::visit(const Term_* t, bool pre) {
   return PROCEED;
 }
 
-bool Solver::tell_atom(const Term_* atom) {
-  ArrTermVisitor v(this, true);
-  TermVisitor<ArrTermVisitor> walker(v, true);
-  walker.visit(atom, true);
-  log(5) << "tell_atom: " << outshallowterm(manager, atom) << ": "
-         << (v.result ? "taken" : "passed") << endlog;
+bool Solver::walk_atom(const Term_* atom, bool tell) {
+  ArrTermVisitor v(this, tell);
+  // A walk started inside another (never expected) gets marks of its own.
+  TermVisitor<ArrTermVisitor> walker(v, true, walking ? nullptr : &walk_marks);
+  const bool outer = !walking;
+  walking = true;
+  try {
+    walker.visit(atom, true);
+  } catch (...) {
+    if (outer) walking = false;
+    throw;
+  }
+  if (outer) walking = false;
   return v.result;
 }
 
+bool Solver::tell_atom(const Term_* atom) {
+  const bool taken = walk_atom(atom, true);
+  log(5) << "tell_atom: " << outshallowterm(manager, atom) << ": " << (taken ? "taken" : "passed")
+         << endlog;
+  return taken;
+}
+
 bool Solver::retract_atom(const Term_* atom) {
-  ArrTermVisitor v(this, false);
-  TermVisitor<ArrTermVisitor> walker(v, true);
-  walker.visit(atom, true);
+  const bool removed = walk_atom(atom, false);
   log(5) << "remove_atom: " << outshallowterm(manager, atom) << ": "
-         << (v.result ? "removed" : "passed") << endlog;
-  return v.result;
+         << (removed ? "removed" : "passed") << endlog;
+  return removed;
 }
 
 bool Solver::do_tell_term(const Term_* t) {

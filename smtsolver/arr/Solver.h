@@ -171,6 +171,7 @@ class Solver {
   bool compatible(const Term_* a, const Term_* b) const;
   void queue(Lemma&& l);
   bool is_array_sort(const DataType* s) const;
+  bool walk_atom(const Term_* atom, bool tell);
 
   Configuration::Theory::Arr* config;
   TermManager* manager;
@@ -184,6 +185,11 @@ class Solver {
   ModelBuilder* model_builder = nullptr;
   bool only_local_lemmas = false;
   bool ready = false;
+  // The marks of the walk over a told or retracted atom, kept from walk to
+  // walk: a walk clears only what it marked, while fresh marks cost the
+  // size of the whole term bank, which grows with the run.
+  std::vector<bool> walk_marks;
+  bool walking = false;
 
   TermMultiSet array_terms;
   TermMultiSet write_terms;

@@ -440,6 +440,20 @@ bool DpllSolver::add_pending_units() {
   return true;
 }
 
+// Watches the clause's first non-false literal after the two watched ones in
+// place of f, when there is one.
+bool DpllSolver::move_watch(Clause* c, Lit f, Lit l0, uintptr_t cref) {
+  for (uint32_t k = 2; k < c->size(); ++k) {
+    if (value((*c)[k]) != l_False) {
+      (*c)[1] = (*c)[k];
+      (*c)[k] = f;
+      watches[lit_neg((*c)[1])].push_back(Watch{l0, cref});
+      return true;
+    }
+  }
+  return false;
+}
+
 DpllSolver::Clause* DpllSolver::propagate() {
   enqueue_theory_implications();
   Clause* confl = nullptr;
@@ -452,8 +466,53 @@ DpllSolver::Clause* DpllSolver::propagate() {
     const Lit f = lit_neg(p);
     std::vector<Watch>& ws = watches[p];
     Watch* i = ws.data();
-    Watch* j = ws.data();
     Watch* const end = ws.data() + ws.size();
+    // Until a watch moves to another list, every watch stays where it is:
+    // the scan needs no copying (most watches of a bound are satisfied).
+    while (i != end) {
+      if (value(i->blocker) == l_True) {
+        ++i;
+        continue;
+      }
+      Clause* c = i->clause();
+      if (i->binary()) {
+        ++visited;
+        ++visited_bin;
+        const Lit other = i->blocker;
+        ++i;
+        if (value(other) == l_False) {
+          c->retain();
+          confl = c;
+          qhead = trail.size();
+          if ((*c)[0] == f) std::swap((*c)[0], (*c)[1]);
+          i = end;
+        } else {
+          enqueue(other, c);
+        }
+        continue;
+      }
+      if ((*c)[0] == f) std::swap((*c)[0], (*c)[1]);
+      const Lit l0 = (*c)[0];
+      if (l0 != i->blocker && value(l0) == l_True) {
+        i->blocker = l0;
+        ++i;
+        continue;
+      }
+      ++visited;
+      if (move_watch(c, f, l0, i->cref)) break;
+      ++i;
+      if (value(l0) == l_False) {
+        c->retain();
+        confl = c;
+        qhead = trail.size();
+        i = end;
+      } else {
+        enqueue(l0, c);
+      }
+    }
+    if (i == end) continue;
+    // The watch at i moved: from here on the kept watches close the gap.
+    Watch* j = i++;
     while (i != end) {
       if (value(i->blocker) == l_True) {
         *j++ = *i++;
@@ -484,17 +543,7 @@ DpllSolver::Clause* DpllSolver::propagate() {
         continue;
       }
       ++visited;
-      bool moved = false;
-      for (uint32_t k = 2; k < c->size(); ++k) {
-        if (value((*c)[k]) != l_False) {
-          (*c)[1] = (*c)[k];
-          (*c)[k] = f;
-          watches[lit_neg((*c)[1])].push_back(Watch{l0, i->cref});
-          moved = true;
-          break;
-        }
-      }
-      if (moved) {
+      if (move_watch(c, f, l0, i->cref)) {
         ++i;
         continue;
       }

@@ -217,6 +217,7 @@ class DpllSolver {
   bool add_pending_units();
   void propagate_unit_lemmas(const std::vector<Clause*>& lemmas);
   Clause* propagate();
+  bool move_watch(Clause* c, Lit f, Lit l0, uintptr_t cref);
 
   // --- conflict analysis ------------------------------------------------
   bool backjump_and_learn(Clause* conflict);
