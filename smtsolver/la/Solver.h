@@ -89,11 +89,14 @@ class VariableBounds {
 // imply (inactive, deducible, not implied yet): a tighter bound then visits
 // the constraints it implies and skips the others at memchr speed. A list
 // is cut into blocks of a few hundred, so telling a bound anywhere in a
-// long list moves one block only.
+// long list moves one block only. The bounds themselves stay put in a pool
+// of their kind and the places name them by slot, so that moving a block's
+// tail is a plain copy of small records (bounds often arrive in descending
+// order, each at the front of its block).
 struct BoundIndex {
   struct Entry {
-    DNumber bound;
     uint64_t seq;
+    uint32_t slot;  // of the bound in the kind's pool
     int id;
   };
   struct Kind {
@@ -111,11 +114,15 @@ struct BoundIndex {
     Place end() const { return {blocks.size(), 0}; }
     // The place of r, false when it is not listed.
     bool find(const RangeConstraint& r, Place& out) const;
-    // Returns where e went (a full block splits in two).
-    Place insert(Place p, const Entry& e, bool flag);
+    // Lists (seq, id) with bound b at p and returns where it went (a full
+    // block splits in two).
+    Place insert(Place p, const DNumber& b, uint64_t seq, int id, bool flag);
     void erase(Place p);
+    const DNumber& bound(const Entry& e) const { return pool[e.slot]; }
 
     std::vector<Block> blocks;
+    std::vector<DNumber> pool;
+    std::vector<uint32_t> free_slots;
   };
   Kind kinds[4];
 };

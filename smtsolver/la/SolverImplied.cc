@@ -73,8 +73,8 @@ bool is_open(const RangeConstraint& r) {
 }  // namespace
 
 BoundIndex::Kind::Place BoundIndex::Kind::place(const DNumber& b, bool after) const {
-  if (after) return first_not_before(blocks, [&](const Entry& e) { return e.bound <= b; });
-  return first_not_before(blocks, [&](const Entry& e) { return e.bound < b; });
+  if (after) return first_not_before(blocks, [&](const Entry& e) { return bound(e) <= b; });
+  return first_not_before(blocks, [&](const Entry& e) { return bound(e) < b; });
 }
 
 bool BoundIndex::Kind::find(const RangeConstraint& r, Place& out) const {
@@ -88,7 +88,7 @@ bool BoundIndex::Kind::find(const RangeConstraint& r, Place& out) const {
     }
   }
   out = first_not_before(blocks, [&](const Entry& e) {
-    const int c = cmp(e.bound, r.bound);
+    const int c = cmp(bound(e), r.bound);
     return c < 0 || (c == 0 && e.seq < r.seq);
   });
   if (out.block >= blocks.size() || blocks[out.block].entries[out.at].seq != r.seq) return false;
@@ -97,7 +97,18 @@ bool BoundIndex::Kind::find(const RangeConstraint& r, Place& out) const {
   return true;
 }
 
-BoundIndex::Kind::Place BoundIndex::Kind::insert(Place p, const Entry& e, bool flag) {
+BoundIndex::Kind::Place BoundIndex::Kind::insert(Place p, const DNumber& b, uint64_t seq, int id,
+                                                 bool flag) {
+  uint32_t slot;
+  if (free_slots.empty()) {
+    slot = static_cast<uint32_t>(pool.size());
+    pool.push_back(b);
+  } else {
+    slot = free_slots.back();
+    free_slots.pop_back();
+    pool[slot] = b;
+  }
+  const Entry e{seq, slot, id};
   if (blocks.empty()) blocks.emplace_back();
   if (p.block == blocks.size()) p = {blocks.size() - 1, blocks.back().entries.size()};
   Block& k = blocks[p.block];
@@ -119,6 +130,10 @@ BoundIndex::Kind::Place BoundIndex::Kind::insert(Place p, const Entry& e, bool f
 
 void BoundIndex::Kind::erase(Place p) {
   Block& k = blocks[p.block];
+  // A freed slot lets go of a big bound's storage at once.
+  const uint32_t slot = k.entries[p.at].slot;
+  pool[slot] = DNumber();
+  free_slots.push_back(slot);
   k.entries.erase(k.entries.begin() + static_cast<std::ptrdiff_t>(p.at));
   k.open.erase(k.open.begin() + static_cast<std::ptrdiff_t>(p.at));
   if (k.entries.empty()) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(p.block));
@@ -127,8 +142,7 @@ void BoundIndex::Kind::erase(Place p) {
 void Solver::index_insert(int c, const RangeConstraint& r) {
   BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
   // The newest constraint goes after every equal bound.
-  const BoundIndex::Kind::Place p =
-      k.insert(k.place(r.bound, true), {r.bound, r.seq, c}, is_open(r));
+  const BoundIndex::Kind::Place p = k.insert(k.place(r.bound, true), r.bound, r.seq, c, is_open(r));
   r.index_block = static_cast<uint32_t>(p.block);
   r.index_at = static_cast<uint32_t>(p.at);
 }
