@@ -108,9 +108,21 @@ class DpllSolver {
 
   // Unassigned literals first, then assigned ones by value class with the
   // most recently assigned first; a true and a false literal are unordered.
+  // A literal is sorted with its value and trail position beside it, read
+  // once instead of at every comparison.
+  struct TheoryClauseKey {
+    int64_t trail_pos;
+    Lit lit;
+    lbool value;
+  };
   struct TheoryClauseLitLess {
-    const DpllSolver* solver;
-    bool operator()(Lit x, Lit y) const;
+    bool operator()(const TheoryClauseKey& x, const TheoryClauseKey& y) const {
+      if (x.value == y.value) {
+        if (x.trail_pos != y.trail_pos) return y.trail_pos < x.trail_pos;
+        return x.lit < y.lit;
+      }
+      return x.value == l_Undef;
+    }
   };
 
   DpllSolver(Configuration::Dpll* config, TermManager* mgr);
@@ -421,6 +433,7 @@ class DpllSolver {
   std::vector<uint8_t> decision;
   std::vector<uint8_t> problem_vars;
   std::vector<uint8_t> seen;
+  std::vector<TheoryClauseKey> sort_keys;
 
   // trail
   LitVec trail;

@@ -140,7 +140,7 @@ void EufSolverInterface::retract_atom(const Term_* atom) {
 }
 
 void EufSolverInterface::new_decision_level() {
-  log(3) << "new decision level: " << endlog;
+  if (logs(3)) log(3) << "new decision level: " << endlog;
   euf_solver->push_checkpoint();
   ++num_levels;
 }
@@ -172,7 +172,7 @@ void EufSolverInterface::pop_backtrack_point() {
 }
 
 bool EufSolverInterface::assume(TheoryLit l) {
-  log(4) << "assume lit: " << l.out(manager) << endlog;
+  if (logs(4)) log(4) << "assume lit: " << l.out(manager) << endlog;
   assumptions.push_back(l);
   auto it = theory_eqs.find(l);
   if (it != theory_eqs.end()) {
@@ -204,14 +204,14 @@ bool EufSolverInterface::check(bool approx) {
   bool st = euf_solver->check();
   while (!assumptions.empty() && st) {
     const TheoryLit l = assumptions.front();
-    log(4) << "assume: " << l.out(manager) << endlog;
+    if (logs(4)) log(4) << "assume: " << l.out(manager) << endlog;
     if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom(), false);
     euf_solver->push_constraint(l.atom(), !l.negative());
     if (l.negative() && num_levels <= num_backtrack_points) base_disequalities.insert(l.atom());
     assumptions.pop_front();
     st = euf_solver->check();
   }
-  log(4) << "check(" << (approx ? 1 : 0) << "): " << (st ? 1 : 0) << endlog;
+  if (logs(4)) log(4) << "check(" << (approx ? 1 : 0) << "): " << (st ? 1 : 0) << endlog;
   if (!st && approx && euf_config->dyn_ack != 0) enqueue_dyn_ack_lemmas();
   return st;
 }
@@ -267,7 +267,7 @@ TheoryLit EufSolverInterface::get_next_implied() {
     const TheoryLit lit(atom, negated);
     if (theory_eqs.contains(lit)) continue;
     implied_positions[atom] = position;
-    log(4) << "get_next_implied: " << lit.out(manager) << endlog;
+    if (logs(4)) log(4) << "get_next_implied: " << lit.out(manager) << endlog;
     return lit;
   }
   return TheoryLit();

@@ -143,6 +143,7 @@ class EufSolverInterface : public TheorySolver {
   friend class EufEq;
 
   Logger& log(int32_t level);
+  bool logs(int32_t level) const { return logger->logs("EUF", level); }
   void to_theory_lits(bool first_negated, LitList& out);
 
   Configuration::Theory::Euf* euf_config;
