@@ -486,7 +486,8 @@ bool LaSolverInterface::check(bool approx) {
     sat = dl_solver_->check(approx);
     dl_conflict_ = !sat;
   }
-  if (sat) sat = simplex_->check(approx);
+  // An approximate check pushed nothing since the simplex's own check.
+  if (sat && !approx) sat = simplex_->check(approx);
   if (!sat && laz_ != nullptr) ++num_unsat_checks_;
   if (sat && has_int_atoms_ && config_->laz_enabled && integer_checks_due(approx)) {
     sat = check_integers(approx);
