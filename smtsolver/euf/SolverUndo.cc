@@ -72,7 +72,8 @@ Solver::Cell& Solver::UndoStack::at(uint64_t i) {
 }
 
 void Solver::backtrack_one(bool keep) {
-  const Cell c = undo.top();
+  // Undoing a cell pushes none, so the top cell stays in place until dropped.
+  const Cell& c = undo.top();
   switch (c.kind) {
     case CHECKPOINT:
       --checkpoint_depth;
