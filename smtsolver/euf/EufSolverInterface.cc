@@ -266,7 +266,9 @@ TheoryLit EufSolverInterface::get_next_implied() {
   while (euf_solver->get_next_implied(&atom, &negated, &position)) {
     const TheoryLit lit(atom, negated);
     if (theory_eqs.contains(lit)) continue;
-    implied_positions[atom] = position;
+    const uint64_t id = atom->get_id();
+    if (implied_positions.size() <= id) implied_positions.resize(id + 1, 0);
+    implied_positions[id] = position;
     if (logs(4)) log(4) << "get_next_implied: " << lit.out(manager) << endlog;
     return lit;
   }
@@ -275,8 +277,8 @@ TheoryLit EufSolverInterface::get_next_implied() {
 
 bool EufSolverInterface::get_explanation(TheoryLit l, bool now, LitList& out) {
   if (!now) return false;
-  auto it = implied_positions.find(l.atom());
-  const uint64_t position = it != implied_positions.end() ? it->second : 0;
+  const uint64_t id = l.atom()->get_id();
+  const uint64_t position = id < implied_positions.size() ? implied_positions[id] : 0;
   reason_buffer.clear();
   proof::unref(last_proof);
   bool first_negated = false;
