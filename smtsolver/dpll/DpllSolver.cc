@@ -89,8 +89,8 @@ lbool DpllSolver::get_model_value(int32_t v) const {
 }
 
 int32_t DpllSolver::proxy_var(const Term_* atom) const {
-  auto it = proxy_map.find(atom);
-  return it == proxy_map.end() ? -1 : it->second;
+  const uint64_t id = atom->get_id();
+  return id < proxy_vars.size() ? proxy_vars[id] : -1;
 }
 
 void DpllSolver::optimization_set() {

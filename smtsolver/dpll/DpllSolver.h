@@ -482,7 +482,9 @@ class DpllSolver {
 
   // theory interaction
   std::vector<const Term_*> proxy_terms;
-  hsh::HashMap<const Term_*, int32_t> proxy_map;
+  // By term id: the atom's variable, -1 for none. Every theory literal the
+  // search is handed is translated through it.
+  std::vector<int32_t> proxy_vars;
   uint64_t theory_head = 0;
   std::vector<uint64_t> saved_theory_heads;
   std::vector<Clause*> stored_tlemmas;
