@@ -119,7 +119,7 @@ DpllSolver::Lit DpllSolver::pick_branch_lit() {
   } else {
     l = phase_lit(next);
   }
-  log(3) << "branching on: " << outlit(l) << endlog;
+  if (logger->logs(log_section.c_str(), 3)) log(3) << "branching on: " << outlit(l) << endlog;
   return l;
 }
 

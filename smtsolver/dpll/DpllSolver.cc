@@ -89,8 +89,8 @@ lbool DpllSolver::get_model_value(int32_t v) const {
 }
 
 int32_t DpllSolver::proxy_var(const Term_* atom) const {
-  auto it = proxy_map.find(atom);
-  return it == proxy_map.end() ? -1 : it->second;
+  const uint64_t id = atom->get_id();
+  return id < proxy_vars.size() ? proxy_vars[id] : -1;
 }
 
 void DpllSolver::optimization_set() {
@@ -144,20 +144,14 @@ DpllSolver::Clause* DpllSolver::make_clause(const Lit* lits, size_t n, bool lear
   return c;
 }
 
-bool DpllSolver::TheoryClauseLitLess::operator()(Lit x, Lit y) const {
-  const lbool vx = solver->value(x);
-  const lbool vy = solver->value(y);
-  if (vx == vy) {
-    const int64_t px = solver->trail_pos[lit_var(x)];
-    const int64_t py = solver->trail_pos[lit_var(y)];
-    if (py != px) return py < px;
-    return x < y;
-  }
-  return vx == l_Undef;
-}
-
 void DpllSolver::sort_theory_clause(Lit* lits, size_t n) {
-  if (n > 1) sortimpl::sort(lits, n, TheoryClauseLitLess{this});
+  if (n <= 1) return;
+  sort_keys.clear();
+  for (size_t i = 0; i < n; ++i) {
+    sort_keys.push_back(TheoryClauseKey{trail_pos[lit_var(lits[i])], lits[i], value(lits[i])});
+  }
+  sortimpl::sort(sort_keys.data(), n, TheoryClauseLitLess{});
+  for (size_t i = 0; i < n; ++i) lits[i] = sort_keys[i].lit;
 }
 
 void DpllSolver::unchecked_enqueue(Lit l, Clause* r) {

@@ -108,9 +108,21 @@ class DpllSolver {
 
   // Unassigned literals first, then assigned ones by value class with the
   // most recently assigned first; a true and a false literal are unordered.
+  // A literal is sorted with its value and trail position beside it, read
+  // once instead of at every comparison.
+  struct TheoryClauseKey {
+    int64_t trail_pos;
+    Lit lit;
+    lbool value;
+  };
   struct TheoryClauseLitLess {
-    const DpllSolver* solver;
-    bool operator()(Lit x, Lit y) const;
+    bool operator()(const TheoryClauseKey& x, const TheoryClauseKey& y) const {
+      if (x.value == y.value) {
+        if (x.trail_pos != y.trail_pos) return y.trail_pos < x.trail_pos;
+        return x.lit < y.lit;
+      }
+      return x.value == l_Undef;
+    }
   };
 
   DpllSolver(Configuration::Dpll* config, TermManager* mgr);
@@ -422,6 +434,7 @@ class DpllSolver {
   std::vector<uint8_t> decision;
   std::vector<uint8_t> problem_vars;
   std::vector<uint8_t> seen;
+  std::vector<TheoryClauseKey> sort_keys;
 
   // trail
   LitVec trail;
@@ -470,7 +483,9 @@ class DpllSolver {
 
   // theory interaction
   std::vector<const Term_*> proxy_terms;
-  hsh::HashMap<const Term_*, int32_t> proxy_map;
+  // By term id: the atom's variable, -1 for none. Every theory literal the
+  // search is handed is translated through it.
+  std::vector<int32_t> proxy_vars;
   uint64_t theory_head = 0;
   std::vector<uint64_t> saved_theory_heads;
   std::vector<Clause*> stored_tlemmas;

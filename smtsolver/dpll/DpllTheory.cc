@@ -20,9 +20,9 @@ using dpll::mk_lit;
 using dpll::outlits;
 
 bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
-  auto it = proxy_map.find(atom);
-  if (it != proxy_map.end()) {
-    var = it->second;
+  const int32_t known = proxy_var(atom);
+  if (known >= 0) {
+    var = known;
     return false;
   }
   var = new_var();
@@ -30,7 +30,9 @@ bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
     proxy_terms.resize(std::max(proxy_terms.size() * 2, static_cast<size_t>(var) + 1), nullptr);
   }
   proxy_terms[var] = atom;
-  proxy_map.insert({atom, var});
+  const uint64_t id = atom->get_id();
+  if (proxy_vars.size() <= id) proxy_vars.resize(id + 1, -1);
+  proxy_vars[id] = var;
   log(4) << "proxied term: " << atom << ", with var: " << var << endlog;
   if (theory_manager != nullptr) theory_manager->tell_atom(atom, var);
   if (preprocessor != nullptr && theory_manager != nullptr) {
@@ -43,7 +45,7 @@ bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
 
 void DpllSolver::unproxy(int32_t var) {
   if (var >= static_cast<int32_t>(proxy_terms.size()) || proxy_terms[var] == nullptr) return;
-  proxy_map.erase(proxy_terms[var]);
+  proxy_vars[proxy_terms[var]->get_id()] = -1;
   proxy_terms[var] = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // conflict, implied literals, explanations and lemmas collected, translated
 // between DPLL literals and theory literals.
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <string>
 
@@ -137,8 +138,10 @@ void TheoryManager::do_assume(Lit l, bool filter) {
                           << "filtering out " << t.out(manager) << endlog;
     return;
   }
-  for (size_t i = 0; i < solvers.size() && conflict_solver < 0; ++i) {
-    if (((atom_solvers[v] >> i) & 1) != 0 && !solvers[i]->assume(t)) solver_conflict(i);
+  // Only the solvers told the atom, in their order.
+  for (uint64_t told = atom_solvers[v]; told != 0 && conflict_solver < 0; told &= told - 1) {
+    const auto i = static_cast<size_t>(std::countr_zero(told));
+    if (!solvers[i]->assume(t)) solver_conflict(i);
   }
 }
 
@@ -166,12 +169,14 @@ void TheoryManager::get_conflict(std::vector<Lit>& out) {
   solvers[conflict_solver]->get_conflict(scratch);
   out.clear();
   for (TheoryLit t : scratch) out.push_back(to_dlit(t));
-  Logger& log = (*logger)("TMANAGER") << loglevel(1) << "TMANAGER - "
-                                      << "Conflict: ";
-  for (size_t i = 0; i < out.size(); ++i) {
-    log << (i > 0 ? " " : "") << (dpll::lit_sign(out[i]) ? "~" : "") << dpll::lit_var(out[i]);
+  if (logger->logs("TMANAGER", 1)) {
+    Logger& log = (*logger)("TMANAGER") << loglevel(1) << "TMANAGER - "
+                                        << "Conflict: ";
+    for (size_t i = 0; i < out.size(); ++i) {
+      log << (i > 0 ? " " : "") << (dpll::lit_sign(out[i]) ? "~" : "") << dpll::lit_var(out[i]);
+    }
+    log << " .." << endlog;
   }
-  log << " .." << endlog;
   // The conflict's literals hold together, so their conjunction is the
   // unsatisfiable formula.
   dump_tlemma(TheoryLit(), scratch, true);

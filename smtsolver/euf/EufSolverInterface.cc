@@ -140,7 +140,7 @@ void EufSolverInterface::retract_atom(const Term_* atom) {
 }
 
 void EufSolverInterface::new_decision_level() {
-  log(3) << "new decision level: " << endlog;
+  if (logs(3)) log(3) << "new decision level: " << endlog;
   euf_solver->push_checkpoint();
   ++num_levels;
 }
@@ -172,7 +172,7 @@ void EufSolverInterface::pop_backtrack_point() {
 }
 
 bool EufSolverInterface::assume(TheoryLit l) {
-  log(4) << "assume lit: " << l.out(manager) << endlog;
+  if (logs(4)) log(4) << "assume lit: " << l.out(manager) << endlog;
   assumptions.push_back(l);
   auto it = theory_eqs.find(l);
   if (it != theory_eqs.end()) {
@@ -204,14 +204,14 @@ bool EufSolverInterface::check(bool approx) {
   bool st = euf_solver->check();
   while (!assumptions.empty() && st) {
     const TheoryLit l = assumptions.front();
-    log(4) << "assume: " << l.out(manager) << endlog;
+    if (logs(4)) log(4) << "assume: " << l.out(manager) << endlog;
     if (euf_solver->find_node(l.atom()) == nullptr) euf_solver->tell_atom(l.atom(), false);
     euf_solver->push_constraint(l.atom(), !l.negative());
     if (l.negative() && num_levels <= num_backtrack_points) base_disequalities.insert(l.atom());
     assumptions.pop_front();
     st = euf_solver->check();
   }
-  log(4) << "check(" << (approx ? 1 : 0) << "): " << (st ? 1 : 0) << endlog;
+  if (logs(4)) log(4) << "check(" << (approx ? 1 : 0) << "): " << (st ? 1 : 0) << endlog;
   if (!st && approx && euf_config->dyn_ack != 0) enqueue_dyn_ack_lemmas();
   return st;
 }
@@ -266,8 +266,10 @@ TheoryLit EufSolverInterface::get_next_implied() {
   while (euf_solver->get_next_implied(&atom, &negated, &position)) {
     const TheoryLit lit(atom, negated);
     if (theory_eqs.contains(lit)) continue;
-    implied_positions[atom] = position;
-    log(4) << "get_next_implied: " << lit.out(manager) << endlog;
+    const uint64_t id = atom->get_id();
+    if (implied_positions.size() <= id) implied_positions.resize(id + 1, 0);
+    implied_positions[id] = position;
+    if (logs(4)) log(4) << "get_next_implied: " << lit.out(manager) << endlog;
     return lit;
   }
   return TheoryLit();
@@ -275,8 +277,8 @@ TheoryLit EufSolverInterface::get_next_implied() {
 
 bool EufSolverInterface::get_explanation(TheoryLit l, bool now, LitList& out) {
   if (!now) return false;
-  auto it = implied_positions.find(l.atom());
-  const uint64_t position = it != implied_positions.end() ? it->second : 0;
+  const uint64_t id = l.atom()->get_id();
+  const uint64_t position = id < implied_positions.size() ? implied_positions[id] : 0;
   reason_buffer.clear();
   proof::unref(last_proof);
   bool first_negated = false;

@@ -143,6 +143,7 @@ class EufSolverInterface : public TheorySolver {
   friend class EufEq;
 
   Logger& log(int32_t level);
+  bool logs(int32_t level) const { return logger->logs("EUF", level); }
   void to_theory_lits(bool first_negated, LitList& out);
 
   Configuration::Theory::Euf* euf_config;
@@ -152,7 +153,9 @@ class EufSolverInterface : public TheorySolver {
   uint32_t num_backtrack_points = 0;
   TermList reason_buffer;
   euf::EqProof* last_proof = nullptr;
-  hsh::HashMap<const Term_*, uint64_t> implied_positions;
+  // By atom id: the trail position of the atom's latest implication (0 for
+  // none), read when the search asks why.
+  std::vector<uint64_t> implied_positions;
   std::deque<TheoryLit> assumptions;
   hsh::HashMap<TheoryLit, TheoryEq*> theory_eqs;
   hsh::HashMap<const Term_*, const Term_*> model_values;

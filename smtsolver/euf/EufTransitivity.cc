@@ -48,15 +48,16 @@ void EufSolverInterface::learn_transitivity() {
     if (!base_disequalities.contains(euf_solver->get_conflict_atom())) return;
     trans_roots.insert(anchor);
   }
-  const Term_* reached = path_edges[0];
+  // Most steps of a path were made by earlier conflicts; their conclusions
+  // are built only where a new step needs them (the terms exist already
+  // otherwise, so the order terms are made in stays as it was).
   for (size_t k = 1; k < path_edges.size(); ++k) {
     const TransStep step{anchor, path_nodes[k], path_nodes[k + 1]};
+    if (!trans_made.insert(step).second) continue;
+    const Term_* reached = k == 1 ? path_edges[0] : manager->make_equal(anchor, path_nodes[k]);
     const Term_* conclusion = manager->make_equal(anchor, path_nodes[k + 1]);
-    if (trans_made.insert(step).second) {
-      trans_queue.push_back(TransLemma{step, reached, path_edges[k], conclusion});
-      ++trans_anchors[anchor];
-    }
-    reached = conclusion;
+    trans_queue.push_back(TransLemma{step, reached, path_edges[k], conclusion});
+    ++trans_anchors[anchor];
   }
 }
 

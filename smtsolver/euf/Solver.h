@@ -14,7 +14,6 @@
 #define SMTSOLVER_EUF_SOLVER_H
 
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -204,9 +203,22 @@ class Solver {
     ~UndoStack();
     UndoStack(const UndoStack&) = delete;
     UndoStack& operator=(const UndoStack&) = delete;
-    void push(uint8_t kind, uint64_t p1, uint64_t p2, uint64_t p3, uint64_t p4);
+    // Every change of the engine pushes a cell: the common case is inline.
+    void push(uint8_t kind, uint64_t p1, uint64_t p2, uint64_t p3, uint64_t p4) {
+      if (used >= BLOCK_CELLS) next_block();
+      current_block->cells[used++] = Cell{kind, p1, p2, p3, p4};
+      ++size;
+    }
     Cell& top() { return current_block->cells[used - 1]; }
-    void drop_top();
+    void drop_top() {
+      --used;
+      if (used == 0 && current_block->prev_block != nullptr) {
+        current_block = current_block->prev_block;
+        used = BLOCK_CELLS;
+      }
+      --size;
+    }
+    void next_block();
     Cell& at(uint64_t i);
 
     Block* first_block;
@@ -414,7 +426,14 @@ class Solver {
   EqNode* numeric_right_root = nullptr;
   const Term_* numeric_left_term = nullptr;
   const Term_* numeric_right_term = nullptr;
-  std::deque<Impl> implied;
+  // Implied atoms, read from implied_head on; emptied once all are read,
+  // so the vector's room is reused.
+  std::vector<Impl> implied;
+  size_t implied_head = 0;
+  void clear_implied() {
+    implied.clear();
+    implied_head = 0;
+  }
   EqNode* true_node = nullptr;
   EqNode* false_node = nullptr;
   TermSet hyps;

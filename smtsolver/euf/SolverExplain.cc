@@ -206,9 +206,9 @@ EqProof* Solver::get_conflict(TermList& out, bool& first_negated) {
 }
 
 bool Solver::get_next_implied(const Term_** atom, bool* negated, uint64_t* position) {
-  if (implied.empty()) return false;
-  const Impl i = implied.front();
-  implied.pop_front();
+  if (implied_head == implied.size()) return false;
+  const Impl i = implied[implied_head++];
+  if (implied_head == implied.size()) clear_implied();
   *atom = i.atom;
   *negated = i.negated();
   if (position != nullptr) *position = i.position();

@@ -59,23 +59,10 @@ Solver::UndoStack::~UndoStack() {
   }
 }
 
-void Solver::UndoStack::push(uint8_t kind, uint64_t p1, uint64_t p2, uint64_t p3, uint64_t p4) {
-  if (used >= BLOCK_CELLS) {
-    if (current_block->next_block == nullptr) current_block->next_block = new_block(current_block);
-    current_block = current_block->next_block;
-    used = 0;
-  }
-  current_block->cells[used++] = Cell{kind, p1, p2, p3, p4};
-  ++size;
-}
-
-void Solver::UndoStack::drop_top() {
-  --used;
-  if (used == 0 && current_block->prev_block != nullptr) {
-    current_block = current_block->prev_block;
-    used = BLOCK_CELLS;
-  }
-  --size;
+void Solver::UndoStack::next_block() {
+  if (current_block->next_block == nullptr) current_block->next_block = new_block(current_block);
+  current_block = current_block->next_block;
+  used = 0;
 }
 
 Solver::Cell& Solver::UndoStack::at(uint64_t i) {
@@ -85,7 +72,8 @@ Solver::Cell& Solver::UndoStack::at(uint64_t i) {
 }
 
 void Solver::backtrack_one(bool keep) {
-  const Cell c = undo.top();
+  // Undoing a cell pushes none, so the top cell stays in place until dropped.
+  const Cell& c = undo.top();
   switch (c.kind) {
     case CHECKPOINT:
       --checkpoint_depth;
@@ -266,7 +254,7 @@ void Solver::retell() {
 void Solver::push_checkpoint() {
   undo.push(CHECKPOINT, 0, 0, 0, 0);
   ++checkpoint_depth;
-  implied.clear();
+  clear_implied();
   retell();
 }
 
@@ -279,7 +267,7 @@ void Solver::backtrack(uint64_t n) {
     }
     if (keep_told) told_pending.push_back(2 * checkpoint_depth + 3);
   }
-  implied.clear();
+  clear_implied();
   consistent = true;
   retell();
 }
@@ -290,7 +278,7 @@ void Solver::backtrack_at(uint64_t position) {
     backtrack_one(keep_told);
     if (kind == CHECKPOINT && keep_told) told_pending.push_back(2 * checkpoint_depth + 3);
   }
-  implied.clear();
+  clear_implied();
   consistent = true;
   retell();
 }
@@ -312,7 +300,7 @@ void Solver::retract_atom(const Term_* atom) {
 
 void Solver::reset() {
   while (undo.size > 0) backtrack_one(false);
-  implied.clear();
+  clear_implied();
   consistent = true;
   told_pending.clear();
   deferred_tells.clear();

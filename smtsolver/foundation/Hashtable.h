@@ -220,15 +220,17 @@ class Hashtable {
     return next;
   }
 
+  // The walk ends at the last entry: a table that once grew keeps its
+  // buckets, and a few entries cleared often would otherwise pay for all of
+  // them every time.
   void clear(bool fresh_buckets = false) {
-    for (Bucket*& head : buckets_) {
-      while (head != nullptr) {
+    for (size_t i = 0; count_ > 0; ++i) {
+      for (Bucket*& head = buckets_[i]; head != nullptr; --count_) {
         Bucket* next = head->next;
         pool_.free(head);
         head = next;
       }
     }
-    count_ = 0;
     if (fresh_buckets) std::vector<Bucket*>(buckets_.size(), nullptr).swap(buckets_);
   }
 

@@ -53,6 +53,11 @@ class Logger {
   void enable_section(const char* name);
   void disable_section(const char* name);
   bool section_enabled(const char* name) const;
+  // Whether a statement on the section at the level would print. Hot paths
+  // ask first, so that with logging off a statement costs no calls at all.
+  bool logs(const char* section, int32_t lvl) const {
+    return verbosity >= lvl && section_enabled(section);
+  }
   void enable_all_sections(bool yes) { all_sections = yes; }
 
   void enable_interactive_progress(bool yes) { progress = yes; }

@@ -486,12 +486,14 @@ bool LaSolverInterface::check(bool approx) {
     sat = dl_solver_->check(approx);
     dl_conflict_ = !sat;
   }
-  if (sat) sat = simplex_->check(approx);
+  // An approximate check pushed nothing since the simplex's own check.
+  if (sat && !approx) sat = simplex_->check(approx);
   if (!sat && laz_ != nullptr) ++num_unsat_checks_;
   if (sat && has_int_atoms_ && config_->laz_enabled && integer_checks_due(approx)) {
     sat = check_integers(approx);
   }
-  log() << "check(" << (approx ? 1 : 0) << "): " << (sat ? 1 : 0) << endlog;
+  if (logger->logs("LA", 4))
+    log() << "check(" << (approx ? 1 : 0) << "): " << (sat ? 1 : 0) << endlog;
   last_check_sat_ = sat;
   if (!approx && pushed) model_equations_.clear();
   if (sat && !approx && !interface_terms_.empty()) check_split_eqs();

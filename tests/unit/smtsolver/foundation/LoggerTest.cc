@@ -24,11 +24,16 @@ struct LoggerFixture : ::testing::Test {
 
 TEST_F(LoggerFixture, LevelsAgainstVerbosity) {
   log.enable_section("LAZ");
+  // The guard hot paths ask agrees with what prints.
+  EXPECT_TRUE(log.logs("LAZ", 0));
+  EXPECT_FALSE(log.logs("LAZ", 1));
   log("LAZ") << brox::loglevel(1) << "hidden" << brox::endlog;
   log("LAZ") << "LAZ - " << 3 << brox::endlog;
   EXPECT_EQ(out.str(), "LAZ - 3\n");
   EXPECT_EQ(log.level, 0);
   log.verbosity = 2;
+  EXPECT_TRUE(log.logs("LAZ", 2));
+  EXPECT_FALSE(log.logs("LAZ", 3));
   log("LAZ") << brox::loglevel(2) << "two" << brox::flushlog;
   EXPECT_EQ(out.str(), "LAZ - 3\ntwo");
   log.verbosity = -1;
@@ -38,6 +43,8 @@ TEST_F(LoggerFixture, LevelsAgainstVerbosity) {
 
 TEST_F(LoggerFixture, DisabledSectionsPrintNothingNotEvenTheNewline) {
   log.enable_section("DPLL");
+  EXPECT_FALSE(log.logs("BV", 0));
+  EXPECT_TRUE(log.logs("DPLL", 0));
   log("BV") << "bv" << brox::endlog;
   log("DPLL") << "dpll" << brox::endlog;
   log("") << "always" << brox::endlog;
