@@ -61,10 +61,15 @@ uint16_t spread(const Cut& merged, const Cut& child, bool neg) {
   return t;
 }
 
-// Minterms of each cube code: digit 0 the negated leaf, 1 the leaf, 2 absent.
+// Minterms of each cube code (digit 0 the negated leaf, 1 the leaf, 2
+// absent), and the codes of the cubes one leaf wider: the leaf's digit
+// made 2.
 struct CubeMasks {
   uint16_t mask[81];
+  uint8_t wider[81][4];
+  uint8_t widths[81];
   CubeMasks() {
+    static constexpr int place[4] = {27, 9, 3, 1};
     for (int c = 0; c < 81; ++c) {
       const int digit[4] = {c / 27, c / 9 % 3, c / 3 % 3, c % 3};
       uint16_t m = 0;
@@ -74,15 +79,20 @@ struct CubeMasks {
         if (in) m = static_cast<uint16_t>(m | (1u << i));
       }
       mask[c] = m;
+      widths[c] = 0;
+      for (int k = 0; k < 4; ++k) {
+        if (digit[k] != 2)
+          wider[c][widths[c]++] = static_cast<uint8_t>(c + (2 - digit[k]) * place[k]);
+      }
     }
   }
 };
 
-constexpr int kPlace[4] = {27, 9, 3, 1};
-
 // Branch and bound for a smallest set of primes covering T: branch on the
 // uncovered minterm with the fewest primes, never keep a set as large as the
-// best one found.
+// best one found. A minterm's primes do not change during the search, so
+// they are listed once per function: each node of the search then costs a
+// scan of the open minterms and of one list.
 struct CoverSearch {
   uint16_t t;
   int count;
@@ -91,6 +101,18 @@ struct CoverSearch {
   int best_size;
   uint8_t best[16];
   uint8_t chosen[16];
+  uint8_t hits[16];
+  uint8_t primes_of[16][81];
+
+  void index_minterms() {
+    std::fill(hits, hits + 16, uint8_t{0});
+    for (int p = 0; p < count; ++p) {
+      for (unsigned rest = mask[p]; rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        primes_of[i][hits[i]++] = static_cast<uint8_t>(p);
+      }
+    }
+  }
 
   void run(uint16_t covered, int depth) {
     if (covered == t) {
@@ -104,16 +126,14 @@ struct CoverSearch {
     int fewest = 82;
     for (unsigned rest = open; rest != 0; rest &= rest - 1) {
       const int i = std::countr_zero(rest);
-      int hits = 0;
-      for (int p = 0; p < count; ++p) hits += (mask[p] >> i) & 1;
-      if (hits < fewest) {
-        fewest = hits;
+      if (hits[i] < fewest) {
+        fewest = hits[i];
         minterm = i;
       }
     }
-    for (int p = 0; p < count; ++p) {
-      if (((mask[p] >> minterm) & 1) == 0) continue;
-      chosen[depth] = static_cast<uint8_t>(p);
+    for (int k = 0; k < fewest; ++k) {
+      const uint8_t p = primes_of[minterm][k];
+      chosen[depth] = p;
       run(static_cast<uint16_t>(covered | mask[p]), depth + 1);
     }
   }
@@ -128,18 +148,14 @@ void cover_of(uint16_t t, const CubeMasks& cm, std::vector<uint8_t>& out) {
   for (int c = 0; c < 81; ++c) {
     if ((cm.mask[c] & ~t) != 0) continue;
     bool prime = true;
-    for (int k = 0; k < 4 && prime; ++k) {
-      const int d = c / kPlace[k] % 3;
-      if (d == 2) continue;
-      const int wider = c + (2 - d) * kPlace[k];
-      prime = (cm.mask[wider] & ~t) != 0;
-    }
+    for (int k = 0; k < cm.widths[c] && prime; ++k) prime = (cm.mask[cm.wider[c][k]] & ~t) != 0;
     if (!prime) continue;
     s.mask[s.count] = cm.mask[c];
     s.code[s.count++] = static_cast<uint8_t>(c);
   }
   // A function of four inputs never needs more than eight cubes.
   s.best_size = 9;
+  s.index_minterms();
   s.run(0, 0);
   for (int i = 0; i < s.best_size; ++i) out.push_back(s.code[s.best[i]]);
 }

@@ -294,8 +294,10 @@ TEST(AigCovers, ExactIrredundantAndWithinSupport) {
     }
     total += table[t].size();
   }
-  // Covers of all functions of four inputs stay small.
-  EXPECT_LT(total, 65536u * 5);
+  // Every cover is a smallest one: the smallest covers of all functions of
+  // four inputs have 270,897 cubes together (an independent search over
+  // the same primes gives the same figure).
+  EXPECT_EQ(total, 270897u);
 }
 
 // The clause generator's use of the cut operations, as the bit-vector
