@@ -25,13 +25,19 @@ std::string OptCApiTracer::do_get_make_env() {
 
 // Named by the order of creation: a name taken from the cost variable's
 // text is empty or clashes for a constant (the cost variable is then the
-// term itself, "x"), and two objectives over one term would share it.
-std::string OptCApiTracer::get_label(const opt::OptSearch* search) {
-  auto it = labels.find(search);
-  if (it != labels.end()) return it->second;
-  const std::string label = "obj" + std::to_string(labels.size() + 1);
+// term itself, "x"), and two objectives over one term would share it. A new
+// objective always gets a new name: one made where a freed one lived must not
+// declare that one's variable again. A destroyed objective keeps its name,
+// as an asserted one lives on in the environment (its model can be loaded).
+std::string OptCApiTracer::new_label(const opt::OptSearch* search) {
+  const std::string label = "obj" + std::to_string(++num_labels);
   labels[search] = label;
   return label;
+}
+
+std::string OptCApiTracer::get_label(const opt::OptSearch* search) {
+  auto it = labels.find(search);
+  return it != labels.end() ? it->second : new_label(search);
 }
 
 void OptCApiTracer::null_comment(const char* operation, const char* what) {
@@ -50,7 +56,7 @@ void OptCApiTracer::single(const char* operation, const char* maker, opt::OptSea
   if (search == nullptr) null_comment(operation, "objective");
   if (term != nullptr) do_print_formula(term);
   const std::string name = term != nullptr ? "t" + std::to_string(term->get_id()) : "NULL";
-  const std::string label = search != nullptr ? get_label(search) : "NULL";
+  const std::string label = search != nullptr ? new_label(search) : "NULL";
   objective_result(label,
                    std::string(maker) + (is_signed ? "_signed" : "") + "(env, " + name + ")");
   flush();
@@ -75,7 +81,7 @@ void OptCApiTracer::list(const char* operation, const char* maker, opt::OptSearc
     }
     *out << "    terms[" << i << "] = " << name << ";\n";
   }
-  const std::string label = search != nullptr ? get_label(search) : "NULL";
+  const std::string label = search != nullptr ? new_label(search) : "NULL";
   objective_result(label,
                    std::string(maker) + (is_signed ? "_signed" : "") + "(env, " + n + ", terms)");
   *out << "    free(terms);\n";

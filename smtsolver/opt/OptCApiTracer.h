@@ -44,7 +44,9 @@ class OptCApiTracer : public SilencedTracer<CApiTracer> {
   void trace_get_objectives() override {}
 
  private:
-  // The C variable of an objective, one per objective made.
+  // The C variable of an objective, one per objective made: new_label at
+  // its making, get_label after.
+  std::string new_label(const opt::OptSearch* search);
   std::string get_label(const opt::OptSearch* search);
   void null_comment(const char* operation, const char* what);
   void single(const char* operation, const char* maker, opt::OptSearch* search, const Term_* term,
@@ -54,6 +56,7 @@ class OptCApiTracer : public SilencedTracer<CApiTracer> {
   void objective_result(const std::string& label, const std::string& call);
 
   hsh::HashMap<const opt::OptSearch*, std::string> labels;
+  uint64_t num_labels = 0;
 };
 
 }  // namespace brox

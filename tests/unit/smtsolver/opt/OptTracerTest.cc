@@ -172,6 +172,35 @@ TEST_F(OptTracer, CProgramWritesTheObjectiveCalls) {
   EXPECT_EQ(d.find("brox_make_leq"), std::string::npos) << d;
 }
 
+// An objective made where a destroyed one lived (the allocator hands the
+// address out again) is a new C variable: declaring the old one's again does
+// not compile, and the calls after it must name the new one.
+TEST_F(OptTracer, CProgramNamesAnObjectiveMadeAtADestroyedOnesAddressAnew) {
+  auto env = traced(0);
+  brox::TermManager* m = env->get_term_manager();
+  const Term_* x = m->make_constant(env->declare_function("x", m->int_type));
+  opt::OptSearch* s = env->make_minimize(x, "cost", true);
+  std::ostringstream direct;
+  {
+    brox::OptCApiTracer c(&env->get_configuration(), m, &direct, false);
+    c.trace_make_minimize(s, x, "", false);
+    c.trace_destroy_optsearch(s);
+    c.trace_make_maximize(s, x, "", false);
+    c.trace_assert_optsearch(s);
+  }
+  env->destroy_optsearch(s);
+  const std::string d = direct.str();
+  const std::string tx = "t" + std::to_string(x->get_id());
+  const std::string expected = "    brox_objective obj1 = brox_make_minimize(env, " + tx +
+                               ");\n    assert(!BROX_ERROR_OBJECTIVE(obj1));\n"
+                               "    brox_destroy_objective(env, obj1);\n"
+                               "    brox_objective obj2 = brox_make_maximize(env, " +
+                               tx +
+                               ");\n    assert(!BROX_ERROR_OBJECTIVE(obj2));\n"
+                               "    brox_assert_objective(env, obj2);\n";
+  EXPECT_NE(d.find(expected), std::string::npos) << d;
+}
+
 TEST_F(OptTracer, UnopenableTraceFileFailsTheCreation) {
   path = ::testing::TempDir() + "no/such/dir/trace.smt2";
   EXPECT_EQ(opt_test::message_of([&] { traced(1); }),
