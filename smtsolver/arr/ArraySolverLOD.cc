@@ -86,17 +86,7 @@ VisitResult ArraySolverLOD::ArrTermVisitor::visit(const Term_* t, bool pre) {
 
 bool ArraySolverLOD::walk_atom(const Term_* atom, ArrVisitMode mode) {
   ArrTermVisitor v(this, mode, atom);
-  // A walk started inside another (never expected) gets marks of its own.
-  TermVisitor<ArrTermVisitor> walker(v, true, walking ? nullptr : &walk_marks);
-  const bool outer = !walking;
-  walking = true;
-  try {
-    walker.visit(atom, true);
-  } catch (...) {
-    if (outer) walking = false;
-    throw;
-  }
-  if (outer) walking = false;
+  walk_marks.visit(v, atom);
   return v.result;
 }
 

@@ -176,11 +176,8 @@ class ArraySolverLOD {
   hsh::HashSet<const Term_*> array_equalities;
   hsh::HashMap<const Term_*, const Term_*> witness_reads;
   hsh::HashSet<const Term_*> known_atoms;
-  // The marks of the walk over a told or retracted atom, kept from walk to
-  // walk: a walk clears only what it marked, while fresh marks cost the
-  // size of the whole term bank, which grows with the run.
-  std::vector<bool> walk_marks;
-  bool walking = false;
+  // The marks of the walks over told and retracted atoms.
+  ReusedTermMarks walk_marks;
   hsh::HashSet<const Term_*> used_index_equalities;
   std::vector<const Term_*> pending_write_lemmas;
   std::vector<std::pair<const Term_*, const Term_*>> pending_ext_lemmas;

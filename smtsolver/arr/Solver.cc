@@ -82,17 +82,7 @@ VisitResult Solver::ArrTermVisitor::visit(const Term_* t, bool pre) {
 
 bool Solver::walk_atom(const Term_* atom, bool tell) {
   ArrTermVisitor v(this, tell);
-  // A walk started inside another (never expected) gets marks of its own.
-  TermVisitor<ArrTermVisitor> walker(v, true, walking ? nullptr : &walk_marks);
-  const bool outer = !walking;
-  walking = true;
-  try {
-    walker.visit(atom, true);
-  } catch (...) {
-    if (outer) walking = false;
-    throw;
-  }
-  if (outer) walking = false;
+  walk_marks.visit(v, atom);
   return v.result;
 }
 

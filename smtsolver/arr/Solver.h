@@ -185,11 +185,8 @@ class Solver {
   ModelBuilder* model_builder = nullptr;
   bool only_local_lemmas = false;
   bool ready = false;
-  // The marks of the walk over a told or retracted atom, kept from walk to
-  // walk: a walk clears only what it marked, while fresh marks cost the
-  // size of the whole term bank, which grows with the run.
-  std::vector<bool> walk_marks;
-  bool walking = false;
+  // The marks of the walks over told and retracted atoms.
+  ReusedTermMarks walk_marks;
 
   TermMultiSet array_terms;
   TermMultiSet write_terms;

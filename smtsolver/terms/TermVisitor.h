@@ -98,6 +98,32 @@ class TermVisitor {
   std::vector<const Term_*> touched;
 };
 
+// Marks kept from walk to walk for a solver that walks every atom it is told
+// or that is retracted: a walk clears only what it marked, while fresh marks
+// cost the size of the whole term bank, which grows with the run. A walk
+// begun inside another (whose marks are still set) gets marks of its own.
+class ReusedTermMarks {
+ public:
+  template <class Callback>
+  void visit(Callback& callback, const Term_* root) {
+    TermVisitor<Callback> walker(callback, true, walking ? nullptr : &marks);
+    if (walking) {
+      walker.visit(root, true);
+      return;
+    }
+    walking = true;
+    struct Done {
+      bool& walking;
+      ~Done() { walking = false; }
+    } done{walking};
+    walker.visit(root, true);
+  }
+
+ private:
+  std::vector<bool> marks;
+  bool walking = false;
+};
+
 }  // namespace brox
 
 #endif
