@@ -16,20 +16,31 @@ constexpr uint32_t kTerminalVar = std::numeric_limits<uint32_t>::max() >> 10;
 
 AigCollapse::AigCollapse(AigManager* m) : manager(m) {}
 
-uint64_t AigCollapse::cone_ands(const std::vector<literal>& roots) {
-  std::unordered_set<literal> seen;
+namespace {
+
+// The AND nodes of the roots' cone, each counted once: first_visit(x) says
+// whether the walk meets the plain AND literal x for the first time.
+template <class FirstVisit>
+uint64_t count_cone_ands(const std::vector<literal>& roots, FirstVisit&& first_visit) {
   std::vector<literal> stack;
   for (literal r : roots) stack.push_back(aig_plain(r));
   uint64_t n = 0;
   while (!stack.empty()) {
     const literal x = stack.back();
     stack.pop_back();
-    if (!aig_is_and(x) || !seen.insert(x).second) continue;
+    if (!aig_is_and(x) || !first_visit(x)) continue;
     ++n;
     stack.push_back(aig_plain(aig_node(x)->left));
     stack.push_back(aig_plain(aig_node(x)->right));
   }
   return n;
+}
+
+}  // namespace
+
+uint64_t AigCollapse::cone_ands(const std::vector<literal>& roots) {
+  std::unordered_set<literal> seen;
+  return count_cone_ands(roots, [&](literal x) { return seen.insert(x).second; });
 }
 
 namespace {
@@ -231,21 +242,12 @@ void AigCollapse::next_walk() {
 
 uint64_t AigCollapse::result_ands(const std::vector<literal>& roots) {
   next_walk();
-  std::vector<literal> stack;
-  for (literal r : roots) stack.push_back(aig_plain(r));
-  uint64_t n = 0;
-  while (!stack.empty()) {
-    const literal x = stack.back();
-    stack.pop_back();
-    if (!aig_is_and(x)) continue;
+  return count_cone_ands(roots, [this](literal x) {
     uint32_t& mark = walk_mark[aig_id(x)];
-    if (mark == walk) continue;
+    if (mark == walk) return false;
     mark = walk;
-    ++n;
-    stack.push_back(aig_plain(aig_node(x)->left));
-    stack.push_back(aig_plain(aig_node(x)->right));
-  }
-  return n;
+    return true;
+  });
 }
 
 void AigCollapse::collapse(std::vector<literal>& roots) {
