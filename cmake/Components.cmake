@@ -127,10 +127,10 @@ tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
 tesk_component(NAME korvu DIRS korvu tabri/core/rbc
                EXCLUDE "korvu/core/(utils|opt)/|korvu/core/cinit/KorvuEnv[^/]*\\.cc$"
                DEPS korvu_utils bddpkg cdclsat LibXml2::LibXml2 tesk_readline)
-# ic3smt compiles file by file: inside brox::ic3 the name Environment means
-# the engine's own class once a batch has read its header, and the SMT
-# solver's where a file compiles alone.
-tesk_component(NAME ic3smt DIRS ic3smt DEPS smtsolver)
+# Inside brox::ic3 a bare Environment would mean the engine's own class once
+# a batch has read its header and the SMT solver's where a file compiles
+# alone, so ic3smt's sources always write brox::Environment for the solver's.
+tesk_component(NAME ic3smt UNITY DIRS ic3smt DEPS smtsolver)
 tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
 tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 tesk_component(NAME senvil DIRS senvil DEPS tabri)
