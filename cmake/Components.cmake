@@ -134,7 +134,7 @@ tesk_component(NAME ic3smt UNITY DIRS ic3smt DEPS smtsolver)
 tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
 tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 tesk_component(NAME senvil DIRS senvil DEPS tabri)
-tesk_component(NAME fenk DIRS fenk DEPS senvil)
+tesk_component(NAME fenk UNITY DIRS fenk DEPS senvil)
 tesk_component(NAME tesk_lib DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
 
 add_executable(tesk tesk/main.cc)
