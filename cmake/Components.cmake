@@ -124,7 +124,7 @@ tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
 # The reduced Boolean circuits live under tabri/ but belong to the
 # model-checking core (bounded model checking is built on them), so they are
 # part of korvu, not of the extended layer.
-tesk_component(NAME korvu DIRS korvu tabri/core/rbc
+tesk_component(NAME korvu UNITY DIRS korvu tabri/core/rbc
                EXCLUDE "korvu/core/(utils|opt)/|korvu/core/cinit/KorvuEnv[^/]*\\.cc$"
                DEPS korvu_utils bddpkg cdclsat LibXml2::LibXml2 tesk_readline)
 # Inside brox::ic3 a bare Environment would mean the engine's own class once
@@ -135,7 +135,7 @@ tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
 tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 tesk_component(NAME senvil DIRS senvil DEPS tabri)
 tesk_component(NAME fenk UNITY DIRS fenk DEPS senvil)
-tesk_component(NAME tesk_lib DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
+tesk_component(NAME tesk_lib UNITY DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
 
 add_executable(tesk tesk/main.cc)
 if(TESK_WERROR)

@@ -88,7 +88,7 @@ std::string printed(KorvuEnv_ptr env, node_ptr n) {
   return result;
 }
 
-std::vector<TeskComponent_ptr> components_of(TeskSpec_ptr spec) {
+std::vector<TeskComponent_ptr> spec_components_of(TeskSpec_ptr spec) {
   std::vector<TeskComponent_ptr> result;
   OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
     result.push_back(TESK_COMPONENT(Oiter_element(it)));
@@ -264,7 +264,7 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
   if (d) return;
   const node_ptr reserved[] = {reserved_symbol(env, "senvil_delta_symbol", "delta"),
                                reserved_symbol(env, "senvil_time_symbol", "time")};
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     for (node_ptr name : reserved) {
       if (TeskComponent_is_symbol_declared(c, name)) {
         std::string text = printed(env, name);
@@ -343,7 +343,7 @@ void check_tree(TeskSpec_ptr spec, bool complete) {
   walk.walk(system);
   if (!complete) return;
   std::vector<TeskComponent_ptr> unreached;
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     if (walk.reached.count(c) == 0) unreached.push_back(c);
   }
   if (unreached.empty()) return;
@@ -770,7 +770,7 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
 }  // namespace
 
 void TeskSyntacticCheck_check_declarations(TeskSpec_ptr spec) {
-  for (TeskComponent_ptr c : components_of(spec)) check_component_declarations(spec, c);
+  for (TeskComponent_ptr c : spec_components_of(spec)) check_component_declarations(spec, c);
 }
 
 void TeskSyntacticCheck_check_local_var_decls(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -1046,7 +1046,7 @@ void TeskSyntacticCheck_check_connection_sides(TeskSpec_ptr spec, TeskComponent_
 }
 
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec) {
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     for (auto* connection : olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
       const DirectionCheck check{spec, c, env_of(spec), node_get_lineno(connection)};
       check.left(car(connection));
@@ -1144,7 +1144,7 @@ struct EventCheck {
 
 void TeskSyntacticCheck_event_type(TeskSpec_ptr spec) {
   KorvuEnv_ptr env = env_of(spec);
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     const EventCheck check{c, env};
     std::vector<node_ptr> connections = olist_items<node_ptr>(TeskComponent_get_connection_list(c));
     for (node_ptr connection : connections) {
@@ -1260,7 +1260,7 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
 }  // namespace
 
 void TeskSyntacticCheck_connection(TeskSpec_ptr spec) {
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     if (TeskComponent_is_refined(c)) check_component_connections(spec, c);
   }
 }
