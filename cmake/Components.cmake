@@ -143,7 +143,7 @@ tesk_component(NAME korvu UNITY DIRS korvu tabri/core/rbc
 # alone, so ic3smt's sources always write brox::Environment for the solver's.
 tesk_component(NAME ic3smt UNITY DIRS ic3smt DEPS smtsolver)
 tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
-tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
+tesk_component(NAME tabri UNITY OBJECT_MODEL DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 # The untiming modes of senvil/core/translate/SenvilTranslateOpt.h and the
 # options of senvil/core/senvilOpt.h both declare SENVIL_GLOBAL_TIME, so the
 # sources that read the modes stay out of batches that read the options.
