@@ -3,16 +3,19 @@
 # in the same directories.
 #
 #   tesk_component(NAME <target> DIRS <dir>... [EXCLUDE <regex>] [DEPS <target>...]
-#                  [UNITY])
+#                  [UNITY [OBJECT_MODEL] [ALONE <regex>]])
 #
 # UNITY compiles the library in batches of neighbouring sources (a unity
-# build, see TESK_UNITY): the solvers, C++ classes over heavy shared
-# headers, take most of a clean build's time file by file. The model layers
-# stay file by file: in the object model each file names the functions it
-# installs (finalize, print, ...) alike in its anonymous namespace, and their
-# plain-record sources compile fast alone.
+# build, see TESK_UNITY): the headers a package shares are parsed and their
+# inline code generated once a batch instead of once a file.
+# OBJECT_MODEL marks a model layer that keeps some sources out of the
+# batches: in the object model a file may name the functions it installs
+# (finalize, print, ...) by those bare names in its anonymous namespace, a
+# deliberate convention, so every source that defines one (TESK_INSTALLED)
+# compiles alone. ALONE keeps the sources it matches out of the batches too.
+# Other file-scope names are unique within a library.
 function(tesk_component)
-  cmake_parse_arguments(C "UNITY" "NAME;EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
+  cmake_parse_arguments(C "UNITY;OBJECT_MODEL" "NAME;EXCLUDE;ALONE" "DIRS;FILES;DEPS" ${ARGN})
   set(sources)
   set(generated)
   set(grammars)
@@ -72,8 +75,13 @@ function(tesk_component)
     return()
   endif()
   foreach(src IN LISTS sources)
-    if(src MATCHES "${TESK_UNITY_ALONE}")
+    if(src MATCHES "${TESK_UNITY_ALONE}" OR (C_ALONE AND src MATCHES "${C_ALONE}"))
       set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    elseif(TESK_UNITY AND C_UNITY AND C_OBJECT_MODEL AND EXISTS ${src})
+      file(STRINGS ${src} installed REGEX "${TESK_INSTALLED}" LIMIT_COUNT 1)
+      if(installed)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
     endif()
   endforeach()
   add_library(${C_NAME} STATIC ${sources})
@@ -101,6 +109,9 @@ set(TESK_FUNCTION_CAST_GUARD $<$<CXX_COMPILER_ID:GNU>:-Werror=cast-function-type
 # - the SMT-LIB symbol handler files name the shapes of their handlers
 #   briefly (Exact, Chain, Indexed, ...), each in its own anonymous namespace.
 set(TESK_UNITY_ALONE "/smtsolver/smtlib/SmtLib[A-Za-z]*Handlers\\.cc$")
+# The definition, at the start of a line, of an installed function of the
+# object model under its bare name.
+set(TESK_INSTALLED "^[A-Za-z][A-Za-z0-9_:<>*& ]*[ *&]((comp|loader)_)?(finalize|print|init|quit)\\(")
 
 # The layer graph. korvu_utils is the part of the core below the
 # decision-diagram package (allocation wrapper, containers, environment,
@@ -124,18 +135,22 @@ tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
 # The reduced Boolean circuits live under tabri/ but belong to the
 # model-checking core (bounded model checking is built on them), so they are
 # part of korvu, not of the extended layer.
-tesk_component(NAME korvu DIRS korvu tabri/core/rbc
+tesk_component(NAME korvu UNITY DIRS korvu tabri/core/rbc
                EXCLUDE "korvu/core/(utils|opt)/|korvu/core/cinit/KorvuEnv[^/]*\\.cc$"
                DEPS korvu_utils bddpkg cdclsat LibXml2::LibXml2 tesk_readline)
-# ic3smt compiles file by file: inside brox::ic3 the name Environment means
-# the engine's own class once a batch has read its header, and the SMT
-# solver's where a file compiles alone.
-tesk_component(NAME ic3smt DIRS ic3smt DEPS smtsolver)
+# Inside brox::ic3 a bare Environment would mean the engine's own class once
+# a batch has read its header and the SMT solver's where a file compiles
+# alone, so ic3smt's sources always write brox::Environment for the solver's.
+tesk_component(NAME ic3smt UNITY DIRS ic3smt DEPS smtsolver)
 tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
-tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
-tesk_component(NAME senvil DIRS senvil DEPS tabri)
-tesk_component(NAME fenk DIRS fenk DEPS senvil)
-tesk_component(NAME tesk_lib DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
+tesk_component(NAME tabri UNITY OBJECT_MODEL DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
+# The untiming modes of senvil/core/translate/SenvilTranslateOpt.h and the
+# options of senvil/core/senvilOpt.h both declare SENVIL_GLOBAL_TIME, so the
+# sources that read the modes stay out of batches that read the options.
+tesk_component(NAME senvil UNITY OBJECT_MODEL DIRS senvil DEPS tabri
+               ALONE "/senvil/core/(reqan/SenvilReqan|translate/Senvil(Translate|TranslateOpt|McWrapper|KZeno)|scenario/SenvilScenarioPkg)\\.cc$")
+tesk_component(NAME fenk UNITY DIRS fenk DEPS senvil)
+tesk_component(NAME tesk_lib UNITY DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
 
 add_executable(tesk tesk/main.cc)
 if(TESK_WERROR)

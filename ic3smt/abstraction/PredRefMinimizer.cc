@@ -17,8 +17,8 @@ PredRefMinimizer::PredRefMinimizer(ModelManager* model, OptionsManager* options,
       options(options),
       abstractor(abstractor),
       unroller(unroller),
-      env(std::make_unique<Environment>(options->quendleopts(OptionsManager::SOLVER).config,
-                                        model->get_term_manager(), false)) {}
+      env(std::make_unique<brox::Environment>(options->quendleopts(OptionsManager::SOLVER).config,
+                                              model->get_term_manager(), false)) {}
 
 PredRefMinimizer::~PredRefMinimizer() = default;
 

@@ -39,7 +39,7 @@ class PredRefMinimizer {
   OptionsManager* options;
   SmtAbstractor* abstractor;
   Unroller* unroller;
-  std::unique_ptr<Environment> env;
+  std::unique_ptr<brox::Environment> env;
 };
 
 }  // namespace brox::ic3

@@ -83,7 +83,7 @@ void SmtItpAbsRefiner::create_concrete_bmc_path(int m) {
 
 bool SmtItpAbsRefiner::do_refine(const CubeList& trace) {
   const int n = static_cast<int>(trace.size());
-  itp_env = std::make_unique<Environment>(itp_config, tm, false);
+  itp_env = std::make_unique<brox::Environment>(itp_config, tm, false);
   itp_groups.clear();
   int g = itp_env->new_interpolation_group();
   for (int i = 1; i < n; ++i) {
@@ -199,7 +199,7 @@ void SmtItpAbsRefiner::build_cex_trace(int n, bool satisfiable) {
     itp_env->get_asserted_formulas(asserted);
     Configuration main_config;
     copy_config(options, OptionsManager::SOLVER, main_config);
-    itp_env = std::make_unique<Environment>(main_config, tm, false);
+    itp_env = std::make_unique<brox::Environment>(main_config, tm, false);
     itp_groups.clear();
     for (const Term_* f : asserted) itp_env->assert_formula(f);
     if (itp_env->check() != 1) throw Prover::error("refinement failure", -5);
@@ -239,7 +239,7 @@ const Term_* SmtItpAbsRefiner::eval_in_model(const Term_* v, int k) {
 bool SmtItpAbsRefiner::debug_check_abstraction(const CubeList& trace) {
   Configuration config;
   options->quendleopts(OptionsManager::SOLVER).config.copy_to(config);
-  Environment env(config, false);
+  brox::Environment env(config, false);
   TermManager* own = env.get_term_manager();
   auto copy = [&](const Term_* t) { return own->copy_term(tm, t); };
   const int n = static_cast<int>(trace.size());
@@ -296,7 +296,7 @@ void SmtItpAbsRefiner::debug_dump_interpolants(const CubeList& trace, const Term
                                                const std::string& filename) {
   Configuration config;
   recording(config, filename);
-  Environment env(config, tm, true);
+  brox::Environment env(config, tm, true);
   const int n = static_cast<int>(trace.size());
   TermList elems;
   for (size_t i = 0; i < interpolants.size(); ++i) elems.push_back(step_formula(trace, i));
@@ -322,7 +322,7 @@ void SmtItpAbsRefiner::debug_dump_interpolation(const CubeList& trace,
   recording(config, filename);
   config.interpolation = true;
   config.preprocessor.toplevel_propagation = false;
-  Environment env(config, tm, true);
+  brox::Environment env(config, tm, true);
   const int n = static_cast<int>(trace.size());
   for (int k = 0; k < n - 1; ++k) {
     env.set_interpolation_group(env.new_interpolation_group());

@@ -56,7 +56,7 @@ class SmtItpAbsRefiner : public SmtAbsRefiner {
   int check();
 
   Configuration itp_config;
-  std::unique_ptr<Environment> itp_env;
+  std::unique_ptr<brox::Environment> itp_env;
   PredRefMinimizer minimizer;
   std::vector<int> itp_groups;
 };

@@ -26,9 +26,9 @@ ClauseHandle IC3SatSolver::add_clause(TheoryLit a, TheoryLit b, TheoryLit c) {
 // recorded assertions and backtrack points are handed to the engine at once,
 // so that clauses put straight into the DPLL solver land in the backtrack
 // point the caller has opened.
-class IC3BroxSolver::Env : public Environment {
+class IC3BroxSolver::Env : public brox::Environment {
  public:
-  Env(const Configuration& config, TermManager* tm) : Environment(config, tm, true) {}
+  Env(const Configuration& config, TermManager* tm) : brox::Environment(config, tm, true) {}
   void flush() { do_assert_stack(); }
   PolarityChecker* polarity() const { return polarity_checker; }
   ConstraintEncoder* encoder() const { return constraint_encoder; }

@@ -88,7 +88,7 @@ bool HornRewriter::remove_tautologies(const HornClauseList& in, HornClauseList& 
     bool drop = c.constraint->get_symbol() == tm->false_symbol;
     if (!drop && opts.inline_level >= 1 && c.body.empty() && c.head == nullptr) {
       Configuration config;
-      Environment env(config, tm, false);
+      brox::Environment env(config, tm, false);
       env.assert_formula(c.constraint);
       drop = env.check() == 0;
     }

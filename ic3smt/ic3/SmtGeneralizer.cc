@@ -11,7 +11,7 @@ SmtGeneralizer::SmtGeneralizer(ModelManager* mm, OptionsManager* om)
     : mm(mm), om(om), trans(mm->trans()), init(mm->init()) {
   om->quendleopts(OptionsManager::ITPGEN).config.copy_to(config);
   config.interpolation = true;
-  env = std::make_unique<Environment>(config, mm->get_term_manager(), false);
+  env = std::make_unique<brox::Environment>(config, mm->get_term_manager(), false);
   trans_group = env->new_interpolation_group();
   env->set_interpolation_group(trans_group);
   env->assert_formula(trans);

@@ -51,7 +51,7 @@ class SmtGeneralizer {
   Configuration config;
   ModelManager* mm;
   OptionsManager* om;
-  std::unique_ptr<Environment> env;
+  std::unique_ptr<brox::Environment> env;
   const Term_* trans;
   const Term_* init;
   int trans_group;

@@ -99,7 +99,7 @@ bool all_leaves(const Term_* t, Visit visit) {
 }
 
 struct Pop {
-  Environment* env;
+  brox::Environment* env;
   ~Pop() { env->pop_backtrack_point(); }
 };
 
@@ -116,7 +116,7 @@ void SmtPreimage::initialize() {
   elim_vars = mm->inputs();
   for (const Term_* v : mm->statevars()) elim_vars.push_back(mm->next(v));
   std::sort(elim_vars.begin(), elim_vars.end(), term_lt);
-  env = std::make_unique<Environment>(config, mm->get_term_manager(), false);
+  env = std::make_unique<brox::Environment>(config, mm->get_term_manager(), false);
 }
 
 int SmtPreimage::get_fmelim_pivot_limit() const {

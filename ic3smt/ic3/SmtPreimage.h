@@ -74,7 +74,7 @@ class SmtPreimage {
   ModelManager* mm;
   OptionsManager* om;
   TermList elim_vars;
-  std::unique_ptr<Environment> env;
+  std::unique_ptr<brox::Environment> env;
   bool int_model;
 };
 

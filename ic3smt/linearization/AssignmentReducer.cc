@@ -23,7 +23,8 @@ const Term_* AssignmentReducer::create_assumption_label(unsigned index) {
 void AssignmentReducer::operator()(const Term_* formula, const TermList& assignment,
                                    TermList& kept) {
   if (env == nullptr) {
-    env = std::make_unique<Environment>(options->quendleopts(OptionsManager::SOLVER).config, false);
+    env = std::make_unique<brox::Environment>(options->quendleopts(OptionsManager::SOLVER).config,
+                                              false);
   } else {
     env->reset_assertions();
   }

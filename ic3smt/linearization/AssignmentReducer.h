@@ -35,7 +35,7 @@ class AssignmentReducer {
   Logger* logger;
   OptionsManager* options;
   TermManager* term_manager;
-  std::unique_ptr<Environment> env;
+  std::unique_ptr<brox::Environment> env;
 };
 
 }  // namespace brox::ic3

@@ -15,7 +15,8 @@ const Term_* make_label(TermManager* tm, const std::string& name) {
   return tm->make_constant(tm->make_symbol(name, tm->bool_type));
 }
 
-std::vector<bool> labels_in_core(Environment& env, const TermList& labels, const char* failure) {
+std::vector<bool> labels_in_core(brox::Environment& env, const TermList& labels,
+                                 const char* failure) {
   const std::vector<TheoryLit> assumptions(labels.begin(), labels.end());
   if (env.check_with_assumptions(assumptions) != 0) throw Prover::error(failure, -1);
   hsh::HashSet<const Term_*> core;
@@ -40,8 +41,8 @@ void AxiomsReducer::operator()(const Term_* path_formula, unsigned k, const Term
                                TermList& kept_trans) {
   TermManager* tm = term_manager;
   if (env == nullptr) {
-    env = std::make_unique<Environment>(options->quendleopts(OptionsManager::SOLVER).config, tm,
-                                        false);
+    env = std::make_unique<brox::Environment>(options->quendleopts(OptionsManager::SOLVER).config,
+                                              tm, false);
   } else {
     env->reset_assertions();
   }

@@ -28,7 +28,8 @@ const Term_* make_label(TermManager* tm, const std::string& name);
 // Checks env under every label as a positive assumption and tells, per
 // label, whether it is in the unsatisfiable core; raises Prover::error with
 // code -1 and `failure` when the check is not unsatisfiable.
-std::vector<bool> labels_in_core(Environment& env, const TermList& labels, const char* failure);
+std::vector<bool> labels_in_core(brox::Environment& env, const TermList& labels,
+                                 const char* failure);
 
 class AxiomsReducer {
  public:
@@ -48,7 +49,7 @@ class AxiomsReducer {
   TermManager* term_manager;
   OptionsManager* options;
   Unroller* unroller;
-  std::unique_ptr<Environment> env;
+  std::unique_ptr<brox::Environment> env;
 };
 
 }  // namespace brox::ic3

@@ -131,7 +131,7 @@ bool LinearizationRefiner::do_refine(uint64_t k) {
   refine_env.reset();
   options->quendleopts(OptionsManager::SOLVER).config.copy_to(solver_config);
   solver_config.model_generation = true;
-  refine_env = std::make_unique<Environment>(solver_config, term_manager, false);
+  refine_env = std::make_unique<brox::Environment>(solver_config, term_manager, false);
   lemma_store.clear();
   labels.clear();
   lemmas.clear();

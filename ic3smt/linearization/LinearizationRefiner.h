@@ -95,8 +95,8 @@ class LinearizationRefiner {
   hsh::HashMap<const Term_*, bool> cur_cache;
   hsh::HashMap<const Term_*, bool> input_cache;
   Configuration solver_config;
-  std::unique_ptr<Environment> refine_env;
-  std::unique_ptr<Environment> sat_env;
+  std::unique_ptr<brox::Environment> refine_env;
+  std::unique_ptr<brox::Environment> sat_env;
   std::unique_ptr<Unroller> unroller;
   const Term_* refinement_prop = nullptr;
   CubeList cex_trace;

@@ -5,14 +5,6 @@
 
 namespace brox::ic3 {
 
-namespace {
-
-bool leq(const QNumber& a, const QNumber& b) {
-  return !(b < a);
-}
-
-}  // namespace
-
 void TangentFrontier::update(const QNumber& a, const QNumber& b) {
   if (a < x_low) x_low = a;
   if (x_high < a) x_high = a;

@@ -22,6 +22,11 @@ class RationalApproximator;
 
 namespace brox::ic3 {
 
+// a ≤ b: QNumber orders by < alone.
+inline bool leq(const QNumber& a, const QNumber& b) {
+  return !(b < a);
+}
+
 // The model values of one fmul term at one step; deviation is
 // value − x_value·y_value, zero exactly when the model multiplies right.
 struct FmulData {

@@ -292,11 +292,11 @@ TermList multiplication_lines(TermManager* m, const Symbol* f, const Term_* x, c
 bool NraRefiner::try_find_model(uint64_t k) {
   TermManager* tm = refiner->term_manager;
   if (refiner->sat_env == nullptr) {
-    refiner->sat_env = std::make_unique<Environment>(refiner->solver_config, true);
+    refiner->sat_env = std::make_unique<brox::Environment>(refiner->solver_config, true);
   } else {
     refiner->sat_env->reset_assertions();
   }
-  Environment& env = *refiner->sat_env;
+  brox::Environment& env = *refiner->sat_env;
   TermManager* m = env.get_term_manager();
   const TermList& literals = options->linearization.refine_sat_strategy_reduced_assignment
                                  ? refiner->reduced_assignment

@@ -6,6 +6,7 @@
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/linearization/LinearizationAbstractor.h"
 #include "ic3smt/linearization/LinearizationRefiner.h"
+#include "ic3smt/linearization/NraPoints.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
@@ -15,14 +16,6 @@
 #include "smtsolver/terms/TermOutput.h"
 
 namespace brox::ic3 {
-
-namespace {
-
-bool leq(const QNumber& a, const QNumber& b) {
-  return !(b < a);
-}
-
-}  // namespace
 
 NtaRefiner::NtaRefiner(Logger* logger, OptionsManager* options, LinearizationRefiner* refiner)
     : logger(logger),
@@ -480,7 +473,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   LinearizationRefiner& lr = *lin_refiner;
   TermManager* tm = lr.term_manager;
   const NtaAbstractor& nta = lr.abstractor->get_nta();
-  Environment env(lr.solver_config, false);
+  brox::Environment env(lr.solver_config, false);
   TermManager* w = env.get_term_manager();
   std::vector<const Symbol*> symbols;
   w->copy_symbols(

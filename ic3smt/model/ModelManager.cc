@@ -513,7 +513,7 @@ bool ModelManager::dump_smt2(const std::string& name) const {
     if (!file) return false;
   }
   Configuration config;
-  Environment env(config, tm, true);
+  brox::Environment env(config, tm, true);
   env.to_smt2_script(name == "-" ? std::cout : file, terms, notes);
   return true;
 }

@@ -43,7 +43,7 @@ bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses, int32_
   }
   const int n = depth > 1 ? depth : 1;
   Configuration config;
-  Environment env(config, tm, true);
+  brox::Environment env(config, tm, true);
   Unroller u(model);
   const Term_* prop = property(prop_idx);
   // Base: every run of fewer than n steps stays inside.
@@ -89,7 +89,7 @@ bool WitnessChecker::check_unsafe(size_t prop_idx, const CubeList& trace) {
   if (trace.empty()) return false;
   TermManager* tm = model->get_term_manager();
   Configuration config;
-  Environment env(config, tm, true);
+  brox::Environment env(config, tm, true);
   Unroller u(model);
   const int n = static_cast<int>(trace.size());
   env.assert_formula(u.at_time(init(), 0));
@@ -109,7 +109,7 @@ bool WitnessChecker::check_lasso(size_t prop_idx, const CubeList& trace, int32_t
   if (loop < 0 || loop + 1 >= n) return false;
   TermManager* tm = model->get_term_manager();
   Configuration config;
-  Environment env(config, tm, true);
+  brox::Environment env(config, tm, true);
   Unroller u(model);
   env.assert_formula(u.at_time(init(), 0));
   for (int j = 1; j < n; ++j) env.assert_formula(u.at_time(trans(), j - 1));

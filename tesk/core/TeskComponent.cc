@@ -109,12 +109,12 @@ static const char* const tesk_component_layers[] = {
     TESK_COMPONENT_INTERFACE_LAYER, TESK_COMPONENT_REFINEMENT_LAYER, TESK_SUB_COMPONENTS_LAYER,
     TESK_SUB_SUB_COMPONENTS_LAYER, TESK_COMPONENT_INTERNAL_LAYER};
 
-static KorvuEnv_ptr env_of(const TeskComponent_ptr self) {
+static KorvuEnv_ptr component_env_of(const TeskComponent_ptr self) {
   return node_env_of(self);
 }
 
-static NodeMgr_ptr nodes_of(const TeskComponent_ptr self) {
-  return node_env_node_mgr(env_of(self));
+static NodeMgr_ptr component_nodes_of(const TeskComponent_ptr self) {
+  return node_env_node_mgr(component_env_of(self));
 }
 
 static node_ptr resolve(const TeskComponent_ptr self, node_ptr name) {
@@ -122,7 +122,7 @@ static node_ptr resolve(const TeskComponent_ptr self, node_ptr name) {
 }
 
 static node_ptr normalize(const TeskComponent_ptr self, node_ptr n) {
-  return tesk_normalize(env_of(self), n);
+  return tesk_normalize(component_env_of(self), n);
 }
 
 static SymbLayer_ptr layer_of(const TeskComponent_ptr self, const char* name) {
@@ -296,13 +296,13 @@ static void copy_param_contracts(TeskComponent_ptr copy, const TeskComponent_ptr
     ParamTeskContract_ptr c = ParamTeskContract_copy(PARAM_TESK_CONTRACT(Oiter_element(it)));
     Olist_append(copy->param_contracts, c);
     insert_assoc(copy->param_contract_table,
-                 tesk_normalize(env_of(copy), ParamTeskContract_get_id(c)), c);
+                 tesk_normalize(component_env_of(copy), ParamTeskContract_get_id(c)), c);
   }
 }
 
 TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   TeskComponent_ptr copy = ALLOC(TeskComponent_TAG, 1);
-  tesk_component_init(copy, env_of(self));
+  tesk_component_init(copy, component_env_of(self));
   env_object_copy_aux(ENV_OBJECT(self), ENV_OBJECT(copy));
   copy->name = self->name;
   copy->source_name = self->name;
@@ -427,7 +427,7 @@ node_ptr TeskComponent_get_name(const TeskComponent_ptr self) {
 }
 
 char* TeskComponent_get_name_as_string(const TeskComponent_ptr self) {
-  return sprint_node(node_env_wff_printer(env_of(self)), self->name);
+  return sprint_node(node_env_wff_printer(component_env_of(self)), self->name);
 }
 
 void TeskComponent_set_name(TeskComponent_ptr self, node_ptr name) {
@@ -491,8 +491,8 @@ static bool is_event_type(NodeMgr_ptr nmgr, node_ptr type) {
 
 // Declares a VAR (direction 4), PARAMETER (2) or directed PORT into a layer.
 static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer_name) {
-  KorvuEnv_ptr env = env_of(self);
-  NodeMgr_ptr nmgr = nodes_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   const int kind = node_get_type(decl);
   node_ptr name = nullptr;
   node_ptr type = nullptr;
@@ -570,7 +570,7 @@ void TeskComponent_declare_internal_var(TeskComponent_ptr self, node_ptr decl) {
 }
 
 static void declare_define(TeskComponent_ptr self, node_ptr define, const char* layer_name) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   node_ptr resolved = resolve(self, car(define));
   if (SymbTable_is_symbol_declared(self->st, resolved)) {
     if (SymbTable_is_symbol_define(self->st, resolved)) {
@@ -602,20 +602,21 @@ void TeskComponent_set_define_body(TeskComponent_ptr self, node_ptr name, node_p
   if (layer == nullptr) return;
   const char* layer_name = SymbLayer_get_name(layer);
   SymbLayer_remove_define(layer, resolved);
-  declare_define(self,
-                 NodeMgr_new_lined_node(nodes_of(self), DEFINE, name, body, node_get_lineno(name)),
-                 layer_name);
+  declare_define(
+      self,
+      NodeMgr_new_lined_node(component_nodes_of(self), DEFINE, name, body, node_get_lineno(name)),
+      layer_name);
 }
 
 // The behaviour is made on first use; it keeps the refinement section's
 // variables and constraints.
 static HrcNode_ptr behaviour_of(TeskComponent_ptr self) {
-  if (self->behaviour == nullptr) self->behaviour = HrcNode_create(env_of(self));
+  if (self->behaviour == nullptr) self->behaviour = HrcNode_create(component_env_of(self));
   return self->behaviour;
 }
 
 void TeskComponent_declare_symbol(TeskComponent_ptr self, node_ptr decl) {
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   node_ptr named = decl;  // the node whose left child is the declared name
   switch (node_get_type(decl)) {
     case VAR:
@@ -645,7 +646,7 @@ void TeskComponent_declare_symbol(TeskComponent_ptr self, node_ptr decl) {
     default:
       UTIL_REACHED_INVALID_CODE();
   }
-  TeskSyntacticCheck_check_for_double_definition(env_of(self), self->declarations, named);
+  TeskSyntacticCheck_check_for_double_definition(component_env_of(self), self->declarations, named);
   insert_assoc(self->declarations, normalize(self, car(named)), cdr(named));
 }
 
@@ -657,7 +658,7 @@ void TeskComponent_set_var_direction(TeskComponent_ptr self, node_ptr name, int 
   insert_assoc(self->directions, resolved, NODE_FROM_INT(direction));
   if (!SymbTable_is_symbol_variable_array(self->st, resolved)) return;
   SymbType_ptr type = SymbTable_get_variable_array_type(self->st, resolved);
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   const int lower = SymbType_get_array_lower_bound(type);
   const int upper = SymbType_get_array_upper_bound(type);
   for (int i = lower; i <= upper; ++i) {
@@ -829,7 +830,7 @@ static node_ptr replace_plain_define(const TeskComponent_ptr self, node_ptr name
 
 node_ptr TeskComponent_replace_define_in_expr(const TeskComponent_ptr self, node_ptr expr) {
   if (expr == nullptr || node_is_leaf(expr)) return expr;
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   const int kind = node_get_type(expr);
   if (kind == ATOM) return replace_plain_define(self, expr);
   if (kind == DOT) {
@@ -857,7 +858,7 @@ int TeskComponent_get_array_var_upper_bound(const TeskComponent_ptr self, node_p
 }
 
 node_ptr TeskComponent_get_symbol_comp_instance(const TeskComponent_ptr self, node_ptr name) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   node_ptr r = resolve(self, name);
   if (SymbTable_is_symbol_array_var_element(self->st, r)) {
     r = SymbTable_get_var_array_from_element(self->st, r);
@@ -869,7 +870,7 @@ node_ptr TeskComponent_get_symbol_comp_instance(const TeskComponent_ptr self, no
 
 node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr sub,
                                         node_ptr instance, SymbTable_ptr parent_st) {
-  KorvuEnv_ptr env = env_of(sub);
+  KorvuEnv_ptr env = component_env_of(sub);
   node_ptr context = CompileFlatten_concat_contexts(env, nullptr, instance);
   node_ptr result =
       TeskNode_remove_nil_context_from_expr(env, Compile_FlattenSexp(parent_st, expr, context));
@@ -911,7 +912,7 @@ bool TeskComponent_does_language_require_quendle(const TeskComponent_ptr self) {
 }
 
 bool TeskComponent_is_language_supported_by_ic3_smt(const TeskComponent_ptr self) {
-  return Ic3_smt_check_theory_language(env_of(self), self->st, true);
+  return Ic3_smt_check_theory_language(component_env_of(self), self->st, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -1006,7 +1007,7 @@ static void append_property_names(std::string& out, const std::string& name) {
 }
 
 char* TeskComponent_get_contract_ids_as_string(const TeskComponent_ptr self) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   std::string out;
   for (Oiter it = Olist_first(self->contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
     auto* contract = TESK_CONTRACT(Oiter_element(it));
@@ -1030,8 +1031,8 @@ static void append_assertion_names(KorvuEnv_ptr env, std::string& out, Olist_ptr
 
 char* TeskComponent_get_ltlspec_ids_as_string(const TeskComponent_ptr self) {
   std::string out;
-  append_assertion_names(env_of(self), out, self->assertions);
-  append_assertion_names(env_of(self), out, self->ref_assertions);
+  append_assertion_names(component_env_of(self), out, self->assertions);
+  append_assertion_names(component_env_of(self), out, self->ref_assertions);
   return util_strsav(out.c_str());
 }
 
@@ -1094,7 +1095,7 @@ bool TeskComponent_has_contract_refinement(const TeskComponent_ptr self) {
 bool TeskComponent_is_refined(const TeskComponent_ptr self) {
   return !Olist_is_empty(self->subs) || TeskComponent_contain_validation_props(self) ||
          self->behaviour != nullptr ||
-         !ExprMgr_is_true(wff_env_expr_mgr(env_of(self)), self->constraint) ||
+         !ExprMgr_is_true(wff_env_expr_mgr(component_env_of(self)), self->constraint) ||
          !Olist_is_empty(self->connections) || TeskComponent_has_contract_refinement(self) ||
          !Olist_is_empty(self->param_subs);
 }
@@ -1113,7 +1114,7 @@ void TeskComponent_declare_sub(TeskComponent_ptr self, node_ptr sub) {
 
 void TeskComponent_define_array_var(TeskComponent_ptr self, node_ptr instance, node_ptr type,
                                     int count) {
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   node_ptr base = normalize(self, instance);
   node_ptr type_atom = normalize(self, type);
   for (int i = 0; i < count; ++i) {
@@ -1143,7 +1144,7 @@ void TeskComponent_set_sub_type(TeskComponent_ptr self, hash_ptr table) {
 }
 
 node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr instance) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   node_ptr name = normalize(self, TeskNode_remove_nil_context_from_expr(env, instance));
   if (name == nullptr) return nullptr;
   void* type = nullptr;
@@ -1185,7 +1186,7 @@ void TeskComponent_remove_connection(TeskComponent_ptr self, node_ptr connection
 }
 
 void TeskComponent_update_connection(TeskComponent_ptr self, node_ptr target, node_ptr source) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
     auto* old = static_cast<node_ptr>(Oiter_element(it));
     if (!sym_names_are_equal(env, car(old), target)) continue;
@@ -1194,8 +1195,8 @@ void TeskComponent_update_connection(TeskComponent_ptr self, node_ptr target, no
     if (source != nullptr && cdr(old) != nullptr)
       node_set_lineno(source, node_get_lineno(cdr(old)));
     remove_assoc(self->connection_table, car(old));
-    Oiter_set_element(it, NodeMgr_new_lined_node(nodes_of(self), TESK_CONNECTION, target, source,
-                                                 node_get_lineno(old)));
+    Oiter_set_element(it, NodeMgr_new_lined_node(component_nodes_of(self), TESK_CONNECTION, target,
+                                                 source, node_get_lineno(old)));
     insert_assoc(self->connection_table, target, source);
     return;
   }
@@ -1231,7 +1232,7 @@ node_ptr TeskComponent_apply_connection(const TeskComponent_ptr self, node_ptr e
       TeskNode_substitution_destroy(plan);
       plan = nullptr;
     }
-    plan = TeskNode_substitution_create(nodes_of(self), targets.data(), sources.data(),
+    plan = TeskNode_substitution_create(component_nodes_of(self), targets.data(), sources.data(),
                                         targets.size());
   }
   return TeskNode_substitution_apply(plan, expr);
@@ -1282,7 +1283,7 @@ static void declare_operation_port(TeskComponent_ptr self, TeskOperation_ptr op,
   if (callee) TeskOperation_add_callee_controlled(op, name);
   const bool required = TeskOperation_type_is(op, TESK_REQUIRED);
   const int direction = required != callee ? TESK_DIRECTION_OUTPUT : TESK_DIRECTION_INPUT;
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   const int line = node_get_lineno(TeskOperation_get_name(op));
   TeskComponent_declare_interface_var(
       self,
@@ -1291,8 +1292,8 @@ static void declare_operation_port(TeskComponent_ptr self, TeskOperation_ptr op,
 }
 
 void TeskComponent_declare_operation_events(TeskComponent_ptr self, TeskOperation_ptr op) {
-  KorvuEnv_ptr env = env_of(self);
-  node_ptr event = TeskEvent_find_event_type(nodes_of(self));
+  KorvuEnv_ptr env = component_env_of(self);
+  node_ptr event = TeskEvent_find_event_type(component_nodes_of(self));
   declare_operation_port(self, op, TeskOperation_get_call_port(op, env), event, false);
   declare_operation_port(self, op, TeskOperation_get_ret_port(op, env), event, true);
   Olist_ptr params = TeskOperation_get_parameters(op);
@@ -1317,9 +1318,9 @@ void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name) {
 // The table's key is the atom of the printed name, as the lookup by text
 // makes it.
 void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationProp_ptr prop) {
-  char* name =
-      sprint_node(node_env_wff_printer(env_of(self)), TeskValidationProp_get_prop_id(prop));
-  node_ptr key = sym_intern(env_of(self), name);
+  char* name = sprint_node(node_env_wff_printer(component_env_of(self)),
+                           TeskValidationProp_get_prop_id(prop));
+  node_ptr key = sym_intern(component_env_of(self), name);
   MMfree(name);
   auto* old = static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key));
   insert_assoc(self->validation_props, key, prop);
@@ -1347,7 +1348,7 @@ std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name) {
   return static_cast<TeskValidationProp_ptr>(
-      find_assoc(self->validation_props, sym_intern(env_of(self), name)));
+      find_assoc(self->validation_props, sym_intern(component_env_of(self), name)));
 }
 
 hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self) {
@@ -1367,7 +1368,8 @@ void TeskComponent_set_constraint(TeskComponent_ptr self, node_ptr constraint) {
 }
 
 void TeskComponent_add_constraint(TeskComponent_ptr self, node_ptr formula) {
-  self->constraint = ExprMgr_and(wff_env_expr_mgr(env_of(self)), self->constraint, formula);
+  self->constraint =
+      ExprMgr_and(wff_env_expr_mgr(component_env_of(self)), self->constraint, formula);
 }
 
 void TeskComponent_add_init(TeskComponent_ptr self, node_ptr expr) {
@@ -1415,13 +1417,13 @@ void TeskComponent_set_stutter_var(TeskComponent_ptr self, node_ptr var) {
 }
 
 node_ptr TeskComponent_get_stutter_var_with_type(const TeskComponent_ptr self) {
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   return NodeMgr_find_node(nmgr, CONS, self->stutter,
                            NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr));
 }
 
 node_ptr TeskComponent_get_stutter_var_resolved(const TeskComponent_ptr self) {
-  return CompileFlatten_concat_contexts(env_of(self), nullptr, self->stutter);
+  return CompileFlatten_concat_contexts(component_env_of(self), nullptr, self->stutter);
 }
 
 static void normalize_list(const TeskComponent_ptr self, Olist_ptr list) {
@@ -1462,7 +1464,7 @@ void TeskComponent_normalize(TeskComponent_ptr self) {
 
 // Writes the component's flat model (all layers) on the error stream.
 static void write_flat_model(TeskComponent_ptr self, FlatHierarchy_ptr fh) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   array_t* layers = SymbTable_get_class_layer_names(self->st, nullptr);
   Compile_WriteFlattenModel(env, StreamMgr_get_error_stream(node_env_streams(env)), self->st,
                             layers, "MODULE main", fh, false);
@@ -1470,7 +1472,7 @@ static void write_flat_model(TeskComponent_ptr self, FlatHierarchy_ptr fh) {
 
 static node_ptr rewrite_constraint(TeskComponent_ptr self, SymbLayer_ptr layer,
                                    FlatHierarchy_ptr fh, node_ptr constraint) {
-  MasterWffRewriter_ptr rw = MasterWffRewriter_create(env_of(self));
+  MasterWffRewriter_ptr rw = MasterWffRewriter_create(component_env_of(self));
   try {
     if (MasterWffRewriter_is_rewriting_needed(rw, self->st, WFF_REWRITER_REWRITE_INPUT_NEXT,
                                               constraint, nullptr)) {
@@ -1492,7 +1494,7 @@ static node_ptr rewrite_constraint(TeskComponent_ptr self, SymbLayer_ptr layer,
 // in for the environment's table meanwhile.
 static void build_tableau(TeskComponent_ptr self, SymbLayer_ptr layer, FlatHierarchy_ptr fh,
                           node_ptr constraint) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   void* previous = KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, self->st);
   CompileFlatten_init_flattener(env);
   try {
@@ -1508,8 +1510,8 @@ static void build_tableau(TeskComponent_ptr self, SymbLayer_ptr layer, FlatHiera
 // behaviour: state variables as VARs, functions as (function-typed)
 // parameters, which is what they are to the model.
 static void record_refinement_symbols(TeskComponent_ptr self, SymbLayer_ptr layer) {
-  KorvuEnv_ptr env = env_of(self);
-  NodeMgr_ptr nmgr = nodes_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   SymbLayerIter it;
   for (SymbLayer_gen_iter(layer, &it, STT_ALL); !SymbLayer_iter_is_end(layer, &it);
        SymbLayer_iter_next(layer, &it)) {
@@ -1538,7 +1540,7 @@ static void record_refinement_symbols(TeskComponent_ptr self, SymbLayer_ptr laye
 }
 
 void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   if (ExprMgr_is_true(wff_env_expr_mgr(env), self->constraint)) return;
   SymbLayer_ptr layer = layer_of(self, TESK_COMPONENT_REFINEMENT_LAYER);
   FlatHierarchy_ptr fh = FlatHierarchy_create(self->st);
@@ -1571,12 +1573,12 @@ void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
 
 // Parametric tables are keyed by normalised names without empty contexts.
 static node_ptr param_key(const TeskComponent_ptr self, node_ptr name) {
-  return normalize(self, TeskNode_remove_nil_context_from_expr(env_of(self), name));
+  return normalize(self, TeskNode_remove_nil_context_from_expr(component_env_of(self), name));
 }
 
 static node_ptr shared_atom(const TeskComponent_ptr self, node_ptr name) {
   node_ptr atom = Tesk_get_atom_from_symbol(name);
-  return atom != nullptr ? NodeMgr_find_atom(nodes_of(self), atom) : nullptr;
+  return atom != nullptr ? NodeMgr_find_atom(component_nodes_of(self), atom) : nullptr;
 }
 
 void TeskComponent_add_arch_parameters_from_cons(TeskComponent_ptr self, node_ptr pairs) {
@@ -1605,7 +1607,7 @@ Olist_ptr TeskComponent_get_parameter_assumptions(const TeskComponent_ptr self) 
 }
 
 node_ptr TeskComponent_get_joined_parameter_assumptions(const TeskComponent_ptr self) {
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(component_env_of(self));
   node_ptr joined = ExprMgr_true(exprs);
   OLIST_FOREACH(self->param_assumptions, it) {
     joined = ExprMgr_and(exprs, joined, static_cast<node_ptr>(Oiter_element(it)));
@@ -1914,9 +1916,9 @@ bool TeskComponent_is_param_refinedby_instantiated(const TeskComponent_ptr self,
 // Edits of a component made by transformations of a whole architecture
 
 void TeskComponent_add_port(TeskComponent_ptr self, node_ptr name, int direction, node_ptr type) {
-  NodeMgr_ptr nmgr = nodes_of(self);
+  NodeMgr_ptr nmgr = component_nodes_of(self);
   TeskComponent_remove_symbol(self, name);
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   Olist_ptr kept = Olist_create();
   OLIST_FOREACH(self->ports, it) {
     auto* old = static_cast<node_ptr>(Oiter_element(it));
@@ -1932,15 +1934,15 @@ void TeskComponent_add_port(TeskComponent_ptr self, node_ptr name, int direction
 }
 
 void TeskComponent_add_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   node_ptr last =
       node_get_type(instance) == DOT ? TeskNode_uncontextualize_symbol(env, instance) : instance;
-  TeskComponent_declare_sub(
-      self, NodeMgr_find_node(nodes_of(self), TESK_SUB, last, TeskComponent_get_name(type)));
+  TeskComponent_declare_sub(self, NodeMgr_find_node(component_nodes_of(self), TESK_SUB, last,
+                                                    TeskComponent_get_name(type)));
 }
 
 void TeskComponent_remove_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = component_env_of(self);
   Olist_ptr kept = Olist_create();
   OLIST_FOREACH(self->subs, it) {
     auto* sub = static_cast<node_ptr>(Oiter_element(it));

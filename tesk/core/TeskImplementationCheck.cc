@@ -66,7 +66,7 @@ namespace {
 // Boolean, enumerations and words: what the BDD and SAT engines take.
 const int kFiniteFragment = TABRI_THEORY_BOOLEAN | TABRI_THEORY_BV;
 
-const char* algorithm_name(int algorithm) {
+const char* implementation_algorithm_name(int algorithm) {
   switch (algorithm) {
     case TESK_ALGO_BMC:
       return "bmc";
@@ -318,7 +318,8 @@ void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why)
   StreamMgr_print_error(
       node_env_streams(env),
       "Error: the implementation check with algorithm %s in %s time is not available yet%s\n",
-      algorithm_name(algorithm), domain_name(TeskTimeDomain_get_time_domain(env)), why);
+      implementation_algorithm_name(algorithm), domain_name(TeskTimeDomain_get_time_domain(env)),
+      why);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 

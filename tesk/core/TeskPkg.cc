@@ -118,6 +118,10 @@ void TeskPkg_state_env_quit(KorvuEnv_ptr env) {
   if (state != nullptr) TeskCmdState_destroy(TESK_CMD_STATE(state));
 }
 
+TeskCmdState_ptr TeskPkg_cmd_state(KorvuEnv_ptr env) {
+  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+}
+
 void TeskPkg_state_env_reset(KorvuEnv_ptr env) {
   TeskPkg_state_env_quit(env);
   TeskPkg_state_env_init(env);

@@ -5,6 +5,8 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 
+typedef struct TeskCmdState_TAG* TeskCmdState_ptr;
+
 // The environment keys of the package.
 #define TESK_CMD_STATE_KEY "eteskcmdstate"
 #define TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY "etraceteskchangesonlypluginindex"
@@ -27,5 +29,8 @@ void TeskPkg_Quit(KorvuEnv_ptr env);
 void TeskPkg_state_env_init(KorvuEnv_ptr env);
 void TeskPkg_state_env_quit(KorvuEnv_ptr env);
 void TeskPkg_state_env_reset(KorvuEnv_ptr env);
+// The command state under "eteskcmdstate", owned by the environment; none
+// outside TeskPkg_state_env_init and TeskPkg_state_env_quit.
+TeskCmdState_ptr TeskPkg_cmd_state(KorvuEnv_ptr env);
 
 #endif

@@ -192,7 +192,7 @@ void print_interface(const Writer& w, TeskComponent_ptr c) {
   }
 }
 
-bool is_false(KorvuEnv_ptr env, node_ptr guard) {
+bool is_false_node(KorvuEnv_ptr env, node_ptr guard) {
   return guard != nullptr && ExprMgr_is_false(wff_env_expr_mgr(env), guard);
 }
 
@@ -227,7 +227,7 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   }
   OLIST_FOREACH(TeskComponent_get_param_sub_list(c), it) {
     auto* entry = static_cast<node_ptr>(Oiter_element(it));
-    if (is_false(w.env, cdr(entry))) continue;
+    if (is_false_node(w.env, cdr(entry))) continue;
     node_ptr instance = TeskComponent_get_param_sub_name(c, entry);
     if (node_get_type(car(entry)) == TESK_SUB_ARRAY) {
       if (TeskComponent_get_sub_array_size(c, instance) >= 0) continue;

@@ -7,14 +7,14 @@
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/teskInt.h"
 
-static KorvuEnv_ptr env_of(const TeskSpec_ptr spec) {
+static KorvuEnv_ptr spec_env_of(const TeskSpec_ptr spec) {
   return node_env_of(spec);
 }
 
 // A named LTL property of the component, wrapped and stored.
 static TeskProp_ptr register_prop(TeskSpec_ptr spec, node_ptr formula, node_ptr name,
                                   TeskComponent_ptr component, unsigned category) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = spec_env_of(spec);
   Prop_ptr prop = Prop_create_partial(env, formula, Prop_Ltl);
   if (name != nullptr) Prop_set_name(prop, name);
   TeskProp_ptr wrapped =
@@ -30,7 +30,7 @@ static node_ptr dotted(KorvuEnv_ptr env, node_ptr context, node_ptr name) {
 
 node_ptr TeskSpec_construct_contract_name_prop(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                TeskContract_ptr contract, bool assumption) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = spec_env_of(spec);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr owner = NodeMgr_find_node(nmgr, DOT, TeskComponent_get_name(component),
                                      TeskContract_get_id(contract));
@@ -55,8 +55,8 @@ int TeskSpec_add_contract_property(TeskSpec_ptr spec, TeskContract_ptr contract,
 int TeskSpec_add_ltlspec_property(TeskSpec_ptr spec, node_ptr assertion,
                                   TeskComponent_ptr component) {
   node_ptr definition = car(assertion);
-  node_ptr name = dotted(env_of(spec), TeskComponent_get_name(component),
-                         tesk_normalize(env_of(spec), car(definition)));
+  node_ptr name = dotted(spec_env_of(spec), TeskComponent_get_name(component),
+                         tesk_normalize(spec_env_of(spec), car(definition)));
   return static_cast<int>(TeskProp_get_prop_id(
       register_prop(spec, cdr(definition), name, component, TESK_PROP_ASSERTION)));
 }
@@ -64,7 +64,7 @@ int TeskSpec_add_ltlspec_property(TeskSpec_ptr spec, node_ptr assertion,
 int TeskSpec_add_validation_property(TeskSpec_ptr spec, TeskValidationProp_ptr prop,
                                      node_ptr formula, TeskComponent_ptr component,
                                      unsigned category) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = spec_env_of(spec);
   node_ptr name =
       CompileFlatten_concat_contexts(env, nullptr, TeskValidationProp_get_global_id(prop, env));
   return static_cast<int>(
@@ -73,7 +73,7 @@ int TeskSpec_add_validation_property(TeskSpec_ptr spec, TeskValidationProp_ptr p
 
 int TeskSpec_add_trace_property(TeskSpec_ptr spec, const char* formula,
                                 TeskComponent_ptr component) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = spec_env_of(spec);
   if (component == nullptr) component = TeskSpec_get_system(spec);
   if (component == nullptr) return -1;
   node_ptr expr = Compile_compile_spec_from_string(env, TeskComponent_get_symb_table(component),
@@ -86,7 +86,7 @@ int TeskSpec_add_trace_property(TeskSpec_ptr spec, const char* formula,
 
 bool TeskSpec_update_property(TeskSpec_ptr spec, node_ptr name, unsigned status, int trace,
                               bool arch) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = spec_env_of(spec);
   TeskProp_ptr prop = TeskPropDbAccessor_get_by_name(
       TeskPropDbAccessor_of(env), CompileFlatten_concat_contexts(env, nullptr, name));
   if (prop != nullptr) TeskSpec_update_prop(spec, prop, status, trace, arch);

@@ -37,7 +37,7 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(const void* object) {
+KorvuEnv_ptr object_env_of(const void* object) {
   return node_env_of(object);
 }
 
@@ -88,7 +88,7 @@ std::string printed(KorvuEnv_ptr env, node_ptr n) {
   return result;
 }
 
-std::vector<TeskComponent_ptr> components_of(TeskSpec_ptr spec) {
+std::vector<TeskComponent_ptr> spec_components_of(TeskSpec_ptr spec) {
   std::vector<TeskComponent_ptr> result;
   OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
     result.push_back(TESK_COMPONENT(Oiter_element(it)));
@@ -187,7 +187,7 @@ node_ptr reserved_symbol(KorvuEnv_ptr env, const char* option, const char* fallb
 }  // namespace
 
 void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   const bool d = tesk_bool_option(env, TESK_DISCRETE_TIME);
   const bool t = tesk_bool_option(env, TESK_TIMED);
   const bool rd = TeskSpec_is_required_discrete_time(spec);
@@ -264,7 +264,7 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
   if (d) return;
   const node_ptr reserved[] = {reserved_symbol(env, "senvil_delta_symbol", "delta"),
                                reserved_symbol(env, "senvil_time_symbol", "time")};
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     for (node_ptr name : reserved) {
       if (TeskComponent_is_symbol_declared(c, name)) {
         std::string text = printed(env, name);
@@ -336,14 +336,14 @@ struct TreeWalk {
 };
 
 void check_tree(TeskSpec_ptr spec, bool complete) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   TeskComponent_ptr system = TeskSpec_get_system(spec);
   if (system == nullptr) fail(env, "Error: missing system component\n");
   TreeWalk walk{spec, env, !complete, {system}, {}, {system}};
   walk.walk(system);
   if (!complete) return;
   std::vector<TeskComponent_ptr> unreached;
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     if (walk.reached.count(c) == 0) unreached.push_back(c);
   }
   if (unreached.empty()) return;
@@ -406,7 +406,7 @@ struct SyncWalk {
 void TeskSyntacticCheck_check_sync_async_refinement(TeskSpec_ptr spec) {
   TeskComponent_ptr system = TeskSpec_get_system(spec);
   if (system == nullptr) return;
-  SyncWalk walk{spec, env_of(spec), {}};
+  SyncWalk walk{spec, object_env_of(spec), {}};
   walk.walk(system);
   if (walk.conflict) Tesk_warning_or_error_message(walk.env, 0, "");
 }
@@ -428,7 +428,7 @@ bool mentions_atom(KorvuEnv_ptr env, node_ptr e, node_ptr atom) {
 }  // namespace
 
 void TeskSyntacticCheck_check_for_stutter_var(TeskComponent_ptr component) {
-  KorvuEnv_ptr env = env_of(component);
+  KorvuEnv_ptr env = object_env_of(component);
   node_ptr stutter = TeskComponent_get_stutter_var(component);
   for (auto* contract : olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
     if (mentions_atom(env, TeskContract_get_assumption(contract), stutter) ||
@@ -656,7 +656,7 @@ struct RefWalk {
 // The reference check; its own error is followed by the general one.
 void check_property_refs(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr expr,
                          node_ptr property, bool allow_declared) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   const RefWalk walk{spec, component, env, property, allow_declared};
   if (!ErrorMgr_protect(node_env_error_mgr(env), [&] { walk.walk(expr); })) {
     Tesk_warning_or_error_message(env, 0,
@@ -666,7 +666,7 @@ void check_property_refs(TeskSpec_ptr spec, TeskComponent_ptr component, node_pt
 
 void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element,
                              bool allow_param, int line) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   node_ptr context = name_context(element);
   node_ptr contract = tesk_normalize(env, last_part(element));
   auto has_contract = [&](TeskComponent_ptr c) {
@@ -703,7 +703,7 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
 }
 
 void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   const DeclWalk any{spec, c, env, false};
   const DeclWalk iface{spec, c, env, true};
   for (auto* connection : olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
@@ -770,18 +770,18 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
 }  // namespace
 
 void TeskSyntacticCheck_check_declarations(TeskSpec_ptr spec) {
-  for (TeskComponent_ptr c : components_of(spec)) check_component_declarations(spec, c);
+  for (TeskComponent_ptr c : spec_components_of(spec)) check_component_declarations(spec, c);
 }
 
 void TeskSyntacticCheck_check_local_var_decls(TeskSpec_ptr spec, TeskComponent_ptr component,
                                               node_ptr expr) {
-  const DeclWalk walk{spec, component, env_of(spec), true};
+  const DeclWalk walk{spec, component, object_env_of(spec), true};
   walk.walk(expr, expr);
 }
 
 void TeskSyntacticCheck_check_refinement_var_decls(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                    node_ptr expr) {
-  const DeclWalk walk{spec, component, env_of(spec), false};
+  const DeclWalk walk{spec, component, object_env_of(spec), false};
   walk.walk(expr, expr);
 }
 
@@ -792,7 +792,7 @@ void TeskSyntacticCheck_check_property(TeskSpec_ptr spec, TeskComponent_ptr comp
 
 bool TeskSyntacticCheck_is_prop_ltlspec(TeskSpec_ptr spec, TeskComponent_ptr component,
                                         node_ptr name) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   name = TeskNode_remove_nil_context_from_expr(env, tesk_normalize(env, name));
   TeskComponent_ptr current = component;
   for (node_ptr context : contexts_of(env, name)) {
@@ -811,13 +811,13 @@ bool TeskSyntacticCheck_is_validation_prop_declared(TeskComponent_ptr component,
 void TeskSyntacticCheck_check_refinedby_symbol(TeskComponent_ptr component,
                                                node_ptr contract_name) {
   if (TeskSyntacticCheck_is_contract_defined(component, contract_name)) return;
-  fail_at(env_of(component), TeskComponent_get_refinedby_line(component, contract_name),
+  fail_at(object_env_of(component), TeskComponent_get_refinedby_line(component, contract_name),
           "refined contract %N has not been defined in component %N\n", contract_name,
           TeskComponent_get_name(component));
 }
 
 bool TeskSyntacticCheck_is_contract_defined(TeskComponent_ptr component, node_ptr name) {
-  KorvuEnv_ptr env = env_of(component);
+  KorvuEnv_ptr env = object_env_of(component);
   if (name == nullptr) return false;
   if (Node_is_symbol(name)) {
     return TeskComponent_get_contract(component, tesk_normalize(env, name)) != nullptr;
@@ -839,7 +839,7 @@ void TeskSyntacticCheck_check_refinedby_element(TeskSpec_ptr spec, TeskComponent
 }
 
 bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, node_ptr name) {
-  KorvuEnv_ptr env = env_of(component);
+  KorvuEnv_ptr env = object_env_of(component);
   if (name == nullptr) return false;
   std::vector<node_ptr> contexts =
       contexts_of(env, TeskNode_remove_nil_context_from_expr(env, name));
@@ -1040,15 +1040,15 @@ struct DirectionCheck {
 void TeskSyntacticCheck_check_connection_sides(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                node_ptr left, node_ptr right, int line,
                                                bool from_declarations) {
-  const DirectionCheck check{spec, component, env_of(spec), line, from_declarations};
+  const DirectionCheck check{spec, component, object_env_of(spec), line, from_declarations};
   check.left(left);
   check.right(right);
 }
 
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec) {
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     for (auto* connection : olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-      const DirectionCheck check{spec, c, env_of(spec), node_get_lineno(connection)};
+      const DirectionCheck check{spec, c, object_env_of(spec), node_get_lineno(connection)};
       check.left(car(connection));
       check.right(cdr(connection));
     }
@@ -1143,8 +1143,8 @@ struct EventCheck {
 }  // namespace
 
 void TeskSyntacticCheck_event_type(TeskSpec_ptr spec) {
-  KorvuEnv_ptr env = env_of(spec);
-  for (TeskComponent_ptr c : components_of(spec)) {
+  KorvuEnv_ptr env = object_env_of(spec);
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     const EventCheck check{c, env};
     std::vector<node_ptr> connections = olist_items<node_ptr>(TeskComponent_get_connection_list(c));
     for (node_ptr connection : connections) {
@@ -1193,7 +1193,7 @@ void TeskSyntacticCheck_event_type(TeskSpec_ptr spec) {
 namespace {
 
 void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
-  KorvuEnv_ptr env = env_of(spec);
+  KorvuEnv_ptr env = object_env_of(spec);
   Logger_ptr log = tesk_logger(env);
   MasterPrinter_ptr printer = node_env_wff_printer(env);
   OptsHandler_ptr opts = node_env_options(env);
@@ -1260,7 +1260,7 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
 }  // namespace
 
 void TeskSyntacticCheck_connection(TeskSpec_ptr spec) {
-  for (TeskComponent_ptr c : components_of(spec)) {
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
     if (TeskComponent_is_refined(c)) check_component_connections(spec, c);
   }
 }

@@ -117,7 +117,7 @@ const char* ValidationType_to_str(unsigned kind) {
   }
 }
 
-static std::string printed(KorvuEnv_ptr env, node_ptr n) {
+static std::string validation_printed(KorvuEnv_ptr env, node_ptr n) {
   char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
@@ -126,15 +126,15 @@ static std::string printed(KorvuEnv_ptr env, node_ptr n) {
 
 void TeskValidationProp_print(KorvuEnv_ptr env, const TeskValidationProp_ptr self, FILE* out) {
   std::string line = ValidationType_to_str(self->validation_type);
-  line += " NAME " + printed(env, self->prop_id) + " := ";
+  line += " NAME " + validation_printed(env, self->prop_id) + " := ";
   if (self->validation_type != TESK_VALIDATION_CONSISTENCY) {
-    line += printed(env, self->assertion);
+    line += validation_printed(env, self->assertion);
     line += self->validation_type == TESK_VALIDATION_POSSIBILITY ? " GIVEN " : " BY ";
   }
   bool first = true;
   OLIST_FOREACH(self->props, it) {
     if (!first) line += ", ";
-    line += printed(env, static_cast<node_ptr>(Oiter_element(it)));
+    line += validation_printed(env, static_cast<node_ptr>(Oiter_element(it)));
     first = false;
   }
   fprintf(out, "%s;\n", line.c_str());

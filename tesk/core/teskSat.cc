@@ -17,7 +17,8 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
-HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component, TeskSatProblem kind) {
+HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                      TeskSatProblem kind) {
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
   HrcNode_ptr root = nullptr;
   try {
@@ -57,7 +58,7 @@ FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, 
 
 namespace {
 
-const char* const kFsmInitEmpty = "fsm_init_empty";
+const char* const kSatFsmInitEmpty = "fsm_init_empty";
 
 // The formula over the problem's names, in the context of the component's
 // instance in "main".
@@ -102,7 +103,7 @@ struct SatCheck {
     if (saved_output != nullptr) {
       StreamMgr_set_output_stream(node_env_streams(env), saved_output);
     }
-    ErrorMgr_enable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+    ErrorMgr_enable_tag(node_env_error_mgr(env), kSatFsmInitEmpty);
     Set_ReleaseSet(props);
     if (prop != nullptr) Prop_destroy(prop);
     TeskSat_release_proxy(env, proxy, fh);
@@ -130,7 +131,7 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
     if (kind == TESK_SAT_REFINEMENT_PROBLEM || kind == TESK_SAT_WHOLE_ARCHITECTURE) {
       formula = TeskAsync_add_gf_not_stutter(component, formula);
     }
-    ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+    ErrorMgr_disable_tag(node_env_error_mgr(env), kSatFsmInitEmpty);
     if (domain == TESK_TIME_DOMAIN_HYBRID) {
       // The hybrid analysis compiles the hierarchy itself; the formula stays
       // over the component's names until the check flattens it.

@@ -388,12 +388,8 @@ int tesk_cmd_opts_usage(TeskCmdOpts_ptr self) {
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
 bool tesk_is_built(KorvuEnv_ptr env) {
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   return state != nullptr && TeskCmdState_is_tesk_built(state);
 }
 
@@ -416,7 +412,8 @@ void TeskCmdOpts_precondition_fileformat(TeskCmdOpts_ptr self) {
   if (TeskCmdOpts_letter_has_rule(self, 'f', TESK_RULE_KEEPS_RESULT) && !flag_value(self, 'R') &&
       OptsHandler_get_enum_option_value(self->options, "f") !=
           OptsHandler_get_enum_option_default_value(self->options, "f") &&
-      cmd_state(self->env) != nullptr && TeskCmdState_is_refinement_checked(cmd_state(self->env))) {
+      TeskPkg_cmd_state(self->env) != nullptr &&
+      TeskCmdState_is_refinement_checked(TeskPkg_cmd_state(self->env))) {
     ignored(self, 'f',
             ". For changing the output format it is necessary to compute again the result. "
             "Issue \"reset\" and re-execute the command.");

@@ -470,10 +470,6 @@ int tesk_cmd_tesk_check_receptiveness(KorvuEnv_ptr env, int argc, char** argv) {
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
 // What one run of tesk_check_composite_impl holds: the run makes the writer
 // and the result of its refinement check.
 struct CompositeRun {
@@ -518,7 +514,7 @@ void start_check(TeskSpec_ptr spec, CompositeRun& run, const CompositeSettings& 
 // check whose result the command state keeps.
 void check_refinement(TeskSpec_ptr spec, CompositeRun& run, const CompositeSettings& s) {
   KorvuEnv_ptr env = node_env_of(spec);
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
   node_ptr system_name = TeskComponent_get_name(system);
   if (TeskCmdState_is_refinement_checked(state) && s.contract != nullptr) {

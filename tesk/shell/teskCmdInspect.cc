@@ -14,13 +14,9 @@
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
 // A built specification makes reading commands return at once.
 bool already_built(KorvuEnv_ptr env) {
-  if (!TeskCmdState_is_tesk_built(cmd_state(env))) return false;
+  if (!TeskCmdState_is_tesk_built(TeskPkg_cmd_state(env))) return false;
   if (opt_verbose_level_ge(node_env_options(env), 1)) {
     StreamMgr_print_error(node_env_streams(env),
                           "warning: the tesk model has already been built\n");
@@ -76,7 +72,7 @@ int read_and_compile(KorvuEnv_ptr env, int argc, char** argv, const char* name, 
     node_ptr tree = nullptr;
     status = TeskParser_ReadKYVFromFile(env, file, false, &tree);
     if (status != 0) return;
-    if (record) TeskCmdState_set_kyv_model(cmd_state(env), file);
+    if (record) TeskCmdState_set_kyv_model(TeskPkg_cmd_state(env), file);
     then(tesk_cmd_compile_tesk(opts, tree));
   });
   TeskCmdOpts_destroy(opts);

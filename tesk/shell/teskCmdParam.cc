@@ -31,10 +31,6 @@
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
 const char* text_option(TeskCmdOpts_ptr opts, const char* name) {
   return OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), name);
 }
@@ -134,7 +130,7 @@ void automatic_instantiation(TeskCmdOpts_ptr opts) {
   TeskInstantiator_set_tesk_spec(instantiator, nullptr);
   TeskInstantiator_destroy(instantiator);
   TeskSpec_normalize(spec);
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   TeskCmdState_set_tesk(state, spec);
   TeskCmdState_set_is_tesk_built(state, true);
 }
@@ -159,7 +155,7 @@ int tesk_cmd_tesk_instantiate_parametric_arch(KorvuEnv_ptr env, int argc, char**
         TeskInstantiator_ptr instantiator = tesk_cmd_instantiate_tesk(opts);
         FILE* file = nullptr;
         const bool written = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-          TeskSpec_ptr spec = TeskCmdState_get_tesk(cmd_state(env));
+          TeskSpec_ptr spec = TeskCmdState_get_tesk(TeskPkg_cmd_state(env));
           if (spec == nullptr) {
             Tesk_warning_or_error_message(env, 0,
                                           "Error: unable to instantiate tesk specification\n");
@@ -193,7 +189,8 @@ int tesk_cmd_tesk_get_required_arch_params(KorvuEnv_ptr env, int argc, char** ar
           instantiator = tesk_cmd_instantiate_tesk(opts);
           // The listing walks the instantiated contract model, which the
           // command state holds.
-          TeskInstantiator_set_tesk_spec(instantiator, TeskCmdState_get_tesk(cmd_state(env)));
+          TeskInstantiator_set_tesk_spec(instantiator,
+                                         TeskCmdState_get_tesk(TeskPkg_cmd_state(env)));
           if (output == "-") {
             StreamMgr_print_output(node_env_streams(env), "Printing parameters in stdout:\n");
             fflush(StreamMgr_get_output_stream(node_env_streams(env)));
@@ -240,7 +237,7 @@ struct ParamRefinementRun {
 // later commands build it again).
 TeskSpec_ptr param_refinement_spec(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
     return TeskCmdState_get_tesk(state);
@@ -320,7 +317,7 @@ void check_param_refinement(TeskCmdOpts_ptr opts, ParamRefinementRun& run) {
   // The checker's own store is replaced by the run's.
   CheckRefinementResult_destroy(
       CHECK_REFINEMENT_RESULT(ParamRefinementChecker_get_result(run.checker)));
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   const bool stored = TeskCmdState_is_param_refinement_checked(state);
   ParamCheckRefinementResult_ptr result =
       PARAM_CHECK_REFINEMENT_RESULT(TeskCmdState_get_param_refinement(state));
@@ -409,7 +406,7 @@ int tesk_cmd_tesk_check_param_refinement(KorvuEnv_ptr env, int argc, char** argv
     });
     if (!done && run.owned_result == nullptr) {
       ParamCheckRefinementResult_ptr stored =
-          PARAM_CHECK_REFINEMENT_RESULT(TeskCmdState_get_param_refinement(cmd_state(env)));
+          PARAM_CHECK_REFINEMENT_RESULT(TeskCmdState_get_param_refinement(TeskPkg_cmd_state(env)));
       if (stored != nullptr) ParamCheckRefinementResult_set_instantiator(stored, nullptr);
     }
   }

@@ -21,10 +21,6 @@
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
 // What one run of tesk_check_refinement holds: the run makes the writer
 // and the result of every check and releases whatever is left, however the
 // run ends; a writer released before its end gives the trace plugins back.
@@ -183,7 +179,7 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
   s.algorithm = TeskCmdOpts_precondition_algorithm(opts, spec, nullptr);
   if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors, 1);
 
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   const bool stored = TeskCmdState_is_refinement_checked(state);
   run.manager = TeskOutputMgr_create(env, s.format);
   TeskOutputMgr_set_output_filename(run.manager, s.output);
@@ -248,7 +244,7 @@ int Tesk_Cmd_tesk_dump_proof_obligations(KorvuEnv_ptr env, int argc, char** argv
     if (status == 2) return;
     if (status != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
     TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
-    const char* kyv = TeskCmdState_get_kyv_model(cmd_state(env));
+    const char* kyv = TeskCmdState_get_kyv_model(TeskPkg_cmd_state(env));
     const char* output = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "o");
     const char* base = output != nullptr && strcmp(output, "-") != 0 ? output : kyv;
     checker = RefinementChecker_create(spec);

@@ -29,12 +29,8 @@
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
-TeskSpec_ptr built_spec(KorvuEnv_ptr env) {
-  TeskCmdState_ptr state = cmd_state(env);
+TeskSpec_ptr traces_built_spec(KorvuEnv_ptr env) {
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   return TeskCmdState_is_tesk_built(state) ? TeskCmdState_get_tesk(state) : nullptr;
 }
 
@@ -209,7 +205,7 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
     return 0;
   }
 
-  TeskSpec_ptr spec = built_spec(env);
+  TeskSpec_ptr spec = traces_built_spec(env);
   if (!all) return show_one(env, shown, spec, trace_no, count, false, from_state, to_state);
   // Every trace is printed; a failure on one is the command's result.
   int result = 0;
@@ -250,7 +246,7 @@ int tesk_cmd_run_on_properties(KorvuEnv_ptr env, int argc, char** argv, const ch
     status = TeskCmdOpts_get_opts(opts, argc, argv);
     if (status == 2) return;
     if (status != 0) ErrorMgr_korvu_exit(errors, 1);
-    TeskSpec_ptr spec = built_spec(env);
+    TeskSpec_ptr spec = traces_built_spec(env);
     if (spec == nullptr) {
       StreamMgr_print_error(streams, "A model must be read before. \n");
       return;

@@ -27,16 +27,12 @@
 
 namespace {
 
-TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
-  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
-}
-
 const char* text_option(TeskCmdOpts_ptr opts, const char* name) {
   return OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), name);
 }
 
 void store_built(KorvuEnv_ptr env, TeskSpec_ptr spec) {
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   TeskCmdState_set_tesk(state, spec);
   TeskCmdState_set_is_tesk_built(state, true);
 }
@@ -97,7 +93,7 @@ node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
     file = text_option(opts, "i");
   }
   if (TeskParser_ReadKYVFromFile(env, file, false, &tree) != 0) ErrorMgr_korvu_exit(errors, 1);
-  TeskCmdState_set_kyv_model(cmd_state(env), file);
+  TeskCmdState_set_kyv_model(TeskPkg_cmd_state(env), file);
   return tree;
 }
 
@@ -258,7 +254,7 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
 
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
     return TeskCmdState_get_tesk(state);

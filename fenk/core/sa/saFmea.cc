@@ -13,7 +13,7 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(BddEnc_ptr enc) {
+KorvuEnv_ptr fmea_env(BddEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(enc))));
 }
 
@@ -33,7 +33,7 @@ std::string assignments(KorvuEnv_ptr env, const std::vector<node_ptr>& vars, con
 
 std::string property(BddEnc_ptr enc, const char* head, node_ptr expr,
                      const std::vector<node_ptr>& vars, const ValueOf& value) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = fmea_env(enc);
   std::string out = std::string(head) + "((" + my_sprint_node(env, expr) + ")";
   if (!vars.empty()) out += " & " + assignments(env, vars, value, true);
   return out + ")";
@@ -77,7 +77,7 @@ std::string GenerateFmeaStringProp(BddEnc_ptr enc, node_ptr expr, bdd_ptr minter
 
 std::string GenerateNmFmeaString(BddEnc_ptr enc, node_ptr expr, node_ptr implicant,
                                  const std::vector<node_ptr>& vars, bool linear_time) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = fmea_env(enc);
   node_ptr false_value = ExprMgr_false(wff_env_expr_mgr(env));
   const ValueOf value = [&](node_ptr v) {
     node_ptr x = retrieve_var_value(v, implicant);
@@ -88,5 +88,5 @@ std::string GenerateNmFmeaString(BddEnc_ptr enc, node_ptr expr, node_ptr implica
 
 std::string bdd2string(BddEnc_ptr enc, bdd_ptr minterm, const std::vector<node_ptr>& vars,
                        bool all_values) {
-  return assignments(env_of(enc), vars, of_minterm(enc, minterm), all_values);
+  return assignments(fmea_env(enc), vars, of_minterm(enc, minterm), all_values);
 }

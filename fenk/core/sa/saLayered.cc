@@ -38,7 +38,7 @@
 
 namespace {
 
-const char kLatentLayer[] = "_sa_param_latent_layer_";
+const char kParamLatentLayer[] = "_sa_param_latent_layer_";
 
 // What the engine's callbacks share during one analysis.
 struct Enumeration {
@@ -155,7 +155,7 @@ bool on_cutset(node_ptr literals, void* data) {
   return true;
 }
 
-bool on_layer(int k, void* data) {
+bool on_enumerated_layer(int k, void* data) {
   auto* e = static_cast<Enumeration*>(data);
   if (e->mgr != nullptr && e->update_probability) {
     e->layer = k;
@@ -190,17 +190,17 @@ void replay_layers(void* data) {
   const bool intermediate = e->intermediate;
   e->update_probability = false;
   e->intermediate = false;
-  for (int i = 0; i + 1 < n; ++i) on_layer(i, e);
+  for (int i = 0; i + 1 < n; ++i) on_enumerated_layer(i, e);
   e->update_probability = true;
   e->intermediate = intermediate;
-  on_layer(n <= 1 ? 0 : n - 1, e);
+  on_enumerated_layer(n <= 1 ? 0 : n - 1, e);
 }
 
 // The latent parameters of the faults the task marks latent, in a layer of
 // their own, and the manager over the faults and them.
 SaProbMgr_ptr make_manager(Enumeration* e, SymbLayer_ptr* layer) {
   SymbTable_ptr st = compile_env_symb_table(e->env);
-  *layer = SymbTable_create_layer(st, kLatentLayer, SYMB_LAYER_POS_DEFAULT);
+  *layer = SymbTable_create_layer(st, kParamLatentLayer, SYMB_LAYER_POS_DEFAULT);
   std::vector<node_ptr> vars = e->faults;
   std::vector<mpq_class> probs;
   std::unordered_map<node_ptr, node_ptr> latent_of;
@@ -277,7 +277,7 @@ int ComputeFaultTreeParam(KorvuEnv_ptr env, Prop_ptr property, const std::vector
   e.depth = opts.layering ? get_bmc_pb_length(node_env_options(env)) : -1;
   SaParamListener listener;
   listener.region = on_cutset;
-  listener.layer = on_layer;
+  listener.layer = on_enumerated_layer;
   listener.replay = replay_layers;
   listener.data = &e;
   e.listener = &listener;

@@ -8,12 +8,12 @@
 
 namespace {
 
-Be_Manager_ptr manager(BeFsm_ptr fsm) {
+Be_Manager_ptr be_manager_of(BeFsm_ptr fsm) {
   return BeEnc_get_be_manager(BeFsm_get_be_encoding(fsm));
 }
 
 be_ptr init_and_invar(BeFsm_ptr fsm) {
-  return Be_And(manager(fsm), BeFsm_get_init(fsm), BeFsm_get_invar(fsm));
+  return Be_And(be_manager_of(fsm), BeFsm_get_init(fsm), BeFsm_get_invar(fsm));
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ be_ptr Bmc_Model_GetTransAtTime(const BeFsm_ptr be_fsm, const int time) {
 
 be_ptr Bmc_Model_GetUnrolling(const BeFsm_ptr be_fsm, const int j, const int k) {
   BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
-  Be_Manager_ptr be = manager(be_fsm);
+  Be_Manager_ptr be = be_manager_of(be_fsm);
   be_ptr invar = BeFsm_get_invar(be_fsm);
   be_ptr step =
       Be_And(be, Be_And(be, BeFsm_get_trans(be_fsm), invar), BeEnc_shift_curr_to_next(enc, invar));
@@ -48,21 +48,22 @@ be_ptr Bmc_Model_GetPathNoInit(const BeFsm_ptr be_fsm, const int k) {
 }
 
 be_ptr Bmc_Model_GetPathWithInit(const BeFsm_ptr be_fsm, const int k) {
-  return Be_And(manager(be_fsm), Bmc_Model_GetPathNoInit(be_fsm, k), Bmc_Model_GetInit0(be_fsm));
+  return Be_And(be_manager_of(be_fsm), Bmc_Model_GetPathNoInit(be_fsm, k),
+                Bmc_Model_GetInit0(be_fsm));
 }
 
 be_ptr Bmc_Model_Invar_Dual_forward_unrolling(const BeFsm_ptr be_fsm, const be_ptr invarspec,
                                               int i) {
   if (i == 0) return Bmc_Model_GetInvarAtTime(be_fsm, 0);
   BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
-  Be_Manager_ptr be = manager(be_fsm);
+  Be_Manager_ptr be = be_manager_of(be_fsm);
   return Be_And(
       be, Be_And(be, Bmc_Model_GetTransAtTime(be_fsm, i - 1), Bmc_Model_GetInvarAtTime(be_fsm, i)),
       BeEnc_untimed_expr_to_timed(enc, invarspec, i - 1));
 }
 
 be_ptr Bmc_Model_GetFairness(const BeFsm_ptr be_fsm, const int k, const int l) {
-  Be_Manager_ptr be = manager(be_fsm);
+  Be_Manager_ptr be = be_manager_of(be_fsm);
   node_ptr list = BeFsm_get_fairness_list(be_fsm);
   if (list == nullptr) return Be_Truth(be);
   if (Bmc_Utils_IsNoLoopback(l)) return Be_Falsity(be);

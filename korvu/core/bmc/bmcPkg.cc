@@ -143,7 +143,7 @@ const OptRow* Bmc_opt_rows(int* count) {
 
 namespace {
 
-void log_verbose(KorvuEnv_ptr env, const char* text) {
+void bmc_log_verbose(KorvuEnv_ptr env, const char* text) {
   auto opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 0)) return;
   Logger_log(node_env_logger(env), "%s", text);
@@ -154,7 +154,7 @@ void log_verbose(KorvuEnv_ptr env, const char* text) {
 void Bmc_Init(KorvuEnv_ptr env) {
   cmp_struct_ptr cmp = Compile_get_state(env);
   if (cmp_struct_get_bmc_init(cmp)) return;
-  log_verbose(env, "Initializing the BMC package... \n");
+  bmc_log_verbose(env, "Initializing the BMC package... \n");
   Be_Init();
   Enc_init_be_encoding(env);
   auto enc = enc_env_be_encoder(env);
@@ -169,7 +169,7 @@ void Bmc_Init(KorvuEnv_ptr env) {
 }
 
 void Bmc_Quit(KorvuEnv_ptr env) {
-  log_verbose(env, "Quitting the BMC package... \n");
+  bmc_log_verbose(env, "Quitting the BMC package... \n");
   if (KorvuEnv_has_value(env, ENV_BE_FSM)) {
     BeFsm_destroy(static_cast<BeFsm_ptr>(KorvuEnv_remove_value(env, ENV_BE_FSM)));
   }
@@ -177,7 +177,7 @@ void Bmc_Quit(KorvuEnv_ptr env) {
   Be_Quit();
   Bmc_TestReset();
   SBmc_Quit(env);
-  log_verbose(env, "Done \n");
+  bmc_log_verbose(env, "Done \n");
   cmp_struct_unset_bmc_init(Compile_get_state(env));
 }
 
@@ -186,7 +186,7 @@ void Bmc_QuitData() {
 }
 
 void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
-  log_verbose(env, "Building the BMC FSM... \n");
+  bmc_log_verbose(env, "Building the BMC FSM... \n");
   auto enc = enc_env_be_encoder(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   if (SymbTable_has_layer(st, "inlining")) {
@@ -200,7 +200,7 @@ void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
     BeFsm_destroy(static_cast<BeFsm_ptr>(KorvuEnv_remove_value(env, ENV_BE_FSM)));
   }
   KorvuEnv_set_value(env, ENV_BE_FSM, fsm);
-  log_verbose(env, "Done \n");
+  bmc_log_verbose(env, "Done \n");
 }
 
 // The SAT executors over the master machine. They read trace values through
@@ -228,7 +228,7 @@ int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced) {
     Bmc_Pkg_register_sat_executors(env);
     cmp_struct_set_bmc_setup(Compile_get_state(env));
   } else {
-    log_verbose(env, "Construction of BE model is delayed due to use of COI\n");
+    bmc_log_verbose(env, "Construction of BE model is delayed due to use of COI\n");
   }
   return 0;
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int64_t kInfinity = 0x7ffffffe;
 
-struct Ctx {
+struct PltlCtx {
   BeEnc_ptr enc;
   Be_Manager_ptr be;
   ErrorMgr_ptr errmgr;
@@ -69,12 +69,12 @@ int64_t mod(int64_t a, int64_t p) {
   return ((a % p) + p) % p;
 }
 
-be_ptr at_time(const Ctx& c, node_ptr f, int64_t i, int k, int l);
+be_ptr at_time(const PltlCtx& c, node_ptr f, int64_t i, int k, int l);
 
 // f1 (absent for unary operators) must hold at the positions from start up
 // to pos (excluded); f2 is evaluated at each position of the range.
-be_ptr evaluate_on(const Ctx& c, node_ptr f1, node_ptr f2, int64_t start, int64_t end, int k, int l,
-                   bool conjunction, int step) {
+be_ptr evaluate_on(const PltlCtx& c, node_ptr f1, node_ptr f2, int64_t start, int64_t end, int k,
+                   int l, bool conjunction, int step) {
   const bool loop = !Bmc_Utils_IsNoLoopback(l);
   const int64_t p = loop ? k - l : 0;
   int64_t n_positions, pos, wrap_from = -1, wrap_to = -1;
@@ -130,13 +130,13 @@ be_ptr evaluate_on(const Ctx& c, node_ptr f1, node_ptr f2, int64_t start, int64_
 // to the bound says nothing of the states after it, so f must hold at some
 // position too, else the answer would be a counterexample no extension of
 // the path confirms.
-be_ptr discharged(const Ctx& c, node_ptr f1, int64_t i, int k, int l) {
+be_ptr discharged(const PltlCtx& c, node_ptr f1, int64_t i, int k, int l) {
   be_ptr any = Be_Falsity(c.be);
   for (int64_t j = i; j <= k; ++j) any = Be_Or(c.be, any, at_time(c, f1, j, k, l));
   return any;
 }
 
-be_ptr compute(const Ctx& c, node_ptr f, int64_t i, int k, int l) {
+be_ptr compute(const PltlCtx& c, node_ptr f, int64_t i, int k, int l) {
   node_ptr a = car(f), b = cdr(f);
   switch (node_get_type(f)) {
     case IFF:
@@ -176,7 +176,7 @@ be_ptr compute(const Ctx& c, node_ptr f, int64_t i, int k, int l) {
   }
 }
 
-be_ptr at_time(const Ctx& c, node_ptr f, int64_t i, int k, int l) {
+be_ptr at_time(const PltlCtx& c, node_ptr f, int64_t i, int k, int l) {
   const bool loop = !Bmc_Utils_IsNoLoopback(l);
   if (i < 0) return Be_Falsity(c.be);
   if (!loop && (node_get_type(f) == G || i > k)) return Be_Falsity(c.be);
@@ -203,21 +203,21 @@ be_ptr at_time(const Ctx& c, node_ptr f, int64_t i, int k, int l) {
   return result;
 }
 
-Ctx ctx_of(BeEnc_ptr enc) {
+PltlCtx pltl_ctx_of(BeEnc_ptr enc) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-  return Ctx{enc, BeEnc_get_be_manager(enc), node_env_error_mgr(env),
-             Bmc_Tableau_get_handled_hash(st, "btlh")};
+  return PltlCtx{enc, BeEnc_get_be_manager(enc), node_env_error_mgr(env),
+                 Bmc_Tableau_get_handled_hash(st, "btlh")};
 }
 
 }  // namespace
 
 be_ptr Bmc_TableauPLTL_GetTableau(const BeEnc_ptr be_enc, const node_ptr ltl_wff, const int k,
                                   const int l) {
-  return at_time(ctx_of(be_enc), ltl_wff, 0, k, l);
+  return at_time(pltl_ctx_of(be_enc), ltl_wff, 0, k, l);
 }
 
 be_ptr Bmc_TableauPLTL_GetAllTimeTableau(const BeEnc_ptr be_enc, const node_ptr ltl_wff,
                                          const int k) {
-  return evaluate_on(ctx_of(be_enc), nullptr, ltl_wff, 0, kInfinity, k, 0, true, +1);
+  return evaluate_on(pltl_ctx_of(be_enc), nullptr, ltl_wff, 0, kInfinity, k, 0, true, +1);
 }

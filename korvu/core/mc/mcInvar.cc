@@ -40,7 +40,7 @@
 
 namespace {
 
-struct Ctx {
+struct InvarCtx {
   KorvuEnv_ptr env;
   OptsHandler_ptr opts;
   Logger_ptr logger;
@@ -79,13 +79,13 @@ class BddVec {
 
 using Bdd = BddRef;
 
-void vlog(const Ctx& c, int above, const char* fmt, int value = 0) {
+void vlog(const InvarCtx& c, int above, const char* fmt, int value = 0) {
   if (get_verbose_level(c.opts) > above) Logger_log(c.logger, fmt, value);
 }
 
 // The index of the first set of a cumulative list (oldest first) that holds
 // the state, or -1.
-int first_holding(const Ctx& c, const BddVec& sets, bdd_ptr state) {
+int first_holding(const InvarCtx& c, const BddVec& sets, bdd_ptr state) {
   for (size_t k = 0; k < sets.size(); ++k) {
     if (bdd_intersected(c.dd, sets[k], state)) return static_cast<int>(k);
   }
@@ -96,7 +96,8 @@ int first_holding(const Ctx& c, const BddVec& sets, bdd_ptr state) {
 // first, cumulative). Each picked state is placed in the first ring that
 // holds it, so that its predecessor lies in the ring before: the path is as
 // short as the rings allow. Newest-first list of state, input, state, ...
-void complete_prefix(const Ctx& c, bdd_ptr from, const BddVec& rings, std::vector<bdd_ptr>* path) {
+void complete_prefix(const InvarCtx& c, bdd_ptr from, const BddVec& rings,
+                     std::vector<bdd_ptr>* path) {
   bdd_ptr cur = bdd_dup(from);
   path->push_back(cur);
   for (int k = first_holding(c, rings, cur); k > 0; k = first_holding(c, rings, cur)) {
@@ -113,7 +114,8 @@ void complete_prefix(const Ctx& c, bdd_ptr from, const BddVec& rings, std::vecto
 
 // Path from `from` to a bad state, walking the backward sets likewise.
 // Oldest-first list continuing after `from`.
-void complete_suffix(const Ctx& c, bdd_ptr from, const BddVec& sets, std::vector<bdd_ptr>* path) {
+void complete_suffix(const InvarCtx& c, bdd_ptr from, const BddVec& sets,
+                     std::vector<bdd_ptr>* path) {
   bdd_ptr cur = from;
   for (int k = first_holding(c, sets, cur); k > 0; k = first_holding(c, sets, cur)) {
     Bdd img(c.dd, BddFsm_get_forward_image(c.fsm, cur));
@@ -128,7 +130,7 @@ void complete_suffix(const Ctx& c, bdd_ptr from, const BddVec& sets, std::vector
 }
 
 // A trace of an oldest-first state, input, state, ... list; releases the BDDs.
-Trace_ptr trace_of_path(const Ctx& c, std::vector<bdd_ptr>& ordered, NodeList_ptr symbols) {
+Trace_ptr trace_of_path(const InvarCtx& c, std::vector<bdd_ptr>& ordered, NodeList_ptr symbols) {
   NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr list = nullptr;
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
@@ -141,7 +143,7 @@ Trace_ptr trace_of_path(const Ctx& c, std::vector<bdd_ptr>& ordered, NodeList_pt
   return trace;
 }
 
-Trace_ptr compute_and_complete_path(const Ctx& c, bdd_ptr meet, const BddVec& forward,
+Trace_ptr compute_and_complete_path(const InvarCtx& c, bdd_ptr meet, const BddVec& forward,
                                     const BddVec& backward, NodeList_ptr symbols) {
   std::vector<bdd_ptr> path;  // owned references
   Bdd state(c.dd, BddEnc_pick_one_state(c.enc, meet));
@@ -153,7 +155,7 @@ Trace_ptr compute_and_complete_path(const Ctx& c, bdd_ptr meet, const BddVec& fo
 
 // The BMC segment joined between a prefix from an initial state to its first
 // state and a suffix from its last state to a bad state. Takes the segment.
-Trace_ptr complete_bmc_path(const Ctx& c, Trace_ptr bmc, const BddVec& forward,
+Trace_ptr complete_bmc_path(const InvarCtx& c, Trace_ptr bmc, const BddVec& forward,
                             const BddVec& backward, NodeList_ptr symbols) {
   Bdd a(c.dd, TraceUtils_fetch_as_bdd(bmc, Trace_first_iter(bmc), TRACE_ITER_SF_VARS, c.enc));
   Bdd z(c.dd, TraceUtils_fetch_as_bdd(bmc, Trace_last_iter(bmc), TRACE_ITER_SF_VARS, c.enc));
@@ -171,7 +173,8 @@ Trace_ptr complete_bmc_path(const Ctx& c, Trace_ptr bmc, const BddVec& forward,
   return head;
 }
 
-bool go_backward(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached, int turn) {
+bool go_backward(const InvarCtx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached,
+                 int turn) {
   switch (strategy) {
     case FORWARD:
       return false;
@@ -192,7 +195,7 @@ bool go_backward(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_re
   }
 }
 
-node_ptr to_newest_first_list(const Ctx& c, const BddVec& rings, size_t count) {
+node_ptr to_newest_first_list(const InvarCtx& c, const BddVec& rings, size_t count) {
   NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr list = nullptr;
   for (size_t k = 0; k < count; ++k)
@@ -201,7 +204,8 @@ node_ptr to_newest_first_list(const Ctx& c, const BddVec& rings, size_t count) {
 }
 
 // Whether the bdd-bmc strategy keeps going with BDDs at this turn.
-bool keep_bdds(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached, int turn) {
+bool keep_bdds(const InvarCtx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached,
+               int turn) {
   if (strategy != BDD_BMC) return true;
   int measure;
   switch (opt_check_invar_bddbmc_heuristic(c.opts)) {
@@ -217,14 +221,14 @@ bool keep_bdds(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reac
   return measure < opt_check_invar_bddbmc_heuristic_threshold(c.opts);
 }
 
-be_ptr be_of_bdd(const Ctx& c, bdd_ptr b) {
+be_ptr be_of_bdd(const InvarCtx& c, bdd_ptr b) {
   BeEnc_ptr be_enc = BeFsm_get_be_encoding(c.be_fsm);
   return Bmc_Conv_Bexp2Be(be_enc, BddEnc_bdd_to_expr(c.enc, b));
 }
 
 // Hands the rest of the search over to SAT: paths from the forward frontier
 // into the backward frontier through states neither search has visited.
-void bdd_bmc_step(const Ctx& c, Prop_ptr prop, const BddVec& forward, const BddVec& backward,
+void bdd_bmc_step(const InvarCtx& c, Prop_ptr prop, const BddVec& forward, const BddVec& backward,
                   bdd_ptr frontier, bdd_ptr bfrontier, NodeList_ptr symbols, Trace_ptr* trace) {
   ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
   if (c.be_fsm == nullptr || c.bool_sexp == nullptr) {
@@ -297,7 +301,7 @@ void bdd_bmc_step(const Ctx& c, Prop_ptr prop, const BddVec& forward, const BddV
 }
 
 // The search; sets the status and, with counterexamples on, the trace.
-void check_forward_backward(const Ctx& c, Prop_ptr prop, int strategy, NodeList_ptr symbols,
+void check_forward_backward(const InvarCtx& c, Prop_ptr prop, int strategy, NodeList_ptr symbols,
                             Trace_ptr* trace) {
   const bool counterexamples = opt_counter_examples(c.opts);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(c.enc));
@@ -520,7 +524,7 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
   }
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
-  Ctx c{env, opts, logger, fsm, enc, BddEnc_get_dd_manager(enc), nullptr, nullptr};
+  InvarCtx c{env, opts, logger, fsm, enc, BddEnc_get_dd_manager(enc), nullptr, nullptr};
   const bool bdd_bmc = strategy == BDD_BMC;
   if (bdd_bmc) {
     c.be_fsm = Prop_compute_ground_be_fsm(env, prop);
@@ -545,7 +549,7 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
     try {
       Prop_ptr q = Prop_Rewriter_rewrite(rw);
       BddFsm_ptr qfsm = Prop_compute_ground_bdd_fsm(env, q);
-      Ctx qc{env, opts, logger, qfsm, BddFsm_get_bdd_encoding(qfsm), c.dd, nullptr, nullptr};
+      InvarCtx qc{env, opts, logger, qfsm, BddFsm_get_bdd_encoding(qfsm), c.dd, nullptr, nullptr};
       if (bdd_bmc) {
         qc.be_fsm = Prop_compute_ground_be_fsm(env, q);
         qc.bool_sexp = bool_sexp_of(env, q);

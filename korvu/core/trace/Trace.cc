@@ -33,7 +33,7 @@ static KorvuEnv_ptr env_of(const Trace_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
+static std::string trace_sprint(KorvuEnv_ptr env, node_ptr n) {
   char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
@@ -254,7 +254,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
     int category = SymbTable_get_symbol_category(self->st, sym);
     if (category == SYMBOL_INVALID) {
       ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid symbol detected (%s)",
-                              sprint(env, sym).c_str());
+                              trace_sprint(env, sym).c_str());
     }
     if (symbol_is_artifact(self->st, sym)) continue;
     Logger_vnlog(logger, printer, opts, 6, "adding symbol '%N' to language\n", sym);
@@ -573,7 +573,7 @@ node_ptr Trace_step_get_value(const Trace_ptr self, const TraceIter step, node_p
   if (!trace_symbol_fwd_lookup(self, symbol, &section, &slot)) {
     KorvuEnv_ptr env = env_of(self);
     ErrorMgr_internal_error(node_env_error_mgr(env), "  symbol not in language (%s).",
-                            sprint(env, symbol).c_str());
+                            trace_sprint(env, symbol).c_str());
   }
   node_ptr* values = section_values(self, step, section, false);
   return values == nullptr ? nullptr : values[slot];
@@ -589,7 +589,7 @@ bool trace_symbol_is_assigned(const Trace_ptr self, const TraceIter step, node_p
   if (!trace_symbol_fwd_lookup(self, symbol, &section, &slot)) {
     KorvuEnv_ptr env = env_of(self);
     ErrorMgr_internal_error(node_env_error_mgr(env), "Symbol not found (%s)",
-                            sprint(env, symbol).c_str());
+                            trace_sprint(env, symbol).c_str());
   }
   node_ptr* values = section_values(self, step, section, false);
   return values != nullptr && values[slot] != nullptr;
@@ -654,14 +654,14 @@ static bool trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* repo
         accepted = category == SYMBOL_INPUT_VAR && self->length == 0;
         if (!accepted && report != nullptr) {
           fprintf(report, "Variable does not belong to trace language : %s\n",
-                  sprint(env, v).c_str());
+                  trace_sprint(env, v).c_str());
         }
       } else {
         accepted = (category == SYMBOL_INPUT_VAR && step == self->first_step) ||
                    trace_symbol_is_assigned(self, step, v);
         if (!accepted && report != nullptr) {
           fprintf(report, "Trace is missing a value for variable at step %u : %s\n", index,
-                  sprint(env, v).c_str());
+                  trace_sprint(env, v).c_str());
         }
       }
       if (!accepted) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(const void* object) {
+KorvuEnv_ptr network_env_of(const void* object) {
   return node_env_of(object);
 }
 
@@ -37,11 +37,12 @@ node_ptr key_of(KorvuEnv_ptr env, node_ptr name) {
 }
 
 SenvilNetworkProcess_ptr base_find(SenvilNetwork_ptr self, node_ptr name) {
-  return static_cast<SenvilNetworkProcess_ptr>(find_assoc(self->names, key_of(env_of(self), name)));
+  return static_cast<SenvilNetworkProcess_ptr>(
+      find_assoc(self->names, key_of(network_env_of(self), name)));
 }
 
 void base_add(SenvilNetwork_ptr self, SenvilNetworkProcess_ptr process) {
-  insert_assoc(self->names, key_of(env_of(self), process->name), process);
+  insert_assoc(self->names, key_of(network_env_of(self), process->name), process);
   Olist_append(self->processes, process);
 }
 
@@ -51,7 +52,7 @@ void async_add(SenvilNetwork_ptr self, SenvilNetworkProcess_ptr process) {
 }
 
 bool no_shared_test(SenvilNetwork_ptr self) {
-  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
+  ErrorMgr_internal_error(node_env_error_mgr(network_env_of(self)),
                           "SenvilNetwork_has_shared_behaviors: Pure virtual method not "
                           "implemented\n");
 }
@@ -59,7 +60,7 @@ bool no_shared_test(SenvilNetwork_ptr self) {
 // Whether e mentions a non-frozen variable the process does not own (any
 // non-frozen variable for the main process).
 bool form_has_shared_vars(SenvilNetworkProcess_ptr p, node_ptr e) {
-  KorvuEnv_ptr env = env_of(p);
+  KorvuEnv_ptr env = network_env_of(p);
   if (e == nullptr || ExprMgr_is_true(wff_env_expr_mgr(env), e)) return false;
   SymbTable_ptr st = compile_env_symb_table(env);
   Set_t deps = Formula_GetDependenciesByType(st, e, nullptr, 7, false);
@@ -313,7 +314,7 @@ void SenvilNetworkAsync_update_matrix(SenvilNetworkAsync_ptr self) {
   Olist_ptr names = Olist_create();
   for (SenvilNetworkIter i = SenvilNetworkIter_get_first(SENVIL_NETWORK(self), SENVIL_NET_NAMED);
        !SenvilNetworkIter_is_end(i); i = SenvilNetworkIter_get_next(i))
-    Olist_append(names, key_of(env_of(self), SenvilNetworkIter_get_proc(i)->name));
+    Olist_append(names, key_of(network_env_of(self), SenvilNetworkIter_get_proc(i)->name));
   SenvilNetworkMatrix_update(self->matrix, self->syncs, names);
   Olist_destroy(names);
   self->matrix_valid = true;
@@ -329,7 +330,7 @@ node_ptr SenvilNetworkAsync_get_proc_event_var(SenvilNetworkAsync_ptr self,
 }
 
 node_ptr SenvilNetworkAsync_get_proc_event_var_by_name(SenvilNetworkAsync_ptr self, node_ptr name) {
-  return sen_vil_utils_get_event_var_from_symbol(env_of(self), name, self->event_symbol);
+  return sen_vil_utils_get_event_var_from_symbol(network_env_of(self), name, self->event_symbol);
 }
 
 Set_t SenvilNetworkAsync_get_event_vars(SenvilNetworkAsync_ptr self) {
@@ -343,7 +344,7 @@ Set_t SenvilNetworkAsync_get_event_vars(SenvilNetworkAsync_ptr self) {
 
 Set_t SenvilNetworkAsync_get_proc_alphabet(SenvilNetworkAsync_ptr self,
                                            SenvilNetworkProcess_ptr process) {
-  SymbTable_ptr st = compile_env_symb_table(env_of(self));
+  SymbTable_ptr st = compile_env_symb_table(network_env_of(self));
   node_ptr ev = SenvilNetworkAsync_get_proc_event_var(self, process);
   if (SymbTable_is_symbol_var(st, ev))
     return Set_Make(SymbType_get_enum_type_values(SymbTable_get_var_type(st, ev)));
@@ -380,7 +381,7 @@ Set_t SenvilNetworkAsync_get_neighbor_processes(SenvilNetworkAsync_ptr self, nod
   for (SenvilNetworkIter i = SenvilNetworkIter_get_first(SENVIL_NETWORK(self), SENVIL_NET_NAMED);
        !SenvilNetworkIter_is_end(i); i = SenvilNetworkIter_get_next(i)) {
     SenvilNetworkProcess_ptr p = SenvilNetworkIter_get_proc(i);
-    if (Set_IsMember(names, key_of(env_of(self), p->name)))
+    if (Set_IsMember(names, key_of(network_env_of(self), p->name)))
       out = Set_AddMember(out, reinterpret_cast<Set_Element_t>(p));
   }
   Set_ReleaseSet(names);
@@ -417,7 +418,7 @@ node_ptr SenvilSyncIter_get_sync(SenvilSyncIter iter) {
 
 node_ptr SenvilNetworkDiscAsync_get_simpl_trans(SenvilNetworkDiscAsync_ptr self,
                                                 SenvilNetworkProcDisc_ptr process, node_ptr event) {
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = network_env_of(self);
   node_ptr ev = SenvilNetworkAsync_get_proc_event_var(SENVIL_NETWORK_ASYNC(self),
                                                       SENVIL_NETWORK_PROCESS(process));
   return SenvilNetworkProcDisc_get_simpl_trans(
@@ -430,7 +431,7 @@ node_ptr SenvilNetworkDiscAsync_get_simpl_trans_set(SenvilNetworkDiscAsync_ptr s
   node_ptr ev = SenvilNetworkAsync_get_proc_event_var(SENVIL_NETWORK_ASYNC(self),
                                                       SENVIL_NETWORK_PROCESS(process));
   return SenvilNetworkProcDisc_get_simpl_trans(
-      process, sen_vil_utils_gen_disj_eq_var(env_of(self), ev, events));
+      process, sen_vil_utils_gen_disj_eq_var(network_env_of(self), ev, events));
 }
 
 node_ptr SenvilNetworkDiscAsync_get_local_trans(SenvilNetworkDiscAsync_ptr self,
@@ -444,7 +445,7 @@ node_ptr SenvilNetworkDiscAsync_get_local_trans(SenvilNetworkDiscAsync_ptr self,
 
 Olist_ptr SenvilNetworkDiscAsync_get_disj_events(SenvilNetworkDiscAsync_ptr self) {
   SenvilNetworkAsync_ptr net = SENVIL_NETWORK_ASYNC(self);
-  KorvuEnv_ptr env = env_of(self);
+  KorvuEnv_ptr env = network_env_of(self);
   ExprMgr_ptr em = wff_env_expr_mgr(env);
   SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);

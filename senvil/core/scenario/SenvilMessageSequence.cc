@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kInitialCapacity = 10;
+constexpr int kInitialSequenceCapacity = 10;
 
 }  // namespace
 
@@ -66,10 +66,10 @@ SenvilMessageSequence_ptr SenvilMessageSequence_create(KorvuEnv_ptr env, node_pt
   self->name = normalise(env, name);
   self->context = normalise(env, context);
   self->length = 0;
-  self->events = array_alloc(node_ptr, kInitialCapacity);
-  self->event_conds = array_alloc(node_ptr, kInitialCapacity);
-  self->next_conds = array_alloc(node_ptr, kInitialCapacity);
-  self->invariants = array_alloc(node_ptr, kInitialCapacity);
+  self->events = array_alloc(node_ptr, kInitialSequenceCapacity);
+  self->event_conds = array_alloc(node_ptr, kInitialSequenceCapacity);
+  self->next_conds = array_alloc(node_ptr, kInitialSequenceCapacity);
+  self->invariants = array_alloc(node_ptr, kInitialSequenceCapacity);
   return self;
 }
 

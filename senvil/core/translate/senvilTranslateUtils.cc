@@ -48,7 +48,7 @@ node_ptr to_list(NodeMgr_ptr nm, Olist_ptr elements) {
   return out;
 }
 
-node_ptr or_true(KorvuEnv_ptr env, node_ptr e) {
+node_ptr or_true_node(KorvuEnv_ptr env, node_ptr e) {
   return e == nullptr ? ExprMgr_true(wff_env_expr_mgr(env)) : e;
 }
 
@@ -152,9 +152,9 @@ FlatHierarchy_ptr sen_vil_translate_utils_copy_hierarchy(KorvuEnv_ptr src, Korvu
   SymbTable_ptr dst_st = compile_env_symb_table(dst);
   ExprMgr_ptr em = wff_env_expr_mgr(dst);
   FlatHierarchy_ptr out = FlatHierarchy_create(dst_st);
-  node_ptr init = or_true(dst, port(src, dst, FlatHierarchy_get_init(hierarchy)));
-  node_ptr invar = or_true(dst, port(src, dst, FlatHierarchy_get_invar(hierarchy)));
-  node_ptr trans = or_true(dst, port(src, dst, FlatHierarchy_get_trans(hierarchy)));
+  node_ptr init = or_true_node(dst, port(src, dst, FlatHierarchy_get_init(hierarchy)));
+  node_ptr invar = or_true_node(dst, port(src, dst, FlatHierarchy_get_invar(hierarchy)));
+  node_ptr trans = or_true_node(dst, port(src, dst, FlatHierarchy_get_trans(hierarchy)));
   Set_t vars = E2E_port_node_set(src, dst, proc_vars);
   if (proc_name != nullptr) {
     node_ptr name = port(src, dst, proc_name);
@@ -177,7 +177,7 @@ FlatHierarchy_ptr sen_vil_translate_utils_copy_hierarchy(KorvuEnv_ptr src, Korvu
   } else {
     add_unless_true(dst, init, [&](node_ptr c) { FlatHierarchy_add_init(out, c); });
     add_unless_true(dst, invar, [&](node_ptr c) { FlatHierarchy_add_invar(out, c); });
-    add_unless_true(dst, ExprMgr_and(em, trans, or_true(dst, extra)),
+    add_unless_true(dst, ExprMgr_and(em, trans, or_true_node(dst, extra)),
                     [&](node_ptr c) { FlatHierarchy_add_trans(out, c); });
   }
   FlatHierarchy_set_assign(

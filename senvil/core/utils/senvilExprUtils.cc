@@ -30,7 +30,7 @@
 
 namespace {
 
-node_ptr norm(KorvuEnv_ptr env, node_ptr n) {
+node_ptr normalized(KorvuEnv_ptr env, node_ptr n) {
   auto* normalizer = node_env_normalizer(env);
   return MasterNormalizer_normalize_node(normalizer, n);
 }
@@ -70,7 +70,7 @@ struct AttimeWalk {
     if (e == nullptr || is_basic_leaf(node_get_type(e))) return e;
     switch (node_get_type(e)) {
       case DOT:
-        if (norm(env, car(e)) != context) return e;
+        if (normalized(env, car(e)) != context) return e;
         return ExprMgr_attime(wff_env_expr_mgr(env), e, time, nullptr);
       case NEXT: {
         node_ptr inner = walk(car(e), time + 1);
@@ -162,7 +162,7 @@ struct SimplifyWalk {
       value = node_get_type(constant) == NUMBER && node_get_int(constant) == 0 ? ExprMgr_false(em)
                                                                                : ExprMgr_true(em);
     else
-      value = norm(env(), constant);
+      value = normalized(env(), constant);
     return Set_IsMember(allowed, value) ? e : ExprMgr_false(em);
   }
 
@@ -195,7 +195,7 @@ bool has_entries(hash_ptr table) {
 
 node_ptr sen_vil_utils_expr_attime_context(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
                                            int time) {
-  AttimeWalk walk{env, norm(env, context)};
+  AttimeWalk walk{env, normalized(env, context)};
   return walk.walk(expr, time);
 }
 

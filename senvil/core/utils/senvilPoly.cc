@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kSource = "senvil/core/utils/senvilPoly";
+constexpr const char* kPolySource = "senvil/core/utils/senvilPoly";
 
 node_ptr mk(KorvuEnv_ptr env, int kind, node_ptr l, node_ptr r) {
   return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
@@ -170,7 +170,7 @@ node_ptr senvil_poly_be_to_expr(KorvuEnv_ptr env, node_ptr f) {
       return mk(env, kind, senvil_poly_to_expr(env, car(f)), senvil_poly_to_expr(env, cdr(f)));
     default:
       ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d:%s: Unexpected node type %d\n",
-                              kSource, __LINE__, __func__, kind);
+                              kPolySource, __LINE__, __func__, kind);
   }
 }
 

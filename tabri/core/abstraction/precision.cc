@@ -29,7 +29,7 @@
 
 namespace {
 
-struct Ctx {
+struct PrecisionCtx {
   KorvuEnv_ptr env;
   SymbTable_ptr st;
   AbstractionMgr_ptr mgr;
@@ -37,9 +37,9 @@ struct Ctx {
   MasterPrinter_ptr printer;
 };
 
-Ctx ctx_of(KorvuEnv_ptr env) {
-  return Ctx{env, compile_env_symb_table(env), Abstraction_get_mgr(env), node_env_streams(env),
-             node_env_wff_printer(env)};
+PrecisionCtx ctx_of(KorvuEnv_ptr env) {
+  return PrecisionCtx{env, compile_env_symb_table(env), Abstraction_get_mgr(env),
+                      node_env_streams(env), node_env_wff_printer(env)};
 }
 
 node_ptr normalize(KorvuEnv_ptr env, node_ptr e) {
@@ -54,14 +54,14 @@ std::vector<node_ptr> items(node_ptr list) {
 }
 
 // A flattened predicate in the form the manager keys it by.
-node_ptr predicate_key(const Ctx& c, MasterCompilePredicateNormaliser_ptr pn, node_ptr expr,
-                       node_ptr context) {
+node_ptr predicate_key(const PrecisionCtx& c, MasterCompilePredicateNormaliser_ptr pn,
+                       node_ptr expr, node_ptr context) {
   node_ptr flat = normalize(c.env, Compile_FlattenSexpExpandDefine(c.st, expr, context));
   return MasterCompilePredicateNormaliser_normalise_expr(pn, flat, true);
 }
 
 // The flattened variable as mirrors: itself when Boolean, else its bits.
-std::vector<node_ptr> mirror_bits(const Ctx& c, node_ptr var) {
+std::vector<node_ptr> mirror_bits(const PrecisionCtx& c, node_ptr var) {
   if (SymbTable_is_symbol_bool_var(c.st, var)) return {var};
   std::vector<node_ptr> bits;
   NodeList_ptr list = BoolEnc_get_var_bits(enc_env_bool_encoder(c.env), var);
@@ -72,7 +72,7 @@ std::vector<node_ptr> mirror_bits(const Ctx& c, node_ptr var) {
   return bits;
 }
 
-void add_mirrors(const Ctx& c, const std::vector<node_ptr>& bits) {
+void add_mirrors(const PrecisionCtx& c, const std::vector<node_ptr>& bits) {
   for (node_ptr bit : bits) {
     if (!AbstractionMgr_has_mirror(c.mgr, bit)) AbstractionMgr_add_mirror(c.mgr, bit);
   }
@@ -80,7 +80,7 @@ void add_mirrors(const Ctx& c, const std::vector<node_ptr>& bits) {
 
 // A MIRROR item of a precision file. The writer gives a bit of a scalar
 // variable as "var.index": that is the bit.
-std::vector<node_ptr> read_mirror(const Ctx& c, node_ptr var) {
+std::vector<node_ptr> read_mirror(const PrecisionCtx& c, node_ptr var) {
   if (node_get_type(var) == DOT && cdr(var) != nullptr && node_get_type(cdr(var)) == NUMBER) {
     node_ptr scalar = normalize(c.env, Compile_FlattenSexp(c.st, car(var), nullptr));
     if (SymbTable_is_symbol_var(c.st, scalar) && !SymbTable_is_symbol_bool_var(c.st, scalar)) {
@@ -91,7 +91,7 @@ std::vector<node_ptr> read_mirror(const Ctx& c, node_ptr var) {
 }
 
 // One PRED declaration of the flat hierarchy; false after its message.
-bool take_predicate(const Ctx& c, MasterCompilePredicateNormaliser_ptr pn, node_ptr decl) {
+bool take_predicate(const PrecisionCtx& c, MasterCompilePredicateNormaliser_ptr pn, node_ptr decl) {
   node_ptr name = car(car(decl));
   node_ptr body = cdr(car(decl));
   node_ptr context = node_get_type(body) == CONTEXT ? car(body) : nullptr;
@@ -136,7 +136,7 @@ bool take_predicate(const Ctx& c, MasterCompilePredicateNormaliser_ptr pn, node_
 }
 
 // One MIRROR declaration; false after its message.
-bool take_mirror(const Ctx& c, node_ptr decl) {
+bool take_mirror(const PrecisionCtx& c, node_ptr decl) {
   node_ptr body = car(decl);
   node_ptr context = node_get_type(body) == CONTEXT ? car(body) : nullptr;
   node_ptr var = node_get_type(body) == CONTEXT ? cdr(body) : body;
@@ -158,7 +158,7 @@ bool take_mirror(const Ctx& c, node_ptr decl) {
 }  // namespace
 
 int Abstraction_compute_precision(KorvuEnv_ptr env, bool all, int pred_index, int mirror_index) {
-  const Ctx c = ctx_of(env);
+  const PrecisionCtx c = ctx_of(env);
   FlatHierarchy_ptr fh = compile_env_flat_hierarchy(env);
   if (pred_index >= 0 || all) {
     const std::vector<node_ptr> preds = items(FlatHierarchy_get_preds(fh));
@@ -186,7 +186,7 @@ int Abstraction_compute_precision(KorvuEnv_ptr env, bool all, int pred_index, in
 }
 
 int Abstraction_print_precision(KorvuEnv_ptr env) {
-  const Ctx c = ctx_of(env);
+  const PrecisionCtx c = ctx_of(env);
   MasterPrinter_ptr abs_printer =
       node_env_wff_printer(AbstractionMgr_get_abstract_environment(c.mgr));
   StreamMgr_print_output(c.streams, "Predicates:\n");
@@ -208,7 +208,7 @@ int Abstraction_print_precision(KorvuEnv_ptr env) {
 }
 
 int write_precision_to_file(KorvuEnv_ptr env, const char* path) {
-  const Ctx c = ctx_of(env);
+  const PrecisionCtx c = ctx_of(env);
   FILE* file = fopen(path, "w");
   if (file == nullptr) return 1;
   fprintf(file, "PREDICATES\n");
@@ -228,7 +228,7 @@ int write_precision_to_file(KorvuEnv_ptr env, const char* path) {
 }
 
 int read_precision_from_file(KorvuEnv_ptr env, const char* path) {
-  const Ctx c = ctx_of(env);
+  const PrecisionCtx c = ctx_of(env);
   node_ptr tree = nullptr;
   // A syntax error is reported (with the file and line) by the parser.
   int status = 1;

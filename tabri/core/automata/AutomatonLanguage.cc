@@ -15,7 +15,7 @@
 
 namespace {
 
-AbstractAutomaton_ptr base(Automaton_ptr a) {
+AbstractAutomaton_ptr language_base(Automaton_ptr a) {
   return ABSTRACT_AUTOMATON(a);
 }
 
@@ -85,7 +85,7 @@ bool automaton_emptyness_check(AutomataManager_ptr, Automaton_ptr a) {
   if (init == nullptr) return true;
   if (AutomataLoc_is_final(init)) return false;
   if (Slist_is_empty(a->final_locations)) return true;
-  std::vector<bool> visited(static_cast<size_t>(base(a)->location_count), false);
+  std::vector<bool> visited(static_cast<size_t>(language_base(a)->location_count), false);
   visited[slot(init)] = true;
   std::vector<AutomataLoc_ptr> work{init};
   while (!work.empty()) {
@@ -113,9 +113,9 @@ Automaton_ptr automaton_prune(AutomataManager_ptr manager, Automaton_ptr a) {
 }
 
 Automaton_ptr automaton_prune_non_accepting_paths(AutomataManager_ptr manager, Automaton_ptr a) {
-  const size_t n = static_cast<size_t>(base(a)->location_count);
+  const size_t n = static_cast<size_t>(language_base(a)->location_count);
   CoReach state{std::vector<bool>(n, false), std::vector<bool>(n, false),
-                AutomataPredecessorsList_create(base(a)->location_count)};
+                AutomataPredecessorsList_create(language_base(a)->location_count)};
   AutomataLoc_ptr init = init_of(a);
   std::vector<AutomataLoc_ptr> work{init};
   while (!work.empty()) {
@@ -139,10 +139,10 @@ Automaton_ptr automaton_prune_non_accepting_paths(AutomataManager_ptr manager, A
   }
 
   Automaton_ptr r = Automaton_create_empty(manager);
-  AbstractAutomaton_ptr rb = base(r);
+  AbstractAutomaton_ptr rb = language_base(r);
   AutomataLoc_ptr rinit = init_of(r);
   automaton_set_location_final(r, rinit, AutomataLoc_is_final(init));
-  rb->automaton_type = base(a)->automaton_type;
+  rb->automaton_type = language_base(a)->automaton_type;
   const bool keep_complete = AutomataManager_is_keep_complete(manager);
   if (keep_complete) {
     r->complete = a->complete;

@@ -20,11 +20,11 @@
 
 namespace {
 
-AbstractAutomaton_ptr base(Automaton_ptr a) {
+AbstractAutomaton_ptr product_base(Automaton_ptr a) {
   return ABSTRACT_AUTOMATON(a);
 }
 
-AutomataLoc_ptr init_of(Automaton_ptr a) {
+AutomataLoc_ptr product_init_of(Automaton_ptr a) {
   return Automaton_get_unique_init_loc(a);
 }
 
@@ -55,8 +55,8 @@ struct Product {
 
 // Whether a's initial location is entered by a transition of a.
 bool initial_is_reentered(Automaton_ptr a) {
-  AutomataLoc_ptr init = init_of(a);
-  SLIST_FOREACH(base(a)->locations, it) {
+  AutomataLoc_ptr init = product_init_of(a);
+  SLIST_FOREACH(product_base(a)->locations, it) {
     SLIST_FOREACH(AutomataLoc_get_transitions(automaton_loc(it)), t) {
       if (end_of(automaton_trans(t)) == init) return true;
     }
@@ -66,21 +66,21 @@ bool initial_is_reentered(Automaton_ptr a) {
 
 Automaton_ptr kleene_plus(AutomataManager_ptr manager, Automaton_ptr a) {
   Automaton_ptr r = Automaton_create_empty(manager);
-  AutomataLoc_ptr rinit = init_of(r);
-  automaton_set_location_final(r, rinit, AutomataLoc_is_final(init_of(a)));
-  base(r)->automaton_type = base(a)->automaton_type;
+  AutomataLoc_ptr rinit = product_init_of(r);
+  automaton_set_location_final(r, rinit, AutomataLoc_is_final(product_init_of(a)));
+  product_base(r)->automaton_type = product_base(a)->automaton_type;
   r->complete = a->complete;
   ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataLocHash_ptr map = AutomataLocHash_create();
-  AutomataLocHash_insert(map, init_of(a), rinit);
+  AutomataLocHash_insert(map, product_init_of(a), rinit);
   automaton_walk_from(
-      init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
+      product_init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
         SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
           AutomataTransition_ptr t = automaton_trans(it);
           automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
           if (!AutomataLoc_is_final(end_of(t))) continue;
           automaton_add_transition(manager, image, rinit, AutomataLabel_copy(label_of(t)));
-          base(r)->automaton_type = AUTOMATA_NONDETERMINISTIC;
+          product_base(r)->automaton_type = AUTOMATA_NONDETERMINISTIC;
           AutomataLoc_set_type(image, AUTOMATA_NONDETERMINISTIC);
         }
       });
@@ -94,9 +94,9 @@ Automaton_ptr kleene_plus(AutomataManager_ptr manager, Automaton_ptr a) {
 Automaton_ptr sequence_start(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b,
                              AutomataLocHash_ptr map) {
   Automaton_ptr r = Automaton_create_empty(manager);
-  automaton_set_location_final(r, init_of(r), AutomataLoc_is_final(init_of(a)));
+  automaton_set_location_final(r, product_init_of(r), AutomataLoc_is_final(product_init_of(a)));
   automaton_binary_type_complete(manager, r, a, b);
-  AutomataLocHash_insert(map, init_of(a), init_of(r));
+  AutomataLocHash_insert(map, product_init_of(a), product_init_of(r));
   automaton_copy_from_initial_loc(r, b, map, true, automaton_errors(manager));
   return r;
 }
@@ -108,9 +108,10 @@ Automaton_ptr sequence_start(AutomataManager_ptr manager, Automaton_ptr a, Autom
 
 Automaton_ptr automaton_union(AutomataManager_ptr manager, Automaton_ptr a, Automaton_ptr b) {
   Automaton_ptr r = Automaton_create_empty(manager);
-  AutomataLoc_ptr rinit = init_of(r);
+  AutomataLoc_ptr rinit = product_init_of(r);
   automaton_set_location_final(
-      r, rinit, AutomataLoc_is_final(init_of(a)) || AutomataLoc_is_final(init_of(b)));
+      r, rinit,
+      AutomataLoc_is_final(product_init_of(a)) || AutomataLoc_is_final(product_init_of(b)));
   automaton_binary_type_complete(manager, r, a, b);
   ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataLocHash_ptr map = AutomataLocHash_create();
@@ -126,8 +127,8 @@ AutomataLoc_ptr automaton_intersection_find_or_create_loc(Automaton_ptr result,
                                                           Slist_ptr work, AutomataLoc_ptr a_sink,
                                                           Automaton_ptr b, AutomataLoc_ptr e1,
                                                           AutomataLoc_ptr e2) {
-  AbstractAutomaton_ptr rb = base(result);
-  const bool sink = e1 == a_sink || e2 == base(b)->sink_location;
+  AbstractAutomaton_ptr rb = product_base(result);
+  const bool sink = e1 == a_sink || e2 == product_base(b)->sink_location;
   if (sink && rb->sink_location != nullptr) return rb->sink_location;
   auto found = static_cast<AutomataLoc_ptr>(AutomataLocCoupleHash_find(pairs, e1, e2));
   if (found != nullptr) return found;
@@ -144,7 +145,7 @@ namespace {
 
 AutomataLoc_ptr pair_image(Product& p, AutomataLoc_ptr e1, AutomataLoc_ptr e2) {
   return automaton_intersection_find_or_create_loc(p.result, p.pairs, p.work,
-                                                   base(p.a)->sink_location, p.b, e1, e2);
+                                                   product_base(p.a)->sink_location, p.b, e1, e2);
 }
 
 // One transition per target, labelled with the union of the intersected
@@ -200,12 +201,14 @@ Automaton_ptr automaton_intersection(AutomataManager_ptr manager, Automaton_ptr 
   Product p{Automaton_create_empty(manager),
             AutomataLocCoupleHash_create(EnvObject_get_environment(ENV_OBJECT(manager))),
             Slist_create(), a, b};
-  AutomataLoc_ptr rinit = init_of(p.result);
+  AutomataLoc_ptr rinit = product_init_of(p.result);
   automaton_binary_type_complete(manager, p.result, a, b);
   automaton_set_location_final(
-      p.result, rinit, AutomataLoc_is_final(init_of(a)) && AutomataLoc_is_final(init_of(b)));
-  AutomataLocCoupleHash_insert(p.pairs, init_of(a), init_of(b), rinit);
-  Slist_push(p.work, AutomataLocTriple_create_from_locations(init_of(a), init_of(b), rinit));
+      p.result, rinit,
+      AutomataLoc_is_final(product_init_of(a)) && AutomataLoc_is_final(product_init_of(b)));
+  AutomataLocCoupleHash_insert(p.pairs, product_init_of(a), product_init_of(b), rinit);
+  Slist_push(p.work, AutomataLocTriple_create_from_locations(product_init_of(a), product_init_of(b),
+                                                             rinit));
   AutomataAlgoChooser_ptr chooser = AutomataAlgoChooser_create();
   while (!Slist_is_empty(p.work)) {
     auto triple = static_cast<AutomataLocTriple_ptr>(Slist_pop(p.work));
@@ -253,20 +256,20 @@ Automaton_ptr automaton_concatenation(AutomataManager_ptr manager, Automaton_ptr
   AutomataLocHash_ptr map = AutomataLocHash_create();
   Automaton_ptr r = sequence_start(manager, a, b, map);
   ErrorMgr_ptr errmgr = automaton_errors(manager);
-  const bool b_empty_word = AutomataLoc_is_final(init_of(b));
+  const bool b_empty_word = AutomataLoc_is_final(product_init_of(b));
   const bool keep_complete = AutomataManager_is_keep_complete(manager);
   automaton_walk_from(
-      init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
+      product_init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
         const bool f = AutomataLoc_is_final(x);
-        if (image == base(r)->sink_location) return;
+        if (image == product_base(r)->sink_location) return;
         automaton_set_location_final(r, image, f && b_empty_word);
         SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
           AutomataTransition_ptr t = automaton_trans(it);
-          if (f && keep_complete && end_of(t) == base(a)->sink_location) continue;
+          if (f && keep_complete && end_of(t) == product_base(a)->sink_location) continue;
           automaton_copy_transition_to_loc(r, image, a, t, map, work, errmgr);
         }
         if (!f) return;
-        SLIST_FOREACH(AutomataLoc_get_transitions(init_of(b)), it) {
+        SLIST_FOREACH(AutomataLoc_get_transitions(product_init_of(b)), it) {
           AutomataTransition_ptr u = automaton_trans(it);
           automaton_add_transition(manager, image, AutomataLocHash_find(map, end_of(u)),
                                    AutomataLabel_copy(label_of(u)));
@@ -307,7 +310,7 @@ Automaton_ptr automaton_kleene_plus(AutomataManager_ptr manager, Automaton_ptr a
 Automaton_ptr automaton_kleene_star(AutomataManager_ptr manager, Automaton_ptr a) {
   Automaton_ptr plus = kleene_plus(manager, a);
   if (!initial_is_reentered(a)) {
-    automaton_set_location_final(plus, init_of(plus), true);
+    automaton_set_location_final(plus, product_init_of(plus), true);
     return plus;
   }
   Automaton_ptr empty = Automaton_create_empty_word(manager);
@@ -323,10 +326,10 @@ Automaton_ptr automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Aut
   Automaton_ptr r = sequence_start(manager, a, b, map);
   ErrorMgr_ptr errmgr = automaton_errors(manager);
   AutomataAlgoChooser_ptr chooser = AutomataAlgoChooser_create();
-  AutomataAlgoChooser_set_permanent_location(chooser, manager, init_of(b));
-  Slist_ptr firsts = AutomataLoc_get_transitions(init_of(b));
+  AutomataAlgoChooser_set_permanent_location(chooser, manager, product_init_of(b));
+  Slist_ptr firsts = AutomataLoc_get_transitions(product_init_of(b));
   automaton_walk_from(
-      init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
+      product_init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr image, Slist_ptr work) {
         automaton_set_location_final(r, image, false);
         SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
           AutomataTransition_ptr t = automaton_trans(it);
@@ -373,29 +376,30 @@ Automaton_ptr automaton_fusion(AutomataManager_ptr manager, Automaton_ptr a, Aut
 
 Automaton_ptr automaton_reverse(AutomataManager_ptr manager, Automaton_ptr a) {
   Automaton_ptr r = Automaton_create_empty(manager);
-  AbstractAutomaton_ptr rb = base(r);
-  AutomataLoc_ptr rinit = init_of(r);
-  automaton_set_location_final(r, rinit, AutomataLoc_is_final(init_of(a)));
+  AbstractAutomaton_ptr rb = product_base(r);
+  AutomataLoc_ptr rinit = product_init_of(r);
+  automaton_set_location_final(r, rinit, AutomataLoc_is_final(product_init_of(a)));
   AutomataLoc_ptr start = rb->create_loc_from_manager(rb, manager);
   AutomataLoc_set_final(start, true);
   automaton_add_loc(rb, start);
   AutomataLocHash_ptr map = AutomataLocHash_create();
-  AutomataLocHash_insert(map, init_of(a), start);
-  automaton_walk_from(init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr c, Slist_ptr work) {
-    SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
-      AutomataTransition_ptr t = automaton_trans(it);
-      AutomataLoc_ptr e = end_of(t);
-      AutomataLoc_ptr image = AutomataLocHash_find(map, e);
-      if (image == nullptr) {
-        image = automaton_hash_find_or_create_loc(r, map, base(a)->sink_location, e);
-        Slist_push(work, e);
-      }
-      automaton_add_transition(manager, image, c, AutomataLabel_copy(label_of(t)));
-      if (!AutomataLoc_is_final(e)) continue;
-      automaton_add_transition(manager, rinit, c, AutomataLabel_copy(label_of(t)));
-      if (image != start) automaton_set_location_final(r, image, false);
-    }
-  });
+  AutomataLocHash_insert(map, product_init_of(a), start);
+  automaton_walk_from(
+      product_init_of(a), map, [&](AutomataLoc_ptr x, AutomataLoc_ptr c, Slist_ptr work) {
+        SLIST_FOREACH(AutomataLoc_get_transitions(x), it) {
+          AutomataTransition_ptr t = automaton_trans(it);
+          AutomataLoc_ptr e = end_of(t);
+          AutomataLoc_ptr image = AutomataLocHash_find(map, e);
+          if (image == nullptr) {
+            image = automaton_hash_find_or_create_loc(r, map, product_base(a)->sink_location, e);
+            Slist_push(work, e);
+          }
+          automaton_add_transition(manager, image, c, AutomataLabel_copy(label_of(t)));
+          if (!AutomataLoc_is_final(e)) continue;
+          automaton_add_transition(manager, rinit, c, AutomataLabel_copy(label_of(t)));
+          if (image != start) automaton_set_location_final(r, image, false);
+        }
+      });
   AutomataLocHash_destroy(map);
   Automaton_ptr res = r->prune(manager, r);
   Automaton_destroy(r);

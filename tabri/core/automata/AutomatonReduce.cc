@@ -22,11 +22,11 @@
 
 namespace {
 
-AbstractAutomaton_ptr base(Automaton_ptr a) {
+AbstractAutomaton_ptr reduce_base(Automaton_ptr a) {
   return ABSTRACT_AUTOMATON(a);
 }
 
-AutomataLoc_ptr init_of(Automaton_ptr a) {
+AutomataLoc_ptr reduce_init_of(Automaton_ptr a) {
   return Automaton_get_unique_init_loc(a);
 }
 
@@ -49,7 +49,7 @@ struct Subsets {
 // destroyed.
 static AutomataLoc_ptr automaton_determinization_find_or_create_loc(Subsets& s,
                                                                     AutomataLocSet_ptr subset) {
-  AbstractAutomaton_ptr rb = base(s.result);
+  AbstractAutomaton_ptr rb = reduce_base(s.result);
   const bool empty = AutomataLocSet_is_empty(subset);
   AutomataLoc_ptr found = nullptr;
   if (empty && rb->sink_location != nullptr) {
@@ -92,8 +92,8 @@ void determinize_by_labels(AutomataManager_ptr manager, Subsets& s, AutomataLocS
                      reinterpret_cast<node_ptr>(AutomataTransition_get_end_location(trans))));
     }
   }
-  AutomataLabelCombinator_ptr combinator =
-      automata_create_combinator(base(s.result)->label_type, AutomataManager_get_bdd_enc(manager));
+  AutomataLabelCombinator_ptr combinator = automata_create_combinator(
+      reduce_base(s.result)->label_type, AutomataManager_get_bdd_enc(manager));
   Set_t cases = AutomataLabelCombinator_combine(combinator, pairs);
   if (Set_IsEmpty(cases)) {
     AutomataLoc_ptr sink =
@@ -155,14 +155,14 @@ void determinize_by_letters(AutomataManager_ptr manager, Subsets& s, AutomataLoc
 Automaton_ptr automaton_determinize(AutomataManager_ptr manager, Automaton_ptr a) {
   automaton_check_algorithm_type(manager);
   KorvuEnv_ptr env = env_of(manager);
-  Subsets s{
-      node_env_node_mgr(env), Automaton_create_empty(manager),
-      AutomataLocSetHash_create(AutomataManager_get_bool_enc(manager), base(a)->location_count),
-      Slist_create()};
-  AutomataLoc_ptr rinit = init_of(s.result);
-  automaton_set_location_final(s.result, rinit, AutomataLoc_is_final(init_of(a)));
+  Subsets s{node_env_node_mgr(env), Automaton_create_empty(manager),
+            AutomataLocSetHash_create(AutomataManager_get_bool_enc(manager),
+                                      reduce_base(a)->location_count),
+            Slist_create()};
+  AutomataLoc_ptr rinit = reduce_init_of(s.result);
+  automaton_set_location_final(s.result, rinit, AutomataLoc_is_final(reduce_init_of(a)));
   AutomataLocSet_ptr first = AutomataLocSet_create(env);
-  AutomataLocSet_add_element(first, init_of(a));
+  AutomataLocSet_add_element(first, reduce_init_of(a));
   Slist_push(s.work, NodeMgr_new_node(s.nodes, CONS, reinterpret_cast<node_ptr>(first),
                                       reinterpret_cast<node_ptr>(rinit)));
   AutomataAlgoChooser_ptr chooser = AutomataAlgoChooser_create();
@@ -189,24 +189,24 @@ Automaton_ptr automaton_determinize(AutomataManager_ptr manager, Automaton_ptr a
 
 Automaton_ptr automaton_complement(AutomataManager_ptr manager, Automaton_ptr a) {
   Automaton_ptr r = nullptr;
-  if (base(a)->automaton_type != AUTOMATA_DETERMINISTIC || !a->complete) {
+  if (reduce_base(a)->automaton_type != AUTOMATA_DETERMINISTIC || !a->complete) {
     r = automaton_determinize(manager, a);
   } else {
     r = Automaton_create_empty(manager);
     AutomataLocHash_ptr map = AutomataLocHash_create();
-    AutomataLocHash_insert(map, init_of(a), init_of(r));
-    automaton_set_location_final(r, init_of(r), AutomataLoc_is_final(init_of(a)));
-    automaton_copy_reachable_from_loc(r, map, a, init_of(a), automaton_errors(manager));
+    AutomataLocHash_insert(map, reduce_init_of(a), reduce_init_of(r));
+    automaton_set_location_final(r, reduce_init_of(r), AutomataLoc_is_final(reduce_init_of(a)));
+    automaton_copy_reachable_from_loc(r, map, a, reduce_init_of(a), automaton_errors(manager));
     AutomataLocHash_destroy(map);
   }
   Slist_clear(r->final_locations);
-  SLIST_FOREACH(base(r)->locations, it) {
+  SLIST_FOREACH(reduce_base(r)->locations, it) {
     AutomataLoc_ptr loc = automaton_loc(it);
     AutomataLoc_set_final(loc, !AutomataLoc_is_final(loc));
     if (AutomataLoc_is_final(loc)) Slist_push(r->final_locations, loc);
   }
   // The former sink accepts in the complement.
-  base(r)->sink_location = nullptr;
+  reduce_base(r)->sink_location = nullptr;
   return r;
 }
 
@@ -281,7 +281,7 @@ static void automaton_compute_simrel_lists(AutomataSimRel_ptr rel,
 namespace {
 
 Automaton_ptr reduce_by_simulation(AutomataManager_ptr manager, Automaton_ptr a) {
-  AbstractAutomaton_ptr ab = base(a);
+  AbstractAutomaton_ptr ab = reduce_base(a);
   AutomataSimRel_ptr rel = AutomataSimRel_create(ab->location_count);
   AutomataPredecessorsList_ptr preds = Automaton_build_predecessors_list(a);
   Slist_ptr dead_final = Slist_create();
@@ -310,10 +310,10 @@ Automaton_ptr reduce_by_simulation(AutomataManager_ptr manager, Automaton_ptr a)
   automaton_compute_simrel_lists(rel, preds, ab->locations);
 
   Automaton_ptr r = Automaton_create_empty(manager);
-  AutomataLoc_ptr init_rep = AutomataSimRel_get_representative(rel, init_of(a));
+  AutomataLoc_ptr init_rep = AutomataSimRel_get_representative(rel, reduce_init_of(a));
   AutomataLocHash_ptr map = AutomataLocHash_create();
-  AutomataLocHash_insert(map, init_rep, init_of(r));
-  automaton_set_location_final(r, init_of(r), AutomataLoc_is_final(init_rep));
+  AutomataLocHash_insert(map, init_rep, reduce_init_of(r));
+  automaton_set_location_final(r, reduce_init_of(r), AutomataLoc_is_final(init_rep));
   Set_t reps = AutomataSimRel_get_all_rep(rel);
   for (Set_Iterator_t it = Set_GetFirstIter(reps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     auto m = reinterpret_cast<AutomataLoc_ptr>(Set_GetMember(reps, it));

@@ -58,7 +58,7 @@ int first_unsupported(PslNode_ptr s) {
   }
 }
 
-node_ptr true_of(AutomataManager_ptr manager) {
+node_ptr sere_true_of(AutomataManager_ptr manager) {
   return ExprMgr_true(wff_env_expr_mgr(EnvObject_get_environment(ENV_OBJECT(manager))));
 }
 
@@ -66,7 +66,7 @@ node_ptr true_of(AutomataManager_ptr manager) {
 Automaton_ptr build(AutomataManager_ptr manager, PslNode_ptr s) {
   const int op = psl_node_get_op(s);
   if (op == FALSE) return Automaton_create_empty(manager);
-  if (op == TRUE) return Automaton_create_from_expr(manager, true_of(manager));
+  if (op == TRUE) return Automaton_create_from_expr(manager, sere_true_of(manager));
   if (psl_node_is_id(s) || PslNode_is_propositional(s))
     return Automaton_create_from_expr(manager, s);
   switch (op) {
@@ -101,14 +101,14 @@ Automaton_ptr build(AutomataManager_ptr manager, PslNode_ptr s) {
       PslNode_ptr e = psl_node_sere_repeated_get_expr(s);
       if (psl_node_sere_is_plus(s)) {
         Automaton_ptr a = psl_node_sere_is_standalone_plus(s)
-                              ? Automaton_create_from_expr(manager, true_of(manager))
+                              ? Automaton_create_from_expr(manager, sere_true_of(manager))
                               : build(manager, e);
         Automaton_ptr r = a->kleene_plus(manager, a);
         Automaton_destroy(a);
         return r;
       }
       if (psl_node_sere_is_standalone_star(s)) {
-        return automaton_propositional_kleene_star(manager, true_of(manager));
+        return automaton_propositional_kleene_star(manager, sere_true_of(manager));
       }
       if (PslNode_is_propositional(e)) return automaton_propositional_kleene_star(manager, e);
       Automaton_ptr a = build(manager, e);

@@ -34,10 +34,10 @@
 
 namespace {
 
-const char kChecker[] = "APROB Checker";
-const char kPrinter[] = "APROB Printer";
+const char kQeChecker[] = "APROB Checker";
+const char kQePrinter[] = "APROB Printer";
 const char kNormalizer[] = "APROB Normalizer";
-const char kFlattener[] = "APROB Flattener";
+const char kQeFlattener[] = "APROB Flattener";
 const char kOutputIdx[] = "qe.output_idx";
 const char kOutputDir[] = "qe.output_dir";
 
@@ -245,13 +245,13 @@ void qe_quit_opts(OptsHandler_ptr opts) {
 
 void Qe_init(KorvuEnv_ptr env) {
   tabri_log_verbose(env, "Initializing the QE package...\n");
-  tabri_register(tabri_type_checker(env), NODE_WALKER(CheckerAprob_create(env, kChecker)));
+  tabri_register(tabri_type_checker(env), NODE_WALKER(CheckerAprob_create(env, kQeChecker)));
   tabri_register(tabri_master(env, ENV_WFF_PRINTER),
-                 NODE_WALKER(PrinterAprob_create(env, dd_env_dd_mgr(env), kPrinter)));
+                 NODE_WALKER(PrinterAprob_create(env, dd_env_dd_mgr(env), kQePrinter)));
   tabri_register(tabri_master(env, ENV_NORMALIZER),
                  NODE_WALKER(NormalizerAprob_create(env, kNormalizer)));
   tabri_register(tabri_master(env, ENV_FLATTENER),
-                 NODE_WALKER(FlattenerAprob_create(env, kFlattener)));
+                 NODE_WALKER(FlattenerAprob_create(env, kQeFlattener)));
   qe_brox_init_benchmark(env);
   qe_init_opts(node_env_options(env));
   KorvuEnv_set_value(env, kOutputIdx, NODE_FROM_INT(1));
@@ -262,10 +262,10 @@ void Qe_quit(KorvuEnv_ptr env) {
   KorvuEnv_remove_value(env, kOutputIdx);
   qe_quit_opts(node_env_options(env));
   qe_brox_quit_benchmark(env);
-  tabri_unregister(tabri_master(env, ENV_FLATTENER), kFlattener);
+  tabri_unregister(tabri_master(env, ENV_FLATTENER), kQeFlattener);
   tabri_unregister(tabri_master(env, ENV_NORMALIZER), kNormalizer);
-  tabri_unregister(tabri_master(env, ENV_WFF_PRINTER), kPrinter);
-  tabri_unregister(tabri_type_checker(env), kChecker);
+  tabri_unregister(tabri_master(env, ENV_WFF_PRINTER), kQePrinter);
+  tabri_unregister(tabri_type_checker(env), kQeChecker);
 }
 
 QeOptions* Qe_get_default(QeOptions* out, OptsHandler_ptr opts) {

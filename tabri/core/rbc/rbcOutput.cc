@@ -13,7 +13,7 @@ int always_visit(Rbc, char*, int) {
   return -1;
 }
 
-int child_count(Rbc f) {
+int output_child_count(Rbc f) {
   switch (rbc_kind(f)) {
     case RBCAND:
     case RBCIFF:
@@ -113,7 +113,7 @@ void davinci_first(Rbc f, char*, int) {
   if (kind != RBCVAR && kind != RBCTOP && kind != RBCAND && kind != RBCIFF && kind != RBCITE) {
     UTIL_REACHED_INVALID_CODE();
   }
-  rbc_data(f)->vint = child_count(f);
+  rbc_data(f)->vint = output_child_count(f);
 }
 
 void davinci_back(Rbc f, char* data, int) {
@@ -187,7 +187,7 @@ void sexpr_first(Rbc f, char* data, int sign) {
       // Only a constant formula dumped on its own gets here.
       fputs("TRUE", out);
   }
-  rbc_data(f)->vint = child_count(f);
+  rbc_data(f)->vint = output_child_count(f);
 }
 
 void sexpr_back(Rbc f, char* data, int) {

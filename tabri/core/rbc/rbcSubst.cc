@@ -184,7 +184,7 @@ void collect_var(Rbc f, char* data, int) {
 int no_set(Rbc, char*, int) {
   return 0;
 }
-void no_op(Rbc, char*, int) {}
+void subst_no_op(Rbc, char*, int) {}
 
 }  // namespace
 
@@ -192,7 +192,7 @@ Slist_ptr RbcUtils_get_dependencies(Rbc_Manager* m, Rbc f, bool reset_dfs) {
   Slist_ptr deps = Slist_create();
   if (Rbc_IsConstant(m, f)) return deps;
   if (reset_dfs) Rbc_Dfs_clean(f, m);
-  Rbc_DfsFunctions_t fns = {no_set, no_op, no_op, collect_var};
+  Rbc_DfsFunctions_t fns = {no_set, subst_no_op, subst_no_op, collect_var};
   Rbc_Dfs_do_only_last(f, &fns, reinterpret_cast<char*>(deps), m);
   return deps;
 }

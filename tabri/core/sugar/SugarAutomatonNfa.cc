@@ -14,7 +14,7 @@ namespace {
 typedef SugarAutomatonNode_ptr Node;
 typedef std::vector<Node> Nodes;
 
-void sort_by_id(Nodes& ns) {
+void nfa_sort_by_id(Nodes& ns) {
   std::stable_sort(ns.begin(), ns.end(), [](Node a, Node b) { return a->id < b->id; });
 }
 
@@ -88,7 +88,7 @@ SugarAutomaton_ptr negate(SugarAutomaton_ptr a, bool continue_matches) {
       if (std::find(start.begin(), start.end(), c) == start.end()) start.push_back(c);
     }
   }
-  sort_by_id(start);
+  nfa_sort_by_id(start);
   array_t* term = array_alloc(Node, 0);
   for (Node c : start) array_insert_last(Node, term, c);
   array_insert_last(array_t*, n->initial, term);
@@ -167,7 +167,7 @@ SugarAutomaton_ptr Sugar_AutomatonSubsetConstruction(SugarAutomaton_ptr a) {
       const bool contradictory = array_n(label) == 1 && sugar_label_at(label, 0)->name == nullptr &&
                                  sugar_label_at(label, 0)->negated != 0;
       if (!contradictory) {
-        sort_by_id(targets);
+        nfa_sort_by_id(targets);
         array_t* to = sugar_single_term(location(targets));
         SugarAutomatonNewEdge(n, v, to, label, 1);
         array_free(to);
@@ -282,7 +282,7 @@ SugarAutomaton_ptr SugarAutomatonImplyNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_p
             std::vector<Node> targets = m.targets;
             for (Node t : sugar_items<Node>(e->targets))
               if (t != z || lsLength(z->out_edges) != 0) targets.push_back(t);
-            sort_by_id(targets);
+            nfa_sort_by_id(targets);
             array_t* to = array_alloc(Node, 0);
             for (Node t : targets) array_insert_last(Node, to, t);
             SugarAutomatonNewEdge(n, e->source, to, out, 2);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const char kRecords[] = "sos_automata_memoizing_hash";
+const char kFmcadRecords[] = "sos_automata_memoizing_hash";
 const char kEncodingCount[] = "sugar_fmcad_encoding_count";
 constexpr int kFirstEncoding = 1001;
 
@@ -342,10 +342,10 @@ lsList psl_automata_list_fmcad_internal(BoolEnc_ptr enc, lsList formulas, int mo
   } guard{&res};
   for (node_ptr f : sugar_items<node_ptr>(formulas)) {
     node_ptr key = NodeMgr_find_node(nm, CONS, f, NODE_FROM_INT(mode));
-    auto* r = static_cast<Sugar_Automaton_SMV_ptr>(sugar_memoized(env, key, kRecords));
+    auto* r = static_cast<Sugar_Automaton_SMV_ptr>(sugar_memoized(env, key, kFmcadRecords));
     if (r == nullptr) {
       r = make_record(env, st, f, mode, addon);
-      if (r != nullptr) sugar_memoize(env, key, r, kRecords);
+      if (r != nullptr) sugar_memoize(env, key, r, kFmcadRecords);
     }
     lsNewEnd(res, r, nullptr);
   }

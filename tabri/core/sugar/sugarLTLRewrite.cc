@@ -24,39 +24,39 @@ const char kImpliesMemo[] = "sugar_ltl_syntactic_implication_memo";
 int kind(node_ptr n) {
   return node_get_type(n);
 }
-bool is(node_ptr n, int k) {
+bool is_op(node_ptr n, int k) {
   return n != nullptr && kind(n) == k;
 }
 
-bool is_true_const(node_ptr n) {
-  return is(n, TRUE) || (is(n, NUMBER) && node_get_int(n) == 1);
+bool rewrite_is_true_const(node_ptr n) {
+  return is_op(n, TRUE) || (is_op(n, NUMBER) && node_get_int(n) == 1);
 }
-bool is_false_const(node_ptr n) {
-  return is(n, FALSE) || (is(n, NUMBER) && node_get_int(n) == 0);
+bool rewrite_is_false_const(node_ptr n) {
+  return is_op(n, FALSE) || (is_op(n, NUMBER) && node_get_int(n) == 0);
 }
 
-bool is_globally(node_ptr n) {
-  return is(n, G) || (is(n, V) && is(car(n), FALSE));
+bool rewrite_is_globally(node_ptr n) {
+  return is_op(n, G) || (is_op(n, V) && is_op(car(n), FALSE));
 }
 node_ptr globally_body(node_ptr n) {
-  return is(n, G) ? car(n) : cdr(n);
+  return is_op(n, G) ? car(n) : cdr(n);
 }
 bool is_eventually(node_ptr n) {
-  return is(n, F) || (is(n, U) && is(car(n), TRUE));
+  return is_op(n, F) || (is_op(n, U) && is_op(car(n), TRUE));
 }
 node_ptr eventually_body(node_ptr n) {
-  return is(n, F) ? car(n) : cdr(n);
+  return is_op(n, F) ? car(n) : cdr(n);
 }
 // G F x and F G x: the classes the X, F and G rules commute with.
 bool is_globally_eventually(node_ptr n) {
-  return is_globally(n) && is_eventually(globally_body(n));
+  return rewrite_is_globally(n) && is_eventually(globally_body(n));
 }
 bool is_eventually_globally(node_ptr n) {
-  return is_eventually(n) && is_globally(eventually_body(n));
+  return is_eventually(n) && rewrite_is_globally(eventually_body(n));
 }
 
 bool is_negation_of(node_ptr a, node_ptr b) {
-  return is(a, NOT) && car(a) == b;
+  return is_op(a, NOT) && car(a) == b;
 }
 
 node_ptr mk(NodeMgr_ptr nm, int k, node_ptr l, node_ptr r = nullptr) {
@@ -92,13 +92,13 @@ node_ptr LTL_make_and(NodeMgr_ptr nm, node_ptr a, node_ptr b, char* changed, boo
     res = a;
   } else if (is_negation_of(a, b) || is_negation_of(b, a)) {
     res = mk(nm, FALSE, nullptr);
-  } else if (is_true_const(a)) {
+  } else if (rewrite_is_true_const(a)) {
     res = b;
-  } else if (is_false_const(a)) {
+  } else if (rewrite_is_false_const(a)) {
     res = mk(nm, FALSE, nullptr);
-  } else if (is_true_const(b)) {
+  } else if (rewrite_is_true_const(b)) {
     res = a;
-  } else if (is_false_const(b)) {
+  } else if (rewrite_is_false_const(b)) {
     res = mk(nm, FALSE, nullptr);
   } else if (LTL_syntactically_implies(nm, a, b)) {
     res = a;
@@ -118,13 +118,13 @@ node_ptr LTL_make_or(NodeMgr_ptr nm, node_ptr a, node_ptr b, char* changed) {
   node_ptr res;
   if (a == b) {
     res = a;
-  } else if (is_negation_of(a, b) || is_negation_of(b, a) || is_true_const(a)) {
+  } else if (is_negation_of(a, b) || is_negation_of(b, a) || rewrite_is_true_const(a)) {
     res = mk(nm, TRUE, nullptr);
-  } else if (is_false_const(a)) {
+  } else if (rewrite_is_false_const(a)) {
     res = b;
-  } else if (is_true_const(b)) {
+  } else if (rewrite_is_true_const(b)) {
     res = mk(nm, TRUE, nullptr);
-  } else if (is_false_const(b)) {
+  } else if (rewrite_is_false_const(b)) {
     res = a;
   } else if (LTL_syntactically_implies(nm, a, b)) {
     res = b;
@@ -142,11 +142,11 @@ node_ptr LTL_make_or(NodeMgr_ptr nm, node_ptr a, node_ptr b, char* changed) {
 
 node_ptr LTL_make_not(NodeMgr_ptr nm, node_ptr a, char* changed) {
   node_ptr res;
-  if (is_true_const(a)) {
+  if (rewrite_is_true_const(a)) {
     res = mk(nm, FALSE, nullptr);
-  } else if (is_false_const(a)) {
+  } else if (rewrite_is_false_const(a)) {
     res = mk(nm, TRUE, nullptr);
-  } else if (is(a, NOT)) {
+  } else if (is_op(a, NOT)) {
     res = car(a);
   } else {
     return mk(nm, NOT, a);
@@ -214,30 +214,31 @@ namespace {
 bool implies_by_rules(NodeMgr_ptr nm, node_ptr a, node_ptr b) {
   auto imp = [nm](node_ptr x, node_ptr y) { return LTL_syntactically_implies(nm, x, y); };
   if (LTL_treecmp(a, b)) return true;
-  if (is_true_const(b) || is_false_const(a)) return true;
-  if (is(b, AND) && imp(a, car(b)) && imp(a, cdr(b))) return true;
-  if (is(a, AND) && (imp(car(a), b) || imp(cdr(a), b))) return true;
-  if (is(b, OR) && (imp(a, car(b)) || imp(a, cdr(b)))) return true;
-  if (is(b, IMPLIES) && (imp(a, LTL_dual(nm, car(b))) || imp(a, cdr(b)))) return true;
-  if (is(a, OR) && imp(car(a), b) && imp(cdr(a), b)) return true;
-  if (is(a, IMPLIES) && imp(LTL_dual(nm, car(a)), b) && imp(cdr(a), b)) return true;
-  if (is_globally(a) && imp(globally_body(a), b)) return true;
-  if (is_globally(a) && is_globally(b) && imp(globally_body(a), globally_body(b))) return true;
+  if (rewrite_is_true_const(b) || rewrite_is_false_const(a)) return true;
+  if (is_op(b, AND) && imp(a, car(b)) && imp(a, cdr(b))) return true;
+  if (is_op(a, AND) && (imp(car(a), b) || imp(cdr(a), b))) return true;
+  if (is_op(b, OR) && (imp(a, car(b)) || imp(a, cdr(b)))) return true;
+  if (is_op(b, IMPLIES) && (imp(a, LTL_dual(nm, car(b))) || imp(a, cdr(b)))) return true;
+  if (is_op(a, OR) && imp(car(a), b) && imp(cdr(a), b)) return true;
+  if (is_op(a, IMPLIES) && imp(LTL_dual(nm, car(a)), b) && imp(cdr(a), b)) return true;
+  if (rewrite_is_globally(a) && imp(globally_body(a), b)) return true;
+  if (rewrite_is_globally(a) && rewrite_is_globally(b) && imp(globally_body(a), globally_body(b)))
+    return true;
   if (is_eventually(b) && imp(a, eventually_body(b))) return true;
   if (is_eventually(a) && is_eventually(b) && imp(eventually_body(a), eventually_body(b))) {
     return true;
   }
-  if (is(b, U) && imp(a, cdr(b))) return true;
-  if (is(a, V) && imp(cdr(a), b)) return true;
-  if (is(a, U) && imp(car(a), b) && imp(cdr(a), b)) return true;
-  if (is(b, V) && imp(a, car(b)) && imp(a, cdr(b))) return true;
-  if (is(a, U) && is(b, U) && imp(car(a), car(b)) && imp(cdr(a), cdr(b))) return true;
-  if (is(a, V) && is(b, V) && imp(car(a), car(b)) && imp(cdr(a), cdr(b))) return true;
-  if (is(a, IFF)) {
+  if (is_op(b, U) && imp(a, cdr(b))) return true;
+  if (is_op(a, V) && imp(cdr(a), b)) return true;
+  if (is_op(a, U) && imp(car(a), b) && imp(cdr(a), b)) return true;
+  if (is_op(b, V) && imp(a, car(b)) && imp(a, cdr(b))) return true;
+  if (is_op(a, U) && is_op(b, U) && imp(car(a), car(b)) && imp(cdr(a), cdr(b))) return true;
+  if (is_op(a, V) && is_op(b, V) && imp(car(a), car(b)) && imp(cdr(a), cdr(b))) return true;
+  if (is_op(a, IFF)) {
     return imp(mk(nm, AND, mk(nm, IMPLIES, car(a), cdr(a)), mk(nm, IMPLIES, cdr(a), car(a))), b);
   }
-  if (is(a, NOT) && is(b, NOT)) return imp(LTL_dual(nm, b), LTL_dual(nm, a));
-  if (is(b, IFF)) {
+  if (is_op(a, NOT) && is_op(b, NOT)) return imp(LTL_dual(nm, b), LTL_dual(nm, a));
+  if (is_op(b, IFF)) {
     return imp(a, mk(nm, AND, mk(nm, IMPLIES, car(b), cdr(b)), mk(nm, IMPLIES, cdr(b), car(b))));
   }
   return false;
@@ -280,7 +281,7 @@ bool LTL_pef(node_ptr f) {
     case NOTEQUAL:
       return LTL_pef(l) && LTL_pef(r);
     case U:
-      return is(l, TRUE) || (LTL_pef(l) && LTL_pef(r));
+      return is_op(l, TRUE) || (LTL_pef(l) && LTL_pef(r));
     default:
       return false;  // an atom
   }
@@ -309,7 +310,7 @@ bool LTL_puf(node_ptr f) {
     case U:
       return LTL_puf(l) && LTL_puf(r);
     case V:
-      return is(l, FALSE) || (LTL_puf(l) && LTL_puf(r));
+      return is_op(l, FALSE) || (LTL_puf(l) && LTL_puf(r));
     case EQUAL:
     case NOTEQUAL:
       return LTL_pef(l) && LTL_pef(r);
@@ -341,7 +342,7 @@ Side resolve(SymbTable_ptr st, node_ptr e) {
   return s;
 }
 
-// The resolved constant c is outside the enumerated type of variable v.
+// The resolved constant c is_op outside the enumerated type of variable v.
 bool outside_enum(SymbTable_ptr st, const Side& v, node_ptr written) {
   if (!v.variable) return false;
   SymbType_ptr type = SymbTable_get_var_type(st, v.name);
@@ -373,15 +374,15 @@ node_ptr LTL_simplify_equal_and_notequal(SymbTable_ptr st, node_ptr e, char* cha
 }
 
 node_ptr collect_and_equal(NodeMgr_ptr nm, node_ptr f, node_ptr list) {
-  if (is(f, AND)) return collect_and_equal(nm, cdr(f), collect_and_equal(nm, car(f), list));
-  if (is(f, EQUAL)) return NodeMgr_cons(nm, f, list);
+  if (is_op(f, AND)) return collect_and_equal(nm, cdr(f), collect_and_equal(nm, car(f), list));
+  if (is_op(f, EQUAL)) return NodeMgr_cons(nm, f, list);
   return list;
 }
 
 node_ptr LTL_and_equal_simplify_aux(SymbTable_ptr st, node_ptr g, node_ptr e, char* changed) {
   NodeMgr_ptr nm = node_env_node_mgr(node_env_of(st));
   if (g == nullptr) return nullptr;
-  if (is(g, AND)) {
+  if (is_op(g, AND)) {
     char cl = 0, cr = 0;
     node_ptr l = LTL_and_equal_simplify_aux(st, car(g), e, &cl);
     node_ptr r = LTL_and_equal_simplify_aux(st, cdr(g), e, &cr);
@@ -389,19 +390,19 @@ node_ptr LTL_and_equal_simplify_aux(SymbTable_ptr st, node_ptr g, node_ptr e, ch
     if (cl || cr) *changed = 1;
     return res;
   }
-  if (!is(g, EQUAL)) return g;
+  if (!is_op(g, EQUAL)) return g;
   if (g == e) {
     *changed = 1;
     return mk(nm, TRUE, nullptr);
   }
   node_ptr s1 = LTL_simplify_equal_and_notequal(st, g, changed);
   node_ptr s2 = LTL_simplify_equal_and_notequal(st, e, changed);
-  if (is(s1, FALSE)) return s1;
-  if (is(s1, TRUE)) return s2;
-  if (is(s2, FALSE)) return s2;
-  if (is(s2, TRUE)) return s1;
+  if (is_op(s1, FALSE)) return s1;
+  if (is_op(s1, TRUE)) return s2;
+  if (is_op(s2, FALSE)) return s2;
+  if (is_op(s2, TRUE)) return s1;
   // (variable, constant) readings of both; an equality with any other shape
-  // (two variables, an expression side) is kept as it is.
+  // (two variables, an expression side) is_op kept as it is_op.
   auto reading = [&](node_ptr eq, node_ptr* var, node_ptr* cst) {
     const Side l = resolve(st, car(eq));
     const Side r = resolve(st, cdr(eq));
@@ -430,7 +431,7 @@ node_ptr LTL_and_equal_simplify(SymbTable_ptr st, node_ptr f, char* changed) {
   NodeMgr_ptr nm = node_env_node_mgr(node_env_of(st));
   if (f == nullptr) return nullptr;
   if (is_leaf_kind(kind(f))) return f;
-  if (is(f, AND)) {
+  if (is_op(f, AND)) {
     node_ptr equalities = collect_and_equal(nm, f, nullptr);
     if (equalities == nullptr) *changed = 0;
     node_ptr g = f;
@@ -448,10 +449,10 @@ node_ptr LTL_and_equal_simplify(SymbTable_ptr st, node_ptr f, char* changed) {
           *changed = 1;
           g = g2;
         }
-      } else if (is(s, TRUE)) {
+      } else if (is_op(s, TRUE)) {
         g = LTL_and_equal_simplify_aux(st, g, e, changed);
         *changed = 1;
-      } else if (is(s, FALSE)) {
+      } else if (is_op(s, FALSE)) {
         *changed = 1;
         free_list(nm, equalities);
         return s;
@@ -494,12 +495,12 @@ LogicType logic_of(NodeMgr_ptr nm, node_ptr f) {
 }
 
 // Propositional, or at most next-level once X of propositional operands
-// under the Boolean connectives is read as next.
+// under the Boolean connectives is_op read as next.
 bool is_next_level(NodeMgr_ptr nm, node_ptr f) {
   if (f != nullptr && kind(f) >= IMPLIES && kind(f) <= NOT) {
     return is_next_level(nm, car(f)) && (cdr(f) == nullptr || is_next_level(nm, cdr(f)));
   }
-  if (is(f, X)) return logic_of(nm, car(f)) == EXP_SIMPLE;
+  if (is_op(f, X)) return logic_of(nm, car(f)) == EXP_SIMPLE;
   const LogicType logic = logic_of(nm, f);
   return logic == EXP_SIMPLE || logic == EXP_NEXT;
 }
@@ -512,7 +513,7 @@ void conjoin_into(NodeMgr_ptr nm, node_ptr* slot, node_ptr x) {
 }  // namespace
 
 node_ptr LTL_rename_X_to_next(NodeMgr_ptr nm, node_ptr f) {
-  if (is(f, X)) return mk(nm, NEXT, car(f));
+  if (is_op(f, X)) return mk(nm, NEXT, car(f));
   if (f != nullptr && kind(f) >= IMPLIES && kind(f) <= NOT) {
     return mk(nm, kind(f), LTL_rename_X_to_next(nm, car(f)), LTL_rename_X_to_next(nm, cdr(f)));
   }
@@ -520,7 +521,7 @@ node_ptr LTL_rename_X_to_next(NodeMgr_ptr nm, node_ptr f) {
 }
 
 void Prop_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* invar, node_ptr* trans) {
-  while (is(f, AND)) {
+  while (is_op(f, AND)) {
     Prop_extract_invar_trans(nm, car(f), invar, trans);
     f = cdr(f);
   }
@@ -533,7 +534,7 @@ void Prop_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* invar, node_
     KorvuEnv_ptr env = node_env_of(nm);
     StreamMgr_print_error(node_env_streams(env), "-- %s: unexpected type of expression\n",
                           "Prop_extract_invar_trans");
-    ErrorMgr_rpterr(node_env_error_mgr(env), "the formula is not a transition relation");
+    ErrorMgr_rpterr(node_env_error_mgr(env), "the formula is_op not a transition relation");
   } else {
     // A conjunct of a next-level body: X of a propositional formula, or a
     // Boolean combination of such, which the renaming turns into next.
@@ -548,7 +549,7 @@ void LTL_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* rest, node_pt
     conjoin_into(nm, init, f);
     return;
   }
-  if (is_globally(f)) {
+  if (rewrite_is_globally(f)) {
     node_ptr body = globally_body(f);
     if (logic_of(nm, body) == EXP_SIMPLE) {
       conjoin_into(nm, invar, body);
@@ -559,7 +560,7 @@ void LTL_extract_invar_trans(NodeMgr_ptr nm, node_ptr f, node_ptr* rest, node_pt
     }
     return;
   }
-  if (is(f, AND)) {
+  if (is_op(f, AND)) {
     node_ptr r1 = nullptr, r2 = nullptr;
     LTL_extract_invar_trans(nm, car(f), &r1, init, invar, trans);
     LTL_extract_invar_trans(nm, cdr(f), &r2, init, invar, trans);
@@ -603,7 +604,7 @@ struct Sb00Pass {
 
   node_ptr run(node_ptr n, char* changed) {
     if (n == nullptr || is_leaf_kind(kind(n))) return n;
-    if (is(n, CONTEXT)) return mk(nm, CONTEXT, car(n), run(cdr(n), changed));
+    if (is_op(n, CONTEXT)) return mk(nm, CONTEXT, car(n), run(cdr(n), changed));
     if (node_ptr known = sb00_eh00_memoized(env, n)) return known;
     char cl = 0, cr = 0;
     node_ptr l = run(car(n), &cl);
@@ -621,7 +622,7 @@ struct Sb00Pass {
         res = LTL_make_or(nm, l, r, changed);
         break;
       case AND:
-        if (is_globally(l) && is_globally(r)) {
+        if (rewrite_is_globally(l) && rewrite_is_globally(r)) {
           res = mk(nm, G, LTL_make_and(nm, globally_body(l), globally_body(r), changed, true));
           *changed = 1;
         } else {
@@ -645,12 +646,12 @@ struct Sb00Pass {
 
   node_ptr rewrite_implies(node_ptr l, node_ptr r, char* changed) {
     node_ptr res;
-    if (l == r || is_true_const(r) || is_false_const(l)) {
+    if (l == r || rewrite_is_true_const(r) || rewrite_is_false_const(l)) {
       res = t();
     } else if (is_negation_of(l, r) || is_negation_of(r, l)) {
       res = r;
-    } else if (is_false_const(r)) {
-      res = is(l, NOT) ? car(l) : LTL_make_not(nm, l, changed);
+    } else if (rewrite_is_false_const(r)) {
+      res = is_op(l, NOT) ? car(l) : LTL_make_not(nm, l, changed);
     } else {
       return mk(nm, IMPLIES, l, r);
     }
@@ -664,13 +665,13 @@ struct Sb00Pass {
       res = t();
     } else if (is_negation_of(l, r) || is_negation_of(r, l)) {
       res = f();
-    } else if (is_true_const(r)) {
+    } else if (rewrite_is_true_const(r)) {
       res = l;
-    } else if (is_true_const(l)) {
+    } else if (rewrite_is_true_const(l)) {
       res = r;
-    } else if (is_false_const(r)) {
+    } else if (rewrite_is_false_const(r)) {
       res = LTL_make_not(nm, l, changed);
-    } else if (is_false_const(l)) {
+    } else if (rewrite_is_false_const(l)) {
       res = LTL_make_not(nm, r, changed);
     } else {
       return mk(nm, IFF, l, r);
@@ -684,10 +685,10 @@ struct Sb00Pass {
   node_ptr temporal_rule(node_ptr m, char* changed, bool* flagged) {
     node_ptr a = car(m);
     node_ptr b = cdr(m);
-    if (is(m, X)) {
-      if (is(a, FALSE) || is(a, TRUE)) return a;
+    if (is_op(m, X)) {
+      if (is_op(a, FALSE) || is_op(a, TRUE)) return a;
       if (is_eventually_globally(a) || is_globally_eventually(a)) return a;
-      if (is(a, AND) || is(a, OR)) {
+      if (is_op(a, AND) || is_op(a, OR)) {
         const int op = kind(a);
         node_ptr x = car(a);
         node_ptr y = cdr(a);
@@ -699,24 +700,24 @@ struct Sb00Pass {
         }
       }
     }
-    if ((is(m, U) || is(m, V)) && is(a, X) && is(b, X)) {
+    if ((is_op(m, U) || is_op(m, V)) && is_op(a, X) && is_op(b, X)) {
       return mk(nm, X, mk(nm, kind(m), car(a), car(b)));
     }
-    if (is(m, U) && is(b, FALSE)) return f();
-    if (is(m, V) && is(b, TRUE)) return t();
-    if (is_eventually(m) && is(eventually_body(m), FALSE)) return f();
-    if (is_globally(m) && is(globally_body(m), TRUE)) return t();
-    if (is(m, U)) {
-      if (is(b, U) && implies(a, car(b))) return b;
+    if (is_op(m, U) && is_op(b, FALSE)) return f();
+    if (is_op(m, V) && is_op(b, TRUE)) return t();
+    if (is_eventually(m) && is_op(eventually_body(m), FALSE)) return f();
+    if (rewrite_is_globally(m) && is_op(globally_body(m), TRUE)) return t();
+    if (is_op(m, U)) {
+      if (is_op(b, U) && implies(a, car(b))) return b;
       if (implies(a, b)) return b;
       if (implies(LTL_dual(nm, b), a)) return mk(nm, F, b);
       if (LTL_pef(b)) return b;
     }
     if (is_eventually(m)) {
       node_ptr body = eventually_body(m);
-      if (is(body, X)) return mk(nm, X, mk(nm, F, car(body)));
+      if (is_op(body, X)) return mk(nm, X, mk(nm, F, car(body)));
       if (is_globally_eventually(body)) return body;
-      if (is(body, AND)) {
+      if (is_op(body, AND)) {
         node_ptr x = car(body);
         node_ptr y = cdr(body);
         if (is_globally_eventually(y) || is_eventually_globally(y)) {
@@ -726,13 +727,13 @@ struct Sb00Pass {
           return mk(nm, AND, mk(nm, F, y), x);
         }
       }
-      if (is(body, U)) return mk(nm, F, cdr(body));
+      if (is_op(body, U)) return mk(nm, F, cdr(body));
     }
-    if (is_globally(m)) {
+    if (rewrite_is_globally(m)) {
       node_ptr body = globally_body(m);
-      if (is(body, X)) return mk(nm, X, mk(nm, G, car(body)));
+      if (is_op(body, X)) return mk(nm, X, mk(nm, G, car(body)));
       if (is_eventually_globally(body)) return body;
-      if (is(body, OR)) {
+      if (is_op(body, OR)) {
         node_ptr x = car(body);
         node_ptr y = cdr(body);
         if (is_globally_eventually(y) || is_eventually_globally(y)) {
@@ -742,18 +743,18 @@ struct Sb00Pass {
           return mk(nm, OR, mk(nm, G, y), x);
         }
       }
-      if (is(body, V)) return mk(nm, G, cdr(body));
+      if (is_op(body, V)) return mk(nm, G, cdr(body));
     }
-    if (is(m, V)) {
+    if (is_op(m, V)) {
       if (implies(b, a)) return b;
-      // a V b is G b when b and a never hold together.
+      // a V b is_op G b when b and a never hold together.
       if (implies(b, LTL_dual(nm, a))) return mk(nm, G, b);
       if (LTL_puf(b)) return b;
     }
-    if (is_globally(m) && is_globally(globally_body(m))) return globally_body(m);
+    if (rewrite_is_globally(m) && rewrite_is_globally(globally_body(m))) return globally_body(m);
     if (is_eventually(m) && is_eventually(eventually_body(m))) return eventually_body(m);
-    const bool g_and = is_globally(m) && is(globally_body(m), AND);
-    if (g_and || (is_eventually(m) && is(eventually_body(m), OR))) {
+    const bool g_and = rewrite_is_globally(m) && is_op(globally_body(m), AND);
+    if (g_and || (is_eventually(m) && is_op(eventually_body(m), OR))) {
       *flagged = true;
       return distribute(m, g_and ? G : F, changed);
     }
@@ -765,7 +766,7 @@ struct Sb00Pass {
   node_ptr distribute(node_ptr m, int op, char* changed) {
     const bool globally = op == G;
     node_ptr body = globally ? globally_body(m) : eventually_body(m);
-    auto same = [&](node_ptr x) { return globally ? is_globally(x) : is_eventually(x); };
+    auto same = [&](node_ptr x) { return globally ? rewrite_is_globally(x) : is_eventually(x); };
     auto inner = [&](node_ptr x) { return globally ? globally_body(x) : eventually_body(x); };
     char ca = 0, cb = 0;
     node_ptr a = run(car(body), &ca);

@@ -9,7 +9,7 @@ namespace {
 
 typedef SugarAutomaton_ptr Aut;
 
-[[noreturn]] void refuse(KorvuEnv_ptr env, const char* fmt, int kind) {
+[[noreturn]] void sere_refuse(KorvuEnv_ptr env, const char* fmt, int kind) {
   StreamMgr_print_error(node_env_streams(env), fmt, kind);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
@@ -55,12 +55,13 @@ void check(KorvuEnv_ptr env, PslNode_ptr e) {
     case PSL_SEREREPEATED: {
       const int op = psl_node_sere_repeated_get_op(e);
       if (!is_repetition_op(op) || !countable(psl_node_sere_repeated_get_count(e)))
-        refuse(env, "SugarKorvuAutomatonSere: unknown PSL SERE Repetition operator %d\n", op);
+        sere_refuse(env, "SugarKorvuAutomatonSere: unknown PSL SERE Repetition operator %d\n", op);
       check(env, car(car(e)));
       return;
     }
     default:
-      refuse(env, "SugarKorvuAutomatonSere: unknown PSL SERE operator %d\n", psl_node_get_op(e));
+      sere_refuse(env, "SugarKorvuAutomatonSere: unknown PSL SERE operator %d\n",
+                  psl_node_get_op(e));
   }
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kFirstKind = 100;
+constexpr int kFirstTimedKind = 100;
 constexpr size_t kKinds = 173;
 // Operands at or above this priority are put in parentheses.
 constexpr int kTemporalPriority = 8;
@@ -200,7 +200,7 @@ void replace(KorvuEnv_ptr env, const char* key, const char* old, NodeWalker_ptr 
 
 NodeWalker_ptr TimedFlattener_create(KorvuEnv_ptr env) {
   auto* self = ALLOC(FlattenerCore_TAG, 1);
-  flattener_core_init(self, env, "Timed Flattener", kFirstKind, kKinds, true);
+  flattener_core_init(self, env, "Timed Flattener", kFirstTimedKind, kKinds, true);
   OBJECT(self)->finalize = deinit_and_free_flattener;
   FLATTENER_BASE(self)->flatten = timed_flattener_flatten;
   return NODE_WALKER(self);
@@ -208,7 +208,7 @@ NodeWalker_ptr TimedFlattener_create(KorvuEnv_ptr env) {
 
 NodeWalker_ptr TimedDependencyCore_create(KorvuEnv_ptr env, const char* name) {
   auto* self = ALLOC(DependencyCore_TAG, 1);
-  dependency_core_init(self, env, name, kFirstKind, kKinds, true);
+  dependency_core_init(self, env, name, kFirstTimedKind, kKinds, true);
   OBJECT(self)->finalize = deinit_and_free_dependency;
   DEPENDENCY_BASE(self)->get_dependencies = timed_get_dependencies;
   return NODE_WALKER(self);
@@ -230,14 +230,14 @@ NodeWalker_ptr TimedPredicateExtractor_create(KorvuEnv_ptr env, const char* name
 
 PrinterBase_ptr TimedPrinterWff_create(KorvuEnv_ptr env, const char* name) {
   PrinterWffCore_ptr self = ALLOC(PrinterWffCore_TAG, 1);
-  printer_wff_core_init(self, env, name, kFirstKind, kKinds);
+  printer_wff_core_init(self, env, name, kFirstTimedKind, kKinds);
   PRINTER_BASE(self)->print_node = timed_print_wff;
   return PRINTER_BASE(self);
 }
 
 PrinterBase_ptr TimedPrinterSexp_create(KorvuEnv_ptr env, const char* name) {
   PrinterSexpCore_ptr self = ALLOC(PrinterSexpCore_TAG, 1);
-  printer_sexp_core_init(self, env, name, kFirstKind, kKinds);
+  printer_sexp_core_init(self, env, name, kFirstTimedKind, kKinds);
   PRINTER_BASE(self)->print_node = timed_print_sexp;
   return PRINTER_BASE(self);
 }

@@ -20,12 +20,12 @@
 
 namespace {
 
-TeskCheckDumper_ptr base(CheckRefinementDumper_ptr self) {
+TeskCheckDumper_ptr dumper_base(CheckRefinementDumper_ptr self) {
   return TESK_CHECK_DUMPER(self);
 }
 
 KorvuEnv_ptr env_of(CheckRefinementDumper_ptr self) {
-  return base(self)->env;
+  return dumper_base(self)->env;
 }
 
 StreamMgr_ptr streams_of(CheckRefinementDumper_ptr self) {
@@ -33,22 +33,22 @@ StreamMgr_ptr streams_of(CheckRefinementDumper_ptr self) {
 }
 
 bool is_xml(CheckRefinementDumper_ptr self) {
-  return tesk_check_dumper_is_xml(base(self));
+  return tesk_check_dumper_is_xml(dumper_base(self));
 }
 
 bool is_text(CheckRefinementDumper_ptr self) {
-  return tesk_check_dumper_is_text(base(self));
+  return tesk_check_dumper_is_text(dumper_base(self));
 }
 
 void start_element(CheckRefinementDumper_ptr self, const char* name, const char* attribute,
                    node_ptr value) {
-  tesk_check_dumper_start_element(base(self), name, attribute,
-                                  tesk_check_dumper_sprint(base(self), value).c_str());
+  tesk_check_dumper_start_element(dumper_base(self), name, attribute,
+                                  tesk_check_dumper_sprint(dumper_base(self), value).c_str());
 }
 
 void text(CheckRefinementDumper_ptr self, const char* fmt, node_ptr a = nullptr,
           node_ptr b = nullptr) {
-  tesk_check_dumper_print(base(self), fmt, a, b);
+  tesk_check_dumper_print(dumper_base(self), fmt, a, b);
 }
 
 // A guarded or replicated contract files its refinement under its
@@ -94,7 +94,7 @@ ValueWords value_words(int value) {
   }
 }
 
-node_ptr name_of(TeskContract_ptr contract) {
+node_ptr contract_name_of(TeskContract_ptr contract) {
   return contract == nullptr ? nullptr : TeskContract_get_id(contract);
 }
 
@@ -102,25 +102,26 @@ void check_refinement_dumper_print_value(CheckRefinementDumper_ptr self,
                                          TeskComponent_ptr component, TeskContract_ptr contract,
                                          TeskContract_ptr subcontract, int) {
   CrrSingleResult_ptr single = CheckRefinementResult_get_single_result(
-      CheckRefinementDumper_get_result(self), TeskComponent_get_name(component), name_of(contract),
-      name_of(subcontract));
+      CheckRefinementDumper_get_result(self), TeskComponent_get_name(component),
+      contract_name_of(contract), contract_name_of(subcontract));
   const int value = single == nullptr ? 0 : CrrSingleResult_get_value(single);
   const ValueWords words = value_words(value);
   const int trace = CrrSingleResult_get_trace_index(single);  // single exists here
   if (is_xml(self)) {
-    tesk_check_dumper_start_element(base(self), "Value", "value", words.xml);
-    tesk_check_dumper_end_element(base(self));
-    tesk_check_dumper_end_element(base(self));
+    tesk_check_dumper_start_element(dumper_base(self), "Value", "value", words.xml);
+    tesk_check_dumper_end_element(dumper_base(self));
+    tesk_check_dumper_end_element(dumper_base(self));
   }
   if (!is_text(self)) return;
   KorvuEnv_ptr env = env_of(self);
   // In the XML format the engines printed the counterexample into the
   // document; the text gets it here.
   if (opt_counter_examples(node_env_options(env)) &&
-      TeskOutputMgr_get_format(base(self)->out) == TESK_OUTPUT_FORMAT_XML &&
+      TeskOutputMgr_get_format(dumper_base(self)->out) == TESK_OUTPUT_FORMAT_XML &&
       value == CRR_VALUE_NOT_OK && trace != -1) {
     StreamMgr_print_output(streams_of(self), " \n");
-    tesk_check_dumper_print_trace(base(self), TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY, nullptr, trace);
+    tesk_check_dumper_print_trace(dumper_base(self), TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY, nullptr,
+                                  trace);
   }
   if (value == CRR_VALUE_NOT_OK && trace != -1) {
     StreamMgr_print_output(streams_of(self), "[%s, and trace %d is a ctx]\n", words.text,
@@ -159,19 +160,19 @@ void check_refinement_dumper_text_print_on_end(TeskCheckDumper_ptr self) {
 
 void check_refinement_dumper_init(CheckRefinementDumper_ptr self, KorvuEnv_ptr env,
                                   TeskOutputMgr_ptr out, void* result) {
-  tesk_check_dumper_init(base(self), env, out);
-  base(self)->end_action = check_refinement_dumper_text_print_on_end;
-  base(self)->set_trace_plugins = tesk_check_dumper_set_tesk_plugins;
-  base(self)->restore_trace_plugins = tesk_check_dumper_restore_tesk_plugins;
+  tesk_check_dumper_init(dumper_base(self), env, out);
+  dumper_base(self)->end_action = check_refinement_dumper_text_print_on_end;
+  dumper_base(self)->set_trace_plugins = tesk_check_dumper_set_tesk_plugins;
+  dumper_base(self)->restore_trace_plugins = tesk_check_dumper_restore_tesk_plugins;
   self->result = result;
   self->print_value = check_refinement_dumper_print_value;
 }
 
 void check_refinement_dumper_deinit(CheckRefinementDumper_ptr self) {
   // A run that a failure cut short leaves no indentation behind.
-  if (TeskCheckDumper_has_begun(base(self))) StreamMgr_set_indent_size(streams_of(self), 0);
+  if (TeskCheckDumper_has_begun(dumper_base(self))) StreamMgr_set_indent_size(streams_of(self), 0);
   self->result = nullptr;
-  tesk_check_dumper_deinit(base(self));
+  tesk_check_dumper_deinit(dumper_base(self));
 }
 
 CheckRefinementDumper_ptr CheckRefinementDumper_create(KorvuEnv_ptr env, TeskOutputMgr_ptr out,
@@ -191,11 +192,11 @@ CheckRefinementResult_ptr CheckRefinementDumper_get_result(const CheckRefinement
 }
 
 void CheckRefinementDumper_begin(CheckRefinementDumper_ptr self) {
-  TeskCheckDumper_begin(base(self), "tesk_check_refinement", nullptr);
+  TeskCheckDumper_begin(dumper_base(self), "tesk_check_refinement", nullptr);
 }
 
 void CheckRefinementDumper_end(CheckRefinementDumper_ptr self) {
-  TeskCheckDumper_end(base(self));
+  TeskCheckDumper_end(dumper_base(self));
 }
 
 void CheckRefinementDumper_print_component(CheckRefinementDumper_ptr self,
@@ -258,12 +259,12 @@ void CheckRefinementDumper_print_proof_type(CheckRefinementDumper_ptr self,
                                             TeskContract_ptr contract, int kind) {
   if (is_xml(self)) {
     const char* proof = kind == CRR_PROOF_CONTRACT ? "implementation" : "environment";
-    tesk_check_dumper_start_element(base(self), "CheckResult", "proofType", proof);
+    tesk_check_dumper_start_element(dumper_base(self), "CheckResult", "proofType", proof);
     tesk_check_dumper_write_attribute(
-        base(self), "contractName",
-        tesk_check_dumper_sprint(base(self), TeskContract_get_id(contract)).c_str());
+        dumper_base(self), "contractName",
+        tesk_check_dumper_sprint(dumper_base(self), TeskContract_get_id(contract)).c_str());
     // What the engines dump into the file directly must come after this.
-    xmlTextWriterFlush(tesk_check_dumper_writer(base(self)));
+    xmlTextWriterFlush(tesk_check_dumper_writer(dumper_base(self)));
   }
   if (is_text(self)) proof_type_text(self, contract, kind);
 }
@@ -288,7 +289,7 @@ void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskCompo
 }
 
 void CheckRefinementDumper_print_footer(CheckRefinementDumper_ptr self) {
-  if (is_xml(self)) tesk_check_dumper_end_element(base(self));
+  if (is_xml(self)) tesk_check_dumper_end_element(dumper_base(self));
   if (is_text(self)) StreamMgr_dec_indent_size(streams_of(self));
 }
 
@@ -296,8 +297,8 @@ void CheckRefinementDumper_print_checking(CheckRefinementDumper_ptr self, TeskCo
                                           TeskComponent_ptr component) {
   if (is_xml(self)) {
     start_element(self, "Contract", "name", TeskContract_get_id(contract));
-    tesk_check_dumper_start_element(base(self), "CheckResult");
-    tesk_check_dumper_flush_open_element(base(self));
+    tesk_check_dumper_start_element(dumper_base(self), "CheckResult");
+    tesk_check_dumper_flush_open_element(dumper_base(self));
   }
   if (!is_text(self)) return;
   text(self, "\nChecking refinement of contract %N.%N ... ", TeskComponent_get_name(component),

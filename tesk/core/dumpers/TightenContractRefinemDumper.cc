@@ -30,7 +30,7 @@ bool is_text(TightenContractRefinemDumper_ptr self) {
   return TeskOutputMgr_writes_text(self->out);
 }
 
-const xmlChar* x(const char* text) {
+const xmlChar* xml_text(const char* text) {
   return reinterpret_cast<const xmlChar*>(text);
 }
 
@@ -40,7 +40,7 @@ xmlTextWriterPtr writer_of(TightenContractRefinemDumper_ptr self) {
 
 void write_attribute(TightenContractRefinemDumper_ptr self, const char* attribute, node_ptr value) {
   char* text = sprint_node(node_env_wff_printer(env_of(self)), value);
-  xmlTextWriterWriteAttribute(writer_of(self), x(attribute), x(text));
+  xmlTextWriterWriteAttribute(writer_of(self), xml_text(attribute), xml_text(text));
   FREE(text);
 }
 
@@ -57,9 +57,10 @@ void TightenContractRefinemDumper_destroy(TightenContractRefinemDumper_ptr self)
 
 void TightenContractRefinemDumper_begin(TightenContractRefinemDumper_ptr self) {
   if (!is_xml(self)) return;
-  xmlTextWriterStartElement(writer_of(self), x("TeskResult"));
-  xmlTextWriterWriteAttribute(writer_of(self), x("checkType"), x("tesk_tighten_contract_refinem"));
-  xmlTextWriterWriteAttribute(writer_of(self), x("timestamp"), x(""));
+  xmlTextWriterStartElement(writer_of(self), xml_text("TeskResult"));
+  xmlTextWriterWriteAttribute(writer_of(self), xml_text("checkType"),
+                              xml_text("tesk_tighten_contract_refinem"));
+  xmlTextWriterWriteAttribute(writer_of(self), xml_text("timestamp"), xml_text(""));
 }
 
 void TightenContractRefinemDumper_end(TightenContractRefinemDumper_ptr self) {
@@ -72,15 +73,15 @@ void TightenContractRefinemDumper_print_input_contract(TightenContractRefinemDum
                                                        node_ptr contract, node_ptr component,
                                                        const char* approach) {
   if (!is_xml(self)) return;
-  xmlTextWriterStartElement(writer_of(self), x("TightenContractRef"));
+  xmlTextWriterStartElement(writer_of(self), xml_text("TightenContractRef"));
   write_attribute(self, "contract", contract);
   write_attribute(self, "component", component);
-  xmlTextWriterWriteAttribute(writer_of(self), x("type"), x(approach));
+  xmlTextWriterWriteAttribute(writer_of(self), xml_text("type"), xml_text(approach));
 }
 
 void TightenContractRefinemDumper_start_tighten_contracts(TightenContractRefinemDumper_ptr self) {
   if (is_xml(self)) {
-    xmlTextWriterStartElement(writer_of(self), x("TightenContracts"));
+    xmlTextWriterStartElement(writer_of(self), xml_text("TightenContracts"));
   }
 }
 
@@ -93,7 +94,7 @@ void TightenContractRefinemDumper_print_tighten_contract(TightenContractRefinemD
                                                          node_ptr formula, bool is_subcontract,
                                                          bool is_assumption) {
   if (is_xml(self)) {
-    xmlTextWriterStartElement(writer_of(self), x("TightenContract"));
+    xmlTextWriterStartElement(writer_of(self), xml_text("TightenContract"));
     write_attribute(self, is_subcontract ? "subcontract" : "contract", contract);
     if (subcomponent != nullptr) write_attribute(self, "subcomponent", subcomponent);
     write_attribute(self, is_assumption ? "tighten_assumption" : "tighten_guarantee", formula);

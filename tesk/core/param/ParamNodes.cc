@@ -13,7 +13,7 @@ bool is_relation(node_ptr n) {
   return n != nullptr && (node_get_type(n) == LT || node_get_type(n) == LE);
 }
 
-bool is_range(node_ptr n) {
+bool is_range_node(node_ptr n) {
   return n != nullptr && node_get_type(n) == CONS && is_relation(car(n)) && is_relation(cdr(n)) &&
          cdr(car(n)) != nullptr && car(cdr(n)) != nullptr;
 }
@@ -24,7 +24,7 @@ bool is_for_clause(node_ptr n) {
     return false;
   }
   for (node_ptr l = car(n); l != nullptr; l = cdr(l)) {
-    if (node_get_type(l) != CONS || !is_range(car(l))) return false;
+    if (node_get_type(l) != CONS || !is_range_node(car(l))) return false;
   }
   return true;
 }
@@ -45,7 +45,7 @@ bool is_header(node_ptr n) {
     index = car(index_guard);
   }
   if ((index == nullptr) != (range == nullptr)) return false;
-  return range == nullptr || is_range(range);
+  return range == nullptr || is_range_node(range);
 }
 
 }  // namespace
@@ -65,20 +65,20 @@ void ParamNodes_check_param_contract_header_instance(node_ptr header) {
 }
 
 void ParamNodes_check_cons_iteration_bound_instance(node_ptr range) {
-  require(is_range(range));
+  require(is_range_node(range));
 }
 
 void ParamNodes_check_iterative_node_instance(node_ptr iterative) {
   require(iterative != nullptr &&
           (node_get_type(iterative) == TESK_COUNT_ITERATOR ||
            node_get_type(iterative) == TESK_BIG_OR || node_get_type(iterative) == TESK_BIG_AND) &&
-          car(iterative) != nullptr && is_range(cdr(iterative)));
+          car(iterative) != nullptr && is_range_node(cdr(iterative)));
 }
 
 void ParamNodes_check_param_refinedby_body_instance(node_ptr body) {
   require(body != nullptr && node_get_type(body) == TESK_PARAM_REFINEDBY_BODY &&
           car(body) != nullptr &&
-          (cdr(body) == nullptr || is_range(cdr(body)) || is_for_clause(cdr(body))));
+          (cdr(body) == nullptr || is_range_node(cdr(body)) || is_for_clause(cdr(body))));
 }
 
 node_ptr ParamNodes_check_param_port_instance(node_ptr port) {

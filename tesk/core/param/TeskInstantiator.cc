@@ -84,10 +84,10 @@ void instantiator_finalize(Object_ptr object, void*) {
   MMfree(self);
 }
 
-struct AssocFree {
+struct InstanceAssocFree {
   void operator()(st_table* table) const { free_assoc(table); }
 };
-using AssocGuard = std::unique_ptr<st_table, AssocFree>;
+using AssocGuard = std::unique_ptr<st_table, InstanceAssocFree>;
 
 struct ComponentDestroy {
   void operator()(TeskComponent_TAG* c) const { TeskComponent_destroy(c); }
@@ -114,7 +114,7 @@ bool is_constant(node_ptr n) {
   return kind == NUMBER || kind == TRUE || kind == FALSE || kind == BOOLEAN;
 }
 
-node_ptr type_key(const TeskComponent_ptr component) {
+node_ptr component_type_key(const TeskComponent_ptr component) {
   node_ptr original = TeskComponent_get_original_name(component);
   return original != nullptr ? original : TeskComponent_get_name(component);
 }
@@ -142,7 +142,7 @@ struct Instantiation {
   }
 
   TeskComponent_ptr instantiate_component(TeskComponent_ptr type, node_ptr assignment) {
-    node_ptr key = type_key(type);
+    node_ptr key = component_type_key(type);
     if (!self->path->insert(key).second) {
       Tesk_warning_or_error_message(env, 0, "Error: circular definition of component %N.\n", key);
     }
@@ -176,7 +176,7 @@ struct Instantiation {
     TeskSpec_add_component(spec(), instance);
     if (!extra) TeskComponent_destroy(type);
 
-    (*self->complete_comp_cache)[type_key(instance)][TeskParamUtil_get_unique_assignment(
+    (*self->complete_comp_cache)[component_type_key(instance)][TeskParamUtil_get_unique_assignment(
         self, instance, tesk_normalize(env, assignment))] = instance;
 
     std::vector<Oiter> subs;
@@ -223,7 +223,7 @@ struct Instantiation {
       TeskComponent_ptr original = visited->second;
       node_ptr unique =
           TeskParamUtil_get_unique_assignment(self, original, tesk_normalize(env, list));
-      auto& instances = (*self->complete_comp_cache)[type_key(original)];
+      auto& instances = (*self->complete_comp_cache)[component_type_key(original)];
       auto found = instances.find(unique);
       if (found != instances.end()) {
         chosen = found->second;

@@ -27,7 +27,7 @@
 
 namespace {
 
-struct ComponentDestroy {
+struct DefinedComponentDestroy {
   void operator()(TeskComponent_TAG* c) const { TeskComponent_destroy(c); }
 };
 struct BoundDestroy {
@@ -636,7 +636,7 @@ struct Definer {
 TeskComponent_ptr define_param_component(TeskInstantiator_ptr inst, TeskComponent_ptr type,
                                          node_ptr assignment) {
   KorvuEnv_ptr env = node_env_of(type);
-  std::unique_ptr<TeskComponent_TAG, ComponentDestroy> defined(TeskComponent_copy(type));
+  std::unique_ptr<TeskComponent_TAG, DefinedComponentDestroy> defined(TeskComponent_copy(type));
   TeskComponent_add_arch_parameters_from_cons(defined.get(), assignment);
   Definer definer{inst, defined.get(), env, node_env_node_mgr(env), wff_env_expr_mgr(env)};
   definer.ports();

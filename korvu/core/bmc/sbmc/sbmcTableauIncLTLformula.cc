@@ -17,7 +17,7 @@
 
 namespace {
 
-bool verbose(KorvuEnv_ptr env, int level) {
+bool verbose_at(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_ge(node_env_options(env), level);
 }
 
@@ -27,7 +27,7 @@ lsList sbmc_unroll_invariant_f(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
                                hash_ptr info_map, be_ptr InLoop_i, be_ptr l_i, be_ptr LastState_i,
                                be_ptr LoopExists, bool opt_do_optimization) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
-  if (verbose(env, 2)) {
+  if (verbose_at(env, 2)) {
     Logger_log(node_env_logger(env), "Unrolling k-invariant future stuff at time %u\n", i_model);
   }
   BeTableau b(be_enc, info_map, "%s:%d: Something not yet implemented\n", "  constraint");
@@ -41,7 +41,7 @@ lsList sbmc_unroll_invariant_p(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
                                hash_ptr info_map, be_ptr InLoop_i, be_ptr l_i,
                                bool opt_do_optimization) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
-  if (verbose(env, 2)) {
+  if (verbose_at(env, 2)) {
     Logger_log(node_env_logger(env), "Unrolling k-invariant past stuff at time %u\n", i_model);
   }
   BeTableau b(be_enc, info_map, "%s:%d: Something not yet implemented\n",

@@ -17,22 +17,22 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(const BddEnc_ptr self) {
+KorvuEnv_ptr cubes_env_of(const BddEnc_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
-SymbTable_ptr table_of(const BddEnc_ptr self) {
+SymbTable_ptr cubes_table_of(const BddEnc_ptr self) {
   return BaseEnc_get_symb_table(BASE_ENC(self));
 }
-bool verbose_above(const BddEnc_ptr self, int level) {
-  return opt_verbose_level_gt(node_env_options(env_of(self)), level);
+bool cubes_verbose_above(const BddEnc_ptr self, int level) {
+  return opt_verbose_level_gt(node_env_options(cubes_env_of(self)), level);
 }
-Logger_ptr logger_of(const BddEnc_ptr self) {
-  return node_env_logger(env_of(self));
+Logger_ptr cubes_logger_of(const BddEnc_ptr self) {
+  return node_env_logger(cubes_env_of(self));
 }
 
 // Conjoins into cube the Boolean variable v when its class is selected.
 void add_selected(BddEnc_ptr self, bdd_ptr* cube, node_ptr v, int mask) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = cubes_table_of(self);
   const bool input = SymbTable_is_symbol_input_var(st, v);
   const bool state = SymbTable_is_symbol_state_var(st, v);
   const bool frozen = SymbTable_is_symbol_frozen_var(st, v);
@@ -51,7 +51,7 @@ void add_selected(BddEnc_ptr self, bdd_ptr* cube, node_ptr v, int mask) {
 
 // The variable itself when Boolean, else its bits.
 void add_var_or_bits(BddEnc_ptr self, bdd_ptr* cube, node_ptr v, int mask) {
-  if (SymbTable_is_symbol_bool_var(table_of(self), v)) {
+  if (SymbTable_is_symbol_bool_var(cubes_table_of(self), v)) {
     add_selected(self, cube, v, mask);
     return;
   }
@@ -210,8 +210,8 @@ add_ptr BddEnc_apply_state_frozen_input_vars_mask_add(BddEnc_ptr self, add_ptr a
 void bdd_enc_dissolve_committed_groups(BddEnc_ptr self) {
   bdd_enc_lock_reordering(self);
   for (auto& [layer, groups] : self->layer2groups) {
-    if (verbose_above(self, 5)) {
-      Logger_log(logger_of(self), "BddEnc: dissolving dd groups associated with layer '%s'\n",
+    if (cubes_verbose_above(self, 5)) {
+      Logger_log(cubes_logger_of(self), "BddEnc: dissolving dd groups associated with layer '%s'\n",
                  SymbLayer_get_name(layer));
     }
     for (GroupInfo_ptr id : groups) VarsHandler_dissolve_group(self->dd_vars_hndr, id);
@@ -231,7 +231,7 @@ static void log_columns(BddEnc_ptr self, const char* label, int width,
     snprintf(cell, sizeof(cell), "%*d ", width, v);
     line += cell;
   }
-  Logger_log(logger_of(self), "%s\n", line.c_str());
+  Logger_log(cubes_logger_of(self), "%s\n", line.c_str());
 }
 
 static std::vector<int> levels_of_indexes(BddEnc_ptr self, int s) {
@@ -242,7 +242,7 @@ static std::vector<int> levels_of_indexes(BddEnc_ptr self, int s) {
 
 void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
   const int s = dd_get_size(self->dd);
-  const bool logs = verbose_above(self, 5);
+  const bool logs = cubes_verbose_above(self, 5);
   const int width = s > 0 ? static_cast<int>(std::log10(s)) + 1 : 1;
   if (logs) {
     std::vector<int> indexes(static_cast<size_t>(s));
@@ -266,9 +266,10 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
     const int index = BddEnc_get_var_index_from_name(self, v);
     place(index);
     const bool plain_state =
-        node_get_type(v) != NEXT && SymbTable_is_symbol_state_var(table_of(self), v);
-    if (plain_state && !NodeList_belongs_to(vars, NodeMgr_find_node(node_env_node_mgr(env_of(self)),
-                                                                    NEXT, v, nullptr))) {
+        node_get_type(v) != NEXT && SymbTable_is_symbol_state_var(cubes_table_of(self), v);
+    if (plain_state &&
+        !NodeList_belongs_to(
+            vars, NodeMgr_find_node(node_env_node_mgr(cubes_env_of(self)), NEXT, v, nullptr))) {
       place(self->current2next[static_cast<size_t>(index)]);
     }
   }
@@ -280,7 +281,7 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
   if (change) {
     dd_set_order(self->dd, table.data());
   } else if (logs) {
-    Logger_log(logger_of(self), "(No reordering was needed)\n");
+    Logger_log(cubes_logger_of(self), "(No reordering was needed)\n");
   }
   if (!change || !logs) return;
   log_columns(self, "BddEnc:   Lev2Index:  \t", width,
@@ -295,7 +296,7 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
     wanted.replace(static_cast<size_t>(index) * static_cast<size_t>(width + 1),
                    static_cast<size_t>(width + 1), cell);
   }
-  Logger_log(logger_of(self), "BddEnc:    Req Level: \t%s\n", wanted.c_str());
+  Logger_log(cubes_logger_of(self), "BddEnc:    Req Level: \t%s\n", wanted.c_str());
   log_columns(self, "BddEnc:  After Level: \t", width, levels_of_indexes(self, s));
 }
 
@@ -304,7 +305,7 @@ void BddEnc_place_below(BddEnc_ptr self, node_ptr var, node_ptr below) {
 }
 
 void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = cubes_table_of(self);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
   NodeList_ptr layers = NodeList_create();
   NodeList_ptr committed = BaseEnc_get_committed_layers(BASE_ENC(self));
@@ -359,9 +360,10 @@ void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
                           BddEnc_get_var_index_from_name(self, group.front()), k,
                           static_cast<int>(group.size()) * k});
   }
-  if (verbose_above(self, 4)) Logger_log(logger_of(self), "BddEnc: Reshuffling all layers....");
+  if (cubes_verbose_above(self, 4))
+    Logger_log(cubes_logger_of(self), "BddEnc: Reshuffling all layers....");
   bdd_enc_shuffle_variables_order(self, wanted);
-  if (verbose_above(self, 1)) Logger_log(logger_of(self), "done\n");
+  if (cubes_verbose_above(self, 1)) Logger_log(cubes_logger_of(self), "done\n");
   NodeList_destroy(wanted);
   VarsHandler_update_levels(self->dd_vars_hndr);
   for (const Noted& n : noted) {
@@ -373,7 +375,7 @@ void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
 }
 
 void BddEnc_force_order_from_file(BddEnc_ptr self, FILE* orderfile) {
-  NodeList_ptr names = enc_utils_read_order_file(env_of(self), orderfile);
+  NodeList_ptr names = enc_utils_read_order_file(cubes_env_of(self), orderfile);
   OrdGroups_ptr groups =
       enc_utils_create_vars_ord_groups(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), names);
   NodeList_destroy(names);

@@ -16,8 +16,8 @@
 
 namespace {
 
-// Bits of a word, entry 0 the least significant.
-typedef std::vector<node_ptr> Bits;
+// BitNodes of a word, entry 0 the least significant.
+typedef std::vector<node_ptr> BitNodes;
 
 struct WordEnv {
   KorvuEnv_ptr env;
@@ -38,31 +38,31 @@ struct WordEnv {
     return ExprMgr_ite(exprs, c, a, b, nullptr);
   }
 
-  node_ptr word(const Bits& bits) const {
+  node_ptr word(const BitNodes& bits) const {
     node_ptr list = nullptr;
     for (node_ptr b : bits) list = NodeMgr_find_node(nodes, CONS, b, list);
     return NodeMgr_find_node(
         nodes, UNSIGNED_WORD, list,
         NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(static_cast<int>(bits.size())), nullptr));
   }
-  Bits bits(node_ptr w) const {
+  BitNodes bits(node_ptr w) const {
     const int kind = node_get_type(w);
     if (kind == NUMBER_UNSIGNED_WORD || kind == NUMBER_SIGNED_WORD) {
       auto* value = reinterpret_cast<WordNumber_ptr>(car(w));
-      Bits res(static_cast<size_t>(WordNumber_get_width(value)));
+      BitNodes res(static_cast<size_t>(WordNumber_get_width(value)));
       for (size_t i = 0; i < res.size(); ++i) {
         res[i] = WordNumber_get_bit(value, static_cast<int>(i)) ? t() : f();
       }
       return res;
     }
     if (kind != UNSIGNED_WORD && kind != SIGNED_WORD) UTIL_REACHED_INVALID_CODE();
-    Bits res;
+    BitNodes res;
     for (node_ptr l = car(w); l != nullptr; l = cdr(l)) res.push_back(car(l));
-    return Bits(res.rbegin(), res.rend());
+    return BitNodes(res.rbegin(), res.rend());
   }
   // a + b + carry, over the shorter width; the final carry goes to *out.
-  Bits add(const Bits& a, const Bits& b, node_ptr carry, node_ptr* out) const {
-    Bits sum;
+  BitNodes add(const BitNodes& a, const BitNodes& b, node_ptr carry, node_ptr* out) const {
+    BitNodes sum;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
       node_ptr s = xor_(a[i], b[i]);
       sum.push_back(xor_(s, carry));
@@ -71,29 +71,31 @@ struct WordEnv {
     if (out != nullptr) *out = carry;
     return sum;
   }
-  Bits negate(const Bits& a) const {
-    Bits na;
+  BitNodes negate(const BitNodes& a) const {
+    BitNodes na;
     for (node_ptr x : a) na.push_back(not_(x));
     return na;
   }
-  Bits minus(const Bits& a) const { return add(negate(a), Bits(a.size(), f()), t(), nullptr); }
+  BitNodes minus(const BitNodes& a) const {
+    return add(negate(a), BitNodes(a.size(), f()), t(), nullptr);
+  }
   // The carry-out of x + y + carry: the comparisons.
-  node_ptr carry_of(const Bits& x, const Bits& y, node_ptr carry) const {
+  node_ptr carry_of(const BitNodes& x, const BitNodes& y, node_ptr carry) const {
     node_ptr out = nullptr;
     add(x, y, carry, &out);
     return out;
   }
   // Restoring division: the quotient and the remainder.
-  void divide(const Bits& a, const Bits& b, Bits* quot, Bits* rem) const {
+  void divide(const BitNodes& a, const BitNodes& b, BitNodes* quot, BitNodes* rem) const {
     const size_t w = a.size();
-    Bits r(w, f());
-    Bits q(w, f());
-    const Bits nb = negate(b);
+    BitNodes r(w, f());
+    BitNodes q(w, f());
+    const BitNodes nb = negate(b);
     for (size_t k = w; k-- > 0;) {
       for (size_t j = w - 1; j > 0; --j) r[j] = r[j - 1];
       r[0] = a[k];
       node_ptr carry = nullptr;
-      const Bits diff = add(r, nb, t(), &carry);
+      const BitNodes diff = add(r, nb, t(), &carry);
       q[k] = carry;
       for (size_t j = 0; j < w; ++j) r[j] = ite(carry, diff[j], r[j]);
     }
@@ -117,20 +119,20 @@ struct WordEnv {
     *quot = q;
     *rem = r;
   }
-  void signed_divide(const Bits& a, const Bits& b, Bits* quot, Bits* rem) const {
+  void signed_divide(const BitNodes& a, const BitNodes& b, BitNodes* quot, BitNodes* rem) const {
     const node_ptr sa = a.back();
     const node_ptr sb = b.back();
-    auto abs = [&](const Bits& x, node_ptr sign) {
-      const Bits neg = minus(x);
-      Bits res;
+    auto abs = [&](const BitNodes& x, node_ptr sign) {
+      const BitNodes neg = minus(x);
+      BitNodes res;
       for (size_t i = 0; i < x.size(); ++i) res.push_back(ite(sign, neg[i], x[i]));
       return res;
     };
-    Bits q;
-    Bits r;
+    BitNodes q;
+    BitNodes r;
     divide(abs(a, sa), abs(b, sb), &q, &r);
-    const Bits nq = minus(q);
-    const Bits nr = minus(r);
+    const BitNodes nq = minus(q);
+    const BitNodes nr = minus(r);
     const node_ptr q_sign = xor_(sa, sb);
     quot->clear();
     rem->clear();
@@ -140,7 +142,7 @@ struct WordEnv {
     }
   }
   // ((sa iff sb) and u) or (sa and not sb)
-  node_ptr signed_compare(const Bits& a, const Bits& b, node_ptr u) const {
+  node_ptr signed_compare(const BitNodes& a, const BitNodes& b, node_ptr u) const {
     const node_ptr sa = a.back();
     const node_ptr sb = b.back();
     return or_(and_(iff(sa, sb), u), and_(sa, not_(sb)));
@@ -150,7 +152,7 @@ struct WordEnv {
 }  // namespace
 
 node_ptr node_word_create(node_ptr bit, int width, KorvuEnv_ptr env) {
-  return WordEnv(env).word(Bits(static_cast<size_t>(width), bit));
+  return WordEnv(env).word(BitNodes(static_cast<size_t>(width), bit));
 }
 
 node_ptr node_word_create_from_list(node_ptr bits, int width, KorvuEnv_ptr env) {
@@ -161,7 +163,7 @@ node_ptr node_word_create_from_list(node_ptr bits, int width, KorvuEnv_ptr env) 
 
 node_ptr node_word_create_from_wordnumber(WordNumber_ptr value, KorvuEnv_ptr env) {
   WordEnv w(env);
-  Bits bits(static_cast<size_t>(WordNumber_get_width(value)));
+  BitNodes bits(static_cast<size_t>(WordNumber_get_width(value)));
   for (size_t i = 0; i < bits.size(); ++i) {
     bits[i] = WordNumber_get_bit(value, static_cast<int>(i)) ? w.t() : w.f();
   }
@@ -175,7 +177,7 @@ node_ptr node_word_create_from_integer(uint64_t value, int width, KorvuEnv_ptr e
 }
 
 node_ptr node_word_create_from_array(array_t* bits, KorvuEnv_ptr env) {
-  Bits v;
+  BitNodes v;
   for (int i = 0; i < array_n(bits); ++i) v.push_back(array_fetch(node_ptr, bits, i));
   return WordEnv(env).word(v);
 }
@@ -198,7 +200,7 @@ node_ptr node_word_cast_bool(node_ptr w) {
 
 node_ptr node_word_apply_unary(node_ptr w, int kind, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits bits = e.bits(w);
+  BitNodes bits = e.bits(w);
   for (node_ptr& b : bits) {
     b = kind == NOT ? e.not_(b) : NodeMgr_find_node(e.nodes, kind, b, nullptr);
   }
@@ -211,16 +213,16 @@ node_ptr node_word_not(node_ptr w, KorvuEnv_ptr env) {
 
 node_ptr node_word_apply_attime(node_ptr w, int time, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits bits = e.bits(w);
+  BitNodes bits = e.bits(w);
   for (node_ptr& b : bits) b = ExprMgr_attime(e.exprs, b, time, nullptr);
   return e.word(bits);
 }
 
 node_ptr node_word_apply_binary(node_ptr a, node_ptr b, int kind, KorvuEnv_ptr env) {
   WordEnv e(env);
-  const Bits x = e.bits(a);
-  const Bits y = e.bits(b);
-  Bits res;
+  const BitNodes x = e.bits(a);
+  const BitNodes y = e.bits(b);
+  BitNodes res;
   for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
     switch (kind) {
       case IMPLIES:
@@ -291,8 +293,8 @@ node_ptr node_word_notequal(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
 
 node_ptr node_word_concat(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits res = e.bits(b);
-  const Bits high = e.bits(a);
+  BitNodes res = e.bits(b);
+  const BitNodes high = e.bits(a);
   res.insert(res.end(), high.begin(), high.end());
   return e.word(res);
 }
@@ -328,7 +330,7 @@ node_ptr node_word_selection(node_ptr word, node_ptr range, KorvuEnv_ptr env) {
 
 node_ptr node_word_extend(node_ptr w, node_ptr delta, bool is_signed, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits bits = e.bits(w);
+  BitNodes bits = e.bits(w);
   const node_ptr fill = is_signed && !bits.empty() ? bits.back() : e.f();
   bits.insert(bits.end(), static_cast<size_t>(node_get_int(delta)), fill);
   return e.word(bits);
@@ -357,10 +359,10 @@ node_ptr node_word_uminus(node_ptr a, KorvuEnv_ptr env) {
 
 node_ptr node_word_times(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
   WordEnv e(env);
-  const Bits p = e.bits(a);
-  const Bits q = e.bits(b);
+  const BitNodes p = e.bits(a);
+  const BitNodes q = e.bits(b);
   const size_t w = p.size();
-  Bits res(w);
+  BitNodes res(w);
   for (size_t i = 0; i < w; ++i) res[i] = e.and_(p[0], q[i]);
   for (size_t j = 1; j < w; ++j) {
     node_ptr carry = e.f();
@@ -377,32 +379,32 @@ node_ptr node_word_times(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
 
 node_ptr node_word_unsigned_divide(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits q;
-  Bits r;
+  BitNodes q;
+  BitNodes r;
   e.divide(e.bits(a), e.bits(b), &q, &r);
   return e.word(q);
 }
 
 node_ptr node_word_unsigned_mod(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits q;
-  Bits r;
+  BitNodes q;
+  BitNodes r;
   e.divide(e.bits(a), e.bits(b), &q, &r);
   return e.word(r);
 }
 
 node_ptr node_word_signed_divide(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits q;
-  Bits r;
+  BitNodes q;
+  BitNodes r;
   e.signed_divide(e.bits(a), e.bits(b), &q, &r);
   return e.word(q);
 }
 
 node_ptr node_word_signed_mod(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
   WordEnv e(env);
-  Bits q;
-  Bits r;
+  BitNodes q;
+  BitNodes r;
   e.signed_divide(e.bits(a), e.bits(b), &q, &r);
   return e.word(r);
 }

@@ -117,7 +117,7 @@ Trace_ptr PartialTraceExecutor_execute(const PartialTraceExecutor_ptr self, cons
 // ---------------------------------------------------------------------------
 // Checks shared by the executors
 
-static bool same_state(const Trace_ptr t, TraceIter a, TraceIter b) {
+static bool same_state_at(const Trace_ptr t, TraceIter a, TraceIter b) {
   for (ListIter_ptr it = NodeList_get_first_iter(Trace_get_s_vars(t)); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     node_ptr v = NodeList_get_elem_at(Trace_get_s_vars(t), it);
@@ -132,7 +132,7 @@ bool complete_trace_executor_check_loopbacks(const CompleteTraceExecutor_ptr sel
   Logger_vlog(node_env_logger(env), node_env_options(env), 4, "now checking loopbacks...\n");
   int i = 1;
   for (TraceIter s = Trace_first_iter(trace); s != nullptr; s = TraceIter_get_next(s), ++i) {
-    if (Trace_step_is_loopback(trace, s) && !same_state(trace, s, Trace_last_iter(trace))) {
+    if (Trace_step_is_loopback(trace, s) && !same_state_at(trace, s, Trace_last_iter(trace))) {
       fprintf(BaseTraceExecutor_get_error_stream(self),
               "*** Error ***\nInconsistent loopback information found at step %d.\n", i);
       return false;
@@ -147,7 +147,8 @@ bool partial_trace_executor_check_loopbacks(const PartialTraceExecutor_ptr self,
   TraceIter c = Trace_first_iter(complete);
   for (TraceIter p = Trace_first_iter(partial); p != nullptr && c != nullptr;
        p = TraceIter_get_next(p), c = TraceIter_get_next(c), ++i) {
-    if (Trace_step_is_loopback(partial, p) && !same_state(complete, c, Trace_last_iter(complete))) {
+    if (Trace_step_is_loopback(partial, p) &&
+        !same_state_at(complete, c, Trace_last_iter(complete))) {
       fprintf(BaseTraceExecutor_get_error_stream(self),
               "*** Error ***\nInconsistent loopback information found at step %d.\n", i);
       return false;
@@ -200,7 +201,7 @@ using Bdd = BddRef;
 
 }  // namespace
 
-static void announce(const BaseTraceExecutor_ptr self, int step) {
+static void announce_executor(const BaseTraceExecutor_ptr self, int step) {
   if (self->verbosity <= 0) return;
   FILE* out = BaseTraceExecutor_get_output_stream(self);
   fprintf(out, "-- executing step %d ... ", step);
@@ -239,7 +240,7 @@ static bool bdd_complete_execute(const CompleteTraceExecutor_ptr self, const Tra
       fputs("Warning: trace has no transitions.\n", BaseTraceExecutor_get_error_stream(self));
     }
     for (step = TraceIter_get_next(step); step != nullptr; step = TraceIter_get_next(step)) {
-      announce(self, steps + 1);
+      announce_executor(self, steps + 1);
       Bdd inputs(dd, TraceUtils_fetch_as_bdd(trace, step, TRACE_ITER_I_SYMBOLS, self->enc));
       Bdd comb(dd, TraceUtils_fetch_as_bdd(trace, step, TRACE_ITER_COMBINATORIAL, self->enc));
       Bdd constraint(dd, bdd_and(dd, inputs.get(), comb.get()));
@@ -296,7 +297,7 @@ static Trace_ptr bdd_partial_execute(const PartialTraceExecutor_ptr self, const 
         fputs("Warning: trace has no transitions.\n", BaseTraceExecutor_get_error_stream(self));
       }
       for (step = TraceIter_get_next(step); step != nullptr; step = TraceIter_get_next(step)) {
-        announce(self, steps + 1);
+        announce_executor(self, steps + 1);
         Bdd inputs(dd, TraceUtils_fetch_as_bdd(trace, step, TRACE_ITER_I_SYMBOLS, self->enc));
         Bdd comb(dd, TraceUtils_fetch_as_bdd(trace, step, TRACE_ITER_COMBINATORIAL, self->enc));
         Bdd st(dd, TraceUtils_fetch_as_bdd(trace, step, TRACE_ITER_SF_SYMBOLS, self->enc));

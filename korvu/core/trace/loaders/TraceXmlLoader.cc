@@ -32,7 +32,7 @@ static KorvuEnv_ptr env_of(TraceXmlLoader_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self->trace));
 }
 
-static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
+static std::string loader_sprint(KorvuEnv_ptr env, node_ptr n) {
   char* text = sprint_node(node_env_wff_printer(env), n);
   std::string result = text != nullptr ? text : "";
   FREE(text);
@@ -100,8 +100,8 @@ static void report(TraceXmlLoader_ptr self, node_ptr symbol, const std::string& 
   KorvuEnv_ptr env = env_of(self);
   print_where(self);
   StreamMgr_print_error(node_env_streams(env), "%s: %s'%s' is in section %s (time %d).\n",
-                        halt ? "Error" : "Warning", what.c_str(), sprint(env, symbol).c_str(),
-                        current_section(self), self->time);
+                        halt ? "Error" : "Warning", what.c_str(),
+                        loader_sprint(env, symbol).c_str(), current_section(self), self->time);
   StreamMgr_print_error(node_env_streams(env), "(Each symbol is reported only once)\n\n");
 }
 
@@ -220,8 +220,8 @@ static void store_value(TraceXmlLoader_ptr self) {
       StreamMgr_print_error(node_env_streams(env),
                             "%s: multiple inconsistent assignement for function '%s' in section "
                             "%s.\n",
-                            self->halt_if_undef ? "Error" : "Warning", sprint(env, symbol).c_str(),
-                            current_section(self));
+                            self->halt_if_undef ? "Error" : "Warning",
+                            loader_sprint(env, symbol).c_str(), current_section(self));
       if (self->halt_if_undef) self->error = true;
     }
     return;

@@ -41,7 +41,7 @@ namespace {
 // a computed false answer is remembered too.
 node_ptr const kNoMirror = reinterpret_cast<node_ptr>(2);
 
-struct Ctx {
+struct StructuralCtx {
   KorvuEnv_ptr concrete;
   KorvuEnv_ptr abstract;
   SymbLayer_ptr layer;
@@ -81,7 +81,7 @@ node_ptr expr_to_wff(NodeMgr_ptr nm, TypeChecker_ptr tc, hash_ptr memo, node_ptr
   return res;
 }
 
-bool has_scalar_mirrors(Ctx* c, node_ptr e) {
+bool has_scalar_mirrors(StructuralCtx* c, node_ptr e) {
   if (e == nullptr) return false;
   node_ptr known = static_cast<node_ptr>(find_assoc(c->mirrored, e));
   if (known != nullptr) return known != kNoMirror;
@@ -98,7 +98,7 @@ bool has_scalar_mirrors(Ctx* c, node_ptr e) {
   return res;
 }
 
-node_ptr booleanize_normalized(Ctx* c, node_ptr e) {
+node_ptr booleanize_normalized(StructuralCtx* c, node_ptr e) {
   const int kind = node_get_type(e);
   if (kind == FALSE || kind == TRUE) return e;
   node_ptr known = static_cast<node_ptr>(find_assoc(c->booleanized, e));
@@ -122,14 +122,14 @@ node_ptr booleanize_normalized(Ctx* c, node_ptr e) {
   return res;
 }
 
-bool is_boolean(Ctx* c, node_ptr e) {
+bool is_boolean(StructuralCtx* c, node_ptr e) {
   SymbType_ptr t = TypeChecker_get_expression_type(
       SymbTable_get_type_checker(compile_env_symb_table(c->abstract)), e, nullptr);
   return t != nullptr && SymbType_is_boolean(t);
 }
 
 // Atoms over a mirrored scalar become formulas over its bits.
-node_ptr booleanize(Ctx* c, node_ptr e) {
+node_ptr booleanize(StructuralCtx* c, node_ptr e) {
   if (e == nullptr) return nullptr;
   const int kind = node_get_type(e);
   if (kind == ARRAY || kind == FALSE || kind == TRUE || kind == ATOM || kind == DOT ||
@@ -177,7 +177,7 @@ node_ptr booleanize(Ctx* c, node_ptr e) {
   return res;
 }
 
-bdd_ptr abstract_formula(Ctx* c, const QeStructuralOptions& settings, node_ptr f,
+bdd_ptr abstract_formula(StructuralCtx* c, const QeStructuralOptions& settings, node_ptr f,
                          node_ptr constraint) {
   ExprMgr_ptr em = wff_env_expr_mgr(c->abstract);
   BddEnc_ptr enc = enc_env_bdd_encoder(c->abstract);
@@ -199,7 +199,7 @@ bdd_ptr abstract_formula(Ctx* c, const QeStructuralOptions& settings, node_ptr f
   }
 }
 
-void add_important(Ctx* c, node_ptr v, bool with_next) {
+void add_important(StructuralCtx* c, node_ptr v, bool with_next) {
   NodeMgr_ptr nm = node_env_node_mgr(c->abstract);
   c->important = Set_AddMember(c->important, v);
   if (with_next)
@@ -213,7 +213,7 @@ void add_important(Ctx* c, node_ptr v, bool with_next) {
 
 // The model's formula flattened, simplified and copied into the abstract
 // environment.
-node_ptr copied(Ctx* c, node_ptr e) {
+node_ptr copied(StructuralCtx* c, node_ptr e) {
   if (e == nullptr) return ExprMgr_true(wff_env_expr_mgr(c->abstract));
   KorvuEnv_ptr env = c->concrete;
   SymbTable_ptr st = compile_env_symb_table(env);
@@ -232,7 +232,8 @@ BddFsm_ptr Abstraction_Structural_overapprox_bddfsm_from_sexpfsm(
     SexpFsm_ptr fsm, QeStructuralOptions settings) {
   SymbTable_ptr ast = compile_env_symb_table(abstract);
   SymbTable_ptr cst = compile_env_symb_table(concrete);
-  Ctx c{concrete, abstract, nullptr, Set_MakeEmpty(), nullptr, new_assoc(), new_assoc(), nullptr};
+  StructuralCtx c{concrete, abstract,    nullptr,     Set_MakeEmpty(),
+                  nullptr,  new_assoc(), new_assoc(), nullptr};
   c.layer = SymbTable_create_layer(ast, ABSTRACTION_STRUCTURAL_LAYER, SYMB_LAYER_POS_DEFAULT);
   E2E_declare_from_layer_class(cst, MODEL_LAYERS_CLASS, ast, c.layer);
   if (!SymbTable_layer_class_exists(ast, QE_LAYER_CLASS))

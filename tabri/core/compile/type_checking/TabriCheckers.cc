@@ -13,7 +13,7 @@
 namespace {
 
 // The extended walkers claim every core kind up to +oo (272).
-constexpr int kFirstKind = 100;
+constexpr int kFirstCheckedKind = 100;
 constexpr int kLastKind = 272;
 constexpr int kFirstExprKind = 132;
 
@@ -180,8 +180,8 @@ CheckerBase_ptr TabriCheckerStatement_create(KorvuEnv_ptr env) {
 }
 
 TypeInExprBase_ptr TabriTypeInExpr_create(TypeChecker_ptr tc) {
-  TypeInExprBase_ptr self =
-      TypeInExprCore_create_named(tc, "Tabri Type In Expr", kFirstKind, kLastKind - kFirstKind + 1);
+  TypeInExprBase_ptr self = TypeInExprCore_create_named(tc, "Tabri Type In Expr", kFirstCheckedKind,
+                                                        kLastKind - kFirstCheckedKind + 1);
   self->find_type_in_expr = tabri_find_type_in_expr;
   return self;
 }

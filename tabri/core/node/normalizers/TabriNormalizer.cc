@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kFirstKind = 269;
-constexpr size_t kKinds = 4;
+constexpr int kFirstNormalizedKind = 269;
+constexpr size_t kNormalizedKinds = 4;
 
 node_ptr tabri_normalize_node(NormalizerBase_ptr self, node_ptr n) {
   if (n == nullptr) return nullptr;
@@ -31,7 +31,7 @@ node_ptr tabri_normalize_node(NormalizerBase_ptr self, node_ptr n) {
 
 NormalizerBase_ptr TabriNormalizer_create(KorvuEnv_ptr env, const char* name) {
   NormalizerBase_ptr self = ALLOC(NormalizerBase_TAG, 1);
-  normalizer_base_init(self, env, name, kFirstKind, kKinds, true);
+  normalizer_base_init(self, env, name, kFirstNormalizedKind, kNormalizedKinds, true);
   self->normalize_node = tabri_normalize_node;
   return self;
 }

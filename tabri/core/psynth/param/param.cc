@@ -8,7 +8,7 @@
 
 namespace {
 const char kPrinter[] = "PSynth Printer";
-const char kFlattener[] = "PSynth Flattener";
+const char kParamFlattener[] = "PSynth Flattener";
 }  // namespace
 
 void Param_init(KorvuEnv_ptr env) {
@@ -18,12 +18,12 @@ void Param_init(KorvuEnv_ptr env) {
   tabri_register(tabri_master(env, ENV_SEXP_PRINTER),
                  NODE_WALKER(PrinterPSynth_create_sexp(env, kPrinter)));
   tabri_register(tabri_master(env, ENV_FLATTENER),
-                 NODE_WALKER(FlattenerPSynth_create(env, kFlattener)));
+                 NODE_WALKER(FlattenerPSynth_create(env, kParamFlattener)));
 }
 
 void Param_quit(KorvuEnv_ptr env) {
   tabri_log_verbose(env, "Quitting the param addon... \n");
-  tabri_unregister(tabri_master(env, ENV_FLATTENER), kFlattener);
+  tabri_unregister(tabri_master(env, ENV_FLATTENER), kParamFlattener);
   tabri_unregister(tabri_master(env, ENV_WFF_PRINTER), kPrinter);
   tabri_unregister(tabri_master(env, ENV_SEXP_PRINTER), kPrinter);
 }

@@ -195,7 +195,7 @@ class Memo {
   std::unordered_map<Key, bdd_ptr, KeyHash> results_;
 };
 
-struct Walk {
+struct HybridWalk {
   BddEnc_ptr enc = nullptr;
   DDMgr_ptr dd = nullptr;
   TCCBroxEnc_ptr tcc = nullptr;
@@ -250,7 +250,7 @@ bdd_ptr child(DDMgr_ptr dd, bdd_ptr f, bool then_child) {
 }
 
 // Combines the branch results of variable v, releasing them.
-bdd_ptr combine(const Walk& w, int index, bool important, bdd_ptr a, bdd_ptr b) {
+bdd_ptr combine(const HybridWalk& w, int index, bool important, bdd_ptr a, bdd_ptr b) {
   bdd_ptr r;
   if (important) {
     bdd_ptr v = bdd_new_var_with_index(w.dd, index);
@@ -266,17 +266,17 @@ bdd_ptr combine(const Walk& w, int index, bool important, bdd_ptr a, bdd_ptr b) 
 
 // Assumes atom at value in the solver and on the path; returns what undo
 // needs.
-int assume(Walk& w, brox_term atom, bool value) {
+int assume(HybridWalk& w, brox_term atom, bool value) {
   brox_tcc_assume(w.env(), atom, value ? 1 : 0);
   return w.assumed.extend(brox_term_id(atom), value);
 }
 
-void undo(Walk& w, brox_term atom, int left) {
+void undo(HybridWalk& w, brox_term atom, int left) {
   brox_tcc_undo(w.env(), atom);
   w.assumed.restore(left);
 }
 
-bdd_ptr mono_walk(Walk& w, bdd_ptr f) {
+bdd_ptr mono_walk(HybridWalk& w, bdd_ptr f) {
   if (bdd_is_true(w.dd, f) || bdd_is_false(w.dd, f)) return bdd_dup(f);
   Memo::Key key{{f}, w.assumed.current()};
   if (bdd_ptr known = w.memo->find(key)) return known;
@@ -309,13 +309,13 @@ bdd_ptr mono_walk(Walk& w, bdd_ptr f) {
 
 // Inserts NOT a into arr (the d'Agostino rule: the else branch only adds
 // what the then branch did not produce).
-void insert_not(const Walk& w, BddArray_ptr arr, bdd_ptr a) {
+void insert_not(const HybridWalk& w, BddArray_ptr arr, bdd_ptr a) {
   bdd_ptr na = bdd_not(w.dd, a);
   BddArray_insert(arr, na);
   bdd_free(w.dd, na);
 }
 
-bdd_ptr list_walk(Walk& w, BddArray_ptr p) {
+bdd_ptr list_walk(HybridWalk& w, BddArray_ptr p) {
   if (BddArray_any_zero(p)) return bdd_false(w.dd);
   if (BddArray_all_one(p)) return bdd_true(w.dd);
   Memo::Key key{{}, w.assumed.current()};
@@ -377,7 +377,7 @@ struct Result {
   int level;  // -1: no theory conflict decides the result
 };
 
-void set_up_levels(Walk& w) {
+void set_up_levels(HybridWalk& w) {
   const int size = dd_get_size(w.dd);
   for (int i = 1; i < size; ++i) {
     node_ptr n = w.name_of(dd_get_index_at_level(w.dd, i));
@@ -389,14 +389,14 @@ void set_up_levels(Walk& w) {
   }
 }
 
-Result check_result(const Walk& w, bool on_success_true) {
+Result check_result(const HybridWalk& w, bool on_success_true) {
   brox_term culprit{nullptr};
   const int r = brox_tcc_check(w.env(), 0, &culprit);
   if (r != 0) return {on_success_true ? bdd_true(w.dd) : nullptr, -1};
   return {bdd_false(w.dd), w.conflict_level(culprit)};
 }
 
-Result solve_result(const Walk& w) {
+Result solve_result(const HybridWalk& w) {
   brox_term culprit{nullptr};
   const int r = brox_tcc_solve(w.env(), &culprit);
   if (r == 1) return {bdd_true(w.dd), -1};
@@ -407,7 +407,7 @@ Result solve_result(const Walk& w) {
 // walks: walk(then_child) runs the then branch, walk_else(r1) the else
 // branch (r1: the then result, for the d'Agostino rule).
 template <typename WalkThen, typename WalkElse>
-Result bj_branches(Walk& w, int index, int d, node_ptr n, int x, WalkThen walk_then,
+Result bj_branches(HybridWalk& w, int index, int d, node_ptr n, int x, WalkThen walk_then,
                    WalkElse walk_else) {
   (void)d;
   brox_term a = w.term_of(n);
@@ -448,7 +448,7 @@ Result bj_branches(Walk& w, int index, int d, node_ptr n, int x, WalkThen walk_t
   return {combine(w, index, important, r1.bdd, r0.bdd), level};
 }
 
-Result bj_list_walk(Walk& w, BddArray_ptr p) {
+Result bj_list_walk(HybridWalk& w, BddArray_ptr p) {
   if (BddArray_any_zero(p)) return {bdd_false(w.dd), -1};
   if (BddArray_all_one(p)) return check_result(w, true);
   Result c = check_result(w, false);
@@ -479,7 +479,7 @@ Result bj_list_walk(Walk& w, BddArray_ptr p) {
       [&](bdd_ptr excluded) { return cofactor_walk(false, excluded); });
 }
 
-Result bj_mono_walk(Walk& w, bdd_ptr f) {
+Result bj_mono_walk(HybridWalk& w, bdd_ptr f) {
   if (bdd_is_false(w.dd, f)) return {bdd_false(w.dd), -1};
   if (bdd_is_true(w.dd, f)) return check_result(w, true);
   Result c = check_result(w, false);
@@ -509,9 +509,9 @@ Result bj_mono_walk(Walk& w, bdd_ptr f) {
   return r;
 }
 
-Walk make_walk(BddEnc_ptr enc, TCCBroxEnc_ptr tcc, QeHybridVarTest is_important,
-               QeHybridVarTest is_bool_atom, QeHybridAtom atom, bool dagostino, void* data) {
-  Walk w;
+HybridWalk make_walk(BddEnc_ptr enc, TCCBroxEnc_ptr tcc, QeHybridVarTest is_important,
+                     QeHybridVarTest is_bool_atom, QeHybridAtom atom, bool dagostino, void* data) {
+  HybridWalk w;
   w.enc = enc;
   w.dd = BddEnc_get_dd_manager(enc);
   w.tcc = tcc;
@@ -528,7 +528,7 @@ Walk make_walk(BddEnc_ptr enc, TCCBroxEnc_ptr tcc, QeHybridVarTest is_important,
 bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr bdd_enc, TCCBroxEnc_ptr tcc,
                                 QeHybridVarTest is_important, QeHybridVarTest is_bool_atom,
                                 QeHybridAtom atom, void* data) {
-  Walk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, false, data);
+  HybridWalk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, false, data);
   ReorderGuard guard(w.dd);
   Memo memo(w.dd);
   w.memo = &memo;
@@ -538,7 +538,7 @@ bdd_ptr Qe_Hybrid_BddThAbstract(bdd_ptr f, BddEnc_ptr bdd_enc, TCCBroxEnc_ptr tc
 bdd_ptr Qe_Hybrid_BddListThAbstract(BddArray_ptr f, BddEnc_ptr bdd_enc, TCCBroxEnc_ptr tcc,
                                     QeHybridVarTest is_important, QeHybridVarTest is_bool_atom,
                                     QeHybridAtom atom, bool dagostino, void* data) {
-  Walk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
+  HybridWalk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
   ReorderGuard guard(w.dd);
   w.pool = make_pool(w.dd, f);
   Memo memo(w.dd);
@@ -552,7 +552,7 @@ bdd_ptr Qe_Hybrid_BddListThAbstract_backjumping(BddArray_ptr f, BddEnc_ptr bdd_e
                                                 TCCBroxEnc_ptr tcc, QeHybridVarTest is_important,
                                                 QeHybridVarTest is_bool_atom, QeHybridAtom atom,
                                                 bool dagostino, void* data) {
-  Walk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
+  HybridWalk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
   brox_term culprit{nullptr};
   if (brox_tcc_solve(w.env(), &culprit) == 0) return bdd_false(w.dd);
   ReorderGuard guard(w.dd);
@@ -567,7 +567,7 @@ bdd_ptr Qe_Hybrid_BddThAbstract_backjumping(bdd_ptr f, BddEnc_ptr bdd_enc, TCCBr
                                             QeHybridVarTest is_important,
                                             QeHybridVarTest is_bool_atom, QeHybridAtom atom,
                                             bool dagostino, void* data) {
-  Walk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
+  HybridWalk w = make_walk(bdd_enc, tcc, is_important, is_bool_atom, atom, dagostino, data);
   brox_term culprit{nullptr};
   if (brox_tcc_solve(w.env(), &culprit) == 0) return bdd_false(w.dd);
   ReorderGuard guard(w.dd);

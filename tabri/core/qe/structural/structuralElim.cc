@@ -29,7 +29,7 @@ KorvuEnv_ptr env_of(StructuralContext* ctx) {
 ExprMgr_ptr exprs_of(StructuralContext* ctx) {
   return wff_env_expr_mgr(env_of(ctx));
 }
-DDMgr_ptr dd_of(StructuralContext* ctx) {
+DDMgr_ptr elim_dd_of(StructuralContext* ctx) {
   return BddEnc_get_dd_manager(ctx->bdd_enc);
 }
 
@@ -62,7 +62,7 @@ bool complementary_leaves(node_ptr q, node_ptr r, DDMgr_ptr dd) {
 // a copy; q and r stay the caller's.
 node_ptr reduced_ll(StructuralContext* ctx, node_ptr q, node_ptr r, bool is_or) {
   ExprMgr_ptr exprs = exprs_of(ctx);
-  DDMgr_ptr dd = dd_of(ctx);
+  DDMgr_ptr dd = elim_dd_of(ctx);
   auto dup = [&](node_ptr e) { return Structural_expr_dup(ctx, e); };
   auto unit = [&](node_ptr e) {  // neutral for the operation
     return e == nullptr || (is_or ? ExprMgr_is_false(exprs, e) || is_bdd_leaf(e, false, dd)
@@ -91,11 +91,11 @@ node_ptr reduced_ll_and(StructuralContext* ctx, node_ptr q, node_ptr r) {
 }
 
 bool reduced_ll_is_false(StructuralContext* ctx, node_ptr e) {
-  return ExprMgr_is_false(exprs_of(ctx), e) || is_bdd_leaf(e, false, dd_of(ctx));
+  return ExprMgr_is_false(exprs_of(ctx), e) || is_bdd_leaf(e, false, elim_dd_of(ctx));
 }
 
 bool reduced_ll_is_true(StructuralContext* ctx, node_ptr e) {
-  return ExprMgr_is_true(exprs_of(ctx), e) || is_bdd_leaf(e, true, dd_of(ctx));
+  return ExprMgr_is_true(exprs_of(ctx), e) || is_bdd_leaf(e, true, elim_dd_of(ctx));
 }
 
 node_ptr for_assertion(StructuralContext* ctx, node_ptr e) {
@@ -119,7 +119,7 @@ node_ptr compute_abstraction(StructuralContext* ctx, StructuralElimEnv* env, Set
     bdd_ptr b = Qe_Hybrid_allsmt(ctx->options.hybrid, node_env_of(ctx->bdd_enc), kept, f);
     if (ctx->options.generate_bdds) return Structural_bdd_leaf(ctx, b);
     node_ptr e = BddEnc_bdd_to_expr(ctx->bdd_enc, b);
-    bdd_free(dd_of(ctx), b);
+    bdd_free(elim_dd_of(ctx), b);
     return e;
   }
   if (StructuralContext_get_option_brox_exist_elim(ctx)) {

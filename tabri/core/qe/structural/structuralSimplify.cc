@@ -26,21 +26,21 @@ namespace {
 
 using NodeMap = std::unordered_map<node_ptr, node_ptr>;
 
-KorvuEnv_ptr env_of(StructuralContext* ctx) {
+KorvuEnv_ptr simplify_env_of(StructuralContext* ctx) {
   return StructuralContext_env(ctx);
 }
-ExprMgr_ptr exprs_of(StructuralContext* ctx) {
-  return wff_env_expr_mgr(env_of(ctx));
+ExprMgr_ptr simplify_exprs_of(StructuralContext* ctx) {
+  return wff_env_expr_mgr(simplify_env_of(ctx));
 }
 NodeMgr_ptr nodes_of(StructuralContext* ctx) {
-  return node_env_node_mgr(env_of(ctx));
+  return node_env_node_mgr(simplify_env_of(ctx));
 }
 SymbTable_ptr st_of(StructuralContext* ctx) {
   return StructuralContext_get_symb_table(ctx);
 }
 
 node_ptr resolve(StructuralContext* ctx, int kind, node_ptr l, node_ptr r) {
-  return ExprMgr_resolve(exprs_of(ctx), st_of(ctx), kind, l, r);
+  return ExprMgr_resolve(simplify_exprs_of(ctx), st_of(ctx), kind, l, r);
 }
 
 bool mentions_any(StructuralContext* ctx, node_ptr e, Set_t vars) {
@@ -80,7 +80,7 @@ void find_best_varsubst(StructuralContext* ctx, Set_t q, node_ptr e, Candidate* 
       positive = !positive;
       continue;
     }
-    ExprMgr_ptr exprs = exprs_of(ctx);
+    ExprMgr_ptr exprs = simplify_exprs_of(ctx);
     if ((kind == EQUAL && positive) || kind == IFF) {
       node_ptr l = car(e);
       node_ptr r = cdr(e);
@@ -141,7 +141,7 @@ node_ptr consider_subexpr_substitution(StructuralContext* ctx, Set_t q, node_ptr
 node_ptr find_substitutable_subexprs(StructuralContext* ctx, Set_t q, node_ptr e, NodeMap& map,
                                      bool positive) {
   const int kind = node_get_type(e);
-  ExprMgr_ptr exprs = exprs_of(ctx);
+  ExprMgr_ptr exprs = simplify_exprs_of(ctx);
   if ((positive && kind == AND) || (!positive && kind == OR)) {
     node_ptr l = find_substitutable_subexprs(ctx, q, car(e), map, positive);
     node_ptr r = find_substitutable_subexprs(ctx, q, cdr(e), map, positive);
@@ -178,11 +178,11 @@ node_ptr expand_case(StructuralContext* ctx, node_ptr e) {
   node_ptr c = car(car(e));
   node_ptr v = cdr(car(e));
   node_ptr rest = cdr(e);
-  ExprMgr_ptr exprs = exprs_of(ctx);
+  ExprMgr_ptr exprs = simplify_exprs_of(ctx);
   if (ExprMgr_is_true(exprs, c)) return v;
   node_ptr expanded_rest;
   if (node_get_type(rest) == FAILURE) {
-    ErrorMgr_ptr errors = node_env_error_mgr(env_of(ctx));
+    ErrorMgr_ptr errors = node_env_error_mgr(simplify_env_of(ctx));
     switch (ErrorMgr_failure_get_kind(errors, rest)) {
       case FAILURE_DIV_BY_ZERO:
         ErrorMgr_warning_possible_div_by_zero(errors, rest);
@@ -209,7 +209,7 @@ node_ptr expand_case(StructuralContext* ctx, node_ptr e) {
 
 // The memo is keyed by the hash-consed pair (node, polarity).
 node_ptr mk_nnf(StructuralContext* ctx, hash_ptr memo, node_ptr e, bool positive) {
-  KorvuEnv_ptr env = env_of(ctx);
+  KorvuEnv_ptr env = simplify_env_of(ctx);
   NodeMgr_ptr nodes = nodes_of(ctx);
   node_ptr key =
       NodeMgr_find_node(nodes, CONS, e, positive ? Wff_make_truth(nodes) : Wff_make_falsity(nodes));
@@ -305,7 +305,7 @@ void accumulate_conjs(StructuralContext* ctx, std::vector<node_ptr>& out, node_p
       positive = !positive;
       continue;
     }
-    node_ptr c = positive ? e : ExprMgr_not(exprs_of(ctx), e);
+    node_ptr c = positive ? e : ExprMgr_not(simplify_exprs_of(ctx), e);
     if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
     return;
   }
@@ -321,8 +321,8 @@ void top_level_operands(node_ptr e, int kind, std::vector<node_ptr>& out,
 }
 
 node_ptr disjunction(StructuralContext* ctx, const std::vector<node_ptr>& parts) {
-  node_ptr acc = ExprMgr_false(exprs_of(ctx));
-  for (node_ptr p : parts) acc = ExprMgr_or(exprs_of(ctx), acc, p);
+  node_ptr acc = ExprMgr_false(simplify_exprs_of(ctx));
+  for (node_ptr p : parts) acc = ExprMgr_or(simplify_exprs_of(ctx), acc, p);
   return acc;
 }
 
@@ -351,7 +351,7 @@ node_ptr vars_in(StructuralContext* ctx, Set_t candidates, Set_t q) {
 
 node_ptr inline_recur(StructuralContext* ctx, node_ptr e) {
   const int kind = node_get_type(e);
-  ExprMgr_ptr exprs = exprs_of(ctx);
+  ExprMgr_ptr exprs = simplify_exprs_of(ctx);
   SymbTable_ptr st = st_of(ctx);
   if (kind == OR) return ExprMgr_or(exprs, inline_recur(ctx, car(e)), inline_recur(ctx, cdr(e)));
   if (kind != AND && kind != QE_EXISTS) return e;
@@ -418,7 +418,7 @@ node_ptr ll_exists(StructuralContext* ctx, node_ptr b, bool* changed) {
   node_ptr vars = car(b);
   node_ptr body = cdr(b);
   Set_t q = structural_bound_vars(vars);
-  ExprMgr_ptr exprs = exprs_of(ctx);
+  ExprMgr_ptr exprs = simplify_exprs_of(ctx);
   node_ptr result = b;
   if (node_get_type(body) == OR) {
     std::vector<node_ptr> all;
@@ -517,7 +517,7 @@ node_ptr Structural_Simplify(StructuralContext* ctx, node_ptr e) {
     }
     return resolve(ctx, kind, Structural_Simplify(ctx, car(e)), Structural_Simplify(ctx, cdr(e)));
   }
-  ExprMgr_ptr exprs = exprs_of(ctx);
+  ExprMgr_ptr exprs = simplify_exprs_of(ctx);
   Set_t q = structural_bound_vars(car(e));
   node_ptr r = cdr(e);
   node_ptr kept = ExprMgr_true(exprs);
@@ -548,7 +548,7 @@ node_ptr Structural_Simplify(StructuralContext* ctx, node_ptr e) {
 
 node_ptr structuralWff2Nnf(StructuralContext* ctx, node_ptr e) {
   // Hash-consed nodes keep their normal form across contexts.
-  hash_ptr memo = KorvuEnv_get_handled_hash_ptr(env_of(ctx), "___structural_NNF_hash___");
+  hash_ptr memo = KorvuEnv_get_handled_hash_ptr(simplify_env_of(ctx), "___structural_NNF_hash___");
   return mk_nnf(ctx, memo, e, true);
 }
 
@@ -556,7 +556,7 @@ std::vector<node_ptr> Structural_Add_indep_conjs(StructuralContext* ctx, Set_t q
                                                  node_ptr formula) {
   std::vector<node_ptr> c;
   accumulate_conjs(ctx, c, formula, true);
-  ExprMgr_ptr exprs = exprs_of(ctx);
+  ExprMgr_ptr exprs = simplify_exprs_of(ctx);
   node_ptr free = ExprMgr_true(exprs);
   std::vector<node_ptr> out;
   for (int k = static_cast<int>(c.size()) - 1; k >= 0; --k) {

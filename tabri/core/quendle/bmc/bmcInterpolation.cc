@@ -38,11 +38,11 @@ namespace {
 constexpr int kInterpolationTheories =
     TABRI_THEORY_BOOLEAN | TABRI_THEORY_LIA_LRA | TABRI_THEORY_BV;
 
-KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+KorvuEnv_ptr interpolation_env_of(BroxEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(enc));
 }
 
-bool verbose_above(KorvuEnv_ptr env, int level) {
+bool interpolation_verbose_above(KorvuEnv_ptr env, int level) {
   return opt_verbose_level_gt(node_env_options(env), level);
 }
 
@@ -152,12 +152,12 @@ void update_interpolants(ItpSequence* s, int bound) {
   SolverScope shared{interpolation_env(s)};
   brox_env S = shared.env;
   std::vector<int> groups;
-  if (verbose_above(env, 2)) Logger_log(logger, "Intepolation groups:\n");
+  if (interpolation_verbose_above(env, 2)) Logger_log(logger, "Intepolation groups:\n");
   for (size_t j = 0; j < s->pieces.size(); ++j) {
     const int g = brox_create_itp_group(S);
     if (g < 0 || brox_set_itp_group(S, g) != 0) itp_setup_failure(env, __LINE__);
     groups.push_back(g);
-    if (verbose_above(env, 2)) {
+    if (interpolation_verbose_above(env, 2)) {
       Logger_nlog(logger, node_env_wff_printer(env), "\n%d -> %N\n", g, s->pieces[j]);
     }
     if (brox_assert_formula(S, BroxEnc_expr_to_term(s->enc, s->pieces[j])) != 0) {
@@ -171,7 +171,7 @@ void update_interpolants(ItpSequence* s, int bound) {
     StreamMgr_print_error(streams,
                           "%s:%d:%s: Can not extract interpolant from a non UNSAT formula.\n",
                           __FILE__, __LINE__, "brox_bmc_update_interpolants");
-    if (verbose_above(env, 0)) {
+    if (interpolation_verbose_above(env, 0)) {
       Logger_log(logger, "List of asserted clauses follows:\n");
       for (size_t j = 0; j < s->pieces.size(); ++j) {
         Logger_nlog(logger, node_env_wff_printer(env), "%d: %N\n", static_cast<int>(j),
@@ -188,19 +188,19 @@ void update_interpolants(ItpSequence* s, int bound) {
                          "UNKNOWN: The SMT Solver could not compute interpolant.\n");
       solver_failure(env, "", S);
     }
-    if (verbose_above(env, 2)) {
+    if (interpolation_verbose_above(env, 2)) {
       Logger_log(logger, "Ik(%d) = %s\n", static_cast<int>(j + 1), term_text(itp).c_str());
     }
     fresh.push_back(itp);
   }
-  if (verbose_above(env, 2)) Logger_log(logger, "updating interpolants:\n");
+  if (interpolation_verbose_above(env, 2)) Logger_log(logger, "updating interpolants:\n");
   brox_env main = BroxEnc_get_environment(s->enc);
   for (int j = 0; j <= bound; ++j) {
     if (static_cast<size_t>(j) == s->interpolants.size()) {
       s->interpolants.push_back(brox_make_true(main));
     }
     s->interpolants[j] = brox_make_and(main, s->interpolants[j], fresh[j]);
-    if (verbose_above(env, 2)) {
+    if (interpolation_verbose_above(env, 2)) {
       Logger_log(logger, "I(%d) = %s\n", j + 1, term_text(s->interpolants[j]).c_str());
     }
   }
@@ -218,7 +218,7 @@ bool interpolants_closed(ItpSequence* s) {
   brox_env Q = check.env;
   for (size_t l = 1; l < s->interpolants.size(); ++l) {
     brox_term before = moved_to_current(s->enc, s->interpolants[l - 1], static_cast<int>(l));
-    if (verbose_above(env, 2)) {
+    if (interpolation_verbose_above(env, 2)) {
       Logger_log(node_env_logger(env), "R(%d) = %s\n", static_cast<int>(l - 1),
                  term_text(before).c_str());
     }
@@ -236,7 +236,7 @@ bool interpolants_closed(ItpSequence* s) {
 // ---- McMillan ----
 
 [[noreturn]] void group_failure(BroxEnc_ptr enc, int line, bool print_solver_error) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = interpolation_env_of(enc);
   if (print_solver_error) {
     brox_print_last_error(StreamMgr_get_error_stream(node_env_streams(env)),
                           BroxEnc_get_environment(enc));
@@ -355,10 +355,10 @@ int BroxBmc_SolveInvar_interpolation_sequence(KorvuEnv_ptr env, BroxEnc_ptr enc,
 int brox_bmc_solve_interpolants_finite_run(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr p, int k,
                                            Trace_ptr* trace, node_ptr* invariant,
                                            bool first_check) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = interpolation_env_of(enc);
   ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   Logger_ptr logger = node_env_logger(env);
-  const bool logged = verbose_above(env, 3);
+  const bool logged = interpolation_verbose_above(env, 3);
   BroxEnc_reset_assertions(enc);
   node_ptr init = BroxBmc_Model_GetInit0(enc, fsm);
   new_group(enc, __LINE__);
@@ -440,7 +440,7 @@ int BroxBmc_SolveInvar_interpolants_proof(KorvuEnv_ptr env, BroxEnc_ptr enc, Pro
   brox_invar_check_guarded(&check, [&] {
     StreamMgr_ptr streams = node_env_streams(env);
     for (bound = 0; bound == 0 || bound < k; ++bound) {
-      if (verbose_above(env, 1)) {
+      if (interpolation_verbose_above(env, 1)) {
         Logger_log(node_env_logger(env), "Generating problem with bound k = %d\n", bound);
       }
       result = brox_bmc_solve_interpolants_finite_run(

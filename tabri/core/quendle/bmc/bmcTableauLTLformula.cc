@@ -31,7 +31,7 @@ KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return brox_enc_env(enc);
 }
 
-ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
+ExprMgr_ptr tableau_exprs_of(BroxEnc_ptr enc) {
   return wff_env_expr_mgr(env_of(enc));
 }
 
@@ -91,7 +91,7 @@ bool is_atom_kind(int kind) {
 }
 
 node_ptr fairness_and_loop(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr wff, int k, int l) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   return ExprMgr_and(mgr,
                      ExprMgr_and(mgr, BroxBmcInt_Tableau_GetAtTime(enc, wff, 0, k, l),
                                  BroxBmc_Model_GetFairness(enc, fsm, k, l)),
@@ -104,7 +104,7 @@ node_ptr BroxBmc_Tableau_GetLtlTableau(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_pt
                                        int l) {
   if (Bmc_Utils_IsNoLoopback(l)) return BroxBmc_Tableau_GetNoLoop(enc, fsm, wff, k);
   if (!Bmc_Utils_IsAllLoopbacks(l)) return BroxBmc_Tableau_GetSingleLoop(enc, fsm, wff, k, l);
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   KorvuEnv_ptr env = env_of(enc);
   node_ptr no_loop = BroxBmc_Tableau_GetNoLoop(enc, fsm, wff, k);
   node_ptr loops;
@@ -132,13 +132,14 @@ node_ptr BroxBmc_Tableau_GetNoLoop(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr wf
   const int none = Bmc_Utils_GetNoLoopback();
   node_ptr fairness = BroxBmc_Model_GetFairness(enc, fsm, k, none);
   if (is_false(fairness)) return fairness;
-  return ExprMgr_and(exprs_of(enc), fairness, BroxBmcInt_Tableau_GetAtTime(enc, wff, 0, k, none));
+  return ExprMgr_and(tableau_exprs_of(enc), fairness,
+                     BroxBmcInt_Tableau_GetAtTime(enc, wff, 0, k, none));
 }
 
 node_ptr BroxBmc_Tableau_GetSingleLoop(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr wff, int k,
                                        int l) {
   if (no_tableau(enc, wff)) return nullptr;
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   return ExprMgr_and(mgr, BroxBmc_Tableau_GetLoopCondition(enc, fsm, k, l),
                      ExprMgr_and(mgr, BroxBmcInt_Tableau_GetAtTime(enc, wff, 0, k, l),
                                  BroxBmc_Model_GetFairness(enc, fsm, k, l)));
@@ -147,7 +148,7 @@ node_ptr BroxBmc_Tableau_GetSingleLoop(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_pt
 node_ptr BroxBmc_Tableau_GetAllLoops(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr wff, int k,
                                      int first_l) {
   if (no_tableau(enc, wff)) return nullptr;
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   node_ptr acc = ExprMgr_false(mgr);
   for (int l = first_l; l < k && !is_true(acc); ++l) {
     acc = ExprMgr_or(mgr, acc, fairness_and_loop(enc, fsm, wff, k, l));
@@ -157,7 +158,7 @@ node_ptr BroxBmc_Tableau_GetAllLoops(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr 
 
 node_ptr BroxBmc_Tableau_GetAllLoopsDepth1(BroxEnc_ptr enc, SexpFsm_ptr fsm, node_ptr wff, int k) {
   if (no_tableau(enc, wff)) return nullptr;
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   node_ptr loops = ExprMgr_false(mgr);
   for (int i = 0; i < k; ++i) {
     loops = ExprMgr_or(mgr, BroxBmc_Tableau_GetLoopCondition(enc, fsm, k, i), loops);
@@ -187,7 +188,7 @@ node_ptr BroxBmc_Tableau_GetAllLoopsDepth1(BroxEnc_ptr enc, SexpFsm_ptr fsm, nod
 }
 
 node_ptr BroxBmc_Tableau_GetLoopCondition(BroxEnc_ptr enc, SexpFsm_ptr fsm, int k, int l) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
   NodeList_ptr vars = Brox_Bmc_Model_GetStateVars(enc, fsm);
   node_ptr res = ExprMgr_true(mgr);
@@ -210,7 +211,7 @@ node_ptr BroxBmcInt_Tableau_GetAtTime(BroxEnc_ptr enc, node_ptr wff, int time, i
   node_ptr key = memo_key(enc, wff, time, k, l);
   node_ptr hit = static_cast<node_ptr>(find_assoc(memo, key));
   if (hit != nullptr) return hit;
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   const int kind = node_get_type(wff);
   // At the end of a path without successor the inputs have no value: such
   // an atom and its negation are both false there. The answer depends on
@@ -273,12 +274,12 @@ node_ptr BroxBmcInt_Tableau_GetAtTime(BroxEnc_ptr enc, node_ptr wff, int time, i
 
 node_ptr brox_bmc_tableauGetNextAtTime(BroxEnc_ptr enc, node_ptr p, int time, int k, int l) {
   const int succ = Bmc_Utils_GetSuccTime(time, k, l);
-  if (Bmc_Utils_IsNoLoopback(succ)) return ExprMgr_false(exprs_of(enc));
+  if (Bmc_Utils_IsNoLoopback(succ)) return ExprMgr_false(tableau_exprs_of(enc));
   return BroxBmcInt_Tableau_GetAtTime(enc, p, succ, k, l);
 }
 
 node_ptr brox_bmc_tableauGetGloballyAtTime(BroxEnc_ptr enc, node_ptr p, int time, int k, int l) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   if (Bmc_Utils_IsNoLoopback(l)) return ExprMgr_false(mgr);
   node_ptr acc = ExprMgr_true(mgr);
   for (int i = k - 1; i >= std::min(time, l); --i) {
@@ -290,7 +291,7 @@ node_ptr brox_bmc_tableauGetGloballyAtTime(BroxEnc_ptr enc, node_ptr p, int time
 }
 
 node_ptr brox_bmc_tableauGetEventuallyAtTime(BroxEnc_ptr enc, node_ptr p, int time, int k, int l) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   const bool loop = !Bmc_Utils_IsNoLoopback(l);
   const int from = loop ? k - 1 : k;
   const int to = loop ? std::min(time, l) : time;
@@ -320,7 +321,7 @@ node_ptr brox_bmc_tableauGetReleasesAtTime(BroxEnc_ptr enc, node_ptr p, node_ptr
 // every position first, then p from the end back).
 node_ptr brox_bmc_tableauGetUntilAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_ptr q, int time,
                                             int k, int l, int n) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   const std::vector<int> times = Bmc_Utils_GetPathTimes(time, k, l, n);
   std::vector<node_ptr> q_at(times.size());
   for (size_t j = 0; j < times.size(); ++j) {
@@ -338,7 +339,7 @@ node_ptr brox_bmc_tableauGetUntilAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_pt
 // each position in turn, as the nested form did.
 node_ptr brox_bmc_tableauGetReleasesAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_ptr q, int time,
                                                int k, int l, int n) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = tableau_exprs_of(enc);
   const std::vector<int> times = Bmc_Utils_GetPathTimes(time, k, l, n);
   std::vector<node_ptr> p_at(times.size());
   std::vector<node_ptr> q_at(times.size());

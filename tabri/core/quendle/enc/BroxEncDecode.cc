@@ -38,7 +38,7 @@ namespace {
 
 enum class Mode { timed, optimized };
 
-ExprMgr_ptr exprs_of(const BroxEnc_ptr self) {
+ExprMgr_ptr decode_exprs_of(const BroxEnc_ptr self) {
   return wff_env_expr_mgr(brox_enc_env(self));
 }
 
@@ -65,11 +65,11 @@ node_ptr integer_number(const BroxEnc_ptr self, const std::string& text) {
   if (errno != 0 || *end != '\0' || v < -2147483647LL || v > 2147483646LL) {
     return text_leaf(self, NUMBER_REAL, text + ".0");
   }
-  return ExprMgr_number(exprs_of(self), static_cast<int>(v));
+  return ExprMgr_number(decode_exprs_of(self), static_cast<int>(v));
 }
 
 node_ptr rational_number(const BroxEnc_ptr self, const std::string& text) {
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   const bool negative = !text.empty() && text[0] == '-';
   const std::string magnitude = negative ? text.substr(1) : text;
   node_ptr value;
@@ -111,7 +111,7 @@ void fix_word_number_sign(BroxEnc_ptr self, node_ptr* left, node_ptr* right) {
   SymbType_ptr rt = type_of(self, *right);
   if (lt == nullptr || rt == nullptr || !SymbType_is_word(lt) || !SymbType_is_word(rt)) return;
   if (SymbType_get_tag(lt) == SymbType_get_tag(rt)) return;
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   if (SymbType_is_unsigned_word(lt)) {
     *left = ExprMgr_unsigned_word_to_signed(exprs, *left);
   } else {
@@ -123,10 +123,10 @@ node_ptr word_ensure_sign(BroxEnc_ptr self, node_ptr expr, bool is_signed) {
   SymbType_ptr t = type_of(self, expr);
   if (t == nullptr) return expr;
   if (is_signed && SymbType_is_unsigned_word(t)) {
-    return ExprMgr_unsigned_word_to_signed(exprs_of(self), expr);
+    return ExprMgr_unsigned_word_to_signed(decode_exprs_of(self), expr);
   }
   if (!is_signed && SymbType_is_signed_word(t)) {
-    return ExprMgr_signed_word_to_unsigned(exprs_of(self), expr);
+    return ExprMgr_signed_word_to_unsigned(decode_exprs_of(self), expr);
   }
   return expr;
 }
@@ -137,7 +137,7 @@ node_ptr word_ensure_sign(BroxEnc_ptr self, node_ptr expr, bool is_signed) {
 node_ptr array_type_node(BroxEnc_ptr self, brox_type type, bool is_signed) {
   brox_env env = self->solver_env;
   NodeMgr_ptr nodes = node_env_node_mgr(brox_enc_env(self));
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   brox_type index{nullptr};
   brox_type element{nullptr};
   if (brox_is_array_type(env, type, &index, &element) == 1) {
@@ -167,7 +167,7 @@ node_ptr clamp_shift_amount(BroxEnc_ptr self, brox_term term, node_ptr amount) {
   if (brox_is_bv_type(self->solver_env, brox_term_get_type(term), &width) != 1) return amount;
   auto* value = reinterpret_cast<WordNumber_ptr>(car(amount));
   if (WordNumber_get_unsigned_value(value) <= width) return amount;
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   return ExprMgr_word_constant(exprs, brox_enc_st(self), UWCONST,
                                ExprMgr_number(exprs, static_cast<int>(width)),
                                ExprMgr_number(exprs, WordNumber_get_width(value)));
@@ -181,7 +181,7 @@ bool is_zero_word(node_ptr e) {
 
 node_ptr decode_leaf(BroxEnc_ptr self, brox_term term, bool is_signed, Mode mode) {
   brox_env env = self->solver_env;
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   brox_decl d = brox_term_get_decl(term);
   node_ptr var = nullptr;
   int time = -1;
@@ -225,7 +225,7 @@ node_ptr decode_leaf(BroxEnc_ptr self, brox_term term, bool is_signed, Mode mode
 // An application of an uninterpreted function. Boolean parameters reached
 // the solver as numbers (1 for true): they come back as comparisons with 0.
 node_ptr uninterpreted_application(BroxEnc_ptr self, brox_term term, bool is_signed, Mode mode) {
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   SymbTable_ptr st = brox_enc_st(self);
   NodeMgr_ptr nodes = node_env_node_mgr(brox_enc_env(self));
   node_ptr name = BroxEnc_function_term_to_function_name(self, term);
@@ -262,7 +262,7 @@ node_ptr uninterpreted_application(BroxEnc_ptr self, brox_term term, bool is_sig
 // operator; null when none matches.
 node_ptr decode_application(BroxEnc_ptr self, brox_term term, bool is_signed, Mode mode) {
   brox_env env = self->solver_env;
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   SymbTable_ptr st = brox_enc_st(self);
   NodeMgr_ptr nodes = node_env_node_mgr(brox_enc_env(self));
   auto arg = [&](size_t i) { return brox_term_get_arg(term, i); };
@@ -513,7 +513,7 @@ node_ptr BroxEnc_get_theory_lemmas(BroxEnc_ptr self) {
 
 node_ptr BroxEnc_term_to_untimed_expr(BroxEnc_ptr self, brox_term term) {
   node_ptr timed = decode(self, term, false, Mode::timed);
-  return logged(self, ExprMgr_untimed(exprs_of(self), brox_enc_st(self), timed));
+  return logged(self, ExprMgr_untimed(decode_exprs_of(self), brox_enc_st(self), timed));
 }
 
 node_ptr BroxEnc_term_to_untimed_expr_optimized(BroxEnc_ptr self, brox_term term) {
@@ -527,7 +527,7 @@ node_ptr BroxEnc_term_to_untimed_expr_with_sign_optimized(BroxEnc_ptr self, brox
 
 node_ptr BroxEnc_normalize_expr(BroxEnc_ptr self, node_ptr expr) {
   KorvuEnv_ptr env = brox_enc_env(self);
-  ExprMgr_ptr exprs = exprs_of(self);
+  ExprMgr_ptr exprs = decode_exprs_of(self);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbType_ptr type = type_of(self, expr);
   hash_ptr timed_cache = new_assoc();

@@ -38,14 +38,14 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+KorvuEnv_ptr models_env_of(BroxEnc_ptr enc) {
   return brox_enc_env(enc);
 }
 ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return wff_env_expr_mgr(env_of(enc));
+  return wff_env_expr_mgr(models_env_of(enc));
 }
 FILE* error_stream(BroxEnc_ptr enc) {
-  return StreamMgr_get_error_stream(node_env_streams(env_of(enc)));
+  return StreamMgr_get_error_stream(node_env_streams(models_env_of(enc)));
 }
 
 // The solver's text of a value: numerals are declarations named by their
@@ -58,7 +58,7 @@ std::string value_text(brox_term value) {
 }
 
 node_ptr real_leaf(BroxEnc_ptr enc, const char* text) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = models_env_of(enc);
   auto* strings = utils_env_string_mgr(env);
   return NodeMgr_find_node(node_env_node_mgr(env), NUMBER_REAL,
                            reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)),
@@ -66,8 +66,8 @@ node_ptr real_leaf(BroxEnc_ptr enc, const char* text) {
 }
 
 node_ptr word_leaf(BroxEnc_ptr enc, int kind, WordNumber_ptr w) {
-  return NodeMgr_find_node(node_env_node_mgr(env_of(enc)), kind, reinterpret_cast<node_ptr>(w),
-                           nullptr);
+  return NodeMgr_find_node(node_env_node_mgr(models_env_of(enc)), kind,
+                           reinterpret_cast<node_ptr>(w), nullptr);
 }
 
 node_ptr bool_value(BroxEnc_ptr enc, brox_term value) {
@@ -82,7 +82,7 @@ node_ptr bool_value(BroxEnc_ptr enc, brox_term value) {
   if (brox_is_integer_type(solver, type) == 1 || brox_is_rational_type(solver, type) == 1) {
     int n = 0;
     if (util_str2int(value_text(value).c_str(), &n) != 0) {
-      ErrorMgr_internal_error(node_env_error_mgr(env_of(enc)),
+      ErrorMgr_internal_error(node_env_error_mgr(models_env_of(enc)),
                               "Unexpected error in model conversion");
     }
     return n != 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
@@ -127,7 +127,7 @@ node_ptr value_from_bits(BroxEnc_ptr enc, BitValues_ptr bits, int t, bool report
 
 node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term value) {
   SymbTable_ptr st = brox_enc_st(enc);
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = models_env_of(enc);
   ExprMgr_ptr exprs = exprs_of(enc);
   SymbType_ptr type = SymbTable_get_var_type(st, var);
   const bool none = BROX_ERROR_TERM(value);
@@ -187,7 +187,7 @@ Trace_ptr Brox_create_trace_from_brox_model(BroxEnc_ptr enc, NodeList_ptr symbol
 
 Trace_ptr Brox_fill_trace_from_brox_model(BroxEnc_ptr enc, int k, Trace_ptr trace) {
   brox_env solver = BroxEnc_get_environment(enc);
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = models_env_of(enc);
   if (k < 0) {
     ErrorMgr_internal_error(node_env_error_mgr(env),
                             "%s:%d:%s: Negative counter-example length not allowed (%d)", __FILE__,
@@ -280,7 +280,7 @@ node_ptr _Brox_get_assign(BroxEnc_ptr enc, NodeList_ptr vars) {
 }
 
 Trace_ptr Brox_models_create_and_print_trace(BroxEnc_ptr enc, int k) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = models_env_of(enc);
   auto* traces = trace_env_trace_mgr(env);
   auto* layers = const_cast<array_t*>(BaseEnc_get_committed_layer_names(BASE_ENC(enc)));
   for (int i = 0; i < array_n(layers); ++i) {
@@ -474,7 +474,7 @@ bdd_ptr Brox_get_all_models_as_bdd(BroxEnc_ptr enc, NodeList_ptr vars, int max_t
   std::vector<brox_term> atoms = important_atoms(enc, vars, max_time);
   bdd_ptr res = all_models_as_bdd(enc, atoms);
   DDMgr_ptr dd = BddEnc_get_dd_manager(BroxEnc_get_bdd_enc(enc));
-  StreamMgr_ptr streams = node_env_streams(env_of(enc));
+  StreamMgr_ptr streams = node_env_streams(models_env_of(enc));
   const char* stars = "***********************************************************";
   StreamMgr_print_output(streams, "\n%s\n", stars);
   dd_printminterm(dd, res);
@@ -483,7 +483,7 @@ bdd_ptr Brox_get_all_models_as_bdd(BroxEnc_ptr enc, NodeList_ptr vars, int max_t
 }
 
 bdd_ptr Brox_get_all_models_as_bdd_timed_var_list(BroxEnc_ptr enc, NodeList_ptr timed_vars) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = models_env_of(enc);
   ExprMgr_ptr exprs = exprs_of(enc);
   SymbTable_ptr st = brox_enc_st(enc);
   std::vector<brox_term> atoms;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kName = "Transcendental Predicate Normaliser";
+constexpr const char* kNormaliserName = "Transcendental Predicate Normaliser";
 
 // A function application holds no conditional of its own to lift: it is
 // rebuilt over its normalised operands.
@@ -90,7 +90,7 @@ void TranscendentalPredicateNormaliserPkg_init(KorvuEnv_ptr env) {
   pne_walkers_add(env,
                   "Instantiating the Predicate Normaliser Tabri instance within the given "
                   "environment...\n",
-                  PnePkg_register_predicate_normaliser_walker, kName,
+                  PnePkg_register_predicate_normaliser_walker, kNormaliserName,
                   TranscendentalPredicateNormaliser_create);
 }
 
@@ -102,8 +102,8 @@ void TranscendentalPredicateNormaliserPkg_quit(KorvuEnv_ptr env) {
   if (list == nullptr) return;
   for (Siter it = Slist_first(list); !Siter_is_end(it); it = Siter_next(it)) {
     auto* entry = static_cast<PneWalkerEntry*>(Siter_element(it));
-    if (strcmp(entry->name, kName) == 0) {
-      PnePkg_unregister_predicate_normaliser_walker(env, kName);
+    if (strcmp(entry->name, kNormaliserName) == 0) {
+      PnePkg_unregister_predicate_normaliser_walker(env, kNormaliserName);
       MMfree(entry);
       return;
     }

@@ -60,7 +60,7 @@ struct SimulationState {
 constexpr const char* kSimulationState = "brox_simulate_state";
 enum { STEP_BY_STEP = 0, LOOK_AHEAD = 1 };
 
-KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+KorvuEnv_ptr simulate_env_of(BroxEnc_ptr enc) {
   return node_env_of(BroxEnc_get_bdd_enc(enc));
 }
 
@@ -78,7 +78,7 @@ SimulationState& sim(KorvuEnv_ptr env) {
   return *state;
 }
 SymbTable_ptr st_of(BroxEnc_ptr enc) {
-  return compile_env_symb_table(env_of(enc));
+  return compile_env_symb_table(simulate_env_of(enc));
 }
 FILE* err_of(KorvuEnv_ptr env) {
   return StreamMgr_get_error_stream(node_env_streams(env));
@@ -220,7 +220,7 @@ struct Chooser {
 
 Trace_ptr next_step_trace(SexpFsm_ptr fsm, BroxEnc_ptr enc, int mode, bool show_all, int step,
                           int steps) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   if (mode == BROX_SIMULATE_INTERACTIVE) return Chooser{fsm, enc, 1, show_all, env, {}}.run();
   if (opt_verbose_level_gt(node_env_options(env), 0)) {
     Logger_log(node_env_logger(env), "-- Simulated step %d of %d\n", step, steps);
@@ -279,7 +279,7 @@ SexpFsm_ptr tableau_machine(KorvuEnv_ptr env, SymbTable_ptr st, SymbLayer_ptr la
 // A fresh simulation layer holding the tableau of the property, known to
 // every encoding of enc.
 void prepare_monitor(BroxEnc_ptr enc, Prop_ptr prop, int kind) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   SimulationState& state = sim(env);
   remove_sim_layer(state);
   SymbTable_ptr st = st_of(enc);
@@ -337,7 +337,7 @@ Trace_ptr brox_simulate_get_curr_sim_trace(KorvuEnv_ptr env) {
 
 node_ptr brox_simulate_shift_state_to_next(BroxEnc_ptr enc, node_ptr expr) {
   if (expr == nullptr) return nullptr;
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   SymbTable_ptr st = st_of(enc);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   switch (node_get_type(expr)) {
@@ -374,7 +374,7 @@ node_ptr brox_simulate_shift_state_to_next(BroxEnc_ptr enc, node_ptr expr) {
 
 int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, int mode,
                                 bool show_all) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   BroxEnc_reset_assertions(enc);
   node_ptr first =
@@ -399,7 +399,7 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
 
 void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool constr_is_curr,
                    Prop_ptr prop, int steps, int mode, bool show_all) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   Trace_ptr trace = trace_to_extend(env);
   if (prop != nullptr) prepare_monitor(enc, prop, STEP_BY_STEP);
@@ -426,7 +426,7 @@ void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool const
 
 void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
                               bool constr_is_curr, Prop_ptr prop, int steps) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   Trace_ptr trace = trace_to_extend(env);
   if (prop != nullptr) prepare_monitor(enc, prop, LOOK_AHEAD);
@@ -470,7 +470,7 @@ void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
 
 NodeList_ptr brox_simulate_check_feasible_constraints(SexpFsm_ptr fsm, BroxEnc_ptr enc,
                                                       NodeList_ptr constraints, node_ptr state) {
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = simulate_env_of(enc);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   node_ptr from = state != nullptr ? state : SexpFsm_get_init(fsm);
   BroxEnc_reset_assertions(enc);

@@ -27,7 +27,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 
 namespace {
-constexpr const char* kModelLayer = "model";
+constexpr const char* kRangeRedModelLayer = "model";
 constexpr int kDefaultFixpoint = 20;
 // Word intervals up to this many values are recoded value by value.
 constexpr uint64_t kEnumeratedInterval = 32;
@@ -351,8 +351,8 @@ void RangeRed_build_language(RangeRed_ptr self) {
     Set_ReleaseSet(guesses);
   }
   self->rst = simp_create_model_symb_table(self->env);
-  SymbLayer_ptr layer = SymbTable_get_layer(self->rst, kModelLayer);
-  SymbLayer_ptr source = SymbTable_get_layer(self->st, kModelLayer);
+  SymbLayer_ptr layer = SymbTable_get_layer(self->rst, kRangeRedModelLayer);
+  SymbLayer_ptr source = SymbTable_get_layer(self->st, kRangeRedModelLayer);
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(source, &iter, STT_ALL); !SymbLayer_iter_is_end(source, &iter);
        SymbLayer_iter_next(source, &iter)) {
@@ -384,7 +384,7 @@ void RangeRed_build_language(RangeRed_ptr self) {
 void RangeRed_build_hierarchy(RangeRed_ptr self) {
   Env e(self->env);
   self->rfh = FlatHierarchy_create(self->rst);
-  SymbLayer_ptr layer = SymbTable_get_layer(self->rst, kModelLayer);
+  SymbLayer_ptr layer = SymbTable_get_layer(self->rst, kRangeRedModelLayer);
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {

@@ -28,7 +28,7 @@ KorvuEnv_ptr env_of(const VarDomain_ptr self) {
   return node_env_of(self);
 }
 
-node_ptr word_node(KorvuEnv_ptr env, int kind, WordNumber_ptr w) {
+node_ptr domain_word_node(KorvuEnv_ptr env, int kind, WordNumber_ptr w) {
   return NodeMgr_find_node(node_env_node_mgr(env), kind, reinterpret_cast<node_ptr>(w), nullptr);
 }
 
@@ -111,7 +111,7 @@ node_ptr in_kind_of(KorvuEnv_ptr env, node_ptr bound, node_ptr model) {
     v = static_cast<int64_t>(WordNumber_get_unsigned_value(WORD_NUMBER(car(bound))));
   }
   const int width = WordNumber_get_width(WORD_NUMBER(car(model)));
-  return word_node(
+  return domain_word_node(
       env, kind,
       WordNumberMgr_signed_integer_to_word_number(utils_env_word_number_mgr(env), v, width));
 }
@@ -124,8 +124,8 @@ node_ptr bound_plus(KorvuEnv_ptr env, node_ptr bound, int64_t k) {
   WordNumber_ptr w = WORD_NUMBER(car(bound));
   WordNumber_ptr inc = WordNumberMgr_signed_integer_to_word_number(utils_env_word_number_mgr(env),
                                                                    k, WordNumber_get_width(w));
-  return word_node(env, node_get_type(bound),
-                   WordNumberMgr_plus(utils_env_word_number_mgr(env), w, inc));
+  return domain_word_node(env, node_get_type(bound),
+                          WordNumberMgr_plus(utils_env_word_number_mgr(env), w, inc));
 }
 
 void var_domain_finalize(Object_ptr object, void*);
@@ -238,12 +238,13 @@ bool VarDomain_add_interval(VarDomain_ptr self, node_ptr low, node_ptr high) {
   const int width = WordNumber_get_width(w);
   WordNumberMgr_ptr wm = utils_env_word_number_mgr(env);
   const bool is_signed = kind == NUMBER_SIGNED_WORD;
-  node_ptr top = word_node(env, kind,
-                           is_signed ? WordNumberMgr_max_signed_value(wm, width)
-                                     : WordNumberMgr_max_unsigned_value(wm, width));
-  node_ptr bottom = word_node(env, kind,
-                              is_signed ? WordNumberMgr_min_signed_value(wm, width)
-                                        : WordNumberMgr_integer_to_word_number(wm, 0, width));
+  node_ptr top = domain_word_node(env, kind,
+                                  is_signed ? WordNumberMgr_max_signed_value(wm, width)
+                                            : WordNumberMgr_max_unsigned_value(wm, width));
+  node_ptr bottom =
+      domain_word_node(env, kind,
+                       is_signed ? WordNumberMgr_min_signed_value(wm, width)
+                                 : WordNumberMgr_integer_to_word_number(wm, 0, width));
   const bool a = add_interval_aux(self, low, top);
   const bool b = add_interval_aux(self, bottom, high);
   return a || b;

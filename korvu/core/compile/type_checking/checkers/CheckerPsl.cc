@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Ctx {
+struct PslCtx {
   CheckerBase_ptr self;
   TypeChecker_ptr tc;
   KorvuEnv_ptr env;
@@ -28,7 +28,7 @@ struct Ctx {
   SymbType_ptr boolean;
 };
 
-SymbType_ptr type_of(const Ctx& c, node_ptr e) {
+SymbType_ptr psl_type_of(const PslCtx& c, node_ptr e) {
   return checker_base_type_of(c.self, e, c.context);
 }
 
@@ -39,7 +39,7 @@ bool back_comp_all(std::initializer_list<SymbType_ptr> types) {
   return true;
 }
 
-SymbType_ptr violation(const Ctx& c, std::initializer_list<SymbType_ptr> over,
+SymbType_ptr violation(const PslCtx& c, std::initializer_list<SymbType_ptr> over,
                        SymbType_ptr fallback) {
   const int code = back_comp_all(over) ? TC_VIOLATION_TYPE_BACK_COMP : TC_VIOLATION_TYPE_MANDATORY;
   return checker_base_manage_violation(c.self, code, c.key) ? c.error : fallback;
@@ -50,13 +50,13 @@ bool is_bool(SymbType_ptr t) {
 }
 
 // The "when" part of the extended next forms.
-bool when_ok(const Ctx& c, int kind, node_ptr when) {
+bool when_ok(const PslCtx& c, int kind, node_ptr when) {
   if (when == nullptr) return true;
   const bool ranged = (kind >= PSL_NEXT_EVENT_ABANG && kind <= PSL_NEXT_EVENT_E) ||
                       (kind >= PSL_NEXT_ABANG && kind <= PSL_NEXT_E);
   if (ranged) {
     if (node_get_type(when) != PSL_RANGE) return false;
-    if (!SymbType_is_set(type_of(c, when))) return false;
+    if (!SymbType_is_set(psl_type_of(c, when))) return false;
     node_ptr low = car(when);
     node_ptr high = cdr(when);
     if (high == nullptr || node_get_type(high) == PSL_INF) return false;
@@ -64,7 +64,7 @@ bool when_ok(const Ctx& c, int kind, node_ptr when) {
     const int min = (kind <= PSL_NEXT_EVENT_E) ? 1 : 0;
     return node_get_int(low) >= min && node_get_int(high) >= node_get_int(low);
   }
-  SymbType_ptr t = type_of(c, when);
+  SymbType_ptr t = psl_type_of(c, when);
   if (!(SymbType_is_integer(t) || SymbType_is_pure_int_enum(t) || SymbType_is_boolean(t))) {
     return false;
   }
@@ -110,7 +110,7 @@ class ReplicatorScope {
   bool memoizing_off_ = false;
 };
 
-SymbType_ptr check_replicated(const Ctx& c) {
+SymbType_ptr check_replicated(const PslCtx& c) {
   SymbTable_ptr st = TypeChecker_get_symb_table(c.tc);
   node_ptr replicator = car(c.expr);
   node_ptr property = cdr(c.expr);
@@ -133,7 +133,7 @@ SymbType_ptr check_replicated(const Ctx& c) {
       return c.error;
     }
     SymbLayer_declare_define(layer, name, c.context, car(l));
-    SymbType_ptr t = type_of(c, property);
+    SymbType_ptr t = psl_type_of(c, property);
     if (SymbType_is_error(t)) return c.error;
     if (!SymbType_is_boolean(t) && violation(c, {t}, c.boolean) == c.error) return c.error;
     scope.remove_layer();
@@ -143,7 +143,7 @@ SymbType_ptr check_replicated(const Ctx& c) {
   return c.boolean;
 }
 
-SymbType_ptr check_psl(const Ctx& c) {
+SymbType_ptr check_psl(const PslCtx& c) {
   node_ptr e = c.expr;
   const int kind = node_get_type(e);
   SymbType_ptr B = c.boolean;
@@ -151,14 +151,14 @@ SymbType_ptr check_psl(const Ctx& c) {
   switch (kind) {
     case PSL_SERE:
     case PSL_SERECOMPOUND: {
-      SymbType_ptr t = type_of(c, car(e));
+      SymbType_ptr t = psl_type_of(c, car(e));
       if (err(t)) return c.error;
       return SymbType_is_boolean(t) ? t : violation(c, {t}, t);
     }
     case PSL_SEREREPEATED: {
       node_ptr count = cdr(e);
       if (count != nullptr) {
-        SymbType_ptr t = type_of(c, count);
+        SymbType_ptr t = psl_type_of(c, count);
         if (err(t)) return c.error;
         if (t != SymbTablePkg_integer_type(c.env) && t != B &&
             checker_base_manage_violation(c.self, TC_VIOLATION_TYPE_MANDATORY, c.key)) {
@@ -166,15 +166,15 @@ SymbType_ptr check_psl(const Ctx& c) {
         }
       }
       node_ptr sere = car(car(e));
-      if (sere != nullptr && err(type_of(c, sere))) return c.error;
+      if (sere != nullptr && err(psl_type_of(c, sere))) return c.error;
       return B;
     }
     case PSL_CONCATENATION: {
-      SymbType_ptr r = cdr(e) == nullptr ? nullptr : type_of(c, cdr(e));
+      SymbType_ptr r = cdr(e) == nullptr ? nullptr : psl_type_of(c, cdr(e));
       if (err(r)) return c.error;
       if (!is_bool(r) && violation(c, {r}, B) == c.error) return c.error;
       for (node_ptr l = car(e); l != nullptr; l = cdr(l)) {
-        SymbType_ptr t = type_of(c, car(l));
+        SymbType_ptr t = psl_type_of(c, car(l));
         if (err(t)) return c.error;
         if (!SymbType_is_boolean(t)) return violation(c, {t}, B);
       }
@@ -196,16 +196,16 @@ SymbType_ptr check_psl(const Ctx& c) {
                               "checker_psl_check_expr: not supported type");
     case PSL_PIPEMINUSGT:
     case PSL_PIPEEQGT: {
-      SymbType_ptr p = type_of(c, car(car(e)));
+      SymbType_ptr p = psl_type_of(c, car(car(e)));
       if (err(p)) return c.error;
-      SymbType_ptr q = type_of(c, cdr(car(e)));
+      SymbType_ptr q = psl_type_of(c, cdr(car(e)));
       if (err(q)) return c.error;
       return (SymbType_is_boolean(p) && SymbType_is_boolean(q)) ? B : violation(c, {p, q}, B);
     }
     case PSL_ALWAYS:
     case PSL_NEVER:
     case PSL_EVENTUALLYBANG: {
-      SymbType_ptr t = type_of(c, car(e));
+      SymbType_ptr t = psl_type_of(c, car(e));
       if (err(t)) return c.error;
       return SymbType_is_boolean(t) ? B : violation(c, {t}, B);
     }
@@ -213,27 +213,27 @@ SymbType_ptr check_psl(const Ctx& c) {
     case PSL_WITHIN:
     case PSL_WITHINBANG_:
     case PSL_WITHIN_: {
-      SymbType_ptr a = type_of(c, car(car(e)));
+      SymbType_ptr a = psl_type_of(c, car(car(e)));
       if (err(a)) return c.error;
-      SymbType_ptr b = type_of(c, cdr(car(e)));
+      SymbType_ptr b = psl_type_of(c, cdr(car(e)));
       if (err(b)) return c.error;
-      SymbType_ptr d = type_of(c, cdr(e));
+      SymbType_ptr d = psl_type_of(c, cdr(e));
       if (err(d)) return c.error;
       return (SymbType_is_boolean(a) && SymbType_is_boolean(b) && SymbType_is_boolean(d))
                  ? B
                  : violation(c, {a, b, d}, B);
     }
     case PSL_ITE: {
-      SymbType_ptr cond = type_of(c, car(car(e)));
+      SymbType_ptr cond = psl_type_of(c, car(car(e)));
       if (err(cond)) return c.error;
       if (!SymbType_is_boolean(cond)) {
         const int code =
             SymbType_is_back_comp(cond) ? TC_VIOLATION_TYPE_BACK_COMP : TC_VIOLATION_TYPE_MANDATORY;
         if (checker_base_manage_violation(c.self, code, e)) return c.error;
       }
-      SymbType_ptr t = type_of(c, cdr(car(e)));
+      SymbType_ptr t = psl_type_of(c, cdr(car(e)));
       if (err(t)) return c.error;
-      SymbType_ptr r = type_of(c, cdr(e));
+      SymbType_ptr r = psl_type_of(c, cdr(e));
       if (err(r)) return c.error;
       SymbType_ptr t2 = SymbType_is_set(r) ? SymbType_make_set_type(t) : t;
       SymbType_ptr r2 = (t2 != nullptr && SymbType_is_set(t2)) ? SymbType_make_set_type(r) : r;
@@ -255,7 +255,7 @@ SymbType_ptr check_psl(const Ctx& c) {
                    ? c.error
                    : word1;
       }
-      SymbType_ptr w = type_of(c, car(e));
+      SymbType_ptr w = psl_type_of(c, car(e));
       if (err(w)) return c.error;
       if (!SymbType_is_word(w)) {
         return checker_base_manage_violation(c.self, TC_VIOLATION_TYPE_MANDATORY, c.key) ? c.error
@@ -273,21 +273,21 @@ SymbType_ptr check_psl(const Ctx& c) {
       break;
   }
   if ((kind >= PSL_NEXT_EVENT_ABANG && kind <= PSL_NEXT) || kind == PSL_XBANG || kind == PSL_X) {
-    SymbType_ptr op = type_of(c, car(e));
+    SymbType_ptr op = psl_type_of(c, car(e));
     if (err(op)) return c.error;
     node_ptr colon = cdr(e);
     node_ptr when = colon == nullptr ? nullptr : car(colon);
     node_ptr cond = colon == nullptr ? nullptr : cdr(colon);
-    SymbType_ptr tc = cond == nullptr ? nullptr : type_of(c, cond);
+    SymbType_ptr tc = cond == nullptr ? nullptr : psl_type_of(c, cond);
     if (err(tc)) return c.error;
-    SymbType_ptr tw = when == nullptr ? nullptr : type_of(c, when);
+    SymbType_ptr tw = when == nullptr ? nullptr : psl_type_of(c, when);
     if (err(tw)) return c.error;
     if (SymbType_is_boolean(op) && is_bool(tc) && when_ok(c, kind, when)) return B;
     return violation(c, {op, tw, tc}, B);
   }
-  SymbType_ptr a = type_of(c, car(e));
+  SymbType_ptr a = psl_type_of(c, car(e));
   if (err(a)) return c.error;
-  SymbType_ptr b = type_of(c, cdr(e));
+  SymbType_ptr b = psl_type_of(c, cdr(e));
   if (err(b)) return c.error;
   return (SymbType_is_boolean(a) && SymbType_is_boolean(b)) ? B : violation(c, {a, b}, B);
 }
@@ -306,14 +306,14 @@ static SymbType_ptr checker_psl_check_expr(CheckerBase_ptr self, node_ptr expr, 
       context == nullptr
           ? expr
           : PslNode_new_context(nodes, psl_node_context_to_main_context(nodes, context), expr);
-  Ctx c{self,
-        tc,
-        env,
-        expr,
-        context,
-        key,
-        SymbTablePkg_error_type(env),
-        SymbTablePkg_boolean_type(env)};
+  PslCtx c{self,
+           tc,
+           env,
+           expr,
+           context,
+           key,
+           SymbTablePkg_error_type(env),
+           SymbTablePkg_boolean_type(env)};
   SymbType_ptr memo = tc_lookup_expr_type(tc, c.key);
   if (memo != nullptr) return memo;
   return tc_set_expression_type(tc, c.key, check_psl(c));

@@ -33,16 +33,16 @@ namespace {
 constexpr int kL = 0;
 constexpr int kE = 1;
 
-KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+KorvuEnv_ptr inc_env_of(BroxEnc_ptr enc) {
   return brox_enc_env(enc);
 }
 
-ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
-  return wff_env_expr_mgr(env_of(enc));
+ExprMgr_ptr inc_exprs_of(BroxEnc_ptr enc) {
+  return wff_env_expr_mgr(inc_env_of(enc));
 }
 
 node_ptr at(BroxEnc_ptr enc, node_ptr e, int t) {
-  return BroxBmc_untimed_expr_to_time(exprs_of(enc), e, t);
+  return BroxBmc_untimed_expr_to_time(inc_exprs_of(enc), e, t);
 }
 
 bool has_operands(node_ptr node) {
@@ -90,7 +90,7 @@ bool is_binary(node_ptr node) {
 }
 
 [[noreturn]] void internal(BroxEnc_ptr enc, const char* message, const char* file, int line) {
-  ErrorMgr_internal_error(node_env_error_mgr(env_of(enc)), message, file, line);
+  ErrorMgr_internal_error(node_env_error_mgr(inc_env_of(enc)), message, file, line);
 }
 
 void free_map(hash_ptr map) {
@@ -247,7 +247,7 @@ void brox_sbmc_check_kind(BroxEnc_ptr enc, node_ptr node) {
              "tabri/core/quendle/bmc/sbmc/sbmcTableauIncLTLformula", __LINE__);
   }
   if (brox_sbmc_is_atom(node) || kind == TRUE || kind == FALSE || has_operands(node)) return;
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = inc_env_of(enc);
   StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env), "%N", node);
   internal(enc, "%s:%d: Something not yet implemented\n",
            "tabri/core/quendle/bmc/sbmc/sbmcTableauIncLTLformula", __LINE__);
@@ -277,7 +277,7 @@ hash_ptr Brox_Sbmc_inc_setup_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char*
                                    bool virtual_unrolling, bool all_subformulas,
                                    node_ptr* simple_path_var, hash_ptr* map) {
   if (*map != nullptr) Brox_Sbmc_inc_shutdown_layer(fsm, enc, layer_name, map);
-  KorvuEnv_ptr env = env_of(enc);
+  KorvuEnv_ptr env = inc_env_of(enc);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
   SymbLayer_ptr layer = SymbTable_create_layer(st, layer_name, SYMB_LAYER_POS_DEFAULT);
   record->l_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_l");
@@ -333,7 +333,7 @@ struct BroxStateVectors : BroxSbmcTableau {
 
 void brox_sbmc_init_state_vector(BroxEnc_ptr enc, node_ptr formula, hash_ptr map, int t,
                                  node_ptr LastState_var, node_ptr LoopExists) {
-  BroxStateVectors vectors{{enc, exprs_of(enc), map, {}}};
+  BroxStateVectors vectors{{enc, inc_exprs_of(enc), map, {}}};
   sbmc_init_state_vector_entries(vectors, brox_sbmc_subformulas(formula), static_cast<unsigned>(t),
                                  LastState_var, LoopExists);
 }
@@ -341,7 +341,7 @@ void brox_sbmc_init_state_vector(BroxEnc_ptr enc, node_ptr formula, hash_ptr map
 // Kept beside the Boolean sbmc_equal_vectors_formula: a non-Boolean variable is compared by
 // equality here, every BE by iff there.
 node_ptr brox_sbmc_equal_vectors_formula(BroxEnc_ptr enc, NodeList_ptr vars, int t1, int t2) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = inc_exprs_of(enc);
   SymbTable_ptr st = brox_enc_st(enc);
   node_ptr all = ExprMgr_true(mgr);
   for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
@@ -358,7 +358,7 @@ node_ptr brox_sbmc_equal_vectors_formula(BroxEnc_ptr enc, NodeList_ptr vars, int
 // Kept beside the Boolean sbmc_build_InLoop_i, which logs each InLoop and constraint it builds.
 node_ptr brox_sbmc_build_InLoop_i(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
                                   std::vector<node_ptr>* in_loop, int i) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = inc_exprs_of(enc);
   if (in_loop->size() <= static_cast<size_t>(i)) in_loop->resize(i + 1, nullptr);
   if (i == 0) {
     if ((*in_loop)[0] == nullptr) (*in_loop)[0] = ExprMgr_false(mgr);
@@ -375,7 +375,7 @@ node_ptr brox_sbmc_build_InLoop_i(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
 // template over both managers' connectives would be no shorter.
 BroxSbmcConstraints brox_sbmc_SimplePaths(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
                                           const std::vector<node_ptr>& in_loop, int k) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = inc_exprs_of(enc);
   BroxSbmcConstraints res;
   const int tk = brox_sbmc_real_k(k);
   node_ptr in_loop_k = in_loop.at(k);
@@ -398,7 +398,7 @@ BroxSbmcConstraints brox_sbmc_SimplePaths(BroxEnc_ptr enc, brox_sbmc_state_vars*
 
 BroxSbmcConstraints brox_sbmc_unroll_base(BroxEnc_ptr enc, node_ptr formula, hash_ptr map,
                                           node_ptr LoopExists, bool optional) {
-  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
+  BroxSbmcTableau tableau{enc, inc_exprs_of(enc), map, {}};
   sbmc_unroll_base_constraints(tableau, brox_sbmc_subformulas(formula), LoopExists, optional);
   return std::move(tableau.res);
 }
@@ -408,7 +408,7 @@ BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k
                                         brox_sbmc_state_vars* record,
                                         const std::vector<node_ptr>& in_loop, node_ptr LoopExists,
                                         hash_ptr map) {
-  ExprMgr_ptr mgr = exprs_of(enc);
+  ExprMgr_ptr mgr = inc_exprs_of(enc);
   const int tk = brox_sbmc_real_k(k);
   BroxSbmcConstraints res = {
       ExprMgr_iff(mgr, at(enc, record->l_var, tk + 1), ExprMgr_false(mgr)),
@@ -422,7 +422,7 @@ BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k
 
 BroxSbmcConstraints brox_sbmc_formula_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
                                                 hash_ptr map) {
-  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
+  BroxSbmcTableau tableau{enc, inc_exprs_of(enc), map, {}};
   sbmc_formula_dependent_constraints(tableau, brox_sbmc_subformulas(formula),
                                      static_cast<unsigned>(brox_sbmc_real_k(k)));
   return std::move(tableau.res);

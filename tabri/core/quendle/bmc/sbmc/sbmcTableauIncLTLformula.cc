@@ -1,7 +1,7 @@
 // The k-invariant constraints of one step of the incremental SBMC
-// encoding: the translation of every subformula at the step, from its
+// encoding: the translation of every subformula inc_formula_at the step, from its
 // operands now, from itself one step later (future operators) or one step
-// earlier and at the end state (past operators).
+// earlier and inc_formula_at the end state (past operators).
 #include <algorithm>
 #include <utility>
 
@@ -17,12 +17,12 @@
 
 namespace {
 
-ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
+ExprMgr_ptr inc_formula_exprs_of(BroxEnc_ptr enc) {
   return wff_env_expr_mgr(brox_enc_env(enc));
 }
 
-node_ptr at(BroxEnc_ptr enc, node_ptr e, int t) {
-  return BroxBmc_untimed_expr_to_time(exprs_of(enc), e, t);
+node_ptr inc_formula_at(BroxEnc_ptr enc, node_ptr e, int t) {
+  return BroxBmc_untimed_expr_to_time(inc_formula_exprs_of(enc), e, t);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ BroxSbmcConstraints brox_sbmc_unroll_invariant_f(BroxEnc_ptr enc, node_ptr formu
                                                  hash_ptr map, node_ptr InLoop_i, node_ptr l_i,
                                                  node_ptr LastState_i, node_ptr LoopExists,
                                                  bool optional) {
-  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
+  BroxSbmcTableau tableau{enc, inc_formula_exprs_of(enc), map, {}};
   sbmc_unroll_invariant_f_constraints(
       tableau, brox_sbmc_subformulas(formula), static_cast<unsigned>(i),
       static_cast<unsigned>(brox_sbmc_real_k(i)), InLoop_i, l_i, LastState_i, LoopExists, optional);
@@ -41,7 +41,7 @@ BroxSbmcConstraints brox_sbmc_unroll_invariant_f(BroxEnc_ptr enc, node_ptr formu
 BroxSbmcConstraints brox_sbmc_unroll_invariant_p(BroxEnc_ptr enc, node_ptr formula, int i,
                                                  hash_ptr map, node_ptr InLoop_i, node_ptr l_i,
                                                  bool optional) {
-  BroxSbmcTableau tableau{enc, exprs_of(enc), map, {}};
+  BroxSbmcTableau tableau{enc, inc_formula_exprs_of(enc), map, {}};
   sbmc_unroll_invariant_p_constraints(
       tableau, brox_sbmc_subformulas(formula), static_cast<unsigned>(i),
       static_cast<unsigned>(brox_sbmc_real_k(i)), InLoop_i, l_i, optional);
@@ -55,8 +55,8 @@ BroxSbmcConstraints brox_sbmc_unroll_invariant(BroxEnc_ptr enc, node_ptr formula
   BroxSbmcConstraints res;
   for (int i = std::max(previous_k + 1, 0); i <= k; ++i) {
     const int ti = brox_sbmc_real_k(i);
-    node_ptr l_i = at(enc, record->l_var, ti);
-    node_ptr last = at(enc, record->LastState_var, ti);
+    node_ptr l_i = inc_formula_at(enc, record->l_var, ti);
+    node_ptr last = inc_formula_at(enc, record->LastState_var, ti);
     BroxSbmcConstraints future = brox_sbmc_unroll_invariant_f(enc, formula, i, map, in_loop.at(i),
                                                               l_i, last, LoopExists, optional);
     BroxSbmcConstraints past =
