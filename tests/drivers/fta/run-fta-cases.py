@@ -16,10 +16,13 @@ failing runs give the same cut sets by SMT bounded model checking.
 gives, and so must the value the written ".py" function prints.
 """
 
+import contextlib
+import io
 import itertools
 import os
 import random
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -192,11 +195,24 @@ def run_hbmc(name, faults, condition, probs, work, bound):
     return r
 
 
+def run_script(path):
+    """What the script prints run as a program, or its error; run in this
+    process, as a new interpreter for each of over a hundred scripts would
+    cost more than the checks."""
+    out = io.StringIO()
+    try:
+        with contextlib.redirect_stdout(out):
+            runpy.run_path(path, run_name="__main__")
+    except (Exception, SystemExit) as e:
+        return "%s: %s" % (type(e).__name__, e)
+    return out.getvalue()
+
+
 def check_probability(name, r, expected, work):
     text = "%.2e" % float(expected)
     check("Probability = %s\n" % text in r.stdout,
           "%s: expected Probability = %s in\n%s" % (name, text, r.stdout))
-    py = run([sys.executable, name + "_fault_probability.py"], work).stdout
+    py = run_script(os.path.join(work, name + "_fault_probability.py"))
     got = re.search(r"Default probability of TLE is: (\S+)", py)
     # "%e" keeps seven significant digits.
     check(got is not None and abs(float(got.group(1)) - float(expected)) <= 1e-6 * float(expected),

@@ -52,19 +52,26 @@ def run_tesk(tesk, work, kyv, engine, options=""):
                           env=env)
 
 
-def holds(corebatch, work, model, assignment):
-    """Whether the top event holds when exactly the given faults happen."""
-    cond = " & ".join(("%s" if v else "!%s") % b for b, v in assignment.items()) or "TRUE"
+def failing_sets(corebatch, work, model, basics):
+    """The sets of faults under which, happening exactly, the top event
+    holds: every assignment an invariant of its own, all in one run."""
+    assignments = [dict(zip(basics, values))
+                   for values in itertools.product([False, True], repeat=len(basics))]
+    props = []
+    for assignment in assignments:
+        cond = " & ".join(("%s" if v else "!%s") % b for b, v in assignment.items()) or "TRUE"
+        props.append("INVARSPEC (%s) -> !%s\n" % (cond, TOP))
     path = os.path.join(work, "probe.smv")
     with open(path, "w") as f:
-        f.write(model + "INVARSPEC (%s) -> !%s\n" % (cond, TOP))
+        f.write(model + "".join(props))
     out = subprocess.run([corebatch, path], cwd=work, capture_output=True, text=True,
                          timeout=120).stdout
-    if "is true" in out:
-        return False
-    if "is false" in out:
-        return True
-    raise RuntimeError("no verdict:\n" + out)
+    verdicts = re.findall(r"^-- invariant .* is (true|false)$", out, re.M)
+    if len(verdicts) != len(assignments):
+        raise RuntimeError("%d verdicts for %d invariants:\n%s"
+                           % (len(verdicts), len(assignments), out))
+    return [frozenset(b for b, v in assignment.items() if v)
+            for assignment, verdict in zip(assignments, verdicts) if verdict == "false"]
 
 
 def minimal(sets):
@@ -184,12 +191,7 @@ def main():
                     failures += 1
                 model = open(os.path.join(work, TOP + "-model.smv")).read()
                 basics = re.findall(r"^  (\S+) : boolean;$", model, re.M)
-                failing = []
-                for values in itertools.product([False, True], repeat=len(basics)):
-                    assignment = dict(zip(basics, values))
-                    if holds(corebatch, work, model, assignment):
-                        failing.append(frozenset(b for b, v in assignment.items() if v))
-                got = minimal(set(failing))
+                got = minimal(set(failing_sets(corebatch, work, model, basics)))
                 if got != sorted(sorted(s) for s in expected):
                     print("FAIL %s: cut sets %s, expected %s" % (label, got, expected))
                     failures += 1
