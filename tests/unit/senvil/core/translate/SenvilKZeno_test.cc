@@ -27,12 +27,12 @@
 
 namespace {
 
-const std::string kSenvilKZenoTank = tank_model("LTLSPEC G (t.x <= 10)\n");
+const std::string kTank = tank_model("LTLSPEC G (t.x <= 10)\n");
 
 class SenvilKZenoTest : public ZemoEnvTest {};
 
 TEST_F(SenvilKZenoTest, ABoundTheEngineRefusesStopsTheCheck) {
-  const std::string path = write_file("tank.zemo", kSenvilKZenoTank);
+  const std::string path = write_file("tank.zemo", kTank);
   set_input_file(opts, path.c_str());
   ASSERT_EQ(SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path.c_str()), 0);
   ASSERT_EQ(SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false), 0) << errors();

@@ -21,12 +21,12 @@
 
 namespace {
 
-const std::string kSenvilMcWrapperTank = tank_model("INVARSPEC t.x <= 10\n", true, false);
+const std::string kTank = tank_model("INVARSPEC t.x <= 10\n", true, false);
 
 class SenvilMcWrapperTest : public ZemoEnvTest {
  protected:
   void compile(int untime_mode, bool add_time_var) {
-    const std::string path = write_file("tank.zemo", kSenvilMcWrapperTank);
+    const std::string path = write_file("tank.zemo", kTank);
     set_input_file(opts, path.c_str());
     ASSERT_EQ(SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path.c_str()), 0);
     ASSERT_EQ(SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false), 0) << errors();

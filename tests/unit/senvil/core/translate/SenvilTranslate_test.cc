@@ -41,7 +41,7 @@
 
 namespace {
 
-const std::string kSenvilTranslateTank =
+const std::string kTank =
     tank_model("LTLSPEC G (t.x <= 10)\nHRELTLSPEC G (t.x <= 10)\n", false, false);
 
 class SenvilTranslateTest : public ZemoEnvTest {
@@ -64,7 +64,7 @@ class SenvilTranslateTest : public ZemoEnvTest {
 };
 
 TEST_F(SenvilTranslateTest, StepsRunInOrderAndOnce) {
-  ASSERT_TRUE(compile(kSenvilTranslateTank, false)) << errors();
+  ASSERT_TRUE(compile(kTank, false)) << errors();
   errors();
   EXPECT_EQ(SenvilTranslate_async2sync(env, false, true), 1);
   EXPECT_EQ(first_error(), "The network of (async) discrete processes must be built before!");
