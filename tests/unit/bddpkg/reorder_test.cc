@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int NV = 8;
+constexpr int ReorderNV = 8;
 
-// The full truth table of f over NV variables.
+// The full truth table of f over ReorderNV variables.
 std::vector<bool> table_of(BdpManager* dd, BdpNode* f) {
-  std::vector<bool> t(1u << NV);
+  std::vector<bool> t(1u << ReorderNV);
   for (uint64_t a = 0; a < t.size(); a++) t[a] = bdd_eval(dd, f, a);
   return t;
 }
@@ -26,7 +26,7 @@ class ReorderTest : public BdpTest {
   std::vector<BdpNode*> fs;
   std::vector<std::vector<bool>> tables;
 
-  void SetUp() override { make_manager(NV); }
+  void SetUp() override { make_manager(ReorderNV); }
 
   // Functions whose size depends on the order: sums of products of
   // variable pairs far apart in the initial order, plus random terms.
@@ -34,8 +34,8 @@ class ReorderTest : public BdpTest {
     for (int k = 0; k < count; k++) {
       BdpNode* f = F();
       Bdp_Ref(f);
-      for (int i = 0; i < NV / 2; i++) {
-        int a = static_cast<int>(rng() % NV), b = static_cast<int>(rng() % NV);
+      for (int i = 0; i < ReorderNV / 2; i++) {
+        int a = static_cast<int>(rng() % ReorderNV), b = static_cast<int>(rng() % ReorderNV);
         BdpNode* lit = Bdp_bddAnd(dd, var(a), (rng() & 1) ? var(b) : Bdp_Not(var(b)));
         Bdp_Ref(lit);
         BdpNode* g = Bdp_bddOr(dd, f, lit);
@@ -62,7 +62,7 @@ class ReorderTest : public BdpTest {
         if (!tables[k][a]) continue;
         BdpNode* m = T();
         Bdp_Ref(m);
-        for (int v = 0; v < NV; v++) {
+        for (int v = 0; v < ReorderNV; v++) {
           BdpNode* n = Bdp_bddAnd(dd, m, ((a >> v) & 1) ? var(v) : Bdp_Not(var(v)));
           Bdp_Ref(n);
           Bdp_RecursiveDeref(dd, m);
@@ -81,7 +81,7 @@ class ReorderTest : public BdpTest {
 
   double total_minterms() {
     double s = 0;
-    for (BdpNode* f : fs) s += Bdp_CountMinterm(dd, f, NV);
+    for (BdpNode* f : fs) s += Bdp_CountMinterm(dd, f, ReorderNV);
     return s;
   }
 };
@@ -94,14 +94,14 @@ TEST_F(ReorderTest, SwappingAPairTwiceRestoresTheOrder) {
   ASSERT_EQ(bdpInitInteract(dd), 1);
   dd->isolated = bdpCountIsolated(dd);
   int before = static_cast<int>(dd->keys) - dd->isolated;
-  std::vector<int> perm(dd->perm, dd->perm + NV);
-  for (int x = 0; x + 1 < NV; x++) {
+  std::vector<int> perm(dd->perm, dd->perm + ReorderNV);
+  for (int x = 0; x + 1 < ReorderNV; x++) {
     int s1 = bdpSwapInPlace(dd, x, x + 1);
     ASSERT_GT(s1, 0);
     EXPECT_EQ(Bdp_DebugCheck(dd), 0);
     int s2 = bdpSwapInPlace(dd, x, x + 1);
     EXPECT_EQ(s2, before);
-    EXPECT_EQ(std::vector<int>(dd->perm, dd->perm + NV), perm);
+    EXPECT_EQ(std::vector<int>(dd->perm, dd->perm + ReorderNV), perm);
   }
   MMfree(dd->interact);
   dd->interact = nullptr;
@@ -188,11 +188,11 @@ int refuse(BdpManager*, const char*, void*) {
 
 TEST_F(ReorderTest, RefusingHookStopsTheReordering) {
   build_functions(3);
-  std::vector<int> perm(dd->perm, dd->perm + NV);
+  std::vector<int> perm(dd->perm, dd->perm + ReorderNV);
   Bdp_AddHook(dd, refuse, BDP_PRE_REORDERING_HOOK);
   EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 0);
   EXPECT_EQ(Bdp_ReadReorderings(dd), 1);
-  EXPECT_EQ(std::vector<int>(dd->perm, dd->perm + NV), perm);
+  EXPECT_EQ(std::vector<int>(dd->perm, dd->perm + ReorderNV), perm);
   expect_clean();
 }
 
@@ -212,11 +212,11 @@ TEST_F(ReorderTest, GroupsStayTogetherAndFixedGroupsKeepTheirOrder) {
     EXPECT_EQ(g->index, 2u);
   }
   // A permutation that splits the fixed group is refused.
-  std::vector<int> order(dd->invPerm, dd->invPerm + NV);
+  std::vector<int> order(dd->invPerm, dd->invPerm + ReorderNV);
   std::vector<int> split;
   for (int i : {2, 0, 3, 4, 1, 5, 6, 7}) split.push_back(i);
   EXPECT_EQ(Bdp_ShuffleHeap(dd, split.data()), 0);
-  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + ReorderNV), order);
   expect_functions_kept();
   expect_clean();
 }
@@ -225,7 +225,7 @@ TEST_F(ReorderTest, ShuffleImposesAnOrder) {
   build_functions(6);
   std::vector<int> order = {7, 6, 5, 4, 3, 2, 1, 0};
   ASSERT_EQ(Bdp_ShuffleHeap(dd, order.data()), 1);
-  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + ReorderNV), order);
   EXPECT_EQ(Bdp_ReadReorderings(dd), 0);
   EXPECT_EQ(Bdp_ShuffleHeap(dd, order.data()), 1);
   expect_functions_kept();
@@ -320,14 +320,14 @@ TEST_F(ReorderTest, OperationsAreCorrectUnderAutomaticReordering) {
     pool.push_back(f);
     ref.push_back(std::move(t));
   };
-  for (int i = 0; i < NV; i++) add(var(i), table_of(dd, var(i)));
+  for (int i = 0; i < ReorderNV; i++) add(var(i), table_of(dd, var(i)));
   std::mt19937_64 r(31);
   for (int step = 0; step < 150; step++) {
     size_t a = r() % pool.size(), b = r() % pool.size(), c = r() % pool.size();
-    std::vector<bool> t(1u << NV);
+    std::vector<bool> t(1u << ReorderNV);
     BdpNode* res = nullptr;
     int op = static_cast<int>(r() % 6);
-    int v = static_cast<int>(r() % NV);
+    int v = static_cast<int>(r() % ReorderNV);
     for (uint64_t x = 0; x < t.size(); x++) {
       uint64_t x0 = x & ~(uint64_t(1) << v), x1 = x | (uint64_t(1) << v);
       switch (op) {
@@ -373,23 +373,23 @@ TEST_F(ReorderTest, OperationsAreCorrectUnderAutomaticReordering) {
     }
     add(res, t);
     if (pool.size() > 40) {
-      Bdp_RecursiveDeref(dd, pool[NV]);
-      pool.erase(pool.begin() + NV);
-      ref.erase(ref.begin() + NV);
+      Bdp_RecursiveDeref(dd, pool[ReorderNV]);
+      pool.erase(pool.begin() + ReorderNV);
+      ref.erase(ref.begin() + ReorderNV);
     }
   }
   EXPECT_GT(Bdp_ReadReorderings(dd), 0);
   for (size_t k = 0; k < pool.size(); k++) EXPECT_EQ(table_of(dd, pool[k]), ref[k]) << k;
   // Permutation keeps its local memo across reorderings too.
-  int perm[NV];
-  for (int i = 0; i < NV; i++) perm[i] = NV - 1 - i;
+  int perm[ReorderNV];
+  for (int i = 0; i < ReorderNV; i++) perm[i] = ReorderNV - 1 - i;
   BdpNode* p = Bdp_bddPermute(dd, pool.back(), perm);
   ASSERT_NE(p, nullptr);
   Bdp_Ref(p);
   std::vector<bool> pt = table_of(dd, p);
   for (uint64_t x = 0; x < pt.size(); x++) {
     uint64_t y = 0;
-    for (int i = 0; i < NV; i++) y |= ((x >> perm[i]) & 1) << i;
+    for (int i = 0; i < ReorderNV; i++) y |= ((x >> perm[i]) & 1) << i;
     EXPECT_EQ(pt[x], ref.back()[y]);
   }
   Bdp_RecursiveDeref(dd, p);
@@ -404,14 +404,14 @@ namespace {
 
 TEST_F(ReorderTest, SiftingLimitsLeaveTheOrderAlone) {
   build_functions(8);
-  std::vector<int> order(dd->invPerm, dd->invPerm + NV);
+  std::vector<int> order(dd->invPerm, dd->invPerm + ReorderNV);
   Bdp_SetSiftMaxVar(dd, 0);
   ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
-  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + ReorderNV), order);
   Bdp_SetSiftMaxVar(dd, 1000);
   Bdp_SetSiftMaxSwap(dd, 0);
   ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
-  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + ReorderNV), order);
   expect_clean();
 }
 
@@ -443,8 +443,8 @@ TEST_F(ReorderTest, AFruitfulReorderingBringsTheTriggerBackToTwiceTheLiveNodes) 
   // once sifting puts each pair side by side.
   BdpNode* f = T();
   Bdp_Ref(f);
-  for (int i = 0; i < NV / 2; i++) {
-    BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + NV / 2));
+  for (int i = 0; i < ReorderNV / 2; i++) {
+    BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + ReorderNV / 2));
     Bdp_Ref(eq);
     BdpNode* g = Bdp_bddAnd(dd, f, eq);
     Bdp_Ref(g);
@@ -471,14 +471,14 @@ TEST_F(ReorderTest, InsertingVariablesPatchesTheGroupTree) {
   ASSERT_NE(Bdp_MakeTreeNode(dd, 4, 2, GTR_FIXED), nullptr);
   ASSERT_NE(Bdp_bddNewVarAtLevel(dd, 1), nullptr);
   GtrNode* tree = Bdp_ReadTree(dd);
-  EXPECT_EQ(tree->size, static_cast<unsigned>(NV + 1));
+  EXPECT_EQ(tree->size, static_cast<unsigned>(ReorderNV + 1));
   GtrNode* g = tree->child;
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->index, 4u);
   EXPECT_EQ(g->low, static_cast<unsigned>(Bdp_ReadPerm(dd, 4)));
   EXPECT_EQ(g->low, 5u);
   // A tree given by indices is turned into levels.
-  GtrNode* t = Gtr_InitGroupTree(0, NV + 1);
+  GtrNode* t = Gtr_InitGroupTree(0, ReorderNV + 1);
   ASSERT_NE(Gtr_MakeGroup(t, 2, 2, GTR_DEFAULT), nullptr);
   Bdp_SetTree(dd, t);
   EXPECT_EQ(t->child->index, 2u);
@@ -493,7 +493,7 @@ TEST_F(ReorderTest, InsertingVariablesPatchesTheGroupTree) {
 // groups it holds and a later sifting exchanges levels across its border.
 TEST_F(ReorderTest, GroupsMadeAfterAReorderingHoldTheGroupsBelowThem) {
   build_functions(6);
-  for (unsigned pair = 0; pair < NV; pair += 2) {
+  for (unsigned pair = 0; pair < ReorderNV; pair += 2) {
     ASSERT_NE(Bdp_MakeTreeNode(dd, pair, 2, GTR_DEFAULT), nullptr);
   }
   std::vector<int> reversed = {6, 7, 4, 5, 2, 3, 0, 1};
@@ -509,7 +509,7 @@ TEST_F(ReorderTest, GroupsMadeAfterAReorderingHoldTheGroupsBelowThem) {
   EXPECT_EQ(held, (std::vector<unsigned>{6, 4}));
   for (BdpReorderMethod m : {BDP_REORDER_GROUP_SIFT, BDP_REORDER_SIFT}) {
     ASSERT_EQ(Bdp_ReduceHeap(dd, m, 0), 1);
-    for (int pair = 0; pair < NV; pair += 2) {
+    for (int pair = 0; pair < ReorderNV; pair += 2) {
       EXPECT_EQ(std::abs(Bdp_ReadPerm(dd, pair) - Bdp_ReadPerm(dd, pair + 1)), 1) << pair;
     }
     int levels[] = {Bdp_ReadPerm(dd, 4), Bdp_ReadPerm(dd, 5), Bdp_ReadPerm(dd, 6),
@@ -522,8 +522,8 @@ TEST_F(ReorderTest, GroupsMadeAfterAReorderingHoldTheGroupsBelowThem) {
 
 TEST_F(ReorderTest, GroupBeyondTheVariablesIsSkipped) {
   build_functions(4);
-  ASSERT_NE(Bdp_MakeTreeNode(dd, NV + 2, 3, GTR_DEFAULT), nullptr);
-  EXPECT_EQ(Bdp_ReadTree(dd)->size, static_cast<unsigned>(NV + 5));
+  ASSERT_NE(Bdp_MakeTreeNode(dd, ReorderNV + 2, 3, GTR_DEFAULT), nullptr);
+  EXPECT_EQ(Bdp_ReadTree(dd)->size, static_cast<unsigned>(ReorderNV + 5));
   ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
   expect_functions_kept();
   expect_clean();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int NV = 8;
+constexpr int WindowNV = 8;
 
 class ReorderMethodTest : public SmallCacheTest {
  protected:
@@ -17,10 +17,10 @@ class ReorderMethodTest : public SmallCacheTest {
   std::vector<BdpNode*> fs;
   std::vector<std::vector<bool>> tables;
 
-  void SetUp() override { make_small_manager(NV); }
+  void SetUp() override { make_small_manager(WindowNV); }
 
   std::vector<bool> table_of(BdpNode* f) {
-    std::vector<bool> t(1u << NV);
+    std::vector<bool> t(1u << WindowNV);
     for (uint64_t a = 0; a < t.size(); a++) t[a] = bdd_eval(dd, f, a);
     return t;
   }
@@ -30,7 +30,7 @@ class ReorderMethodTest : public SmallCacheTest {
   void build_functions(int count) {
     std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int k = 0; k < count; k++) {
-      BdpNode* f = random_pair_sum(dd, rng, all, NV / 2);
+      BdpNode* f = random_pair_sum(dd, rng, all, WindowNV / 2);
       held.push_back(f);
       fs.push_back(f);
       tables.push_back(table_of(f));
@@ -48,8 +48,8 @@ class ReorderMethodTest : public SmallCacheTest {
   BdpNode* far_pairs() {
     BdpNode* f = F();
     Bdp_Ref(f);
-    for (int i = 0; i < NV / 2; i++) {
-      BdpNode* t = Bdp_bddAnd(dd, var(i), var(i + NV / 2));
+    for (int i = 0; i < WindowNV / 2; i++) {
+      BdpNode* t = Bdp_bddAnd(dd, var(i), var(i + WindowNV / 2));
       Bdp_Ref(t);
       BdpNode* g = Bdp_bddOr(dd, f, t);
       Bdp_Ref(g);
@@ -71,8 +71,8 @@ TEST_F(ReorderMethodTest, EveryMethodKeepsTheFunctionsAndNeverGrows) {
   build_functions(6);
   for (BdpReorderMethod m : kMethods) {
     // Each method starts from the same scattered order.
-    std::vector<int> start(NV);
-    for (int l = 0; l < NV; l++) start[l] = (l * 3) % NV;
+    std::vector<int> start(WindowNV);
+    for (int l = 0; l < WindowNV; l++) start[l] = (l * 3) % WindowNV;
     ASSERT_EQ(Bdp_ShuffleHeap(dd, start.data()), 1);
     Bdp_Srandom(11);
     int before = live_size(dd);
@@ -197,7 +197,7 @@ TEST_F(ReorderMethodTest, GroupsStayTogether) {
     int p1 = Bdp_ReadPerm(dd, 1);
     EXPECT_EQ(Bdp_ReadPerm(dd, 2), p1 + 1) << m;
     EXPECT_EQ(Bdp_ReadPerm(dd, 3), p1 + 2) << m;
-    int lo = NV, hi = -1;
+    int lo = WindowNV, hi = -1;
     for (int v = 4; v < 8; v++) {
       lo = std::min(lo, Bdp_ReadPerm(dd, v));
       hi = std::max(hi, Bdp_ReadPerm(dd, v));

@@ -435,7 +435,7 @@ TEST_F(ZddReorderTest, BddAlignmentAfterSplitBlocksIsAPermutation) {
   release_all();
 }
 
-int refuse(BdpManager*, const char* text, void*) {
+int zdd_reorder_refuse(BdpManager*, const char* text, void*) {
   return std::string(text) == "ZDD" ? 0 : 1;
 }
 
@@ -464,7 +464,7 @@ TEST_F(ZddReorderTest, CasesThatChangeNothingOrFail) {
   EXPECT_EQ(zdd_order(), order);
   Bdp_SetSiftMaxSwap(dd, 2000000);
   int reorderings = Bdp_ReadReorderings(dd);
-  ASSERT_EQ(Bdp_AddHook(dd, refuse, BDP_PRE_REORDERING_HOOK), 1);
+  ASSERT_EQ(Bdp_AddHook(dd, zdd_reorder_refuse, BDP_PRE_REORDERING_HOOK), 1);
   EXPECT_EQ(Bdp_zddReduceHeap(dd, BDP_REORDER_SIFT, 0), 0);
   EXPECT_EQ(Bdp_ReadReorderings(dd), reorderings + 1);
   EXPECT_EQ(zdd_order(), order);

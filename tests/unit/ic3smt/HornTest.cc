@@ -299,14 +299,14 @@ TEST_F(Horn, TautologiesGoOnlyWithSatisfiabilityTestsFromLevelOne) {
 }
 
 // The system the Horn manager loads for a script.
-struct Loaded {
+struct HornLoaded {
   std::string init, trans, property;
   size_t state_vars;
 };
 
 class HornSystem : public Horn {
  protected:
-  Loaded load(const std::string& text) {
+  HornLoaded load(const std::string& text) {
     std::istringstream in(text);
     HornManager hm(logger, mm, om);
     hm.parse(in);
@@ -319,10 +319,11 @@ class HornSystem : public Horn {
 };
 
 TEST_F(HornSystem, LinearClausesBecomeATransitionSystem) {
-  const Loaded l = load(std::string(kDecl) +
-                        "(assert (forall ((x Int)) (=> (= x 0) (P x))))\n"
-                        "(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (+ x 1))) (P y))))\n"
-                        "(assert (forall ((x Int)) (=> (and (P x) (< x 0)) false)))\n");
+  const HornLoaded l =
+      load(std::string(kDecl) +
+           "(assert (forall ((x Int)) (=> (= x 0) (P x))))\n"
+           "(assert (forall ((x Int) (y Int)) (=> (and (P x) (= y (+ x 1))) (P y))))\n"
+           "(assert (forall ((x Int)) (=> (and (P x) (< x 0)) false)))\n");
   EXPECT_EQ(l.state_vars, 1u);
   EXPECT_NE(l.init, "true");
   EXPECT_NE(l.trans, "false");
@@ -330,14 +331,15 @@ TEST_F(HornSystem, LinearClausesBecomeATransitionSystem) {
 }
 
 TEST_F(HornSystem, ShapesAndEmptyProblems) {
-  const Loaded empty = load("(set-logic HORN)\n");
+  const HornLoaded empty = load("(set-logic HORN)\n");
   EXPECT_EQ(empty.state_vars, 0u);
   EXPECT_EQ(mm.init(), target.true_term);
   EXPECT_EQ(mm.trans(), target.true_term);
   EXPECT_EQ(mm.properties()[0].formula, target.make_not(target.false_term));
   // A query without relations is combinational: every variable becomes a
   // state variable.
-  const Loaded comb = load("(set-logic HORN)\n(assert (forall ((x Int)) (=> (> x 3) false)))\n");
+  const HornLoaded comb =
+      load("(set-logic HORN)\n(assert (forall ((x Int)) (=> (> x 3) false)))\n");
   EXPECT_EQ(comb.state_vars, 1u);
   EXPECT_EQ(mm.statevars()[0]->to_str(), ".x{1}");
   EXPECT_EQ(mm.nextstatevars()[0]->to_str(), ".xpv{1}");

@@ -66,7 +66,7 @@ class RealStep : public ::testing::Test {
   }
   bool sat(const Term_* f) {
     Configuration c;
-    Environment e(c, tm, false);
+    brox::Environment e(c, tm, false);
     e.assert_formula(f);
     return e.check() == 1;
   }
@@ -74,7 +74,7 @@ class RealStep : public ::testing::Test {
   bool one_state(const Term_* cube) {
     Configuration c;
     c.model_generation = true;
-    Environment e(c, tm, false);
+    brox::Environment e(c, tm, false);
     e.assert_formula(cube);
     if (e.check() != 1) return false;
     const Term_* other = tm->make_or(tm->make_not(tm->make_equal(r, e.get_model_value(r))),
@@ -89,7 +89,7 @@ class RealStep : public ::testing::Test {
   }
 
   Configuration config;
-  Environment solver;
+  brox::Environment solver;
   TermManager* tm;
   ModelManager mm;
   const Term_ *r, *q, *b, *d, *rn, *qn, *bn, *trans;
@@ -198,7 +198,7 @@ Cube checked_preimage(TermManager* tm, ModelManager& mm, bool vts, const Cube& p
   };
   auto sat = [&](const Term_* f) {
     Configuration c;
-    Environment e(c, tm, false);
+    brox::Environment e(c, tm, false);
     e.assert_formula(f);
     return e.check() == 1;
   };
@@ -219,7 +219,7 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
     for (const bool vts : {true, false}) {
       for (const bool reversed : {false, true}) {
         Configuration config;
-        Environment solver(config, false);
+        brox::Environment solver(config, false);
         TermManager* tm = solver.get_term_manager();
         const DataType* sort = real ? tm->rat_type : tm->int_type;
         const Term_* x = tm->make_constant(tm->make_symbol("x", sort));
@@ -288,7 +288,7 @@ struct Difference {
   }
 
   Configuration config;
-  Environment solver;
+  brox::Environment solver;
   TermManager* tm;
   ModelManager mm;
   const Term_ *x, *y, *xn, *yn, *diff;
@@ -407,7 +407,7 @@ TEST_F(RealStep, VariablesOfDisequalitiesThatTouchTheState) {
 // substitution is used even when Fourier-Motzkin is asked for.
 TEST(SmtPreimageInt, IntegerModelsAreProjectedByVirtualTermSubstitution) {
   Configuration config;
-  Environment solver(config, false);
+  brox::Environment solver(config, false);
   TermManager* tm = solver.get_term_manager();
   auto var = [&](const char* name) {
     return tm->make_constant(tm->make_symbol(name, tm->int_type));
@@ -435,7 +435,7 @@ TEST(SmtPreimageInt, IntegerModelsAreProjectedByVirtualTermSubstitution) {
   for (TheoryLit l : cube_lits) cube = tm->make_and(cube, lit_term(tm, l));
   auto holds_at = [&](int v) {
     Configuration c;
-    Environment e(c, tm, false);
+    brox::Environment e(c, tm, false);
     e.assert_formula(tm->make_and(cube, tm->make_equal(x, tm->make_number(v))));
     return e.check() == 1;
   };

@@ -10,7 +10,8 @@ namespace quorvex {
 namespace {
 
 // Evaluates a literal with variable i (from 1) set to bit i - 1 of bits.
-bool eval(literal l, uint64_t bits, std::unordered_map<uint64_t, bool>& memo, const AigManager& m) {
+bool cardinality_eval(literal l, uint64_t bits, std::unordered_map<uint64_t, bool>& memo,
+                      const AigManager& m) {
   const literal n = aig_plain(l);
   bool v;
   auto it = memo.find(aig_id(n));
@@ -22,15 +23,16 @@ bool eval(literal l, uint64_t bits, std::unordered_map<uint64_t, bool>& memo, co
     else if (!aig_is_and(n))
       v = (bits >> (aig_var_index(n) - 1)) & 1;
     else
-      v = eval(aig_node(n)->left, bits, memo, m) && eval(aig_node(n)->right, bits, memo, m);
+      v = cardinality_eval(aig_node(n)->left, bits, memo, m) &&
+          cardinality_eval(aig_node(n)->right, bits, memo, m);
     memo[aig_id(n)] = v;
   }
   return aig_sign(l) ? !v : v;
 }
 
-bool eval(literal l, uint64_t bits, const AigManager& m) {
+bool cardinality_eval(literal l, uint64_t bits, const AigManager& m) {
   std::unordered_map<uint64_t, bool> memo;
-  return eval(l, bits, memo, m);
+  return cardinality_eval(l, bits, memo, m);
 }
 
 TEST(Cardinality, CounterWidth) {
@@ -64,10 +66,10 @@ TEST(Cardinality, AgreesWithCountingOnEveryAssignment) {
         const literal least = make_atleast(&model, lits, k, adder);
         for (uint64_t bits = 0; bits < (uint64_t(1) << vars); ++bits) {
           uint64_t count = 0;
-          for (literal l : lits) count += eval(l, bits, m);
-          ASSERT_EQ(eval(most, bits, m), count <= k)
+          for (literal l : lits) count += cardinality_eval(l, bits, m);
+          ASSERT_EQ(cardinality_eval(most, bits, m), count <= k)
               << n << " " << k << " " << adder << " " << bits;
-          ASSERT_EQ(eval(least, bits, m), count >= k)
+          ASSERT_EQ(cardinality_eval(least, bits, m), count >= k)
               << n << " " << k << " " << adder << " " << bits;
         }
       }
@@ -101,7 +103,7 @@ TEST(Cardinality, BoundGivenAsLiterals) {
   for (uint64_t b = 0; b < (uint64_t(1) << bound.size()); ++b) {
     for (uint64_t bits = 0; bits < (uint64_t(1) << n); ++bits) {
       const uint64_t count = uint64_t(__builtin_popcountll(bits));
-      ASSERT_EQ(eval(r, bits | (b << n), m), count <= b) << b << " " << bits;
+      ASSERT_EQ(cardinality_eval(r, bits | (b << n), m), count <= b) << b << " " << bits;
     }
   }
   std::vector<literal> two(bound.size());
@@ -110,7 +112,7 @@ TEST(Cardinality, BoundGivenAsLiterals) {
   for (size_t i = 0; i < bound.size(); ++i) tie[bound[i]] = two[i];
   const literal at_most_two = m.apply_subst(r, tie);
   for (uint64_t bits = 0; bits < (uint64_t(1) << n); ++bits)
-    EXPECT_EQ(eval(at_most_two, bits, m), __builtin_popcountll(bits) <= 2) << bits;
+    EXPECT_EQ(cardinality_eval(at_most_two, bits, m), __builtin_popcountll(bits) <= 2) << bits;
 }
 
 }  // namespace

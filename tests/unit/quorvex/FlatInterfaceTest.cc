@@ -311,15 +311,15 @@ Prover::Rows rows_of(const Model& m, const std::vector<int>& w, size_t first) {
 // Random circuits through the whole pipeline, simplifications included:
 // verdicts against enumeration, traces replayed on the loaded model,
 // certificates checked.
-struct SeedRange {
+struct FlatInterfaceSeedRange {
   bool liveness;
   unsigned first, last;
 };
 
-class FlatRandomCircuits : public testing::TestWithParam<SeedRange> {};
+class FlatRandomCircuits : public testing::TestWithParam<FlatInterfaceSeedRange> {};
 
 TEST_P(FlatRandomCircuits, WithSimplification) {
-  const SeedRange range = GetParam();
+  const FlatInterfaceSeedRange range = GetParam();
   const std::vector<std::vector<const char*>> option_sets = {
       {},
       {"-simpl", "3"},
@@ -366,10 +366,12 @@ TEST_P(FlatRandomCircuits, WithSimplification) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FlatInterface, FlatRandomCircuits,
-                         testing::Values(SeedRange{false, 1, 8}, SeedRange{false, 9, 16},
-                                         SeedRange{true, 1, 8}, SeedRange{true, 9, 16}),
-                         [](const testing::TestParamInfo<SeedRange>& info) {
-                           const SeedRange& r = info.param;
+                         testing::Values(FlatInterfaceSeedRange{false, 1, 8},
+                                         FlatInterfaceSeedRange{false, 9, 16},
+                                         FlatInterfaceSeedRange{true, 1, 8},
+                                         FlatInterfaceSeedRange{true, 9, 16}),
+                         [](const testing::TestParamInfo<FlatInterfaceSeedRange>& info) {
+                           const FlatInterfaceSeedRange& r = info.param;
                            return std::string(r.liveness ? "liveness_" : "safety_") +
                                   std::to_string(r.first) + "_" + std::to_string(r.last);
                          });

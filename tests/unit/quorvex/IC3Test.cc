@@ -18,7 +18,7 @@ namespace {
 
 using testmodels::Circuit;
 
-literal bad_of(const Model& m) {
+literal ic3_bad_of(const Model& m) {
   return AigManager::aig_not(m.properties()[0].get_literal());
 }
 
@@ -34,7 +34,7 @@ std::vector<std::string> stat_names(Prover& p) {
   return names;
 }
 
-struct Recorder : Prover::SearchBoundCallback {
+struct IC3Recorder : Prover::SearchBoundCallback {
   mutable std::vector<int> seen;
   bool operator()(int b) const override {
     seen.push_back(b);
@@ -284,7 +284,7 @@ TEST(IC3, InitialStateCheck) {
     Prover::Rows trace;
     EXPECT_EQ(ic3.get_counterexample_trace(&trace), -1);
     EXPECT_EQ(trace.size(), c.steps);
-    testmodels::replay(*m, trace, bad_of(*m));
+    testmodels::replay(*m, trace, ic3_bad_of(*m));
     Prover::Rows inv;
     EXPECT_FALSE(ic3.get_final_invariant(&inv));
   }
@@ -294,7 +294,7 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   auto m = counter_with_reset(4, 9);
   Options o;
   o.ic3_unroll = 0;
-  Recorder rec;
+  IC3Recorder rec;
   IC3 full(o, m.get(), 0);
   EXPECT_TRUE(full.set_search_bound_callback(&rec));
   EXPECT_EQ(full.prove(), 1);
@@ -302,10 +302,10 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   for (size_t d = 0; d < rec.seen.size(); ++d) EXPECT_EQ(rec.seen[d], int(d));
   Prover::Rows inv;
   EXPECT_TRUE(full.get_final_invariant(&inv));
-  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, ic3_bad_of(*m)));
 
   // The same search stopped as soon as a second frame would be needed.
-  Recorder cut;
+  IC3Recorder cut;
   o.maxdepth = 1;
   IC3 bounded(o, m.get(), 0);
   bounded.set_search_bound_callback(&cut);
@@ -315,13 +315,13 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   // With the default unrolling the bounds start at K = 4. The three-bit
   // version then needs no clause at all: no state fails exactly four steps
   // ahead.
-  Recorder ahead;
+  IC3Recorder ahead;
   IC3 unrolled(Options(), m.get(), 0);
   unrolled.set_search_bound_callback(&ahead);
   EXPECT_EQ(unrolled.prove(), 1);
   for (size_t d = 0; d < ahead.seen.size(); ++d) EXPECT_EQ(ahead.seen[d], 4 + int(d));
   auto small = counter_with_reset();
-  Recorder at_once;
+  IC3Recorder at_once;
   IC3 small_ic3(Options(), small.get(), 0);
   small_ic3.set_search_bound_callback(&at_once);
   EXPECT_EQ(small_ic3.prove(), 1);
@@ -329,7 +329,7 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   EXPECT_EQ(stat(small_ic3, "num_added_cubes"), "0");
   inv.clear();
   EXPECT_TRUE(unrolled.get_final_invariant(&inv));
-  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, ic3_bad_of(*m)));
 }
 
 TEST(IC3, LatchFreeModelHoldsAtTheFirstPropagation) {
@@ -337,7 +337,7 @@ TEST(IC3, LatchFreeModelHoldsAtTheFirstPropagation) {
   const unsigned x = c.input();
   aiger_add_bad(c.a, c.and_(x, Circuit::neg(x)), nullptr);
   auto m = c.load();
-  Recorder rec;
+  IC3Recorder rec;
   IC3 ic3(Options(), m.get(), 0);
   ic3.set_search_bound_callback(&rec);
   EXPECT_EQ(ic3.prove(), 1);
@@ -386,7 +386,7 @@ TEST(IC3, InitialClausesAreFiledBeforeTheSearch) {
   EXPECT_EQ(stat(seeded, "num_added_cubes"), "1");
   Prover::Rows inv;
   EXPECT_TRUE(seeded.get_final_invariant(&inv));
-  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, ic3_bad_of(*m)));
 }
 
 TEST(IC3, StatisticsNames) {
@@ -495,12 +495,12 @@ TEST(AbsIC3, RefinementStatistics) {
       if (r == 0) {
         Prover::Rows trace;
         EXPECT_EQ(aic3.get_counterexample_trace(&trace), -1);
-        testmodels::replay(*m, trace, bad_of(*m));
+        testmodels::replay(*m, trace, ic3_bad_of(*m));
       } else {
         EXPECT_EQ(r, 1);
         Prover::Rows inv;
         EXPECT_TRUE(aic3.get_final_invariant(&inv));
-        EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+        EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, ic3_bad_of(*m)));
       }
     }
   }

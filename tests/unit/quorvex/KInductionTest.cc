@@ -14,13 +14,13 @@ namespace {
 
 using testmodels::Circuit;
 
-struct Mode {
+struct KInductionMode {
   bool incremental;
   bool simple_cnf;
   bool preproc;
 };
 
-class KInductionModes : public ::testing::TestWithParam<Mode> {
+class KInductionModes : public ::testing::TestWithParam<KInductionMode> {
  protected:
   Options opts() const {
     Options o;
@@ -100,8 +100,9 @@ TEST_P(KInductionModes, BoundExhaustedWithCallbackAndProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Unrolling, KInductionModes,
-                         ::testing::Values(Mode{true, false, false}, Mode{true, true, true},
-                                           Mode{false, false, true}),
+                         ::testing::Values(KInductionMode{true, false, false},
+                                           KInductionMode{true, true, true},
+                                           KInductionMode{false, false, true}),
                          [](const auto& info) {
                            return std::string(info.param.incremental ? "Incremental" : "Unrolled") +
                                   (info.param.simple_cnf ? "Simple" : "Cuts") +

@@ -11,13 +11,13 @@
 namespace quorvex {
 namespace {
 
-struct AigerDeleter {
+struct ModelAigerDeleter {
   void operator()(aiger* a) const { aiger_reset(a); }
 };
 
 // Reads an ASCII circuit into a fresh model.
 std::unique_ptr<Model> load(const std::string& text, const Options* opts = nullptr) {
-  std::unique_ptr<aiger, AigerDeleter> a(aiger_init());
+  std::unique_ptr<aiger, ModelAigerDeleter> a(aiger_init());
   EXPECT_EQ(aiger_read_from_string(a.get(), text), nullptr) << text;
   auto m = std::make_unique<Model>(opts);
   EXPECT_TRUE(m->init_from_aiger(a.get()));
@@ -184,7 +184,7 @@ TEST(Model, FilesAndDumps) {
   EXPECT_FALSE(m.init_from_aiger(std::string("/nonexistent/model.aag")));
   EXPECT_TRUE(m.inputs().empty());
   // A record built in memory with an undefined literal is refused.
-  std::unique_ptr<aiger, AigerDeleter> a(aiger_init());
+  std::unique_ptr<aiger, ModelAigerDeleter> a(aiger_init());
   aiger_add_bad(a.get(), 6, nullptr);
   EXPECT_FALSE(m.init_from_aiger(a.get()));
 

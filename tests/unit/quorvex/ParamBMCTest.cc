@@ -16,7 +16,7 @@ namespace {
 using testmodels::Circuit;
 using namespace testmodels::param;
 
-std::string stat(Prover& p, const std::string& name) {
+std::string param_bmc_stat(Prover& p, const std::string& name) {
   for (const auto& [n, v] : p.get_stats())
     if (n == name) return v;
   return "absent";
@@ -136,10 +136,10 @@ TEST(ParamBMC, LayeredEnumerationAndRegionSizes) {
   o.paramic3_monotonic = true;
   o.paramic3_monotonic_layering = 1;
   ParamBMC e(o, m.get(), 0, true);
-  EXPECT_EQ(stat(e, "regions_cardinalities"), "");
+  EXPECT_EQ(param_bmc_stat(e, "regions_cardinalities"), "");
   EXPECT_EQ(e.prove(), 2);
-  EXPECT_EQ(stat(e, "num_bad_regions"), "3");
-  EXPECT_EQ(stat(e, "regions_cardinalities"), "1:2 3:1");
+  EXPECT_EQ(param_bmc_stat(e, "num_bad_regions"), "3");
+  EXPECT_EQ(param_bmc_stat(e, "regions_cardinalities"), "1:2 3:1");
   Prover::Rows trace;
   EXPECT_EQ(e.get_counterexample_trace(&trace), -2);
   // The same through the combined engine: the bounded phase leaves only the

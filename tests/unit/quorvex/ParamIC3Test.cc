@@ -19,7 +19,7 @@ namespace {
 using testmodels::Circuit;
 using namespace testmodels::param;
 
-struct Recorder : Prover::ParamRegionCallback {
+struct ParamIC3Recorder : Prover::ParamRegionCallback {
   mutable std::vector<std::vector<literal>> regions;
   mutable std::vector<int> layers;
   int refuse_at = -1;
@@ -51,7 +51,7 @@ void check_exact(bool liveness, unsigned first, unsigned last) {
     Options o;
     o.paramic3_params_list = list_of(pc.params);
     std::unique_ptr<Prover> p(Prover::get(liveness ? "l2s-paramic3" : "paramic3", o, m.get(), 0));
-    Recorder rec;
+    ParamIC3Recorder rec;
     EXPECT_EQ(p->set_param_region_callback(&rec), !liveness);
     const int r = p->prove();
     ASSERT_NE(r, 2);
@@ -120,7 +120,7 @@ TEST(ParamIC3, MonotonicModesAgreeWithThePlainRun) {
       o.paramic3_monotonic_layering = mode.layering;
       o.paramic3_monotonic_atmost = mode.atmost;
       ParamIC3 p(o, m.get(), 0);
-      Recorder rec;
+      ParamIC3Recorder rec;
       p.set_param_region_callback(&rec);
       ASSERT_EQ(p.prove(), 1);
       EXPECT_EQ(m->constraint(), constraint);
@@ -318,7 +318,7 @@ TEST(ParamIC3, RefusedRegion) {
   Options o;
   o.paramic3_params_list = "2 3";
   ParamIC3 e(o, m.get(), 0);
-  Recorder rec;
+  ParamIC3Recorder rec;
   rec.refuse_at = 2;
   e.set_param_region_callback(&rec);
   EXPECT_THROW(e.prove(), ParamIC3::Interrupted);
@@ -331,7 +331,7 @@ TEST(ParamIC3, RefusedRegion) {
   l.paramic3_monotonic_layering = 1;
   l.verbosity = 1;
   ParamIC3 layered(l, m.get(), 0);
-  Recorder first;
+  ParamIC3Recorder first;
   first.refuse_at = 1;
   layered.set_param_region_callback(&first);
   testing::internal::CaptureStdout();
@@ -396,7 +396,7 @@ TEST(ParamIC3, L2SWrapperOnSafety) {
   Options o;
   o.paramic3_params_list = "2 3";
   std::unique_ptr<Prover> p(Prover::get("l2s-paramic3", o, m.get(), 0));
-  Recorder rec;
+  ParamIC3Recorder rec;
   EXPECT_FALSE(p->set_param_region_callback(&rec));
   EXPECT_EQ(p->prove(), 2);
   Prover::Rows clauses;

@@ -119,9 +119,9 @@ TEST(InvarProofChecker, CertificatesAgainstEveryObligation) {
   }
 }
 
-struct Handle {
+struct ProofCheckerHandle {
   quorvex_handle* h = quorvex_new();
-  ~Handle() { quorvex_delete(h); }
+  ~ProofCheckerHandle() { quorvex_delete(h); }
   std::string error() const { return quorvex_last_error_message(h); }
   std::string dump() {
     const std::string path = testing::TempDir() + "quorvex-cert-" + std::to_string(::getpid());
@@ -155,7 +155,7 @@ bool has(const std::vector<std::string>& v, const char* s) {
 // needs the decomposed prefix and the simplifier's invariants proved too.
 TEST(InvarProofChecker, DecomposedAndSimplifiedModel) {
   auto k = testmodels::settling_chain();
-  Handle h;
+  ProofCheckerHandle h;
   quorvex_setopt(h.h, "-simpl", "1");
   quorvex_setopt(h.h, "-simpl-td", "5");
   ASSERT_EQ(quorvex_init(h.h, k->a), 0);
@@ -198,7 +198,7 @@ TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {
   k->set_latch(s, 1);
   const unsigned j = Circuit::neg(s);
   aiger_add_justice(k->a, 1, &j, nullptr);
-  Handle h;
+  ProofCheckerHandle h;
   ASSERT_EQ(quorvex_init(h.h, k->a), 0);
   ASSERT_EQ(quorvex_prove(h.h, 0), 0);
   quorvex_setopt(h.h, "-verb", "1");

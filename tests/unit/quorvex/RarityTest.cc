@@ -14,7 +14,7 @@ namespace {
 
 using testmodels::Circuit;
 
-std::string stat(Prover& p, const std::string& name) {
+std::string rarity_stat(Prover& p, const std::string& name) {
   for (const auto& [n, v] : p.get_stats())
     if (n == name) return v;
   return "absent";
@@ -65,8 +65,8 @@ TEST(Rarity, BadInitialStateAndProgressLines) {
   ASSERT_EQ(p.get_counterexample_trace(&trace), -1);
   ASSERT_EQ(trace.size(), 1u);
   EXPECT_EQ(trace[0].size(), 3u);  // the latches only
-  EXPECT_EQ(stat(p, "reached_round"), "-1.000");
-  EXPECT_EQ(stat(p, "reached_depth"), "0.000");
+  EXPECT_EQ(rarity_stat(p, "reached_round"), "-1.000");
+  EXPECT_EQ(rarity_stat(p, "reached_depth"), "0.000");
   std::vector<std::string> names;
   for (const auto& [n, v] : p.get_stats()) names.push_back(n);
   EXPECT_EQ(names, (std::vector<std::string>{
@@ -74,7 +74,7 @@ TEST(Rarity, BadInitialStateAndProgressLines) {
                        "reached_round", "restart_num", "simulate_time", "update_scores_time",
                        "compute_counterexample_time", "check_for_counterexample_time",
                        "reached_number_of_restarts", "prove_time", "memory_used_mb"}));
-  EXPECT_EQ(stat(p, "performed_relenc_optimization"), "0.000");
+  EXPECT_EQ(rarity_stat(p, "performed_relenc_optimization"), "0.000");
 }
 
 TEST(Rarity, UndecidedCases) {
@@ -90,7 +90,7 @@ TEST(Rarity, UndecidedCases) {
     auto m = testmodels::toggling_latch();
     RaritySimulationProver p(Options(), m.get(), 0);
     EXPECT_EQ(p.prove(), 2);
-    EXPECT_EQ(stat(p, "reached_round"), "-1.000");
+    EXPECT_EQ(rarity_stat(p, "reached_round"), "-1.000");
   }
   struct Case {
     int rounds, restarts, frames;
@@ -110,9 +110,9 @@ TEST(Rarity, UndecidedCases) {
     o.rarity_frame_num = c.frames;
     RaritySimulationProver p(o, m.get(), 0);
     EXPECT_EQ(p.prove(), 2);
-    EXPECT_EQ(stat(p, "reached_round"), c.round);
-    EXPECT_EQ(stat(p, "restart_num"), c.restart_num);
-    EXPECT_EQ(stat(p, "reached_depth"), c.depth);
+    EXPECT_EQ(rarity_stat(p, "reached_round"), c.round);
+    EXPECT_EQ(rarity_stat(p, "restart_num"), c.restart_num);
+    EXPECT_EQ(rarity_stat(p, "reached_depth"), c.depth);
   }
 }
 
@@ -137,7 +137,8 @@ TEST(Rarity, RelationalEncodingIsRecodedWhenAsked) {
       o.rarity_round_num = 2;
       RaritySimulationProver p(o, m.get(), 0);
       p.prove();
-      EXPECT_EQ(stat(p, "performed_relenc_optimization"), opt && props == 1 ? "1.000" : "0.000")
+      EXPECT_EQ(rarity_stat(p, "performed_relenc_optimization"),
+                opt && props == 1 ? "1.000" : "0.000")
           << props << " " << opt;
     }
   }

@@ -22,11 +22,11 @@ namespace {
 
 using testmodels::Circuit;
 
-literal neg(literal l) {
+literal seq_simpl_neg(literal l) {
   return AigManager::aig_not(l);
 }
 
-std::string output_of(const std::function<void()>& f) {
+std::string seq_simpl_output_of(const std::function<void()>& f) {
   testing::internal::CaptureStdout();
   f();
   return testing::internal::GetCapturedStdout();
@@ -71,9 +71,9 @@ TEST(CopyWithSubst, SubstitutionsKeepVariableIndices) {
   {
     // b replaced by not a: c' becomes a and not a, that is false.
     Model dst(nullptr);
-    AigMap subst{{s.b, neg(s.a)}};
+    AigMap subst{{s.b, seq_simpl_neg(s.a)}};
     copy_with_subst(*s.m, dst, subst, nullptr, nullptr, nullptr);
-    EXPECT_EQ(subst[s.b], neg(dst.aigmgr()->aig_var(aig_var_index(s.a))));
+    EXPECT_EQ(subst[s.b], seq_simpl_neg(dst.aigmgr()->aig_var(aig_var_index(s.a))));
     EXPECT_EQ(dst.next_value(dst.statevars()[2]), dst.aigmgr()->aig_false());
   }
 }
@@ -96,7 +96,7 @@ TEST(Coi, ConeOfTheRequestedProperties) {
   Model* both = coi.simplify({s.m->properties()[1]});
   EXPECT_EQ(both->statevars().size(), 3u);
   EXPECT_EQ(both->properties().size(), 2u);
-  EXPECT_EQ(both->properties()[0].get_literal(), neg(both->statevars()[0]));
+  EXPECT_EQ(both->properties()[0].get_literal(), seq_simpl_neg(both->statevars()[0]));
 }
 
 TEST(SeqSimpl, TdDepth) {
@@ -125,7 +125,7 @@ TEST(SeqSimpl, VanEijkMessages) {
     auto m = k.load();
     SeqSimpl s(o, m.get());
     Model dst(nullptr);
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(s.do_simpl_vaneijk(*m, dst)); }),
+    EXPECT_EQ(seq_simpl_output_of([&] { EXPECT_FALSE(s.do_simpl_vaneijk(*m, dst)); }),
               "vaneijk: no simplification possible\n");
   }
   {
@@ -136,7 +136,7 @@ TEST(SeqSimpl, VanEijkMessages) {
     auto m = k.load();
     SeqSimpl s(o, m.get());
     Model dst(nullptr);
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(s.do_simpl_vaneijk(*m, dst)); }),
+    EXPECT_EQ(seq_simpl_output_of([&] { EXPECT_FALSE(s.do_simpl_vaneijk(*m, dst)); }),
               "vaneijk: no simplification possible\n");
     EXPECT_EQ(dst.statevars().size(), 1u);
   }
@@ -144,7 +144,7 @@ TEST(SeqSimpl, VanEijkMessages) {
     auto m = testmodels::toggling_latch();  // a single latch starting at 0
     SeqSimpl s(o, m.get());
     Model dst(nullptr);
-    EXPECT_EQ(output_of([&] { EXPECT_FALSE(s.do_simpl_vaneijk(*m, dst)); }),
+    EXPECT_EQ(seq_simpl_output_of([&] { EXPECT_FALSE(s.do_simpl_vaneijk(*m, dst)); }),
               "vaneijk: reached trivial eq classes\n");
   }
 }
@@ -231,7 +231,7 @@ TEST(SeqSimpl, VanEijkIterationBoundAndSatSweeping) {
       SeqSimpl s(o, m.get());
       Model dst(nullptr);
       const std::string text =
-          output_of([&] { EXPECT_EQ(s.do_simpl_vaneijk(*m, dst), c.simplified); });
+          seq_simpl_output_of([&] { EXPECT_EQ(s.do_simpl_vaneijk(*m, dst), c.simplified); });
       EXPECT_EQ(dst.statevars().size(), c.latches);
       if (verbosity == 0) {
         EXPECT_EQ(text, "");
@@ -262,7 +262,7 @@ TEST(SeqSimpl, StructuralMergeAndItsInvariant) {
   SeqSimpl s(o, m.get());
   Model dst(nullptr);
   Model* src = m.get();
-  EXPECT_EQ(output_of([&] { EXPECT_TRUE(s.merge_equivalent_latches(src, &dst)); }),
+  EXPECT_EQ(seq_simpl_output_of([&] { EXPECT_TRUE(s.merge_equivalent_latches(src, &dst)); }),
             "seqsimpl: found 2 latch equivalences\n");
   ASSERT_EQ(dst.statevars().size(), 5u);
   const std::vector<literal>& sv = m->statevars();
@@ -286,7 +286,7 @@ TEST(SeqSimpl, TernarySimulationMergesTogglingLatches) {
   o.verbosity = 1;
   SeqSimpl s(o, m.get());
   Model* out = nullptr;
-  const std::string text = output_of([&] { out = s.simplify(); });
+  const std::string text = seq_simpl_output_of([&] { out = s.simplify(); });
   EXPECT_NE(text.find("tsim: found 0 constants and 1 latch equivalences\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("seqsimpl: (3, 0) -> (2, 0)\n"), std::string::npos) << text;
@@ -306,7 +306,7 @@ TEST(SeqSimpl, TemporalDecomposition) {
     s.simplify();
     EXPECT_EQ(s.get_td_depth(), 2);
     Model* out = nullptr;
-    const std::string text = output_of([&] { out = s.td(); });
+    const std::string text = seq_simpl_output_of([&] { out = s.td(); });
     if (factor == 100) {
       EXPECT_NE(text.find("tdecomp: no improvement found, reverting original model\n"),
                 std::string::npos)
@@ -368,7 +368,7 @@ TEST(L2S, Encodings) {
       ASSERT_EQ(l2s.prove(), 0);
       Prover::Rows trace;
       const int loop = l2s.get_counterexample_trace(&trace);
-      testmodels::replay_lasso(*m, trace, loop, neg(m->properties()[0].get_literal()));
+      testmodels::replay_lasso(*m, trace, loop, seq_simpl_neg(m->properties()[0].get_literal()));
       Prover::Rows inv;
       EXPECT_FALSE(l2s.get_final_invariant(&inv));
       EXPECT_EQ(l2s.get_stats().front().first, "num_solve_calls");
@@ -407,7 +407,7 @@ TEST(LiveConstraintExtractor, Encodings) {
     o.live_extract_encoding = c.encoding;
     o.verbosity = 1;
     LiveConstraintExtractor x(o, m.get());
-    const std::string text = output_of([&] { x(0); });
+    const std::string text = seq_simpl_output_of([&] { x(0); });
     EXPECT_NE(text.find("liveextract: found 0 monotonic and 1 constant signals\n"),
               std::string::npos)
         << text;

@@ -12,7 +12,7 @@
 namespace quorvex {
 namespace {
 
-literal nt(literal a) {
+literal unroll_coi_nt(literal a) {
   return AigManager::aig_not(a);
 }
 
@@ -40,14 +40,14 @@ TEST(ModelUnroll, FramesOnTheModelManager) {
   EXPECT_EQ(u.unroll(a, 0), a);
   EXPECT_EQ(u.unroll(x, 0), x);
   EXPECT_EQ(u.unroll(b, 1), a);
-  EXPECT_EQ(u.unroll(nt(a), 1), nt(g.aig_and(x, nt(a))));
+  EXPECT_EQ(u.unroll(unroll_coi_nt(a), 1), unroll_coi_nt(g.aig_and(x, unroll_coi_nt(a))));
   const literal x1 = u.unroll(x, 1), x2 = u.unroll(x, 2);
   EXPECT_NE(x1, x2);
   EXPECT_EQ(u.unroll(x, 1), x1);
   EXPECT_GT(aig_var_index(x1), m->aiger_maxvar());
   // b two steps on is a one step on: x in frame 0 and not a.
-  EXPECT_EQ(u.unroll(b, 2), g.aig_and(x, nt(a)));
-  EXPECT_EQ(u.unroll(a, 2), g.aig_and(x1, nt(g.aig_and(x, nt(a)))));
+  EXPECT_EQ(u.unroll(b, 2), g.aig_and(x, unroll_coi_nt(a)));
+  EXPECT_EQ(u.unroll(a, 2), g.aig_and(x1, unroll_coi_nt(g.aig_and(x, unroll_coi_nt(a)))));
   ModelUnroll other(m.get(), false);
   EXPECT_NE(other.unroll(x, 1), x1);
   EXPECT_NE(other.unroll(x, 1), x2);
@@ -80,23 +80,23 @@ TEST(COIManager, SupportsCutAtLatches) {
   AigManager& g = *m->aigmgr();
   const literal x = g.aig_var(1), a = g.aig_var(2), b = g.aig_var(3);
   COIManager coi(m.get());
-  std::vector<literal> cube{a, nt(b)};
+  std::vector<literal> cube{a, unroll_coi_nt(b)};
   coi.filter(cube, nullptr);
-  EXPECT_EQ(cube, (std::vector<literal>{a, nt(b)}));  // not ready yet
+  EXPECT_EQ(cube, (std::vector<literal>{a, unroll_coi_nt(b)}));  // not ready yet
   // The root is a latch: its support is itself; the constraint reads b.
-  coi.init(nt(a));
+  coi.init(unroll_coi_nt(a));
   coi.filter(cube, nullptr);
-  EXPECT_EQ(cube, (std::vector<literal>{a, nt(b)}));
+  EXPECT_EQ(cube, (std::vector<literal>{a, unroll_coi_nt(b)}));
   std::vector<literal> only_a{a};
   coi.init(x);
   coi.filter(only_a, nullptr);
   EXPECT_TRUE(only_a.empty());
   // Successors: b's next function reads a; an empty list keeps only the
   // constraint's latches.
-  std::vector<literal> c1{nt(b), a}, c2{a, b}, empty;
+  std::vector<literal> c1{unroll_coi_nt(b), a}, c2{a, b}, empty;
   const std::vector<literal> succ{m->next_value(b)}, none;
   coi.filter(c1, &succ);
-  EXPECT_EQ(c1, (std::vector<literal>{nt(b), a}));
+  EXPECT_EQ(c1, (std::vector<literal>{unroll_coi_nt(b), a}));
   coi.filter(c2, &none);
   EXPECT_EQ(c2, std::vector<literal>{b});
   coi.filter(empty, &succ);

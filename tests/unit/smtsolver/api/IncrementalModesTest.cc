@@ -18,32 +18,32 @@ namespace {
 
 using brox::Term_;
 
-constexpr int kVars = 5;
+constexpr int kIncrementalModesVars = 5;
 
-// A formula both as a term and as a truth table over the kVars variables.
-struct Formula {
+// A formula both as a term and as a truth table over the kIncrementalModesVars variables.
+struct IncrementalModesFormula {
   const Term_* term;
   uint32_t table;  // bit i: value under assignment i
 };
 
-uint32_t var_table(int v) {
+uint32_t incremental_modes_var_table(int v) {
   uint32_t t = 0;
-  for (int i = 0; i < (1 << kVars); ++i) {
+  for (int i = 0; i < (1 << kIncrementalModesVars); ++i) {
     if ((i >> v) & 1) t |= 1u << i;
   }
   return t;
 }
 
-Formula random_formula(brox::TermManager* m, const std::vector<const Term_*>& vars,
-                       std::mt19937& rng, int depth) {
+IncrementalModesFormula random_formula(brox::TermManager* m, const std::vector<const Term_*>& vars,
+                                       std::mt19937& rng, int depth) {
   if (depth == 0 || rng() % 3 == 0) {
-    const int v = static_cast<int>(rng() % kVars);
-    Formula f{vars[v], var_table(v)};
+    const int v = static_cast<int>(rng() % kIncrementalModesVars);
+    IncrementalModesFormula f{vars[v], incremental_modes_var_table(v)};
     if (rng() % 2 != 0) f = {m->make_not(f.term), ~f.table};
     return f;
   }
-  const Formula a = random_formula(m, vars, rng, depth - 1);
-  const Formula b = random_formula(m, vars, rng, depth - 1);
+  const IncrementalModesFormula a = random_formula(m, vars, rng, depth - 1);
+  const IncrementalModesFormula b = random_formula(m, vars, rng, depth - 1);
   switch (rng() % 3) {
     case 0:
       return {m->make_and(a.term, b.term), a.table & b.table};
@@ -68,7 +68,7 @@ class StopAt : public brox::TerminationTest {
   mutable int countdown = 0;
 };
 
-struct Mode {
+struct IncrementalModesMode {
   const char* name;
   bool shallow;
   bool interrupt;
@@ -80,12 +80,12 @@ struct Mode {
   int cores = 0;  // "unsat_core_generation"; every unsat check's core is checked
 };
 
-void PrintTo(const Mode& mode, std::ostream* os) {
+void PrintTo(const IncrementalModesMode& mode, std::ostream* os) {
   *os << mode.name;
 }
 
 // Returns the number of checks that were interrupted.
-int run_sequences(const Mode& mode, unsigned seed) {
+int run_sequences(const IncrementalModesMode& mode, unsigned seed) {
   int interrupted = 0;
   std::mt19937 rng(seed);
   brox::Configuration cfg;
@@ -104,13 +104,13 @@ int run_sequences(const Mode& mode, unsigned seed) {
   env.set_termination_test(&stop);
   brox::TermManager* m = env.get_term_manager();
   std::vector<const Term_*> vars;
-  for (int i = 0; i < kVars; ++i) {
+  for (int i = 0; i < kIncrementalModesVars; ++i) {
     vars.push_back(m->make_constant(env.declare_function("v" + std::to_string(i), m->bool_type)));
   }
   // The model's assignment must lie in the truth table.
   auto model_in = [&](uint32_t table) {
     uint32_t index = 0;
-    for (int v = 0; v < kVars; ++v) {
+    for (int v = 0; v < kIncrementalModesVars; ++v) {
       if (env.get_model_value(vars[v]) == m->true_term) index |= 1u << v;
     }
     return ((table >> index) & 1) != 0;
@@ -118,14 +118,14 @@ int run_sequences(const Mode& mode, unsigned seed) {
   // The conjunction in scope per open point, outermost first, and the
   // formulas asserted in scope with their tables.
   std::vector<uint32_t> scopes = {~0u};
-  std::vector<std::vector<Formula>> asserted(1);
+  std::vector<std::vector<IncrementalModesFormula>> asserted(1);
   // A core holds only formulas in scope and is unsatisfiable by itself.
   auto check_core = [&](int step) {
     uint32_t table = ~0u;
     for (const Term_* t : env.get_unsat_core()) {
       bool found = false;
       for (const auto& scope : asserted) {
-        for (const Formula& f : scope) {
+        for (const IncrementalModesFormula& f : scope) {
           if (f.term != t) continue;
           found = true;
           table &= f.table;
@@ -140,7 +140,7 @@ int run_sequences(const Mode& mode, unsigned seed) {
   for (int step = 0; step < 120; ++step) {
     const unsigned op = rng() % 10;
     if (op < 4) {
-      const Formula f = random_formula(m, vars, rng, 3);
+      const IncrementalModesFormula f = random_formula(m, vars, rng, 3);
       env.assert_formula(f.term);
       scopes.back() &= f.table;
       asserted.back().push_back(f);
@@ -158,10 +158,10 @@ int run_sequences(const Mode& mode, unsigned seed) {
       std::vector<brox::TheoryLit> lits;
       uint32_t mask = scopes.back();
       for (unsigned k = 0; k < 1 + rng() % 2; ++k) {
-        const int v = static_cast<int>(rng() % kVars);
+        const int v = static_cast<int>(rng() % kIncrementalModesVars);
         const bool negative = rng() % 2 != 0;
         lits.emplace_back(vars[v], negative);
-        mask &= negative ? ~var_table(v) : var_table(v);
+        mask &= negative ? ~incremental_modes_var_table(v) : incremental_modes_var_table(v);
       }
       EXPECT_EQ(env.check_with_assumptions(lits), mask != 0 ? 1 : 0)
           << mode.name << " seed " << seed << " step " << step << " (assumptions)";
@@ -197,10 +197,10 @@ int run_sequences(const Mode& mode, unsigned seed) {
   return interrupted;
 }
 
-class IncrementalModes : public ::testing::TestWithParam<Mode> {};
+class IncrementalModes : public ::testing::TestWithParam<IncrementalModesMode> {};
 
 TEST_P(IncrementalModes, AnswersMatchEnumeration) {
-  const Mode& mode = GetParam();
+  const IncrementalModesMode& mode = GetParam();
   int interrupted = 0;
   for (unsigned seed = 1; seed <= mode.seeds && !HasFailure(); ++seed) {
     interrupted += run_sequences(mode, seed);
@@ -213,22 +213,27 @@ TEST_P(IncrementalModes, AnswersMatchEnumeration) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, IncrementalModes,
-    ::testing::Values(Mode{"engine", false, false, false}, Mode{"shallow", true, false, false},
-                      Mode{"engine_interrupted", false, true, false},
-                      Mode{"shallow_interrupted", true, true, false},
-                      Mode{"engine_collected", false, false, true},
-                      Mode{"shallow_collected", true, false, true},
-                      Mode{"engine_preprocessing", false, false, false, 1, false, true, 12},
-                      Mode{"engine_inprocessing", false, false, false, 2, false, true, 12},
-                      Mode{"interrupted_inprocessing", false, true, false, 2, false, false, 12},
-                      Mode{"engine_ghosts", false, false, false, 0, true, true, 12},
-                      Mode{"inprocessing_ghosts", false, false, false, 2, true, true, 12},
-                      Mode{"engine_proof_cores", false, false, false, 0, false, false, 20, 1},
-                      Mode{"shallow_proof_cores", true, false, false, 0, false, false, 20, 1},
-                      Mode{"engine_label_cores", false, false, false, 0, false, true, 20, 3},
-                      Mode{"shallow_label_cores", true, false, false, 0, false, true, 20, 3},
-                      Mode{"interrupted_label_cores", false, true, false, 0, false, false, 20, 3}),
-    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        IncrementalModesMode{"engine", false, false, false},
+        IncrementalModesMode{"shallow", true, false, false},
+        IncrementalModesMode{"engine_interrupted", false, true, false},
+        IncrementalModesMode{"shallow_interrupted", true, true, false},
+        IncrementalModesMode{"engine_collected", false, false, true},
+        IncrementalModesMode{"shallow_collected", true, false, true},
+        IncrementalModesMode{"engine_preprocessing", false, false, false, 1, false, true, 12},
+        IncrementalModesMode{"engine_inprocessing", false, false, false, 2, false, true, 12},
+        IncrementalModesMode{"interrupted_inprocessing", false, true, false, 2, false, false, 12},
+        IncrementalModesMode{"engine_ghosts", false, false, false, 0, true, true, 12},
+        IncrementalModesMode{"inprocessing_ghosts", false, false, false, 2, true, true, 12},
+        IncrementalModesMode{"engine_proof_cores", false, false, false, 0, false, false, 20, 1},
+        IncrementalModesMode{"shallow_proof_cores", true, false, false, 0, false, false, 20, 1},
+        IncrementalModesMode{"engine_label_cores", false, false, false, 0, false, true, 20, 3},
+        IncrementalModesMode{"shallow_label_cores", true, false, false, 0, false, true, 20, 3},
+        IncrementalModesMode{"interrupted_label_cores", false, true, false, 0, false, false, 20,
+                             3}),
+    [](const ::testing::TestParamInfo<IncrementalModesMode>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ShallowBacktracking, LabelsAreNamedInOrderAndPopsLeaveTheEngineAlone) {
   brox::Configuration cfg;

@@ -20,16 +20,16 @@ namespace {
 
 using brox::Term_;
 
-constexpr int kVars = 4;
+constexpr int kUnsatCoreVars = 4;
 
-uint32_t var_table(int v) {
+uint32_t unsat_core_var_table(int v) {
   uint32_t t = 0;
-  for (int i = 0; i < (1 << kVars); ++i) {
+  for (int i = 0; i < (1 << kUnsatCoreVars); ++i) {
     if ((i >> v) & 1) t |= 1u << i;
   }
   return t;
 }
-constexpr uint32_t kAll = (1u << (1 << kVars)) - 1;
+constexpr uint32_t kAll = (1u << (1 << kUnsatCoreVars)) - 1;
 
 // Deletion-based extractor over its own DPLL engine: drops every group
 // whose clauses are not needed for unsatisfiability.
@@ -74,7 +74,7 @@ class DeletionExtractor : public brox::BooleanUnsatCoreExtractor {
 struct CoreEnv {
   explicit CoreEnv(int mode, bool shallow = false) : env(configure(cfg, mode, shallow), true) {
     m = env.get_term_manager();
-    for (int i = 0; i < kVars; ++i) {
+    for (int i = 0; i < kUnsatCoreVars; ++i) {
       vars.push_back(m->make_constant(env.declare_function("v" + std::to_string(i), m->bool_type)));
     }
     if (mode == 2) env.set_external_core_extractor(&extractor);
@@ -96,10 +96,10 @@ struct CoreEnv {
       const Term_* cl = m->false_term;
       uint32_t ct = 0;
       for (int k = 0; k < 1 + static_cast<int>(rng() % 2); ++k) {
-        const int v = static_cast<int>(rng() % kVars);
+        const int v = static_cast<int>(rng() % kUnsatCoreVars);
         const bool neg = rng() % 2 != 0;
         cl = m->make_or(cl, neg ? m->make_not(vars[v]) : vars[v]);
-        ct |= neg ? ~var_table(v) & kAll : var_table(v);
+        ct |= neg ? ~unsat_core_var_table(v) & kAll : unsat_core_var_table(v);
       }
       f = m->make_and(f, cl);
       table &= ct;

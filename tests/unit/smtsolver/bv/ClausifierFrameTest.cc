@@ -29,7 +29,7 @@ using brox::bv::l_undef;
 using brox::bv::Word;
 
 // Keeps every clause as DPLL literals; variables are numbered from 0.
-struct RecordingSink : brox::bv::ClauseSink {
+struct ClausifierFrameRecordingSink : brox::bv::ClauseSink {
   BvLit new_atom() override { return BvLit::of_var(vars++); }
   bool get_proxy(const Term_*, BvLit*) override { return false; }
   void add_clause() override {
@@ -76,7 +76,7 @@ TEST(BvLit, PrintsConvertsAndFilters) {
   EXPECT_EQ(BvLit(9).to_dpll(), 14);
   EXPECT_EQ(BvLit(-9).to_dpll(), 15);
 
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   sink.add({l_false, BvLit(7), BvLit(-9)});
   sink.add({l_false, l_true, BvLit(7)});
   sink.add({l_false, l_false});
@@ -109,7 +109,7 @@ TEST(AigWordPrinter, ShowsNodeNumbersMostSignificantFirst) {
 }
 
 TEST(ClauseGates, FoldBeforeTheyBuild) {
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::ClauseGates g;
   g.sink = &sink;
   const BvLit a = sink.new_atom();
@@ -153,7 +153,7 @@ TEST(ClauseGates, FoldBeforeTheyBuild) {
 TEST(ClauseGates, VerboseRunsTraceEveryGate) {
   CapturedLog log(5);
   std::ostringstream& out = log.out;
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::ClauseGates g;
   g.sink = &sink;
   g.trace.logger = &log.logger;
@@ -222,7 +222,7 @@ struct TracedGates {
   std::string trace() const { return log.out.str(); }
 
   CapturedLog log;
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::ClauseGates g;
 };
 
@@ -232,7 +232,7 @@ struct TracedGates {
 // cells written in place (no full adder line), each with its lines.
 TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   TracedGates t(4);
-  RecordingSink& sink = t.sink;
+  ClausifierFrameRecordingSink& sink = t.sink;
   brox::bv::ClauseGates& g = t.g;
   const Word a{sink.new_atom()};
   const Word b{sink.new_atom()};
@@ -274,7 +274,7 @@ TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
 // gate line.
 TEST(ClauseGates, AdderCellsTraceEachBit) {
   TracedGates t(5);
-  RecordingSink& sink = t.sink;
+  ClausifierFrameRecordingSink& sink = t.sink;
   brox::bv::ClauseGates& g = t.g;
   const Word x{sink.new_atom(), sink.new_atom()};
   const Word y{sink.new_atom(), sink.new_atom()};
@@ -293,7 +293,7 @@ TEST(ClauseGates, AdderCellsTraceEachBit) {
 // themselves only.
 TEST(ClauseGates, ComparisonsTraceTheirSteps) {
   TracedGates t(4);
-  RecordingSink& sink = t.sink;
+  ClausifierFrameRecordingSink& sink = t.sink;
   brox::bv::ClauseGates& g = t.g;
   namespace c = brox::bv::circuits;
   const Word a{sink.new_atom(), l_true};
@@ -313,7 +313,7 @@ TEST(ClauseGates, ComparisonsTraceTheirSteps) {
 // The sign correction always draws its literal: constant sign bits leave
 // the clauses that decide it, and an atom's proxy is that literal itself.
 TEST(ClauseGates, SignedComparisonsDefineOneLiteral) {
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::ClauseGates g;
   g.sink = &sink;
   const BvLit u = sink.new_atom();
@@ -322,7 +322,7 @@ TEST(ClauseGates, SignedComparisonsDefineOneLiteral) {
   const std::vector<std::vector<int32_t>> forced{{o.to_dpll()}};
   EXPECT_EQ(sink.clauses, forced);
 
-  struct ProxySink : RecordingSink {
+  struct ProxySink : ClausifierFrameRecordingSink {
     bool get_proxy(const Term_*, BvLit* out) override {
       *out = proxy;
       return true;
@@ -343,7 +343,7 @@ TEST(ClauseGates, SignedComparisonsDefineOneLiteral) {
 // A word of no bits has one value: every operation gives the word of no
 // bits, and the comparisons their answer over no bits.
 TEST(ClauseGates, WordsOfNoBits) {
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::ClauseGates g;
   g.sink = &sink;
   namespace c = brox::bv::circuits;
@@ -382,7 +382,7 @@ struct Frame : ::testing::TestWithParam<int> {
 
   TermManager tm;
   brox::Configuration config;
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   std::unique_ptr<brox::bv::WordClausifierInterface> c;
 };
 
@@ -764,7 +764,7 @@ TEST_P(Frame, WordAndAndIteTraceTheirLinesDownToTheGates) {
       GetParam() == 0 ? "BV:Word clausifier - " : "BV:AIG Word clausifier - ";
   for (const Case& k : cases) {
     CapturedLog log(4);
-    RecordingSink fresh;
+    ClausifierFrameRecordingSink fresh;
     auto cl = clausifier(true);
     cl->set_logger(&log.logger);
     cl->notify_interface_term(k.term, &fresh);
@@ -786,7 +786,7 @@ TEST_P(Frame, WordAndAndIteTraceTheirLinesDownToTheGates) {
 TEST(HandlerTrace, ComparisonsAndDividersShowTheirWords) {
   TermManager tm;
   brox::Configuration config;
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::WordClausifier c(&tm, &config.theory.bv);
   CapturedLog log(4);
   c.set_logger(&log.logger);
@@ -842,7 +842,7 @@ TEST(HandlerTrace, ComparisonsAndDividersShowTheirWords) {
 // an operator replaces its circuit, a null one makes its terms leaves whose
 // arguments are never built, and the table grows for a tag past its end.
 template <class C>
-void check_hook_table(TermManager& tm, C& c, RecordingSink& sink) {
+void check_hook_table(TermManager& tm, C& c, ClausifierFrameRecordingSink& sink) {
   EXPECT_EQ(c.hook_table_size(), 62u);
   const Term_* x = tm.make_constant(tm.make_symbol("x", tm.get_bv_type(3)));
   const Term_* y = tm.make_constant(tm.make_symbol("y", tm.get_bv_type(3)));
@@ -869,7 +869,7 @@ void check_hook_table(TermManager& tm, C& c, RecordingSink& sink) {
 // a rotation by the largest machine amount is one by its remainder (0 at
 // width 3, where adding first would wrap around).
 template <class C, class Bit>
-void check_wiring(TermManager& tm, C& c, RecordingSink& sink, Bit f) {
+void check_wiring(TermManager& tm, C& c, ClausifierFrameRecordingSink& sink, Bit f) {
   const Term_* a = tm.make_constant(tm.make_symbol("a8", tm.get_bv_type(8)));
   const Term_* b = tm.make_constant(tm.make_symbol("b3", tm.get_bv_type(3)));
   const Term_* wide = tm.make_constant(tm.make_symbol("w80", tm.get_bv_type(80)));
@@ -910,7 +910,7 @@ void check_wiring(TermManager& tm, C& c, RecordingSink& sink, Bit f) {
 TEST(Wiring, NumeralShiftsRotationsAndExtensionsDrawNothingInBothClausifiers) {
   TermManager tm;
   brox::Configuration config;
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::WordClausifier clauses(&tm, &config.theory.bv);
   check_wiring(tm, clauses, sink, l_false);
   brox::bv::AigWordClausifier graph(&tm, &config.theory.bv);
@@ -920,7 +920,7 @@ TEST(Wiring, NumeralShiftsRotationsAndExtensionsDrawNothingInBothClausifiers) {
 TEST(HookTable, RegisteredHooksReplaceCircuitsInBothClausifiers) {
   TermManager tm;
   brox::Configuration config;
-  RecordingSink sink;
+  ClausifierFrameRecordingSink sink;
   brox::bv::WordClausifier clauses(&tm, &config.theory.bv);
   check_hook_table(tm, clauses, sink);
   brox::bv::AigWordClausifier graph(&tm, &config.theory.bv);

@@ -28,7 +28,7 @@ using brox::bv::BvLit;
 using brox::bv::Word;
 using U = uint64_t;
 
-U mask(U w) {
+U word_circuits_mask(U w) {
   return (U{1} << w) - 1;
 }
 bool sign(U a, U w) {
@@ -110,9 +110,9 @@ std::vector<Op> operators() {
   auto slt = [](U a, U b, U w) { return sign(a, w) != sign(b, w) ? sign(a, w) : a < b; };
   return {
       {"bvadd", [](M& m, T x, T y) { return m.make_bv_add(x, y); },
-       [](U a, U b, U w) { return (a + b) & mask(w); }, false},
+       [](U a, U b, U w) { return (a + b) & word_circuits_mask(w); }, false},
       {"bvsub", [](M& m, T x, T y) { return m.make_bv_sub(x, y); },
-       [](U a, U b, U w) { return (a - b) & mask(w); }, false},
+       [](U a, U b, U w) { return (a - b) & word_circuits_mask(w); }, false},
       {"bvmul", [](M& m, T x, T y) { return m.make_bv_mul(x, y); },
        [](U a, U b, U w) { return with(BVNumber::mul, a, b, w); }, false},
       {"bvneg", [](M& m, T x, T) { return m.make_bv_neg(x); },
@@ -123,7 +123,7 @@ std::vector<Op> operators() {
        },
        false},
       {"bvnot", [](M& m, T x, T) { return m.make_bv_not(x); },
-       [](U a, U, U w) { return ~a & mask(w); }, false},
+       [](U a, U, U w) { return ~a & word_circuits_mask(w); }, false},
       {"bvand", [](M& m, T x, T y) { return m.make_bv_and(x, y); },
        [](U a, U b, U) { return a & b; }, false},
       {"bvor", [](M& m, T x, T y) { return m.make_bv_or(x, y); }, [](U a, U b, U) { return a | b; },
@@ -133,12 +133,12 @@ std::vector<Op> operators() {
       // Division by zero: the all-ones quotient and the dividend as remainder;
       // signed, the quotient is 1 for a negative dividend.
       {"bvudiv", [](M& m, T x, T y) { return m.make_bv_udiv(x, y); },
-       [](U a, U b, U w) { return b == 0 ? mask(w) : a / b; }, false},
+       [](U a, U b, U w) { return b == 0 ? word_circuits_mask(w) : a / b; }, false},
       {"bvurem", [](M& m, T x, T y) { return m.make_bv_urem(x, y); },
        [](U a, U b, U) { return b == 0 ? a : a % b; }, false},
       {"bvsdiv", [](M& m, T x, T y) { return m.make_bv_sdiv(x, y); },
        [](U a, U b, U w) {
-         if (b == 0) return sign(a, w) ? U{1} : mask(w);
+         if (b == 0) return sign(a, w) ? U{1} : word_circuits_mask(w);
          return with(BVNumber::sdiv, a, b, w);
        },
        false},
@@ -201,8 +201,8 @@ TEST_P(WordCircuits, EveryOperatorExhaustivelyAtWidthsOneToFour) {
       }
       const Word wx = h.bits(x);
       const Word wy = h.bits(y);
-      for (U a = 0; a <= mask(w); ++a) {
-        for (U b = 0; b <= mask(w); ++b) {
+      for (U a = 0; a <= word_circuits_mask(w); ++a) {
+        for (U b = 0; b <= word_circuits_mask(w); ++b) {
           ASSERT_EQ(h.eval(wx, a, wy, b, out), op.ref(a, b, w))
               << op.name << " width " << w << " a=" << a << " b=" << b;
         }
@@ -217,14 +217,14 @@ TEST_P(WordCircuits, NumeralOperandsExhaustively) {
   for (U w = 1; w <= 4; ++w) {
     const Term_* x = var("x" + std::to_string(w), w);
     Harness h(&tm, GetParam());
-    for (U k = 0; k <= mask(w); ++k) {
+    for (U k = 0; k <= word_circuits_mask(w); ++k) {
       const Term_* n = tm.make_bv_number(static_cast<int32_t>(k), w);
       const Word shl = h.bits(tm.make_bv_lshl(x, n));
       const Word lshr = h.bits(tm.make_bv_lshr(x, n));
       const Word ashr = h.bits(tm.make_bv_ashr(x, n));
       const Word mulc = h.bits(tm.make_bv_mul(n, x));
       const Word wx = h.bits(x);
-      for (U a = 0; a <= mask(w); ++a) {
+      for (U a = 0; a <= word_circuits_mask(w); ++a) {
         const QNumber qa(static_cast<int64_t>(a));
         const QNumber qk(static_cast<int64_t>(k));
         EXPECT_EQ(h.eval(wx, a, {}, 0, shl), BVNumber::lshl(w, qa, qk).to_mpq().get_num().get_ui());
@@ -249,29 +249,29 @@ TEST_P(WordCircuits, StructuralOperatorsExhaustively) {
     for (U k = 0; k <= w + 1; ++k) {
       shapes.push_back({tm.make_bv_rotate_left(k, x), [w, k](U a) {
                           const U s = k % w;
-                          return ((a << s) | (a >> (w - s))) & mask(w);
+                          return ((a << s) | (a >> (w - s))) & word_circuits_mask(w);
                         }});
       shapes.push_back({tm.make_bv_rotate_right(k, x), [w, k](U a) {
                           const U s = k % w;
-                          return ((a >> s) | (a << (w - s))) & mask(w);
+                          return ((a >> s) | (a << (w - s))) & word_circuits_mask(w);
                         }});
     }
     for (U n = 0; n <= 2; ++n) {
       shapes.push_back({tm.make_bv_zero_extend(n, x), [](U a) { return a; }});
       shapes.push_back({tm.make_bv_sign_extend(n, x),
-                        [w, n](U a) { return sign(a, w) ? a | (mask(n) << w) : a; }});
+                        [w, n](U a) { return sign(a, w) ? a | (word_circuits_mask(n) << w) : a; }});
     }
     for (U hi = 0; hi < w; ++hi) {
       for (U lo = 0; lo <= hi; ++lo) {
         shapes.push_back({tm.make_bv_extract(hi, lo, x),
-                          [hi, lo](U a) { return (a >> lo) & mask(hi - lo + 1); }});
+                          [hi, lo](U a) { return (a >> lo) & word_circuits_mask(hi - lo + 1); }});
       }
     }
     std::vector<Word> outs;
     for (const Shape& s : shapes) outs.push_back(h.bits(s.term));
     const Word wx = h.bits(x);
     for (size_t i = 0; i < shapes.size(); ++i) {
-      for (U a = 0; a <= mask(w); ++a) {
+      for (U a = 0; a <= word_circuits_mask(w); ++a) {
         EXPECT_EQ(h.eval(wx, a, {}, 0, outs[i]), shapes[i].ref(a))
             << shapes[i].term->to_shallow_str() << " a=" << a;
       }
@@ -290,10 +290,11 @@ TEST_P(WordCircuits, IfThenElseTermsExhaustivelyWithTheirHook) {
     const Word flip = h.bits(tm.make_term_ite(tm.make_equal(x, y), tm.make_bv_not(x), y));
     const Word wx = h.bits(x);
     const Word wy = h.bits(y);
-    for (U a = 0; a <= mask(w); ++a) {
-      for (U b = 0; b <= mask(w); ++b) {
+    for (U a = 0; a <= word_circuits_mask(w); ++a) {
+      for (U b = 0; b <= word_circuits_mask(w); ++b) {
         ASSERT_EQ(h.eval(wx, a, wy, b, least), a < b ? a : b) << "width " << w;
-        ASSERT_EQ(h.eval(wx, a, wy, b, flip), a == b ? ~a & mask(w) : b) << "width " << w;
+        ASSERT_EQ(h.eval(wx, a, wy, b, flip), a == b ? ~a & word_circuits_mask(w) : b)
+            << "width " << w;
       }
     }
   }

@@ -17,8 +17,8 @@ using brox::Term_;
 
 // Records clauses as text: constants by name, labelled nodes as L1, L2, ...
 // in the order their labels were made.
-struct RecordingSink {
-  explicit RecordingSink(brox::TermManager* m) : mgr(m) {}
+struct CNFGeneratorRecordingSink {
+  explicit CNFGeneratorRecordingSink(brox::TermManager* m) : mgr(m) {}
   void begin_clause(bool) { current.clear(); }
   void add_literal(const Term_* t, bool negated) {
     while (t->get_symbol() == mgr->not_symbol) {
@@ -61,7 +61,7 @@ struct TseitinTest : ::testing::Test {
 
   brox::TermManager tm;
   brox::SmtLib2Parser reader{&tm};
-  RecordingSink sink{&tm};
+  CNFGeneratorRecordingSink sink{&tm};
 };
 
 TEST_F(TseitinTest, ClausesOfAssertedFormulas) {
@@ -91,8 +91,8 @@ TEST_F(TseitinTest, ClausesOfAssertedFormulas) {
        {"~L1 c", "~L1 b", "L1 ~c ~b", "~L2 ~a L1", "~L2 a ~L1", "L2 ~a ~L1", "L2 a L1", "L2"}},
   };
   for (const Case& k : cases) {
-    RecordingSink rec{&tm};
-    brox::TseitinCNFGenerator<RecordingSink> gen(&tm, &rec, k.full);
+    CNFGeneratorRecordingSink rec{&tm};
+    brox::TseitinCNFGenerator<CNFGeneratorRecordingSink> gen(&tm, &rec, k.full);
     for (const char* f : k.formulas) gen(term(f));
     EXPECT_EQ(rec.clauses, k.clauses) << k.formulas.back();
   }
@@ -101,8 +101,8 @@ TEST_F(TseitinTest, ClausesOfAssertedFormulas) {
 // A disjunction whose disjuncts share nodes through or and negated and:
 // each node enters the clause once, however many paths reach it.
 TEST_F(TseitinTest, SharedNodesOfAClauseAreExpandedOnce) {
-  RecordingSink rec{&tm};
-  brox::TseitinCNFGenerator<RecordingSink> gen(&tm, &rec, false);
+  CNFGeneratorRecordingSink rec{&tm};
+  brox::TseitinCNFGenerator<CNFGeneratorRecordingSink> gen(&tm, &rec, false);
   gen(term("(let ((s (or a b))) (or s (not (and (not s) c))))"));
   EXPECT_EQ(rec.clauses, std::vector<std::string>{"~c b a"});
   // Twenty levels of x(i+1) = (or x(i) (not (and (not x(i)) y))): one
@@ -113,14 +113,14 @@ TEST_F(TseitinTest, SharedNodesOfAClauseAreExpandedOnce) {
     text += "(let ((x" + std::to_string(i + 1) + " (or " + x + " (not (and (not " + x + ") y))))) ";
   }
   text += "x20" + std::string(21, ')');
-  RecordingSink deep{&tm};
-  brox::TseitinCNFGenerator<RecordingSink> chain(&tm, &deep, false);
+  CNFGeneratorRecordingSink deep{&tm};
+  brox::TseitinCNFGenerator<CNFGeneratorRecordingSink> chain(&tm, &deep, false);
   chain(term(text));
   EXPECT_EQ(deep.clauses, std::vector<std::string>{"~y a"});
 }
 
 TEST_F(TseitinTest, BacktrackingEncodesAgain) {
-  brox::TseitinCNFGenerator<RecordingSink> gen(&tm, &sink, false);
+  brox::TseitinCNFGenerator<CNFGeneratorRecordingSink> gen(&tm, &sink, false);
   const Term_* f = term("(or x (and a b))");
   gen(f);
   const size_t once = sink.clauses.size();
@@ -142,7 +142,7 @@ TEST_F(TseitinTest, BacktrackingEncodesAgain) {
 }
 
 TEST_F(TseitinTest, RefusedFormulas) {
-  brox::TseitinCNFGenerator<RecordingSink> gen(&tm, &sink, false);
+  brox::TseitinCNFGenerator<CNFGeneratorRecordingSink> gen(&tm, &sink, false);
   try {
     // Built without the creation-time folding that would drop the constant.
     gen(tm.do_make_term(tm.and_symbol,

@@ -15,6 +15,7 @@
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "tests/unit/smtsolver/dpll/dpll_lits.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ using brox::dpll::lit_var;
 using brox::dpll::mk_lit;
 using LitVec = std::vector<Lit>;
 
-Lit pos(int v) {
-  return mk_lit(v);
-}
-Lit neg(int v) {
-  return mk_lit(v, true);
-}
+using dpll_test::neg;
+using dpll_test::pos;
 
 bool model_satisfies(const DpllSolver& s, const LitVec& c) {
   for (Lit l : c) {

@@ -22,7 +22,7 @@ using brox::dpll::Lit;
 using brox::dpll::lit_neg;
 using brox::dpll::lit_var;
 using brox::dpll::mk_lit;
-using LitVec = std::vector<Lit>;
+using DpllProofLitVec = std::vector<Lit>;
 using LitSet = std::set<Lit>;
 namespace bp = brox::proof;
 namespace dp = brox::dpll::proof;
@@ -127,7 +127,7 @@ struct ProofFixture : ::testing::Test {
   }
 };
 
-void add(DpllSolver& s, Checker& ck, LitVec lits) {
+void add(DpllSolver& s, Checker& ck, DpllProofLitVec lits) {
   ck.inputs.insert(LitSet(lits.begin(), lits.end()));
   s.add_clause_inplace(lits, false, true);
 }
@@ -194,7 +194,7 @@ TEST_F(ProofFixture, WithoutProofGenerationNothingIsRecorded) {
   config.proof_generation = false;
   DpllSolver plain(&config.dpll, nullptr);
   plain.new_var();
-  LitVec a{mk_lit(0)}, b{mk_lit(0, true)};
+  DpllProofLitVec a{mk_lit(0)}, b{mk_lit(0, true)};
   brox::dpll::Clause* ca = plain.add_clause_inplace(a, false, true);
   plain.add_clause_inplace(b, false, true);
   EXPECT_FALSE(plain.solve());
@@ -214,7 +214,7 @@ TEST_F(ProofFixture, PigeonholeRefutationsCheckInBothMinimisationModes) {
     Checker ck;
     auto var = [&](int p, int h) { return p * holes + h; };
     for (int p = 0; p < pigeons; ++p) {
-      LitVec c;
+      DpllProofLitVec c;
       for (int h = 0; h < holes; ++h) c.push_back(mk_lit(var(p, h)));
       add(*s, ck, c);
     }
@@ -255,13 +255,13 @@ TEST_F(ProofFixture, RandomIncrementalRefutationsCheck) {
     config.random_seed = round + 1;
     auto s = make(0);
     const int n = 8;
-    std::vector<std::vector<LitVec>> frames(1);
+    std::vector<std::vector<DpllProofLitVec>> frames(1);
     std::vector<int32_t> points;
     for (int i = 0; i < n; ++i) s->new_var();
     for (int step = 0; step < 40; ++step) {
       const int what = rng() % 10;
       if (what < 6) {
-        LitVec c;
+        DpllProofLitVec c;
         const int len = 1 + rng() % 3;
         for (int k = 0; k < len; ++k) c.push_back(mk_lit(rng() % n, rng() % 2));
         frames.back().push_back(c);
@@ -274,7 +274,7 @@ TEST_F(ProofFixture, RandomIncrementalRefutationsCheck) {
         points.pop_back();
         frames.pop_back();
       } else {
-        LitVec assumptions;
+        DpllProofLitVec assumptions;
         const int na = rng() % 3;
         for (int k = 0; k < na; ++k) assumptions.push_back(mk_lit(rng() % n, rng() % 2));
         auto satisfies = [&](unsigned m) {

@@ -9,6 +9,7 @@
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "tests/unit/smtsolver/dpll/dpll_lits.h"
 
 namespace {
 
@@ -17,14 +18,10 @@ using brox::dpll::Clause;
 using brox::dpll::Lit;
 using brox::dpll::lit_neg;
 using brox::dpll::mk_lit;
-using LitVec = std::vector<Lit>;
+using DpllSolverLitVec = std::vector<Lit>;
 
-Lit pos(int v) {
-  return mk_lit(v);
-}
-Lit neg(int v) {
-  return mk_lit(v, true);
-}
+using dpll_test::neg;
+using dpll_test::pos;
 
 struct Fixture : ::testing::Test {
   brox::Configuration config;
@@ -44,7 +41,7 @@ struct Fixture : ::testing::Test {
     s.set_logger(&logger, "DPLL", "");
   }
 
-  static void add(DpllSolver& s, LitVec lits) { s.add_clause_inplace(lits, false, true); }
+  static void add(DpllSolver& s, DpllSolverLitVec lits) { s.add_clause_inplace(lits, false, true); }
 
   // Pigeons into holes: unsatisfiable when pigeons > holes, and hard enough
   // to need many conflicts.
@@ -52,7 +49,7 @@ struct Fixture : ::testing::Test {
     auto var = [&](int p, int h) { return p * holes + h; };
     while (s.next_var() < pigeons * holes) s.new_var();
     for (int p = 0; p < pigeons; ++p) {
-      LitVec c;
+      DpllSolverLitVec c;
       for (int h = 0; h < holes; ++h) c.push_back(pos(var(p, h)));
       add(s, c);
     }
@@ -153,17 +150,17 @@ TEST_F(Fixture, ProofGenerationRefusesSatLevelPreprocessing) {
 TEST_F(Fixture, RootAdditionSimplifies) {
   auto s = make(3);
   // A tautology adds nothing.
-  LitVec taut{pos(0), neg(0), pos(1)};
+  DpllSolverLitVec taut{pos(0), neg(0), pos(1)};
   EXPECT_EQ(s->add_clause_inplace(taut, false, true), nullptr);
   EXPECT_TRUE(s->problem_clauses().empty());
   // A root unit makes no record and sits on the trail without a reason.
-  LitVec unit{neg(2)};
+  DpllSolverLitVec unit{neg(2)};
   EXPECT_EQ(s->add_clause_inplace(unit, false, true), nullptr);
   EXPECT_EQ(s->value(neg(2)), brox::l_True);
   EXPECT_EQ(s->level_of(2), 0);
   EXPECT_EQ(s->reason_of(2), nullptr);
   // Duplicates and root-false literals are dropped.
-  LitVec c{pos(1), pos(2), pos(1), pos(0)};
+  DpllSolverLitVec c{pos(1), pos(2), pos(1), pos(0)};
   Clause* r = s->add_clause_inplace(c, false, true);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->size(), 2u);
@@ -171,7 +168,7 @@ TEST_F(Fixture, RootAdditionSimplifies) {
   EXPECT_EQ((*r)[1], pos(1));
   EXPECT_EQ(r->get_id(), 0);
   // A clause false at the root leaves nothing and makes the solver unsatisfiable.
-  LitVec f{pos(2)};
+  DpllSolverLitVec f{pos(2)};
   s->add_clause_inplace(f, false, true);
   EXPECT_EQ(s->get_unsat_level(), 0);
   EXPECT_FALSE(s->solve());
@@ -182,7 +179,7 @@ TEST_F(Fixture, UnsatCoresKeepFalseLiteralsAndBuildTheRecord) {
   auto s = make(2);
   add(*s, {neg(0)});
   add(*s, {neg(1)});
-  LitVec c{pos(0), pos(1)};
+  DpllSolverLitVec c{pos(0), pos(1)};
   Clause* r = nullptr;
   EXPECT_FALSE(s->do_add_clause(c, r, true));
   ASSERT_NE(r, nullptr);
@@ -359,10 +356,10 @@ TEST_F(Fixture, FinalConflictNamesOnlyAssumptions) {
   const int a = s->new_var(), b = s->new_var(), c = s->new_var(), d = s->new_var();
   add(*s, {neg(a), pos(b)});
   add(*s, {neg(b), neg(c)});
-  EXPECT_FALSE(s->solve(LitVec{pos(d), pos(a), pos(c)}));
-  LitVec fc = s->get_final_conflict();
+  EXPECT_FALSE(s->solve(DpllSolverLitVec{pos(d), pos(a), pos(c)}));
+  DpllSolverLitVec fc = s->get_final_conflict();
   std::sort(fc.begin(), fc.end());
-  EXPECT_EQ(fc, (LitVec{neg(a), neg(c)}));
+  EXPECT_EQ(fc, (DpllSolverLitVec{neg(a), neg(c)}));
   // The answer is not kept: the next call without assumptions is satisfiable.
   EXPECT_TRUE(s->solve());
   EXPECT_TRUE(s->get_final_conflict().empty());
@@ -454,17 +451,17 @@ TEST_F(Fixture, RandomIncrementalAgreesWithEnumeration) {
     config.random_seed = round + 1;
     auto s = make(0);
     const int n = 9;
-    std::vector<std::vector<LitVec>> frames(1);
+    std::vector<std::vector<DpllSolverLitVec>> frames(1);
     std::vector<int> user(n);
     for (int i = 0; i < n; ++i) user[i] = s->new_var();
     for (int step = 0; step < 40; ++step) {
       const int what = rng() % 10;
       if (what < 5) {
-        LitVec c;
+        DpllSolverLitVec c;
         const int len = 1 + rng() % 3;
         for (int k = 0; k < len; ++k) c.push_back(mk_lit(user[rng() % n], rng() % 2));
         frames.back().push_back(c);
-        LitVec copy = c;
+        DpllSolverLitVec copy = c;
         s->add_clause_inplace(copy, false, true);
       } else if (what == 5) {
         s->push_backtrack_point();
@@ -473,10 +470,10 @@ TEST_F(Fixture, RandomIncrementalAgreesWithEnumeration) {
         s->pop_backtrack_point();
         frames.pop_back();
       } else {
-        LitVec assumptions;
+        DpllSolverLitVec assumptions;
         const int na = rng() % 3;
         for (int k = 0; k < na; ++k) assumptions.push_back(mk_lit(user[rng() % n], rng() % 2));
-        auto satisfies = [&](unsigned m, const LitVec& extra) {
+        auto satisfies = [&](unsigned m, const DpllSolverLitVec& extra) {
           auto val = [&](Lit l) { return (((m >> (l >> 1)) & 1) != 0) != ((l & 1) != 0); };
           for (Lit l : extra) {
             if (!val(l)) return false;
@@ -501,7 +498,7 @@ TEST_F(Fixture, RandomIncrementalAgreesWithEnumeration) {
           }
           EXPECT_TRUE(satisfies(m, assumptions)) << "round " << round << " step " << step;
         } else if (!assumptions.empty() && s->get_unsat_level() < 0) {
-          LitVec implied;
+          DpllSolverLitVec implied;
           for (Lit l : s->get_final_conflict()) {
             ASSERT_NE(std::find(assumptions.begin(), assumptions.end(), lit_neg(l)),
                       assumptions.end());

@@ -10,6 +10,7 @@
 
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/GhostFilter.h"
+#include "tests/unit/smtsolver/dpll/dpll_lits.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ using brox::dpll::GhostFilter;
 using brox::dpll::Lit;
 using brox::dpll::mk_lit;
 
-Lit pos(int v) {
-  return mk_lit(v);
-}
-Lit neg(int v) {
-  return mk_lit(v, true);
-}
+using dpll_test::neg;
+using dpll_test::pos;
 
 struct GhostFilterTest : ::testing::Test {
   brox::Configuration config;

@@ -5,15 +5,14 @@
 
 #include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/foundation/Exception.h"
+#include "tests/unit/smtsolver/foundation/qnumber_text.h"
 
 namespace {
 
 using brox::BVNumber;
 using brox::QNumber;
 
-QNumber q(const std::string& text) {
-  return QNumber().from_str(text);
-}
+using number_test::q;
 QNumber p2(unsigned long n) {
   QNumber r;
   BVNumber::pow2(n, r);

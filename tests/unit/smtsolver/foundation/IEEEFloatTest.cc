@@ -20,7 +20,7 @@ const Fmt kF32(8, 23), kF64(11, 52), kQuad(15, 112);
 const IEEEFloat::rounding_mode kModes[4] = {IEEEFloat::ROUND_NEAREST_EVEN, IEEEFloat::ROUND_ZERO,
                                             IEEEFloat::ROUND_PLUS_INF, IEEEFloat::ROUND_MINUS_INF};
 
-QNumber q(long n, long d = 1) {
+QNumber ieee_float_q(long n, long d = 1) {
   return QNumber(n, d);
 }
 QNumber qz(const mpz_class& z) {
@@ -29,7 +29,7 @@ QNumber qz(const mpz_class& z) {
 mpz_class z_of(const QNumber& x) {
   return x.to_mpq().get_num();
 }
-mpz_class p2(unsigned long n) {
+mpz_class ieee_float_p2(unsigned long n) {
   mpz_class z;
   mpz_ui_pow_ui(z.get_mpz_t(), 2, n);
   return z;
@@ -91,7 +91,7 @@ TEST(IEEEFloat, ExactPathMatchesNativePath) {
   for (uint32_t w : sample<uint32_t>(23, 0xFF, 1, 44)) cases[0].xs.push_back(QNumber(long(w)));
   cases[1].f = kF64;
   for (uint64_t w : sample<uint64_t>(52, 0x7FF, 2, 44))
-    cases[1].xs.push_back(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+    cases[1].xs.push_back(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * ieee_float_p2(32) +
                              static_cast<unsigned long>(w & 0xFFFFFFFFu)));
   for (const Case& c : cases) {
     int failures = 0;
@@ -146,9 +146,10 @@ bool word_capable(const Fmt& f) {
 int word_path_disagreements(const Fmt& f, const std::vector<uint64_t>& pats, size_t stride) {
   int failures = 0;
   auto value = [&](uint64_t w) {
-    return IEEEFloat::from_bits(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
-                                   static_cast<unsigned long>(w & 0xFFFFFFFFu)),
-                                f);
+    return IEEEFloat::from_bits(
+        qz(mpz_class(static_cast<unsigned long>(w >> 32)) * ieee_float_p2(32) +
+           static_cast<unsigned long>(w & 0xFFFFFFFFu)),
+        f);
   };
   const IEEEFloat* x = nullptr;
   const IEEEFloat* y = nullptr;
@@ -240,7 +241,7 @@ TEST(IEEEFloat, WordPathMatchesExactPath) {
       for (size_t j = i % 2; j < ws.size(); j += 2) {
         auto pattern = [&](uint64_t w) {
           if (f == kF32) w = (w & 0x7FFFFFFFu) | ((w >> 63) << 31);
-          return qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+          return qz(mpz_class(static_cast<unsigned long>(w >> 32)) * ieee_float_p2(32) +
                     static_cast<unsigned long>(w & 0xFFFFFFFFu));
         };
         for (IEEEFloat::rounding_mode m : kModes) {
@@ -280,14 +281,14 @@ struct Tiny {
       finite.push_back(x.to_number().to_mpq());
       pats.push_back(p);
     }
-    overflow = mpq_class(p2((1ul << (f.exp_width - 1))));
+    overflow = mpq_class(ieee_float_p2((1ul << (f.exp_width - 1))));
   }
 
   // The expected pattern of v rounded under mode, by search.
   mpz_class expect(const mpq_class& v, IEEEFloat::rounding_mode mode) const {
     const bool neg = sgn(v) < 0;
     const mpq_class a = abs(v);
-    const mpz_class sign_bit = neg ? p2(f.exp_width + f.mant_width) : mpz_class(0);
+    const mpz_class sign_bit = neg ? ieee_float_p2(f.exp_width + f.mant_width) : mpz_class(0);
     const mpz_class inf = mpz_class((1ul << f.exp_width) - 1) << f.mant_width;
     // Index of the largest finite value <= a.
     size_t lo = 0;
@@ -408,7 +409,7 @@ TEST(IEEEFloat, BitPatternsRoundTripAndClassify) {
       EXPECT_EQ(x.is_normal(), b != 0 && b != (1l << f.exp_width) - 1);
       EXPECT_EQ(x.get_repr(), IEEEFloat::get_best_repr(f));
       if (nan) {
-        const mpz_class canon = p2(f.exp_width + f.mant_width) +
+        const mpz_class canon = ieee_float_p2(f.exp_width + f.mant_width) +
                                 (mpz_class((1l << f.exp_width) - 1) << f.mant_width) + 1;
         EXPECT_EQ(z_of(x.get_bits()), canon);
       } else {
@@ -417,7 +418,7 @@ TEST(IEEEFloat, BitPatternsRoundTripAndClassify) {
       }
     }
   }
-  EXPECT_EQ(z_of(IEEEFloat::from_bits(q(0x7FC00000), kF32).get_bits()),
+  EXPECT_EQ(z_of(IEEEFloat::from_bits(ieee_float_q(0x7FC00000), kF32).get_bits()),
             mpz_class(brox::swflt::float32_make_nan()));
 }
 
@@ -444,9 +445,9 @@ TEST(IEEEFloat, SpecialValuesAndFormatConstants) {
   }
   const IEEEFloat m = IEEEFloat::max_value(kF32);
   EXPECT_EQ(z_of(m.get_bits()), mpz_class(0x7F7FFFFFu));
-  EXPECT_EQ(kF32.bias(), q(127));
-  EXPECT_EQ(kF32.max_exponent(), q(255));
-  EXPECT_EQ(kF32.max_mantissa(), q((1l << 23) - 1));
+  EXPECT_EQ(kF32.bias(), ieee_float_q(127));
+  EXPECT_EQ(kF32.max_exponent(), ieee_float_q(255));
+  EXPECT_EQ(kF32.max_mantissa(), ieee_float_q((1l << 23) - 1));
   IEEEFloat pz(kF32, IEEEFloat::ROUND_NEAREST_EVEN), nz = pz;
   nz.self_zero(true);
   pz.packed_next(false);
@@ -455,22 +456,23 @@ TEST(IEEEFloat, SpecialValuesAndFormatConstants) {
   EXPECT_TRUE(nz.is_zero() && !nz.get_sign());
   IEEEFloat big(Fmt(15, 112), IEEEFloat::ROUND_NEAREST_EVEN);
   big.set_sign(true);
-  EXPECT_EQ(z_of(big.get_bits()), p2(127));
+  EXPECT_EQ(z_of(big.get_bits()), ieee_float_p2(127));
   EXPECT_TRUE(big.is_zero());
 }
 
 TEST(IEEEFloat, RoundingStepAtTheEdgesOfTheRange) {
   // 1 + 2^-24 is a tie in binary32; 1 + 3 * 2^-24 rounds up.
-  const QNumber tie = QNumber(qz(p2(24) + 1)) / qz(p2(24));
-  const QNumber above = QNumber(qz(p2(24) + 3)) / qz(p2(24));
+  const QNumber tie = QNumber(qz(ieee_float_p2(24) + 1)) / qz(ieee_float_p2(24));
+  const QNumber above = QNumber(qz(ieee_float_p2(24) + 3)) / qz(ieee_float_p2(24));
   for (const Fmt& f : {kF32, Fmt(9, 23)}) {
-    EXPECT_EQ(num(tie, f).to_number(), q(1));
-    EXPECT_EQ(num(above, f).to_number(), QNumber(qz(p2(22) + 1)) / qz(p2(22)));
+    EXPECT_EQ(num(tie, f).to_number(), ieee_float_q(1));
+    EXPECT_EQ(num(above, f).to_number(),
+              QNumber(qz(ieee_float_p2(22) + 1)) / qz(ieee_float_p2(22)));
     EXPECT_EQ(num(tie, f, IEEEFloat::ROUND_PLUS_INF).to_number(),
-              QNumber(qz(p2(23) + 1)) / qz(p2(23)));
+              QNumber(qz(ieee_float_p2(23) + 1)) / qz(ieee_float_p2(23)));
   }
   for (const Fmt& f : {kF32, Fmt(5, 7), kQuad}) {
-    const QNumber over = qz(p2(((1ul << (f.exp_width - 1)) - 1) + 1));
+    const QNumber over = qz(ieee_float_p2(((1ul << (f.exp_width - 1)) - 1) + 1));
     const IEEEFloat mx = IEEEFloat::max_value(f);
     EXPECT_TRUE(num(over, f, IEEEFloat::ROUND_NEAREST_EVEN).is_inf());
     EXPECT_TRUE(num(over, f, IEEEFloat::ROUND_PLUS_INF).is_inf());
@@ -481,8 +483,8 @@ TEST(IEEEFloat, RoundingStepAtTheEdgesOfTheRange) {
   }
   // Just below the smallest normal of {4, 3}, rounding up into it.
   const Fmt f(4, 3);
-  const QNumber min_normal = QNumber(1) / qz(p2(6));
-  const QNumber below = min_normal - QNumber(1) / qz(p2(12));
+  const QNumber min_normal = QNumber(1) / qz(ieee_float_p2(6));
+  const QNumber below = min_normal - QNumber(1) / qz(ieee_float_p2(12));
   const IEEEFloat r = num(below, f, IEEEFloat::ROUND_NEAREST_EVEN);
   EXPECT_EQ(z_of(r.get_bits()), mpz_class(1 << 3));
   // An invalid mode code is an error only when rounding is needed.
@@ -490,7 +492,7 @@ TEST(IEEEFloat, RoundingStepAtTheEdgesOfTheRange) {
   a.rounding = static_cast<IEEEFloat::rounding_mode>(7);
   IEEEFloat exact = a;
   exact *= as_bits_repr(f32(2.0f));
-  EXPECT_EQ(exact.to_number(), q(2));
+  EXPECT_EQ(exact.to_number(), ieee_float_q(2));
   try {
     a += b;
     ADD_FAILURE() << "no error";
@@ -502,7 +504,7 @@ TEST(IEEEFloat, RoundingStepAtTheEdgesOfTheRange) {
 TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
   const auto ws = sample<uint64_t>(52, 0x7FF, 9, 300);
   for (uint64_t w : ws) {
-    const QNumber bits = qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+    const QNumber bits = qz(mpz_class(static_cast<unsigned long>(w >> 32)) * ieee_float_p2(32) +
                             static_cast<unsigned long>(w & 0xFFFFFFFFu));
     IEEEFloat x = IEEEFloat::from_bits(bits, kF64);
     IEEEFloat y = x;
@@ -510,7 +512,7 @@ TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
     EXPECT_EQ(y.get_repr(), IEEEFloat::REPR_BITS);
     if (x.is_nan()) {
       EXPECT_TRUE(y.is_nan());
-      EXPECT_EQ(z_of(y.get_bits()), p2(127) + (mpz_class(0x7FFF) << 112) + 1);
+      EXPECT_EQ(z_of(y.get_bits()), ieee_float_p2(127) + (mpz_class(0x7FFF) << 112) + 1);
       continue;
     }
     y.set_format(kF64);
@@ -538,10 +540,10 @@ TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
       w &= ~(uint64_t(1) << 63);
       if (width < 64) w = (w & ((uint64_t(1) << (width - 1)) - 1)) | (sign << (width - 1));
       if (width == 64) w |= sign << 63;
-      const IEEEFloat x =
-          IEEEFloat::from_bits(qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
-                                  static_cast<unsigned long>(w & 0xFFFFFFFFu)),
-                               from);
+      const IEEEFloat x = IEEEFloat::from_bits(
+          qz(mpz_class(static_cast<unsigned long>(w >> 32)) * ieee_float_p2(32) +
+             static_cast<unsigned long>(w & 0xFFFFFFFFu)),
+          from);
       for (const Fmt& to : small) {
         for (IEEEFloat::rounding_mode m : kModes) {
           IEEEFloat fast = with_mode(x, m), exact = as_bits_repr(with_mode(x, m));
@@ -563,7 +565,8 @@ TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
 
 TEST(IEEEFloat, ArithmeticEdgeCases) {
   for (const Fmt& f : {kF32, Fmt(6, 9)}) {
-    const IEEEFloat one = num(q(1), f), pinf = IEEEFloat::max_value(f).next_representable(true);
+    const IEEEFloat one = num(ieee_float_q(1), f),
+                    pinf = IEEEFloat::max_value(f).next_representable(true);
     IEEEFloat ninf = pinf, pz(f, IEEEFloat::ROUND_NEAREST_EVEN), nz = pz;
     ninf.self_neg();
     nz.self_neg();
@@ -581,32 +584,32 @@ TEST(IEEEFloat, ArithmeticEdgeCases) {
     EXPECT_EQ(pat(IEEEFloat(nz) += nz), pat(nz));
     EXPECT_EQ(pat(IEEEFloat(one) -= one), pat(pz));
     EXPECT_EQ(pat(with_mode(one, IEEEFloat::ROUND_MINUS_INF) -= one), pat(nz));
-    EXPECT_EQ((IEEEFloat(nz) += num(q(3), f)).to_number(), q(3));
+    EXPECT_EQ((IEEEFloat(nz) += num(ieee_float_q(3), f)).to_number(), ieee_float_q(3));
     EXPECT_EQ(pat(IEEEFloat(pz) *= pinf), nan_pat());
-    EXPECT_EQ(pat(IEEEFloat(nz) *= num(q(5), f)), pat(nz));
-    EXPECT_EQ((num(q(-2), f) *= num(q(-3), f)).to_number(), q(6));
+    EXPECT_EQ(pat(IEEEFloat(nz) *= num(ieee_float_q(5), f)), pat(nz));
+    EXPECT_EQ((num(ieee_float_q(-2), f) *= num(ieee_float_q(-3), f)).to_number(), ieee_float_q(6));
     EXPECT_EQ(pat(IEEEFloat(one) /= nz), pat(ninf));
     EXPECT_EQ(pat(IEEEFloat(pz) /= pz), nan_pat());
     EXPECT_EQ(pat(IEEEFloat(pinf) /= pinf), nan_pat());
     EXPECT_EQ(pat(IEEEFloat(one) /= pinf), pat(pz));
-    EXPECT_EQ(pat(num(q(-1), f) /= pinf), pat(nz));
+    EXPECT_EQ(pat(num(ieee_float_q(-1), f) /= pinf), pat(nz));
     EXPECT_EQ(pat(IEEEFloat(pinf) /= pz), pat(pinf));
     EXPECT_EQ(pat(IEEEFloat(nz).sqrt()), pat(nz));
-    EXPECT_EQ(pat(num(q(-1), f).sqrt()), nan_pat());
+    EXPECT_EQ(pat(num(ieee_float_q(-1), f).sqrt()), nan_pat());
     EXPECT_EQ(pat(IEEEFloat(ninf).sqrt()), nan_pat());
     EXPECT_EQ(pat(IEEEFloat(pinf).sqrt()), pat(pinf));
-    EXPECT_EQ(num(q(4), f).sqrt().to_number(), q(2));
+    EXPECT_EQ(num(ieee_float_q(4), f).sqrt().to_number(), ieee_float_q(2));
     // Comparisons.
     IEEEFloat nan = pz;
     nan.self_nan();
     EXPECT_FALSE(nan < one || one < nan || nan <= nan || nan == nan);
     EXPECT_FALSE(nz < pz);
     EXPECT_TRUE(nz <= pz && pz <= nz && nz == pz);
-    EXPECT_TRUE(num(q(-1), f) < num(q(-1, 2), f));
+    EXPECT_TRUE(num(ieee_float_q(-1), f) < num(ieee_float_q(-1, 2), f));
     EXPECT_EQ(brox::ieee_cmp(nan, one), -2);
     EXPECT_EQ(brox::ieee_cmp(nz, pz), 0);
-    EXPECT_EQ(brox::ieee_cmp(one, num(q(2), f)), -1);
-    EXPECT_EQ(brox::ieee_cmp(num(q(2), f), one), 1);
+    EXPECT_EQ(brox::ieee_cmp(one, num(ieee_float_q(2), f)), -1);
+    EXPECT_EQ(brox::ieee_cmp(num(ieee_float_q(2), f), one), 1);
     // Steps to neighbours.
     IEEEFloat s = pz;
     EXPECT_EQ(z_of(s.next_representable(true).get_bits()), 1);
@@ -623,18 +626,21 @@ TEST(IEEEFloat, ArithmeticEdgeCases) {
     EXPECT_TRUE(nan.next_representable(true).is_nan());
   }
   // Wide format: an addend far below the last place.
-  const IEEEFloat one = num(q(1), kQuad);
-  const IEEEFloat tiny = num(QNumber(1) / qz(p2(200)), kQuad);
-  const QNumber ulp = QNumber(1) / qz(p2(112));
-  EXPECT_EQ((IEEEFloat(one) += tiny).to_number(), q(1));
-  EXPECT_EQ((with_mode(one, IEEEFloat::ROUND_ZERO) += tiny).to_number(), q(1));
-  EXPECT_EQ((with_mode(one, IEEEFloat::ROUND_PLUS_INF) += tiny).to_number(), q(1) + ulp);
-  EXPECT_EQ((with_mode(num(q(-1), kQuad), IEEEFloat::ROUND_MINUS_INF) -= tiny).to_number(),
-            q(-1) - ulp);
+  const IEEEFloat one = num(ieee_float_q(1), kQuad);
+  const IEEEFloat tiny = num(QNumber(1) / qz(ieee_float_p2(200)), kQuad);
+  const QNumber ulp = QNumber(1) / qz(ieee_float_p2(112));
+  EXPECT_EQ((IEEEFloat(one) += tiny).to_number(), ieee_float_q(1));
+  EXPECT_EQ((with_mode(one, IEEEFloat::ROUND_ZERO) += tiny).to_number(), ieee_float_q(1));
+  EXPECT_EQ((with_mode(one, IEEEFloat::ROUND_PLUS_INF) += tiny).to_number(), ieee_float_q(1) + ulp);
+  EXPECT_EQ(
+      (with_mode(num(ieee_float_q(-1), kQuad), IEEEFloat::ROUND_MINUS_INF) -= tiny).to_number(),
+      ieee_float_q(-1) - ulp);
   // Division and square root of the exact path against the native formats.
-  EXPECT_EQ(pat(as_bits_repr(num(q(1), kF32)) /= as_bits_repr(num(q(3), kF32))),
-            pat(num(q(1), kF32) /= num(q(3), kF32)));
-  EXPECT_EQ(pat(as_bits_repr(num(q(2), kF64)).sqrt()), pat(num(q(2), kF64).sqrt()));
+  EXPECT_EQ(
+      pat(as_bits_repr(num(ieee_float_q(1), kF32)) /= as_bits_repr(num(ieee_float_q(3), kF32))),
+      pat(num(ieee_float_q(1), kF32) /= num(ieee_float_q(3), kF32)));
+  EXPECT_EQ(pat(as_bits_repr(num(ieee_float_q(2), kF64)).sqrt()),
+            pat(num(ieee_float_q(2), kF64).sqrt()));
 }
 
 TEST(IEEEFloat, ConversionsToAndFromNumbers) {
@@ -650,13 +656,14 @@ TEST(IEEEFloat, ConversionsToAndFromNumbers) {
   const IEEEFloat npi = num(third.neg(), kF32, IEEEFloat::ROUND_PLUS_INF);
   EXPECT_EQ(nmi.to_number(), pi.to_number().neg());
   EXPECT_EQ(npi.to_number(), rz.to_number().neg());
-  EXPECT_EQ(pat(num(q(0), kF32)), "0");
+  EXPECT_EQ(pat(num(ieee_float_q(0), kF32)), "0");
   // 65/63 lies just above the midpoint between 1 and 1 + 2^-4; rounding it
   // first to a wider format would land on the midpoint and then go to 1.
-  EXPECT_EQ(num(q(65, 63), Fmt(3, 4)).to_number(), q(17, 16));
-  EXPECT_EQ(num(q(-65, 63), Fmt(3, 4)).to_number(), q(-17, 16));
-  EXPECT_EQ(f32(-0.0f).to_number(), q(0));
-  EXPECT_EQ(IEEEFloat::from_bits(q(1), kF32).to_number(), QNumber(1) / qz(p2(149)));
+  EXPECT_EQ(num(ieee_float_q(65, 63), Fmt(3, 4)).to_number(), ieee_float_q(17, 16));
+  EXPECT_EQ(num(ieee_float_q(-65, 63), Fmt(3, 4)).to_number(), ieee_float_q(-17, 16));
+  EXPECT_EQ(f32(-0.0f).to_number(), ieee_float_q(0));
+  EXPECT_EQ(IEEEFloat::from_bits(ieee_float_q(1), kF32).to_number(),
+            QNumber(1) / qz(ieee_float_p2(149)));
   IEEEFloat inf = f32(1.0f);
   inf.self_inf(false);
   try {
@@ -685,16 +692,19 @@ TEST(IEEEFloat, ConversionsToAndFromNumbers) {
       {1.5f, IEEEFloat::ROUND_NEAREST_EVEN, 4, 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(with_mode(f32(c.v), c.m).to_integer(c.width), q(c.want)) << c.v << " " << c.m;
-  EXPECT_EQ(inf.to_integer(0), q(0));
+    EXPECT_EQ(with_mode(f32(c.v), c.m).to_integer(c.width), ieee_float_q(c.want))
+        << c.v << " " << c.m;
+  EXPECT_EQ(inf.to_integer(0), ieee_float_q(0));
   // Bounded: +inf of binary32 read as 2^128, modulo 2^130.
-  EXPECT_EQ(z_of(inf.to_integer(130)), p2(128));
+  EXPECT_EQ(z_of(inf.to_integer(130)), ieee_float_p2(128));
   // round to integral.
-  EXPECT_EQ(brox::round(f32(2.5f)).to_number(), q(2));
-  EXPECT_EQ(brox::round(with_mode(f32(2.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(), q(3));
+  EXPECT_EQ(brox::round(f32(2.5f)).to_number(), ieee_float_q(2));
+  EXPECT_EQ(brox::round(with_mode(f32(2.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(),
+            ieee_float_q(3));
   const IEEEFloat r = brox::round(f32(-0.4f));
   EXPECT_TRUE(r.is_zero() && r.get_sign());
-  EXPECT_EQ(brox::round(with_mode(f32(0.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(), q(1));
+  EXPECT_EQ(brox::round(with_mode(f32(0.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(),
+            ieee_float_q(1));
   EXPECT_TRUE(brox::round(inf).is_inf());
 }
 
@@ -769,7 +779,7 @@ TEST(IEEEFloat, DecimalTextIsShortest) {
     std::memcpy(&d, &w, 8);
     char buf[128];
     *std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed).ptr = 0;
-    const QNumber bits = qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+    const QNumber bits = qz(mpz_class(static_cast<unsigned long>(w >> 32)) * ieee_float_p2(32) +
                             static_cast<unsigned long>(w & 0xFFFFFFFFu));
     const IEEEFloat x = IEEEFloat::from_bits(bits, kF64);
     const std::string text = x.to_float_str();

@@ -7,14 +7,13 @@
 
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/QNumber.h"
+#include "tests/unit/smtsolver/foundation/qnumber_text.h"
 
 namespace {
 
 using brox::QNumber;
 
-QNumber q(const std::string& text) {
-  return QNumber().from_str(text);
-}
+using number_test::q;
 
 // The same value forced into the big form.
 QNumber big(const std::string& text) {

@@ -18,7 +18,7 @@ namespace {
 // Host rounding modes in the order of the software codes 0 to 3.
 const int kHostModes[4] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
 
-float f32(float32 w) {
+float soft_float_f32(float32 w) {
   float f;
   std::memcpy(&f, &w, 4);
   return f;
@@ -104,7 +104,7 @@ struct F32 {
   using W = float32;
   using H = float;
   static W bits(H x) { return w32(x); }
-  static H val(W x) { return f32(x); }
+  static H val(W x) { return soft_float_f32(x); }
   static bool is_nan(W x) { return float32_is_nan(x); }
   static std::vector<W> sample(unsigned seed, int n) { return operands<W>(23, 0xFF, seed, n); }
 };
@@ -236,7 +236,7 @@ TEST(SoftFloat, ComparisonsMatchHost) {
   const auto ds = F64::sample(3, 300);
   for (size_t i = 0; i < xs.size(); ++i) {
     for (size_t j = 0; j < xs.size(); j += 3) {
-      const float a = f32(xs[i]), b = f32(xs[j]);
+      const float a = soft_float_f32(xs[i]), b = soft_float_f32(xs[j]);
       ASSERT_EQ(float32_eq(xs[i], xs[j]), a == b) << std::hex << xs[i] << " " << xs[j];
       ASSERT_EQ(float32_lt(xs[i], xs[j]), a < b) << std::hex << xs[i] << " " << xs[j];
       ASSERT_EQ(float32_le(xs[i], xs[j]), a <= b) << std::hex << xs[i] << " " << xs[j];

@@ -134,23 +134,23 @@ struct Told {
   DNumber bound;
 };
 
-struct Form {
+struct SimplexDifferentialForm {
   QNumber c[kVars];
   DNumber k;  // constant
 };
 
 class ProofChecker {
  public:
-  ProofChecker(const std::map<int, Told>& told, const std::map<int, Form>& defs)
+  ProofChecker(const std::map<int, Told>& told, const std::map<int, SimplexDifferentialForm>& defs)
       : told_(told), defs_(defs) {}
 
   // The inequality form <= 0 proved by p; false when p is malformed.
-  bool eval(proof::Proof* p, Form& out) const {
+  bool eval(proof::Proof* p, SimplexDifferentialForm& out) const {
     if (auto* h = dynamic_cast<LaHyp*>(p)) {
       auto it = told_.find(h->constraint);
       if (it == told_.end()) return false;
       const Told& t = it->second;
-      const Form& x = defs_.at(t.var);
+      const SimplexDifferentialForm& x = defs_.at(t.var);
       DNumber b = t.bound;
       bool upper;
       if (t.kind == 1 || t.kind == 3) {
@@ -167,7 +167,7 @@ class ProofChecker {
       return true;
     }
     if (auto* c = dynamic_cast<LaComb*>(p)) {
-      Form f1, f2;
+      SimplexDifferentialForm f1, f2;
       if (c->coeff1().sign() < 0 || c->coeff2().sign() < 0) return false;
       if (!eval(c->p1, f1) || !eval(c->p2, f2)) return false;
       for (int v = 0; v < kVars; ++v) out.c[v] = f1.c[v] * c->coeff1() + f2.c[v] * c->coeff2();
@@ -179,7 +179,7 @@ class ProofChecker {
 
   bool refutes(proof::Proof* p) const {
     if (auto* n = dynamic_cast<LaNeq*>(p)) return refutes(n->below) && refutes(n->above);
-    Form f;
+    SimplexDifferentialForm f;
     if (!eval(p, f)) return false;
     for (int v = 0; v < kVars; ++v) {
       if (!f.c[v].is_zero()) return false;
@@ -189,7 +189,7 @@ class ProofChecker {
 
  private:
   const std::map<int, Told>& told_;
-  const std::map<int, Form>& defs_;
+  const std::map<int, SimplexDifferentialForm>& defs_;
 };
 
 void run(uint32_t seed, bool proofs, int deduction) {
@@ -210,16 +210,16 @@ void run(uint32_t seed, bool proofs, int deduction) {
   Solver s(proofs, 0);
   s.set_deduction_level(deduction);
   std::map<int, Told> told;
-  std::map<int, Form> defs;
+  std::map<int, SimplexDifferentialForm> defs;
   for (int v = 1; v <= kVars; ++v) {
-    Form f;
+    SimplexDifferentialForm f;
     f.c[v - 1] = 1;
     defs[v] = f;
   }
   for (int i = 0; i < n; ++i) {
     const int slack = kVars + 1 + i, id = i + 1;
     Equation e;
-    Form f;
+    SimplexDifferentialForm f;
     for (int v = 0; v < kVars; ++v) {
       e.add_var(cs[i].a[v], v + 1);
       f.c[v] = cs[i].a[v];

@@ -21,12 +21,12 @@ namespace {
 
 struct OtherProof : proof::Proof {};
 
-struct Fixture : IntegerSolverFixture {
-  Fixture() : IntegerSolverFixture(true) {}
+struct TighteningProofFixture : IntegerSolverFixture {
+  TighteningProofFixture() : IntegerSolverFixture(true) {}
 };
 
 TEST(TighteningProofTest, ProofWithoutTightenedHypothesesSharesItsLeaves) {
-  Fixture f;
+  TighteningProofFixture f;
   auto* h1 = new la::LaHyp(1, 0);
   auto* h2 = new la::LaHyp(2, -1);
   proof::Proof* root = new la::LaComb(nullptr, h1, new QNumber(3), h2, 1, 1, 1);
@@ -46,7 +46,7 @@ TEST(TighteningProofTest, ProofWithoutTightenedHypothesesSharesItsLeaves) {
 }
 
 TEST(TighteningProofTest, UnknownRuleIsRefused) {
-  Fixture f;
+  TighteningProofFixture f;
   proof::Proof* root =
       new la::LaComb(nullptr, new la::LaHyp(1, 0), nullptr, new OtherProof(), 0, 0, 0);
   try {

@@ -73,8 +73,8 @@ TEST(RationalApproximator, ConvergentsAndSides) {
 }
 
 // Every clause must be false in the model: a lemma that cuts it away.
-struct Fixture {
-  Fixture() : model(&m), axioms(&m, &model) {
+struct NaAxiomsFixture {
+  NaAxiomsFixture() : model(&m), axioms(&m, &model) {
     x = m.make_constant(m.make_symbol("x", m.rat_type));
     y = m.make_constant(m.make_symbol("y", m.rat_type));
     xy = axioms.make_mul(x, y);
@@ -102,7 +102,7 @@ struct Fixture {
 };
 
 TEST(MultAxioms, ZeroAndSignRulesCutTheModel) {
-  Fixture f;
+  NaAxiomsFixture f;
   f.model.values = {{f.x, 3}, {f.y, -2}, {f.xy, 4}};
   brox::na::LemmaList out;
   // x > 0 and y < 0 with x*y > 0: S2 and S7, all literals false.
@@ -115,7 +115,7 @@ TEST(MultAxioms, ZeroAndSignRulesCutTheModel) {
 }
 
 TEST(MultAxioms, TangentLemmasAtTheModelPoint) {
-  Fixture f;
+  NaAxiomsFixture f;
   f.model.values = {{f.x, 2}, {f.y, 5}, {f.xy, 3}};
   brox::na::LemmaList out;
   // T1, T2 (the point shares the model's coordinates) and G3, G4.
@@ -135,7 +135,7 @@ TEST(MultAxioms, TangentLemmasAtTheModelPoint) {
 }
 
 TEST(MultAxioms, MonotonicityThroughACommonFactor) {
-  Fixture f;
+  NaAxiomsFixture f;
   const Term_* z = f.m.make_constant(f.m.make_symbol("z", f.m.rat_type));
   const Term_* xz = f.axioms.make_mul(f.x, z);
   f.model.values = {{f.x, 2}, {f.y, 1}, {z, 3}, {f.xy, 5}, {xz, 4}};
@@ -189,7 +189,7 @@ namespace {
 using Bounds = brox::na::PowerSeriesApproximator::Bounds;
 
 // exp(x) for a rational variable x, with its lemma generators.
-struct ExpFixture : Fixture {
+struct ExpFixture : NaAxiomsFixture {
   ExpFixture() : exp_axioms(&m, &model, &approx), pi_axioms(&m, &model) {
     p = m.make_exp(x);
     pi = m.make_pi();
@@ -435,7 +435,7 @@ TEST(NaInterpolator, OneSidedLemmasOnly) {
 namespace {
 
 // sin(s) for a shift term s = .{sin.shift}(t), and sin(t).
-struct SinFixture : Fixture {
+struct SinFixture : NaAxiomsFixture {
   SinFixture()
       : shift(m.make_symbol(".{sin.shift}", m.get_function_type({m.rat_type}, m.rat_type))),
         axioms(&m, &model, &approx, shift, m.pi_symbol) {
@@ -522,7 +522,7 @@ TEST(SinAxioms, PeriodLemmasHoldOnThePeriod) {
   // lines at 0, under models far off the curve; past pi/2 the slope is
   // negative, and shortened lines must turn upwards.
   for (const QNumber& c : {QNumber(1), QNumber(5, 2), QNumber(2), QNumber(21, 10), QNumber(3),
-                          QNumber(-1), QNumber(-5, 2), QNumber(-2), QNumber(-3), QNumber(0)}) {
+                           QNumber(-1), QNumber(-5, 2), QNumber(-2), QNumber(-3), QNumber(0)}) {
     for (int precision : {0, 1, 2, 3}) {
       const bool above = QNumber(0) < c;
       f.model.values = {{f.s, c}, {f.q, above ? 2 : -2}, {f.pi, QNumber(22, 7)}};

@@ -386,13 +386,13 @@ void map_to_clauses(AigManager& m, Lit root, size_t max_cuts, std::vector<uint64
   }
 }
 
-bool eval(Lit a, uint32_t inputs) {
+bool aig_cnf_eval(Lit a, uint32_t inputs) {
   const AigManager::Aig_* node = AigManager::aig_node(a);
   bool v;
   if (node->right == 0) {
     v = node->left == 0 || ((inputs >> (node->left - 1)) & 1);
   } else {
-    v = eval(node->left, inputs) && eval(node->right, inputs);
+    v = aig_cnf_eval(node->left, inputs) && aig_cnf_eval(node->right, inputs);
   }
   return v != AigManager::aig_is_negated(a);
 }
@@ -451,8 +451,8 @@ TEST(AigCnfMapping, ClausesDefineTheGraph) {
         EXPECT_EQ(c.signature, sig);
         for (uint32_t in = 0; in < (1u << kInputs); ++in) {
           uint32_t index = 0;
-          for (int k = 0; k < c.size; ++k) index |= uint32_t{eval(c.leaves[k], in)} << k;
-          ASSERT_EQ(((c.truth_table >> index) & 1) != 0, eval(nw, in));
+          for (int k = 0; k < c.size; ++k) index |= uint32_t{aig_cnf_eval(c.leaves[k], in)} << k;
+          ASSERT_EQ(((c.truth_table >> index) & 1) != 0, aig_cnf_eval(nw, in));
         }
       }
     }
@@ -492,7 +492,7 @@ TEST(AigCnfMapping, ClausesDefineTheGraph) {
         root_value = ((assign >> root_var) & 1) != 0;
       }
       ASSERT_EQ(models, 1) << "round " << round << " inputs " << in;
-      EXPECT_EQ(root_value, eval(word(root), in)) << "round " << round;
+      EXPECT_EQ(root_value, aig_cnf_eval(word(root), in)) << "round " << round;
     }
   }
 }

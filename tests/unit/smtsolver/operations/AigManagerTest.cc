@@ -10,22 +10,22 @@
 namespace {
 
 using brox::AigManager;
-using Lit = uint64_t;
+using AigManagerLit = uint64_t;
 
 // Variables x, y, z, w created in this order, so their ids increase.
 struct AigTest : ::testing::Test {
   AigManager m;
-  Lit t = m.aig_true();
-  Lit f = m.aig_false();
-  Lit x = m.aig_var(1);
-  Lit y = m.aig_var(2);
-  Lit z = m.aig_var(3);
-  Lit w = m.aig_var(4);
+  AigManagerLit t = m.aig_true();
+  AigManagerLit f = m.aig_false();
+  AigManagerLit x = m.aig_var(1);
+  AigManagerLit y = m.aig_var(2);
+  AigManagerLit z = m.aig_var(3);
+  AigManagerLit w = m.aig_var(4);
 
-  static Lit n(Lit a) { return AigManager::aig_not(a); }
-  static uint64_t id(Lit a) { return AigManager::aig_node(a)->id; }
+  static AigManagerLit n(AigManagerLit a) { return AigManager::aig_not(a); }
+  static uint64_t id(AigManagerLit a) { return AigManager::aig_node(a)->id; }
   // The literal of the stored node with these operands, created if need be.
-  Lit node(Lit a, Lit b) { return m.aig_nosimpl_and(a, b); }
+  AigManagerLit node(AigManagerLit a, AigManagerLit b) { return m.aig_nosimpl_and(a, b); }
 };
 
 TEST_F(AigTest, ConstantsAndVariables) {
@@ -42,7 +42,7 @@ TEST_F(AigTest, ConstantsAndVariables) {
   EXPECT_EQ(m.aig_var(1), x);
   EXPECT_NE(m.aig_var(5), m.aig_var(6));
   // Negative indices are widened with their sign and are ordinary leaves.
-  const Lit neg = m.aig_var(-1);
+  const AigManagerLit neg = m.aig_var(-1);
   EXPECT_EQ(AigManager::aig_node(neg)->left, UINT64_MAX);
   EXPECT_TRUE(AigManager::aig_is_leaf(neg));
   EXPECT_NE(neg, t);
@@ -54,7 +54,7 @@ TEST_F(AigTest, ConstantsAndVariables) {
 
 TEST_F(AigTest, HashConsingAndOrdering) {
   const size_t before = m.node_count();
-  const Lit p = m.aig_and(y, x);
+  const AigManagerLit p = m.aig_and(y, x);
   EXPECT_EQ(m.node_count(), before + 1);
   EXPECT_EQ(m.aig_and(x, y), p);
   EXPECT_EQ(m.aig_and(y, x), p);
@@ -75,12 +75,12 @@ TEST_F(AigTest, HashConsingAndOrdering) {
 }
 
 TEST_F(AigTest, NoSimplificationAtAll) {
-  const Lit xx = m.aig_nosimpl_and(x, x);
+  const AigManagerLit xx = m.aig_nosimpl_and(x, x);
   EXPECT_NE(xx, x);
   EXPECT_EQ(AigManager::aig_node(xx)->left, x);
   EXPECT_EQ(AigManager::aig_node(xx)->right, x);
   EXPECT_EQ(m.aig_nosimpl_and(x, x), xx);
-  const Lit xt = m.aig_nosimpl_and(x, t);
+  const AigManagerLit xt = m.aig_nosimpl_and(x, t);
   EXPECT_NE(xt, x);
   // The older node, the constant, goes left.
   EXPECT_EQ(AigManager::aig_node(xt)->left, t);
@@ -93,20 +93,20 @@ TEST_F(AigTest, Components) {
   struct View {
     bool neg;
     AigManager::Aig_* node;
-    Lit c0;
+    AigManagerLit c0;
     AigManager::Aig_* n0;
     bool neg0;
-    Lit c1;
+    AigManagerLit c1;
     AigManager::Aig_* n1;
     bool neg1;
   };
-  auto view = [](Lit a) {
+  auto view = [](AigManagerLit a) {
     View v;
     AigManager::aig_get_components(a, v.neg, v.node, v.c0, v.n0, v.neg0, v.c1, v.n1, v.neg1);
     return v;
   };
-  const Lit p = m.aig_and(x, n(y));
-  for (Lit lit : {p, n(p)}) {
+  const AigManagerLit p = m.aig_and(x, n(y));
+  for (AigManagerLit lit : {p, n(p)}) {
     const View v = view(lit);
     EXPECT_EQ(v.neg, lit == n(p));
     EXPECT_EQ(v.node, AigManager::aig_node(p));
@@ -117,7 +117,7 @@ TEST_F(AigTest, Components) {
     EXPECT_EQ(v.n1, AigManager::aig_node(y));
     EXPECT_TRUE(v.neg1);
   }
-  for (Lit leaf : {x, n(x), t, f}) {
+  for (AigManagerLit leaf : {x, n(x), t, f}) {
     const View v = view(leaf);
     EXPECT_EQ(v.neg, AigManager::aig_is_negated(leaf));
     EXPECT_EQ(v.node, AigManager::aig_node(leaf));
@@ -132,9 +132,9 @@ TEST_F(AigTest, Components) {
 
 // Level 1, in both argument orders where the rule is symmetric.
 TEST_F(AigTest, LevelOneConstantsAndIdempotence) {
-  const Lit p = m.aig_and(x, y);
+  const AigManagerLit p = m.aig_and(x, y);
   struct Case {
-    Lit a, b, want;
+    AigManagerLit a, b, want;
   };
   const std::vector<Case> cases = {
       {x, x, x}, {n(x), n(x), n(x)}, {p, p, p}, {n(p), n(p), n(p)}, {x, f, f},
@@ -155,8 +155,9 @@ TEST_F(AigTest, LevelOneConstantsAndIdempotence) {
 }
 
 TEST_F(AigTest, ContradictionsGiveFalseWithoutNewNodes) {
-  const Lit p = m.aig_and(x, y);
-  const std::vector<std::pair<Lit, Lit>> pairs = {{x, n(x)}, {n(x), x}, {p, n(p)}, {n(p), p}};
+  const AigManagerLit p = m.aig_and(x, y);
+  const std::vector<std::pair<AigManagerLit, AigManagerLit>> pairs = {
+      {x, n(x)}, {n(x), x}, {p, n(p)}, {n(p), p}};
   for (auto [a, b] : pairs) {
     const size_t before = m.node_count();
     EXPECT_EQ(m.aig_and(a, b), f);
@@ -167,17 +168,17 @@ TEST_F(AigTest, ContradictionsGiveFalseWithoutNewNodes) {
 // Each row states one rule of level 2 with the first rule that applies; the
 // result of simplify_2 is checked, and aig_and must give the same.
 TEST_F(AigTest, LevelTwoRules) {
-  const Lit p = m.aig_and(x, y);     // x ∧ y
-  const Lit q = m.aig_and(n(x), z);  // ¬x ∧ z
-  const Lit r = m.aig_and(x, n(y));  // x ∧ ¬y
-  const Lit s = m.aig_and(n(y), x);  // the same node as r
-  const Lit u = m.aig_and(n(x), y);  // ¬x ∧ y
-  const Lit xx = m.aig_nosimpl_and(x, x);
-  const Lit nx_x = m.aig_nosimpl_and(n(x), x);  // left ¬x, right x
+  const AigManagerLit p = m.aig_and(x, y);     // x ∧ y
+  const AigManagerLit q = m.aig_and(n(x), z);  // ¬x ∧ z
+  const AigManagerLit r = m.aig_and(x, n(y));  // x ∧ ¬y
+  const AigManagerLit s = m.aig_and(n(y), x);  // the same node as r
+  const AigManagerLit u = m.aig_and(n(x), y);  // ¬x ∧ y
+  const AigManagerLit xx = m.aig_nosimpl_and(x, x);
+  const AigManagerLit nx_x = m.aig_nosimpl_and(n(x), x);  // left ¬x, right x
   ASSERT_EQ(s, r);
   struct Case {
     const char* rule;
-    Lit a, b, want;
+    AigManagerLit a, b, want;
   };
   const std::vector<Case> cases = {
       {"R1 leaf", x, n(x), f},
@@ -217,11 +218,11 @@ TEST_F(AigTest, LevelTwoRules) {
 }
 
 TEST_F(AigTest, LevelTwoLeavesOtherPairsAlone) {
-  const Lit p = m.aig_and(x, y);
-  const Lit e = m.aig_and(z, w);
+  const AigManagerLit p = m.aig_and(x, y);
+  const AigManagerLit e = m.aig_and(z, w);
   struct Case {
     const char* what;
-    Lit a, b;
+    AigManagerLit a, b;
   };
   const std::vector<Case> cases = {
       {"distinct leaves", x, y},
@@ -238,12 +239,12 @@ TEST_F(AigTest, LevelTwoLeavesOtherPairsAlone) {
 }
 
 TEST_F(AigTest, LevelThreeRewrites) {
-  const Lit p = m.aig_and(x, y);  // left x, right y
-  const Lit e = m.aig_and(y, z);
-  const Lit g = m.aig_and(x, z);
+  const AigManagerLit p = m.aig_and(x, y);  // left x, right y
+  const AigManagerLit e = m.aig_and(y, z);
+  const AigManagerLit g = m.aig_and(x, z);
   struct Case {
     const char* rule;
-    Lit a, b, want_a, want_b;
+    AigManagerLit a, b, want_a, want_b;
   };
   const std::vector<Case> cases = {
       {"S1 a1=b", n(p), y, n(x), y},
@@ -259,22 +260,22 @@ TEST_F(AigTest, LevelThreeRewrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
-    Lit a = c.a;
-    Lit b = c.b;
+    AigManagerLit a = c.a;
+    AigManagerLit b = c.b;
     EXPECT_TRUE(m.simplify_3(a, b));
     EXPECT_EQ(a, c.want_a);
     EXPECT_EQ(b, c.want_b);
   }
-  Lit a = n(p);
-  Lit b = n(x);
+  AigManagerLit a = n(p);
+  AigManagerLit b = n(x);
   EXPECT_FALSE(m.simplify_3(a, b));
   EXPECT_EQ(a, n(p));
   EXPECT_EQ(b, n(x));
 }
 
 TEST_F(AigTest, RewritesEndInTheSimplerNode) {
-  const Lit p = m.aig_and(x, y);
-  const Lit e = m.aig_and(y, z);
+  const AigManagerLit p = m.aig_and(x, y);
+  const AigManagerLit e = m.aig_and(y, z);
   // ¬(x ∧ y) ∧ y is ¬x ∧ y.
   EXPECT_EQ(m.aig_and(n(p), y), m.aig_nosimpl_and(n(x), y));
   // ¬(x ∧ y) ∧ (y ∧ z) is ¬x ∧ (y ∧ z).
@@ -282,7 +283,7 @@ TEST_F(AigTest, RewritesEndInTheSimplerNode) {
   EXPECT_EQ(m.aig_and(e, n(p)), m.aig_nosimpl_and(n(x), e));
   // ¬(x ∧ y) ∧ ¬x is not reduced: the pair becomes a node of its own.
   const size_t before = m.node_count();
-  const Lit k = m.aig_and(n(p), n(x));
+  const AigManagerLit k = m.aig_and(n(p), n(x));
   EXPECT_EQ(m.node_count(), before + 1);
   EXPECT_EQ(AigManager::aig_node(k)->left, n(x));
   EXPECT_EQ(AigManager::aig_node(k)->right, n(p));
@@ -293,11 +294,11 @@ TEST_F(AigTest, RewritesEndInTheSimplerNode) {
 // Every result of aig_and must denote the conjunction: compare truth tables
 // over four variables on a fixed pseudo-random stream of conjunctions.
 TEST_F(AigTest, ConjunctionIsPreserved) {
-  std::vector<Lit> pool = {x, y, z, w, t};
+  std::vector<AigManagerLit> pool = {x, y, z, w, t};
   std::vector<uint16_t> table = {0xAAAA, 0xCCCC, 0xF0F0, 0xFF00, 0xFFFF};
   // Graphs share nodes heavily, so node values are remembered.
   std::unordered_map<const AigManager::Aig_*, uint16_t> memo;
-  auto eval = [&](auto&& self, Lit a) -> uint16_t {
+  auto eval = [&](auto&& self, AigManagerLit a) -> uint16_t {
     const AigManager::Aig_* nd = AigManager::aig_node(a);
     auto found = memo.find(nd);
     uint16_t v;
@@ -321,11 +322,11 @@ TEST_F(AigTest, ConjunctionIsPreserved) {
     return static_cast<size_t>(seed >> 33);
   };
   for (int i = 0; i < 3000; ++i) {
-    Lit a = pool[next() % pool.size()];
-    Lit b = pool[next() % pool.size()];
+    AigManagerLit a = pool[next() % pool.size()];
+    AigManagerLit b = pool[next() % pool.size()];
     if (next() & 1) a = n(a);
     if (next() & 1) b = n(b);
-    const Lit c = m.aig_and(a, b);
+    const AigManagerLit c = m.aig_and(a, b);
     ASSERT_EQ(eval(eval, c), static_cast<uint16_t>(eval(eval, a) & eval(eval, b)));
     if (pool.size() < 200) pool.push_back(c);
   }
@@ -343,7 +344,7 @@ TEST(AigStore, GrowsPastSevenTenthsBeforeSearching) {
   EXPECT_EQ(m.node_count(), 22u);
   EXPECT_EQ(m.bucket_count(), 73u);
   // Every node is still found after relinking.
-  const Lit x1 = m.aig_var(1);
+  const AigManagerLit x1 = m.aig_var(1);
   EXPECT_EQ(AigManager::aig_node(x1)->id, 2u);
   EXPECT_EQ(m.node_count(), 22u);
 }

@@ -23,8 +23,8 @@ struct ConvTest : ::testing::Test {
   const Term_* x = var("x", tm.int_type);
 };
 
-using Recogniser = bool (TermManager::*)(const Symbol*, uint64_t*) const;
-const std::vector<Recogniser> kRecognisers = {
+using TermManagerConvRecogniser = bool (TermManager::*)(const Symbol*, uint64_t*) const;
+const std::vector<TermManagerConvRecogniser> kRecognisers = {
     &TermManager::is_int_to_bv, &TermManager::is_int_from_sbv, &TermManager::is_int_from_ubv};
 
 TEST_F(ConvTest, EachDirectionHasItsOwnSymbolPerWidth) {
@@ -58,7 +58,7 @@ TEST_F(ConvTest, EachDirectionHasItsOwnSymbolPerWidth) {
     }
   }
   const Symbol* bvadd = tm.make_bv_add_symbol(8);
-  for (Recogniser is : kRecognisers) EXPECT_FALSE((tm.*is)(bvadd, nullptr));
+  for (TermManagerConvRecogniser is : kRecognisers) EXPECT_FALSE((tm.*is)(bvadd, nullptr));
   EXPECT_FALSE(tm.is_bv_add(s->get_symbol()));
 }
 

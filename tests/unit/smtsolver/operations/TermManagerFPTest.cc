@@ -35,7 +35,7 @@ struct FPTest : ::testing::Test {
   }
 };
 
-using Recogniser = bool (TermManager::*)(const Symbol*, uint64_t*, uint64_t*) const;
+using TermManagerFPRecogniser = bool (TermManager::*)(const Symbol*, uint64_t*, uint64_t*) const;
 
 // Numbers beyond a 32-bit long are read from text.
 QNumber num(const char* text) {
@@ -46,7 +46,7 @@ QNumber num(const char* text) {
 // operands, and what comes out.
 struct FormatOp {
   const char* name;  // base word
-  Recogniser is;
+  TermManagerFPRecogniser is;
   SymbolTag::tag tag;
   enum { CMP, UNARY, BINARY, ROUNDED_UNARY, ROUNDED_BINARY, PREDICATE } shape;
 };

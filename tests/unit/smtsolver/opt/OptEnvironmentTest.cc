@@ -30,8 +30,8 @@ using brox::opt::OptSearch;
 namespace opt = brox::opt;
 using opt_test::message_of;
 
-struct Env {
-  explicit Env(int priority = 0, int lex_engine = 1, bool nonlinear = true) {
+struct OptEnvironmentEnv {
+  explicit OptEnvironmentEnv(int priority = 0, int lex_engine = 1, bool nonlinear = true) {
     cfg.model_generation = true;
     cfg.theory.na.enabled = nonlinear;
     cfg.optimization.priority = priority;
@@ -105,7 +105,7 @@ struct BvProblem {
     }
     return !x_below_y || x < y;
   }
-  void assert_into(Env& e, const Term_* x, const Term_* y) const {
+  void assert_into(OptEnvironmentEnv& e, const Term_* x, const Term_* y) const {
     brox::TermManager* m = e.m;
     const auto term = [&](int t) { return t == 0 ? x : t == 1 ? y : m->make_bv_add(x, y); };
     for (const Row& r : rows) {
@@ -130,7 +130,7 @@ TEST(OptEnvironment, BitVectorOptimaMatchEnumeration) {
     const BvProblem p(rng);
     const int priority = round % 3 == 0 ? 0 : 1;
     const int lex_engine = round % 3 == 2 ? 0 : 1;
-    Env e(priority, lex_engine);
+    OptEnvironmentEnv e(priority, lex_engine);
     const Term_* x = e.var("x", e.m->get_bv_type(4));
     const Term_* y = e.var("y", e.m->get_bv_type(4));
     p.assert_into(e, x, y);
@@ -206,7 +206,7 @@ TEST(OptEnvironment, ParetoFrontsMatchEnumeration) {
     BvProblem p(rng);
     p.goals.resize(2);
     const int engine = round % 3;  // 0 gia+itelex, 1 gia+unilex, 2 lex
-    Env e(2, engine == 1 ? 0 : 1);
+    OptEnvironmentEnv e(2, engine == 1 ? 0 : 1);
     e.env->get_configuration().optimization.opt_pareto_engine = engine == 2 ? 1 : 0;
     const Term_* x = e.var("x", e.m->get_bv_type(4));
     const Term_* y = e.var("y", e.m->get_bv_type(4));
@@ -274,7 +274,7 @@ TEST(OptEnvironment, ParetoCallbackMode) {
   };
   for (int engine : {0, 1}) {
     for (int stop_after : {1, 100, 0}) {
-      Env e(2);
+      OptEnvironmentEnv e(2);
       e.env->get_configuration().optimization.opt_pareto_engine = engine;
       e.env->get_configuration().optimization.opt_pareto_mode = 1;
       const Term_* x = e.var("x", e.m->get_bv_type(4));
@@ -318,7 +318,7 @@ TEST(OptEnvironment, IntegerObjectives) {
   const auto coeff = [&rng] { return static_cast<int>(rng() % 5) - 2; };
   for (int round = 0; round < 45; ++round) {
     const int engine = round % 3;  // 0 unilex, 1 itelex, 2 box
-    Env e(engine == 2 ? 0 : 1, engine == 0 ? 0 : 1);
+    OptEnvironmentEnv e(engine == 2 ? 0 : 1, engine == 0 ? 0 : 1);
     const Term_* x = e.var("x", e.m->int_type);
     const Term_* y = e.var("y", e.m->int_type);
     const auto lin = [&](int a, int b) {
@@ -397,7 +397,7 @@ TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
   for (int round = 0; round < 48; ++round) {
     const int engine = round % 2;  // 0 itelex, 1 box
     const bool in_search = round >= 24;
-    Env e(engine == 0 ? 1 : 0, 1, false);
+    OptEnvironmentEnv e(engine == 0 ? 1 : 0, 1, false);
     const Term_* x = e.var("x", e.m->int_type);
     const Term_* y = e.var("y", e.m->int_type);
     const Term_* b = e.var("b", e.m->bool_type);
@@ -455,7 +455,7 @@ TEST(OptEnvironment, IteObjectivesWithoutTheNonlinearSolver) {
 TEST(OptEnvironment, GrowthWithoutEndAnswersUnknown) {
   for (int round = 0; round < 4; ++round) {
     const bool real = round % 2 == 1, linear = round >= 2;
-    Env e(1, 0, false);
+    OptEnvironmentEnv e(1, 0, false);
     brox::TermManager& m = *e.m;
     const brox::DataType* sort = real ? m.rat_type : m.int_type;
     const Term_* x = e.var("x", sort);
@@ -481,42 +481,44 @@ TEST(OptEnvironment, GrowthWithoutEndAnswersUnknown) {
 TEST(OptEnvironment, Refusals) {
   struct Case {
     const char* what;
-    std::function<void(Env&)> call;
+    std::function<void(OptEnvironmentEnv&)> call;
     const char* message;
   };
-  const auto word = [](Env& e, const char* n) { return e.var(n, e.m->get_bv_type(4)); };
+  const auto word = [](OptEnvironmentEnv& e, const char* n) {
+    return e.var(n, e.m->get_bv_type(4));
+  };
   const Case cases[] = {
       {"no model generation",
-       [&](Env& e) {
+       [&](OptEnvironmentEnv& e) {
          e.objective(false, word(e, "x"), false);
          e.env->get_configuration().model_generation = false;
          e.env->check();
        },
        "optimizer: model generation must be enabled."},
-      {"no objectives", [](Env& e) { e.env->do_check_optimize(); },
+      {"no objectives", [](OptEnvironmentEnv& e) { e.env->do_check_optimize(); },
        "optimize: there are no objectives."},
-      {"load without objectives", [](Env& e) { e.env->load_objective_model(0); },
+      {"load without objectives", [](OptEnvironmentEnv& e) { e.env->load_objective_model(0); },
        "load-objective-model: there is no objective."},
       {"load unsolved",
-       [&](Env& e) {
+       [&](OptEnvironmentEnv& e) {
          e.objective(false, word(e, "x"), false);
          e.env->load_objective_model(0);
        },
        "load-objective-model: objective has no solution."},
-      {"empty minmax", [](Env& e) { e.env->make_minmax({}, "", false); },
+      {"empty minmax", [](OptEnvironmentEnv& e) { e.env->make_minmax({}, "", false); },
        "minmax objective: empty list of terms"},
       {"Boolean objective",
-       [](Env& e) { e.env->make_minimize(e.var("b", e.m->bool_type), "", false); },
+       [](OptEnvironmentEnv& e) { e.env->make_minimize(e.var("b", e.m->bool_type), "", false); },
        "unsupported objective type"},
       {"float with lazy engine",
-       [](Env& e) {
+       [](OptEnvironmentEnv& e) {
          e.env->get_configuration().theory.fp.mode = 0;
          e.objective(true, e.var("f", e.m->get_fp_type(8, 23)), false);
          e.env->check();
        },
        "OFPBS requires eager FP engine (-theory.fp.mode=1)"},
       {"Pareto with an integer objective",
-       [&](Env& e) {
+       [&](OptEnvironmentEnv& e) {
          e.env->get_configuration().optimization.priority = 2;
          e.objective(false, word(e, "x"), false);
          e.objective(false, e.var("i", e.m->int_type), false);
@@ -525,28 +527,28 @@ TEST(OptEnvironment, Refusals) {
        "unimplemented"},
   };
   for (const Case& c : cases) {
-    Env e;
+    OptEnvironmentEnv e;
     EXPECT_EQ(message_of([&] { c.call(e); }), c.message) << c.what;
     EXPECT_EQ(e.env->num_backtrack_points(), 0u) << c.what;
   }
   // An unknown engine number answers -1 without solving; maxmin of nothing
   // makes no objective.
   for (int field : {0, 1, 2}) {
-    Env e(field == 0 ? 3 : field);
+    OptEnvironmentEnv e(field == 0 ? 3 : field);
     e.env->get_configuration().optimization.opt_lex_engine = 2;
     e.env->get_configuration().optimization.opt_pareto_engine = 2;
     e.objective(false, word(e, "x"), false);
     EXPECT_EQ(e.env->check(), -1) << "field " << field;
     EXPECT_EQ(e.searches()[0]->get_state(), opt::unknown);
   }
-  Env e;
+  OptEnvironmentEnv e;
   EXPECT_EQ(e.env->make_maxmin({}, "", false), nullptr);
 }
 
 // What a check leaves to read: the report, the model of any objective, the
 // objectives after a pop and after the recovery from an interruption.
 TEST(OptEnvironment, ReportsModelsAndScopes) {
-  Env e;
+  OptEnvironmentEnv e;
   const Term_* x = e.var("x", e.m->get_bv_type(4));
   e.env->assert_formula(e.m->make_bv_ule(e.bv(3), x));
   e.env->assert_formula(e.m->make_bv_ule(x, e.bv(10)));
@@ -591,11 +593,11 @@ TEST(OptEnvironment, ReportsModelsAndScopes) {
 void float_optima_bit_by_bit(int engine) {
   using brox::IEEEFloat;
   std::mt19937 rng(9);
-  const auto bits_of = [](Env& e, const Term_* t) {
+  const auto bits_of = [](OptEnvironmentEnv& e, const Term_* t) {
     return e.m->number_values.find(t->get_symbol())->second;
   };
   for (int round = 0; round < 40; ++round) {
-    Env e;
+    OptEnvironmentEnv e;
     e.env->get_configuration().optimization.opt_fp_engine = engine;
     const bool maximize = round % 2 == 0;
     const Term_* x = e.var("x", e.m->get_fp_type(3, 2));
@@ -637,7 +639,7 @@ void float_optima_bit_by_bit(int engine) {
                {"max x <= -2", true, 4, 0xc0000000u}};
   for (const Case& c : cases) {
     {
-      Env e;
+      OptEnvironmentEnv e;
       e.env->get_configuration().optimization.opt_fp_engine = engine;
       const Term_* x = e.var("x", e.m->get_fp_type(8, 23));
       const auto k = [&](uint32_t b) {
@@ -663,7 +665,7 @@ TEST(OptEnvironment, FloatOptimaUnderCuts) {
 // The guards of this engine read the IEEE bits as a bit-vector, which needs
 // the floating-point and bit-vector combination.
 TEST(OptEnvironment, FloatOptimaUnderAssumptions) {
-  Env probe;
+  OptEnvironmentEnv probe;
   probe.env->get_configuration().optimization.opt_fp_engine = 1;
   probe.objective(true, probe.var("x", probe.m->get_fp_type(3, 2)), false);
   const std::string refusal = message_of([&] { probe.env->check(); });
@@ -678,7 +680,7 @@ TEST(OptEnvironment, FloatOptimaUnderAssumptions) {
 // solver lacks: the check ends with its refusal, the settings it changes
 // and the backtrack depth as they were.
 TEST(OptEnvironment, DpllSearchEngineRestoresItsSettings) {
-  Env e;
+  OptEnvironmentEnv e;
   brox::Configuration& c = e.env->get_configuration();
   c.optimization.opt_bv_engine = 1;
   c.optimization.opt_bv_polarity = false;

@@ -28,8 +28,8 @@ using brox::Term_;
 using brox::opt::OptSearch;
 namespace opt = brox::opt;
 
-struct Fixture {
-  explicit Fixture(int strategy = 1) {
+struct OptSearchFixture {
+  explicit OptSearchFixture(int strategy = 1) {
     cfg.model_generation = true;
     cfg.dpll.opt_strategy = strategy;
     env = std::make_unique<opt::OptEnvironment>(cfg, true);
@@ -79,7 +79,7 @@ TEST(OptSearch, IntegerOptimaMatchEnumeration) {
   std::mt19937 rng(7);
   const auto coeff = [&rng] { return static_cast<int>(rng() % 7) - 3; };
   for (int round = 0; round < 60; ++round) {
-    Fixture f(round % 3);
+    OptSearchFixture f(round % 3);
     const Term_* x = f.var("x", f.m->int_type);
     const Term_* y = f.var("y", f.m->int_type);
     const auto lin = [&](int a, int b) {
@@ -134,7 +134,7 @@ TEST(OptSearch, IntegerOptimaMatchEnumeration) {
 TEST(OptSearch, BitVectorOptimaMatchEnumeration) {
   std::mt19937 rng(11);
   for (int round = 0; round < 48; ++round) {
-    Fixture f(round % 3);
+    OptSearchFixture f(round % 3);
     const bool is_signed = round % 2 == 0, maximize = round % 4 < 2;
     const Term_* x = f.var("x", f.m->get_bv_type(4));
     const Term_* y = f.var("y", f.m->get_bv_type(4));
@@ -190,7 +190,7 @@ TEST(OptSearch, BitVectorOptimaMatchEnumeration) {
 // x minimized, then y maximized among the optima of x, over 0 <= x, y <= 3
 // with x + y >= 3: x = 0 and y = 3.
 TEST(OptSearch, LexicographicPairByConstruction) {
-  Fixture f;
+  OptSearchFixture f;
   const Term_* x = f.var("x", f.m->int_type);
   const Term_* y = f.var("y", f.m->int_type);
   for (const Term_* v : {x, y}) {
@@ -239,7 +239,7 @@ TEST(Objective, BitVectorAndFloatDomains) {
 }
 
 TEST(OptSearch, BitVectorBoundsPivotsAndTexts) {
-  Fixture f;
+  OptSearchFixture f;
   const Term_* x = f.var("x", f.m->get_bv_type(4));
   auto* s = static_cast<opt::BvOptSearch*>(f.factory->make_minimize(x, "", false));
   EXPECT_EQ(s->value_to_str(opt::lower), "(- oo)");
@@ -291,7 +291,7 @@ TEST(OptSearch, BitVectorBoundsPivotsAndTexts) {
 TEST(OptSearch, StrictSupremumOfARealObjective) {
   using brox::la::DNumber;
   for (const QNumber& x_value : {QNumber(4), QNumber(9999999, 2000000)}) {
-    Fixture f;
+    OptSearchFixture f;
     const Term_* x = f.var("x", f.m->rat_type);
     f.env->assert_formula(f.m->make_equal(x, f.m->make_number(x_value)));
     ASSERT_EQ(f.env->check(), 1);
@@ -330,7 +330,7 @@ TEST(OptSearch, StrictSupremumOfARealObjective) {
 
 TEST(OptSearch, ArithmeticPivotsAndInfiniteValues) {
   using brox::la::DNumber;
-  Fixture f;
+  OptSearchFixture f;
   const Term_* x = f.var("x", f.m->int_type);
   ASSERT_EQ(f.env->check(), 1);
   // Minimize: upper 5; the pivot 0 between the bounds; once refuted the
@@ -378,7 +378,7 @@ TEST(OptSearch, ArithmeticPivotsAndInfiniteValues) {
 }
 
 TEST(OptSearchFactory, CostVariablesSortsAndErrors) {
-  Fixture f;
+  OptSearchFixture f;
   const Term_* x = f.var("x", f.m->int_type);
   const Term_* y = f.var("y", f.m->int_type);
   const Term_* r = f.var("r", f.m->rat_type);
@@ -451,7 +451,7 @@ TEST(OptSearch, FloatOptimaMatchEnumeration) {
   using brox::IEEEFloat;
   std::mt19937 rng(5);
   for (int round = 0; round < 24; ++round) {
-    Fixture f(round % 3);
+    OptSearchFixture f(round % 3);
     const bool maximize = round % 2 == 0;
     const Term_* x = f.var("x", f.m->get_fp_type(3, 2));
     const opt_test::FloatBounds bounds(rng);
@@ -480,7 +480,7 @@ TEST(OptSearch, FloatOptimaMatchEnumeration) {
 }
 
 TEST(OptSearch, FloatSearchStartsFromNaN) {
-  Fixture f;
+  OptSearchFixture f;
   const Term_* x = f.var("x", f.m->get_fp_type(8, 23));
   ASSERT_EQ(f.env->check(), 1);
   auto* s = static_cast<opt::FpOptSearch*>(f.factory->make_maximize(x, "", false));

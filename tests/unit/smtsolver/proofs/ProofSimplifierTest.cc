@@ -14,6 +14,7 @@
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/proofs/ProofSimplifier.h"
 #include "smtsolver/proofs/ResolutionChecker.h"
+#include "tests/unit/smtsolver/dpll/dpll_lits.h"
 
 namespace {
 
@@ -22,12 +23,8 @@ using brox::dpll::mk_lit;
 namespace bp = brox::proof;
 namespace dp = brox::dpll::proof;
 
-Lit pos(int v) {
-  return mk_lit(v);
-}
-Lit neg(int v) {
-  return mk_lit(v, true);
-}
+using dpll_test::neg;
+using dpll_test::pos;
 
 // Hypotheses over fresh clauses; the fixture drops its clause references.
 struct Proofs {

@@ -29,7 +29,7 @@ class TeskSpecPrintTest : public TeskCompileTest {
   }
 };
 
-const char* const kLeaf =
+const char* const kTeskSpecPrintLeaf =
     "COMPONENT A\nINTERFACE\n  INPUT PORT x : boolean;\n  OUTPUT PORT y : boolean;\n"
     "  CONTRACT ka assume: TRUE; guarantee: always (y = x);\n";
 
@@ -62,11 +62,11 @@ TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
        "  CONSTRAINT always (a.x -> i);\n"
        "  CONTRACT k REFINEDBY a.ka, b.ka;\n"
        "  ASSERTION NAME chain := always (o = i);\n" +
-           std::string(kLeaf)},
+           std::string(kTeskSpecPrintLeaf)},
       {"asynchronous",
        "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
        "ASYNC REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n" +
-           std::string(kLeaf)},
+           std::string(kTeskSpecPrintLeaf)},
       {"behaviour",
        "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
        "REFINEMENT VAR v : boolean; VAR n : 0..2; INIT v; INVAR n < 2; TRANS next(v) = i;\n"
@@ -79,7 +79,7 @@ TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
        "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r;\n"
        "  POSSIBILITY NAME p := F o GIVEN a.ka.GUARANTEE;\n"
        "  ENTAILMENT NAME e := always (o = i) BY a.ka.GUARANTEE, k.ASSUMPTION;\n" +
-           std::string(kLeaf)},
+           std::string(kTeskSpecPrintLeaf)},
       {"instantiated parametric",
        "COMPONENT system INTERFACE OUTPUT PORT o : boolean;\n"
        "  CONTRACT k assume: TRUE; guarantee: always o;\n"
@@ -148,7 +148,7 @@ TEST_F(TeskSpecPrintTest, InformationCountsTypesInstancesAndChecks) {
                     "  INPUT PORT e : event; CONTRACT kb assume: TRUE; guarantee: always y;\n"
                     "REFINEMENT SUB p : A; SUB q : A; CONNECTION p.x := x; CONNECTION q.x := e;\n"
                     "  CONNECTION y := p.y & q.y;\n" +
-                    std::string(kLeaf)),
+                    std::string(kTeskSpecPrintLeaf)),
             nullptr)
       << errors();
   TeskSpec_print_info(spec);
@@ -180,7 +180,7 @@ TEST_F(TeskSpecPrintTest, GuaranteesSplitIntoConjunctsInTmpKyv) {
                     "  CONTRACT u assume: TRUE; guarantee: always o;\n"
                     "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
                     "  CONTRACT c REFINEDBY a.ka;\n" +
-                    std::string(kLeaf)),
+                    std::string(kTeskSpecPrintLeaf)),
             nullptr)
       << errors();
   scratch.push_back("tmp.kyv");

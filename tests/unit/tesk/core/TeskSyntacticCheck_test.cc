@@ -17,7 +17,7 @@ const char* const kSystem =
     "INTERFACE\n"                    // 2
     "  INPUT PORT i : boolean;\n"    // 3
     "  OUTPUT PORT o : boolean;\n";  // 4
-const char* const kLeaf =
+const char* const kTeskSyntacticCheckLeaf =
     "COMPONENT A\n"
     "INTERFACE\n"
     "  INPUT PORT x : boolean;\n"
@@ -38,8 +38,9 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
     std::string text;
     const char* expected;
   } cases[] = {
-      {"no system", kLeaf, "Error: missing system component\n"},
-      {"cycle", sys("REFINEMENT SUB a : A;\n") + kLeaf + "REFINEMENT SUB s : A;\n",
+      {"no system", kTeskSyntacticCheckLeaf, "Error: missing system component\n"},
+      {"cycle",
+       sys("REFINEMENT SUB a : A;\n") + kTeskSyntacticCheckLeaf + "REFINEMENT SUB s : A;\n",
        "Error at line 11: circular definition of component A.\n"},
       {"unknown type", sys("REFINEMENT SUB a : Foo;\n"),
        "Error at line 5: SUB definition of a over non existing component Foo\n"},
@@ -50,15 +51,16 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
       {"undefined symbol in a contract", sys("  CONTRACT k assume: TRUE; guarantee: always z;\n"),
        "Error at line 5, in expression ' G z', 'z' is not defined\n"},
       {"non interface symbol",
-       sys("  CONTRACT k assume: TRUE; guarantee: always a.x;\n") + kWired + kLeaf,
+       sys("  CONTRACT k assume: TRUE; guarantee: always a.x;\n") + kWired +
+           kTeskSyntacticCheckLeaf,
        "Error: at line 5: non interface symbol \"a.x\"\nis referenced in component system\n"},
       {"sync and async",
-       sys("REFINEMENT SUB a : A; SUB c : C;\n") + kLeaf +
+       sys("REFINEMENT SUB a : A; SUB c : C;\n") + kTeskSyntacticCheckLeaf +
            "COMPONENT C INTERFACE ASYNC REFINEMENT SUB d : A;\n",
        "Error: component type 'A' is part of both sync and async refinements.\n"},
       {"already referenced",
        sys("REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION i := o; CONNECTION o := a.y;\n") +
-           kLeaf,
+           kTeskSyntacticCheckLeaf,
        "Warning at line 5:\nINPUT port i belonging to the refined component should not be the "
        "left side of a CONNECTION\n"
        "Warning at line 5:\nOUTPUT port o belonging to the refined component should not be the "
@@ -75,29 +77,31 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
        sys("  DEFINE dn := next(i);\n  CONTRACT k assume: TRUE; guarantee: always next(dn);\n"),
        "Error at line 6: next operator inside a next operator\nnext(i)\n"},
       {"refined contract unknown",
-       sys(std::string(kWired) + "CONTRACT zz REFINEDBY a.ka;\n") + kLeaf,
+       sys(std::string(kWired) + "CONTRACT zz REFINEDBY a.ka;\n") + kTeskSyntacticCheckLeaf,
        // the declaration check of the partial compilation sees it first
        "Error at line 6:\ncontract 'zz' has not been defined in component 'system'\n"},
       {"refiner unknown",
        sys("  CONTRACT k assume: TRUE; guarantee: always o;\n" + std::string(kWired) +
            "CONTRACT k REFINEDBY a.zz;\n") +
-           kLeaf,
+           kTeskSyntacticCheckLeaf,
        "Error at line 7: reference to non existing contract \"zz\" in component A.\n"},
       {"refiner of an unknown instance",
        sys("  CONTRACT k assume: TRUE; guarantee: always o;\n" + std::string(kWired) +
            "CONTRACT k REFINEDBY b.ka;\n") +
-           kLeaf,
+           kTeskSyntacticCheckLeaf,
        "Error at line 7: subcomponent \"b\" has not been defined in component system.\n"},
       {"validation property",
-       sys(std::string(kWired) + "CONSISTENCY NAME c := a.nope.GUARANTEE;\n") + kLeaf,
+       sys(std::string(kWired) + "CONSISTENCY NAME c := a.nope.GUARANTEE;\n") +
+           kTeskSyntacticCheckLeaf,
        "Error: reference to non existing contract nope in property c on component A.\n"
        "Error: an error ocurred during tesk_check_validation_prop \n"},
       {"validation property of an unknown instance",
-       sys(std::string(kWired) + "CONSISTENCY NAME c := b.ka.GUARANTEE;\n") + kLeaf,
+       sys(std::string(kWired) + "CONSISTENCY NAME c := b.ka.GUARANTEE;\n") +
+           kTeskSyntacticCheckLeaf,
        "Error: reference to non existing instance b in property c\n"
        "Error: an error ocurred during tesk_check_validation_prop \n"},
       {"validation property naming no assertion",
-       sys(std::string(kWired) + "CONSISTENCY NAME c := nothing;\n") + kLeaf,
+       sys(std::string(kWired) + "CONSISTENCY NAME c := nothing;\n") + kTeskSyntacticCheckLeaf,
        "Error: invalid reference nothing in formula nothing in property c.\n"
        "Error: an error ocurred during tesk_check_validation_prop \n"},
       {"first of several faults", sys("REFINEMENT VAR v : boolean;\n INIT z1 & z2;\n"),
@@ -114,7 +118,7 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
 // before; the check itself serves the commands that add formulas).
 TEST_F(TeskSyntacticCheckTest, StutterEventInAContract) {
   ASSERT_NE(compile(sys("ASYNC REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n") +
-                    kLeaf),
+                    kTeskSyntacticCheckLeaf),
             nullptr)
       << errors();
   TeskComponent_ptr leaf = TeskSpec_get_component(spec, sym_intern(env, "A"));
@@ -188,10 +192,11 @@ TEST_F(TeskSyntacticCheckTest, WarningsPassUnlessWarningsAreErrors) {
     const char* printed;
     const char* ignored;
   } cases[] = {
-      {"unreached type", sys("") + kLeaf,
+      {"unreached type", sys("") + kTeskSyntacticCheckLeaf,
        "Warning: the following component(s) do(es) not belong to the tree rooted in system:\nA\n",
        "Warning: the following component(s) do(es) not belong to the tree rooted in system:\nA\n"},
-      {"unconnected ports", sys("REFINEMENT SUB a : A; CONNECTION a.x := i;\n") + kLeaf,
+      {"unconnected ports",
+       sys("REFINEMENT SUB a : A; CONNECTION a.x := i;\n") + kTeskSyntacticCheckLeaf,
        "Warning: in the refinement of component system the following ports are not "
        "connected:\noutput port o\noutput port a.y\n",
        "Warning: in the refinement of component system the following ports are not "
@@ -199,7 +204,7 @@ TEST_F(TeskSyntacticCheckTest, WarningsPassUnlessWarningsAreErrors) {
       {"input port driven",
        sys("REFINEMENT SUB a : A; CONNECTION i := a.y; CONNECTION a.x := i; CONNECTION o := "
            "a.y;\n") +
-           kLeaf,
+           kTeskSyntacticCheckLeaf,
        "Warning at line 5:\nINPUT port i belonging to the refined component should not be the "
        "left side of a CONNECTION\n",
        ""},

@@ -30,7 +30,7 @@ namespace {
 
 // system.c refined by one relay; Pair.k by a nested relay, so that system
 // .d reaches a leaf two levels down.
-const std::string kSpec = std::string(R"(
+const std::string kTeskRefinementSpec = std::string(R"(
 COMPONENT system
   INTERFACE
     INPUT PORT req: boolean;
@@ -53,9 +53,8 @@ COMPONENT system
     CONTRACT c REFINEDBY r.k;
     CONTRACT d REFINEDBY r.k, p.k;
     CONTRACT free REFINEDBY r.any;
-)") + pair_component("q") +
-                          relay_component() +
-                          R"(    CONTRACT any
+)") + pair_component("q") + relay_component() +
+                                        R"(    CONTRACT any
       assume: TRUE;
       guarantee: TRUE;
 )";
@@ -64,7 +63,7 @@ class TeskRefinementTest : public TeskCompileTest {
  protected:
   void SetUp() override {
     TeskCompileTest::SetUp();
-    ASSERT_NE(compile(kSpec), nullptr) << errors();
+    ASSERT_NE(compile(kTeskRefinementSpec), nullptr) << errors();
     errors();  // the warning about the unconnected p.o
     system = TeskSpec_get_system_component(spec);
   }

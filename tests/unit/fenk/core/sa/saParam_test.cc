@@ -27,7 +27,7 @@
 
 namespace {
 
-const char kModel[] =
+const char kSaParamModel[] =
     "MODULE main\n"
     "FROZENVAR f1 : boolean; f2 : boolean; f3 : boolean;\n"
     "VAR ok : boolean;\n"
@@ -59,7 +59,7 @@ class ParamTest : public SaEnvTest {
  protected:
   void SetUp() override {
     SaEnvTest::SetUp();
-    ASSERT_TRUE(load_model(kModel));
+    ASSERT_TRUE(load_model(kSaParamModel));
     em = wff_env_expr_mgr(env);
     for (const char* f : {"f1", "f2", "f3"}) faults.push_back(get_var_from_string(env, f));
   }

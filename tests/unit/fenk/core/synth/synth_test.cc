@@ -174,7 +174,7 @@ TEST_F(SynthTest, TheSinkLocationIsKeptApartFromTheBaseSink) {
   AbstractAutomaton_destroy(ABSTRACT_AUTOMATON(aut));  // through the derived finalize
 }
 
-Slist_ptr list_of(int n) {
+Slist_ptr synth_list_of(int n) {
   Slist_ptr l = Slist_create();
   for (int k = 0; k < n; ++k) Slist_push(l, nullptr);
   return l;
@@ -188,9 +188,9 @@ TEST_F(SynthTest, QuitReleasesEveryStoreItHoldsAndForgetsTheKeys) {
   auto* fsm = fsm_env_bdd_fsm(env);
 
   auto* parts = ALLOC(SynthSpecificationParts, 1);
-  *parts = {{list_of(2), list_of(1), list_of(0), nullptr}};
+  *parts = {{synth_list_of(2), synth_list_of(1), synth_list_of(0), nullptr}};
   auto* spec = ALLOC(SynthSpecification, 1);
-  *spec = {var("s"), nullptr, {list_of(1), list_of(0)}, parts};
+  *spec = {var("s"), nullptr, {synth_list_of(1), synth_list_of(0)}, parts};
   KorvuEnv_set_value(env, SYNTH_ENV_SPECIFICATION, spec);
 
   bdd_ptr init = BddFsm_get_init(fsm);
@@ -210,8 +210,8 @@ TEST_F(SynthTest, QuitReleasesEveryStoreItHoldsAndForgetsTheKeys) {
   auto* diagnoser = ALLOC(SynthDiagnoser, 1);
   diagnoser->name = nullptr;
   diagnoser->lists = new_assoc();
-  insert_assoc(diagnoser->lists, var("k1"), list_of(3));
-  insert_assoc(diagnoser->lists, var("k2"), list_of(1));
+  insert_assoc(diagnoser->lists, var("k1"), synth_list_of(3));
+  insert_assoc(diagnoser->lists, var("k2"), synth_list_of(1));
   KorvuEnv_set_value(env, SYNTH_ENV_DIAGNOSER, diagnoser);
 
   KorvuEnv_set_value(env, SYNTH_ENV_EXT_FSM, BddFsm_copy(fsm));

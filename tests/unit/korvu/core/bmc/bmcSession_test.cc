@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kModel =
+const char* const kBmcSessionModel =
     "MODULE main\nVAR x : 0..3; b : boolean;\nIVAR i : boolean;\n"
     "INIT x = 0 & !b\nTRANS next(x) = case i & x < 3 : x + 1; TRUE : x; esac & next(b) = i\n";
 
@@ -38,7 +38,7 @@ class BmcSessionTest : public BmcSetupTestEnv {
 };
 
 TEST_F(BmcSessionTest, SetUpRegistersTheSatExecutors) {
-  build(kModel);
+  build(kBmcSessionModel);
   ASSERT_NE(TraceMgr_get_complete_trace_executor(traces(), "sat"), nullptr);
   ASSERT_NE(TraceMgr_get_partial_trace_executor(traces(), "sat"), nullptr);
   ASSERT_NE(TraceMgr_get_partial_trace_executor(traces(), "sat_r"), nullptr);
@@ -55,19 +55,19 @@ TEST_F(BmcSessionTest, SetUpRegistersTheSatExecutors) {
 // A reset quits the package: the master machine goes and the next set-up
 // starts the package again. Shut-down frees a set-up left in place.
 TEST_F(BmcSessionTest, ResetQuitsThePackage) {
-  build(kModel);
+  build(kBmcSessionModel);
   ASSERT_TRUE(KorvuEnv_has_value(env, ENV_BE_FSM));
   ASSERT_TRUE(cmp_struct_get_bmc_init(Compile_get_state(env)));
   KorvuCore_reset(env);
   EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BE_FSM));
   EXPECT_FALSE(cmp_struct_get_bmc_init(Compile_get_state(env)));
-  build(kModel);
+  build(kBmcSessionModel);
   EXPECT_TRUE(KorvuEnv_has_value(env, ENV_BE_FSM));
   EXPECT_TRUE(cmp_struct_get_bmc_init(Compile_get_state(env)));
 }
 
 TEST_F(BmcSessionTest, ConstraintsFromText) {
-  build(kModel);
+  build(kBmcSessionModel);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc());
   node_ptr parsed = nullptr;
   be_ptr f = Bmc_Utils_simple_costraint_from_string(be_enc(), bdd_enc(), "b & !i", &parsed);

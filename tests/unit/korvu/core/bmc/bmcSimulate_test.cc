@@ -17,7 +17,7 @@
 namespace {
 
 // x counts modulo 4; b follows the input i.
-const char* const kCounter =
+const char* const kBmcSimulateCounter =
     "MODULE main\nVAR x : 0..3; b : boolean;\nIVAR i : boolean;\n"
     "INIT x = 0\nTRANS next(x) = (x + 1) mod 4 & next(b) = i\n";
 // Two steps, then no successor.
@@ -53,7 +53,7 @@ class BmcSimulateTest : public BmcSetupTestEnv {
 };
 
 TEST_F(BmcSimulateTest, PickedStatesStartTheCurrentSimulationTrace) {
-  build(kCounter);
+  build(kBmcSimulateCounter);
   EXPECT_EQ(bmc_simulate_get_curr_sim_trace_index(env), -1);
   EXPECT_EQ(current(), nullptr);
 
@@ -101,7 +101,7 @@ TEST_F(BmcSimulateTest, PickedStatesStartTheCurrentSimulationTrace) {
 }
 
 TEST_F(BmcSimulateTest, ExtensionsFollowTheModelAndTheConstraints) {
-  build(kCounter);
+  build(kBmcSimulateCounter);
   // Nothing to extend before a pick.
   EXPECT_EQ(Bmc_Simulate(env, fsm(), bdd_enc(), truth(), true, 2, false, false,
                          SIMULATION_MODE_DETERMINISTIC),
@@ -224,7 +224,7 @@ TEST_F(BmcSimulateTest, TheUserChoosesAmongDistinctStates) {
 }
 
 TEST_F(BmcSimulateTest, FeasibleConstraintsFromTheLastState) {
-  build(kCounter);
+  build(kBmcSimulateCounter);
   ASSERT_EQ(Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, nullptr,
                                         SIMULATION_MODE_DETERMINISTIC, true, false),
             0);
@@ -287,7 +287,7 @@ TEST_F(BmcSimulateTest, FeasibleConstraintsFromTheLastState) {
 namespace {
 
 TEST_F(BmcSimulateTest, ModesOutsideTheKnownOnesAreInternalErrors) {
-  build(kCounter);
+  build(kBmcSimulateCounter);
   ASSERT_EQ(Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, nullptr,
                                         SIMULATION_MODE_DETERMINISTIC, true, false),
             0);

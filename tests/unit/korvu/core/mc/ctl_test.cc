@@ -14,9 +14,9 @@
 
 namespace {
 
-const char* const kCounter = kMcCounter;
+const char* const kCtlCounter = kMcCounter;
 // With the fairness constraint the arbiter serves infinitely often.
-const std::string kArbiter = kMcArbiter;
+const std::string kCtlArbiter = kMcArbiter;
 
 class CtlTest : public McTestEnv {
  protected:
@@ -34,7 +34,7 @@ class CtlTest : public McTestEnv {
 };
 
 TEST_F(CtlTest, CounterVerdictsAndARealCounterexample) {
-  read(kCounter);
+  read(kCtlCounter);
   BddFsm_ptr fsm = machine();
   struct Case {
     const char* text;
@@ -67,7 +67,7 @@ TEST_F(CtlTest, CounterVerdictsAndARealCounterexample) {
 }
 
 TEST_F(CtlTest, BoundedOperatorsWithAnEmptyRange) {
-  read(kCounter);
+  read(kCtlCounter);
   BddFsm_ptr fsm = machine();
   bdd_ptr p = expr("x = 1");
   EXPECT_TRUE(bdd_is_false(dd, keep(ebf(fsm, p, 2, 1))));
@@ -76,7 +76,7 @@ TEST_F(CtlTest, BoundedOperatorsWithAnEmptyRange) {
 }
 
 TEST_F(CtlTest, FairnessDecidesStarvation) {
-  read(kArbiter);
+  read(kCtlArbiter);
   BddFsm_ptr unfair = machine();
   Prop_ptr starve = ctl("AG (req -> AF gnt)", unfair);
   EXPECT_EQ(check(starve, unfair), Prop_False);
@@ -87,7 +87,7 @@ TEST_F(CtlTest, FairnessDecidesStarvation) {
 }
 
 TEST_F(CtlTest, FairnessRulesOutStarvation) {
-  read(kArbiter + "FAIRNESS serve\n");
+  read(kCtlArbiter + "FAIRNESS serve\n");
   BddFsm_ptr fair = machine();
   EXPECT_EQ(check(ctl("AG (req -> AF gnt)", fair), fair), Prop_True);
   EXPECT_EQ(check(ctl("EG !gnt", fair), fair), Prop_False);

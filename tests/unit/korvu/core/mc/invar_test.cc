@@ -16,7 +16,7 @@
 namespace {
 
 // x counts from 0 to 5 and stays there; the input i is free.
-const char* const kCounter =
+const char* const kInvarCounter =
     "MODULE main\n"
     "VAR x : 0..7;\n"
     "IVAR i : boolean;\n"
@@ -58,14 +58,14 @@ class InvarTest : public McTestEnv {
   }
 };
 
-using V = std::vector<std::string>;
+using InvarV = std::vector<std::string>;
 
 TEST_F(InvarTest, AFalseInvariantGetsTheShortestCounterexample) {
-  read(kCounter);
+  read(kInvarCounter);
   Prop_ptr p = invariant("x < 3", machine());
   Mc_CheckInvar(env, p);
   EXPECT_EQ(Prop_get_status(p), Prop_False);
-  EXPECT_EQ(xs(p), (V{"0", "1", "2", "3"}));
+  EXPECT_EQ(xs(p), (InvarV{"0", "1", "2", "3"}));
   std::string text = output();
   EXPECT_EQ(text.rfind("-- invariant x < 3  is false\n"
                        "-- as demonstrated by the following execution sequence\n"
@@ -78,7 +78,7 @@ TEST_F(InvarTest, AFalseInvariantGetsTheShortestCounterexample) {
 }
 
 TEST_F(InvarTest, ATrueInvariantAndThenABugFoundInTheCachedRings) {
-  read(kCounter);
+  read(kInvarCounter);
   BddFsm_ptr fsm = machine();
   Prop_ptr t = invariant("x <= 5", fsm);
   Mc_CheckInvar(env, t);
@@ -89,32 +89,32 @@ TEST_F(InvarTest, ATrueInvariantAndThenABugFoundInTheCachedRings) {
   Prop_ptr g = invariant("x != 2", Prop_get_bdd_fsm(t));
   Mc_CheckInvar(env, g);
   EXPECT_EQ(Prop_get_status(g), Prop_False);
-  EXPECT_EQ(xs(g), (V{"0", "1", "2"}));
+  EXPECT_EQ(xs(g), (InvarV{"0", "1", "2"}));
 }
 
 TEST_F(InvarTest, EveryStrategyFindsARealCounterexample) {
-  read(kCounter);
+  read(kInvarCounter);
   for (int strategy : {FORWARD, BACKWARD, FORWARD_BACKWARD}) {
     for (int heuristic : {0, 1}) {
       set_check_invar_fb_heuristic(opts, heuristic);
       Prop_ptr p = invariant("x != 4", machine());
       Mc_CheckInvar_With_Strategy(env, p, strategy, nullptr, true);
       EXPECT_EQ(Prop_get_status(p), Prop_False) << strategy;
-      EXPECT_EQ(xs(p), (V{"0", "1", "2", "3", "4"})) << strategy << "/" << heuristic;
+      EXPECT_EQ(xs(p), (InvarV{"0", "1", "2", "3", "4"})) << strategy << "/" << heuristic;
     }
   }
 }
 
 TEST_F(InvarTest, ABugInTheInitialStateGivesOneState) {
-  read(kCounter);
+  read(kInvarCounter);
   Prop_ptr p = invariant("x != 0", machine());
   Mc_CheckInvar(env, p);
   EXPECT_EQ(Prop_get_status(p), Prop_False);
-  EXPECT_EQ(xs(p), (V{"0"}));
+  EXPECT_EQ(xs(p), (InvarV{"0"}));
 }
 
 TEST_F(InvarTest, OptionsComeBackAfterSilentAndFailedChecks) {
-  read(kCounter);
+  read(kInvarCounter);
   Prop_ptr p = invariant("x < 3", machine());
   set_counter_examples(opts);
   Mc_CheckInvarSilently(env, p, nullptr);
@@ -138,7 +138,7 @@ TEST_F(InvarTest, OptionsComeBackAfterSilentAndFailedChecks) {
 }
 
 TEST_F(InvarTest, CounterexamplesReExecuteAndBrokenTracesDoNot) {
-  read(kCounter);
+  read(kInvarCounter);
   BddFsm_ptr fsm = machine();
   TraceMgr_register_complete_trace_executor(tmgr, "bdd", "BDD complete trace execution",
                                             BDDCompleteTraceExecutor_create(fsm, enc));
@@ -206,7 +206,7 @@ TEST_F(InvarTest, CounterexamplesReExecuteAndBrokenTracesDoNot) {
 }
 
 TEST_F(InvarTest, NextStateInvariantsAreCheckedOverMonitors) {
-  read(kCounter);
+  read(kInvarCounter);
   BddFsm_ptr fsm = machine();
   struct Case {
     const char* text;
@@ -230,7 +230,7 @@ TEST_F(InvarTest, NextStateInvariantsAreCheckedOverMonitors) {
   Prop_ptr direct = invariant("next(x) != 4", fsm);
   Mc_CheckInvar(env, direct);
   EXPECT_EQ(Prop_get_status(direct), Prop_False);
-  EXPECT_EQ(xs(direct), (V{"0", "1", "2", "3", "4"}));
+  EXPECT_EQ(xs(direct), (InvarV{"0", "1", "2", "3", "4"}));
 
   // A CTL property is copied, never rewritten.
   NodeMgr_ptr nodes = node_env_node_mgr(env);

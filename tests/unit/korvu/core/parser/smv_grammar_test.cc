@@ -19,13 +19,13 @@ class SmvGrammarTest : public ParserTestEnv {
   }
 };
 
-struct Case {
+struct SmvGrammarCase {
   const char* text;
   const char* tree;
 };
 
 TEST_F(SmvGrammarTest, Sections) {
-  const Case cases[] = {
+  const SmvGrammarCase cases[] = {
       {"VAR x : boolean; y : 0..3;",
        "CONS(VAR(CONS(COLON(y,TWODOTS(0,3)),CONS(COLON(x,BOOLEAN)))))"},
       {"VAR m : M(a, b);", "CONS(VAR(CONS(COLON(m,MODTYPE(M,CONS(b,CONS(a)))))))"},
@@ -68,7 +68,7 @@ TEST_F(SmvGrammarTest, Sections) {
        "CONS(KLTL_PROB(EQDEF(k,KLTL_PROB_BODY(1,CONS(CONS(KLTL_AGENT(g,CONS(a,CONS(b)))),K(p,g)))))"
        ")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(body(c.text), c.tree) << c.text;
+  for (const SmvGrammarCase& c : cases) EXPECT_EQ(body(c.text), c.tree) << c.text;
 }
 
 TEST_F(SmvGrammarTest, ModulesAndParametersAreNewestFirst) {
@@ -80,7 +80,7 @@ TEST_F(SmvGrammarTest, ModulesAndParametersAreNewestFirst) {
 }
 
 TEST_F(SmvGrammarTest, Precedence) {
-  const Case cases[] = {
+  const SmvGrammarCase cases[] = {
       {"a V b", "NOT(U(NOT(a),NOT(b)))"},
       {"a T [1, +oo) b", "NOT(BOUNDED_S(S(NOT(a),NOT(b)),TWODOTS(1,PLUS_INFINITY)))"},
       {"a U [1, 2] b", "BOUNDED_U(U(a,b),TWODOTS(1,2))"},
@@ -112,15 +112,15 @@ TEST_F(SmvGrammarTest, Precedence) {
       {"case a : 1; b : 2; esac", "CASE(COLON(a,1),CASE(COLON(b,2),FAILURE))"},
       {"pow(x, 2) + sin(y)", "PLUS(POW_FUN(x,2),SIN_FUN(y))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(expr(c.text, "LTLWFF "), c.tree) << c.text;
-  const Case ctl[] = {
+  for (const SmvGrammarCase& c : cases) EXPECT_EQ(expr(c.text, "LTLWFF "), c.tree) << c.text;
+  const SmvGrammarCase ctl[] = {
       {"EF a = b", "EF(EQUAL(a,b))"},
       {"A [a & b U c -> d]", "AU(AND(a,b),IMPLIES(c,d))"},
       {"E [a BU 1..2 b]", "EBU(EU(a,b),TWODOTS(1,2))"},
       {"ABG 0..3 a", "ABG(a,TWODOTS(0,3))"},
       {"!EX a", "NOT(EX(a))"},
   };
-  for (const Case& c : ctl) EXPECT_EQ(expr(c.text, "CTLWFF "), c.tree) << c.text;
+  for (const SmvGrammarCase& c : ctl) EXPECT_EQ(expr(c.text, "CTLWFF "), c.tree) << c.text;
 }
 
 TEST_F(SmvGrammarTest, OperatorContexts) {

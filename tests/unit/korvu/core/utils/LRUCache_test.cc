@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/unit/korvu/core/utils/word_ptr.h"
+
 namespace {
 
-void* P(uintptr_t n) {
-  return reinterpret_cast<void*>(n);
-}
+using utils_test::P;
 
 struct FreeLog {
   std::vector<std::pair<void*, void*>> freed;

@@ -10,24 +10,23 @@
 #include <vector>
 
 #include "korvu/core/utils/OAHash_private.h"
+#include "tests/unit/korvu/core/utils/word_ptr.h"
 
 namespace {
 
-void* P(uintptr_t n) {
-  return reinterpret_cast<void*>(n);
-}
+using utils_test::P;
 
 // Records every entry handed to the free function.
-struct FreeLog {
+struct OAHashFreeLog {
   std::vector<std::pair<void*, void*>> freed;
   static void fun(void* key, void* value, void* arg) {
-    static_cast<FreeLog*>(arg)->freed.emplace_back(key, value);
+    static_cast<OAHashFreeLog*>(arg)->freed.emplace_back(key, value);
   }
 };
 
-OAHash_ptr new_pointer_table(FreeLog* log = nullptr) {
+OAHash_ptr new_pointer_table(OAHashFreeLog* log = nullptr) {
   return OAHash_create(OAHash_pointer_eq_fun, OAHash_pointer_hash_fun,
-                       log != nullptr ? FreeLog::fun : nullptr, log);
+                       log != nullptr ? OAHashFreeLog::fun : nullptr, log);
 }
 
 // Every live entry, by key, as the iteration sees them.
@@ -76,7 +75,7 @@ TEST(OAHash, RemovedKeyLeavesDummyThatIsReused) {
 }
 
 TEST(OAHash, ReplacingAKeyFreesTheOldEntryOnce) {
-  FreeLog log;
+  OAHashFreeLog log;
   OAHash_ptr t = new_pointer_table(&log);
   OAHash_insert(t, P(7), P(70));
   EXPECT_TRUE(OAHash_insert(t, P(7), P(71)));
@@ -93,8 +92,9 @@ TEST(OAHash, ReplacingAKeyFreesTheOldEntryOnce) {
 }
 
 TEST(OAHash, ReplacementTakesTheNewKeyOfEqualText) {
-  FreeLog log;
-  OAHash_ptr t = OAHash_create(OAHash_string_eq_fun, OAHash_string_hash_fun, FreeLog::fun, &log);
+  OAHashFreeLog log;
+  OAHash_ptr t =
+      OAHash_create(OAHash_string_eq_fun, OAHash_string_hash_fun, OAHashFreeLog::fun, &log);
   char a[] = "key";
   char b[] = "key";
   OAHash_insert(t, a, P(1));
@@ -179,7 +179,7 @@ TEST(OAHash, IterationVisitsEveryLiveEntryOnce) {
 }
 
 TEST(OAHash, ClearFreesInSlotOrderAndReturnsToInline) {
-  FreeLog log;
+  OAHashFreeLog log;
   OAHash_ptr t = new_pointer_table(&log);
   for (uintptr_t k = 1; k <= 20; ++k) OAHash_insert(t, P(k), P(k));
   std::vector<std::pair<void*, void*>> order;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "tests/unit/korvu/core/utils/word_ptr.h"
+
 namespace {
 
-void* P(uintptr_t n) {
-  return reinterpret_cast<void*>(n);
-}
+using utils_test::P;
 
 TEST(Tuples, CompareIsByComponentsNotByRecord) {
   Pair_ptr a = Pair_create(P(1), P(2));

@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "tests/unit/korvu/core/utils/word_ptr.h"
+
 namespace {
 
-lsGeneric P(uintptr_t n) {
-  return reinterpret_cast<lsGeneric>(n);
-}
+using utils_test::P;
 uintptr_t U(lsGeneric p) {
   return reinterpret_cast<uintptr_t>(p);
 }

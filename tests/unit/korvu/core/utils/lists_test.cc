@@ -15,41 +15,40 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/UtilsIO.h"
+#include "tests/unit/korvu/core/utils/word_ptr.h"
 
 namespace {
 
-void* P(uintptr_t n) {
-  return reinterpret_cast<void*>(n);
-}
+using utils_test::P;
 node_ptr N(uintptr_t n) {
   return reinterpret_cast<node_ptr>(n);
 }
-uintptr_t U(const void* p) {
+uintptr_t ListsU(const void* p) {
   return reinterpret_cast<uintptr_t>(p);
 }
 
 std::vector<uintptr_t> elems(Olist_ptr l) {
   std::vector<uintptr_t> v;
-  OLIST_FOREACH(l, it) v.push_back(U(Oiter_element(it)));
+  OLIST_FOREACH(l, it) v.push_back(ListsU(Oiter_element(it)));
   return v;
 }
 std::vector<uintptr_t> elems(const Slist* l) {
   std::vector<uintptr_t> v;
-  SLIST_FOREACH(l, it) v.push_back(U(Siter_element(it)));
+  SLIST_FOREACH(l, it) v.push_back(ListsU(Siter_element(it)));
   return v;
 }
 std::vector<uintptr_t> elems(NodeList_ptr l) {
   std::vector<uintptr_t> v;
-  NODE_LIST_FOREACH(l, it) v.push_back(U(NodeList_get_elem_at(l, it)));
+  NODE_LIST_FOREACH(l, it) v.push_back(ListsU(NodeList_get_elem_at(l, it)));
   return v;
 }
 std::vector<uintptr_t> elems(DLlist_ptr l) {
   std::vector<uintptr_t> v;
-  DLLIST_FOREACH(l, it) v.push_back(U(DLiter_element(it)));
+  DLLIST_FOREACH(l, it) v.push_back(ListsU(DLiter_element(it)));
   // The backward links must agree with the forward ones.
   std::vector<uintptr_t> back;
   for (DLiter it = DLiter_prev(DLlist_end(l)); it != nullptr; it = DLiter_prev(it)) {
-    back.insert(back.begin(), U(DLiter_element(it)));
+    back.insert(back.begin(), ListsU(DLiter_element(it)));
   }
   EXPECT_EQ(v, back);
   return v;
@@ -67,7 +66,7 @@ TEST(Olist, DeleteKeepsLastCorrect) {
   Olist_ptr one = olist_of({1});
   void* e = nullptr;
   Olist_delete(one, Olist_first(one), &e);
-  EXPECT_EQ(U(e), 1u);
+  EXPECT_EQ(ListsU(e), 1u);
   EXPECT_EQ(one->first, nullptr);
   EXPECT_EQ(one->last, nullptr);
   Olist_append(one, P(2));  // last must be usable again
@@ -78,11 +77,11 @@ TEST(Olist, DeleteKeepsLastCorrect) {
   Oiter it = Oiter_next(Oiter_next(Olist_first(l)));
   it = Olist_delete(l, it, nullptr);
   EXPECT_TRUE(Oiter_is_end(it));
-  EXPECT_EQ(U(l->last->element), 2u);
+  EXPECT_EQ(ListsU(l->last->element), 2u);
   Olist_append(l, P(4));
   EXPECT_EQ(elems(l), (std::vector<uintptr_t>{1, 2, 4}));
   EXPECT_EQ(Olist_get_size(l), 3);
-  EXPECT_EQ(U(Olist_delete_first(l)), 1u);
+  EXPECT_EQ(ListsU(Olist_delete_first(l)), 1u);
   Olist_destroy(l);
 }
 
@@ -92,15 +91,15 @@ TEST(Olist, InsertAtIterators) {
   EXPECT_EQ(l->last, l->first);
   Olist_insert_before(l, Olist_first(l), P(1));
   Oiter after = Olist_insert_after(l, Olist_last(l), P(4));
-  EXPECT_EQ(U(Oiter_element(after)), 4u);
-  EXPECT_EQ(U(l->last->element), 4u);
+  EXPECT_EQ(ListsU(Oiter_element(after)), 4u);
+  EXPECT_EQ(ListsU(l->last->element), 4u);
   Olist_insert_after(l, Oiter_next(Olist_first(l)), P(3));
   EXPECT_EQ(elems(l), (std::vector<uintptr_t>{1, 2, 3, 4}));
   EXPECT_TRUE(Olist_iter_is_first(l, Olist_first(l)));
   EXPECT_TRUE(Olist_iter_is_last(l, Olist_last(l)));
   EXPECT_FALSE(Olist_iter_is_last(l, Olist_end(l)));
   Oiter_set_element(Olist_first(l), P(0));
-  EXPECT_EQ(U(Oiter_element(Olist_first(l))), 0u);
+  EXPECT_EQ(ListsU(Oiter_element(Olist_first(l))), 0u);
   (void)it;
   Olist_destroy(l);
 }
@@ -115,7 +114,7 @@ TEST(Olist, RemoveCopyReverseContains) {
   EXPECT_FALSE(Olist_remove(l, P(1)));
   EXPECT_EQ(elems(l), (std::vector<uintptr_t>{2, 3}));
   EXPECT_EQ(Olist_get_size(l), 2);
-  EXPECT_EQ(U(l->last->element), 3u);
+  EXPECT_EQ(ListsU(l->last->element), 3u);
   EXPECT_FALSE(Olist_contains(l, P(1)));
   Olist_reverse(l);
   EXPECT_EQ(elems(l), (std::vector<uintptr_t>{3, 2}));
@@ -143,11 +142,11 @@ TEST(Olist, MoveRelinksWithoutCopying) {
   Olist_append(src, P(8));
   Olist_move(src, dst, Oiter_next(Olist_first(dst)));  // before the 2
   EXPECT_EQ(elems(dst), (std::vector<uintptr_t>{1, 7, 8, 2}));
-  EXPECT_EQ(U(dst->last->element), 2u);
+  EXPECT_EQ(ListsU(dst->last->element), 2u);
   Olist_append(src, P(5));
   Olist_move_all(src, dst);
   EXPECT_EQ(elems(dst), (std::vector<uintptr_t>{1, 7, 8, 2, 5}));
-  EXPECT_EQ(U(dst->last->element), 5u);
+  EXPECT_EQ(ListsU(dst->last->element), 5u);
   EXPECT_EQ(Olist_get_size(dst), 5);
   Olist_destroy(src);
   Olist_destroy(dst);
@@ -156,8 +155,8 @@ TEST(Olist, MoveRelinksWithoutCopying) {
 // Elements are (key, serial) packed as key * 1000 + serial; only the key is
 // compared, so a stable sort keeps serials ascending within a key.
 int by_key(void* a, void* b, void*) {
-  uintptr_t x = U(a) / 1000;
-  uintptr_t y = U(b) / 1000;
+  uintptr_t x = ListsU(a) / 1000;
+  uintptr_t y = ListsU(b) / 1000;
   return (x > y) - (x < y);
 }
 
@@ -178,11 +177,11 @@ TEST(Olist, SortIsStable) {
     Olist_sort(l, by_key, nullptr);
     EXPECT_EQ(elems(l), ref) << n;
     if (n > 0) {
-      EXPECT_EQ(U(l->last->element), ref.back());
+      EXPECT_EQ(ListsU(l->last->element), ref.back());
     }
 
     std::vector<uintptr_t> sref;  // the Slist iterates newest first
-    SLIST_FOREACH(s, it) sref.push_back(U(Siter_element(it)));
+    SLIST_FOREACH(s, it) sref.push_back(ListsU(Siter_element(it)));
     std::stable_sort(sref.begin(), sref.end(),
                      [](uintptr_t a, uintptr_t b) { return a / 1000 < b / 1000; });
     Slist_sort(s, by_key, nullptr);
@@ -195,10 +194,10 @@ TEST(Olist, SortIsStable) {
 // Prints a node as its address in decimal, so printing can be checked
 // without the printer package.
 int print_as_number(MasterPrinter_ptr, FILE* file, node_ptr n) {
-  return fprintf(file, "%lu", static_cast<unsigned long>(U(n))) >= 0;
+  return fprintf(file, "%lu", static_cast<unsigned long>(ListsU(n))) >= 0;
 }
 
-std::string capture(const std::function<void(FILE*)>& f) {
+std::string lists_capture(const std::function<void(FILE*)>& f) {
   char* buf = nullptr;
   size_t len = 0;
   FILE* mem = open_memstream(&buf, &len);
@@ -212,17 +211,18 @@ std::string capture(const std::function<void(FILE*)>& f) {
 TEST(Olist, PrintingSeparatesWithCommas) {
   UtilsIO_set_node_printers(nullptr, print_as_number);
   Olist_ptr l = olist_of({1, 2, 3});
-  EXPECT_EQ(capture([&](FILE* f) { Olist_print_node(l, nullptr, f); }), "1, 2, 3");
+  EXPECT_EQ(lists_capture([&](FILE* f) { Olist_print_node(l, nullptr, f); }), "1, 2, 3");
   Slist_ptr s = Slist_create();
   Slist_push(s, P(4));
   Slist_push(s, P(5));
-  EXPECT_EQ(capture([&](FILE* f) { Slist_print(s, nullptr, nullptr, f, nullptr); }), "5\n4\n");
-  EXPECT_EQ(capture([&](FILE* f) {
+  EXPECT_EQ(lists_capture([&](FILE* f) { Slist_print(s, nullptr, nullptr, f, nullptr); }),
+            "5\n4\n");
+  EXPECT_EQ(lists_capture([&](FILE* f) {
               Slist_print(
                   s, nullptr,
                   [](FILE* out, void* e, void* arg) {
                     fprintf(out, "%s%lu", static_cast<const char*>(arg),
-                            static_cast<unsigned long>(U(e)));
+                            static_cast<unsigned long>(ListsU(e)));
                   },
                   f, const_cast<char*>("#"));
             }),
@@ -230,7 +230,7 @@ TEST(Olist, PrintingSeparatesWithCommas) {
   NodeList_ptr nl = NodeList_create();
   NodeList_append(nl, N(6));
   NodeList_append(nl, N(7));
-  EXPECT_EQ(capture([&](FILE* f) { NodeList_print_nodes(nl, nullptr, f); }), "6 7 ");
+  EXPECT_EQ(lists_capture([&](FILE* f) { NodeList_print_nodes(nl, nullptr, f); }), "6 7 ");
   NodeList_destroy(nl);
   Slist_destroy(s);
   Olist_destroy(l);
@@ -261,8 +261,8 @@ TEST(Slist, StackOperationsAndAppendOrder) {
   EXPECT_TRUE(Slist_remove(c, P(2)));
   EXPECT_FALSE(Slist_contains(c, P(2)));
   EXPECT_EQ(Slist_get_size(c), 1);
-  EXPECT_EQ(U(Slist_top(c)), 1u);
-  EXPECT_EQ(U(Slist_pop(c)), 1u);
+  EXPECT_EQ(ListsU(Slist_top(c)), 1u);
+  EXPECT_EQ(ListsU(Slist_pop(c)), 1u);
   EXPECT_TRUE(Slist_is_empty(c));
   Slist_ptr empty = Slist_create();
   EXPECT_TRUE(Slist_equals(c, empty));
@@ -289,11 +289,11 @@ TEST(DLlist, SentinelAndIterators) {
   EXPECT_EQ(DLlist_get_size(l), 4);
 
   DLiter next = DLlist_delete(l, two, nullptr);
-  EXPECT_EQ(U(DLiter_element(next)), 3u);
-  EXPECT_EQ(U(DLlist_delete_last(l)), 4u);
-  EXPECT_EQ(U(DLlist_delete_first(l)), 1u);
+  EXPECT_EQ(ListsU(DLiter_element(next)), 3u);
+  EXPECT_EQ(ListsU(DLlist_delete_last(l)), 4u);
+  EXPECT_EQ(ListsU(DLlist_delete_first(l)), 1u);
   EXPECT_EQ(elems(l), (std::vector<uintptr_t>{3}));
-  EXPECT_EQ(U(DLlist_delete_first(l)), 3u);
+  EXPECT_EQ(ListsU(DLlist_delete_first(l)), 3u);
   EXPECT_TRUE(DLlist_is_empty(l));
   EXPECT_EQ(DLlist_first(l), DLlist_end(l));
 
@@ -353,7 +353,7 @@ TEST(NodeList, CountsHoldAsListsGrowAndShrink) {
         const size_t at = rng() % model.size();
         ListIter_ptr it = NodeList_get_first_iter(l);
         for (size_t i = 0; i < at; ++i) it = ListIter_get_next(it);
-        EXPECT_EQ(U(NodeList_remove_elem_at(l, it)), model[at]);
+        EXPECT_EQ(ListsU(NodeList_remove_elem_at(l, it)), model[at]);
         model.erase(model.begin() + static_cast<long>(at));
       }
       ASSERT_EQ(elems(l), model);
@@ -416,25 +416,25 @@ TEST(NodeList, SearchForeachMapFilterSort) {
   EXPECT_EQ(NodeList_get_elem_at(l, it), N(3));
   EXPECT_EQ(NodeList_get_elem_at(l, ListIter_get_next(it)), N(8));
   it = NodeList_search(
-      l, [](node_ptr e, void* arg) { return U(e) > U(arg); }, N(6));
+      l, [](node_ptr e, void* arg) { return ListsU(e) > ListsU(arg); }, N(6));
   EXPECT_EQ(NodeList_get_elem_at(l, it), N(8));
 
   int calls = NodeList_foreach(
       l,
       [](NodeList_ptr list, ListIter_ptr i, void*) {
-        return U(NodeList_get_elem_at(list, i)) != 8;
+        return ListsU(NodeList_get_elem_at(list, i)) != 8;
       },
       nullptr);
   EXPECT_EQ(calls, 3);
 
-  NodeList_ptr doubled = NodeList_map(l, [](node_ptr e) { return N(U(e) * 2); });
+  NodeList_ptr doubled = NodeList_map(l, [](node_ptr e) { return N(ListsU(e) * 2); });
   EXPECT_EQ(elems(doubled), (std::vector<uintptr_t>{10, 6, 16, 6, 2}));
-  NodeList_ptr small = NodeList_filter(l, [](node_ptr e) { return U(e) < 5; });
+  NodeList_ptr small = NodeList_filter(l, [](node_ptr e) { return ListsU(e) < 5; });
   EXPECT_EQ(elems(small), (std::vector<uintptr_t>{3, 3, 1}));
 
   NodeList_sort(l, [](const void* a, const void* b) {
-    uintptr_t x = U(*static_cast<const node_ptr*>(a));
-    uintptr_t y = U(*static_cast<const node_ptr*>(b));
+    uintptr_t x = ListsU(*static_cast<const node_ptr*>(a));
+    uintptr_t y = ListsU(*static_cast<const node_ptr*>(b));
     return (x > y) - (x < y);
   });
   EXPECT_EQ(elems(l), (std::vector<uintptr_t>{1, 3, 3, 5, 8}));

@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "korvu/core/utils/assoc.h"
+#include "tests/unit/korvu/core/utils/word_ptr.h"
 
 namespace {
 
-void* P(uintptr_t n) {
-  return reinterpret_cast<void*>(n);
-}
-uintptr_t N(const void* p) {
+using utils_test::P;
+uintptr_t StN(const void* p) {
   return reinterpret_cast<uintptr_t>(p);
 }
 
 std::vector<uintptr_t> chain(const st_table* t, int bin) {
   std::vector<uintptr_t> keys;
-  for (const st_table_entry* e = t->bins[bin]; e != nullptr; e = e->next) keys.push_back(N(e->key));
+  for (const st_table_entry* e = t->bins[bin]; e != nullptr; e = e->next)
+    keys.push_back(StN(e->key));
   return keys;
 }
 
@@ -178,13 +178,13 @@ TEST(St, CopyReversesEachBin) {
   st_free_table(c);
 }
 
-enum st_retval delete_all(void*, void*, void* count) {
+enum st_retval st_delete_all(void*, void*, void* count) {
   ++*static_cast<int*>(count);
   return ST_DELETE;
 }
 
 enum st_retval stop_at_three(void* key, void*, void*) {
-  return N(key) == 3 ? ST_STOP : ST_CONTINUE;
+  return StN(key) == 3 ? ST_STOP : ST_CONTINUE;
 }
 
 TEST(St, ForeachDeletesAndStops) {
@@ -192,7 +192,7 @@ TEST(St, ForeachDeletesAndStops) {
   for (uintptr_t k = 1; k <= 30; ++k) st_insert(t, P(k), P(k));
   EXPECT_EQ(st_foreach(t, stop_at_three, nullptr), 0);
   int visited = 0;
-  EXPECT_EQ(st_foreach(t, delete_all, &visited), 1);
+  EXPECT_EQ(st_foreach(t, st_delete_all, &visited), 1);
   EXPECT_EQ(visited, 30);
   EXPECT_EQ(t->num_entries, 0);
   EXPECT_EQ(st_lookup(t, P(4), nullptr), 0);
@@ -215,8 +215,8 @@ TEST(St, GeneratorVisitsEveryEntryInTableOrder) {
   void* key;
   void* value;
   while (st_gen(gen, &key, &value)) {
-    EXPECT_EQ(N(key), N(value) * 24);
-    generated.push_back(N(key));
+    EXPECT_EQ(StN(key), StN(value) * 24);
+    generated.push_back(StN(key));
   }
   EXPECT_EQ(st_gen(gen, &key, nullptr), 0);
   st_free_gen(gen);
@@ -301,7 +301,7 @@ TEST(Assoc, StringKeysMatchByText) {
 }
 
 enum st_retval copy_even(void* key, void* value, void* target) {
-  if (N(key) % 2 == 0) insert_assoc(static_cast<hash_ptr>(target), key, value);
+  if (StN(key) % 2 == 0) insert_assoc(static_cast<hash_ptr>(target), key, value);
   return ST_CONTINUE;
 }
 
@@ -332,7 +332,7 @@ TEST(Assoc, ClearCopyAndDeepCopy) {
   for (int i = 0; i < t->num_bins; ++i) EXPECT_EQ(t->bins[i], nullptr) << "bin " << i;
 
   int freed = 0;
-  clear_assoc_and_free_entries_arg(copy, delete_all, &freed);
+  clear_assoc_and_free_entries_arg(copy, st_delete_all, &freed);
   EXPECT_EQ(freed, 40);
   EXPECT_EQ(copy->num_entries, 0);
   free_assoc(copy);

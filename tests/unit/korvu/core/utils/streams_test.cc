@@ -47,21 +47,21 @@ class Capture {
 };
 
 // Nodes as the printers see them: here, just a name.
-struct FakeNode {
+struct StreamsFakeNode {
   const char* name;
 };
-node_ptr fake(FakeNode* n) {
+node_ptr fake(StreamsFakeNode* n) {
   return reinterpret_cast<node_ptr>(n);
 }
-MasterPrinter_ptr fake_printer() {
+MasterPrinter_ptr streams_fake_printer() {
   return reinterpret_cast<MasterPrinter_ptr>(0x10);
 }
 
 char* fake_sprint(MasterPrinter_ptr, node_ptr node) {
-  return util_strsav(reinterpret_cast<FakeNode*>(node)->name);
+  return util_strsav(reinterpret_cast<StreamsFakeNode*>(node)->name);
 }
 int fake_print(MasterPrinter_ptr, FILE* file, node_ptr node) {
-  return fputs(reinterpret_cast<FakeNode*>(node)->name, file) >= 0;
+  return fputs(reinterpret_cast<StreamsFakeNode*>(node)->name, file) >= 0;
 }
 
 class StreamTest : public testing::Test {
@@ -88,9 +88,9 @@ TEST_F(StreamTest, SplitNewlineIndentsEveryLineOfTheFormat) {
 }
 
 TEST_F(StreamTest, NewlinesInsideArgumentsAndNodesDoNotIndent) {
-  FakeNode two_lines{"x\ny"};
+  StreamsFakeNode two_lines{"x\ny"};
   OStream_inc_indent_size(stream);
-  OStream_nprintf(stream, fake_printer(), "%s|%N\n\nend", "p\nq", fake(&two_lines));
+  OStream_nprintf(stream, streams_fake_printer(), "%s|%N\n\nend", "p\nq", fake(&two_lines));
   EXPECT_EQ(capture.text(), "  p\nq|x\ny\n  \n  end");
 }
 
@@ -153,18 +153,18 @@ TEST_F(StreamTest, DirectivesInAllFormatters) {
   char expected[256];
   snprintf(expected, sizeof(expected), fmt, -3, 1.5, big, z, 'q', "str", 7, ld, nullptr);
 
-  OStream_nprintf(stream, fake_printer(), fmt, -3, 1.5, big, z, 'q', "str", 7, ld, nullptr);
+  OStream_nprintf(stream, streams_fake_printer(), fmt, -3, 1.5, big, z, 'q', "str", 7, ld, nullptr);
   EXPECT_EQ(capture.text(), expected);
 
   Capture file_capture;
-  int n = UtilsIO_node_fprintf(fake_printer(), file_capture.file(), fmt, -3, 1.5, big, z, 'q',
-                               "str", 7, ld, nullptr);
+  int n = UtilsIO_node_fprintf(streams_fake_printer(), file_capture.file(), fmt, -3, 1.5, big, z,
+                               'q', "str", 7, ld, nullptr);
   EXPECT_EQ(file_capture.text(), expected);
   EXPECT_EQ(n, static_cast<int>(strlen(expected)));
 
   char buffer[256];
-  n = UtilsIO_node_snprintf(fake_printer(), buffer, sizeof(buffer), fmt, -3, 1.5, big, z, 'q',
-                            "str", 7, ld, nullptr);
+  n = UtilsIO_node_snprintf(streams_fake_printer(), buffer, sizeof(buffer), fmt, -3, 1.5, big, z,
+                            'q', "str", 7, ld, nullptr);
   EXPECT_STREQ(buffer, expected);
   EXPECT_EQ(n, static_cast<int>(strlen(expected)));
 }
@@ -180,9 +180,10 @@ TEST(UtilsIO, SnprintfTruncatesAndReportsTheFullLength) {
 
 TEST(UtilsIO, NodeDirectivePrintsThroughThePrinter) {
   UtilsIO_set_node_printers(fake_sprint, fake_print);
-  FakeNode a{"x.y"};
+  StreamsFakeNode a{"x.y"};
   char buffer[32];
-  EXPECT_EQ(UtilsIO_node_snprintf(fake_printer(), buffer, sizeof(buffer), "[%N]", fake(&a)), 5);
+  EXPECT_EQ(UtilsIO_node_snprintf(streams_fake_printer(), buffer, sizeof(buffer), "[%N]", fake(&a)),
+            5);
   EXPECT_STREQ(buffer, "[x.y]");
   UtilsIO_set_node_printers(nullptr, nullptr);
 }
@@ -278,10 +279,10 @@ TEST_F(LoggerTest, VerboseLevelGatesMessages) {
 
 TEST_F(LoggerTest, NodeFormsPrintNodes) {
   UtilsIO_set_node_printers(fake_sprint, fake_print);
-  FakeNode v{"v"};
-  Logger_nlog(logger, fake_printer(), "%N;", fake(&v));
-  Logger_vnlog(logger, fake_printer(), opts, 1, "%N hidden", fake(&v));
-  Logger_vnlog(logger, fake_printer(), opts, 0, "%N shown", fake(&v));
+  StreamsFakeNode v{"v"};
+  Logger_nlog(logger, streams_fake_printer(), "%N;", fake(&v));
+  Logger_vnlog(logger, streams_fake_printer(), opts, 1, "%N hidden", fake(&v));
+  Logger_vnlog(logger, streams_fake_printer(), opts, 0, "%N shown", fake(&v));
   EXPECT_EQ(Capture::read(Logger_get_stream(logger)), "v;v shown");
   UtilsIO_set_node_printers(nullptr, nullptr);
 }

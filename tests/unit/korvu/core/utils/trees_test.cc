@@ -15,13 +15,13 @@
 
 namespace {
 
-void* P(intptr_t n) {
+void* TreesP(intptr_t n) {
   return reinterpret_cast<void*>(n);
 }
 intptr_t I(const void* p) {
   return reinterpret_cast<intptr_t>(p);
 }
-node_ptr N(uintptr_t n) {
+node_ptr TreesN(uintptr_t n) {
   return reinterpret_cast<node_ptr>(n);
 }
 
@@ -48,23 +48,23 @@ std::vector<intptr_t> avl_keys(avl_table* t, int direction) {
 
 TEST(Avl, DuplicatesFindOrAddAndNumericOrder) {
   avl_table* t = avl_init_table(avl_numcmp);
-  EXPECT_EQ(avl_insert(t, P(1), P(10)), 0);
-  EXPECT_EQ(avl_insert(t, P(-1), P(20)), 0);
-  EXPECT_EQ(avl_insert(t, P(1), P(30)), 1);
+  EXPECT_EQ(avl_insert(t, TreesP(1), TreesP(10)), 0);
+  EXPECT_EQ(avl_insert(t, TreesP(-1), TreesP(20)), 0);
+  EXPECT_EQ(avl_insert(t, TreesP(1), TreesP(30)), 1);
   EXPECT_EQ(avl_count(t), 3);
   void* v = nullptr;
-  EXPECT_EQ(avl_lookup(t, P(1), &v), 1);
+  EXPECT_EQ(avl_lookup(t, TreesP(1), &v), 1);
   EXPECT_TRUE(I(v) == 10 || I(v) == 30);
   EXPECT_EQ(avl_keys(t, AVL_FORWARD), (std::vector<intptr_t>{-1, 1, 1}));
   EXPECT_EQ(avl_keys(t, AVL_BACKWARD), (std::vector<intptr_t>{1, 1, -1}));
 
   void** slot = nullptr;
-  EXPECT_EQ(avl_find_or_add(t, P(5), &slot), 0);
+  EXPECT_EQ(avl_find_or_add(t, TreesP(5), &slot), 0);
   EXPECT_EQ(*slot, nullptr);
-  *slot = P(50);
-  EXPECT_EQ(avl_lookup(t, P(5), &v), 1);
+  *slot = TreesP(50);
+  EXPECT_EQ(avl_lookup(t, TreesP(5), &v), 1);
   EXPECT_EQ(I(v), 50);
-  EXPECT_EQ(avl_find_or_add(t, P(5), &slot), 1);
+  EXPECT_EQ(avl_find_or_add(t, TreesP(5), &slot), 1);
   EXPECT_EQ(I(*slot), 50);
 
   void* key;
@@ -114,10 +114,10 @@ TEST(Avl, AgreesWithAMultimapAndStaysBalanced) {
   for (int step = 0; step < 6000; ++step) {
     intptr_t key = static_cast<intptr_t>(rng() % 400) - 200;
     if (rng() % 3 != 0) {
-      EXPECT_EQ(avl_insert(t, P(key), P(key)), ref.count(key) > 0 ? 1 : 0);
+      EXPECT_EQ(avl_insert(t, TreesP(key), TreesP(key)), ref.count(key) > 0 ? 1 : 0);
       ref.insert(key);
     } else {
-      void* k = P(key);
+      void* k = TreesP(key);
       auto it = ref.find(key);
       EXPECT_EQ(avl_delete(t, &k, nullptr), it != ref.end() ? 1 : 0);
       if (it != ref.end()) ref.erase(it);
@@ -132,7 +132,7 @@ TEST(Avl, AgreesWithAMultimapAndStaysBalanced) {
 
 TEST(Avl, DeletingANodeWithTwoChildrenKeepsTheOrder) {
   avl_table* t = avl_init_table(avl_numcmp);
-  for (intptr_t k = 1; k <= 15; ++k) avl_insert(t, P(k), nullptr);
+  for (intptr_t k = 1; k <= 15; ++k) avl_insert(t, TreesP(k), nullptr);
   void* root_key = t->root->key;  // has two children in a full tree
   ASSERT_NE(t->root->left, nullptr);
   ASSERT_NE(t->root->right, nullptr);
@@ -164,28 +164,28 @@ int check_sset(const Ssnode* n, const Ssnode* parent) {
 
 TEST(Sset, InsertFindAndNearestKeys) {
   Sset_ptr s = Sset_create();
-  for (intptr_t k : {10, 20, 30}) EXPECT_TRUE(Sset_insert(s, P(k), P(k * 2)));
-  EXPECT_FALSE(Sset_insert(s, P(20), P(99)));
-  EXPECT_EQ(I(Ssiter_element(Sset_find(s, P(20)))), 40);
+  for (intptr_t k : {10, 20, 30}) EXPECT_TRUE(Sset_insert(s, TreesP(k), TreesP(k * 2)));
+  EXPECT_FALSE(Sset_insert(s, TreesP(20), TreesP(99)));
+  EXPECT_EQ(I(Ssiter_element(Sset_find(s, TreesP(20)))), 40);
   bool found = true;
-  Ssiter it = Sset_find_insert(s, P(25), &found);
+  Ssiter it = Sset_find_insert(s, TreesP(25), &found);
   EXPECT_FALSE(found);
   EXPECT_EQ(Ssiter_element(it), nullptr);
-  Ssiter_set_element(it, P(50));
+  Ssiter_set_element(it, TreesP(50));
   EXPECT_EQ(Sset_get_size(s), 4u);
 
-  EXPECT_EQ(Sset_find_le(s, P(5)), nullptr);
-  EXPECT_EQ(Sset_find_ge(s, P(35)), nullptr);
-  EXPECT_EQ(I(Ssiter_key(Sset_find_le(s, P(20)))), 20);
-  EXPECT_EQ(I(Ssiter_key(Sset_find_ge(s, P(20)))), 20);
-  EXPECT_EQ(I(Ssiter_key(Sset_find_le(s, P(24)))), 20);
-  EXPECT_EQ(I(Ssiter_key(Sset_find_ge(s, P(24)))), 25);
+  EXPECT_EQ(Sset_find_le(s, TreesP(5)), nullptr);
+  EXPECT_EQ(Sset_find_ge(s, TreesP(35)), nullptr);
+  EXPECT_EQ(I(Ssiter_key(Sset_find_le(s, TreesP(20)))), 20);
+  EXPECT_EQ(I(Ssiter_key(Sset_find_ge(s, TreesP(20)))), 20);
+  EXPECT_EQ(I(Ssiter_key(Sset_find_le(s, TreesP(24)))), 20);
+  EXPECT_EQ(I(Ssiter_key(Sset_find_ge(s, TreesP(24)))), 25);
   EXPECT_EQ(Ssiter_next(Sset_last(s)), nullptr);
   EXPECT_EQ(Ssiter_prev(Sset_first(s)), nullptr);
-  EXPECT_EQ(Sset_find(s, P(11)), nullptr);
+  EXPECT_EQ(Sset_find(s, TreesP(11)), nullptr);
 
   // The default order reads keys as signed 32-bit numbers.
-  Sset_insert(s, P(-5), nullptr);
+  Sset_insert(s, TreesP(-5), nullptr);
   EXPECT_EQ(I(Ssiter_key(Sset_first(s))), -5);
   Sset_destroy(s);
 }
@@ -200,11 +200,11 @@ TEST(Sset, AgreesWithAMapBothWaysAndStaysBalanced) {
   for (int step = 0; step < 8000; ++step) {
     intptr_t key = static_cast<intptr_t>(rng() % 500);
     if (rng() % 2 == 0) {
-      bool added = Sset_insert(s, P(key), P(step));
+      bool added = Sset_insert(s, TreesP(key), TreesP(step));
       EXPECT_EQ(added, ref.emplace(key, step).second);
     } else {
       bool found = false;
-      void* e = Sset_delete(s, P(key), &found);
+      void* e = Sset_delete(s, TreesP(key), &found);
       auto it = ref.find(key);
       ASSERT_EQ(found, it != ref.end());
       if (found) {
@@ -227,9 +227,9 @@ TEST(Sset, AgreesWithAMapBothWaysAndStaysBalanced) {
   EXPECT_EQ(backward, keys);
 
   Sset_ptr copy = Sset_copy_func(
-      s, [](void* e, void*) { return P(I(e) + 1); }, nullptr);
+      s, [](void* e, void*) { return TreesP(I(e) + 1); }, nullptr);
   check_sset(copy->root, nullptr);
-  for (auto [k, v] : ref) EXPECT_EQ(I(Ssiter_element(Sset_find(copy, P(k)))), v + 1);
+  for (auto [k, v] : ref) EXPECT_EQ(I(Ssiter_element(Sset_find(copy, TreesP(k)))), v + 1);
   while (!Sset_is_empty(s)) Sset_delete_iter(s, Sset_first(s));
   EXPECT_EQ(s->root, nullptr);
   Sset_destroy(s);
@@ -241,18 +241,18 @@ TEST(Sset, AgreesWithAMapBothWaysAndStaysBalanced) {
 TEST(BiMap, BothDirectionsAndTheCache) {
   BiMap_ptr m = BiMap_create();
   EXPECT_TRUE(BiMap_is_empty(m));
-  BiMap_put(m, N(1), N(10));
-  BiMap_put(m, N(2), N(20));
-  EXPECT_EQ(BiMap_get(m, N(1)), N(10));
-  EXPECT_EQ(BiMap_inverse_get(m, N(20)), N(2));
-  EXPECT_TRUE(BiMap_domain_contains(m, N(2)));
-  EXPECT_TRUE(BiMap_codomain_contains(m, N(10)));
+  BiMap_put(m, TreesN(1), TreesN(10));
+  BiMap_put(m, TreesN(2), TreesN(20));
+  EXPECT_EQ(BiMap_get(m, TreesN(1)), TreesN(10));
+  EXPECT_EQ(BiMap_inverse_get(m, TreesN(20)), TreesN(2));
+  EXPECT_TRUE(BiMap_domain_contains(m, TreesN(2)));
+  EXPECT_TRUE(BiMap_codomain_contains(m, TreesN(10)));
 
-  EXPECT_EQ(BiMap_get(m, N(3)), nullptr);
-  EXPECT_FALSE(BiMap_domain_contains(m, N(3)));  // answered from the cache
+  EXPECT_EQ(BiMap_get(m, TreesN(3)), nullptr);
+  EXPECT_FALSE(BiMap_domain_contains(m, TreesN(3)));  // answered from the cache
   // A missed lookup must not make null look like a partner of 3.
   EXPECT_EQ(BiMap_inverse_get(m, nullptr), nullptr);
-  EXPECT_FALSE(BiMap_codomain_contains(m, N(30)));
+  EXPECT_FALSE(BiMap_codomain_contains(m, TreesN(30)));
   EXPECT_EQ(BiMap_size(m), 2);
 
   BiMapIter it;
@@ -261,22 +261,23 @@ TEST(BiMap, BothDirectionsAndTheCache) {
     pairs.emplace_back(BiMap_iter_get_domain_element(m, &it),
                        BiMap_iter_get_codomain_element(m, &it));
   }
-  EXPECT_EQ(pairs, (std::vector<std::pair<node_ptr, node_ptr>>{{N(1), N(10)}, {N(2), N(20)}}));
+  EXPECT_EQ(pairs, (std::vector<std::pair<node_ptr, node_ptr>>{{TreesN(1), TreesN(10)},
+                                                               {TreesN(2), TreesN(20)}}));
 
   // Putting 1 again keeps the older inverse entry and adds list cells.
-  BiMap_put(m, N(1), N(11));
-  EXPECT_EQ(BiMap_get(m, N(1)), N(11));
-  EXPECT_EQ(BiMap_inverse_get(m, N(10)), N(1));
+  BiMap_put(m, TreesN(1), TreesN(11));
+  EXPECT_EQ(BiMap_get(m, TreesN(1)), TreesN(11));
+  EXPECT_EQ(BiMap_inverse_get(m, TreesN(10)), TreesN(1));
   EXPECT_EQ(BiMap_size(m), 3);
   EXPECT_EQ(NodeList_get_length(BiMap_domain(m)), 3u);
   EXPECT_EQ(BiMap_map(m)->num_entries, 2);
 
   BiMap_clear(m);
   EXPECT_TRUE(BiMap_is_empty(m));
-  EXPECT_EQ(BiMap_get(m, N(1)), nullptr);
+  EXPECT_EQ(BiMap_get(m, TreesN(1)), nullptr);
   EXPECT_TRUE(NodeList_is_empty(BiMap_codomain(m)));
-  BiMap_put(m, N(4), N(40));
-  EXPECT_EQ(BiMap_inverse_get(m, N(40)), N(4));
+  BiMap_put(m, TreesN(4), TreesN(40));
+  EXPECT_EQ(BiMap_inverse_get(m, TreesN(40)), TreesN(4));
   EXPECT_EQ(BiMap_inverse_map(m)->num_entries, 1);
   BiMap_destroy(m);
 }

@@ -38,12 +38,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void no_quit(KorvuEnv_ptr) {}
+void trace_cmd_no_quit(KorvuEnv_ptr) {}
 
-FP_V_E core_pairs[][2] = {
+FP_V_E trace_cmd_core_pairs[][2] = {
     {Cmd_init_cmd, Cmd_quit_cmd},
-    {cinit_AddCmd, no_quit},
-    {Opt_Cmd_init, no_quit},
+    {cinit_AddCmd, trace_cmd_no_quit},
+    {Opt_Cmd_init, trace_cmd_no_quit},
 };
 
 // x counts 0, 1, 2, 3 and wraps; each invariant fails after one more step,
@@ -80,7 +80,7 @@ class TraceCmdTest : public ::testing::Test {
     KorvuCore_init_data();
     KorvuCore_set_tool_name("tesk");
     env = KorvuEnv_create();
-    KorvuCore_init(env, core_pairs, 3);
+    KorvuCore_init(env, trace_cmd_core_pairs, 3);
     traceCmd_init(env);
     opts = node_env_options(env);
     out = tmpfile();

@@ -16,7 +16,7 @@
 namespace {
 
 // A tree as kind names over its children; names and numbers as written.
-std::string render(node_ptr n) {
+std::string senvil_scenario_parser_render(node_ptr n) {
   if (n == nullptr) return "nil";
   const int kind = node_get_type(n);
   if (kind == ATOM) return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(n)));
@@ -66,7 +66,8 @@ std::string render(node_ptr n) {
   std::string label = std::to_string(kind);
   for (auto& [k, name] : names)
     if (k == kind) label = name;
-  return label + "(" + render(car(n)) + ", " + render(cdr(n)) + ")";
+  return label + "(" + senvil_scenario_parser_render(car(n)) + ", " +
+         senvil_scenario_parser_render(cdr(n)) + ")";
 }
 
 // The elements of a list built last first, in text order.
@@ -103,7 +104,7 @@ class SenvilScenarioParserTest : public ZemoEnvTest {
   std::string invariant(const std::string& expr) {
     node_ptr tree = nullptr;
     if (read("MS NAME s { INVAR " + expr + " } IN p", &tree) != 0) return "error";
-    return render(car(car(cdr(car(tree)))));
+    return senvil_scenario_parser_render(car(car(cdr(car(tree)))));
   }
   std::set<std::string> files_in_dir() {
     std::set<std::string> names;
@@ -125,9 +126,10 @@ TEST_F(SenvilScenarioParserTest, DeclarationsGiveTheirTrees) {
             0);
   const std::vector<node_ptr> decls = in_text_order(tree);
   ASSERT_EQ(decls.size(), 4u);
-  EXPECT_EQ(render(car(decls[0])), "CONS(DOT(a, s), ARRAY(DOT(top, p), 2))");
+  EXPECT_EQ(senvil_scenario_parser_render(car(decls[0])), "CONS(DOT(a, s), ARRAY(DOT(top, p), 2))");
   std::string body;
-  for (node_ptr item : in_text_order(cdr(decls[0]))) body += render(item) + " ";
+  for (node_ptr item : in_text_order(cdr(decls[0])))
+    body += senvil_scenario_parser_render(item) + " ";
   EXPECT_EQ(body,
             "INVAR(GT(x, 0), nil) ITEM(EVENT(go, nil), ECOND(EQUAL(NEXT(x, nil), 1), nil)) "
             "NCOND(TRUE(nil, nil), nil) INVAR(EQUAL(x, 1), nil) ");
@@ -135,11 +137,13 @@ TEST_F(SenvilScenarioParserTest, DeclarationsGiveTheirTrees) {
   node_ptr context = cdr(car(decls[0]));
   EXPECT_EQ(context, NodeMgr_find_node(node_env_node_mgr(env), node_get_type(context), car(context),
                                        cdr(context)));
-  EXPECT_EQ(render(decls[1]), "MSC(m, CONS(b, CONS(DOT(a, s), nil)))");
+  EXPECT_EQ(senvil_scenario_parser_render(decls[1]), "MSC(m, CONS(b, CONS(DOT(a, s), nil)))");
   std::string chain;
-  for (node_ptr item : in_text_order(cdr(decls[2]))) chain += render(item) + " ";
+  for (node_ptr item : in_text_order(cdr(decls[2])))
+    chain += senvil_scenario_parser_render(item) + " ";
   EXPECT_EQ(chain, "TRUE(nil, nil) m EQUAL(x, 1) m 154(nil, nil) ");
-  EXPECT_EQ(render(decls[3]), "ABS(DOT(a, s), CONS(BOUND(1, x), CONS(PRED(0, GT(x, 0)), nil)))");
+  EXPECT_EQ(senvil_scenario_parser_render(decls[3]),
+            "ABS(DOT(a, s), CONS(BOUND(1, x), CONS(PRED(0, GT(x, 0)), nil)))");
 }
 
 TEST_F(SenvilScenarioParserTest, OperatorsGroupByPrecedence) {
@@ -212,7 +216,8 @@ TEST_F(SenvilScenarioParserTest, PreprocessorsLeaveNoFile) {
   for (const char* list : {"m4", "m4 m4"}) {
     ASSERT_TRUE(set_pp_list(opts, list, env));
     EXPECT_EQ(SenvilScenarioParser_ReadScenarioFromFile(env, path.c_str()), 0) << list;
-    EXPECT_EQ(render(car(SenvilScenarioParser_get_parsed_tree())), "MSC(m, CONS(s, nil))");
+    EXPECT_EQ(senvil_scenario_parser_render(car(SenvilScenarioParser_get_parsed_tree())),
+              "MSC(m, CONS(s, nil))");
     EXPECT_EQ(files_in_dir(), before) << list;
   }
   ASSERT_TRUE(set_pp_list(opts, "", env));
@@ -220,15 +225,17 @@ TEST_F(SenvilScenarioParserTest, PreprocessorsLeaveNoFile) {
     SenvilScenarioParser_ReadScenarioFromFile(env, (dir + "/none.scn").c_str());
   }));
   EXPECT_NE(first_error().find("cannot open input file " + dir + "/none.scn"), std::string::npos);
-  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
-                                [&] { SenvilScenarioParser_ReadScenarioFromFile(env, dir.c_str()); }));
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    SenvilScenarioParser_ReadScenarioFromFile(env, dir.c_str());
+  }));
   EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
 }
 
 TEST_F(SenvilScenarioParserTest, StringsNameTheCommandLineAndRestoreTheInputFile) {
   set_input_file(opts, "model.zemo");
   EXPECT_EQ(SenvilScenarioParser_ReadScenarioFromString(env, "MSC NAME m { s }"), 0);
-  EXPECT_EQ(render(car(SenvilScenarioParser_get_parsed_tree())), "MSC(m, CONS(s, nil))");
+  EXPECT_EQ(senvil_scenario_parser_render(car(SenvilScenarioParser_get_parsed_tree())),
+            "MSC(m, CONS(s, nil))");
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
     SenvilScenarioParser_ReadScenarioFromString(env, "MSC NAME m { }");
   }));

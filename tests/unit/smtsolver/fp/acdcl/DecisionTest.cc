@@ -18,7 +18,7 @@ using brox::fp::packed_le;
 using brox::fp::packed_lt;
 namespace utils = brox::fp::utils;
 
-const IEEEFloat::format tiny{3, 2};
+const IEEEFloat::format decision_tiny{3, 2};
 
 struct DecisionTest : ::testing::Test {
   TermFixture f;
@@ -155,7 +155,7 @@ TEST(PickMid, KnownPoints) {
 TEST(PickMid, PointsLieBetweenTheEndsOnATinyFormat) {
   std::vector<IEEEFloat> values;
   for (uint64_t p = 0; p < 64; ++p) {
-    if (!bits(p, tiny).is_nan() || p == 0x3D) values.push_back(bits(p, tiny));
+    if (!bits(p, decision_tiny).is_nan() || p == 0x3D) values.push_back(bits(p, decision_tiny));
   }
   for (const IEEEFloat& a : values) {
     for (const IEEEFloat& b : values) {

@@ -20,12 +20,12 @@ using namespace acdcl_test;
 using brox::fp::FpIcp;
 using brox::fp::FpValueElement;
 using brox::fp::FpValueInterval;
-using Mode = IEEEFloat::rounding_mode;
+using IcpBruteForceMode = IEEEFloat::rounding_mode;
 
-const IEEEFloat::format tiny{3, 2};
-const IEEEFloat::format small{4, 3};
-const Mode all_modes[] = {IEEEFloat::ROUND_NEAREST_EVEN, IEEEFloat::ROUND_ZERO,
-                          IEEEFloat::ROUND_PLUS_INF, IEEEFloat::ROUND_MINUS_INF};
+const IEEEFloat::format icp_brute_force_tiny{3, 2};
+const IEEEFloat::format icp_brute_force_small{4, 3};
+const IcpBruteForceMode all_modes[] = {IEEEFloat::ROUND_NEAREST_EVEN, IEEEFloat::ROUND_ZERO,
+                                       IEEEFloat::ROUND_PLUS_INF, IEEEFloat::ROUND_MINUS_INF};
 
 // The values of a format in packed order (one NaN), and the rank of a value.
 struct Universe {
@@ -62,7 +62,7 @@ struct Range {
   bool empty() const { return hi < lo; }
 };
 
-IEEEFloat rounded(int op, IEEEFloat a, const IEEEFloat& b, Mode m) {
+IEEEFloat rounded(int op, IEEEFloat a, const IEEEFloat& b, IcpBruteForceMode m) {
   a.rounding = m;
   switch (op) {
     case FpIcp::OP_ADD:
@@ -87,7 +87,7 @@ struct IcpBruteForce : ::testing::Test {
   TermFixture f;
   brox::fp::FpIntervalDomain domain{&f.tm};
   FpIcp icp{nullptr, domain, true, 1};
-  Universe tu{tiny}, su{small};
+  Universe tu{icp_brute_force_tiny}, su{icp_brute_force_small};
   const brox::DataType* tiny_sort = f.tm.get_fp_type(3, 2);
   const brox::DataType* small_sort = f.tm.get_fp_type(4, 3);
   const brox::DataType* rm_sort = f.tm.get_fprounding_type();
@@ -102,7 +102,7 @@ struct IcpBruteForce : ::testing::Test {
   struct Rounding {
     const char* what;
     const Term_* rm;
-    std::vector<Mode> modes;
+    std::vector<IcpBruteForceMode> modes;
   };
   std::vector<Rounding> roundings() {
     icp.set_rounding_value(known_rm, IEEEFloat::ROUND_ZERO);
@@ -198,7 +198,7 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
         int lo = n, hi = -1;
         for (int i = A.lo; i <= A.hi; ++i) {
           for (int j = B.lo; j <= B.hi; ++j) {
-            for (Mode m : r.modes) {
+            for (IcpBruteForceMode m : r.modes) {
               const int k = res(pr.op, mode_index[m], i, j);
               if (!X.has(k)) continue;
               lo = std::min(lo, k);
@@ -219,7 +219,7 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsAreSound) {
             pr.p == projs[0].p || pr.p == projs[3].p || pr.p == projs[6].p || pr.p == projs[9].p;
         const bool finite =
             A.lo >= finite_lo && A.hi <= finite_hi && B.lo >= finite_lo && B.hi <= finite_hi;
-        const int neg_zero = tu.rank(zero(true, tiny)), pos_zero = neg_zero + 1;
+        const int neg_zero = tu.rank(zero(true, icp_brute_force_tiny)), pos_zero = neg_zero + 1;
         const bool zero_free_divisor = pr.op != FpIcp::OP_DIV || B.hi < neg_zero || B.lo > pos_zero;
         auto one_sign = [&](Range R) { return R.lo > 0 && (R.hi <= neg_zero || R.lo >= pos_zero); };
         bool nan_pair = false;
@@ -293,7 +293,7 @@ TEST_F(IcpBruteForce, ArithmeticProjectionsKeepSampledHalfPrecisionWitnesses) {
       int narrowed = 0;
       for (int round = 0; round < 600; ++round) {
         const int i = pick(), j = pick();
-        const Mode m = r.modes[rng() % r.modes.size()];
+        const IcpBruteForceMode m = r.modes[rng() % r.modes.size()];
         const int k = hu.rank(rounded(op, hu.vals[i], hu.vals[j], m));
         const Range A = around(i), B = around(j), X = around(k);
         for (FpIcp::Projection p : projs[op]) {
@@ -458,7 +458,7 @@ TEST_F(IcpBruteForce, NegationAndConversionProjectionsAreSound) {
           f.tm.make_fp_cast(dir.to.fmt.exp_width, dir.to.fmt.mant_width, r.rm, dir.arg);
       const FpIcp::ProjData d{cx, dir.arg, nullptr, r.rm};
       auto converts = [&](int i, int j) {
-        for (Mode m : r.modes) {
+        for (IcpBruteForceMode m : r.modes) {
           if (casts[m][i] == j) return true;
         }
         return false;
@@ -492,7 +492,7 @@ TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
       const Term_* x = op_term(pr.op, r.rm, a, a);
       const FpIcp::ProjData d{x, a, a, r.rm};
       check_pair(*this, pr.name, pr.p, d, a, tu, x, tu, [&](int i, int j) {
-        for (Mode m : r.modes)
+        for (IcpBruteForceMode m : r.modes)
           if (tu.rank(rounded(pr.op, tu.vals[i], tu.vals[i], m)) == j) return true;
         return false;
       });
@@ -501,7 +501,8 @@ TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
   const Term_* rne = f.tm.make_fprounding_even();
   const Term_* rtn = f.tm.make_fprounding_minus_inf();
   const int n = tu.size(), finite_lo = 2, finite_hi = n - 2;
-  const int neg_zero = tu.rank(zero(true, tiny)), one = tu.rank(val(1, 1, tiny));
+  const int neg_zero = tu.rank(zero(true, icp_brute_force_tiny)),
+            one = tu.rank(val(1, 1, icp_brute_force_tiny));
   struct Exact {
     const char* what;
     const Term_* x;
@@ -538,8 +539,8 @@ TEST_F(IcpBruteForce, ProjectionsOfOneTermWithItselfAreSound) {
       {"a * a over [-2, 1] is [+0, 4]",
        f.tm.make_fp_mul(rne, a, a),
        &FpIcp::proj_mul_self_direct,
-       {tu.rank(val(-2, 1, tiny)), one},
-       {neg_zero + 1, tu.rank(val(4, 1, tiny))}},
+       {tu.rank(val(-2, 1, icp_brute_force_tiny)), one},
+       {neg_zero + 1, tu.rank(val(4, 1, icp_brute_force_tiny))}},
   };
   for (const Exact& c : cases) {
     SCOPED_TRACE(c.what);

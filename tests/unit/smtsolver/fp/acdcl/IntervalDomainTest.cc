@@ -22,7 +22,7 @@ using brox::fp::FpIntervalDomain;
 using brox::fp::FpValueInterval;
 using brox::fp::packed_le;
 
-const IEEEFloat::format tiny{3, 2};
+const IEEEFloat::format interval_domain_tiny{3, 2};
 
 // The packed rank of a value of the tiny format: NaN lowest, then by sign and
 // magnitude, -0 just below +0.
@@ -36,7 +36,7 @@ int64_t packed_rank(const IEEEFloat& v) {
 TEST(PackedOrder, TinyFormatAgreesWithSignMagnitudeRank) {
   for (int64_t a = 0; a < 64; ++a) {
     for (int64_t b = 0; b < 64; ++b) {
-      const IEEEFloat x = bits(a, tiny), y = bits(b, tiny);
+      const IEEEFloat x = bits(a, interval_domain_tiny), y = bits(b, interval_domain_tiny);
       ASSERT_EQ(packed_le(x, y), packed_rank(x) <= packed_rank(y)) << x.to_str() << y.to_str();
     }
   }
@@ -215,10 +215,10 @@ TEST_F(DomainTest, ElementsAreDistinctAndRecycled) {
   EXPECT_NE(a, b);
   domain.release_FpBoundElement(b);
   domain.release_FpBoundElement(domain.top());
-  const FpBoundElement* c = le(y, val(2, 1, tiny));
+  const FpBoundElement* c = le(y, val(2, 1, interval_domain_tiny));
   EXPECT_EQ(c, b);
   EXPECT_EQ(c->term, y);
-  EXPECT_TRUE(same(c->value, val(2, 1, tiny)));
+  EXPECT_TRUE(same(c->value, val(2, 1, interval_domain_tiny)));
   // More than one chunk of elements, all distinct and intact.
   std::vector<const FpBoundElement*> many;
   for (int i = 0; i < 2100; ++i) many.push_back(ge(x, val(i)));

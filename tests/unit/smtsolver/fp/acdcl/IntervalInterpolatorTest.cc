@@ -27,7 +27,7 @@ using brox::fp::FpIntervalProof;
 using brox::fp::FpIntervalRes;
 using Algorithm = brox::itp::Interpolator::Algorithm;
 
-const IEEEFloat::format tiny{3, 2};
+const IEEEFloat::format interval_interpolator_tiny{3, 2};
 
 struct IntervalInterpolatorTest : ::testing::Test {
   brox::Configuration config;
@@ -40,8 +40,8 @@ struct IntervalInterpolatorTest : ::testing::Test {
   brox::itp::TheoryAtomClassifier sides{&atoms};
   const brox::DataType* sort = f.tm.get_fp_type(3, 2);
   const Term_* x = f.var("x", sort);
-  const Term_* one = f.num(val(1, 1, tiny));
-  const Term_* two = f.num(val(2, 1, tiny));
+  const Term_* one = f.num(val(1, 1, interval_interpolator_tiny));
+  const Term_* two = f.num(val(2, 1, interval_interpolator_tiny));
 
   IntervalInterpolatorTest() { f.tm.simplifier = &simpl; }
 
@@ -50,7 +50,7 @@ struct IntervalInterpolatorTest : ::testing::Test {
     std::vector<bool> out;
     for (uint64_t b = 0; b < 32; ++b) {
       brox::fp::FpAssignment m;
-      m.insert({x, bits(b, tiny)});
+      m.insert({x, bits(b, interval_interpolator_tiny)});
       const Term_* v = brox::fp::evaluate_with_model(&f.tm, m, t);
       EXPECT_TRUE(v == f.tm.true_term || v == f.tm.false_term) << t->to_str();
       out.push_back(v == f.tm.true_term);
@@ -136,7 +136,7 @@ TEST_F(IntervalInterpolatorTest, BoundPivots) {
   sides.add_B_atom(pb);
   const TheoryLit la(pa), lb(pb);
   // x <p succ(1): a bound with the sign set, on a term shared by both sides.
-  const FpBoundLit below(x, f.num(stepped(val(1, 1, tiny), true)), true);
+  const FpBoundLit below(x, f.num(stepped(val(1, 1, interval_interpolator_tiny), true)), true);
   for (int m = 1; m < 6; m += 2) {
     SCOPED_TRACE(m);
     auto* lemma_a = new FpIntervalLemma({FpBoundLit(~la), below});

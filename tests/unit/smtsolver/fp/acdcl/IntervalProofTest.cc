@@ -21,7 +21,7 @@ using brox::fp::FpIntervalLemma;
 using brox::fp::FpIntervalProof;
 using brox::fp::FpIntervalProofManager;
 using brox::fp::FpTLitConstraint;
-using Bounds = std::vector<const FpBoundElement*>;
+using IntervalProofBounds = std::vector<const FpBoundElement*>;
 using Lits = std::vector<FpBoundLit>;
 
 struct IntervalProofTest : ::testing::Test {
@@ -122,12 +122,12 @@ TEST_F(IntervalProofTest, LemmasAreSharedByTheirLiteralSequences) {
   const Term_* y = f.var("y");
   const FpBoundElement* ey = domain.new_FpBoundElement(true, y, val(1));
   const FpBoundElement* ex = ge(val(4));
-  FpIntervalLemma* a = pm.new_tlemma(bottom, Bounds{ex, ey}, &c);
-  FpIntervalLemma* b = pm.new_tlemma(bottom, Bounds{ey, ex}, &c);
+  FpIntervalLemma* a = pm.new_tlemma(bottom, IntervalProofBounds{ex, ey}, &c);
+  FpIntervalLemma* b = pm.new_tlemma(bottom, IntervalProofBounds{ey, ex}, &c);
   EXPECT_EQ(a, b);
   ASSERT_EQ(a->lits.size(), 3u);
   EXPECT_EQ(a->lits[0], FpBoundLit(~c.lit));
-  FpIntervalLemma* unit = pm.new_tlemma(bottom, Bounds{}, &c);
+  FpIntervalLemma* unit = pm.new_tlemma(bottom, IntervalProofBounds{}, &c);
   EXPECT_EQ(unit->lits, Lits{FpBoundLit(~c.lit)});
   FpIntervalLemma* bounds = pm.new_tlemma(ge(val(4)), ge(val(3)));
   EXPECT_EQ(bounds, pm.new_tlemma(ge(val(4)), ge(val(3))));
@@ -160,11 +160,11 @@ TEST_F(IntervalProofTest, ConflictAnalysisBuildsACheckedRefutation) {
   const FpBoundElement* needed = ge(val(7, 2));
   for (int round = 0; round < 2; ++round) {  // the same marking step can be queued again
     pm.begin_proof();
-    pm.add_res_proof(1, bottom, bottom, at_most, Bounds{needed});
+    pm.add_res_proof(1, bottom, bottom, at_most, IntervalProofBounds{needed});
     pm.add_marking_proof(0, trail0, needed);
     pm.add_marking_proof(0, trail0, needed);
     pm.add_marking_proof(0, trail0, ge(val(4)));  // same literal: nothing queued
-    pm.add_res_proof(0, trail0, trail0, at_least, Bounds{});
+    pm.add_res_proof(0, trail0, trail0, at_least, IntervalProofBounds{});
     const auto* res = dynamic_cast<const brox::fp::FpIntervalRes*>(pm.end_proof());
     ASSERT_NE(res, nullptr);
     EXPECT_EQ(res->steps.size(), 2u);
@@ -181,7 +181,7 @@ TEST_F(IntervalProofTest, LearntClauseProofsNameTheirBounds) {
   pm.set_proof(at_most);
   const FpBoundElement* decision = ge(val(4));
   pm.begin_proof();
-  pm.add_res_proof(1, bottom, bottom, at_most, Bounds{decision});
+  pm.add_res_proof(1, bottom, bottom, at_most, IntervalProofBounds{decision});
   Lits clause = {pm.make_pivot_lit(decision, true)};
   EXPECT_TRUE(FpIntervalProofManager::debug_check_unsat_proof(pm.end_proof(), &clause));
 
@@ -202,7 +202,7 @@ TEST_F(IntervalProofTest, LearntClauseProofsNameTheirBounds) {
   };
   for (const Case& c : {Case{weaker, true}, Case{le(val(6)), false}}) {
     pm.begin_proof();
-    pm.add_res_proof(0, weaker, c.explained, learnt, Bounds{});
+    pm.add_res_proof(0, weaker, c.explained, learnt, IntervalProofBounds{});
     FpIntervalProof* step = pm.end_proof();
     EXPECT_EQ(step == pm.get_proof(&learnt), c.direct);
     clause = {pm.make_pivot_lit(c.explained, false)};
@@ -214,7 +214,7 @@ TEST_F(IntervalProofTest, InvalidDerivationsAreReported) {
   FpTLitConstraint at_most = lit(f.tm.make_fp_le(x, f.num(val(3))));
   pm.set_proof(at_most);
   pm.begin_proof();
-  pm.add_res_proof(1, bottom, bottom, at_most, Bounds{ge(val(4))});
+  pm.add_res_proof(1, bottom, bottom, at_most, IntervalProofBounds{ge(val(4))});
   FpIntervalProof* p = pm.end_proof();
   testing::internal::CaptureStdout();
   EXPECT_FALSE(FpIntervalProofManager::debug_check_unsat_proof(p, nullptr));

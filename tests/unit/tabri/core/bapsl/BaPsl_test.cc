@@ -28,7 +28,7 @@ const char* const kFree =
     "VAR p : boolean; q : boolean; x : 0..2; y : boolean;\n";
 
 // c counts 0 .. 31 and wraps: the first c = 15 is at step 15.
-const char* const kCounter =
+const char* const kBaPslCounter =
     "MODULE main\n"
     "VAR c : 0..31;\n"
     "ASSIGN init(c) := 0; next(c) := (c + 1) mod 32;\n";
@@ -186,7 +186,7 @@ TEST_F(BaPslTest, TautologiesNeedNoSearch) {
 // two prime implicants of the negation, each beyond the first round's
 // bound, found in the second.
 TEST_F(BaPslTest, SatBoundsGrowRoundByRound) {
-  model(kCounter, {"(always c != 15) & (always c != 20)", "always c != 40 - 8"});
+  model(kBaPslCounter, {"(always c != 15) & (always c != 20)", "always c != 40 - 8"});
   BaPslCheckPslSpecBaOpts o;
   BaPslCheckPslSpecBaOpts_init(&o);
   std::string log;
@@ -213,8 +213,8 @@ TEST_F(BaPslTest, SatBoundsGrowRoundByRound) {
 // Under the forward Emerson-Lei algorithm the BDD search gives the default
 // algorithm's verdicts, and the options it needs come back as they were.
 TEST_F(BaPslTest, ForwardEmersonLeiKeepsTheVerdictsAndTheOptions) {
-  model(kCounter, {"(always c != 15) & (always c != 20)", "always c != 40 - 8",
-                   "eventually! c = 31", "always (c = 3 -> next c = 5)"});
+  model(kBaPslCounter, {"(always c != 15) & (always c != 20)", "always c != 40 - 8",
+                        "eventually! c = 31", "always (c = 3 -> next c = 5)"});
   BaPslCheckPslSpecBaOpts o;
   BaPslCheckPslSpecBaOpts_init(&o);
   o.use_bdd = true;
@@ -233,7 +233,7 @@ TEST_F(BaPslTest, ForwardEmersonLeiKeepsTheVerdictsAndTheOptions) {
 }
 
 TEST_F(BaPslTest, StatisticsOfTheExaminedPrimeImplicants) {
-  model(kCounter, {"(always c != 15) & (always c != 20)"});
+  model(kBaPslCounter, {"(always c != 15) & (always c != 20)"});
   BaPsl_Ba_ptr ba = BaPsl_Ba_create(env);
   BaPsl_Ba_set_psl_prop(ba, props[0]);
   BaPsl_Ba_generate_ba(ba);

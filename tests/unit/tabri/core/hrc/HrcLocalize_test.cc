@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kModel =
+const char* const kHrcLocalizeModel =
     "MODULE sub(a)\n"
     "VAR w : boolean;\n"
     "ASSIGN next(w) := a;\n"
@@ -108,7 +108,7 @@ TEST_F(HrcLocalizeTest, KeptAndDroppedParts) {
        {"z : boolean;", "next(z) := z;", "INVAR z;"},
        {"v : boolean;", "u : boolean;"}},
   };
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kHrcLocalizeModel)) << errors();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names[0] + (c.follow ? " (cone)" : ""));
     const std::string text = localise(c.names, c.follow);
@@ -123,7 +123,7 @@ TEST_F(HrcLocalizeTest, KeptAndDroppedParts) {
 }
 
 TEST_F(HrcLocalizeTest, VariablesFromAnOrderingFile) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kHrcLocalizeModel)) << errors();
   struct Case {
     const char* ordering;
     std::vector<std::string> names;
@@ -171,7 +171,7 @@ TEST_F(HrcLocalizeRoutineTest, EveryNonEmptySubsetIsLocalised) {
 }
 
 TEST_F(HrcLocalizeRoutineTest, PowersetThroughInstancesAndParameters) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kHrcLocalizeModel)) << errors();
   const std::string report = routine(true, nullptr);
   // v, u, z, e, arr[0], arr[1] and s.w: 2^7 - 1 subsets, each built into a
   // state machine.
@@ -185,7 +185,7 @@ TEST_F(HrcLocalizeRoutineTest, PowersetThroughInstancesAndParameters) {
 }
 
 TEST_F(HrcLocalizeRoutineTest, StepsOnTheWholeHierarchy) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kHrcLocalizeModel)) << errors();
   char templ[] = "/tmp/localize_flatXXXXXX";
   close(mkstemp(templ));
   EXPECT_EQ(routine(false, templ),

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kModel =
+const char* const kTabriHrcDumperModel =
     "MODULE sub(i)\n"
     "VAR o : boolean;\n"
     "ASSIGN next(o) := i;\n"
@@ -50,7 +50,7 @@ class TabriHrcDumperTest : public TabriTest {
 };
 
 TEST_F(TabriHrcDumperTest, SmvTextOfTheExtendedSections) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kTabriHrcDumperModel)) << errors();
   const std::string text = dump(HRC_DUMP_FORMAT_SMV);
   const char* const lines[] = {
       "FUN\n",
@@ -75,7 +75,7 @@ TEST_F(TabriHrcDumperTest, SmvTextOfTheExtendedSections) {
 }
 
 TEST_F(TabriHrcDumperTest, SmvTextReadsBackToItself) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kTabriHrcDumperModel)) << errors();
   const std::string first = dump(HRC_DUMP_FORMAT_SMV);
   rebuild();
   ASSERT_TRUE(load(first)) << errors() << first;
@@ -84,7 +84,7 @@ TEST_F(TabriHrcDumperTest, SmvTextReadsBackToItself) {
 }
 
 TEST_F(TabriHrcDumperTest, XmlElementsOfTheExtendedSections) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kTabriHrcDumperModel)) << errors();
   const std::string text = dump(HRC_DUMP_FORMAT_XML);
   const char* const parts[] = {
       "<Functions>",

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kModel[] =
+const char kProblemWalkersModel[] =
     "MODULE sub(x)\n"
     "FROZENVAR a : boolean; b : boolean;\n"
     "VAR s : boolean; n : 0..3;\n"
@@ -41,7 +41,7 @@ class ProblemWalkersTest : public TabriTest {
 };
 
 TEST_F(ProblemWalkersTest, FlattenedProblemsPrintInBothSyntaxes) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kProblemWalkersModel)) << errors();
   node_ptr p = psynth_body();
   ASSERT_EQ(node_get_type(p), PSYNTH_PROB_BODY);
   // The name and the parameters are qualified with the instance; the actual
@@ -70,7 +70,7 @@ TEST_F(ProblemWalkersTest, FlattenedProblemsPrintInBothSyntaxes) {
 }
 
 TEST_F(ProblemWalkersTest, KnowledgeOperatorIsBooleanOverBooleans) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kProblemWalkersModel)) << errors();
   TypeChecker_ptr tc = SymbTable_get_type_checker(st());
   auto in_m = [&](const char* var) { return node(DOT, name("m"), cdr(name(var))); };
   struct Case {

@@ -37,7 +37,7 @@ const char kMixed[] =
     "FROZENVAR e : {lo, hi}; x : real;\n"
     "PARSYNTH mixed := { e, x | VALID G (e = lo | x > 0.0) };\n";
 
-const char kModel[] =
+const char kPsynthModel[] =
     "MODULE main\n"
     "FROZENVAR p : boolean; q : boolean;\n"
     "VAR s : 0..3;\n"
@@ -51,7 +51,7 @@ class PSynthTest : public TabriTest {
   void SetUp() override {
     TabriTest::SetUp();
     log_to_errors();
-    ASSERT_TRUE(load(kModel)) << errors();
+    ASSERT_TRUE(load(kPsynthModel)) << errors();
     ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
     ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();

@@ -23,7 +23,7 @@
 namespace {
 
 // x counts up from 0..2 and stops below limit.
-const char* kCounter =
+const char* kQuendleSimulateCounter =
     "MODULE main\nVAR x : integer; y : integer;\nINIT x >= 0 & x <= 2 & y = 0\n"
     "TRANS next(x) = x + 1 & next(y) = y & x < 4\n";
 
@@ -53,7 +53,7 @@ class QuendleSimulateTest : public BroxEncTest {
 };
 
 TEST_F(QuendleSimulateTest, PicksAnInitialStateMeetingTheConstraint) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   EXPECT_EQ(pick("x = 5"), -1);
   EXPECT_EQ(brox_simulate_get_curr_sim_trace(env), nullptr);
   const int index = pick("x = 2");
@@ -65,7 +65,7 @@ TEST_F(QuendleSimulateTest, PicksAnInitialStateMeetingTheConstraint) {
 }
 
 TEST_F(QuendleSimulateTest, StepByStepStopsAtTheDeadlock) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   ASSERT_GE(pick("x = 1"), 0);
   clear_errors();
   brox_simulate(sexp, brox, parse("TRUE"), true, nullptr, 2, BROX_SIMULATE_RANDOM, false);
@@ -89,7 +89,7 @@ TEST_F(QuendleSimulateTest, ConstraintsOverTheNextStateOrTheTransition) {
 }
 
 TEST_F(QuendleSimulateTest, LookAheadSolvesAsFarAsTheModelGoes) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   ASSERT_GE(pick("x = 1"), 0);
   clear_errors();
   brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, nullptr, 2);
@@ -107,7 +107,7 @@ TEST_F(QuendleSimulateTest, LookAheadSolvesAsFarAsTheModelGoes) {
 }
 
 TEST_F(QuendleSimulateTest, FeasibleConstraintsFromInitOrAState) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   NodeList_ptr constraints = NodeList_create();
   for (const char* c : {"next(x) = 1", "next(x) = 4", "next(y) = 1", "x = 2"}) {
     NodeList_append(constraints, parse(c));
@@ -125,7 +125,7 @@ TEST_F(QuendleSimulateTest, FeasibleConstraintsFromInitOrAState) {
 }
 
 TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   ASSERT_GE(pick("x = 0"), 0);
   Prop_ptr prop = property("G x < 3");
   clear_errors();
@@ -150,7 +150,7 @@ TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
 // one replaced) when the simulation ends: the layer leaves the encodings
 // that remain.
 TEST_F(QuendleSimulateTest, EndingAfterTheEncoderIsGoneRemovesTheLayer) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   ASSERT_GE(pick("x = 0"), 0);
   Prop_ptr prop = property("G x < 3");
   brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 1);
@@ -165,7 +165,7 @@ TEST_F(QuendleSimulateTest, EndingAfterTheEncoderIsGoneRemovesTheLayer) {
 }
 
 TEST_F(QuendleSimulateTest, TextEntryPoints) {
-  build(kCounter);
+  build(kQuendleSimulateCounter);
   KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
   KorvuEnv_set_value(env, ENV_BROX_ENCODER, brox);
   auto* traces = trace_env_trace_mgr(env);

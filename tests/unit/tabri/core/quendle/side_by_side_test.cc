@@ -24,7 +24,7 @@
 namespace {
 
 // x counts up from its initial value and stops at 4.
-const char* kCounter =
+const char* kSideBySideCounter =
     "MODULE main\nVAR x : integer;\nINIT x >= 0 & x <= 2\nTRANS next(x) = x + 1 & x < 4\n";
 
 // One environment with the counter model and the SMT package started.
@@ -42,7 +42,7 @@ class Side : public BroxEncTest {
   void start() {
     SetUp();
     Quendle_init(env);
-    build(kCounter);
+    build(kSideBySideCounter);
   }
   void stop() {
     Quendle_quit(env);

@@ -156,7 +156,7 @@ struct Counts {
   int first = 0, last = 0, back = 0;
   int set_answer;
 };
-int count_set(Rbc, char* d, int) {
+int rbc_count_set(Rbc, char* d, int) {
   return reinterpret_cast<Counts*>(d)->set_answer;
 }
 void count_first(Rbc, char* d, int) {
@@ -165,14 +165,14 @@ void count_first(Rbc, char* d, int) {
 void count_back(Rbc, char* d, int) {
   ++reinterpret_cast<Counts*>(d)->back;
 }
-void count_last(Rbc, char* d, int) {
+void rbc_count_last(Rbc, char* d, int) {
   ++reinterpret_cast<Counts*>(d)->last;
 }
 
 TEST_F(RbcTest, VisitEntersSharedNodesOncePerEdgeOnlyWhenAsked) {
   Rbc shared = land(v(1), v(2));
   Rbc f = land(land(shared, v(3)), Rbc_MakeIff(m, shared, v(4), 0));
-  Rbc_DfsFunctions_t fns = {count_set, count_first, count_back, count_last};
+  Rbc_DfsFunctions_t fns = {rbc_count_set, count_first, count_back, rbc_count_last};
   Counts always;
   always.set_answer = -1;
   Rbc_Dfs(f, &fns, reinterpret_cast<char*>(&always), m);

@@ -56,12 +56,12 @@ class TimePkgTest : public TabriTest {
   TraceMgr_ptr traces() { return trace_env_trace_mgr(env); }
 };
 
-constexpr const char* kToggle =
+constexpr const char* kTimePkgToggle =
     "VAR s : boolean; c : clock;\nINIT !s & c = 0\nINVAR !s -> c <= 3\n"
     "TRANS next(s) = !s & next(c) = 0\n";
 
 TEST_F(TimePkgTest, SetUpTwiceKeepsOnlyTheNewTranslation) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   TranslateUntime_ptr first = translation();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
@@ -93,7 +93,7 @@ TEST_F(TimePkgTest, FailedSetUpLeavesNoTranslation) {
 }
 
 TEST_F(TimePkgTest, PropertiesTakeTheirTimedAssumptions) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   // Invariants are required at time points only; an LTL property without
   // timed operators assumes only the alternation of points and intervals.
@@ -103,7 +103,7 @@ TEST_F(TimePkgTest, PropertiesTakeTheirTimedAssumptions) {
 }
 
 TEST_F(TimePkgTest, ConstraintsWithoutTimedQuantities) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   SymbTable_ptr st = compile_env_symb_table(env);
   auto flat = [&](const char* text) {
@@ -170,7 +170,7 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
 // property made elsewhere reaches the untiming unchecked, which must refuse
 // it at the offending node, fail the check and leave no monitor layer.
 TEST_F(TimePkgTest, MisusedTimeOperatorsFailTheCheck) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   const std::string ltl_operator =
       "` allowed only as operand of: `<`, `>`, `<=`, `>=`, `=`, `!=`\n";
@@ -258,7 +258,7 @@ TEST_F(TimePkgTest, LtlByIc3CountsOnlyRunsAlongWhichTimeDiverges) {
 }
 
 TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   SymbTable_ptr st = compile_env_symb_table(env);
   NodeList_ptr symbols = NodeList_create();
@@ -287,7 +287,7 @@ TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
 }
 
 TEST_F(TimePkgTest, DroppedTranslationLeavesExecutorsThatCompleteNothing) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   TimePkg_drop_untimed_model(env);
   EXPECT_EQ(translation(), nullptr);
@@ -314,7 +314,7 @@ TEST_F(TimePkgTest, DroppedTranslationLeavesExecutorsThatCompleteNothing) {
 }
 
 TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   // Two points one discrete step apart, the clock left out of both: the
   // toggle resets it, so the completed trace has c = 0 in the second state.
@@ -362,7 +362,7 @@ TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
 // refused at the file and line of the element, as is a duration that is
 // no number.
 TEST_F(TimePkgTest, TimedXmlTransitionsNeedTheirAttributes) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   SymbTable_ptr st = compile_env_symb_table(env);
   NodeList_ptr symbols = NodeList_create();
@@ -418,7 +418,7 @@ TEST_F(TimePkgTest, TimedXmlTransitionsNeedTheirAttributes) {
 }
 
 TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   // Requirements that can hold together: the built property is false, its
   // trace a witness; a requirement against the model's invariant is not.
@@ -466,7 +466,7 @@ TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
 // timed model are checked as before (one true, one refuted by a trace that
 // replays).
 TEST_F(TimePkgTest, StartedAgainAfterQuitItChecksTimedModels) {
-  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_TRUE(timed(kTimePkgToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
   TimePkg_quit(env);
   EXPECT_EQ(translation(), nullptr);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char kModel[] =
+const char kTraceExecutorModel[] =
     "MODULE main\n"
     "VAR x : 0..3; b : boolean; c : {red, green, 1, 2};\n"
     "IVAR i : boolean;\n"
@@ -61,7 +61,7 @@ class TraceExecutorTest : public TabriTest {
     EXPECT_EQ(Trace_executor_dump_c(env, fsm, path.c_str(), complete), 0);
     return path;
   }
-  // The verifier of kModel, compiled; empty when it did not compile.
+  // The verifier of kTraceExecutorModel, compiled; empty when it did not compile.
   std::string verifier(bool complete);
   struct Case {
     std::string steps;
@@ -73,7 +73,7 @@ class TraceExecutorTest : public TabriTest {
 };
 
 TEST_F(TraceExecutorTest, GeneratedTables) {
-  const std::string source = slurp(generate(kModel));
+  const std::string source = slurp(generate(kTraceExecutorModel));
   EXPECT_NE(source.find("#define VARNUM 5\n"), std::string::npos);
   // Numbers keep their values; symbolic ones take the next free numbers,
   // in the reverse of the order they were met.
@@ -136,7 +136,8 @@ std::string trace(const std::string& steps) {
 
 // A state with every variable, the define d unless null and the input i
 // unless null.
-std::string step(int n, const char* x, const char* b, const char* c, const char* d, const char* i) {
+std::string trace_executor_step(int n, const char* x, const char* b, const char* c, const char* d,
+                                const char* i) {
   std::string s = "<node>\n<state id=\"" + std::to_string(n) + "\">\n<value variable=\"x\">" + x +
                   "</value>\n<value variable=\"b\">" + b + "</value>\n<value variable=\"c\">" + c +
                   "</value>\n</state>\n";
@@ -152,7 +153,7 @@ std::string step(int n, const char* x, const char* b, const char* c, const char*
 }
 
 std::string TraceExecutorTest::verifier(bool complete) {
-  const std::string source = generate(kModel, complete);
+  const std::string source = generate(kTraceExecutorModel, complete);
   const std::string bin = scratch("");
   const std::string root = std::string(TESK_TEST_DATA_DIR) + "/../..";
   const std::string lib = build_dir() + "/libkorvu_utils.a";
@@ -196,26 +197,31 @@ TEST_F(TraceExecutorTest, CompiledVerifierChecksTraces) {
   run_cases(
       bin,
       {
-          {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "1", "TRUE", "green", "2", "FALSE") +
-               step(3, "2", "FALSE", "1", "3", nullptr),
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "TRUE") +
+               trace_executor_step(2, "1", "TRUE", "green", "2", "FALSE") +
+               trace_executor_step(3, "2", "FALSE", "1", "3", nullptr),
            0, " -- The given trace is compatible with the given model. --"},
-          {step(1, "0", "FALSE", "red", "1", nullptr), 0, "compatible"},
+          {trace_executor_step(1, "0", "FALSE", "red", "1", nullptr), 0, "compatible"},
           // The values a state does not give are the previous state's.
-          {step(1, "0", "FALSE", "red", "1", "FALSE") + changed_step(2, "1", "2"), 0, "compatible"},
-          {step(1, "0", "FALSE", "red", "1", "TRUE") + changed_step(2, "1", "2"), 1,
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "FALSE") + changed_step(2, "1", "2"), 0,
+           "compatible"},
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "TRUE") + changed_step(2, "1", "2"), 1,
            "unmatching TRANS"},
-          {step(1, "1", "FALSE", "red", "2", nullptr), 1, "unmatching INIT"},
-          {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "2", "TRUE", "red", "3", nullptr), 1,
-           "unmatching TRANS"},
-          {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "1", "FALSE", "red", "2", nullptr),
+          {trace_executor_step(1, "1", "FALSE", "red", "2", nullptr), 1, "unmatching INIT"},
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "TRUE") +
+               trace_executor_step(2, "2", "TRUE", "red", "3", nullptr),
+           1, "unmatching TRANS"},
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "TRUE") +
+               trace_executor_step(2, "1", "FALSE", "red", "2", nullptr),
            1, "from state 1"},
-          {step(1, "0", "FALSE", "red", "1", "FALSE") + step(2, "1", "FALSE", "red", "2", "TRUE") +
-               step(3, "2", "TRUE", "red", "3", nullptr),
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "FALSE") +
+               trace_executor_step(2, "1", "FALSE", "red", "2", "TRUE") +
+               trace_executor_step(3, "2", "TRUE", "red", "3", nullptr),
            1, "unmatching INVAR"},
-          {step(1, "0", "FALSE", "red", "5", nullptr), 1, "unmatching DEFINE"},
-          {step(1, std::string(300, '7').c_str(), "FALSE", "red", "1", nullptr), 1,
+          {trace_executor_step(1, "0", "FALSE", "red", "5", nullptr), 1, "unmatching DEFINE"},
+          {trace_executor_step(1, std::string(300, '7').c_str(), "FALSE", "red", "1", nullptr), 1,
            "In state 1 the value of 'x' is longer than 127 characters"},
-          {step(1, "0", "FALSE", "red", "1", nullptr) +
+          {trace_executor_step(1, "0", "FALSE", "red", "1", nullptr) +
                "<node><state><value variable=\"zz\">1</value></state></node>\n",
            1, "In state 2 there is the unknown symbol 'zz'"},
       });
@@ -225,19 +231,21 @@ TEST_F(TraceExecutorTest, CompleteVerifierWantsEveryValue) {
   if (system("command -v c++ > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C++ compiler";
   const std::string bin = verifier(true);
   ASSERT_FALSE(bin.empty());
-  run_cases(bin, {
-                     {step(1, "0", "FALSE", "red", "1", "FALSE") +
-                          step(2, "1", "FALSE", "red", "2", nullptr),
-                      0, "compatible"},
-                     // The last state need not give inputs or defines.
-                     {step(1, "0", "FALSE", "red", "1", "FALSE") +
-                          step(2, "1", "FALSE", "red", nullptr, nullptr),
-                      0, "compatible"},
-                     {step(1, "0", "FALSE", "red", "1", "FALSE") + changed_step(2, "1", "2"), 1,
-                      " --   In state 2 there is no symbol 'b'  --"},
-                     {changed_step(1, "0", "1") + step(2, "1", "FALSE", "red", "2", nullptr), 1,
-                      " --   In state 1 there is no symbol 'b'  --"},
-                 });
+  run_cases(
+      bin,
+      {
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "FALSE") +
+               trace_executor_step(2, "1", "FALSE", "red", "2", nullptr),
+           0, "compatible"},
+          // The last state need not give inputs or defines.
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "FALSE") +
+               trace_executor_step(2, "1", "FALSE", "red", nullptr, nullptr),
+           0, "compatible"},
+          {trace_executor_step(1, "0", "FALSE", "red", "1", "FALSE") + changed_step(2, "1", "2"), 1,
+           " --   In state 2 there is no symbol 'b'  --"},
+          {changed_step(1, "0", "1") + trace_executor_step(2, "1", "FALSE", "red", "2", nullptr), 1,
+           " --   In state 1 there is no symbol 'b'  --"},
+      });
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ class KyvScannerTest : public KyvTest {
   TESK_YYSTYPE last_value{};
 };
 
-using V = std::vector<int>;
+using TokenCodes = std::vector<int>;
 
 TEST_F(KyvScannerTest, KeywordsWinOverIdentifiersOnlyAtEqualLength) {
   const struct {
     const char* text;
-    V codes;
+    TokenCodes codes;
   } cases[] = {
       {"in the future p", {TOK_OP_FUTURE, TOK_IDENTIFIER}},
       {"in  the future p", {TOK_SETIN, TOK_IDENTIFIER, TOK_IDENTIFIER, TOK_IDENTIFIER}},
@@ -53,7 +53,7 @@ TEST_F(KyvScannerTest, KeywordsWinOverIdentifiersOnlyAtEqualLength) {
       {"for  all", {TOK_FOR, TOK_IDENTIFIER}},
       {"there exists", {TOK_EXISTS}},
       {"X~ p Y~ q", {TOK_OP_NEXT_TILDE, TOK_IDENTIFIER, TOK_OP_PREC_TILDE, TOK_IDENTIFIER}},
-      {"True AND NOT JUSTICE self read", V(6, TOK_IDENTIFIER)},
+      {"True AND NOT JUSTICE self read", TokenCodes(6, TOK_IDENTIFIER)},
       {"TRUE true PI Pi pi", {TOK_TRUEEXP, TOK_TRUEEXP, TOK_PI, TOK_PI, TOK_PI}},
       {"a-b x-- y", {TOK_IDENTIFIER, TOK_IDENTIFIER, TOK_IDENTIFIER}},
       {"a -- comment\nb", {TOK_IDENTIFIER, TOK_IDENTIFIER}},
@@ -75,7 +75,7 @@ TEST_F(KyvScannerTest, KeywordsWinOverIdentifiersOnlyAtEqualLength) {
 TEST_F(KyvScannerTest, NumbersAndConstants) {
   const struct {
     const char* text;
-    V codes;
+    TokenCodes codes;
   } cases[] = {
       {"0ud8_255 0b_1_0 0sh16_ff", {TOK_WORD_CONSTANT, TOK_WORD_CONSTANT, TOK_WORD_CONSTANT}},
       {"0Ub_1", {TOK_INTEGER, TOK_IDENTIFIER}},
@@ -97,12 +97,12 @@ TEST_F(KyvScannerTest, NumbersAndConstants) {
 }
 
 TEST_F(KyvScannerTest, LinesCountEveryNewlineAndDirectivesSetThem) {
-  EXPECT_EQ(tokens("a\n\"s\nt\"\nb -- x\nc /-- \n\n --/ d"), V(5, TOK_IDENTIFIER));
-  EXPECT_EQ(lines, (V{1, 3, 4, 5, 7}));  // a token carries the line it ends on
-  EXPECT_EQ(tokens("a\n# 12 \"file.kyv\"\nb"), V(2, TOK_IDENTIFIER));
-  EXPECT_EQ(lines, (V{1, 12}));
-  EXPECT_EQ(tokens("# 7\nb"), V{TOK_IDENTIFIER});
-  EXPECT_EQ(lines, V{7});
+  EXPECT_EQ(tokens("a\n\"s\nt\"\nb -- x\nc /-- \n\n --/ d"), TokenCodes(5, TOK_IDENTIFIER));
+  EXPECT_EQ(lines, (TokenCodes{1, 3, 4, 5, 7}));  // a token carries the line it ends on
+  EXPECT_EQ(tokens("a\n# 12 \"file.kyv\"\nb"), TokenCodes(2, TOK_IDENTIFIER));
+  EXPECT_EQ(lines, (TokenCodes{1, 12}));
+  EXPECT_EQ(tokens("# 7\nb"), TokenCodes{TOK_IDENTIFIER});
+  EXPECT_EQ(lines, TokenCodes{7});
   // Keyword tokens carry the line they were read on.
   tokens("\n\nCOMPONENT");
   EXPECT_EQ(last_value.lineno, 3);
@@ -110,40 +110,40 @@ TEST_F(KyvScannerTest, LinesCountEveryNewlineAndDirectivesSetThem) {
 
 TEST_F(KyvScannerTest, ErrorsNameTheOffendingText) {
   clear_errors();
-  EXPECT_EQ(tokens("a # 12\n"), V{-1});
+  EXPECT_EQ(tokens("a # 12\n"), TokenCodes{-1});
   EXPECT_NE(errors().find("illegal character : \"#\""), std::string::npos) << errors();
   clear_errors();
-  EXPECT_EQ(tokens("a\n#define X\n"), V{-1});
+  EXPECT_EQ(tokens("a\n#define X\n"), TokenCodes{-1});
   EXPECT_NE(errors().find("Unexpected preprocessor directive:\n #define X\n"), std::string::npos)
       << errors();
   for (const char* bad : {"a ~ b", "~", "a\vb", "\"open"}) {
     clear_errors();
-    EXPECT_EQ(tokens(bad), V{-1}) << bad;
+    EXPECT_EQ(tokens(bad), TokenCodes{-1}) << bad;
     EXPECT_NE(errors().find("illegal character : \""), std::string::npos) << bad;
   }
   clear_errors();
-  EXPECT_EQ(tokens("99999999999"), V{-1});
+  EXPECT_EQ(tokens("99999999999"), TokenCodes{-1});
   EXPECT_NE(errors().find("illegal integer: \"99999999999\""), std::string::npos) << errors();
   clear_errors();
-  EXPECT_EQ(tokens("0ub2_7"), V{-1});  // a digit outside the base
+  EXPECT_EQ(tokens("0ub2_7"), TokenCodes{-1});  // a digit outside the base
   EXPECT_FALSE(errors().empty());
 }
 
 TEST_F(KyvScannerTest, UnterminatedCommentWarnsAndEndsTheInput) {
   testing::internal::CaptureStdout();
-  const V codes = tokens("a /-- never closed\n b");
+  const TokenCodes codes = tokens("a /-- never closed\n b");
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(codes, V{TOK_IDENTIFIER});
+  EXPECT_EQ(codes, TokenCodes{TOK_IDENTIFIER});
   EXPECT_EQ(out, "\n Warning: There is no terminator for multiline comment!\n");
 }
 
 TEST_F(KyvScannerTest, LongIdentifiersAndEmptyInput) {
   const std::string name(100000, 'n');
-  EXPECT_EQ(tokens(name + " " + name), V(2, TOK_IDENTIFIER));
+  EXPECT_EQ(tokens(name + " " + name), TokenCodes(2, TOK_IDENTIFIER));
   EXPECT_EQ(strlen(UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(last_value.node)))),
             name.size());
-  EXPECT_EQ(tokens(""), V{});
-  EXPECT_EQ(tokens(" \n\t -- only a comment"), V{});
+  EXPECT_EQ(tokens(""), TokenCodes{});
+  EXPECT_EQ(tokens(" \n\t -- only a comment"), TokenCodes{});
 }
 
 TEST_F(KyvScannerTest, StartTokenComesFirstAndOnlyOnce) {

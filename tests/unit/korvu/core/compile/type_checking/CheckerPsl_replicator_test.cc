@@ -4,11 +4,9 @@
 
 #include "korvu/core/compile/type_checking/TypeChecker_private.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
+#include "tests/unit/korvu/core/compile/type_checking/psl_kinds.h"
 
 namespace {
-
-// PSL kinds, as the PSL grammar builds them.
-enum { REPLPROP = 1007, FORALL = 1009, ALWAYS = 1014 };
 
 class CheckerPslReplicatorTest : public SymbTestEnv {
  protected:

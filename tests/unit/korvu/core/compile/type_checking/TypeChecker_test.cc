@@ -3,6 +3,7 @@
 
 #include "korvu/core/compile/type_checking/TypeChecker_private.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
+#include "tests/unit/korvu/core/compile/type_checking/psl_kinds.h"
 
 class TypeCheckerTest : public SymbTestEnv {
  protected:
@@ -294,18 +295,6 @@ TEST_F(TypeCheckerTest, CopiedCheckerServesTheCopy) {
   EXPECT_EQ(type_text(TypeChecker_get_expression_type(ctc, find(PLUS, i1, r1), nullptr)), "real");
   SymbTable_destroy(copy);
 }
-
-// PSL kinds, as the PSL grammar builds them.
-enum {
-  NEXT_EVENT_A_BANG = 1025,
-  NEXT_EVENT_BANG = 1029,
-  NEXT_A_BANG = 1031,
-  NEXTBANG = 1035,
-  PSL_RANGE = 1059,
-  REPLPROP = 1007,
-  FORALL = 1009,
-  ALWAYS = 1014
-};
 
 TEST_F(TypeCheckerTest, PslExtendedNextBounds) {
   struct Case {

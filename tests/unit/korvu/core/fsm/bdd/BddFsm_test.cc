@@ -7,7 +7,7 @@
 namespace {
 
 // x counts from 0 to 5 and stays there.
-const char* const kCounter =
+const char* const kBddFsmCounter =
     "MODULE main\n"
     "VAR x : 0..7;\n"
     "INIT x = 0\n"
@@ -16,7 +16,7 @@ const char* const kCounter =
 class BddFsmTest : public BddFsmTestEnv {};
 
 TEST_F(BddFsmTest, RingsDistancesAndDiameter) {
-  read(kCounter);
+  read(kBddFsmCounter);
   BddFsm_ptr fsm = machine();
   bdd_ptr reachable = keep(BddFsm_get_reachable_states(fsm));
   EXPECT_EQ(states(reachable), 6);
@@ -58,7 +58,7 @@ TEST_F(BddFsmTest, Assignments) {
 }
 
 TEST_F(BddFsmTest, BoundedExpansionResumes) {
-  read(kCounter);
+  read(kBddFsmCounter);
   BddFsm_ptr fsm = machine();
   int diameter = 0;
   EXPECT_FALSE(BddFsm_compute_reachable(fsm, 2, -1, &diameter));
@@ -190,7 +190,7 @@ TEST_F(BddFsmTest, DeadEndsWithoutReachableStates) {
 }
 
 TEST_F(BddFsmTest, TotalMachine) {
-  read(kCounter);
+  read(kBddFsmCounter);
   BddFsm_check_machine(machine());
   EXPECT_EQ(output(),
             "\n##########################################################\n"
@@ -264,7 +264,7 @@ TEST_F(BddFsmTest, NoJusticeSelfLoops) {
 }
 
 TEST_F(BddFsmTest, CopiesShareTheCacheUntilChanged) {
-  read(kCounter);
+  read(kBddFsmCounter);
   BddFsm_ptr fsm = machine();
   bdd_ptr deadlocks = keep(BddFsm_get_deadlock_states(fsm));
   BddFsm_ptr copy = BddFsm_copy(fsm);
@@ -299,7 +299,7 @@ TEST_F(BddFsmTest, SynchronousProduct) {
 }
 
 TEST_F(BddFsmTest, JusticeAlgorithmNamesAndOptions) {
-  read(kCounter);
+  read(kBddFsmCounter);
   EXPECT_EQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_from_string("EL_fwd"), 1);
   EXPECT_EQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_from_string("el_bwd"), -1);
   EXPECT_STREQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_to_string(0), "EL_bwd");

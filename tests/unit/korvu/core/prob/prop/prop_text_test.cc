@@ -11,7 +11,7 @@
 namespace {
 
 // x counts to 5 while go is given, and stays there.
-const char* const kModel =
+const char* const kPropTextModel =
     "MODULE main\n"
     "VAR x : 0..7;\n"
     "IVAR go : boolean;\n"
@@ -23,7 +23,7 @@ class PropTextTest : public McTestEnv {
   void SetUp() override {
     McTestEnv::SetUp();
     dba = prob_env_prop_db(env);
-    read(kModel);
+    read(kPropTextModel);
     KorvuEnv_set_value(env, ENV_BDD_FSM, machine());
     KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
   }

@@ -46,7 +46,7 @@ class E2ETest : public CompileTest {
   SymbTable_ptr table = nullptr;
 };
 
-const char* const kModel =
+const char* const kE2eModel =
     "MODULE main\n"
     "VAR b : boolean; c : {red, green}; w : unsigned word[8]; s : signed word[4];\n"
     "    r : 0..3; a : array 0..1 of boolean;\n"
@@ -55,7 +55,7 @@ const char* const kModel =
     "DEFINE d := w + 0ud8_255; n := s - 0sd4_3; e := c = green & a[1] & r > 2;\n";
 
 TEST_F(E2ETest, NodesArriveAsTheyLeft) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kE2eModel)) << errors();
   for (const char* define : {"d", "n", "e"}) {
     node_ptr body = SymbTable_get_define_body(st(), name(define));
     node_ptr arrived = E2E_port_node(env, to, body);
@@ -87,7 +87,7 @@ TEST_F(E2ETest, DeepExpressionsArriveWhole) {
 }
 
 TEST_F(E2ETest, TablesCopyLayerByLayer) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kE2eModel)) << errors();
   // The predicates' layer stays where it is; a symbol the target declares
   // already keeps its declaration.
   SymbLayer_ptr predicates =
@@ -119,7 +119,7 @@ TEST_F(E2ETest, TablesCopyLayerByLayer) {
 }
 
 TEST_F(E2ETest, TracesKeepStepsAndLoopsButNoDefineValues) {
-  ASSERT_TRUE(load(kModel)) << errors();
+  ASSERT_TRUE(load(kE2eModel)) << errors();
   table = SymbTable_create(to);
   Set_ReleaseSet(E2E_copy_table(st(), table, nullptr, nullptr, false));
 

@@ -17,13 +17,13 @@
 
 namespace {
 
-const char* const kRing =
+const char* const kLongNamesRing =
     "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n";
 
 class LongNamesTest : public InvarTest {};
 
 TEST_F(LongNamesTest, EenSorenssonTakesAnyMaximumBound) {
-  ASSERT_NO_FATAL_FAILURE(setup(kRing));
+  ASSERT_NO_FATAL_FAILURE(setup(kLongNamesRing));
   for (const int k : {123456, 2147483647}) {
     SCOPED_TRACE(k);
     Prop_ptr p = invariant("n <= 3");
@@ -38,7 +38,7 @@ TEST_F(LongNamesTest, EenSorenssonTakesAnyMaximumBound) {
 // A six-digit bound is out of reach on the test's own stack: the translation
 // of the 100000-step problem refuses it as nested too deeply.
 TEST_F(LongNamesTest, FairPathDumpNamesAreComposedWhole) {
-  ASSERT_NO_FATAL_FAILURE(setup(kRing));
+  ASSERT_NO_FATAL_FAILURE(setup(kLongNamesRing));
   char dir[] = "/tmp/brox_boundsXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string prefix = std::string(dir) + "/" + std::string(200, 'p');
@@ -53,7 +53,7 @@ TEST_F(LongNamesTest, FairPathDumpNamesAreComposedWhole) {
 }
 
 TEST_F(LongNamesTest, SbmcStateVariablesKeepLongNamesWhole) {
-  ASSERT_NO_FATAL_FAILURE(setup(kRing));
+  ASSERT_NO_FATAL_FAILURE(setup(kLongNamesRing));
   SymbLayer_ptr layer = SymbTable_create_layer(st(), "long_names", SYMB_LAYER_POS_DEFAULT);
   const std::string name = "#LTL_t" + std::string(5000, '7');
   node_ptr var = brox_sbmc_add_new_state_variable(env, layer, name.c_str());

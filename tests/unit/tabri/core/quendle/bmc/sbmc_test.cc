@@ -78,7 +78,7 @@ class SbmcTest : public BmcSetupTestEnv {
   }
 };
 
-const char* const kModels[] = {
+const char* const kSbmcModels[] = {
     "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n",
     "MODULE main\nVAR s : {idle, busy, done};\nASSIGN init(s) := idle;\n"
     "next(s) := case s = idle : {idle, busy}; s = busy : done; TRUE : idle; esac;\n",
@@ -86,7 +86,7 @@ const char* const kModels[] = {
     "ASSIGN init(b) := FALSE; init(c) := FALSE;\nnext(b) := i; next(c) := b;\n",
 };
 
-const char* const kFormulas[][3] = {
+const char* const kSbmcFormulas[][3] = {
     {"G n < 3", "G s != done", "G !c"},
     {"G F n = 0", "G F s = idle", "G F !b"},
     {"F G n = 1", "F G s = idle", "F G !b"},
@@ -103,8 +103,8 @@ class SbmcAgreementTest : public SbmcTest, public ::testing::WithParamInterface<
 
 TEST_P(SbmcAgreementTest, VerdictsOfTheBddChecker) {
   const int m = GetParam();
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[m]));
-  for (const auto& row : kFormulas) {
+  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[m]));
+  for (const auto& row : kSbmcFormulas) {
     const char* formula = row[m];
     SCOPED_TRACE(formula);
     const Prop_Status expected = bdd_verdict(formula);
@@ -132,7 +132,7 @@ TEST_P(SbmcAgreementTest, VerdictsOfTheBddChecker) {
 INSTANTIATE_TEST_SUITE_P(Models, SbmcAgreementTest, ::testing::Values(0, 1, 2));
 
 TEST_F(SbmcTest, LinesOfARun) {
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[0]));
+  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[0]));
   // n = 3 first at step 3: bounds 0 to 2 find nothing.
   Prop_ptr p = sbmc("G n < 3", 6, true, false);
   EXPECT_EQ(Prop_get_status(p), Prop_False);
@@ -192,7 +192,7 @@ TEST_F(SbmcTest, CompassionIsRefused) {
 // variable; without virtual unrolling every past depth is 0. At verbosity 6
 // the walk logs the formula, each record's depth and every variable it gives.
 TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[2]));
+  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[2]));
   auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
   };
@@ -289,7 +289,7 @@ TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
 // refusals: a connective outside negation normal form, and a kind the
 // tableau does not know (a CTL operator), each from every builder.
 TEST_F(SbmcTest, BuildersRejectKindsOutsideTheTableau) {
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[0]));
+  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[0]));
   auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
   };
