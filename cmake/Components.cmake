@@ -3,7 +3,7 @@
 # in the same directories.
 #
 #   tesk_component(NAME <target> DIRS <dir>... [EXCLUDE <regex>] [DEPS <target>...]
-#                  [UNITY [OBJECT_MODEL] [ALONE <regex>]])
+#                  [UNITY [OBJECT_MODEL]])
 #
 # UNITY compiles the library in batches of neighbouring sources (a unity
 # build, see TESK_UNITY): the headers a package shares are parsed and their
@@ -12,10 +12,10 @@
 # batches: in the object model a file may name the functions it installs
 # (finalize, print, ...) by those bare names in its anonymous namespace, a
 # deliberate convention, so every source that defines one (TESK_INSTALLED)
-# compiles alone. ALONE keeps the sources it matches out of the batches too.
+# compiles alone.
 # Other file-scope names are unique within a library.
 function(tesk_component)
-  cmake_parse_arguments(C "UNITY;OBJECT_MODEL" "NAME;EXCLUDE;ALONE" "DIRS;FILES;DEPS" ${ARGN})
+  cmake_parse_arguments(C "UNITY;OBJECT_MODEL" "NAME;EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
   set(sources)
   set(generated)
   set(grammars)
@@ -75,7 +75,7 @@ function(tesk_component)
     return()
   endif()
   foreach(src IN LISTS sources)
-    if(src MATCHES "${TESK_UNITY_ALONE}" OR (C_ALONE AND src MATCHES "${C_ALONE}"))
+    if(src MATCHES "${TESK_UNITY_ALONE}")
       set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     elseif(TESK_UNITY AND C_UNITY AND C_OBJECT_MODEL AND EXISTS ${src})
       file(STRINGS ${src} installed REGEX "${TESK_INSTALLED}" LIMIT_COUNT 1)
@@ -144,11 +144,7 @@ tesk_component(NAME korvu UNITY DIRS korvu tabri/core/rbc
 tesk_component(NAME ic3smt UNITY DIRS ic3smt DEPS smtsolver)
 tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
 tesk_component(NAME tabri UNITY OBJECT_MODEL DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
-# The untiming modes of senvil/core/translate/SenvilTranslateOpt.h and the
-# options of senvil/core/senvilOpt.h both declare SENVIL_GLOBAL_TIME, so the
-# sources that read the modes stay out of batches that read the options.
-tesk_component(NAME senvil UNITY OBJECT_MODEL DIRS senvil DEPS tabri
-               ALONE "/senvil/core/(reqan/SenvilReqan|translate/Senvil(Translate|TranslateOpt|McWrapper|KZeno)|scenario/SenvilScenarioPkg)\\.cc$")
+tesk_component(NAME senvil UNITY OBJECT_MODEL DIRS senvil DEPS tabri)
 tesk_component(NAME fenk UNITY DIRS fenk DEPS senvil)
 tesk_component(NAME tesk_lib UNITY DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
 

@@ -95,7 +95,7 @@ double translate(Model& m, const std::string& path, bool kzeno) {
             SenvilCompileModel(m.env, SenvilCompile_get_compile_struct(m.env), false) == 0;
   const double start = cpu_seconds();
   ok = ok &&
-       SenvilTranslate_discretize(m.env, SENVIL_GLOBAL_TIME, false, kzeno, kzeno, false, false, 0,
+       SenvilTranslate_discretize(m.env, SENVIL_UNTIME_GLOBAL, false, kzeno, kzeno, false, false, 0,
                                   0, 0, true) == 0 &&
        SenvilTranslate_async2sync(m.env, false, true) == 0 &&
        SenvilTranslate_net2mono(m.env, false) == 0;

@@ -344,7 +344,7 @@ int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int
   // variables merged, and k-zeno a time variable.
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
     const bool clock = algorithm == TESK_ALGO_AUTO || algorithm == TESK_ALGO_KZENO;
-    if (const int code = SenvilTranslate_discretize(env, SENVIL_GLOBAL_TIME, false, clock, true,
+    if (const int code = SenvilTranslate_discretize(env, SENVIL_UNTIME_GLOBAL, false, clock, true,
                                                     false, false, 0, 0, 0, true);
         code != 0) {
       return code;

@@ -123,7 +123,7 @@ void senvil_reqan_build_empty_mono(SenvilReqan_ptr self, int engine) {
   self->steps = Olist_create();
 
   SenvilHyb2DiscOpt_ptr hyb_opts = SenvilHyb2DiscOpt_create(
-      SENVIL_GLOBAL_TIME, false, engine == SENVIL_REQAN_KZENO, true, false, false, 0, 0, 0, true);
+      SENVIL_UNTIME_GLOBAL, false, engine == SENVIL_REQAN_KZENO, true, false, false, 0, 0, 0, true);
   SenvilHyb2Disc_ptr hyb2disc =
       SenvilHyb2Disc_create(env, SENVIL_NETWORK_HYBRID_ASYNC(self->network), hyb_opts);
   SenvilHyb2DiscOpt_destroy(hyb_opts);

@@ -141,7 +141,7 @@ int SenvilScenario_check_feasibility_monitor(KorvuEnv_ptr env, bool global, bool
   SenvilHyb2Disc_ptr hyb2disc = SenvilTranslate_get_hyb2disc(env);
   if (hyb2disc == nullptr ||
       SenvilHyb2DiscOpt_get_untime_mode(SENVIL_HYB2DISC_OPT(
-          SenvilTranslateBase_get_opt(SENVIL_TRANSLATE_BASE(hyb2disc)))) != SENVIL_LOCAL_TIME) {
+          SenvilTranslateBase_get_opt(SENVIL_TRANSLATE_BASE(hyb2disc)))) != SENVIL_UNTIME_LOCAL) {
     StreamMgr_print_error(node_env_streams(env),
                           "The monitor construction works only when using local time semantic!\n");
     return 1;

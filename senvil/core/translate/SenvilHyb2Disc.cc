@@ -67,7 +67,7 @@ SenvilHyb2DiscOpt_ptr opts(SenvilTranslateBase_ptr self) {
   return SENVIL_HYB2DISC_OPT(self->options);
 }
 bool local_time(SenvilTranslateBase_ptr self) {
-  return SenvilHyb2DiscOpt_get_untime_mode(opts(self)) == SENVIL_LOCAL_TIME;
+  return SenvilHyb2DiscOpt_get_untime_mode(opts(self)) == SENVIL_UNTIME_LOCAL;
 }
 bool merged(SenvilTranslateBase_ptr self) {
   return SenvilHyb2DiscOpt_is_merge_time_vars(opts(self));

@@ -159,7 +159,7 @@ void wrap_finalize(Object_ptr object, void*) {
   FREE(self);
 }
 
-void refuse(SenvilMcWrapper_ptr base, const char* text) {
+void kzeno_refuse(SenvilMcWrapper_ptr base, const char* text) {
   StreamMgr_print_error(node_env_streams(env_of(base)), "%s", text);
   base->initialized = false;
 }
@@ -239,21 +239,23 @@ SenvilKZenoWrap_ptr kzeno_wrap_create(SenvilTranslateBase_ptr translation,
                    : SENVIL_ASYNC2SYNC_OPT(SenvilTranslateBase_get_opt(
                          static_cast<SenvilTranslateBase_ptr>(Oiter_element(second))));
   if (model_type != 1)
-    refuse(base, "This algorithm only works if the input model is continuous.\n");
-  else if (SenvilHyb2DiscOpt_get_untime_mode(disc) == SENVIL_LOCAL_TIME)
-    refuse(base, "KZeno check cannot be applied when using local-time semantic.\n");
+    kzeno_refuse(base, "This algorithm only works if the input model is continuous.\n");
+  else if (SenvilHyb2DiscOpt_get_untime_mode(disc) == SENVIL_UNTIME_LOCAL)
+    kzeno_refuse(base, "KZeno check cannot be applied when using local-time semantic.\n");
   else if (sync != nullptr && SenvilAsync2SyncOpt_is_step_semantics(sync))
-    refuse(base,
-           "KZeno check cannot be applied when using step semantic.\n(use the option \"-m timed\" "
-           "in senvil_untime_network).\n");
+    kzeno_refuse(
+        base,
+        "KZeno check cannot be applied when using step semantic.\n(use the option \"-m timed\" "
+        "in senvil_untime_network).\n");
   else if (!SenvilHyb2DiscOpt_is_add_time_var(disc))
-    refuse(base,
-           "KZeno check cannot be applied without a time variable!\n(do NOT use the option "
-           "\"-n\" in senvil_untime_network).\n");
+    kzeno_refuse(base,
+                 "KZeno check cannot be applied without a time variable!\n(do NOT use the option "
+                 "\"-n\" in senvil_untime_network).\n");
   else if (!SenvilHyb2DiscOpt_is_merge_time_vars(disc))
-    refuse(base,
-           "KZeno check cannot be applied without merging the time variables.\n(use the option "
-           "\"-d\" in senvil_untime_network).\n");
+    kzeno_refuse(
+        base,
+        "KZeno check cannot be applied without merging the time variables.\n(use the option "
+        "\"-d\" in senvil_untime_network).\n");
   if (!base->initialized) return self;
   KorvuEnv_ptr src = SenvilTranslateBase_get_src_env(first);
   KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(translation);

@@ -324,7 +324,7 @@ SenvilLtlBmcWrap_ptr bmc_wrap_create(SenvilTranslateBase_ptr translation,
   auto* options = SENVIL_HYB2DISC_OPT(SenvilTranslateBase_get_opt(self->first));
   if (model_type != 1)
     refuse(base, "This algorithm only works if the input model is continuous.\n");
-  else if (SenvilHyb2DiscOpt_get_untime_mode(options) != SENVIL_GLOBAL_TIME)
+  else if (SenvilHyb2DiscOpt_get_untime_mode(options) != SENVIL_UNTIME_GLOBAL)
     refuse(base, "This algorithm only works with global-time semantic!\n");
   else if (SenvilHyb2DiscOpt_is_add_time_var(options))
     refuse(base, "This algorithm only works without the additional time variable!\n");

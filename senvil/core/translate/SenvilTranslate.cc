@@ -159,7 +159,7 @@ int SenvilTranslate_discretize(KorvuEnv_ptr env, int untime_mode, bool avoid_con
                                bool rel_abs_num_sound) {
   if (!may_run(env, SENVIL_STEP_HYBRID_NET, SENVIL_STEP_ASYNC_DISC_NET)) return 1;
   SenvilNetwork_ptr net = SenvilGetModel(env);
-  if (untime_mode == SENVIL_LOCAL_TIME && SenvilNetwork_has_shared_behaviors(net)) {
+  if (untime_mode == SENVIL_UNTIME_LOCAL && SenvilNetwork_has_shared_behaviors(net)) {
     StreamMgr_print_error(node_env_streams(env),
                           "Cannot use local-time semantic when the model contains shared "
                           "constraints!\n");

@@ -14,7 +14,7 @@ typedef struct SenvilNet2MonoOpt_TAG* SenvilNet2MonoOpt_ptr;
 #define SENVIL_NET2MONO_OPT(x) (reinterpret_cast<SenvilNet2MonoOpt_ptr>(x))
 
 // Time semantics of the discretisation.
-enum { SENVIL_GLOBAL_TIME = 1, SENVIL_LOCAL_TIME = 2 };
+enum { SENVIL_UNTIME_GLOBAL = 1, SENVIL_UNTIME_LOCAL = 2 };
 
 SenvilTranslateOpt_ptr SenvilTranslateOpt_create();
 void SenvilTranslateOpt_destroy(SenvilTranslateOpt_ptr self);

@@ -67,9 +67,9 @@ struct Semantics {
   bool merge_time_vars;
 };
 const Semantics kSemantics[] = {
-    {"global", SENVIL_GLOBAL_TIME, false},
-    {"local", SENVIL_LOCAL_TIME, false},
-    {"merged", SENVIL_GLOBAL_TIME, true},
+    {"global", SENVIL_UNTIME_GLOBAL, false},
+    {"local", SENVIL_UNTIME_LOCAL, false},
+    {"merged", SENVIL_UNTIME_GLOBAL, true},
 };
 
 struct Args {

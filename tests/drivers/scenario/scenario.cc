@@ -42,7 +42,7 @@ constexpr int kBound = 50;
 
 struct Args {
   bool global_monitor = false;
-  int untime_mode = SENVIL_LOCAL_TIME;  // 0: no discretisation
+  int untime_mode = SENVIL_UNTIME_LOCAL;  // 0: no discretisation
   const char* output = nullptr;
   const char* model = nullptr;
   const char* scenario = nullptr;
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
       const char* name = argv[++i];
       if (strcmp(name, "local") == 0) {
-        args.untime_mode = SENVIL_LOCAL_TIME;
+        args.untime_mode = SENVIL_UNTIME_LOCAL;
       } else if (strcmp(name, "global") == 0) {
-        args.untime_mode = SENVIL_GLOBAL_TIME;
+        args.untime_mode = SENVIL_UNTIME_GLOBAL;
       } else if (strcmp(name, "none") == 0) {
         args.untime_mode = 0;
       } else {

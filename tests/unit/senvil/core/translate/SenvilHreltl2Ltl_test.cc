@@ -27,7 +27,7 @@
 
 namespace {
 
-const std::string kTank = tank_model("HRELTLSPEC G (t.x <= 5)\nHRELTLSPEC G (t.x <= 10)\n");
+const std::string kHreltlTank = tank_model("HRELTLSPEC G (t.x <= 5)\nHRELTLSPEC G (t.x <= 10)\n");
 
 class SenvilHreltl2LtlTest : public ZemoEnvTest {
  protected:
@@ -35,12 +35,12 @@ class SenvilHreltl2LtlTest : public ZemoEnvTest {
     ZemoEnvTest::SetUp();
     out = tmpfile();
     StreamMgr_set_output_stream(node_env_streams(env), out);
-    const std::string path = write_file("tank.zemo", kTank);
+    const std::string path = write_file("tank.zemo", kHreltlTank);
     set_input_file(opts, path.c_str());
     ASSERT_EQ(SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path.c_str()), 0);
     ASSERT_EQ(SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false), 0) << errors();
-    ASSERT_EQ(SenvilTranslate_discretize(env, SENVIL_GLOBAL_TIME, false, false, true, false, false,
-                                         0, 0, 0, true),
+    ASSERT_EQ(SenvilTranslate_discretize(env, SENVIL_UNTIME_GLOBAL, false, false, true, false,
+                                         false, 0, 0, 0, true),
               0)
         << errors();
     ASSERT_EQ(SenvilTranslate_async2sync(env, false, true), 0) << errors();

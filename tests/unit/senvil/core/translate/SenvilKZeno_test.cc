@@ -27,17 +27,17 @@
 
 namespace {
 
-const std::string kTank = tank_model("LTLSPEC G (t.x <= 10)\n");
+const std::string kKZenoTank = tank_model("LTLSPEC G (t.x <= 10)\n");
 
 class SenvilKZenoTest : public ZemoEnvTest {};
 
 TEST_F(SenvilKZenoTest, ABoundTheEngineRefusesStopsTheCheck) {
-  const std::string path = write_file("tank.zemo", kTank);
+  const std::string path = write_file("tank.zemo", kKZenoTank);
   set_input_file(opts, path.c_str());
   ASSERT_EQ(SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path.c_str()), 0);
   ASSERT_EQ(SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false), 0) << errors();
-  ASSERT_EQ(SenvilTranslate_discretize(env, SENVIL_GLOBAL_TIME, false, true, true, false, false, 0,
-                                       0, 0, true),
+  ASSERT_EQ(SenvilTranslate_discretize(env, SENVIL_UNTIME_GLOBAL, false, true, true, false, false,
+                                       0, 0, 0, true),
             0)
       << errors();
   ASSERT_EQ(SenvilTranslate_async2sync(env, false, true), 0) << errors();

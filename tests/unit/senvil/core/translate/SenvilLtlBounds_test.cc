@@ -34,8 +34,8 @@ class SenvilLtlBoundsTest : public ZemoEnvTest {
     set_input_file(opts, path.c_str());
     if (SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path.c_str()) != 0 ||
         SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false) != 0 ||
-        SenvilTranslate_discretize(env, SENVIL_GLOBAL_TIME, false, false, false, false, false, 0, 0,
-                                   0, true) != 0) {
+        SenvilTranslate_discretize(env, SENVIL_UNTIME_GLOBAL, false, false, false, false, false, 0,
+                                   0, 0, true) != 0) {
       ADD_FAILURE() << errors();
       return {};
     }

@@ -21,12 +21,12 @@
 
 namespace {
 
-const std::string kTank = tank_model("INVARSPEC t.x <= 10\n", true, false);
+const std::string kWrapperTank = tank_model("INVARSPEC t.x <= 10\n", true, false);
 
 class SenvilMcWrapperTest : public ZemoEnvTest {
  protected:
   void compile(int untime_mode, bool add_time_var) {
-    const std::string path = write_file("tank.zemo", kTank);
+    const std::string path = write_file("tank.zemo", kWrapperTank);
     set_input_file(opts, path.c_str());
     ASSERT_EQ(SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path.c_str()), 0);
     ASSERT_EQ(SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false), 0) << errors();
@@ -38,7 +38,7 @@ class SenvilMcWrapperTest : public ZemoEnvTest {
 };
 
 TEST_F(SenvilMcWrapperTest, OnlyTheFirstFailingConditionIsReported) {
-  compile(SENVIL_LOCAL_TIME, true);
+  compile(SENVIL_UNTIME_LOCAL, true);
   ASSERT_EQ(SenvilTranslate_async2sync(env, false, true), 0) << errors();
   ASSERT_EQ(SenvilTranslate_net2mono(env, false), 0) << errors();
   SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2mono(env);
@@ -56,7 +56,7 @@ TEST_F(SenvilMcWrapperTest, OnlyTheFirstFailingConditionIsReported) {
 }
 
 TEST_F(SenvilMcWrapperTest, AModelNotBuiltForTheSmtEnginesIsRefused) {
-  compile(SENVIL_GLOBAL_TIME, false);
+  compile(SENVIL_UNTIME_GLOBAL, false);
   // The stuttering chain ends in a network: nothing is built for the
   // engines there.
   SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2stutter(env);
@@ -70,7 +70,7 @@ TEST_F(SenvilMcWrapperTest, AModelNotBuiltForTheSmtEnginesIsRefused) {
 }
 
 TEST_F(SenvilMcWrapperTest, APropertyIsCheckedOnce) {
-  compile(SENVIL_GLOBAL_TIME, false);
+  compile(SENVIL_UNTIME_GLOBAL, false);
   ASSERT_EQ(SenvilTranslate_async2sync(env, false, true), 0) << errors();
   ASSERT_EQ(SenvilTranslate_net2mono(env, false), 0) << errors();
   SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2mono(env);

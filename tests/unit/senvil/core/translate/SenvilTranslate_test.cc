@@ -41,7 +41,7 @@
 
 namespace {
 
-const std::string kTank =
+const std::string kTranslateTank =
     tank_model("LTLSPEC G (t.x <= 10)\nHRELTLSPEC G (t.x <= 10)\n", false, false);
 
 class SenvilTranslateTest : public ZemoEnvTest {
@@ -64,7 +64,7 @@ class SenvilTranslateTest : public ZemoEnvTest {
 };
 
 TEST_F(SenvilTranslateTest, StepsRunInOrderAndOnce) {
-  ASSERT_TRUE(compile(kTank, false)) << errors();
+  ASSERT_TRUE(compile(kTranslateTank, false)) << errors();
   errors();
   EXPECT_EQ(SenvilTranslate_async2sync(env, false, true), 1);
   EXPECT_EQ(first_error(), "The network of (async) discrete processes must be built before!");
@@ -72,9 +72,9 @@ TEST_F(SenvilTranslateTest, StepsRunInOrderAndOnce) {
   EXPECT_EQ(SenvilTranslate_net2mono(env, false), 1);
   EXPECT_EQ(first_error(), "The network of (sync) discrete processes must be built before!");
 
-  ASSERT_EQ(discretize(SENVIL_GLOBAL_TIME), 0) << errors();
+  ASSERT_EQ(discretize(SENVIL_UNTIME_GLOBAL), 0) << errors();
   SenvilHyb2Disc_ptr stored = SenvilTranslate_get_hyb2disc(env);
-  EXPECT_EQ(discretize(SENVIL_GLOBAL_TIME), 1);
+  EXPECT_EQ(discretize(SENVIL_UNTIME_GLOBAL), 1);
   EXPECT_EQ(first_error(),
             "The (asynchronous) network of discrete processes has already been built!");
   EXPECT_EQ(SenvilTranslate_get_hyb2disc(env), stored);
@@ -127,7 +127,7 @@ TEST_F(SenvilTranslateTest, AFailedDiscretisationStoresNothing) {
         "  y : continuous;\nFLOW " + c.flow + "\n";
     ASSERT_TRUE(compile(model, false)) << errors();
     errors();
-    EXPECT_EQ(discretize(SENVIL_GLOBAL_TIME, c.rel_abs), 1) << c.flow;
+    EXPECT_EQ(discretize(SENVIL_UNTIME_GLOBAL, c.rel_abs), 1) << c.flow;
     EXPECT_NE(errors().find(c.message), std::string::npos) << c.flow;
     EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
     EXPECT_EQ(status() & 4u, 0u);
@@ -149,7 +149,7 @@ FLOW der(x) = 1 & der(y) = x
                       false))
       << errors();
   errors();
-  EXPECT_EQ(discretize(SENVIL_GLOBAL_TIME), 1);
+  EXPECT_EQ(discretize(SENVIL_UNTIME_GLOBAL), 1);
   EXPECT_NE(errors().find("Unsupported model: a disjunction in the invariant of a polynomial flow"),
             std::string::npos);
   EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
@@ -209,7 +209,7 @@ FLOW der(x) = 1
                       false))
       << errors();
   errors();
-  EXPECT_EQ(discretize(SENVIL_LOCAL_TIME), 1);
+  EXPECT_EQ(discretize(SENVIL_UNTIME_LOCAL), 1);
   EXPECT_EQ(first_error(),
             "Cannot use local-time semantic when the model contains shared constraints!");
   EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
