@@ -2,13 +2,16 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
 
-.PHONY: run test deps deps32 release test-build static32 fuzz ubsan-clang clean
+.PHONY: run test deps deps32 deps-clang release test-build static32 fuzz ubsan-clang clean
 
 deps:
 	@bash scripts/install-deps
 
 deps32:
 	@bash scripts/install-deps --static32
+
+deps-clang:
+	@bash scripts/install-deps --clang
 
 build/release/build.ninja: | deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,10 +46,9 @@ run: release
 	cd examples && ../build/release/tesk -quiet -tesk-discrete-time -source refinement.cmd
 	cd examples && ../build/release/tesk -quiet -source hybrid.cmd
 
-# TEST_UBSAN_CLANG=1 adds `make ubsan-clang` (below) to `make test` where
-# clang++ is installed. Off by default: it builds a second tree, of four
-# drivers.
-TEST_UBSAN_CLANG ?= 0
+# `make test` ends with `make ubsan-clang` (below), which installs clang
+# where it is missing; TEST_UBSAN_CLANG=0 leaves it out of a local run.
+TEST_UBSAN_CLANG ?= 1
 
 # The end-to-end tests also run the 32-bit executable. The default time
 # limit only catches hangs: the differential tests that take 20-40 s alone
@@ -56,37 +58,39 @@ TEST_UBSAN_CLANG ?= 0
 test: test-build static32
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 180
 ifeq ($(TEST_UBSAN_CLANG),1)
-	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory ubsan-clang; \
-	else echo "make test: clang++ is not installed; the clang undefined-behaviour run is skipped"; fi
+	@$(MAKE) --no-print-directory ubsan-clang
 endif
 
 # Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not
 # part of `make test`, which replays their corpus instead.
 FUZZ_TARGETS := dimacs aiger smv names psl cmd smt2 xmltrace kyv zemo
-build/fuzz/build.ninja: | deps
+build/fuzz/build.ninja: | deps deps-clang
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_FUZZ=ON
 
-fuzz: build/fuzz/build.ninja
+fuzz: deps-clang build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) $(addprefix --target fuzz-,$(FUZZ_TARGETS))
 
 # The end-to-end SMV and kyv cases (regress, corebatch, smvflat) on a clang
-# tree with clang's undefined-behaviour checks alone, some of which gcc lacks
-# (a function called through a pointer of another type) and some of which
-# the address sanitizer's allocator hides (an object aligned above malloc's
-# guarantee). Without the address sanitizer and debug information, and in
-# unity batches, it costs about a third of the fuzz tree.
+# tree with the two undefined-behaviour checks the sanitizer tree cannot
+# make: a function called through a pointer of another type (gcc has no
+# such check) and an object aligned above malloc's guarantee (the address
+# sanitizer's allocator aligns every block, so gcc's alignment check never
+# fires there). Every other check is the sanitizer tree's already; these two
+# alone, without debug information and in unity batches, cost about 515
+# CPU-seconds to build and 30 to run, against 775 for all of clang's checks.
 # The goldens are gcc's, so the run also catches output that depends on the
 # compiler (an order of evaluating arguments that makes terms or names).
 UBSAN_CASES := ^(regress/|corebatch/|smvflat/)
-build/ubsan/build.ninja: | deps
+UBSAN_CHECKS := function,alignment
+build/ubsan/build.ninja: | deps deps-clang
 	CC=clang CXX=clang++ cmake -S . -B build/ubsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0" -DCMAKE_C_FLAGS_DEBUG="-O1 -g0" -DTESK_UNITY=ON \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined" \
-	  -DCMAKE_C_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined"
+	  -DCMAKE_CXX_FLAGS="-fsanitize=$(UBSAN_CHECKS) -fno-sanitize-recover=$(UBSAN_CHECKS)" \
+	  -DCMAKE_C_FLAGS="-fsanitize=$(UBSAN_CHECKS) -fno-sanitize-recover=$(UBSAN_CHECKS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$(UBSAN_CHECKS)"
 
-ubsan-clang: build/ubsan/build.ninja
+ubsan-clang: deps-clang build/ubsan/build.ninja
 	cmake --build build/ubsan -j $(JOBS) --target tesk corebatch smvflat hasdelrun
 	cd build/ubsan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 120 -R '$(UBSAN_CASES)'
