@@ -74,6 +74,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ModelCheckEvaluator.h"
@@ -691,7 +692,7 @@ class Runner : public brox::SmtLib2Parser {
   template <typename Visit>
   static bool any_subterm(const Term_* t, Visit visit) {
     std::vector<const Term_*> stack{t};
-    std::set<const Term_*> seen;
+    std::unordered_set<const Term_*> seen;
     while (!stack.empty()) {
       const Term_* u = stack.back();
       stack.pop_back();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <tuple>
 #include <vector>
@@ -103,6 +104,8 @@ struct BoundIndex {
     struct Block {
       std::vector<Entry> entries;
       std::vector<uint8_t> open;
+      // How many flags of `open` are set: a scan skips a closed block whole.
+      size_t num_open = 0;
     };
     // A block and a place in it; the end is (number of blocks, 0).
     struct Place {
@@ -328,7 +331,12 @@ class Solver {
   uint64_t pushed_count_ = 0;
   std::vector<int> diseqs_;
   VarMap<std::vector<int>, true, true> var_constraints_;
-  VarMap<BoundIndex, true, false> bound_index_;
+  // Allocated on the first bound told on the variable: most variables
+  // (slacks of long chains) get none, and an index is four kinds wide.
+  VarMap<std::unique_ptr<BoundIndex>, true, false> bound_index_;
+  BoundIndex* find_bound_index(int x) {
+    return bound_index_.contains(x) ? bound_index_.slot(x).get() : nullptr;
+  }
   uint64_t tell_count_ = 0;
   // Telling order, id, block and place in the block.
   std::vector<std::tuple<uint64_t, int, uint32_t, uint32_t>> open_hits_;

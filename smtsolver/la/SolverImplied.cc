@@ -115,12 +115,15 @@ BoundIndex::Kind::Place BoundIndex::Kind::insert(Place p, const DNumber& b, uint
   const auto at = static_cast<std::ptrdiff_t>(p.at);
   k.entries.insert(k.entries.begin() + at, e);
   k.open.insert(k.open.begin() + at, flag ? 1 : 0);
+  if (flag) ++k.num_open;
   if (k.entries.size() < 2 * kBlockSize) return p;
   Block tail;
   const auto half = static_cast<std::ptrdiff_t>(kBlockSize);
   tail.entries.assign(std::make_move_iterator(k.entries.begin() + half),
                       std::make_move_iterator(k.entries.end()));
   tail.open.assign(k.open.begin() + half, k.open.end());
+  tail.num_open = static_cast<size_t>(std::count(tail.open.begin(), tail.open.end(), 1));
+  k.num_open -= tail.num_open;
   k.entries.resize(kBlockSize);
   k.open.resize(kBlockSize);
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(p.block) + 1, std::move(tail));
@@ -134,13 +137,16 @@ void BoundIndex::Kind::erase(Place p) {
   const uint32_t slot = k.entries[p.at].slot;
   pool[slot] = DNumber();
   free_slots.push_back(slot);
+  k.num_open -= k.open[p.at];
   k.entries.erase(k.entries.begin() + static_cast<std::ptrdiff_t>(p.at));
   k.open.erase(k.open.begin() + static_cast<std::ptrdiff_t>(p.at));
   if (k.entries.empty()) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(p.block));
 }
 
 void Solver::index_insert(int c, const RangeConstraint& r) {
-  BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
+  std::unique_ptr<BoundIndex>& index = bound_index_[r.var];
+  if (index == nullptr) index = std::make_unique<BoundIndex>();
+  BoundIndex::Kind& k = index->kinds[r.kind - 1];
   // The newest constraint goes after every equal bound.
   const BoundIndex::Kind::Place p = k.insert(k.place(r.bound, true), r.bound, r.seq, c, is_open(r));
   r.index_block = static_cast<uint32_t>(p.block);
@@ -148,17 +154,24 @@ void Solver::index_insert(int c, const RangeConstraint& r) {
 }
 
 void Solver::index_erase(const RangeConstraint& r) {
-  if (r.kind == 0 || !bound_index_.contains(r.var)) return;
-  BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
+  BoundIndex* index = find_bound_index(r.var);
+  if (r.kind == 0 || index == nullptr) return;
+  BoundIndex::Kind& k = index->kinds[r.kind - 1];
   BoundIndex::Kind::Place p;
   if (k.find(r, p)) k.erase(p);
 }
 
 void Solver::index_refresh(const RangeConstraint& r) {
-  if (r.kind == 0 || !bound_index_.contains(r.var)) return;
-  BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
+  BoundIndex* index = find_bound_index(r.var);
+  if (r.kind == 0 || index == nullptr) return;
+  BoundIndex::Kind& k = index->kinds[r.kind - 1];
   BoundIndex::Kind::Place p;
-  if (k.find(r, p)) k.blocks[p.block].open[p.at] = is_open(r) ? 1 : 0;
+  if (!k.find(r, p)) return;
+  BoundIndex::Kind::Block& block = k.blocks[p.block];
+  const uint8_t flag = is_open(r) ? 1 : 0;
+  block.num_open += flag;
+  block.num_open -= block.open[p.at];
+  block.open[p.at] = flag;
 }
 
 void Solver::set_never_deducible(int c, bool on) {
@@ -172,6 +185,7 @@ void Solver::collect_open(BoundIndex::Kind& k, BoundIndex::Kind::Place from,
                           BoundIndex::Kind::Place to, int skip) {
   for (size_t b = from.block; b < k.blocks.size() && b <= to.block; ++b) {
     BoundIndex::Kind::Block& block = k.blocks[b];
+    if (block.num_open == 0) continue;
     uint8_t* base = block.open.data();
     size_t i = b == from.block ? from.at : 0;
     const size_t last = b == to.block ? to.at : block.open.size();
@@ -183,6 +197,7 @@ void Solver::collect_open(BoundIndex::Kind& k, BoundIndex::Kind::Place from,
       if (e.id != skip) {
         open_hits_.emplace_back(e.seq, e.id, static_cast<uint32_t>(b), static_cast<uint32_t>(i));
         base[i] = 0;
+        --block.num_open;
       }
       ++i;
     }
@@ -193,8 +208,9 @@ void Solver::collect_open(BoundIndex::Kind& k, BoundIndex::Kind::Place from,
 // places of the bound ranges that can_deduce accepts, queued in telling order.
 void Solver::try_trivial_implications(int id, const RangeConstraint& c, bool as_upper) {
   const int restriction = !proofs_enabled_ ? 0 : (as_upper ? 1 : 3);
-  if (!bound_index_.contains(c.var)) return;
-  BoundIndex& index = bound_index_[c.var];
+  BoundIndex* found = find_bound_index(c.var);
+  if (found == nullptr) return;
+  BoundIndex& index = *found;
   BoundIndex::Kind& lower = index.kinds[RangeConstraint::LOWER - 1];
   BoundIndex::Kind& upper = index.kinds[RangeConstraint::UPPER - 1];
   BoundIndex::Kind& equal = index.kinds[RangeConstraint::EQUAL - 1];
