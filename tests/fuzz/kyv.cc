@@ -1,10 +1,12 @@
 // Fuzz target: a kyv contract model read and compiled (the compiler checks
 // names, types and connections), as the contract commands take it.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "FuzzEnv.h"
@@ -27,21 +29,37 @@ FP_V_E pairs[][2] = {{fuzz::hrcInit, Hrc_quit},
                      {Hreltl_Init, Hreltl_Quit},
                      {TeskPkg_Init, TeskPkg_Quit}};
 
-// The compiler writes its log in the working directory: a private one.
-void enter_scratch_directory() {
-  static const bool entered = [] {
-    char tmpl[] = "/tmp/tesk-fuzz-kyv-XXXXXX";
-    return mkdtemp(tmpl) != nullptr && chdir(tmpl) == 0;
-  }();
-  (void)entered;
-}
+// The package opens its log in the working directory when the environment
+// starts: a private one then, and back at once, since libFuzzer reads and
+// writes the corpus and artifacts by the paths it was given, which may be
+// relative.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() : back_(open(".", O_RDONLY | O_DIRECTORY)) {
+    static const std::string scratch = [] {
+      char tmpl[] = "/tmp/tesk-fuzz-kyv-XXXXXX";
+      return std::string(mkdtemp(tmpl) != nullptr ? tmpl : ".");
+    }();
+    if (chdir(scratch.c_str()) != 0) abort();
+  }
+  ~InScratchDirectory() {
+    if (back_ < 0 || fchdir(back_) != 0) abort();
+    close(back_);
+  }
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+ private:
+  int back_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enter_scratch_directory();
   std::string text = fuzz::asText(data, size);
+  std::optional<InScratchDirectory> scratch{std::in_place};
   fuzz::FuzzEnv f(pairs, 5);
+  scratch.reset();
   KorvuEnv_ptr env = f.env();
   auto* opts = node_env_options(env);
   OptsHandler_set_bool_option_value(opts, TESK_DISCRETE_TIME, true);

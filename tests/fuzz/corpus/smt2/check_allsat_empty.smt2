@@ -1,0 +1,3 @@
+(declare-fun p () Bool)
+(assert p)
+(check-allsat ())
