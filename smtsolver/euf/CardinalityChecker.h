@@ -44,7 +44,9 @@ class CardinalityChecker : public TheorySolver {
 
   const char* get_name() const override { return "CARDINALITY"; }
   void add_theory_solver(TheorySolver* s) { solvers.push_back(s); }
-  // True when lemmas were queued.
+  // True when lemmas were queued. The theory check of the base class stays
+  // visible beside it: this one takes no approximation flag.
+  using TheorySolver::check;
   bool check();
   // The first value a registered solver gives, or the term itself.
   const Term_* get_value(const Term_* t);
