@@ -501,6 +501,9 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
   text.push_back('\0');
   text.push_back('\0');
   start_psl_parse(env);
+  // As for a command string: line 1, not the count of the text read before.
+  korvu_yylineno = 1;
+  psl_yylineno = 1;
   YY_BUFFER_STATE buffer = psl_yy_scan_buffer(text.data(), text.size());
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   int status = 1;
