@@ -24,11 +24,15 @@ void Parser_switch_to_psl();
 void Parser_switch_to_smv();
 
 int Parser_ReadSMVFromFile(KorvuEnv_ptr env, const char* filename);
+// The text's first line is first_line: the line its nodes and syntax errors
+// carry. A string read from a file's element passes that element's line.
 int Parser_ReadCmdFromString(KorvuEnv_ptr env, int argc, const char** argv, const char* head,
-                             const char* tail, node_ptr* pc);
+                             const char* tail, node_ptr* pc, int first_line = 1);
 int Parser_ReadCmdFromFile(KorvuEnv_ptr env, const char* filename, node_ptr* res);
 int Parser_ReadNextExprFromFile(KorvuEnv_ptr env, const char* filename, node_ptr* res);
 int Parser_ReadSimpExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res);
+int Parser_ReadSimpExprFromStringAt(KorvuEnv_ptr env, const char* str_expr, int first_line,
+                                    node_ptr* res);
 int Parser_ReadNextExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res);
 int Parser_ReadTypeFromString(KorvuEnv_ptr env, const char* str_type, node_ptr* res);
 int Parser_ReadIdentifierExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res);

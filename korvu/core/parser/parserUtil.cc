@@ -403,7 +403,7 @@ static auto with_input_file(KorvuEnv_ptr env, const char* name, Work&& work) {
 }
 
 int Parser_ReadCmdFromString(KorvuEnv_ptr env, int argc, const char** argv, const char* head,
-                             const char* tail, node_ptr* pc) {
+                             const char* tail, node_ptr* pc, int first_line) {
   std::string text = head != nullptr ? head : "";
   for (int i = 1; i < argc; ++i) {
     text += argv[i];
@@ -415,6 +415,9 @@ int Parser_ReadCmdFromString(KorvuEnv_ptr env, int argc, const char** argv, cons
     StreamMgr_print_error(node_env_streams(env), "%s\n", text.c_str());
   }
   node_ptr tree = nullptr;
+  // The scanner's line counter is shared by every parse: a string must not
+  // continue the count of the text read before it.
+  korvu_yylineno = first_line;
   const int status = with_input_file(
       env, "<command-line>", [&] { return parse_string(env, text, PARSER_MODE_COMMAND, &tree); });
   if (pc != nullptr) *pc = tree;
@@ -450,14 +453,20 @@ int Parser_ReadLtlExprFromFile(KorvuEnv_ptr env, const char* filename) {
   return read_from_file(env, filename, PARSER_MODE_EXPR, nullptr);
 }
 
-static int read_prefixed(KorvuEnv_ptr env, const char* prefix, const char* text, node_ptr* res) {
+static int read_prefixed(KorvuEnv_ptr env, const char* prefix, const char* text, node_ptr* res,
+                         int first_line = 1) {
   if (res != nullptr) *res = nullptr;
   const char* argv[2] = {"", text};
-  return Parser_ReadCmdFromString(env, 2, argv, prefix, " ;\n", res);
+  return Parser_ReadCmdFromString(env, 2, argv, prefix, " ;\n", res, first_line);
 }
 
 int Parser_ReadSimpExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res) {
   return read_prefixed(env, "SIMPWFF ", str_expr, res);
+}
+
+int Parser_ReadSimpExprFromStringAt(KorvuEnv_ptr env, const char* str_expr, int first_line,
+                                    node_ptr* res) {
+  return read_prefixed(env, "SIMPWFF ", str_expr, res, first_line);
 }
 
 int Parser_ReadNextExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res) {
@@ -492,6 +501,9 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
   text.push_back('\0');
   text.push_back('\0');
   start_psl_parse(env);
+  // As for a command string: line 1, not the count of the text read before.
+  korvu_yylineno = 1;
+  psl_yylineno = 1;
   YY_BUFFER_STATE buffer = psl_yy_scan_buffer(text.data(), text.size());
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   int status = 1;

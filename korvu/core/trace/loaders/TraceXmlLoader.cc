@@ -160,8 +160,10 @@ int trace_xml_loader_parse(TraceXmlLoader_ptr self, const char* text, node_ptr* 
   const bool lax = OptsHandler_get_bool_option_value(opts, OPT_PARSER_IS_LAX);
   OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, true);
   int status = 1;
-  ErrorMgr_protect(node_env_error_mgr(env),
-                   [&] { status = Parser_ReadSimpExprFromString(env, text, out); });
+  // Read at the element's line, which the parsed nodes carry.
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    status = Parser_ReadSimpExprFromStringAt(env, text, xml_line(self), out);
+  });
   OptsHandler_set_bool_option_value(opts, OPT_PARSER_IS_LAX, lax);
   return status;
 }

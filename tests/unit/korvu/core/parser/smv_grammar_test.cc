@@ -244,6 +244,23 @@ TEST_F(SmvGrammarTest, CommandsWrapTheirExpressionInAMainContext) {
   EXPECT_EQ(dump_tree(tree), "COMPID(DOT(a,b))");
 }
 
+// The scanner's line counter is shared by every parse: each string starts
+// at its own first line, whatever was read before it.
+TEST_F(SmvGrammarTest, StringsStartAtTheirFirstLine) {
+  node_ptr tree = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(protect([&] { Parser_ReadSimpExprFromString(env, "a & b", &tree); }));
+    EXPECT_EQ(node_get_lineno(cdr(car(tree))), 1) << "parse " << i;
+  }
+  ASSERT_TRUE(protect([&] { Parser_ReadSimpExprFromStringAt(env, "a & b", 7, &tree); }));
+  EXPECT_EQ(node_get_lineno(cdr(car(tree))), 7);
+  clear_errors();
+  const char* argv[2] = {"", "a &"};
+  ASSERT_TRUE(protect(
+      [&] { EXPECT_EQ(Parser_ReadCmdFromString(env, 2, argv, "SIMPWFF ", " ;\n", &tree), 1); }));
+  EXPECT_EQ(errors(), "\nfile <command-line>: line 1: at token \";\": syntax error\n");
+}
+
 TEST_F(SmvGrammarTest, BackwardCompatibleCaseConditions) {
   set_backward_comp(opts);
   set_input_file(opts, "m.smv");

@@ -63,6 +63,16 @@ TEST_F(PslRecoveryTest, RecoveredErrorsAreReportedAndTheParseFails) {
   }
 }
 
+TEST_F(PslRecoveryTest, AStringStartsAtLineOneAfterAFile) {
+  const std::string path = write_file("five.psl", "always\n\n\n\n  (a);\n");
+  node_ptr tree = nullptr;
+  ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_read_psl_from_file(env, path.c_str(), &tree), 0); }));
+  clear_errors();
+  bool unwound = false;
+  EXPECT_EQ(parse("a b", &unwound), nullptr);
+  EXPECT_EQ(errors(), "PSL parse error line 1: syntax error\n");
+}
+
 TEST_F(PslRecoveryTest, TheNextParseStartsWithoutErrors) {
   bool unwound = false;
   EXPECT_EQ(parse("always [a b]", &unwound), nullptr);
