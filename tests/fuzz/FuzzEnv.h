@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "korvu/core/cinit/KorvuCore.h"
@@ -48,7 +49,9 @@ class FuzzEnv {
   // The bytes written to a private file; its name (removed with the
   // environment).
   const char* asFile(const uint8_t* data, size_t size, const char* suffix) {
-    file_ = "/tmp/tesk-fuzz-" + std::to_string(getpid()) + suffix;
+    file_ = (std::filesystem::temp_directory_path() /
+             ("tesk-fuzz-" + std::to_string(getpid()) + suffix))
+                .string();
     FILE* f = fopen(file_.c_str(), "wb");
     if (f == nullptr) return nullptr;
     fwrite(data, 1, size, f);

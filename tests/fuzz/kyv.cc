@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,23 @@ FP_V_E pairs[][2] = {{fuzz::hrcInit, Hrc_quit},
                      {Hreltl_Init, Hreltl_Quit},
                      {TeskPkg_Init, TeskPkg_Quit}};
 
+// A private directory, removed with what the package left in it (its log)
+// when the process exits.
+struct ScratchDirectory {
+  std::string path;
+  ScratchDirectory() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tesk-fuzz-kyv-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) abort();
+    path = tmpl;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+};
+
 // The package opens its log in the working directory when the environment
 // starts: a private one then, and back at once, since libFuzzer reads and
 // writes the corpus and artifacts by the paths it was given, which may be
@@ -36,11 +54,8 @@ FP_V_E pairs[][2] = {{fuzz::hrcInit, Hrc_quit},
 class InScratchDirectory {
  public:
   InScratchDirectory() : back_(open(".", O_RDONLY | O_DIRECTORY)) {
-    static const std::string scratch = [] {
-      char tmpl[] = "/tmp/tesk-fuzz-kyv-XXXXXX";
-      return std::string(mkdtemp(tmpl) != nullptr ? tmpl : ".");
-    }();
-    if (chdir(scratch.c_str()) != 0) abort();
+    static const ScratchDirectory scratch;
+    if (chdir(scratch.path.c_str()) != 0) abort();
   }
   ~InScratchDirectory() {
     if (back_ < 0 || fchdir(back_) != 0) abort();

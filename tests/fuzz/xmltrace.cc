@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "FuzzEnv.h"
@@ -28,18 +29,27 @@ const char kModel[] =
     "ASSIGN init(x) := 0; next(x) := go & x < 5 ? x + 1 : x;\n"
     "  next(w) := w + 0ud3_1;\n";
 
-// The model as a file of this process, written once.
-const char* model_file() {
-  static const std::string path = [] {
-    std::string p = "/tmp/tesk-fuzz-model-" + std::to_string(getpid()) + ".smv";
-    FILE* f = fopen(p.c_str(), "w");
+// The model as a file of this process, written once and removed when the
+// process exits.
+struct ModelFile {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("tesk-fuzz-model-" + std::to_string(getpid()) + ".smv"))
+                         .string();
+  ModelFile() {
+    FILE* f = fopen(path.c_str(), "w");
     if (f != nullptr) {
       fputs(kModel, f);
       fclose(f);
     }
-    return p;
-  }();
-  return path.c_str();
+  }
+  ~ModelFile() { unlink(path.c_str()); }
+  ModelFile(const ModelFile&) = delete;
+  ModelFile& operator=(const ModelFile&) = delete;
+};
+
+const char* model_file() {
+  static const ModelFile model;
+  return model.path.c_str();
 }
 
 }  // namespace

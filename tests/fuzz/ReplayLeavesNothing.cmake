@@ -1,0 +1,15 @@
+# Replays a corpus (-DEXE, -DCORPUS) with TMPDIR at a fresh directory (-DTMP)
+# and fails when the replay fails or leaves a file there: a fuzz target's
+# scratch files go when its process ends.
+file(REMOVE_RECURSE ${TMP})
+file(MAKE_DIRECTORY ${TMP})
+set(ENV{TMPDIR} ${TMP})
+execute_process(COMMAND ${EXE} ${CORPUS} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "replay of ${CORPUS} failed: ${rc}")
+endif()
+file(GLOB left ${TMP}/*)
+if(left)
+  message(FATAL_ERROR "the replay left ${left}")
+endif()
+file(REMOVE_RECURSE ${TMP})
