@@ -27,11 +27,12 @@ build/test/build.ninja: | deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DTESK_SANITIZE=ON -DTESK_WERROR=ON
 
 # The statically linked 32-bit executable, build/static32/tesk (optimised,
-# assertions on), with the numbers table driver its tests compare.
+# assertions on), with the numbers table driver its tests compare. -O1, not
+# -O2: 424 CPU-seconds to build instead of 570, and its tests run as fast.
 build/static32/build.ninja: | deps32
 	cmake -S . -B build/static32 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
-	  -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DCMAKE_C_FLAGS_RELEASE="-O2" -DTESK_STATIC32=ON
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O1" -DCMAKE_C_FLAGS_RELEASE="-O1" -DTESK_STATIC32=ON
 
 static32: deps32 build/static32/build.ninja
 	cmake --build build/static32 -j $(JOBS) --target tesk numtable
@@ -78,14 +79,18 @@ fuzz: deps-clang build/fuzz/build.ninja
 # sanitizer's allocator aligns every block, so gcc's alignment check never
 # fires there). Every other check is the sanitizer tree's already; these two
 # alone, without debug information and in unity batches, cost about 515
-# CPU-seconds to build and 30 to run, against 775 for all of clang's checks.
+# CPU-seconds to build and 30 to run at -O1, against 775 for all of clang's
+# checks. Unoptimised, the build takes 270 and the run 250, the SMT solver's
+# search a dozen times slower; so all but the solver compile at -O0 (the two
+# checks fire there as at -O1), the solver at -O1: 385 to build, 67 to run.
 # The goldens are gcc's, so the run also catches output that depends on the
 # compiler (an order of evaluating arguments that makes terms or names).
 UBSAN_CASES := ^(regress/|corebatch/|smvflat/)
 UBSAN_CHECKS := function,alignment
 build/ubsan/build.ninja: | deps deps-clang
 	CC=clang CXX=clang++ cmake -S . -B build/ubsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0" -DCMAKE_C_FLAGS_DEBUG="-O1 -g0" -DTESK_UNITY=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DTESK_UNITY=ON \
+	  -DTESK_SMTSOLVER_FLAGS=-O1 \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=$(UBSAN_CHECKS) -fno-sanitize-recover=$(UBSAN_CHECKS)" \
 	  -DCMAKE_C_FLAGS="-fsanitize=$(UBSAN_CHECKS) -fno-sanitize-recover=$(UBSAN_CHECKS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$(UBSAN_CHECKS)"

@@ -121,6 +121,14 @@ set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
 
 tesk_component(NAME cdclsat UNITY DIRS cdclsat)
 tesk_component(NAME smtsolver UNITY DIRS smtsolver DEPS tesk_gmp)
+# Compiler options of the SMT solver's library alone, after the tree's own:
+# the clang tree (Makefile, ubsan-clang) compiles everything unoptimised but
+# the solver, where its tests spend their time.
+set(TESK_SMTSOLVER_FLAGS "" CACHE STRING "Compiler options of the smtsolver library alone")
+if(TESK_SMTSOLVER_FLAGS)
+  separate_arguments(tesk_smtsolver_flags UNIX_COMMAND "${TESK_SMTSOLVER_FLAGS}")
+  target_compile_options(smtsolver PRIVATE ${tesk_smtsolver_flags})
+endif()
 # The flat interface's version text names the source revision of the build;
 # only that one file gets it, so other objects stay cache hits across commits.
 execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

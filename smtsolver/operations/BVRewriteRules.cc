@@ -506,7 +506,9 @@ namespace {
 
 template <class... R>
 void add(std::vector<std::unique_ptr<TermNormalizer::norm_fun>>& out) {
-  (out.push_back(std::make_unique<R>()), ...);
+  // One owner type for every rule: a unique pointer of each rule's own type
+  // would be code generated a hundred and eighty times over.
+  (out.push_back(std::unique_ptr<TermNormalizer::norm_fun>(new R())), ...);
 }
 
 }  // namespace

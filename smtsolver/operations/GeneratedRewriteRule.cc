@@ -788,3 +788,23 @@ bool Program::apply(TermManager* mgr, const Term_* t, const Term_** out) const {
 }
 
 }  // namespace brox::genrule
+
+namespace brox {
+
+SymbolTag::tag GeneratedRule::get_applicant() {
+  return program_().applicant();
+}
+
+bool GeneratedRule::operator()(TermManager* mgr, const Term_* t, const Term_** result) const {
+  return program_().apply(mgr, t, result);
+}
+
+std::string GeneratedRule::get_signature() {
+  return signature_;
+}
+
+TermNormalizer::norm_group GeneratedRule::get_group() const {
+  return TermNormalizer::NORM_GROUP_BV;
+}
+
+}  // namespace brox

@@ -90,42 +90,57 @@ class Program {
 
 }  // namespace genrule
 
-// Base of every rule class: the class is its own identity; its program is
-// compiled from the signature on first use and shared by all its objects.
-template <class Self>
+// Base of every rule class: the class is its own identity (its name spells
+// its text); what the classes share is compiled once, in the .cc, so that a
+// source defining a hundred rules generates little more than a constructor
+// of each.
 class GeneratedRule : public TermNormalizer::norm_fun {
  public:
-  SymbolTag::tag get_applicant() override { return program().applicant(); }
-  bool operator()(TermManager* mgr, const Term_* t, const Term_** result) const override {
-    return program().apply(mgr, t, result);
-  }
-  std::string get_signature() override { return Self::signature; }
-  TermNormalizer::norm_group get_group() const override { return TermNormalizer::NORM_GROUP_BV; }
+  SymbolTag::tag get_applicant() override;
+  bool operator()(TermManager* mgr, const Term_* t, const Term_** result) const override;
+  std::string get_signature() override;
+  TermNormalizer::norm_group get_group() const override;
 
-  static const genrule::Program& program() {
-    static const genrule::Program compiled(Self::signature, guard_text());
-    return compiled;
-  }
+ protected:
+  using ProgramOf = const genrule::Program& (*)();
+  GeneratedRule(ProgramOf program, const char* signature)
+      : program_(program), signature_(signature) {}
 
  private:
-  static std::string_view guard_text() {
-    if constexpr (requires { Self::extra_conditions; }) return Self::extra_conditions;
-    return {};
-  }
+  ProgramOf program_;
+  const char* signature_;
 };
 
-#define BROX_GENERATED_RULE(Name, Signature)              \
-  class Name final : public ::brox::GeneratedRule<Name> { \
-   public:                                                \
-    static constexpr const char* signature = Signature;   \
+// The further conditions of a guarded rule (BROX_GUARDED_GENERATED_RULE).
+template <class Rule>
+constexpr std::string_view guard_of() {
+  if constexpr (requires { Rule::extra_conditions; }) return Rule::extra_conditions;
+  return {};
+}
+
+// The program of a rule class, compiled from its text on first use and
+// shared by all its objects.
+template <class Rule>
+const genrule::Program& program_of() {
+  constexpr std::string_view guard = guard_of<Rule>();
+  static const genrule::Program compiled(Rule::signature, guard);
+  return compiled;
+}
+
+#define BROX_GENERATED_RULE(Name, Signature)                                \
+  class Name final : public ::brox::GeneratedRule {                         \
+   public:                                                                  \
+    static constexpr const char* signature = Signature;                     \
+    Name() : ::brox::GeneratedRule(&::brox::program_of<Name>, signature) {} \
   }
 
 // A rule whose text alone would also rewrite terms whose value it changes.
-#define BROX_GUARDED_GENERATED_RULE(Name, Signature, Guard) \
-  class Name final : public ::brox::GeneratedRule<Name> {   \
-   public:                                                  \
-    static constexpr const char* signature = Signature;     \
-    static constexpr const char* extra_conditions = Guard;  \
+#define BROX_GUARDED_GENERATED_RULE(Name, Signature, Guard)                 \
+  class Name final : public ::brox::GeneratedRule {                         \
+   public:                                                                  \
+    static constexpr const char* signature = Signature;                     \
+    static constexpr const char* extra_conditions = Guard;                  \
+    Name() : ::brox::GeneratedRule(&::brox::program_of<Name>, signature) {} \
   }
 
 // The 179 bit-vector rules of the standard simplification set, in their

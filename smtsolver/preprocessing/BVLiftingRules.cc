@@ -17,12 +17,13 @@ namespace {
 // the live mode at every application, so a later change of the option
 // takes effect at once; without a configuration it acts as under mode 0.
 template <class Self>
-class ConfiguredGeneratedRule : public GeneratedRule<Self> {
+class ConfiguredGeneratedRule : public GeneratedRule {
  public:
-  explicit ConfiguredGeneratedRule(const Configuration::Theory::Bv* bv) : bv(bv) {}
+  explicit ConfiguredGeneratedRule(const Configuration::Theory::Bv* bv)
+      : GeneratedRule(&program_of<Self>, Self::signature), bv(bv) {}
   bool operator()(TermManager* mgr, const Term_* t, const Term_** result) const override {
     if (bv != nullptr && bv->div_by_zero_mode != 0) return false;
-    return GeneratedRule<Self>::operator()(mgr, t, result);
+    return GeneratedRule::operator()(mgr, t, result);
   }
 
  private:
@@ -189,9 +190,9 @@ namespace {
 template <class R>
 std::unique_ptr<TermNormalizer::norm_fun> make_rule(const Configuration::Theory::Bv* bv) {
   if constexpr (std::is_constructible_v<R, const Configuration::Theory::Bv*>) {
-    return std::make_unique<R>(bv);
+    return std::unique_ptr<TermNormalizer::norm_fun>(new R(bv));
   } else {
-    return std::make_unique<R>();
+    return std::unique_ptr<TermNormalizer::norm_fun>(new R());
   }
 }
 
