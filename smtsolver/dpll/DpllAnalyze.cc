@@ -315,33 +315,49 @@ void DpllSolver::resolve_removed_literals() {
 }
 
 bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level0) {
+  // The hottest loop of conflict analysis on bit-blasted problems: it walks
+  // the reason graph through raw arrays, with no container call per literal
+  // (each is an out-of-line call in the sanitizer tree).
   const int32_t pv = lit_var(p);
-  if (reason[pv] == nullptr || reason[pv] == lazy_reason) return false;
-  if (level[pv] == 0 && !allow_level0) return false;
-  analyze_stack.clear();
-  analyze_stack.push_back(p);
-  const size_t top = analyze_toclear.size();
-  while (!analyze_stack.empty()) {
-    const Lit q = analyze_stack.back();
-    analyze_stack.pop_back();
-    Clause* c = reason[lit_var(q)];
-    if (c->size() == 2 && lit_var((*c)[0]) != lit_var(q)) std::swap((*c)[0], (*c)[1]);
-    for (uint32_t k = 1; k < c->size(); ++k) {
-      const Lit x = (*c)[k];
+  Clause* const* const reasons = reason.data();
+  const int32_t* const levels = level.data();
+  uint8_t* const marks = seen.data();
+  Clause* const lazy = lazy_reason;
+  if (reasons[pv] == nullptr || reasons[pv] == lazy) return false;
+  if (levels[pv] == 0 && !allow_level0) return false;
+  // A literal enters the stack only once it is marked, and every marked
+  // variable is entered once: one slot a variable, plus p's, is enough for
+  // the stack and for the list of the literals marked here.
+  const size_t room = seen.size() + 1;
+  if (analyze_stack.size() < 2 * room) analyze_stack.resize(2 * room);
+  Lit* const stack = analyze_stack.data();
+  Lit* const marked = stack + room;
+  size_t depth = 0;
+  size_t count = 0;
+  stack[depth++] = p;
+  const bool skip_level0 = !proof_logging;
+  while (depth != 0) {
+    const Lit q = stack[--depth];
+    Clause* c = reasons[lit_var(q)];
+    Lit* const lits = c->begin();
+    const uint32_t n = c->size();
+    if (n == 2 && lit_var(lits[0]) != lit_var(q)) std::swap(lits[0], lits[1]);
+    for (uint32_t k = 1; k < n; ++k) {
+      const Lit x = lits[k];
       const int32_t v = lit_var(x);
-      if (seen[v] != 0) continue;
-      if (!proof_logging && level[v] == 0) continue;
-      if (reason[v] == nullptr || reason[v] == lazy_reason ||
-          ((1u << (level[v] & 31)) & abstract_levels) == 0) {
-        for (size_t i = top; i < analyze_toclear.size(); ++i) seen[lit_var(analyze_toclear[i])] = 0;
-        analyze_toclear.resize(top);
+      if (marks[v] != 0) continue;
+      if (skip_level0 && levels[v] == 0) continue;
+      if (reasons[v] == nullptr || reasons[v] == lazy ||
+          ((1u << (levels[v] & 31)) & abstract_levels) == 0) {
+        for (size_t i = 0; i < count; ++i) marks[lit_var(marked[i])] = 0;
         return false;
       }
-      seen[v] = 1;
-      analyze_stack.push_back(x);
-      analyze_toclear.push_back(x);
+      marks[v] = 1;
+      stack[depth++] = x;
+      marked[count++] = x;
     }
   }
+  analyze_toclear.insert(analyze_toclear.end(), marked, marked + count);
   return true;
 }
 
