@@ -230,6 +230,7 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
         }
       }
     }
+    analyze_failed.clear();
     for (size_t i = 1; i < out.size(); ++i) {
       if (!lit_redundant(out[i], abstract_levels, allow_level0)) {
         out[j++] = out[i];
@@ -237,6 +238,7 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
         analyze_toclear.push_back(out[i]);
       }
     }
+    for (int32_t v : analyze_failed) seen[v] = 0;
   } else {
     for (size_t i = 1; i < out.size(); ++i) {
       const int32_t x = lit_var(out[i]);
@@ -315,9 +317,15 @@ void DpllSolver::resolve_removed_literals() {
 }
 
 bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level0) {
-  // The hottest loop of conflict analysis on bit-blasted problems: it walks
-  // the reason graph through raw arrays, with no container call per literal
-  // (each is an out-of-line call in the sanitizer tree).
+  // A depth-first walk of the reason graph from p, through raw arrays (each
+  // container call is an out-of-line call in the sanitizer tree). A literal
+  // met on the way marked 1 is in the clause or shown redundant before; a
+  // literal marked 2 reaches, from an earlier walk of this conflict, one
+  // that cannot be resolved away. The walks that fail mark every literal on
+  // the path to the failure with 2, so the later ones stop there instead of
+  // walking the same graph again: on bit-blasted arithmetic that graph is
+  // large and most walks fail. The answer is the same: the literals marked
+  // 1 only grow, and none can lie on a path to a failure.
   const int32_t pv = lit_var(p);
   Clause* const* const reasons = reason.data();
   const int32_t* const levels = level.data();
@@ -325,37 +333,53 @@ bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level
   Clause* const lazy = lazy_reason;
   if (reasons[pv] == nullptr || reasons[pv] == lazy) return false;
   if (levels[pv] == 0 && !allow_level0) return false;
-  // A literal enters the stack only once it is marked, and every marked
+  // A literal enters the path only once it is marked, and every marked
   // variable is entered once: one slot a variable, plus p's, is enough for
-  // the stack and for the list of the literals marked here.
+  // the path and for the list of the literals marked here.
   const size_t room = seen.size() + 1;
   if (analyze_stack.size() < 2 * room) analyze_stack.resize(2 * room);
-  Lit* const stack = analyze_stack.data();
-  Lit* const marked = stack + room;
+  if (analyze_next.size() < room) analyze_next.resize(room);
+  Lit* const path = analyze_stack.data();
+  Lit* const marked = path + room;
+  uint32_t* const next = analyze_next.data();
+  const bool skip_level0 = !proof_logging;
+  auto orient = [&](Lit q) {
+    Clause* c = reasons[lit_var(q)];
+    if (c->size() == 2 && lit_var((*c)[0]) != lit_var(q)) std::swap((*c)[0], (*c)[1]);
+  };
   size_t depth = 0;
   size_t count = 0;
-  stack[depth++] = p;
-  const bool skip_level0 = !proof_logging;
+  orient(p);
+  path[depth] = p;
+  next[depth++] = 1;
   while (depth != 0) {
-    const Lit q = stack[--depth];
+    const Lit q = path[depth - 1];
     Clause* c = reasons[lit_var(q)];
-    Lit* const lits = c->begin();
-    const uint32_t n = c->size();
-    if (n == 2 && lit_var(lits[0]) != lit_var(q)) std::swap(lits[0], lits[1]);
-    for (uint32_t k = 1; k < n; ++k) {
-      const Lit x = lits[k];
-      const int32_t v = lit_var(x);
-      if (marks[v] != 0) continue;
-      if (skip_level0 && levels[v] == 0) continue;
-      if (reasons[v] == nullptr || reasons[v] == lazy ||
-          ((1u << (levels[v] & 31)) & abstract_levels) == 0) {
-        for (size_t i = 0; i < count; ++i) marks[lit_var(marked[i])] = 0;
-        return false;
-      }
-      marks[v] = 1;
-      stack[depth++] = x;
-      marked[count++] = x;
+    const uint32_t k = next[depth - 1];
+    if (k >= c->size()) {
+      --depth;
+      continue;
     }
+    next[depth - 1] = k + 1;
+    const Lit x = (*c)[k];
+    const int32_t v = lit_var(x);
+    const uint8_t mark = marks[v];
+    if (mark == 1) continue;
+    if (skip_level0 && levels[v] == 0) continue;
+    if (mark == 2 || reasons[v] == nullptr || reasons[v] == lazy ||
+        ((1u << (levels[v] & 31)) & abstract_levels) == 0) {
+      for (size_t i = 0; i < count; ++i) marks[lit_var(marked[i])] = 0;
+      for (size_t i = 1; i < depth; ++i) {
+        marks[lit_var(path[i])] = 2;
+        analyze_failed.push_back(lit_var(path[i]));
+      }
+      return false;
+    }
+    marks[v] = 1;
+    marked[count++] = x;
+    orient(x);
+    path[depth] = x;
+    next[depth++] = 1;
   }
   analyze_toclear.insert(analyze_toclear.end(), marked, marked + count);
   return true;
