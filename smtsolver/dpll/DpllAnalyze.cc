@@ -343,13 +343,12 @@ bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level
   Lit* const marked = path + room;
   uint32_t* const next = analyze_next.data();
   const bool skip_level0 = !proof_logging;
-  auto orient = [&](Lit q) {
-    Clause* c = reasons[lit_var(q)];
-    if (c->size() == 2 && lit_var((*c)[0]) != lit_var(q)) std::swap((*c)[0], (*c)[1]);
-  };
   size_t depth = 0;
   size_t count = 0;
-  orient(p);
+  {
+    Lit* const lits = reasons[pv]->begin();
+    if (reasons[pv]->size() == 2 && lit_var(lits[0]) != pv) std::swap(lits[0], lits[1]);
+  }
   path[depth] = p;
   next[depth++] = 1;
   while (depth != 0) {
@@ -377,7 +376,8 @@ bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level
     }
     marks[v] = 1;
     marked[count++] = x;
-    orient(x);
+    Lit* const lits = reasons[v]->begin();
+    if (reasons[v]->size() == 2 && lit_var(lits[0]) != v) std::swap(lits[0], lits[1]);
     path[depth] = x;
     next[depth++] = 1;
   }
