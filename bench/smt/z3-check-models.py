@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Has z3 check every model the SMT-LIB 2 driver prints for a script.
 
-    z3-check-models.py DRIVER SCRIPT [DRIVER-ARG]...
+    z3-check-models.py [--answers FILE] DRIVER SCRIPT [DRIVER-ARG]...
 
-Runs the driver once for its answers, then again with a get-value after
+Runs the driver once for its answers (or reads them from FILE, the output
+of a run with the same arguments the caller made already), then again with a get-value after
 every check it answered sat, asking for every constant and every function
 application in the assertions in scope (so the values decide every atom;
 the applications are the function tables the model needs). For each reply,
@@ -120,9 +121,16 @@ def main():
     if shutil.which("z3") is None:
         print("z3 not found: skipped")
         return 77
-    driver, script, opts = sys.argv[1], sys.argv[2], sys.argv[3:]
+    args = sys.argv[1:]
+    given = None
+    if args[:1] == ["--answers"]:
+        given, args = args[1], args[2:]
+    driver, script, opts = args[0], args[1], args[2:]
     cmds = sexprs(open(script).read())
-    answers = run([driver] + opts + [script], "").split()
+    if given is None:
+        answers = run([driver] + opts + [script], "").split()
+    else:
+        answers = open(given).read().split()
     checks = [i for i, c in enumerate(cmds) if head(c) in ("check-sat", "check-sat-assuming")]
     if len(answers) < len(checks):
         print(f"{script}: driver gave {len(answers)} answers for {len(checks)} checks")

@@ -230,6 +230,7 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
         }
       }
     }
+    analyze_failed.clear();
     for (size_t i = 1; i < out.size(); ++i) {
       if (!lit_redundant(out[i], abstract_levels, allow_level0)) {
         out[j++] = out[i];
@@ -237,6 +238,7 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
         analyze_toclear.push_back(out[i]);
       }
     }
+    for (int32_t v : analyze_failed) seen[v] = 0;
   } else {
     for (size_t i = 1; i < out.size(); ++i) {
       const int32_t x = lit_var(out[i]);
@@ -315,33 +317,71 @@ void DpllSolver::resolve_removed_literals() {
 }
 
 bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level0) {
+  // A depth-first walk of the reason graph from p, through raw arrays (each
+  // container call is an out-of-line call in the sanitizer tree). A literal
+  // met on the way marked 1 is in the clause or shown redundant before; a
+  // literal marked 2 reaches, from an earlier walk of this conflict, one
+  // that cannot be resolved away. The walks that fail mark every literal on
+  // the path to the failure with 2, so the later ones stop there instead of
+  // walking the same graph again: on bit-blasted arithmetic that graph is
+  // large and most walks fail. The answer is the same: the literals marked
+  // 1 only grow, and none can lie on a path to a failure.
   const int32_t pv = lit_var(p);
-  if (reason[pv] == nullptr || reason[pv] == lazy_reason) return false;
-  if (level[pv] == 0 && !allow_level0) return false;
-  analyze_stack.clear();
-  analyze_stack.push_back(p);
-  const size_t top = analyze_toclear.size();
-  while (!analyze_stack.empty()) {
-    const Lit q = analyze_stack.back();
-    analyze_stack.pop_back();
-    Clause* c = reason[lit_var(q)];
-    if (c->size() == 2 && lit_var((*c)[0]) != lit_var(q)) std::swap((*c)[0], (*c)[1]);
-    for (uint32_t k = 1; k < c->size(); ++k) {
-      const Lit x = (*c)[k];
-      const int32_t v = lit_var(x);
-      if (seen[v] != 0) continue;
-      if (!proof_logging && level[v] == 0) continue;
-      if (reason[v] == nullptr || reason[v] == lazy_reason ||
-          ((1u << (level[v] & 31)) & abstract_levels) == 0) {
-        for (size_t i = top; i < analyze_toclear.size(); ++i) seen[lit_var(analyze_toclear[i])] = 0;
-        analyze_toclear.resize(top);
-        return false;
-      }
-      seen[v] = 1;
-      analyze_stack.push_back(x);
-      analyze_toclear.push_back(x);
-    }
+  Clause* const* const reasons = reason.data();
+  const int32_t* const levels = level.data();
+  uint8_t* const marks = seen.data();
+  Clause* const lazy = lazy_reason;
+  if (reasons[pv] == nullptr || reasons[pv] == lazy) return false;
+  if (levels[pv] == 0 && !allow_level0) return false;
+  // A literal enters the path only once it is marked, and every marked
+  // variable is entered once: one slot a variable, plus p's, is enough for
+  // the path and for the list of the literals marked here.
+  const size_t room = seen.size() + 1;
+  if (analyze_stack.size() < 2 * room) analyze_stack.resize(2 * room);
+  if (analyze_next.size() < room) analyze_next.resize(room);
+  Lit* const path = analyze_stack.data();
+  Lit* const marked = path + room;
+  uint32_t* const next = analyze_next.data();
+  const bool skip_level0 = !proof_logging;
+  size_t depth = 0;
+  size_t count = 0;
+  {
+    Lit* const lits = reasons[pv]->begin();
+    if (reasons[pv]->size() == 2 && lit_var(lits[0]) != pv) std::swap(lits[0], lits[1]);
   }
+  path[depth] = p;
+  next[depth++] = 1;
+  while (depth != 0) {
+    const Lit q = path[depth - 1];
+    Clause* c = reasons[lit_var(q)];
+    const uint32_t k = next[depth - 1];
+    if (k >= c->size()) {
+      --depth;
+      continue;
+    }
+    next[depth - 1] = k + 1;
+    const Lit x = (*c)[k];
+    const int32_t v = lit_var(x);
+    const uint8_t mark = marks[v];
+    if (mark == 1) continue;
+    if (skip_level0 && levels[v] == 0) continue;
+    if (mark == 2 || reasons[v] == nullptr || reasons[v] == lazy ||
+        ((1u << (levels[v] & 31)) & abstract_levels) == 0) {
+      for (size_t i = 0; i < count; ++i) marks[lit_var(marked[i])] = 0;
+      for (size_t i = 1; i < depth; ++i) {
+        marks[lit_var(path[i])] = 2;
+        analyze_failed.push_back(lit_var(path[i]));
+      }
+      return false;
+    }
+    marks[v] = 1;
+    marked[count++] = x;
+    Lit* const lits = reasons[v]->begin();
+    if (reasons[v]->size() == 2 && lit_var(lits[0]) != v) std::swap(lits[0], lits[1]);
+    path[depth] = x;
+    next[depth++] = 1;
+  }
+  analyze_toclear.insert(analyze_toclear.end(), marked, marked + count);
   return true;
 }
 

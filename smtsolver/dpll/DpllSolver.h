@@ -474,6 +474,8 @@ class DpllSolver {
 
   // conflict analysis
   std::vector<Lit> analyze_stack;
+  std::vector<uint32_t> analyze_next;
+  std::vector<int32_t> analyze_failed;
   std::vector<Lit> analyze_toclear;
   LitVec learnt_clause;
   int32_t level_stamp = 0;

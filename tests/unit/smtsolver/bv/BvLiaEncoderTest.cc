@@ -21,20 +21,23 @@ using brox::QNumber;
 using brox::SymbolTag;
 using brox::Term_;
 using brox::bv::lazy::BvLiaEncoder;
-using Assignment = std::map<const Term_*, mpq_class>;
+using Assignment = std::map<const Term_*, QNumber>;
 
 // The value of an integer-side term under an assignment of its variables
-// (formulas give 1 or 0).
-mpq_class lia_value(brox::TermManager* lia, const Term_* t, const Assignment& values) {
+// (formulas give 1 or 0). The searches below evaluate millions of terms, all
+// on small numbers: QNumber keeps those in machine words, where mpq_class
+// would allocate for every node.
+QNumber lia_value(brox::TermManager* lia, const Term_* t, const Assignment& values) {
   const auto value = lia->number_values.find(t->get_symbol());
-  if (value != lia->number_values.end()) return value->second.to_mpq();
+  if (value != lia->number_values.end()) return value->second;
   if (lia->is_constant(t->get_symbol())) return values.at(t);
   auto arg = [&](uint64_t i) { return lia_value(lia, t->get_child(i), values); };
-  brox::QNumber modulus;
+  auto truth = [](bool b) { return QNumber(b ? 1 : 0); };
+  QNumber modulus;
   if (lia->is_int_modular_congruence(t->get_symbol(), &modulus)) {
     const mpz_class m = modulus.to_mpq().get_num();
-    const mpq_class d = arg(0) - arg(1);
-    return d.get_den() == 1 && mpz_divisible_p(d.get_num_mpz_t(), m.get_mpz_t()) != 0;
+    const mpq_class d = (arg(0) - arg(1)).to_mpq();
+    return truth(d.get_den() == 1 && mpz_divisible_p(d.get_num_mpz_t(), m.get_mpz_t()) != 0);
   }
   switch (lia->get_tag(t->get_symbol())) {
     case SymbolTag::TRUE:
@@ -42,27 +45,23 @@ mpq_class lia_value(brox::TermManager* lia, const Term_* t, const Assignment& va
     case SymbolTag::FALSE:
       return 0;
     case SymbolTag::AND:
-      return arg(0) != 0 && arg(1) != 0;
+      return truth(!arg(0).is_zero() && !arg(1).is_zero());
     case SymbolTag::OR:
-      return arg(0) != 0 || arg(1) != 0;
+      return truth(!arg(0).is_zero() || !arg(1).is_zero());
     case SymbolTag::NOT:
-      return arg(0) == 0;
+      return truth(arg(0).is_zero());
     case SymbolTag::IFF:
-      return (arg(0) != 0) == (arg(1) != 0);
+      return truth(arg(0).is_zero() == arg(1).is_zero());
     case SymbolTag::PLUS:
       return arg(0) + arg(1);
     case SymbolTag::TIMES:
       return arg(0) * arg(1);
     case SymbolTag::LEQ:
-      return arg(0) <= arg(1);
+      return truth(!(arg(1) < arg(0)));
     case SymbolTag::EQ:
-      return arg(0) == arg(1);
-    case SymbolTag::FLOOR: {
-      const mpq_class q = arg(0);
-      mpz_class f;
-      mpz_fdiv_q(f.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-      return mpq_class(f);
-    }
+      return truth(arg(0) == arg(1));
+    case SymbolTag::FLOOR:
+      return arg(0).floor();
     default:
       ADD_FAILURE() << "unexpected operator in an encoding";
       return 0;
@@ -76,7 +75,7 @@ mpq_class lia_value(brox::TermManager* lia, const Term_* t, const Assignment& va
 class Search {
  public:
   Search(BvLiaEncoder& enc, const std::map<const Term_*, uint64_t>& inputs, uint64_t w)
-      : enc(enc), lia(enc.lia_manager), inputs(inputs), bound(mpz_class(1) << w) {}
+      : enc(enc), lia(enc.lia_manager), inputs(inputs), bound(int64_t{1} << w) {}
 
   bool satisfiable(const Term_* formula) {
     conjuncts.clear();
@@ -106,7 +105,7 @@ class Search {
   }
 
   // The value of a slice of an input word, or false for any other variable.
-  bool input_value(const Term_* v, mpq_class* out) {
+  bool input_value(const Term_* v, QNumber* out) {
     const auto it = enc.lia_to_bv.find(v);
     if (it == enc.lia_to_bv.end()) return false;
     const Term_* word = it->second;
@@ -119,14 +118,14 @@ class Search {
     if (in == inputs.end()) return false;
     mpz_class value = in->second;
     if (slice) value = (value >> lo) & ((mpz_class(1) << (hi - lo + 1)) - 1);
-    *out = value;
+    *out = QNumber(value, mpz_class(1));
     return true;
   }
 
   void collect(const Term_* t, std::map<const Term_*, size_t>& index) {
     if (lia->is_constant(t->get_symbol())) {
       if (fixed.contains(t) || index.contains(t)) return;
-      mpq_class value;
+      QNumber value;
       if (input_value(t, &value)) {
         fixed[t] = value;
         return;
@@ -146,7 +145,7 @@ class Search {
 
   bool holds(size_t level) {
     for (const Term_* c : last[level]) {
-      if (eval(c) == 0) return false;
+      if (eval(c).is_zero()) return false;
     }
     return true;
   }
@@ -156,9 +155,9 @@ class Search {
     if (i == order.size()) return true;
     const Term_* v = order[i];
     const bool boolean = v->get_type() == lia->bool_type;
-    const mpz_class lo = boolean ? mpz_class(0) : mpz_class(-bound);
-    const mpz_class hi = boolean ? mpz_class(1) : mpz_class(bound);
-    for (mpz_class x = lo; x <= hi; ++x) {
+    const int64_t lo = boolean ? 0 : -bound;
+    const int64_t hi = boolean ? 1 : bound;
+    for (int64_t x = lo; x <= hi; ++x) {
       values[v] = x;
       if (extend(i + 1)) return true;
     }
@@ -166,12 +165,12 @@ class Search {
     return false;
   }
 
-  mpq_class eval(const Term_* t) { return lia_value(lia, t, values); }
+  QNumber eval(const Term_* t) { return lia_value(lia, t, values); }
 
   BvLiaEncoder& enc;
   brox::TermManager* lia;
   const std::map<const Term_*, uint64_t>& inputs;
-  mpz_class bound;
+  int64_t bound;
   std::vector<const Term_*> conjuncts;
   std::vector<const Term_*> order;
   std::vector<std::vector<const Term_*>> last;
@@ -594,7 +593,7 @@ TEST_F(BvLiaTranslateTest, ExactTranslationKeepsTheIntegerMeaning) {
       for (int b = 0; b < 16; ++b) {
         const Term_* value =
             tm.substitute(translated, {x4, y4}, {tm.make_bv_number(a, 4), tm.make_bv_number(b, 4)});
-        const bool expected = lia_value(&lia, f, {{A, a}, {B, b}}) != 0;
+        const bool expected = !lia_value(&lia, f, {{A, a}, {B, b}}).is_zero();
         ASSERT_EQ(value, expected ? tm.true_term : tm.false_term)
             << f->to_str() << " at " << a << ", " << b;
       }
