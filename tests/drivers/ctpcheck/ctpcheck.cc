@@ -132,4 +132,6 @@ static int run_once(int argc, char** argv) {
   return ok ? status : 1;
 }
 
-int main(int argc, char** argv) { return driver_main(argc, argv, run_once); }
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
+}

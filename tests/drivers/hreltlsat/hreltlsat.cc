@@ -252,4 +252,6 @@ static int run_once(int argc, char** argv) {
   return status;
 }
 
-int main(int argc, char** argv) { return driver_main(argc, argv, run_once); }
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
+}
