@@ -3,10 +3,10 @@
     r = served.run([path, arg, ...], cwd)
 
 is subprocess.run([path, arg, ...], cwd=cwd, capture_output=True, text=True)
-with one process of the driver for all its runs: the first run starts it. When the harness exits, the server is
-told to stop and its own exit status is checked: a leak the exit's check
-reports, or a run that crashed it, fails the harness with status 1 and the
-server's message.
+with one process of the driver for all its runs: the first run starts it.
+When the harness exits, the server is told to stop and its own exit status
+is checked: a leak the exit's check reports, or a run that crashed it,
+fails the harness with status 1 and the server's message.
 """
 
 import atexit
@@ -28,21 +28,25 @@ class Served:
         self.proc = subprocess.Popen([self.path, "--serve"], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE)
 
-    def run(self, cmd, cwd, timeout=None):
-        """The run of cmd (its first word this driver) in cwd; timeout is
-        the harness's bound on a run, which the test's own time limit
-        covers here."""
+    def run(self, cmd, cwd):
+        """The run of cmd (its first word this driver) in cwd."""
         assert cmd[0] == self.path, cmd
         if self.proc is None:
             self._start()
         out = os.path.join(self.scratch.name, "out")
         err = os.path.join(self.scratch.name, "err")
+        # What a server that stops before the run leaves is no run's.
+        for f in (out, err):
+            if os.path.exists(f):
+                os.remove(f)
         fields = [os.path.abspath(cwd), out, err] + [str(a) for a in cmd[1:]]
         self.proc.stdin.write(b"".join(f.encode() + b"\0" for f in fields) + b"\0")
         self.proc.stdin.flush()
         reply = self.proc.stdout.readline()
-        with open(err) as f:
-            stderr = f.read()
+        stderr = ""
+        if os.path.exists(err):
+            with open(err) as f:
+                stderr = f.read()
         if not reply:
             self.proc.wait()
             sys.stdout.flush()
