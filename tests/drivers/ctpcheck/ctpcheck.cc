@@ -39,6 +39,7 @@
 #include "tests/drivers/tesk_lib_env.h"
 #include "tests/drivers/trace_files.h"
 #include "tests/drivers/read_smv.h"
+#include "tests/drivers/serve.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int relate(KorvuEnv_ptr env, const Args& a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   Args a;
   if (!parse_args(argc, argv, &a)) {
     fprintf(stderr, "usage: ctpcheck [-smt] [-k KIND] [-twice] [-no-boolean] model.smv prefix\n");
@@ -129,4 +130,8 @@ int main(int argc, char** argv) {
   fflush(stdout);
   tesk_lib_env_destroy(env);
   return ok ? status : 1;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

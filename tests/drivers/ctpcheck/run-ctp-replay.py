@@ -25,6 +25,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
+
 VARS = ["x0", "x1", "x2", "r", "e"]
 RANGES = {"r": "0..3", "e": "{lo, mid, hi}"}
 
@@ -100,6 +103,11 @@ def run(args, cwd):
     return subprocess.run(args, cwd=cwd, capture_output=True, text=True)
 
 
+def run_ctpcheck(args, cwd):
+    # Forty runs: one process of the driver serves them all.
+    return served.run(args, cwd)
+
+
 def relation_of(out):
     """Invariant indexes in model order, and the runs: each a list of
     report lines and the result."""
@@ -119,7 +127,7 @@ def one_model(ctpcheck, corebatch, rng, work):
         f.write(text)
 
     def ctp(*flags):
-        res = run([ctpcheck, *flags, "m.smv", "t"], work)
+        res = run_ctpcheck([ctpcheck, *flags, "m.smv", "t"], work)
         if res.returncode != 0:
             raise RuntimeError(f"ctpcheck {flags} failed:\n{res.stdout}\n{res.stderr}\n{text}")
         return relation_of(res.stdout)
@@ -185,7 +193,7 @@ def one_model(ctpcheck, corebatch, rng, work):
         failures.append(f"XML: {xml_report}")
     # Transitions are checked by SAT on the Boolean model only: without it
     # the run fails, and says why.
-    res = run([ctpcheck, "-no-boolean", "m.smv", "t"], work)
+    res = run_ctpcheck([ctpcheck, "-no-boolean", "m.smv", "t"], work)
     message = "The boolean model must be built before checking transitions with SAT\n"
     if res.returncode != 1 or message not in res.stderr or "\nresult" in res.stdout:
         failures.append(f"without the Boolean model: {res.returncode}\n{res.stderr[-2000:]}")

@@ -46,6 +46,7 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "tests/drivers/serve.h"
 
 static void diag_no_quit(KorvuEnv_ptr) {}
 
@@ -199,7 +200,7 @@ static int run(KorvuEnv_ptr env, const DiagArgs& args) {
   return check(env);
 }
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   DiagArgs args;
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
@@ -216,4 +217,8 @@ int main(int argc, char** argv) {
   KorvuCore_quit(env);
   KorvuEnv_destroy(env);
   return ok ? status : 1;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

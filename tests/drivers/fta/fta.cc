@@ -67,6 +67,7 @@
 #include "senvil/core/senvil.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "tabri/core/tabri.h"
+#include "tests/drivers/serve.h"
 
 static void fta_no_quit(KorvuEnv_ptr) {}
 
@@ -338,7 +339,7 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   return report(env, args, *found, my_sprint_node(env, condition), fsm, condition);
 }
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   FtaArgs args;
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
@@ -355,4 +356,8 @@ int main(int argc, char** argv) {
   KorvuCore_quit(env);
   KorvuEnv_destroy(env);
   return ok ? status : 1;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

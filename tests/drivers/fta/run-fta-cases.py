@@ -28,6 +28,9 @@ import sys
 import tempfile
 from fractions import Fraction
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
+
 FTA, COREBATCH = sys.argv[1], sys.argv[2]
 failures = []
 
@@ -71,6 +74,9 @@ def model(faults, body, prop, inits=None):
 
 
 def run(cmd, cwd):
+    # The driver runs some two hundred times: one process of it serves them all.
+    if cmd[0] == FTA:
+        return served.run(cmd, cwd)
     return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
 
 

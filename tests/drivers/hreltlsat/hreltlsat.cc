@@ -50,6 +50,7 @@
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/serve.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   Args a;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
@@ -249,4 +250,8 @@ int main(int argc, char** argv) {
   fflush(stdout);
   tesk_lib_env_destroy(env);
   return status;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

@@ -16,6 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
+
 BOOLS = ["a", "b", "c"]
 
 # Hybrid and event-clock specifications whose verdict is known by
@@ -51,8 +54,8 @@ def integer(rng):
 
 
 def status(driver, args, spec):
-    out = subprocess.run([driver, "-q"] + args + [spec], capture_output=True, text=True,
-                         timeout=300).stdout
+    # Some ninety runs: one process of the driver serves them all.
+    out = served.run([driver, "-q"] + args + [spec]).stdout
     m = re.search(r"^status (\d)$", out, re.M)
     return int(m.group(1)) if m else None
 

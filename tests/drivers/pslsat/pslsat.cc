@@ -45,6 +45,7 @@
 #include "tabri/core/sugar/sugarSONF_date07.h"
 #include "tests/drivers/read_smv.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/serve.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ int write_all(KorvuEnv_ptr env, const Args& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   Args args;
   if (!parse(argc, argv, &args)) return usage();
   KorvuEnv_ptr env = tesk_lib_env_create();
@@ -218,4 +219,8 @@ int main(int argc, char** argv) {
   fflush(stdout);
   tesk_lib_env_destroy(env);
   return ok ? status : 1;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

@@ -26,6 +26,8 @@ from importlib import import_module  # noqa: E402
 sys.path.insert(0, HERE)
 diff = import_module("run-psl2aut-diff")
 sonf = import_module("run-pslsat-sonf")
+sys.path.insert(0, os.path.join(HERE, ".."))
+import served  # noqa: E402
 
 MODELS = {name: diff.MODELS[name] for name in ("free", "counter")}
 
@@ -96,7 +98,7 @@ def main():
             expected = core_verdicts(corebatch, model, props, tmp)
             for search, variant in modes:
                 cmd = [pslsat, "-s", search] + (["-v", variant] if variant else []) + [path]
-                ours = diff.run(cmd)
+                ours = served.run(cmd)
                 got = keyed(ours.stdout)
                 label = "%s -s %s%s" % (name, search, " -v " + variant if variant else "")
                 refusals = variant == "autlib" and "Unknown operator in sere" in ours.stderr

@@ -15,8 +15,10 @@ import random
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "psl2aut"))
 from importlib import import_module  # noqa: E402
+import served  # noqa: E402
 
 diff = import_module("run-psl2aut-diff")
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pslrewrite"))
@@ -72,7 +74,8 @@ def main():
             if expected is None:
                 continue
             for scheme in ("1", "2"):
-                ours = diff.run([pslsat, "-w", scheme, "-o", sonf, model])
+                # Some seventy runs: one process of the driver serves them all.
+                ours = served.run([pslsat, "-w", scheme, "-o", sonf, model])
                 if (ours.returncode == 1 and "could not be written" in ours.stderr
                         and i >= len(TABLE)):
                     refused += 1

@@ -37,6 +37,7 @@
 #include "tabri/core/quendle/quendle.h"
 #include "tests/drivers/tesk_lib_env.h"
 #include "tests/drivers/read_smv.h"
+#include "tests/drivers/serve.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ int solve_all(KorvuEnv_ptr env, const Args& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   Args args;
   if (!parse(argc, argv, &args)) return usage();
   KorvuEnv_ptr env = tesk_lib_env_create();
@@ -149,4 +150,8 @@ int main(int argc, char** argv) {
   fflush(stdout);
   tesk_lib_env_destroy(env);
   return ok ? status : 1;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

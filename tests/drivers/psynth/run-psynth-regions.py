@@ -11,9 +11,11 @@ usage: run-psynth-regions.py PSYNTH
 import itertools
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
 
 ENUM_VALUES = ["lo", "mid", "hi"]
 
@@ -169,8 +171,8 @@ def check_port_region(where, rc, out, err, params, is_bad, failures):
 
 
 def run(driver, path, engine, extra=()):
-    proc = subprocess.run([driver, "-e", str(engine), *extra, path], capture_output=True,
-                          text=True, timeout=300)
+    # A hundred runs: one process of the driver serves them all.
+    proc = served.run([driver, "-e", str(engine), *extra, path])
     return proc.returncode, proc.stdout, proc.stderr
 
 

@@ -31,6 +31,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "drivers"))
+import served  # noqa: E402
+
 DIAG, COREBATCH = sys.argv[1], sys.argv[2]
 COUNT = int(sys.argv[3]) if len(sys.argv) > 3 else 30
 SEED = int(sys.argv[4]) if len(sys.argv) > 4 else 1
@@ -45,6 +48,9 @@ def check(ok, what):
 
 
 def run(cmd, cwd):
+    # The driver runs hundreds of times: one process of it serves them all.
+    if cmd[0] == DIAG:
+        return served.run(cmd, cwd)
     return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=600)
 
 

@@ -91,6 +91,7 @@ void ensure_index(BddEnc_ptr self, int index) {
     self->index2name.resize(size, nullptr);
     self->current2next.resize(size, 0);
     self->next2current.resize(size, 0);
+    self->perms_stale = true;
   }
 }
 
@@ -222,6 +223,7 @@ add_ptr encode_var_at(BddEnc_ptr self, node_ptr name, int index) {
   ensure_index(self, index);
   self->index2name[static_cast<size_t>(index)] = name;
   self->name2index[name] = index;
+  self->perms_stale = true;
   return a;
 }
 
@@ -336,6 +338,7 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
       self->current2next[static_cast<size_t>(n)] = n;
       self->next2current[static_cast<size_t>(n)] = c;
       self->next2current[static_cast<size_t>(c)] = c;
+      self->perms_stale = true;
       drop_state_frozen_cache(self);
       continue;
     }
@@ -354,6 +357,7 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
     ScopedBdd b(self->dd, bdd_new_var_with_index(self->dd, i));
     self->current2next[static_cast<size_t>(i)] = i;
     self->next2current[static_cast<size_t>(i)] = i;
+    self->perms_stale = true;
     if (input) {
       push_bdd(self, MINTERM_INPUT, b.get());
       push_bdd(self, MINTERM_ALL, b.get());
@@ -639,6 +643,7 @@ void forget_var(BddEnc_ptr self, node_ptr name, int index) {
   self->index2name[static_cast<size_t>(index)] = nullptr;
   self->current2next[static_cast<size_t>(index)] = 0;
   self->next2current[static_cast<size_t>(index)] = 0;
+  self->perms_stale = true;
   self->name2index.erase(name);
 }
 
@@ -876,6 +881,7 @@ BddEnc_ptr BddEnc_create(SymbTable_ptr symb_table, BoolEnc_ptr bool_enc,
   self->index2name.assign(kInitialTableSize, nullptr);
   self->current2next.assign(kInitialTableSize, 0);
   self->next2current.assign(kInitialTableSize, 0);
+  self->perms_stale = true;
   for (std::vector<bdd_ptr>& array : self->minterms) array.reserve(kInitialTableSize);
   self->used_levels = 0;
   self->input_vars_add = add_true(self->dd);
@@ -935,26 +941,34 @@ std::vector<int> full_permutation(const BddEnc_ptr self, const std::vector<int>&
   }
   return perm;
 }
+
+// The permutation to the next (to_next) or the current variables.
+int* permutation(const BddEnc_ptr self, bool to_next) {
+  const size_t size =
+      std::max(self->current2next.size(), static_cast<size_t>(dd_get_size(self->dd)));
+  if (self->perms_stale || self->to_next_perm.size() != size) {
+    self->to_next_perm = full_permutation(self, self->current2next);
+    self->to_current_perm = full_permutation(self, self->next2current);
+    self->perms_stale = false;
+  }
+  return to_next ? self->to_next_perm.data() : self->to_current_perm.data();
+}
 }  // namespace
 
 bdd_ptr BddEnc_state_var_to_next_state_var(const BddEnc_ptr self, bdd_ptr states) {
-  std::vector<int> perm = full_permutation(self, self->current2next);
-  return bdd_permute(self->dd, states, perm.data());
+  return bdd_permute(self->dd, states, permutation(self, true));
 }
 
 bdd_ptr BddEnc_next_state_var_to_state_var(const BddEnc_ptr self, bdd_ptr next_states) {
-  std::vector<int> perm = full_permutation(self, self->next2current);
-  return bdd_permute(self->dd, next_states, perm.data());
+  return bdd_permute(self->dd, next_states, permutation(self, false));
 }
 
 add_ptr BddEnc_state_var_to_next_state_var_add(const BddEnc_ptr self, add_ptr states) {
-  std::vector<int> perm = full_permutation(self, self->current2next);
-  return add_permute(self->dd, states, perm.data());
+  return add_permute(self->dd, states, permutation(self, true));
 }
 
 add_ptr BddEnc_next_state_var_to_state_var_add(const BddEnc_ptr self, add_ptr next_states) {
-  std::vector<int> perm = full_permutation(self, self->next2current);
-  return add_permute(self->dd, next_states, perm.data());
+  return add_permute(self->dd, next_states, permutation(self, false));
 }
 
 int BddEnc_get_reordering_count(const BddEnc_ptr self) {

@@ -51,6 +51,14 @@ struct BddEnc_TAG {
   std::unordered_map<node_ptr, int> name2index;
   std::vector<int> current2next;
   std::vector<int> next2current;
+  // current2next and next2current over every variable of the manager, as
+  // bdd_permute takes them: kept between calls, which would otherwise
+  // build them afresh each time (a frontier step's image computation
+  // takes two), and built again after any change to the two maps or to
+  // index2name (perms_stale) or a new variable of the manager.
+  std::vector<int> to_next_perm;
+  std::vector<int> to_current_perm;
+  bool perms_stale;
   std::vector<bdd_ptr> minterms[MINTERM_ARRAYS];
   std::list<std::pair<int, int>> index_gaps;  // (first index, size), ascending
   int used_levels;                            // top level
