@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "unit/tabri/core/automata/automata_test_env.h"
 
@@ -16,17 +18,21 @@ using namespace automata_test;
 
 constexpr size_t kLength = 5;
 
+// Sorted once rather than inserted word by word: the products run into
+// the thousands per round.
 Language concat(const Language& x, const Language& y, size_t n) {
-  Language res;
+  std::vector<Word> ws;
   for (const Word& u : x) {
     for (const Word& v : y) {
       if (u.size() + v.size() > n) continue;
       Word w = u;
       w.insert(w.end(), v.begin(), v.end());
-      res.insert(w);
+      ws.push_back(std::move(w));
     }
   }
-  return res;
+  std::sort(ws.begin(), ws.end());
+  ws.erase(std::unique(ws.begin(), ws.end()), ws.end());
+  return Language(ws.begin(), ws.end());
 }
 
 Language plus(const Language& x, size_t n) {

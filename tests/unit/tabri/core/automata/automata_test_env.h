@@ -154,8 +154,10 @@ class AutomataTest : public TabriTest {
     EXPECT_LE(locs.size(), 64u) << "too many locations for the simulation";
     automata_test::Language res;
     automata_test::Word w;
+    // The walk meets the words in increasing order (a prefix first, then
+    // its extensions by letter), so each goes in at the end of the set.
     std::function<void(uint64_t)> walk = [&](uint64_t now) {
-      if ((now & accepting) != 0) res.insert(w);
+      if ((now & accepting) != 0) res.emplace_hint(res.end(), w);
       if (w.size() == n || now == 0) return;
       for (automata_test::Letter x = 0; x < automata_test::kLetters; ++x) {
         uint64_t next = 0;

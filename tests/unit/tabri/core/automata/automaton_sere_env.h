@@ -5,15 +5,59 @@
 #ifndef TESTS_UNIT_TABRI_CORE_AUTOMATA_AUTOMATON_SERE_ENV_H
 #define TESTS_UNIT_TABRI_CORE_AUTOMATA_AUTOMATON_SERE_ENV_H
 
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "unit/tabri/core/automata/automata_test_env.h"
 
 namespace automata_test {
-using Ends = std::set<size_t>;
+// A set of word positions (below 64), in increasing order: the matcher
+// builds one for every subterm at every start of every word, and a tree set
+// allocates a node per position.
+class Ends {
+ public:
+  class iterator {
+   public:
+    explicit iterator(uint64_t rest) : rest_(rest) {}
+    size_t operator*() const { return static_cast<size_t>(std::countr_zero(rest_)); }
+    iterator& operator++() {
+      rest_ &= rest_ - 1;
+      return *this;
+    }
+    bool operator==(const iterator& other) const = default;
+
+   private:
+    uint64_t rest_;
+  };
+  Ends() = default;
+  Ends(std::initializer_list<size_t> positions) {
+    for (size_t p : positions) insert(p);
+  }
+  // Whether p was new, as the second of the pair.
+  std::pair<size_t, bool> insert(size_t p) {
+    EXPECT_LT(p, 64u) << "word too long for the matcher";
+    const uint64_t b = uint64_t{1} << (p & 63);
+    const bool fresh = (bits_ & b) == 0;
+    bits_ |= b;
+    return {p, fresh};
+  }
+  size_t count(size_t p) const { return p < 64 && ((bits_ >> p) & 1) != 0 ? 1 : 0; }
+  bool empty() const { return bits_ == 0; }
+  iterator begin() const { return iterator(bits_); }
+  iterator end() const { return iterator(0); }
+  bool operator==(const Ends& other) const = default;
+
+ private:
+  uint64_t bits_ = 0;
+};
 constexpr size_t kLength = 5;
 }  // namespace automata_test
 

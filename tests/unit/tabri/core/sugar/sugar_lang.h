@@ -121,30 +121,46 @@ struct Lasso {
 };
 
 // The Buchi game on locations x positions, solved by the nested fixpoint
-// nu Z. mu Y. (accepting and pre(Z)) or pre(Y).
+// nu Z. mu Y. (accepting and pre(Z)) or pre(Y). The automaton's lists are
+// read once per call and a state's moves are the edges of its location that
+// its letter admits: the tests call this for every lasso of every
+// automaton, and a list of target vectors per state cost most of their time.
 inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w, const Terms& starts) {
   const auto nodes = items<SugarAutomatonNode_ptr>(a->nodes);
   std::map<SugarAutomatonNode_ptr, size_t> index;
   for (size_t i = 0; i < nodes.size(); ++i) index[nodes[i]] = i;
   const size_t n = w.size();
-  // The moves of each state (location, position) on the lasso's letter.
-  std::vector<std::vector<std::vector<size_t>>> moves(nodes.size() * n);
+  // Per edge its label and the indices of its target locations; per
+  // location its edges, in list order.
+  std::vector<array_t*> labels;
+  std::vector<std::vector<size_t>> targets;
+  std::vector<std::vector<size_t>> edges_of(nodes.size());
   std::vector<char> acc(nodes.size());
   for (size_t q = 0; q < nodes.size(); ++q) {
     acc[q] = accepting(a, nodes[q]);
-    for (size_t i = 0; i < n; ++i)
-      for (auto e : items<SugarAutomatonEdge_ptr>(nodes[q]->out_edges)) {
-        if (!label_holds(e->label, w.at(i))) continue;
-        std::vector<size_t> ts;
-        for (auto t : items<SugarAutomatonNode_ptr>(e->targets))
-          ts.push_back(index[t] * n + w.next(i));
-        moves[q * n + i].push_back(ts);
-      }
+    for (auto e : items<SugarAutomatonEdge_ptr>(nodes[q]->out_edges)) {
+      edges_of[q].push_back(labels.size());
+      labels.push_back(e->label);
+      std::vector<size_t> ts;
+      for (auto t : items<SugarAutomatonNode_ptr>(e->targets)) ts.push_back(index[t]);
+      targets.push_back(std::move(ts));
+    }
   }
+  // The moves of each state (location, position) on the lasso's letter:
+  // the edges from first[state] to first[state + 1] of moves.
+  std::vector<size_t> moves, first(nodes.size() * n + 1, 0);
+  for (size_t q = 0; q < nodes.size(); ++q)
+    for (size_t i = 0; i < n; ++i) {
+      first[q * n + i] = moves.size();
+      for (size_t e : edges_of[q])
+        if (label_holds(labels[e], w.at(i))) moves.push_back(e);
+    }
+  first[nodes.size() * n] = moves.size();
   auto pre = [&](const std::vector<char>& x, size_t state) {
-    for (const auto& ts : moves[state]) {
+    const size_t next = w.next(state % n);
+    for (size_t m = first[state]; m < first[state + 1]; ++m) {
       bool all = true;
-      for (size_t t : ts) all = all && x[t];
+      for (size_t t : targets[moves[m]]) all = all && x[t * n + next];
       if (all) return true;
     }
     return false;
