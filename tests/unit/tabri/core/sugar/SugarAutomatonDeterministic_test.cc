@@ -36,9 +36,10 @@ TEST(SugarDeterministic, RandomAutomata) {
       }
       SugarAutomaton_ptr d = Sugar_AutomatonDeterministic(a);
       expect_deterministic(d);
+      const LassoGame game_a(a), game_d(d);
       for (const Lasso& w : lassos(2, 3)) {
-        const bool in_a = accepts_lasso(a, w);
-        const bool in_d = accepts_lasso(d, w);
+        const bool in_a = game_a.accepts(w);
+        const bool in_d = game_d.accepts(w);
         // Subsets keep every accepted run; with every location accepting
         // they add none.
         if (safety) {

@@ -12,7 +12,8 @@ using namespace sugar_lang;
 
 std::vector<bool> lasso_language(SugarAutomaton_ptr a, size_t length) {
   std::vector<bool> res;
-  for (const Lasso& w : lassos(2, length)) res.push_back(accepts_lasso(a, w));
+  const LassoGame game(a);
+  for (const Lasso& w : lassos(2, length)) res.push_back(game.accepts(w));
   return res;
 }
 

@@ -62,11 +62,12 @@ TEST(SugarNfa, NegationRejectsEveryAcceptedPrefix) {
           << "seed " << seed;
     // On a lasso of at most 3 positions the sets of the automaton's at most
     // 4 locations repeat within 16 letters.
+    const LassoGame game(n);
     for (const Lasso& w : lassos(2, 3)) {
       size_t pos = 0;
       std::vector<Letter> unrolled;
       for (int i = 0; i < 16; ++i, pos = w.next(pos)) unrolled.push_back(w.at(pos));
-      EXPECT_NE(accepts_lasso(n, w), prefix_accepted(
+      EXPECT_NE(game.accepts(w), prefix_accepted(
                                          a, [&](size_t i) { return unrolled[i]; }, 16))
           << "seed " << seed;
     }
@@ -152,6 +153,7 @@ TEST(SugarNfa, SuffixImplicationOnLassos) {
       SugarAutomaton_ptr premise = sere(r);
       SugarAutomaton_ptr consequence = formula(f);
       SugarAutomaton_ptr n = SugarAutomatonImplyNFA(nullptr, premise, consequence, 0);
+      const LassoGame game(n), then(consequence);
       for (const Lasso& w : lassos(2, 3)) {
         // Every match of the premise from the start, ending at position
         // k - 1, is followed by the consequence from k - 1 on.
@@ -161,9 +163,9 @@ TEST(SugarNfa, SuffixImplicationOnLassos) {
         for (int k = 1; k <= 12 && expected; ++k, pos = w.next(pos)) {
           prefix.push_back(w.at(pos));
           if (accepts_finite(premise, prefix))
-            expected = accepts_lasso(consequence, suffix(w, pos));
+            expected = then.accepts(suffix(w, pos));
         }
-        EXPECT_EQ(accepts_lasso(n, w), expected)
+        EXPECT_EQ(game.accepts(w), expected)
             << "premise " << r << " consequence " << f << " lasso " << w.prefix.size() << ":"
             << (w.prefix.empty() ? 9 : w.prefix[0]) << (w.prefix.size() > 1 ? w.prefix[1] : 9)
             << "/" << w.loop[0] << (w.loop.size() > 1 ? w.loop[1] : 9)

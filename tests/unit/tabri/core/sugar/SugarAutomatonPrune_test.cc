@@ -247,9 +247,10 @@ TEST(SugarPruneLocs, RandomAutomataKeepTheirLanguage) {
         if (accepts_finite(ref, w, {{p->simulated}})) {
           EXPECT_TRUE(accepts_finite(ref, w, {{p->simulating}})) << "seed " << seed;
         }
+      const LassoGame game(ref);
       for (const Lasso& w : lassos(2, 3))
-        if (accepts_lasso(ref, w, {{p->simulated}})) {
-          EXPECT_TRUE(accepts_lasso(ref, w, {{p->simulating}})) << "seed " << seed;
+        if (game.accepts(w, {{p->simulated}})) {
+          EXPECT_TRUE(game.accepts(w, {{p->simulating}})) << "seed " << seed;
         }
     }
     SugarSimRel_free(rel);

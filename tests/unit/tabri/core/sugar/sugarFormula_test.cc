@@ -132,10 +132,11 @@ TEST_F(SugarFormulaTest, RandomFormulasAndNegationsOnLassos) {
       pos = Sugar_AutomatonGenerate(env, f);
       neg = SugarAutomatonNot(env, f);
     }));
+    const LassoGame yes(pos), no(neg);
     for (const Lasso& w : ws) {
       const bool value = eval(f, w)[0] != 0;
-      ASSERT_EQ(accepts_lasso(pos, w), value) << "round " << round;
-      ASSERT_EQ(accepts_lasso(neg, w), !value) << "round " << round;
+      ASSERT_EQ(yes.accepts(w), value) << "round " << round;
+      ASSERT_EQ(no.accepts(w), !value) << "round " << round;
     }
     Sugar_AutomatonFree(pos);
     Sugar_AutomatonFree(neg);

@@ -162,10 +162,11 @@ TEST_F(SugarPslTest, FormulasAndNegationsOnLassos) {
       yes = Sugar_KorvuAutomatonGenerate(env, psl);
       no = SugarKorvuAutomatonNot(env, psl);
     })) << text;
+    const LassoGame game_yes(yes), game_no(no);
     for (const Lasso& w : lassos(2, 4)) {
       const bool value = eval(psl, w)[0] != 0;
-      EXPECT_EQ(accepts_lasso(yes, w), value) << text;
-      EXPECT_EQ(accepts_lasso(no, w), !value) << "not " << text;
+      EXPECT_EQ(game_yes.accepts(w), value) << text;
+      EXPECT_EQ(game_no.accepts(w), !value) << "not " << text;
     }
     Sugar_AutomatonFree(yes);
     Sugar_AutomatonFree(no);
@@ -219,6 +220,7 @@ TEST_F(SugarPslTest, SereFormulasOnLassos) {
     })) << c.psl;
     PslNode_ptr consequence = parse(c.then);
     ASSERT_NE(consequence, nullptr) << c.then;
+    const LassoGame game_yes(yes), game_no(no);
     for (const Lasso& w : lassos(2, 3)) {
       bool value = c.form <= 2;
       const size_t starts = c.form <= 1 || c.form == 4 ? 1 : w.size();
@@ -229,8 +231,8 @@ TEST_F(SugarPslTest, SereFormulasOnLassos) {
           if (c.form >= 3) value = true;
           if (c.form <= 1 && !eval(consequence, w)[advance(w, i, k - 1 + c.form)]) value = false;
         }
-      EXPECT_EQ(accepts_lasso(yes, w), value) << c.psl;
-      EXPECT_EQ(accepts_lasso(no, w), !value) << "not " << c.psl;
+      EXPECT_EQ(game_yes.accepts(w), value) << c.psl;
+      EXPECT_EQ(game_no.accepts(w), !value) << "not " << c.psl;
     }
     Sugar_AutomatonFree(yes);
     Sugar_AutomatonFree(no);

@@ -155,7 +155,8 @@ inline SugarAutomaton_ptr random_automaton(unsigned seed) {
 inline std::vector<bool> language(SugarAutomaton_ptr a) {
   std::vector<bool> res;
   for (const Word& w : words(2, 3)) res.push_back(accepts_finite(a, w));
-  for (const Lasso& w : lassos(2, 3)) res.push_back(accepts_lasso(a, w));
+  const LassoGame game(a);
+  for (const Lasso& w : lassos(2, 3)) res.push_back(game.accepts(w));
   return res;
 }
 

@@ -122,70 +122,99 @@ struct Lasso {
 
 // The Buchi game on locations x positions, solved by the nested fixpoint
 // nu Z. mu Y. (accepting and pre(Z)) or pre(Y). The automaton's lists are
-// read once per call and a state's moves are the edges of its location that
-// its letter admits: the tests call this for every lasso of every
-// automaton, and a list of target vectors per state cost most of their time.
-inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w, const Terms& starts) {
-  const auto nodes = items<SugarAutomatonNode_ptr>(a->nodes);
-  std::map<SugarAutomatonNode_ptr, size_t> index;
-  for (size_t i = 0; i < nodes.size(); ++i) index[nodes[i]] = i;
-  const size_t n = w.size();
-  // Per edge its label and the indices of its target locations; per
-  // location its edges, in list order.
-  std::vector<array_t*> labels;
-  std::vector<std::vector<size_t>> targets;
-  std::vector<std::vector<size_t>> edges_of(nodes.size());
-  std::vector<char> acc(nodes.size());
-  for (size_t q = 0; q < nodes.size(); ++q) {
-    acc[q] = accepting(a, nodes[q]);
-    for (auto e : items<SugarAutomatonEdge_ptr>(nodes[q]->out_edges)) {
-      edges_of[q].push_back(labels.size());
-      labels.push_back(e->label);
-      std::vector<size_t> ts;
-      for (auto t : items<SugarAutomatonNode_ptr>(e->targets)) ts.push_back(index[t]);
-      targets.push_back(std::move(ts));
+// read once, when the game is made, and a state's moves are the edges of
+// its location that its letter admits: the tests ask this for every lasso
+// of every automaton, and reading the lists again per lasso and position
+// cost most of their time.
+class LassoGame {
+ public:
+  explicit LassoGame(SugarAutomaton_ptr a) : starts_(initial_terms(a)) {
+    const auto nodes = items<SugarAutomatonNode_ptr>(a->nodes);
+    for (size_t i = 0; i < nodes.size(); ++i) index_[nodes[i]] = i;
+    acc_.resize(nodes.size());
+    edges_from_.push_back(0);
+    targets_from_.push_back(0);
+    for (size_t q = 0; q < nodes.size(); ++q) {
+      acc_[q] = accepting(a, nodes[q]);
+      for (auto e : items<SugarAutomatonEdge_ptr>(nodes[q]->out_edges)) {
+        labels_.push_back(e->label);
+        for (auto t : items<SugarAutomatonNode_ptr>(e->targets)) targets_.push_back(index_[t]);
+        targets_from_.push_back(targets_.size());
+      }
+      edges_from_.push_back(labels_.size());
     }
   }
-  // The moves of each state (location, position) on the lasso's letter:
-  // the edges from first[state] to first[state + 1] of moves.
-  std::vector<size_t> moves, first(nodes.size() * n + 1, 0);
-  for (size_t q = 0; q < nodes.size(); ++q)
-    for (size_t i = 0; i < n; ++i) {
-      first[q * n + i] = moves.size();
-      for (size_t e : edges_of[q])
-        if (label_holds(labels[e], w.at(i))) moves.push_back(e);
+
+  bool accepts(const Lasso& w) const { return accepts(w, starts_); }
+
+  bool accepts(const Lasso& w, const Terms& starts) const {
+    const size_t locs = acc_.size();
+    const size_t n = w.size();
+    // The moves of each state (location, position) on the lasso's letter:
+    // the edges moves[first[state]] ... moves[first[state + 1] - 1].
+    moves_.clear();
+    first_.assign(locs * n + 1, 0);
+    for (size_t q = 0; q < locs; ++q)
+      for (size_t i = 0; i < n; ++i) {
+        first_[q * n + i] = moves_.size();
+        for (size_t e = edges_from_[q]; e < edges_from_[q + 1]; ++e)
+          if (label_holds(labels_[e], w.at(i))) moves_.push_back(e);
+      }
+    first_[locs * n] = moves_.size();
+    auto pre = [&](const std::vector<char>& x, size_t state) {
+      const size_t next = w.next(state % n);
+      for (size_t m = first_[state]; m < first_[state + 1]; ++m) {
+        const size_t e = moves_[m];
+        bool all = true;
+        for (size_t t = targets_from_[e]; t < targets_from_[e + 1]; ++t)
+          all = all && x[targets_[t] * n + next];
+        if (all) return true;
+      }
+      return false;
+    };
+    z_.assign(locs * n, 1);
+    for (;;) {
+      y_.assign(z_.size(), 0);
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t st = 0; st < y_.size(); ++st)
+          if (!y_[st] && ((acc_[st / n] && pre(z_, st)) || pre(y_, st))) y_[st] = grew = true;
+      }
+      if (y_ == z_) break;
+      z_.swap(y_);
     }
-  first[nodes.size() * n] = moves.size();
-  auto pre = [&](const std::vector<char>& x, size_t state) {
-    const size_t next = w.next(state % n);
-    for (size_t m = first[state]; m < first[state + 1]; ++m) {
+    for (const auto& t : starts) {
       bool all = true;
-      for (size_t t : targets[moves[m]]) all = all && x[t * n + next];
+      for (auto q : t) {
+        const auto at = index_.find(q);
+        all = all && z_[(at == index_.end() ? 0 : at->second) * n];
+      }
       if (all) return true;
     }
     return false;
-  };
-  std::vector<char> z(nodes.size() * n, 1);
-  for (;;) {
-    std::vector<char> y(z.size(), 0);
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (size_t st = 0; st < y.size(); ++st)
-        if (!y[st] && ((acc[st / n] && pre(z, st)) || pre(y, st))) y[st] = grew = true;
-    }
-    if (y == z) break;
-    z.swap(y);
   }
-  for (const auto& t : starts) {
-    bool all = true;
-    for (auto q : t) all = all && z[index[q] * n];
-    if (all) return true;
-  }
-  return false;
+
+ private:
+  Terms starts_;
+  std::map<SugarAutomatonNode_ptr, size_t> index_;
+  std::vector<char> acc_;
+  // Edge e (numbered location by location, each location's in list order)
+  // has labels_[e] and the target locations targets_[targets_from_[e]] ...
+  // targets_[targets_from_[e + 1] - 1]; location q has the edges
+  // edges_from_[q] ... edges_from_[q + 1] - 1.
+  std::vector<array_t*> labels_;
+  std::vector<size_t> targets_, targets_from_, edges_from_;
+  // Scratch of accepts, kept to spare the allocations.
+  mutable std::vector<size_t> moves_, first_;
+  mutable std::vector<char> z_, y_;
+};
+
+inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w, const Terms& starts) {
+  return LassoGame(a).accepts(w, starts);
 }
 
 inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w) {
-  return accepts_lasso(a, w, initial_terms(a));
+  return LassoGame(a).accepts(w);
 }
 
 inline std::vector<Word> words(unsigned atoms, size_t max_len, size_t min_len = 0) {
