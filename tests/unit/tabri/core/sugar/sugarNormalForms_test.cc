@@ -5,6 +5,9 @@
 // of the same rewritings against the core's model checking.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <set>
@@ -236,11 +239,40 @@ TEST_F(SugarNormalFormsTest, SereNormalForm) {
 }
 
 // The match intervals [i, j) of a SERE on a finite word over the atoms a
-// (bit 0) and b (bit 1), by the definitions of the operators.
+// (bit 0) and b (bit 1), by the definitions of the operators. A set of
+// intervals is a bit matrix, row i holding the ends j: the test matches
+// every subterm of hundreds of SEREs on every word, and sets of pairs cost
+// an allocation per interval.
 class SereMatcher {
  public:
-  explicit SereMatcher(const std::vector<unsigned>& w) : w_(w) {}
-  using Spans = std::set<std::pair<size_t, size_t>>;
+  static constexpr size_t kMaxLength = 7;
+  class Spans {
+   public:
+    void insert(size_t i, size_t j) { rows_[i] |= 1u << j; }
+    bool has(size_t i, size_t j) const { return ((rows_[i] >> j) & 1u) != 0; }
+    uint32_t ends(size_t i) const { return rows_[i]; }
+    uint32_t& ends(size_t i) { return rows_[i]; }
+    Spans& operator|=(const Spans& other) {
+      for (size_t i = 0; i < rows_.size(); ++i) rows_[i] |= other.rows_[i];
+      return *this;
+    }
+    bool operator==(const Spans& other) const = default;
+    // The intervals, by start and then end.
+    std::set<std::pair<size_t, size_t>> pairs() const {
+      std::set<std::pair<size_t, size_t>> res;
+      for (size_t i = 0; i < rows_.size(); ++i)
+        for (uint32_t r = rows_[i]; r != 0; r &= r - 1)
+          res.insert({i, static_cast<size_t>(std::countr_zero(r))});
+      return res;
+    }
+
+   private:
+    std::array<uint32_t, kMaxLength + 1> rows_{};
+  };
+
+  explicit SereMatcher(const std::vector<unsigned>& w) : w_(w) {
+    EXPECT_LE(w.size(), kMaxLength) << "word too long for the matcher";
+  }
 
   Spans spans(node_ptr s) {
     Spans res;
@@ -248,32 +280,38 @@ class SereMatcher {
       case PSL_SERE:
         if (psl_node_is_sere(car(s))) return spans(car(s));
         for (size_t i = 0; i < w_.size(); ++i)
-          if (holds(car(s), w_[i])) res.insert({i, i + 1});
+          if (holds(car(s), w_[i])) res.insert(i, i + 1);
         return res;
       case PSL_SERECONCAT:
         return concat(spans(car(s)), spans(cdr(s)));
       case PSL_SEREFUSION: {
+        // [i, j) and [j - 1, l) with both not empty give [i, l).
         Spans y = spans(cdr(s));
-        for (auto [i, j] : spans(car(s)))
-          for (auto [k, l] : y)
-            if (j > i && k + 1 == j && l > k) res.insert({i, l});
+        Spans x = spans(car(s));
+        for (size_t i = 0; i <= w_.size(); ++i)
+          for (uint32_t r = x.ends(i) & ~((2u << i) - 1); r != 0; r &= r - 1) {
+            const size_t k = static_cast<size_t>(std::countr_zero(r)) - 1;
+            res.ends(i) |= y.ends(k) & ~((2u << k) - 1);
+          }
         return res;
       }
       case PSL_SERECOMPOUND: {
         node_ptr op = car(s);
         Spans x = spans(car(op));
         Spans y = spans(cdr(op));
-        for (auto xi : x) {
-          const bool in_y = y.count(xi) != 0;
-          if (node_get_type(op) == OR || in_y) res.insert(xi);
+        for (size_t i = 0; i <= w_.size(); ++i) {
+          res.ends(i) = node_get_type(op) == OR ? x.ends(i) | y.ends(i) : x.ends(i) & y.ends(i);
         }
-        if (node_get_type(op) == OR) res.insert(y.begin(), y.end());
         if (node_get_type(op) == AND) {
-          // One matches, the other matches a prefix of it.
+          // One matches, the other matches a prefix of it: the intervals of
+          // the longer from i that end at or after the shortest of the
+          // other's from i.
           auto prefixed = [&](const Spans& longer, const Spans& shorter) {
-            for (auto [i, j] : longer)
-              for (auto [k, l] : shorter)
-                if (k == i && l <= j) res.insert({i, j});
+            for (size_t i = 0; i <= w_.size(); ++i) {
+              if (shorter.ends(i) == 0) continue;
+              const int first = std::countr_zero(shorter.ends(i));
+              res.ends(i) |= longer.ends(i) & ~((1u << first) - 1);
+            }
           };
           prefixed(x, y);
           prefixed(y, x);
@@ -284,7 +322,7 @@ class SereMatcher {
         node_ptr op = car(s);
         Spans x = car(op) == nullptr ? all_letters() : spans(car(op));
         Spans empty;
-        for (size_t i = 0; i <= w_.size(); ++i) empty.insert({i, i});
+        for (size_t i = 0; i <= w_.size(); ++i) empty.insert(i, i);
         node_ptr count = cdr(s);
         if (count != nullptr) {
           const int n = node_get_int(count);
@@ -293,10 +331,7 @@ class SereMatcher {
           return r;
         }
         Spans r = node_get_type(op) == PSL_LBPLUSRB ? x : empty;
-        for (size_t k = 0; k <= w_.size(); ++k) {
-          Spans more = concat(r, x);
-          r.insert(more.begin(), more.end());
-        }
+        for (size_t k = 0; k <= w_.size(); ++k) r |= concat(r, x);
         return r;
       }
       default:
@@ -329,16 +364,17 @@ class SereMatcher {
         return false;
     }
   }
+  // [i, j) and [j, l) give [i, l).
   Spans concat(const Spans& x, const Spans& y) {
     Spans res;
-    for (auto [i, j] : x)
-      for (auto [k, l] : y)
-        if (j == k) res.insert({i, l});
+    for (size_t i = 0; i <= w_.size(); ++i)
+      for (uint32_t r = x.ends(i); r != 0; r &= r - 1)
+        res.ends(i) |= y.ends(static_cast<size_t>(std::countr_zero(r)));
     return res;
   }
   Spans all_letters() {
     Spans res;
-    for (size_t i = 0; i < w_.size(); ++i) res.insert({i, i + 1});
+    for (size_t i = 0; i < w_.size(); ++i) res.insert(i, i + 1);
     return res;
   }
   const std::vector<unsigned>& w_;
@@ -409,10 +445,10 @@ TEST_F(SugarNormalFormsTest, SereNormalFormMatchesTheSameWords) {
     node_ptr r = sere_normal(s);
     for (const auto& w : words) {
       SereMatcher m(w);
-      SereMatcher::Spans expected, got;
-      for (auto span : m.spans(s))
+      std::set<std::pair<size_t, size_t>> expected, got;
+      for (auto span : m.spans(s).pairs())
         if (span.first == 0) expected.insert(span);
-      for (auto span : m.spans(r))
+      for (auto span : m.spans(r).pairs())
         if (span.first == 0) got.insert(span);
       ASSERT_EQ(got, expected) << "round " << round << ", word of length " << w.size();
     }
