@@ -18,21 +18,61 @@ using namespace automata_test;
 
 constexpr size_t kLength = 5;
 
-// Sorted once rather than inserted word by word: the products run into
-// the thousands per round.
+// The words up to length n in increasing order, each with its rank: a
+// word's extension by letter l follows it after the l smaller letters'
+// subtrees. Concatenations mark the ranks of their products instead of
+// building and sorting the words, thousands per round.
+class Dictionary {
+ public:
+  explicit Dictionary(size_t n) : subtree_(n + 2, 0) {
+    // subtree_[d]: how many words up to length n start with a given word
+    // of length d (itself included).
+    for (size_t d = n + 1; d-- > 0;) subtree_[d] = 1 + kLetters * subtree_[d + 1];
+    Word w;
+    std::function<void()> walk = [&] {
+      words_.push_back(w);
+      if (w.size() == n) return;
+      for (Letter l = 0; l < kLetters; ++l) {
+        w.push_back(l);
+        walk();
+        w.pop_back();
+      }
+    };
+    walk();
+  }
+  // The rank of w's extension by l, w of rank r and length d.
+  size_t extend(size_t r, size_t d, Letter l) const { return r + 1 + l * subtree_[d + 1]; }
+  size_t rank(const Word& w) const {
+    size_t r = 0;
+    for (size_t d = 0; d < w.size(); ++d) r = extend(r, d, w[d]);
+    return r;
+  }
+  size_t size() const { return words_.size(); }
+  const Word& word(size_t r) const { return words_[r]; }
+
+ private:
+  std::vector<size_t> subtree_;
+  std::vector<Word> words_;
+};
+
 Language concat(const Language& x, const Language& y, size_t n) {
-  std::vector<Word> ws;
+  static const Dictionary dict(kLength);
+  EXPECT_EQ(n, kLength);
+  std::vector<char> marked(dict.size(), 0);
   for (const Word& u : x) {
+    const size_t ru = dict.rank(u);
     for (const Word& v : y) {
       if (u.size() + v.size() > n) continue;
-      Word w = u;
-      w.insert(w.end(), v.begin(), v.end());
-      ws.push_back(std::move(w));
+      size_t r = ru;
+      for (size_t k = 0; k < v.size(); ++k) r = dict.extend(r, u.size() + k, v[k]);
+      marked[r] = 1;
     }
   }
-  std::sort(ws.begin(), ws.end());
-  ws.erase(std::unique(ws.begin(), ws.end()), ws.end());
-  return Language(ws.begin(), ws.end());
+  Language res;
+  for (size_t r = 0; r < dict.size(); ++r) {
+    if (marked[r] != 0) res.emplace_hint(res.end(), dict.word(r));
+  }
+  return res;
 }
 
 Language plus(const Language& x, size_t n) {
