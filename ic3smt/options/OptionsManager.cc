@@ -341,7 +341,9 @@ OptionsManager::OptionsManager() {
     config_sections.emplace_back(name);
   }
   initialize_ic3_options();
-  initialize_brox_options();
+  // load registers the solver's options itself, after reading the
+  // defaults; every IC3 environment makes a manager, and registering the
+  // few hundred options twice was a visible part of making one.
   load(std::string());
   solver_opts.reset_frequency = 1000;
 }
