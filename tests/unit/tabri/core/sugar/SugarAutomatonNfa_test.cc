@@ -53,17 +53,19 @@ bool prefix_accepted(SugarAutomaton_ptr a, At at, size_t length) {
 }
 
 TEST(SugarNfa, NegationRejectsEveryAcceptedPrefix) {
+  const std::vector<Word> short_words = words(2, 4);
+  const std::vector<Lasso> short_lassos = lassos(2, 3);
   for (unsigned seed = 1; seed <= 80; ++seed) {
     SugarAutomaton_ptr a = random_nfa(seed);
     SugarAutomaton_ptr n = SugarAutomatonNegateNFA(nullptr, a);
-    for (const Word& w : words(2, 4))
+    for (const Word& w : short_words)
       EXPECT_NE(accepts_finite(n, w), prefix_accepted(
                                           a, [&](size_t i) { return w[i]; }, w.size()))
           << "seed " << seed;
     // On a lasso of at most 3 positions the sets of the automaton's at most
     // 4 locations repeat within 16 letters.
     const LassoGame game(n);
-    for (const Lasso& w : lassos(2, 3)) {
+    for (const Lasso& w : short_lassos) {
       size_t pos = 0;
       std::vector<Letter> unrolled;
       for (int i = 0; i < 16; ++i, pos = w.next(pos)) unrolled.push_back(w.at(pos));
@@ -77,13 +79,14 @@ TEST(SugarNfa, NegationRejectsEveryAcceptedPrefix) {
 }
 
 TEST(SugarNfa, SubsetConstructionKeepsFiniteWords) {
+  const std::vector<Word> short_words = words(2, 4);
   for (unsigned seed = 1; seed <= 80; ++seed) {
     SugarAutomaton_ptr a = random_automaton(seed);
     SugarAutomaton_ptr n = Sugar_AutomatonSubsetConstruction(a);
     for (int i = 0; i < array_n(n->initial); ++i)
       EXPECT_EQ(array_n(array_fetch(array_t*, n->initial, i)), 1);
     for (auto e : items<SugarAutomatonEdge_ptr>(n->edges)) EXPECT_EQ(lsLength(e->targets), 1);
-    for (const Word& w : words(2, 4))
+    for (const Word& w : short_words)
       EXPECT_EQ(accepts_finite(n, w), accepts_finite(a, w)) << "seed " << seed;
     Sugar_AutomatonFree(a);
     Sugar_AutomatonFree(n);

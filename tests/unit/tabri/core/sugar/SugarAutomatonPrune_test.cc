@@ -237,18 +237,20 @@ TEST(SugarPruneLocs, RandomAutomataKeepTheirLanguage) {
       {"method 5", SugarAutomatonPruneLocsOptMethod5},
       {"pruning", SugarAutomatonPruneLocs},
   };
+  const std::vector<Word> short_words = words(2, 3);
+  const std::vector<Lasso> short_lassos = lassos(2, 3);
   for (unsigned seed = 1; seed <= 60; ++seed) {
     SugarAutomaton_ptr ref = random_automaton(seed);
     const std::vector<bool> expected = language(ref);
     // Every pair of the relation is a language inclusion between locations.
     lsList rel = SugarAutomatonComputeSimRel(ref);
     for (auto p : items<SugarSimPair_ptr>(rel)) {
-      for (const Word& w : words(2, 3))
+      for (const Word& w : short_words)
         if (accepts_finite(ref, w, {{p->simulated}})) {
           EXPECT_TRUE(accepts_finite(ref, w, {{p->simulating}})) << "seed " << seed;
         }
       const LassoGame game(ref);
-      for (const Lasso& w : lassos(2, 3))
+      for (const Lasso& w : short_lassos)
         if (game.accepts(w, {{p->simulated}})) {
           EXPECT_TRUE(game.accepts(w, {{p->simulating}})) << "seed " << seed;
         }

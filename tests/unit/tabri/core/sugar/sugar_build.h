@@ -154,9 +154,11 @@ inline SugarAutomaton_ptr random_automaton(unsigned seed) {
 
 inline std::vector<bool> language(SugarAutomaton_ptr a) {
   std::vector<bool> res;
-  for (const Word& w : words(2, 3)) res.push_back(accepts_finite(a, w));
+  static const std::vector<Word> short_words = words(2, 3);
+  static const std::vector<Lasso> short_lassos = lassos(2, 3);
+  for (const Word& w : short_words) res.push_back(accepts_finite(a, w));
   const LassoGame game(a);
-  for (const Lasso& w : lassos(2, 3)) res.push_back(game.accepts(w));
+  for (const Lasso& w : short_lassos) res.push_back(game.accepts(w));
   return res;
 }
 

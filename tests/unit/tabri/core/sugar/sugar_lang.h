@@ -87,14 +87,31 @@ inline Terms initial_terms(SugarAutomaton_ptr a) {
   return res;
 }
 
+// The automaton's lists are read once per call, not at every step of the
+// search that reaches a location: the tests run it on every short word for
+// every automaton.
 inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w, const Terms& starts) {
+  struct Edge {
+    array_t* label;
+    std::vector<SugarAutomatonNode_ptr> targets;
+  };
+  // A location's edges, read when the search first reaches it.
+  std::map<SugarAutomatonNode_ptr, std::vector<Edge>> edges;
+  auto edges_of = [&](SugarAutomatonNode_ptr q) -> const std::vector<Edge>& {
+    auto it = edges.find(q);
+    if (it != edges.end()) return it->second;
+    std::vector<Edge>& out = edges[q];
+    for (auto e : items<SugarAutomatonEdge_ptr>(q->out_edges))
+      out.push_back({e->label, items<SugarAutomatonNode_ptr>(e->targets)});
+    return out;
+  };
   std::function<bool(SugarAutomatonNode_ptr, size_t)> from = [&](SugarAutomatonNode_ptr q,
                                                                  size_t pos) {
     if (pos == w.size()) return accepting(a, q);
-    for (auto e : items<SugarAutomatonEdge_ptr>(q->out_edges)) {
-      if (!label_holds(e->label, w[pos])) continue;
+    for (const Edge& e : edges_of(q)) {
+      if (!label_holds(e.label, w[pos])) continue;
       bool all = true;
-      for (auto t : items<SugarAutomatonNode_ptr>(e->targets)) all = all && from(t, pos + 1);
+      for (auto t : e.targets) all = all && from(t, pos + 1);
       if (all) return true;
     }
     return false;
