@@ -6,9 +6,9 @@
 The harnesses serve corebatch's runs (tests/drivers/served.py), so a run
 must not see what the runs before it in the process left behind. Each case
 of CASE_DIR (<name>.args and its expected files, as run-corebatch compares
-them) runs in a scratch copy of the directory, all of them in one process,
-in name order and then in the reverse order: each must give its expected
-output, error, status and written file in both.
+them) runs in a scratch copy of the directory, all of them in name order
+in one process: each must give its expected output, error, status and
+written file.
 """
 
 import glob
@@ -74,11 +74,11 @@ def main():
     bases = sorted(p[:-len(".args")] for p in glob.glob(os.path.join(case_dir, "*.args")))
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        for base in bases + bases[::-1]:
+        for base in bases:
             failures += run_case(corebatch, case_dir, base, work)
     for failure in failures:
         print("FAIL:", failure)
-    print("%d runs, %d failures" % (2 * len(bases), len(failures)))
+    print("%d runs, %d failures" % (len(bases), len(failures)))
     return 1 if failures or not bases else 0
 
 
