@@ -778,9 +778,7 @@ static BatchEnd batch_steps(KorvuEnv_ptr env) {
   return opt_bmc_mode(opts) ? batch_bmc(env) : batch_bdd(env);
 }
 
-// The core's default batch run, for programs that keep the core's batch
-// function.
-void CInit_batch_main(KorvuEnv_ptr env) {
+int CInit_batch_run(KorvuEnv_ptr env) {
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   StreamMgr_ptr streams = node_env_streams(env);
   ErrorMgr_reset_long_jmp(errors);
@@ -792,9 +790,16 @@ void CInit_batch_main(KorvuEnv_ptr env) {
     }
     end = BatchEnd::aborted;
   }
-  if (end == BatchEnd::finished) return;
+  if (end == BatchEnd::finished) return 0;
   if (end == BatchEnd::aborted) StreamMgr_print_error(streams, "\nAborting batch mode\n");
-  ErrorMgr_korvu_exit(errors, 1);
+  return 1;
+}
+
+// The core's default batch run, for programs that keep the core's batch
+// function.
+void CInit_batch_main(KorvuEnv_ptr env) {
+  const int status = CInit_batch_run(env);
+  if (status != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), status);
 }
 
 // Preprocessors: {name, file name, command line}, ended by nulls.

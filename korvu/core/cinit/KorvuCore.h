@@ -84,6 +84,10 @@ void CInit_BannerPrint_korvu_library(FILE* file);
 void CInit_BannerPrint_bddpkg(FILE* file);
 void CInit_BannerPrint_cdclsat(FILE* file);
 void CInit_BannerPrint_extsat(FILE* file);
+// The core's default batch run: its status, 1 when it stopped (with the
+// reason printed). CInit_batch_main ends the process with that status; a
+// program that runs many batch runs in one process calls this.
+int CInit_batch_run(KorvuEnv_ptr env);
 void CInit_batch_main(KorvuEnv_ptr env);
 
 // The known input preprocessors, under "preprocessors_list".

@@ -127,6 +127,11 @@ void Parser_Quit(KorvuEnv_ptr env) {
   psl_property_name = nullptr;
   korvu_yylex_destroy();
   psl_yylex_destroy();
+  // The scanners' line counters outlive their buffers, and a message that
+  // names no line of its own prints them: the next environment starts
+  // them where a new process does, not at the count of this one's input.
+  korvu_yylineno = 1;
+  psl_yylineno = 1;
 }
 
 node_ptr Parser_get_parsed_tree(KorvuEnv_ptr env) {

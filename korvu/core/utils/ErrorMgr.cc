@@ -204,14 +204,18 @@ void ErrorMgr_check_interrupt(ErrorMgr_ptr self) {
 // ---------------------------------------------------------------------------
 // Exits and framing
 
-void ErrorMgr_korvu_exit(ErrorMgr_ptr self, int status) {
-  ErrorMgr_long_jmp(self);
+void ErrorMgr_korvu_exit_notice(ErrorMgr_ptr self, int status) {
   if (error_mgr_int_option(self, "verbose_level", 0) > 0) {
     const char* program = error_mgr_string_option(self, "program_name");
     StreamMgr_print_error(self->streams, "%s: exit(%d)\n", program != nullptr ? program : "",
                           status);
   }
   error_mgr_flush(self);
+}
+
+void ErrorMgr_korvu_exit(ErrorMgr_ptr self, int status) {
+  ErrorMgr_long_jmp(self);
+  ErrorMgr_korvu_exit_notice(self, status);
   exit(status);
 }
 

@@ -135,6 +135,9 @@ void ErrorMgr_check_interrupt(ErrorMgr_ptr self);
 // With a recovery point in force returns there (the status is dropped);
 // otherwise ends the process with the status.
 [[noreturn]] void ErrorMgr_korvu_exit(ErrorMgr_ptr self, int status);
+// What ErrorMgr_korvu_exit prints and flushes before it ends the process:
+// for a program that ends the run with the status in another way.
+void ErrorMgr_korvu_exit_notice(ErrorMgr_ptr self, int status);
 void ErrorMgr_error_msg(ErrorMgr_ptr self, const char* fmt, ...);
 void ErrorMgr_warning_msg(ErrorMgr_ptr self, const char* fmt, ...);
 [[noreturn]] void ErrorMgr_internal_error(ErrorMgr_ptr self, const char* fmt, ...);

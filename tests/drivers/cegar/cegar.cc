@@ -4,6 +4,7 @@
 //
 //   cegar [-e brox|bdd|hybrid|structural] [-r itp|wp|uc] [-n BOUND]
 //         [-w FILE] [-p FILE] [-q fm|lw|allsmt] [-o NAME=VALUE]... [-m] model.smv
+//   cegar --serve                    (tests/drivers/serve.h)
 //
 // -q picks the SMT engine's technique, -o sets any option (the hybrid
 // engine's switches, for instance, or its order files
@@ -57,6 +58,7 @@
 #include "tabri/core/abstraction/precision.h"
 #include "tabri/core/cegar/cegar.h"
 #include "tests/drivers/read_smv.h"
+#include "tests/drivers/serve.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
@@ -250,7 +252,7 @@ int run(KorvuEnv_ptr env, const Args& a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_once(int argc, char** argv) {
   Args args;
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
@@ -264,4 +266,8 @@ int main(int argc, char** argv) {
   fflush(nullptr);
   tesk_lib_env_destroy(env);
   return ok ? status : 1;
+}
+
+int main(int argc, char** argv) {
+  return driver_main(argc, argv, run_once);
 }

@@ -5,17 +5,19 @@ construction, its bounds, refusals and precision files.
 usage: run-cegar-cases.py CEGAR DATA_DIR
 """
 import os
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
 
 CEGAR, DATA = sys.argv[1], sys.argv[2]
 failures = []
 
 
 def run(args, model):
-    p = subprocess.run([CEGAR] + args + [os.path.join(DATA, model)],
-                       capture_output=True, text=True, timeout=600)
+    # Some twenty runs: one process of the driver serves them all.
+    p = served.run([CEGAR] + args + [os.path.join(DATA, model)])
     verdicts = [" ".join(l.split()) for l in p.stdout.splitlines() if l.startswith("-- cegar: ")]
     return p.returncode, verdicts, p.stdout, p.stderr
 

@@ -20,7 +20,6 @@ import os
 import random
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
@@ -100,7 +99,8 @@ def replay(trace, invariants, over_transitions=False):
 
 
 def run(args, cwd):
-    return subprocess.run(args, cwd=cwd, capture_output=True, text=True)
+    # corebatch replays every trace: one process of it serves them all.
+    return served.run(args, cwd)
 
 
 def run_ctpcheck(args, cwd):

@@ -74,8 +74,9 @@ def model(faults, body, prop, inits=None):
 
 
 def run(cmd, cwd):
-    # The driver runs some two hundred times: one process of it serves them all.
-    if cmd[0] == FTA:
+    # The driver runs some two hundred times, corebatch over a hundred: one
+    # process of each serves all their runs.
+    if cmd[0] in (FTA, COREBATCH):
         return served.run(cmd, cwd)
     return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
 

@@ -12,7 +12,6 @@ usage: run-hreltl-diff.py HRELTLSAT COREBATCH [CASES [SEED]]
 import os
 import random
 import re
-import subprocess
 import sys
 import tempfile
 
@@ -65,7 +64,8 @@ def core_says_satisfiable(corebatch, formula, workdir):
     with open(model, "w") as f:
         f.write("MODULE main\nVAR\n" + "".join(f"  {v} : boolean;\n" for v in BOOLS))
         f.write(f"LTLSPEC !({formula})\n")
-    out = subprocess.run([corebatch, model], capture_output=True, text=True, timeout=300).stdout
+    # One process of corebatch serves every check, as the driver's own runs.
+    out = served.run([corebatch, model]).stdout
     if re.search(r"is false", out):
         return True
     if re.search(r"is true", out):

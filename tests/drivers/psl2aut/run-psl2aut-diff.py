@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
+
 ATOMS = ["p0", "p1", "p2"]
 
 MODELS = {
@@ -130,6 +133,12 @@ def run(cmd):
         return subprocess.CompletedProcess(cmd, 124, "", "timed out: %s\n" % " ".join(cmd))
 
 
+def run_core(cmd):
+    """A run of corebatch (cmd[0]): the harnesses here and those that borrow
+    this module make hundreds, which one process of it serves."""
+    return served.run(cmd)
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -157,13 +166,13 @@ def main():
             table_path = os.path.join(tmp, name + "-table.smv")
             with open(table_path, "w") as fh:
                 fh.write(model + "".join("PSLSPEC %s;\n" % p for p in TABLE))
-            core = run([corebatch, path])
+            core = run_core([corebatch, path])
             expected = dict(verdicts(core.stdout))
             if len(expected) < len(set(p for p, _ in verdicts(core.stdout))) or not expected:
                 print("%s: corebatch gave no verdicts\n%s" % (name, core.stderr), file=sys.stderr)
                 failures += 1
                 continue
-            bmc = run([corebatch, "-bmc", "-bmc_length", "20", path])
+            bmc = run_core([corebatch, "-bmc", "-bmc_length", "20", path])
             falsified = bmc_false(bmc.stdout)
             for encoding, source, wanted in (("breakpoint", path, props), ("opt", path, props),
                                              ("oracle", table_path, TABLE), ("sfts", path, props)):
@@ -190,7 +199,7 @@ def main():
             # Each product written with -o reads back with the core.
             out = os.path.join(tmp, name + "-product.smv")
             ours = run([psl2aut, "-e", "opt", "-o", out, path])
-            back = run([corebatch, out])
+            back = run_core([corebatch, out])
             if ours.returncode != 0 or back.returncode != 0 or not verdicts(back.stdout):
                 print("%s: the written product does not read back\n%s" % (name, back.stderr),
                       file=sys.stderr)

@@ -208,7 +208,7 @@ def main():
             with open(check_path, "w") as fh:
                 fh.write(model + "".join("VAR %s : boolean;\n" % n for n in names) +
                          "".join("PSLSPEC %s;\n" % c for c in checks))
-            core = diff.run([corebatch, check_path])
+            core = diff.run_core([corebatch, check_path])
             got = diff.verdicts(core.stdout)
             if len(got) != len(checks):
                 print("%s: %d verdicts of %d\n%s" % (rule, len(got), len(checks), core.stderr[-3000:]),
@@ -219,7 +219,7 @@ def main():
                 if verdict != "true":
                     print("%s: not kept: %s" % (rule, prop), file=sys.stderr)
                     failures += 1
-            bmc = diff.run([corebatch, "-bmc", "-bmc_length", "12", check_path])
+            bmc = diff.run_core([corebatch, "-bmc", "-bmc_length", "12", check_path])
             for prop in sorted(diff.bmc_false(bmc.stdout)):
                 print("%s: BMC counterexample: %s" % (rule, prop), file=sys.stderr)
                 failures += 1

@@ -202,7 +202,7 @@ TABLE = [
 def check(corebatch, path, drawn, label):
     """drawn: (text, key, value) per PSLSPEC of path. The core checks the
     properties in an order of its own: its verdicts are matched by key."""
-    result = diff.run([corebatch, path])
+    result = diff.run_core([corebatch, path])
     got = {}
     for text, verdict in diff.verdicts(result.stdout):
         got.setdefault(key(text), set()).add(verdict)

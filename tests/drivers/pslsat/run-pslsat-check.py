@@ -62,7 +62,7 @@ def core_verdicts(corebatch, model, props, tmp):
     def ask(some):
         with open(path, "w") as fh:
             fh.write(model + "".join("PSLSPEC %s;\n" % p for p in some))
-        return keyed(diff.run([corebatch, path]).stdout)
+        return keyed(diff.run_core([corebatch, path]).stdout)
 
     got = ask(props)
     if len(got) < len(set(props)):

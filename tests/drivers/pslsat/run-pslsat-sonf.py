@@ -70,7 +70,7 @@ def main():
         for i, prop in enumerate(props):
             with open(model, "w") as fh:
                 fh.write(MODEL + "PSLSPEC %s;\n" % prop)
-            expected = verdict(diff.run([corebatch, model]))
+            expected = verdict(diff.run_core([corebatch, model]))
             if expected is None:
                 continue
             for scheme in ("1", "2"):
@@ -80,7 +80,7 @@ def main():
                         and i >= len(TABLE)):
                     refused += 1
                     continue
-                back = diff.run([corebatch, sonf]) if ours.returncode == 0 else None
+                back = diff.run_core([corebatch, sonf]) if ours.returncode == 0 else None
                 got = verdict(back) if back is not None else None
                 if got != expected:
                     print("%s (-w %s): the core says %s, its SONF text %s\n%s%s" %

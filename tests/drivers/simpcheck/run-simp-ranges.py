@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
+
 simpcheck, corebatch = sys.argv[1], sys.argv[2]
 models = int(sys.argv[3]) if len(sys.argv) > 3 else 12
 rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 67)
@@ -135,7 +138,8 @@ with tempfile.TemporaryDirectory() as tmp:
         checked = os.path.join(tmp, "c%d.smv" % m)
         with open(checked, "w") as f:
             f.write(text + "\n".join(specs) + "\n")
-        r = subprocess.run([corebatch, "-quiet", checked], capture_output=True, text=True)
+        # One process of corebatch serves every check.
+        r = served.run([corebatch, "-quiet", checked])
         verdicts = [l for l in r.stdout.splitlines() if re.match(r"^-- .* is (true|false)$", l)]
         if len(verdicts) != len(specs) or any(l.endswith("is false") for l in verdicts):
             print("model %d: a reachable value lies outside its range:" % m)

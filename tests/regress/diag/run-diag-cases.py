@@ -48,8 +48,9 @@ def check(ok, what):
 
 
 def run(cmd, cwd):
-    # The driver runs hundreds of times: one process of it serves them all.
-    if cmd[0] == DIAG:
+    # The driver runs hundreds of times, corebatch tens: one process of
+    # each serves all their runs.
+    if cmd[0] in (DIAG, COREBATCH):
         return served.run(cmd, cwd)
     return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=600)
 

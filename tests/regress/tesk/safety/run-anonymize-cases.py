@@ -15,6 +15,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "drivers"))
+import served  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 # (specification, checks, map of leaf implementations or None)
 CASES = [
@@ -64,8 +68,8 @@ def batch(corebatch, work, model, specs):
         path = os.path.join(work, "probe.smv")
         with open(path, "w") as f:
             f.write(text)
-        out = subprocess.run([corebatch, path], cwd=work, capture_output=True, text=True,
-                             timeout=120).stdout
+        # One process of corebatch serves every probe.
+        out = served.run([corebatch, path], work).stdout
         found += re.findall(r"^-- (?:specification|invariant) .* is (true|false)$", out, re.M)
     return found
 

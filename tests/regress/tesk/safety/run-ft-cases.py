@@ -22,6 +22,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "drivers"))
+import served  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # (specification, expected cut sets of system.pass-FAILURE_O, cached, options)
@@ -64,8 +68,8 @@ def failing_sets(corebatch, work, model, basics):
     path = os.path.join(work, "probe.smv")
     with open(path, "w") as f:
         f.write(model + "".join(props))
-    out = subprocess.run([corebatch, path], cwd=work, capture_output=True, text=True,
-                         timeout=120).stdout
+    # One process of corebatch serves every probe.
+    out = served.run([corebatch, path], work).stdout
     verdicts = re.findall(r"^-- invariant .* is (true|false)$", out, re.M)
     if len(verdicts) != len(assignments):
         raise RuntimeError("%d verdicts for %d invariants:\n%s"

@@ -16,6 +16,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "drivers"))
+import served  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 B = ["FALSE", "TRUE"]
 
@@ -74,8 +78,8 @@ def main():
             probe = os.path.join(work, "probe.smv")
             with open(probe, "w") as f:
                 f.write(model)
-            out = subprocess.run([corebatch, probe], cwd=work, capture_output=True, text=True,
-                                 timeout=120).stdout
+            # One process of corebatch serves every probe.
+            out = served.run([corebatch, probe], work).stdout
             verdicts = [line for line in out.splitlines() if line.startswith("-- invariant")]
             if len(verdicts) != len(triples):
                 print("f=%s: no verdicts\n%s" % (bits, out))
