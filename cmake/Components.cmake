@@ -121,13 +121,34 @@ set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
 
 tesk_component(NAME cdclsat UNITY DIRS cdclsat)
 tesk_component(NAME smtsolver UNITY DIRS smtsolver DEPS tesk_gmp)
-# Compiler options of the SMT solver's library alone, after the tree's own:
-# the clang tree (Makefile, ubsan-clang) compiles everything unoptimised but
-# the solver, where its tests spend their time.
-set(TESK_SMTSOLVER_FLAGS "" CACHE STRING "Compiler options of the smtsolver library alone")
+# Compiler options of the SMT solver's hot packages alone, after the tree's
+# own: the clang tree (Makefile, ubsan-clang) compiles everything
+# unoptimised but these, where its tests spend their time: the search, the
+# arithmetic and equality theories, the term layer, the preprocessing and
+# the interface (TESK_SMTSOLVER_HOT). The solver's other packages took under
+# 2% of the clang run's samples and keep the tree's options. The hot
+# sources form an object library of their own, whose objects come first in
+# the solver's archive, so that of an inline function compiled both ways
+# the linker mostly takes their copy.
+set(TESK_SMTSOLVER_FLAGS "" CACHE STRING "Compiler options of the SMT solver's hot packages alone")
+set(TESK_SMTSOLVER_HOT "/smtsolver/(api|arr|bv|dl|dpll|euf|foundation|la|laz|na|preprocessing|terms)/")
 if(TESK_SMTSOLVER_FLAGS)
   separate_arguments(tesk_smtsolver_flags UNIX_COMMAND "${TESK_SMTSOLVER_FLAGS}")
-  target_compile_options(smtsolver PRIVATE ${tesk_smtsolver_flags})
+  get_target_property(tesk_smt_sources smtsolver SOURCES)
+  set(tesk_smt_hot ${tesk_smt_sources})
+  list(FILTER tesk_smt_hot INCLUDE REGEX "${TESK_SMTSOLVER_HOT}")
+  list(FILTER tesk_smt_sources EXCLUDE REGEX "${TESK_SMTSOLVER_HOT}")
+  set_property(TARGET smtsolver PROPERTY SOURCES ${tesk_smt_sources})
+  add_library(smtsolver_hot OBJECT ${tesk_smt_hot})
+  foreach(prop COMPILE_OPTIONS INCLUDE_DIRECTORIES UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
+    get_target_property(value smtsolver ${prop})
+    if(value)
+      set_property(TARGET smtsolver_hot PROPERTY ${prop} ${value})
+    endif()
+  endforeach()
+  target_compile_options(smtsolver_hot PRIVATE ${tesk_smtsolver_flags})
+  target_link_libraries(smtsolver_hot PRIVATE tesk_gmp)
+  target_link_libraries(smtsolver PRIVATE smtsolver_hot)
 endif()
 # The flat interface's version text names the source revision of the build;
 # only that one file gets it, so other objects stay cache hits across commits.
