@@ -160,7 +160,7 @@ if(tesk_revision MATCHES "^[0-9a-f]+$")
 endif()
 tesk_component(NAME korvu_utils DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
                DEPS tesk_gmp)
-tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
+tesk_component(NAME bddpkg UNITY DIRS bddpkg DEPS korvu_utils)
 # The reduced Boolean circuits live under tabri/ but belong to the
 # model-checking core (bounded model checking is built on them), so they are
 # part of korvu, not of the extended layer.
