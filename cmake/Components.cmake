@@ -107,8 +107,10 @@ set(TESK_FUNCTION_CAST_GUARD $<$<CXX_COMPILER_ID:GNU>:-Werror=cast-function-type
 
 # Sources that compile alone in a unity build, and why:
 # - the SMT-LIB symbol handler files name the shapes of their handlers
-#   briefly (Exact, Chain, Indexed, ...), each in its own anonymous namespace.
-set(TESK_UNITY_ALONE "/smtsolver/smtlib/SmtLib[A-Za-z]*Handlers\\.cc$")
+#   briefly (Exact, Chain, Indexed, ...), each in its own anonymous namespace;
+# - the core's vectors each define their element and vector types as T and
+#   V for the shared implementation they instantiate.
+set(TESK_UNITY_ALONE "/smtsolver/smtlib/SmtLib[A-Za-z]*Handlers\\.cc$|/korvu/core/utils/[A-Za-z]*Vector\\.cc$")
 # The definition, at the start of a line, of an installed function of the
 # object model under its bare name.
 set(TESK_INSTALLED "^[A-Za-z][A-Za-z0-9_:<>*& ]*[ *&]((comp|loader)_)?(finalize|print|init|quit)\\(")
@@ -158,7 +160,7 @@ if(tesk_revision MATCHES "^[0-9a-f]+$")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/smtsolver/api/quendle.cc PROPERTIES
                               COMPILE_DEFINITIONS TESK_SOURCE_REVISION="${tesk_revision}")
 endif()
-tesk_component(NAME korvu_utils DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
+tesk_component(NAME korvu_utils UNITY DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
                DEPS tesk_gmp)
 tesk_component(NAME bddpkg UNITY DIRS bddpkg DEPS korvu_utils)
 # The reduced Boolean circuits live under tabri/ but belong to the
