@@ -126,9 +126,9 @@ tesk_component(NAME smtsolver UNITY DIRS smtsolver DEPS tesk_gmp)
 # Compiler options of the SMT solver's hot packages alone, after the tree's
 # own: the clang tree (Makefile, ubsan-clang) compiles everything
 # unoptimised but these, where its tests spend their time: the search, the
-# arithmetic and equality theories, the term layer, the preprocessing and
-# the interface (TESK_SMTSOLVER_HOT). The solver's other packages took under
-# 2% of the clang run's samples and keep the tree's options. The hot
+# theories but floating point, the term layer, the preprocessing and the
+# interface (TESK_SMTSOLVER_HOT). The solver's other packages took under 2%
+# of the clang run's samples and keep the tree's options. The hot
 # sources form an object library of their own, whose objects come first in
 # the solver's archive, so that of an inline function compiled both ways
 # the linker mostly takes their copy.
