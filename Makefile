@@ -81,9 +81,9 @@ fuzz: deps-clang build/fuzz/build.ninja
 # alone, without debug information and in unity batches, cost about 515
 # CPU-seconds to build and 30 to run at -O1, against 775 for all of clang's
 # checks. Unoptimised, the build takes 270 and the run 250, the SMT solver's
-# search a dozen times slower; so all but the solver compile at -O0 (the two
-# checks fire there as at -O1), the solver at -O1: about 365 to build, 60 to
-# run.
+# search a dozen times slower; so all but the solver's hot packages
+# (TESK_SMTSOLVER_HOT, cmake/Components.cmake) compile at -O0 (the two checks
+# fire there as at -O1), those at -O1: about 315 to build, 60 to run.
 # The goldens are gcc's, so the run also catches output that depends on the
 # compiler (an order of evaluating arguments that makes terms or names).
 UBSAN_CASES := ^(regress/|corebatch/|smvflat/)

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kRandMax = 2147483561.0;
+constexpr double kWheelRandMax = 2147483561.0;
 
 // The state of one run, process-wide scratch: a run ends before the next
 // one starts and nothing is kept between runs.
@@ -92,7 +92,7 @@ int build_dd(BdpManager* dd, int row, int lower, int upper) {
 
 // A row drawn with probability proportional to 1 / its size.
 int roulette(const double* wheel) {
-  double spin = wheel[popsize - 1] * (static_cast<double>(Bdp_Random()) / kRandMax);
+  double spin = wheel[popsize - 1] * (static_cast<double>(Bdp_Random()) / kWheelRandMax);
   for (int i = 0; i < popsize; i++)
     if (spin <= wheel[i]) return i;
   return popsize - 1;

@@ -17,7 +17,7 @@
 
 // What level z adds to a bound on the size reached by moving variable
 // index past it.
-static inline int bdp_term(BdpManager* dd, int z, int index) {
+static inline int bdp_symm_term(BdpManager* dd, int z, int index) {
   int zi = dd->invPerm[z];
   if (zi != index && !bdpTestInteract(dd, zi, index)) return 0;
   return static_cast<int>(dd->subtables[z].keys) - bdp_iso(dd, zi);
@@ -135,7 +135,7 @@ static BdpMove* ddSymmSiftingDown(BdpManager* dd, int x, int xHigh) {
   int xindex = dd->invPerm[x];
   int size = bdp_live(dd), limitSize = size;
   int R = 0;
-  for (int z = bdp_next(dd, x) + 1; z <= xHigh; z++) R += bdp_term(dd, z, xindex);
+  for (int z = bdp_next(dd, x) + 1; z <= xHigh; z++) R += bdp_symm_term(dd, z, xindex);
   int y = x + 1;
   while (y <= xHigh && size - R < limitSize) {
     int gybot = bdp_bottom(dd, y);
@@ -144,18 +144,18 @@ static BdpMove* ddSymmSiftingDown(BdpManager* dd, int x, int xHigh) {
       bdp_set_next(dd, x, y);
       bdp_set_next(dd, gybot, gxtop);
     } else if (bdp_singleton(dd, x) && bdp_singleton(dd, y)) {
-      R -= bdp_term(dd, y, xindex);
+      R -= bdp_symm_term(dd, y, xindex);
       size = bdp_symm_swap(dd, x, y);
       if (size < 0 || !bdp_push_move(dd, &moves, x, y, size)) goto oom;
       if (static_cast<double>(size) > dd->maxGrowth * limitSize) break;
       if (size < limitSize) limitSize = size;
     } else {
-      for (int z = bdp_next(dd, x) + 1; z <= gybot; z++) R -= bdp_term(dd, z, xindex);
+      for (int z = bdp_next(dd, x) + 1; z <= gybot; z++) R -= bdp_symm_term(dd, z, xindex);
       size = ddSymmGroupMove(dd, x, y, &moves);
       if (size < 0) goto oom;
       if (static_cast<double>(size) > dd->maxGrowth * limitSize) break;
       if (size < limitSize) limitSize = size;
-      for (int z = bdp_next(dd, gybot) + 1; z <= gybot; z++) R += bdp_term(dd, z, xindex);
+      for (int z = bdp_next(dd, gybot) + 1; z <= gybot; z++) R += bdp_symm_term(dd, z, xindex);
     }
     x = gybot;
     y = x + 1;
@@ -174,7 +174,7 @@ static BdpMove* ddSymmSiftingUp(BdpManager* dd, int y, int xLow) {
   int limitSize = bdp_live(dd);
   int L = limitSize;
   int gybot = bdp_bottom(dd, y);
-  for (int z = xLow + 1; z <= gybot; z++) L -= bdp_term(dd, z, yindex);
+  for (int z = xLow + 1; z <= gybot; z++) L -= bdp_symm_term(dd, z, yindex);
   int x = y - 1;
   while (x >= xLow && L <= limitSize) {
     int gxtop = bdp_next(dd, x);

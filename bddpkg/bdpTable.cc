@@ -1104,7 +1104,7 @@ int bdpTimesInDeathRow(BdpManager* dd, BdpNode* f) {
 // ---------------------------------------------------------------------------
 // Garbage collection
 
-static int bdp_run_hooks(BdpManager* dd, BdpHook* list, const char* text, void* data) {
+static int bdp_gc_run_hooks(BdpManager* dd, BdpHook* list, const char* text, void* data) {
   for (BdpHook* h = list; h != nullptr; h = h->next)
     if (h->f(dd, text, data) == 0) return 0;
   return 1;
@@ -1166,9 +1166,9 @@ static unsigned bdp_collect_levels(BdpManager* dd, BdpSubtable* levels, int coun
 
 int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   bdpClearDeathRow(dd);
-  if (!bdp_run_hooks(dd, dd->preGCHook, "DD", nullptr)) return 0;
+  if (!bdp_gc_run_hooks(dd, dd->preGCHook, "DD", nullptr)) return 0;
   if (dd->dead + dd->zddDead == 0) {
-    bdp_run_hooks(dd, dd->postGCHook, "DD", nullptr);
+    bdp_gc_run_hooks(dd, dd->postGCHook, "DD", nullptr);
     return 0;
   }
   if (clearCache && dd->gcFraction == 1.0 && dd->slots <= dd->looseUpTo && dd->reserve != nullptr) {
@@ -1222,7 +1222,7 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   dd->freeNodes = freeList;
   dd->freeCount = freeCount;
   dd->garbageCollectionTime += util_cpu_time() - localTime;
-  if (!bdp_run_hooks(dd, dd->postGCHook, "DD", nullptr)) return 0;
+  if (!bdp_gc_run_hooks(dd, dd->postGCHook, "DD", nullptr)) return 0;
   return static_cast<int>(totalDeleted + zddDeleted);
 }
 

@@ -8,7 +8,7 @@
 #include "korvu/core/utils/st.h"
 #include "korvu/core/utils/util.h"
 
-static inline bool bdp_marked(BdpNode* n) {
+static inline bool bdp_is_marked(BdpNode* n) {
   return reinterpret_cast<uintptr_t>(n->next) & 1;
 }
 static inline void bdp_mark(BdpNode* n) {
@@ -19,7 +19,7 @@ static inline void bdp_unmark(BdpNode* n) {
 }
 
 void ddClearFlag(BdpNode* f) {
-  while (bdp_marked(f)) {
+  while (bdp_is_marked(f)) {
     bdp_unmark(f);
     if (bdpIsConstant(f)) return;
     ddClearFlag(f->thenChild);
@@ -28,7 +28,7 @@ void ddClearFlag(BdpNode* f) {
 }
 
 static int ddDagInt(BdpNode* n) {
-  if (bdp_marked(n)) return 0;
+  if (bdp_is_marked(n)) return 0;
   bdp_mark(n);
   if (bdpIsConstant(n)) return 1;
   int tval = ddDagInt(n->thenChild);
@@ -93,7 +93,7 @@ double Bdp_Density(BdpManager* dd, BdpNode* f, int nvars) {
 // Supports
 
 static void ddSupportStep(BdpNode* f, int* support) {
-  if (bdpIsConstant(f) || bdp_marked(f)) return;
+  if (bdpIsConstant(f) || bdp_is_marked(f)) return;
   support[f->index] = 1;
   ddSupportStep(f->thenChild, support);
   ddSupportStep(bdpRegular(f->elseChild), support);
@@ -427,7 +427,7 @@ int bdpCollectNodes(BdpNode* f, st_table* visited) {
 }
 
 static void bdp_post_order(BdpNode* f, BdpNode** array, int* n) {
-  if (!bdp_marked(f)) return;
+  if (!bdp_is_marked(f)) return;
   bdp_unmark(f);
   if (!bdpIsConstant(f)) {
     bdp_post_order(f->thenChild, array, n);

@@ -107,8 +107,10 @@ set(TESK_FUNCTION_CAST_GUARD $<$<CXX_COMPILER_ID:GNU>:-Werror=cast-function-type
 
 # Sources that compile alone in a unity build, and why:
 # - the SMT-LIB symbol handler files name the shapes of their handlers
-#   briefly (Exact, Chain, Indexed, ...), each in its own anonymous namespace.
-set(TESK_UNITY_ALONE "/smtsolver/smtlib/SmtLib[A-Za-z]*Handlers\\.cc$")
+#   briefly (Exact, Chain, Indexed, ...), each in its own anonymous namespace;
+# - the core's vectors each define their element and vector types as T and
+#   V for the shared implementation they instantiate.
+set(TESK_UNITY_ALONE "/smtsolver/smtlib/SmtLib[A-Za-z]*Handlers\\.cc$|/korvu/core/utils/[A-Za-z]*Vector\\.cc$")
 # The definition, at the start of a line, of an installed function of the
 # object model under its bare name.
 set(TESK_INSTALLED "^[A-Za-z][A-Za-z0-9_:<>*& ]*[ *&]((comp|loader)_)?(finalize|print|init|quit)\\(")
@@ -121,13 +123,34 @@ set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
 
 tesk_component(NAME cdclsat UNITY DIRS cdclsat)
 tesk_component(NAME smtsolver UNITY DIRS smtsolver DEPS tesk_gmp)
-# Compiler options of the SMT solver's library alone, after the tree's own:
-# the clang tree (Makefile, ubsan-clang) compiles everything unoptimised but
-# the solver, where its tests spend their time.
-set(TESK_SMTSOLVER_FLAGS "" CACHE STRING "Compiler options of the smtsolver library alone")
+# Compiler options of the SMT solver's hot packages alone, after the tree's
+# own: the clang tree (Makefile, ubsan-clang) compiles everything
+# unoptimised but these, where its tests spend their time: the search, the
+# theories but floating point, the term layer, the preprocessing and the
+# interface (TESK_SMTSOLVER_HOT). The solver's other packages took under 2%
+# of the clang run's samples and keep the tree's options. The hot
+# sources form an object library of their own, whose objects come first in
+# the solver's archive, so that of an inline function compiled both ways
+# the linker mostly takes their copy.
+set(TESK_SMTSOLVER_FLAGS "" CACHE STRING "Compiler options of the SMT solver's hot packages alone")
+set(TESK_SMTSOLVER_HOT "/smtsolver/(api|arr|bv|dl|dpll|euf|foundation|la|laz|na|preprocessing|terms)/")
 if(TESK_SMTSOLVER_FLAGS)
   separate_arguments(tesk_smtsolver_flags UNIX_COMMAND "${TESK_SMTSOLVER_FLAGS}")
-  target_compile_options(smtsolver PRIVATE ${tesk_smtsolver_flags})
+  get_target_property(tesk_smt_sources smtsolver SOURCES)
+  set(tesk_smt_hot ${tesk_smt_sources})
+  list(FILTER tesk_smt_hot INCLUDE REGEX "${TESK_SMTSOLVER_HOT}")
+  list(FILTER tesk_smt_sources EXCLUDE REGEX "${TESK_SMTSOLVER_HOT}")
+  set_property(TARGET smtsolver PROPERTY SOURCES ${tesk_smt_sources})
+  add_library(smtsolver_hot OBJECT ${tesk_smt_hot})
+  foreach(prop COMPILE_OPTIONS INCLUDE_DIRECTORIES UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
+    get_target_property(value smtsolver ${prop})
+    if(value)
+      set_property(TARGET smtsolver_hot PROPERTY ${prop} ${value})
+    endif()
+  endforeach()
+  target_compile_options(smtsolver_hot PRIVATE ${tesk_smtsolver_flags})
+  target_link_libraries(smtsolver_hot PRIVATE tesk_gmp)
+  target_link_libraries(smtsolver PRIVATE smtsolver_hot)
 endif()
 # The flat interface's version text names the source revision of the build;
 # only that one file gets it, so other objects stay cache hits across commits.
@@ -137,9 +160,9 @@ if(tesk_revision MATCHES "^[0-9a-f]+$")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/smtsolver/api/quendle.cc PROPERTIES
                               COMPILE_DEFINITIONS TESK_SOURCE_REVISION="${tesk_revision}")
 endif()
-tesk_component(NAME korvu_utils DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
+tesk_component(NAME korvu_utils UNITY DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
                DEPS tesk_gmp)
-tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
+tesk_component(NAME bddpkg UNITY DIRS bddpkg DEPS korvu_utils)
 # The reduced Boolean circuits live under tabri/ but belong to the
 # model-checking core (bounded model checking is built on them), so they are
 # part of korvu, not of the extended layer.

@@ -13,12 +13,12 @@ namespace brox {
 namespace {
 
 // Restores a flag however a call ends.
-class Restore {
+class RestoreFlag {
  public:
-  Restore(bool& ref, bool value) : ref(ref), saved(ref) { ref = value; }
-  ~Restore() { ref = saved; }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
+  RestoreFlag(bool& ref, bool value) : ref(ref), saved(ref) { ref = value; }
+  ~RestoreFlag() { ref = saved; }
+  RestoreFlag(const RestoreFlag&) = delete;
+  RestoreFlag& operator=(const RestoreFlag&) = delete;
 
  private:
   bool& ref;
@@ -259,7 +259,7 @@ void ToplevelPropagator::find_candidate_substitutions(const Term_* formula) {
   memo.clear();
   protected_snapshot = protected_set;
   // Circular definitions are caught by the ordering, not by occurs checks.
-  Restore suspend(occurs_suspended, true);
+  RestoreFlag suspend(occurs_suspended, true);
   looked_at.clear();
   lhs_set.clear();
   conjuncts.assign({formula});
@@ -362,7 +362,7 @@ void ToplevelPropagator::report_overwrite(const Term_* x) {
 
 const Term_* ToplevelPropagator::operator()(const Term_* formula, int limit) {
   // The terms built here come from well-typed terms.
-  Restore typecheck(mgr->typecheck_enabled, false);
+  RestoreFlag typecheck(mgr->typecheck_enabled, false);
   struct Cleanup {
     ToplevelPropagator* p;
     ~Cleanup() {

@@ -11,7 +11,7 @@
 static const int kCellsPerBlock = 1024;
 static Snode* free_cells = nullptr;
 
-static Snode* new_node(const void* element, Snode* next) {
+static Snode* slist_new_node(const void* element, Snode* next) {
   if (free_cells == nullptr) {
     Snode* block = ALLOC(Snode, kCellsPerBlock);
     for (int i = 0; i < kCellsPerBlock - 1; ++i) block[i].next = &block[i + 1];
@@ -61,7 +61,7 @@ Slist_ptr Slist_copy(const Slist* self) {
   Slist_ptr copy = Slist_create();
   Snode** tail = &copy->top;
   for (Snode* n = self->top; n != nullptr; n = n->next) {
-    *tail = new_node(n->element, nullptr);
+    *tail = slist_new_node(n->element, nullptr);
     tail = &(*tail)->next;
   }
   copy->size = self->size;
@@ -86,7 +86,7 @@ void Slist_reverse(Slist_ptr self) {
 }
 
 void Slist_push(Slist_ptr self, const void* element) {
-  self->top = new_node(element, self->top);
+  self->top = slist_new_node(element, self->top);
   ++self->size;
 }
 

@@ -70,7 +70,7 @@ static void rebalance(avl_node*** path, int depth) {
   }
 }
 
-static avl_node* new_node(const void* key, const void* value) {
+static avl_node* avl_new_node(const void* key, const void* value) {
   avl_node* n = ALLOC(avl_node, 1);
   n->left = nullptr;
   n->right = nullptr;
@@ -132,7 +132,7 @@ int avl_insert(avl_table* tree, const void* key, const void* value) {
     if (c == 0) found = 1;
     link = c < 0 ? &(*link)->left : &(*link)->right;
   }
-  *link = new_node(key, value);
+  *link = avl_new_node(key, value);
   rebalance(path, depth);
   ++tree->num_entries;
   tree->modified = 1;
@@ -152,7 +152,7 @@ int avl_find_or_add(avl_table* tree, const void* key, void*** slot) {
     path[depth++] = link;
     link = c < 0 ? &(*link)->left : &(*link)->right;
   }
-  avl_node* n = new_node(key, nullptr);
+  avl_node* n = avl_new_node(key, nullptr);
   *link = n;
   if (slot != nullptr) *slot = &n->value;  // nodes never move in memory
   rebalance(path, depth);
