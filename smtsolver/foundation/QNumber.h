@@ -76,6 +76,13 @@ class QNumber {
   int sign() const { return is_small() ? (n_ > 0) - (n_ < 0) : mpq_sgn(q_); }
   bool is_integer() const { return is_small() ? d_ == 1 : mpz_cmp_ui(mpq_denref(q_), 1) == 0; }
   bool is_small() const { return d_ != 0; }
+  // The value as a machine integer, when it is an integer held in the small
+  // form (a big-form integer answers false even where it would fit).
+  bool small_integer(int64_t& out) const {
+    if (d_ != 1) return false;
+    out = n_;
+    return true;
+  }
 
   std::string to_str() const;
   std::string to_float_str(int precision) const;

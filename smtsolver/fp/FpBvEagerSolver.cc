@@ -28,19 +28,42 @@ FpBvEagerSolver::FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager*
     : TheorySolver(mgr),
       config(config),
       dpll(dpll),
-      sink(dpll),
-      inner_manager(std::make_unique<TermManager>()),
-      inner_simplifier(std::make_unique<StdTermSimplifier>(inner_manager.get())),
-      encoder(std::make_unique<FpBvEncoder>(mgr, inner_manager.get(), config)) {
+      sink(dpll) {
+  // Every bit the clausifier needs is a fresh search variable: the inner
+  // manager's atoms are not the search's.
+  sink.enable_proxy(false);
+  // The encoder makes the rounding-mode constants of the outer manager;
+  // made here, they take the places among its terms they would have taken
+  // had the encoder been made with the solver.
+  manager->make_fprounding_even();
+  manager->make_fprounding_zero();
+  manager->make_fprounding_plus_inf();
+  manager->make_fprounding_minus_inf();
+}
+
+// Built at the first floating-point term, not with the solver: the inner
+// term manager and its simplifier are most of what an environment costs to
+// make and to destroy, and most environments never see such a term. Nothing
+// here reaches the search (the word of true is the constant bit), so the
+// engine is the one the constructor would have made, brought to the open
+// backtrack points.
+void FpBvEagerSolver::build_inner() {
+  if (encoder != nullptr) return;
+  inner_manager = std::make_unique<TermManager>();
+  inner_simplifier = std::make_unique<StdTermSimplifier>(inner_manager.get());
+  encoder = std::make_unique<FpBvEncoder>(manager, inner_manager.get(), config);
   inner_manager->simplifier = inner_simplifier.get();
   inner_manager->simplify_enabled = true;
   clausifier = bv::make_word_clausifier(inner_manager.get(), &config->bv);
   encoder->set_logger(logger);
-  // Every bit the clausifier needs is a fresh search variable: the inner
-  // manager's atoms are not the search's.
-  sink.enable_proxy(false);
+  if (!owns_logger) clausifier->set_logger(logger);
+  if (termination_test != nullptr) {
+    clausifier->set_termination_test(termination_test);
+    encoder->set_termination_test(termination_test);
+  }
   const BvLit top = clausifier->bit_blast(inner_manager->true_term, &sink);
   sink.add({top});
+  for (size_t i = 0; i < encoder_marks.size(); ++i) clausifier->push_backtrack_point();
 }
 
 FpBvEagerSolver::~FpBvEagerSolver() {
@@ -52,12 +75,14 @@ FpBvEagerSolver::~FpBvEagerSolver() {
 
 void FpBvEagerSolver::set_logger(Logger* l) {
   TheorySolver::set_logger(l);
+  if (encoder == nullptr) return;
   clausifier->set_logger(l);
   encoder->set_logger(l);
 }
 
 void FpBvEagerSolver::set_termination_test(const TerminationTest* t) {
   TheorySolver::set_termination_test(t);
+  if (encoder == nullptr) return;
   clausifier->set_termination_test(t);
   encoder->set_termination_test(t);
 }
@@ -97,6 +122,7 @@ void FpBvEagerSolver::share_new_bv_terms() {
 }
 
 const Term_* FpBvEagerSolver::encode(const Term_* t) {
+  build_inner();
   TermList side;
   const Term_* e = encoder->get_bv_encoding(t, &side);
   encoding_origin[e] = t;
@@ -118,7 +144,8 @@ TheorySolver::TellAnswer FpBvEagerSolver::tell_atom(const Term_* atom) {
   int32_t v = 0;
   dpll->make_proxy(atom, v);
   const BvLit lit = BvLit::of_var(v);
-  const BvLit a = clausifier->bit_blast(encode(atom), &sink);
+  const Term_* e = encode(atom);
+  const BvLit a = clausifier->bit_blast(e, &sink);
   sink.add({lit, -a});
   sink.add({-lit, a});
   current_atom = nullptr;
@@ -128,7 +155,7 @@ TheorySolver::TellAnswer FpBvEagerSolver::tell_atom(const Term_* atom) {
 void FpBvEagerSolver::retract_atom(const Term_* atom) {
   (*logger)("FP") << loglevel(4) << "FP:BV - "
                   << "retract_atom: " << atom->to_str() << endlog;
-  if (encoder->get_cached(atom) == nullptr) return;
+  if (encoder == nullptr || encoder->get_cached(atom) == nullptr) return;
   current_atom = nullptr;
   if (atom == interface_anchor_atom) {
     has_interface_terms = false;
@@ -140,13 +167,18 @@ void FpBvEagerSolver::retract_atom(const Term_* atom) {
 }
 
 void FpBvEagerSolver::push_backtrack_point() {
-  clausifier->push_backtrack_point();
-  encoder_marks.push_back(encoder->encode_trail.size());
+  // Unbuilt, the encoder's trail is empty; build_inner opens the points.
+  if (encoder != nullptr) clausifier->push_backtrack_point();
+  encoder_marks.push_back(encoder != nullptr ? encoder->encode_trail.size() : 0);
   if (combination != nullptr) combination->push_backtrack_point();
 }
 
 void FpBvEagerSolver::pop_backtrack_point() {
   if (combination != nullptr) combination->pop_backtrack_point();
+  if (encoder == nullptr) {
+    encoder_marks.pop_back();
+    return;
+  }
   clausifier->pop_backtrack_point();
   // The clausifier forgets the words made since the point and the search
   // drops their clauses, side constraints included; an encoding kept past
@@ -296,6 +328,7 @@ void FpBvEagerSolver::build_model() {
 }
 
 const Term_* FpBvEagerSolver::encoded_value(const Term_* t, bool from_model) {
+  if (encoder == nullptr) return nullptr;
   const Term_* e = encoder->get_cached(t);
   if (e == nullptr) return nullptr;
   bv::eager::EagerBVModelEvaluator eval(inner_manager.get(), clausifier.get(), &sink);
@@ -338,6 +371,7 @@ void FpBvEagerSolver::fp_bv_comb_notify_tell(const Term_* t) {
 
 void FpBvEagerSolver::fp_bv_comb_get_bits(const Term_* t, std::vector<BvLit>& out) {
   out.clear();
+  if (encoder == nullptr) return;
   const Term_* e = encoder->get_cached(t);
   if (e == nullptr || !clausifier->make_bits(e, out, &sink)) return;
   // The other solver's clauses use these bits from now on.

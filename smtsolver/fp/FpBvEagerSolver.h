@@ -69,6 +69,8 @@ class FpBvEagerSolver : public TheorySolver, public FpBvCombListener {
   bool should_handle(const Term_* atom) const;
 
  private:
+  // Makes the inner manager, the encoder and the clausifier, once.
+  void build_inner();
   // The encoding of t, with its side constraints asserted as unit clauses
   // and its new bit-vector leaves shared with the combination.
   const Term_* encode(const Term_* t);
@@ -82,6 +84,7 @@ class FpBvEagerSolver : public TheorySolver, public FpBvCombListener {
   Configuration::Theory::Fp* config;
   DpllSolver* dpll;
   bv::eager::EagerClauseSink sink;
+  // The four below are null until the first floating-point term.
   std::unique_ptr<TermManager> inner_manager;
   std::unique_ptr<StdTermSimplifier> inner_simplifier;
   std::unique_ptr<FpBvEncoder> encoder;

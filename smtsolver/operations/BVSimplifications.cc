@@ -3,6 +3,7 @@
 // made, so the numeral maker's range checks never fire here.
 #include <gmpxx.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "smtsolver/foundation/BVNumber.h"
@@ -45,6 +46,112 @@ uint64_t operand_width(const TermManager* mgr, const Term_* operand) {
   return mgr->get_width_from_type(sort->get_component(1));
 }
 
+// Operands and results of at most this many bits fold in machine words.
+constexpr uint64_t kWordBits = 62;
+
+uint64_t word_mask(uint64_t w) {
+  return (uint64_t(1) << w) - 1;
+}
+
+// The numeral of a folded word, its value in the form the GMP fold gives
+// (small up to the 32-bit range, big beyond), so that the two folds make
+// the same numbers.
+const Term_* word_number(TermManager* mgr, uint64_t v, uint64_t width) {
+  if (v <= uint64_t(INT32_MAX)) return mgr->make_bv_number(QNumber(int64_t(v)), width);
+  mpz_class z;
+  z_set_i64(z.get_mpz_t(), int64_t(v));
+  return mgr->make_bv_number(of_mpz(z), width);
+}
+
+// The fold of the operators the GMP fold below computes with integers, on
+// operands of at most kWordBits bits held as machine integers: the same
+// results without an allocation each. Null where the operator, a width or
+// an operand is outside that (the GMP fold then answers).
+template <SymbolTag::tag Tag>
+const Term_* fold_words(TermManager* mgr, const Symbol* s, TermList& args, uint64_t w,
+                        const QNumber& qa, const QNumber& qb) {
+  int64_t sa = 0;
+  int64_t sb = 0;
+  if (w == 0 || w > kWordBits || !qa.small_integer(sa) || !qb.small_integer(sb)) return nullptr;
+  const uint64_t a = uint64_t(sa);
+  const uint64_t b = uint64_t(sb);
+  auto truth = [mgr](bool v) { return v ? mgr->true_term : mgr->false_term; };
+  auto word_sign = [w](uint64_t v) { return ((v >> (w - 1)) & 1) != 0; };
+  auto word_signed_less = [&](bool or_equal) {
+    if (word_sign(a) != word_sign(b)) return word_sign(a);
+    return a < b || (or_equal && a == b);
+  };
+  switch (Tag) {
+    case SymbolTag::BV_CONCAT: {
+      const uint64_t w2 = operand_width(mgr, args[1]);
+      if (w2 == 0 || w + w2 > kWordBits) return nullptr;
+      return word_number(mgr, (a << w2) + b, w + w2);
+    }
+    case SymbolTag::BV_EXTRACT: {
+      uint64_t hi = 0;
+      uint64_t lo = 0;
+      mgr->is_bv_extract(s, &hi, &lo);
+      if (lo == 0 && hi + 1 == w) return args[0];
+      if (hi >= w || lo > hi) return nullptr;
+      return word_number(mgr, (a >> lo) & word_mask(hi - lo + 1), hi - lo + 1);
+    }
+    case SymbolTag::BV_NOT:
+      return word_number(mgr, word_mask(w) - a, w);
+    case SymbolTag::BV_AND:
+      return word_number(mgr, a & b, w);
+    case SymbolTag::BV_OR:
+      return word_number(mgr, a | b, w);
+    case SymbolTag::BV_XOR:
+      return word_number(mgr, a ^ b, w);
+    case SymbolTag::BV_ULT:
+      return truth(a < b);
+    case SymbolTag::BV_ULE:
+      return truth(a <= b);
+    case SymbolTag::BV_SLT:
+      return truth(word_signed_less(false));
+    case SymbolTag::BV_SLE:
+      return truth(word_signed_less(true));
+    case SymbolTag::BV_COMP:
+      return mgr->make_bv_number(a == b ? 1 : 0, 1);
+    case SymbolTag::BV_ADD:
+      return word_number(mgr, (a + b) & word_mask(w), w);
+    case SymbolTag::BV_SUB:
+      return word_number(mgr, (a - b) & word_mask(w), w);
+    case SymbolTag::BV_UDIV:
+    case SymbolTag::BV_UREM:
+      if (b == 0) return mgr->do_make_term(s, args);
+      return word_number(mgr, Tag == SymbolTag::BV_UDIV ? a / b : a % b, w);
+    case SymbolTag::BV_ROL:
+    case SymbolTag::BV_ROR: {
+      uint64_t k = 0;
+      if (Tag == SymbolTag::BV_ROL) {
+        mgr->is_bv_rotate_left(s, &k);
+      } else {
+        mgr->is_bv_rotate_right(s, &k);
+      }
+      k %= w;
+      if (k == 0) return args[0];
+      if (Tag == SymbolTag::BV_ROR) k = w - k;
+      return word_number(mgr, ((a << k) | (a >> (w - k))) & word_mask(w), w);
+    }
+    case SymbolTag::BV_ZEXT:
+    case SymbolTag::BV_SEXT: {
+      uint64_t n = 0;
+      if (Tag == SymbolTag::BV_ZEXT) {
+        mgr->is_bv_zero_extend(s, &n);
+      } else {
+        mgr->is_bv_sign_extend(s, &n);
+      }
+      if (n == 0) return args[0];
+      if (w + n > kWordBits) return nullptr;
+      const uint64_t fill = Tag == SymbolTag::BV_SEXT && word_sign(a) ? word_mask(n) << w : 0;
+      return word_number(mgr, a + fill, w + n);
+    }
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 template <SymbolTag::tag Tag>
@@ -55,6 +162,7 @@ const Term_* BVFoldSimpl<Tag>::operator()(TermManager* mgr, const Symbol* s, Ter
   const uint64_t w = operand_width(mgr, args[0]);
   const QNumber& qa = numeral_value(mgr, args[0]);
   const QNumber qb = args.size() > 1 ? numeral_value(mgr, args[1]) : QNumber();
+  if (const Term_* t = fold_words<Tag>(mgr, s, args, w, qa, qb)) return t;
   const mpz_class a = to_mpz(qa);
   const mpz_class b = to_mpz(qb);
   auto number = [mgr](const mpz_class& v, uint64_t width) {

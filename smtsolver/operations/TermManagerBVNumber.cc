@@ -58,8 +58,17 @@ const Term_* TermManager::make_pattern_number(const QNumber& value, uint64_t wid
 }
 
 const Term_* TermManager::make_bv_number(const QNumber& value, uint64_t width) {
-  return make_pattern_number(value, width, "bv", std::to_string(width),
-                             [&] { return get_bv_type(width); });
+  int64_t small = 0;
+  const bool cacheable = value.small_integer(small) && small >= 0 && width <= 62 &&
+                         (uint64_t(small) >> width) == 0;
+  if (cacheable) {
+    auto hit = bv_numeral_cache.find({width, small});
+    if (hit != bv_numeral_cache.end()) return hit->second;
+  }
+  const Term_* t = make_pattern_number(value, width, "bv", std::to_string(width),
+                                       [&] { return get_bv_type(width); });
+  if (cacheable) bv_numeral_cache.insert({{width, small}, t});
+  return t;
 }
 
 const Term_* TermManager::make_bv_number(int32_t value, uint64_t width) {

@@ -75,6 +75,14 @@ class TermManager {
     bool operator()(const QNumber* a, const QNumber* b) const { return *a == *b; }
   };
 
+  // A bit-vector numeral of a small value, by width and value.
+  struct BVNumeralKey {
+    uint64_t width;
+    int64_t value;
+    bool operator==(const BVNumeralKey&) const = default;
+    uint64_t hash() const { return uint64_t(value) * 0x9e3779b97f4a7c15ULL + width; }
+  };
+
   using Format = IEEEFloat::format;
   template <class V>
   using SymbolMap = hsh::HashMap<const Symbol*, V>;
@@ -517,6 +525,12 @@ class TermManager {
   SortMap term_ite_symbols;
   SymbolMap<QNumber> number_values;
   hsh::HashMap<const QNumber*, const Term_*, NumberCache_hash_eq, NumberCache_hash_eq> number_cache;
+  // The bit-vector numerals of small values made so far: a circuit folded
+  // over constants makes the same few numerals again and again, and each
+  // would otherwise format its name and look the symbol up by it. Only
+  // values in range enter, so a hit needs no type check; emptied wherever
+  // terms or symbols go.
+  hsh::HashMap<BVNumeralKey, const Term_*, Hasher<BVNumeralKey>> bv_numeral_cache;
   hsh::HashMap<QNumber, const Symbol*, Hasher<QNumber>> int_mod_congr_symbols;
   SymbolMap<QNumber> int_mod_congr_moduli;
 

@@ -150,6 +150,7 @@ void TermManager::gc(const std::vector<const Term_*>& terms,
   // Its keys point into number_values, so it goes before that is pruned;
   // make_number refills it for surviving numerals.
   number_cache.clear(false);
+  bv_numeral_cache.clear(false);
   gc_clear_tbl_key(number_values, live_symbols);
   gc_clear_tbl_value(int_mod_congr_symbols, live_symbols);
   gc_clear_tbl_key(int_mod_congr_moduli, live_symbols);
@@ -229,6 +230,7 @@ void TermManager::gc(const std::vector<const Term_*>& terms,
 }
 
 void TermManager::free_symbol(const Symbol* s) {
+  bv_numeral_cache.clear(false);
   signature->remove_symbol(s->get_name());
 }
 

@@ -317,6 +317,64 @@ TEST_F(SimplifierTest, BitVectorNumeralsFold) {
   }
 }
 
+// Narrow operands fold in machine words, wide ones with GMP integers: both
+// agree with exact integer arithmetic on each side of the switch, values of
+// the top bit and of the 32-bit boundary included.
+TEST_F(SimplifierTest, BitVectorFoldsAgreeAcrossWidths) {
+  auto pow2 = [](uint64_t k) {
+    mpz_class p;
+    mpz_setbit(p.get_mpz_t(), k);
+    return p;
+  };
+  auto bv = [&](const mpz_class& v, uint64_t w) {
+    const mpz_class m = pow2(w);
+    return tm.make_bv_number(brox::QNumber(mpz_class(((v % m) + m) % m), mpz_class(1)), w);
+  };
+  auto signed_of = [&](const mpz_class& v, uint64_t w) {
+    return mpz_tstbit(v.get_mpz_t(), w - 1) != 0 ? mpz_class(v - pow2(w)) : v;
+  };
+  auto truth = [&](bool b) { return b ? tm.true_term : tm.false_term; };
+  for (uint64_t w : {1u, 31u, 32u, 33u, 60u, 61u, 62u, 63u, 64u}) {
+    const mpz_class top = pow2(w - 1);
+    const mpz_class all = pow2(w) - 1;
+    const mpz_class values[] = {0, 1, top - 1, top, all, mpz_class(all / 3), mpz_class(all / 5 * 2)};
+    for (const mpz_class& a : values) {
+      const Term_* ta = bv(a, w);
+      for (const mpz_class& b : values) {
+        const Term_* tb = bv(b, w);
+        SCOPED_TRACE(std::to_string(w) + " " + a.get_str() + " " + b.get_str());
+        EXPECT_EQ(tm.make_bv_add(ta, tb), bv(a + b, w));
+        EXPECT_EQ(tm.make_bv_sub(ta, tb), bv(a - b, w));
+        EXPECT_EQ(tm.make_bv_and(ta, tb), bv(a & b, w));
+        EXPECT_EQ(tm.make_bv_or(ta, tb), bv(a | b, w));
+        EXPECT_EQ(tm.make_bv_xor(ta, tb), bv(a ^ b, w));
+        EXPECT_EQ(tm.make_bv_ult(ta, tb), truth(a < b));
+        EXPECT_EQ(tm.make_bv_ule(ta, tb), truth(a <= b));
+        EXPECT_EQ(tm.make_bv_slt(ta, tb), truth(signed_of(a, w) < signed_of(b, w)));
+        EXPECT_EQ(tm.make_bv_sle(ta, tb), truth(signed_of(a, w) <= signed_of(b, w)));
+        EXPECT_EQ(tm.make_bv_comp(ta, tb), bv(a == b ? 1 : 0, 1));
+        if (b != 0) {
+          EXPECT_EQ(tm.make_bv_udiv(ta, tb), bv(a / b, w));
+          EXPECT_EQ(tm.make_bv_urem(ta, tb), bv(a % b, w));
+        }
+        EXPECT_EQ(tm.make_bv_concat(ta, tb), bv(a * pow2(w) + b, 2 * w));
+      }
+      SCOPED_TRACE(std::to_string(w) + " " + a.get_str());
+      EXPECT_EQ(tm.make_bv_not(ta), bv(all - a, w));
+      EXPECT_EQ(tm.make_bv_concat(ta, bv(5, 3)), bv(a * 8 + 5, w + 3));
+      EXPECT_EQ(tm.make_bv_zero_extend(2, ta), bv(a, w + 2));
+      EXPECT_EQ(tm.make_bv_sign_extend(2, ta), bv(signed_of(a, w), w + 2));
+      if (w > 1) {
+        EXPECT_EQ(tm.make_bv_extract(w - 1, 1, ta), bv(a / 2, w - 1));
+        const uint64_t k = 3 % w;
+        const mpz_class left = (a * pow2(k) + a / pow2(w - k)) % pow2(w);
+        EXPECT_EQ(tm.make_bv_rotate_left(3, ta), bv(left, w));
+        EXPECT_EQ(tm.make_bv_rotate_right(3, ta), bv((a / pow2(k) + a * pow2(w - k)) % pow2(w), w));
+      }
+    }
+  }
+}
+
 TEST_F(SimplifierTest, FloatingPointFolding) {
   auto f32 = [&](uint32_t bits) {
     return tm.make_fp_bits_number(brox::QNumber(int64_t{bits}), 8, 23);
