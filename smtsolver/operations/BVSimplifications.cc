@@ -32,14 +32,6 @@ bool sign(const mpz_class& v, uint64_t w) {
   return w > 0 && mpz_tstbit(v.get_mpz_t(), w - 1) != 0;
 }
 
-// Signed a < b (or <=) of two w-bit values.
-bool signed_less(const mpz_class& a, const mpz_class& b, uint64_t w, bool or_equal) {
-  const bool sa = sign(a, w);
-  const bool sb = sign(b, w);
-  if (sa != sb) return sa;
-  return a < b || (or_equal && a == b);
-}
-
 // The operand width of a two-operand or unary operator symbol.
 uint64_t operand_width(const TermManager* mgr, const Term_* operand) {
   const DataType* sort = operand->get_type();
@@ -63,29 +55,46 @@ const Term_* word_number(TermManager* mgr, uint64_t v, uint64_t width) {
   return mgr->make_bv_number(of_mpz(z), width);
 }
 
-// The fold of the operators the GMP fold below computes with integers, on
-// operands of at most kWordBits bits held as machine integers: the same
-// results without an allocation each. Null where the operator, a width or
-// an operand is outside that (the GMP fold then answers).
-template <SymbolTag::tag Tag>
-const Term_* fold_words(TermManager* mgr, const Symbol* s, TermList& args, uint64_t w,
-                        const QNumber& qa, const QNumber& qb) {
-  int64_t sa = 0;
-  int64_t sb = 0;
-  if (w == 0 || w > kWordBits || !qa.small_integer(sa) || !qb.small_integer(sb)) return nullptr;
-  const uint64_t a = uint64_t(sa);
-  const uint64_t b = uint64_t(sb);
+// The two number domains of the fold: machine words, for operands and
+// results of at most kWordBits bits (the same results without an
+// allocation each), and GMP integers for the rest.
+struct WordOps {
+  using V = uint64_t;
+  TermManager* mgr;
+  static bool fits(uint64_t width) { return width > 0 && width <= kWordBits; }
+  static V mask(uint64_t w) { return word_mask(w); }
+  static bool sign(V v, uint64_t w) { return ((v >> (w - 1)) & 1) != 0; }
+  const Term_* number(V v, uint64_t width) const { return word_number(mgr, v, width); }
+};
+
+struct GmpOps {
+  using V = mpz_class;
+  TermManager* mgr;
+  static bool fits(uint64_t) { return true; }
+  static V mask(uint64_t w) { return termsimpl::mask(w); }
+  static bool sign(const V& v, uint64_t w) { return termsimpl::sign(v, w); }
+  const Term_* number(const V& v, uint64_t width) const {
+    return mgr->make_bv_number(of_mpz(v), width);
+  }
+};
+
+// The fold of the operators both domains compute alike. Null where the
+// operator is not one of them or a width falls outside the domain.
+template <SymbolTag::tag Tag, typename Ops>
+const Term_* fold_in(const Ops& ops, const Symbol* s, TermList& args, uint64_t w,
+                     const typename Ops::V& a, const typename Ops::V& b) {
+  using V = typename Ops::V;
+  TermManager* mgr = ops.mgr;
   auto truth = [mgr](bool v) { return v ? mgr->true_term : mgr->false_term; };
-  auto word_sign = [w](uint64_t v) { return ((v >> (w - 1)) & 1) != 0; };
-  auto word_signed_less = [&](bool or_equal) {
-    if (word_sign(a) != word_sign(b)) return word_sign(a);
+  auto signed_less = [&](bool or_equal) {
+    if (ops.sign(a, w) != ops.sign(b, w)) return ops.sign(a, w);
     return a < b || (or_equal && a == b);
   };
   switch (Tag) {
     case SymbolTag::BV_CONCAT: {
       const uint64_t w2 = operand_width(mgr, args[1]);
-      if (w2 == 0 || w + w2 > kWordBits) return nullptr;
-      return word_number(mgr, (a << w2) + b, w + w2);
+      if (!ops.fits(w2) || !ops.fits(w + w2)) return nullptr;
+      return ops.number(V(a << w2) + b, w + w2);
     }
     case SymbolTag::BV_EXTRACT: {
       uint64_t hi = 0;
@@ -93,34 +102,34 @@ const Term_* fold_words(TermManager* mgr, const Symbol* s, TermList& args, uint6
       mgr->is_bv_extract(s, &hi, &lo);
       if (lo == 0 && hi + 1 == w) return args[0];
       if (hi >= w || lo > hi) return nullptr;
-      return word_number(mgr, (a >> lo) & word_mask(hi - lo + 1), hi - lo + 1);
+      return ops.number(V(a >> lo) & ops.mask(hi - lo + 1), hi - lo + 1);
     }
     case SymbolTag::BV_NOT:
-      return word_number(mgr, word_mask(w) - a, w);
+      return ops.number(ops.mask(w) - a, w);
     case SymbolTag::BV_AND:
-      return word_number(mgr, a & b, w);
+      return ops.number(a & b, w);
     case SymbolTag::BV_OR:
-      return word_number(mgr, a | b, w);
+      return ops.number(a | b, w);
     case SymbolTag::BV_XOR:
-      return word_number(mgr, a ^ b, w);
+      return ops.number(a ^ b, w);
     case SymbolTag::BV_ULT:
       return truth(a < b);
     case SymbolTag::BV_ULE:
       return truth(a <= b);
     case SymbolTag::BV_SLT:
-      return truth(word_signed_less(false));
+      return truth(signed_less(false));
     case SymbolTag::BV_SLE:
-      return truth(word_signed_less(true));
+      return truth(signed_less(true));
     case SymbolTag::BV_COMP:
       return mgr->make_bv_number(a == b ? 1 : 0, 1);
     case SymbolTag::BV_ADD:
-      return word_number(mgr, (a + b) & word_mask(w), w);
+      return ops.number(V(a + b) & ops.mask(w), w);
     case SymbolTag::BV_SUB:
-      return word_number(mgr, (a - b) & word_mask(w), w);
+      return ops.number(V(a - b) & ops.mask(w), w);
     case SymbolTag::BV_UDIV:
     case SymbolTag::BV_UREM:
       if (b == 0) return mgr->do_make_term(s, args);
-      return word_number(mgr, Tag == SymbolTag::BV_UDIV ? a / b : a % b, w);
+      return ops.number(Tag == SymbolTag::BV_UDIV ? V(a / b) : V(a % b), w);
     case SymbolTag::BV_ROL:
     case SymbolTag::BV_ROR: {
       uint64_t k = 0;
@@ -129,10 +138,10 @@ const Term_* fold_words(TermManager* mgr, const Symbol* s, TermList& args, uint6
       } else {
         mgr->is_bv_rotate_right(s, &k);
       }
-      k %= w;
+      k = w == 0 ? 0 : k % w;
       if (k == 0) return args[0];
       if (Tag == SymbolTag::BV_ROR) k = w - k;
-      return word_number(mgr, ((a << k) | (a >> (w - k))) & word_mask(w), w);
+      return ops.number(V(V(a << k) | V(a >> (w - k))) & ops.mask(w), w);
     }
     case SymbolTag::BV_ZEXT:
     case SymbolTag::BV_SEXT: {
@@ -143,13 +152,23 @@ const Term_* fold_words(TermManager* mgr, const Symbol* s, TermList& args, uint6
         mgr->is_bv_sign_extend(s, &n);
       }
       if (n == 0) return args[0];
-      if (w + n > kWordBits) return nullptr;
-      const uint64_t fill = Tag == SymbolTag::BV_SEXT && word_sign(a) ? word_mask(n) << w : 0;
-      return word_number(mgr, a + fill, w + n);
+      if (!ops.fits(w + n)) return nullptr;
+      const V fill = Tag == SymbolTag::BV_SEXT && ops.sign(a, w) ? V(ops.mask(n) << w) : V(0);
+      return ops.number(V(a + fill), w + n);
     }
     default:
       return nullptr;
   }
+}
+
+// The word fold where the width and both operands are in its domain.
+template <SymbolTag::tag Tag>
+const Term_* fold_words(TermManager* mgr, const Symbol* s, TermList& args, uint64_t w,
+                        const QNumber& qa, const QNumber& qb) {
+  int64_t sa = 0;
+  int64_t sb = 0;
+  if (!WordOps::fits(w) || !qa.small_integer(sa) || !qb.small_integer(sb)) return nullptr;
+  return fold_in<Tag>(WordOps{mgr}, s, args, w, uint64_t(sa), uint64_t(sb));
 }
 
 }  // namespace
@@ -165,55 +184,15 @@ const Term_* BVFoldSimpl<Tag>::operator()(TermManager* mgr, const Symbol* s, Ter
   if (const Term_* t = fold_words<Tag>(mgr, s, args, w, qa, qb)) return t;
   const mpz_class a = to_mpz(qa);
   const mpz_class b = to_mpz(qb);
-  auto number = [mgr](const mpz_class& v, uint64_t width) {
-    return mgr->make_bv_number(of_mpz(v), width);
-  };
-  auto truth = [mgr](bool v) { return v ? mgr->true_term : mgr->false_term; };
+  if (const Term_* t = fold_in<Tag>(GmpOps{mgr}, s, args, w, a, b)) return t;
   QNumber out;
   switch (Tag) {
-    case SymbolTag::BV_CONCAT: {
-      const uint64_t w2 = operand_width(mgr, args[1]);
-      return number((a << w2) + b, w + w2);
-    }
-    case SymbolTag::BV_EXTRACT: {
-      uint64_t hi = 0;
-      uint64_t lo = 0;
-      mgr->is_bv_extract(s, &hi, &lo);
-      if (lo == 0 && hi + 1 == w) return args[0];
-      return number((a >> lo) & mask(hi - lo + 1), hi - lo + 1);
-    }
-    case SymbolTag::BV_NOT:
-      return number(mask(w) - a, w);
-    case SymbolTag::BV_AND:
-      return number(a & b, w);
-    case SymbolTag::BV_OR:
-      return number(a | b, w);
-    case SymbolTag::BV_XOR:
-      return number(a ^ b, w);
-    case SymbolTag::BV_ULT:
-      return truth(a < b);
-    case SymbolTag::BV_ULE:
-      return truth(a <= b);
-    case SymbolTag::BV_SLT:
-      return truth(signed_less(a, b, w, false));
-    case SymbolTag::BV_SLE:
-      return truth(signed_less(a, b, w, true));
-    case SymbolTag::BV_COMP:
-      return mgr->make_bv_number(a == b ? 1 : 0, 1);
     case SymbolTag::BV_NEG:
       BVNumber::neg(w, qa, out);
       return mgr->make_bv_number(out, w);
-    case SymbolTag::BV_ADD:
-      return number((a + b) & mask(w), w);
-    case SymbolTag::BV_SUB:
-      return number((a - b) & mask(w), w);
     case SymbolTag::BV_MUL:
       BVNumber::mul(w, qa, qb, out);
       return mgr->make_bv_number(out, w);
-    case SymbolTag::BV_UDIV:
-    case SymbolTag::BV_UREM:
-      if (b == 0) return mgr->do_make_term(s, args);
-      return number(Tag == SymbolTag::BV_UDIV ? mpz_class(a / b) : mpz_class(a % b), w);
     case SymbolTag::BV_SDIV:
     case SymbolTag::BV_SREM:
       if (b == 0) return mgr->do_make_term(s, args);
@@ -232,31 +211,6 @@ const Term_* BVFoldSimpl<Tag>::operator()(TermManager* mgr, const Symbol* s, Ter
     case SymbolTag::BV_ASHR:
       BVNumber::ashr(w, qa, qb, out);
       return mgr->make_bv_number(out, w);
-    case SymbolTag::BV_ROL:
-    case SymbolTag::BV_ROR: {
-      uint64_t k = 0;
-      if (Tag == SymbolTag::BV_ROL) {
-        mgr->is_bv_rotate_left(s, &k);
-      } else {
-        mgr->is_bv_rotate_right(s, &k);
-      }
-      k = w == 0 ? 0 : k % w;
-      if (k == 0) return args[0];
-      if (Tag == SymbolTag::BV_ROR) k = w - k;
-      return number(((a << k) | (a >> (w - k))) & mask(w), w);
-    }
-    case SymbolTag::BV_ZEXT:
-    case SymbolTag::BV_SEXT: {
-      uint64_t n = 0;
-      if (Tag == SymbolTag::BV_ZEXT) {
-        mgr->is_bv_zero_extend(s, &n);
-      } else {
-        mgr->is_bv_sign_extend(s, &n);
-      }
-      if (n == 0) return args[0];
-      const mpz_class fill = Tag == SymbolTag::BV_SEXT && sign(a, w) ? mpz_class(mask(n) << w) : 0;
-      return number(a + fill, w + n);
-    }
     default:
       return mgr->do_make_term(s, args);
   }
