@@ -192,7 +192,8 @@ bool Reader::binary_ands() {
   };
   for (unsigned k = 0; k < n_and_; ++k) {
     const unsigned lhs = 2 * (i_ + l_ + k + 1);
-    unsigned d0, d1;
+    unsigned d0 = 0;
+    unsigned d1 = 0;
     if (!delta(d0) || !delta(d1)) return false;
     if (d0 == 0 || d0 > lhs || d1 > lhs - d0)
       return fail("invalid delta in binary AND gate " + std::to_string(lhs));

@@ -17,7 +17,7 @@ class TermCopyCallback {
  public:
   TermCopyCallback(TermManager* dst, TypeUniverse* dst_universe, const TermManager* src,
                    const TypeUniverse* src_universe, const TermMap* subst)
-      : dst(dst), dst_universe(dst_universe), src(src), src_universe(src_universe), subst(subst) {
+      : dst(dst), dst_universe(dst_universe), src(src), subst(subst) {
     type_cache[src->bool_type] = dst->bool_type;
     type_cache[src->rat_type] = dst->rat_type;
     type_cache[src->int_type] = dst->int_type;
@@ -234,7 +234,6 @@ class TermCopyCallback {
   TermManager* dst;
   TypeUniverse* dst_universe;
   const TermManager* src;
-  const TypeUniverse* src_universe;
   const TermMap* subst;
   TermMap term_cache;
   hsh::HashMap<const DataType*, const DataType*> type_cache;

@@ -291,8 +291,10 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
   for (int level = 0; level < s; ++level) {
     const int index = table[static_cast<size_t>(level)];
     if (index < 0 || index >= s) continue;
-    char cell[32];
-    snprintf(cell, sizeof(cell), "%*d ", width, level);
+    // The level right-aligned in the column, then the column's space.
+    std::string cell = std::to_string(level);
+    cell.insert(0, cell.size() < static_cast<size_t>(width) ? width - cell.size() : 0, ' ');
+    cell += ' ';
     wanted.replace(static_cast<size_t>(index) * static_cast<size_t>(width + 1),
                    static_cast<size_t>(width + 1), cell);
   }
