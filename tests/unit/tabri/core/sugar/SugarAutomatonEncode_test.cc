@@ -134,13 +134,33 @@ TEST_F(SugarEncodeTest, RandomAutomataAgainstBruteForce) {
     for (int encoding : {0, 1, 2, 3}) {
       SugarAutomaton_ptr a = random_automaton(seed);
       use_model(encoding_text(a, encoding) + kLassoDriver);
+      // The frozen choice of a lasso is read by a fair path exactly when an
+      // initial fair state makes it: one fair-state computation answers
+      // every lasso, where a check per lasso built a tableau each time.
+      bdd_ptr start = BddFsm_get_fair_states(fsm);
+      bdd_and_accumulate(dd, &start, keep(BddFsm_get_init(fsm)));
+      bdd_and_accumulate(dd, &start, keep(BddFsm_get_state_constraints(fsm)));
+      keep(start);
+      std::string accepted = "FALSE", rejected = "FALSE";
       for (const Lasso& w : lassos(2, 3)) {
         // No fair path reads the lasso exactly when the automaton rejects it.
-        const std::string none = "!(" + lasso_choice(w) + ")";
-        EXPECT_EQ(!holds(none.c_str()), accepts_lasso(a, w))
-            << "seed " << seed << " encoding " << encoding << " " << none << "\n"
+        const std::string choice = lasso_choice(w);
+        bdd_ptr read_by = bdd_and(dd, start, expr(choice.c_str()));
+        const bool accepts = accepts_lasso(a, w);
+        EXPECT_EQ(!bdd_is_false(dd, read_by), accepts)
+            << "seed " << seed << " encoding " << encoding << " " << choice << "\n"
             << text;
+        bdd_free(dd, read_by);
+        (accepts ? accepted : rejected) += " | (" + choice + ")";
       }
+      // The LTL checker reads the same product: some fair path reads an
+      // accepted lasso, none a rejected one.
+      EXPECT_EQ(holds(("!(" + accepted + ")").c_str()), accepted == "FALSE")
+          << "seed " << seed << " encoding " << encoding << "\n"
+          << text;
+      EXPECT_TRUE(holds(("!(" + rejected + ")").c_str()))
+          << "seed " << seed << " encoding " << encoding << "\n"
+          << text;
       Sugar_AutomatonFree(a);
     }
   }
