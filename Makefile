@@ -27,7 +27,8 @@ build/test/build.ninja: | deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DTESK_SANITIZE=ON -DTESK_WERROR=ON
 
 # The statically linked 32-bit executable, build/static32/tesk (optimised,
-# assertions on), with the numbers table driver its tests compare. -O1, not
+# assertions on), with the numbers table driver its tests compare and the
+# empty program that tells whether the kernel runs them (tests/drivers/run32). -O1, not
 # -O2: 424 CPU-seconds to build instead of 570, and its tests run as fast.
 build/static32/build.ninja: | deps32
 	cmake -S . -B build/static32 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
@@ -35,7 +36,7 @@ build/static32/build.ninja: | deps32
 	  -DCMAKE_CXX_FLAGS_RELEASE="-O1" -DCMAKE_C_FLAGS_RELEASE="-O1" -DTESK_STATIC32=ON
 
 static32: deps32 build/static32/build.ninja
-	cmake --build build/static32 -j $(JOBS) --target tesk numtable
+	cmake --build build/static32 -j $(JOBS) --target tesk numtable probe32
 
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target tesk
