@@ -26,6 +26,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "drivers"))
+import served  # noqa: E402
+
 
 def loop_starts(trace):
     """The states a lasso may loop back to: a trace that does not record the
@@ -99,10 +103,11 @@ def replay(tesk, corebatch, name, text, algorithm):
                         model = pinned_model(smv, trace, loop)
                         with open(os.path.join(work, "replay.smv"), "w") as f:
                             f.write(model)
-                        # Only the verdict matters here, not the driver's leaks.
-                        run = subprocess.run([corebatch, "replay.smv"], cwd=work,
-                                             capture_output=True, text=True,
-                                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                        # Only the verdict matters here, not the driver's leaks. One
+                        # process of the driver serves every replay: a start and exit
+                        # under the sanitizers cost more than most replays.
+                        run = served.run([corebatch, "replay.smv"], work,
+                                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
                         if run.returncode == 0 and "is false" in run.stdout:
                             break
                     else:
