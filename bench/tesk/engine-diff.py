@@ -1236,9 +1236,9 @@ def main():
                             replay_traces(z3, replayed_on, found, domain, args.mode, problems,
                                           tally)
                 if replay is not None and not integer:
-                    for engine in ("bdd", "ic3", "bmc"):
-                        done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
-                                                     "s.kyv", kyv, engine)
+                    found = replay.replay_all(tesk, os.path.abspath(args.corebatch), "s.kyv",
+                                              kyv, ["bdd", "ic3", "bmc"])
+                    for engine, (done, failed) in found.items():
                         replayed += done
                         if failed:
                             problems.append(f"{engine}: {failed} traces do not replay")
