@@ -581,22 +581,35 @@ class Lasso:
         return since if kind == "S" else f"(not {since})"
 
 
-def lasso_satisfiable(z3, formula, longest, mode):
-    """Whether some lasso of at most LONGEST states satisfies FORMULA (z3
-    is the solver's program)."""
+def lasso_satisfiable(z3, formulas, longest, mode):
+    """For each of FORMULAS, whether some lasso of at most LONGEST states
+    satisfies it (z3 is the solver's program). One run of z3 asks about
+    them all, each lasso between its own push and pop."""
     script = ["(set-logic ALL)"]
-    depth = past_depth(formula)
-    for k in range(1, longest + 1):
-        for l in range(k):
-            lasso = Lasso(k, l, depth, mode)
-            top = lasso.at(formula, 0)
-            script += ["(push 1)", *lasso.lines, f"(assert {top})", "(check-sat)", "(pop 1)"]
+    asked = []
+    for formula in formulas:
+        depth = past_depth(formula)
+        asked.append(0)
+        for k in range(1, longest + 1):
+            for l in range(k):
+                lasso = Lasso(k, l, depth, mode)
+                top = lasso.at(formula, 0)
+                script += ["(push 1)", *lasso.lines, f"(assert {top})", "(check-sat)",
+                           "(pop 1)"]
+                asked[-1] += 1
+    if not asked:
+        return []
     run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
                          text=True, timeout=600)
     answers = run.stdout.split()
-    if run.returncode != 0 or any(a not in ("sat", "unsat") for a in answers):
+    if run.returncode != 0 or len(answers) != sum(asked) or \
+            any(a not in ("sat", "unsat") for a in answers):
         sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
-    return "sat" in answers
+    found = []
+    for n in asked:
+        found.append("sat" in answers[:n])
+        answers = answers[n:]
+    return found
 
 
 def value_of(text):
@@ -861,10 +874,11 @@ def check_consistency(z3, tesk, work, domains, questions, mode, problems, tally)
     """The consistency check reports no conjunction that a short lasso
     satisfies, and the same in every time domain."""
     conjunctions, composite = questions
-    satisfiable = {("contract", name): sum(lasso_satisfiable(z3, f, LONGEST, mode)
-                                           for f in formulas)
+    asked = [f for formulas in conjunctions.values() for f in formulas] + [composite]
+    answers = iter(lasso_satisfiable(z3, asked, LONGEST, mode))
+    satisfiable = {("contract", name): sum(next(answers) for _ in formulas)
                    for name, formulas in conjunctions.items()}
-    satisfiable[("composite", "system")] = int(lasso_satisfiable(z3, composite, LONGEST, mode))
+    satisfiable[("composite", "system")] = int(next(answers))
     sizes = {("contract", name): len(f) for name, f in conjunctions.items()}
     sizes[("composite", "system")] = 1
     first = None
@@ -1089,8 +1103,8 @@ def check_integer(results, problems):
 def z3_oracle(z3, obligations, results, reference_engine, mode, problems, tally):
     """Every obligation that a short lasso satisfies must be NOT OK for
     every engine of RESULTS; those the reference proves must have none."""
-    for key, formula in obligations.items():
-        sat = lasso_satisfiable(z3, formula, LONGEST, mode)
+    found = lasso_satisfiable(z3, list(obligations.values()), LONGEST, mode)
+    for key, sat in zip(obligations, found):
         tally["z3 sat"] += sat
         for engine, (refinement, *_) in results.items():
             got = refinement.get(key)
@@ -1222,9 +1236,9 @@ def main():
                             replay_traces(z3, replayed_on, found, domain, args.mode, problems,
                                           tally)
                 if replay is not None and not integer:
-                    for engine in ("bdd", "ic3", "bmc"):
-                        done, failed = replay.replay(tesk, os.path.abspath(args.corebatch),
-                                                     "s.kyv", kyv, engine)
+                    found = replay.replay_all(tesk, os.path.abspath(args.corebatch), "s.kyv",
+                                              kyv, ["bdd", "ic3", "bmc"])
+                    for engine, (done, failed) in found.items():
                         replayed += done
                         if failed:
                             problems.append(f"{engine}: {failed} traces do not replay")

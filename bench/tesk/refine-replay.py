@@ -26,6 +26,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "drivers"))
+import served  # noqa: E402
+
 
 def loop_starts(trace):
     """The states a lasso may loop back to: a trace that does not record the
@@ -72,43 +76,63 @@ def pinned_model(smv, trace, loop):
 
 def replay(tesk, corebatch, name, text, algorithm):
     """Replays the traces of one specification: (replayed, failed)."""
-    replayed = failures = 0
+    return replay_all(tesk, corebatch, name, text, [algorithm])[algorithm]
+
+
+def replay_all(tesk, corebatch, name, text, algorithms):
+    """Replays the traces of one specification that each of ALGORITHMS
+    finds: {algorithm: (replayed, failed)}. One run of tesk checks with them
+    all (reset between them) and then writes the obligations."""
+    found = {}
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
         with open(os.path.join(work, "run.cmd"), "w") as f:
-            f.write(f"tesk_check_refinement -i {name} -a {algorithm} -f xml_no_text -o res.xml\n"
+            f.write("reset\n".join(f"tesk_check_refinement -i {name} -a {algorithm}"
+                                   f" -f xml_no_text -o res-{algorithm}.xml\n"
+                                   for algorithm in algorithms) +
                     "tesk_print_proof_obligations\nquit\n")
         subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
                        check=True, capture_output=True)
-        root = ET.parse(os.path.join(work, "res.xml")).getroot()
-        for component in root.iter("Component"):
-            for contract in component.iter("Contract"):
-                for check in contract.iter("CheckResult"):
-                    trace = check.find("Trace")
-                    if trace is None:
-                        continue
-                    suffix = "i" if check.get("proofType") == "implementation" else \
-                        "e_" + check.get("contractName")
-                    obligation = (f"{name}_{component.get('type')}_{contract.get('name')}_"
-                                  f"{suffix}.smv")
-                    with open(os.path.join(work, obligation)) as f:
-                        smv = f.read()
-                    replayed += 1
-                    for loop in loop_starts(trace):
-                        model = pinned_model(smv, trace, loop)
-                        with open(os.path.join(work, "replay.smv"), "w") as f:
-                            f.write(model)
-                        # Only the verdict matters here, not the driver's leaks.
-                        run = subprocess.run([corebatch, "replay.smv"], cwd=work,
-                                             capture_output=True, text=True,
-                                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
-                        if run.returncode == 0 and "is false" in run.stdout:
-                            break
-                    else:
-                        failures += 1
-                        print(f"{obligation}: the trace does not satisfy the obligation\n"
-                              f"{run.stdout}{run.stderr}\n{model}")
+        for algorithm in algorithms:
+            found[algorithm] = replay_document(corebatch, work, name,
+                                               os.path.join(work, f"res-{algorithm}.xml"))
+    return found
+
+
+def replay_document(corebatch, work, name, document):
+    """Replays the traces of the result DOCUMENT on the obligations in WORK:
+    (replayed, failed)."""
+    replayed = failures = 0
+    root = ET.parse(document).getroot()
+    for component in root.iter("Component"):
+        for contract in component.iter("Contract"):
+            for check in contract.iter("CheckResult"):
+                trace = check.find("Trace")
+                if trace is None:
+                    continue
+                suffix = "i" if check.get("proofType") == "implementation" else \
+                    "e_" + check.get("contractName")
+                obligation = (f"{name}_{component.get('type')}_{contract.get('name')}_"
+                              f"{suffix}.smv")
+                with open(os.path.join(work, obligation)) as f:
+                    smv = f.read()
+                replayed += 1
+                for loop in loop_starts(trace):
+                    model = pinned_model(smv, trace, loop)
+                    with open(os.path.join(work, "replay.smv"), "w") as f:
+                        f.write(model)
+                    # Only the verdict matters here, not the driver's leaks. One
+                    # process of the driver serves every replay: a start and exit
+                    # under the sanitizers cost more than most replays.
+                    run = served.run([corebatch, "replay.smv"], work,
+                                     env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                    if run.returncode == 0 and "is false" in run.stdout:
+                        break
+                else:
+                    failures += 1
+                    print(f"{obligation}: the trace does not satisfy the obligation\n"
+                          f"{run.stdout}{run.stderr}\n{model}")
     return replayed, failures
 
 

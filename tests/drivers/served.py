@@ -17,8 +17,9 @@ import tempfile
 
 
 class Served:
-    def __init__(self, path):
+    def __init__(self, path, env=None):
         self.path = path
+        self.env = env
         self.proc = None
         self.scratch = None
         atexit.register(self.close)
@@ -26,7 +27,7 @@ class Served:
     def _start(self):
         self.scratch = tempfile.TemporaryDirectory()
         self.proc = subprocess.Popen([self.path, "--serve"], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, env=self.env)
 
     def run(self, cmd, cwd):
         """The run of cmd (its first word this driver) in cwd."""
@@ -75,9 +76,10 @@ class Served:
 _servers = {}
 
 
-def run(cmd, cwd=None):
+def run(cmd, cwd=None, env=None):
     """The run of cmd by the server of its driver (cmd[0]) in cwd, by
-    default the current directory."""
+    default the current directory; the server, started by the first run,
+    gets the environment ENV (by default the harness's)."""
     if cmd[0] not in _servers:
-        _servers[cmd[0]] = Served(cmd[0])
+        _servers[cmd[0]] = Served(cmd[0], env)
     return _servers[cmd[0]].run(cmd, cwd or os.getcwd())

@@ -201,8 +201,15 @@ KorvuEnv_ptr env_of(BeFsm_ptr fsm) {
 
 hash_ptr Bmc_Tableau_get_handled_hash(SymbTable_ptr symb_table, const char* hash_str) {
   if (strcmp(hash_str, "btlh") != 0) invalid_code(__func__);
-  return SymbTable_get_handled_hash_ptr(symb_table, hash_str, nullptr, nullptr, nullptr, nullptr,
-                                        SymbTable_clear_handled_remove_action_hash, nullptr);
+  hash_ptr memo =
+      SymbTable_get_handled_hash_ptr(symb_table, hash_str, nullptr, nullptr, nullptr, nullptr,
+                                     SymbTable_clear_handled_remove_action_hash, nullptr);
+  // Every step of a formula at every time, bound and loop asks the memo
+  // first: chains of one entry on average instead of up to five keep that
+  // lookup to about one miss. Nothing walks the memo, so the order of its
+  // entries does not matter.
+  memo->max_density = 1;
+  return memo;
 }
 
 node_ptr bmc_tableau_memoization_get_key(BeEnc_ptr be_enc, node_ptr wff, int time, int k, int l) {

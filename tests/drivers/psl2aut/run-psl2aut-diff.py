@@ -174,9 +174,16 @@ def main():
                 continue
             bmc = run_core([corebatch, "-bmc", "-bmc_length", "20", path])
             falsified = bmc_false(bmc.stdout)
+            # The run of opt writes the last property's product too (the
+            # same translations and checks as without -o): it is read back
+            # below.
+            out = os.path.join(tmp, name + "-product.smv")
             for encoding, source, wanted in (("breakpoint", path, props), ("opt", path, props),
                                              ("oracle", table_path, TABLE), ("sfts", path, props)):
-                ours = run([psl2aut, "-e", encoding, source])
+                written = ["-o", out] if encoding == "opt" else []
+                ours = run([psl2aut, "-e", encoding, *written, source])
+                if encoding == "opt":
+                    product = ours
                 got = verdicts(ours.stdout)
                 if ours.returncode != 0 or len(got) != len(wanted):
                     print("%s/%s: status %d, %d verdicts of %d\n%s" %
@@ -197,10 +204,8 @@ def main():
                                "found" if prop in falsified else "found no"), file=sys.stderr)
                         failures += 1
             # Each product written with -o reads back with the core.
-            out = os.path.join(tmp, name + "-product.smv")
-            ours = run([psl2aut, "-e", "opt", "-o", out, path])
             back = run_core([corebatch, out])
-            if ours.returncode != 0 or back.returncode != 0 or not verdicts(back.stdout):
+            if product.returncode != 0 or back.returncode != 0 or not verdicts(back.stdout):
                 print("%s: the written product does not read back\n%s" % (name, back.stderr),
                       file=sys.stderr)
                 failures += 1
