@@ -3,11 +3,13 @@
 # in the same directories.
 #
 #   tesk_component(NAME <target> DIRS <dir>... [EXCLUDE <regex>] [DEPS <target>...]
-#                  [UNITY [OBJECT_MODEL]])
+#                  [UNITY [OBJECT_MODEL] [BATCH <n>]])
 #
 # UNITY compiles the library in batches of neighbouring sources (a unity
 # build, see TESK_UNITY): the headers a package shares are parsed and their
-# inline code generated once a batch instead of once a file.
+# inline code generated once a batch instead of once a file. BATCH, in place
+# of TESK_UNITY_BATCH_SIZE, sets the sources of a batch for a library whose
+# file-scope names are unique across more neighbours.
 # OBJECT_MODEL marks a model layer that keeps some sources out of the
 # batches: in the object model a file may name the functions it installs
 # (finalize, print, ...) by those bare names in its anonymous namespace, a
@@ -15,7 +17,7 @@
 # compiles alone.
 # Other file-scope names are unique within a library.
 function(tesk_component)
-  cmake_parse_arguments(C "UNITY;OBJECT_MODEL" "NAME;EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
+  cmake_parse_arguments(C "UNITY;OBJECT_MODEL" "NAME;EXCLUDE;BATCH" "DIRS;FILES;DEPS" ${ARGN})
   set(sources)
   set(generated)
   set(grammars)
@@ -91,8 +93,11 @@ function(tesk_component)
   target_compile_options(${C_NAME} PRIVATE ${TESK_FUNCTION_CAST_GUARD})
   target_include_directories(${C_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/gen)
   if(TESK_UNITY AND C_UNITY)
+    if(NOT C_BATCH)
+      set(C_BATCH ${TESK_UNITY_BATCH_SIZE})
+    endif()
     set_target_properties(${C_NAME} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${TESK_UNITY_BATCH_SIZE})
+                          UNITY_BUILD_BATCH_SIZE ${C_BATCH})
   endif()
   target_link_libraries(${C_NAME} PUBLIC ${C_DEPS})
 endfunction()
@@ -121,8 +126,16 @@ set(TESK_INSTALLED "^[A-Za-z][A-Za-z0-9_:<>*& ]*[ *&]((comp|loader)_)?(finalize|
 set(KORVU_UTILS_DIRS korvu/core/utils korvu/core/opt)
 set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
 
-tesk_component(NAME cdclsat UNITY DIRS cdclsat)
-tesk_component(NAME smtsolver UNITY DIRS smtsolver DEPS tesk_gmp)
+# The solvers, the decision diagrams and the core's utilities compile in
+# batches of 32: the SMT solver, the largest library, then builds in 15%
+# less CPU time than in batches of 16 (326 against 382 CPU-seconds in the
+# sanitizer tree), each batch taking about 40 s; batches of 64 would save 8%
+# more but make the longest jobs of a 2-core build last twice as long. The
+# model layers' sources repeat file-scope names (env_of, invalid_code,
+# kEncodingCount, ...) across packages, and keep TESK_UNITY_BATCH_SIZE.
+set(tesk_solver_batch BATCH 32)
+tesk_component(NAME cdclsat UNITY ${tesk_solver_batch} DIRS cdclsat)
+tesk_component(NAME smtsolver UNITY ${tesk_solver_batch} DIRS smtsolver DEPS tesk_gmp)
 # Compiler options of the SMT solver's hot packages alone, after the tree's
 # own: the clang tree (Makefile, ubsan-clang) compiles everything
 # unoptimised but these, where its tests spend their time: the search, the
@@ -160,9 +173,9 @@ if(tesk_revision MATCHES "^[0-9a-f]+$")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/smtsolver/api/quendle.cc PROPERTIES
                               COMPILE_DEFINITIONS TESK_SOURCE_REVISION="${tesk_revision}")
 endif()
-tesk_component(NAME korvu_utils UNITY DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
+tesk_component(NAME korvu_utils UNITY ${tesk_solver_batch} DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
                DEPS tesk_gmp)
-tesk_component(NAME bddpkg UNITY DIRS bddpkg DEPS korvu_utils)
+tesk_component(NAME bddpkg UNITY ${tesk_solver_batch} DIRS bddpkg DEPS korvu_utils)
 # The reduced Boolean circuits live under tabri/ but belong to the
 # model-checking core (bounded model checking is built on them), so they are
 # part of korvu, not of the extended layer.
@@ -172,8 +185,8 @@ tesk_component(NAME korvu UNITY DIRS korvu tabri/core/rbc
 # Inside brox::ic3 a bare Environment would mean the engine's own class once
 # a batch has read its header and the SMT solver's where a file compiles
 # alone, so ic3smt's sources always write brox::Environment for the solver's.
-tesk_component(NAME ic3smt UNITY DIRS ic3smt DEPS smtsolver)
-tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
+tesk_component(NAME ic3smt UNITY ${tesk_solver_batch} DIRS ic3smt DEPS smtsolver)
+tesk_component(NAME quorvex UNITY ${tesk_solver_batch} DIRS quorvex DEPS cdclsat)
 tesk_component(NAME tabri UNITY OBJECT_MODEL DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 tesk_component(NAME senvil UNITY OBJECT_MODEL DIRS senvil DEPS tabri)
 tesk_component(NAME fenk UNITY DIRS fenk DEPS senvil)
