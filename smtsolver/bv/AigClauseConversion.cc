@@ -19,13 +19,9 @@ bool is_and(uint64_t node) {
   return AigManager::aig_node(node)->right != 0;
 }
 
-// Built once for every graph: the covers never change.
+// One for every graph: the covers never change.
 const AigManager::SopTable& sop_table() {
-  static const AigManager::SopTable table = [] {
-    AigManager::SopTable t;
-    AigManager::cnf_init_sop_data(t);
-    return t;
-  }();
+  static const AigManager::SopTable table;
   return table;
 }
 
