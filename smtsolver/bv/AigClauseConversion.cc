@@ -146,7 +146,12 @@ void AigManager::aig2cnf_ls(uint64_t root, Sink& out, size_t max_cuts, bool filt
     }
     if (pushed) continue;
     stack.pop_back();
-    CutList list{trivial_cut(n)};
+    // Room for every cut the list may take at once: grown cut by cut, a
+    // list was reallocated up to four times, the most allocations of a
+    // conversion.
+    CutList list;
+    list.reserve(max_cuts);
+    list.push_back(trivial_cut(n));
     const CutList& ca = cuts.find(a)->second;
     const CutList& cb = cuts.find(b)->second;
     for (size_t i = 0; i < ca.size() && list.size() < max_cuts; ++i) {
