@@ -13,7 +13,8 @@ atoms), runs qe-run on them with the given options (-a, -t, -b,
 fixed cases of the documentation come first: y < x and x < z over x is
 y < z; x = 3 and x - y <= 0 over x is y >= 3. Then COUNT quantified
 scripts (alternating quantifiers over free constants) go through
-smtlib-run; its answer must be z3's (a z3 timeout skips the script).
+smtlib-run; its answer must be z3's, eliminating their quantifiers first
+(a z3 timeout skips the script).
 Prints one line per failure and a summary; exits 1 on any failure and 77
 without z3.
 """
@@ -248,7 +249,10 @@ def main():
             except subprocess.TimeoutExpired:
                 failures.append("s%d: smtlib-run timed out\n%s" % (i, text))
                 continue
-            theirs = z3(text)
+            # z3's own quantifier elimination decides these linear scripts;
+            # its default search can run to its limit on one (seed 1's s5:
+            # 20 s, then skipped) after an unsat answer.
+            theirs = z3(text.replace("(check-sat)", "(check-sat-using (then qe smt))"))
             if "timeout" in theirs or "unknown" in theirs:
                 skipped += 1
                 continue

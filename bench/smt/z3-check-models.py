@@ -76,6 +76,20 @@ def run(args, text):
     return subprocess.run(args, input=text, capture_output=True, text=True).stdout
 
 
+MARKER = "@@z3-check-models-end"
+
+
+def z3_answers(scripts):
+    """z3's output for each script, all read by one process: each starts
+    from a reset, and its output ends at an echoed marker."""
+    if not scripts:
+        return []
+    text = "".join(f"(reset)\n{s}\n(echo \"{MARKER}\")\n" for s in scripts)
+    out = run(["z3", "-in"], text).split(MARKER + "\n")
+    # A process that stopped early leaves the rest without output.
+    return [out[k] if k < len(out) - 1 else "" for k in range(len(scripts))]
+
+
 def parse(text):
     """One s-expression as nested lists of atoms."""
     tokens = re.findall(r"\(|\)|\|[^|]*\||[^\s()]+", text)
@@ -182,6 +196,8 @@ def main():
     # get-value there ends the run), has no values to check.
     again = [w for w in items(out) if w in ("sat", "unsat", "unknown")]
     bad, reply_index = 0, 0
+    # Every model's two questions go to one z3 process, after the loop.
+    asked = []
     decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun")]
     for i in checks:
         if answers[checks.index(i)] != "sat":
@@ -192,8 +208,7 @@ def main():
                                     "unknown" in again[:k]):
             continue
         if reply_index >= len(replies):
-            print(f"{where}: no values printed")
-            bad += 1
+            asked.append((where, None, None))
             continue
         reply = replies[reply_index]
         reply_index += 1
@@ -218,8 +233,16 @@ def main():
                 lines.append(f"(assert (distinct {' '.join(names)}))")
         lines += [f"(assert {e})" for e in eqs]
         conj = "(and true " + " ".join(scope) + ")"
-        consistent = run(["z3", "-in"], "\n".join(lines + [f"(assert {conj})", "(check-sat)"]))
-        forced = run(["z3", "-in"], "\n".join(lines + [f"(assert (not {conj}))", "(check-sat)"]))
+        asked.append((where, "\n".join(lines + [f"(assert {conj})", "(check-sat)"]),
+                      "\n".join(lines + [f"(assert (not {conj}))", "(check-sat)"])))
+    replies = iter(z3_answers([q for _, consistent, forced in asked if consistent
+                               for q in (consistent, forced)]))
+    for where, consistent, _ in asked:
+        if consistent is None:
+            print(f"{where}: no values printed")
+            bad += 1
+            continue
+        consistent, forced = next(replies), next(replies)
         if consistent.strip() != "sat":
             print(f"{where}: values inconsistent with the assertions (z3: {consistent.strip()})")
             bad += 1

@@ -19,13 +19,9 @@ bool is_and(uint64_t node) {
   return AigManager::aig_node(node)->right != 0;
 }
 
-// Built once for every graph: the covers never change.
+// One for every graph: the covers never change.
 const AigManager::SopTable& sop_table() {
-  static const AigManager::SopTable table = [] {
-    AigManager::SopTable t;
-    AigManager::cnf_init_sop_data(t);
-    return t;
-  }();
+  static const AigManager::SopTable table;
   return table;
 }
 
@@ -150,7 +146,12 @@ void AigManager::aig2cnf_ls(uint64_t root, Sink& out, size_t max_cuts, bool filt
     }
     if (pushed) continue;
     stack.pop_back();
-    CutList list{trivial_cut(n)};
+    // Room for every cut the list may take at once: grown cut by cut, a
+    // list was reallocated up to four times, the most allocations of a
+    // conversion.
+    CutList list;
+    list.reserve(max_cuts);
+    list.push_back(trivial_cut(n));
     const CutList& ca = cuts.find(a)->second;
     const CutList& cb = cuts.find(b)->second;
     for (size_t i = 0; i < ca.size() && list.size() < max_cuts; ++i) {

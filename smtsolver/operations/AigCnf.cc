@@ -262,16 +262,12 @@ bool AigManager::cut_minimize_support(Cut& cut, bool allow_empty) {
 }
 
 // The covers are computed rather than decoded from stored text: the result
-// has the same form, and the search takes a fraction of a second.
-void AigManager::cnf_init_sop_data(SopTable& table) {
+// has the same form, and each search is short. The constant false has the
+// empty cover.
+void AigManager::SopTable::fill(size_t t) const {
   static const CubeMasks masks;
-  table.reserve(65600);
-  table.emplace_back();
-  for (uint32_t t = 1; t < 65536; ++t) {
-    std::vector<uint8_t> cubes;
-    cover_of(static_cast<uint16_t>(t), masks, cubes);
-    table.push_back(std::move(cubes));
-  }
+  if (t != 0) cover_of(static_cast<uint16_t>(t), masks, covers[t]);
+  known[t] = true;
 }
 
 void AigManager::compute_best_cuts(std::vector<uint64_t>& stack, uint64_t root, CutMap& cuts,

@@ -36,9 +36,24 @@ class AigManager {
   };
 
   // Covers of the four-input functions, indexed by truth table: the cube
-  // codes of each cover, one byte per cube. Filled by the cut-based
-  // clause mapping on first use.
-  using SopTable = std::vector<std::vector<uint8_t>>;
+  // codes of each cover, one byte per cube. Each cover is searched for when
+  // it is first asked for: a conversion needs few of the 65,536, and
+  // searching them all took a sanitized process longer than most of its
+  // conversions. Not for concurrent use (a lookup may fill its entry).
+  class SopTable {
+   public:
+    SopTable() : covers(65536), known(65536, false) {}
+    const std::vector<uint8_t>& operator[](size_t t) const {
+      if (!known[t]) fill(t);
+      return covers[t];
+    }
+    static constexpr size_t size() { return 65536; }
+
+   private:
+    void fill(size_t t) const;
+    mutable std::vector<std::vector<uint8_t>> covers;
+    mutable std::vector<bool> known;
+  };
 
   // A cut of at most four leaf nodes and the function of its node over them:
   // bit i of the table is the value when leaf k has bit k of i. Leaves are
@@ -100,7 +115,6 @@ class AigManager {
   static uint16_t cut_compute_truth_table(const Cut& merged, const Cut& a, bool neg_a, const Cut& b,
                                           bool neg_b);
   static bool cut_minimize_support(Cut& cut, bool allow_empty);
-  static void cnf_init_sop_data(SopTable& table);
   void compute_best_cuts(std::vector<uint64_t>& stack, uint64_t root, CutMap& cuts,
                          const FanoutMap& fanout, const SopTable& sop) const;
   void get_nodes_in_mapping(std::vector<uint64_t>& stack, uint64_t root, const CutMap& cuts,

@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
 
 HYBRID = ["-e", "hybrid"]
 PART = HYBRID + ["-o", "qe.hybrid.partitioning_enabled=1"]
@@ -201,8 +203,8 @@ def main():
                 f.write(text)
             want = expected(z3, init, trans, preds)
             for alg in CONFIGS:
-                p = subprocess.run([cegar, "-m"] + alg + [path], capture_output=True, text=True,
-                                   timeout=600)
+                # Ninety runs a test: one process of the driver serves them.
+                p = served.run([cegar, "-m"] + alg + [path])
                 got = [l for l in p.stdout.splitlines() if l.startswith(("INIT", "TRANS"))]
                 # The structural elimination reads integer atoms over the
                 # rationals (2 * y = 3 has a solution there): its machines

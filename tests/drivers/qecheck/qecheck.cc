@@ -3,6 +3,7 @@
 //
 //   qecheck FILE [-e hybrid|brox|structural] [-L LETTERS] [-a fm|lw|allsmt]
 //           [-o OPTION=VALUE]...
+//   qecheck --serve                   (tests/drivers/serve.h)
 //
 // The engine defaults to the "qe.engine" option (hybrid); -o sets options
 // (the engines' own among them) before the record is read from them;
@@ -21,6 +22,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/qe/qe.h"
+#include "tests/drivers/serve.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
@@ -47,9 +49,7 @@ int code_of(const Choice (&table)[N], const char* name) {
   return -1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_once(int argc, char** argv) {
   const char* file = nullptr;
   const char* engine = nullptr;
   const char* letters = nullptr;
@@ -110,3 +110,7 @@ int main(int argc, char** argv) {
   tesk_lib_env_destroy(env);
   return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return driver_main(argc, argv, run_once); }

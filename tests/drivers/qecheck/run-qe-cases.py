@@ -9,9 +9,11 @@ error must hold (None: must be empty of errors).
     run-qe-cases.py QECHECK
 """
 import os
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
 
 REALS = "VAR x : real;\nVAR y : real;\nVAR b : boolean;\n"
 INTS = "VAR n : integer;\nVAR m : integer;\nVAR b : boolean;\n"
@@ -89,8 +91,7 @@ def main():
             with open(path, "w") as f:
                 f.write(text)
             for engine in engines:
-                run = subprocess.run([qecheck, path] + engine, capture_output=True, text=True,
-                                     timeout=120)
+                run = served.run([qecheck, path] + engine)
                 label = "%s %s" % (name, " ".join(engine))
                 problems = []
                 if run.returncode != status:

@@ -20,9 +20,12 @@ import os
 import random
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import served  # noqa: E402
+from z3session import Z3Session  # noqa: E402
 
 # Engines for problems whose free variables are all Boolean, and for those
 # with free real or integer variables (the hybrid core keeps Boolean
@@ -282,8 +285,7 @@ def valid(z3, problem, result, types, quantified):
     body = smt(problem)
     text = "(set-logic ALL)\n%s(assert (not (= (exists (%s) %s) %s)))\n(check-sat)\n" % (
         decls, binders, body, result)
-    out = subprocess.run([z3, "-in", "-T:20"], input=text, capture_output=True, text=True)
-    answer = out.stdout.strip()
+    answer = z3.ask(text, 20).strip()
     return {"unsat": True, "sat": False}.get(answer), text
 
 
@@ -302,8 +304,7 @@ def sampled(z3, problem, result, types, quantified):
         fix = "".join("(assert (= %s %s))" % (v, point[v]) for v in free)
         for side in (smt(problem), result):
             text += "(push)%s(assert %s)(check-sat)(pop)\n" % (fix, side)
-    out = subprocess.run([z3, "-in", "-T:60"], input=text, capture_output=True, text=True)
-    answers = out.stdout.split()
+    answers = z3.ask(text, 60).split()
     if len(answers) != 2 * len(points) or any(a not in ("sat", "unsat") for a in answers):
         return None, text
     return answers[0::2] == answers[1::2], text
@@ -317,10 +318,11 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 12
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     families = [int(f) for f in (sys.argv[4] if len(sys.argv) > 4 else "0,1,2").split(",")]
-    z3 = shutil.which("z3")
-    if z3 is None:
+    if shutil.which("z3") is None:
         print("z3 not installed: skipped")
         return 77
+    # Some ninety runs of each side: one process of each serves them all.
+    z3 = Z3Session(shutil.which("z3"))
     rng = random.Random(seed)
     failures = 0
     checked = 0
@@ -357,8 +359,7 @@ def main():
                                                    "Bool": "boolean"}[t]))
                 f.write("ABSTRACT\nexists %s : (%s);\n" % (", ".join(quantified), aprob(problem)))
             for engine in THEORY_ENGINES if theory_free else BOOLEAN_ENGINES + THEORY_ENGINES[2:]:
-                run = subprocess.run([qecheck, path] + engine, capture_output=True, text=True,
-                                     timeout=300)
+                run = served.run([qecheck, path] + engine)
                 label = "case %d %s" % (case, " ".join(engine))
                 if run.returncode != 0:
                     print("%s: exit %d\n%s" % (label, run.returncode, run.stderr))

@@ -33,13 +33,9 @@ std::vector<uint64_t> leaves_of(const Cut& c) {
   return std::vector<uint64_t>(c.leaves, c.leaves + c.size);
 }
 
-// The table of covers, built once for the whole test program.
+// The table of covers, one for the whole test program.
 const AigManager::SopTable& covers() {
-  static const AigManager::SopTable table = [] {
-    AigManager::SopTable t;
-    AigManager::cnf_init_sop_data(t);
-    return t;
-  }();
+  static const AigManager::SopTable table;
   return table;
 }
 
