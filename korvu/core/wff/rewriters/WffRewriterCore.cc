@@ -4,6 +4,7 @@
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -195,8 +196,29 @@ Object_ptr core_copy(const Object_ptr object) {
 
 node_ptr master_wff_rewriter_create_substitution(WffRewriterBase_ptr self, WffRewrite* rw,
                                                  node_ptr subformula) {
-  node_ptr monitor = SymbTable_get_fresh_symbol_name(rw->st, "__WFF_MONITOR_");
-  NodeList_append(rw->monitors, reinterpret_cast<node_ptr>(Pair_create(monitor, subformula)));
+  // A monitor's constraint depends on its subformula only, so one monitor
+  // serves every occurrence of it. Bounded operators unfold into many copies
+  // of their operand, not always of shared nodes: a monitor per copy
+  // multiplied the state variables (nested bounded operators over rise() made
+  // a BDD possibility check run past ten minutes instead of a second). The
+  // subformula is compared as a tree of shared nodes (as it is where no
+  // normalizer handles one of its kinds).
+  node_ptr shared =
+      MasterNormalizer_normalize_node(node_env_normalizer(node_env_of(self)), subformula);
+  if (shared != nullptr) subformula = shared;
+  node_ptr monitor = nullptr;
+  for (ListIter_ptr it = NodeList_get_first_iter(rw->monitors); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    Pair_ptr pair = PAIR(NodeList_get_elem_at(rw->monitors, it));
+    if (static_cast<node_ptr>(Pair_get_second(pair)) == subformula) {
+      monitor = static_cast<node_ptr>(Pair_get_first(pair));
+      break;
+    }
+  }
+  if (monitor == nullptr) {
+    monitor = SymbTable_get_fresh_symbol_name(rw->st, "__WFF_MONITOR_");
+    NodeList_append(rw->monitors, reinterpret_cast<node_ptr>(Pair_create(monitor, subformula)));
+  }
   switch (rw->method) {
     case WFF_REWRITE_METHOD_STANDARD:
       return monitor;

@@ -162,3 +162,29 @@ TEST_F(WffRewriterTest, WordOperatorsOverInputsGetAMonitor) {
     EXPECT_EQ(kind, LTLSPEC);
   }
 }
+
+TEST_F(WffRewriterTest, OneMonitorPerDistinctOperand) {
+  // A subformula met again (bounded operators unfold into copies of their
+  // operand, shared or not) reuses its monitor; a different one gets its own.
+  node_ptr ix = find(AND, i, x);
+  node_ptr ix_copy = NodeMgr_new_node(node_env_node_mgr(env), AND, i, x);
+  struct Case {
+    const char* what;
+    node_ptr property;
+    size_t monitors;
+  } cases[] = {
+      {"G i & F i", find(AND, find(G, i), find(F, i)), 1},
+      {"Z (x U i) & Z Z (x U i)",
+       find(AND, find(Z, find(U, x, i)), find(Z, find(Z, find(U, x, i)))), 1},
+      {"G (i & x) | X (i & x) | F i", find(OR, find(OR, find(G, ix), find(X, ix)), find(F, i)),
+       2},
+      {"G (i & x) & F (a fresh copy of i & x)", find(AND, find(G, ix), find(F, ix_copy)), 1},
+  };
+  for (const Case& c : cases) {
+    CompileSvc_fh_destroy(st, fh);
+    fh = CompileSvc_fh_create(st);
+    rewrite(c.property, LTLSPEC, WFF_REWRITER_REWRITE_INPUT_NEXT);
+    EXPECT_EQ(sections()->vars.size(), c.monitors) << c.what;
+    EXPECT_EQ(sections()->trans.size(), c.monitors) << c.what;
+  }
+}
