@@ -463,6 +463,21 @@ int32_t ModelStore::set_abstract_model_value(const Term_* t, int32_t m, bool dis
     if (t != manager->true_term && t != manager->false_term) add_model_constraint(t, true);
     return m;
   }
+  // A rounding mode takes one of the four modes, never an abstract value:
+  // the roundings over it must evaluate under the mode it is printed with.
+  // Nearest-even first, the mode it takes by default.
+  if (sort == manager->get_fprounding_type()) {
+    if (termsimpl::is_value(manager, t, true)) return m;
+    for (const Term_* c :
+         {manager->make_fprounding_even(), manager->make_fprounding_zero(),
+          manager->make_fprounding_plus_inf(), manager->make_fprounding_minus_inf()}) {
+      if (engine->find_node(c) == nullptr || !unmergeable_terms(c, t)) {
+        add_model_constraint(make_interface_equality(manager, t, c), true);
+        return m;
+      }
+    }
+    throw Exception("Impossible to assign a concrete model value to " + t->to_shallow_str());
+  }
   const bool bv = termsimpl::is_bv_sort(manager, sort);
   const bool fp = termsimpl::is_fp_sort(manager, sort);
   if (bv || fp || sort == manager->int_type || sort == manager->rat_type) {
