@@ -23,6 +23,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "drivers"))
+from z3session import Z3Session  # noqa: E402
+
 
 def sexprs(text):
     """Top-level s-expressions of a script, as strings."""
@@ -76,18 +80,13 @@ def run(args, text):
     return subprocess.run(args, input=text, capture_output=True, text=True).stdout
 
 
-MARKER = "@@z3-check-models-end"
-
-
 def z3_answers(scripts):
-    """z3's output for each script, all read by one process: each starts
-    from a reset, and its output ends at an echoed marker."""
-    if not scripts:
-        return []
-    text = "".join(f"(reset)\n{s}\n(echo \"{MARKER}\")\n" for s in scripts)
-    out = run(["z3", "-in"], text).split(MARKER + "\n")
-    # A process that stopped early leaves the rest without output.
-    return [out[k] if k < len(out) - 1 else "" for k in range(len(scripts))]
+    """z3's output for each script, all read by one process, each from a
+    reset (tests/drivers/z3session.py)."""
+    z3 = Z3Session("z3")
+    # A model's check is small: the limit only keeps a stuck z3 from
+    # holding the test until its own time-out.
+    return [z3.ask(s, 300) for s in scripts]
 
 
 def parse(text):
