@@ -116,6 +116,17 @@ struct Encoding {
   }
 };
 
+// The text of a string the solver made, which is freed.
+std::string taken(char* raw) {
+  std::string s = raw;
+  brox_free(raw);
+  return s;
+}
+
+std::string name_of(brox_term v) {
+  return taken(brox_decl_get_name(brox_term_get_decl(v)));
+}
+
 // SMT-LIB text of terms over the state variables, each variable at copy
 // `now` (a next-state variable at copy `later`); shared subterms become
 // definitions written to `defs` once per pair of copies.
@@ -129,9 +140,7 @@ struct Printer {
     if (brox_term_is_false(env, t)) return "false";
     const size_t n = brox_term_arity(t);
     if (n == 0) {
-      char* raw = brox_decl_get_name(brox_term_get_decl(t));
-      std::string name = raw;
-      brox_free(raw);
+      const std::string name = name_of(t);
       const size_t dot = name.rfind(".next");
       if (dot != std::string::npos && dot + 5 == name.size())
         return "|" + name.substr(0, dot) + later + "|";
@@ -168,24 +177,11 @@ bool ends_with(const std::string& s, const char* suffix) {
 }
 
 std::string text_of(brox_env env, brox_term t) {
-  char* raw = brox_to_smtlib2_term(env, t);
-  std::string s = raw;
-  brox_free(raw);
-  return s;
-}
-
-std::string name_of(brox_term v) {
-  char* raw = brox_decl_get_name(brox_term_get_decl(v));
-  std::string s = raw;
-  brox_free(raw);
-  return s;
+  return taken(brox_to_smtlib2_term(env, t));
 }
 
 std::string sort_of(brox_term v) {
-  char* raw = brox_type_repr(brox_term_get_type(v));
-  std::string s = raw;
-  brox_free(raw);
-  return s;
+  return taken(brox_type_repr(brox_term_get_type(v)));
 }
 
 struct Constants {

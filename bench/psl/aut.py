@@ -56,19 +56,43 @@ def positive(text):
     return value
 
 
-def main():
-    ap = argparse.ArgumentParser(usage=__doc__.splitlines()[2].strip())
-    ap.add_argument("psl2aut")
+def parse_args(doc, ours, sizes):
+    """The arguments of this benchmark and of sat.py: our driver OURS and
+    corebatch, the sizes (SIZES by default), count, seed and limit. The
+    usage is the third line of DOC; the sizes come back as a list."""
+    ap = argparse.ArgumentParser(usage=doc.splitlines()[2].strip())
+    ap.add_argument(ours)
     ap.add_argument("corebatch")
-    ap.add_argument("--sizes", default="10,20,30,40")
+    ap.add_argument("--sizes", default=sizes)
     ap.add_argument("--count", type=positive, default=5)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--limit", type=positive, default=60)
     args = ap.parse_args()
     try:
-        sizes = [positive(s) for s in args.sizes.split(",")]
+        return args, [positive(s) for s in args.sizes.split(",")]
     except (ValueError, argparse.ArgumentTypeError):
         ap.error("--sizes takes positive numbers separated by commas")
+
+
+def core_run(args, gen, model, prop, path, cols):
+    """Puts PROP on MODEL in PATH and runs corebatch's check of it: its
+    verdicts (None without an answer) and whether it timed out; its time
+    goes to cols["core"]."""
+    with open(path, "w") as fh:
+        fh.write(model + "PSLSPEC %s;\n" % prop)
+    core, core_s = timed([args.corebatch, path], args.limit)
+    if core is None:
+        return None, True
+    cols["core"].append(core_s)
+    return gen.verdicts(core.stdout), False
+
+
+def mean(xs):
+    return sum(xs) / len(xs) if xs else float("nan")
+
+
+def main():
+    args, sizes = parse_args(__doc__, "psl2aut", "10,20,30,40")
     gen = load_generator()
     model = gen.MODELS["counter"]
     rng = random.Random(args.seed)
@@ -82,14 +106,8 @@ def main():
             timeouts = 0
             for _ in range(args.count):
                 prop = gen.formula(rng, size, True)
-                with open(path, "w") as fh:
-                    fh.write(model + "PSLSPEC %s;\n" % prop)
-                core, core_s = timed([args.corebatch, path], args.limit)
-                expected = gen.verdicts(core.stdout) if core is not None else None
-                if core is None:
-                    timeouts += 1
-                else:
-                    cols["core"].append(core_s)
+                expected, timed_out = core_run(args, gen, model, prop, path, cols)
+                timeouts += timed_out
                 for encoding in ("breakpoint", "opt"):
                     ours, _ = timed([args.psl2aut, "-s", "-e", encoding, path], args.limit)
                     if ours is None:
@@ -112,9 +130,6 @@ def main():
                         print("size %d, %s: %s says %s, corebatch %s" %
                               (size, prop, encoding, got[0][1], expected[0][1]), file=sys.stderr)
                         disagreements += 1
-
-            def mean(xs):
-                return sum(xs) / len(xs) if xs else float("nan")
 
             ratio = mean(cols["breakpoint"]) / mean(cols["core"]) if cols["core"] else float("nan")
             print("%5d %6.1f %6.1f %10.4f %10.4f %10.4f %10.4f %7.2f %8d" %

@@ -13,7 +13,6 @@ ours to corebatch's. A run that exceeds the limit counts as a time-out for
 its column and is left out of the means; a verdict that differs from
 corebatch's is printed and makes the exit status 1.
 """
-import argparse
 import importlib.util
 import os
 import random
@@ -35,7 +34,7 @@ def load_aut():
 
 aut = load_aut()
 timed = aut.timed
-positive = aut.positive
+mean = aut.mean
 
 
 def key(text):
@@ -43,18 +42,7 @@ def key(text):
 
 
 def main():
-    ap = argparse.ArgumentParser(usage=__doc__.splitlines()[2].strip())
-    ap.add_argument("pslsat")
-    ap.add_argument("corebatch")
-    ap.add_argument("--sizes", default="10,20,30")
-    ap.add_argument("--count", type=positive, default=5)
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--limit", type=positive, default=60)
-    args = ap.parse_args()
-    try:
-        sizes = [positive(s) for s in args.sizes.split(",")]
-    except (ValueError, argparse.ArgumentTypeError):
-        ap.error("--sizes takes positive numbers separated by commas")
+    args, sizes = aut.parse_args(__doc__, "pslsat", "10,20,30")
     gen = aut.load_generator()
     model = gen.MODELS["counter"]
     rng = random.Random(args.seed)
@@ -68,14 +56,8 @@ def main():
             timeouts = 0
             for _ in range(args.count):
                 prop = gen.formula(rng, size, True)
-                with open(path, "w") as fh:
-                    fh.write(model + "PSLSPEC %s;\n" % prop)
-                core, core_s = timed([args.corebatch, path], args.limit)
-                expected = gen.verdicts(core.stdout) if core is not None else []
-                if core is None:
-                    timeouts += 1
-                else:
-                    cols["core"].append(core_s)
+                expected, timed_out = aut.core_run(args, gen, model, prop, path, cols)
+                timeouts += timed_out
                 for search in ("bdd", "sat"):
                     ours, ours_s = timed([args.pslsat, "-s", search, path], args.limit)
                     if ours is None:
@@ -88,9 +70,6 @@ def main():
                         print("size %d, %s: -s %s says %s, corebatch %s" %
                               (size, prop, search, got[0][1], expected[0][1]), file=sys.stderr)
                         disagreements += 1
-
-            def mean(xs):
-                return sum(xs) / len(xs) if xs else float("nan")
 
             core_mean = mean(cols["core"])
             print("%5d %10.4f %10.4f %10.4f %9.2f %9.2f %8d" %

@@ -48,6 +48,7 @@
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/quendleOpt.h"
+#include "bench/smv_text.h"
 
 namespace {
 
@@ -98,32 +99,11 @@ int main(int argc, char** argv) {
   KorvuCore_init(env, pairs, 1);
   Quendle_init_opt(env);
 
-  char path[] = "/tmp/smt_encode_scaleXXXXXX";
-  const int fd = mkstemp(path);
-  const std::string text = model(vars);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    fprintf(stderr, "cannot write the model\n");
-    return 1;
-  }
-  close(fd);
-  int status = Parser_ReadSMVFromFile(env, path);
-  unlink(path);
-  if (status != 0) return 1;
-  cmp_struct_set_read_model(Compile_get_state(env));
-  if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
-  Enc_init_bool_encoding(env);
-  Enc_init_bdd_encoding(env, nullptr);
-  auto* st = compile_env_symb_table(env);
-  auto* bool_enc = enc_env_bool_encoder(env);
-  auto* bdd_enc = enc_env_bdd_encoder(env);
-  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
-  for (int k = 0; k < array_n(layers); ++k) {
-    BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, k));
-    BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(char*, layers, k));
-  }
-  auto* fh = compile_env_flat_hierarchy(env);
+  if (!bench_read_smv_text(env, model(vars))) return 1;
   FsmBuilder_ptr builder = FsmBuilder_create(env);
-  SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
+  SexpFsm_ptr sexp = bench_scalar_sexp_fsm(env, builder);
+  auto* st = compile_env_symb_table(env);
+  auto* bdd_enc = enc_env_bdd_encoder(env);
 
   printf("%8s %10s %12s %12s %12s %12s\n", "depth", "ms", "ms/step", "memoised", "cache hits",
          "timed vars");

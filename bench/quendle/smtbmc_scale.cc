@@ -44,6 +44,7 @@
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "korvu/core/node/node_env.h"
+#include "bench/smv_text.h"
 
 namespace {
 
@@ -82,33 +83,12 @@ int main(int argc, char** argv) {
   auto* streams = node_env_streams(env);
   StreamMgr_set_output_stream(streams, fopen("/dev/null", "w"));
 
-  char path[] = "/tmp/smtbmc_scaleXXXXXX";
-  const int fd = mkstemp(path);
-  const std::string text = kModel;
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    fprintf(stderr, "cannot write the model\n");
-    return 1;
-  }
-  close(fd);
-  const int status = Parser_ReadSMVFromFile(env, path);
-  unlink(path);
-  if (status != 0) return 1;
-  cmp_struct_set_read_model(Compile_get_state(env));
-  if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
+  if (!bench_read_smv_text(env, kModel)) return 1;
   TabriCompilePkg_init(env);
-  Enc_init_bool_encoding(env);
-  Enc_init_bdd_encoding(env, nullptr);
-  auto* st = compile_env_symb_table(env);
-  auto* bool_enc = enc_env_bool_encoder(env);
-  auto* bdd_enc = enc_env_bdd_encoder(env);
-  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
-  for (int k = 0; k < array_n(layers); ++k) {
-    BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, k));
-    BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(char*, layers, k));
-  }
-  auto* fh = compile_env_flat_hierarchy(env);
   FsmBuilder_ptr builder = FsmBuilder_create(env);
-  SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
+  SexpFsm_ptr sexp = bench_scalar_sexp_fsm(env, builder);
+  auto* st = compile_env_symb_table(env);
+  auto* bdd_enc = enc_env_bdd_encoder(env);
   KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
 
   auto* nodes = node_env_node_mgr(env);

@@ -28,6 +28,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "bench/smv_text.h"
 
 namespace {
 
@@ -60,20 +61,9 @@ int main(int argc, char** argv) {
   // The engine's progress lines are not what is measured.
   StreamMgr_set_output_stream(node_env_streams(env), fopen("/dev/null", "w"));
 
-  char path[] = "/tmp/sbmc_scaleXXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    fprintf(stderr, "cannot write the model\n");
-    return 1;
-  }
-  close(fd);
-  const int status = Parser_ReadSMVFromFile(env, path);
-  unlink(path);
-  if (status != 0) return 1;
-  cmp_struct_set_read_model(Compile_get_state(env));
-  if (CompileFlatten_flatten_smv(env, false) != 0 ||
-      Compile_encode_variables(env, nullptr, false) != 0 || Compile_build_model(env, -1) != 0 ||
-      Compile_create_boolean_model(env) != 0 || Bmc_Pkg_bmc_setup(env, false) != 0) {
+  if (!bench_read_smv_text(env, text) || Compile_encode_variables(env, nullptr, false) != 0 ||
+      Compile_build_model(env, -1) != 0 || Compile_create_boolean_model(env) != 0 ||
+      Bmc_Pkg_bmc_setup(env, false) != 0) {
     return 1;
   }
   auto* st = compile_env_symb_table(env);

@@ -340,10 +340,12 @@ OptionsManager::OptionsManager() {
     configurations.push_back(std::make_unique<Configuration>());
     config_sections.emplace_back(name);
   }
+  // The options are registered here only: a new reading of the settings
+  // (load, update_options) clears the values the parser holds. Every IC3
+  // environment makes a manager and updates it, and registering the few
+  // hundred solver options each time was a visible part of that.
   initialize_ic3_options();
-  // load registers the solver's options itself, after reading the
-  // defaults; every IC3 environment makes a manager, and registering the
-  // few hundred options twice was a visible part of making one.
+  initialize_brox_options();
   load(std::string());
   solver_opts.reset_frequency = 1000;
 }
@@ -396,7 +398,7 @@ bool OptionsManager::load(std::istream& in) {
   load_default();
   try {
     ConfigurationSetter::load(in, 2);
-    initialize_brox_options();
+    parser.clear_values();
     update_ic3_options();
     rebuild_configurations(0);
   } catch (const Exception&) {
@@ -410,7 +412,7 @@ void OptionsManager::reset() {
 }
 
 void OptionsManager::update_options(uint32_t features) {
-  initialize_brox_options();
+  parser.clear_values();
   update_ic3_options();
   rebuild_configurations(features);
 }

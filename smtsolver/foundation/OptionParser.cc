@@ -140,6 +140,16 @@ void OptionParser::reset() {
   cur_group_ = 0;
 }
 
+void OptionParser::clear_values() {
+  for (auto& entry : options_) {
+    Option& opt = entry.second;
+    if (opt.type == OPT_STR) std::free(opt.value.s);
+    opt.value = {};
+    opt.is_set = false;
+    opt.priority = 0;
+  }
+}
+
 void OptionParser::set_cur_help_group(const std::string& group) {
   auto it = groups_by_name_.find(group);
   if (it != groups_by_name_.end()) {

@@ -95,6 +95,9 @@ class OptionParser {
   explicit OptionParser(OptionBoolStyle style = BOOL_STYLE_NO_PREFIX);
 
   void reset();
+  // Every option back to unset with no value, as just registered; the
+  // options, their help texts and groups stay.
+  void clear_values();
   void set_cur_help_group(const std::string& group);
 
   bool add_option(const std::string& key, const std::string& name, OptionType type,

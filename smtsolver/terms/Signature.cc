@@ -75,6 +75,17 @@ void Signature::remove_symbol(const char* name) {
   const Entry entry = *it;
   live.erase(it);
   parked.insert(entry);
+  taken_below.clear();
+}
+
+std::string Signature::unused_name(const std::string& name) {
+  if (get_symbol(name.c_str()) == nullptr) return name;
+  uint64_t& i = taken_below[name];
+  const std::string stem = name + '_';
+  for (;; ++i) {
+    std::string candidate = stem + std::to_string(i);
+    if (get_symbol(candidate.c_str()) == nullptr) return candidate;
+  }
 }
 
 size_t Signature::gc_removed() {
@@ -87,6 +98,7 @@ size_t Signature::gc_removed() {
 }
 
 size_t Signature::gc(const hsh::HashSet<const Symbol*>& keep) {
+  taken_below.clear();
   size_t n = gc_removed();
   uint64_t m = 0;
   for (auto it = live.begin(); it != live.end();) {

@@ -66,6 +66,9 @@ class Signature {
   Symbol* add_symbol(const char* name, const DataType* sort);
   uint64_t compute_arity(const DataType* sort) const;
   void remove_symbol(const char* name);
+  // `name` itself when no symbol has it, else the first of name_0, name_1,
+  // ... that none has.
+  std::string unused_name(const std::string& name);
   size_t gc_removed();
   size_t gc(const hsh::HashSet<const Symbol*>& keep);
 
@@ -81,6 +84,12 @@ class Signature {
   uint64_t next_id = 1;
   Table parked;
   std::vector<Symbol*> deferred;
+  // By stem, a suffix below which every name of unused_name was found
+  // taken. Names only come while no symbol is removed, so the search for
+  // the next fresh name of a stem resumes there instead of at 0: without
+  // it, the n-th fresh name of one stem cost n lookups. Any removal may
+  // free a name: it forgets them all.
+  hsh::HashMap<std::string, uint64_t> taken_below;
 };
 
 }  // namespace brox

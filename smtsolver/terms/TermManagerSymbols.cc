@@ -21,16 +21,7 @@ const Symbol* TermManager::make_symbol(const std::string& name, const DataType* 
 }
 
 std::string TermManager::get_unused_symbol_name(const std::string& name) {
-  if (signature->get_symbol(name.c_str()) == nullptr) return name;
-  name_stream.str("");
-  name_stream << name << '_';
-  const auto stem = name_stream.tellp();
-  for (uint64_t i = 0;; ++i) {
-    name_stream.seekp(stem);
-    name_stream << i;
-    std::string candidate = name_stream.str();
-    if (signature->get_symbol(candidate.c_str()) == nullptr) return candidate;
-  }
+  return signature->unused_name(name);
 }
 
 const Symbol* TermManager::make_unique_symbol(const std::string& name, const DataType* sort) {

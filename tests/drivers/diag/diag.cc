@@ -46,6 +46,7 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "tests/drivers/core_env_run.h"
 #include "tests/drivers/serve.h"
 
 static void diag_no_quit(KorvuEnv_ptr) {}
@@ -208,15 +209,7 @@ static int run_once(int argc, char** argv) {
             "Sensor synthesis is not offered: only its data and helpers are built.\n");
     return 2;
   }
-  KorvuCore_init_data();
-  KorvuEnv_ptr env = KorvuEnv_create();
-  KorvuCore_init(env, diag_funs, sizeof(diag_funs) / sizeof(diag_funs[0]));
-  int status = 1;
-  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { status = run(env, args); });
-  fflush(nullptr);
-  KorvuCore_quit(env);
-  KorvuEnv_destroy(env);
-  return ok ? status : 1;
+  return core_env_run(diag_funs, [&](KorvuEnv_ptr env) { return run(env, args); });
 }
 
 int main(int argc, char** argv) {

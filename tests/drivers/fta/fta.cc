@@ -67,6 +67,7 @@
 #include "senvil/core/senvil.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "tabri/core/tabri.h"
+#include "tests/drivers/core_env_run.h"
 #include "tests/drivers/serve.h"
 
 static void fta_no_quit(KorvuEnv_ptr) {}
@@ -347,15 +348,7 @@ static int run_once(int argc, char** argv) {
             "[-O] [-o PREFIX] model.smv\n");
     return 2;
   }
-  KorvuCore_init_data();
-  KorvuEnv_ptr env = KorvuEnv_create();
-  KorvuCore_init(env, fta_funs, sizeof(fta_funs) / sizeof(fta_funs[0]));
-  int status = 1;
-  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { status = run(env, args); });
-  fflush(nullptr);
-  KorvuCore_quit(env);
-  KorvuEnv_destroy(env);
-  return ok ? status : 1;
+  return core_env_run(fta_funs, [&](KorvuEnv_ptr env) { return run(env, args); });
 }
 
 int main(int argc, char** argv) {

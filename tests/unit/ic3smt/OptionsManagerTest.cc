@@ -154,6 +154,11 @@ TEST(OptionsManager, UseSectionsReachTheirOwnAndLaterUsesOnly) {
   // The shared solver parser keeps an earlier use's setting for the later ones.
   EXPECT_FALSE(om.configuration(M::SOLVER).dpll.ghost_filtering);
   EXPECT_FALSE(om.configuration(M::ITPGEN).dpll.ghost_filtering);
+  // A new update starts from the sections again: the last use's setting
+  // does not reach the first use.
+  om.update_options(FEAT_LA | FEAT_REAL);
+  EXPECT_FALSE(om.configuration(M::SOLVER).theory.la.split_rat_eq);
+  EXPECT_TRUE(om.configuration(M::IC3SOLVER).theory.la.split_rat_eq);
 }
 
 TEST(OptionsManager, HelpListsTheSectionsAndBackends) {

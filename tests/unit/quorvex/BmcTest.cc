@@ -12,6 +12,7 @@
 namespace quorvex {
 namespace {
 
+using testmodels::BoundRecorder;
 using testmodels::Circuit;
 
 TEST(ProverRegistry, CreatesAndRefusesByName) {
@@ -114,13 +115,7 @@ TEST_P(BmcModes, SafeCasesExhaustTheBound) {
 
 TEST_P(BmcModes, SafeModelExhaustsTheBound) {
   auto m = testmodels::safe_toggle();
-  struct Recorder : Prover::SearchBoundCallback {
-    mutable std::vector<int> seen;
-    bool operator()(int b) const override {
-      seen.push_back(b);
-      return true;
-    }
-  } rec;
+  BoundRecorder rec;
   Options o = opts();
   o.bmc_mindepth = 3;
   o.maxdepth = 5;

@@ -12,10 +12,20 @@
 #include <vector>
 
 #include "quorvex/Model.h"
+#include "quorvex/Prover.h"
 #include "quorvex/aiger/Aiger.h"
 
 namespace quorvex {
 namespace testmodels {
+
+// Records every bound an engine announces and lets it go on.
+struct BoundRecorder : Prover::SearchBoundCallback {
+  mutable std::vector<int> seen;
+  bool operator()(int b) const override {
+    seen.push_back(b);
+    return true;
+  }
+};
 
 // Builds an AIGER circuit gate by gate; literals are AIGER literals.
 struct Circuit {

@@ -16,6 +16,7 @@
 namespace quorvex {
 namespace {
 
+using testmodels::BoundRecorder;
 using testmodels::Circuit;
 
 literal ic3_bad_of(const Model& m) {
@@ -33,14 +34,6 @@ std::vector<std::string> stat_names(Prover& p) {
   for (const auto& [n, v] : p.get_stats()) names.push_back(n);
   return names;
 }
-
-struct IC3Recorder : Prover::SearchBoundCallback {
-  mutable std::vector<int> seen;
-  bool operator()(int b) const override {
-    seen.push_back(b);
-    return true;
-  }
-};
 
 // An n-bit counter from 0 that wraps to 0 after reaching `wrap` (so it
 // never reaches all ones, bad): safe, and not provable from the first frames
@@ -294,7 +287,7 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   auto m = counter_with_reset(4, 9);
   Options o;
   o.ic3_unroll = 0;
-  IC3Recorder rec;
+  BoundRecorder rec;
   IC3 full(o, m.get(), 0);
   EXPECT_TRUE(full.set_search_bound_callback(&rec));
   EXPECT_EQ(full.prove(), 1);
@@ -305,7 +298,7 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, ic3_bad_of(*m)));
 
   // The same search stopped as soon as a second frame would be needed.
-  IC3Recorder cut;
+  BoundRecorder cut;
   o.maxdepth = 1;
   IC3 bounded(o, m.get(), 0);
   bounded.set_search_bound_callback(&cut);
@@ -315,13 +308,13 @@ TEST(IC3, SearchBoundsAndDepthLimit) {
   // With the default unrolling the bounds start at K = 4. The three-bit
   // version then needs no clause at all: no state fails exactly four steps
   // ahead.
-  IC3Recorder ahead;
+  BoundRecorder ahead;
   IC3 unrolled(Options(), m.get(), 0);
   unrolled.set_search_bound_callback(&ahead);
   EXPECT_EQ(unrolled.prove(), 1);
   for (size_t d = 0; d < ahead.seen.size(); ++d) EXPECT_EQ(ahead.seen[d], 4 + int(d));
   auto small = counter_with_reset();
-  IC3Recorder at_once;
+  BoundRecorder at_once;
   IC3 small_ic3(Options(), small.get(), 0);
   small_ic3.set_search_bound_callback(&at_once);
   EXPECT_EQ(small_ic3.prove(), 1);
@@ -337,7 +330,7 @@ TEST(IC3, LatchFreeModelHoldsAtTheFirstPropagation) {
   const unsigned x = c.input();
   aiger_add_bad(c.a, c.and_(x, Circuit::neg(x)), nullptr);
   auto m = c.load();
-  IC3Recorder rec;
+  BoundRecorder rec;
   IC3 ic3(Options(), m.get(), 0);
   ic3.set_search_bound_callback(&rec);
   EXPECT_EQ(ic3.prove(), 1);

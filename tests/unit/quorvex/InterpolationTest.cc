@@ -19,6 +19,7 @@
 namespace quorvex {
 namespace {
 
+using testmodels::BoundRecorder;
 using testmodels::Circuit;
 
 bool satisfiable(AigManager* m, literal f) {
@@ -230,13 +231,7 @@ TEST(ItpMc, BoundsProgressAndTraces) {
     Options o;
     o.maxdepth = 2;
     o.verbosity = 1;
-    struct Bounds : Prover::SearchBoundCallback {
-      mutable std::vector<int> seen;
-      bool operator()(int b) const override {
-        seen.push_back(b);
-        return true;
-      }
-    } bounds;
+    BoundRecorder bounds;
     ItpMc e(o, m.get(), 0);
     e.set_search_bound_callback(&bounds);
     testing::internal::CaptureStdout();
@@ -358,13 +353,6 @@ TEST(ItpDar, SelfChecksOnRandomRuns) {
 }
 
 TEST(ItpSeq, DepthsTracesAndStatistics) {
-  struct Bounds : Prover::SearchBoundCallback {
-    mutable std::vector<int> seen;
-    bool operator()(int b) const override {
-      seen.push_back(b);
-      return true;
-    }
-  };
   {
     // A line of six latches fed by 0, cut at depth 3.
     auto m = testmodels::zero_pipeline(6);
@@ -372,7 +360,7 @@ TEST(ItpSeq, DepthsTracesAndStatistics) {
     o.maxdepth = 3;
     o.verbosity = 1;
     ItpSeq e(o, m.get(), 0);
-    Bounds b;
+    BoundRecorder b;
     e.set_search_bound_callback(&b);
     testing::internal::CaptureStdout();
     EXPECT_EQ(e.prove(), 2);

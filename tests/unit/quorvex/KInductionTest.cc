@@ -12,6 +12,7 @@
 namespace quorvex {
 namespace {
 
+using testmodels::BoundRecorder;
 using testmodels::Circuit;
 
 struct KInductionMode {
@@ -71,13 +72,7 @@ TEST_P(KInductionModes, CounterexamplesHaveMinimalLength) {
 
 TEST_P(KInductionModes, BoundExhaustedWithCallbackAndProgress) {
   auto m = testmodels::zero_pipeline(4);
-  struct Recorder : Prover::SearchBoundCallback {
-    mutable std::vector<int> seen;
-    bool operator()(int b) const override {
-      seen.push_back(b);
-      return true;
-    }
-  } rec;
+  BoundRecorder rec;
   Options o = opts();
   o.maxdepth = 2;
   o.verbosity = 1;

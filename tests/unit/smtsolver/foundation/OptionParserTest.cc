@@ -49,6 +49,21 @@ TEST(OptionParser, LowerPriorityNumberWinsEqualReplaces) {
   // A bad text fails even when the priority would not let it replace.
   EXPECT_EQ(error_of(p, "n", "x"), "bad value for option: n, value: x");
   EXPECT_EQ(error_of(p, "nope", "1"), "unknown option: nope, value: 1");
+  // Cleared, the options are as just registered: unset, and any priority
+  // takes them again.
+  ASSERT_TRUE(p.add_option("s", brox::OPT_STR, "a text"));
+  p.parse_option("s", "kept", 0);
+  p.clear_values();
+  std::string text = "none";
+  EXPECT_FALSE(p.get_int_option("n", &v));
+  EXPECT_FALSE(p.get_str_option("s", &text));
+  EXPECT_EQ(text, "none");
+  p.parse_option("n", "9", 3);
+  p.get_int_option("n", &v);
+  EXPECT_EQ(v, 9);
+  EXPECT_EQ(error_of(p, "s", "again"), "");
+  p.get_str_option("s", &text);
+  EXPECT_EQ(text, "again");
 }
 
 TEST(OptionParser, TextsAgainstTypes) {

@@ -75,4 +75,22 @@ TEST_F(SignatureTest, CollectionKeepsAndRenumbers) {
   EXPECT_EQ(sig.add_symbol("f", int_t)->get_id(), 4u);
 }
 
+// Fresh names resume after the last one found taken, yet a name that a
+// removal or a collection frees is the first fresh one again.
+TEST_F(SignatureTest, UnusedNamesComeBackWhenFreed) {
+  EXPECT_EQ(sig.unused_name("n"), "n");
+  sig.add_symbol("n", int_t);
+  for (int i = 0; i < 5; ++i) sig.add_symbol(sig.unused_name("n").c_str(), int_t);
+  EXPECT_EQ(sig.unused_name("n"), "n_5");
+  EXPECT_EQ(sig.unused_name("n"), "n_5");
+  sig.remove_symbol("n_1");
+  EXPECT_EQ(sig.unused_name("n"), "n_1");
+  sig.add_symbol("n_1", int_t);
+  EXPECT_EQ(sig.unused_name("n"), "n_5");
+  brox::hsh::HashSet<const Symbol*> keep;
+  for (const char* n : {"n", "n_0", "n_1", "n_3", "n_4"}) keep.insert(sig.get_symbol(n));
+  sig.gc(keep);
+  EXPECT_EQ(sig.unused_name("n"), "n_2");
+}
+
 }  // namespace

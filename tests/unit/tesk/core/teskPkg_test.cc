@@ -39,6 +39,7 @@
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/walkers/NormalizerTesk.h"
+#include "unit/drain_stream.h"
 
 namespace {
 
@@ -80,15 +81,7 @@ class TeskPkgTest : public ::testing::Test {
   int run(const char* command) { return Cmd_CommandExecute(env, command); }
 
   // What the stream received since the last call.
-  static std::string drain(FILE* f) {
-    fflush(f);
-    rewind(f);
-    std::string text;
-    for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
-    rewind(f);
-    EXPECT_EQ(ftruncate(fileno(f), 0), 0);
-    return text;
-  }
+  static std::string drain(FILE* f) { return drain_stream(f); }
   std::string errors() { return drain(err); }
   std::string output() { return drain(out); }
 

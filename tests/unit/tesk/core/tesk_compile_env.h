@@ -26,6 +26,7 @@
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/teskInt.h"
+#include "unit/drain_stream.h"
 
 class TeskCompileTest : public ::testing::Test {
  protected:
@@ -96,15 +97,7 @@ class TeskCompileTest : public ::testing::Test {
     return ErrorMgr_protect(node_env_error_mgr(env), work);
   }
 
-  static std::string drain(FILE* file) {
-    fflush(file);
-    rewind(file);
-    std::string text;
-    for (int c; (c = fgetc(file)) != EOF;) text += static_cast<char>(c);
-    rewind(file);
-    EXPECT_EQ(ftruncate(fileno(file), 0), 0);
-    return text;
-  }
+  static std::string drain(FILE* file) { return drain_stream(file); }
   // What the error (output) stream received since the last call.
   std::string errors() { return drain(err); }
   std::string output() { return drain(out); }

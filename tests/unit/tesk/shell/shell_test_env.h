@@ -26,6 +26,7 @@
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/shell/teskCmd.h"
+#include "unit/drain_stream.h"
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -70,15 +71,7 @@ class ShellTest : public ::testing::Test {
   }
 
   // What a stream received since the last call.
-  static std::string drain(FILE* file) {
-    fflush(file);
-    rewind(file);
-    std::string text;
-    for (int c; (c = fgetc(file)) != EOF;) text += static_cast<char>(c);
-    rewind(file);
-    EXPECT_EQ(ftruncate(fileno(file), 0), 0);
-    return text;
-  }
+  static std::string drain(FILE* file) { return drain_stream(file); }
   std::string errors() { return drain(err); }
   std::string output() { return drain(out); }
 

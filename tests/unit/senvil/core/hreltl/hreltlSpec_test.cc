@@ -36,6 +36,7 @@
 #include "senvil/core/senvil.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/tabri.h"
+#include "unit/drain_stream.h"
 
 namespace {
 
@@ -71,15 +72,7 @@ class HreltlSpecTest : public ::testing::Test {
     MMfree(text);
     return result;
   }
-  std::string errors() {
-    fflush(err);
-    rewind(err);
-    std::string text;
-    for (int c; (c = fgetc(err)) != EOF;) text += static_cast<char>(c);
-    rewind(err);
-    EXPECT_EQ(ftruncate(fileno(err), 0), 0);
-    return text;
-  }
+  std::string errors() { return drain_stream(err); }
   // 0 or 1 as the reader answers; 2 when the parse ended through the error
   // manager.
   int read(const std::string& text) {

@@ -23,6 +23,7 @@
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlPkg.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "unit/drain_stream.h"
 
 namespace {
 
@@ -54,15 +55,7 @@ class HreltlTest : public ::testing::Test {
     MMfree(text);
     return result;
   }
-  std::string errors() {
-    fflush(err);
-    rewind(err);
-    std::string text;
-    for (int c; (c = fgetc(err)) != EOF;) text += static_cast<char>(c);
-    rewind(err);
-    EXPECT_EQ(ftruncate(fileno(err), 0), 0);
-    return text;
-  }
+  std::string errors() { return drain_stream(err); }
   // A symbol table with Boolean b and real r.
   SymbTable_ptr table() {
     auto* st = compile_env_symb_table(env);

@@ -15,6 +15,7 @@
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "unit/drain_stream.h"
 
 namespace {
 
@@ -47,15 +48,7 @@ class TranscendentalCheckerTest : public ::testing::Test {
   SymbType_ptr type(node_ptr e) {
     return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
   }
-  std::string errors() {
-    fflush(err);
-    rewind(err);
-    std::string text;
-    for (int c; (c = fgetc(err)) != EOF;) text += static_cast<char>(c);
-    rewind(err);
-    EXPECT_EQ(ftruncate(fileno(err), 0), 0);
-    return text;
-  }
+  std::string errors() { return drain_stream(err); }
 
   KorvuEnv_ptr env = nullptr;
   SymbTable_ptr st = nullptr;

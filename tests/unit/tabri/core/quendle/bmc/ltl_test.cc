@@ -22,30 +22,15 @@
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
-#include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+#include "unit/tabri/core/quendle/bmc/smt_ltl_test_env.h"
 #include "unit/korvu/core/bmc/non_ltl_cases.h"
 #include "unit/small_stack.h"
 #include "korvu/core/node/node_env.h"
 
 namespace {
 
-class LtlBmcTest : public BmcSetupTestEnv {
+class LtlBmcTest : public SmtLtlTestEnv {
  protected:
-  void setup(const std::string& model) {
-    ASSERT_NO_FATAL_FAILURE(build(model));
-    Quendle_init_opt(env);
-    unset_brox_native_word_support(opts);
-  }
-
-  Prop_Status bdd_verdict(const char* formula) {
-    unset_counter_examples(opts);
-    Prop_ptr p = property(formula, Prop_Ltl);
-    Ltl_CheckLtlSpec(env, p);
-    set_counter_examples(opts);
-    output();
-    return Prop_get_status(p);
-  }
-
   Prop_ptr smt_check(const char* formula, int k, int loopback) {
     Prop_ptr p = property(formula, Prop_Ltl);
     Prop_set_status(p, Prop_Unchecked);
@@ -54,38 +39,6 @@ class LtlBmcTest : public BmcSetupTestEnv {
         << errors();
     return p;
   }
-
-  void expect_executes(Trace_ptr trace, int steps) {
-    ASSERT_NE(trace, nullptr);
-    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(steps));
-    BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
-    SexpFsm_ptr sexp = fsm_env_sexp_fsm(env);
-    CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(sexp, enc);
-    FILE* log = tmpfile();
-    BaseTraceExecutor_set_output_stream(executor, log);
-    BaseTraceExecutor_set_error_stream(executor, log);
-    int executed = -1;
-    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &executed)) << read_all(log);
-    fclose(log);
-    BaseTraceExecutor_destroy(executor);
-    BroxEnc_destroy(enc);
-  }
-};
-
-struct LtlCase {
-  const char* name;
-  const char* model;
-};
-
-// Lasso-shaped runs: a counter that wraps, a free choice, inputs.
-const LtlCase kModels[] = {
-    {"ring", "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n"},
-    {"choice",
-     "MODULE main\nVAR s : {idle, busy, done};\nASSIGN init(s) := idle;\n"
-     "next(s) := case s = idle : {idle, busy}; s = busy : done; TRUE : idle; esac;\n"},
-    {"inputs",
-     "MODULE main\nVAR b : boolean; c : boolean;\nIVAR i : boolean;\n"
-     "ASSIGN init(b) := FALSE; init(c) := FALSE;\nnext(b) := i; next(c) := b;\n"},
 };
 
 const char* const kFormulas[][3] = {
@@ -104,7 +57,7 @@ class LtlBmcAgreementTest : public LtlBmcTest, public ::testing::WithParamInterf
 
 TEST_P(LtlBmcAgreementTest, VerdictsOfTheBddChecker) {
   const int m = GetParam();
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[m].model));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[m].text));
   for (const auto& row : kFormulas) {
     const char* formula = row[m];
     SCOPED_TRACE(formula);
@@ -113,9 +66,7 @@ TEST_P(LtlBmcAgreementTest, VerdictsOfTheBddChecker) {
     Prop_ptr all = smt_check(formula, 8, Bmc_Utils_GetAllLoopbacks());
     EXPECT_EQ(Prop_get_status(all), expected == Prop_False ? Prop_False : Prop_Unchecked);
     if (Prop_get_status(all) == Prop_False) {
-      Trace_ptr trace = trace_of(all);
-      ASSERT_NE(trace, nullptr);
-      expect_executes(trace, Trace_get_length(trace));
+      expect_executes(trace_of(all));
     }
     for (int loopback : {Bmc_Utils_GetNoLoopback(), -1}) {
       Prop_ptr p = smt_check(formula, 6, loopback);
@@ -128,7 +79,9 @@ TEST_P(LtlBmcAgreementTest, VerdictsOfTheBddChecker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LtlBmcAgreementTest, ::testing::Values(0, 1, 2),
-                         [](const auto& info) { return std::string(kModels[info.param].name); });
+                         [](const auto& info) {
+                           return std::string(kLassoModels[info.param].name);
+                         });
 
 // Counts up to 3 and stays there.
 const char* const kSaturating =
@@ -179,7 +132,7 @@ TEST_F(LtlBmcTest, BoundsLoopbacksAndMessages) {
 }
 
 TEST_F(LtlBmcTest, PastOperatorsAreRefused) {
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[0].model));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[0].text));
   Prop_ptr p = property("G (n = 1 -> Y n = 0)", Prop_Ltl);
   Prop_set_status(p, Prop_Unchecked);
   clear_errors();
@@ -196,7 +149,7 @@ TEST_F(LtlBmcTest, PastOperatorsAreRefused) {
 }
 
 TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
-  ASSERT_NO_FATAL_FAILURE(setup(kModels[0].model));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[0].text));
   BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
   node_ptr f = Compile_FlattenSexp(
       st(), Compile_compile_spec_from_string(env, st(), "(n < 2) U (n = 2)", Prop_Ltl), nullptr);
@@ -257,7 +210,7 @@ TEST_F(LtlBmcTest, SideBySideEnvironmentsKeepTheirOwnTableauMemo) {
   ASSERT_NO_FATAL_FAILURE(setup(kSaturating));
   SideSession ring;
   ring.SetUp();
-  ASSERT_NO_FATAL_FAILURE(ring.setup(kModels[0].model));
+  ASSERT_NO_FATAL_FAILURE(ring.setup(kLassoModels[0].text));
   const int all = Bmc_Utils_GetAllLoopbacks();
   struct Row {
     const char* formula;

@@ -32,27 +32,12 @@
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
-#include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+#include "unit/tabri/core/quendle/bmc/smt_ltl_test_env.h"
 
 namespace {
 
-class SbmcTest : public BmcSetupTestEnv {
+class SbmcTest : public SmtLtlTestEnv {
  protected:
-  void setup(const std::string& model) {
-    ASSERT_NO_FATAL_FAILURE(build(model));
-    Quendle_init_opt(env);
-    unset_brox_native_word_support(opts);
-  }
-
-  Prop_Status bdd_verdict(const char* formula) {
-    unset_counter_examples(opts);
-    Prop_ptr p = property(formula, Prop_Ltl);
-    Ltl_CheckLtlSpec(env, p);
-    set_counter_examples(opts);
-    output();
-    return Prop_get_status(p);
-  }
-
   Prop_ptr sbmc(const char* formula, int k, bool virtual_unrolling, bool completeness) {
     Prop_ptr p = property(formula, Prop_Ltl);
     Prop_set_status(p, Prop_Unchecked);
@@ -60,30 +45,6 @@ class SbmcTest : public BmcSetupTestEnv {
         << errors();
     return p;
   }
-
-  void expect_executes(Trace_ptr trace) {
-    ASSERT_NE(trace, nullptr);
-    BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
-    SexpFsm_ptr sexp = fsm_env_sexp_fsm(env);
-    CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(sexp, enc);
-    FILE* log = tmpfile();
-    BaseTraceExecutor_set_output_stream(executor, log);
-    BaseTraceExecutor_set_error_stream(executor, log);
-    int executed = -1;
-    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &executed)) << read_all(log);
-    EXPECT_EQ(executed, static_cast<int>(Trace_get_length(trace)));
-    fclose(log);
-    BaseTraceExecutor_destroy(executor);
-    BroxEnc_destroy(enc);
-  }
-};
-
-const char* const kSbmcModels[] = {
-    "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n",
-    "MODULE main\nVAR s : {idle, busy, done};\nASSIGN init(s) := idle;\n"
-    "next(s) := case s = idle : {idle, busy}; s = busy : done; TRUE : idle; esac;\n",
-    "MODULE main\nVAR b : boolean; c : boolean;\nIVAR i : boolean;\n"
-    "ASSIGN init(b) := FALSE; init(c) := FALSE;\nnext(b) := i; next(c) := b;\n",
 };
 
 const char* const kSbmcFormulas[][3] = {
@@ -103,7 +64,7 @@ class SbmcAgreementTest : public SbmcTest, public ::testing::WithParamInterface<
 
 TEST_P(SbmcAgreementTest, VerdictsOfTheBddChecker) {
   const int m = GetParam();
-  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[m]));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[m].text));
   for (const auto& row : kSbmcFormulas) {
     const char* formula = row[m];
     SCOPED_TRACE(formula);
@@ -132,7 +93,7 @@ TEST_P(SbmcAgreementTest, VerdictsOfTheBddChecker) {
 INSTANTIATE_TEST_SUITE_P(Models, SbmcAgreementTest, ::testing::Values(0, 1, 2));
 
 TEST_F(SbmcTest, LinesOfARun) {
-  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[0]));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[0].text));
   // n = 3 first at step 3: bounds 0 to 2 find nothing.
   Prop_ptr p = sbmc("G n < 3", 6, true, false);
   EXPECT_EQ(Prop_get_status(p), Prop_False);
@@ -192,7 +153,7 @@ TEST_F(SbmcTest, CompassionIsRefused) {
 // variable; without virtual unrolling every past depth is 0. At verbosity 6
 // the walk logs the formula, each record's depth and every variable it gives.
 TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
-  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[2]));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[2].text));
   auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
   };
@@ -289,7 +250,7 @@ TEST_F(SbmcTest, RecordsOfPastAndSharedOperands) {
 // refusals: a connective outside negation normal form, and a kind the
 // tableau does not know (a CTL operator), each from every builder.
 TEST_F(SbmcTest, BuildersRejectKindsOutsideTheTableau) {
-  ASSERT_NO_FATAL_FAILURE(setup(kSbmcModels[0]));
+  ASSERT_NO_FATAL_FAILURE(setup(kLassoModels[0].text));
   auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
   };
