@@ -49,7 +49,7 @@ class LinReducers : public ::testing::Test {
 
   // F with the given formulas is unsatisfiable, in a solver of its own.
   bool unsat_with(const Term_* f, const TermList& more) {
-    Environment env(om.quendleopts(OptionsManager::SOLVER).config, tm, false);
+    brox::Environment env(om.quendleopts(OptionsManager::SOLVER).config, tm, false);
     env.assert_formula(f);
     for (const Term_* m : more) env.assert_formula(m);
     return env.check() == 0;

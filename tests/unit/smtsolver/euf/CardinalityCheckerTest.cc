@@ -20,9 +20,9 @@ using brox::CardinalityChecker;
 using brox::Term_;
 using brox::TheoryLit;
 
-class Values : public brox::TheorySolver {
+class ModelValues : public brox::TheorySolver {
  public:
-  explicit Values(brox::TermManager* m) : TheorySolver(m) {}
+  explicit ModelValues(brox::TermManager* m) : TheorySolver(m) {}
   const Term_* get_model_value(const Term_* t) override {
     auto it = values.find(t);
     return it == values.end() ? nullptr : it->second;
@@ -60,7 +60,7 @@ struct CardinalityTest : ::testing::Test {
 
 TEST_F(CardinalityTest, OverFullOneBitSortGetsInstantiationLemmasWhenRepairFails) {
   three_distinct();
-  Values values(&tm);
+  ModelValues values(&tm);
   values.values = {
       {x, tm.make_bv_number(0, 1)}, {y, tm.make_bv_number(0, 1)}, {z, tm.make_bv_number(1, 1)}};
   CardinalityChecker checker(&engine);
@@ -89,7 +89,7 @@ TEST_F(CardinalityTest, OverFullOneBitSortGetsInstantiationLemmasWhenRepairFails
 
 TEST_F(CardinalityTest, RepairWithoutValuesSucceedsAndBracketsModelBuilding) {
   three_distinct();
-  Values values(&tm);
+  ModelValues values(&tm);
   CardinalityChecker checker(&engine);
   checker.add_theory_solver(&values);
   EXPECT_FALSE(checker.check());
@@ -108,7 +108,7 @@ TEST_F(CardinalityTest, ConsistentRepairMergesClassesOnlyWhileTheModelIsBuilt) {
   distinct(x, y);
   distinct(z, x);
   distinct(w, x);
-  Values values(&tm);
+  ModelValues values(&tm);
   values.values = {{x, tm.make_bv_number(0, 1)},
                    {y, tm.make_bv_number(1, 1)},
                    {z, tm.make_bv_number(1, 1)},
@@ -129,7 +129,7 @@ TEST_F(CardinalityTest, NumeralsAreNeverForcedAndWideSortsGetOnePigeonholeLemma)
   distinct(x, one);
   distinct(y, one);
   distinct(x, y);
-  Values values(&tm);
+  ModelValues values(&tm);
   values.values = {{x, tm.make_bv_number(0, 1)}, {y, tm.make_bv_number(0, 1)}};
   CardinalityChecker checker(&engine);
   checker.add_theory_solver(&values);
@@ -182,7 +182,7 @@ TEST_F(CardinalityTest, OverFullRoundingModeSortIsForcedOntoItsFourConstants) {
   }
   ASSERT_TRUE(engine.check());
   const Term_* even = tm.make_constant(tm.get_fprounding_even());
-  Values values(&tm);
+  ModelValues values(&tm);
   for (const Term_* r : modes) values.values[r] = even;
   CardinalityChecker checker(&engine);
   checker.add_theory_solver(&values);

@@ -43,7 +43,7 @@ IEEEFloat with_mode(IEEEFloat x, IEEEFloat::rounding_mode m) {
   x.rounding = m;
   return x;
 }
-IEEEFloat f32(float v) {
+IEEEFloat from_float(float v) {
   uint32_t w;
   std::memcpy(&w, &v, 4);
   return IEEEFloat::from_bits(QNumber(long(w)), kF32);
@@ -488,10 +488,10 @@ TEST(IEEEFloat, RoundingStepAtTheEdgesOfTheRange) {
   const IEEEFloat r = num(below, f, IEEEFloat::ROUND_NEAREST_EVEN);
   EXPECT_EQ(z_of(r.get_bits()), mpz_class(1 << 3));
   // An invalid mode code is an error only when rounding is needed.
-  IEEEFloat a = as_bits_repr(f32(1.0f)), b = as_bits_repr(f32(0x1p-30f));
+  IEEEFloat a = as_bits_repr(from_float(1.0f)), b = as_bits_repr(from_float(0x1p-30f));
   a.rounding = static_cast<IEEEFloat::rounding_mode>(7);
   IEEEFloat exact = a;
-  exact *= as_bits_repr(f32(2.0f));
+  exact *= as_bits_repr(from_float(2.0f));
   EXPECT_EQ(exact.to_number(), ieee_float_q(2));
   try {
     a += b;
@@ -558,7 +558,7 @@ TEST(IEEEFloat, SetFormatConvertsExactlyAndRounds) {
     }
   }
   EXPECT_EQ(failures, 0);
-  IEEEFloat nz = f32(-0.0f);
+  IEEEFloat nz = from_float(-0.0f);
   nz.set_format(Fmt(5, 10));
   EXPECT_TRUE(nz.is_zero() && nz.get_sign());
 }
@@ -651,7 +651,7 @@ TEST(IEEEFloat, ConversionsToAndFromNumbers) {
   EXPECT_EQ(pat(ne), pat(pi));
   EXPECT_EQ(pat(rz), pat(mi));
   EXPECT_TRUE(third < ne.to_number() && rz.to_number() < third);
-  EXPECT_EQ(pat(ne), pat(f32(1.0f / 3.0f)));
+  EXPECT_EQ(pat(ne), pat(from_float(1.0f / 3.0f)));
   const IEEEFloat nmi = num(third.neg(), kF32, IEEEFloat::ROUND_MINUS_INF);
   const IEEEFloat npi = num(third.neg(), kF32, IEEEFloat::ROUND_PLUS_INF);
   EXPECT_EQ(nmi.to_number(), pi.to_number().neg());
@@ -661,10 +661,10 @@ TEST(IEEEFloat, ConversionsToAndFromNumbers) {
   // first to a wider format would land on the midpoint and then go to 1.
   EXPECT_EQ(num(ieee_float_q(65, 63), Fmt(3, 4)).to_number(), ieee_float_q(17, 16));
   EXPECT_EQ(num(ieee_float_q(-65, 63), Fmt(3, 4)).to_number(), ieee_float_q(-17, 16));
-  EXPECT_EQ(f32(-0.0f).to_number(), ieee_float_q(0));
+  EXPECT_EQ(from_float(-0.0f).to_number(), ieee_float_q(0));
   EXPECT_EQ(IEEEFloat::from_bits(ieee_float_q(1), kF32).to_number(),
             QNumber(1) / qz(ieee_float_p2(149)));
-  IEEEFloat inf = f32(1.0f);
+  IEEEFloat inf = from_float(1.0f);
   inf.self_inf(false);
   try {
     inf.to_number();
@@ -692,18 +692,18 @@ TEST(IEEEFloat, ConversionsToAndFromNumbers) {
       {1.5f, IEEEFloat::ROUND_NEAREST_EVEN, 4, 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(with_mode(f32(c.v), c.m).to_integer(c.width), ieee_float_q(c.want))
+    EXPECT_EQ(with_mode(from_float(c.v), c.m).to_integer(c.width), ieee_float_q(c.want))
         << c.v << " " << c.m;
   EXPECT_EQ(inf.to_integer(0), ieee_float_q(0));
   // Bounded: +inf of binary32 read as 2^128, modulo 2^130.
   EXPECT_EQ(z_of(inf.to_integer(130)), ieee_float_p2(128));
   // round to integral.
-  EXPECT_EQ(brox::round(f32(2.5f)).to_number(), ieee_float_q(2));
-  EXPECT_EQ(brox::round(with_mode(f32(2.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(),
+  EXPECT_EQ(brox::round(from_float(2.5f)).to_number(), ieee_float_q(2));
+  EXPECT_EQ(brox::round(with_mode(from_float(2.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(),
             ieee_float_q(3));
-  const IEEEFloat r = brox::round(f32(-0.4f));
+  const IEEEFloat r = brox::round(from_float(-0.4f));
   EXPECT_TRUE(r.is_zero() && r.get_sign());
-  EXPECT_EQ(brox::round(with_mode(f32(0.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(),
+  EXPECT_EQ(brox::round(with_mode(from_float(0.5f), IEEEFloat::ROUND_PLUS_INF)).to_number(),
             ieee_float_q(1));
   EXPECT_TRUE(brox::round(inf).is_inf());
 }
@@ -713,19 +713,19 @@ TEST(IEEEFloat, TextForms) {
     IEEEFloat x;
     const char* dec;
   } cases[] = {
-      {f32(0.1f), "0.1"},
-      {f32(2.5f), "2.5"},
-      {f32(-2.5f), "-2.5"},
-      {f32(100.0f), "100"},
-      {f32(0.5f), "0.5"},
-      {f32(-0.0f), "-0"},
+      {from_float(0.1f), "0.1"},
+      {from_float(2.5f), "2.5"},
+      {from_float(-2.5f), "-2.5"},
+      {from_float(100.0f), "100"},
+      {from_float(0.5f), "0.5"},
+      {from_float(-0.0f), "-0"},
       {num(QNumber(1, 10), kF64), "0.1"},
       {IEEEFloat(), "0"},
-      {f32(1e10f), "10000000000"},
-      {f32(3.0e-7f), "0.0000003"},
-      {f32(16777216.0f), "16777216"},
+      {from_float(1e10f), "10000000000"},
+      {from_float(3.0e-7f), "0.0000003"},
+      {from_float(16777216.0f), "16777216"},
       {num(QNumber(1, 3), kF64), "0.3333333333333333"},
-      {f32(0x1p-149f), "0.000000000000000000000000000000000000000000001"},
+      {from_float(0x1p-149f), "0.000000000000000000000000000000000000000000001"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.x.to_float_str(), c.dec);
   // Shortest text reads back to the same value.
@@ -736,12 +736,12 @@ TEST(IEEEFloat, TextForms) {
     back.from_str(x.to_float_str());
     EXPECT_EQ(pat(num(back, kF32)), pat(x)) << x.to_float_str();
   }
-  IEEEFloat inf = f32(1.0f), nan = f32(1.0f);
+  IEEEFloat inf = from_float(1.0f), nan = from_float(1.0f);
   inf.self_inf(false);
   nan.self_nan();
   EXPECT_EQ(IEEEFloat().to_str(), "[0:0]+0{0}");
-  EXPECT_EQ(f32(1.0f).to_str(), "[8:23]1{0_01111111_00000000000000000000000}");
-  EXPECT_EQ(f32(-2.5f).to_str(), "[8:23]-2.5{1_10000000_01000000000000000000000}");
+  EXPECT_EQ(from_float(1.0f).to_str(), "[8:23]1{0_01111111_00000000000000000000000}");
+  EXPECT_EQ(from_float(-2.5f).to_str(), "[8:23]-2.5{1_10000000_01000000000000000000000}");
   EXPECT_EQ(nan.to_str(), "[8:23]NaN{1_11111111_00000000000000000000001}");
   EXPECT_EQ(inf.to_str(), "[8:23]+Inf{0_11111111_00000000000000000000000}");
   for (const IEEEFloat* bad : {&nan, &inf}) {

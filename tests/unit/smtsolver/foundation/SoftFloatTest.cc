@@ -28,7 +28,7 @@ float32 w32(float f) {
   std::memcpy(&w, &f, 4);
   return w;
 }
-double f64(float64 w) {
+double soft_float_f64(float64 w) {
   double d;
   std::memcpy(&d, &w, 8);
   return d;
@@ -112,7 +112,7 @@ struct F64 {
   using W = float64;
   using H = double;
   static W bits(H x) { return w64(x); }
-  static H val(W x) { return f64(x); }
+  static H val(W x) { return soft_float_f64(x); }
   static bool is_nan(W x) { return float64_is_nan(x); }
   static std::vector<W> sample(unsigned seed, int n) { return operands<W>(52, 0x7FF, seed, n); }
 };
@@ -243,7 +243,7 @@ TEST(SoftFloat, ComparisonsMatchHost) {
       ASSERT_EQ(float32_lt_quiet(xs[i], xs[j]), a < b);
       ASSERT_EQ(float32_le_quiet(xs[i], xs[j]), a <= b);
       ASSERT_EQ(float32_eq_signaling(xs[i], xs[j]), a == b);
-      const double c = f64(ds[i]), d = f64(ds[j]);
+      const double c = soft_float_f64(ds[i]), d = soft_float_f64(ds[j]);
       ASSERT_EQ(float64_eq(ds[i], ds[j]), c == d) << std::hex << ds[i] << " " << ds[j];
       ASSERT_EQ(float64_lt(ds[i], ds[j]), c < d) << std::hex << ds[i] << " " << ds[j];
       ASSERT_EQ(float64_le(ds[i], ds[j]), c <= d) << std::hex << ds[i] << " " << ds[j];

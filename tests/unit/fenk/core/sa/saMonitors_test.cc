@@ -20,7 +20,7 @@ namespace {
 
 // f is a state fault, i an input fault, g a fault whose history hg the
 // model keeps itself; x is no Boolean.
-const char* const kModel =
+const char* const kMonitorsModel =
     "MODULE main\n"
     "IVAR i : boolean;\n"
     "VAR f : boolean; g : boolean; hg : boolean; x : 0..3;\n"
@@ -66,7 +66,7 @@ class SaMonitorsTest : public SaEnvTest {
 };
 
 TEST_F(SaMonitorsTest, HistoriesBecomeTrueOnceTheirFaultHasOccurred) {
-  ASSERT_TRUE(load_model(kModel)) << errors();
+  ASSERT_TRUE(load_model(kMonitorsModel)) << errors();
   task(
       "<fm name=\"f\" nominal_value=\"FALSE\"/><fm name=\"i\" nominal_value=\"FALSE\"/>"
       "<fm name=\"g\" nominal_value=\"FALSE\" history=\"hg\"/>");
@@ -97,7 +97,7 @@ TEST_F(SaMonitorsTest, HistoriesBecomeTrueOnceTheirFaultHasOccurred) {
 }
 
 TEST_F(SaMonitorsTest, FutureVariablesHoldWhenTheFaultHoldsNowOrLater) {
-  ASSERT_TRUE(load_model(kModel)) << errors();
+  ASSERT_TRUE(load_model(kMonitorsModel)) << errors();
   task("<fm name=\"f\" nominal_value=\"FALSE\"/><fm name=\"nowhere\" nominal_value=\"FALSE\"/>");
   ASSERT_EQ(CheckModelBuilt(env, SA_ENGINE_BDD, true, false, true), 0) << errors();
   EXPECT_NE(errors().find("WARNING (fault variable not found): nowhere\n"), std::string::npos);
@@ -121,7 +121,7 @@ TEST_F(SaMonitorsTest, FutureVariablesHoldWhenTheFaultHoldsNowOrLater) {
 }
 
 TEST_F(SaMonitorsTest, FaultModesThatCannotBeMonitoredStopTheCommand) {
-  ASSERT_TRUE(load_model(kModel)) << errors();
+  ASSERT_TRUE(load_model(kMonitorsModel)) << errors();
   const struct {
     const char* fm;
     const char* message;
@@ -157,7 +157,7 @@ TEST_F(SaMonitorsTest, FaultModesThatCannotBeMonitoredStopTheCommand) {
 }
 
 TEST_F(SaMonitorsTest, GuessesAreFrozenAndRebuiltAfterQuit) {
-  ASSERT_TRUE(load_model(kModel)) << errors();
+  ASSERT_TRUE(load_model(kMonitorsModel)) << errors();
   task("<fm name=\"f\" nominal_value=\"FALSE\"/>", "<obslist><obs name=\"g\"/></obslist>");
   ASSERT_EQ(CheckModelBuilt(env, SA_ENGINE_BDD, true, false, false, true), 0) << errors();
   TaskInfo_ptr t = TRAVINE_get_task_info(env);
@@ -176,7 +176,7 @@ TEST_F(SaMonitorsTest, GuessesAreFrozenAndRebuiltAfterQuit) {
 }
 
 TEST_F(SaMonitorsTest, TheBmcKindRebuildsTheBooleanAndBeMachines) {
-  ASSERT_TRUE(load_model(kModel)) << errors();
+  ASSERT_TRUE(load_model(kMonitorsModel)) << errors();
   ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
   ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0) << errors();
   task("<fm name=\"f\" nominal_value=\"FALSE\"/>");

@@ -48,7 +48,7 @@ FP_V_E trace_cmd_core_pairs[][2] = {
 
 // x counts 0, 1, 2, 3 and wraps; each invariant fails after one more step,
 // so the three counterexamples have 2, 3 and 4 states. y never changes.
-const char* const kCounter =
+const char* const kTraceCounter =
     "MODULE main\n"
     "VAR x : 0..3; y : boolean;\n"
     "ASSIGN init(x) := 0; next(x) := (x + 1) mod 4;\n"
@@ -155,7 +155,7 @@ const char* const kShowTracesUsage =
     "[-a | trace_number[.from_state[:[to_state]]] \n";
 
 TEST_F(TraceCmdTest, TraceReferencesSelectTheTraceAndItsStates) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   ASSERT_EQ(traces(), 3);
 
@@ -184,7 +184,7 @@ TEST_F(TraceCmdTest, TraceReferencesSelectTheTraceAndItsStates) {
 }
 
 TEST_F(TraceCmdTest, BadReferencesAndOptionsFailWithTheirTexts) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   struct Case {
     const char* line;
@@ -240,7 +240,7 @@ TEST_F(TraceCmdTest, BadReferencesAndOptionsFailWithTheirTexts) {
 }
 
 TEST_F(TraceCmdTest, CountsTracesInTheSingularAndPlural) {
-  load(kCounter);
+  load(kTraceCounter);
   Outcome none = run("show_traces -t");
   EXPECT_EQ(none.code, 0);
   EXPECT_EQ(none.err, "There are no traces currently available.\n");
@@ -258,7 +258,7 @@ TEST_F(TraceCmdTest, CountsTracesInTheSingularAndPlural) {
 }
 
 TEST_F(TraceCmdTest, PluginOptionsChooseHowTracesArePrinted) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   // Changes only by default: y, which never changes, shows in the first
   // state only; -v shows it in every state.
@@ -284,7 +284,7 @@ TEST_F(TraceCmdTest, PluginOptionsChooseHowTracesArePrinted) {
 }
 
 TEST_F(TraceCmdTest, OutputFilesTakeTheTracesAndEachTraceItsNumberedFile) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   Outcome one = run("show_traces -o " + path("one.txt") + " 2");
   EXPECT_EQ(one.code, 0) << one.err;
@@ -324,7 +324,7 @@ TEST_F(TraceCmdTest, OutputFilesTakeTheTracesAndEachTraceItsNumberedFile) {
 }
 
 TEST_F(TraceCmdTest, ThePagerTakesTheTraceOutput) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   const char* saved = getenv("PAGER");
   const std::string saved_pager = saved != nullptr ? saved : "";
@@ -346,7 +346,7 @@ TEST_F(TraceCmdTest, ThePagerTakesTheTraceOutput) {
 }
 
 TEST_F(TraceCmdTest, ShowPluginsListsOneOrAll) {
-  load(kCounter, false);
+  load(kTraceCounter, false);
   Outcome all = run("show_plugins");
   EXPECT_EQ(all.code, 0);
   EXPECT_EQ(all.out.rfind("[D]  0\t ", 0), 0u) << all.out;
@@ -385,7 +385,7 @@ TEST_F(TraceCmdTest, ShowPluginsListsOneOrAll) {
 }
 
 TEST_F(TraceCmdTest, ReadTraceLoadsAnXmlTraceAndRefusesBadInput) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   const std::string xml = path("t.xml");
   ASSERT_EQ(run("show_traces -p 4 -o " + xml + " 2").code, 0);
@@ -436,7 +436,7 @@ TEST_F(TraceCmdTest, ReadTraceNeedsTheFlatModel) {
 }
 
 TEST_F(TraceCmdTest, ExecuteTracesRunsTheExecutorOnOneOrAllTraces) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   Outcome last = run("execute_traces");
   EXPECT_EQ(last.code, 0) << last.err;
@@ -485,7 +485,7 @@ std::string exec_usage(const std::string& first, const std::string& restart,
 }
 
 TEST_F(TraceCmdTest, ExecuteTracesRefusesBadExecutorsAndNumbers) {
-  load(kCounter);
+  load(kTraceCounter);
   check(-1);
   const std::string complete_usage =
       exec_usage("usage: execute_traces [-h] [-v] [-m | -o file] [-e engine] [-a | trace_number]\n",
@@ -532,7 +532,7 @@ TEST_F(TraceCmdTest, ExecuteTracesWithoutExecutorsOrTraces) {
   EXPECT_NE(usage.err.find("\t\t(no complete trace executors registered yet.)\n  trace_number"),
             std::string::npos);
 
-  load(kCounter);
+  load(kTraceCounter);
   const std::string log = path("empty.txt");
   Outcome empty = run("execute_traces -o " + log);
   EXPECT_EQ(empty.code, 0);
@@ -544,7 +544,7 @@ TEST_F(TraceCmdTest, ExecuteTracesWithoutExecutorsOrTraces) {
 // kind does not stand in for it, which would hand the trace package no
 // executor at all.
 TEST_F(TraceCmdTest, ExecuteTracesNeedsADefaultExecutorOfItsOwnKind) {
-  load(kCounter, false);
+  load(kTraceCounter, false);
   ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0);
   ASSERT_EQ(Compile_create_flat_model(env), 0);
   auto* enc = enc_env_bdd_encoder(env);
@@ -574,7 +574,7 @@ TEST_F(TraceCmdTest, PropertyIndicesAreCheckedAgainstTheDatabase) {
   EXPECT_EQ(errors_since(0),
             "The hierarchy must be flattened before. Use the \"flatten_hierarchy\" command.\n");
 
-  load(kCounter, false);
+  load(kTraceCounter, false);
   struct Case {
     const char* text;
     int index;

@@ -22,7 +22,7 @@ using brox::fp::FpIntervalProof;
 using brox::fp::FpIntervalProofManager;
 using brox::fp::FpTLitConstraint;
 using IntervalProofBounds = std::vector<const FpBoundElement*>;
-using Lits = std::vector<FpBoundLit>;
+using BoundLits = std::vector<FpBoundLit>;
 
 struct IntervalProofTest : ::testing::Test {
   TermFixture f;
@@ -128,11 +128,11 @@ TEST_F(IntervalProofTest, LemmasAreSharedByTheirLiteralSequences) {
   ASSERT_EQ(a->lits.size(), 3u);
   EXPECT_EQ(a->lits[0], FpBoundLit(~c.lit));
   FpIntervalLemma* unit = pm.new_tlemma(bottom, IntervalProofBounds{}, &c);
-  EXPECT_EQ(unit->lits, Lits{FpBoundLit(~c.lit)});
+  EXPECT_EQ(unit->lits, BoundLits{FpBoundLit(~c.lit)});
   FpIntervalLemma* bounds = pm.new_tlemma(ge(val(4)), ge(val(3)));
   EXPECT_EQ(bounds, pm.new_tlemma(ge(val(4)), ge(val(3))));
   EXPECT_EQ(bounds->lits,
-            (Lits{pm.make_pivot_lit(ex, true), pm.make_pivot_lit(ge(val(3)), false)}));
+            (BoundLits{pm.make_pivot_lit(ex, true), pm.make_pivot_lit(ge(val(3)), false)}));
   for (FpIntervalProof* p :
        {static_cast<FpIntervalProof*>(a), static_cast<FpIntervalProof*>(b),
         static_cast<FpIntervalProof*>(unit), static_cast<FpIntervalProof*>(bounds),
@@ -182,7 +182,7 @@ TEST_F(IntervalProofTest, LearntClauseProofsNameTheirBounds) {
   const FpBoundElement* decision = ge(val(4));
   pm.begin_proof();
   pm.add_res_proof(1, bottom, bottom, at_most, IntervalProofBounds{decision});
-  Lits clause = {pm.make_pivot_lit(decision, true)};
+  BoundLits clause = {pm.make_pivot_lit(decision, true)};
   EXPECT_TRUE(FpIntervalProofManager::debug_check_unsat_proof(pm.end_proof(), &clause));
 
   const FpBoundElement* below = le(stepped(val(4), false));

@@ -146,7 +146,7 @@ class CegarTest : public TabriTest {
 };
 
 // x counts from 0 up to 10 and stays there.
-const char* const kCounter =
+const char* const kCegarCounter =
     "MODULE main\nVAR x : integer;\n"
     "ASSIGN init(x) := 0; next(x) := x < 10 ? x + 1 : x;\n"
     "INVARSPEC x <= 10;\nINVARSPEC x < 10;\n";
@@ -163,7 +163,7 @@ TEST_F(CegarTest, CounterVerdictsByEveryRefinementMode) {
   for (int v = 0; v <= 10; ++v) counting.push_back(std::to_string(v));
   for (const Case& c : cases) {
     rebuild();
-    build(kCounter);
+    build(kCegarCounter);
     const CegarOpts o = opts_for(ABS_ENGINE_BROX, c.mode);
     ASSERT_EQ(loop(0, -1, o), 0);
     EXPECT_EQ(Prop_get_status(prop(0)), Prop_True) << c.mode;
@@ -182,7 +182,7 @@ TEST_F(CegarTest, CounterVerdictsByEveryRefinementMode) {
 TEST_F(CegarTest, BoundsZeroAndOneStopAfterTheFirstSpuriousCounterexample) {
   for (int bound : {0, 1}) {
     rebuild();
-    build(kCounter);
+    build(kCegarCounter);
     ASSERT_EQ(loop(1, bound, opts_for(ABS_ENGINE_BROX, REFBROX_ITP)), 0);
     EXPECT_EQ(Prop_get_status(prop(1)), Prop_Unchecked) << bound;
     // Only the property's own predicate was ever added.
@@ -364,7 +364,7 @@ TEST_F(CegarTest, WordBitsArePulledBackThroughTheirGuardedAssignments) {
 }
 
 TEST_F(CegarTest, TheRefinementOptionSelectsTheMode) {
-  build(kCounter);
+  build(kCegarCounter);
   CegarOpts o;
   EXPECT_EQ(Cegar_get_opts(&o, opts)->refinement, REFBROX_ITP);
   const struct {

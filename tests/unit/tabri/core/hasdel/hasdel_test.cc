@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kModel =
+const char* const kHasdelModel =
     "MODULE main\n"
     "VAR t : real; x : real; s : boolean; z : boolean;\n"
     "INIT t = 0 & x = 0 & !s & !z\n"
@@ -41,7 +41,7 @@ const char* const kToggle =
 
 class HasdelTest : public TabriTest {
  protected:
-  virtual const char* model_text() const { return kModel; }
+  virtual const char* model_text() const { return kHasdelModel; }
   void SetUp() override {
     TabriTest::SetUp();
     Quendle_init_opt(env);

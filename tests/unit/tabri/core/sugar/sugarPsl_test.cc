@@ -19,7 +19,7 @@ using namespace sugar_lang;
 typedef std::vector<char> Values;
 
 // Least (strong) or greatest (weak) solution of v = q | (p & next(v)).
-Values until(const Lasso& w, const Values& p, const Values& q, bool strong) {
+Values lasso_until(const Lasso& w, const Values& p, const Values& q, bool strong) {
   Values v(w.size(), strong ? 0 : 1);
   for (size_t round = 0; round <= 2 * w.size(); ++round)
     for (size_t i = w.size(); i-- > 0;) v[i] = q[i] || (p[i] && v[w.next(i)]);
@@ -82,35 +82,35 @@ Values eval(PslNode_ptr e, const Lasso& w) {
     }
     case PSL_UNTILBANG:
     case U:
-      return until(w, eval(l, w), eval(r, w), true);
+      return lasso_until(w, eval(l, w), eval(r, w), true);
     case PSL_UNTIL:
     case PSL_W:
-      return until(w, eval(l, w), eval(r, w), false);
+      return lasso_until(w, eval(l, w), eval(r, w), false);
     case PSL_UNTILBANG_:
     case PSL_UNTIL_: {
       const Values a = eval(l, w);
-      return until(w, a, conj(a, eval(r, w)), k == PSL_UNTILBANG_);
+      return lasso_until(w, a, conj(a, eval(r, w)), k == PSL_UNTILBANG_);
     }
     case V: {
       const Values b = eval(r, w);
-      return until(w, b, conj(eval(l, w), b), false);
+      return lasso_until(w, b, conj(eval(l, w), b), false);
     }
     case PSL_BEFOREBANG:
     case PSL_BEFORE: {
       const Values nb = negation(eval(r, w));
-      return until(w, nb, conj(eval(l, w), nb), k == PSL_BEFOREBANG);
+      return lasso_until(w, nb, conj(eval(l, w), nb), k == PSL_BEFOREBANG);
     }
     case PSL_BEFOREBANG_:
     case PSL_BEFORE_:
-      return until(w, negation(eval(r, w)), eval(l, w), k == PSL_BEFOREBANG_);
+      return lasso_until(w, negation(eval(r, w)), eval(l, w), k == PSL_BEFOREBANG_);
     case G:
     case PSL_ALWAYS:
-      return until(w, eval(l, w), Values(n, 0), false);
+      return lasso_until(w, eval(l, w), Values(n, 0), false);
     case F:
     case PSL_EVENTUALLYBANG:
-      return until(w, all_true, eval(l, w), true);
+      return lasso_until(w, all_true, eval(l, w), true);
     case PSL_NEVER:
-      return until(w, negation(eval(l, w)), Values(n, 0), false);
+      return lasso_until(w, negation(eval(l, w)), Values(n, 0), false);
     default:
       ADD_FAILURE() << "kind " << k;
       return all_true;

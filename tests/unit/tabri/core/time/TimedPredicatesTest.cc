@@ -37,13 +37,13 @@ class TimedPredicatesTest : public TabriTest {
   }
 };
 
-constexpr const char* kModel =
+constexpr const char* kTimedPredicatesModel =
     "VAR s : boolean; c : clock;\n"
     "INIT !s & c = 0\n"
     "DEFINE late := time > 3 & s; now := time; mixed := (time >= c) = s;\n";
 
 TEST_F(TimedPredicatesTest, TimeIsATermOfTheExtractedPredicates) {
-  ASSERT_TRUE(load_timed(kModel)) << errors();
+  ASSERT_TRUE(load_timed(kTimedPredicatesModel)) << errors();
   const struct {
     const char* define;
     std::set<std::string> result;  // of the expression itself
@@ -98,7 +98,7 @@ TEST_F(TimedPredicatesTest, TimeOperatorsDependOnTheirOperand) {
 }
 
 TEST_F(TimedPredicatesTest, NormalisedTimeFormsNoPredicateOfItsOwn) {
-  ASSERT_TRUE(load_timed(kModel)) << errors();
+  ASSERT_TRUE(load_timed(kTimedPredicatesModel)) << errors();
   MasterCompilePredicateNormaliser_ptr normaliser = MasterCompilePredicateNormaliser_create(st());
   const struct {
     const char* define;

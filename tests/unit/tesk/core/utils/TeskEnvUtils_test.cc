@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kSpec =
+const char* const kEnvUtilsSpec =
     "COMPONENT system\nINTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
     "REFINEMENT SUB l : L; CONNECTION l.x := i; CONNECTION o := l.y;\n"
     "COMPONENT L INTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"
@@ -46,7 +46,7 @@ class TeskEnvUtilsTest : public TeskCompileTest {
 
 // The model was never in a file: the copy comes from memory.
 TEST_F(TeskEnvUtilsTest, TheCopyIsTheModelInMemory) {
-  ASSERT_NE(compile(kSpec), nullptr) << errors();
+  ASSERT_NE(compile(kEnvUtilsSpec), nullptr) << errors();
   TeskSpec_normalize(spec);
   TeskSpec_set_time_port(spec, sym_intern(env, "o"));
   sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
@@ -76,7 +76,7 @@ TEST_F(TeskEnvUtilsTest, SubEnvironmentsAppendToTheLog) {
 // A trace of the sub-environment related to L comes back related to the
 // first environment's L, with its kind of check; an unrelated one stays.
 TEST_F(TeskEnvUtilsTest, RelatedTracesComeBack) {
-  ASSERT_NE(compile(kSpec), nullptr) << errors();
+  ASSERT_NE(compile(kEnvUtilsSpec), nullptr) << errors();
   TeskSpec_normalize(spec);
   sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   ASSERT_TRUE(ok([&] { copy = TeskEnvUtils_create_and_setup_tesk_for_impl(env, sub, spec); }));

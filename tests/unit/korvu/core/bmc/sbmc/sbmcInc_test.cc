@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kLayer = "LTL translation vars";
 
-struct Case {
+struct IncCase {
   const char* name;
   TestModel (*model)();
   const char* a;
@@ -60,7 +60,7 @@ TestModel ring_model() {
       {[](auto&, auto& i) { return static_cast<bool>(i[0]); }}};
 }
 
-const Case kCases[] = {
+const IncCase kIncCases[] = {
     {"counter", counter_model, "a", "b", true}, {"free", free_model, "p", "r", true},
     {"free_q", free_model, "q", "p", true},     {"input", input_model, "x", "i", false},
     {"ring", ring_model, "t0", "t1", false},
@@ -202,7 +202,7 @@ class SbmcIncTest : public BmcTestEnv {
   // One run of the driver per formula of the table against the enumeration
   // of bounded paths; counterexamples are replayed and, where the
   // non-incremental encoding is exact, compared with it.
-  void check(const Case& c, bool virtual_unrolling, int max_k) {
+  void check(const IncCase& c, bool virtual_unrolling, int max_k) {
     session(c.model());
     for (const LtlP& table_f : formulas(c.a, c.b)) {
       const LtlP f = without_iff(table_f);
@@ -251,7 +251,7 @@ class SbmcIncTest : public BmcTestEnv {
   // With the completeness check: a proof means no witness of any length
   // and agrees with the BDD checker; otherwise the first witness comes at
   // the first bound the enumeration has one. Counts the proofs.
-  void check_complete(const Case& c, int max_k, int* proofs) {
+  void check_complete(const IncCase& c, int max_k, int* proofs) {
     session(c.model());
     for (const LtlP& table_f : ltl_table(c.a, c.b)) {
       const LtlP f = without_iff(table_f);
@@ -307,16 +307,16 @@ class SbmcIncTest : public BmcTestEnv {
 };
 
 TEST_F(SbmcIncTest, AgreesWithEnumerationAndTheNonIncrementalEngine) {
-  for (const Case& c : kCases) check(c, true, 4);
+  for (const IncCase& c : kIncCases) check(c, true, 4);
 }
 
 TEST_F(SbmcIncTest, WithoutVirtualUnrollingWitnessesAreSoundAndFutureFormulasExact) {
-  for (const Case& c : kCases) check(c, false, 3);
+  for (const IncCase& c : kIncCases) check(c, false, 3);
 }
 
 TEST_F(SbmcIncTest, SimplePathsProveOnlyWhatHasNoWitnessAsTheBddCheckerDoes) {
   int proofs = 0;
-  for (const Case& c : kCases) check_complete(c, 4, &proofs);
+  for (const IncCase& c : kIncCases) check_complete(c, 4, &proofs);
   EXPECT_GT(proofs, 10);
 }
 

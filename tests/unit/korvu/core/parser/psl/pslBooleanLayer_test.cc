@@ -8,7 +8,7 @@ namespace {
 
 // x steps -1, 0, 1, 2 and stays; w doubles from 1 (1, 2, 4, 0, 0, ...); b
 // is free.
-const char* const kModel =
+const char* const kBooleanLayerModel =
     "MODULE main\n"
     "VAR x : -2..2; b : boolean; w : unsigned word[3];\n"
     "ASSIGN init(x) := -1; next(x) := case x < 2 : x + 1; TRUE : x; esac;\n"
@@ -53,8 +53,8 @@ TEST_P(PslBooleanLayer, BranchingLinearAndInvariantVerdictsAgree) {
   for (size_t i = GetParam() * half; i < std::min(std::size(kRows), (GetParam() + 1) * half); ++i) {
     const Row& r = kRows[i];
     const std::string psl = r.psl != nullptr ? r.psl : r.smv;
-    ScratchFile model(std::string(kModel) + "CTLSPEC AG (" + r.smv + ")\nINVARSPEC " + r.smv +
-                      "\nPSLSPEC AG (" + psl + ");\nPSLSPEC always (" + psl + ");\n");
+    ScratchFile model(std::string(kBooleanLayerModel) + "CTLSPEC AG (" + r.smv + ")\nINVARSPEC " +
+                      r.smv + "\nPSLSPEC AG (" + psl + ");\nPSLSPEC always (" + psl + ");\n");
     const std::vector<std::string> verdicts = batch_verdicts(batch_run(model.path, {"-dcx"}));
     ASSERT_EQ(verdicts.size(), 4u) << r.smv;
     EXPECT_EQ(verdicts, std::vector<std::string>(4, verdicts[0])) << r.smv;

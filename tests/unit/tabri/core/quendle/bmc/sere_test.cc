@@ -14,13 +14,13 @@
 
 namespace {
 
-const char* kModel = "MODULE main\nVAR a : boolean; b : boolean;\n";
+const char* kSereModel = "MODULE main\nVAR a : boolean; b : boolean;\n";
 
 class SereTest : public BroxEncTest {
  protected:
   void SetUp() override {
     BroxEncTest::SetUp();
-    build(kModel);
+    build(kSereModel);
   }
   NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr braces(const char* text) {
