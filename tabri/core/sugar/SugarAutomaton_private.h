@@ -57,6 +57,29 @@ void sugar_copy_symbols(SugarAutomaton_ptr from, SugarAutomaton_ptr to);
 // Drops (and releases) every initial conjunction that holds n.
 void sugar_drop_terms_with(SugarAutomaton_ptr self, SugarAutomatonNode_ptr n);
 
+// Small builders for the PSL, SERE and formula constructions: each
+// combining one works in place on its first operand and returns it.
+// One step of anything.
+inline SugarAutomaton_ptr sugar_one_step() {
+  return SugarAutomatonIdentifier(nullptr, 0, 0);
+}
+// Any number of steps of anything, none included.
+inline SugarAutomaton_ptr sugar_true_star() {
+  return SugarAutomatonSelfLoopIdentifier(nullptr, 0);
+}
+inline SugarAutomaton_ptr sugar_and_of(SugarAutomaton_ptr a, SugarAutomaton_ptr b) {
+  SugarAutomatonAndEq(a, b);
+  return a;
+}
+inline SugarAutomaton_ptr sugar_or_of(SugarAutomaton_ptr a, SugarAutomaton_ptr b) {
+  SugarAutomatonOr(a, b);
+  return a;
+}
+inline SugarAutomaton_ptr sugar_pruned(SugarAutomaton_ptr a) {
+  SugarAutomatonPruneLocs(a);
+  return a;
+}
+
 // Gives each accepting location a TRUE self-loop; returns self.
 SugarAutomaton_ptr sugar_loop_accepting(SugarAutomaton_ptr self);
 // The NFA negation of x with x's symbols; x is released.

@@ -56,24 +56,6 @@ void check(KorvuEnv_ptr env, Form f) {
 Aut gen(KorvuEnv_ptr env, Form f);
 Aut neg(KorvuEnv_ptr env, Form f);
 
-Aut one_step() {
-  return SugarAutomatonIdentifier(nullptr, 0, 0);
-}
-Aut true_star() {
-  return SugarAutomatonSelfLoopIdentifier(nullptr, 0);
-}
-Aut pruned(Aut a) {
-  SugarAutomatonPruneLocs(a);
-  return a;
-}
-Aut and_of(Aut a, Aut b) {
-  SugarAutomatonAndEq(a, b);
-  return a;
-}
-Aut or_of(Aut a, Aut b) {
-  SugarAutomatonOr(a, b);
-  return a;
-}
 Aut concat(Aut a, Aut b) {
   SugarAutomatonConcat(a, b, 0);
   return a;
@@ -84,7 +66,7 @@ void all_accepting(Aut a) {
 }
 // The NFA negation of x, pruned; x is released.
 Aut negate_nfa(KorvuEnv_ptr env, Aut x) {
-  return pruned(sugar_negate_nfa(env, x));
+  return sugar_pruned(sugar_negate_nfa(env, x));
 }
 Aut imply(KorvuEnv_ptr env, Aut a, Aut b, int mode) {
   Aut r = SugarAutomatonImplyNFA(env, a, b, mode);
@@ -103,7 +85,7 @@ Aut subsets(Aut a) {
 Aut next_of(Form f, Aut x) {
   const int steps = f->low == -1 ? 1 : f->low;
   for (int i = 0; i < steps; ++i) {
-    Aut s = concat(one_step(), x);
+    Aut s = concat(sugar_one_step(), x);
     if (f->flag == 0)
       array_insert_last(SugarAutomatonNode_ptr, s->accepting,
                         sugar_at<SugarAutomatonNode_ptr>(sugar_at<array_t*>(s->initial, 0), 0));
@@ -148,7 +130,7 @@ Aut repetition(KorvuEnv_ptr env, Form f, Aut a) {
     return concat(a, c);
   }
   Aut res = a;
-  for (int k = low + 1; k <= f->high; ++k) res = or_of(res, power(env, r, k));
+  for (int k = low + 1; k <= f->high; ++k) res = sugar_or_of(res, power(env, r, k));
   return res;
 }
 
@@ -164,9 +146,10 @@ Aut occurrences(Form f) {
   const bool non_consecutive = f->kind == 34;
   if (f->low == -1 && f->high == -1) return SugarAutomatonGoto(b);
   if (f->low <= 0 && f->high == -1)
-    return non_consecutive ? true_star()
-                           : or_of(SugarAutomatonEpsilon(),
-                                   concat(true_star(), SugarAutomatonIdentifier(b, 0, 0)));
+    return non_consecutive
+               ? sugar_true_star()
+               : sugar_or_of(SugarAutomatonEpsilon(),
+                             concat(sugar_true_star(), SugarAutomatonIdentifier(b, 0, 0)));
   const int low = f->low < 0 ? 0 : f->low;
   // Exactly n occurrences, the last one ending the word (for kind 34 any
   // number of letters without b follow).
@@ -178,11 +161,12 @@ Aut occurrences(Form f) {
   if (f->high == -1) return exactly(low);
   if (f->high == INT_MAX) {
     Aut m = exactly(low);
-    if (non_consecutive) return concat(m, true_star());
-    return or_of(exactly(low), concat(concat(m, true_star()), SugarAutomatonIdentifier(b, 0, 0)));
+    if (non_consecutive) return concat(m, sugar_true_star());
+    return sugar_or_of(exactly(low),
+                       concat(concat(m, sugar_true_star()), SugarAutomatonIdentifier(b, 0, 0)));
   }
   Aut res = exactly(low);
-  for (int k = low + 1; k <= f->high; ++k) res = or_of(res, exactly(k));
+  for (int k = low + 1; k <= f->high; ++k) res = sugar_or_of(res, exactly(k));
   return res;
 }
 
@@ -201,7 +185,7 @@ Aut gen(KorvuEnv_ptr env, Form f) {
       return SugarAutomatonAlways(neg(env, left_of(f)));
     case 34:
     case 35:
-      return pruned(occurrences(f));
+      return sugar_pruned(occurrences(f));
     default:
       break;
   }
@@ -220,27 +204,27 @@ Aut gen(KorvuEnv_ptr env, Form f) {
       res = SugarAutomatonEventually(A);
       break;
     case 4:
-      res = SugarAutomatonUntil(B, and_of(A, gen(env, f->right)), 0);
+      res = SugarAutomatonUntil(B, sugar_and_of(A, gen(env, f->right)), 0);
       break;
     case 5:
       res = SugarAutomatonUntil(A, B, static_cast<int>(f->flag));
       break;
     case 6:
-      res = SugarAutomatonUntil(A, and_of(B, gen(env, l)), static_cast<int>(f->flag));
+      res = SugarAutomatonUntil(A, sugar_and_of(B, gen(env, l)), static_cast<int>(f->flag));
       break;
     case 10:
-      res = and_of(A, B);
+      res = sugar_and_of(A, B);
       break;
     case 11:
     case 29:
-      res = or_of(A, B);
+      res = sugar_or_of(A, B);
       break;
     case 12:
       Sugar_AutomatonFree(A);
-      res = or_of(neg(env, l), B);
+      res = sugar_or_of(neg(env, l), B);
       break;
     case 13:
-      res = or_of(and_of(A, B), and_of(neg(env, l), neg(env, f->right)));
+      res = sugar_or_of(sugar_and_of(A, B), sugar_and_of(neg(env, l), neg(env, f->right)));
       break;
     case 15:
       res = SugarAutomatonAlways(sugar_loop_accepting(A));
@@ -250,7 +234,7 @@ Aut gen(KorvuEnv_ptr env, Form f) {
       res = SugarAutomatonAlways(negate_nfa(env, sugar_loop_accepting(A)));
       break;
     case 17:
-      res = sugar_loop_accepting(concat(true_star(), A));
+      res = sugar_loop_accepting(concat(sugar_true_star(), A));
       break;
     case 18:
       res = imply(env, A, B, 0);
@@ -259,7 +243,7 @@ Aut gen(KorvuEnv_ptr env, Form f) {
       res = imply(env, A, B, imply_mode(env, f->flag, true));
       break;
     case 20:
-      res = imply(env, A, concat(one_step(), B), imply_mode(env, f->flag, false));
+      res = imply(env, A, concat(sugar_one_step(), B), imply_mode(env, f->flag, false));
       break;
     case 27:
       res = concat(A, B);
@@ -269,13 +253,13 @@ Aut gen(KorvuEnv_ptr env, Form f) {
       res = A;
       break;
     case 30: {
-      Aut s1 = subsets(and_of(gen(env, l), concat(gen(env, f->right), true_star())));
-      Aut s2 = subsets(and_of(concat(A, true_star()), B));
-      res = or_of(s2, s1);
+      Aut s1 = subsets(sugar_and_of(gen(env, l), concat(gen(env, f->right), sugar_true_star())));
+      Aut s2 = subsets(sugar_and_of(concat(A, sugar_true_star()), B));
+      res = sugar_or_of(s2, s1);
       break;
     }
     case 31:
-      res = subsets(and_of(A, B));
+      res = subsets(sugar_and_of(A, B));
       break;
     case 32:
       SugarAutomatonPlus(A);
@@ -287,19 +271,19 @@ Aut gen(KorvuEnv_ptr env, Form f) {
     default:
       break;
   }
-  return pruned(res);
+  return sugar_pruned(res);
 }
 
 // The negation of a SERE suffix implication P |-> Q: P then, fused, a word
 // on which Q never matches (Q's variant by flag).
 Aut neg_suffix(KorvuEnv_ptr env, Form f, Aut p, Aut q) {
-  pruned(q);
+  sugar_pruned(q);
   if (f->flag != 2) {
     sugar_loop_accepting(q);
     if (f->flag == 0) all_accepting(q);
   }
   SugarAutomatonConcat(p, negate_nfa(env, q), 1);
-  return pruned(p);
+  return sugar_pruned(p);
 }
 
 Aut neg(KorvuEnv_ptr env, Form f) {
@@ -317,16 +301,16 @@ Aut neg(KorvuEnv_ptr env, Form f) {
     case 2:
       return SugarAutomatonEventually(gen(env, l));
     case 15: {
-      Aut p = one_step();
+      Aut p = sugar_one_step();
       SugarAutomatonPlus(p);
       return neg_suffix(env, f, p, gen(env, l));
     }
     case 19:
       return neg_suffix(env, f, gen(env, l), gen(env, f->right));
     case 20:
-      return neg_suffix(env, f, gen(env, l), concat(one_step(), gen(env, f->right)));
+      return neg_suffix(env, f, gen(env, l), concat(sugar_one_step(), gen(env, f->right)));
     case 16:
-      return sugar_loop_accepting(concat(true_star(), gen(env, l)));
+      return sugar_loop_accepting(concat(sugar_true_star(), gen(env, l)));
     case 17:
       return SugarAutomatonAlways(negate_nfa(env, sugar_loop_accepting(gen(env, l))));
     case 18: {
@@ -337,7 +321,7 @@ Aut neg(KorvuEnv_ptr env, Form f) {
       Aut e = Sugar_AutomatonExpand(n);
       Sugar_AutomatonFree(n);
       SugarAutomatonConcat(d, e, 1);
-      return pruned(d);
+      return sugar_pruned(d);
     }
     default:
       break;
@@ -346,7 +330,7 @@ Aut neg(KorvuEnv_ptr env, Form f) {
     Aut a = gen(env, f);
     Aut n = SugarAutomatonNegate(a);
     Sugar_AutomatonFree(a);
-    return pruned(n);
+    return sugar_pruned(n);
   }
   Aut P = neg(env, l);
   Aut Q = neg(env, f->right);
@@ -365,30 +349,30 @@ Aut neg(KorvuEnv_ptr env, Form f) {
       res = SugarAutomatonUntil(P, Q, 1);
       break;
     case 5:
-      res = SugarAutomatonUntil(Q, and_of(P, neg(env, f->right)), 0);
-      if (f->flag == 0) res = and_of(res, SugarAutomatonEventually(neg(env, l)));
+      res = SugarAutomatonUntil(Q, sugar_and_of(P, neg(env, f->right)), 0);
+      if (f->flag == 0) res = sugar_and_of(res, SugarAutomatonEventually(neg(env, l)));
       break;
     case 6:
-      res = SugarAutomatonUntil(or_of(P, Q), neg(env, l), 0);
-      if (f->flag == 0) res = and_of(res, SugarAutomatonEventually(neg(env, l)));
+      res = SugarAutomatonUntil(sugar_or_of(P, Q), neg(env, l), 0);
+      if (f->flag == 0) res = sugar_and_of(res, SugarAutomatonEventually(neg(env, l)));
       break;
     case 10:
-      res = or_of(P, Q);
+      res = sugar_or_of(P, Q);
       break;
     case 11:
-      res = and_of(P, Q);
+      res = sugar_and_of(P, Q);
       break;
     case 12:
       Sugar_AutomatonFree(P);
-      res = and_of(gen(env, l), Q);
+      res = sugar_and_of(gen(env, l), Q);
       break;
     case 13:
-      res = and_of(or_of(P, Q), or_of(gen(env, l), gen(env, f->right)));
+      res = sugar_and_of(sugar_or_of(P, Q), sugar_or_of(gen(env, l), gen(env, f->right)));
       break;
     default:
       break;
   }
-  return pruned(res);
+  return sugar_pruned(res);
 }
 
 }  // namespace

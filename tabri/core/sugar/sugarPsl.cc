@@ -103,24 +103,9 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e);
 Aut lit(const char* text, int negated, int loop) {
   return SugarAutomatonIdentifier(text, negated, loop);
 }
-Aut one_step() {
-  return lit(nullptr, 0, 0);
-}
 
-Aut or_of(Aut a, Aut b) {
-  SugarAutomatonOr(a, b);
-  return a;
-}
-Aut and_of(Aut a, Aut b) {
-  SugarAutomatonAndEq(a, b);
-  return a;
-}
 Aut concat(Aut a, Aut b, int mode) {
   SugarAutomatonConcat(a, b, mode);
-  return a;
-}
-Aut pruned(Aut a) {
-  SugarAutomatonPruneLocs(a);
   return a;
 }
 
@@ -131,7 +116,7 @@ Aut next_of(PslNode_ptr e, Aut x) {
   const int k = psl_node_get_op(e);
   const bool weak = k == PSL_NEXT || k == PSL_X;
   for (int i = 0; i < n; ++i) {
-    Aut t = one_step();
+    Aut t = sugar_one_step();
     SugarAutomatonConcat(t, x, 0);
     if (weak) {
       array_t* first = array_fetch(array_t*, t->initial, 0);
@@ -181,21 +166,21 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
   // the SEREs under always, eventually! and never are read (its plain
   // automaton accepts nothing on infinite words).
   if ((k >= PSL_SERE && k <= PSL_SEREREPEATED) || psl_node_is_sere(e))
-    return finish(sugar_loop_accepting(pruned(SugarKorvuAutomatonSere(env, e))));
+    return finish(sugar_loop_accepting(sugar_pruned(SugarKorvuAutomatonSere(env, e))));
   switch (k) {
     case NOT:
     case PSL_TILDE:
       return neg(env, l);
     case IMPLIES:
-      return finish(or_of(neg(env, l), gen(env, r)));
+      return finish(sugar_or_of(neg(env, l), gen(env, r)));
     case IFF: {
-      Aut x = and_of(gen(env, l), gen(env, r));
-      return finish(or_of(x, and_of(neg(env, l), neg(env, r))));
+      Aut x = sugar_and_of(gen(env, l), gen(env, r));
+      return finish(sugar_or_of(x, sugar_and_of(neg(env, l), neg(env, r))));
     }
     case OR:
-      return finish(or_of(gen(env, l), gen(env, r)));
+      return finish(sugar_or_of(gen(env, l), gen(env, r)));
     case AND:
-      return finish(and_of(gen(env, l), gen(env, r)));
+      return finish(sugar_and_of(gen(env, l), gen(env, r)));
     case U:
     case PSL_UNTILBANG:
       return finish(SugarAutomatonUntil(gen(env, l), gen(env, r), 1));
@@ -203,7 +188,7 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
     case PSL_W:
       return finish(SugarAutomatonUntil(gen(env, l), gen(env, r), 0));
     case V:
-      return finish(SugarAutomatonUntil(gen(env, r), and_of(gen(env, l), gen(env, r)), 0));
+      return finish(SugarAutomatonUntil(gen(env, r), sugar_and_of(gen(env, l), gen(env, r)), 0));
     case G:
     case PSL_ALWAYS: {
       Aut x =
@@ -219,8 +204,8 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
     }
     case PSL_NEVER:
       if (!psl_node_is_sere(l)) return SugarAutomatonAlways(neg(env, l));
-      return finish(SugarAutomatonAlways(
-          pruned(sugar_negate_nfa(env, sugar_loop_accepting(SugarKorvuAutomatonSere(env, l))))));
+      return finish(SugarAutomatonAlways(sugar_pruned(
+          sugar_negate_nfa(env, sugar_loop_accepting(SugarKorvuAutomatonSere(env, l))))));
     case PSL_PIPEMINUSGT:
     case PSL_PIPEEQGT: {
       PslNode_ptr consequence = psl_node_suffix_expression_get_consequence(e);
@@ -228,7 +213,7 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
       Aut p = SugarKorvuAutomatonSere(env, psl_node_suffix_expression_get_premise(e));
       Aut c = sere ? SugarKorvuAutomatonSere(env, consequence) : gen(env, consequence);
       if (k == PSL_PIPEEQGT)
-        c = concat(one_step(), c, 0);
+        c = concat(sugar_one_step(), c, 0);
       else if (sere)
         StreamMgr_print_output(node_env_streams(env), "-- Olvek Suff imp with sere: strong = %d\n",
                                1);
@@ -245,7 +230,7 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
     }
     case PSL_BEFOREBANG:
     case PSL_BEFORE: {
-      Aut x = and_of(gen(env, l), neg(env, r));
+      Aut x = sugar_and_of(gen(env, l), neg(env, r));
       return finish(SugarAutomatonUntil(neg(env, r), x, k == PSL_BEFOREBANG));
     }
     case PSL_BEFOREBANG_:
@@ -253,7 +238,7 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
       return finish(SugarAutomatonUntil(neg(env, r), gen(env, l), k == PSL_BEFOREBANG_));
     case PSL_UNTILBANG_:
     case PSL_UNTIL_: {
-      Aut y = and_of(gen(env, r), gen(env, l));
+      Aut y = sugar_and_of(gen(env, r), gen(env, l));
       return finish(SugarAutomatonUntil(gen(env, l), y, k == PSL_UNTILBANG_));
     }
     default:
@@ -269,47 +254,47 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
   PslNode_ptr r = psl_node_get_right(e);
   if ((k >= PSL_SERE && k <= PSL_SEREREPEATED) || psl_node_is_sere(e)) {
     // No prefix matches (the reading of gen's SERE branch, negated).
-    return finish(pruned(
-        sugar_negate_nfa(env, sugar_loop_accepting(pruned(SugarKorvuAutomatonSere(env, e))))));
+    return finish(sugar_pruned(sugar_negate_nfa(
+        env, sugar_loop_accepting(sugar_pruned(SugarKorvuAutomatonSere(env, e))))));
   }
   switch (k) {
     case NOT:
     case PSL_TILDE:
       return gen(env, l);
     case IMPLIES:
-      return finish(and_of(gen(env, l), neg(env, r)));
+      return finish(sugar_and_of(gen(env, l), neg(env, r)));
     case IFF: {
-      Aut x = or_of(neg(env, l), neg(env, r));
-      return finish(and_of(x, or_of(gen(env, l), gen(env, r))));
+      Aut x = sugar_or_of(neg(env, l), neg(env, r));
+      return finish(sugar_and_of(x, sugar_or_of(gen(env, l), gen(env, r))));
     }
     case OR:
-      return finish(and_of(neg(env, l), neg(env, r)));
+      return finish(sugar_and_of(neg(env, l), neg(env, r)));
     case AND:
-      return finish(or_of(neg(env, l), neg(env, r)));
+      return finish(sugar_or_of(neg(env, l), neg(env, r)));
     case U:
     case PSL_UNTILBANG:
-      return finish(SugarAutomatonUntil(neg(env, r), and_of(neg(env, r), neg(env, l)), 0));
+      return finish(SugarAutomatonUntil(neg(env, r), sugar_and_of(neg(env, r), neg(env, l)), 0));
     case PSL_UNTIL:
     case PSL_W: {
-      Aut u = SugarAutomatonUntil(neg(env, r), and_of(neg(env, r), neg(env, l)), 0);
-      return finish(and_of(u, SugarAutomatonEventually(neg(env, l))));
+      Aut u = SugarAutomatonUntil(neg(env, r), sugar_and_of(neg(env, r), neg(env, l)), 0);
+      return finish(sugar_and_of(u, SugarAutomatonEventually(neg(env, l))));
     }
     case V:
       return finish(SugarAutomatonUntil(neg(env, l), neg(env, r), 1));
     case G:
     case PSL_ALWAYS: {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(neg(env, l)));
-      Aut y = one_step();
+      Aut y = sugar_one_step();
       SugarAutomatonPlus(y);
-      Aut z = pruned(
-          sugar_negate_nfa(env, sugar_loop_accepting(pruned(SugarKorvuAutomatonSere(env, l)))));
+      Aut z = sugar_pruned(sugar_negate_nfa(
+          env, sugar_loop_accepting(sugar_pruned(SugarKorvuAutomatonSere(env, l)))));
       return finish(concat(y, z, 1));
     }
     case F:
     case PSL_EVENTUALLYBANG:
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonAlways(neg(env, l)));
-      return finish(SugarAutomatonAlways(
-          pruned(sugar_negate_nfa(env, sugar_loop_accepting(SugarKorvuAutomatonSere(env, l))))));
+      return finish(SugarAutomatonAlways(sugar_pruned(
+          sugar_negate_nfa(env, sugar_loop_accepting(SugarKorvuAutomatonSere(env, l))))));
     case PSL_NEVER: {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(gen(env, l)));
       Aut y = SugarAutomatonSelfLoopIdentifier(nullptr, 0);
@@ -322,8 +307,8 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
       Aut p = SugarKorvuAutomatonSere(env, psl_node_suffix_expression_get_premise(e));
       if (psl_node_is_sere(consequence)) {
         Aut c = SugarKorvuAutomatonSere(env, consequence);
-        if (k == PSL_PIPEEQGT) c = concat(one_step(), c, 0);
-        Aut z = pruned(sugar_negate_nfa(env, sugar_loop_accepting(pruned(c))));
+        if (k == PSL_PIPEEQGT) c = concat(sugar_one_step(), c, 0);
+        Aut z = sugar_pruned(sugar_negate_nfa(env, sugar_loop_accepting(sugar_pruned(c))));
         return finish(concat(p, z, 1));
       }
       // Some match of the premise is followed by the negated consequence:
@@ -334,7 +319,7 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
       Aut n = neg(env, consequence);
       Aut x = Sugar_AutomatonExpand(n);
       Sugar_AutomatonFree(n);
-      if (k == PSL_PIPEEQGT) x = concat(one_step(), x, 0);
+      if (k == PSL_PIPEEQGT) x = concat(sugar_one_step(), x, 0);
       return finish(concat(d, x, 1));
     }
     case PSL_DIAMONDMINUSGT:
@@ -342,19 +327,19 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
                                     psl_node_suffix_expression_get_consequence(e)));
     case PSL_UNTILBANG_:
     case PSL_UNTIL_: {
-      Aut u = SugarAutomatonUntil(or_of(neg(env, l), neg(env, r)), neg(env, l), 0);
-      if (k == PSL_UNTIL_) u = and_of(u, SugarAutomatonEventually(neg(env, l)));
+      Aut u = SugarAutomatonUntil(sugar_or_of(neg(env, l), neg(env, r)), neg(env, l), 0);
+      if (k == PSL_UNTIL_) u = sugar_and_of(u, SugarAutomatonEventually(neg(env, l)));
       return finish(u);
     }
     case PSL_BEFOREBANG:
     case PSL_BEFORE: {
       // The dual of a before! b: b comes no later than the first a.
-      Aut x = or_of(neg(env, l), gen(env, r));
+      Aut x = sugar_or_of(neg(env, l), gen(env, r));
       return finish(SugarAutomatonUntil(x, gen(env, r), k == PSL_BEFORE ? 1 : 0));
     }
     case PSL_BEFOREBANG_:
     case PSL_BEFORE_: {
-      Aut x = and_of(neg(env, l), gen(env, r));
+      Aut x = sugar_and_of(neg(env, l), gen(env, r));
       return finish(SugarAutomatonUntil(neg(env, l), x, k == PSL_BEFORE_ ? 1 : 0));
     }
     default:

@@ -75,10 +75,6 @@ Aut literal(const char* text, int negated) {
   return SugarAutomatonIdentifier(text, negated, 0);
 }
 
-Aut true_star() {
-  return SugarAutomatonSelfLoopIdentifier(nullptr, 0);
-}
-
 Aut star(Aut a) {
   SugarAutomatonStar(a);
   return a;
@@ -152,7 +148,7 @@ Aut repetition(KorvuEnv_ptr env, PslNode_ptr e) {
     res = goto_range(t, number(count), number(count));
   } else if (psl_node_is_infinite(psl_node_get_right(count))) {
     const int lo = number(psl_node_get_left(count));
-    Aut tail = op == PSL_LBEQ ? star(literal(t, 1)) : true_star();
+    Aut tail = op == PSL_LBEQ ? star(literal(t, 1)) : sugar_true_star();
     if (op == PSL_LBEQ)
       SugarAutomatonConcat(tail, star(literal(nullptr, 0)), 0);
     else
@@ -198,11 +194,11 @@ Aut build(KorvuEnv_ptr env, PslNode_ptr e) {
       Aut b = build(env, r);
       Aut c = build(env, l);
       Aut d = build(env, r);
-      SugarAutomatonConcat(d, true_star(), 0);
+      SugarAutomatonConcat(d, sugar_true_star(), 0);
       SugarAutomatonAndEq(c, d);
       Aut w = Sugar_AutomatonSubsetConstruction(c);
       Sugar_AutomatonFree(c);
-      SugarAutomatonConcat(a, true_star(), 0);
+      SugarAutomatonConcat(a, sugar_true_star(), 0);
       SugarAutomatonAndEq(a, b);
       res = Sugar_AutomatonSubsetConstruction(a);
       Sugar_AutomatonFree(a);
