@@ -22,27 +22,28 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 
+KorvuEnv_ptr bdd_enc_env_of(const BddEnc_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+NodeMgr_ptr bdd_enc_nodes_of(const BddEnc_ptr self) {
+  return node_env_node_mgr(bdd_enc_env_of(self));
+}
+SymbTable_ptr bdd_enc_table_of(const BddEnc_ptr self) {
+  return BaseEnc_get_symb_table(BASE_ENC(self));
+}
+
 namespace {
 
 constexpr int kInitialTableSize = 4096;
 
-KorvuEnv_ptr env_of(const BddEnc_ptr self) {
-  return EnvObject_get_environment(ENV_OBJECT(self));
-}
 OptsHandler_ptr opts_of(const BddEnc_ptr self) {
-  return node_env_options(env_of(self));
+  return node_env_options(bdd_enc_env_of(self));
 }
 Logger_ptr logger_of(const BddEnc_ptr self) {
-  return node_env_logger(env_of(self));
+  return node_env_logger(bdd_enc_env_of(self));
 }
 MasterPrinter_ptr printer_of(const BddEnc_ptr self) {
-  return node_env_wff_printer(env_of(self));
-}
-NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
-  return node_env_node_mgr(env_of(self));
-}
-SymbTable_ptr table_of(const BddEnc_ptr self) {
-  return BaseEnc_get_symb_table(BASE_ENC(self));
+  return node_env_wff_printer(bdd_enc_env_of(self));
 }
 BoolEnc_ptr bool_enc_of(const BddEnc_ptr self) {
   return BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
@@ -52,7 +53,7 @@ bool verbose_above(const BddEnc_ptr self, int level) {
 }
 
 node_ptr next_of(const BddEnc_ptr self, node_ptr var) {
-  return NodeMgr_find_node(nodes_of(self), NEXT, var, nullptr);
+  return NodeMgr_find_node(bdd_enc_nodes_of(self), NEXT, var, nullptr);
 }
 
 void drop_bdd(BddEnc_ptr self, bdd_ptr* b) {
@@ -150,7 +151,7 @@ void remove_gap(BddEnc_ptr self, int index, int size) {
     }
     return;
   }
-  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
+  ErrorMgr_internal_error(node_env_error_mgr(bdd_enc_env_of(self)),
                           "bdd_enc_remove_gap: gap index=%d size=%d not found", index, size);
 }
 
@@ -311,7 +312,7 @@ void flush_pending_cubes(BddEnc_ptr self, PendingCubes& p) {
 // contributions go to pending.
 void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, int d,
                        PendingCubes& pending) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   for (node_ptr v : members) {
     if (SymbTable_is_symbol_state_var(st, v)) {
       const int c = dd_get_index_at_level(self->dd, d);
@@ -472,7 +473,7 @@ struct PlacementScope {
 void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   BddEnc_ptr self = BDD_ENC(base);
   PlacementScope placement(self);
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   if (opt_verbose_level_ge(opts_of(self), 4)) {
     Logger_log(logger_of(self), "BddEnc committing layer '%s'\n", layer_name);
   }
@@ -656,7 +657,7 @@ void cube_remove(BddEnc_ptr self, add_ptr* cube, int index) {
 }
 
 void remove_layer_vars(BddEnc_ptr self, SymbLayer_ptr layer) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_CONSTANT); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
@@ -721,7 +722,7 @@ void clean_cache_about(BddEnc_ptr self, SymbLayer_ptr layer) {
 
 void bdd_enc_remove_layer(BaseEnc_ptr base, const char* layer_name) {
   BddEnc_ptr self = BDD_ENC(base);
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   SymbLayer_ptr layer = SymbTable_get_layer(st, layer_name);
   const char* bool_name = BoolEnc_scalar_layer_to_bool_layer(bool_enc_of(self), layer_name);
   SymbLayer_ptr bool_layer = SymbTable_get_layer(st, bool_name);
@@ -810,7 +811,7 @@ void bdd_enc_unlock_reordering(BddEnc_ptr self) {
 }
 
 NodeList_ptr bdd_enc_get_vars_list(BddEnc_ptr self, NodeList_ptr layers, bool* interleaved) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   const int kind = get_vars_order_type(opts_of(self));
   std::vector<uint32_t> masks;
   switch (kind) {
@@ -859,7 +860,7 @@ NodeList_ptr bdd_enc_get_vars_list(BddEnc_ptr self, NodeList_ptr layers, bool* i
     }
   }
   free_assoc(cache);
-  free_list(nodes_of(self), sorting_cache);
+  free_list(bdd_enc_nodes_of(self), sorting_cache);
   *interleaved = bi && NodeList_get_length(layers) > 1;
   return result;
 }
@@ -917,7 +918,7 @@ OrdGroups_ptr BddEnc_get_ord_groups(const BddEnc_ptr self) {
 
 int BddEnc_get_var_index_from_name(BddEnc_ptr self, node_ptr name) {
   node_ptr var = node_get_type(name) == NEXT ? car(name) : name;
-  SymbLayer_ptr layer = SymbTable_variable_get_layer(table_of(self), var);
+  SymbLayer_ptr layer = SymbTable_variable_get_layer(bdd_enc_table_of(self), var);
   if (layer != nullptr && !BaseEnc_layer_occurs(BASE_ENC(self), SymbLayer_get_name(layer))) {
     BaseEnc_commit_layer(BASE_ENC(self), SymbLayer_get_name(layer));
   }
@@ -1048,7 +1049,7 @@ double BddEnc_count_states_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr states_i
 namespace {
 
 add_ptr class_mask(BddEnc_ptr self, uint32_t mask) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   add_ptr acc = add_true(self->dd);
   NodeList_ptr layers = BaseEnc_get_committed_layers(BASE_ENC(self));
   NODE_LIST_FOREACH(layers, li) {

@@ -31,31 +31,22 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(const BddEnc_ptr self) {
-  return EnvObject_get_environment(ENV_OBJECT(self));
-}
 ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
-  return node_env_error_mgr(env_of(self));
-}
-NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
-  return node_env_node_mgr(env_of(self));
-}
-SymbTable_ptr table_of(const BddEnc_ptr self) {
-  return BaseEnc_get_symb_table(BASE_ENC(self));
+  return node_env_error_mgr(bdd_enc_env_of(self));
 }
 
 AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx);
 
 // The evaluation's own log, above verbose level 4, nested by indentation.
 bool logs_evaluation(const BddEnc_ptr self) {
-  return opt_verbose_level_gt(node_env_options(env_of(self)), 4);
+  return opt_verbose_level_gt(node_env_options(bdd_enc_env_of(self)), 4);
 }
 Logger_ptr logger_of(const BddEnc_ptr self) {
-  return node_env_logger(env_of(self));
+  return node_env_logger(bdd_enc_env_of(self));
 }
 template <typename... Args>
 void log_node(const BddEnc_ptr self, const char* fmt, node_ptr n, Args... args) {
-  Logger_nlog(logger_of(self), node_env_wff_printer(env_of(self)), fmt, n, args...);
+  Logger_nlog(logger_of(self), node_env_wff_printer(bdd_enc_env_of(self)), fmt, n, args...);
 }
 
 // An array the walker holds until it hands it on. Errors unwind the
@@ -147,7 +138,7 @@ bool is_constant_add(BddEnc_ptr self, AddArray_ptr a, bool value) {
 
 // AND / OR with short cuts on constant operands.
 AddArray_ptr conjunction(BddEnc_ptr self, node_ptr expr, node_ptr ctx, bool is_and) {
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(bdd_enc_env_of(self));
   node_ptr right = cdr(expr);
   if (is_and ? ExprMgr_is_false(exprs, right) : ExprMgr_is_true(exprs, right)) {
     return eval(self, right, ctx);
@@ -198,7 +189,7 @@ void collect_leaf(void* leaves, node_ptr value) {
 // EQDEF(target, value): TRUE where the target takes a value the right-hand
 // side allows.
 AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   node_ptr target = car(expr);
   const int kind = node_get_type(target);
   node_ptr plain = kind == NEXT || kind == SMALLINIT ? car(target) : target;
@@ -207,7 +198,7 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   if (!SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors_of(self), name);
   if (!SymbTable_is_symbol_var(st, name)) ErrorMgr_error_redefining(errors_of(self), name);
   node_ptr evaluated_target =
-      kind == NEXT ? NodeMgr_find_node(nodes_of(self), NEXT, name, nullptr) : name;
+      kind == NEXT ? NodeMgr_find_node(bdd_enc_nodes_of(self), NEXT, name, nullptr) : name;
   const bool logs = logs_evaluation(self);
   if (logs) {
     log_node(self, "evaluating operands of assignment of %N\n", target);
@@ -218,10 +209,11 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   SymbType_ptr type = SymbTable_get_var_type(st, name);
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_ENUM: {
-      Utils_set_data_for_range_check(env_of(self), name, SymbType_get_enum_type_values(type));
+      Utils_set_data_for_range_check(bdd_enc_env_of(self), name,
+                                     SymbType_get_enum_type_values(type));
       std::vector<node_ptr> leaves;
       add_walkleaves_data(self->dd, collect_leaf, &leaves, AddArray_get_add(rhs.get()));
-      for (node_ptr leaf : leaves) Utils_range_check(env_of(self), leaf);
+      for (node_ptr leaf : leaves) Utils_range_check(bdd_enc_env_of(self), leaf);
       break;
     }
     case SYMB_TYPE_BOOLEAN:
@@ -257,7 +249,7 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
 // The node flattened in its context; a flattener that hands the same node
 // back would make the evaluation loop, so that is refused.
 node_ptr flattened(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
-  node_ptr flat = CompileSvc_flatten_sexp(table_of(self), expr, ctx);
+  node_ptr flat = CompileSvc_flatten_sexp(bdd_enc_table_of(self), expr, ctx);
   if (flat == expr) {
     ErrorMgr_internal_error(errors_of(self), "bdd_enc_eval_recur: type = %d\n",
                             node_get_type(expr));
@@ -287,12 +279,12 @@ void check_word_width(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
 
 AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   DDMgr_ptr dd = self->dd;
-  StackDepth_check(env_of(self));
+  StackDepth_check(bdd_enc_env_of(self));
   check_word_width(self, expr, ctx);
   switch (node_get_type(expr)) {
     case FAILURE:
     case NUMBER:
-      return leaf_array(self, NodeMgr_find_atom(nodes_of(self), expr));
+      return leaf_array(self, NodeMgr_find_atom(bdd_enc_nodes_of(self), expr));
     case TRUE:
       return AddArray_from_add(add_true(dd));
     case FALSE:
@@ -385,8 +377,8 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
       node_ptr list = nullptr;
       for (int v = hi;; --v) {
         list = NodeMgr_find_node(
-            nodes_of(self), CONS,
-            NodeMgr_find_node(nodes_of(self), NUMBER, NODE_FROM_INT(v), nullptr), list);
+            bdd_enc_nodes_of(self), CONS,
+            NodeMgr_find_node(bdd_enc_nodes_of(self), NUMBER, NODE_FROM_INT(v), nullptr), list);
         if (v == lo) break;
       }
       return leaf_array(self, list);
@@ -440,12 +432,12 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     case COUNT:
       return eval_recur(self, flattened(self, expr, ctx), nullptr);
     case CAST_TOINT: {
-      node_ptr operand = CompileSvc_flatten_sexp(table_of(self), car(expr), ctx);
+      node_ptr operand = CompileSvc_flatten_sexp(bdd_enc_table_of(self), car(expr), ctx);
       SymbType_ptr type = type_of(self, operand, nullptr);
       node_ptr rewritten =
           SymbType_is_word(type)
-              ? compile_flatten_rewrite_word_toint_cast(env_of(self), operand, type)
-              : CompileSvc_flatten_sexp(table_of(self), expr, ctx);
+              ? compile_flatten_rewrite_word_toint_cast(bdd_enc_env_of(self), operand, type)
+              : CompileSvc_flatten_sexp(bdd_enc_table_of(self), expr, ctx);
       return eval_recur(self, rewritten, nullptr);
     }
     case NUMBER_UNSIGNED_WORD:
@@ -476,11 +468,11 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
       return to_next(self, a.get());
     }
     case ATOM: {
-      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(table_of(self), expr, ctx);
-      if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, env_of(self));
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(bdd_enc_table_of(self), expr, ctx);
+      if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, bdd_enc_env_of(self));
       node_ptr name = ResolveSymbol_get_resolved_name(rs);
       if (ResolveSymbol_is_parameter(rs)) {
-        node_ptr actual = SymbTable_get_flatten_actual_parameter(table_of(self), name);
+        node_ptr actual = SymbTable_get_flatten_actual_parameter(bdd_enc_table_of(self), name);
         if (actual != nullptr) return eval(self, actual, nullptr);
       }
       if (ResolveSymbol_is_constant(rs)) {
@@ -493,10 +485,10 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     }
     case DOT:
     case ARRAY: {
-      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(table_of(self), expr, ctx);
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(bdd_enc_table_of(self), expr, ctx);
       node_ptr name = ResolveSymbol_get_resolved_name(rs);
       if (node_get_type(expr) == ARRAY && ResolveSymbol_is_undefined(rs)) {
-        return eval(self, CompileSvc_flatten_sexp(table_of(self), expr, ctx), nullptr);
+        return eval(self, CompileSvc_flatten_sexp(bdd_enc_table_of(self), expr, ctx), nullptr);
       }
       AddArray_ptr r = symbol_add(self, name);
       if (r == nullptr) ErrorMgr_error_undefined(errors_of(self), name);
@@ -522,7 +514,7 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
 
 AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   if (expr == nullptr) return AddArray_from_add(add_true(self->dd));
-  node_ptr key = NodeMgr_find_node(nodes_of(self), CONTEXT, ctx, expr);
+  node_ptr key = NodeMgr_find_node(bdd_enc_nodes_of(self), CONTEXT, ctx, expr);
   AddArray_ptr cached = BddEncCache_get_evaluation(self->cache, key);
   if (cached == BDD_ENC_EVALUATING) {
     ErrorMgr_rpterr(errors_of(self), "WARNING : THE SAME EXPR IS EVALUATED TWICE!\n");
@@ -546,7 +538,7 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
   AddArray_ptr cached = BddEncCache_get_evaluation(self->cache, name);
   if (cached == BDD_ENC_EVALUATING) ErrorMgr_error_circular(errors_of(self), name);
   if (cached != nullptr) return cached;
-  SymbTable_ptr st = table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   if (!SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors_of(self), name);
   const bool logs = logs_evaluation(self);
   if (logs) {
@@ -656,7 +648,7 @@ bdd_ptr BddEnc_expr_to_bdd(BddEnc_ptr self, node_ptr expr, node_ptr context) {
 }
 
 add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant) {
-  SymbLayer_ptr layer = SymbTable_symbol_get_layer(table_of(self), constant);
+  SymbLayer_ptr layer = SymbTable_symbol_get_layer(bdd_enc_table_of(self), constant);
   if (layer != nullptr && !BaseEnc_layer_occurs(BASE_ENC(self), SymbLayer_get_name(layer))) {
     BaseEnc_commit_layer(BASE_ENC(self), SymbLayer_get_name(layer));
   }
@@ -704,7 +696,7 @@ node_ptr leaf_to_expr(Add2Expr* job, node_ptr value) {
   if (job->layer == nullptr) {
     node_ptr acc = car(value);
     for (node_ptr l = cdr(value); l != nullptr; l = cdr(l)) {
-      acc = NodeMgr_find_node(nodes_of(self), UNION, car(l), acc);
+      acc = NodeMgr_find_node(bdd_enc_nodes_of(self), UNION, car(l), acc);
     }
     return acc;
   }
@@ -713,15 +705,15 @@ node_ptr leaf_to_expr(Add2Expr* job, node_ptr value) {
   node_ptr tree = BoolEnc_get_values_bool_encoding(bool_enc, value, &bits);
   for (Set_Iterator_t it = Set_GetFirstIter(bits); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr bit = static_cast<node_ptr>(Set_GetMember(bits, it));
-    if (!SymbTable_is_symbol_declared(table_of(self), bit)) {
-      SymbLayer_declare_state_var(job->layer, bit,
-                                  SymbType_create(env_of(self), SYMB_TYPE_BOOLEAN, nullptr));
+    if (!SymbTable_is_symbol_declared(bdd_enc_table_of(self), bit)) {
+      SymbLayer_declare_state_var(
+          job->layer, bit, SymbType_create(bdd_enc_env_of(self), SYMB_TYPE_BOOLEAN, nullptr));
     }
   }
   Set_ReleaseSet(bits);
   if (!job->simplify) return tree;
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
-  return ExprMgr_simplify(exprs, table_of(self), tree);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(bdd_enc_env_of(self));
+  return ExprMgr_simplify(exprs, bdd_enc_table_of(self), tree);
 }
 
 node_ptr add_to_expr_recur(Add2Expr* job, add_ptr a) {
@@ -740,14 +732,14 @@ node_ptr add_to_expr_recur(Add2Expr* job, add_ptr a) {
                         ? BddEnc_get_var_name_from_index(self, index)
                         : nullptr;
     if (name == nullptr) {
-      StreamMgr_print_error(node_env_streams(env_of(self)),
+      StreamMgr_print_error(node_env_streams(bdd_enc_env_of(self)),
                             "bdd_enc_add2expr_recur: No variable associated to BDD variable %d\n",
                             index);
       return nullptr;
     }
-    ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
-    result =
-        ExprMgr_simplify(exprs, table_of(self), ExprMgr_ite(exprs, name, t, e, table_of(self)));
+    ExprMgr_ptr exprs = wff_env_expr_mgr(bdd_enc_env_of(self));
+    result = ExprMgr_simplify(exprs, bdd_enc_table_of(self),
+                              ExprMgr_ite(exprs, name, t, e, bdd_enc_table_of(self)));
   }
   job->memo[a] = result;
   return result;

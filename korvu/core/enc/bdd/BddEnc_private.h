@@ -96,4 +96,9 @@ void bdd_enc_unlock_reordering(BddEnc_ptr self);
 // across more than one layer.
 NodeList_ptr bdd_enc_get_vars_list(BddEnc_ptr self, NodeList_ptr layers, bool* interleaved);
 
+// The environment, node manager and symbol table the encoding works in.
+KorvuEnv_ptr bdd_enc_env_of(const BddEnc_ptr self);
+NodeMgr_ptr bdd_enc_nodes_of(const BddEnc_ptr self);
+SymbTable_ptr bdd_enc_table_of(const BddEnc_ptr self);
+
 #endif
