@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <set>
 
@@ -26,24 +25,6 @@
 #include "korvu/core/utils/utils_env.h"
 
 namespace {
-
-std::string vformat(const char* fmt, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int n = vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string text(n > 0 ? n : 0, '\0');
-  if (n > 0) vsnprintf(text.data(), text.size() + 1, fmt, args);
-  return text;
-}
-
-std::string format(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  std::string text = vformat(fmt, args);
-  va_end(args);
-  return text;
-}
 
 std::string tag(FeLibElem_ptr e) {
   return reinterpret_cast<const char*>(e->name);
@@ -73,22 +54,22 @@ struct Checker {
   std::string describe(FeLibElem_ptr e) const {
     auto a = [&](const char* name) {
       const std::string v = attr(e, name);
-      return v.empty() ? format("(empty attribute <%s>)", name) : v;
+      return v.empty() ? sa_format("(empty attribute <%s>)", name) : v;
     };
     const std::string t = tag(e);
-    if (t == "fault_model") return format("fault model '%s'", a("name").c_str());
-    if (t == "fault_mode") return format("fault mode '%s'", a("name").c_str());
+    if (t == "fault_model") return sa_format("fault model '%s'", a("name").c_str());
+    if (t == "fault_mode") return sa_format("fault mode '%s'", a("name").c_str());
     if (t == "nominal_component_extensions")
-      return format("extension of '%s'", a("module").c_str());
+      return sa_format("extension of '%s'", a("module").c_str());
     if (t == "fault_extension")
-      return format("fault extension '%s' of '%s'", a("name").c_str(), a("smv_file").c_str());
-    if (t == "local_dynamics_model") return format("local dynamics '%s'", a("name").c_str());
+      return sa_format("fault extension '%s' of '%s'", a("name").c_str(), a("smv_file").c_str());
+    if (t == "local_dynamics_model") return sa_format("local dynamics '%s'", a("name").c_str());
     if (t == "transition")
-      return format("transition from '%s' to '%s'", a("from").c_str(), a("to").c_str());
-    if (t == "event") return format("event '%s'", a("name").c_str());
-    if (t == "cause") return format("cause '%s'", a("name").c_str());
+      return sa_format("transition from '%s' to '%s'", a("from").c_str(), a("to").c_str());
+    if (t == "event") return sa_format("event '%s'", a("name").c_str());
+    if (t == "cause") return sa_format("cause '%s'", a("name").c_str());
     if (t == "global_dynamics_model") return "in global dynamics";
-    if (t == "cc_module") return format("cause module '%s'", a("name").c_str());
+    if (t == "cc_module") return sa_format("cause module '%s'", a("name").c_str());
     return "";
   }
 
@@ -109,7 +90,7 @@ struct Checker {
       std::string file;
       int line = 0;
       location(a, &file, &line);
-      text += format("  `- [%s:%d] %s\n", file.c_str(), line, d.c_str());
+      text += sa_format("  `- [%s:%d] %s\n", file.c_str(), line, d.c_str());
     }
     return text;
   }
@@ -140,7 +121,7 @@ struct Checker {
       bool found = false;
       const std::string v = attr(e, name, &found);
       if (!found) continue;
-      if (!seen.insert(v).second) add(3, e, format(message, v.c_str()));
+      if (!seen.insert(v).second) add(3, e, sa_format(message, v.c_str()));
     }
   }
 
@@ -163,12 +144,12 @@ struct Checker {
       int line = 0;
       Parser_get_syntax_error(car(l), &file, &line, &token, &msg);
       add(5, e,
-          format(message, format("%s at token '%s' in line %d", msg == nullptr ? "" : msg,
-                                 token == nullptr ? "" : token, line - offset)
-                              .c_str()));
+          sa_format(message, sa_format("%s at token '%s' in line %d", msg == nullptr ? "" : msg,
+                                       token == nullptr ? "" : token, line - offset)
+                                 .c_str()));
       reported = true;
     }
-    if (!reported) add(5, e, format(message, "does not parse"));
+    if (!reported) add(5, e, sa_format(message, "does not parse"));
   }
 
   // A raw section as the body of a module.
@@ -188,7 +169,7 @@ void dtd_message(void* data, const char*, ...) {
   FeLibElem_ptr node = static_cast<FeLibElem_ptr>(err->node);
   if (node != nullptr && node->type != XML_ELEMENT_NODE) node = nullptr;
   dtd_checker->add(warning ? 2 : 11, node,
-                   format(warning ? "DTD Warning: %s" : "DTD Error: %s", msg.c_str()));
+                   sa_format(warning ? "DTD Warning: %s" : "DTD Error: %s", msg.c_str()));
 }
 
 FeCheckResult_ptr result_for(FeLibDoc_ptr doc, FeCheckResult_ptr result) {
@@ -211,7 +192,7 @@ void validate_dtd(const Checker& c) {
     dir = lib;
     free(lib);
   }
-  const std::string path = format("%s/%s", dir.c_str(), "fe.dtd");
+  const std::string path = sa_format("%s/%s", dir.c_str(), "fe.dtd");
   FILE* f = fopen(path.c_str(), "r");
   if (f == nullptr) ErrorMgr_rpterr(errors, "Unable to find 'fe.dtd' in path '%s'\n", path.c_str());
   fclose(f);
@@ -279,7 +260,7 @@ FeCheckResult_ptr FeCheck_syntactic_check(KorvuEnv_ptr env, FeLibDoc_ptr doc,
     c.attr(ev, "binds", &has_binds);
     if (strcasecmp(c.attr(ev, "connected").c_str(), "yes") == 0 && !has_binds)
       c.add(13, ev,
-            format("Connected event '%s' has no defined binding", c.attr(ev, "name").c_str()));
+            sa_format("Connected event '%s' has no defined binding", c.attr(ev, "name").c_str()));
   }
   for (FeLibElem_ptr e : fe_query(doc, nullptr, "//entering | //during"))
     c.section(e, fe_elem_text(doc, e), Parser_ReadNextExprFromString,
@@ -365,8 +346,8 @@ struct Semantic : Checker {
     Symbol s = lookup(inst, b);
     if (s.kind != 2 && s.kind != 4 && s.kind != 5) {
       add(13, ev,
-          format("Binding symbol '%s' not found in Nominal Module '%s'", b.c_str(),
-                 fe_module_name(env, inst).c_str()));
+          sa_format("Binding symbol '%s' not found in Nominal Module '%s'", b.c_str(),
+                    fe_module_name(env, inst).c_str()));
       return;
     }
     // Through DEFINEs and parameters down to a variable.
@@ -394,9 +375,10 @@ struct Semantic : Checker {
       s = lookup(where, my_sprint_node(env, target));
     }
     if (s.kind != 2) {
-      add(13, ev, format("Binded symbol '%s' is not riconducible to an input variable", b.c_str()));
+      add(13, ev,
+          sa_format("Binded symbol '%s' is not riconducible to an input variable", b.c_str()));
     } else if (cdr(s.entry) == nullptr || node_get_type(cdr(s.entry)) != BOOLEAN) {
-      add(13, ev, format("Binded symbol '%s' is not boolean", b.c_str()));
+      add(13, ev, sa_format("Binded symbol '%s' is not boolean", b.c_str()));
     }
   }
 
@@ -441,7 +423,7 @@ struct Semantic : Checker {
       node_ptr id = FeUtils_string_to_id_node(env, trigger.c_str());
       if (id == nullptr || valid.count(my_sprint_node(env, id)) == 0)
         add(13, trans,
-            format("Trigger symbol '%s' not in the bounded events list", trigger.c_str()));
+            sa_format("Trigger symbol '%s' not in the bounded events list", trigger.c_str()));
     }
     const std::string guard = fe_elem_text(doc, FeLibDoc_query_element(doc, trans, "./guard"));
     if (guard.empty()) return;
@@ -452,7 +434,8 @@ struct Semantic : Checker {
     for (node_ptr id : ids) {
       const std::string name = my_sprint_node(env, id);
       if (valid.count(name) != 0 || known_in(inst, name) || !reported.insert(name).second) continue;
-      add(13, trans, format("Guard symbol '%s' not in fault mode's valid symbols", name.c_str()));
+      add(13, trans,
+          sa_format("Guard symbol '%s' not in fault mode's valid symbols", name.c_str()));
     }
   }
 
@@ -463,7 +446,7 @@ struct Semantic : Checker {
       if (!found) continue;
       if (local) {
         if (v != "nominal" && v != "fault")
-          add(7, trans, format("Invalid transition identificator '%s'", v.c_str()));
+          add(7, trans, sa_format("Invalid transition identificator '%s'", v.c_str()));
         continue;
       }
       const size_t dot = v.find('.');
@@ -474,9 +457,9 @@ struct Semantic : Checker {
       bool mode = false;
       for (const FeFmEntry& e : fm->modes) mode = mode || v.substr(0, dot) == fe_str(e.name);
       if (!mode) {
-        add(7, trans, format("Unable to find transition identificator '%s'", v.c_str()));
+        add(7, trans, sa_format("Unable to find transition identificator '%s'", v.c_str()));
       } else if (v.substr(dot + 1) != "nominal" && v.substr(dot + 1) != "fault") {
-        add(7, trans, format("Invalid transition identificator '%s'", v.c_str()));
+        add(7, trans, sa_format("Invalid transition identificator '%s'", v.c_str()));
       }
     }
   }
@@ -512,7 +495,7 @@ struct Semantic : Checker {
     const std::vector<HrcNode_ptr> instances = fe_find_module_instances(env, root, fe_str(module));
     if (instances.empty()) {
       add(13, nc->elem,
-          format("Nominal Component '%s' does not exists in the Nominal Model", fe_str(module)));
+          sa_format("Nominal Component '%s' does not exists in the Nominal Model", fe_str(module)));
       return;
     }
     HrcNode_ptr inst = instances[0];
@@ -520,12 +503,12 @@ struct Semantic : Checker {
     for (FMinfo_ptr fm : nc->fms) {
       if (fe_module_exists(env, root, fe_str(fm->name))) {
         add(9, fm->elem,
-            format("Fault Model '%s' clashes with Nominal Model module '%s'", fe_str(fm->name),
-                   fe_str(fm->name)));
+            sa_format("Fault Model '%s' clashes with Nominal Model module '%s'", fe_str(fm->name),
+                      fe_str(fm->name)));
       }
       if (FeUtils_get_slice_instances(env, fm, instances).empty())
         add(17, fm->elem,
-            format("Slice '%s' has empty instances (wrong wildcards?)", fe_str(fm->name)));
+            sa_format("Slice '%s' has empty instances (wrong wildcards?)", fe_str(fm->name)));
       for (const FeOutputBinding& b : fm->outputs) {
         const std::string sym = fe_str(b.binds);
         auto prev = bound.find(sym);
@@ -534,26 +517,29 @@ struct Semantic : Checker {
           int line = 0;
           location(prev->second->elem, &file, &line);
           add(3, b.elem,
-              format("Affected symbol '%s' has already been used in Fault Model '%s' at line '%d'",
-                     sym.c_str(), fe_str(prev->second->name), line));
+              sa_format(
+                  "Affected symbol '%s' has already been used in Fault Model '%s' at line '%d'",
+                  sym.c_str(), fe_str(prev->second->name), line));
         }
         bound[sym] = fm;
         const Symbol s = lookup(inst, sym);
         if (s.kind != 1 && s.kind != 4) {
           add(13, b.elem,
-              format("Affected symbol '%s' does not exists or is not declared as DEFINE or state "
-                     "VAR in the Nominal Model",
-                     sym.c_str()));
+              sa_format(
+                  "Affected symbol '%s' does not exists or is not declared as DEFINE or state "
+                  "VAR in the Nominal Model",
+                  sym.c_str()));
           continue;
         }
         if (b.type.empty() || s.kind == 4) continue;  // a DEFINE's body has no declared type
         node_ptr lib = FeUtils_string_to_type(env, b.type.c_str());
         if (lib != nullptr && !compatible(cdr(s.entry), lib)) {
           add(15, b.elem,
-              format("Incompatible binding between nominal model symbol '%s' with type '%s' and AS "
-                     "with type '%s'",
-                     sym.c_str(), my_sprint_node(env, cdr(s.entry)).c_str(),
-                     my_sprint_node(env, lib).c_str()));
+              sa_format(
+                  "Incompatible binding between nominal model symbol '%s' with type '%s' and AS "
+                  "with type '%s'",
+                  sym.c_str(), my_sprint_node(env, cdr(s.entry)).c_str(),
+                  my_sprint_node(env, lib).c_str()));
         }
       }
       std::set<std::string> global_names;
@@ -616,20 +602,20 @@ struct Semantic : Checker {
     const std::string prob = attr(cc->elem, "probability", &has);
     if (has && !is_probability(prob))
       add(15, cc->elem,
-          format("In Common Cause '%s' invalid probability value '%s'", C, prob.c_str()));
+          sa_format("In Common Cause '%s' invalid probability value '%s'", C, prob.c_str()));
     for (const FeCcModule& m : cc->modules) {
       const char* M = fe_str(m.name);
       NCinfo_ptr nc = FeMaps_get_nc_info(maps, M);
       if (!fe_module_exists(env, root, M)) {
         add(19, m.elem,
-            format("In Common Cause '%s' module name '%s' is invalid (%s)", C, M,
-                   "module not existing"));
+            sa_format("In Common Cause '%s' module name '%s' is invalid (%s)", C, M,
+                      "module not existing"));
         continue;
       }
       if (nc == nullptr) {
         add(19, m.elem,
-            format("In Common Cause '%s' module name '%s' is invalid (%s)", C, M,
-                   "was not extended"));
+            sa_format("In Common Cause '%s' module name '%s' is invalid (%s)", C, M,
+                      "was not extended"));
         continue;
       }
       const std::vector<HrcNode_ptr> instances = fe_find_module_instances(env, root, M);
@@ -640,30 +626,33 @@ struct Semantic : Checker {
         FMinfo_ptr fm = FeMaps_get_FM_info(maps, nc, S);
         if (fm == nullptr) {
           add(17, x.elem,
-              format("In Common Cause '%s', module name '%s', slice '%s' does not exist", C, M, S));
+              sa_format("In Common Cause '%s', module name '%s', slice '%s' does not exist", C, M,
+                        S));
         } else if (FMinfo_get_fm_info(fm, x.mode) == nullptr) {
           add(17, x.elem,
-              format("In Common Cause '%s', module name '%s', slice '%s', mode '%s' does not exist",
-                     C, M, S, X));
+              sa_format(
+                  "In Common Cause '%s', module name '%s', slice '%s', mode '%s' does not exist", C,
+                  M, S, X));
         }
         if (!pairs.insert({x.slice, x.mode}).second) {
           add(17, x.elem,
-              format("In Common Cause '%s', module name '%s', slice '%s', mode '%s' occurs more "
-                     "than once",
-                     C, M, S, X));
+              sa_format("In Common Cause '%s', module name '%s', slice '%s', mode '%s' occurs more "
+                        "than once",
+                        C, M, S, X));
         }
         if (m.has_patterns && fm != nullptr &&
             Fe_cc_get_module_instances(env, m, FeUtils_get_slice_instances(env, fm, instances))
                 .empty()) {
           add(17, x.elem,
-              format("In Common Cause '%s' module '%s' has empty instances (wrong wildcards?)", C,
-                     M));
+              sa_format("In Common Cause '%s' module '%s' has empty instances (wrong wildcards?)",
+                        C, M));
         }
         if (x.low < 0 || x.low > x.high) {
           add(17, x.elem,
-              format("In Common Cause '%s', module name '%s', slice '%s', mode '%s', interval is "
-                     "invalid ([%d,%d])",
-                     C, M, S, X, x.low, x.high));
+              sa_format(
+                  "In Common Cause '%s', module name '%s', slice '%s', mode '%s', interval is "
+                  "invalid ([%d,%d])",
+                  C, M, S, X, x.low, x.high));
         }
       }
     }
@@ -686,8 +675,8 @@ struct Semantic : Checker {
       for (HrcNode_ptr n : selected) shared += static_cast<int>(mine.count(n));
       if (shared > 0) {
         add(17, m.elem,
-            format("In Common Cause '%s' module '%s' has %d overlapping instances",
-                   fe_str(cc->name), fe_str(m.name), shared));
+            sa_format("In Common Cause '%s' module '%s' has %d overlapping instances",
+                      fe_str(cc->name), fe_str(m.name), shared));
       } else {
         mine.insert(selected.begin(), selected.end());
       }
@@ -707,8 +696,8 @@ FeCheckResult_ptr FeCheck_semantic_check(KorvuEnv_ptr env, HrcNode_ptr root, FeM
     const std::string prob = s.attr(mode, "probability", &has);
     if (has && !is_probability(prob)) {
       s.add(15, mode,
-            format("In Fault Mode '%s' invalid probability value '%s'",
-                   s.attr(mode, "name").c_str(), prob.c_str()));
+            sa_format("In Fault Mode '%s' invalid probability value '%s'",
+                      s.attr(mode, "name").c_str(), prob.c_str()));
     }
   }
   if (root != nullptr) {

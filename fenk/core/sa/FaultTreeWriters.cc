@@ -2,7 +2,6 @@
 
 #include "fenk/core/sa/saUtils.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,18 +18,6 @@ namespace {
 constexpr int kInputColumns = 18;
 constexpr int kChildrenPerRow = kInputColumns - 1;
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char* text = nullptr;
-  const int n = vasprintf(&text, fmt, ap);
-  va_end(ap);
-  std::string result = n >= 0 ? std::string(text, n) : std::string();
-  free(text);
-  return result;
-}
-
 // A table field never holds a separator or a line end.
 std::string field(const std::string& text) {
   std::string out = text;
@@ -41,7 +28,7 @@ std::string field(const std::string& text) {
 }
 
 std::string probability_text(double p) {
-  return p == -1.0 ? std::string("NA") : format("%.2e", p);
+  return p == -1.0 ? std::string("NA") : sa_format("%.2e", p);
 }
 
 FILE* open_table(KorvuEnv_ptr env, const std::string& path) {
@@ -79,13 +66,13 @@ class GatesTable {
     const char* type = ft_type2string(env_, gate->type);
     const std::string& desc = gate->desc.empty() ? gate->name : gate->desc;
     fprintf(file_, "%s\t%s\t\"%s\"",
-            field(format("%s_%03d", gate->name.c_str(), read.written)).c_str(), type,
+            field(sa_format("%s_%03d", gate->name.c_str(), read.written)).c_str(), type,
             field(desc).c_str());
     const int n = ft_list_get_size(gate->children);
     int filled = 0;
     for (int i = 0; i < n; ++i) {
       if (filled == kChildrenPerRow) {
-        const std::string cont = format("gate_%d", continuation_++);
+        const std::string cont = sa_format("gate_%d", continuation_++);
         fprintf(file_, "\tG:%s", field(cont).c_str());
         close_row(gate, ++filled);
         pending_ = true;
@@ -168,7 +155,7 @@ void ft_element2xml(FILE* file, FaultTree_ptr node, int depth, bool with_prob) {
   if (node->type > FT_NULL) return;
   const std::string indent(2 * (depth + 1), ' ');
   const std::string prob =
-      with_prob ? format(" probability=\"%s\"", probability_text(node->prob).c_str()) : "";
+      with_prob ? sa_format(" probability=\"%s\"", probability_text(node->prob).c_str()) : "";
   if (node->type == FT_BASIC) {
     fprintf(file, "%s<event name=\"%s\" description=\"%s\"%s/>\n", indent.c_str(),
             sa_xml_escape(node->name).c_str(), sa_xml_escape(node->desc).c_str(), prob.c_str());

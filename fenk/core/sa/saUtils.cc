@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,19 @@ std::string my_sprint_node(KorvuEnv_ptr env, node_ptr expr) {
   std::string s = text;
   free(text);
   return s;
+}
+
+std::string sa_format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string text(n > 0 ? n : 0, '\0');
+  if (n > 0) vsnprintf(text.data(), text.size() + 1, fmt, args);
+  va_end(args);
+  return text;
 }
 
 std::string sa_xml_escape(const std::string& text, bool attribute) {
