@@ -17,22 +17,16 @@
 
 namespace {
 
-KorvuEnv_ptr cubes_env_of(const BddEnc_ptr self) {
-  return EnvObject_get_environment(ENV_OBJECT(self));
-}
-SymbTable_ptr cubes_table_of(const BddEnc_ptr self) {
-  return BaseEnc_get_symb_table(BASE_ENC(self));
-}
 bool cubes_verbose_above(const BddEnc_ptr self, int level) {
-  return opt_verbose_level_gt(node_env_options(cubes_env_of(self)), level);
+  return opt_verbose_level_gt(node_env_options(bdd_enc_env_of(self)), level);
 }
 Logger_ptr cubes_logger_of(const BddEnc_ptr self) {
-  return node_env_logger(cubes_env_of(self));
+  return node_env_logger(bdd_enc_env_of(self));
 }
 
 // Conjoins into cube the Boolean variable v when its class is selected.
 void add_selected(BddEnc_ptr self, bdd_ptr* cube, node_ptr v, int mask) {
-  SymbTable_ptr st = cubes_table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   const bool input = SymbTable_is_symbol_input_var(st, v);
   const bool state = SymbTable_is_symbol_state_var(st, v);
   const bool frozen = SymbTable_is_symbol_frozen_var(st, v);
@@ -51,7 +45,7 @@ void add_selected(BddEnc_ptr self, bdd_ptr* cube, node_ptr v, int mask) {
 
 // The variable itself when Boolean, else its bits.
 void add_var_or_bits(BddEnc_ptr self, bdd_ptr* cube, node_ptr v, int mask) {
-  if (SymbTable_is_symbol_bool_var(cubes_table_of(self), v)) {
+  if (SymbTable_is_symbol_bool_var(bdd_enc_table_of(self), v)) {
     add_selected(self, cube, v, mask);
     return;
   }
@@ -266,10 +260,10 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
     const int index = BddEnc_get_var_index_from_name(self, v);
     place(index);
     const bool plain_state =
-        node_get_type(v) != NEXT && SymbTable_is_symbol_state_var(cubes_table_of(self), v);
+        node_get_type(v) != NEXT && SymbTable_is_symbol_state_var(bdd_enc_table_of(self), v);
     if (plain_state &&
         !NodeList_belongs_to(
-            vars, NodeMgr_find_node(node_env_node_mgr(cubes_env_of(self)), NEXT, v, nullptr))) {
+            vars, NodeMgr_find_node(node_env_node_mgr(bdd_enc_env_of(self)), NEXT, v, nullptr))) {
       place(self->current2next[static_cast<size_t>(index)]);
     }
   }
@@ -307,7 +301,7 @@ void BddEnc_place_below(BddEnc_ptr self, node_ptr var, node_ptr below) {
 }
 
 void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
-  SymbTable_ptr st = cubes_table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
   NodeList_ptr layers = NodeList_create();
   NodeList_ptr committed = BaseEnc_get_committed_layers(BASE_ENC(self));
@@ -377,7 +371,7 @@ void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
 }
 
 void BddEnc_force_order_from_file(BddEnc_ptr self, FILE* orderfile) {
-  NodeList_ptr names = enc_utils_read_order_file(cubes_env_of(self), orderfile);
+  NodeList_ptr names = enc_utils_read_order_file(bdd_enc_env_of(self), orderfile);
   OrdGroups_ptr groups =
       enc_utils_create_vars_ord_groups(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), names);
   NodeList_destroy(names);

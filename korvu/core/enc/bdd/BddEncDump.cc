@@ -18,14 +18,10 @@
 
 namespace {
 
-KorvuEnv_ptr dump_env_of(const BddEnc_ptr self) {
-  return EnvObject_get_environment(ENV_OBJECT(self));
-}
-
 // The printed name of the variable at every DD index (null where an index
 // has none); release with free_names.
 std::vector<char*> index_names(BddEnc_ptr self) {
-  MasterPrinter_ptr printer = node_env_wff_printer(dump_env_of(self));
+  MasterPrinter_ptr printer = node_env_wff_printer(bdd_enc_env_of(self));
   const int size = dd_get_size(self->dd);
   std::vector<char*> names(size > 0 ? size : 0, nullptr);
   for (int i = 0; i < size; ++i) {
@@ -71,7 +67,7 @@ int BddEnc_dump_addarray_davinci(BddEnc_ptr self, AddArray_ptr addarray, const c
 
 int BddEnc_dump_expr(const BddEnc_ptr self, const node_ptr parsed_expr, const char* str_constr,
                      int format, FILE* outfile) {
-  KorvuEnv_ptr env = dump_env_of(self);
+  KorvuEnv_ptr env = bdd_enc_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self));
   node_ptr expr = Compile_FlattenSexp(st, car(parsed_expr), nullptr);

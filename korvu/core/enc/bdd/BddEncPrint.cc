@@ -25,23 +25,14 @@
 
 namespace {
 
-KorvuEnv_ptr print_env_of(const BddEnc_ptr self) {
-  return EnvObject_get_environment(ENV_OBJECT(self));
-}
-SymbTable_ptr print_table_of(const BddEnc_ptr self) {
-  return BaseEnc_get_symb_table(BASE_ENC(self));
-}
 MasterPrinter_ptr printer_of(const BddEnc_ptr self) {
-  return node_env_wff_printer(print_env_of(self));
-}
-NodeMgr_ptr print_nodes_of(const BddEnc_ptr self) {
-  return node_env_node_mgr(print_env_of(self));
+  return node_env_wff_printer(bdd_enc_env_of(self));
 }
 ErrorMgr_ptr print_errors_of(const BddEnc_ptr self) {
-  return node_env_error_mgr(print_env_of(self));
+  return node_env_error_mgr(bdd_enc_env_of(self));
 }
 StreamMgr_ptr streams_of(const BddEnc_ptr self) {
-  return node_env_streams(print_env_of(self));
+  return node_env_streams(bdd_enc_env_of(self));
 }
 
 // The value of an ADD under the cube.
@@ -73,7 +64,7 @@ NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind) {
 }
 
 int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_file_name, int kind) {
-  KorvuEnv_ptr env = print_env_of(self);
+  KorvuEnv_ptr env = bdd_enc_env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
   const bool named = output_order_file_name != nullptr && *output_order_file_name != '\0';
   if (named) {
@@ -122,8 +113,8 @@ int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_fi
 
 node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr symbols,
                                bool only_relevant, bdd_ptr* result_bdd) {
-  SymbTable_ptr st = print_table_of(self);
-  NodeMgr_ptr nodes = print_nodes_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
+  NodeMgr_ptr nodes = bdd_enc_nodes_of(self);
   bdd_ptr cube_bdd = bdd_get_one_sparse_sat(self->dd, bdd);
   add_ptr cube = bdd_to_add(self->dd, cube_bdd);
   bdd_ptr support = only_relevant ? bdd_support(self->dd, cube_bdd) : nullptr;
@@ -162,7 +153,7 @@ node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr symbol
         if (w != 1) bits <<= 1;
         if (node_get_type(value_under(self, AddArray_get_n(value, i), cube)) == TRUE) bits |= 1;
       }
-      WordNumberMgr_ptr words = utils_env_word_number_mgr(print_env_of(self));
+      WordNumberMgr_ptr words = utils_env_word_number_mgr(bdd_enc_env_of(self));
       v = NodeMgr_find_node(
           nodes, SymbType_is_signed_word(type) ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
           reinterpret_cast<node_ptr>(WordNumberMgr_integer_to_word_number(words, bits, w)),
@@ -230,7 +221,7 @@ int BddEnc_print_bdd(BddEnc_ptr self, bdd_ptr bdd, VPFBEFNNV p_fun, FILE* out, v
     }
     ++lines;
   }
-  free_list(print_nodes_of(self), assignments);
+  free_list(bdd_enc_nodes_of(self), assignments);
   return lines;
 }
 
@@ -274,7 +265,7 @@ bool too_many(BddEnc_ptr self, double count, const char* what) {
 
 // The symbols of a class (iteration mask) in the committed layers.
 NodeList_ptr class_symbols(BddEnc_ptr self, uint32_t mask, bool print_defines) {
-  SymbTable_ptr st = print_table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
   NodeList_ptr symbols = NodeList_create();
   SymbTableIter iter;
@@ -363,13 +354,13 @@ void BddEnc_print_set_of_trans_models(BddEnc_ptr self, bdd_ptr bdd, FILE* out) {
     fprintf(out, "-- The BDD is the constant 0\n");
     return;
   }
-  SymbTable_ptr st = print_table_of(self);
+  SymbTable_ptr st = bdd_enc_table_of(self);
   NodeList_ptr symbols = class_symbols(self, STT_VAR, false);
   NodeList_ptr nexts = NodeList_create();
   NODE_LIST_FOREACH(symbols, it) {
     node_ptr v = NodeList_get_elem_at(symbols, it);
     if (SymbTable_is_symbol_state_var(st, v))
-      NodeList_append(nexts, NodeMgr_find_node(print_nodes_of(self), NEXT, v, nullptr));
+      NodeList_append(nexts, NodeMgr_find_node(bdd_enc_nodes_of(self), NEXT, v, nullptr));
   }
   NodeList_concat(symbols, nexts);
   NodeList_destroy(nexts);
@@ -384,7 +375,7 @@ void BddEnc_print_set_of_trans_models(BddEnc_ptr self, bdd_ptr bdd, FILE* out) {
       fprintf(out, "\t");
     }
     fprintf(out, "\n");
-    free_list(print_nodes_of(self), assignment);
+    free_list(bdd_enc_nodes_of(self), assignment);
     bdd_ptr not_model = bdd_not(self->dd, model);
     bdd_and_accumulate(self->dd, &rest, not_model);
     bdd_free(self->dd, not_model);
@@ -401,8 +392,8 @@ NodeList_ptr BddEnc_get_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr
   NODE_LIST_FOREACH(vars, it) {
     node_ptr v = NodeList_get_elem_at(vars, it);
     if (BddEnc_is_var_in_cube(self, v, cube_add)) NodeList_append(result, v);
-    node_ptr n = NodeMgr_find_node(print_nodes_of(self), NEXT, v, nullptr);
-    if (include_next && SymbTable_is_symbol_state_var(print_table_of(self), v) &&
+    node_ptr n = NodeMgr_find_node(bdd_enc_nodes_of(self), NEXT, v, nullptr);
+    if (include_next && SymbTable_is_symbol_state_var(bdd_enc_table_of(self), v) &&
         BddEnc_is_var_in_cube(self, n, cube_add)) {
       NodeList_append(result, n);
     }
@@ -424,8 +415,8 @@ void BddEnc_print_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr vars,
   fprintf(out, "\nNext VARS:\n");
   NODE_LIST_FOREACH(vars, it) {
     node_ptr v = NodeList_get_elem_at(vars, it);
-    if (!SymbTable_is_symbol_state_var(print_table_of(self), v)) continue;
-    node_ptr n = NodeMgr_find_node(print_nodes_of(self), NEXT, v, nullptr);
+    if (!SymbTable_is_symbol_state_var(bdd_enc_table_of(self), v)) continue;
+    node_ptr n = NodeMgr_find_node(bdd_enc_nodes_of(self), NEXT, v, nullptr);
     if (BddEnc_is_var_in_cube(self, n, cube_add)) {
       print_node(printer_of(self), out, n);
       fprintf(out, " ");
