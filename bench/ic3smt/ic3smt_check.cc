@@ -486,7 +486,7 @@ int run_smt(const char* file, long mode, bool abs,
               diverging.end()) {
             continue;
           }
-          out << "(assert " << text_of(env, brox_make_equal(env, sv[n - 1][i], sv[loop][i]))
+          out << "(assert " << text_of(env, brox_make_eq(env, sv[n - 1][i], sv[loop][i]))
               << ")\n";
         }
         brox_term fails = brox_make_false(env);
