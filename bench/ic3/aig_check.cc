@@ -158,7 +158,8 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop, in
     const unsigned v = unsigned(x) / 2;
     if (v == 0 || !c.is_latch[v]) continue;
     const int value = 1 - (x & 1);
-    if (state[v] != 2 && state[v] != value) return fail(report, "latch against its initial value", 0);
+    if (state[v] != 2 && state[v] != value)
+      return fail(report, "latch against its initial value", 0);
     state[v] = value;
   }
   for (const auto& l : a->latches)
@@ -173,7 +174,8 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop, in
       const unsigned v = unsigned(x) / 2;
       if (v == 0 || v > a->maxvar) continue;
       if (c.is_latch[v]) {
-        if (val[v] != 2 && val[v] != 1 - (x & 1)) return fail(report, "latch differs from simulation", j);
+        if (val[v] != 2 && val[v] != 1 - (x & 1))
+          return fail(report, "latch differs from simulation", j);
         continue;
       }
       val[v] = 1 - (x & 1);
@@ -210,7 +212,8 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop, in
     if (x == 2 || x != y) return fail(report, "lasso does not close", states.size());
   }
   for (int s : seen)
-    if (!s) return fail(report, "justice or fairness literal never true in the loop", states.size());
+    if (!s)
+      return fail(report, "justice or fairness literal never true in the loop", states.size());
   return true;
 }
 
