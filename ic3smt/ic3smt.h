@@ -81,7 +81,9 @@ int brox_ic3_set_param_region_callbacks(brox_ic3 ic3, brox_ic3_param_region_call
 int brox_ic3_prove(brox_ic3 ic3, int prop_idx);
 /* Each step's literals, a null term after each step, one more at the end;
  * for a proof, the invariant's clauses the same way (k-induction gives its
- * property, inductive only over the proof's depth of distinct states). */
+ * property, inductive only over the proof's depth of distinct states). A
+ * step is never empty: an empty clause is the false term, a step without
+ * values the true term. */
 brox_term* brox_ic3_witness(brox_ic3 ic3);
 int brox_ic3_witness_loopback(brox_ic3 ic3);
 brox_term* brox_ic3_witness_diverging_vars(brox_ic3 ic3);

@@ -273,10 +273,22 @@ int* quorvex_witness(quorvex_handle* h) {
     return nullptr;
   }
   const int maxvar = h->input.aiger_maxvar();
+  // 0 ends a row, so an empty one is written 1: for a trace a row that
+  // says nothing, but for an invariant its empty clause (no reachable
+  // state) is false, which a latch and its negation, two unit clauses,
+  // say instead. Without latches there is no state and true is the
+  // invariant.
+  int latch = 0;
+  for (literal l : h->input.statevars())
+    if (aig_var_index(l) <= maxvar) latch = 2 * aig_var_index(l);
   std::vector<int> out;
   if (h->last_result == 1 && loop >= 0) out.push_back(loop);
   for (const std::vector<literal>& row : rows) {
-    if (row.empty()) out.push_back(1);
+    if (row.empty() && h->last_result != 1 && latch != 0) {
+      out.insert(out.end(), {latch, 0, latch + 1});
+    } else if (row.empty()) {
+      out.push_back(1);
+    }
     for (literal l : row)
       if (aig_var_index(l) <= maxvar) out.push_back(2 * aig_var_index(l) + (aig_sign(l) ? 1 : 0));
     out.push_back(0);

@@ -46,7 +46,9 @@ int quorvex_set_initial_clauses(quorvex_handle* h, const int* list);
 int quorvex_prove(quorvex_handle* h, unsigned prop_index);
 /* The last prove's counterexample (an optional loop value, 0 or more, then
    rows of AIGER literals each ended by 0, then 0) or invariant (clauses,
-   same layout, no loop value). Newly allocated; NULL on error. */
+   same layout, no loop value). An empty trace row is the literal 1; the
+   invariant false is a latch and its negation, two unit clauses. Newly
+   allocated; NULL on error. */
 int* quorvex_witness(quorvex_handle* h);
 /* 1 the certificate of the last prove is valid, 0 invalid, -1 error. */
 int quorvex_check_witness(quorvex_handle* h);

@@ -127,8 +127,8 @@ Witness read_witness(const int* w, bool lasso) {
   return r;
 }
 
-bool fail(const char* why, size_t step) {
-  std::printf("witness check failed: %s at step %zu\n", why, step);
+bool fail(bool report, const char* why, size_t step) {
+  if (report) std::printf("witness check failed: %s at step %zu\n", why, step);
   return false;
 }
 
@@ -140,39 +140,49 @@ bool has_inputs(const Circuit& c, const std::vector<int>& row) {
   return false;
 }
 
-// Re-simulates a counterexample on the circuit.
-bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
+// Re-simulates a counterexample on the circuit, with the values the trace
+// leaves open (inputs, uninitialised latches) unknown (2) or given (0, 1).
+// Unknown values check the trace for every completion, but three-valued
+// simulation cannot see that x and not x together are false, so a trace
+// that is good for every completion may still be rejected: the check is
+// then run again on the completion by 0.
+bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop, int open,
+                 bool report) {
   Circuit c(a);
   Values state(a->maxvar + 1, 2);
   state[0] = 0;
-  if (w.rows.empty()) return fail("empty trace", 0);
+  if (w.rows.empty()) return fail(report, "empty trace", 0);
   for (const auto& l : a->latches)
     if (l.reset < 2) state[l.lit / 2] = int(l.reset);
   for (int x : w.rows[0]) {
     const unsigned v = unsigned(x) / 2;
     if (v == 0 || !c.is_latch[v]) continue;
     const int value = 1 - (x & 1);
-    if (state[v] != 2 && state[v] != value) return fail("latch against its initial value", 0);
+    if (state[v] != 2 && state[v] != value)
+      return fail(report, "latch against its initial value", 0);
     state[v] = value;
   }
+  for (const auto& l : a->latches)
+    if (state[l.lit / 2] == 2) state[l.lit / 2] = open;
   std::vector<Values> states;
   bool bad_before_last = false;
   std::vector<int> seen(justice ? a->justice[prop].lits.size() + a->fairness.size() : 0, 0);
   for (size_t j = 0; j < w.rows.size(); ++j) {
     Values val = state;
-    for (const auto& in : a->inputs) val[in.lit / 2] = 2;
+    for (const auto& in : a->inputs) val[in.lit / 2] = open;
     for (int x : w.rows[j]) {
       const unsigned v = unsigned(x) / 2;
       if (v == 0 || v > a->maxvar) continue;
       if (c.is_latch[v]) {
-        if (val[v] != 2 && val[v] != 1 - (x & 1)) return fail("latch differs from simulation", j);
+        if (val[v] != 2 && val[v] != 1 - (x & 1))
+          return fail(report, "latch differs from simulation", j);
         continue;
       }
       val[v] = 1 - (x & 1);
     }
     c.eval(val);
     for (const auto& k : a->constraints)
-      if (Circuit::lit(val, k.lit) != 1) return fail("constraint not true", j);
+      if (Circuit::lit(val, k.lit) != 1) return fail(report, "constraint not true", j);
     if (justice && int(j) >= w.loop) {
       size_t s = 0;
       for (unsigned l : a->justice[prop].lits) seen[s++] |= Circuit::lit(val, l) == 1;
@@ -187,7 +197,7 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
         // inputs (rarity simulation's form): the bad state is then the step
         // before it.
         return reached || (bad_before_last && !has_inputs(c, w.rows[j])) ||
-               fail("bad state not reached", j);
+               fail(report, "bad state not reached", j);
       }
       bad_before_last = reached && j + 2 == w.rows.size();
     }
@@ -196,13 +206,14 @@ bool check_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
     for (const auto& l : a->latches) next[l.lit / 2] = Circuit::lit(val, l.next);
     state = next;
   }
-  if (w.loop < 0 || size_t(w.loop) >= states.size()) return fail("no loop", states.size());
+  if (w.loop < 0 || size_t(w.loop) >= states.size()) return fail(report, "no loop", states.size());
   for (const auto& l : a->latches) {
     const int x = state[l.lit / 2], y = states[size_t(w.loop)][l.lit / 2];
-    if (x == 2 || x != y) return fail("lasso does not close", states.size());
+    if (x == 2 || x != y) return fail(report, "lasso does not close", states.size());
   }
   for (int s : seen)
-    if (!s) return fail("justice or fairness literal never true in the loop", states.size());
+    if (!s)
+      return fail(report, "justice or fairness literal never true in the loop", states.size());
   return true;
 }
 
@@ -233,10 +244,13 @@ struct StepCnf {
   void add(std::vector<int> c) const { CdclSat_Add_Clause(s, c.data(), int(c.size())); }
 };
 
-// A literal of the invariant over the present (or the next) latch values;
-// 0 when the variable is not a latch of the file.
+// A literal of the invariant over the present (or the next) latch values or
+// a constant; 0 when the variable is neither.
 int inv_lit(const aiger* a, const StepCnf& cnf, int x, bool next) {
   const unsigned v = unsigned(x) / 2;
+  // The constants (the invariant false of a system without initial states
+  // is the clause of literal 0).
+  if (v == 0) return (x & 1) ? -cnf.var[0] : cnf.var[0];
   for (size_t i = 0; i < a->latches.size(); ++i) {
     if (a->latches[i].lit / 2 != v) continue;
     const int sv = next ? cnf.next[i] : cnf.var[v];
@@ -497,7 +511,8 @@ int main(int argc, char** argv) {
                                 std::atoi(quorvex_getopt(h, "-simpl-td-min")) > 0;
         bool ok;
         if (r == 1)
-          ok = check_trace(a, wit, justice, index);
+          ok = check_trace(a, wit, justice, index, 2, false) ||
+               check_trace(a, wit, justice, index, 0, true);
         else if (!justice && !simplified)
           ok = check_invariant(a, wit, index);
         else

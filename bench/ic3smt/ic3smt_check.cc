@@ -482,8 +482,7 @@ int run_smt(const char* file, long mode, bool abs,
               diverging.end()) {
             continue;
           }
-          out << "(assert " << text_of(env, brox_make_equal(env, sv[n - 1][i], sv[loop][i]))
-              << ")\n";
+          out << "(assert " << text_of(env, brox_make_eq(env, sv[n - 1][i], sv[loop][i])) << ")\n";
         }
         brox_term fails = brox_make_false(env);
         for (size_t k = static_cast<size_t>(loop); k + 1 < n; ++k) {

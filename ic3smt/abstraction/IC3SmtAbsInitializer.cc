@@ -89,9 +89,12 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
   }
   // The counter of k-liveness and the initial reset bring arithmetic into
   // a model that may have had none, and the solvers configured for a purely
-  // Boolean one leave theory atoms unchecked in their models.
-  const uint32_t used =
+  // Boolean one leave theory atoms unchecked in their models. The
+  // liveness-to-safety encoding counts with an integer of its own, which
+  // joins the model's formulas only when it encodes.
+  uint32_t used =
       mm->get_features() | mm->extract_features(mm->init()) | mm->extract_features(mm->trans());
+  if (live_encoder != nullptr && live_encoder->klive_enabled()) used |= FEAT_LA | FEAT_INT;
   if (used != mm->get_features()) {
     for (int mode = 0; mode < OptionsManager::kNumModes; ++mode) {
       om->update_brox_options(static_cast<OptionsManager::QuendleMode>(mode), used);

@@ -540,8 +540,13 @@ TermList Environment::witness() {
     out.push_back(nullptr);
     return out;
   }
+  // A reader takes a null term where a step would start for the end, so
+  // an empty step goes out as its constant: an invariant's empty clause
+  // (no reachable state) as false, a trace's step with no values as true.
+  const Term_* empty = s.status == l_True ? tm->false_term : tm->true_term;
   for (const Cube& step : s.witness) {
     for (TheoryLit l : step) out.push_back(lit_term(tm, l));
+    if (step.empty()) out.push_back(empty);
     out.push_back(nullptr);
   }
   out.push_back(nullptr);

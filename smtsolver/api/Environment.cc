@@ -447,6 +447,19 @@ void Environment::pop_backtrack_point() {
       assertion_stack.rend()) {
     throw error("no backtrack points to pop");
   }
+  // An interrupted check may have stopped between counting a point's
+  // marker as pushed and pushing it into the engine, whose state the next
+  // check rebuilds from the assertion stack anyway: only the stack pops.
+  if (interrupted) {
+    for (;;) {
+      const Term_* last = assertion_stack.back();
+      assertion_stack.pop_back();
+      if (!assertion_groups.empty()) assertion_groups.pop_back();
+      if (last == nullptr) break;
+    }
+    pushed_count = std::min(pushed_count, assertion_stack.size());
+    return;
+  }
   while (pushed_count < assertion_stack.size()) {
     const Term_* last = assertion_stack.back();
     assertion_stack.pop_back();
@@ -1000,6 +1013,11 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     interrupted = true;
     status = -1;
     throw;
+  } catch (const NaSolverInterface::error&) {
+    // As in a plain check: unknown, and the next check starts afresh.
+    interrupted = true;
+    status = -1;
+    return -1;
   }
 }
 

@@ -252,6 +252,26 @@ TEST_F(Flat, ProvedInvariantGivesItsClauses) {
   std::free(w);
 }
 
+// No initial state: the invariant is the empty clause, which must not read
+// as the end of the clauses (the empty invariant, true).
+TEST_F(Flat, UnreachableSystemGivesTheFalseClause) {
+  x = b("x");
+  xn = b("x.next");
+  ASSERT_EQ(brox_ic3_add_state_var(h, x, xn), 0);
+  ASSERT_EQ(brox_ic3_set_init(h, brox_make_and(env, x, brox_make_not(env, x))), 0);
+  ASSERT_EQ(brox_ic3_set_trans(h, brox_make_iff(env, xn, brox_make_not(env, x))), 0);
+  ASSERT_EQ(brox_ic3_add_invar_property(h, x), 0);
+  ASSERT_EQ(brox_ic3_setopt(h, "ic3core.debug_check_witness", "true"), 0);
+  ASSERT_EQ(brox_ic3_init(h, 0), 0);
+  ASSERT_EQ(brox_ic3_prove(h, 0), 0);
+  brox_term* w = brox_ic3_witness(h);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w[0].repr, brox_make_false(env).repr);
+  EXPECT_EQ(w[1].repr, nullptr);
+  EXPECT_EQ(w[2].repr, nullptr);
+  std::free(w);
+}
+
 TEST_F(Flat, FrameLimitAnswersUnknown) {
   // A 3-bit counter from 0 reaching 7: violated only at depth 7.
   std::vector<brox_term> c, cn;

@@ -284,8 +284,10 @@ TEST_F(LiveToSafety, CountdownNeedsARankingRelation) {
   }
 }
 
-// A Boolean model in the SMT prover: no ranking, every state variable a
-// loop predicate, so a lasso of the encoding is confirmed by BMC.
+// A Boolean model in the SMT prover, concrete and over predicates: no
+// ranking, every state variable a loop predicate, so a lasso of the
+// encoding is confirmed by BMC. The encoding's integer counter must reach
+// solvers that the Boolean model alone would configure without arithmetic.
 TEST_F(LiveToSafety, BooleanModelsInTheSmtProver) {
   const Term_* b = tm->make_constant(tm->make_symbol("b", tm->bool_type));
   const Term_* bn = tm->make_constant(tm->make_symbol("b'", tm->bool_type));
@@ -294,25 +296,37 @@ TEST_F(LiveToSafety, BooleanModelsInTheSmtProver) {
     const Term_* next;
     bool holds;
   };
-  for (const Case& c :
-       {Case{tm->true_term, tm->make_not(b), false}, Case{tm->make_not(b), tm->true_term, true}}) {
-    TransitionSystem ts(tm);
-    ts.add_state_var(b, bn);
-    ts.set_init(c.init);
-    ts.set_trans(tm->make_iff(bn, c.next));
-    ts.add_property(b, Property::LIVENESS);
-    ModelManager model(tm);
-    model.init(ts);
-    OptionsManager options;
-    options.update_options(model.get_features());
-    options.live.mode = 1;
-    IC3Smt p(&logger, &model, &options);
-    ASSERT_EQ(p.prove(0), c.holds ? l_True : l_False);
-    CubeList trace;
-    const int loop = p.get_counterexample_trace(trace);
-    EXPECT_EQ(loop >= 0, !c.holds);
-    if (!c.holds) {
-      EXPECT_EQ(trace.back(), trace[loop]);
+  for (const bool abstract : {false, true}) {
+    for (const Case& c : {Case{tm->true_term, tm->make_not(b), false},
+                          Case{tm->make_not(b), tm->true_term, true}}) {
+      TransitionSystem ts(tm);
+      ts.add_state_var(b, bn);
+      ts.set_init(c.init);
+      ts.set_trans(tm->make_iff(bn, c.next));
+      ts.add_property(b, Property::LIVENESS);
+      ModelManager model(tm);
+      model.init(ts);
+      OptionsManager options;
+      options.update_options(model.get_features());
+      options.live.mode = 1;
+      std::unique_ptr<Prover> p;
+      if (abstract) {
+        p = std::make_unique<IC3SmtAbs>(&logger, &model, &options);
+      } else {
+        p = std::make_unique<IC3Smt>(&logger, &model, &options);
+      }
+      ASSERT_EQ(p->prove(0), c.holds ? l_True : l_False) << abstract;
+      CubeList trace;
+      const int loop = p->get_counterexample_trace(trace);
+      EXPECT_EQ(loop >= 0, !c.holds) << abstract;
+      if (!c.holds && !abstract) {
+        EXPECT_EQ(trace.back(), trace[loop]);
+      }
+      if (!c.holds && loop >= 0) {
+        EXPECT_TRUE(
+            WitnessChecker(&model, IC3SolverFactory::get(&options)).check_lasso(0, trace, loop))
+            << abstract;
+      }
     }
   }
 }

@@ -203,6 +203,19 @@ TEST(FlatInterface, WitnessLayout) {
     EXPECT_EQ(quorvex_check_witness(h.h), 1);
   }
   {
+    // No initial state meets the constraint: the invariant is false, a
+    // latch and its negation (the empty clause would read as true).
+    Circuit c;
+    const unsigned z = c.latch();
+    c.set_latch(z, Circuit::neg(z));
+    aiger_add_constraint(c.a, z, nullptr);
+    aiger_add_bad(c.a, z, nullptr);
+    Handle h;
+    ASSERT_EQ(quorvex_init(h.h, c.a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+    EXPECT_EQ(take(quorvex_witness(h.h)), (std::vector<int>{int(z), 0, int(z) + 1, 0, 0}));
+  }
+  {
     // A bounded search that reached its bound has no witness.
     auto c = std::make_unique<Circuit>();
     const unsigned z = c->latch();

@@ -235,6 +235,49 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// A check stopped while it hands the engine the stack (encoding the
+// if-then-else polls), then a pop before the next check: the point is gone
+// and the checks after it answer as before.
+TEST(InterruptedCheck, PopBeforeTheNextCheckTakesThePointAway) {
+  for (int countdown = 1; countdown <= 3; ++countdown) {
+    brox::Configuration cfg;
+    brox::Environment env(cfg, true);
+    StopAt stop;
+    env.set_termination_test(&stop);
+    brox::TermManager* m = env.get_term_manager();
+    const Term_* x = m->make_constant(env.declare_function("x", m->int_type));
+    const Term_* zero = m->make_number(0);
+    const Term_* negative = m->make_not(m->make_leq(zero, x));
+    const Term_* minus_x = m->make_times(m->make_number(-1), x);
+    // (|x| <= 5 and x <= 3) or x = 100: the conjunction needs a definition
+    // in the clauses, whose making polls too.
+    const Term_* small =
+        m->make_and(m->make_leq(m->make_term_ite(negative, minus_x, x), m->make_number(5)),
+                    m->make_leq(x, m->make_number(3)));
+    env.assert_formula(m->make_or(small, m->make_equal(x, m->make_number(100))));
+    // The first stop leaves the engine to be rebuilt by the next check,
+    // which the second stops as it replays the stack.
+    for (int stops = 0; stops < 2; ++stops) {
+      if (stops == 1) {
+        env.push_backtrack_point();
+        env.assert_formula(m->make_leq(x, m->make_number(-1)));
+      }
+      stop.armed = true;
+      stop.countdown = countdown;
+      EXPECT_THROW(env.check(), brox::TerminationTest::terminated) << countdown;
+      stop.armed = false;
+    }
+    env.pop_backtrack_point();
+    EXPECT_EQ(env.num_backtrack_points(), 0u) << countdown;
+    EXPECT_EQ(env.check(), 1) << countdown;
+    env.push_backtrack_point();
+    env.assert_formula(m->make_equal(x, m->make_number(-7)));
+    EXPECT_EQ(env.check(), 0) << countdown;
+    env.pop_backtrack_point();
+    EXPECT_EQ(env.check(), 1) << countdown;
+  }
+}
+
 TEST(ShallowBacktracking, LabelsAreNamedInOrderAndPopsLeaveTheEngineAlone) {
   brox::Configuration cfg;
   cfg.shallow_incrementality = true;

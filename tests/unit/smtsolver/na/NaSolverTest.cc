@@ -86,12 +86,18 @@ TEST(NaSolver, BoundedRefinementGivesUpAtTheBound) {
     uint64_t rounds;
     int answer;
   } cases[] = {{2, 5, -1}, {4, 5, -1}, {4, 10, 1}};
+  // The atom asserted, then assumed: either way the bound gives unknown.
   for (const auto& c : cases) {
-    NaFixture f;
-    f.na->limit_refinement_rounds(c.rounds);
-    brox::TermManager* m = f.m;
-    f.env.assert_formula(m->make_equal(m->make_times(f.x, f.x), m->make_number(c.k)));
-    EXPECT_EQ(f.env.check(), c.answer) << c.k << " " << c.rounds;
+    for (const bool assumed : {false, true}) {
+      NaFixture f;
+      f.na->limit_refinement_rounds(c.rounds);
+      brox::TermManager* m = f.m;
+      const Term_* atom = m->make_equal(m->make_times(f.x, f.x), m->make_number(c.k));
+      if (!assumed) f.env.assert_formula(atom);
+      const int answer =
+          assumed ? f.env.check_with_assumptions({brox::TheoryLit(atom, false)}) : f.env.check();
+      EXPECT_EQ(answer, c.answer) << c.k << " " << c.rounds << " " << assumed;
+    }
   }
 }
 
