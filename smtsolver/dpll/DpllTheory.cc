@@ -37,7 +37,7 @@ bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
   if (theory_manager != nullptr) theory_manager->tell_atom(atom, var);
   if (preprocessor != nullptr && theory_manager != nullptr) {
     // A theory atom must keep its variable: the theories read its value.
-    const std::vector<bool>& pure = theory_manager->pure_boolean_flags();
+    const std::vector<uint8_t>& pure = theory_manager->pure_boolean_flags();
     set_frozen(var, static_cast<size_t>(var) < pure.size() && !pure[var]);
   }
   return true;
@@ -68,10 +68,11 @@ void DpllSolver::check_theory(bool approx) {
     theory_manager->count_idle_check();
     return;
   }
-  const std::vector<bool>& pure = theory_manager->pure_boolean_flags();
+  const std::vector<uint8_t>& pure = theory_manager->pure_boolean_flags();
+  const size_t flags = pure.size();
   for (uint64_t i = theory_head; i < trail.size(); ++i) {
     const int32_t v = lit_var(trail[i]);
-    if (static_cast<size_t>(v) < pure.size() && !pure[v]) theory_manager->do_assume(trail[i], true);
+    if (static_cast<size_t>(v) < flags && pure[v] == 0) theory_manager->do_assume(trail[i], true);
   }
   theory_head = trail.size();
   if (approx) {

@@ -19,7 +19,7 @@ GhostFilter::~GhostFilter() {
 bool GhostFilter::is_candidate(int32_t var) const {
   if (filter_all) return true;
   if (theory_manager == nullptr) return false;
-  const std::vector<bool>& pure = theory_manager->pure_boolean_flags();
+  const std::vector<uint8_t>& pure = theory_manager->pure_boolean_flags();
   return static_cast<size_t>(var) < pure.size() && !pure[var];
 }
 

@@ -188,7 +188,9 @@ class TheoryManager {
   uint64_t get_batch_limit() const { return batch_limit; }
   // Set for a variable whose atom no solver was told; the search does not
   // pass such literals (variables beyond the end are not the manager's).
-  const std::vector<bool>& pure_boolean_flags() const { return pure_boolean; }
+  // A byte a flag, not a bit: the search reads a flag for every literal
+  // it assigns.
+  const std::vector<uint8_t>& pure_boolean_flags() const { return pure_boolean; }
   size_t num_var_entries() const { return pure_boolean.size(); }
   // Bit i: solver i wants the assignments of var's atom.
   uint64_t get_atom_solvers(int32_t var) const { return atom_solvers[var]; }
@@ -254,7 +256,7 @@ class TheoryManager {
   // Shares bits between the floating-point and bit-vector solvers; null
   // unless both and the combination are enabled.
   FpBvDpllCombination* fp_bv_combination = nullptr;
-  std::vector<bool> pure_boolean;
+  std::vector<uint8_t> pure_boolean;
   // Set for good by the first theory atom, retracted or not.
   bool theory_atoms_told = false;
   // The checks left out before it, which every enabled solver counts.

@@ -41,17 +41,17 @@ Lit TheoryManager::to_dlit(TheoryLit t) const {
 void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   if (static_cast<size_t>(v) >= pure_boolean.size()) {
     const size_t n = std::max(pure_boolean.size() * 2, static_cast<size_t>(v) + 1);
-    pure_boolean.resize(n, true);
+    pure_boolean.resize(n, 1);
     atom_solvers.resize(n, 0);
   }
   const Symbol* s = atom != nullptr ? atom->get_symbol() : nullptr;
   if (atom == nullptr || s->get_arity() == 0 || atom->get_type() != manager->bool_type ||
       s == manager->true_symbol || s == manager->false_symbol || s == manager->and_symbol ||
       s == manager->or_symbol || s == manager->not_symbol || s == manager->iff_symbol) {
-    pure_boolean[v] = true;
+    pure_boolean[v] = 1;
     return;
   }
-  pure_boolean[v] = false;
+  pure_boolean[v] = 0;
   theory_atoms_told = true;
   // Taken as a free Boolean (or as uninterpreted terms by EUF), a
   // floating-point constraint could be answered wrongly.
