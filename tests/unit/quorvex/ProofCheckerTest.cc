@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineTestModels.h"
@@ -231,6 +232,35 @@ TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {
   EXPECT_EQ(count_of(script, "(check-sat-assuming"), 10u);
   if (have_z3()) {
     EXPECT_EQ(z3_answers(script), std::vector<std::string>(10, "unsat"));
+  }
+}
+
+// Two justice literals, so the property keeps a flag per condition: z is
+// stuck at 0 and never holds, o is stuck at 1. The simplifiers find the
+// flag of z constant; the certificate is checked with that flag set at each
+// position of the search, where the replacement does not hold, so the flags
+// must stay in the proved model.
+TEST(KLiveProofChecker, SimplifiedModelKeepsTheFairnessFlags) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned z = k->latch(), o = k->latch();
+  k->set_latch(z, z);
+  k->set_latch(o, 1, 1);
+  const unsigned lits[] = {z, o};
+  aiger_add_justice(k->a, 2, lits, nullptr);
+  const std::vector<std::pair<const char*, const char*>> options = {
+      {"-simpl", "1"}, {"-simpl", "2"}, {"-simpl", "3"}};
+  for (const auto& [name, value] : options) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    ProofCheckerHandle h;
+    ASSERT_EQ(quorvex_setopt(h.h, name, value), 0);
+    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
+    if (have_z3()) {
+      const std::vector<std::string> answers = z3_answers(h.dump());
+      ASSERT_FALSE(answers.empty());
+      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
+    }
   }
 }
 
