@@ -264,6 +264,32 @@ TEST(KLiveProofChecker, SimplifiedModelKeepsTheFairnessFlags) {
   }
 }
 
+// t toggles and both justice literals are t: the property is violated. The
+// certificate only says that t is low once both flags are set, which every
+// obligation of the chain up to that position accepts; the run that waits
+// there a step without the last condition must be checked too.
+TEST(KLiveProofChecker, RejectsAWaitAfterTheLastCondition) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned t = k->latch();
+  k->set_latch(t, Circuit::neg(t));
+  const unsigned lits[] = {t, t};
+  aiger_add_justice(k->a, 2, lits, nullptr);
+  auto m = k->load();
+  const Property::Fairness& f = *m->properties()[0].fairness();
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_TRUE(f[0].second && f[1].second);
+  const Prover::Rows inv{{neg(f[0].second), neg(f[1].second), neg(m->statevars()[0])}};
+  KLiveProofChecker checker(KLivenessCounter(), nullptr, nullptr);
+  Options o;
+  EXPECT_THROW(checker.check(o, *m, 0, inv), ProofChecker::invalid);
+  if (have_z3()) {
+    std::ostringstream script;
+    checker.dump_smt2(script, o, *m, 0, inv);
+    const std::vector<std::string> answers = z3_answers(script.str());
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "sat"), 1);
+  }
+}
+
 // Hand-made certificates with the bound 0: the count obligation then
 // demands that no state of inv[0][1] meets the fairness condition.
 TEST(KLiveProofChecker, CertificatesWithBoundZero) {
