@@ -392,6 +392,15 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
                head + fj + "X " + name(i, j + 1), show);
     }
     const literal last = kc.instantiate(model, i, n, inv);
+    // With several conditions the position after the last one is a state of
+    // its own (every flag set), which a step without the last condition
+    // must not leave: otherwise a run could loop through it unaccounted.
+    if (n > 1)
+      ob.prove(m.aig_and(m.aig_and(last, sc.step_rel), lnot(fair[n - 1])),
+               next(model, last, {}),
+               "checking " + name(i, n) + " & trans & !fair[" + std::to_string(n) + "] -> X " +
+                   name(i, n),
+               show);
     const literal a = m.aig_and(m.aig_and(last, sc.step_rel), fair[n - 1]);
     const std::string head =
         "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) + "] -> ";

@@ -66,7 +66,16 @@ SeqSimpl::SeqSimpl(const Options& o, Model* m)
       td_depth(-1),
       td_done(false),
       eq_invariant(m->aigmgr()->aig_true()),
-      simpl_invariant(m->aigmgr()->aig_true()) {}
+      simpl_invariant(m->aigmgr()->aig_true()) {
+  for (const Property& p : m->properties())
+    if (const Property::Fairness* f = p.fairness())
+      for (const auto& pair : *f)
+        if (pair.second) fairness_flags.insert(aig_var_index(pair.second));
+}
+
+bool SeqSimpl::is_fairness_flag(literal latch) const {
+  return fairness_flags.count(aig_var_index(latch)) != 0;
+}
 
 literal SeqSimpl::import(Model& src, literal l) {
   return model->aigmgr()->import(l, src.aigmgr());
@@ -125,6 +134,7 @@ bool SeqSimpl::do_simpl_tsim(Model& src, Model& dst, int* depth) {
   int consts = 0, eqs = 0;
   const std::vector<literal>& sv = src.statevars();
   for (size_t i = 0; i < sv.size(); ++i) {
+    if (is_fairness_flag(sv[i])) continue;
     if (const literal c = tsim.is_const(sv[i])) {
       subst[sv[i]] = c;
       ++consts;
@@ -133,7 +143,7 @@ bool SeqSimpl::do_simpl_tsim(Model& src, Model& dst, int* depth) {
     }
     if (bits[i].empty() || i == 0) continue;
     for (size_t j = 0; j < i; ++j) {
-      if (bits[j].empty() || bits[j] != bits[i]) continue;
+      if (bits[j].empty() || bits[j] != bits[i] || is_fairness_flag(sv[j])) continue;
       subst[sv[i]] = sv[j];
       ++eqs;
       changed = true;
@@ -173,6 +183,7 @@ bool SeqSimpl::merge_equivalent_latches(Model* src, Model* dst) {
   AigMap subst;
   std::unordered_map<literal, literal> by_next;
   for (literal d : src->statevars()) {
+    if (is_fairness_flag(d)) continue;
     const literal e = src->init_value(d), n = src->next_value(d);
     if (e == am.aig_true() && n == am.aig_true()) {
       subst[d] = am.aig_true();
@@ -221,7 +232,9 @@ bool SeqSimpl::do_simpl_vaneijk(Model& src, Model& dst) {
   AigMap repr;
   for (literal l : sv) {
     const literal init = d.init_value(l);
-    if (init == dm.aig_true())
+    if (is_fairness_flag(l))
+      repr[l] = l;
+    else if (init == dm.aig_true())
       ones.push_back(l);
     else if (init == dm.aig_false())
       zeros.push_back(l);

@@ -7,6 +7,7 @@
 #define QUORVEX_SEQSIMPL_H
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "quorvex/AigManager.h"
@@ -51,6 +52,11 @@ class SeqSimpl {
   // src's manager and imported into the original's, to the invariants.
   literal equivalences(Model& src, const AigMap& subst);
   literal import(Model& src, literal l);
+  // The flags of the liveness properties' fairness conditions: a k-liveness
+  // certificate is checked with them set to each position of the search for
+  // the conditions, so a replacement recorded for their actual values would
+  // not hold there. They are never replaced nor stand for another latch.
+  bool is_fairness_flag(literal latch) const;
 
   Options opts;
   Model* model;
@@ -64,6 +70,7 @@ class SeqSimpl {
   bool td_done;
   literal eq_invariant;
   literal simpl_invariant;
+  std::unordered_set<int32_t> fairness_flags;
 };
 
 }  // namespace quorvex

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineTestModels.h"
@@ -231,6 +232,61 @@ TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {
   EXPECT_EQ(count_of(script, "(check-sat-assuming"), 10u);
   if (have_z3()) {
     EXPECT_EQ(z3_answers(script), std::vector<std::string>(10, "unsat"));
+  }
+}
+
+// Two justice literals, so the property keeps a flag per condition: z is
+// stuck at 0 and never holds, o is stuck at 1. The simplifiers find the
+// flag of z constant; the certificate is checked with that flag set at each
+// position of the search, where the replacement does not hold, so the flags
+// must stay in the proved model.
+TEST(KLiveProofChecker, SimplifiedModelKeepsTheFairnessFlags) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned z = k->latch(), o = k->latch();
+  k->set_latch(z, z);
+  k->set_latch(o, 1, 1);
+  const unsigned lits[] = {z, o};
+  aiger_add_justice(k->a, 2, lits, nullptr);
+  const std::vector<std::pair<const char*, const char*>> options = {
+      {"-simpl", "1"}, {"-simpl", "2"}, {"-simpl", "3"}};
+  for (const auto& [name, value] : options) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    ProofCheckerHandle h;
+    ASSERT_EQ(quorvex_setopt(h.h, name, value), 0);
+    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
+    if (have_z3()) {
+      const std::vector<std::string> answers = z3_answers(h.dump());
+      ASSERT_FALSE(answers.empty());
+      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
+    }
+  }
+}
+
+// t toggles and both justice literals are t: the property is violated. The
+// certificate only says that t is low once both flags are set, which every
+// obligation of the chain up to that position accepts; the run that waits
+// there a step without the last condition must be checked too.
+TEST(KLiveProofChecker, RejectsAWaitAfterTheLastCondition) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned t = k->latch();
+  k->set_latch(t, Circuit::neg(t));
+  const unsigned lits[] = {t, t};
+  aiger_add_justice(k->a, 2, lits, nullptr);
+  auto m = k->load();
+  const Property::Fairness& f = *m->properties()[0].fairness();
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_TRUE(f[0].second && f[1].second);
+  const Prover::Rows inv{{neg(f[0].second), neg(f[1].second), neg(m->statevars()[0])}};
+  KLiveProofChecker checker(KLivenessCounter(), nullptr, nullptr);
+  Options o;
+  EXPECT_THROW(checker.check(o, *m, 0, inv), ProofChecker::invalid);
+  if (have_z3()) {
+    std::ostringstream script;
+    checker.dump_smt2(script, o, *m, 0, inv);
+    const std::vector<std::string> answers = z3_answers(script.str());
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "sat"), 1);
   }
 }
 
