@@ -631,8 +631,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const brox_term prop = brox_make_not(
-      env, live ? signal : e.lit(a->bad.empty() ? a->outputs[0].lit : a->bad[0].lit));
+  const brox_term prop =
+      brox_make_not(env, live ? signal : e.lit(a->bad.empty() ? a->outputs[0].lit : a->bad[0].lit));
   for (size_t i = 0; i < e.cur.size(); ++i) {
     if (brox_ic3_add_state_var(h, e.cur[i], e.next[i]) != 0) {
       return fail(brox_ic3_last_error_message(h));
