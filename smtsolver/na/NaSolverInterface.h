@@ -134,6 +134,10 @@ class NaSolverInterface : public TheorySolver {
   void extract_bounds(TheoryLit lit);
 
   bool is_conflict(const Term_* product);
+  // Whether the product's model value is not its factors' (`unknown` when
+  // a value is missing).
+  bool is_inexact(const Term_* product, bool unknown);
+  void add_nested_conflicts(hsh::HashSet<const Term_*>& conflicts);
   bool add_lemmas(int stage, hsh::HashSet<const Term_*>& conflicts);
   bool check_sat();
 
