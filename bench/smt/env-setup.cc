@@ -1,9 +1,10 @@
 // The cost of setting up solver environments through the flat interfaces,
 // in microseconds per item. Benchmark tooling.
 //
-//   env-setup [N]
+//   env-setup [N] [PHASE]
 //
-// Each phase runs N times (default 2000) and prints its mean:
+// Each phase (only PHASE when given) runs N times (default 2000) and prints
+// its mean:
 //   config  a configuration made and destroyed;
 //   env     a configuration and an environment with its own term manager;
 //   shared  an environment sharing one term manager (as the IC3 engine's
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "ic3smt/ic3smt.h"
@@ -29,7 +31,10 @@ const char* const kCounter =
     "(define-fun t () Bool (! (= x.n (ite (< x 3) (+ x 1) 0)) :trans true))\n"
     "(define-fun p () Bool (! (<= x 3) :invar-property 0))\n";
 
+const char* only = nullptr;
+
 void phase(const char* name, int n, const std::function<void()>& step) {
+  if (only != nullptr && std::strcmp(only, name) != 0) return;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < n; ++i) step();
   const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
@@ -46,6 +51,7 @@ void phase(const char* name, int n, const std::function<void()>& step) {
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 2000;
   if (n <= 0) fail("reading N");
+  if (argc > 2) only = argv[2];
   phase("config", n, [] { brox_destroy_config(brox_create_config()); });
   phase("env", n, [] {
     brox_config cfg = brox_create_config();
