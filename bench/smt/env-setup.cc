@@ -1,5 +1,5 @@
 // The cost of setting up solver environments through the flat interfaces,
-// in microseconds per item. Benchmark tooling.
+// in CPU microseconds per item. Benchmark tooling.
 //
 //   env-setup [N] [PHASE]
 //
@@ -14,10 +14,10 @@
 //           IC3 engine, a two-state counter read and proved safe.
 // A contract check makes several rounds of the last kind, so what is built
 // once per round rather than once per process shows here.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "ic3smt/ic3smt.h"
@@ -35,10 +35,10 @@ const char* only = nullptr;
 
 void phase(const char* name, int n, const std::function<void()>& step) {
   if (only != nullptr && std::strcmp(only, name) != 0) return;
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   for (int i = 0; i < n; ++i) step();
-  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-  std::printf("%-7s %10.1f us\n", name, spent.count() / n);
+  const double spent = 1e6 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  std::printf("%-7s %10.1f us\n", name, spent / n);
 }
 
 [[noreturn]] void fail(const char* what) {
