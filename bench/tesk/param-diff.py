@@ -13,7 +13,7 @@ their disjunction equivalent to the assumption).
 
 Not part of the test suite (needs python3-z3):
 
-    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED]]
+    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE]]]
 """
 import os
 import random
@@ -30,14 +30,15 @@ from paramchain import chain
 NAMES = ["n", "m", "k"]
 
 
-def random_assumption(rng, params):
+def random_assumption(rng, params, size=0):
+    """Ranges of up to 4 + SIZE values, the chain up to 5 + 2 SIZE long."""
     parts = []
     for p in params:
-        lo = rng.randint(1, 2)
-        parts.append(f"{p} >= {lo} & {p} <= {lo + rng.randint(1, 3)}")
+        lo = rng.randint(1, 2 + size)
+        parts.append(f"{p} >= {lo} & {p} <= {lo + rng.randint(1, 3 + size)}")
     if len(params) > 1 and rng.random() < 0.7:
         a, b = rng.sample(params, 2)
-        parts.append(rng.choice([f"{a} != {b}", f"{a} + {b} <= 6", f"{a} <= {b}"]))
+        parts.append(rng.choice([f"{a} != {b}", f"{a} + {b} <= {6 + size}", f"{a} <= {b}"]))
     return " & ".join(parts)
 
 
@@ -139,9 +140,9 @@ def valid(s, f):
     return solver.check() == z3.unsat
 
 
-def one_case(tesk, rng, index):
+def one_case(tesk, rng, index, size=0):
     params = NAMES[: rng.randint(1, 3)]
-    assumption = random_assumption(rng, params)
+    assumption = random_assumption(rng, params, size)
     negate = rng.random() < 0.5
     work = tempfile.mkdtemp(prefix="param-diff-")
     try:
@@ -191,7 +192,8 @@ def main():
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
-    results = [one_case(tesk, rng, i) for i in range(count)]
+    size = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    results = [one_case(tesk, rng, i, size) for i in range(count)]
     print(f"{sum(results)}/{count} cases agree")
     return 0 if all(results) else 1
 
