@@ -20,6 +20,12 @@ Modes:
   integer  the range ports integers: IC3 is the reference and must decide
            every obligation; auto must agree, bounded model checking as
            above.
+  hybrid   full LTL in hybrid time, no oracle: the default engine is the
+           reference (it must decide every obligation), bdd, ic3, auto and
+           bmc must agree with it.
+
+With --async the refinements are asynchronous and only the engines are
+compared (the components stutter, which the z3 lassos do not model).
 
 Every obligation of every composite is also asked of z3 on lassos of a few
 states: one a lasso satisfies must be NOT OK in every engine. Every
@@ -28,7 +34,8 @@ counterexample of every engine is replayed through z3 on its obligation.
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer] [--depth D]
-                            [--count N] [--seed S] [--size Z] [--keep DIR]
+                            [--count N] [--seed S] [--size Z] [--async]
+                            [--keep DIR]
 """
 import argparse
 import collections
@@ -76,13 +83,13 @@ class Node:
         for child in self.children:
             yield from child.all()
 
-    def text(self, mode):
+    def text(self, mode, asynchronous=False):
         a, g = self.contract
         kyv = f"COMPONENT {self.type}\n  INTERFACE\n" + ed.interface(
             [(p, ed.port_type(k, mode)) for p, k in PORTS.items()], INPUTS)
         kyv += f"    CONTRACT k\n      assume: {ed.text(a)};\n      guarantee: {ed.text(g)};\n"
         if self.children:
-            kyv += "  REFINEMENT\n"
+            kyv += "  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n"
             kyv += "".join(f"    SUB c{m} : {c.type};\n" for m, c in enumerate(self.children))
             for m, sources in enumerate(self.sources):
                 kyv += "".join(f"    CONNECTION c{m}.{port} := {source};\n"
@@ -154,7 +161,8 @@ def run_engines(tesk, work, domain, engines):
         if os.path.exists(out):
             os.remove(out)
         bound = f" -k {ed.BOUND}" if engine == "bmc" else ""
-        script += (f"tesk_check_refinement -i s.kyv -a {engine}{bound} -f xml_no_text"
+        algorithm = "" if engine == "default" else f" -a {engine}"
+        script += (f"tesk_check_refinement -i s.kyv{algorithm}{bound} -f xml_no_text"
                    f" -o r-{engine}.xml\nreset\n")
     try:
         run = ed.run_script(tesk, work, domain, "s.cmd", script)
@@ -187,7 +195,9 @@ def with_signals(signals, action):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer"])
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "domains", "integer", "hybrid"])
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--depth", type=int, default=3)
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
@@ -212,13 +222,17 @@ def main():
             gen = ed.Generator(rng, "domains" if args.mode == "domains" else args.mode,
                                False, args.size)
             root = Node(rng, gen, "", args.depth, args.mode)
-            kyv = "".join(node.text(args.mode) for node in root.all())
+            kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             problems = []
             reference_engine = "ic3" if integer else "bdd"
             engines = ["ic3", "bmc", "auto"] if integer else ["bdd", "ic3", "bmc", "auto"]
-            runs = {"discrete": run_engines(tesk, work, "discrete", engines)}
+            first = "discrete"
+            if args.mode == "hybrid":
+                reference_engine, first = "default", "hybrid"
+                engines = ["default"] + engines
+            runs = {first: run_engines(tesk, work, first, engines)}
             if args.mode == "domains":
                 runs["hybrid"] = run_engines(tesk, work, "hybrid", ["bdd", "ic3", "bmc", "auto"])
                 runs["timed"] = run_engines(tesk, work, "timed", ["ic3", "bmc", "auto"])
@@ -226,15 +240,15 @@ def main():
                 if isinstance(found, str):
                     problems.append(found)
                     del runs[domain]
-            if "discrete" in runs:
-                reference = runs["discrete"][reference_engine][0]
+            if first in runs:
+                reference = runs[first][reference_engine][0]
                 for key, got in reference.items():
                     tally[got] += 1
-                    if integer and got not in ("OK", "NOT_OK"):
-                        problems.append(f"discrete ic3 {key}: {got}")
+                    if (integer or args.mode == "hybrid") and got not in ("OK", "NOT_OK"):
+                        problems.append(f"reference {reference_engine} {key}: {got}")
                 for domain, found in runs.items():
                     for engine, (verdicts, _) in found.items():
-                        if (domain, engine) == ("discrete", reference_engine):
+                        if (domain, engine) == (first, reference_engine):
                             continue
                         if set(verdicts) != set(reference):
                             problems.append(f"{domain} {engine}: checks {sorted(set(verdicts) ^ set(reference))} differ")
@@ -244,7 +258,7 @@ def main():
                                 problems.append(f"{domain} {engine} {key}: {got}, reference {want}")
                 # z3 on each composite's obligations, and the traces replayed.
                 for node in root.all():
-                    if not node.children:
+                    if not node.children or args.asynchronous or args.mode == "hybrid":
                         continue
                     obligations, signals = node.obligations()
                     keys = list(obligations)
