@@ -149,12 +149,22 @@ def one_case(tesk, rng, index, size=0):
         with open(os.path.join(work, "chain.kyv"), "w") as f:
             f.write(chain(params, assumption, negate))
         checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
-        m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', checked.stdout)
+        env = {}
+        a = parse(assumption, env)
+        if valid(None, z3.Not(a)):
+            # No configuration at all: the check refuses the specification.
+            ok = "unable to find assignments that satisfy" in checked.stderr
+            print(f"case {index}: {assumption} unsatisfiable, "
+                  f"{'refused' if ok else 'NOT REFUSED'}")
+            return ok
+        m_ok = re.search(r'implementation of "pass"\.\.\. (?:Warning: .*\n)?\[(OK|NOT OK)\]',
+                         checked.stdout + checked.stderr)
         if m_ok is None:
             print(f"case {index}: no verdict\n{checked.stdout}{checked.stderr}")
             return False
-        env = {}
-        a = parse(assumption, env)
+        # Stopped undecided (the assignments bound cut the candidates short):
+        # the regions are only what was shown, and need not cover the assumption.
+        undecided = "cannot progress" in checked.stderr
         if m_ok.group(1) == "OK":
             good, bad = a, z3.BoolVal(False)
         else:
@@ -162,7 +172,8 @@ def one_case(tesk, rng, index, size=0):
                                    checked.stdout).group(1), env)
             bad = parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
                                   checked.stdout).group(1), env)
-        ok = valid(None, z3.Not(z3.And(good, bad))) and valid(None, z3.Or(good, bad) == a)
+        ok = valid(None, z3.Not(z3.And(good, bad))) and valid(
+            None, z3.Implies(z3.Or(good, bad), a) if undecided else z3.Or(good, bad) == a)
         if not ok:
             print(f"case {index}: the regions do not partition {assumption}")
         run(tesk, work, "tesk_instantiate_automatically_arch -i chain.kyv")
@@ -172,14 +183,17 @@ def one_case(tesk, rng, index, size=0):
                 values = dict(re.findall(r"([A-Za-z_]\w*) = (-?\d+)", f.read()))
             point = z3.And([env.setdefault(p, z3.Int(p)) == int(v) for p, v in values.items()])
             inside = valid(None, z3.Implies(point, good))
+            refuted = valid(None, z3.Implies(point, bad))
             plain = run(tesk, work, f"tesk_check_refinement -i instantiated_{number}.kyv")
             holds = "Summary: everything is OK." in plain.stdout
-            if inside != holds:
+            if (inside and not holds) or (refuted and holds) or (
+                    not undecided and inside != holds):
                 print(f"case {index}: {values} inside={inside} but the check says {holds}")
                 ok = False
             number += 1
         print(f"case {index}: {assumption} ({'!' if negate else ''}chain): {number} "
-              f"configurations, {'agree' if ok else 'DISAGREE'}")
+              f"configurations,{' undecided,' if undecided else ''} "
+              f"{'agree' if ok else 'DISAGREE'}")
         return ok
     finally:
         shutil.rmtree(work)
