@@ -11,6 +11,17 @@ inside the printed valid region exactly when its check is OK, and that the
 two regions partition the assumption (their conjunction unsatisfiable,
 their disjunction equivalent to the assumption).
 
+A check that stops undecided (more configurations than the assignments
+bound of 256, so a counterexample can fall outside the candidates) shows
+only what it proved: its regions must be disjoint and inside the
+assumption, a configuration in the valid one must hold and one in the
+failing one must fail. An unsatisfiable assumption must be refused.
+
+SIZE (0 by default) widens the parameter ranges. Size 6, seed 40005, 20
+cases: one case stopped undecided and printed the whole assumption as its
+valid region, refuted configurations in it; after the fix 0 disagreements
+there, and in 60 cases of size 5 (seed 40100) and 40 of size 3 (40001).
+
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE]]]
