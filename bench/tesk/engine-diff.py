@@ -81,7 +81,14 @@ Not part of the test suite (a few seeds run as a ctest):
                                            hybrid|hybrid-integer|continuous|timed]
                               [--count N]
                               [--seed S] [--async] [--wide] [--corebatch COREBATCH]
-                              [--keep DIR]
+                              [--size Z] [--keep DIR]
+
+--size Z nests every formula Z levels deeper, allows Z more validation
+properties, widens the range ports to 0..3+2Z and the words to 3+min(Z,3)
+bits, and (Z >= 1) gives a and b a further unconnected output each, a's
+read by a new system output y2. Size 0 generates what earlier runs did.
+At size 2 the BDD engine can take minutes on a specification IC3 decides in
+under a second (its tableau over the deeper formulas).
 """
 import argparse
 import collections
