@@ -22,7 +22,9 @@ Seeds 1, 2 (with bmc) and 3, 25, 60 and 80 specifications: 0 disagreements
 in 330 checks; before elapses and discrete steps were encoded for integer
 ports, 3, 1 and 1 specifications disagreed (four of them OK where the
 default engine refutes). Seeds 4 to 8, 200 specifications each (7 and 8
-with bmc): 0 disagreements in 2,000 checks.
+with bmc): 0 disagreements in 2,000 checks. Depths 6 to 8, 1,300
+specifications (seeds 40002, 40006; with bmc 40003, 40007, 44400): 0
+disagreements in 2,599 checks.
 """
 import os
 import random

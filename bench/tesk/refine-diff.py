@@ -33,7 +33,9 @@ Not part of the test suite. Needs python3-z3 (run with the system python):
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]
 
 A size above 0 lets each formula have up to 2 + size atoms, propositions
-size levels deeper; the bound grows with it.
+size levels deeper; the bound grows with it. Size 2, 1,200 specifications
+(discrete, seeds 40000 and 44300; hybrid, 40001) and size 3, 160 (seeds
+40004, 40005): 0 disagreements.
 """
 import itertools
 import os
