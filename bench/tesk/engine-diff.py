@@ -81,7 +81,14 @@ Not part of the test suite (a few seeds run as a ctest):
                                            hybrid|hybrid-integer|continuous|timed]
                               [--count N]
                               [--seed S] [--async] [--wide] [--corebatch COREBATCH]
-                              [--keep DIR]
+                              [--size Z] [--keep DIR]
+
+--size Z nests every formula Z levels deeper, allows Z more validation
+properties, widens the range ports to 0..3+2Z and the words to 3+min(Z,3)
+bits, and (Z >= 1) gives a and b a further unconnected output each, a's
+read by a new system output y2. Size 0 generates what earlier runs did.
+At size 2 the BDD engine can take minutes on a specification IC3 decides in
+under a second (its tableau over the deeper formulas).
 """
 import argparse
 import collections
@@ -98,8 +105,10 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 BOUND = 12
-# The width of the word ports of mode word.
+# The width of the word ports of mode word, and the largest value of a
+# range port (both grow with --size).
 WIDTH = 3
+TOP = 3
 # The longest lasso the z3 oracle tries.
 LONGEST = 4
 
@@ -199,10 +208,12 @@ def past_depth(f):
 
 
 class Generator:
-    def __init__(self, rng, mode, wide=False):
+    def __init__(self, rng, mode, wide=False, size=0):
         self.rng = rng
         self.mode = mode
         self.wide = wide
+        # How much deeper the formulas nest than at size 0.
+        self.size = size
         # Whether formulas may look at single steps (then, previously, next).
         # (the BDD engine refuses integer predicates over two steps).
         self.steps = not mode.endswith("domains") and mode not in ("timed", "hybrid-integer")
@@ -213,7 +224,7 @@ class Generator:
 
     def num(self, n):
         """The number N where range ports are compared or computed with."""
-        return ("word", n % 8) if self.mode == "word" else ("num", n)
+        return ("word", n % (1 << WIDTH)) if self.mode == "word" else ("num", n)
 
     def term(self, name, others, depth):
         """A numeric term over the range port NAME (and OTHERS)."""
@@ -221,7 +232,7 @@ class Generator:
         if depth == 0 or rng.random() < 0.4:
             pick = rng.random()
             if pick < 0.25:
-                return self.num(rng.randint(0, 3))
+                return self.num(rng.randint(0, TOP))
             var = ("var", name if pick < 0.65 or not others else rng.choice(others))
             # The hybrid translation turns the conditions of min, max and ?:
             # into state predicates: over continuous ports they must not
@@ -254,7 +265,7 @@ class Generator:
             if kind == "range":
                 others = [p for p in sorted(ports) if ports[p] == "range" and p != name]
                 return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]),
-                        self.term(name, others, 2), self.num(rng.randint(-1, 4)))
+                        self.term(name, others, 2 + self.size), self.num(rng.randint(-1, TOP + 1)))
             if kind == "bool" and self.steps:
                 return ("next", ("var", name))
         if kind == "bool":
@@ -267,13 +278,13 @@ class Generator:
             other = ("var", rng.choice(others))
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
-            return ("cmp", op, ("add", ("var", name), other), self.num(rng.randint(1, 5)))
+            return ("cmp", op, ("add", ("var", name), other), self.num(rng.randint(1, TOP + 2)))
         if self.mode == "continuous" and not plain and rng.random() < 0.3:
             # How fast the port changes while time passes.
             return ("cmp", op, ("der", ("var", name)), ("num", rng.randint(-1, 2)))
         if unbounded(self.mode) and rng.random() < 0.3:
-            return ("cmp", op, ("var", name), ("num", rng.randint(-2, 6)))
-        return ("cmp", op, ("var", name), self.num(rng.randint(0, 3)))
+            return ("cmp", op, ("var", name), ("num", rng.randint(-2, TOP + 3)))
+        return ("cmp", op, ("var", name), self.num(rng.randint(0, TOP)))
 
     def formula(self, ports, depth):
         rng = self.rng
@@ -298,8 +309,8 @@ class Generator:
                 self.formula(ports, depth - 1))
 
     def contract(self, ports, inputs):
-        assume = ("true",) if self.rng.random() < 0.3 else self.formula(inputs, 2)
-        return assume, self.formula(ports, 3)
+        assume = ("true",) if self.rng.random() < 0.3 else self.formula(inputs, 2 + self.size)
+        return assume, self.formula(ports, 3 + self.size)
 
 
 def unbounded(mode):
@@ -318,7 +329,7 @@ def port_type(kind, mode):
         return "continuous"
     if mode == "word":
         return f"unsigned word[{WIDTH}]"
-    return "integer" if unbounded(mode) else "0..3"
+    return "integer" if unbounded(mode) else f"0..{TOP}"
 
 
 def interface(ports, inputs):
@@ -326,11 +337,11 @@ def interface(ports, inputs):
                    for p, t in ports)
 
 
-def random_spec(rng, mode, asynchronous=False, wide=False):
+def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
     """The kyv text, what each validation property's witness satisfies, by
     its name and verdict, for each refinement obligation its formula over
     the system's signals, and the questions of the consistency check."""
-    gen = Generator(rng, mode, wide)
+    gen = Generator(rng, mode, wide, size)
     sys_in = {"x0": "bool", "x1": "enum"}
     c = gen.contract(SYSTEM, sys_in)
     c2 = gen.contract(SYSTEM, sys_in)
@@ -340,7 +351,7 @@ def random_spec(rng, mode, asynchronous=False, wide=False):
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
     props = {}
-    for n in range(rng.randint(2, 4)):
+    for n in range(rng.randint(2, 4 + size)):
         kind = rng.choice(["CONSISTENCY", "POSSIBILITY", "ENTAILMENT"])
         chosen = rng.sample(premises, rng.randint(1, 3))
         names = ", ".join(chosen)
@@ -349,7 +360,7 @@ def random_spec(rng, mode, asynchronous=False, wide=False):
             declared += f"    CONSISTENCY NAME v{n} := {names};\n"
         else:
             word = "GIVEN" if kind == "POSSIBILITY" else "BY"
-            formula = gen.formula(SYSTEM, 2)
+            formula = gen.formula(SYSTEM, 2 + size)
             declared += f"    {kind} NAME v{n} := {text(formula)} {word} {names};\n"
         props[f"v{n}"] = (kind, formula, chosen)
     def compose(weakened=frozenset()):
@@ -367,7 +378,9 @@ def random_spec(rng, mode, asynchronous=False, wide=False):
         kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
                 "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
                 "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
-                f"    CONNECTION y1 := {y1};\n    CONTRACT c REFINEDBY a.k, b.k;\n")
+                f"    CONNECTION y1 := {y1};\n" +
+                ("    CONNECTION y2 := a.q;\n" if "y2" in SYSTEM else "") +
+                "    CONTRACT c REFINEDBY a.k, b.k;\n")
         kyv += declared
         for name, sub, ports, inputs in (("TA", "a", TA, ("i", "j")), ("TB", "b", TB, ("i",))):
             kyv += f"COMPONENT {name}\n  INTERFACE\n"
@@ -378,9 +391,9 @@ def random_spec(rng, mode, asynchronous=False, wide=False):
 
     kyv = compose()
     # In system signals: a.i := x0, a.j := x1, b.i := a.o, y0 := b.o.
-    names = {"system": {"y0": "b.o", "y1": y1},
-             "a": {"i": "x0", "j": "x1", "o": "a.o"},
-             "b": {"i": "a.o", "o": "b.o", "p": "b.p"}}
+    names = {"system": {"y0": "b.o", "y1": y1, "y2": "a.q"},
+             "a": {"i": "x0", "j": "x1", "o": "a.o", "q": "a.q"},
+             "b": {"i": "a.o", "o": "b.o", "p": "b.p", "w": "b.w"}}
     A, G = (subst(f, names["system"]) for f in c)
     assumption = {i: subst(subs[i][0], names[i]) for i in subs}
     norm = {i: ("imp", assumption[i], subst(subs[i][1], names[i])) for i in subs}
@@ -432,7 +445,7 @@ class Lasso:
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
                 elif kind == "range" and not unbounded(mode) and mode != "word":
-                    self.lines.append(f"(assert (and (>= {var} 0) (<= {var} 3)))")
+                    self.lines.append(f"(assert (and (>= {var} 0) (<= {var} {TOP})))")
         self.word = mode == "word"
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
@@ -1151,6 +1164,21 @@ def report(problems, n, args, kyv):
     sys.stdout.flush()
 
 
+def grow(size):
+    """Set the generator's sizes for --size SIZE (0 leaves them)."""
+    global WIDTH, TOP
+    if size <= 0:
+        return
+    WIDTH = 3 + min(size, 3)
+    TOP = 3 + 2 * size
+    # An unconnected output on a and b each, a's read by a new system output.
+    SYSTEM["y2"] = "range"
+    TA["q"] = "range"
+    TB["w"] = "bool"
+    SIGNALS["a.q"] = "range"
+    SIGNALS["b.w"] = "bool"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
@@ -1167,8 +1195,13 @@ def main():
     parser.add_argument("--wide", action="store_true",
                         help="also xor, <->, never, next, rise, fall, change, terms with"
                         " -, *, min, max, abs and ?:, and bounded temporal operators")
+    parser.add_argument("--size", type=int, default=0,
+                        help="larger specifications: formulas SIZE levels deeper, more"
+                        " validation properties, wider ranges and words, and (from 1 on)"
+                        " a further port on each subcomponent, one of them a system output")
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
+    grow(args.size)
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 is not installed: skipped")
@@ -1181,7 +1214,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, questions, compose = random_spec(
-                rng, args.mode, args.asynchronous, args.wide)
+                rng, args.mode, args.asynchronous, args.wide, args.size)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)

@@ -14,13 +14,17 @@ prove and must refute what both refute.
 
 Not part of the test suite:
 
-    bench/tesk/hybrid-bdd-diff.py build/release/tesk [count] [seed] [bmc]
+    bench/tesk/hybrid-bdd-diff.py build/release/tesk [count] [seed] [bmc|-] [depth]
+
+The contract formulas nest up to depth operators (3 by default).
 
 Seeds 1, 2 (with bmc) and 3, 25, 60 and 80 specifications: 0 disagreements
 in 330 checks; before elapses and discrete steps were encoded for integer
 ports, 3, 1 and 1 specifications disagreed (four of them OK where the
 default engine refutes). Seeds 4 to 8, 200 specifications each (7 and 8
-with bmc): 0 disagreements in 2,000 checks.
+with bmc): 0 disagreements in 2,000 checks. Depths 6 to 8, 1,300
+specifications (seeds 40002, 40006; with bmc 40003, 40007, 44400): 0
+disagreements in 2,599 checks.
 """
 import os
 import random
@@ -86,12 +90,14 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     with_bmc = len(sys.argv) > 4 and sys.argv[4] == "bmc"
+    depth = int(sys.argv[5]) if len(sys.argv) > 5 else 3
     rng = random.Random(seed)
     disagreements = 0
     compared = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(count):
-            spec = SPEC.format(assume=formula(rng, "x", 3), guarantee=formula(rng, "y", 3))
+            spec = SPEC.format(assume=formula(rng, "x", depth),
+                               guarantee=formula(rng, "y", depth))
             with open(os.path.join(work, "spec.kyv"), "w") as f:
                 f.write(spec)
             default = verdicts(tesk, work, "")

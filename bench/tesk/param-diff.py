@@ -11,9 +11,20 @@ inside the printed valid region exactly when its check is OK, and that the
 two regions partition the assumption (their conjunction unsatisfiable,
 their disjunction equivalent to the assumption).
 
+A check that stops undecided (more configurations than the assignments
+bound of 256, so a counterexample can fall outside the candidates) shows
+only what it proved: its regions must be disjoint and inside the
+assumption, a configuration in the valid one must hold and one in the
+failing one must fail. An unsatisfiable assumption must be refused.
+
+SIZE (0 by default) widens the parameter ranges. Size 6, seed 40005, 20
+cases: one case stopped undecided and printed the whole assumption as its
+valid region, refuted configurations in it; after the fix 0 disagreements
+there, and in 60 cases of size 5 (seed 40100) and 40 of size 3 (40001).
+
 Not part of the test suite (needs python3-z3):
 
-    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED]]
+    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE]]]
 """
 import os
 import random
@@ -30,14 +41,15 @@ from paramchain import chain
 NAMES = ["n", "m", "k"]
 
 
-def random_assumption(rng, params):
+def random_assumption(rng, params, size=0):
+    """Ranges of up to 4 + SIZE values, the chain up to 5 + 2 SIZE long."""
     parts = []
     for p in params:
-        lo = rng.randint(1, 2)
-        parts.append(f"{p} >= {lo} & {p} <= {lo + rng.randint(1, 3)}")
+        lo = rng.randint(1, 2 + size)
+        parts.append(f"{p} >= {lo} & {p} <= {lo + rng.randint(1, 3 + size)}")
     if len(params) > 1 and rng.random() < 0.7:
         a, b = rng.sample(params, 2)
-        parts.append(rng.choice([f"{a} != {b}", f"{a} + {b} <= 6", f"{a} <= {b}"]))
+        parts.append(rng.choice([f"{a} != {b}", f"{a} + {b} <= {6 + size}", f"{a} <= {b}"]))
     return " & ".join(parts)
 
 
@@ -139,21 +151,31 @@ def valid(s, f):
     return solver.check() == z3.unsat
 
 
-def one_case(tesk, rng, index):
+def one_case(tesk, rng, index, size=0):
     params = NAMES[: rng.randint(1, 3)]
-    assumption = random_assumption(rng, params)
+    assumption = random_assumption(rng, params, size)
     negate = rng.random() < 0.5
     work = tempfile.mkdtemp(prefix="param-diff-")
     try:
         with open(os.path.join(work, "chain.kyv"), "w") as f:
             f.write(chain(params, assumption, negate))
         checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
-        m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', checked.stdout)
+        env = {}
+        a = parse(assumption, env)
+        if valid(None, z3.Not(a)):
+            # No configuration at all: the check refuses the specification.
+            ok = "unable to find assignments that satisfy" in checked.stderr
+            print(f"case {index}: {assumption} unsatisfiable, "
+                  f"{'refused' if ok else 'NOT REFUSED'}")
+            return ok
+        m_ok = re.search(r'implementation of "pass"\.\.\. (?:Warning: .*\n)?\[(OK|NOT OK)\]',
+                         checked.stdout + checked.stderr)
         if m_ok is None:
             print(f"case {index}: no verdict\n{checked.stdout}{checked.stderr}")
             return False
-        env = {}
-        a = parse(assumption, env)
+        # Stopped undecided (the assignments bound cut the candidates short):
+        # the regions are only what was shown, and need not cover the assumption.
+        undecided = "cannot progress" in checked.stderr
         if m_ok.group(1) == "OK":
             good, bad = a, z3.BoolVal(False)
         else:
@@ -161,7 +183,8 @@ def one_case(tesk, rng, index):
                                    checked.stdout).group(1), env)
             bad = parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
                                   checked.stdout).group(1), env)
-        ok = valid(None, z3.Not(z3.And(good, bad))) and valid(None, z3.Or(good, bad) == a)
+        ok = valid(None, z3.Not(z3.And(good, bad))) and valid(
+            None, z3.Implies(z3.Or(good, bad), a) if undecided else z3.Or(good, bad) == a)
         if not ok:
             print(f"case {index}: the regions do not partition {assumption}")
         run(tesk, work, "tesk_instantiate_automatically_arch -i chain.kyv")
@@ -171,14 +194,17 @@ def one_case(tesk, rng, index):
                 values = dict(re.findall(r"([A-Za-z_]\w*) = (-?\d+)", f.read()))
             point = z3.And([env.setdefault(p, z3.Int(p)) == int(v) for p, v in values.items()])
             inside = valid(None, z3.Implies(point, good))
+            refuted = valid(None, z3.Implies(point, bad))
             plain = run(tesk, work, f"tesk_check_refinement -i instantiated_{number}.kyv")
             holds = "Summary: everything is OK." in plain.stdout
-            if inside != holds:
+            if (inside and not holds) or (refuted and holds) or (
+                    not undecided and inside != holds):
                 print(f"case {index}: {values} inside={inside} but the check says {holds}")
                 ok = False
             number += 1
         print(f"case {index}: {assumption} ({'!' if negate else ''}chain): {number} "
-              f"configurations, {'agree' if ok else 'DISAGREE'}")
+              f"configurations,{' undecided,' if undecided else ''} "
+              f"{'agree' if ok else 'DISAGREE'}")
         return ok
     finally:
         shutil.rmtree(work)
@@ -191,7 +217,8 @@ def main():
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
-    results = [one_case(tesk, rng, i) for i in range(count)]
+    size = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    results = [one_case(tesk, rng, i, size) for i in range(count)]
     print(f"{sum(results)}/{count} cases agree")
     return 0 if all(results) else 1
 

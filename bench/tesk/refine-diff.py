@@ -30,7 +30,12 @@ and the verdicts must be the same.
 
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
-    bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid]
+    bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]
+
+A size above 0 lets each formula have up to 2 + size atoms, propositions
+size levels deeper; the bound grows with it. Size 2, 1,200 specifications
+(discrete, seeds 40000 and 44300; hybrid, 40001) and size 3, 160 (seeds
+40004, 40005): 0 disagreements.
 """
 import itertools
 import os
@@ -79,10 +84,14 @@ def random_prop(rng, names, depth):
     return (op, random_prop(rng, names, depth - 1), random_prop(rng, names, depth - 1))
 
 
+# How much larger the formulas grow: more atoms, deeper propositions.
+SIZE = 0
+
+
 def random_formula(rng, names):
     if rng.random() < 0.15:
         return True
-    atoms = [("G", random_prop(rng, names, 2)) for _ in range(rng.randint(1, 2))]
+    atoms = [("G", random_prop(rng, names, 2 + SIZE)) for _ in range(rng.randint(1, 2 + SIZE))]
     f = atoms[0]
     for a in atoms[1:]:
         f = (rng.choice(["and", "or", "imp"]), f, a)
@@ -267,8 +276,11 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     hybrid = len(sys.argv) > 4 and sys.argv[4] == "hybrid"
+    global SIZE
+    SIZE = int(sys.argv[5]) if len(sys.argv) > 5 else 0
     time_domain = [] if hybrid else ["-tesk-discrete-time"]
-    bound = 13
+    # Above the number of atoms of any obligation: five formulas' worth.
+    bound = 13 + 5 * SIZE
     disagreements = 0
     sat_count = 0
     questions = 0

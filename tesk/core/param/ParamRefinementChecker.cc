@@ -326,7 +326,7 @@ struct Checker {
         }
         if (v != TESK_SAT_SAT) {
           // No other answer tells the loop anything new.
-          undecided(component, contract);
+          valid = undecided(component, contract);
           status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
@@ -347,8 +347,10 @@ struct Checker {
         const std::vector<node_ptr> found = tesk_set_members(region);
         Set_ReleaseSet(region);
         if (found.empty()) {
-          // The same question would come back with the same answer.
-          undecided(component, contract);
+          // The same question would come back with the same answer (the
+          // counterexample's assignment lies outside the candidates, which
+          // the assignments bound cut short).
+          valid = undecided(component, contract);
           status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
@@ -379,12 +381,16 @@ struct Checker {
     CheckRefinementDumper_print_value(writer(), component, contract, subcontract, proof_type);
   }
 
-  void undecided(TeskComponent_ptr component, TeskContract_ptr contract) {
+  // Warns that the loop stops undecided, and returns the region proved
+  // valid then: none, as the obligation is still satisfiable outside the
+  // refuted region and no assignment left is shown to refine.
+  node_ptr undecided(TeskComponent_ptr component, TeskContract_ptr contract) {
     Tesk_warning_or_error_message(
         env, 1,
         "Warning: the parametric check of contract '%N' of component '%N' cannot progress: its "
         "counterexample refutes no candidate assignment left.\n",
         TeskContract_get_id(contract), TeskComponent_get_name(component));
+    return ExprMgr_false(exprs);
   }
 
   // The expression in the index names the user wrote, for printing.

@@ -1,0 +1,303 @@
+#!/usr/bin/python3
+"""Refinement verdicts of every engine on random deep hierarchies, with z3
+as a partial oracle.
+
+Random synchronous specifications: a tree of components DEPTH levels deep,
+each composite refined by two or three subcomponents in series (the first
+reads the parent's inputs, each further one its predecessor's outputs or
+the parent's range input; the parent's outputs come from the last and from
+one of them). Every component has a Boolean and a range input and output
+(i, j, o, p) and one contract k whose formulas are those of engine-diff's
+generator (full LTL in mode finite and integer; without then and
+previously in mode domains).
+
+Modes:
+  finite   discrete time; the BDD engine is the reference: IC3 and auto must
+           give its verdicts, bounded model checking must find every
+           violation within the bound and invent none.
+  domains  as finite, and hybrid time (bdd, ic3, bmc, auto) and the timed
+           domain (ic3, bmc, auto) must give the discrete BDD verdicts.
+  integer  the range ports integers: IC3 is the reference and must decide
+           every obligation; auto must agree, bounded model checking as
+           above.
+  hybrid   full LTL in hybrid time, no oracle: the default engine is the
+           reference (it must decide every obligation), bdd, ic3, auto and
+           bmc must agree with it.
+
+With --async the refinements are asynchronous and only the engines are
+compared (the components stutter, which the z3 lassos do not model).
+
+Every obligation of every composite is also asked of z3 on lassos of a few
+states: one a lasso satisfies must be NOT OK in every engine. Every
+counterexample of every engine is replayed through z3 on its obligation.
+
+Not part of the test suite (needs z3):
+
+    bench/tesk/tree-diff.py TESK [--mode finite|domains|integer] [--depth D]
+                            [--count N] [--seed S] [--size Z] [--async]
+                            [--keep DIR]
+"""
+import argparse
+import collections
+import importlib.util
+import os
+import random
+import shutil
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+
+def load(name):
+    here = os.path.dirname(os.path.abspath(__file__))
+    loader = importlib.util.spec_from_file_location(name.replace("-", "_"),
+                                                    os.path.join(here, name + ".py"))
+    module = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(module)
+    return module
+
+
+ed = load("engine-diff")
+
+PORTS = {"i": "bool", "j": "range", "o": "bool", "p": "range"}
+INPUTS = {"i": "bool", "j": "range"}
+
+
+class Node:
+    def __init__(self, rng, gen, path, depth, mode):
+        self.type = "system" if not path else "T" + path
+        self.contract = gen.contract(PORTS, INPUTS)
+        self.children = []
+        if depth > 0 and (not path or rng.random() < 0.7):
+            n = rng.randint(2, 3)
+            self.children = [Node(rng, gen, path + str(m), depth - 1, mode) for m in range(n)]
+            # Sources of the inputs of each child, in the parent's signals.
+            self.sources = [{"i": "i", "j": "j"}]
+            for m in range(1, n):
+                self.sources.append({"i": f"c{m - 1}.o",
+                                     "j": rng.choice(["j", f"c{m - 1}.p"])})
+            self.outputs = {"o": f"c{n - 1}.o", "p": f"c{rng.randrange(n)}.p"}
+
+    def all(self):
+        yield self
+        for child in self.children:
+            yield from child.all()
+
+    def text(self, mode, asynchronous=False):
+        a, g = self.contract
+        kyv = f"COMPONENT {self.type}\n  INTERFACE\n" + ed.interface(
+            [(p, ed.port_type(k, mode)) for p, k in PORTS.items()], INPUTS)
+        kyv += f"    CONTRACT k\n      assume: {ed.text(a)};\n      guarantee: {ed.text(g)};\n"
+        if self.children:
+            kyv += "  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n"
+            kyv += "".join(f"    SUB c{m} : {c.type};\n" for m, c in enumerate(self.children))
+            for m, sources in enumerate(self.sources):
+                kyv += "".join(f"    CONNECTION c{m}.{port} := {source};\n"
+                               for port, source in sources.items())
+            kyv += "".join(f"    CONNECTION {port} := {source};\n"
+                           for port, source in self.outputs.items())
+            kyv += "    CONTRACT k REFINEDBY %s;\n" % ", ".join(
+                f"c{m}.k" for m in range(len(self.children)))
+        return kyv
+
+    def obligations(self):
+        """{(type, proof type, contract): formula} over the signals of this
+        component's refinement, and those signals with their kinds."""
+        signals = dict(INPUTS)
+        for m in range(len(self.children)):
+            signals[f"c{m}.o"] = "bool"
+            signals[f"c{m}.p"] = "range"
+        A, G = (ed.subst(f, self.outputs) for f in self.contract)
+        assumption, norm = [], []
+        for m, child in enumerate(self.children):
+            names = dict(self.sources[m], o=f"c{m}.o", p=f"c{m}.p")
+            ca, cg = (ed.subst(f, names) for f in child.contract)
+            assumption.append(ca)
+            norm.append(("imp", ca, cg))
+
+        def conj(fs):
+            f = ("true",)
+            for g in fs:
+                f = ("and", f, g)
+            return f
+        found = {(self.type, "implementation", "k"): ("and", conj(norm), ("not", ("imp", A, G)))}
+        for m in range(len(self.children)):
+            others = conj(norm[:m] + norm[m + 1:])
+            found[(self.type, "environment", f"c{m}.k")] = ("and", ("and", others, A),
+                                                            ("not", assumption[m]))
+        return found, signals
+
+
+def read_results(document):
+    """{(type, proof type, contract): verdict} and the same to traces."""
+    found, traces = {}, {}
+    for component in ET.parse(document).getroot().iter("Component"):
+        for check in component.iter("CheckResult"):
+            key = (component.get("type"), check.get("proofType"), check.get("contractName"))
+            found[key] = check.find("Value").get("value")
+            if check.find("Trace") is not None:
+                traces[key] = check.find("Trace")
+    return found, traces
+
+
+def read_trace(trace, signals):
+    states, loops = [], []
+    for n, state in enumerate(trace.findall("State")):
+        values = {}
+        for assignment in state.iter("Assignment"):
+            name = assignment.get("variable").split(".", 1)[-1]
+            if name in signals:
+                values[name] = ed.value_of(assignment.get("value"))
+        states.append(values)
+        if state.get("startLoop") == "true":
+            loops.append(n)
+    return states, loops
+
+
+def run_engines(tesk, work, domain, engines):
+    script = ""
+    for engine in engines:
+        out = os.path.join(work, f"r-{engine}.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        bound = f" -k {ed.BOUND}" if engine == "bmc" else ""
+        algorithm = "" if engine == "default" else f" -a {engine}"
+        script += (f"tesk_check_refinement -i s.kyv{algorithm}{bound} -f xml_no_text"
+                   f" -o r-{engine}.xml\nreset\n")
+    try:
+        run = ed.run_script(tesk, work, domain, "s.cmd", script)
+    except Exception as error:  # a time-out
+        return f"tesk ran out of time ({domain}: {error})"
+    results = {}
+    for engine in engines:
+        out = os.path.join(work, f"r-{engine}.xml")
+        if run.returncode != 0 or not os.path.exists(out):
+            return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
+        try:
+            results[engine] = read_results(out)
+        except ET.ParseError as error:
+            return f"{domain} {engine}: the result does not parse ({error})"
+    return results
+
+
+def with_signals(signals, action):
+    """ACTION run with engine-diff's lasso signals set to SIGNALS."""
+    saved = dict(ed.SIGNALS)
+    ed.SIGNALS.clear()
+    ed.SIGNALS.update(signals)
+    try:
+        return action()
+    finally:
+        ed.SIGNALS.clear()
+        ed.SIGNALS.update(saved)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "domains", "integer", "hybrid"])
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--depth", type=int, default=3)
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0,
+                        help="formulas deeper, ranges wider (see engine-diff)")
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    z3 = shutil.which("z3")
+    if z3 is None:
+        print("z3 is not installed: skipped")
+        return 77
+    if args.size > 0:
+        ed.TOP = 3 + 2 * args.size
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    integer = args.mode == "integer"
+    lasso_mode = "integer" if integer else "finite"
+    tally = collections.Counter()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            gen = ed.Generator(rng, "domains" if args.mode == "domains" else args.mode,
+                               False, args.size)
+            root = Node(rng, gen, "", args.depth, args.mode)
+            kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = []
+            reference_engine = "ic3" if integer else "bdd"
+            engines = ["ic3", "bmc", "auto"] if integer else ["bdd", "ic3", "bmc", "auto"]
+            first = "discrete"
+            if args.mode == "hybrid":
+                reference_engine, first = "default", "hybrid"
+                engines = ["default"] + engines
+            runs = {first: run_engines(tesk, work, first, engines)}
+            if args.mode == "domains":
+                runs["hybrid"] = run_engines(tesk, work, "hybrid", ["bdd", "ic3", "bmc", "auto"])
+                runs["timed"] = run_engines(tesk, work, "timed", ["ic3", "bmc", "auto"])
+            for domain, found in list(runs.items()):
+                if isinstance(found, str):
+                    problems.append(found)
+                    del runs[domain]
+            if first in runs:
+                reference = runs[first][reference_engine][0]
+                for key, got in reference.items():
+                    tally[got] += 1
+                    if (integer or args.mode == "hybrid") and got not in ("OK", "NOT_OK"):
+                        problems.append(f"reference {reference_engine} {key}: {got}")
+                for domain, found in runs.items():
+                    for engine, (verdicts, _) in found.items():
+                        if (domain, engine) == (first, reference_engine):
+                            continue
+                        if set(verdicts) != set(reference):
+                            problems.append(f"{domain} {engine}: checks {sorted(set(verdicts) ^ set(reference))} differ")
+                        for key, want in reference.items():
+                            got = verdicts.get(key)
+                            if got not in ed.allowed(engine, want, False):
+                                problems.append(f"{domain} {engine} {key}: {got}, reference {want}")
+                # z3 on each composite's obligations, and the traces replayed.
+                for node in root.all():
+                    if not node.children or args.asynchronous or args.mode == "hybrid":
+                        continue
+                    obligations, signals = node.obligations()
+                    keys = list(obligations)
+                    sat = with_signals(signals, lambda: ed.lasso_satisfiable(
+                        z3, [obligations[k] for k in keys], ed.LONGEST, lasso_mode))
+                    for key, s in zip(keys, sat):
+                        tally["z3 sat"] += s
+                        for domain, found in runs.items():
+                            for engine, (verdicts, _) in found.items():
+                                if s and verdicts.get(key) != "NOT_OK":
+                                    problems.append(f"z3: a short lasso violates {key}, "
+                                                    f"{domain} {engine} says {verdicts.get(key)}")
+                    cases, labels = [], []
+                    for domain, found in runs.items():
+                        for engine, (_, traces) in found.items():
+                            for key in keys:
+                                if key in traces:
+                                    states, loops = read_trace(traces[key], signals)
+                                    # Time passing is not checked here.
+                                    cases.append((obligations[key], states, loops,
+                                                  [None] * len(states), False))
+                                    labels.append(f"{domain} {engine} {key}")
+                    why = with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
+                    for label, w in zip(labels, why):
+                        tally["counterexamples replayed"] += 1
+                        if w is not None:
+                            problems.append(f"{label}: {w}")
+            if problems:
+                failures += 1
+                print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    with open(os.path.join(args.keep, f"t{args.seed}_{n}.kyv"), "w") as f:
+                        f.write(kyv)
+            sys.stdout.flush()
+    print(f"{args.count} hierarchies ({args.mode}, depth {args.depth}), "
+          f"{dict(sorted(tally.items()))}, {failures} with disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
