@@ -669,7 +669,30 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k + 1 < n; ++k) asserts.push_back(p(trans, step(k), step(k + 1)));
       for (size_t k = 0; k < n; ++k)
         asserts.push_back(conj(p, rows[k], step(k), step(k + 1), false));
-      asserts.push_back("(not " + p(prop, step(n - 1), step(n)) + ")");
+      const int loop = brox_ic3_witness_loopback(h);
+      if (loop < 0) {
+        asserts.push_back("(not " + p(prop, step(n - 1), step(n)) + ")");
+      } else {
+        // A lasso: the last state repeats the loop-back state (but for the
+        // variables that diverge along the loop), and the justice literal
+        // holds somewhere in the loop; the last state alone proves nothing.
+        std::vector<size_t> diverging;
+        if (brox_term* d = brox_ic3_witness_diverging_vars(h)) {
+          for (brox_term* t = d; t->repr != nullptr; ++t) diverging.push_back(brox_term_id(*t));
+          std::free(d);
+        }
+        for (size_t i = 0; i < e.cur.size(); ++i) {
+          if (std::find(diverging.begin(), diverging.end(), brox_term_id(e.cur[i])) ==
+              diverging.end()) {
+            asserts.push_back("(= |" + e.names[i] + step(n - 1) + "| |" + e.names[i] +
+                              step(size_t(loop)) + "|)");
+          }
+        }
+        std::string holds = "(or false";
+        for (size_t k = size_t(loop); k + 1 < n; ++k)
+          holds += " (not " + p(prop, step(k), step(k + 1)) + ")";
+        asserts.push_back(holds + ")");
+      }
       for (const std::string& x : asserts) out << "(assert " << x << ")\n";
       out << "(check-sat)\n";
     }
