@@ -347,7 +347,7 @@ literal KLiveProofChecker::instantiate(Model& model, unsigned i, unsigned j, lit
   return model.aigmgr()->apply_subst(l, subst);
 }
 
-void KLiveProofChecker::prepare(Model& model, uint64_t prop_index) {
+void KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encoding) {
   fairness.clear();
   if (extractor) {
     AigManager* from = extractor->get_model()->aigmgr();
@@ -356,6 +356,15 @@ void KLiveProofChecker::prepare(Model& model, uint64_t prop_index) {
                             seen ? model.aigmgr()->import(seen, from) : 0);
   } else if (const Property::Fairness* f = model.properties()[prop_index].fairness()) {
     fairness = *f;
+    // The default and the first single-fairness encodings set the flags of
+    // several conditions side by side, in any order and in the same step,
+    // while the positions of the chain stand for flags set one after the
+    // other: an invariant that ties the flags together (two conditions on
+    // the same literal are always seen at once) leaves positions of the
+    // chain the model never reaches uncovered. The proof counted the
+    // property's events with the flags as latches: the check does the same.
+    if (encoding != 2 && fairness.size() > 1)
+      fairness = {{AigManager::aig_not(model.properties()[prop_index].get_literal()), 0}};
   }
 }
 
@@ -454,7 +463,7 @@ void KLiveProofChecker::check(const Options& opts, Model& model, uint64_t prop_i
                               const Certificate& cert) {
   TimeInto t(check_time, false);
   const literal inv = get_inv(model, cert);
-  prepare(model, prop_index);
+  prepare(model, prop_index, opts.live_single_fairness_encoding);
   if (fairness.empty())
     throw Prover::error("liveness witness checking is available only for k-liveness");
   std::vector<literal> fair;
@@ -471,11 +480,11 @@ void KLiveProofChecker::check(const Options& opts, Model& model, uint64_t prop_i
   check_simpl_inv(sc, ob, opts.verbosity);
 }
 
-void KLiveProofChecker::dump_smt2(std::ostream& out, const Options&, Model& model,
+void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model& model,
                                   uint64_t prop_index, const Certificate& cert) {
   TimeInto t(dump_time, false);
   const literal inv = get_inv(model, cert);
-  prepare(model, prop_index);
+  prepare(model, prop_index, opts.live_single_fairness_encoding);
   if (fairness.empty())
     throw Prover::error("liveness witness checking is available only for k-liveness");
   Smt2Writer w(out, model);

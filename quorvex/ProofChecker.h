@@ -78,7 +78,9 @@ class KLiveProofChecker : public ProofChecker {
   literal instantiate(Model& model, unsigned i, unsigned j, literal l);
 
  private:
-  void prepare(Model& model, uint64_t prop_index);
+  // The fairness conditions the check counts; encoding is the model's
+  // live_single_fairness_encoding.
+  void prepare(Model& model, uint64_t prop_index, int encoding);
 
   KLivenessCounter counter;
   Property::Fairness fairness;
