@@ -51,7 +51,8 @@ void ModelStore::compute() {
       const RewriteStep* step = *it;
       if (step->is_active()) {
         rewrite_records.push_back({step->src(), step->dst(), step->is_adhoc()});
-        removed.insert(step->src());
+        // An ad-hoc step's source is the proxy the search solved for.
+        if (!step->is_adhoc()) removed.insert(step->src());
       }
     }
   }
