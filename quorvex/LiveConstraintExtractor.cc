@@ -22,7 +22,7 @@ void set_property_literal(Model& model, uint64_t idx, literal lit) {
 }  // namespace
 
 LiveConstraintExtractor::LiveConstraintExtractor(const Options& o, Model* m)
-    : opts(o), model(m), unroller(m, true), monitor_armed(0), monitor_started(0) {
+    : opts(o), model(m), unroller(m, true), stabilizing(m->aigmgr()->aig_true()) {
   candidates = model->statevars();
   if (opts.simpl_live_extract >= 2) {
     std::vector<literal> gates = model->aigmgr()->and_nodes();
@@ -38,6 +38,8 @@ LiveConstraintExtractor::~LiveConstraintExtractor() = default;
 
 void LiveConstraintExtractor::operator()(uint64_t prop_index) {
   constraints.clear();
+  monitor = Monitor();
+  stabilizing = model->aigmgr()->aig_true();
   add_stabilizing_constraint(prop_index, extract_stabilizing_constraint(prop_index));
 }
 
@@ -189,6 +191,7 @@ void LiveConstraintExtractor::add_stabilizing_constraint(uint64_t prop_index, li
   fairness = prop.fairness() ? *prop.fairness() : Property::Fairness();
   AigManager& m = *model->aigmgr();
   if (c == m.aig_true()) return;
+  stabilizing = c;
   const literal p = prop.get_literal();
   const int enc = opts.live_extract_encoding;
   if (enc == 1) {
@@ -216,8 +219,7 @@ void LiveConstraintExtractor::add_stabilizing_constraint(uint64_t prop_index, li
   set_property_literal(
       *model, prop_index,
       AigManager::aig_not(m.aig_and(m.aig_and(t, started), AigManager::aig_not(p))));
-  monitor_armed = t;
-  monitor_started = s;
+  monitor = Monitor{g, s, t};
 }
 
 }  // namespace quorvex

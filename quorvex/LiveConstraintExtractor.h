@@ -44,6 +44,20 @@ class LiveConstraintExtractor {
   const Property::Fairness& get_fairness() const { return fairness; }
   Model* get_model() const { return model; }
 
+  // The monitor of encoding 0: the input that guesses when the constraint
+  // starts to hold for good, the latch recording that it has started, and
+  // the latch that stays up while it has held since; null when none was
+  // added. The property then counts a fair step only when armed and started.
+  struct Monitor {
+    literal guess = 0, started = 0, armed = 0;
+  };
+  const Monitor& get_monitor() const { return monitor; }
+  // The conjunction of the stabilizing constraints (true when none), over
+  // the extractor's model; with encoding 1 the property counts a fair step
+  // only where it holds.
+  literal get_stabilizing_constraint() const { return stabilizing; }
+  int get_encoding() const { return opts.live_extract_encoding; }
+
  private:
   literal extract_stabilizing_constraint(uint64_t prop_index);
   bool find_monotonic(std::vector<literal>& work, std::vector<literal>& mono, bool negated);
@@ -63,8 +77,8 @@ class LiveConstraintExtractor {
   std::unordered_map<uint64_t, std::pair<SatLit, SatLit>> step_lits;
   std::vector<StabilizingConstraint> constraints;
   Property::Fairness fairness;
-  literal monitor_armed;
-  literal monitor_started;
+  Monitor monitor;
+  literal stabilizing;
 };
 
 }  // namespace quorvex

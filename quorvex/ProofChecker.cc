@@ -68,6 +68,8 @@ struct SimplChecker {
   literal simpl_invar, simpl_ind_invar;
   // Every latch to its copy at the decomposition depth.
   AigMap last;
+  // Inputs with a fixed value over the decomposed prefix.
+  AigMap held;
 
   SimplChecker(Model& m, SeqSimpl* s, literal inv_, literal prop_)
       : model(m),
@@ -90,8 +92,11 @@ struct SimplChecker {
       step_rel = trans;
       return;
     }
-    simpl_invar = simplifier->get_simpl_invariant(false);
-    simpl_ind_invar = simplifier->get_simpl_invariant(true);
+    // The simplifier's invariants are over the model it was given, which
+    // a model with a monitor added copies.
+    simpl_invar = m.import(simplifier->get_simpl_invariant(false), simplifier->original_aigmgr());
+    simpl_ind_invar =
+        m.import(simplifier->get_simpl_invariant(true), simplifier->original_aigmgr());
     step_rel = m.aig_and(trans, m.aig_and(simpl_invar, next(model, simpl_invar, {})));
     if (td_depth <= 0) return;
     const int32_t saved = model.next_var_index();
@@ -109,6 +114,7 @@ struct SimplChecker {
       // Every step has inputs of its own.
       if (f > 0)
         for (literal x : model.inputs()) subst[x] = fresh();
+      for (const auto& [x, v] : held) subst[x] = v;
       const literal tf = apply(model, trans, subst);
       unrolled_trans = m.aig_and(unrolled_trans, tf);
       unrolled_trans_simpl =
@@ -347,15 +353,14 @@ literal KLiveProofChecker::instantiate(Model& model, unsigned i, unsigned j, lit
   return model.aigmgr()->apply_subst(l, subst);
 }
 
-void KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encoding) {
+KLiveProofChecker::~KLiveProofChecker() = default;
+
+Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encoding) {
   fairness.clear();
-  if (extractor) {
-    AigManager* from = extractor->get_model()->aigmgr();
-    for (const auto& [c, seen] : extractor->get_fairness())
-      fairness.emplace_back(model.aigmgr()->import(c, from),
-                            seen ? model.aigmgr()->import(seen, from) : 0);
-  } else if (const Property::Fairness* f = model.properties()[prop_index].fairness()) {
-    fairness = *f;
+  monitored.reset();
+  gate = model.aigmgr()->aig_true();
+  if (!extractor) {
+    if (const Property::Fairness* f = model.properties()[prop_index].fairness()) fairness = *f;
     // The default and the first single-fairness encodings set the flags of
     // several conditions side by side, in any order and in the same step,
     // while the positions of the chain stand for flags set one after the
@@ -365,7 +370,36 @@ void KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encoding)
     // property's events with the flags as latches: the check does the same.
     if (encoding != 2 && fairness.size() > 1)
       fairness = {{AigManager::aig_not(model.properties()[prop_index].get_literal()), 0}};
+    return model;
   }
+  Model& proved = *extractor->get_model();
+  AigManager* from = proved.aigmgr();
+  const LiveConstraintExtractor::Monitor& mon = extractor->get_monitor();
+  Model* target = &model;
+  if (mon.armed) {
+    // The copy numbers its next-state variables above every variable of the
+    // proved model, whose monitor and counter latches the certificate names.
+    // The guess is the copy's last input.
+    monitored = std::make_unique<Model>(model.options());
+    const int32_t saved = model.next_var_index();
+    model.next_var_index() = std::max(saved, proved.next_var_index());
+    model.copy_to(*monitored);
+    model.next_var_index() = saved;
+    target = monitored.get();
+    AigManager& m = *target->aigmgr();
+    target->add_aiger_input(m.import(mon.guess, from));
+    for (literal l : {mon.started, mon.armed})
+      target->add_aiger_latch(m.import(l, from), m.import(proved.init_value(l), from),
+                              m.import(proved.next_value(l), from));
+    gate = m.aig_and(m.import(mon.armed, from),
+                     m.aig_or(m.import(mon.started, from), m.import(mon.guess, from)));
+  } else if (extractor->get_encoding() == 1) {
+    gate = model.aigmgr()->import(extractor->get_stabilizing_constraint(), from);
+  }
+  AigManager& m = *target->aigmgr();
+  for (const auto& [c, seen] : extractor->get_fairness())
+    fairness.emplace_back(m.import(c, from), seen ? m.import(seen, from) : 0);
+  return *target;
 }
 
 namespace {
@@ -374,7 +408,7 @@ namespace {
 // script; per_instance is told each instance before its obligations.
 template <class Instance>
 void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
-                       const std::vector<literal>& fair, unsigned bound, literal inv,
+                       const std::vector<literal>& fair, literal gate, unsigned bound, literal inv,
                        Obligations& ob, int verbosity, Instance per_instance) {
   AigManager& m = *model.aigmgr();
   const bool show = verbosity > 0;
@@ -405,19 +439,26 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
     // its own (every flag set), which a step without the last condition
     // must not leave: otherwise a run could loop through it unaccounted.
     if (n > 1)
-      ob.prove(m.aig_and(m.aig_and(last, sc.step_rel), lnot(fair[n - 1])),
-               next(model, last, {}),
+      ob.prove(m.aig_and(m.aig_and(last, sc.step_rel), lnot(fair[n - 1])), next(model, last, {}),
                "checking " + name(i, n) + " & trans & !fair[" + std::to_string(n) + "] -> X " +
                    name(i, n),
                show);
     const literal a = m.aig_and(m.aig_and(last, sc.step_rel), fair[n - 1]);
-    const std::string head =
-        "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) + "] -> ";
+    const bool gated = gate != m.aig_true();
+    const std::string head = "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
+                             "] " + (gated ? "& counted " : "") + "-> ";
+    const literal counted = m.aig_and(a, gate);
     if (i < bound)
-      ob.prove(a, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
+      ob.prove(counted, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
                head + "X " + name(i + 1, 0), show);
     else
-      ob.prove(a, m.aig_false(), head + "false", show);
+      ob.prove(counted, m.aig_false(), head + "false", show);
+    // A round the property does not count starts the next one all the same.
+    if (gated)
+      ob.prove(m.aig_and(a, lnot(gate)), next(model, kc.instantiate(model, i, 0, inv), {}),
+               "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
+                   "] & !counted -> X " + name(i, 0),
+               show);
   }
 }
 
@@ -457,34 +498,41 @@ void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplC
   }
 }
 
+// The proved model's monitor starts where a decomposed prefix ends: over
+// the prefix its guess (the copy's last input) waits.
+void hold_guess(SimplChecker& sc, const Model* monitored) {
+  if (monitored) sc.held[monitored->inputs().back()] = sc.model.aigmgr()->aig_false();
+}
+
 }  // namespace
 
-void KLiveProofChecker::check(const Options& opts, Model& model, uint64_t prop_index,
+void KLiveProofChecker::check(const Options& opts, Model& loaded, uint64_t prop_index,
                               const Certificate& cert) {
   TimeInto t(check_time, false);
+  Model& model = prepare(loaded, prop_index, opts.live_single_fairness_encoding);
   const literal inv = get_inv(model, cert);
-  prepare(model, prop_index, opts.live_single_fairness_encoding);
   if (fairness.empty())
     throw Prover::error("liveness witness checking is available only for k-liveness");
   std::vector<literal> fair;
   for (const auto& f : fairness) fair.push_back(f.first);
   SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
+  hold_guess(sc, monitored.get());
   sc.setup();
   SolverObligations ob(model, opts);
   if (opts.verbosity > 0)
     std::printf("checking k-liveness proof with bound %u and %zu fairness constraints\n", counter.k,
                 fair.size());
-  klive_obligations(*this, model, sc, fair, counter.k, inv, ob, opts.verbosity,
+  klive_obligations(*this, model, sc, fair, gate, counter.k, inv, ob, opts.verbosity,
                     [](unsigned, unsigned, literal) {});
   record_obligations(extractor, model, sc, ob, opts.verbosity);
   check_simpl_inv(sc, ob, opts.verbosity);
 }
 
-void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model& model,
+void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model& loaded,
                                   uint64_t prop_index, const Certificate& cert) {
   TimeInto t(dump_time, false);
+  Model& model = prepare(loaded, prop_index, opts.live_single_fairness_encoding);
   const literal inv = get_inv(model, cert);
-  prepare(model, prop_index, opts.live_single_fairness_encoding);
   if (fairness.empty())
     throw Prover::error("liveness witness checking is available only for k-liveness");
   Smt2Writer w(out, model);
@@ -496,10 +544,13 @@ void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model&
     fair.push_back(fairness[i].first);
     w.define(nullptr, "|fair[" + std::to_string(i) + "]|", fairness[i].first);
   }
+  if (gate != model.aigmgr()->aig_true())
+    w.define(";; the steps that end a round and are counted", "counted", gate);
   SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
+  hold_guess(sc, monitored.get());
   sc.setup();
   klive_obligations(
-      *this, model, sc, fair, counter.k, inv, w, 0, [&](unsigned i, unsigned j, literal cur) {
+      *this, model, sc, fair, gate, counter.k, inv, w, 0, [&](unsigned i, unsigned j, literal cur) {
         const std::string n = "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
         w.define((";; " + n).c_str(), "|" + n + "|", cur);
       });

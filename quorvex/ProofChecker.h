@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 #include "quorvex/AigManager.h"
@@ -64,8 +65,10 @@ class KLiveProofChecker : public ProofChecker {
       : counter(counter),
         extractor(extractor),
         simplifier(simplifier),
+        gate(0),
         check_time(-1),
         dump_time(-1) {}
+  ~KLiveProofChecker() override;
 
   void check(const Options& opts, Model& model, uint64_t prop_index,
              const Certificate& inv) override;
@@ -78,14 +81,19 @@ class KLiveProofChecker : public ProofChecker {
   literal instantiate(Model& model, unsigned i, unsigned j, literal l);
 
  private:
-  // The fairness conditions the check counts; encoding is the model's
-  // live_single_fairness_encoding.
-  void prepare(Model& model, uint64_t prop_index, int encoding);
+  // The model the certificate speaks of: the given one, or a copy with the
+  // extractor's monitor, which the certificate's clauses mention, as the
+  // prover saw it; encoding is the model's live_single_fairness_encoding.
+  Model& prepare(Model& model, uint64_t prop_index, int encoding);
 
   KLivenessCounter counter;
   Property::Fairness fairness;
   LiveConstraintExtractor* extractor;
   SeqSimpl* simplifier;
+  std::unique_ptr<Model> monitored;
+  // The steps the proved property counts at the end of a round of the
+  // fairness conditions (true: all of them).
+  literal gate;
   AigMap subst;
   double check_time;
   double dump_time;

@@ -38,6 +38,7 @@ class SeqSimpl {
   // The conjunction of the replacements made (full: with the reached-state
   // formulas of ternary simulation), over the original model's latches.
   literal get_simpl_invariant(bool full) const { return full ? simpl_invariant : eq_invariant; }
+  AigManager* original_aigmgr() const { return model->aigmgr(); }
 
   bool do_model_simplification(Model& src, Model& dst, int* depth);
   bool do_simpl_tsim(Model& src, Model& dst, int* depth);

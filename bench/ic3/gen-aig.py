@@ -49,6 +49,12 @@ holds infinitely often):
   ring1-live N       one token, justice: tokens at stations 0 and 1 (holds)
   arbiter-live N     justice: two grants (holds)
   arbiter-fault-live N  with the fault input, justice: two grants (violated)
+  ring-pair-live N   one token, justice of two literals: the token at station
+                     0, the token at the last station (violated)
+  ring-split-live N  one token and a latch d of open initial value that never
+                     changes, justice of two literals: the token at station 0
+                     with d, and with not d (holds; each literal alone is
+                     violated)
 Parameter families (N parameters: latches whose next state is the latch
 itself and whose initial value is open; bit i of a valuation is parameter i):
   ring-param N       N stations, two neighbouring tokens moving together;
@@ -305,6 +311,14 @@ def build(family, n, fix=None):
     elif family in ("ring-live", "ring1-live"):
         t, crit = ring(a, n, 1)
         a.justice.append([t[0] if family == "ring-live" else a.and_(t[0], t[1])])
+    elif family == "ring-pair-live":
+        t, crit = ring(a, n, 1)
+        a.justice.append([t[0], t[-1]])
+    elif family == "ring-split-live":
+        t, crit = ring(a, n, 1)
+        d = a.var()
+        a.latches.append([d, d, d])
+        a.justice.append([a.and_(t[0], d), a.and_(t[0], d ^ 1)])
     elif family in ("arbiter-live", "arbiter-fault-live"):
         p, g = arbiter(a, n, family == "arbiter-fault-live")
         a.justice.append([a.at_least_two(g)])
@@ -348,6 +362,8 @@ def expected(family, n):
         "ring1-live": ("holds", None),
         "arbiter-live": ("holds", None),
         "arbiter-fault-live": ("violated", None),
+        "ring-pair-live": ("violated", None),
+        "ring-split-live": ("holds", None),
     }[family]
 
 
@@ -366,6 +382,8 @@ STANDARD = [
     ("ring1-live", [4, 8, 16]),
     ("arbiter-live", [4, 8, 16]),
     ("arbiter-fault-live", [4, 8, 16]),
+    ("ring-pair-live", [4, 8]),
+    ("ring-split-live", [4, 8]),
 ]
 
 PARAM_STANDARD = [

@@ -1,9 +1,15 @@
 // Proves the first safety property of an AIGER file (or its one justice
-// literal when it has no safety property), a VMT file (.vmt) or a Horn
+// property when it has no safety property), a VMT file (.vmt) or a Horn
 // problem (.smt2) with the SMT IC3 engine, through the flat interface only. VMT and Horn files are
 // read by the engine; an AIGER file is built term by term: a Boolean state variable per latch and
 // per input (an input's next copy is free, so a property may read the inputs of its step), the AND
 // gates as formulas, the invariant constraints in every state, and "not bad" as the property.
+// A justice property is a liveness property: with the fairness constraints
+// it is a set of literals, violated by a run on which each holds infinitely
+// often; several literals are folded into one signal by a flag per literal
+// (state variable "j<k>" for the k-th), set when its literal holds, the
+// signal holding once every literal holds or has its flag set, which then
+// clears the flags.
 // Prints "holds", "violated" or "unknown" (only for a limit reached), then
 // the witness.
 //
@@ -85,11 +91,14 @@ struct Encoding {
   }
 
   void add_var(unsigned var, char prefix) {
-    const std::string name = prefix + std::to_string(var);
-    var_term[var] = declare(name);
+    var_term[var] = add_state(prefix + std::to_string(var));
+  }
+
+  brox_term add_state(const std::string& name) {
     names.push_back(name);
-    cur.push_back(var_term[var]);
+    cur.push_back(declare(name));
     next.push_back(declare(name + ".next"));
+    return cur.back();
   }
 
   // The term of an AIGER literal; gates are built once, bottom-up.
@@ -557,11 +566,7 @@ int main(int argc, char** argv) {
   if (const char* err = quorvex::aiger_open_and_read_from_file(a, file)) {
     return fail(std::string(file) + ": " + err);
   }
-  // A justice property of one literal and no fairness constraint is a
-  // liveness property: violated by a run on which the literal holds
-  // infinitely often.
-  const bool live = a->bad.empty() && a->outputs.empty() && a->justice.size() == 1 &&
-                    a->justice[0].lits.size() == 1 && a->fairness.empty();
+  const bool live = a->bad.empty() && a->outputs.empty() && a->justice.size() == 1;
   if (a->bad.empty() && a->outputs.empty() && !live) {
     return fail(std::string(file) + ": no safety property");
   }
@@ -590,12 +595,13 @@ int main(int argc, char** argv) {
     from.push_back(e.cur[i]);
     to.push_back(e.next[i]);
   }
+  const size_t circuit_vars = e.cur.size();
   for (const auto& c : a->constraints) {
     const brox_term k = e.lit(c.lit);
     init = brox_make_and(env, init, k);
     // The next copy of k: the gates rebuilt over the next-state variables.
     std::vector<brox_term> saved = e.var_term;
-    for (size_t i = 0; i < e.cur.size(); ++i) {
+    for (size_t i = 0; i < circuit_vars; ++i) {
       const unsigned v =
           i < a->latches.size() ? a->latches[i].lit / 2 : a->inputs[i - a->latches.size()].lit / 2;
       e.var_term[v] = e.next[i];
@@ -604,10 +610,29 @@ int main(int argc, char** argv) {
     trans = brox_make_and(env, trans, e.lit(c.lit));
     e.var_term = saved;
   }
-  const unsigned bad = live             ? a->justice[0].lits[0]
-                       : a->bad.empty() ? a->outputs[0].lit
-                                        : a->bad[0].lit;
-  const brox_term prop = brox_make_not(env, e.lit(bad));
+  brox_term signal{nullptr};
+  if (live) {
+    std::vector<unsigned> lits;
+    for (const auto& f : a->fairness) lits.push_back(f.lit);
+    lits.insert(lits.end(), a->justice[0].lits.begin(), a->justice[0].lits.end());
+    if (lits.size() == 1) {
+      signal = e.lit(lits[0]);
+    } else {
+      std::vector<brox_term> held, flags;
+      for (size_t k = 0; k < lits.size(); ++k) {
+        flags.push_back(e.add_state("j" + std::to_string(k)));
+        held.push_back(brox_make_or(env, e.lit(lits[k]), flags.back()));
+      }
+      signal = conj_term(env, held, false);
+      for (size_t k = 0; k < lits.size(); ++k) {
+        init = brox_make_and(env, init, brox_make_not(env, flags[k]));
+        const brox_term kept = brox_make_and(env, brox_make_not(env, signal), held[k]);
+        trans = brox_make_and(env, trans, brox_make_iff(env, e.next[circuit_vars + k], kept));
+      }
+    }
+  }
+  const brox_term prop =
+      brox_make_not(env, live ? signal : e.lit(a->bad.empty() ? a->outputs[0].lit : a->bad[0].lit));
   for (size_t i = 0; i < e.cur.size(); ++i) {
     if (brox_ic3_add_state_var(h, e.cur[i], e.next[i]) != 0) {
       return fail(brox_ic3_last_error_message(h));
@@ -673,25 +698,15 @@ int main(int argc, char** argv) {
       if (loop < 0) {
         asserts.push_back("(not " + p(prop, step(n - 1), step(n)) + ")");
       } else {
-        // A lasso: the last state repeats the loop-back state (but for the
-        // variables that diverge along the loop), and the justice literal
-        // holds somewhere in the loop; the last state alone proves nothing.
-        std::vector<size_t> diverging;
-        if (brox_term* d = brox_ic3_witness_diverging_vars(h)) {
-          for (brox_term* t = d; t->repr != nullptr; ++t) diverging.push_back(brox_term_id(*t));
-          std::free(d);
-        }
-        for (size_t i = 0; i < e.cur.size(); ++i) {
-          if (std::find(diverging.begin(), diverging.end(), brox_term_id(e.cur[i])) ==
-              diverging.end()) {
-            asserts.push_back("(= |" + e.names[i] + step(n - 1) + "| |" + e.names[i] +
-                              step(size_t(loop)) + "|)");
-          }
-        }
-        std::string holds = "(or false";
+        // A lasso: the last state repeats the loop-back state, and the
+        // property fails somewhere in the loop (with several justice
+        // literals not at its ends, where the flags are clear).
+        for (const std::string& v : e.names)
+          asserts.push_back("(= |" + v + step(n - 1) + "| |" + v + step(size_t(loop)) + "|)");
+        std::string fails = "(or false";
         for (size_t k = size_t(loop); k + 1 < n; ++k)
-          holds += " (not " + p(prop, step(k), step(k + 1)) + ")";
-        asserts.push_back(holds + ")");
+          fails += " (not " + p(prop, step(k), step(k + 1)) + ")";
+        asserts.push_back(fails + ")");
       }
       for (const std::string& x : asserts) out << "(assert " << x << ")\n";
       out << "(check-sat)\n";

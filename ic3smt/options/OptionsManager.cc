@@ -330,6 +330,29 @@ std::string check_value(const std::string& key, int32_t v) {
   return "";
 }
 
+// The options of every engine are the same: registered once, shared by the
+// parsers of every manager, each with values of its own.
+const std::vector<OptionParser>& registered_ic3_options() {
+  static const std::vector<OptionParser> parsers = [] {
+    std::vector<OptionParser> all;
+    for (size_t i = 0; i < option_table().size(); ++i) {
+      const SectionRow& row = option_table()[i];
+      OptionParser& p = all.emplace_back(BOOL_STYLE_VALUE);
+      p.set_cur_help_group(row.title);
+      for (const OptionRow& o : row.options) {
+        std::string help = o.help;
+        if (i == 0 && std::string(o.name) == "solver") {
+          for (const std::string& n : IC3SolverFactory::get_names()) help += " " + n;
+          help += ".";
+        }
+        p.add_option(o.name, o.type, help);
+      }
+    }
+    return all;
+  }();
+  return parsers;
+}
+
 }  // namespace
 
 OptionsManager::OptionsManager() {
@@ -340,10 +363,10 @@ OptionsManager::OptionsManager() {
     configurations.push_back(std::make_unique<Configuration>());
     config_sections.emplace_back(name);
   }
-  // The options are registered here only: a new reading of the settings
-  // (load, update_options) clears the values the parser holds. Every IC3
-  // environment makes a manager and updates it, and registering the few
-  // hundred solver options each time was a visible part of that.
+  // The options are taken here only: a new reading of the settings (load,
+  // update_options) clears the values the parsers hold. Every IC3
+  // environment makes a manager, so the parsers share registrations made
+  // once per process.
   initialize_ic3_options();
   initialize_brox_options();
   load(std::string());
@@ -360,26 +383,18 @@ OptionParser* OptionsManager::section_parser(const std::string& name) const {
 }
 
 void OptionsManager::initialize_ic3_options() {
-  for (size_t i = 0; i < option_table().size(); ++i) {
-    const SectionRow& row = option_table()[i];
-    OptionParser& p = *sections_[i].parser;
-    if (i == 0) p.reset();
-    p.set_cur_help_group(row.title);
-    for (const OptionRow& o : row.options) {
-      std::string help = o.help;
-      if (i == 0 && std::string(o.name) == "solver") {
-        for (const std::string& n : IC3SolverFactory::get_names()) help += " " + n;
-        help += ".";
-      }
-      p.add_option(o.name, o.type, help);
-    }
-  }
+  for (size_t i = 0; i < sections_.size(); ++i) *sections_[i].parser = registered_ic3_options()[i];
 }
 
 void OptionsManager::initialize_brox_options() {
-  parser.reset();
-  initialize_options();
-  parser.add_option("reset_frequency", OPT_UINT, "Solver reset frequency in IC3.");
+  static const OptionParser registered = [] {
+    ConfigurationSetter setter;
+    setter.initialize_options();
+    OptionParser p = setter.get_parser();
+    p.add_option("reset_frequency", OPT_UINT, "Solver reset frequency in IC3.");
+    return p;
+  }();
+  parser = registered;
 }
 
 bool OptionsManager::load(const std::string& filename) {

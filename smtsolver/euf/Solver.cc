@@ -30,7 +30,14 @@ void Solver::unhash_uses(EqNode* q) {
 
 namespace {
 
-constexpr size_t pool_cells(size_t cell) {
+// Chunks start at 4 KiB and double up to 1 MiB: most engines (one per
+// solver environment, and the IC3 engines make many) hold a few dozen
+// nodes, and a first chunk of 1 MiB made setting one up and tearing it down
+// cost more than its checks.
+constexpr size_t first_pool_cells(size_t cell) {
+  return (size_t(1) << 12) / cell;
+}
+constexpr size_t max_pool_cells(size_t cell) {
   return (size_t(1) << 20) / cell;
 }
 
@@ -98,9 +105,9 @@ std::string EqNode::to_str() const {
 
 Solver::Solver(TermManager* mgr)
     : manager(mgr),
-      node_pool(pool_cells(sizeof(EqNode)), 1.0f),
-      neq_pool(pool_cells(sizeof(NeqEntry)), 1.0f),
-      atom_pool(pool_cells(sizeof(AtomEntry)), 1.0f) {
+      node_pool(first_pool_cells(sizeof(EqNode)), 2.0f, max_pool_cells(sizeof(EqNode))),
+      neq_pool(first_pool_cells(sizeof(NeqEntry)), 2.0f, max_pool_cells(sizeof(NeqEntry))),
+      atom_pool(first_pool_cells(sizeof(AtomEntry)), 2.0f, max_pool_cells(sizeof(AtomEntry))) {
   true_node = node_of_term(manager->true_term, true);
   false_node = node_of_term(manager->false_term, true);
 }

@@ -726,10 +726,18 @@ class ConfigFileEntryPrinter : public ConfigurationSetter::ConfigEntryPrinter {
 }  // namespace
 
 void ConfigurationSetter::initialize_options() {
-  for (const auto& group : table().groups) {
-    parser.set_cur_help_group(group.first);
-    for (const OptSpec& s : group.second) parser.add_option(s.name, s.type, s.help);
-  }
+  // Every configuration and every IC3 engine has a setter: the options are
+  // registered once, and each setter's parser shares them (a magic static:
+  // safe whichever thread makes the first setter).
+  static const OptionParser registered = [] {
+    OptionParser p(BOOL_STYLE_VALUE);
+    for (const auto& group : table().groups) {
+      p.set_cur_help_group(group.first);
+      for (const OptSpec& s : group.second) p.add_option(s.name, s.type, s.help);
+    }
+    return p;
+  }();
+  parser = registered;
 }
 
 bool ConfigurationSetter::set_option(const std::string& name, const std::string& value,

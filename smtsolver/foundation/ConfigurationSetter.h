@@ -49,6 +49,8 @@ class ConfigurationSetter {
   ConfigurationSetter() : parser(BOOL_STYLE_VALUE) {}
   virtual ~ConfigurationSetter() = default;
 
+  // Gives the parser the solver's options, with no value set; whatever it
+  // held before is dropped.
   void initialize_options();
   bool set_option(const std::string& name, const std::string& value, int32_t priority);
   void update_config(Configuration& config);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "smtsolver/foundation/Sort.h"
 #include "smtsolver/foundation/Tokenizer.h"
@@ -13,20 +12,13 @@ namespace brox {
 
 namespace {
 
-char* copy_cstr(const char* s) {
-  const size_t len = std::strlen(s) + 1;
-  char* copy = static_cast<char*>(std::malloc(len));
-  if (copy == nullptr) throw std::bad_alloc();
-  std::memcpy(copy, s, len);
-  return copy;
-}
-
 bool is_digit(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-bool fits_type(const Option& opt, const std::string& text) {
-  switch (opt.type) {
+template <class Def>
+bool fits_type(const Def& def, const std::string& text) {
+  switch (def.type) {
     case OPT_BOOL:
       return text == "true" || text == "false";
     case OPT_UINT:
@@ -58,7 +50,7 @@ bool fits_type(const Option& opt, const std::string& text) {
     case OPT_FLAG:
       return text.empty();
     case OPT_ENUM:
-      return opt.enum_values != nullptr && opt.enum_values->count(text) != 0;
+      return def.enum_values.count(text) != 0;
   }
   return false;
 }
@@ -75,52 +67,22 @@ const std::string kEmpty;
 
 }  // namespace
 
-Option::Option(const std::string& n, OptionType t, const std::string& h, int32_t g, int32_t o)
-    : name(n), type(t), help(h), group(g), order(o) {}
+// One registered option; its value lives in each parser apart.
+struct OptionParser::Definition {
+  std::string name;
+  OptionType type;
+  std::string help;
+  int32_t group;
+  int32_t order;  // 1 for the first registered
+  std::map<std::string, std::pair<int32_t, std::string>> enum_values;
+};
 
-Option::Option(const Option& other)
-    : name(other.name),
-      type(other.type),
-      help(other.help),
-      group(other.group),
-      is_set(other.is_set),
-      order(other.order),
-      priority(other.priority) {
-  copy_owned(other);
-}
-
-Option& Option::operator=(const Option& other) {
-  if (this == &other) return *this;
-  release_owned();
-  name = other.name;
-  type = other.type;
-  help = other.help;
-  group = other.group;
-  is_set = other.is_set;
-  order = other.order;
-  priority = other.priority;
-  copy_owned(other);
-  return *this;
-}
-
-Option::~Option() {
-  release_owned();
-}
-
-void Option::copy_owned(const Option& other) {
-  value = other.value;
-  if (other.type == OPT_STR && other.value.s != nullptr) value.s = copy_cstr(other.value.s);
-  if (other.enum_values != nullptr) enum_values = new EnumValues(*other.enum_values);
-}
-
-void Option::release_owned() {
-  if (type == OPT_STR && value.s != nullptr) {
-    std::free(value.s);
-    value.s = nullptr;
-  }
-  delete enum_values;
-  enum_values = nullptr;
-}
+struct OptionParser::Registry {
+  hsh::HashMap<std::string, int32_t> slots;  // the keys registered now
+  std::vector<Definition> definitions;       // by slot; a deleted key's slot stays unused
+  hsh::HashMap<std::string, int32_t> groups_by_name;
+  hsh::HashMap<int32_t, std::string> groups_by_id;
+};
 
 OptionParser::error::error(const std::string& text, const std::string& option,
                            const std::string& value, const std::string& cmdline)
@@ -129,162 +91,167 @@ OptionParser::error::error(const std::string& text, const std::string& option,
   if (!cmdline.empty()) *this << ", command-line: " << cmdline;
 }
 
-OptionParser::OptionParser(OptionBoolStyle style) : bool_style_(style) {}
+OptionParser::OptionParser(OptionBoolStyle style)
+    : registry_(std::make_shared<Registry>()), bool_style_(style) {}
+
+OptionParser::Registry& OptionParser::own_registry() {
+  if (registry_.use_count() != 1) registry_ = std::make_shared<Registry>(*registry_);
+  return *registry_;
+}
 
 void OptionParser::reset() {
-  options_.clear();
-  groups_by_name_.clear();
-  groups_by_id_.clear();
-  num_options_ = 0;
-  num_groups_ = 0;
+  registry_ = std::make_shared<Registry>();
+  values_.clear();
   cur_group_ = 0;
 }
 
 void OptionParser::clear_values() {
-  for (auto& entry : options_) {
-    Option& opt = entry.second;
-    if (opt.type == OPT_STR) std::free(opt.value.s);
-    opt.value = {};
-    opt.is_set = false;
-    opt.priority = 0;
-  }
+  for (Value& v : values_) v = Value();
 }
 
 void OptionParser::set_cur_help_group(const std::string& group) {
-  auto it = groups_by_name_.find(group);
-  if (it != groups_by_name_.end()) {
+  auto it = registry_->groups_by_name.find(group);
+  if (it != registry_->groups_by_name.end()) {
     cur_group_ = it->second;
     return;
   }
-  ++num_groups_;
-  groups_by_name_[group] = num_groups_;
-  groups_by_id_[num_groups_] = group;
-  cur_group_ = num_groups_;
+  Registry& r = own_registry();
+  const int32_t id = static_cast<int32_t>(r.groups_by_name.size()) + 1;
+  r.groups_by_name[group] = id;
+  r.groups_by_id[id] = group;
+  cur_group_ = id;
 }
 
 bool OptionParser::add_option(const std::string& key, const std::string& name, OptionType type,
                               const std::string& help) {
-  if (options_.contains(key)) return false;
-  ++num_options_;
-  options_.insert({key, Option(name, type, help, cur_group_, num_options_)});
+  if (find(key) >= 0) return false;
+  Registry& r = own_registry();
+  const auto slot = static_cast<int32_t>(r.definitions.size());
+  r.definitions.push_back({name, type, help, cur_group_, slot + 1, {}});
+  r.slots.insert({key, slot});
+  values_.resize(r.definitions.size());
   return true;
 }
 
 bool OptionParser::add_enum_value(const std::string& key, const std::string& value_name,
                                   int32_t value, const std::string& help) {
-  Option* opt = get_option(key);
-  if (opt == nullptr || opt->type != OPT_ENUM) return false;
-  if (opt->enum_values == nullptr) opt->enum_values = new Option::EnumValues();
-  return opt->enum_values->emplace(value_name, std::make_pair(value, help)).second;
+  const int32_t slot = find(key);
+  if (slot < 0 || registry_->definitions[slot].type != OPT_ENUM) return false;
+  if (registry_->definitions[slot].enum_values.count(value_name) != 0) return false;
+  own_registry().definitions[slot].enum_values.emplace(value_name, std::make_pair(value, help));
+  return true;
 }
 
 bool OptionParser::del_option(const std::string& key) {
-  return options_.erase(key);
+  if (find(key) < 0) return false;
+  own_registry().slots.erase(key);
+  return true;
 }
 
-const Option* OptionParser::find(const std::string& key) const {
-  auto it = options_.find(key);
-  return it == options_.end() ? nullptr : &it->second;
+int32_t OptionParser::find(const std::string& key) const {
+  auto it = registry_->slots.find(key);
+  return it == registry_->slots.end() ? -1 : it->second;
 }
 
-Option* OptionParser::get_option(const std::string& key) {
-  return const_cast<Option*>(find(key));
+int32_t OptionParser::get_option_priority(const std::string& key) const {
+  const int32_t slot = find(key);
+  return slot < 0 ? -1 : values_[slot].priority;
 }
 
 bool OptionParser::has_option(const std::string& key, OptionType* type) const {
-  const Option* opt = find(key);
-  if (opt == nullptr) return false;
-  if (type != nullptr) *type = opt->type;
+  const int32_t slot = find(key);
+  if (slot < 0) return false;
+  if (type != nullptr) *type = registry_->definitions[slot].type;
   return true;
 }
 
 bool OptionParser::set_option_help(const std::string& key, const std::string& help) {
-  Option* opt = get_option(key);
-  if (opt == nullptr) return false;
-  opt->help = help;
+  const int32_t slot = find(key);
+  if (slot < 0) return false;
+  own_registry().definitions[slot].help = help;
   return true;
 }
 
 const std::string& OptionParser::get_option_help(const std::string& key) const {
-  const Option* opt = find(key);
-  return opt == nullptr ? kEmpty : opt->help;
+  const int32_t slot = find(key);
+  return slot < 0 ? kEmpty : registry_->definitions[slot].help;
 }
 
 void OptionParser::get_options_set(hsh::HashSet<std::string>& out) const {
-  for (const auto& entry : options_) {
-    if (entry.second.is_set) out.insert(entry.first);
+  for (const auto& entry : registry_->slots) {
+    if (values_[entry.second].is_set) out.insert(entry.first);
   }
 }
 
 bool OptionParser::get_bool_option(const std::string& key, bool* out) const {
-  const Option* opt = find(key);
-  if (opt == nullptr || !opt->is_set) return false;
-  *out = opt->value.b;
+  const int32_t slot = find(key);
+  if (slot < 0 || !values_[slot].is_set) return false;
+  *out = values_[slot].scalar.b;
   return true;
 }
 
 bool OptionParser::get_int_option(const std::string& key, int* out) const {
-  const Option* opt = find(key);
-  if (opt == nullptr || !opt->is_set) return false;
-  *out = opt->value.i;
+  const int32_t slot = find(key);
+  if (slot < 0 || !values_[slot].is_set) return false;
+  *out = values_[slot].scalar.i;
   return true;
 }
 
 bool OptionParser::get_float_option(const std::string& key, float* out) const {
-  const Option* opt = find(key);
-  if (opt == nullptr || !opt->is_set) return false;
-  *out = opt->value.f;
+  const int32_t slot = find(key);
+  if (slot < 0 || !values_[slot].is_set) return false;
+  *out = values_[slot].scalar.f;
   return true;
 }
 
 bool OptionParser::get_str_option(const std::string& key, std::string* out) const {
-  const Option* opt = find(key);
-  if (opt == nullptr || !opt->is_set) return false;
-  *out = opt->value.s != nullptr ? opt->value.s : "";
+  const int32_t slot = find(key);
+  if (slot < 0 || !values_[slot].is_set) return false;
+  *out = values_[slot].text;
   return true;
 }
 
 bool OptionParser::get_flag_option(const std::string& key) const {
-  const Option* opt = find(key);
-  return opt != nullptr && opt->is_set;
+  const int32_t slot = find(key);
+  return slot >= 0 && values_[slot].is_set;
 }
 
-bool OptionParser::handle_option(Option& opt, const std::string& text, int32_t priority) {
-  if (!fits_type(opt, text)) return false;
-  if (opt.is_set && opt.priority < priority) return true;
-  switch (opt.type) {
+bool OptionParser::handle_option(const Definition& def, Value& val, const std::string& text,
+                                 int32_t priority) {
+  if (!fits_type(def, text)) return false;
+  if (val.is_set && val.priority < priority) return true;
+  switch (def.type) {
     case OPT_BOOL:
-      opt.value.b = text == "true";
+      val.scalar.b = text == "true";
       break;
     case OPT_UINT:
     case OPT_INT:
-      opt.value.i = to_int32(text);
+      val.scalar.i = to_int32(text);
       break;
     case OPT_FLOAT:
-      opt.value.f = static_cast<float>(std::atof(text.c_str()));
+      val.scalar.f = static_cast<float>(std::atof(text.c_str()));
       break;
-    case OPT_STR: {
-      char* copy = copy_cstr(text.c_str());
-      std::free(opt.value.s);
-      opt.value.s = copy;
+    case OPT_STR:
+      val.text = text;
       break;
-    }
     case OPT_FLAG:
       break;
     case OPT_ENUM:
-      opt.value.i = opt.enum_values->at(text).first;
+      val.scalar.i = def.enum_values.at(text).first;
       break;
   }
-  opt.is_set = true;
-  opt.priority = priority;
+  val.is_set = true;
+  val.priority = priority;
   return true;
 }
 
 bool OptionParser::parse_option(const std::string& key, const std::string& value,
                                 int32_t priority) {
-  Option* opt = get_option(key);
-  if (opt == nullptr) throw error("unknown option", key, value, "");
-  if (!handle_option(*opt, value, priority)) throw error("bad value for option", key, value, "");
+  const int32_t slot = find(key);
+  if (slot < 0) throw error("unknown option", key, value, "");
+  if (!handle_option(registry_->definitions[slot], values_[slot], value, priority)) {
+    throw error("bad value for option", key, value, "");
+  }
   return true;
 }
 
@@ -306,11 +273,11 @@ void OptionParser::split_option(const std::string& arg, std::string& name, std::
   }
 }
 
-Option* OptionParser::find_by_name(const std::string& name) {
-  for (auto& entry : options_) {
-    if (entry.second.name == name) return &entry.second;
+int32_t OptionParser::find_by_name(const std::string& name) const {
+  for (const auto& entry : registry_->slots) {
+    if (registry_->definitions[entry.second].name == name) return entry.second;
   }
-  return nullptr;
+  return -1;
 }
 
 void OptionParser::parse_args(int argc, const char* const* argv,
@@ -325,13 +292,14 @@ void OptionParser::parse_args(int argc, const char* const* argv,
     }
     std::string name, value, prefix;
     split_option(arg, name, value, prefix);
-    Option* opt = find_by_name(name);
-    if (opt == nullptr) throw error("unknown option", name, value, arg);
+    const int32_t slot = find_by_name(name);
+    if (slot < 0) throw error("unknown option", name, value, arg);
+    const Definition& def = registry_->definitions[slot];
     bool negated = false;
     if (bool_style_ == BOOL_STYLE_NO_PREFIX) negated = !prefix.empty();
     if (bool_style_ == BOOL_STYLE_PLUS_MINUS) negated = arg[0] == '-';
     std::string used = value;
-    if (opt->type == OPT_BOOL) {
+    if (def.type == OPT_BOOL) {
       if (bool_style_ == BOOL_STYLE_VALUE) {
         if (value.empty()) throw error("bad option format", name, value, arg);
         for (char& c : used) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -342,17 +310,19 @@ void OptionParser::parse_args(int argc, const char* const* argv,
     } else if (negated) {
       throw error("bad option format", name, value, arg);
     }
-    if (!handle_option(*opt, used, priority)) throw error("bad option format", name, used, arg);
+    if (!handle_option(def, values_[slot], used, priority)) {
+      throw error("bad option format", name, used, arg);
+    }
   }
 }
 
 std::string OptionParser::group_name(int32_t id) const {
-  auto it = groups_by_id_.find(id);
-  return it == groups_by_id_.end() ? std::string() : it->second;
+  auto it = registry_->groups_by_id.find(id);
+  return it == registry_->groups_by_id.end() ? std::string() : it->second;
 }
 
 // The width that the aligned layout reserves for an option's head.
-size_t OptionParser::head_width(const Option& opt) const {
+size_t OptionParser::head_width(const Definition& opt) const {
   size_t extra = 0;
   switch (opt.type) {
     case OPT_BOOL:
@@ -385,9 +355,10 @@ bool name_less(const std::string& a, const std::string& b) {
           a.size() < b.size());
 }
 
+template <class Def>
 struct OptionComparator {
   OptionPrintOrder order;
-  bool operator()(const Option* a, const Option* b) const {
+  bool operator()(const Def* a, const Def* b) const {
     switch (order) {
       case ORDER_ADDED:
         return a->order < b->order;
@@ -441,22 +412,23 @@ std::vector<std::string> wrap(const std::string& text, size_t width) {
 void OptionParser::print_help(std::ostream& out, const std::string& header, OptionPrintOrder order,
                               OptionPrintStyle style) const {
   if (!header.empty()) out << header << "\n";
-  std::vector<const Option*> sorted;
-  for (const auto& entry : options_) sorted.push_back(&entry.second);
-  sortimpl::sort(sorted.data(), sorted.size(), OptionComparator{order});
+  std::vector<const Definition*> sorted;
+  for (const auto& entry : registry_->slots)
+    sorted.push_back(&registry_->definitions[entry.second]);
+  sortimpl::sort(sorted.data(), sorted.size(), OptionComparator<Definition>{order});
 
   size_t w = 0;
   if (style == PRINT_INDENTED) {
     w = 7;
   } else if (style == PRINT_ALIGNED) {
-    for (const Option* opt : sorted) w = std::max(w, head_width(*opt));
+    for (const Definition* opt : sorted) w = std::max(w, head_width(*opt));
   }
   const size_t column = w + 3;
   const size_t width = w < 77 ? 77 - w : 0;  // very long names leave no room: one word a line
 
   bool first = true;
   int32_t prev_group = 0;
-  for (const Option* opt : sorted) {
+  for (const Definition* opt : sorted) {
     if (order == ORDER_GROUP_NAME && (first || opt->group != prev_group)) {
       if (!first) out << "\n";
       out << group_name(opt->group) << "\n";
@@ -494,9 +466,9 @@ void OptionParser::print_help(std::ostream& out, const std::string& header, Opti
     out << head;
 
     std::string text = opt->help;
-    if (opt->type == OPT_ENUM && opt->enum_values != nullptr && !opt->enum_values->empty()) {
+    if (opt->type == OPT_ENUM && !opt->enum_values.empty()) {
       text += "\nPossible values:";
-      for (const auto& [value_name, v] : *opt->enum_values) {
+      for (const auto& [value_name, v] : opt->enum_values) {
         text += "\n- " + value_name + " : " + v.second;
       }
     }

@@ -1,11 +1,18 @@
 // Typed option table: options are registered with a name, a value type, a
 // help text and a help group; values arrive as texts with a priority (a lower
 // number wins, an equal one replaces) or as a command line.
+//
+// A copy shares the registrations (names, types, help texts, groups) with
+// the parser it was copied from and keeps values of its own; whichever
+// copy registers or changes a help text next works on a copy of them. A
+// program that makes many parsers with the same options registers them
+// once in a parser it keeps and copies that one.
 #ifndef SMTSOLVER_FOUNDATION_OPTIONPARSER_H
 #define SMTSOLVER_FOUNDATION_OPTIONPARSER_H
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -46,36 +53,6 @@ enum OptionPrintStyle : int32_t {
   PRINT_INDENTED = 2,
 };
 
-struct Option {
-  using EnumValues = std::map<std::string, std::pair<int32_t, std::string>>;
-
-  Option(const std::string& name, OptionType type, const std::string& help, int32_t group,
-         int32_t order);
-  Option(const Option& other);
-  Option& operator=(const Option& other);
-  ~Option();
-
-  std::string name;
-  OptionType type;
-  std::string help;
-  int32_t group;
-  bool is_set = false;
-  int32_t order;
-  int32_t priority = 0;
-  EnumValues* enum_values = nullptr;
-  // The string pointer comes first so that value-initialisation makes it null.
-  union {
-    char* s;
-    bool b;
-    int32_t i;
-    float f;
-  } value{};
-
- private:
-  void copy_owned(const Option& other);
-  void release_owned();
-};
-
 class OptionParser {
  public:
   class error : public Exception {
@@ -109,7 +86,9 @@ class OptionParser {
                       const std::string& help);
   bool del_option(const std::string& key);
   bool has_option(const std::string& key, OptionType* type = nullptr) const;
-  Option* get_option(const std::string& key);
+  // The priority of the value the option holds (0 when unset), -1 for a key
+  // that names no option.
+  int32_t get_option_priority(const std::string& key) const;
   bool set_option_help(const std::string& key, const std::string& help);
   const std::string& get_option_help(const std::string& key) const;
   void get_options_set(hsh::HashSet<std::string>& out) const;
@@ -132,18 +111,35 @@ class OptionParser {
   OptionBoolStyle get_bool_style() const { return bool_style_; }
 
  private:
-  static bool handle_option(Option& opt, const std::string& text, int32_t priority);
-  const Option* find(const std::string& key) const;
-  Option* find_by_name(const std::string& name);
-  std::string group_name(int32_t id) const;
-  size_t head_width(const Option& opt) const;
+  struct Definition;
+  struct Registry;
+  // What a parser holds of an option: whether and with which priority a
+  // value was given, and the value.
+  struct Value {
+    bool is_set = false;
+    int32_t priority = 0;
+    // The integer comes first so that value-initialisation clears all of it.
+    union {
+      int32_t i;
+      bool b;
+      float f;
+    } scalar{};
+    std::string text;
+  };
 
-  hsh::HashMap<std::string, Option> options_;
+  static bool handle_option(const Definition& def, Value& val, const std::string& text,
+                            int32_t priority);
+  // The slot of the option registered under key, or -1.
+  int32_t find(const std::string& key) const;
+  int32_t find_by_name(const std::string& name) const;
+  // The registrations, made this parser's own first when another shares them.
+  Registry& own_registry();
+  std::string group_name(int32_t id) const;
+  size_t head_width(const Definition& def) const;
+
+  std::shared_ptr<Registry> registry_;
+  std::vector<Value> values_;  // by slot
   OptionBoolStyle bool_style_;
-  int32_t num_options_ = 0;
-  hsh::HashMap<std::string, int32_t> groups_by_name_;
-  hsh::HashMap<int32_t, std::string> groups_by_id_;
-  int32_t num_groups_ = 0;
   int32_t cur_group_ = 0;
 };
 

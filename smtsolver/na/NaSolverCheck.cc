@@ -95,6 +95,7 @@ bool NaSolverInterface::check(bool approx) {
            << endlog;
     conflicts.insert(entry.first);
   }
+  add_nested_conflicts(conflicts);
   const bool conflict = !conflicts.empty();
   if (!conflict) log(2) << "no conflict found!" << endlog;
   const bool found0 = add_lemmas(0, conflicts);
@@ -150,15 +151,49 @@ bool NaSolverInterface::is_conflict(const Term_* product) {
       break;
     }
   }
-  if (!violated) return false;
+  return violated && is_inexact(product, true);
+}
+
+bool NaSolverInterface::is_inexact(const Term_* product, bool unknown) {
   QNumber a;
   QNumber b;
   QNumber v;
   if (!get_value(product->get_child(0), a, true) || !get_value(product->get_child(1), b, true) ||
       !evaluator->get_model(product, v)) {
-    return true;
+    return unknown;
   }
   return !(a * b == v);
+}
+
+// Conflicts are judged with nested products recomputed from their factors:
+// x·(y·y) can be in conflict while y·y, whose own atoms hold, has a model
+// value other than y's square. The lemmas about x·(y·y) read y·y's model
+// value and can all hold in the model; only lemmas about y·y cut it off, so
+// an inexact product under a conflict is a conflict too.
+void NaSolverInterface::add_nested_conflicts(hsh::HashSet<const Term_*>& conflicts) {
+  std::vector<const Term_*> todo;
+  for (const Term_* t : conflicts) todo.push_back(t);
+  std::vector<const Term_*> stack;
+  while (!todo.empty()) {
+    const Term_* p = todo.back();
+    todo.pop_back();
+    stack.assign({p->get_child(0), p->get_child(1)});
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      const Symbol* s = t->get_symbol();
+      if (mul_terms.contains(t)) {
+        if (!conflicts.contains(t) && is_inexact(t, false)) {
+          log(3) << " nested conflict on [" << t->get_id() << "] " << outterm(manager, t) << endlog;
+          conflicts.insert(t);
+          todo.push_back(t);
+        }
+      } else if (is_product(t) || s == manager->rat_plus_symbol || s == manager->int_plus_symbol) {
+        stack.push_back(t->get_child(0));
+        stack.push_back(t->get_child(1));
+      }
+    }
+  }
 }
 
 bool NaSolverInterface::add_lemmas(int stage, hsh::HashSet<const Term_*>& conflicts) {

@@ -155,12 +155,8 @@ NaSolverInterface::NaSolverInterface(Configuration::Theory::Na* config, TermMana
       la_solver(la),
       evaluator(new na::NaModelEvaluator(mgr, la)),
       mult_axioms(mgr, evaluator),
-      normalizer(mgr),
       nta(config, mgr, logger, la, evaluator) {
   if (config->theory->config->proof_generation) lemma_proofs = new na::ProofList();
-  Configuration arith;
-  arith.preprocessor.simplification = 16;
-  register_preprocessing_normalizations(arith, normalizer, nullptr);
 }
 
 NaSolverInterface::~NaSolverInterface() {
@@ -171,6 +167,16 @@ NaSolverInterface::~NaSolverInterface() {
   delete satenv;
   delete evaluator;
   for (TheoryEq* e : eq_trail) destroy(e);
+}
+
+const Term_* NaSolverInterface::norm(const Term_* t) {
+  if (normalizer == nullptr) {
+    normalizer = std::make_unique<TermNormalizer>(manager);
+    Configuration arith;
+    arith.preprocessor.simplification = 16;
+    register_preprocessing_normalizations(arith, *normalizer, nullptr);
+  }
+  return (*normalizer)(t);
 }
 
 void NaSolverInterface::set_axioms_filter(na::AxiomsFilter* f) {

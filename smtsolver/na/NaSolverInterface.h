@@ -19,6 +19,7 @@
 #define SMTSOLVER_NA_NASOLVERINTERFACE_H
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -124,7 +125,7 @@ class NaSolverInterface : public TheorySolver {
   const Term_* make_sum(const std::vector<const Term_*>& elements, size_t skip);
   const Term_* make_prod(const std::vector<const Term_*>& elements, const Term_* skip);
   const Term_* get_coeff(const Term_* monomial, const Term_* factor);
-  const Term_* norm(const Term_* t) { return normalizer(t); }
+  const Term_* norm(const Term_* t);
   bool is_poly_relevant(const Term_* t);
 
   // Model values: with `multiply` a product is worth the product of its
@@ -134,6 +135,10 @@ class NaSolverInterface : public TheorySolver {
   void extract_bounds(TheoryLit lit);
 
   bool is_conflict(const Term_* product);
+  // Whether the product's model value is not its factors' (`unknown` when
+  // a value is missing).
+  bool is_inexact(const Term_* product, bool unknown);
+  void add_nested_conflicts(hsh::HashSet<const Term_*>& conflicts);
   bool add_lemmas(int stage, hsh::HashSet<const Term_*>& conflicts);
   bool check_sat();
 
@@ -226,7 +231,9 @@ class NaSolverInterface : public TheorySolver {
   bool sat_check_retry = true;
   hsh::HashMap<const Term_*, QNumber> value_cache;
   std::vector<const Term_*> value_stack;
-  TermNormalizer normalizer;
+  // Made on first use: every environment has this solver, and most never
+  // normalise a product.
+  std::unique_ptr<TermNormalizer> normalizer;
   na::NtaSolver nta;
   na::AxiomsFilter* axioms_filter = nullptr;
   na::AxiomsListener* axioms_listener = nullptr;

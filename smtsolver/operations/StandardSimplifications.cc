@@ -1,6 +1,7 @@
 // The standard set every simplifier carries: one function per operator,
 // then the generated bit-vector rules.
 #include <memory>
+#include <vector>
 
 #include "smtsolver/operations/GeneratedRewriteRule.h"
 #include "smtsolver/operations/TermSimplifications.h"
@@ -73,7 +74,11 @@ void register_standard_simplifications(TermManager* mgr, StdTermSimplifier* simp
   add<IntFromUBvSimpl>(simpl, SymbolTag::INT_FROM_UBV);
   add<PowSimpl>(simpl, SymbolTag::POW);
 
-  for (auto& rule : make_standard_bv_rules()) simpl->register_normalization(rule.release());
+  // The generated rules keep no state: one set, made once and never freed
+  // (a normalizer may outlive any static), serves every simplifier.
+  static const auto* const bv_rules =
+      new std::vector<std::unique_ptr<TermNormalizer::norm_fun>>(make_standard_bv_rules());
+  for (const auto& rule : *bv_rules) simpl->register_shared_normalization(rule.get());
 }
 
 }  // namespace brox::termsimpl

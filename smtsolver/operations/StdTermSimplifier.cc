@@ -32,8 +32,8 @@ void StdTermSimplifier::register_simplification(SymbolTag::tag tag, simpl_fun* f
   ++registered;
 }
 
-void StdTermSimplifier::register_normalization(TermNormalizer::norm_fun* rule) {
-  normalizer.register_rule(rule);
+void StdTermSimplifier::register_shared_normalization(TermNormalizer::norm_fun* rule) {
+  normalizer.register_shared_rule(rule);
 }
 
 const Term_* StdTermSimplifier::operator()(const Symbol* s, const TermList& args) {

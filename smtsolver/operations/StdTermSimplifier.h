@@ -36,8 +36,9 @@ class StdTermSimplifier : public TermSimplifier {
   // Takes ownership of f; throws (keeping the first function, leaving f with
   // the caller) when the tag already has one.
   void register_simplification(SymbolTag::tag tag, simpl_fun* f);
-  // The normalizer owns the rule from then on.
-  void register_normalization(TermNormalizer::norm_fun* rule);
+  // A rule of a set every simplifier shares (see
+  // TermNormalizer::register_shared_rule); not owned.
+  void register_shared_normalization(TermNormalizer::norm_fun* rule);
 
   const Term_* operator()(const Symbol* s, const TermList& args) override;
 

@@ -9,14 +9,15 @@ TermNormalizer::TermNormalizer(TermManager* mgr) : mgr(mgr), logger(new Logger()
 
 TermNormalizer::~TermNormalizer() {
   if (own_logger) delete logger;
-  // An equality rule sits in a tag list and a group list: the tag lists own.
-  for (auto& entry : rules) {
-    for (norm_fun* r : entry.second) delete r;
-  }
   for (global_norm_fun* r : global_rules) delete r;
 }
 
 void TermNormalizer::register_rule(norm_fun* rule) {
+  owned_rules.emplace_back(rule);
+  register_shared_rule(rule);
+}
+
+void TermNormalizer::register_shared_rule(norm_fun* rule) {
   const SymbolTag::tag tag = rule->get_applicant();
   rules[tag].push_back(rule);
   if (tag >= has_rules.size()) has_rules.resize(tag + 1, false);

@@ -56,6 +56,9 @@ class TermNormalizer {
 
   // The normalizer owns registered rules and global rules from then on.
   void register_rule(norm_fun* rule);
+  // A rule that keeps no state and outlives the normalizer, such as one of
+  // a set every normalizer shares; not owned.
+  void register_shared_rule(norm_fun* rule);
   void register_global_rule(global_norm_fun* rule);
   void register_session_handler(session_fun* handler);
   // A session handler nothing else holds: registered and owned.
@@ -86,11 +89,13 @@ class TermNormalizer {
   TermManager* mgr;
   Logger* logger;
   bool own_logger = true;
+  // By tag; an equality rule also sits in its group's list.
   hsh::HashMap<SymbolTag::tag, RuleList> rules;
   // By tag, whether rules holds a list for it: most terms are built with
   // heads no rule applies to, and this answers them without a lookup.
   std::vector<bool> has_rules;
   hsh::HashMap<uint32_t, RuleList> group_rules;
+  std::vector<std::unique_ptr<norm_fun>> owned_rules;
   std::vector<global_norm_fun*> global_rules;
   std::vector<session_fun*> session_handlers;
   std::vector<std::unique_ptr<session_fun>> owned_handlers;

@@ -16,6 +16,8 @@
 
 #include "EngineTestModels.h"
 #include "quorvex/IC3.h"
+#include "quorvex/LiveConstraintExtractor.h"
+#include "quorvex/Model.h"
 #include "quorvex/quorvex.h"
 
 namespace quorvex {
@@ -314,6 +316,62 @@ TEST(KLiveProofChecker, RejectsAWaitAfterTheLastCondition) {
     const std::vector<std::string> answers = z3_answers(script.str());
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "sat"), 1);
   }
+}
+
+// z stays low, so r rises after the first step; the justice signal is not
+// r. The extractor finds both latches stable and constrains the property;
+// encoding 0 adds a monitor (a guess input and two latches) that the
+// certificate's clauses name and whose steps the property counts, so the
+// certificate is checked on the model with the monitor, with a round of
+// the fairness conditions counted only where the monitor allows it.
+// Encoding 1 counts only where the constraint holds; encoding 2 puts the
+// constraint into the fairness conditions.
+TEST(KLiveProofChecker, CertificatesOfStabilizedProperties) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned z = k->latch(), r = k->latch();
+  k->set_latch(z, 0);
+  k->set_latch(r, Circuit::neg(z));
+  const unsigned j = Circuit::neg(r);
+  aiger_add_justice(k->a, 1, &j, nullptr);
+  for (const char* encoding : {"0", "1", "2"}) {
+    SCOPED_TRACE(encoding);
+    ProofCheckerHandle h;
+    quorvex_setopt(h.h, "-simpl-live-extract", "1");
+    quorvex_setopt(h.h, "-live-extract-encoding", encoding);
+    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
+    const std::string script = h.dump();
+    const bool monitor = encoding[0] == '0', gated = encoding[0] != '2';
+    // The loaded model's two latches, and the monitor's.
+    EXPECT_EQ(count_of(script, ".next Bool)"), monitor ? 4u : 2u);
+    EXPECT_EQ(count_of(script, "(define-fun counted "), gated ? 1u : 0u);
+    if (have_z3()) {
+      const std::vector<std::string> answers = z3_answers(script);
+      ASSERT_FALSE(answers.empty());
+      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
+    }
+  }
+  // On the monitored model the true certificate still fails: the signal
+  // can be counted at the first step.
+  auto loaded = k->load();
+  Model proved(nullptr);
+  loaded->copy_to(proved);
+  Options o;
+  o.simpl_live_extract = 1;
+  LiveConstraintExtractor x(o, &proved);
+  x(0);
+  ASSERT_NE(x.get_monitor().armed, 0u);
+  IC3 ic3(o, &proved, 0);
+  ASSERT_EQ(ic3.prove(), 1);
+  Prover::Rows inv;
+  ASSERT_TRUE(ic3.get_final_invariant(&inv));
+  KLiveProofChecker checker(ic3.get_klive_counter(), &x, nullptr);
+  EXPECT_NO_THROW(checker.check(o, *loaded, 0, inv));
+  EXPECT_THROW(checker.check(o, *loaded, 0, {}), ProofChecker::invalid);
+  // The check leaves the loaded model as it was.
+  EXPECT_EQ(loaded->statevars().size(), 2u);
+  EXPECT_TRUE(loaded->inputs().empty());
 }
 
 // Hand-made certificates with the bound 0: the count obligation then

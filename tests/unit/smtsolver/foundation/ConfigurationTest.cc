@@ -116,6 +116,8 @@ TEST_F(SetterFixture, DerivedSettings) {
   s2.set_option("unsat_core_generation", "2", 0);
   s2.update_config(plain);
   EXPECT_TRUE(plain.dpll.store_tlemmas);
+  // The setters share their options, never the values set on them.
+  EXPECT_FALSE(plain.interpolation);
   s2.set_option("dpll.store_tlemmas", "false", 0);
   Configuration explicit_off;
   s2.update_config(explicit_off);

@@ -45,7 +45,7 @@ TEST(OptionParser, LowerPriorityNumberWinsEqualReplaces) {
   p.parse_option("n", "8", 0);
   p.get_int_option("n", &v);
   EXPECT_EQ(v, 8);
-  EXPECT_EQ(p.get_option("n")->priority, 0);
+  EXPECT_EQ(p.get_option_priority("n"), 0);
   // A bad text fails even when the priority would not let it replace.
   EXPECT_EQ(error_of(p, "n", "x"), "bad value for option: n, value: x");
   EXPECT_EQ(error_of(p, "nope", "1"), "unknown option: nope, value: 1");
@@ -115,6 +115,17 @@ TEST(OptionParser, TextsAgainstTypes) {
   EXPECT_EQ(s, "text");
   EXPECT_TRUE(copy.get_str_option("s", &s));
   EXPECT_EQ(s, "other");
+  // Copies share the registrations until one of them changes its own.
+  EXPECT_TRUE(copy.add_option("extra", brox::OPT_INT, ""));
+  EXPECT_TRUE(copy.add_enum_value("e", "slow", 1, ""));
+  EXPECT_TRUE(copy.set_option_help("u", "changed"));
+  EXPECT_TRUE(copy.del_option("g"));
+  EXPECT_FALSE(p.has_option("extra"));
+  EXPECT_EQ(error_of(p, "e", "slow"), "bad value for option: e, value: slow");
+  EXPECT_EQ(p.get_option_help("u"), "");
+  EXPECT_TRUE(p.get_flag_option("g"));
+  EXPECT_EQ(error_of(copy, "e", "slow"), "");
+  EXPECT_EQ(error_of(copy, "g", ""), "unknown option: g, value: ");
 }
 
 TEST(OptionParser, CommandLineUnderNoPrefixStyle) {
