@@ -355,12 +355,21 @@ literal KLiveProofChecker::instantiate(Model& model, unsigned i, unsigned j, lit
 
 KLiveProofChecker::~KLiveProofChecker() = default;
 
-Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index) {
+Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encoding) {
   fairness.clear();
   monitored.reset();
   gate = model.aigmgr()->aig_true();
   if (!extractor) {
     if (const Property::Fairness* f = model.properties()[prop_index].fairness()) fairness = *f;
+    // The default and the first single-fairness encodings set the flags of
+    // several conditions side by side, in any order and in the same step,
+    // while the positions of the chain stand for flags set one after the
+    // other: an invariant that ties the flags together (two conditions on
+    // the same literal are always seen at once) leaves positions of the
+    // chain the model never reaches uncovered. The proof counted the
+    // property's events with the flags as latches: the check does the same.
+    if (encoding != 2 && fairness.size() > 1)
+      fairness = {{AigManager::aig_not(model.properties()[prop_index].get_literal()), 0}};
     return model;
   }
   Model& proved = *extractor->get_model();
@@ -500,7 +509,7 @@ void hold_guess(SimplChecker& sc, const Model* monitored) {
 void KLiveProofChecker::check(const Options& opts, Model& loaded, uint64_t prop_index,
                               const Certificate& cert) {
   TimeInto t(check_time, false);
-  Model& model = prepare(loaded, prop_index);
+  Model& model = prepare(loaded, prop_index, opts.live_single_fairness_encoding);
   const literal inv = get_inv(model, cert);
   if (fairness.empty())
     throw Prover::error("liveness witness checking is available only for k-liveness");
@@ -519,10 +528,10 @@ void KLiveProofChecker::check(const Options& opts, Model& loaded, uint64_t prop_
   check_simpl_inv(sc, ob, opts.verbosity);
 }
 
-void KLiveProofChecker::dump_smt2(std::ostream& out, const Options&, Model& loaded,
+void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model& loaded,
                                   uint64_t prop_index, const Certificate& cert) {
   TimeInto t(dump_time, false);
-  Model& model = prepare(loaded, prop_index);
+  Model& model = prepare(loaded, prop_index, opts.live_single_fairness_encoding);
   const literal inv = get_inv(model, cert);
   if (fairness.empty())
     throw Prover::error("liveness witness checking is available only for k-liveness");

@@ -150,7 +150,9 @@ def main():
         return 1
     constants, functions = [], set()
     for c in cmds:
-        if head(c) == "declare-fun":
+        if head(c) == "declare-const":
+            constants.append(parse(c)[1])
+        elif head(c) == "declare-fun":
             tree = parse(c)
             if tree[2] == []:
                 constants.append(tree[1])
@@ -197,7 +199,7 @@ def main():
     bad, reply_index = 0, 0
     # Every model's two questions go to one z3 process, after the loop.
     asked = []
-    decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun")]
+    decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun", "declare-const")]
     for i in checks:
         if answers[checks.index(i)] != "sat":
             continue

@@ -42,10 +42,25 @@ void ModelStore::compute() {
   model_data.clear();
   rewrite_records.clear();
   find_terminals();
+  // A variable an active step removed takes its value from the step. The
+  // search may still hold a variable for it from an earlier check (an
+  // assumption there), whose value nothing in this check constrains.
+  hsh::HashSet<const Term_*> removed;
+  if (rewrites != nullptr) {
+    for (auto it = rewrites->begin(); it != rewrites->end(); ++it) {
+      const RewriteStep* step = *it;
+      if (step->is_active()) {
+        rewrite_records.push_back({step->src(), step->dst(), step->is_adhoc()});
+        // An ad-hoc step's source is the proxy the search solved for.
+        if (!step->is_adhoc()) removed.insert(step->src());
+      }
+    }
+  }
   for (int32_t i : atom_vars) {
     const lbool b = dpll->get_model_value(i);
     if (b == l_Undef) continue;
     const Term_* a = dpll->proxy_term(i);
+    if (theory != nullptr && removed.contains(a)) continue;
     const Term_* v = b == l_True ? manager->true_term : manager->false_term;
     const bool constant = manager->is_constant(a->get_symbol());
     if (theory == nullptr || constant) set_value(a, v);
@@ -62,13 +77,6 @@ void ModelStore::compute() {
     const Term_* y = theory->get_model_value(x);
     model_data.push_back({x, y, true});
     if (manager->is_constant(x->get_symbol()) && is_good_model_value(y)) set_value(x, y);
-  }
-  if (rewrites != nullptr) {
-    for (auto it = rewrites->begin(); it != rewrites->end(); ++it) {
-      const RewriteStep* step = *it;
-      if (step->is_active())
-        rewrite_records.push_back({step->src(), step->dst(), step->is_adhoc()});
-    }
   }
 }
 

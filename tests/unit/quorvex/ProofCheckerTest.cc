@@ -266,6 +266,32 @@ TEST(KLiveProofChecker, SimplifiedModelKeepsTheFairnessFlags) {
   }
 }
 
+// s rises after the first step and both justice literals are its negation:
+// the two conditions hold in the same step, so the default encoding sets
+// both flags at once and the proved invariant has them equal. The positions
+// in between (one flag set) are states no run reaches; every encoding's
+// certificate must pass the check.
+TEST(KLiveProofChecker, TwoConditionsSeenInOneStep) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned s = k->latch();
+  k->set_latch(s, 1);
+  const unsigned lits[] = {Circuit::neg(s), Circuit::neg(s)};
+  aiger_add_justice(k->a, 2, lits, nullptr);
+  for (const char* encoding : {"0", "1", "2"}) {
+    SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding);
+    ProofCheckerHandle h;
+    ASSERT_EQ(quorvex_setopt(h.h, "-live-single-fairness-encoding", encoding), 0);
+    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
+    if (have_z3()) {
+      const std::vector<std::string> answers = z3_answers(h.dump());
+      ASSERT_FALSE(answers.empty());
+      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
+    }
+  }
+}
+
 // t toggles and both justice literals are t: the property is violated. The
 // certificate only says that t is low once both flags are set, which every
 // obligation of the chain up to that position accepts; the run that waits
