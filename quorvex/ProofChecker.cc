@@ -397,6 +397,13 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
     gate = model.aigmgr()->import(extractor->get_stabilizing_constraint(), from);
   }
   AigManager& m = *target->aigmgr();
+  // Encodings 0 and 1 of the extractor keep the loaded model's flags and
+  // gate its round event: with several conditions seen side by side the
+  // check counts that event, as without an extractor.
+  if (encoding != 2 && extractor->get_encoding() != 2 && extractor->get_fairness().size() > 1) {
+    fairness = {{AigManager::aig_not(target->properties()[prop_index].get_literal()), 0}};
+    return *target;
+  }
   for (const auto& [c, seen] : extractor->get_fairness())
     fairness.emplace_back(m.import(c, from), seen ? m.import(seen, from) : 0);
   return *target;

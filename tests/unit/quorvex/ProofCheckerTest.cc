@@ -277,19 +277,28 @@ TEST(KLiveProofChecker, TwoConditionsSeenInOneStep) {
   k->set_latch(s, 1);
   const unsigned lits[] = {Circuit::neg(s), Circuit::neg(s)};
   aiger_add_justice(k->a, 2, lits, nullptr);
-  for (const char* encoding : {"0", "1", "2"}) {
-    SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding);
-    ProofCheckerHandle h;
-    ASSERT_EQ(quorvex_setopt(h.h, "-live-single-fairness-encoding", encoding), 0);
-    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
-    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
-    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
-    if (have_z3()) {
-      const std::vector<std::string> answers = z3_answers(h.dump());
-      ASSERT_FALSE(answers.empty());
-      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
-    }
-  }
+  // Also with the stabilising constraint extracted (s rises for good), in
+  // its encodings that keep the model's flags.
+  for (const char* extract : {"0", "3"})
+    for (const char* live_encoding : {"0", "1"})
+      for (const char* encoding : {"0", "1", "2"}) {
+        if (std::string(extract) == "0" && std::string(live_encoding) == "1") continue;
+        SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding +
+                     " -simpl-live-extract=" + extract +
+                     " -live-extract-encoding=" + live_encoding);
+        ProofCheckerHandle h;
+        ASSERT_EQ(quorvex_setopt(h.h, "-live-single-fairness-encoding", encoding), 0);
+        ASSERT_EQ(quorvex_setopt(h.h, "-simpl-live-extract", extract), 0);
+        ASSERT_EQ(quorvex_setopt(h.h, "-live-extract-encoding", live_encoding), 0);
+        ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+        ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+        EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
+        if (have_z3()) {
+          const std::vector<std::string> answers = z3_answers(h.dump());
+          ASSERT_FALSE(answers.empty());
+          EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
+        }
+      }
 }
 
 // t toggles and both justice literals are t: the property is violated. The
