@@ -383,9 +383,26 @@ bool NaSolverInterface::check_sat() {
   for (TheoryEq* e : eq_trail) assert_one(manager->make_equal(e->left, e->right));
   for (const Term_* c : clauses) assert_one(c);
   add_goal_to_satenv();
-  const bool ok = satenv->check() == 1;
+  bool ok = satenv->check() == 1;
+  // The inner answer becomes the outer one and its model the outer model:
+  // it is trusted only with a model that satisfies every formula it was
+  // given. A sat answer whose model breaks one is refused, and the search
+  // goes on with lemmas as when the check fails.
+  if (ok) ok = satenv_model_holds();
   log(2) << "check_sat: " << (ok ? "ok!" : "fail") << endlog;
   return ok;
+}
+
+bool NaSolverInterface::satenv_model_holds() {
+  ModelStore* store = satenv->get_model_store();
+  if (store == nullptr) return true;
+  try {
+    if (store->get_state() == 0) satenv->compute_model();
+    if (store->debug_check()) return true;
+  } catch (const ModelStore::error& e) {
+    log(2) << "check_sat: " << e.what() << endlog;
+  }
+  return false;
 }
 
 }  // namespace brox

@@ -190,6 +190,9 @@ class NaSolverInterface : public TheorySolver {
  protected:
   virtual void init_satenv();
   virtual void add_goal_to_satenv() {}
+  // Whether the inner environment's model, after a sat answer, satisfies
+  // all it was given.
+  bool satenv_model_holds();
   virtual Environment* create_environment(Configuration* config, TermManager* mgr) const;
 
  private:
