@@ -39,7 +39,7 @@ Not part of the test suite (needs z3):
 """
 import argparse
 import collections
-import importlib.util
+import importlib
 import os
 import random
 import shutil
@@ -48,16 +48,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 
-def load(name):
-    here = os.path.dirname(os.path.abspath(__file__))
-    loader = importlib.util.spec_from_file_location(name.replace("-", "_"),
-                                                    os.path.join(here, name + ".py"))
-    module = importlib.util.module_from_spec(loader)
-    loader.loader.exec_module(module)
-    return module
-
-
-ed = load("engine-diff")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+ed = importlib.import_module("engine-diff")
 
 PORTS = {"i": "bool", "j": "range", "o": "bool", "p": "range"}
 INPUTS = {"i": "bool", "j": "range"}

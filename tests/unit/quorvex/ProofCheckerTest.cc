@@ -149,6 +149,26 @@ struct ProofCheckerHandle {
   }
 };
 
+using OptionList = std::vector<std::pair<const char*, const char*>>;
+
+// Proves the circuit's first property under the options and checks its
+// certificate, which z3 (when present) must also find valid in each of its
+// obligations; returns the certificate's script.
+std::string expect_valid_certificate(aiger* a, const OptionList& options) {
+  ProofCheckerHandle h;
+  for (const auto& [name, value] : options) EXPECT_EQ(quorvex_setopt(h.h, name, value), 0);
+  EXPECT_EQ(quorvex_init(h.h, a), 0);
+  EXPECT_EQ(quorvex_prove(h.h, 0), 0);
+  EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
+  const std::string script = h.dump();
+  if (have_z3()) {
+    const std::vector<std::string> answers = z3_answers(script);
+    EXPECT_FALSE(answers.empty());
+    EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
+  }
+  return script;
+}
+
 bool has(const std::vector<std::string>& v, const char* s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
@@ -249,20 +269,9 @@ TEST(KLiveProofChecker, SimplifiedModelKeepsTheFairnessFlags) {
   k->set_latch(o, 1, 1);
   const unsigned lits[] = {z, o};
   aiger_add_justice(k->a, 2, lits, nullptr);
-  const std::vector<std::pair<const char*, const char*>> options = {
-      {"-simpl", "1"}, {"-simpl", "2"}, {"-simpl", "3"}};
-  for (const auto& [name, value] : options) {
-    SCOPED_TRACE(std::string(name) + "=" + value);
-    ProofCheckerHandle h;
-    ASSERT_EQ(quorvex_setopt(h.h, name, value), 0);
-    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
-    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
-    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
-    if (have_z3()) {
-      const std::vector<std::string> answers = z3_answers(h.dump());
-      ASSERT_FALSE(answers.empty());
-      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
-    }
+  for (const char* value : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("-simpl=") + value);
+    expect_valid_certificate(k->a, {{"-simpl", value}});
   }
 }
 
@@ -286,18 +295,9 @@ TEST(KLiveProofChecker, TwoConditionsSeenInOneStep) {
         SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding +
                      " -simpl-live-extract=" + extract +
                      " -live-extract-encoding=" + live_encoding);
-        ProofCheckerHandle h;
-        ASSERT_EQ(quorvex_setopt(h.h, "-live-single-fairness-encoding", encoding), 0);
-        ASSERT_EQ(quorvex_setopt(h.h, "-simpl-live-extract", extract), 0);
-        ASSERT_EQ(quorvex_setopt(h.h, "-live-extract-encoding", live_encoding), 0);
-        ASSERT_EQ(quorvex_init(h.h, k->a), 0);
-        ASSERT_EQ(quorvex_prove(h.h, 0), 0);
-        EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
-        if (have_z3()) {
-          const std::vector<std::string> answers = z3_answers(h.dump());
-          ASSERT_FALSE(answers.empty());
-          EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
-        }
+        expect_valid_certificate(k->a, {{"-live-single-fairness-encoding", encoding},
+                                        {"-simpl-live-extract", extract},
+                                        {"-live-extract-encoding", live_encoding}});
       }
 }
 
@@ -344,22 +344,12 @@ TEST(KLiveProofChecker, CertificatesOfStabilizedProperties) {
   aiger_add_justice(k->a, 1, &j, nullptr);
   for (const char* encoding : {"0", "1", "2"}) {
     SCOPED_TRACE(encoding);
-    ProofCheckerHandle h;
-    quorvex_setopt(h.h, "-simpl-live-extract", "1");
-    quorvex_setopt(h.h, "-live-extract-encoding", encoding);
-    ASSERT_EQ(quorvex_init(h.h, k->a), 0);
-    ASSERT_EQ(quorvex_prove(h.h, 0), 0);
-    EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
-    const std::string script = h.dump();
+    const std::string script = expect_valid_certificate(
+        k->a, {{"-simpl-live-extract", "1"}, {"-live-extract-encoding", encoding}});
     const bool monitor = encoding[0] == '0', gated = encoding[0] != '2';
     // The loaded model's two latches, and the monitor's.
     EXPECT_EQ(count_of(script, ".next Bool)"), monitor ? 4u : 2u);
     EXPECT_EQ(count_of(script, "(define-fun counted "), gated ? 1u : 0u);
-    if (have_z3()) {
-      const std::vector<std::string> answers = z3_answers(script);
-      ASSERT_FALSE(answers.empty());
-      EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "unsat"));
-    }
   }
   // On the monitored model the true certificate still fails: the signal
   // can be counted at the first step.
