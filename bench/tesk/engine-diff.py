@@ -1154,12 +1154,12 @@ def check_alone(tesk, work, mode, problems, tally):
     compare(domain, reference, results, problems)
 
 
-def report(problems, n, args, kyv):
+def report(problems, n, args, kyv, stem="s"):
     if problems:
         print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
-            with open(os.path.join(args.keep, f"s{args.seed}_{n}.kyv"), "w") as f:
+            with open(os.path.join(args.keep, f"{stem}{args.seed}_{n}.kyv"), "w") as f:
                 f.write(kyv)
     sys.stdout.flush()
 

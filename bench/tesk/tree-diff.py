@@ -280,12 +280,7 @@ def main():
                             problems.append(f"{label}: {w}")
             if problems:
                 failures += 1
-                print(f"spec {n} (seed {args.seed}):\n  " + "\n  ".join(problems) + "\n" + kyv)
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    with open(os.path.join(args.keep, f"t{args.seed}_{n}.kyv"), "w") as f:
-                        f.write(kyv)
-            sys.stdout.flush()
+            ed.report(problems, n, args, kyv, "t")
     print(f"{args.count} hierarchies ({args.mode}, depth {args.depth}), "
           f"{dict(sorted(tally.items()))}, {failures} with disagreements")
     return 1 if failures else 0
