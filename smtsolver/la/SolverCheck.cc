@@ -42,6 +42,22 @@ bool Solver::check(bool approx) {
     }
   } else {
     restore_changed(saved_beta_);
+    // The pivots of the failed check stay, the values go back: a variable
+    // the check pivoted out of the basis gets a saved value that, as a basic
+    // one, could break its bounds (a bound pushed since, a row added by
+    // uneliminating). No check repairs a non-basic variable, so move it
+    // within its bounds now; a basic one out of them is left to the next check.
+    const std::vector<int> restored(changed_vars_);
+    for (int v : restored) {
+      if (tableau_.is_eliminated(v)) continue;
+      if (!tableau_.is_basic(v)) {
+        const VariableBounds& vb = var_bounds[v];
+        const DNumber& value = cur_beta_[v];
+        if (value < vb.lower() || value > vb.upper()) bring_within_bounds(v);
+      } else if (violated(v, cur_beta_)) {
+        violated_.insert(v);
+      }
+    }
   }
   changed_vars_.clear();
   range_rows_.clear();
