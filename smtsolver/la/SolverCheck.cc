@@ -20,6 +20,17 @@ void Solver::restore_changed(const Beta& from) {
 
 bool Solver::check(bool approx) {
   clear_abstract_value_cache();
+  std::vector<int> stray;
+  for (int v : violated_) {
+    if (!tableau_.is_basic(v) && !tableau_.is_eliminated(v)) stray.push_back(v);
+  }
+  for (int v : stray) {
+    if (violated(v, cur_beta_)) {
+      bring_within_bounds(v);
+    } else {
+      violated_.erase(v);
+    }
+  }
   bool ok = do_check(cur_beta_);
   if (ok && !diseqs_.empty() && !approx) ok = do_check_disequalities();
   if (ok && deduction_level_ > 0) {
@@ -43,20 +54,11 @@ bool Solver::check(bool approx) {
   } else {
     restore_changed(saved_beta_);
     // The pivots of the failed check stay, the values go back: a variable
-    // the check pivoted out of the basis gets a saved value that, as a basic
-    // one, could break its bounds (a bound pushed since, a row added by
-    // uneliminating). No check repairs a non-basic variable, so move it
-    // within its bounds now; a basic one out of them is left to the next check.
-    const std::vector<int> restored(changed_vars_);
-    for (int v : restored) {
-      if (tableau_.is_eliminated(v)) continue;
-      if (!tableau_.is_basic(v)) {
-        const VariableBounds& vb = var_bounds[v];
-        const DNumber& value = cur_beta_[v];
-        if (value < vb.lower() || value > vb.upper()) bring_within_bounds(v);
-      } else if (violated(v, cur_beta_)) {
-        violated_.insert(v);
-      }
+    // the check pivoted out of the basis may get a saved value that breaks
+    // a bound pushed while it was basic. No check repairs a non-basic
+    // variable, so the next check moves it within its bounds first.
+    for (int v : changed_vars_) {
+      if (!tableau_.is_eliminated(v) && violated(v, cur_beta_)) violated_.insert(v);
     }
   }
   changed_vars_.clear();
