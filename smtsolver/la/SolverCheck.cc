@@ -20,6 +20,17 @@ void Solver::restore_changed(const Beta& from) {
 
 bool Solver::check(bool approx) {
   clear_abstract_value_cache();
+  std::vector<int> stray;
+  for (int v : violated_) {
+    if (!tableau_.is_basic(v) && !tableau_.is_eliminated(v)) stray.push_back(v);
+  }
+  for (int v : stray) {
+    if (violated(v, cur_beta_)) {
+      bring_within_bounds(v);
+    } else {
+      violated_.erase(v);
+    }
+  }
   bool ok = do_check(cur_beta_);
   if (ok && !diseqs_.empty() && !approx) ok = do_check_disequalities();
   if (ok && deduction_level_ > 0) {
@@ -42,6 +53,13 @@ bool Solver::check(bool approx) {
     }
   } else {
     restore_changed(saved_beta_);
+    // The pivots of the failed check stay, the values go back: a variable
+    // the check pivoted out of the basis may get a saved value that breaks
+    // a bound pushed while it was basic. No check repairs a non-basic
+    // variable, so the next check moves it within its bounds first.
+    for (int v : changed_vars_) {
+      if (!tableau_.is_eliminated(v) && violated(v, cur_beta_)) violated_.insert(v);
+    }
   }
   changed_vars_.clear();
   range_rows_.clear();

@@ -36,6 +36,31 @@ TEST(SimplexTest, RowConflictListsViolatedBoundFirst) {
   EXPECT_FALSE(s.in_conflict());
 }
 
+// A failed check keeps its pivots but takes its values back: a variable it
+// pivoted out of the basis must not stay outside a bound pushed while it was
+// basic, or the next successful check answers with a model that breaks it.
+TEST(SimplexTest, CheckAfterAFailedOneKeepsEveryBound) {
+  // x (3) = y (1) + z (2); x >= 3 first, then y <= 1 and z <= 1 refute it.
+  Solver s(false, 0);
+  s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
+  s.tell_lower_bound(3, 3, DNumber(3, 0));
+  s.tell_upper_bound(1, 1, DNumber(1, 0));
+  s.tell_upper_bound(2, 2, DNumber(1, 0));
+  ASSERT_TRUE(s.push_constraint(3));
+  ASSERT_TRUE(s.check(false));
+  ASSERT_TRUE(s.push_constraint(1));
+  ASSERT_TRUE(s.push_constraint(2));
+  EXPECT_FALSE(s.check(false));
+  EXPECT_EQ(s.pop_constraint(), 2);
+  ASSERT_TRUE(s.check(false));
+  const DNumber& y = s.cur_beta().at(1);
+  const DNumber& z = s.cur_beta().at(2);
+  const DNumber& x = s.cur_beta().at(3);
+  EXPECT_EQ(x, y + z);
+  EXPECT_GE(cmp(x, DNumber(3, 0)), 0);
+  EXPECT_LE(cmp(y, DNumber(1, 0)), 0);
+}
+
 TEST(SimplexTest, TwoPivotsReachTheLowerBound) {
   Solver s(false, 0);
   s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
