@@ -359,53 +359,54 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   fairness.clear();
   monitored.reset();
   gate = model.aigmgr()->aig_true();
-  if (!extractor) {
-    if (const Property::Fairness* f = model.properties()[prop_index].fairness()) fairness = *f;
-    // The default and the first single-fairness encodings set the flags of
-    // several conditions side by side, in any order and in the same step,
-    // while the positions of the chain stand for flags set one after the
-    // other: an invariant that ties the flags together (two conditions on
-    // the same literal are always seen at once) leaves positions of the
-    // chain the model never reaches uncovered. The proof counted the
-    // property's events with the flags as latches: the check does the same.
-    if (encoding != 2 && fairness.size() > 1)
-      fairness = {{AigManager::aig_not(model.properties()[prop_index].get_literal()), 0}};
-    return model;
-  }
-  Model& proved = *extractor->get_model();
-  AigManager* from = proved.aigmgr();
-  const LiveConstraintExtractor::Monitor& mon = extractor->get_monitor();
   Model* target = &model;
-  if (mon.armed) {
-    // The copy numbers its next-state variables above every variable of the
-    // proved model, whose monitor and counter latches the certificate names.
-    // The guess is the copy's last input.
-    monitored = std::make_unique<Model>(model.options());
-    const int32_t saved = model.next_var_index();
-    model.next_var_index() = std::max(saved, proved.next_var_index());
-    model.copy_to(*monitored);
-    model.next_var_index() = saved;
-    target = monitored.get();
-    AigManager& m = *target->aigmgr();
-    target->add_aiger_input(m.import(mon.guess, from));
-    for (literal l : {mon.started, mon.armed})
-      target->add_aiger_latch(m.import(l, from), m.import(proved.init_value(l), from),
-                              m.import(proved.next_value(l), from));
-    gate = m.aig_and(m.import(mon.armed, from),
-                     m.aig_or(m.import(mon.started, from), m.import(mon.guess, from)));
-  } else if (extractor->get_encoding() == 1) {
-    gate = model.aigmgr()->import(extractor->get_stabilizing_constraint(), from);
+  AigManager* from = nullptr;
+  if (extractor) {
+    Model& proved = *extractor->get_model();
+    from = proved.aigmgr();
+    const LiveConstraintExtractor::Monitor& mon = extractor->get_monitor();
+    if (mon.armed) {
+      // The copy numbers its next-state variables above every variable of
+      // the proved model, whose monitor and counter latches the certificate
+      // names. The guess is the copy's last input.
+      monitored = std::make_unique<Model>(model.options());
+      const int32_t saved = model.next_var_index();
+      model.next_var_index() = std::max(saved, proved.next_var_index());
+      model.copy_to(*monitored);
+      model.next_var_index() = saved;
+      target = monitored.get();
+      AigManager& m = *target->aigmgr();
+      target->add_aiger_input(m.import(mon.guess, from));
+      for (literal l : {mon.started, mon.armed})
+        target->add_aiger_latch(m.import(l, from), m.import(proved.init_value(l), from),
+                                m.import(proved.next_value(l), from));
+      gate = m.aig_and(m.import(mon.armed, from),
+                       m.aig_or(m.import(mon.started, from), m.import(mon.guess, from)));
+    } else if (extractor->get_encoding() == 1) {
+      gate = model.aigmgr()->import(extractor->get_stabilizing_constraint(), from);
+    }
   }
-  AigManager& m = *target->aigmgr();
-  // Encodings 0 and 1 of the extractor keep the loaded model's flags and
-  // gate its round event: with several conditions seen side by side the
-  // check counts that event, as without an extractor.
-  if (encoding != 2 && extractor->get_encoding() != 2 && extractor->get_fairness().size() > 1) {
+  const Property::Fairness* given =
+      extractor ? &extractor->get_fairness() : model.properties()[prop_index].fairness();
+  // The default and the first single-fairness encodings set the flags of
+  // several conditions side by side, in any order and in the same step,
+  // while the positions of the chain stand for flags set one after the
+  // other: an invariant that ties the flags together (two conditions on the
+  // same literal are always seen at once) leaves positions of the chain the
+  // model never reaches uncovered. The proof counted the property's events
+  // with the flags as latches: the check does the same. So do the
+  // extractor's encodings that keep the loaded model's flags and only gate
+  // its round event (0 and 1).
+  const bool keeps_flags = !extractor || extractor->get_encoding() != 2;
+  if (given && given->size() > 1 && encoding != 2 && keeps_flags) {
     fairness = {{AigManager::aig_not(target->properties()[prop_index].get_literal()), 0}};
-    return *target;
+  } else if (given && extractor) {
+    AigManager& m = *target->aigmgr();
+    for (const auto& [c, seen] : *given)
+      fairness.emplace_back(m.import(c, from), seen ? m.import(seen, from) : 0);
+  } else if (given) {
+    fairness = *given;
   }
-  for (const auto& [c, seen] : extractor->get_fairness())
-    fairness.emplace_back(m.import(c, from), seen ? m.import(seen, from) : 0);
   return *target;
 }
 
