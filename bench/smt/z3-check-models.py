@@ -13,6 +13,11 @@ z3 gets the declarations, the values as equalities, abstract values
 scope at that check (assumptions included): the values must be consistent
 with them (sat) and must force them (with the negated conjunction: unsat).
 Every abstract value, @ followed by any name, is an element of its own.
+z3 4.8 finds some different ground stores over constant arrays with small
+bit-vector indices equal: a check with such constants that z3 fails is
+settled by boolector, or by z3 itself, on the same check with every
+constant array over an index of at most 8 bits declared and defined cell by
+cell (constarrays.py); one settled so is reported as a z3 fault, not failed.
 Prints one line per failed model; exit status 1 on any failure,
 77 without z3, 0 otherwise.
 """
@@ -23,8 +28,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
-                                "drivers"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.join(here, "..", "..", "tests", "drivers")]
+from constarrays import ConstArrays  # noqa: E402
 from z3session import Z3Session  # noqa: E402
 
 
@@ -80,13 +86,33 @@ def run(args, text):
     return subprocess.run(args, input=text, capture_output=True, text=True).stdout
 
 
-def z3_answers(scripts):
+def z3_answers(z3, scripts):
     """z3's output for each script, all read by one process, each from a
     reset (tests/drivers/z3session.py)."""
-    z3 = Z3Session("z3")
     # A model's check is small: the limit only keeps a stuck z3 from
     # holding the test until its own time-out.
     return [z3.ask(s, 300) for s in scripts]
+
+
+def settled(query, expected, z3):
+    """Which second opinion gives the expected answer to a check with
+    constant arrays that z3 answered otherwise, or None."""
+    if "(as const" not in query:
+        return None
+    arrays = ConstArrays()
+    lines = [arrays.rewrite(line) for line in query.split("\n")[1:]]
+    rewritten = "\n".join(["(set-logic ALL)"] + arrays.decls + arrays.cells + lines)
+    if shutil.which("boolector") is not None:
+        # boolector reads no arrays of arrays nor abstract values: then it
+        # answers nothing that counts.
+        out = subprocess.run(["boolector"], input=rewritten.replace("(set-logic ALL)",
+                                                                    "(set-logic QF_AUFBV)"),
+                             capture_output=True, text=True).stdout.split()
+        if out[-1:] == [expected]:
+            return "boolector agrees"
+    if z3.ask(rewritten, 300).strip() == expected:
+        return "z3 without constant arrays agrees"
+    return None
 
 
 def parse(text):
@@ -236,20 +262,31 @@ def main():
         conj = "(and true " + " ".join(scope) + ")"
         asked.append((where, "\n".join(lines + [f"(assert {conj})", "(check-sat)"]),
                       "\n".join(lines + [f"(assert (not {conj}))", "(check-sat)"])))
-    replies = iter(z3_answers([q for _, consistent, forced in asked if consistent
-                               for q in (consistent, forced)]))
-    for where, consistent, _ in asked:
-        if consistent is None:
+    z3 = Z3Session("z3")
+    replies = iter(z3_answers(z3, [q for _, consistent, forced in asked if consistent
+                                   for q in (consistent, forced)]))
+    for where, consistent_query, forced_query in asked:
+        if consistent_query is None:
             print(f"{where}: no values printed")
             bad += 1
             continue
-        consistent, forced = next(replies), next(replies)
-        if consistent.strip() != "sat":
-            print(f"{where}: values inconsistent with the assertions (z3: {consistent.strip()})")
-            bad += 1
-        elif forced.strip() != "unsat":
-            print(f"{where}: values do not force the assertions (z3: {forced.strip()})")
-            bad += 1
+        consistent, forced = next(replies).strip(), next(replies).strip()
+        if consistent != "sat":
+            failure, query, expected = "values inconsistent with the assertions", \
+                consistent_query, "sat"
+            answer = consistent
+        elif forced != "unsat":
+            failure, query, expected = "values do not force the assertions", forced_query, \
+                "unsat"
+            answer = forced
+        else:
+            continue
+        settler = settled(query, expected, z3)
+        if settler is not None:
+            print(f"{where}: z3 fault ({settler}): {failure} (z3: {answer})")
+            continue
+        print(f"{where}: {failure} (z3: {answer})")
+        bad += 1
     return 1 if bad else 0
 
 

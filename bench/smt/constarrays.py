@@ -1,0 +1,51 @@
+"""Constant arrays over small bit-vector indices as declared arrays.
+
+    arrays = ConstArrays()
+    line = arrays.rewrite(line)      # for every line of a script
+    arrays.decls, arrays.cells       # to go before the first rewritten line
+
+z3 4.8 answers wrongly on some scripts with constant arrays over indices of
+a few bits (it finds two different ground stores over them equal), and
+boolector reads no constant arrays. Each ((as const (Array (_ BitVec W) E)) V)
+with W at most 8 becomes a fresh array whose every cell is asserted to hold
+V: the same array, by extensionality.
+"""
+import re
+
+CONST = re.compile(r"\(\(as const \(Array \(_ BitVec (\d+)\) (\(_ BitVec \d+\))\)\) ")
+
+
+def term_end(text, i):
+    """Where the term starting at text[i] ends (exclusive)."""
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] == "(":
+            depth += 1
+        elif text[j] == ")":
+            if depth == 0:
+                return j
+            depth -= 1
+        elif text[j] == " " and depth == 0:
+            return j
+    return len(text)
+
+
+class ConstArrays:
+    def __init__(self):
+        self.names = {}
+        self.decls = []
+        self.cells = []
+
+    def rewrite(self, text):
+        while (m := CONST.search(text)) is not None and int(m.group(1)) <= 8:
+            end = term_end(text, m.end())
+            width, element = int(m.group(1)), text[m.end():end]
+            key = (width, m.group(2), element)
+            if key not in self.names:
+                name = self.names[key] = f"const.{len(self.names)}"
+                self.decls.append(
+                    f"(declare-fun {name} () (Array (_ BitVec {width}) {m.group(2)}))")
+                self.cells.extend(f"(assert (= (select {name} (_ bv{j} {width})) {element}))"
+                                  for j in range(2**width))
+            text = text[:m.start()] + self.names[key] + text[end + 1:]
+        return text
