@@ -4,6 +4,8 @@
     line = arrays.rewrite(line)      # for every line of a script
     arrays.decls, arrays.cells       # to go before the first rewritten line
 
+    constarrays.py LOGIC <SCRIPT     # the whole script so, in logic LOGIC
+
 z3 4.8 answers wrongly on some scripts with constant arrays over indices of
 a few bits (it finds two different ground stores over them equal), and
 boolector reads no constant arrays. Each ((as const (Array (_ BitVec W) E)) V)
@@ -11,6 +13,7 @@ with W at most 8 becomes a fresh array whose every cell is asserted to hold
 V: the same array, by extensionality.
 """
 import re
+import sys
 
 CONST = re.compile(r"\(\(as const \(Array \(_ BitVec (\d+)\) (\(_ BitVec \d+\))\)\) ")
 
@@ -49,3 +52,14 @@ class ConstArrays:
                                   for j in range(2**width))
             text = text[:m.start()] + self.names[key] + text[end + 1:]
         return text
+
+
+def main():
+    arrays = ConstArrays()
+    lines = [arrays.rewrite(line.rstrip("\n")) for line in sys.stdin
+             if not line.startswith("(set-logic")]
+    print("\n".join([f"(set-logic {sys.argv[1]})"] + arrays.decls + arrays.cells + lines))
+
+
+if __name__ == "__main__":
+    main()
