@@ -4,13 +4,16 @@
     line = arrays.rewrite(line)      # for every line of a script
     arrays.decls, arrays.cells       # to go before the first rewritten line
 
+    without_names(text)              # every (! T :named N) in text as T
+
     constarrays.py LOGIC <SCRIPT     # the whole script so, in logic LOGIC
 
 z3 4.8 answers wrongly on some scripts with constant arrays over indices of
 a few bits (it finds two different ground stores over them equal), and
 boolector reads no constant arrays. Each ((as const (Array (_ BitVec W) E)) V)
 with W at most 8 becomes a fresh array whose every cell is asserted to hold
-V: the same array, by extensionality.
+V: the same array, by extensionality. Nor does boolector read named terms,
+which check-sat-assuming scripts have among their assumptions.
 """
 import re
 import sys
@@ -31,6 +34,15 @@ def term_end(text, i):
         elif text[j] == " " and depth == 0:
             return j
     return len(text)
+
+
+def without_names(text):
+    """text with every named term (! T :named N) as T."""
+    while (at := text.find("(! ")) >= 0:
+        end = term_end(text, at)
+        inner = text[at + 3:end - 1].rsplit(" :named ", 1)[0]
+        text = text[:at] + inner + text[end:]
+    return text
 
 
 class ConstArrays:

@@ -30,7 +30,7 @@ import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(here, "..", "..", "tests", "drivers")]
-from constarrays import ConstArrays  # noqa: E402
+from constarrays import ConstArrays, without_names  # noqa: E402
 from z3session import Z3Session  # noqa: E402
 
 
@@ -105,9 +105,9 @@ def settled(query, expected, z3):
     if shutil.which("boolector") is not None:
         # boolector reads no arrays of arrays nor abstract values: then it
         # answers nothing that counts.
-        out = subprocess.run(["boolector"], input=rewritten.replace("(set-logic ALL)",
-                                                                    "(set-logic QF_AUFBV)"),
-                             capture_output=True, text=True).stdout.split()
+        text = without_names(rewritten).replace("(set-logic ALL)", "(set-logic QF_AUFBV)")
+        out = subprocess.run(["boolector"], input=text, capture_output=True,
+                             text=True).stdout.split()
         if out[-1:] == [expected]:
             return "boolector agrees"
     if z3.ask(rewritten, 300).strip() == expected:
