@@ -93,6 +93,7 @@
 #include "smtsolver/proofs/ResolutionChecker.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/SymbolTag.h"
@@ -1186,12 +1187,53 @@ class Runner : public brox::SmtLib2Parser {
     std::cout << ")" << std::endl;
   }
 
+  // An extensionality lemma, (a = b) or (a[k] != b[k]), holds for the k the
+  // array engine made for the pair alone (named after the equality), which
+  // the lemma defines as a witness of their difference, though not for
+  // every k. It is rebuilt as the engine builds it: reads of a constant
+  // array are its element, other reads are not simplified.
+  bool extensionality_lemma(const brox::dpll::Clause& c) {
+    if (c.size() != 2) return false;
+    brox::DpllSolver* dpll = env->get_dpll();
+    brox::TermManager* m = tm();
+    for (uint32_t i = 0; i < 2; ++i) {
+      const brox::dpll::Lit e = c[i];
+      const brox::dpll::Lit f = c[1 - i];
+      if (brox::dpll::lit_sign(e) || !brox::dpll::lit_sign(f)) continue;
+      const Term_* eq = dpll->proxy_term(brox::dpll::lit_var(e));
+      const Term_* reads = dpll->proxy_term(brox::dpll::lit_var(f));
+      if (eq == nullptr || reads == nullptr || eq->get_arity() != 2) continue;
+      const Term_* lo = eq->get_child(0);
+      const Term_* hi = eq->get_child(1);
+      if (m->make_equal(lo, hi) != eq) continue;
+      const std::string name = ".idx" + std::to_string(eq->get_id());
+      const Term_* k = nullptr;
+      for (uint64_t j = 0; j < reads->get_arity(); ++j) {
+        const Term_* r = reads->get_child(j);
+        if (m->is_array_read(r->get_symbol()) && (r->get_child(0) == lo || r->get_child(0) == hi) &&
+            r->get_child(1)->get_arity() == 0 &&
+            r->get_child(1)->get_symbol()->get_name() == name) {
+          k = r->get_child(1);
+        }
+      }
+      if (k == nullptr) continue;
+      auto element = [m, k](const Term_* x) {
+        if (m->is_array_const(x->get_symbol())) return x->get_child(0);
+        brox::NoSimplify exact(m);
+        return m->make_array_read(x, k);
+      };
+      if (m->make_equal(element(lo), element(hi)) == reads) return true;
+    }
+    return false;
+  }
+
   // A theory lemma must hold in every interpretation: its negation, in an
   // environment of its own without proofs, is unsatisfiable.
   // A lemma learnt inside a backtrack point carries the point's activation
   // literal, which has no term: the lemma without it is checked, which is
   // the stronger claim.
   bool valid_lemma(const brox::dpll::Clause& c) {
+    if (extensionality_lemma(c)) return true;
     brox::DpllSolver* dpll = env->get_dpll();
     brox::TermManager* m = tm();
     std::vector<int32_t> points;
