@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <ostream>
 
 #include "smtsolver/dl/Solver.h"
@@ -269,7 +270,13 @@ void LaSolverInterface::forget_teq(int c) {
   teq_constraints_.erase({it->second->left, it->second->right});
   destroy(it->second);
   teq_of_constraint_.erase(it);
-  teq_live_.erase(c);
+  // An equality assumed at the root may still wait in a queue when a pop
+  // retracts its constraint: pushed later, the id named no constraint.
+  if (teq_live_.erase(c)) {
+    std::erase(pending_, c);
+    std::erase(deferred_, c);
+    std::erase(euf_queue_, c);
+  }
 }
 
 void LaSolverInterface::new_decision_level() {
