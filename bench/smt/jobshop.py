@@ -6,6 +6,9 @@ a push."""
 
 def jobshop(rng, n, logic, sort, num):
     """Script lines; `num` writes a constant in the logic's syntax."""
+    # A negative numeral is a symbol in SMT-LIB: it is written as a negation.
+    plain = num
+    num = lambda k: plain(k) if k >= 0 else f"(- {plain(-k)})"  # noqa: E731
     jobs, machines = max(2, n // 4), 2 + n % 2
     out = [f"(set-logic {logic})"]
     tasks = []

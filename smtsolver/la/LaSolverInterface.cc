@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <ostream>
 
 #include "smtsolver/dl/Solver.h"
@@ -223,7 +224,6 @@ void LaSolverInterface::retract_atom(const Term_* t) {
       split_info_.erase(t);
       auto s = split_info_.find(source);
       if (s != split_info_.end()) s->second |= 2;
-      split_atoms_.erase(TheoryLit(t));
     }
   }
   if (laz_ != nullptr) laz_->retract_constraint(pos);
@@ -270,7 +270,13 @@ void LaSolverInterface::forget_teq(int c) {
   teq_constraints_.erase({it->second->left, it->second->right});
   destroy(it->second);
   teq_of_constraint_.erase(it);
-  teq_live_.erase(c);
+  // An equality assumed at the root may still wait in a queue when a pop
+  // retracts its constraint: pushed later, the id named no constraint.
+  if (teq_live_.erase(c)) {
+    std::erase(pending_, c);
+    std::erase(deferred_, c);
+    std::erase(euf_queue_, c);
+  }
 }
 
 void LaSolverInterface::new_decision_level() {
@@ -544,8 +550,10 @@ bool LaSolverInterface::check_integers(bool approx) {
     // Branch-and-bound bounds are tightened like every other constraint:
     // left out, a bound fixing an eliminated variable where the equalities
     // have no integer point went unnoticed, and branching on the remaining
-    // unbounded variables never ended.
-    const lbool r = laz_->check_substitute_equalities(split_atoms_, !approx);
+    // unbounded variables never ended. So are the halves of split
+    // equalities: a later assertion may name the same atom without the
+    // equality, and left out, its bound was missing from the integer model.
+    const lbool r = laz_->check_substitute_equalities({}, !approx);
     if (r == l_True) return true;
     if (r == l_False) {
       int_conflict_ = true;
@@ -554,7 +562,7 @@ bool LaSolverInterface::check_integers(bool approx) {
     }
   }
   if (approx) return true;
-  laz_->branch_and_bound(split_atoms_, classifier);
+  laz_->branch_and_bound({}, classifier);
   bool extended = false;
   laz_->get_branch_and_bound_clause(&bb_lemma_, &extended);
   return true;
@@ -711,7 +719,6 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
   manager->simplify_enabled = simplify;
   for (const Term_* x : {p, q}) {
     if (mapper_.is_mapped(x)) continue;
-    split_atoms_.insert(TheoryLit(x));
     split_info_[x] = reinterpret_cast<SplitInfo>(t);
   }
   out.assign({TheoryLit(t), TheoryLit(p, true), TheoryLit(q, true)});

@@ -223,7 +223,6 @@ class LaSolverInterface : public TheorySolver {
   std::deque<int> euf_queue_;
   uint64_t num_euf_levels_ = 0;
   proof::Proof* last_proof_ = nullptr;
-  hsh::HashSet<TheoryLit> split_atoms_;
   hsh::HashSet<const Term_*> interface_terms_;
   bool proofs_;
   // Equalities handed over by other theories: each one's constraint (made

@@ -1,5 +1,6 @@
 #include "smtsolver/la/LinearTerm.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "smtsolver/foundation/Logger.h"
@@ -283,6 +284,7 @@ void LinearTermMapper::free_vars_upto(int n) {
     if (!nonlinear_vars_.empty() && nonlinear_vars_.back() == i) nonlinear_vars_.pop_back();
   }
   next_var_ = n;
+  reclaimed_from_ = std::min(reclaimed_from_, n);
 }
 
 int LinearTermMapper::variable(const Term_* u, bool lookup_only) {

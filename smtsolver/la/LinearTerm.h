@@ -4,6 +4,7 @@
 #ifndef SMTSOLVER_LA_LINEARTERM_H
 #define SMTSOLVER_LA_LINEARTERM_H
 
+#include <climits>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -78,6 +79,10 @@ class LinearTermMapper {
   // An id for a constraint without atom (the integer solver's own).
   int new_constraint() { return next_constraint_++; }
   void free_vars_upto(int n);
+  // The lowest number taken back by free_vars_upto since the last call (INT_MAX
+  // when none): numbers recycled elsewhere from there up may be handed out
+  // again here.
+  int take_reclaimed_from() { return std::exchange(reclaimed_from_, INT_MAX); }
   int variable(const Term_* u, bool lookup_only);
   void set_variable(int v, const Term_* u);
   bool is_mapped(const Term_* atom) const { return atom_constraints_.contains(atom); }
@@ -98,6 +103,7 @@ class LinearTermMapper {
   bool owns_logger_ = true;
   int next_constraint_ = 1;
   int next_var_ = 1;
+  int reclaimed_from_ = INT_MAX;
   hsh::HashMap<const Term_*, int> term_vars_;
   hsh::HashMap<int, const Term_*> var_terms_;
   hsh::HashMap<const Term_*, std::pair<uint64_t, uint64_t>> atom_constraints_;

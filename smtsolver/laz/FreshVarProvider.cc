@@ -1,10 +1,18 @@
 #include "smtsolver/laz/FreshVarProvider.h"
 
+#include <climits>
+
 #include "smtsolver/la/LinearTerm.h"
 
 namespace brox::laz {
 
 int TermMapperFreshVarProvider::new_var() {
+  // The mapper may have taken recycled numbers back without telling (a
+  // retracted tightening's slack variable frees every number above it) and
+  // given them to its own variables since: a fresh variable with such a
+  // number was read as that slack variable's row.
+  const int reclaimed = mapper_->take_reclaimed_from();
+  if (reclaimed != INT_MAX) forget_from(reclaimed);
   for (;;) {
     if (free_stack_.empty()) return mapper_->next_var()++;
     const int v = free_stack_.back();

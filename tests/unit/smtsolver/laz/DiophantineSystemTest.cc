@@ -188,6 +188,22 @@ TEST(DiophantineSystemTest, PopFreesFreshVariablesNewestFirst) {
   EXPECT_EQ(provider.new_var(), 4);
 }
 
+// Fresh numbers share the mapper's number space: one recycled while the
+// mapper took its range back and handed it out anew belongs to the mapper.
+TEST(DiophantineSystemTest, RecycledFreshNumberTakenBackByTheMapperStaysItsOwn) {
+  la::LinearTermMapper mapper(nullptr);
+  mapper.next_var() = 10;
+  TermMapperFreshVarProvider provider(&mapper);
+  const int slack = mapper.next_var()++;
+  const int fresh = provider.new_var();
+  provider.free_var(fresh);
+  // A retracted constraint gives its variable and every later number back.
+  mapper.free_vars_upto(slack);
+  EXPECT_EQ(mapper.next_var()++, slack);
+  EXPECT_EQ(mapper.next_var()++, fresh);
+  EXPECT_EQ(provider.new_var(), fresh + 1);
+}
+
 TEST(DiophantineSystemTest, ApplySubstitutionDividesByTheGcd) {
   CounterProvider provider(4);
   DiophantineSystem d(&provider, true);
