@@ -330,6 +330,10 @@ void LaSolverInterface::cancel_until(int32_t level) {
       const int e = deferred_.back();
       deferred_.pop_back();
       if (e == -1) break;
+      // A theory equality retracted here is told again when it holds
+      // again: still marked live, it was dropped then, and the model
+      // could break it.
+      teq_live_.erase(e);
     }
     --num_deferred_levels_;
   }
