@@ -119,6 +119,12 @@ void ModelBuilder::separate_default_bases() {
       if (b != class_of.end()) group[find(c)] = find(b->second);
     }
   }
+  // A default base must not be a constant array some class holds already:
+  // an array without reads would take the very value of that constant.
+  hsh::HashSet<const Term_*> taken;
+  for (const Term_* b : base_values) {
+    if (b != nullptr) taken.insert(b);
+  }
   hsh::HashMap<const DataType*, size_t> used;
   std::vector<const Term_*> group_base(classes.size(), nullptr);
   for (size_t c = 0; c < classes.size(); ++c) {
@@ -126,7 +132,11 @@ void ModelBuilder::separate_default_bases() {
     const Term_*& base = group_base[find(c)];
     if (base == nullptr) {
       const DataType* sort = classes[c].front()->get_type();
-      base = default_base(sort, used[sort]++);
+      // Bounded: a narrow element sort may have no value left.
+      for (size_t tries = 0; tries <= taken.size(); ++tries) {
+        base = default_base(sort, used[sort]++);
+        if (!taken.contains(base)) break;
+      }
     }
     base_values[c] = base;
   }
