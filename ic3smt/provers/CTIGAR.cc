@@ -242,6 +242,7 @@ bool CTIGARCexHandler::refine_step(const Cube* concrete, int k, TermList& preds,
 ProofObligation* CTIGARProofObligationManager::operator()(const Cube* cube, int frame, int depth,
                                                           ProofObligation* next) {
   info = false;
+  expects_concrete = false;
   int32_t count = stored_count;
   if (next == nullptr) {
     stored_cube.clear();
@@ -278,6 +279,7 @@ int CTIGARProofObligationManager::operator()(ProofObligation* o, int k, Cube& s,
     }
   }
   store(n, s);
+  expects_concrete = true;
   return 1;
 }
 

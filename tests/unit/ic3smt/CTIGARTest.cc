@@ -87,7 +87,8 @@ using testing::vmt;
 // Every case decided as IC3 on the concrete model decides it (its verdict
 // known by construction), in the default set-up and in the corners of the
 // options: refinement of consecution failures never, or at the first one;
-// no lifting; every refinement step along a spurious trace.
+// no lifting; every refinement step along a spurious trace; CTGs, whose
+// predecessors belong to no obligation.
 TEST(CTIGAR, DecidesLikeConcreteIC3) {
   const std::vector<std::vector<std::pair<const char*, const char*>>> setups{
       {},
@@ -95,9 +96,24 @@ TEST(CTIGAR, DecidesLikeConcreteIC3) {
       {{"ctigar.refine_caf_threshold", "1"}},
       {{"ctigar.use_lifting", "false"}},
       {{"ctigar.refine_max_steps", "0"}, {"ctigar.refine_add_extra_preds", "false"}},
+      {{"ic3core.use_ctg", "true"}},
   };
+  // Violated at the second state (x2 = 1 there); with CTGs, the concrete
+  // state of a predecessor found for no obligation went to the next
+  // obligation, and the search claimed a proof.
+  std::vector<testing::KnownCase> cases = testing::arithmetic_cases();
+  cases.push_back(
+      {vmt("(declare-fun x0 () Int)(declare-fun x0.n () Int)(declare-fun x1 () Int)"
+           "(declare-fun x1.n () Int)(declare-fun x2 () Int)(declare-fun x2.n () Int)"
+           "(define-fun s0 () Int (! x0 :next x0.n))(define-fun s1 () Int (! x1 :next x1.n))"
+           "(define-fun s2 () Int (! x2 :next x2.n))\n",
+           "(and (= x0 2) (<= 0 x1) (<= x1 2) (= x2 2))",
+           "(and (= x0.n (ite (distinct (+ x2 (- 3)) 6) (+ x2 x0) (- x1 x0))) (= x1.n (- x0 x0)) "
+           "(= x2.n (ite (> x2 (+ x2 3)) (+ x2 2) (- x1 x0))))",
+           "(distinct (* 3 x2) 3)"),
+       1});
   unsigned long refinements = 0;
-  for (const auto& c : testing::arithmetic_cases()) {
+  for (const auto& c : cases) {
     ASSERT_EQ(run(c.text, 0).verdict, c.verdict) << c.text;
     for (const auto& setup : setups) {
       Outcome o = run(c.text, 5, setup);
