@@ -389,6 +389,9 @@ struct Translator {
     const bool unary = node_get_type(e) == CAST_BOOL;
     SymbType_ptr t1 = type_of(self, car(e));
     SymbType_ptr t2 = unary ? t1 : type_of(self, cdr(e));
+    // An assignment of a set of values (next(x) := {a, b}) compares x with
+    // the values the set holds: the dispatch makes it a choice.
+    if (node_get_type(e) == EQDEF) t2 = SymbType_make_from_set_type(t2);
     if (same_class(t1, t2, native)) return e;
     MasterCompilePredicateNormaliser_ptr pne = MasterCompilePredicateNormaliser_create(st);
     node_ptr res = MasterCompilePredicateNormaliser_normalise_expr(pne, e, true);
@@ -590,6 +593,14 @@ struct Translator {
         return binary(brox_make_and, e, a, false);
       case EQDEF: {
         node_ptr lhs = node_get_type(car(e)) == SMALLINIT ? car(car(e)) : car(e);
+        if (SymbType_is_set(type_of(self, cdr(e)))) {
+          // The target takes one of the set's values: equal to a choice
+          // among them (an equality node over a set would not type).
+          const bool boolean = SymbType_is_boolean(type_of(self, lhs));
+          brox_term r = rec(cdr(e), a, !boolean);
+          brox_term l = rec(lhs, a, !boolean);
+          return boolean ? brox_make_iff(env, l, r) : brox_make_equal(env, l, r);
+        }
         return rec(NodeMgr_find_node(nodes_of(self), EQUAL, lhs, cdr(e)), a, numeric);
       }
       case FALSE:
