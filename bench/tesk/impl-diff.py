@@ -20,6 +20,10 @@ z3 decides I & A & !G on lassos of a few states: one a lasso satisfies must
 be NOT OK in every engine. Every counterexample of every engine is replayed
 through z3 on I & A & !G.
 
+The system gets a random contract too, checked on the composition of both
+leaves (tesk_check_composite_impl -M): I is then the conjunction of the
+leaves' formulas over the system's signals.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real] [--count N]
@@ -195,7 +199,7 @@ def read_counterexample(check, ports):
     for state in trace.iter("state"):
         values = {}
         for value in state.iter("value"):
-            name = value.get("variable")
+            name = value.get("variable").removeprefix("system_inst.")
             if name in ports:
                 values[name] = ed.value_of(value.text.strip())
         states.append(values)
@@ -261,14 +265,18 @@ def replay(z3, cases, mode):
 
 
 def run_checks(tesk, work, name, engines):
+    """{engine: {(component, contract): (verdict, CheckResult element)}} of the
+    implementation check of leaf NAME (of the system's contracts on the
+    composed leaves when NAME is None), or an error text."""
     script = ""
     for engine in engines:
         out = os.path.join(work, f"i-{engine}.xml")
         if os.path.exists(out):
             os.remove(out)
         bound = f" -k {ed.BOUND}" if engine == "bmc" else f" -k {IC3_BOUND}" if engine == "ic3" else ""
-        script += (f"tesk_check_implementation -i s.kyv -I {name}.smv -c {name} -a {engine}"
-                   f"{bound} -f xml_no_text -o i-{engine}.xml\nreset\n")
+        check = (f"tesk_check_implementation -i s.kyv -I {name}.smv -c {name}" if name else
+                 "tesk_check_composite_impl -i s.kyv -m map.txt -M -s sys.smv -R")
+        script += f"{check} -a {engine}{bound} -f xml_no_text -o i-{engine}.xml\nreset\n"
     try:
         run = ed.run_script(tesk, work, "discrete", "i.cmd", script)
     except subprocess.TimeoutExpired:
@@ -283,19 +291,22 @@ def run_checks(tesk, work, name, engines):
         except ET.ParseError as error:
             return f"{name} {engine}: the result does not parse ({error})"
         found = {}
-        for contract in root.iter("Contract"):
-            check = contract.find("CheckResult")
-            found[contract.get("name")] = (check.find("Value").get("value"), check)
+        for component in root.iter("Component"):
+            for contract in component.iter("Contract"):
+                check = contract.find("CheckResult")
+                found[(component.get("type"), contract.get("name"))] = (
+                    check.find("Value").get("value"), check)
         results[engine] = found
     return results
 
 
-def specification(contracts, mode):
+def specification(contracts, system_contract, mode):
     """A system of the two leaves, with their contracts."""
     system = {p: k for p, k in ed.SYSTEM.items()}
     kyv = "COMPONENT system\n  INTERFACE\n" + ed.interface(
         [(p, ed.port_type(k, mode)) for p, k in system.items()], ("x0", "x1"))
-    kyv += ("    CONTRACT c\n      assume: TRUE;\n      guarantee: TRUE;\n"
+    kyv += ("    CONTRACT c\n      assume: %s;\n      guarantee: %s;\n" % tuple(
+        ed.text(f) for f in system_contract) +
             "  REFINEMENT\n    SUB a : TA;\n    SUB b : TB;\n"
             "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
             "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
@@ -308,6 +319,62 @@ def specification(contracts, mode):
         kyv += "    CONTRACT k\n      assume: %s;\n      guarantee: %s;\n" % tuple(
             ed.text(f) for f in contracts[name])
     return kyv
+
+
+# The signals of each leaf's ports in the system, and of the system's outputs.
+RENAMED = {"TA": {"i": "x0", "j": "x1", "o": "a.o", "q": "a.q"},
+           "TB": {"i": "a.o", "o": "b.o", "p": "b.p", "w": "b.w"}}
+OUTPUTS = {"y0": "b.o", "y1": "b.p", "y2": "a.q"}
+
+
+class Composed:
+    """Both leaves' implementations over the system's signals."""
+
+    def __init__(self, leaves):
+        self.init = conj(ed.subst(impl.init, RENAMED[name]) for name, impl in leaves.items())
+        self.trans = conj(ed.subst(impl.trans, RENAMED[name]) for name, impl in leaves.items())
+        self.formula = ("and", self.init, ("G", self.trans))
+
+
+def judge(z3, mode, results, key, question, signals, run, reference, tally, problems):
+    """The check KEY of every engine of RESULTS against QUESTION (I & A & !G):
+    a lasso of it found by z3 must be NOT OK everywhere, the reference engine
+    decides, the others agree (bounded model checking may only bound), and
+    every counterexample satisfies QUESTION."""
+    label = ".".join(key)
+    if isinstance(results, str):
+        problems.append(f"{label}: {results}")
+        return
+    sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
+        z3, [question], ed.LONGEST, mode))[0]
+    tally["z3 sat"] += sat
+    cases, labels = [], []
+    for engine, found in results.items():
+        got, check = found.get(key, (None, None))
+        if sat and got != "NOT_OK":
+            problems.append(f"{label}: a lasso violates it, {engine} says {got}")
+        trace = read_counterexample(check, signals) if check is not None else None
+        if got == "NOT_OK" and trace is None and engine != "bmc":
+            tally["NOT OK without a trace"] += 1
+        if trace is not None:
+            cases.append((question, trace[0], trace[1], run))
+            labels.append(engine)
+    ref = results[reference].get(key, (None,))[0]
+    tally[f"{key[0] == 'system' and 'system ' or ''}{reference} {ref}"] += 1
+    if ref not in ("OK", "NOT_OK"):
+        problems.append(f"{label}: {reference} says {ref}")
+    for engine, found in results.items():
+        got = found.get(key, (None,))[0]
+        ok = got in ed.BOUNDED.get(ref, {got}) if engine == "bmc" else got == ref
+        if not ok:
+            problems.append(f"{label}: {reference} {ref}, {engine} {got}")
+    whys = td.with_signals(signals, lambda: replay(z3, cases, mode)) if cases else []
+    for engine, why in zip(labels, whys):
+        tally["counterexamples replayed"] += 1
+        if why == "prefix":
+            tally["bounded paths only checked as runs"] += 1
+        elif why is not None:
+            problems.append(f"{label} {engine}: {why}")
 
 
 def main():
@@ -335,7 +402,8 @@ def main():
             gen = ed.Generator(rng, args.mode, False, args.size)
             contracts = {name: gen.contract(ports, {p: ports[p] for p in inputs})
                          for name, (ports, inputs) in LEAVES.items()}
-            kyv = specification(contracts, args.mode)
+            system = gen.contract(ed.SYSTEM, {"x0": "bool", "x1": "enum"})
+            kyv = specification(contracts, system, args.mode)
             problems = []
             leaves = {}
             for name, (ports, inputs) in LEAVES.items():
@@ -343,50 +411,23 @@ def main():
                 leaves[name] = impl
                 with open(os.path.join(work, f"{name}.smv"), "w") as f:
                     f.write(impl.smv)
+            with open(os.path.join(work, "map.txt"), "w") as f:
+                f.write("".join(f"{name} {name}.smv\n" for name in LEAVES))
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             for name, impl in leaves.items():
-                results = run_checks(tesk, work, name, engines)
-                if isinstance(results, str):
-                    problems.append(results)
-                    continue
-                signals = dict(impl.ports)
                 a, g = contracts[name]
-                question = ("and", impl.formula, ("and", a, ("not", g)))
-                sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
-                    z3, [question], ed.LONGEST, args.mode))[0]
-                tally["z3 sat"] += sat
-                cases, labels = [], []
-                for engine, found in results.items():
-                    got, check = found.get("k", (None, None))
-                    if sat and got != "NOT_OK":
-                        problems.append(f"{name}: a lasso violates k, {engine} says {got}")
-                    trace = read_counterexample(check, impl.ports) if check is not None else None
-                    if got == "NOT_OK" and trace is None and engine != "bmc":
-                        tally["NOT OK without a trace"] += 1
-                    if trace is not None:
-                        cases.append((question, trace[0], trace[1], impl))
-                        labels.append(engine)
-                ref = results[reference].get("k", (None,))[0]
-                tally[f"{reference} {ref}"] += 1
-                if ref not in ("OK", "NOT_OK"):
-                    problems.append(f"{name}: {reference} says {ref}")
-                for engine, found in results.items():
-                    got = found.get("k", (None,))[0]
-                    if engine == "bmc":
-                        ok = got in ed.BOUNDED.get(ref, {got})
-                    else:
-                        ok = got == ref
-                    if not ok:
-                        problems.append(f"{name}: {reference} {ref}, {engine} {got}")
-                whys = td.with_signals(signals, lambda: replay(z3, cases, args.mode)) \
-                    if cases else []
-                for engine, why in zip(labels, whys):
-                    tally["counterexamples replayed"] += 1
-                    if why == "prefix":
-                        tally["bounded paths only checked as runs"] += 1
-                    elif why is not None:
-                        problems.append(f"{name} {engine}: {why}")
+                judge(z3, args.mode, run_checks(tesk, work, name, engines), (name, "k"),
+                      ("and", impl.formula, ("and", a, ("not", g))), dict(impl.ports), impl,
+                      reference, tally, problems)
+            # The system's contract on the composition of both leaves, in the
+            # system's signals.
+            composed = Composed(leaves)
+            a, g = system
+            judge(z3, args.mode, run_checks(tesk, work, None, engines), ("system", "c"),
+                  ("and", composed.formula, ("and", ed.subst(a, OUTPUTS),
+                                             ("not", ed.subst(g, OUTPUTS)))),
+                  dict(ed.SIGNALS), composed, reference, tally, problems)
             if problems:
                 text = kyv + "".join(f"-- {name}.smv\n{impl.smv}" for name, impl in leaves.items())
                 ed.report(problems, n, args, text)
