@@ -14,7 +14,10 @@ Modes: finite (range ports 0..TOP; the BDD engine is the reference, IC3
 and auto must agree, bounded model checking must find every violation
 within the bound and invent none), word (the same over unsigned words),
 integer and real (IC3 is the reference and must decide every check; auto
-must agree, bmc as above).
+must agree, bmc as above), hybrid (finite ports in hybrid time, the leaves
+written in zemo; no oracle: the default engine must decide every check and
+ic3, auto and bmc agree with it; the BDD engine takes no real time, bmc no
+past operators there).
 
 z3 decides I & A & !G on lassos of a few states: one a lasso satisfies must
 be NOT OK in every engine. Every counterexample of every engine is replayed
@@ -26,7 +29,7 @@ leaves' formulas over the system's signals.
 
 Not part of the test suite (needs z3):
 
-    bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real] [--count N]
+    bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]
                             [--seed S] [--size Z] [--keep DIR]
 """
 import argparse
@@ -50,6 +53,7 @@ EXTRA = 2
 # The bound of IC3's lasso search: the implementations' cycles can be long.
 IC3_BOUND = 40
 ENGINES = {"finite": ["bdd", "ic3", "bmc", "auto"], "word": ["bdd", "ic3", "bmc", "auto"],
+           "hybrid": ["default", "ic3", "bmc", "auto"],
            "integer": ["ic3", "bmc", "auto"], "real": ["ic3", "bmc", "auto"]}
 
 
@@ -118,6 +122,11 @@ class Implementation:
         self.init, self.trans = conj(facts), conj(trans)
         self.formula = ("and", self.init, ("G", self.trans))
         header = ", ".join(p for p in sorted(ports) if p in inputs)
+        # The zemo form for hybrid time: the ports are the module's variables,
+        # its discrete steps follow the same relation.
+        self.zemo = (f"MODULE main\nVAR\n  {name}_inst : {name};\nMODULE {name}\nVAR\n" +
+                     "".join(f"  {p} : {smv_type(ports[p], mode)};\n" for p in sorted(ports)) +
+                     f"INIT {smv_text(self.init)}\nTRANS {smv_text(self.trans)}\n")
         self.smv = (f"MODULE {name}({header})\n" +
                     "".join(f"VAR {p} : {smv_type(ports[p], mode)};\n" for p in outputs) +
                     "ASSIGN\n" + "".join(f"  {line}\n" for line in inits + nexts) +
@@ -264,7 +273,7 @@ def replay(z3, cases, mode):
     return found
 
 
-def run_checks(tesk, work, name, engines):
+def run_checks(tesk, work, name, engines, domain):
     """{engine: {(component, contract): (verdict, CheckResult element)}} of the
     implementation check of leaf NAME (of the system's contracts on the
     composed leaves when NAME is None), or an error text."""
@@ -274,11 +283,13 @@ def run_checks(tesk, work, name, engines):
         if os.path.exists(out):
             os.remove(out)
         bound = f" -k {ed.BOUND}" if engine == "bmc" else f" -k {IC3_BOUND}" if engine == "ic3" else ""
-        check = (f"tesk_check_implementation -i s.kyv -I {name}.smv -c {name}" if name else
-                 "tesk_check_composite_impl -i s.kyv -m map.txt -M -s sys.smv -R")
-        script += f"{check} -a {engine}{bound} -f xml_no_text -o i-{engine}.xml\nreset\n"
+        suffix = "zemo" if domain == "hybrid" else "smv"
+        check = (f"tesk_check_implementation -i s.kyv -I {name}.{suffix} -c {name}" if name else
+                 f"tesk_check_composite_impl -i s.kyv -m map.txt -M -s sys.{suffix} -R")
+        algorithm = "" if engine == "default" else f" -a {engine}"
+        script += f"{check}{algorithm}{bound} -f xml_no_text -o i-{engine}.xml\nreset\n"
     try:
-        run = ed.run_script(tesk, work, "discrete", "i.cmd", script)
+        run = ed.run_script(tesk, work, domain, "i.cmd", script)
     except subprocess.TimeoutExpired:
         return f"{name}: tesk ran out of time (600 s)"
     results = {}
@@ -345,7 +356,8 @@ def judge(z3, mode, results, key, question, signals, run, reference, tally, prob
     if isinstance(results, str):
         problems.append(f"{label}: {results}")
         return
-    sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
+    # Hybrid time has no oracle here: only the engines are compared.
+    sat = mode != "hybrid" and td.with_signals(signals, lambda: ed.lasso_satisfiable(
         z3, [question], ed.LONGEST, mode))[0]
     tally["z3 sat"] += sat
     cases, labels = [], []
@@ -356,7 +368,7 @@ def judge(z3, mode, results, key, question, signals, run, reference, tally, prob
         trace = read_counterexample(check, signals) if check is not None else None
         if got == "NOT_OK" and trace is None and engine != "bmc":
             tally["NOT OK without a trace"] += 1
-        if trace is not None:
+        if trace is not None and mode != "hybrid":
             cases.append((question, trace[0], trace[1], run))
             labels.append(engine)
     ref = results[reference].get(key, (None,))[0]
@@ -394,6 +406,7 @@ def main():
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
     engines = ENGINES[args.mode]
+    domain = "hybrid" if args.mode == "hybrid" else "discrete"
     reference = engines[0]
     tally = collections.Counter()
     failures = 0
@@ -411,20 +424,30 @@ def main():
                 leaves[name] = impl
                 with open(os.path.join(work, f"{name}.smv"), "w") as f:
                     f.write(impl.smv)
+                with open(os.path.join(work, f"{name}.zemo"), "w") as f:
+                    f.write(impl.zemo)
+            suffix = "zemo" if domain == "hybrid" else "smv"
             with open(os.path.join(work, "map.txt"), "w") as f:
-                f.write("".join(f"{name} {name}.smv\n" for name in LEAVES))
+                f.write("".join(f"{name} {name}.{suffix}\n" for name in LEAVES))
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
+            def usable(contract):
+                """The engines that take CONTRACT: in hybrid time bounded model
+                checking refuses past operators."""
+                past = any(ed.past_depth(f) for f in contract)
+                return [e for e in engines if not (domain == "hybrid" and e == "bmc" and past)]
             for name, impl in leaves.items():
                 a, g = contracts[name]
-                judge(z3, args.mode, run_checks(tesk, work, name, engines), (name, "k"),
+                judge(z3, args.mode, run_checks(tesk, work, name, usable((a, g)), domain),
+                      (name, "k"),
                       ("and", impl.formula, ("and", a, ("not", g))), dict(impl.ports), impl,
                       reference, tally, problems)
             # The system's contract on the composition of both leaves, in the
             # system's signals.
             composed = Composed(leaves)
             a, g = system
-            judge(z3, args.mode, run_checks(tesk, work, None, engines), ("system", "c"),
+            judge(z3, args.mode, run_checks(tesk, work, None, usable(system), domain),
+                  ("system", "c"),
                   ("and", composed.formula, ("and", ed.subst(a, OUTPUTS),
                                              ("not", ed.subst(g, OUTPUTS)))),
                   dict(ed.SIGNALS), composed, reference, tally, problems)
@@ -433,9 +456,10 @@ def main():
                 ed.report(problems, n, args, text)
                 if args.keep:
                     for name, impl in leaves.items():
-                        with open(os.path.join(args.keep, f"s{args.seed}_{n}.{name}.smv"),
-                                  "w") as f:
-                            f.write(impl.smv)
+                        for suffix, text in (("smv", impl.smv), ("zemo", impl.zemo)):
+                            with open(os.path.join(args.keep, f"s{args.seed}_{n}.{name}.{suffix}"),
+                                      "w") as f:
+                                f.write(text)
                 failures += 1
     print(f"{args.count} specifications ({args.mode}), {dict(sorted(tally.items()))}, "
           f"{failures} with disagreements")
