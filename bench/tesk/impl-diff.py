@@ -27,6 +27,12 @@ The system gets a random contract too, checked on the composition of both
 leaves (tesk_check_composite_impl -M): I is then the conjunction of the
 leaves' formulas over the system's signals.
 
+Seed 50010 (word, integer and real, 8 leaves each): IC3 and bounded model
+checking failed on next(x) := case ... {a, b} ... esac over infinite-state
+leaves (a Boolean choice did not encode; an integer one printed a type
+error), and so did the receptiveness check; after the fix 0 disagreements
+there and in 100 specifications of size 1 (integer, seed 51000).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]
