@@ -383,9 +383,17 @@ def judge(z3, mode, results, key, question, signals, run, reference, tally, prob
         problems.append(f"{label}: {reference} says {ref}")
     for engine, found in results.items():
         got = found.get(key, (None,))[0]
-        ok = got in ed.BOUNDED.get(ref, {got}) if engine == "bmc" else got == ref
-        if not ok:
-            problems.append(f"{label}: {reference} {ref}, {engine} {got}")
+        if got == ref:
+            continue
+        # An implementation's counterexamples can be longer than the bounds
+        # of bounded model checking and of IC3's lasso search (a counter
+        # over a word): a bounded answer where no short lasso exists.
+        if got == "BOUND_OK" and ref in ("OK", "NOT_OK") and not sat:
+            tally[f"bounded {ref} ({engine})"] += 1
+            continue
+        if engine == "bmc" and got in ed.BOUNDED.get(ref, ()):
+            continue
+        problems.append(f"{label}: {reference} {ref}, {engine} {got}")
     whys = td.with_signals(signals, lambda: replay(z3, cases, mode)) if cases else []
     for engine, why in zip(labels, whys):
         tally["counterexamples replayed"] += 1
