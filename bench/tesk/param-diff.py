@@ -218,6 +218,8 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
+    # Regions of many configurations nest their parentheses deep.
+    sys.setrecursionlimit(100000)
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
