@@ -218,15 +218,23 @@ struct Anchor {
   size_t reads;
 };
 
-// The position of each variable in an order of Boolean variables; a
-// scalar or word variable, which the order lists bit by bit, is at its
-// deepest bit, so that order[position of v] is the place to go below v.
+// The position of each variable in an order of Boolean variables. A
+// scalar or word variable, which the order lists bit by bit, is at the end
+// of the run of bits that holds its deepest bit, so that order[position of
+// v] is the place to go below v: what follows a word then goes below the
+// words interleaved with it, instead of between their lowest bits.
 std::unordered_map<node_ptr, int> order_positions(const std::vector<node_ptr>& order) {
+  std::vector<int> run_end(order.size());
+  for (size_t at = order.size(); at-- > 0;) {
+    const bool run_goes_on = node_get_type(order[at]) == BIT && at + 1 < order.size() &&
+                             node_get_type(order[at + 1]) == BIT;
+    run_end[at] = run_goes_on ? run_end[at + 1] : static_cast<int>(at);
+  }
   std::unordered_map<node_ptr, int> position;
   for (size_t at = 0; at < order.size(); ++at) {
     node_ptr v = order[at];
     position.emplace(v, static_cast<int>(at));
-    if (node_get_type(v) == BIT) position[car(v)] = static_cast<int>(at);
+    if (node_get_type(v) == BIT) position[car(v)] = run_end[at];
   }
   return position;
 }
