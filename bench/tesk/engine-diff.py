@@ -689,6 +689,18 @@ def word(mode, name):
     return mode == "word" and SIGNALS[name] == "range"
 
 
+def lasso_query(k, loop, formula, mode, states):
+    """The z3 lines asking whether the lasso of the first K STATES, looping
+    back to LOOP, satisfies FORMULA."""
+    lasso = Lasso(k, loop, past_depth(formula), mode)
+    pins = [f"(= {Lasso.var(name, i)} "
+            f"{f'(_ bv{v} {WIDTH})' if word(mode, name) else smt_value(v)})"
+            for i, values in enumerate(states[:k]) for name, v in values.items()]
+    top = lasso.at(formula, 0)  # defines what it needs in lasso.lines
+    return ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
+            f"(assert {top})", "(check-sat)", "(pop 1)"]
+
+
 def smt_value(v):
     if isinstance(v, bool):
         return str(v).lower()
@@ -715,13 +727,7 @@ def lasso_violations(z3, cases, mode):
         lassos = [(last, l) for l in starts] if loops else [(last + 1, last)]
         answers.append(len(lassos))
         for k, loop in lassos:
-            lasso = Lasso(k, loop, past_depth(formula), mode)
-            pins = [f"(= {Lasso.var(name, i)} "
-                    f"{f'(_ bv{v} {WIDTH})' if word(mode, name) else smt_value(v)})"
-                    for i, values in enumerate(states[:k]) for name, v in values.items()]
-            top = lasso.at(formula, 0)
-            script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
-                       f"(assert {top})", "(check-sat)", "(pop 1)"]
+            script += lasso_query(k, loop, formula, mode, states)
     run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
                          text=True, timeout=600)
     results = run.stdout.split()

@@ -250,14 +250,7 @@ def replay(z3, cases, mode):
             lassos.append((last + 1, last, steps))
         asked.append(len(lassos))
         for k, loop, *own in lassos:
-            formula_here = own[0] if own else formula
-            lasso = ed.Lasso(k, loop, ed.past_depth(formula_here), mode)
-            pins = [f"(= {ed.Lasso.var(name, i)} "
-                    f"{f'(_ bv{v} {ed.WIDTH})' if mode == 'word' and ed.SIGNALS[name] == 'range' else ed.smt_value(v)})"
-                    for i, values in enumerate(states[:k]) for name, v in values.items()]
-            top = lasso.at(formula_here, 0)
-            script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
-                       f"(assert {top})", "(check-sat)", "(pop 1)"]
+            script += ed.lasso_query(k, loop, own[0] if own else formula, mode, states)
     run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
                          text=True, timeout=600)
     answers = run.stdout.split()
