@@ -251,12 +251,7 @@ def replay(z3, cases, mode):
         asked.append(len(lassos))
         for k, loop, *own in lassos:
             script += ed.lasso_query(k, loop, own[0] if own else formula, mode, states)
-    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
-                         text=True, timeout=600)
-    answers = run.stdout.split()
-    if run.returncode != 0 or len(answers) != sum(asked) or \
-            any(a not in ("sat", "unsat") for a in answers):
-        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+    answers = ed.z3_answers(z3, script, sum(asked))
     found = []
     for (_, _, loops, _), n in zip(cases, asked):
         mine, answers = answers[:n], answers[n:]
