@@ -249,6 +249,12 @@ ProofObligation* CTIGARProofObligationManager::operator()(const Cube* cube, int 
     stored_count = 0;
     count = 0;
   }
+  // An abstract cube can take in initial states although the concrete
+  // state behind it is none; the frames above 0 hold every initial state,
+  // so such a cube cannot be blocked there. It ends an abstract
+  // counterexample as a cube at frame 0 does, and goes to the
+  // counterexample handler, which refines or confirms it.
+  if (frame > 0 && state->is_initial(*cube)) frame = 0;
   auto* o = new CTIGARProofObligation(cube, frame, depth, count);
   o->concrete_cube.swap(stored_cube);
   stored_cube.clear();
