@@ -66,6 +66,13 @@ struct SimplChecker {
   literal trans;
   literal unrolled_trans, unrolled_trans_simpl, step_rel, props, inv_at_depth;
   literal simpl_invar, simpl_ind_invar;
+  // Some run satisfies the constraint over the decomposed prefix and at its
+  // end, over variables of its own. Where none does, no step past the
+  // prefix counts, and each obligation past it holds with this in its
+  // premise; where one does, the premise is independent and changes nothing.
+  // Its variables reuse the numbers past the model's, as the prefix's do, so
+  // it joins no obligation that numbers variables of its own.
+  literal prefix_run;
   // Every latch to its copy at the decomposition depth.
   AigMap last;
   // Inputs with a fixed value over the decomposed prefix.
@@ -80,7 +87,7 @@ struct SimplChecker {
         trans(transition(m)) {
     const literal t = m.aigmgr()->aig_true();
     unrolled_trans = unrolled_trans_simpl = simpl_invar = simpl_ind_invar = t;
-    step_rel = props = inv_at_depth = t;
+    step_rel = props = inv_at_depth = prefix_run = t;
   }
 
   void setup() {
@@ -123,6 +130,15 @@ struct SimplChecker {
     }
     for (size_t i = 0; i < copies.size(); ++i) last[model.statevars()[i]] = copies[i];
     for (literal x : model.inputs()) last[x] = fresh();
+    AigMap own;
+    for (literal s : model.statevars()) own[s] = fresh();
+    for (literal x : model.inputs()) own[x] = fresh();
+    for (const auto& [x, v] : held) own[x] = v;
+    for (int32_t v = saved, end = model.next_var_index(); v < end; ++v) own[m.aig_var(v)] = fresh();
+    prefix_run = apply(model,
+                       m.aig_and(m.aig_and(model.init_relation(), unrolled_trans),
+                                 apply(model, model.constraint(), last)),
+                       own);
     model.next_var_index() = saved;
     inv_at_depth = apply(model, inv, last);
     // A violation at the last step counts only where the constraint holds.
@@ -254,9 +270,10 @@ void check_simpl_inv(SimplChecker& sc, Obligations& ob, int verbosity) {
   } else {
     ob.prove(init, sc.simpl_ind_invar, "checking init -> simpl_ind_invar", show);
   }
-  ob.prove(model.aigmgr()->aig_and(sc.simpl_ind_invar, sc.trans),
-           next(model, sc.simpl_ind_invar, {}),
-           "checking simpl_ind_invar & trans -> X simpl_ind_invar", show);
+  ob.prove(
+      model.aigmgr()->aig_and(sc.simpl_ind_invar, model.aigmgr()->aig_and(sc.trans, sc.prefix_run)),
+      next(model, sc.simpl_ind_invar, {}), "checking simpl_ind_invar & trans -> X simpl_ind_invar",
+      show);
 }
 
 // The simplifier's invariant and its obligations, in a script.
@@ -281,11 +298,12 @@ void invariant_obligations(SimplChecker& sc, Obligations& ob, int verbosity) {
   } else {
     ob.prove(init, sc.inv, "checking init -> inv", verbosity > 0);
   }
-  ob.prove(m.aig_and(sc.inv, sc.step_rel), next(model, sc.inv, {}), "checking inv & trans -> X inv",
-           verbosity > 0);
+  ob.prove(m.aig_and(sc.inv, m.aig_and(sc.step_rel, sc.prefix_run)), next(model, sc.inv, {}),
+           "checking inv & trans -> X inv", verbosity > 0);
   // A bad state counts only where the constraint holds.
-  ob.prove(m.aig_and(m.aig_and(sc.inv, sc.simpl_invar), model.constraint()), sc.prop,
-           "checking inv -> prop", verbosity > 0);
+  ob.prove(
+      m.aig_and(m.aig_and(sc.inv, sc.simpl_invar), m.aig_and(model.constraint(), sc.prefix_run)),
+      sc.prop, "checking inv -> prop", verbosity > 0);
 }
 
 struct TimeInto {

@@ -528,12 +528,14 @@ void SeqSimpl::get_trace(uint64_t prop_index, const Prover::Rows& trace, int loo
   std::unordered_map<literal, size_t> input_pos, latch_pos;
   for (size_t i = 0; i < in.size(); ++i) input_pos[in[i]] = i;
   for (size_t i = 0; i < sv.size(); ++i) latch_pos[sv[i]] = i;
+  // A lasso closes only on a concrete state: equal unknown values prove no
+  // repeat, so a latch that starts anywhere starts at the default there.
   std::vector<value> latches;
   for (literal l : sv) {
     const literal init = model->init_value(l);
     latches.push_back(init == m.aig_true()    ? xbool::T
                       : init == m.aig_false() ? xbool::F
-                      : init == l             ? xbool::X
+                      : init == l && !live    ? xbool::X
                                               : dflt);
   }
   for (literal l : out[0]) {

@@ -189,8 +189,13 @@ std::string text_of(brox_env env, brox_term t) {
   return taken(brox_to_smtlib2_term(env, t));
 }
 
-std::string sort_of(brox_term v) {
-  return taken(brox_type_repr(brox_term_get_type(v)));
+// The sort in SMT-LIB syntax, which the type's printable form of a
+// bit-vector is not.
+std::string sort_of(brox_env env, brox_term v) {
+  const brox_type t = brox_term_get_type(v);
+  size_t width = 0;
+  if (brox_is_bv_type(env, t, &width)) return "(_ BitVec " + std::to_string(width) + ")";
+  return taken(brox_type_repr(t));
 }
 
 struct Constants {
@@ -417,7 +422,7 @@ int run_smt(const char* file, long mode, bool abs,
     // Each variable of step k as its own constant, named after it.
     auto copy = [&](brox_term v, const std::string& tag) {
       const std::string name = name_of(v) + tag;
-      out << "(declare-fun |" << name << "| () " << sort_of(v) << ")\n";
+      out << "(declare-fun |" << name << "| () " << sort_of(env, v) << ")\n";
       return brox_make_constant(env,
                                 brox_declare_function(env, name.c_str(), brox_term_get_type(v)));
     };

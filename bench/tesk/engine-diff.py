@@ -612,12 +612,7 @@ def lasso_satisfiable(z3, formulas, longest, mode):
                 asked[-1] += 1
     if not asked:
         return []
-    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
-                         text=True, timeout=600)
-    answers = run.stdout.split()
-    if run.returncode != 0 or len(answers) != sum(asked) or \
-            any(a not in ("sat", "unsat") for a in answers):
-        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+    answers = z3_answers(z3, script, sum(asked))
     found = []
     for n in asked:
         found.append("sat" in answers[:n])
@@ -689,6 +684,30 @@ def word(mode, name):
     return mode == "word" and SIGNALS[name] == "range"
 
 
+def z3_answers(z3, script, expected):
+    """z3's answers to the check-sat lines of SCRIPT; stops the run unless
+    there are EXPECTED of them, each sat or unsat."""
+    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
+                         text=True, timeout=600)
+    answers = run.stdout.split()
+    if run.returncode != 0 or len(answers) != expected or \
+            any(a not in ("sat", "unsat") for a in answers):
+        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+    return answers
+
+
+def lasso_query(k, loop, formula, mode, states):
+    """The z3 lines asking whether the lasso of the first K STATES, looping
+    back to LOOP, satisfies FORMULA."""
+    lasso = Lasso(k, loop, past_depth(formula), mode)
+    pins = [f"(= {Lasso.var(name, i)} "
+            f"{f'(_ bv{v} {WIDTH})' if word(mode, name) else smt_value(v)})"
+            for i, values in enumerate(states[:k]) for name, v in values.items()]
+    top = lasso.at(formula, 0)  # defines what it needs in lasso.lines
+    return ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
+            f"(assert {top})", "(check-sat)", "(pop 1)"]
+
+
 def smt_value(v):
     if isinstance(v, bool):
         return str(v).lower()
@@ -715,18 +734,8 @@ def lasso_violations(z3, cases, mode):
         lassos = [(last, l) for l in starts] if loops else [(last + 1, last)]
         answers.append(len(lassos))
         for k, loop in lassos:
-            lasso = Lasso(k, loop, past_depth(formula), mode)
-            pins = [f"(= {Lasso.var(name, i)} "
-                    f"{f'(_ bv{v} {WIDTH})' if word(mode, name) else smt_value(v)})"
-                    for i, values in enumerate(states[:k]) for name, v in values.items()]
-            top = lasso.at(formula, 0)
-            script += ["(push 1)", *lasso.lines, *(f"(assert {p})" for p in pins),
-                       f"(assert {top})", "(check-sat)", "(pop 1)"]
-    run = subprocess.run([z3, "-in"], input="\n".join(script) + "\n", capture_output=True,
-                         text=True, timeout=600)
-    results = run.stdout.split()
-    if run.returncode != 0 or any(a not in ("sat", "unsat") for a in results):
-        sys.exit(f"z3 failed: {run.stdout[-2000:]}{run.stderr[-2000:]}")
+            script += lasso_query(k, loop, formula, mode, states)
+    results = z3_answers(z3, script, sum(answers))
     verdicts = []
     for (_, states, loops, _, timed), n in zip(cases, answers):
         mine, results = results[:n], results[n:]

@@ -183,6 +183,10 @@ def one_case(tesk, rng, index, size=0):
                                    checked.stdout).group(1), env)
             bad = parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
                                   checked.stdout).group(1), env)
+            # Every configuration failing, the failing region is printed as
+            # TRUE: the whole assumption, as the valid one of an OK check.
+            if z3.is_true(bad) and z3.is_false(good):
+                bad = a
         ok = valid(None, z3.Not(z3.And(good, bad))) and valid(
             None, z3.Implies(z3.Or(good, bad), a) if undecided else z3.Or(good, bad) == a)
         if not ok:
@@ -214,6 +218,8 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
+    # Regions of many configurations nest their parentheses deep.
+    sys.setrecursionlimit(100000)
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)

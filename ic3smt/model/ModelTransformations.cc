@@ -92,6 +92,24 @@ class FunctionalWitnessBuilder : public InitialResetWitnessBuilder {
 
   bool operator()(ModelManager& mm, const Property& p, CubeList& w, int32_t& loopback) override {
     InitialResetWitnessBuilder::operator()(mm, p, w, loopback);
+    if (p.property_status == Property::HOLDS) {
+      // Every state of the loaded model is one after the reset step: a
+      // clause with the negated reset variable holds there and goes, the
+      // reset variable itself leaves the clauses it is in.
+      w.erase(std::remove_if(w.begin(), w.end(),
+                             [&](const Cube& clause) {
+                               return std::any_of(clause.begin(), clause.end(), [&](TheoryLit l) {
+                                 return l.atom() == reset_var && l.negative();
+                               });
+                             }),
+              w.end());
+      for (Cube& clause : w) {
+        clause.erase(std::remove_if(clause.begin(), clause.end(),
+                                    [&](TheoryLit l) { return l.atom() == reset_var; }),
+                     clause.end());
+      }
+      return true;
+    }
     if (p.property_status != Property::VIOLATED) return true;
     for (Cube& step : w) {
       step.erase(std::remove_if(step.begin(), step.end(),

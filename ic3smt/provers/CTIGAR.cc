@@ -242,12 +242,19 @@ bool CTIGARCexHandler::refine_step(const Cube* concrete, int k, TermList& preds,
 ProofObligation* CTIGARProofObligationManager::operator()(const Cube* cube, int frame, int depth,
                                                           ProofObligation* next) {
   info = false;
+  expects_concrete = false;
   int32_t count = stored_count;
   if (next == nullptr) {
     stored_cube.clear();
     stored_count = 0;
     count = 0;
   }
+  // An abstract cube can take in initial states although the concrete
+  // state behind it is none; the frames above 0 hold every initial state,
+  // so such a cube cannot be blocked there. It ends an abstract
+  // counterexample as a cube at frame 0 does, and goes to the
+  // counterexample handler, which refines or confirms it.
+  if (frame > 0 && state->is_initial(*cube)) frame = 0;
   auto* o = new CTIGARProofObligation(cube, frame, depth, count);
   o->concrete_cube.swap(stored_cube);
   stored_cube.clear();
@@ -278,6 +285,7 @@ int CTIGARProofObligationManager::operator()(ProofObligation* o, int k, Cube& s,
     }
   }
   store(n, s);
+  expects_concrete = true;
   return 1;
 }
 

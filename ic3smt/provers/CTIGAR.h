@@ -110,8 +110,15 @@ class CTIGARProofObligationManager : public IC3ProofObligationManager {
   // cube's consecution; false when the result is not blocked at frame.
   bool refine_cube(int frame, const Cube& abstract, const Cube& concrete, Cube& out);
 
-  void set_concrete_cube(const Cube& c) { stored_cube = c; }
-  void clear_concrete_cube() { stored_cube.clear(); }
+  // The generaliser hands over the concrete state of the predecessor it
+  // generalises for the next obligation; a predecessor found for no
+  // obligation (a counterexample to generalisation) hands over nothing.
+  void set_concrete_cube(const Cube& c) {
+    if (expects_concrete) stored_cube = c;
+  }
+  void clear_concrete_cube() {
+    if (expects_concrete) stored_cube.clear();
+  }
 
   CTIGARInitializer* initializer = nullptr;
   CTIGARModelExtractor* extractor = nullptr;
@@ -126,6 +133,8 @@ class CTIGARProofObligationManager : public IC3ProofObligationManager {
   }
 
   bool info = false;
+  // Set from an obligation's predecessor until the obligation it becomes.
+  bool expects_concrete = false;
   Cube stored_cube;
   int32_t stored_count = 0;
 };

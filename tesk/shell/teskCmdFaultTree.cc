@@ -24,6 +24,7 @@
 #include "korvu/core/compile/compileHrc.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/parser/parser.h"
@@ -563,6 +564,12 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     }
     auto* fsm = fsm_env_bdd_fsm(sub);
     auto* st = compile_env_symb_table(sub);
+    // Both analyses below work on the finite-state encodings only, which an
+    // implementation with integer or real variables does not have.
+    if (SymbTable_contains_infinite_precision_variables(st)) {
+      Tesk_warning_or_error_message(
+          sub, 0, "Error: the fault modes of %s need a finite-state implementation\n", file);
+    }
     for (const LeafGuarantee& guarantee : guarantees) {
       if (bmc || guarantee.invariant.empty()) {
         const std::vector<uint64_t> found =

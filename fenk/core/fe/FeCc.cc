@@ -12,6 +12,7 @@
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
 
 namespace {
 
@@ -308,7 +309,8 @@ int Fe_dump_extended_module(KorvuEnv_ptr env, FeMaps_ptr maps, const FeMasterCcT
   const bool ok = sa_write_whole(model_path, [&](FILE* out) {
     // The dumper closes the stream it writes; it gets its own handle.
     FILE* stream = fdopen(dup(fileno(out)), "w");
-    HrcDumper_ptr dumper = HrcDumperSmv_create(env, stream);
+    // The extended layer's dumper: leaves may have integer and real ports.
+    HrcDumper_ptr dumper = TabriHrcDumperSmv_create(env, stream);
     HrcDumper_enable_indentation(dumper, true);
     try {
       Hrc_DumpModel(root, dumper);

@@ -218,11 +218,38 @@ struct Anchor {
   size_t reads;
 };
 
-// The position of each variable in an order.
+// The position of each variable in an order of Boolean variables. A
+// scalar or word variable, which the order lists bit by bit, is at the end
+// of the run of bits that holds its deepest bit, so that order[position of
+// v] is the place to go below v: what follows a word then goes below the
+// words interleaved with it, instead of between their lowest bits.
 std::unordered_map<node_ptr, int> order_positions(const std::vector<node_ptr>& order) {
+  std::vector<int> run_end(order.size());
+  for (size_t at = order.size(); at-- > 0;) {
+    const bool run_goes_on = node_get_type(order[at]) == BIT && at + 1 < order.size() &&
+                             node_get_type(order[at + 1]) == BIT;
+    run_end[at] = run_goes_on ? run_end[at + 1] : static_cast<int>(at);
+  }
   std::unordered_map<node_ptr, int> position;
-  for (node_ptr v : order) position.emplace(v, static_cast<int>(position.size()));
+  for (size_t at = 0; at < order.size(); ++at) {
+    node_ptr v = order[at];
+    position.emplace(v, static_cast<int>(at));
+    if (node_get_type(v) == BIT) position[car(v)] = run_end[at];
+  }
   return position;
+}
+
+// The encoding's order bit by bit: the bits of words and scalars keep the
+// interleaving the encoding gave them. Listed by whole variables, a forced
+// order would put every word's bits together, and a comparison of two
+// words or their sum then needs a diagram exponential in the width: the
+// images of a few thousand nodes pass through products of a million.
+std::vector<node_ptr> encoded_order(BddEnc_ptr enc) {
+  std::vector<node_ptr> order;
+  NodeList_ptr encoded = BddEnc_get_var_ordering(enc, 1);
+  NODE_LIST_FOREACH(encoded, it) order.push_back(NodeList_get_elem_at(encoded, it));
+  NodeList_destroy(encoded);
+  return order;
 }
 
 // The conjuncts of a section, in order.
@@ -266,10 +293,7 @@ node_ptr deepest_read(Set_t deps, const std::unordered_map<node_ptr, int>& posit
 // operator (a stutter input, and a move with a next value) stay together.
 std::vector<node_ptr> order_with_monitors_placed(Ltl_StructCheckLtlSpec_ptr self,
                                                  FlatHierarchy_ptr hierarchy) {
-  std::vector<node_ptr> order;
-  NodeList_ptr encoded = BddEnc_get_var_ordering(self->bdd_enc, 0);
-  NODE_LIST_FOREACH(encoded, it) order.push_back(NodeList_get_elem_at(encoded, it));
-  NodeList_destroy(encoded);
+  std::vector<node_ptr> order = encoded_order(self->bdd_enc);
   FlatHierarchy_ptr monitors = self->do_rewriting && self->rewriter != nullptr
                                    ? Prop_Rewriter_get_flat_hierarchy(self->rewriter)
                                    : nullptr;
@@ -279,10 +303,12 @@ std::vector<node_ptr> order_with_monitors_placed(Ltl_StructCheckLtlSpec_ptr self
   // Moves each monitor of anchor_of below its anchor, after the monitors
   // moved there before it; an anchor may itself be a moved monitor.
   auto moved = [&](const std::map<node_ptr, node_ptr>& anchor_of) {
+    const std::unordered_map<node_ptr, int> position = order_positions(order);
     std::unordered_map<node_ptr, std::vector<node_ptr>> below;
     for (node_ptr v : order) {
       auto found = anchor_of.find(v);
-      if (found != anchor_of.end()) below[found->second].push_back(v);
+      if (found != anchor_of.end())
+        below[order[static_cast<size_t>(position.at(found->second))]].push_back(v);
     }
     std::vector<node_ptr> result;
     std::vector<node_ptr> pending;
@@ -454,24 +480,26 @@ void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hiera
 // undoing the order. Only the order changes, never what is computed. The
 // variables are normally created there already; this moves what was not.
 void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
-  std::vector<node_ptr> current;
-  NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
-  NODE_LIST_FOREACH(order, it) current.push_back(NodeList_get_elem_at(order, it));
-  NodeList_destroy(order);
+  const std::vector<node_ptr> current = encoded_order(self->bdd_enc);
   const std::vector<node_ptr> placed = order_with_monitors_placed(self, hierarchy);
-  const std::map<node_ptr, Anchor> anchor =
-      find_anchors(self, hierarchy, order_positions(placed), true);
+  const std::unordered_map<node_ptr, int> position = order_positions(placed);
+  const std::map<node_ptr, Anchor> anchor = find_anchors(self, hierarchy, position, true);
+  // The tableau variables by their model variable, and by the variable of
+  // the order they go below (a word's deepest bit).
   std::map<node_ptr, std::vector<node_ptr>> below;
+  std::unordered_map<node_ptr, std::vector<node_ptr>> below_place;
   for (node_ptr v : placed) {
     auto found = anchor.find(v);
-    if (found != anchor.end()) below[found->second.model_var].push_back(v);
+    if (found == anchor.end()) continue;
+    below[found->second.model_var].push_back(v);
+    below_place[placed[static_cast<size_t>(position.at(found->second.model_var))]].push_back(v);
   }
   std::vector<node_ptr> wanted;
   for (node_ptr v : placed) {
     if (anchor.count(v) > 0) continue;
     wanted.push_back(v);
-    auto found = below.find(v);
-    if (found != below.end())
+    auto found = below_place.find(v);
+    if (found != below_place.end())
       wanted.insert(wanted.end(), found->second.begin(), found->second.end());
   }
   if (wanted != current) {

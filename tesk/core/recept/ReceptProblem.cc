@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -72,16 +73,22 @@ bool infinite_state(SexpFsm_ptr fsm) {
 }
 
 // Assignments become equalities and init(x) becomes x, so that the
-// machine's members can be combined in any Boolean context.
-node_ptr remove_eqdef(KorvuEnv_ptr env, node_ptr expr) {
+// machine's members can be combined in any Boolean context. An assignment
+// of a set of values (next(x) := {a, b}) becomes membership: an equality
+// with a set does not type.
+node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   switch (node_get_type(expr)) {
-    case EQDEF:
-      return NodeMgr_find_node(nodes, EQUAL, remove_eqdef(env, car(expr)),
-                               remove_eqdef(env, cdr(expr)));
+    case EQDEF: {
+      SymbType_ptr type =
+          TypeChecker_get_expression_type(SymbTable_get_type_checker(st), cdr(expr), nullptr);
+      const int kind = type != nullptr && SymbType_is_set(type) ? SETIN : EQUAL;
+      return NodeMgr_find_node(nodes, kind, remove_eqdef(env, st, car(expr)),
+                               remove_eqdef(env, st, cdr(expr)));
+    }
     case SMALLINIT:
-      return remove_eqdef(env, car(expr));
+      return remove_eqdef(env, st, car(expr));
     case ATOM:
     case DOT:
     case BIT:
@@ -97,8 +104,8 @@ node_ptr remove_eqdef(KorvuEnv_ptr env, node_ptr expr) {
     case FAILURE:
       return expr;
     default:
-      return NodeMgr_find_node(nodes, node_get_type(expr), remove_eqdef(env, car(expr)),
-                               remove_eqdef(env, cdr(expr)));
+      return NodeMgr_find_node(nodes, node_get_type(expr), remove_eqdef(env, st, car(expr)),
+                               remove_eqdef(env, st, cdr(expr)));
   }
 }
 
@@ -220,8 +227,9 @@ std::vector<node_ptr> variables_of(KorvuEnv_ptr env, node_ptr formula) {
 // Infinite-state machines: the uncontrollable values with no initial
 // state, and the states and next uncontrollable values with no transition.
 node_ptr no_initial_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
-  node_ptr f = and_of(env, {remove_eqdef(env, SexpFsm_get_init(self->fsm)),
-                            remove_eqdef(env, SexpFsm_get_invar(self->fsm))});
+  SymbTable_ptr fsm_st = SexpFsm_get_symb_table(self->fsm);
+  node_ptr f = and_of(env, {remove_eqdef(env, fsm_st, SexpFsm_get_init(self->fsm)),
+                            remove_eqdef(env, fsm_st, SexpFsm_get_invar(self->fsm))});
   std::vector<std::pair<node_ptr, int>> vars;
   for (node_ptr v : variables_of(env, f)) {
     if (!is_uncontrollable(self, v)) vars.emplace_back(v, 0);
@@ -232,9 +240,10 @@ node_ptr no_initial_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
 node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   ExprMgr_ptr e = wff_env_expr_mgr(env);
   SymbTable_ptr st = compile_env_symb_table(env);
-  node_ptr invar = remove_eqdef(env, SexpFsm_get_invar(self->fsm));
-  node_ptr f = and_of(
-      env, {remove_eqdef(env, SexpFsm_get_trans(self->fsm)), invar, ExprMgr_next(e, invar, st)});
+  SymbTable_ptr fsm_st = SexpFsm_get_symb_table(self->fsm);
+  node_ptr invar = remove_eqdef(env, fsm_st, SexpFsm_get_invar(self->fsm));
+  node_ptr f = and_of(env, {remove_eqdef(env, fsm_st, SexpFsm_get_trans(self->fsm)), invar,
+                            ExprMgr_next(e, invar, st)});
   std::vector<std::pair<node_ptr, int>> vars;
   for (node_ptr v : variables_of(env, f)) {
     if (is_uncontrollable(self, v)) continue;
@@ -316,10 +325,11 @@ node_ptr Recept_problem_get_sink(const ReceptProblem_ptr self) {
 SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   ExprMgr_ptr e = wff_env_expr_mgr(env);
   SymbTable_ptr st = compile_env_symb_table(env);
-  node_ptr init = remove_eqdef(env, SexpFsm_get_init(self->fsm));
-  node_ptr invar = remove_eqdef(env, SexpFsm_get_invar(self->fsm));
-  node_ptr trans = remove_eqdef(env, SexpFsm_get_trans(self->fsm));
-  node_ptr input = remove_eqdef(env, SexpFsm_get_input(self->fsm));
+  SymbTable_ptr fsm_st = SexpFsm_get_symb_table(self->fsm);
+  node_ptr init = remove_eqdef(env, fsm_st, SexpFsm_get_init(self->fsm));
+  node_ptr invar = remove_eqdef(env, fsm_st, SexpFsm_get_invar(self->fsm));
+  node_ptr trans = remove_eqdef(env, fsm_st, SexpFsm_get_trans(self->fsm));
+  node_ptr input = remove_eqdef(env, fsm_st, SexpFsm_get_input(self->fsm));
   node_ptr s = self->sink;
   node_ptr next_s = ExprMgr_next(e, s, st);
   node_ptr not_s = ExprMgr_not(e, s);
@@ -426,10 +436,13 @@ void Recept_dump_receptiveness_smv(KorvuEnv_ptr env, ReceptProblem_ptr self, Sex
         SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(list, it))));
   }
   SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(test);
-  FlatHierarchy_ptr fh = FlatHierarchy_create_from_members(
-      st, remove_eqdef(env, SexpFsm_get_init(fsm)), remove_eqdef(env, SexpFsm_get_invar(fsm)),
-      remove_eqdef(env, SexpFsm_get_trans(fsm)), nullptr,
-      remove_eqdef(env, SexpFsm_get_justice(fsm)), remove_eqdef(env, SexpFsm_get_compassion(fsm)));
+  SymbTable_ptr fsm_st = SexpFsm_get_symb_table(fsm);
+  FlatHierarchy_ptr fh =
+      FlatHierarchy_create_from_members(st, remove_eqdef(env, fsm_st, SexpFsm_get_init(fsm)),
+                                        remove_eqdef(env, fsm_st, SexpFsm_get_invar(fsm)),
+                                        remove_eqdef(env, fsm_st, SexpFsm_get_trans(fsm)), nullptr,
+                                        remove_eqdef(env, fsm_st, SexpFsm_get_justice(fsm)),
+                                        remove_eqdef(env, fsm_st, SexpFsm_get_compassion(fsm)));
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   FlatHierarchy_set_ltlspec(
       fh,

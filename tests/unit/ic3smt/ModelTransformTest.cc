@@ -101,6 +101,16 @@ TEST_F(Transform, FunctionalFormAddsOneInputPerStateVariableButParameters) {
   int32_t loop = -1;
   mm.set_witness(0, Property::VIOLATED, trace, loop);
   EXPECT_EQ(trace, (CubeList{{TheoryLit(b, true)}}));
+  // An invariant's clauses are read after the reset step, where the reset
+  // variable is false and the validity flag true: a clause that holds by
+  // either goes, the literals that are false there leave the others.
+  const Term_* v = mm.statevars()[vars - 1];
+  CubeList inv{{TheoryLit(r, true), TheoryLit(v, true)},
+               {TheoryLit(r), TheoryLit(b)},
+               {TheoryLit(v, true), TheoryLit(b, true)},
+               {TheoryLit(v), TheoryLit(b)}};
+  mm.set_witness(0, Property::HOLDS, inv, loop);
+  EXPECT_EQ(inv, (CubeList{{TheoryLit(b)}, {TheoryLit(b, true)}}));
 }
 
 TEST_F(Transform, SimplePropertyVariableLeavesWitnesses) {

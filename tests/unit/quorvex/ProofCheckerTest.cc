@@ -213,6 +213,22 @@ TEST(InvarProofChecker, DecomposedAndSimplifiedModel) {
   }
 }
 
+// The constraint fails in the initial state, so no run passes the decomposed
+// step and any invariant of the decomposed model proves the property: the
+// obligations past the prefix must hold for want of such a run.
+TEST(InvarProofChecker, DecomposedPrefixThatNoRunSatisfies) {
+  Circuit c;
+  const unsigned a = c.latch();
+  c.set_latch(a, 0, 1);
+  aiger_add_constraint(c.a, Circuit::neg(a), nullptr);
+  aiger_add_bad(c.a, Circuit::neg(a), nullptr);
+  for (const char* engine : {"ic3", "aic3", "avy"}) {
+    SCOPED_TRACE(engine);
+    expect_valid_certificate(c.a,
+                             {{"-a", engine}, {"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}});
+  }
+}
+
 // The latch rises after the first step and the justice signal is its
 // negation: the signal holds once, so the counter bound is 1.
 TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {

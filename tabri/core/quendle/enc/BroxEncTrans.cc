@@ -389,6 +389,12 @@ struct Translator {
     const bool unary = node_get_type(e) == CAST_BOOL;
     SymbType_ptr t1 = type_of(self, car(e));
     SymbType_ptr t2 = unary ? t1 : type_of(self, cdr(e));
+    // An assignment or a membership of a set of values (next(x) := {a, b})
+    // compares x with the values the set holds: the dispatch makes it a
+    // choice.
+    if (node_get_type(e) == EQDEF || node_get_type(e) == SETIN) {
+      t2 = SymbType_make_from_set_type(t2);
+    }
     if (same_class(t1, t2, native)) return e;
     MasterCompilePredicateNormaliser_ptr pne = MasterCompilePredicateNormaliser_create(st);
     node_ptr res = MasterCompilePredicateNormaliser_normalise_expr(pne, e, true);
@@ -555,9 +561,10 @@ struct Translator {
     const int kind = node_get_type(e);
     auto word = [&] { return is_word(self, car(e)); };
     auto signed_word = [&] { return is_signed_word(self, car(e)); };
+    // A set of Booleans (the right side of a membership) counts as Boolean.
     auto both_bool = [&] {
-      return SymbType_is_boolean(type_of(self, car(e))) &&
-             SymbType_is_boolean(type_of(self, cdr(e)));
+      return SymbType_is_boolean(SymbType_make_from_set_type(type_of(self, car(e)))) &&
+             SymbType_is_boolean(SymbType_make_from_set_type(type_of(self, cdr(e))));
     };
     if (node_kind_is_model_temporal(kind)) {
       brox_enc_internal_error(self, "Temporal ops not supported by quendle");
@@ -590,6 +597,14 @@ struct Translator {
         return binary(brox_make_and, e, a, false);
       case EQDEF: {
         node_ptr lhs = node_get_type(car(e)) == SMALLINIT ? car(car(e)) : car(e);
+        if (SymbType_is_set(type_of(self, cdr(e)))) {
+          // The target takes one of the set's values: equal to a choice
+          // among them (an equality node over a set would not type).
+          const bool boolean = SymbType_is_boolean(type_of(self, lhs));
+          brox_term r = rec(cdr(e), a, !boolean);
+          brox_term l = rec(lhs, a, !boolean);
+          return boolean ? brox_make_iff(env, l, r) : brox_make_equal(env, l, r);
+        }
         return rec(NodeMgr_find_node(nodes_of(self), EQUAL, lhs, cdr(e)), a, numeric);
       }
       case FALSE:

@@ -286,4 +286,45 @@ TEST_F(LtlCheckTest, MonitorsFollowTheVariablesTheyRead) {
   }
 }
 
+// Placing the tableau and the monitors moves only them: the bits of the
+// model's words keep the interleaving the encoding gave them, and what
+// reads a word goes below all the words interleaved with it, not between
+// their lowest bits. Moved word by word, x < y and next(d) = (x < y) need
+// diagrams exponential in the width in every image.
+TEST_F(LtlCheckTest, PlacingTheTableauKeepsTheWordBitsInterleaved) {
+  model(
+      "MODULE main\n"
+      "IVAR i : boolean;\n"
+      "VAR x : unsigned word[3]; y : unsigned word[3]; d : boolean;\n"
+      "TRANS next(d) = (x < y)\n");
+  // The bits of the model's words from the top of the order down, and the
+  // levels from the first to the last (current and next copies).
+  auto bits = [&](int* span) {
+    std::vector<std::string> found;
+    int first = -1;
+    for (int l = 0; l < dd_get_size(dd); ++l) {
+      node_ptr v = BddEnc_get_var_name_from_index(enc, dd_get_index_at_level(dd, l));
+      if (v == nullptr || node_get_type(v) != BIT) continue;
+      found.push_back(print(v));
+      if (first < 0) first = l;
+      *span = l + 2 - first;
+    }
+    return found;
+  };
+  int span = 0;
+  const std::vector<std::string> encoded = bits(&span);
+  ASSERT_EQ(encoded, (std::vector<std::string>{"x.2", "y.2", "x.1", "y.1", "x.0", "y.0"}));
+  ASSERT_EQ(span, 12);
+  // The first formula's monitors of i and next(d) go below d, moving
+  // variables the encoding had placed; the others' tableaux read the words,
+  // the last one x alone.
+  for (const char* formula : {"G (i U (!i & next(d)))", "G ((x < y) U (!i & next(d)))",
+                              "G ((x = 0ud3_0) U (!i & next(d)))"}) {
+    build_inspect_check(formula, Prop_False, [&] {
+      EXPECT_EQ(bits(&span), encoded) << formula;
+      EXPECT_EQ(span, 12) << formula;
+    });
+  }
+}
+
 }  // namespace
