@@ -167,18 +167,6 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
   const int n = mapper_.map_term(t, true, &neg, true);
   tell_constraint(n, neg);
   if (!split && listed) int_eq_atoms_.push_back(t);
-  if (!has_foreign_terms_) {
-    for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
-      const Term_* u = mapper_.term(c.var);
-      if (u == nullptr) continue;
-      const Symbol* s = u->get_symbol();
-      if (!manager->is_constant(s) && !manager->is_term_ite(s)) {
-        has_foreign_terms_ = true;
-        foreign_terms_constraint_ = pos;
-        break;
-      }
-    }
-  }
   if (euf_mode_) {
     bool keeps = false;
     if (is_equality(t)) {
@@ -232,10 +220,6 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   told_atoms_.pop_back();
   if (v < mapper_.next_var()) mapper_.free_vars_upto(v);
   cmapper_.free_vars_upto(v);
-  if (has_foreign_terms_ && foreign_terms_constraint_ == pos) {
-    has_foreign_terms_ = false;
-    foreign_terms_constraint_ = -1;
-  }
   if (!euf_mode_ && euf_exit_constraint_ == pos) {
     euf_mode_ = true;
     euf_exit_constraint_ = -1;
@@ -382,8 +366,9 @@ bool LaSolverInterface::assume(TheoryLit l) {
 }
 
 bool LaSolverInterface::assume(TheoryEq* e) {
-  // Only atoms over terms of other theories make their equalities matter.
-  if (!has_foreign_terms_) return true;
+  // Taken even before any atom names a term of another theory: one that
+  // does may come later (a lemma's, whose terms the other solvers merged as
+  // they were told it), and an equality dropped now is never told again.
   if (simplex_->in_conflict()) return false;
   const Term_* a = e->left;
   const Term_* b = e->right;

@@ -215,8 +215,6 @@ class LaSolverInterface : public TheorySolver {
   hsh::HashSet<const Term_*> split_queued_;
   uint64_t num_eq_splits_ = 0;
   std::vector<TheoryLit> unit_lemmas_;
-  bool has_foreign_terms_ = false;
-  int foreign_terms_constraint_ = -1;
   std::vector<la::Equation> model_equations_;
   bool euf_mode_;
   int euf_exit_constraint_ = -1;
