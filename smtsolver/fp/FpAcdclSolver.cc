@@ -254,10 +254,14 @@ bool FpAcdclSolver::check_rounding_eqs() {
     conflict_lits.clear();
     for (size_t i = 0; i < atoms.size(); ++i) {
       const Term_* a = atoms[i];
-      if (is_concrete_rounding(manager, a->get_child(0)) &&
+      const bool negated = i == 0 && first_negated;
+      // The distinct constants are the solver's own background facts. An
+      // equality of two constants assumed true is a hypothesis, and may be
+      // the conflict's only one.
+      if (negated && is_concrete_rounding(manager, a->get_child(0)) &&
           is_concrete_rounding(manager, a->get_child(1)))
         continue;
-      conflict_lits.emplace_back(a, i == 0 && first_negated);
+      conflict_lits.emplace_back(a, negated);
     }
     clear_conflict_proof();
     if (proofs_wanted() && eq_proof != nullptr) {

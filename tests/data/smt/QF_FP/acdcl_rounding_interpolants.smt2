@@ -4,7 +4,10 @@
 ; equalities fall on both sides, and its interpolant must say the variable
 ; is none of A's constants, else I and B hold together with r0 = RTN. Then
 ; a variable of B alone fixed by B: the refutation under its constant needs
-; no word of it, which would bring B's symbol into the interpolant.
+; no word of it, which would bring B's symbol into the interpolant. Last,
+; A equates two distinct constants while B rounds with a variable: that
+; equality alone is the conflict, found after the variable's lemma made a
+; decision, in the search and in the driver's checks of the interpolant.
 (set-logic QF_FP)
 (declare-const r0 RoundingMode)
 (declare-const x0 (_ FloatingPoint 3 5))
@@ -23,6 +26,12 @@
 (push 1)
 (assert (! (and (fp.lt x0 (fp #b0 #b001 #b0000)) (fp.lt (fp #b0 #b000 #b0000) x0)) :interpolation-group g1))
 (assert (! (and (= r0 RTP) (= x1 (fp.add r0 x0 x0)) (fp.gt x1 (fp #b0 #b010 #b0000))) :interpolation-group g2))
+(check-sat)
+(get-interpolant (g1))
+(pop 1)
+(push 1)
+(assert (! (= RNE RTZ) :interpolation-group g1))
+(assert (! (fp.isNaN (fp.sqrt r0 x0)) :interpolation-group g2))
 (check-sat)
 (get-interpolant (g1))
 (pop 1)
