@@ -322,7 +322,6 @@ void Solver::internal_bb_add_windows() {
   bb_one_sided.clear();
   bb_conflict_one_sided = false;
   std::vector<Equation> rows;
-  std::vector<int> row_constraint;
   hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> forms;
   // Per form, whether some constraint bounds it from above (bit 0) and from
   // below (bit 1), the form being scaled to a leading coefficient 1.
