@@ -150,6 +150,7 @@ class Solver {
 
   // ---- internal branch and bound ----
   int internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit);
+  int internal_bb_search(const hsh::HashSet<TheoryLit>& lits, uint32_t limit);
   int internal_bb_init(const hsh::HashSet<TheoryLit>& lits);
   void internal_bb_deinit();
   // Bounds keeping the search to one period of the directions along which
@@ -290,6 +291,11 @@ class Solver {
   hsh::HashMap<int, BBVarScore> bb_var_scores;
   std::vector<int> bb_created_constraints;
   hsh::HashSet<int> bb_windows;
+  // The one-sided constraints that the windows of the current search leave
+  // out, whether they may be left out, and whether a conflict needed one.
+  hsh::HashSet<int> bb_one_sided;
+  bool bb_one_sided_windows = true;
+  bool bb_conflict_one_sided = false;
   la::ConstraintMapper* bb_constraint_mapper = nullptr;
   la::Solver* bb_solver = nullptr;
   std::vector<int> bb_simplified_constraints;

@@ -221,6 +221,7 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     std::vector<int> sources;
     for (int id : core) {
       if (bb_windows.contains(id)) continue;
+      if (bb_one_sided.contains(id)) bb_conflict_one_sided = true;
       const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
       if (prem != nullptr) {
         sources.insert(sources.end(), prem->begin(), prem->end());
@@ -244,33 +245,16 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   return result;
 }
 
-void Solver::internal_bb_add_windows() {
-  // Let v be an integer direction along which every form of the search's
-  // constraints keeps its value: integer solutions moved by multiples of v
-  // stay solutions, of every subset of the constraints too, so the search
-  // may keep a variable that v moves within one period, and a conflict
-  // under that window holds without it. The directions come from the forms
-  // in reduced row echelon form: a variable without a pivot row moves by
-  // one, each pivot by minus its coefficient of it. Without the windows,
-  // branching walked along such a direction (the strips a congruence
-  // written as two bounds makes) and never ended.
-  std::vector<Equation> rows;
-  hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> forms;
-  for (int c : bb_simplified_constraints) {
-    Equation r(linear_term(c).coeffs_);
-    if (r.empty()) continue;
-    r.mult(r.terms().front().coeff.inv());
-    if (forms.insert(r).second) rows.push_back(std::move(r));
-  }
-  // Their number bounds the cost, which grows with its square.
-  constexpr size_t max_rows = 400;
-  if (rows.size() > max_rows) return;
+namespace {
+
+// The forms of a set of constraints in reduced row echelon form: the
+// pivot rows, and for each variable the row it is the pivot of.
+struct FormBasis {
   std::vector<Equation> pivot_rows;
-  std::vector<int> pivot_var;
   hsh::HashMap<int, size_t> pivot_of;
   std::vector<int> vars;
-  hsh::HashSet<int> seen;
-  for (Equation& r : rows) {
+
+  void add(Equation r, hsh::HashSet<int>& seen) {
     for (const la::Equation::VarCoeff& t : r.terms()) {
       if (seen.insert(t.var).second) vars.push_back(t.var);
     }
@@ -285,7 +269,7 @@ void Solver::internal_bb_add_windows() {
         break;
       }
     }
-    if (r.empty()) continue;
+    if (r.empty()) return;
     const int p = r.terms().front().var;
     r.mult(r.terms().front().coeff.inv());
     for (Equation& q : pivot_rows) {
@@ -294,8 +278,71 @@ void Solver::internal_bb_add_windows() {
     }
     pivot_of[p] = pivot_rows.size();
     pivot_rows.push_back(std::move(r));
-    pivot_var.push_back(p);
   }
+
+  // The least move of the free variable f that makes every pivot's move
+  // integral.
+  QNumber period(int f) const {
+    QNumber period(1);
+    for (const Equation& q : pivot_rows) {
+      const QNumber& k = q.coeff(f);
+      if (!k.is_zero()) period = lcm(period, k.get_den());
+    }
+    return period;
+  }
+
+  // How much the form t changes when the free variable f moves by one and
+  // the pivots follow.
+  QNumber change(const la::LinearTerm& t, int f) const {
+    QNumber s(0);
+    for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
+      if (e.var == f) {
+        s += e.coeff;
+        continue;
+      }
+      auto it = pivot_of.find(e.var);
+      if (it != pivot_of.end()) s -= e.coeff * pivot_rows[it->second].coeff(f);
+    }
+    return s;
+  }
+};
+
+}  // namespace
+
+void Solver::internal_bb_add_windows() {
+  // Let v be an integer direction along which every form of the search's
+  // constraints keeps its value: integer solutions moved by multiples of v
+  // stay solutions, of every subset of the constraints too, so the search
+  // may keep a variable that v moves within one period, and a conflict
+  // under that window holds without it. The directions come from the forms
+  // in reduced row echelon form: a variable without a pivot row moves by
+  // one, each pivot by minus its coefficient of it. Without the windows,
+  // branching walked along such a direction (the strips a congruence
+  // written as two bounds makes) and never ended.
+  bb_one_sided.clear();
+  bb_conflict_one_sided = false;
+  std::vector<Equation> rows;
+  hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> forms;
+  // Per form, whether some constraint bounds it from above (bit 0) and from
+  // below (bit 1), the form being scaled to a leading coefficient 1.
+  hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq> sides;
+  std::vector<std::pair<int, Equation>> constraint_forms;
+  for (int c : bb_simplified_constraints) {
+    const la::LinearTerm& t = linear_term(c);
+    Equation r(t.coeffs_);
+    if (r.empty()) continue;
+    const bool flip = r.terms().front().coeff.sign() < 0;
+    r.mult(r.terms().front().coeff.inv());
+    int side = 3;
+    if (t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::LEQ) side = flip ? 2 : 1;
+    if (t.op_ == la::LinearTerm::GT || t.op_ == la::LinearTerm::GEQ) side = flip ? 1 : 2;
+    sides[r] |= side;
+    constraint_forms.emplace_back(c, r);
+    if (forms.insert(r).second) rows.push_back(std::move(r));
+  }
+  // Their number bounds the cost, which grows with its square.
+  constexpr size_t max_rows = 400;
+  if (rows.size() > max_rows) return;
   auto add_bound = [&](int f, int32_t op, const QNumber& k) {
     la::LinearTerm bound;
     bound.coeffs_.add_var(QNumber(1), f);
@@ -305,20 +352,74 @@ void Solver::internal_bb_add_windows() {
     bb_windows.insert(id);
     bb_simplified_constraints.push_back(id);
   };
-  for (int f : vars) {
-    if (pivot_of.contains(f)) continue;
-    if (!is_int_var(f) && !elimination_system.is_artificial_var(f, false)) continue;
-    // f moves by the period, which makes every pivot's move integral.
-    QNumber period(1);
-    for (const Equation& q : pivot_rows) {
-      const QNumber& k = q.coeff(f);
-      if (!k.is_zero()) period = lcm(period, k.get_den());
-    }
+  // direction > 0 (< 0) places the window at or above (below) f's value,
+  // where the one-sided forms stay satisfied.
+  auto add_window = [&](int f, const QNumber& period, int direction) {
     la::DNumber value;
-    const QNumber low = simplex_->get_abstract_value(f, value) ? value.floor() : QNumber(0);
+    QNumber low(0);
+    if (simplex_->get_abstract_value(f, value)) {
+      low = value.floor();
+      if (direction > 0 && value != la::DNumber(low, 0)) low += QNumber(1);
+      if (direction < 0) low -= period - QNumber(1);
+    }
     add_bound(f, la::LinearTerm::GEQ, low);
     add_bound(f, la::LinearTerm::LEQ, low + period - QNumber(1));
     log(4) << "internal BB: window of " << period << " on var " << f << endlog;
+  };
+  auto windowed = [&](int f, const FormBasis& basis) {
+    return !basis.pivot_of.contains(f) &&
+           (is_int_var(f) || elimination_system.is_artificial_var(f, false));
+  };
+  FormBasis all;
+  hsh::HashSet<int> seen;
+  for (Equation& r : rows) all.add(r, seen);
+  bool any = false;
+  for (int f : all.vars) {
+    if (!windowed(f, all)) continue;
+    add_window(f, all.period(f), 0);
+    any = true;
+  }
+  if (any || !bb_one_sided_windows) return;
+  // No direction keeps every form. A direction that keeps the forms bounded
+  // from both sides and moves each one-sided form only towards its bound's
+  // open side still carries integer solutions of the two-sided constraints
+  // to solutions, so a conflict that involves none of the one-sided
+  // constraints holds without the windows; internal_bb searches again
+  // without them when a conflict needs one. This reaches the half-strips
+  // that one bound on a strip's direction leaves.
+  FormBasis two_sided;
+  seen.clear();
+  for (Equation& r : rows) {
+    if (sides[r] == 3) two_sided.add(r, seen);
+  }
+  for (const auto& [c, r] : constraint_forms) {
+    if (sides[r] == 3) continue;
+    for (const la::Equation::VarCoeff& t : r.terms()) {
+      if (seen.insert(t.var).second) two_sided.vars.push_back(t.var);
+    }
+  }
+  for (int f : two_sided.vars) {
+    if (!windowed(f, two_sided)) continue;
+    int direction = 0;
+    bool fits = true;
+    for (const auto& [c, r] : constraint_forms) {
+      if (sides[r] == 3) continue;
+      const la::LinearTerm& t = linear_term(c);
+      const int s = two_sided.change(t, f).sign();
+      if (s == 0) continue;
+      const bool upper = t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::LEQ;
+      const int wanted = upper ? -s : s;
+      if (direction != 0 && direction != wanted) {
+        fits = false;
+        break;
+      }
+      direction = wanted;
+    }
+    if (!fits || direction == 0) continue;
+    for (const auto& [c, r] : constraint_forms) {
+      if (sides[r] != 3 && !two_sided.change(linear_term(c), f).is_zero()) bb_one_sided.insert(c);
+    }
+    add_window(f, two_sided.period(f), direction);
   }
 }
 
@@ -337,6 +438,7 @@ void Solver::internal_bb_deinit() {
     bb_constraint_mapper->retract_constraint(nullptr, bb_mixed_constraints[i], nullptr);
   }
   bb_windows.clear();
+  bb_one_sided.clear();
   bb_frames.clear();
   for (auto& entry : bb_attached_proofs) proof::unref(entry.second);
   bb_attached_proofs.clear();
@@ -463,6 +565,17 @@ proof::Proof* Solver::frame_proof(const BBFrame& f) {
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
   ++num_internal_bb_calls;
+  bb_conflict_one_sided = false;
+  const int result = internal_bb_search(lits, limit);
+  if (result != -1 || !bb_conflict_one_sided) return result;
+  log(4) << "internal BB: conflict needs a one-sided constraint, searching again" << endlog;
+  bb_one_sided_windows = false;
+  const int again = internal_bb_search(lits, limit);
+  bb_one_sided_windows = true;
+  return again;
+}
+
+int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
   const int init = internal_bb_init(lits);
   if (init != 2) {
     internal_bb_deinit();
@@ -568,6 +681,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
       conflict.clear();
       for (int w : done.conflict_set) {
         if (w == a || w == b || bb_windows.contains(w)) continue;
+        if (bb_one_sided.contains(w)) bb_conflict_one_sided = true;
         log(4) << " BB: constr: " << w << endlog;
         const std::vector<int>* prem = premises_of(w);
         if (prem != nullptr) {
