@@ -321,12 +321,13 @@ void Solver::internal_bb_add_windows() {
   // written as two bounds makes) and never ended.
   bb_one_sided.clear();
   bb_conflict_one_sided = false;
+  // The distinct forms, scaled to a leading coefficient 1; per form whether
+  // some constraint bounds it from above (bit 0) and from below (bit 1);
+  // per constraint the index of its form.
   std::vector<Equation> rows;
-  hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> forms;
-  // Per form, whether some constraint bounds it from above (bit 0) and from
-  // below (bit 1), the form being scaled to a leading coefficient 1.
-  hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq> sides;
-  std::vector<std::pair<int, Equation>> constraint_forms;
+  std::vector<int> sides;
+  hsh::HashMap<Equation, size_t, Equation_hash_eq, Equation_hash_eq> forms;
+  std::vector<std::pair<int, size_t>> constraint_forms;
   for (int c : bb_simplified_constraints) {
     const la::LinearTerm& t = linear_term(c);
     Equation r(t.coeffs_);
@@ -336,9 +337,13 @@ void Solver::internal_bb_add_windows() {
     int side = 3;
     if (t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::LEQ) side = flip ? 2 : 1;
     if (t.op_ == la::LinearTerm::GT || t.op_ == la::LinearTerm::GEQ) side = flip ? 1 : 2;
-    sides[r] |= side;
-    constraint_forms.emplace_back(c, r);
-    if (forms.insert(r).second) rows.push_back(std::move(r));
+    const auto [at, fresh] = forms.insert({r, rows.size()});
+    if (fresh) {
+      rows.push_back(std::move(r));
+      sides.push_back(0);
+    }
+    sides[at->second] |= side;
+    constraint_forms.emplace_back(c, at->second);
   }
   // Their number bounds the cost, which grows with its square.
   constexpr size_t max_rows = 400;
@@ -389,24 +394,28 @@ void Solver::internal_bb_add_windows() {
   // that one bound on a strip's direction leaves.
   FormBasis two_sided;
   seen.clear();
-  for (Equation& r : rows) {
-    if (sides[r] == 3) two_sided.add(r, seen);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (sides[i] == 3) two_sided.add(rows[i], seen);
   }
-  for (const auto& [c, r] : constraint_forms) {
-    if (sides[r] == 3) continue;
-    for (const la::Equation::VarCoeff& t : r.terms()) {
+  std::vector<int> one_sided;
+  for (const auto& [c, i] : constraint_forms) {
+    if (sides[i] == 3) continue;
+    one_sided.push_back(c);
+    for (const la::Equation::VarCoeff& t : rows[i].terms()) {
       if (seen.insert(t.var).second) two_sided.vars.push_back(t.var);
     }
   }
+  std::vector<int> moved;
   for (int f : two_sided.vars) {
     if (!windowed(f, two_sided)) continue;
     int direction = 0;
     bool fits = true;
-    for (const auto& [c, r] : constraint_forms) {
-      if (sides[r] == 3) continue;
+    moved.clear();
+    for (int c : one_sided) {
       const la::LinearTerm& t = linear_term(c);
       const int s = two_sided.change(t, f).sign();
       if (s == 0) continue;
+      moved.push_back(c);
       const bool upper = t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::LEQ;
       const int wanted = upper ? -s : s;
       if (direction != 0 && direction != wanted) {
@@ -416,9 +425,7 @@ void Solver::internal_bb_add_windows() {
       direction = wanted;
     }
     if (!fits || direction == 0) continue;
-    for (const auto& [c, r] : constraint_forms) {
-      if (sides[r] != 3 && !two_sided.change(linear_term(c), f).is_zero()) bb_one_sided.insert(c);
-    }
+    for (int c : moved) bb_one_sided.insert(c);
     add_window(f, two_sided.period(f), direction);
   }
 }
