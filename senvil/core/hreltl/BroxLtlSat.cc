@@ -17,6 +17,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -138,6 +139,9 @@ void BroxLtlSat_translator_destroy(BroxLtlSat_ptr self) {
 }
 
 node_ptr BroxLtlSat_translator_get_var(KorvuEnv_ptr env, BroxLtlSat_ptr self, node_ptr predicate) {
+  // Flattened formulas are not shared: every occurrence of a predicate is a
+  // tree of its own, and keyed by it each would get a variable of its own.
+  predicate = MasterNormalizer_normalize_node(node_env_normalizer(env), predicate);
   auto found = self->pred_to_var.find(predicate);
   if (found != self->pred_to_var.end()) return found->second;
   char* printed = sprint_node(node_env_wff_printer(env), predicate);

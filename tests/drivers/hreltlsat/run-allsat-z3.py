@@ -114,7 +114,7 @@ def main():
             decl = "".join(f"{v} : {kind}; " for v in names)
             body = " & ".join(f"G ({p})" for p in preds)
             out = run(driver, f"VAR {decl}\nCONSTRAINT {body}\n", workdir)
-            printed = re.findall(r"^pred (\"[^\"]*\") (.*)$", out, re.M)
+            printed = re.findall(r"^pred (\"[^\"]*\"\d*) (.*)$", out, re.M)
             allows = re.findall(r"^allows ([01]+) ([01])$", out, re.M)
             if len(allows) != 2 ** len(printed):
                 print("missing assignments:\n" + out)
