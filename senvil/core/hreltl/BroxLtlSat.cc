@@ -141,8 +141,10 @@ void BroxLtlSat_translator_destroy(BroxLtlSat_ptr self) {
 node_ptr BroxLtlSat_translator_get_var(KorvuEnv_ptr env, BroxLtlSat_ptr self, node_ptr predicate) {
   // Flattened formulas are not shared: every occurrence of a predicate is a
   // tree of its own, and keyed by it each would get a variable of its own.
-  predicate = MasterNormalizer_normalize_node(node_env_normalizer(env), predicate);
-  auto found = self->pred_to_var.find(predicate);
+  // The table is keyed by the shared copy; the variable stands for the
+  // first occurrence.
+  node_ptr key = MasterNormalizer_normalize_node(node_env_normalizer(env), predicate);
+  auto found = self->pred_to_var.find(key);
   if (found != self->pred_to_var.end()) return found->second;
   char* printed = sprint_node(node_env_wff_printer(env), predicate);
   std::string name = "\"__";
@@ -162,6 +164,7 @@ node_ptr BroxLtlSat_translator_get_var(KorvuEnv_ptr env, BroxLtlSat_ptr self, no
   if (SymbTable_is_symbol_declared(st, var))
     var = SymbTable_get_fresh_symbol_name(st, name.c_str());
   SymbLayer_declare_state_var(self->layer, var, SymbTablePkg_boolean_type(env));
+  self->pred_to_var[key] = var;
   self->pred_to_var[predicate] = var;
   self->var_to_pred[var] = predicate;
   self->var_pred.emplace_back(var, predicate);
