@@ -52,7 +52,7 @@ def sere(rng, size, star=True):
         return "{%s}[*%d]" % (sere(rng, min(size - 1, 2)), rng.randint(1, 3))
     if op == "|":
         left = rng.randint(1, size - 1)
-        return "{%s} | {%s}" % (sere(rng, left), sere(rng, size - left))
+        return "{%s} | {%s}" % (sere(rng, left, star), sere(rng, size - left, star))
     left = rng.randint(1, size - 1)
     inner = star and op not in ("&&", "&")
     return "{%s} %s {%s}" % (sere(rng, left, inner), op, sere(rng, size - left, inner))
