@@ -161,7 +161,7 @@ KINDS = {
     "held": (("bool", "range"), "next(val) = next(nom)", "next(val) = val"),
     "toggle": (("bool",), "next(val) = {k}", "next(val) = !val"),
     "drift": (("bool",), "", "next(val) = !val"),
-    "count": (("range",), "next(val) = {k}", "next(val) = (val + 1) mod 4"),
+    "counter": (("range",), "next(val) = {k}", "next(val) = (val + 1) mod 4"),
     "wire": (("bool",), "next(val) = next(c)", "next(val) = next(c)"),
 }
 
@@ -251,19 +251,20 @@ def injected(leaf, models, allowed):
         modes = [m for m in fm.modes if (fm.name, m.name) in allowed]
         v = f"fm_{fm.name}"
         kind = leaf.ports[fm.port]
-        lines.append(f"VAR {v} : {{NOMINAL{''.join(', ' + m.name for m in modes)}}};")
+        # The modes' values prefixed: a mode may be named like a keyword.
+        lines.append(f"VAR {v} : {{NOMINAL{''.join(', f_' + m.name for m in modes)}}};")
         lines.append(f"INIT {v} = NOMINAL")
         steps = [f"next({v}) = {v}"]
         for m in modes:
             guard = ""
             if m.guard:
                 guard = " & " + ("" if m.guard[1] else "!") + m.guard[0]
-            steps.append(f"({v} = NOMINAL{guard} & next({v}) = {m.name})")
+            steps.append(f"({v} = NOMINAL{guard} & next({v}) = f_{m.name})")
             if m.recovers:
-                steps.append(f"({v} = {m.name} & next({v}) = NOMINAL)")
+                steps.append(f"({v} = f_{m.name} & next({v}) = NOMINAL)")
         for a, b in fm.moves:
             if any(m.name == a for m in modes) and any(m.name == b for m in modes):
-                steps.append(f"({v} = {a} & next({v}) = {b})")
+                steps.append(f"({v} = f_{a} & next({v}) = f_{b})")
         lines.append("TRANS " + " | ".join(steps))
         arms = [f"{v} = NOMINAL : {fm.port}_nom;"]
         for m in modes:
@@ -273,10 +274,10 @@ def injected(leaf, models, allowed):
             enter = words(m.entering, names)
             during = words(m.during, names)
             if enter:
-                lines.append(f"TRANS ({v} != {m.name} & next({v}) = {m.name}) -> ({enter})")
+                lines.append(f"TRANS ({v} != f_{m.name} & next({v}) = f_{m.name}) -> ({enter})")
             if during:
-                lines.append(f"TRANS ({v} = {m.name} & next({v}) = {m.name}) -> ({during})")
-            arms.append(f"{v} = {m.name} : {h};")
+                lines.append(f"TRANS ({v} = f_{m.name} & next({v}) = f_{m.name}) -> ({during})")
+            arms.append(f"{v} = f_{m.name} : {h};")
         lines.append(f"DEFINE {fm.port} := case {' '.join(arms)} esac;")
     return "\n".join(lines) + "\n"
 
@@ -601,6 +602,7 @@ def edge_cases():
             "</events><transitions><transition from=\"stuck.fault\" to=\"nosuch.fault\">"
             "<trigger>g</trigger></transition></transitions></global_dynamics_model>"))),
         ("model named by a temporal operator", lib(model("F", m()))),
+        ("mode named by a keyword", lib(model("Fm", m(n="count")))),
         ("not XML", "<fault_extension"),
     ]
 
