@@ -4,7 +4,9 @@ a brute-force oracle.
 
 Random specifications: a system refined by two or three instances of one or
 two leaf types (Boolean inputs i0, i1, Boolean outputs o0, o1 and, at times,
-an output n in 0..3), every leaf type with an SMV implementation (outputs
+an output n in 0..3; some instances wrapped in a component of the leaf's
+ports that a single instance l of it refines, its guarantees assuming
+nothing), every leaf type with an SMV implementation (outputs
 assigned from the current ports or latched) and one or two contracts; a
 random fault-extension library applies to every leaf's main module: per
 output now and then a fault model with one to three fault modes (stuck at a
@@ -21,7 +23,9 @@ transition of the library into an allowed mode at any step, the output read
 through it, a value of its own per mode following the effect's entering and
 during sections) checked by the BDD engine's implementation check against
 each guarantee alone, as the fault tree asks of a leaf. The leaf event
-inst.k-FAILURE_O must hold exactly on the sets S whose check fails, and the
+inst.k-FAILURE_O (inst.l.k-FAILURE_O when wrapped) must hold exactly on the
+sets S whose check fails, a wrapper's event exactly where its refinement
+check fails with the leaf's guarantee TRUE when that fails, and the
 top event of the written model (over the fault-mode predicates, the
 system's environment and the leaves without implementation) exactly where
 the system's refinement check fails with the failed leaf guarantees (and a
@@ -203,8 +207,14 @@ class FaultModel:
                 effect = "<effect>%s%s</effect>" % (
                     f"<entering>{m.entering}</entering>" if m.entering else "",
                     f"<during>{m.during}</during>" if m.during else "")
-            ldm_values = f'<values><input value="{m.guard[0]}" reads="g"/></values>' if m.guard else ""
-            guard = ("<guard>%sg</guard>" % ("" if m.guard[1] else "!")) if m.guard else ""
+            ldm_values = guard = ""
+            if m.guard:
+                # The mode's module reads an input under the names its
+                # effects give it, else under those of its local dynamics.
+                read = "c" if m.guard[0] == m.wired else "g"
+                if read == "g":
+                    ldm_values = f'<values><input value="{m.guard[0]}" reads="g"/></values>'
+                guard = "<guard>%s%s</guard>" % ("" if m.guard[1] else "!", read)
             events = '<event name="fail"/>' + ('<event name="fix"/>' if m.recovers else "")
             trans = (f'<transition from="nominal" to="fault"><trigger>fail</trigger>{guard}'
                      "</transition>")
@@ -313,6 +323,10 @@ class Spec:
             used = rng.sample(refiners, rng.randint(1, len(refiners)))
             self.instances.append((name, t, feed, sorted(used)))
             sources += [f"{name}.{o}" for o in bools]
+        # Instances whose leaf sits one level deeper, in a component of the
+        # leaf's ports refined by it, with its guarantees assuming nothing.
+        self.wrapped = {inst for inst, t, _, _ in self.instances
+                        if t in self.mapped and rng.random() < 0.3}
         outs = [s for s in sources if "." in s]
         self.y = {"y0": outs[-1], "y1": rng.choice(outs)}
         system_ports = {"x0": "bool", "x1": "bool", "y0": "bool", "y1": "bool"}
@@ -329,6 +343,7 @@ class Spec:
         With OWN_TYPES every instance has a type of its own (named like the
         instance), so that its guarantees are weakened alone."""
         def typename(inst, t):
+            t = "W" + t if inst in self.wrapped else t
             return f"{t}_{inst}" if own_types else t
         out = ["COMPONENT system", "  INTERFACE",
                "    INPUT PORT x0: boolean;", "    INPUT PORT x1: boolean;",
@@ -343,19 +358,54 @@ class Spec:
         out += [f"    CONNECTION {y} := {src};" for y, src in self.y.items()]
         out.append("    CONTRACT c REFINEDBY %s;" % ", ".join(
             f"{inst}.{k}" for inst, _, _, used in self.instances for k in used))
+        inner = sorted({t for inst, t, _, _ in self.instances if inst in self.wrapped})
         if own_types:
-            typed = [(typename(inst, t), self.types[t], inst) for inst, t, _, _ in self.instances]
+            for inst, t, _, _ in self.instances:
+                if inst in self.wrapped:
+                    out += self.wrapper(typename(inst, t), t, inst, weakened)
+                else:
+                    out += self.leaf(typename(inst, t), t, inst, weakened, assume_true)
+            for t in inner:
+                out += self.leaf(t, t, None, weakened, assume_true)
         else:
-            typed = [(t, leaf, None) for t, leaf in self.types.items()]
-        for name, leaf, inst in typed:
-            out += [f"COMPONENT {name}", "  INTERFACE"]
-            out += [f"    {'INPUT' if p in INPUTS else 'OUTPUT'} PORT {p}: "
-                    f"{'boolean' if k == 'bool' else RANGE};" for p, k in leaf.ports.items()]
-            for k, a, g in leaf.contracts:
-                a = "TRUE" if assume_true or f"{inst}.{k}.A" in weakened else a
-                g = "TRUE" if f"{inst}.{k}.G" in weakened else g
-                out += [f"    CONTRACT {k}", f"      assume: {a};", f"      guarantee: {g};"]
+            for t in self.types:
+                out += self.leaf(t, t, None, weakened, assume_true)
+            for t in inner:
+                out += self.wrapper("W" + t, t, None, weakened)
         return "\n".join(out) + "\n"
+
+    def interface(self, name, t):
+        return [f"COMPONENT {name}", "  INTERFACE"] + [
+            f"    {'INPUT' if p in INPUTS else 'OUTPUT'} PORT {p}: "
+            f"{'boolean' if k == 'bool' else RANGE};" for p, k in self.types[t].ports.items()]
+
+    def leaf(self, name, t, inst, weakened, assume_true=False):
+        out = self.interface(name, t)
+        for k, a, g in self.types[t].contracts:
+            a = "TRUE" if assume_true or f"{inst}.{k}.A" in weakened else a
+            g = "TRUE" if f"{inst}.{k}.G" in weakened else g
+            out += [f"    CONTRACT {k}", f"      assume: {a};", f"      guarantee: {g};"]
+        return out
+
+    def wrapper(self, name, t, inst, weakened):
+        """A component of leaf type T's ports refined by a T named l."""
+        out = self.interface(name, t)
+        leaf = self.types[t]
+        for k, _, g in leaf.contracts:
+            g = "TRUE" if f"{inst}.{k}.G" in weakened else g
+            out += [f"    CONTRACT {k}", "      assume: TRUE;", f"      guarantee: {g};"]
+        out += ["  REFINEMENT", f"    SUB l : {t};"]
+        out += [f"    CONNECTION l.{p} := {p};" for p in INPUTS]
+        out += [f"    CONNECTION {p} := l.{p};" for p in leaf.ports if p not in INPUTS]
+        out += [f"    CONTRACT {k} REFINEDBY l.{k};" for k, _, _ in leaf.contracts]
+        return out
+
+    def wrapper_alone(self, t, failed):
+        """The wrapper of T as the system, the leaf's guarantees TRUE when
+        FAILED."""
+        weakened = {f"l.{k}.G" for k, _, _ in self.types[t].contracts} if failed else set()
+        body = self.wrapper("system", t, None, set())
+        return "\n".join(body + self.leaf(t, t, "l", weakened)) + "\n"
 
     def all_modes(self):
         return [(fm.name, m.name) for fm in self.models for m in fm.modes]
@@ -396,7 +446,7 @@ def leaf_oracle(tesk, work, spec, problems):
         problems.append("leaf oracle: tesk ran out of time")
         return None
     if run.returncode != 0:
-        problems.append(f"leaf oracle: status {run.returncode}\n{run.stderr[-3000:]}")
+        problems.append(f"leaf oracle: status {run.returncode}\n" + errors(run.stderr))
         return None
     found = collections.defaultdict(dict)
     for t, allowed, out in runs:
@@ -427,7 +477,7 @@ def system_oracle(tesk, work, spec, problems):
         problems.append("system oracle: tesk ran out of time")
         return None
     if run.returncode != 0:
-        problems.append(f"system oracle: status {run.returncode}\n{run.stderr[-3000:]}")
+        problems.append(f"system oracle: status {run.returncode}\n" + errors(run.stderr))
         return None
     found = {}
     for failed, out in runs:
@@ -436,7 +486,13 @@ def system_oracle(tesk, work, spec, problems):
     return found
 
 
-MARK = "==== fault tree "
+def errors(stderr):
+    """The lines of STDERR that say what went wrong (its end when none do)."""
+    found = [line for line in stderr.splitlines()
+             if re.search(r"rror|undefined|syntax|aborting|Sanitizer|runtime", line)]
+    return "\n".join(found[:20]) if found else stderr[-2000:]
+
+
 
 
 def run_fault_trees(tesk, work, spec, problems):
@@ -464,7 +520,7 @@ def run_fault_trees(tesk, work, spec, problems):
             problems.append(f"fault tree {engine}: tesk ran out of time")
             continue
         if run.returncode != 0 or re.search(r"^\[?(Error|ERROR)", run.stderr, re.M):
-            problems.append(f"fault tree {engine}: status {run.returncode}\n{run.stderr[-3000:]}")
+            problems.append(f"fault tree {engine}: status {run.returncode}\n" + errors(run.stderr))
             continue
         events = dict(re.findall(r"^\s*Result: (\S+) := (.*?)\s*$", run.stdout, re.M))
         defines, basics = {}, []
@@ -485,41 +541,66 @@ def evaluate(defines, name, true, memo):
     return memo[name]
 
 
-def check(spec, leaves, system, results, problems, tally):
+def check_event(label, event, formula, inputs, cases, bounded, problems, tally, what):
+    """FORMULA of EVENT over INPUTS (name -> cause) must hold exactly in the
+    CASES ((set of causes, expected failure, description)); a bounded
+    engine may miss a failure."""
+    try:
+        value, names = ed.parse_event(formula)
+    except ValueError as error:
+        problems.append(f"{label}: {error}")
+        return
+    strange = sorted(n for n in names if n not in inputs)
+    if strange:
+        problems.append(f"{label}: {event} := {formula} reads {strange}")
+        return
+    for causes, fails, text in cases:
+        happens = value({n for n, c in inputs.items() if c in causes})
+        tally[what] += 1
+        if happens != fails:
+            if bounded and not happens:
+                tally[what + " bmc missed"] += 1
+                continue
+            problems.append(f"{label}: {event} := {formula} is {happens} with {text}")
+            return
+
+
+def check(spec, leaves, wrappers, system, results, problems, tally):
     modes = spec.all_modes()
     for engine, (events, defines, basics, not_ok) in results.items():
         bounded = engine == "bmc"
         label = f"fault tree {engine}"
-        # Each leaf event over its instance's fault-mode predicates.
+        # Each leaf event over its instance's fault-mode predicates, and
+        # each wrapper's over its leaf's event.
         for inst, t, _, _ in spec.instances:
             if t not in spec.mapped:
                 continue
+            path = f"system.{inst}.l" if inst in spec.wrapped else f"system.{inst}"
             for k, _, g in spec.types[t].contracts:
-                event = f"system.{inst}.{k}-FAILURE_O"
+                event = f"{path}.{k}-FAILURE_O"
                 if event not in events:
                     problems.append(f"{label}: no event {event}")
                     continue
-                try:
-                    value, names = ed.parse_event(events[event])
-                except ValueError as error:
-                    problems.append(f"{label}: {error}")
+                inputs = {f"{path}.{fm}.mode_is_{m}": (fm, m) for fm, m in modes}
+                cases = [(allowed, leaves[t][allowed].get(k) == "NOT_OK",
+                          f"{sorted(allowed)} allowed, but {g} is {leaves[t][allowed].get(k)}")
+                         for allowed in subsets(modes)]
+                check_event(label, event, events[event], inputs, cases, bounded, problems,
+                            tally, "leaf events")
+                if inst not in spec.wrapped:
                     continue
-                predicate = {f"system.{inst}.{fm}.mode_is_{m}": (fm, m) for fm, m in modes}
-                strange = sorted(n for n in names if n not in predicate)
-                if strange:
-                    problems.append(f"{label}: {event} := {events[event]} reads {strange}")
+                outer = f"system.{inst}.{k}-FAILURE_O"
+                if outer not in events:
+                    # No event: the refinement fails with no failure at all.
+                    if wrappers[t][False].get(k) != "NOT_OK":
+                        problems.append(f"{label}: no event {outer}, but its refinement is "
+                                        f"{wrappers[t][False].get(k)}")
                     continue
-                for allowed in subsets(modes):
-                    happens = value({n for n, fm in predicate.items() if fm in allowed})
-                    want = leaves[t][allowed].get(k)
-                    tally["leaf events"] += 1
-                    if happens != (want == "NOT_OK"):
-                        if bounded and not happens:
-                            tally["leaf events bmc missed"] += 1
-                            continue
-                        problems.append(f"{label}: {event} := {events[event]} is {happens} with "
-                                        f"{sorted(allowed)} allowed, but {g} is {want} there")
-                        break
+                cases = [({"l"} if b else set(), wrappers[t][b].get(k) == "NOT_OK",
+                          f"l.{k} {'failed' if b else 'holding'}, but the refinement is "
+                          f"{wrappers[t][b].get(k)}") for b in (False, True)]
+                check_event(label, outer, events[outer], {event: "l"}, cases, bounded, problems,
+                            tally, "wrapper events")
         # The top event of the written model over all basic faults.
         if not defines:
             want = system[frozenset()] if not_ok else None
@@ -529,14 +610,22 @@ def check(spec, leaves, system, results, problems, tally):
             continue
         top = "system.c-FAILURE_O"
         cause_of = {"system.c-FAILURE_I": "c.A"}
+        # Wrappers whose refinement fails without failures define no event:
+        # their failure stays a basic fault that always happens.
+        forced = set()
         for inst, t, _, used in spec.instances:
-            if t not in spec.mapped:
-                for k in used:
-                    cause_of[f"system.{inst}.{k}-FAILURE_O"] = f"{inst}.{k}.G"
+            for k in used:
+                name = f"system.{inst}.{k}-FAILURE_O"
+                if t not in spec.mapped:
+                    cause_of[name] = f"{inst}.{k}.G"
+                elif inst in spec.wrapped and name not in events:
+                    cause_of[name] = f"{inst}.{k}.G"
+                    forced.add(name)
         predicate = {}
         for inst, t, _, _ in spec.instances:
+            path = f"system.{inst}.l" if inst in spec.wrapped else f"system.{inst}"
             for fm, m in modes:
-                predicate[f"system.{inst}.{fm}.mode_is_{m}"] = (inst, fm, m)
+                predicate[f"{path}.{fm}.mode_is_{m}"] = (inst, fm, m)
         strange = sorted(b for b in basics if b not in cause_of and b not in predicate)
         if strange:
             problems.append(f"{label}: basic faults {strange}")
@@ -547,6 +636,8 @@ def check(spec, leaves, system, results, problems, tally):
             continue
         for bits in itertools.product([False, True], repeat=len(free)):
             true = {b for b, v in zip(free, bits) if v}
+            if not forced <= true:
+                continue
             happens = evaluate(defines, top, true, {})
             failed = {cause_of[b] for b in true if b in cause_of}
             for inst, t, _, used in spec.instances:
@@ -555,7 +646,10 @@ def check(spec, leaves, system, results, problems, tally):
                 allowed = frozenset((fm, m) for b in true if b in predicate
                                     for i, fm, m in [predicate[b]] if i == inst)
                 for k in used:
-                    if leaves[t][allowed].get(k) == "NOT_OK":
+                    fails = leaves[t][allowed].get(k) == "NOT_OK"
+                    if inst in spec.wrapped:
+                        fails = wrappers[t][fails].get(k) == "NOT_OK"
+                    if fails:
                         failed.add(f"{inst}.{k}.G")
             want = system[frozenset(failed)]
             tally["top events"] += 1
@@ -566,6 +660,36 @@ def check(spec, leaves, system, results, problems, tally):
                 problems.append(f"{label}: {top} is {happens} with {sorted(true)}, but the "
                                 f"refinement with {sorted(failed)} failed is {want}")
                 break
+
+
+def wrapper_oracle(tesk, work, spec, problems):
+    """{type: {leaf failed: {contract: verdict}}} of each wrapper's own
+    refinement by the BDD engine, the leaf's guarantees TRUE when failed."""
+    inner = sorted({t for inst, t, _, _ in spec.instances if inst in spec.wrapped})
+    script, runs = "", []
+    for t in inner:
+        for failed in (False, True):
+            name = f"wrap_{t}_{int(failed)}"
+            with open(os.path.join(work, name + ".kyv"), "w") as f:
+                f.write(spec.wrapper_alone(t, failed))
+            script += (f"tesk_check_refinement -i {name}.kyv -a bdd -f xml_no_text"
+                       f" -o {name}.xml\nreset\n")
+            runs.append((t, failed, os.path.join(work, name + ".xml")))
+    if not runs:
+        return {}
+    try:
+        run = ed.run_script(tesk, work, "discrete", "wrap.cmd", script)
+    except subprocess.TimeoutExpired:
+        problems.append("wrapper oracle: tesk ran out of time")
+        return None
+    if run.returncode != 0:
+        problems.append(f"wrapper oracle: status {run.returncode}\n" + errors(run.stderr))
+        return None
+    found = collections.defaultdict(dict)
+    for t, failed, out in runs:
+        verdicts, _ = ed.verdicts(out)
+        found[t][failed] = {k: v for (proof, k), v in verdicts.items() if proof == "implementation"}
+    return found
 
 
 # Malformed or unusual libraries: (name, library text over relay.smv's
@@ -664,10 +788,11 @@ def main():
         problems = []
         with tempfile.TemporaryDirectory() as work:
             leaves = leaf_oracle(tesk, work, spec, problems)
-            system = system_oracle(tesk, work, spec, problems) if leaves else None
+            wrappers = wrapper_oracle(tesk, work, spec, problems) if leaves else None
+            system = system_oracle(tesk, work, spec, problems) if wrappers is not None else None
             if system:
                 results = run_fault_trees(tesk, work, spec, problems)
-                check(spec, leaves, system, results, problems, tally)
+                check(spec, leaves, wrappers, system, results, problems, tally)
             if problems and args.keep:
                 case = os.path.join(args.keep, f"s{args.seed}_{n}")
                 shutil.rmtree(case, ignore_errors=True)
