@@ -312,6 +312,11 @@ class Spec:
         if not self.models:
             o = rng.choice(bools)
             self.models.append(FaultModel(rng, f"F{o}", o, "bool", size))
+        # The oracle checks every set of modes: at most 6 + SIZE of them.
+        while len(self.all_modes()) > 6 + size:
+            fm = max(self.models, key=lambda fm: len(fm.modes))
+            dropped = fm.modes.pop()
+            fm.moves = [(a, b) for a, b in fm.moves if dropped.name not in (a, b)]
         # Instances, each fed by the system inputs or an earlier instance.
         self.instances = []
         sources = ["x0", "x1"]
@@ -802,6 +807,7 @@ def main():
                     f.write(library_xml(spec.models, "T0.smv"))
         ed.report(problems, n, args, spec.text())
         failures += bool(problems)
+        print(f"done {n}: {len(problems)} problems", flush=True)
     print(f"{args.count} specifications (seed {args.seed}, size {args.size}), "
           f"{dict(sorted(tally.items()))}, {failures} with disagreements")
     return 1 if failures else 0
