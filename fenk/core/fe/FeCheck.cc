@@ -152,12 +152,6 @@ struct Checker {
     if (!reported) add(5, e, sa_format(message, "does not parse"));
   }
 
-  // Whether the text reads as an identifier, printed as it is written.
-  bool plain_name(const std::string& text) const {
-    node_ptr id = FeUtils_string_to_id_node(env, text.c_str());
-    return id != nullptr && my_sprint_node(env, id) == text;
-  }
-
   // A raw section as the body of a module.
   int parse_raw(const std::string& text) const {
     return fe_parse_raw_module(env, "MODULE main\n", text, [](node_ptr) {});
@@ -258,14 +252,7 @@ FeCheckResult_ptr FeCheck_syntactic_check(KorvuEnv_ptr env, FeLibDoc_ptr doc,
       {"//event", "Event without a name"}};
   for (const auto& [path, message] : named) {
     for (FeLibElem_ptr e : fe_query(doc, nullptr, path)) {
-      const std::string name = c.attr(e, "name");
-      if (name.empty()) {
-        c.add(13, e, message);
-      } else if (!c.plain_name(name)) {
-        // The names become names of modules, instances and DEFINEs of the
-        // extended model, which a keyword (F, count, ...) cannot be.
-        c.add(13, e, sa_format("Name '%s' is no identifier", name.c_str()));
-      }
+      if (c.attr(e, "name").empty()) c.add(13, e, message);
     }
   }
   for (FeLibElem_ptr ev : fe_query(doc, nullptr, "//event")) {

@@ -307,6 +307,17 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
   HrcNode_set_instance_name(node, g.atom(X));
 }
 
+// Fault models and modes name instances of the extended model: a name
+// that does not read as one (a keyword such as F or count) would give a
+// model that does not read back.
+void check_name(const Gen& g, const std::string& name, const char* what, const char* owner) {
+  node_ptr id = FeUtils_string_to_id_node(g.env, name.c_str());
+  if (id == nullptr || my_sprint_node(g.env, id) != name) {
+    ErrorMgr_rpterr(g.errors, "Fault extension: the %s name '%s' of '%s' is no identifier", what,
+                    name.c_str(), owner);
+  }
+}
+
 }  // namespace
 
 node_ptr Fe_get_FM_instance_name(KorvuEnv_ptr env, FMinfo_ptr fm, FeLibDoc_ptr) {
@@ -534,10 +545,13 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
   bool applied = false;
   for (FMinfo_ptr fm : nc->fms) {
     node_ptr inst_name = Fe_get_FM_instance_name(env, fm, doc);
-    if (inst_name == nullptr) {
+    if (inst_name == nullptr && fe_str(fm->name)[0] == '\0') {
       ErrorMgr_rpterr(g.errors, "Fault extension: a fault model of '%s' has no name",
                       fe_str(nc->module));
     }
+    check_name(g, fe_str(fm->name), "fault model", fe_str(nc->module));
+    for (const FeFmEntry& x : fm->modes)
+      check_name(g, fe_str(x.name), "fault mode", fe_str(fm->name));
     if (!fe_matches_patterns(fm->patterns, fm->has_patterns, full_name)) continue;
     applied = true;
     const std::string F = fe_str(fm->name);
