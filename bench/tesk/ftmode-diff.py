@@ -105,7 +105,7 @@ class LeafType:
             inputs = {p: ports[p] for p in INPUTS}
             assume = "TRUE" if rng.random() < 0.5 else ed.text(gen.formula(inputs, 1))
             pick = rng.random()
-            if pick < 0.6 and guarantees:
+            if pick < 0.8 and guarantees:
                 g = rng.choice(guarantees)
                 if rng.random() < 0.3 and len(guarantees) > 1:
                     g = "(%s) & (%s)" % (g, rng.choice(guarantees))
@@ -332,16 +332,30 @@ class Spec:
         # leaf's ports refined by it, with its guarantees assuming nothing.
         self.wrapped = {inst for inst, t, _, _ in self.instances
                         if t in self.mapped and rng.random() < 0.3}
-        outs = [s for s in sources if "." in s]
-        self.y = {"y0": outs[-1], "y1": rng.choice(outs)}
-        system_ports = {"x0": "bool", "x1": "bool", "y0": "bool", "y1": "bool"}
+        # Every leaf output is a system output, inst_o, so that the system's
+        # guarantee can combine the leaves' guarantees.
+        self.y = {f"{inst}_{o}": f"{inst}.{o}" for inst, _, _, _ in self.instances
+                  for o in ports if o not in INPUTS}
+        system_ports = {"x0": "bool", "x1": "bool"}
+        system_ports.update({y: ports[y.split("_", 1)[1]] for y in self.y})
         assume = "TRUE" if rng.random() < 0.5 else ed.text(
             gen.formula({"x0": "bool", "x1": "bool"}, 1))
-        known = ["always (x0 -> y0)", "always (y0 -> x1)", "always (x0 -> in the future y0)",
-                 "always (y0 <-> y1)", "always ((x0 & x1) -> y0)", "always (y0 | y1)",
-                 "always (x1 -> then y1)"]
-        g = rng.choice(known) if rng.random() < 0.6 else ed.text(gen.formula(system_ports, 2))
+        if rng.random() < 0.75:
+            parts = [(inst, k) for inst, _, _, used in self.instances for k in used]
+            chosen = rng.sample(parts, rng.randint(1, min(3, len(parts))))
+            g = self.in_system(*chosen[0])
+            for part in chosen[1:]:
+                g = "(%s) %s (%s)" % (g, rng.choice(["&", "|"]), self.in_system(*part))
+        else:
+            g = ed.text(gen.formula(system_ports, 2))
         self.system = (assume, g)
+
+    def in_system(self, inst, k):
+        """The guarantee K of instance INST over the system's ports."""
+        t, feed = next((t, feed) for i, t, feed, _ in self.instances if i == inst)
+        names = {i: src.replace(".", "_") for i, src in feed.items()}
+        names.update({o: f"{inst}_{o}" for o in self.types[t].ports if o not in INPUTS})
+        return words(next(g for c, _, g in self.types[t].contracts if c == k), names)
 
     def kyv(self, weakened=frozenset(), own_types=False, assume_true=False):
         """The specification; the formulas in WEAKENED ("c.A", "a.k0.G") TRUE.
@@ -351,9 +365,9 @@ class Spec:
             t = "W" + t if inst in self.wrapped else t
             return f"{t}_{inst}" if own_types else t
         out = ["COMPONENT system", "  INTERFACE",
-               "    INPUT PORT x0: boolean;", "    INPUT PORT x1: boolean;",
-               "    OUTPUT PORT y0: boolean;", "    OUTPUT PORT y1: boolean;",
-               "    CONTRACT c",
+               "    INPUT PORT x0: boolean;", "    INPUT PORT x1: boolean;"]
+        out += [f"    OUTPUT PORT {y}: {'boolean' if y[-1] != 'n' else RANGE};" for y in self.y]
+        out += ["    CONTRACT c",
                "      assume: %s;" % ("TRUE" if "c.A" in weakened else self.system[0]),
                "      guarantee: %s;" % self.system[1], "  REFINEMENT"]
         for inst, t, feed, _ in self.instances:
