@@ -213,10 +213,10 @@ HrcNode_ptr new_module(KorvuEnv_ptr env, Work&& work) {
 void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, const FeFmEntry& x,
                             const FeLocalEvents& events, HrcNode_ptr node) {
   const std::string X = fe_str(x.name);
-  // Named after its fault model's module too: fault modes of one name in
-  // two fault models have different bodies, and a model keeps only one
-  // module of a name.
-  const std::string module = fe_module_name(g.env, fm_node) + "#" + X;
+  // Named after its fault model too: fault modes of one name in two fault
+  // models have different bodies, and a model keeps only one module of a
+  // name.
+  const std::string module = std::string(fe_str(fm->name)) + "#" + X;
   HrcNode_set_name(node, g.atom(module + "_fm_Mod"));
   HrcNode_set_symbol_table(node, HrcNode_get_symbol_table(fm_node));
   std::vector<node_ptr> formals = {g.atom("is_nominal"), g.atom("is_fault")};
@@ -370,8 +370,7 @@ static void fill_fm_module(KorvuEnv_ptr env, HrcNode_ptr nominal, FMinfo_ptr fm,
                            FeLibDoc_ptr doc, FMPredicates* preds, HrcNode_ptr node) {
   const Gen g(env, doc);
   const std::string F = fe_str(fm->name);
-  // Fault models of one name may extend different modules.
-  HrcNode_set_name(node, g.atom(fe_module_name(env, nominal) + "#" + F + "_FM_Mod"));
+  HrcNode_set_name(node, g.atom(F + "_FM_Mod"));
   HrcNode_set_symbol_table(node,
                            static_cast<SymbTable_ptr>(KorvuEnv_has_value(env, ENV_SYMB_TABLE)
                                                           ? KorvuEnv_get_value(env, ENV_SYMB_TABLE)
