@@ -199,6 +199,10 @@ def main():
                 if cached != ("... []\n" in res.stdout):
                     print("FAIL %s: the cached analysis line is %s" % (label, "missing" if cached else "unexpected"))
                     failures += 1
+                if not os.path.exists(os.path.join(work, TOP + "-model.smv")):
+                    print("FAIL %s: no model written\n%s" % (label, res.stderr[-3000:]))
+                    failures += 1
+                    continue
                 model = open(os.path.join(work, TOP + "-model.smv")).read()
                 basics = re.findall(r"^  (\S+) : boolean;$", model, re.M)
                 got = minimal(set(failing_sets(corebatch, work, model, basics)))
