@@ -32,6 +32,14 @@ the system's refinement check fails with the failed leaf guarantees (and a
 failed environment's assumption) replaced by TRUE. Bounded model checking
 may miss a failure, never invent one.
 
+Seeds 50000 to 50003 (sizes 0 and 1) first crashed on every leaf with two
+fault models (renaming one output freed the others' assignments); fault
+modes of one name in two fault models shared one module (the second took
+the first one's effects), and a guard over an input of the local dynamics
+was refused. After the fixes: 400 specifications (116,000 leaf events),
+then, with the system's guarantee built from the leaves', 240 at seeds
+50100 to 50103 and 120 at 50200 to 50203 (sizes 0 to 2): no disagreement.
+
 --edge runs malformed libraries instead (a mode on an unknown port, two
 fault models on one port, an empty mode list, an unknown event, ...): each
 must fail the command with a message, or run, never crash.
