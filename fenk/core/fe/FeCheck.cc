@@ -587,6 +587,20 @@ struct Semantic : Checker {
           if (has) binding(ev, inst);
           valid.insert(attr(ev, "name"));
         }
+        // A guard may read the inputs the fault mode's module is given: per
+        // input its effects' names, or those of its local dynamics.
+        for (const FeInputBinding& b : fm->inputs) {
+          bool in_effects = false;
+          for (const FeInputUse& u : b.em_uses) {
+            if (u.fm.name != fm->modes[i].name) continue;
+            valid.insert(fe_str(u.reads));
+            in_effects = true;
+          }
+          if (in_effects) continue;
+          for (const FeInputUse& u : b.ldm_uses) {
+            if (u.fm.name == fm->modes[i].name) valid.insert(fe_str(u.reads));
+          }
+        }
         for (FeLibElem_ptr t :
              fe_query(doc, fm->modes[i].elem, "./local_dynamics_model/transitions/transition")) {
           trigger_and_guard(t, inst, valid);

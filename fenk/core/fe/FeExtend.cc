@@ -96,21 +96,19 @@ void rename_symbol(HrcNode_ptr node, NodeMgr_ptr nm, node_ptr old_name, node_ptr
        {AssignList{HrcNode_get_init_assign_exprs_iter, HrcNode_replace_init_assign_exprs},
         AssignList{HrcNode_get_invar_assign_exprs_iter, HrcNode_replace_invar_assign_exprs},
         AssignList{HrcNode_get_next_assign_exprs_iter, HrcNode_replace_next_assign_exprs}}) {
-    Olist_ptr renamed = Olist_create();
     bool changed = false;
+    for (Oiter it = l.iter(node); !Oiter_is_end(it) && !changed; it = Oiter_next(it))
+      changed = same_name(nm, car(static_cast<node_ptr>(Oiter_element(it))), old_name);
+    if (!changed) continue;
+    // Replacing a list frees each of its assignments: every one is copied,
+    // not only the renamed one.
+    Olist_ptr renamed = Olist_create();
     for (Oiter it = l.iter(node); !Oiter_is_end(it); it = Oiter_next(it)) {
       node_ptr a = static_cast<node_ptr>(Oiter_element(it));
-      if (same_name(nm, car(a), old_name)) {
-        a = NodeMgr_new_node(nm, node_get_type(a), new_name, cdr(a));
-        changed = true;
-      }
-      Olist_append(renamed, a);
+      node_ptr name = same_name(nm, car(a), old_name) ? new_name : car(a);
+      Olist_append(renamed, NodeMgr_new_node(nm, node_get_type(a), name, cdr(a)));
     }
-    if (changed) {
-      l.replace(node, renamed);
-    } else {
-      Olist_destroy(renamed);
-    }
+    l.replace(node, renamed);
   }
 }
 
@@ -215,7 +213,11 @@ HrcNode_ptr new_module(KorvuEnv_ptr env, Work&& work) {
 void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, const FeFmEntry& x,
                             const FeLocalEvents& events, HrcNode_ptr node) {
   const std::string X = fe_str(x.name);
-  HrcNode_set_name(node, g.atom(X + "_fm_Mod"));
+  // Named after its fault model too: fault modes of one name in two fault
+  // models have different bodies, and a model keeps only one module of a
+  // name.
+  const std::string module = std::string(fe_str(fm->name)) + "#" + X;
+  HrcNode_set_name(node, g.atom(module + "_fm_Mod"));
   HrcNode_set_symbol_table(node, HrcNode_get_symbol_table(fm_node));
   std::vector<node_ptr> formals = {g.atom("is_nominal"), g.atom("is_fault")};
   std::vector<node_ptr> actuals = {g.eq(g.atom("mode"), g.atom("NOMINAL")),
@@ -272,7 +274,7 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
   if (ldm != nullptr) add_raw_or_fail(g, node, fe_elem_text(g.doc, ldm));
 
   HrcNode_ptr em = HrcNode_create(g.env);
-  HrcNode_set_name(em, g.atom(X + "_fm_EM_Mod"));
+  HrcNode_set_name(em, g.atom(module + "_fm_EM_Mod"));
   HrcNode_set_instance_name(em, g.atom(X + "EM"));
   HrcNode_set_symbol_table(em, HrcNode_get_symbol_table(fm_node));
   HrcNode_set_parent(em, node);
@@ -303,6 +305,17 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
   if (em_raw != nullptr) add_raw_or_fail(g, em, fe_elem_text(g.doc, em_raw));
 
   HrcNode_set_instance_name(node, g.atom(X));
+}
+
+// Fault models and modes name instances of the extended model: a name
+// that does not read as one (a keyword such as F or count) would give a
+// model that does not read back.
+void check_name(const Gen& g, const std::string& name, const char* what, const char* owner) {
+  node_ptr id = FeUtils_string_to_id_node(g.env, name.c_str());
+  if (id == nullptr || my_sprint_node(g.env, id) != name) {
+    ErrorMgr_rpterr(g.errors, "Fault extension: the %s name '%s' of '%s' is no identifier", what,
+                    name.c_str(), owner);
+  }
 }
 
 }  // namespace
@@ -531,10 +544,13 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
   bool applied = false;
   for (FMinfo_ptr fm : nc->fms) {
     node_ptr inst_name = Fe_get_FM_instance_name(env, fm, doc);
-    if (inst_name == nullptr) {
+    if (inst_name == nullptr && fe_str(fm->name)[0] == '\0') {
       ErrorMgr_rpterr(g.errors, "Fault extension: a fault model of '%s' has no name",
                       fe_str(nc->module));
     }
+    check_name(g, fe_str(fm->name), "fault model", fe_str(nc->module));
+    for (const FeFmEntry& x : fm->modes)
+      check_name(g, fe_str(x.name), "fault mode", fe_str(fm->name));
     if (!fe_matches_patterns(fm->patterns, fm->has_patterns, full_name)) continue;
     applied = true;
     const std::string F = fe_str(fm->name);

@@ -41,6 +41,11 @@ CASES = [
     ("series_live.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
      False, "-m relays.map -x stuck.xml"),
     ("async.kyv", [["system.a.pass-FAILURE_O"]], False, ""),
+    # Two fault models on the outputs of one leaf, two modes each, named
+    # alike in both; one mode that its guard never lets occur.
+    ("twin.kyv", [["system.a.P.mode_is_stuck", "system.a.Q.mode_is_stuck"],
+                  ["system.a.P.mode_is_spike", "system.a.Q.mode_is_stuck"]],
+     False, "-m twin.map -x twin.xml"),
 ]
 LIBRARY = os.path.join(HERE, "..", "..", "..", "..", "fenk", "core", "fe")
 TOP = "system.pass-FAILURE_O"
@@ -182,7 +187,8 @@ def main():
         for engine in ("bdd", "bmc", "ic3"):
             work = tempfile.mkdtemp(prefix="ft-cases.")
             try:
-                for name in (kyv, "relay.smv", "relays.map", "stuck.xml"):
+                for name in (kyv, "relay.smv", "relays.map", "stuck.xml", "relay2.smv",
+                             "twin.map", "twin.xml"):
                     shutil.copy(os.path.join(HERE, name), work)
                 res = run_tesk(tesk, work, kyv, engine, options)
                 label = "%s -a %s %s" % (kyv, engine, options)
@@ -193,6 +199,10 @@ def main():
                 if cached != ("... []\n" in res.stdout):
                     print("FAIL %s: the cached analysis line is %s" % (label, "missing" if cached else "unexpected"))
                     failures += 1
+                if not os.path.exists(os.path.join(work, TOP + "-model.smv")):
+                    print("FAIL %s: no model written\n%s" % (label, res.stderr[-3000:]))
+                    failures += 1
+                    continue
                 model = open(os.path.join(work, TOP + "-model.smv")).read()
                 basics = re.findall(r"^  (\S+) : boolean;$", model, re.M)
                 got = minimal(set(failing_sets(corebatch, work, model, basics)))

@@ -56,6 +56,10 @@ std::string stuck_library(const std::string& patterns, const std::string& causes
 )";
 }
 
+std::string renamed(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 class FeExtendTest : public FeEnvTest {
  protected:
   // Dumps the extended model and reads it back, built as a BDD machine.
@@ -198,6 +202,11 @@ TEST_F(FeExtendTest, BadLibrariesFailTheExtension) {
       {stuck_library("", "", "<raw>VAR q : ;</raw>"), "raw code does not parse"},
       {stuck_library("", "", "", "broken"), "invalid state keyword value 'broken'"},
       {stuck_library("", "", "", "fault", "missing"), "AF not found"},
+      // Keywords cannot name the instances of the extended model.
+      {renamed(stuck_library(""), "fault_model name=\"StuckAt\"", "fault_model name=\"F\""),
+       "the fault model name 'F' of 'sensor' is no identifier"},
+      {renamed(stuck_library(""), "fault_mode name=\"stuck\"", "fault_mode name=\"count\""),
+       "the fault mode name 'count' of 'StuckAt' is no identifier"},
   };
   for (const Case& c : cases) {
     if (root != nullptr) HrcNode_destroy_recur(root);
