@@ -66,11 +66,11 @@ int expected(const std::string& engine, bool liveness, bool holds, bool init_rea
 // model it proves) and checks its answer and evidence on the model; shortest
 // is the length of the shortest counterexample of a violated safety
 // property, which the bounded engines must find.
-void check_engine(const std::string& engine, const Model& m, bool holds, size_t shortest) {
+void check_engine(const std::string& engine, const Model& m, bool holds, size_t shortest,
+                  Options o = Options()) {
   SCOPED_TRACE(engine);
   const Property& p = m.properties()[0];
   const bool liveness = p.get_kind() == Property::LIVENESS;
-  Options o;
   if (engine == "bmc") o.maxdepth = 70;
   Model work(nullptr);
   m.copy_to(work);
@@ -139,6 +139,24 @@ INSTANTIATE_TEST_SUITE_P(EngineAgreement, EngineRandomCircuits,
                            return std::string(r.liveness ? "liveness_" : "safety_") +
                                   std::to_string(r.first) + "_" + std::to_string(r.last);
                          });
+
+// The abstraction refined by a concrete IC3 run instead of BMC: on a
+// liveness property that run must count with the abstraction's k-liveness
+// latches, whose cubes it is given.
+TEST(EngineAgreement, AbstractionRefinedByIC3) {
+  Options o;
+  o.aic3_ref_bmc = false;
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    SCOPED_TRACE(c.name);
+    auto m = c.make();
+    for (const char* engine : {"aic3", "l2s-aic3"}) check_engine(engine, *m, c.holds, c.steps, o);
+  }
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("liveness seed " + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, true);
+    check_engine("aic3", *rc.model, rc.holds, rc.shortest, o);
+  }
+}
 
 TEST(EngineAgreement, RandomCircuitsHaveBothVerdicts) {
   int decided[2][2] = {{0, 0}, {0, 0}};
