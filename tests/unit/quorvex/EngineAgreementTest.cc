@@ -158,6 +158,30 @@ TEST(EngineAgreement, AbstractionRefinedByIC3) {
   }
 }
 
+// Predecessors and bad states shrunk to cones of influence instead of lifted
+// by unsat cores: a bad state of the unrolled property query (or of avy's
+// interpolant) depends on more latches than the property reads in one step.
+TEST(EngineAgreement, ConeOfInfluenceInsteadOfLifting) {
+  auto run_all = [](const Model& m, bool holds, size_t steps) {
+    for (int unroll : {0, 1, 4}) {
+      SCOPED_TRACE("unroll " + std::to_string(unroll));
+      Options o;
+      o.ic3_cubegen = false;
+      o.ic3_unroll = unroll;
+      for (const char* engine : {"ic3", "aic3", "avy"}) check_engine(engine, m, holds, steps, o);
+    }
+  };
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    SCOPED_TRACE(c.name);
+    run_all(*c.make(), c.holds, c.steps);
+  }
+  for (unsigned seed = 1; seed <= 32; ++seed) {
+    SCOPED_TRACE("safety seed " + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    run_all(*rc.model, rc.holds, rc.shortest);
+  }
+}
+
 TEST(EngineAgreement, RandomCircuitsHaveBothVerdicts) {
   int decided[2][2] = {{0, 0}, {0, 0}};
   for (int liveness = 0; liveness < 2; ++liveness)
