@@ -23,9 +23,10 @@ class RefIC3 : public IC3 {
 
   using IC3::add_blocked_cube;
   using IC3::depth;
-  using IC3::extend_k_liveness;
   using IC3::frames;
   using IC3::get_bad_cube;
+  using IC3::klive;
+  using IC3::klive_preset;
   using IC3::new_frame;
   using IC3::rec_block_cube;
 };
@@ -286,9 +287,12 @@ bool AbsIC3::refine_cex_ic3_frames() {
   ro.ic3_max_solvers = 1;
   ro.ic3_klive_bmc = false;
   RefIC3 ref(ro, model, prop_idx);
+  // The abstraction's cubes speak about its counter latches: the concrete
+  // run must count with the same ones. Extending a counter of its own would
+  // add latches to the shared model that the abstraction's solvers lack.
+  ref.klive = klive;
+  ref.klive_preset = true;
   ref.initialize();
-  if (prop_kind() == Property::LIVENESS)
-    for (unsigned i = 0; i < klive.k; ++i) ref.extend_k_liveness();
   for (size_t i = 0; i < frames.size(); ++i) ref.new_frame();
   for (size_t i = 1; i < frames.size(); ++i)
     for (const FrameCube& fc : frames[i])

@@ -56,6 +56,9 @@ void AvyIC3::reset_prop_solver(int a, const std::vector<literal>& itps) {
   for (size_t k = size_t(a); k < frames.size(); ++k) send_frame(s, frames[k], s.labels.back());
   s.cnf->gc();
   depth = uint64_t(a);
+  // The bad states are now those outside d: their cubes need the latches d
+  // reads, not only the property's.
+  if (!cubegen) coi.init(d);
 }
 
 void AvyIC3::strengthen(int a, int last) {

@@ -20,7 +20,13 @@ void COIManager::do_compute(NodeSet& out) {
   }
 }
 
-void COIManager::init(literal root) {
+void COIManager::add_step(NodeSet& set) {
+  worklist_.clear();
+  for (literal l : set) worklist_.push_back(aig_plain(model_->next_value(l)));
+  do_compute(set);
+}
+
+void COIManager::init(literal root, int steps) {
   constraint_set_.clear();
   cache_.clear();
   const literal c = model_->constraint();
@@ -31,6 +37,10 @@ void COIManager::init(literal root) {
   worklist_.assign(1, aig_plain(root));
   root_set_.clear();
   do_compute(root_set_);
+  for (int i = 0; i < steps; ++i) {
+    add_step(root_set_);
+    add_step(constraint_set_);
+  }
   ready_ = true;
 }
 

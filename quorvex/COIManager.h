@@ -19,13 +19,17 @@ class COIManager {
 
   explicit COIManager(Model* model) : model_(model), ready_(false) {}
 
-  void init(literal root);
+  // The root and the constraint as read by a query over steps + 1 time
+  // frames: the latches they read within one step, closed steps times under
+  // the latches' next-state functions.
+  void init(literal root, int steps = 0);
   // Keeps the cube literals in the support of the successors (or, with
   // none, of the root) or of the constraint, in their order.
   void filter(std::vector<literal>& cube, const std::vector<literal>* successors);
 
  private:
   void do_compute(NodeSet& out);
+  void add_step(NodeSet& set);
 
   Model* model_;
   bool ready_;

@@ -143,7 +143,9 @@ void IC3::initialize() {
     klive_bmc = new BMC(bo, klive_bmc_model, prop_idx);
   }
   cubegen = opts.ic3_cubegen;
-  if (!cubegen && !liveness) coi.init(prop_aig());
+  // A bad state is one from which the property fails within the unrolling,
+  // so its cube needs every latch the property reads over those steps.
+  if (!cubegen && !liveness) coi.init(prop_aig(), opts.ic3_unroll);
   var_marks.assign(size_t(std::max(model->next_var_index() - 1, 0)), 0);
   const_init.assign(var_marks.size(), 2);
   const AigManager& m = *model->aigmgr();

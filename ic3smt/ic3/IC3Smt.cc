@@ -1,6 +1,7 @@
 #include "ic3smt/ic3/IC3Smt.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ic3smt/live/LiveRefiner.h"
 #include "ic3smt/model/ModelManager.h"
@@ -111,10 +112,31 @@ void IC3SmtModelGeneralizer::reset() {
   preimage = std::make_unique<SmtPreimage>(state->model, state->options);
 }
 
+// A bad cube is blocked as a set of states: an atom that also reads inputs
+// would put the input into a lemma, which no invariant may mention. The
+// atoms over state variables alone decide the property; the cube is taken
+// from them, shrunk by the same cores, once a solve has seen them leave it.
+void IC3SmtModelGeneralizer::keep_state_atoms(int frame, const Cube& state_cube, Cube& out) {
+  ModelManager* mm = state->model;
+  auto over_state = [mm](TheoryLit l) { return mm->is_state_predicate(l.atom(), false); };
+  if (std::all_of(out.begin(), out.end(), over_state)) return;
+  Cube atoms;
+  std::copy_if(state_cube.begin(), state_cube.end(), std::back_inserter(atoms), over_state);
+  const int64_t failures = max_failures, iterations = max_iterations;
+  max_failures = std::max<int64_t>(failures, 1);
+  max_iterations = std::max<int64_t>(iterations, 1);
+  Cube shrunk;
+  const bool bad = generalize_model_uc(frame, atoms, Cube(), nullptr, shrunk);
+  max_failures = failures;
+  max_iterations = iterations;
+  if (bad) out = shrunk;
+}
+
 void IC3SmtModelGeneralizer::operator()(int frame, const Cube& state_cube, const Cube& others,
                                         const Cube* successor, Cube& out) {
   if (successor == nullptr) {
     IC3SatModelGeneralizer::operator()(frame, state_cube, others, nullptr, out);
+    keep_state_atoms(frame, state_cube, out);
   } else {
     TimeAccumulator timer(state->generalize_model_time, state->options->timing);
     if (state->model->get_features() == FEAT_BOOL) {

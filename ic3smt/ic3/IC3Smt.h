@@ -65,6 +65,7 @@ class IC3SmtModelGeneralizer : public IC3SatModelGeneralizer {
                   Cube& out) override;
   bool assume_relational_model() override { return true; }
   void reset();
+  void keep_state_atoms(int frame, const Cube& state_cube, Cube& out);
 
   uint64_t num_preimages = 0;
   double preimage_time = 0;

@@ -38,6 +38,36 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
   }
 }
 
+// A bad state's atoms that also read an input (x <= u, x + y = u - 2) must
+// stay out of its cube: blocked, they made lemmas over the input, and the
+// invariant failed its check. Without core shrinking (genmodel_maxfail 0)
+// the whole model went into the cube; without interpolation the cores kept
+// such atoms.
+TEST(IC3Smt, BadCubesKeepNoAtomsOverInputs) {
+  const std::string alternating = vmt(
+      "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n"
+      "(declare-fun c () Bool)(declare-fun c.n () Bool)(define-fun s1 () Bool (! c :next c.n))\n"
+      "(declare-fun b () Bool)(declare-fun b.n () Bool)(define-fun s2 () Bool (! b :next b.n))\n"
+      "(declare-fun u () Int)\n",
+      "(and (= x 2) b)",
+      "(and (= x.n (ite (distinct x 4) (* (- 1) x) u)) (= c.n (> x u)) (= b.n (not b)) "
+      "(<= (- 1) u) (<= u 2))",
+      "(or (< (- x x) (+ x 2)) (not b))");
+  const std::string three = vmt(
+      "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n"
+      "(declare-fun y () Int)(declare-fun y.n () Int)(define-fun s1 () Int (! y :next y.n))\n"
+      "(declare-fun z () Int)(declare-fun z.n () Int)(define-fun s2 () Int (! z :next z.n))\n"
+      "(declare-fun b () Bool)(declare-fun b.n () Bool)(define-fun s3 () Bool (! b :next b.n))\n"
+      "(declare-fun u () Int)\n",
+      "(and (= x 0) (= y 0) (and (<= 0 z) (<= z 0)) b)",
+      "(and (= x.n (ite (= (+ y u) (+ z y)) u 0)) (= y.n (ite (= (+ y x) (- 1)) (- y y) z)) "
+      "(= z.n (ite (distinct (* (- 1) y) 5) z (- u u))) (= b.n (= (+ y x) (+ u (- 2)))) "
+      "(<= (- 1) u) (<= u 2))",
+      "(or (>= (* 3 x) 0) (= (+ y y) (+ z x)))");
+  EXPECT_EQ(prove_text(alternating, {{"ic3core.genmodel_maxfail", "0"}}), 0);
+  EXPECT_EQ(prove_text(three, {{"ic3smt.cubegen_use_itp", "false"}}), 0);
+}
+
 // CTIGAR solves the system in its functional form: its witnesses, translated
 // back, are checked against the system as it was read.
 TEST(IC3Smt, WitnessesOfTheFunctionalFormAreCheckedAsRead) {

@@ -66,11 +66,11 @@ int expected(const std::string& engine, bool liveness, bool holds, bool init_rea
 // model it proves) and checks its answer and evidence on the model; shortest
 // is the length of the shortest counterexample of a violated safety
 // property, which the bounded engines must find.
-void check_engine(const std::string& engine, const Model& m, bool holds, size_t shortest) {
+void check_engine(const std::string& engine, const Model& m, bool holds, size_t shortest,
+                  Options o = Options()) {
   SCOPED_TRACE(engine);
   const Property& p = m.properties()[0];
   const bool liveness = p.get_kind() == Property::LIVENESS;
-  Options o;
   if (engine == "bmc") o.maxdepth = 70;
   Model work(nullptr);
   m.copy_to(work);
@@ -139,6 +139,48 @@ INSTANTIATE_TEST_SUITE_P(EngineAgreement, EngineRandomCircuits,
                            return std::string(r.liveness ? "liveness_" : "safety_") +
                                   std::to_string(r.first) + "_" + std::to_string(r.last);
                          });
+
+// The abstraction refined by a concrete IC3 run instead of BMC: on a
+// liveness property that run must count with the abstraction's k-liveness
+// latches, whose cubes it is given.
+TEST(EngineAgreement, AbstractionRefinedByIC3) {
+  Options o;
+  o.aic3_ref_bmc = false;
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    SCOPED_TRACE(c.name);
+    auto m = c.make();
+    for (const char* engine : {"aic3", "l2s-aic3"}) check_engine(engine, *m, c.holds, c.steps, o);
+  }
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("liveness seed " + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, true);
+    check_engine("aic3", *rc.model, rc.holds, rc.shortest, o);
+  }
+}
+
+// Predecessors and bad states shrunk to cones of influence instead of lifted
+// by unsat cores: a bad state of the unrolled property query (or of avy's
+// interpolant) depends on more latches than the property reads in one step.
+TEST(EngineAgreement, ConeOfInfluenceInsteadOfLifting) {
+  auto run_all = [](const Model& m, bool holds, size_t steps) {
+    for (int unroll : {0, 1, 4}) {
+      SCOPED_TRACE("unroll " + std::to_string(unroll));
+      Options o;
+      o.ic3_cubegen = false;
+      o.ic3_unroll = unroll;
+      for (const char* engine : {"ic3", "aic3", "avy"}) check_engine(engine, m, holds, steps, o);
+    }
+  };
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    SCOPED_TRACE(c.name);
+    run_all(*c.make(), c.holds, c.steps);
+  }
+  for (unsigned seed = 1; seed <= 32; ++seed) {
+    SCOPED_TRACE("safety seed " + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    run_all(*rc.model, rc.holds, rc.shortest);
+  }
+}
 
 TEST(EngineAgreement, RandomCircuitsHaveBothVerdicts) {
   int decided[2][2] = {{0, 0}, {0, 0}};
