@@ -821,10 +821,12 @@ void LaSolverInterface::build_model() {
 void LaSolverInterface::build_abstract_model() {
   model_equations_.clear();
   if (euf_mode_) return;
-  // The deferred equalities held in the complete check that accepted this
-  // model, but only that check had them: moved without them, the values
-  // could break one, and the next check's repair could join interface
-  // terms after the interface equalities were chosen from the values.
+  // The deferred equalities joined only the complete check that accepted
+  // this model. Without them, the integer model of that check lacks their
+  // eliminations and the simplex's values may be moved off them, so the
+  // next check's repair could join interface terms after the interface
+  // equalities were chosen from values that kept them apart. Pushed again
+  // (which drops that integer model), the values move with them in force.
   int deferred = 0;
   const bool held = push_deferred(deferred) && (deferred == 0 || simplex_->check(false));
   if (!held) {
