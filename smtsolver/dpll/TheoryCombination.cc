@@ -289,6 +289,7 @@ void TheoryManager::undo_frame(const TCombUndoFrame& f) {
 
 void TheoryManager::undo_theory_combination_info(const Term_*, int32_t var) {
   interface_eq_vars.erase(var);
+  undecided_interface_eqs.erase(var);
   while (!comb_trail.empty()) {
     const TCombUndoFrame f = comb_trail.back();
     comb_trail.pop_back();
@@ -523,6 +524,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
       interface_eq_vars.insert(v);
       keep_out_of_ghost_filter(v);
       dpll->set_decision_var(v, false);
+      if (policy == 1) undecided_interface_eqs.insert(v);
       if (classifier != nullptr) tell_interface_equality_to_classifier(v, e);
       ++extra;
       if (polarity_checker != nullptr) {

@@ -275,6 +275,9 @@ class TheoryManager {
   hsh::HashMap<uint64_t, TLemmaInfo> lemma_table;
   hsh::HashSet<const Term_*> interface_terms;
   hsh::HashSet<int32_t> interface_eq_vars;
+  // Interface equalities made eagerly (policy 1), which the search does not
+  // decide until a lemma names one.
+  hsh::HashSet<int32_t> undecided_interface_eqs;
   hsh::HashMap<const Term_*, TSolverIndexSet> solver_tags;
   hsh::HashMap<const Term_*, std::vector<ArgPos>> arg_positions;
   hsh::HashSet<const Term_*> const_eqs;

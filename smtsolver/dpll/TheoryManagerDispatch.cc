@@ -296,6 +296,11 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
           config->config->model_generation) {
         dpll->set_problem_var(v, true);
       }
+    } else if (undecided_interface_eqs.erase(v)) {
+      // Named by a lemma, an equality that the search does not decide could
+      // leave the lemma open with every decision variable assigned, and
+      // each complete check would find the same lemma again, without end.
+      dpll->set_decision_var(v, true);
     }
     out.push_back(2 * v + (t.negative() ? 1 : 0));
   }

@@ -465,17 +465,8 @@ bool LaSolverInterface::check(bool approx) {
   // join it for this check alone and leave again below.
   int temp_pushed = 0;
   if (sat && !approx) {
-    for (int c : deferred_) {
-      if (c < 0) continue;
-      ++temp_pushed;
-      const TheoryLit l = mapper_.constraint_to_lit(c);
-      if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
-      sat = simplex_->push_constraint(c);
-      if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
-      if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
-      pushed = true;
-      if (!sat) break;
-    }
+    sat = push_deferred(temp_pushed);
+    pushed = pushed || temp_pushed > 0;
   }
   if (sat && dl_solver_ != nullptr && temp_pushed > 0) {
     sat = dl_solver_->check(approx);
@@ -492,12 +483,31 @@ bool LaSolverInterface::check(bool approx) {
   last_check_sat_ = sat;
   if (!approx && pushed) model_equations_.clear();
   if (sat && !approx && !interface_terms_.empty()) check_split_eqs();
-  for (int i = 0; i < temp_pushed; ++i) {
+  pop_deferred(temp_pushed);
+  return sat;
+}
+
+bool LaSolverInterface::push_deferred(int& count) {
+  count = 0;
+  for (int c : deferred_) {
+    if (c < 0) continue;
+    ++count;
+    const TheoryLit l = mapper_.constraint_to_lit(c);
+    if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
+    const bool ok = simplex_->push_constraint(c);
+    if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
+    if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void LaSolverInterface::pop_deferred(int count) {
+  for (int i = 0; i < count; ++i) {
     const int c = simplex_->pop_constraint();
     if (dl_solver_ != nullptr) dl_solver_->pop_constraint(c);
     if (laz_ != nullptr) laz_->pop_constraint(c);
   }
-  return sat;
 }
 
 bool LaSolverInterface::integer_checks_due(bool approx) {
@@ -811,6 +821,19 @@ void LaSolverInterface::build_model() {
 void LaSolverInterface::build_abstract_model() {
   model_equations_.clear();
   if (euf_mode_) return;
+  // The deferred equalities joined only the complete check that accepted
+  // this model. Without them, the integer model of that check lacks their
+  // eliminations and the simplex's values may be moved off them, so the
+  // next check's repair could join interface terms after the interface
+  // equalities were chosen from values that kept them apart. Pushed again
+  // (which drops that integer model), the values move with them in force.
+  int deferred = 0;
+  const bool held = push_deferred(deferred) && (deferred == 0 || simplex_->check(false));
+  if (!held) {
+    pop_deferred(deferred);
+    simplex_->check(false);
+    deferred = 0;
+  }
   if (laz_model()) {
     laz_->build_abstract_model(interface_terms_);
   } else if (!simplex_->interface_vars().empty()) {
@@ -820,6 +843,7 @@ void LaSolverInterface::build_abstract_model() {
     });
     simplex_->adjust_model_for_disequalities();
   }
+  pop_deferred(deferred);
 }
 
 QNumber LaSolverInterface::do_get_model_value(int v) const {

@@ -173,6 +173,10 @@ class LaSolverInterface : public TheorySolver {
   // With "theory.la.delay_alien": an equality of two alien terms, or of an
   // alien term and a constant or if-then-else, waits for complete checks.
   bool is_alien_equality(const Term_* a);
+  // Pushes the deferred equalities into the solvers for one complete check
+  // or model (count: how many were pushed); false on a conflict.
+  bool push_deferred(int& count);
+  void pop_deferred(int count);
   // The linear term's sum less its constant in the current model (the
   // integer solver's when it has one); false when a variable has no value.
   bool model_excess(const la::LinearTerm& lt, la::DNumber& out);
