@@ -145,6 +145,9 @@ class Solver {
   bool can_ignore_ext_lemma(const Term_* a, const Term_* b);
   bool only_loose_disequalities(const Term_* a, const Term_* b);
   bool check_ext_arg_condition(const Term_* a, const Term_* b);
+  // Whether a and b must differ for two applications of one function in
+  // different classes, argument test or not.
+  bool must_differ_as_arguments(const Term_* a, const Term_* b);
 
   // ---- models ----
   bool equal_in_model(const Term_* a, const Term_* b) const;

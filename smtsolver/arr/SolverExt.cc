@@ -44,13 +44,14 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
   const uint64_t limit =
       config->lazy_lemmas ? static_cast<uint64_t>(static_cast<int64_t>(config->max_ext_lemmas)) - 1
                           : std::numeric_limits<uint64_t>::max();
-  if (config->enable_ext_arg) {
-    fun_arg_classes.clear();
-    for (const auto& [a, apps] : fun_arg_arrays) {
-      auto& target = fun_arg_classes[rep(a)];
-      for (const auto& [app, pos] : apps) {
-        if (!target.contains(app)) target[app] = pos;
-      }
+  // Rebuilt with the argument test off too: the classes still show which
+  // pairs must be kept apart as arguments (must_differ_as_arguments). The
+  // test, which keeps one position per application, misses some of them.
+  fun_arg_classes.clear();
+  for (const auto& [a, apps] : fun_arg_arrays) {
+    auto& target = fun_arg_classes[rep(a)];
+    for (const auto& [app, pos] : apps) {
+      if (!target.contains(app)) target[app] = pos;
     }
   }
   TermList arrays;
@@ -80,7 +81,8 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
         instantiated_ext.insert(pair);
         queue(ext_lemma(pair));
         ++count;
-      } else if (ra != rb && check_ext_arg_condition(ra, rb)) {
+      } else if (ra != rb && ((config->enable_ext_arg && check_ext_arg_condition(ra, rb)) ||
+                              must_differ_as_arguments(ra, rb))) {
         instantiated_ext.insert(pair);
         queue(ext_lemma(pair));
         if (count > limit) return true;
@@ -218,6 +220,43 @@ bool Solver::check_ext_arg_condition(const Term_* a, const Term_* b) {
         same = bowtie_representative(f1->get_child(q)) == bowtie_representative(f2->get_child(q));
       }
       if (same) return true;
+    }
+  }
+  return false;
+}
+
+// The pairs that may not go without a lemma, whatever the argument test
+// says: a and b meet at one position of two applications of one function that
+// lie in different classes and whose other arguments, arrays aside, are in
+// one class. Merging a and b would merge the applications, so the model
+// must give a and b different values, and where writes and reads tie their
+// values only an extensionality lemma makes it so. Other array arguments
+// may take equal values in the model: they are not asked to agree.
+bool Solver::must_differ_as_arguments(const Term_* a, const Term_* b) {
+  auto fa = fun_arg_classes.find(a);
+  auto fb = fun_arg_classes.find(b);
+  if (fa == fun_arg_classes.end() || fb == fun_arg_classes.end()) return false;
+  for (const auto& app1 : fa->second) {
+    const Term_* f1 = app1.first;
+    int64_t s1 = 0;
+    congruence->get_node_symbol_id(f1, s1);
+    for (const auto& app2 : fb->second) {
+      const Term_* f2 = app2.first;
+      int64_t s2 = 0;
+      congruence->get_node_symbol_id(f2, s2);
+      if (s1 != s2 || f1->get_arity() != f2->get_arity() || rep(f1) == rep(f2)) continue;
+      bool joined = false;
+      bool agree = true;
+      for (uint64_t q = 0; q < f1->get_arity() && agree; ++q) {
+        const Term_* x = f1->get_child(q);
+        const Term_* y = f2->get_child(q);
+        if (rep(x) == a && rep(y) == b) {
+          joined = true;
+        } else if (!is_array_sort(x->get_type())) {
+          agree = rep(x) == rep(y);
+        }
+      }
+      if (joined && agree) return true;
     }
   }
   return false;
