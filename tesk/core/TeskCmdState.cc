@@ -8,6 +8,10 @@ struct TeskCmdState_TAG {
   CheckRefinementResult_ptr refinement;        // owned
   CheckRefinementResult_ptr param_refinement;  // not owned
   char* kyv_model;                             // owned
+  // Contract models a later one replaced: results and traces made over
+  // them may still name their components, so they go with the state.
+  TeskSpec_ptr* retired;  // owned, with each model
+  int retired_count;
 };
 
 TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr) {
@@ -17,6 +21,8 @@ TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr) {
   self->refinement = nullptr;
   self->param_refinement = nullptr;
   self->kyv_model = nullptr;
+  self->retired = nullptr;
+  self->retired_count = 0;
   return self;
 }
 
@@ -24,6 +30,8 @@ void TeskCmdState_destroy(TeskCmdState_ptr self) {
   if (self->tesk != nullptr) TeskSpec_destroy(self->tesk);
   if (self->refinement != nullptr) CheckRefinementResult_destroy(self->refinement);
   if (self->param_refinement != nullptr) CheckRefinementResult_destroy(self->param_refinement);
+  for (int i = 0; i < self->retired_count; ++i) TeskSpec_destroy(self->retired[i]);
+  FREE(self->retired);
   FREE(self->kyv_model);
   FREE(self);
 }
@@ -32,6 +40,13 @@ TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self) {
   return self->tesk;
 }
 void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
+  self->tesk = tesk;
+}
+void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
+  if (self->tesk != nullptr && self->tesk != tesk) {
+    self->retired = REALLOC(TeskSpec_ptr, self->retired, self->retired_count + 1);
+    self->retired[self->retired_count++] = self->tesk;
+  }
   self->tesk = tesk;
 }
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self) {

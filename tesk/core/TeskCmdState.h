@@ -21,6 +21,9 @@ void TeskCmdState_destroy(TeskCmdState_ptr self);
 // The setters do not destroy the value they replace.
 TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self);
 void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
+// Sets tesk (owned) as the state's contract model; the one it replaces is
+// kept, owned, until the state goes.
+void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self);
 void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built);
 CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr self);

@@ -501,10 +501,12 @@ struct Checker {
         }
         indexes.push_back(index);
       }
+      // The set goes before the checks, whose errors unwind past here.
       Set_t arrays = Set_MakeEmpty();
       TeskNode_get_arrays_in_expr(reference, &arrays);
-      for (node_ptr access : tesk_set_members(arrays)) scope_check(cdr(access), false, indexes);
+      const std::vector<node_ptr> accesses = tesk_set_members(arrays);
       Set_ReleaseSet(arrays);
+      for (node_ptr access : accesses) scope_check(cdr(access), false, indexes);
       for (node_ptr range : ranges) {
         IterationBound_ptr bound = IterationBound_create(env, range);
         struct Destroy {

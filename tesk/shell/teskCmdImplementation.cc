@@ -82,10 +82,20 @@ struct LeafRun {
     if (sub != nullptr) TeskEnvUtils_destroy_env_for_impl(sub);
   }
 
-  // The sub-environment and the copy of the contract model; the copy's
-  // failure ends the command.
-  void start() {
+  // Reads and compiles the implementation in a new sub-environment, then
+  // copies the contract model there; either failure ends the command. The
+  // copy comes second: a model that does not compile resets the
+  // sub-environment, which frees every node a copy made before would hold.
+  // With names_file, a hybrid model's file is the one the hybrid layer
+  // names in its messages.
+  void start(const char* file, bool names_file) {
     sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
+    if (names_file && TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_HYBRID)
+      set_input_file(node_env_options(sub), file);
+    in_sub([&] {
+      if (TeskImplementation_compile_flatten_input_model(sub, file) != 0)
+        ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
+    });
     sub_spec = TeskEnvUtils_create_and_setup_tesk_for_impl(env, sub, spec);
   }
 
@@ -93,12 +103,10 @@ struct LeafRun {
     return TeskSpec_get_component(sub_spec, E2E_port_node(env, sub, name));
   }
 
-  // Reads and builds the implementation in the sub-environment.
-  void read(const char* file, int algorithm) {
-    if (TeskImplementation_compile_flatten_input_model(sub, file) != 0 ||
-        TeskImplementation_build_input_model(sub, file, algorithm) != 0) {
+  // Builds the machine of the implementation start() read.
+  void build(const char* file, int algorithm) {
+    if (TeskImplementation_build_input_model(sub, file, algorithm) != 0)
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
-    }
   }
 
   void check(TeskComponent_ptr component, TeskContract_ptr contract, int mode, int algorithm, int k,
@@ -158,13 +166,14 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
           continue;
         }
         LeafRun run(spec);
-        run.start();
-        auto* file = static_cast<string_ptr>(find_assoc(impl_map, type_name));
+        const char* file =
+            UStringMgr_get_string_text(static_cast<string_ptr>(find_assoc(impl_map, type_name)));
+        run.start(file, false);
         run.in_sub([&] {
           TeskComponent_ptr leaf = run.component(type_name);
           TeskContract_ptr leaf_contract =
               TeskComponent_get_contract(leaf, E2E_port_node(run.env, run.sub, contract_name));
-          run.read(UStringMgr_get_string_text(file), algorithm);
+          run.build(file, algorithm);
           run.dumper = CheckImplementationDumper_create(run.sub, out);
           CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
           run.check(leaf, leaf_contract, mode, algorithm, k, l);
@@ -184,13 +193,11 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
                          int algorithm, int k, int l, int mode, TeskOutputMgr_ptr out,
                          TeskCmdOpts_ptr opts, const char* impl_file) {
   LeafRun run(spec);
-  run.start();
+  run.start(impl_file, true);
   run.in_sub([&] {
     TeskComponent_ptr component = run.component(component_name);
     const bool hybrid = TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_HYBRID;
-    // The hybrid layer names the file in its messages.
-    if (hybrid) set_input_file(node_env_options(run.sub), impl_file);
-    run.read(impl_file, algorithm);
+    run.build(impl_file, algorithm);
     const int used =
         TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));
     if (hybrid) {

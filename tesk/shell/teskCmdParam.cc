@@ -131,7 +131,7 @@ void automatic_instantiation(TeskCmdOpts_ptr opts) {
   TeskInstantiator_destroy(instantiator);
   TeskSpec_normalize(spec);
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
-  TeskCmdState_set_tesk(state, spec);
+  TeskCmdState_replace_tesk(state, spec);
   TeskCmdState_set_is_tesk_built(state, true);
 }
 

@@ -33,7 +33,7 @@ const char* text_option(TeskCmdOpts_ptr opts, const char* name) {
 
 void store_built(KorvuEnv_ptr env, TeskSpec_ptr spec) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
-  TeskCmdState_set_tesk(state, spec);
+  TeskCmdState_replace_tesk(state, spec);
   TeskCmdState_set_is_tesk_built(state, true);
 }
 

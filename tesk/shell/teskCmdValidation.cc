@@ -276,7 +276,13 @@ int check_input(Run& r) {
   Olist_ptr names = read_names(r, component, ids.c_str());
   node_ptr formula = nullptr;
   if (p != nullptr) {
-    formula = read_formula(r, component, kind, p);
+    // A formula that does not read or check ends the command past here.
+    try {
+      formula = read_formula(r, component, kind, p);
+    } catch (...) {
+      Olist_destroy(names);
+      throw;
+    }
     if (formula == nullptr) {
       Olist_destroy(names);
       return 1;

@@ -297,7 +297,7 @@ bool is_true(KorvuEnv_ptr env, node_ptr e) {
   return e == nullptr || e == ExprMgr_true(wff_env_expr_mgr(env));
 }
 
-// The hierarchy of a process finished and its machine built.
+// The hierarchy of a process finished and its machine built; releases vars.
 void finish_process(SenvilTranslateBase_ptr self, SenvilNetworkProcDisc_ptr p, Set_t vars,
                     node_ptr init, node_ptr invar, node_ptr trans, node_ptr justice) {
   KorvuEnv_ptr dst = self->dst_env;
@@ -307,10 +307,18 @@ void finish_process(SenvilTranslateBase_ptr self, SenvilNetworkProcDisc_ptr p, S
   if (!is_true(dst, trans)) FlatHierarchy_add_trans(fh, trans);
   if (justice != nullptr)
     FlatHierarchy_set_justice(fh, NodeMgr_cons(node_env_node_mgr(dst), justice, nullptr));
-  sen_vil_translate_utils_declare_hierarchy_vars(dst, fh, vars);
-  sen_vil_translate_utils_calc_var_cons(fh);
-  SenvilNetworkProcDisc_create_fsm(p, fh, FlatHierarchy_get_vars(fh));
+  // The walks over the sections may fail (a nesting too deep).
+  try {
+    sen_vil_translate_utils_declare_hierarchy_vars(dst, fh, vars);
+    sen_vil_translate_utils_calc_var_cons(fh);
+    SenvilNetworkProcDisc_create_fsm(p, fh, FlatHierarchy_get_vars(fh));
+  } catch (...) {
+    FlatHierarchy_destroy(fh);
+    Set_ReleaseSet(vars);
+    throw;
+  }
   FlatHierarchy_destroy(fh);
+  Set_ReleaseSet(vars);
 }
 
 bool has_kind(Set_t kinds, int kind) {
@@ -479,7 +487,6 @@ void translate_named(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
                   ExprMgr_and(em, ExprMgr_implies(em, ExprMgr_not(em, timed), discrete),
                               ExprMgr_implies(em, timed, timed_step)));
   finish_process(self, p, vars, init, invar, trans, is_true(dst, justice) ? nullptr : justice);
-  Set_ReleaseSet(vars);
 }
 
 void translate_main(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
@@ -544,7 +551,6 @@ void translate_main(SenvilHyb2Disc_ptr h, SenvilNetworkProcHybrid_ptr proc,
   check(SenvilSymbolicHAMirrorsIter_is_end(SenvilSymbolicHAMirrorsIter_get_first(ha)), nullptr,
         "Mirrors are not handled in the discretization!\n");
   finish_process(self, p, vars, init, invar, trans, nullptr);
-  Set_ReleaseSet(vars);
 }
 
 void translate(SenvilTranslateBase_ptr self) {

@@ -85,13 +85,26 @@ PropDbAccessor_ptr prop_db(KorvuEnv_ptr env, bool compiling) {
 
 // Translates, fetches the destination model and the properties under a
 // recovery point of the source environment; destroys the translation and
-// answers false when an error returned there.
+// answers false when an error returned there. The walks over the
+// destination model report through the destination's error manager (a
+// nesting too deep, say): a point of its own, held meanwhile, makes that
+// error return to the source's point too, where it would otherwise end the
+// program.
 bool run_step(KorvuEnv_ptr src_env, bool compiling, SenvilTranslateBase_ptr translation) {
   const bool done = ErrorMgr_protect(node_env_error_mgr(src_env), [&] {
-    SenvilTranslateBase_translate(translation);
-    SenvilTranslateBase_get_dst_model(translation);
-    SenvilTranslate_trans_prop_db(translation, prop_db(src_env, compiling),
-                                  prop_db(SenvilTranslateBase_get_dst_env(translation), false));
+    KorvuEnv_ptr dst_env = SenvilTranslateBase_get_dst_env(translation);
+    ErrorMgr_ptr dst_errors = node_env_error_mgr(dst_env);
+    const int slot = ErrorMgr_new_long_jmp(dst_errors);
+    try {
+      SenvilTranslateBase_translate(translation);
+      SenvilTranslateBase_get_dst_model(translation);
+      SenvilTranslate_trans_prop_db(translation, prop_db(src_env, compiling),
+                                    prop_db(dst_env, false));
+    } catch (...) {
+      error_mgr_release_long_jmp(dst_errors, slot);
+      throw;
+    }
+    error_mgr_release_long_jmp(dst_errors, slot);
   });
   if (!done) SenvilTranslateBase_destroy(translation);
   return done;

@@ -29,22 +29,32 @@ struct DepWalk {
     return dependency_base_throw_get_dependencies(self, st, e, ctx, f, preserve_time, t, hash);
   }
   Set_t unite(std::initializer_list<node_ptr> parts) const {
-    Set_t res = Set_MakeEmpty();
-    for (node_ptr p : parts) {
-      Set_t s = walk(p);
-      res = Set_Union(res, s);
-      Set_ReleaseSet(s);
-    }
-    return res;
+    return gather(Set_MakeEmpty(), [&](Set_t& res) {
+      for (node_ptr p : parts) res = merge(res, walk(p));
+    });
   }
   Set_t unite_list(node_ptr list) const {
-    Set_t res = Set_MakeEmpty();
-    for (node_ptr l = list; l != nullptr; l = cdr(l)) {
-      Set_t s = walk(car(l));
-      res = Set_Union(res, s);
-      Set_ReleaseSet(s);
+    return gather(Set_MakeEmpty(), [&](Set_t& res) {
+      for (node_ptr l = list; l != nullptr; l = cdr(l)) res = merge(res, walk(car(l)));
+    });
+  }
+  static Set_t merge(Set_t acc, Set_t part) {
+    acc = Set_Union(acc, part);
+    Set_ReleaseSet(part);
+    return acc;
+  }
+  // Runs add on the set held so far; a walk below that fails (a symbol
+  // that does not resolve, a nesting too deep) unwinds past here, and the
+  // set goes with it.
+  template <typename Add>
+  static Set_t gather(Set_t held, Add&& add) {
+    try {
+      add(held);
+    } catch (...) {
+      Set_ReleaseSet(held);
+      throw;
     }
-    return res;
+    return held;
   }
 };
 
@@ -103,21 +113,25 @@ static Set_t dep_chain(const DepWalk& w, node_ptr e, bool left) {
     }
     spine.push_back(n);
   }
-  auto merge = [](Set_t acc, Set_t part) {
-    acc = Set_Union(acc, part);
-    Set_ReleaseSet(part);
-    return acc;
-  };
+  const auto merge = DepWalk::merge;
   Set_t acc;
   if (left) {
     // Innermost operand first: the bottom of the chain, then the right
     // operands upwards.
-    acc = hit ? tail : w.walk(n);
-    for (size_t i = spine.size(); i-- > 0;) acc = merge(acc, w.walk(cdr(spine[i])));
+    acc = DepWalk::gather(hit ? tail : w.walk(n), [&](Set_t& held) {
+      for (size_t i = spine.size(); i-- > 0;) held = merge(held, w.walk(cdr(spine[i])));
+    });
   } else {
-    acc = Set_MakeEmpty();
-    for (node_ptr s : spine) acc = merge(acc, w.walk(car(s)));
-    acc = merge(acc, hit ? tail : w.walk(n));
+    // The bottom's set, when the table had it, is held until merged.
+    acc = DepWalk::gather(Set_MakeEmpty(), [&](Set_t& held) {
+      try {
+        for (node_ptr s : spine) held = merge(held, w.walk(car(s)));
+      } catch (...) {
+        Set_ReleaseSet(tail);
+        throw;
+      }
+      held = merge(held, hit ? tail : w.walk(n));
+    });
   }
   dep_store_key(w.hash, e, w, acc);
   return acc;

@@ -257,3 +257,37 @@ TEST_F(CompileScaleTest, NestingDeeperThanTheStackIsRefused) {
     }
   }
 }
+
+// A nesting the dependency walk cannot follow on the stack fails with the
+// nesting error, whichever kind of level it recurses through; the sets
+// gathered on the way down go with the unwinding (the leak checker sees
+// any that stay).
+TEST_F(CompileScaleTest, DependenciesOfANestingDeeperThanTheStackAreRefused) {
+  ASSERT_TRUE(load("MODULE main\nVAR x : boolean; y : boolean;\n")) << errors();
+  node_ptr x = name("x");
+  node_ptr y = name("y");
+  auto mk = [&](int kind, node_ptr a, node_ptr b) { return NodeMgr_find_node(nmgr(), kind, a, b); };
+  struct Case {
+    const char* shape;
+    std::function<node_ptr(node_ptr)> wrap;
+  };
+  const Case cases[] = {
+      {"x ? y : (...)", [&](node_ptr e) { return mk(IFTHENELSE, mk(COLON, x, y), e); }},
+      {"x & !(...)", [&](node_ptr e) { return mk(AND, x, mk(NOT, e, nullptr)); }},
+      {"!(...) & x", [&](node_ptr e) { return mk(AND, mk(NOT, e, nullptr), x); }},
+      {"y | (x & (...))", [&](node_ptr e) { return mk(OR, y, mk(AND, x, e)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    node_ptr e = y;
+    for (int i = 0; i < 40000; ++i) e = c.wrap(e);
+    bool refused = false;
+    ASSERT_TRUE(run_on_small_stack([&] {
+      refused = !ErrorMgr_protect(
+          errmgr(), [&] { Set_ReleaseSet(Formula_GetDependencies(st(), e, nullptr)); });
+    }));
+    EXPECT_TRUE(refused);
+    EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos)
+        << errors().substr(0, 400);
+  }
+}

@@ -38,6 +38,7 @@
 #include "senvil/core/utils/senvilUtils.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
 #include "tests/unit/senvil/core/translate/tank_model.h"
+#include "unit/small_stack.h"
 
 namespace {
 
@@ -132,6 +133,25 @@ TEST_F(SenvilTranslateTest, AFailedDiscretisationStoresNothing) {
     EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
     EXPECT_EQ(status() & 4u, 0u);
   }
+}
+
+// The discrete model's walks run in the destination environment: a
+// transition nesting deeper than their stack fails the step with the
+// nesting error, as a failure in the source environment does, rather than
+// ending the program.
+TEST_F(SenvilTranslateTest, ANestingTooDeepForTheDiscreteModelFailsTheStep) {
+  std::string chain;
+  for (int i = 0; i < 300; ++i) chain += "i ? TRUE : ";
+  const std::string model =
+      "MODULE main\nVAR r : M;\nMODULE M\nVAR o : boolean; i : boolean;\nTRANS next(o) = " + chain +
+      "FALSE\n";
+  ASSERT_TRUE(compile(model, false)) << errors();
+  errors();
+  int code = 0;
+  ASSERT_TRUE(run_on_small_stack([&] { code = discretize(SENVIL_UNTIME_GLOBAL); }));
+  // The destination environment prints the error on its own stream.
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
 }
 
 TEST_F(SenvilTranslateTest, APolynomialFlowRefusesADisjunctionInItsInvariant) {
