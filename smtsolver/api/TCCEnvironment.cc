@@ -1,5 +1,7 @@
 #include "smtsolver/api/TCCEnvironment.h"
 
+#include <algorithm>
+
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -82,8 +84,20 @@ const Term_* TCCEnvironment::culprit_of(dpll::Lit l) const {
   return it == constraints.end() ? nullptr : it->second;
 }
 
+// The term manager folds a ground atom (2·n = 1 over the integers, say)
+// to TRUE or FALSE, and the proxy of a constant carries no clause of its
+// own: an assumption that contradicts its constant is found here, or the
+// search would take it as consistent.
+bool TCCEnvironment::contradicts_constant(dpll::Lit l) const {
+  const TermManager* m = inner.get_term_manager();
+  return inner.get_dpll()->proxy_term(dpll::lit_var(l)) ==
+         (dpll::lit_sign(l) ? m->true_term : m->false_term);
+}
+
 int TCCEnvironment::check(const Term_*& culprit) {
-  if (inner.get_dpll()->solve(trail)) {
+  const bool constant_conflict = std::any_of(trail.begin() + consistent, trail.end(),
+                                             [&](dpll::Lit l) { return contradicts_constant(l); });
+  if (!constant_conflict && inner.get_dpll()->solve(trail)) {
     consistent = trail.size();
     return 1;
   }
@@ -92,6 +106,11 @@ int TCCEnvironment::check(const Term_*& culprit) {
 }
 
 int TCCEnvironment::solve(const Term_*& culprit) {
+  for (size_t i = trail.size(); i-- > 0;) {
+    if (!contradicts_constant(trail[i])) continue;
+    culprit = culprit_of(trail[i]);
+    return 0;
+  }
   enable_dpll_branching(true);
   bool r;
   try {

@@ -40,6 +40,8 @@ class TCCEnvironment {
   // Strips negations, flipping `polarity` once for each.
   const Term_* atom_of(const Term_* t, bool& polarity) const;
   const Term_* culprit_of(dpll::Lit l) const;
+  // Whether l assumes TRUE false or FALSE true.
+  bool contradicts_constant(dpll::Lit l) const;
 
   Configuration config;
   Environment inner;

@@ -51,6 +51,10 @@ CASES = [
     # & x > 2) is y + 1 > 2.
     ("inlined", REALS + "ABSTRACT exists x : (x = y + 1 & x > 2);\n",
      [["-e", "structural", "-L", "ACEGLP"]], 0, "y + 1 > 2", None),
+    # An integer equality without integer solution folds to FALSE: the
+    # Boolean cores must not take it as a consistent theory atom.
+    ("no-integer-solution", INTS + "ABSTRACT exists n : (b & 2 * n = 1);\n", BOOLEAN_ENGINES, 0,
+     "FALSE", None),
     # Integers: exists n. (2 * n = m) says that m is even.
     ("even", INTS + "ABSTRACT exists n : (2 * n = m);\n", [["-e", "brox", "-a", "lw"]], 0,
      "m mod 2 = 0", None),

@@ -48,6 +48,38 @@ TEST_F(Tcc, CulpritIsTheAssumptionSinceTheLastConsistentCheck) {
   EXPECT_EQ(brox_tcc_solve(tcc, &culprit), 1);
 }
 
+// A ground atom reaches the checker folded to a constant (2·n = 1 over the
+// integers is FALSE): assuming it against its value is a conflict that
+// names it, and undoing it makes the rest consistent again.
+TEST_F(Tcc, AssumptionsAgainstAConstantAreConflicts) {
+  const brox_type integer = brox_get_integer_type(env);
+  const brox_term n = brox_make_constant(env, brox_declare_function(env, "n", integer));
+  const brox_term no_solution = brox_make_equal(
+      env, brox_make_times(env, brox_make_number(env, "2"), n), brox_make_number(env, "1"));
+  ASSERT_TRUE(brox_term_is_false(env, no_solution));
+  const struct {
+    brox_term atom;
+    int polarity;
+  } cases[] = {{no_solution, 1}, {brox_make_true(env), 0}, {brox_make_not(env, no_solution), 0}};
+  ASSERT_EQ(brox_tcc_add_constraint(tcc, pos), 0);
+  for (const auto& c : cases) {
+    ASSERT_EQ(brox_tcc_add_constraint(tcc, c.atom), 0);
+    brox_term culprit{nullptr};
+    ASSERT_EQ(brox_tcc_assume(tcc, pos, 1), 0);
+    EXPECT_EQ(brox_tcc_check(tcc, 0, &culprit), 1);
+    ASSERT_EQ(brox_tcc_assume(tcc, c.atom, c.polarity), 0);
+    EXPECT_EQ(brox_tcc_check(tcc, 0, &culprit), 0);
+    EXPECT_EQ(culprit.repr, c.atom.repr);
+    culprit = brox_term{nullptr};
+    EXPECT_EQ(brox_tcc_solve(tcc, &culprit), 0);
+    EXPECT_EQ(culprit.repr, c.atom.repr);
+    ASSERT_EQ(brox_tcc_undo(tcc, c.atom), 0);
+    EXPECT_EQ(brox_tcc_check(tcc, 0, &culprit), 1);
+    EXPECT_EQ(brox_tcc_solve(tcc, &culprit), 1);
+    ASSERT_EQ(brox_tcc_undo_all(tcc), 0);
+  }
+}
+
 TEST_F(Tcc, UndoDropsEverythingAboveAndValuesNeedAnAssignment) {
   const brox_type boolean = brox_get_bool_type(env);
   brox_term a = brox_make_constant(env, brox_declare_function(env, "a", boolean));
