@@ -89,6 +89,10 @@ bits, and (Z >= 1) gives a and b a further unconnected output each, a's
 read by a new system output y2. Size 0 generates what earlier runs did.
 At size 2 the BDD engine can take minutes on a specification IC3 decides in
 under a second (its tableau over the deeper formulas).
+In mode timed from size 2 on, IC3's and auto's validation can take over
+ten minutes on an entailment that bounded model checking refutes in
+seconds (seed 60200 size 3 --async, specification 2: 735 s against 5 s),
+so such a specification runs out of the 600 s limit.
 """
 import argparse
 import collections
