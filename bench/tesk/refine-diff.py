@@ -35,9 +35,10 @@ Not part of the test suite. Needs python3-z3 (run with the system python):
 A size above 0 lets each formula have up to 2 + size atoms, propositions
 size levels deeper; the bound grows with it. Size 2, 1,200 specifications
 (discrete, seeds 40000 and 44300; hybrid, 40001) and size 3, 160 (seeds
-40004, 40005): 0 disagreements.
+40004, 40005): 0 disagreements. Size 3 and 4, 600 specifications each
+(discrete, seeds 60002 and 60000; hybrid, 60003 and 60001): 0
+disagreements.
 """
-import itertools
 import os
 import random
 import subprocess
@@ -205,18 +206,6 @@ def atoms_of(f, acc):
     for g in f[1:]:
         atoms_of(g, acc)
     return acc
-
-
-def skeleton(f, truth):
-    if f is True:
-        return True
-    kind = f[0]
-    if kind == "G":
-        return truth[f]
-    if kind == "not":
-        return not skeleton(f[1], truth)
-    a, b = skeleton(f[1], truth), skeleton(f[2], truth)
-    return {"and": a and b, "or": a or b, "imp": (not a) or b}[kind]
 
 
 def to_z3(f, cache):
