@@ -35,9 +35,10 @@ Not part of the test suite. Needs python3-z3 (run with the system python):
 A size above 0 lets each formula have up to 2 + size atoms, propositions
 size levels deeper; the bound grows with it. Size 2, 1,200 specifications
 (discrete, seeds 40000 and 44300; hybrid, 40001) and size 3, 160 (seeds
-40004, 40005): 0 disagreements.
+40004, 40005): 0 disagreements. Size 3 and 4, 600 specifications each
+(discrete, seeds 60002 and 60000; hybrid, 60003 and 60001): 0
+disagreements.
 """
-import itertools
 import os
 import random
 import subprocess
@@ -207,18 +208,6 @@ def atoms_of(f, acc):
     return acc
 
 
-def skeleton(f, truth):
-    if f is True:
-        return True
-    kind = f[0]
-    if kind == "G":
-        return truth[f]
-    if kind == "not":
-        return not skeleton(f[1], truth)
-    a, b = skeleton(f[1], truth), skeleton(f[2], truth)
-    return {"and": a and b, "or": a or b, "imp": (not a) or b}[kind]
-
-
 def to_z3(f, cache):
     if f is True:
         return z3.BoolVal(True)
@@ -234,28 +223,50 @@ def to_z3(f, cache):
 
 
 def satisfiable(formula):
+    """One z3 question: a truth value t_a per atom making the skeleton true,
+    a state where every atom taken true holds, and per atom taken false a
+    state where it fails and every atom taken true holds."""
     atoms = atoms_of(formula, [])
-    variables = {}
-    props = [to_z3(a[1], variables) for a in atoms]
+    truth = {a: z3.Bool(f"t{n}") for n, a in enumerate(atoms)}
+
+    def held(copy):
+        cache = {}
+        values = [to_z3(subst(a[1], renamed(a[1], copy)), cache) for a in atoms]
+        return values, z3.And([z3.Implies(truth[a], v) for a, v in zip(atoms, values)])
+
     solver = z3.Solver()
-    for choice in itertools.product([False, True], repeat=len(atoms)):
-        truth = dict(zip(atoms, choice))
-        if not skeleton(formula, truth):
+    solver.add(skeleton_z3(formula, truth))
+    solver.add(held("s")[1])
+    for n, a in enumerate(atoms):
+        values, all_held = held(f"w{n}")
+        solver.add(z3.Implies(z3.Not(truth[a]), z3.And(z3.Not(values[n]), all_held)))
+    return solver.check() == z3.sat
+
+
+def renamed(prop, copy):
+    names = {}
+    stack = [prop]
+    while stack:
+        f = stack.pop()
+        if f is True:
             continue
-        held = [p for p, c in zip(props, choice) if c]
-        solver.push()
-        solver.add(*held)
-        ok = solver.check() == z3.sat
-        for p, c in zip(props, choice):
-            if ok and not c:
-                solver.push()
-                solver.add(z3.Not(p))
-                ok = solver.check() == z3.sat
-                solver.pop()
-        solver.pop()
-        if ok:
-            return True
-    return False
+        if f[0] == "var":
+            names[f[1]] = f"{f[1]}@{copy}"
+        else:
+            stack.extend(f[1:])
+    return names
+
+
+def skeleton_z3(f, truth):
+    if f is True:
+        return z3.BoolVal(True)
+    kind = f[0]
+    if kind == "G":
+        return truth[f]
+    if kind == "not":
+        return z3.Not(skeleton_z3(f[1], truth))
+    a, b = skeleton_z3(f[1], truth), skeleton_z3(f[2], truth)
+    return {"and": z3.And, "or": z3.Or, "imp": z3.Implies}[kind](a, b)
 
 
 def validation_verdicts(document):

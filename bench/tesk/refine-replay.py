@@ -17,7 +17,7 @@ or, over several specifications, or over the random specifications of
 refine-diff.py (count and seed as there; run with the system python):
 
     bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM spec.kyv ...
-    bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM --random COUNT [SEED]
+    bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM --random COUNT [SEED [SIZE]]
 """
 import os
 import re
@@ -151,6 +151,7 @@ def specifications(args):
     loader.loader.exec_module(diff)
     import random
     rng = random.Random(int(args[2]) if len(args) > 2 else 1)
+    diff.SIZE = int(args[3]) if len(args) > 3 else 0
     for n in range(int(args[1])):
         kyv, _, system = diff.random_spec(rng)
         diff.random_validation(rng, kyv, system)  # keeps the sequence of refine-diff.py
