@@ -241,6 +241,8 @@ int quorvex_prove(quorvex_handle* h, unsigned prop_index) {
     h->error = e.what();
     return -1;
   } catch (...) {
+    // Not one of the prover's own errors: the caller still gets a reason.
+    h->error = "the prover stopped on an internal error";
     return -1;
   }
 }
