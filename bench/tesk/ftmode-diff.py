@@ -467,13 +467,8 @@ def leaf_oracle(tesk, work, spec, problems):
             script += (f"tesk_check_implementation -i oracle.kyv -I {name}.smv -c {t} -a bdd"
                        f" -f xml_no_text -o {name}.xml\nreset\nset tesk_old_smv_format 1\n")
             runs.append((t, allowed, out))
-    try:
-        run = ed.run_script(tesk, work, "discrete", "oracle.cmd", script)
-    except subprocess.TimeoutExpired:
-        problems.append("leaf oracle: tesk ran out of time")
-        return None
-    if run.returncode != 0:
-        problems.append(f"leaf oracle: status {run.returncode}\n" + errors(run.stderr))
+    run = run_oracle(tesk, work, "leaf oracle", "oracle.cmd", script, problems)
+    if run is None:
         return None
     found = collections.defaultdict(dict)
     for t, allowed, out in runs:
@@ -498,19 +493,28 @@ def system_oracle(tesk, work, spec, problems):
             os.remove(out)
         script += f"tesk_check_refinement -i w{n}.kyv -a bdd -f xml_no_text -o w{n}.xml\nreset\n"
         runs.append((failed, out))
-    try:
-        run = ed.run_script(tesk, work, "discrete", "sys.cmd", script)
-    except subprocess.TimeoutExpired:
-        problems.append("system oracle: tesk ran out of time")
-        return None
-    if run.returncode != 0:
-        problems.append(f"system oracle: status {run.returncode}\n" + errors(run.stderr))
+    run = run_oracle(tesk, work, "system oracle", "sys.cmd", script, problems)
+    if run is None:
         return None
     found = {}
     for failed, out in runs:
         verdicts, _ = ed.verdicts(out)
         found[failed] = verdicts.get(("implementation", "c"))
     return found
+
+
+def run_oracle(tesk, work, label, name, script, problems):
+    """The discrete run of an oracle's script; None (with the problem noted)
+    when it runs out of time or fails."""
+    try:
+        run = ed.run_script(tesk, work, "discrete", name, script)
+    except subprocess.TimeoutExpired:
+        problems.append(f"{label}: tesk ran out of time")
+        return None
+    if run.returncode != 0:
+        problems.append(f"{label}: status {run.returncode}\n" + errors(run.stderr))
+        return None
+    return run
 
 
 def errors(stderr):
@@ -704,13 +708,8 @@ def wrapper_oracle(tesk, work, spec, problems):
             runs.append((t, failed, os.path.join(work, name + ".xml")))
     if not runs:
         return {}
-    try:
-        run = ed.run_script(tesk, work, "discrete", "wrap.cmd", script)
-    except subprocess.TimeoutExpired:
-        problems.append("wrapper oracle: tesk ran out of time")
-        return None
-    if run.returncode != 0:
-        problems.append(f"wrapper oracle: status {run.returncode}\n" + errors(run.stderr))
+    run = run_oracle(tesk, work, "wrapper oracle", "wrap.cmd", script, problems)
+    if run is None:
         return None
     found = collections.defaultdict(dict)
     for t, failed, out in runs:
