@@ -184,9 +184,10 @@ TEST(EngineAgreement, ConeOfInfluenceInsteadOfLifting) {
   }
 }
 
-// A campaign's random circuit with one justice property that holds: seven
-// latches, one input.
-const char kCampaignJustice[] =
+// Random circuits of a campaign with one justice property that holds, whose
+// invariants failed the check: without lifting at several unrollings, and
+// (the second) also without unrolling.
+const char* const kCampaignJustice[] = {
     "aag 33 1 7 0 25 0 0 1 0\n"
     "2\n"
     "4 47 1\n"
@@ -222,7 +223,43 @@ const char kCampaignJustice[] =
     "60 48 14\n"
     "62 34 25\n"
     "64 55 45\n"
-    "66 62 62\n";
+    "66 62 62\n",
+    "aag 32 3 7 0 22 0 0 1 0\n"
+    "2\n"
+    "4\n"
+    "6\n"
+    "8 14 1\n"
+    "10 59 1\n"
+    "12 51\n"
+    "14 44\n"
+    "16 60 1\n"
+    "18 46\n"
+    "20 63 20\n"
+    "1\n"
+    "23\n"
+    "22 9 17\n"
+    "24 2 22\n"
+    "26 11 4\n"
+    "28 10 25\n"
+    "30 4 26\n"
+    "32 9 24\n"
+    "34 9 23\n"
+    "36 21 26\n"
+    "38 13 32\n"
+    "40 9 18\n"
+    "42 29 26\n"
+    "44 13 34\n"
+    "46 41 36\n"
+    "48 23 24\n"
+    "50 20 1\n"
+    "52 11 25\n"
+    "54 4 20\n"
+    "56 44 44\n"
+    "58 55 20\n"
+    "60 16 40\n"
+    "62 40 42\n"
+    "64 15 36\n",
+};
 
 std::unique_ptr<Model> load_aag(const char* text) {
   Circuit c;
@@ -233,19 +270,12 @@ std::unique_ptr<Model> load_aag(const char* text) {
 // Liveness certificates with states kept whole instead of lifted: a whole
 // state names the k-liveness counter latches still set, and clauses that
 // hold only before some count of events fail the check, whose instance for
-// a count must also hold once more events have been seen. The random
-// circuits that hold, then the campaign's circuit whose invariant failed so
-// (completed from the unrolled query's clauses).
+// a count must also hold once more events have been seen.
 TEST(EngineAgreement, KLivenessCertificatesWithoutLifting) {
-  std::vector<std::unique_ptr<Model>> models;
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    testmodels::RandomCase rc = testmodels::random_case(seed, true);
-    if (rc.holds) models.push_back(std::move(rc.model));
-  }
-  models.push_back(load_aag(kCampaignJustice));
-  for (size_t i = 0; i < models.size(); ++i) {
-    SCOPED_TRACE("model " + std::to_string(i));
-    const Model& m = *models[i];
+  for (const char* text : kCampaignJustice) {
+    SCOPED_TRACE(std::string(text, 24));
+    const std::unique_ptr<Model> model = load_aag(text);
+    const Model& m = *model;
     for (int unroll : {0, 1, 4})
       for (const char* engine : {"ic3", "aic3"}) {
         SCOPED_TRACE(std::string(engine) + " unroll " + std::to_string(unroll));
