@@ -117,6 +117,8 @@ class IC3 : public Prover {
   void extract_model(uint64_t level, Cube& latches, Cube& inputs);
   void generalize_model(uint64_t level, const Cube& latches, const Cube& inputs,
                         const std::vector<literal>* successor, Cube& out);
+  // Leaves out the k-liveness counter latches that are still set.
+  void drop_uncounted(Cube& cube) const;
   void get_model_necessary(uint64_t level, const Cube& latches, const Cube& inputs,
                            const std::vector<literal>* successor, Cube& out);
   bool try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_level, bool generalise,

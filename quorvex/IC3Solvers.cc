@@ -352,12 +352,31 @@ void IC3::get_model_necessary(uint64_t, const Cube& latches, const Cube& inputs,
     if (core.count(-assumps[first + i])) out.push_back(latches[i]);
 }
 
+// A counter latch only falls, and a lower counter lowers the signal at every
+// later step: a state with fewer of its latches set reaches the same
+// successors and fails the signal no later. A state kept whole would name
+// the latches still set, and the clauses blocking it would hold only before
+// the event that clears them; the certificate's check needs every
+// instance for a count to hold after more events too, so a cube keeps the
+// counter latches only where they are cleared.
+void IC3::drop_uncounted(Cube& cube) const {
+  if (klive.latches.empty()) return;
+  cube.erase(std::remove_if(cube.begin(), cube.end(),
+                            [this](literal l) {
+                              return !aig_sign(l) &&
+                                     std::find(klive.latches.begin(), klive.latches.end(), l) !=
+                                         klive.latches.end();
+                            }),
+             cube.end());
+}
+
 void IC3::generalize_model(uint64_t level, const Cube& latches, const Cube& inputs,
                            const std::vector<literal>* successor, Cube& out) {
   Timer timer(stats.generalize_model_time);
   if (!cubegen) {
     out = latches;
     coi.filter(out, successor);
+    drop_uncounted(out);
     return;
   }
   Cube necessary;

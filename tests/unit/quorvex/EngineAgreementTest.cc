@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "EngineTestModels.h"
+#include "quorvex/IC3.h"
 #include "quorvex/Options.h"
+#include "quorvex/ProofChecker.h"
 #include "quorvex/Prover.h"
 
 namespace quorvex {
@@ -179,6 +181,120 @@ TEST(EngineAgreement, ConeOfInfluenceInsteadOfLifting) {
     SCOPED_TRACE("safety seed " + std::to_string(seed));
     testmodels::RandomCase rc = testmodels::random_case(seed, false);
     run_all(*rc.model, rc.holds, rc.shortest);
+  }
+}
+
+// Random circuits of a campaign with one justice property that holds, whose
+// invariants failed the check: without lifting at several unrollings, and
+// (the second) also without unrolling.
+const char* const kCampaignJustice[] = {
+    "aag 33 1 7 0 25 0 0 1 0\n"
+    "2\n"
+    "4 47 1\n"
+    "6 59 1\n"
+    "8 14\n"
+    "10 36 1\n"
+    "12 34\n"
+    "14 12 1\n"
+    "16 29 16\n"
+    "1\n"
+    "56\n"
+    "18 11 0\n"
+    "20 6 18\n"
+    "22 20 21\n"
+    "24 18 18\n"
+    "26 20 25\n"
+    "28 22 26\n"
+    "30 13 23\n"
+    "32 13 18\n"
+    "34 21 6\n"
+    "36 14 21\n"
+    "38 21 26\n"
+    "40 22 20\n"
+    "42 16 29\n"
+    "44 19 40\n"
+    "46 8 36\n"
+    "48 39 25\n"
+    "50 14 27\n"
+    "52 6 30\n"
+    "54 19 43\n"
+    "56 8 23\n"
+    "58 25 42\n"
+    "60 48 14\n"
+    "62 34 25\n"
+    "64 55 45\n"
+    "66 62 62\n",
+    "aag 32 3 7 0 22 0 0 1 0\n"
+    "2\n"
+    "4\n"
+    "6\n"
+    "8 14 1\n"
+    "10 59 1\n"
+    "12 51\n"
+    "14 44\n"
+    "16 60 1\n"
+    "18 46\n"
+    "20 63 20\n"
+    "1\n"
+    "23\n"
+    "22 9 17\n"
+    "24 2 22\n"
+    "26 11 4\n"
+    "28 10 25\n"
+    "30 4 26\n"
+    "32 9 24\n"
+    "34 9 23\n"
+    "36 21 26\n"
+    "38 13 32\n"
+    "40 9 18\n"
+    "42 29 26\n"
+    "44 13 34\n"
+    "46 41 36\n"
+    "48 23 24\n"
+    "50 20 1\n"
+    "52 11 25\n"
+    "54 4 20\n"
+    "56 44 44\n"
+    "58 55 20\n"
+    "60 16 40\n"
+    "62 40 42\n"
+    "64 15 36\n",
+};
+
+std::unique_ptr<Model> load_aag(const char* text) {
+  Circuit c;
+  EXPECT_EQ(aiger_read_from_string(c.a, text), nullptr);
+  return c.load();
+}
+
+// Liveness certificates with states kept whole instead of lifted: a whole
+// state names the k-liveness counter latches still set, and clauses that
+// hold only before some count of events fail the check, whose instance for
+// a count must also hold once more events have been seen.
+TEST(EngineAgreement, KLivenessCertificatesWithoutLifting) {
+  for (const char* text : kCampaignJustice) {
+    SCOPED_TRACE(std::string(text, 24));
+    const std::unique_ptr<Model> model = load_aag(text);
+    const Model& m = *model;
+    for (int unroll : {0, 1, 4})
+      for (const char* engine : {"ic3", "aic3"}) {
+        SCOPED_TRACE(std::string(engine) + " unroll " + std::to_string(unroll));
+        Options o;
+        o.ic3_cubegen = false;
+        o.ic3_unroll = unroll;
+        Model work(nullptr);
+        m.copy_to(work);
+        std::unique_ptr<Prover> prover(Prover::get(engine, o, &work, 0));
+        ASSERT_EQ(prover->prove(), 1);
+        Prover::Rows inv;
+        ASSERT_TRUE(prover->get_final_invariant(&inv));
+        to_model(m, inv);
+        KLiveProofChecker checker(static_cast<IC3&>(*prover).get_klive_counter(), nullptr,
+                                  nullptr);
+        Model loaded(nullptr);
+        m.copy_to(loaded);
+        EXPECT_NO_THROW(checker.check(o, loaded, 0, inv));
+      }
   }
 }
 
