@@ -512,11 +512,12 @@ void SeqSimpl::get_trace(uint64_t prop_index, const Prover::Rows& trace, int loo
       const literal o = original(l);
       if (model->is_statevar(aig_plain(o))) target = m.aig_and(target, o);
     }
-    if (bmc.do_prove(target, false) == 0) {
-      bmc.get_counterexample_trace(&out);
-      out.pop_back();
-      prefix = out.size();
-    }
+    // Without the prefix the trace would start from the wrong states.
+    if (bmc.do_prove(target, false) != 0)
+      throw MessageError("no prefix of the decomposed steps reaches the counterexample");
+    bmc.get_counterexample_trace(&out);
+    out.pop_back();
+    prefix = out.size();
   }
   for (const std::vector<literal>& step : trace) {
     out.emplace_back();
