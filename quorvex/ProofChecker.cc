@@ -445,6 +445,8 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
                  : std::string("checking init -> inv[0][0]"),
            show);
   const unsigned n = unsigned(fair.size());
+  // Every step past the prefix counts only where some run passes it.
+  const literal step_rel = m.aig_and(sc.step_rel, sc.prefix_run);
   auto name = [](unsigned i, unsigned j) {
     return "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
   };
@@ -452,7 +454,7 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
     for (unsigned j = 0; j < n; ++j) {
       const literal cur = kc.instantiate(model, i, j, inv);
       per_instance(i, j, cur);
-      const literal base = m.aig_and(cur, sc.step_rel);
+      const literal base = m.aig_and(cur, step_rel);
       const std::string head = "checking " + name(i, j) + " & trans & ";
       const std::string fj = "fair[" + std::to_string(j + 1) + "] -> ";
       ob.prove(m.aig_and(base, lnot(fair[j])), next(model, cur, {}),
@@ -465,11 +467,11 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
     // its own (every flag set), which a step without the last condition
     // must not leave: otherwise a run could loop through it unaccounted.
     if (n > 1)
-      ob.prove(m.aig_and(m.aig_and(last, sc.step_rel), lnot(fair[n - 1])), next(model, last, {}),
+      ob.prove(m.aig_and(m.aig_and(last, step_rel), lnot(fair[n - 1])), next(model, last, {}),
                "checking " + name(i, n) + " & trans & !fair[" + std::to_string(n) + "] -> X " +
                    name(i, n),
                show);
-    const literal a = m.aig_and(m.aig_and(last, sc.step_rel), fair[n - 1]);
+    const literal a = m.aig_and(m.aig_and(last, step_rel), fair[n - 1]);
     const bool gated = gate != m.aig_true();
     const std::string head = "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
                              "] " + (gated ? "& counted " : "") + "-> ";

@@ -477,12 +477,23 @@ bool SeqSimpl::do_temporal_decomposition(Model& m, int x) {
 
 namespace {
 
-// The bounded search for the decomposed prefix; only its depth bound is set
-// from outside.
+// The bounded search for the decomposed prefix, asked at exactly the
+// decomposition depth: the decomposed model starts in the states reached
+// after that many steps, and the passes run on it may have replaced latches
+// by values that hold only from there on, so the counterexample's first
+// state, which leaves those latches out, could be met earlier by a state the
+// rest of the counterexample does not continue from.
 class SeqSimplBMC : public BMC {
  public:
-  using BMC::BMC;
+  SeqSimplBMC(Model* model, int depth) : BMC(at_depth(depth), model, 0) { max_depth = depth; }
   ~SeqSimplBMC() override = default;
+
+ private:
+  static Options at_depth(int depth) {
+    Options o;
+    o.bmc_mindepth = depth;
+    return o;
+  }
 };
 
 }  // namespace
@@ -495,18 +506,18 @@ void SeqSimpl::get_trace(uint64_t prop_index, const Prover::Rows& trace, int loo
   size_t prefix = 0;
   if (td_done && !trace.empty()) {
     if (verbosity) std::printf("tdecomp: completing cex trace with %d initial steps\n", td_depth);
-    SeqSimplBMC bmc(Options(), model, 0);
-    bmc.max_depth = td_depth;
+    SeqSimplBMC bmc(model, td_depth);
     literal target = m.aig_true();
     for (literal l : trace[0]) {
       const literal o = original(l);
       if (model->is_statevar(aig_plain(o))) target = m.aig_and(target, o);
     }
-    if (bmc.do_prove(target, false) == 0) {
-      bmc.get_counterexample_trace(&out);
-      out.pop_back();
-      prefix = out.size();
-    }
+    // Without the prefix the trace would start from the wrong states.
+    if (bmc.do_prove(target, false) != 0)
+      throw MessageError("no prefix of the decomposed steps reaches the counterexample");
+    bmc.get_counterexample_trace(&out);
+    out.pop_back();
+    prefix = out.size();
   }
   for (const std::vector<literal>& step : trace) {
     out.emplace_back();

@@ -229,6 +229,23 @@ TEST(InvarProofChecker, DecomposedPrefixThatNoRunSatisfies) {
   }
 }
 
+// The same for a justice property: past a prefix that no run satisfies the
+// decomposed model has no step, and a certificate without any lemma proves
+// that the signal is never seen.
+TEST(KLiveProofChecker, DecomposedPrefixThatNoRunSatisfies) {
+  Circuit c;
+  const unsigned a = c.latch();
+  c.set_latch(a, 0, 1);
+  aiger_add_constraint(c.a, Circuit::neg(a), nullptr);
+  const unsigned j = Circuit::neg(a);
+  aiger_add_justice(c.a, 1, &j, nullptr);
+  for (const char* engine : {"ic3", "aic3"}) {
+    SCOPED_TRACE(engine);
+    expect_valid_certificate(c.a,
+                             {{"-a", engine}, {"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}});
+  }
+}
+
 // The latch rises after the first step and the justice signal is its
 // negation: the signal holds once, so the counter bound is 1.
 TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {

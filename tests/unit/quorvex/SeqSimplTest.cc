@@ -352,6 +352,40 @@ TEST(SeqSimpl, TraceOfTheUnsimplifiedModelIsKept) {
   EXPECT_EQ(loop, -1);
 }
 
+// Latches z0..z2 settle to true by step 3, p toggles and a follows the
+// input: bad = a and z2 and not p first holds at step 4. Decomposed at depth
+// 3, the z latches become constants, and the first state of a counterexample
+// of the decomposed model (p and a) is met already at step 1, where z2 is
+// still false: the prefix must end exactly at the decomposition depth.
+TEST(SeqSimpl, DecomposedTraceReachesTheBadStateOfTheOriginal) {
+  Circuit k;
+  const unsigned x = k.input(), z0 = k.latch(), z1 = k.latch(), z2 = k.latch(), a = k.latch(),
+                 p = k.latch();
+  k.set_latch(z0, 1);
+  k.set_latch(z1, z0);
+  k.set_latch(z2, z1);
+  k.set_latch(a, x);
+  k.set_latch(p, Circuit::neg(p));
+  aiger_add_bad(k.a, k.and_(k.and_(a, z2), Circuit::neg(p)), nullptr);
+  auto m = k.load();
+  Options o;
+  o.simpl = 1;
+  o.simpl_td_min = 3;
+  SeqSimpl s(o, m.get());
+  s.simplify();
+  Model* td = s.td();
+  ASSERT_EQ(s.get_td_depth(), 3);
+  ASSERT_EQ(td->statevars().size(), 2u);
+  IC3 ic3(Options(), td, 0);
+  ASSERT_EQ(ic3.prove(), 0);
+  Prover::Rows trace, out;
+  ASSERT_EQ(ic3.get_counterexample_trace(&trace), -1);
+  int loop = 0;
+  s.get_trace(0, trace, -1, out, loop);
+  EXPECT_EQ(out.size(), 5u);
+  testmodels::replay(*m, out, seq_simpl_neg(m->properties()[0].get_literal()));
+}
+
 TEST(L2S, Encodings) {
   for (int kind = 0; kind < 3; ++kind) {
     SCOPED_TRACE(kind);
