@@ -137,6 +137,37 @@ void AbsIC3::refine_bmc_add_frame(SatSolver& solver, CnfConv& conv, uint64_t k) 
 bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
   Timer timer(refinement_time);
   ++num_refinements;
+  for (bool with_frames : {true, false}) {
+    const BmcCheck r = check_cex_bmc(o, with_frames);
+    if (r != BmcCheck::NothingLearnt) return r == BmcCheck::Refined;
+  }
+  // With a constraint, the bad cube was lifted under the property at the
+  // unrolled steps before the last, so it may hold states that break the
+  // constraint where the property fails earlier: no bounded check refutes a
+  // chain that ends in one, but the chain goes once its cubes' latches follow
+  // the model.
+  if (make_chain_visible(o)) return true;
+  // Every step of the chain follows the model on its cubes: a counterexample
+  // as IC3 reports one, its trace built from the chain.
+  cex_ready = false;
+  return false;
+}
+
+bool AbsIC3::make_chain_visible(const ProofObligation& o) {
+  std::vector<const ProofObligation*> chain;
+  for (const ProofObligation* p = &o; p; p = p->next) chain.push_back(p);
+  bool added = false;
+  for (size_t t = 0; t + 1 < chain.size() && t < visible.size(); ++t)
+    for (literal l : *chain[t + 1]->cube) {
+      const literal v = aig_plain(l);
+      if (!model->is_statevar(v) || visible[t].count(v)) continue;
+      make_visible(v, t);
+      added = true;
+    }
+  return added;
+}
+
+AbsIC3::BmcCheck AbsIC3::check_cex_bmc(const ProofObligation& o, bool with_frames) {
   std::unique_ptr<SatSolver> solver(sat_factory->new_satsolver(false));
   init_bmc_sink();
   AigManager& m = *model->aigmgr();
@@ -163,14 +194,30 @@ bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
     for (size_t i = 0; i < in.size(); ++i) c->set_label(in[i], input_vars.back()[i]);
     return c;
   };
-  new_step();
-  {
-    std::unique_ptr<CnfConv> conv = new_conv();
-    solver->add_clause({-conv->clausify(prop_aig())});
-    if (has_constraint) solver->add_clause({conv->clausify(model->constraint())});
-  }
-  assumps.clear();
+  // The bad cube was lifted with the property assumed at the unrolled steps
+  // before the last: its states fail the property at one of those steps, not
+  // all at the last. A step is chosen per run, the constraint holds up to
+  // it; requiring the failure at the last step would reject a run that the
+  // abstraction follows and teach it nothing.
+  const int bad_time = o.length() - 1;
   const int n = o.length() + opts.ic3_unroll;
+  std::vector<SatLit> fails_at;
+  for (int t = bad_time; t < n; ++t) fails_at.push_back(fresh());
+  solver->add_clause(fails_at);
+  auto add_step_prop = [&](CnfConv& conv, int t) {
+    if (t >= bad_time)
+      solver->add_clause({-fails_at[size_t(t - bad_time)], -conv.clausify(prop_aig())});
+    if (!has_constraint) return;
+    const SatLit c = conv.clausify(model->constraint());
+    if (t <= bad_time) {
+      solver->add_clause({c});
+      return;
+    }
+    for (int u = t; u < n; ++u) solver->add_clause({c, -fails_at[size_t(u - bad_time)]});
+  };
+  new_step();
+  add_step_prop(*new_conv(), n - 1);
+  assumps.clear();
   // Recorded assumptions: (frame, latch index) of each.
   std::vector<std::pair<uint64_t, size_t>> recorded;
   std::vector<SatLit> recorded_lits;
@@ -188,8 +235,8 @@ bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
     }
     for (size_t i = 0; i < in.size(); ++i)
       table[size_t(sink->get_var(in[i]) - 1)] = input_vars.back()[i];
-    refine_bmc_add_frame(*solver, *conv, uint64_t(t));
-    if (has_constraint) solver->add_clause({conv->clausify(model->constraint())});
+    if (with_frames || t == 0) refine_bmc_add_frame(*solver, *conv, uint64_t(t));
+    add_step_prop(*conv, t);
     auto translate = [&](SatLit l) {
       int32_t& v = table[size_t(std::abs(l) - 1)];
       if (!v) v = solver->new_var();
@@ -213,6 +260,9 @@ bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
       recorded_lits.push_back(e);
       assumps.push_back(e);
     }
+    // Until the bad state's step exists, a failure step is left open; without
+    // the frames only the initial states can rule a run out.
+    if (t > (with_frames ? bad_time : 0)) continue;
     ran = true;
     sat = solver->solve(assumps);
     if (!sat) break;
@@ -220,9 +270,12 @@ bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
   if (!ran || sat) sat = solver->solve(assumps);
 
   if (sat) {
-    // Steps were built from the last time backwards.
+    // Steps were built from the last time backwards; the run ends where it
+    // fails.
+    size_t end = 0;
+    while (solver->get_model_value(fails_at[end]) != SatValue_True) ++end;
     cex.clear();
-    for (size_t k = latch_vars.size(); k-- > 0;) {
+    for (size_t k = latch_vars.size(); k-- > fails_at.size() - 1 - end;) {
       cex.emplace_back();
       std::vector<literal>& row = cex.back();
       auto read = [&](literal var, SatLit v) {
@@ -236,7 +289,7 @@ bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
     }
     cex_ready = true;
     cex_loop = -1;
-    return false;
+    return BmcCheck::Confirmed;
   }
 
   SatLitSet core;
@@ -257,9 +310,13 @@ bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
     }
   }
   // A latch needed at a step becomes visible in that step's frame onwards.
-  for (size_t r = 0; r < recorded.size(); ++r)
-    if (core.count(-recorded_lits[r])) make_visible(sv[recorded[r].second], recorded[r].first);
-  return true;
+  bool added = false;
+  for (size_t r = 0; r < recorded.size(); ++r) {
+    if (!core.count(-recorded_lits[r])) continue;
+    make_visible(sv[recorded[r].second], recorded[r].first);
+    added = true;
+  }
+  return added ? BmcCheck::Refined : BmcCheck::NothingLearnt;
 }
 
 bool AbsIC3::refine_cex_ic3(const ProofObligation& o) {

@@ -31,8 +31,19 @@ class AbsIC3 : public IC3 {
  private:
   typedef std::unordered_set<literal> LatchSet;
 
+  enum class BmcCheck { Confirmed, Refined, NothingLearnt };
+
   bool refine_cex(const ProofObligation& o);
   bool refine_cex_bmc(const ProofObligation& o);
+  // The bounded check of the obligation's chain: a concrete run confirms it,
+  // otherwise the core's latches become visible where it needs them. The
+  // frames prune the search, but a frame blocked through a later step's
+  // finer abstraction may rule out the run the abstraction took, and only
+  // the check without them is sure to name a latch.
+  BmcCheck check_cex_bmc(const ProofObligation& o, bool with_frames);
+  // Makes the latches of each cube of the chain visible at the step that
+  // leads to it; false when all were.
+  bool make_chain_visible(const ProofObligation& o);
   bool refine_cex_ic3(const ProofObligation& o);
   bool refine_cex_ic3_frames();
   literal get_frame_formula(const std::vector<std::vector<FrameCube>>& fr, uint64_t first,

@@ -267,6 +267,22 @@ std::unique_ptr<Model> load_aag(const char* text) {
   return c.load();
 }
 
+// Proves a holding justice property with an IC3 engine and checks its
+// k-liveness certificate on the model.
+void expect_klive_certificate(const char* engine, const Model& m, const Options& o) {
+  Model work(nullptr);
+  m.copy_to(work);
+  std::unique_ptr<Prover> prover(Prover::get(engine, o, &work, 0));
+  ASSERT_EQ(prover->prove(), 1);
+  Prover::Rows inv;
+  ASSERT_TRUE(prover->get_final_invariant(&inv));
+  to_model(m, inv);
+  KLiveProofChecker checker(static_cast<IC3&>(*prover).get_klive_counter(), nullptr, nullptr);
+  Model loaded(nullptr);
+  m.copy_to(loaded);
+  EXPECT_NO_THROW(checker.check(o, loaded, 0, inv));
+}
+
 // Liveness certificates with states kept whole instead of lifted: a whole
 // state names the k-liveness counter latches still set, and clauses that
 // hold only before some count of events fail the check, whose instance for
@@ -275,26 +291,49 @@ TEST(EngineAgreement, KLivenessCertificatesWithoutLifting) {
   for (const char* text : kCampaignJustice) {
     SCOPED_TRACE(std::string(text, 24));
     const std::unique_ptr<Model> model = load_aag(text);
-    const Model& m = *model;
     for (int unroll : {0, 1, 4})
       for (const char* engine : {"ic3", "aic3"}) {
         SCOPED_TRACE(std::string(engine) + " unroll " + std::to_string(unroll));
         Options o;
         o.ic3_cubegen = false;
         o.ic3_unroll = unroll;
-        Model work(nullptr);
-        m.copy_to(work);
-        std::unique_ptr<Prover> prover(Prover::get(engine, o, &work, 0));
-        ASSERT_EQ(prover->prove(), 1);
-        Prover::Rows inv;
-        ASSERT_TRUE(prover->get_final_invariant(&inv));
-        to_model(m, inv);
-        KLiveProofChecker checker(static_cast<IC3&>(*prover).get_klive_counter(), nullptr,
-                                  nullptr);
-        Model loaded(nullptr);
-        m.copy_to(loaded);
-        EXPECT_NO_THROW(checker.check(o, loaded, 0, inv));
+        expect_klive_certificate(engine, *model, o);
       }
+  }
+}
+
+// Justice properties that hold, reduced from campaign circuits on which the
+// abstraction's refinement learnt nothing and the same abstract
+// counterexample came back for ever. The first's bad state fails the
+// property before the last unrolled step; on the second a frame blocked
+// through a later step's finer abstraction rules out the run the
+// abstraction took; the third's bad cube, lifted under the property at the
+// earlier unrolled step, holds states that break the constraint.
+struct StuckRefinement {
+  const char* text;
+  const char* engine;
+  int unroll;
+};
+
+const StuckRefinement kStuckRefinements[] = {
+    {"aag 5 1 4 0 0 0 0 1 0\n2\n4 0 4\n6 0\n8 1 8\n10 1 1\n2\n0\n8\n", "aic3", 1},
+    {"aag 9 0 6 0 3 0 0 1 0\n2 16\n4 5\n6 1\n8 0 8\n10 0\n12 14 1\n2\n18\n0\n14 5 2\n"
+     "16 13 15\n18 2 17\n",
+     "l2s-aic3", 0},
+    {"aag 9 3 5 0 1 0 1 1 0\n2\n4\n6\n8 1\n10 16 10\n12 0 12\n14 0 1\n16 0 1\n11\n2\n10\n19\n"
+     "18 14 11\n",
+     "aic3", 1},
+};
+
+TEST(EngineAgreement, AbstractionRefinementLearnsFromEveryCounterexample) {
+  for (const StuckRefinement& c : kStuckRefinements) {
+    SCOPED_TRACE(std::string(c.engine) + " unroll " + std::to_string(c.unroll) + " on " +
+                 std::string(c.text, 24));
+    const std::unique_ptr<Model> model = load_aag(c.text);
+    Options o;
+    o.ic3_unroll = c.unroll;
+    for (const char* engine : {"ic3", c.engine}) check_engine(engine, *model, true, 0, o);
+    if (!is_l2s(c.engine)) expect_klive_certificate(c.engine, *model, o);
   }
 }
 
