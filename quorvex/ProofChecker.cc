@@ -1,5 +1,6 @@
 #include "quorvex/ProofChecker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -70,9 +71,10 @@ struct SimplChecker {
   // end, over variables of its own. Where none does, no step past the
   // prefix counts, and each obligation past it holds with this in its
   // premise; where one does, the premise is independent and changes nothing.
-  // Its variables reuse the numbers past the model's, as the prefix's do, so
-  // it joins no obligation that numbers variables of its own.
+  // Its variables take the numbers past the model's, as the prefix's do; an
+  // obligation that numbers variables of its own starts past prefix_end.
   literal prefix_run;
+  int32_t prefix_end;
   // Every latch to its copy at the decomposition depth.
   AigMap last;
   // Inputs with a fixed value over the decomposed prefix.
@@ -84,7 +86,8 @@ struct SimplChecker {
         inv(inv_),
         prop(prop_),
         td_depth(s ? std::max(0, s->get_td_depth()) : 0),
-        trans(transition(m)) {
+        trans(transition(m)),
+        prefix_end(m.next_var_index()) {
     const literal t = m.aigmgr()->aig_true();
     unrolled_trans = unrolled_trans_simpl = simpl_invar = simpl_ind_invar = t;
     step_rel = props = inv_at_depth = prefix_run = t;
@@ -139,8 +142,9 @@ struct SimplChecker {
                        m.aig_and(m.aig_and(model.init_relation(), unrolled_trans),
                                  apply(model, model.constraint(), last)),
                        own);
+    prefix_end = model.next_var_index();
     model.next_var_index() = saved;
-    inv_at_depth = apply(model, inv, last);
+    inv_at_depth = m.aig_or(lnot(apply(model, model.constraint(), last)), apply(model, inv, last));
     // A violation at the last step counts only where the constraint holds.
     props = m.aig_and(
         props, m.aig_or(lnot(apply(model, model.constraint(), last)), apply(model, prop, last)));
@@ -498,12 +502,16 @@ void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplC
   AigManager& m = *model.aigmgr();
   AigManager* from = extractor->get_model()->aigmgr();
   const int32_t saved = model.next_var_index();
+  model.next_var_index() = std::max(saved, sc.prefix_end);
   AigMap inputs;
   for (literal x : model.inputs()) inputs[x] = m.aig_var(model.next_var_index()++);
   model.next_var_index() = saved;
   // The extractor's facts hold over steps that satisfy the constraint at
-  // both ends, as every step of an infinite run does.
-  const literal both = m.aig_and(sc.step_rel, next(model, model.constraint(), inputs));
+  // both ends, as every step of an infinite run does, and that follow a
+  // decomposed prefix some run passes: the extractor saw only the model past
+  // it, which has no step at all where no run does.
+  const literal both =
+      m.aig_and(m.aig_and(sc.step_rel, sc.prefix_run), next(model, model.constraint(), inputs));
   literal q = m.aig_true();
   int r = 0;
   for (const auto& rec : extractor->get_constraints()) {

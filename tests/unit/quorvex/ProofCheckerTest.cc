@@ -246,6 +246,48 @@ TEST(KLiveProofChecker, DecomposedPrefixThatNoRunSatisfies) {
   }
 }
 
+// Past a prefix that no run passes, the model the liveness extractor saw has
+// no step, and every signal is a stabilising constraint of it; b toggles,
+// which the checks over the loaded model's steps must not hold against the
+// certificate.
+TEST(KLiveProofChecker, ExtractedConstraintsPastAPrefixThatNoRunSatisfies) {
+  Circuit c;
+  const unsigned k = c.latch(), a = c.latch(), b = c.latch();
+  c.set_latch(k, 1);
+  c.set_latch(a, Circuit::neg(k), a);
+  c.set_latch(b, Circuit::neg(b));
+  const unsigned both = c.and_(k, a);
+  aiger_add_constraint(c.a, Circuit::neg(both), nullptr);
+  aiger_add_justice(c.a, 1, &both, nullptr);
+  for (const char* engine : {"ic3", "aic3"})
+    for (const char* encoding : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string(engine) + " encoding " + encoding);
+      expect_valid_certificate(c.a, {{"-a", engine},
+                                     {"-simpl-td-min", "1"},
+                                     {"-simpl-td-factor", "101"},
+                                     {"-simpl-live-extract", "1"},
+                                     {"-live-extract-encoding", encoding}});
+    }
+}
+
+// Runs whose latch x is low stop at the end of the decomposed prefix, where
+// the constraint first reads it: the invariant of the decomposed model need
+// not hold in the states they reach there.
+TEST(KLiveProofChecker, DecomposedPrefixEndingInStatesThatBreakTheConstraint) {
+  Circuit c;
+  const unsigned k = c.latch(), x = c.latch();
+  c.set_latch(k, 1);
+  c.set_latch(x, x, x);
+  aiger_add_constraint(c.a, Circuit::neg(c.and_(k, Circuit::neg(x))), nullptr);
+  const unsigned j[] = {x, Circuit::neg(x)};
+  aiger_add_justice(c.a, 2, j, nullptr);
+  for (const char* engine : {"ic3", "aic3"}) {
+    SCOPED_TRACE(engine);
+    expect_valid_certificate(c.a,
+                             {{"-a", engine}, {"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}});
+  }
+}
+
 // The latch rises after the first step and the justice signal is its
 // negation: the signal holds once, so the counter bound is 1.
 TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {
