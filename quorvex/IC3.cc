@@ -56,6 +56,7 @@ IC3::IC3(const Options& o, Model* m, uint64_t idx)
       depth(0),
       gc_frames(true),
       cubegen(true),
+      cube_meets_init(false),
       prop_lit(0),
       constraint_lit(0),
       klive_preset(false),
@@ -259,6 +260,13 @@ bool IC3::rec_block_cube(const Cube& cube, uint64_t level) {
         obligations.back()->inputs = s->inputs;
         queue.push(obligations.back().get());
       }
+    } else if (cube_meets_init) {
+      // The obligation's states reach the bad ones and some is initial: the
+      // chain from it is a counterexample, taken as one from the first
+      // frame.
+      obligations.emplace_back(new ProofObligation(s->cube, 0, seq++, s->next));
+      obligations.back()->inputs = s->inputs;
+      queue.push(obligations.back().get());
     } else {
       if (verbosity >= 3)
         std::printf("enqueuing proof obligation for cube of size %zu at depth %d\n", out.size(),

@@ -188,6 +188,9 @@ class IC3 : public Prover {
   uint64_t depth;
   bool gc_frames;
   bool cubegen;
+  // Set by try_blocking when the cube it could not block holds an initial
+  // state: no frame past the first may leave it out, whatever the query.
+  bool cube_meets_init;
   SatLit prop_lit;
   SatLit constraint_lit;
   std::vector<SatLit> assumps;

@@ -443,6 +443,7 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
                        Cube* out_inputs) {
   Timer timer(stats.try_blocking_time);
   ++stats.num_try_blocking;
+  cube_meets_init = false;
   assumps.clear();
   const uint64_t b = level - 1;
   IC3Solver& s = frame_solver(b);
@@ -516,6 +517,16 @@ bool IC3::try_blocking(const Cube& cube, uint64_t level, Cube* out, int& out_lev
     return solve(init, true, false);
   };
   if (meets_init(reduced)) {
+    // With the cube assumed away the query has no model, but a cube that
+    // holds an initial state is no frame's to exclude: an abstraction's
+    // predecessor that names no visible latch is the whole state space.
+    if (is_initial(cube)) {
+      cube_meets_init = true;
+      *out = cube;
+      out_level = int(level);
+      assumps.clear();
+      return false;
+    }
     std::vector<bool> present(cube.size(), true);
     for (size_t j = 0; j < cube.size();) {
       if (!present[j] || in_core[j]) {

@@ -337,6 +337,41 @@ TEST(EngineAgreement, AbstractionRefinementLearnsFromEveryCounterexample) {
   }
 }
 
+// Campaign circuits with a constraint on which aic3, refined by a concrete
+// IC3 run, blocked a predecessor that names no visible latch, and so every
+// initial state: a safety invariant without the initial states, a justice
+// certificate that fails its check, and a violated justice property proved.
+struct InitialPredecessor {
+  const char* text;
+  bool holds;
+  int unroll;
+};
+
+const InitialPredecessor kInitialPredecessors[] = {
+    {"aag 13 2 3 0 8 1 1 0 0\n2\n4\n6 9\n8 27 1\n10 12\n23\n25\n12 5 1\n14 4 13\n"
+     "16 13 9\n18 7 6\n20 12 0\n22 14 19\n24 11 15\n26 20 20\n",
+     true, 0},
+    {"aag 8 2 3 0 3 0 1 1 0\n2\n4\n6 7 1\n8 12\n10 10\n14\n2\n12\n16\n12 4 6\n"
+     "14 9 13\n16 11 13\n",
+     true, 0},
+    {"aag 13 2 3 0 8 0 1 1 0\n2\n4\n6 10 6\n8 12\n10 12 1\n19\n2\n26\n27\n12 9 0\n"
+     "14 9 11\n16 5 13\n18 15 17\n20 2 14\n22 16 21\n24 9 21\n26 23 21\n",
+     false, 1},
+};
+
+TEST(EngineAgreement, AbstractionNeverBlocksAnInitialState) {
+  for (const InitialPredecessor& c : kInitialPredecessors) {
+    SCOPED_TRACE(std::string(c.text, 24));
+    const std::unique_ptr<Model> model = load_aag(c.text);
+    const bool liveness = model->properties()[0].get_kind() == Property::LIVENESS;
+    Options o;
+    o.aic3_ref_bmc = false;
+    o.ic3_unroll = c.unroll;
+    check_engine("aic3", *model, c.holds, 0, o);
+    if (liveness && c.holds) expect_klive_certificate("aic3", *model, o);
+  }
+}
+
 TEST(EngineAgreement, RandomCircuitsHaveBothVerdicts) {
   int decided[2][2] = {{0, 0}, {0, 0}};
   for (int liveness = 0; liveness < 2; ++liveness)
