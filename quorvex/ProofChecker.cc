@@ -144,10 +144,11 @@ struct SimplChecker {
                        own);
     prefix_end = model.next_var_index();
     model.next_var_index() = saved;
-    inv_at_depth = m.aig_or(lnot(apply(model, model.constraint(), last)), apply(model, inv, last));
-    // A violation at the last step counts only where the constraint holds.
-    props = m.aig_and(
-        props, m.aig_or(lnot(apply(model, model.constraint(), last)), apply(model, prop, last)));
+    // A run goes on past the prefix only where the constraint holds at its
+    // end: the invariant is owed there, and a violation counts there.
+    const literal goes_on = apply(model, model.constraint(), last);
+    inv_at_depth = m.aig_or(lnot(goes_on), apply(model, inv, last));
+    props = m.aig_and(props, m.aig_or(lnot(goes_on), apply(model, prop, last)));
   }
 };
 
