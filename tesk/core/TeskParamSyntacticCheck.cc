@@ -178,10 +178,12 @@ struct Checker {
       if (entry == nullptr || is_false(checker.env, cdr(entry))) return nullptr;
       if (node_get_type(instance) == ARRAY &&
           TeskComponent_is_subcomponent_array(c, car(instance))) {
+        // A negative index is outside every array, also one whose size
+        // waits for the parameters.
         const int size = TeskComponent_get_sub_array_size(c, car(instance));
         node_ptr index = cdr(instance);
-        if (size != -1 && index != nullptr && node_get_type(index) == NUMBER &&
-            (node_get_int(index) < 0 || node_get_int(index) >= size)) {
+        if (index != nullptr && node_get_type(index) == NUMBER &&
+            (node_get_int(index) < 0 || (size != -1 && node_get_int(index) >= size))) {
           return nullptr;
         }
       }
@@ -447,8 +449,10 @@ struct Checker {
               TeskComponent_get_name(component), target, c);
       }
       targets.push_back(target);
-      scope_check(car(c), true);
-      scope_check(cdr(c), true);
+      // The sides' names may be shared nodes: the messages name the
+      // connection's line.
+      scope_check(car(c), true, {}, line_of(c));
+      scope_check(cdr(c), true, {}, line_of(c));
     }
   }
 
