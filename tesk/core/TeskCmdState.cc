@@ -5,6 +5,7 @@
 struct TeskCmdState_TAG {
   TeskSpec_ptr tesk;  // owned
   bool is_tesk_built;
+  bool is_tesk_partial;
   CheckRefinementResult_ptr refinement;        // owned
   CheckRefinementResult_ptr param_refinement;  // not owned
   char* kyv_model;                             // owned
@@ -18,6 +19,7 @@ TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr) {
   TeskCmdState_ptr self = ALLOC(TeskCmdState_TAG, 1);
   self->tesk = nullptr;
   self->is_tesk_built = false;
+  self->is_tesk_partial = false;
   self->refinement = nullptr;
   self->param_refinement = nullptr;
   self->kyv_model = nullptr;
@@ -54,6 +56,12 @@ bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self) {
 }
 void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built) {
   self->is_tesk_built = built;
+}
+bool TeskCmdState_is_tesk_partial(const TeskCmdState_ptr self) {
+  return self->is_tesk_partial;
+}
+void TeskCmdState_set_is_tesk_partial(TeskCmdState_ptr self, bool partial) {
+  self->is_tesk_partial = partial;
 }
 CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr self) {
   return self->refinement;

@@ -26,6 +26,10 @@ void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self);
 void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built);
+// A built contract model an instantiation command left: instantiated and
+// compiled partially, so the commands that check it complete it first.
+bool TeskCmdState_is_tesk_partial(const TeskCmdState_ptr self);
+void TeskCmdState_set_is_tesk_partial(TeskCmdState_ptr self, bool partial);
 CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr self);
 void TeskCmdState_set_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result);
 CheckRefinementResult_ptr TeskCmdState_get_param_refinement(const TeskCmdState_ptr self);

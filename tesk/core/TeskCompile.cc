@@ -576,22 +576,41 @@ TeskSpec_ptr tesk_compile_compile_partial(TeskSpec_ptr spec, node_ptr tree,
   return nullptr;
 }
 
+namespace {
+
+void complete_phases(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker) {
+  TeskSyntacticCheck_check_tree_of_components(spec);
+  TeskSyntacticCheck_check_sync_async_refinement(spec);
+  TeskAsync_tesk_declare_stutter_vars(spec);
+  TeskSpec_declare_refinement_vars(spec, false);
+  register_properties(spec);
+  TeskSyntacticCheck_check_declarations(spec);
+  TeskSyntacticCheck_connection_direction(spec);
+  TeskSyntacticCheck_check_time_interpretation(spec);
+  TypeCheckerTesk_check_tesk(checker);
+  TeskSpec_declare_operation_connections(spec);
+  TeskSyntacticCheck_event_type(spec);
+  TeskSpec_normalize(spec);
+  TeskSyntacticCheck_connection(spec);
+}
+
+// The instantiation without parameter values: it fixes what the contract
+// model itself decides, and a parameter left without a value is an error.
+void instantiate_without_values(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = env_of(spec);
+  TeskInstantiator_ptr instantiator =
+      Tesk_Instantiate(spec, TeskParamFileHandler_create(env, nullptr));
+  const bool complete = ErrorMgr_protect(
+      errors_of(spec), [&] { TeskSyntacticCheck_check_param_instantiations(instantiator); });
+  TeskInstantiator_set_tesk_spec(instantiator, nullptr);
+  TeskInstantiator_destroy(instantiator);
+  if (!complete) ErrorMgr_korvu_exit(errors_of(spec), 1);
+}
+
+}  // namespace
+
 TeskSpec_ptr tesk_compile_complete_compilation(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker) {
-  const bool done = ErrorMgr_protect(errors_of(spec), [&] {
-    TeskSyntacticCheck_check_tree_of_components(spec);
-    TeskSyntacticCheck_check_sync_async_refinement(spec);
-    TeskAsync_tesk_declare_stutter_vars(spec);
-    TeskSpec_declare_refinement_vars(spec, false);
-    register_properties(spec);
-    TeskSyntacticCheck_check_declarations(spec);
-    TeskSyntacticCheck_connection_direction(spec);
-    TeskSyntacticCheck_check_time_interpretation(spec);
-    TypeCheckerTesk_check_tesk(checker);
-    TeskSpec_declare_operation_connections(spec);
-    TeskSyntacticCheck_event_type(spec);
-    TeskSpec_normalize(spec);
-    TeskSyntacticCheck_connection(spec);
-  });
+  const bool done = ErrorMgr_protect(errors_of(spec), [&] { complete_phases(spec, checker); });
   if (done) return spec;
   TeskSpec_destroy(spec);
   return nullptr;
@@ -607,14 +626,7 @@ TeskSpec_ptr TeskCompile_compile(TeskSpec_ptr spec, node_ptr tree) {
       spec_alive = false;
       return;
     }
-    TeskInstantiator_ptr instantiator =
-        Tesk_Instantiate(spec, TeskParamFileHandler_create(env, nullptr));
-    const bool complete = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-      TeskSyntacticCheck_check_param_instantiations(instantiator);
-    });
-    TeskInstantiator_set_tesk_spec(instantiator, nullptr);
-    TeskInstantiator_destroy(instantiator);
-    if (!complete) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+    instantiate_without_values(spec);
     result = tesk_compile_complete_compilation(spec, checker);
     spec_alive = false;
   });
@@ -631,4 +643,14 @@ TeskSpec_ptr TeskCompile_compile_partial(TeskSpec_ptr spec, node_ptr tree) {
                    [&] { result = tesk_compile_compile_partial(spec, tree, &checker); });
   if (checker != nullptr) TypeCheckerTesk_destroy(checker);
   return result;
+}
+
+bool TeskCompile_complete_instantiated(TeskSpec_ptr spec) {
+  TypeCheckerTesk_ptr checker = TypeCheckerTesk_create(spec);
+  const bool done = ErrorMgr_protect(errors_of(spec), [&] {
+    instantiate_without_values(spec);
+    complete_phases(spec, checker);
+  });
+  TypeCheckerTesk_destroy(checker);
+  return done;
 }

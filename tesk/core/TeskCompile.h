@@ -17,6 +17,12 @@ typedef struct TypeCheckerTesk_TAG* TypeCheckerTesk_ptr;
 TeskSpec_ptr TeskCompile_compile(TeskSpec_ptr spec, node_ptr tree);
 // The partial phase alone, for commands that instantiate themselves.
 TeskSpec_ptr TeskCompile_compile_partial(TeskSpec_ptr spec, node_ptr tree);
+// An instantiation command leaves its contract model instantiated and
+// compiled partially; this runs on it what TeskCompile_compile runs after
+// the partial phase (a parameter still without a value is an error).
+// Answers whether every step succeeded, the errors printed; spec stays the
+// caller's either way, partly completed after a failure.
+bool TeskCompile_complete_instantiated(TeskSpec_ptr spec);
 
 // The two phases. The partial one hands its type checker back through
 // checker (null on failure); the complete one uses it and leaves its

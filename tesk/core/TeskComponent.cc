@@ -1454,6 +1454,9 @@ void TeskComponent_normalize(TeskComponent_ptr self) {
     auto* connection = static_cast<node_ptr>(Oiter_element(it));
     remove_assoc(self->connection_table, car(connection));
     node_ptr normalized = normalize(self, connection);
+    // The shared form carries the line of whoever made it first: the
+    // checks run again over the normalised model name the declaration's.
+    if (normalized != connection) node_set_lineno(normalized, node_get_lineno(connection));
     Oiter_set_element(it, normalized);
     insert_assoc(self->connection_table, car(normalized), cdr(normalized));
   }

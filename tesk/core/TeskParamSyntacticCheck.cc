@@ -86,10 +86,15 @@ struct Checker {
     node_ptr whole;
     bool iteratives_allowed;
     std::vector<node_ptr> indexes;
+    // The line the messages name, when the expression's own nodes are
+    // shared ones that carry the line of whoever made them first.
+    int line = 0;
+
+    int line_at(node_ptr n) const { return line != 0 ? line : line_of(n); }
 
     void undefined(node_ptr name) const {
       error(checker.env, "Error at line %d, in expression '%N', '%N' is not defined\n",
-            line_of(whole), whole, name);
+            line_at(whole), whole, name);
     }
 
     void check(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
@@ -135,7 +140,7 @@ struct Checker {
     void iterative(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
       if (!iteratives_allowed) {
         error(checker.env, "Error at line %d: iterative formula '%N' should be expanded.\n",
-              line_of(e), e);
+              line_at(e), e);
       }
       ParamNodes_check_iterative_node_instance(e);
       node_ptr index = cdr(car(cdr(e)));
@@ -143,7 +148,7 @@ struct Checker {
         error(checker.env,
               "Error at line %d:\nIndex variable '%N' is declared in different levels of the "
               "expression '%N'\n",
-              line_of(index), index, whole);
+              line_at(index), index, whole);
       }
       indexes.push_back(index);
       check(current, car(e), outer);
@@ -173,10 +178,12 @@ struct Checker {
       if (entry == nullptr || is_false(checker.env, cdr(entry))) return nullptr;
       if (node_get_type(instance) == ARRAY &&
           TeskComponent_is_subcomponent_array(c, car(instance))) {
+        // A negative index is outside every array, also one whose size
+        // waits for the parameters.
         const int size = TeskComponent_get_sub_array_size(c, car(instance));
         node_ptr index = cdr(instance);
-        if (size != -1 && index != nullptr && node_get_type(index) == NUMBER &&
-            (node_get_int(index) < 0 || node_get_int(index) >= size)) {
+        if (index != nullptr && node_get_type(index) == NUMBER &&
+            (node_get_int(index) < 0 || (size != -1 && node_get_int(index) >= size))) {
           return nullptr;
         }
       }
@@ -237,28 +244,30 @@ struct Checker {
     }
   };
 
-  void scope_check(node_ptr e, bool iteratives_allowed, std::vector<node_ptr> indexes = {}) const {
-    Scope scope{*this, e, iteratives_allowed, std::move(indexes)};
+  // line, when not 0, is the line the messages name.
+  void scope_check(node_ptr e, bool iteratives_allowed, std::vector<node_ptr> indexes = {},
+                   int line = 0) const {
+    Scope scope{*this, e, iteratives_allowed, std::move(indexes), line};
     scope.check(component, e, component);
   }
 
   // An index range: its variable is a fresh plain name, its bounds use
-  // declared names only.
-  node_ptr check_bound(IterationBound_ptr bound) const {
+  // declared names only. line, when not 0, is the line the messages name.
+  node_ptr check_bound(IterationBound_ptr bound, int line = 0) const {
     node_ptr lower = IterationBound_get_left_side(bound);
     node_ptr index = lower != nullptr ? cdr(lower) : nullptr;
+    const int at = line != 0 ? line : line_of(lower);
     if (index == nullptr || node_get_type(index) != ATOM) {
-      error(env, "Error at line %d:\nIndex variable '%N' must be an atomic string", line_of(lower),
-            index);
+      error(env, "Error at line %d:\nIndex variable '%N' must be an atomic string", at, index);
     }
     if (TeskComponent_is_symbol_declared(component, index)) {
       error(env,
             "Error at line %d:\nIndex variable '%N' has been already declared as COMPONENT's "
             "variable.\n",
-            line_of(lower), index);
+            at, index);
     }
-    scope_check(IterationBound_get_lower_bound_node(bound), false);
-    scope_check(IterationBound_get_upper_bound_node(bound), false);
+    scope_check(IterationBound_get_lower_bound_node(bound), false, {}, line);
+    scope_check(IterationBound_get_upper_bound_node(bound), false, {}, line);
     return index;
   }
 
@@ -440,8 +449,10 @@ struct Checker {
               TeskComponent_get_name(component), target, c);
       }
       targets.push_back(target);
-      scope_check(car(c), true);
-      scope_check(cdr(c), true);
+      // The sides' names may be shared nodes: the messages name the
+      // connection's line.
+      scope_check(car(c), true, {}, line_of(c));
+      scope_check(cdr(c), true, {}, line_of(c));
     }
   }
 
@@ -473,7 +484,8 @@ struct Checker {
   }
 
   // A set of refining elements; a ranged element's index variable must not
-  // be the refined contract's own.
+  // be the refined contract's own. The elements are normalised, shared
+  // nodes: the messages name the clause's line.
   void check_refiners(Set_t refiners, node_ptr outer, int line) const {
     for (node_ptr m : tesk_set_members(refiners)) {
       if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
@@ -506,14 +518,14 @@ struct Checker {
       TeskNode_get_arrays_in_expr(reference, &arrays);
       const std::vector<node_ptr> accesses = tesk_set_members(arrays);
       Set_ReleaseSet(arrays);
-      for (node_ptr access : accesses) scope_check(cdr(access), false, indexes);
+      for (node_ptr access : accesses) scope_check(cdr(access), false, indexes, line);
       for (node_ptr range : ranges) {
         IterationBound_ptr bound = IterationBound_create(env, range);
         struct Destroy {
           IterationBound_ptr b;
           ~Destroy() { IterationBound_destroy(b); }
         } destroy{bound};
-        check_bound(bound);
+        check_bound(bound, line);
       }
       TeskSyntacticCheck_check_refinedby_element(spec, component, reference, true, line);
     }

@@ -162,6 +162,36 @@ SymbType_ptr symbol_type(SymbTable_ptr st, node_ptr name) {
   return nullptr;
 }
 
+bool is_number(SymbType_ptr t) {
+  return SymbType_is_integer(t) || SymbType_is_real(t) || SymbType_is_continuous(t) ||
+         SymbType_is_clock(t) || SymbType_is_pure_int_enum(t);
+}
+
+// A connection between a truth value and a number (a Boolean port fed a
+// constant, say). The well-formedness check types a connection as its
+// target alone, so such a source went through and the engines met it
+// later, as a type error deep in a tableau or an internal error.
+void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                             node_ptr connection) {
+  TypeChecker_ptr tc = checker_of(component);
+  node_ptr target = car(connection);
+  node_ptr source = cdr(connection);
+  if (source == nullptr) return;
+  if (!TypeChecker_is_expression_wellformed(tc, source, nullptr)) {
+    tco_raise_error(self, TCO_EXPRESSION, connection, nullptr, nullptr);
+    return;
+  }
+  SymbType_ptr lt = TypeChecker_get_expression_type(tc, target, nullptr);
+  SymbType_ptr rt = TypeChecker_get_expression_type(tc, source, nullptr);
+  if (lt == nullptr || rt == nullptr) return;
+  const bool mismatch =
+      (SymbType_is_boolean(lt) && is_number(rt)) || (is_number(lt) && SymbType_is_boolean(rt));
+  if (!mismatch) return;
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(component));
+  tco_raise_error(self, TCO_CONNECTION_TYPES, connection, SymbType_to_node(lt, nodes),
+                  SymbType_to_node(rt, nodes));
+}
+
 }  // namespace
 
 void TypeCheckerTesk_check_tesk(TypeCheckerTesk_ptr self) {
@@ -237,6 +267,7 @@ void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_pt
   }
   if (TypeCheckerTesk_try_precise_check(self, component, target, source, connection) >= 0) return;
   check_wellformed(self, checker_of(component), connection);
+  check_truth_value_sides(self, component, connection);
 }
 
 // The core's type equality compares enumerations as sets of values, so an

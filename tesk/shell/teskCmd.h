@@ -135,6 +135,11 @@ void tesk_cmd_print_instantiation_func(TeskInstantiator_ptr instantiator, const 
 // they cannot be read.
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_file(TeskCmdOpts_ptr opts);
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts_ptr opts);
+// The built specification of the command state, null when none is built;
+// one an instantiation command left is compiled completely first, and a
+// failure there prints the errors, clears the command state and ends the
+// command.
+TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env);
 // The built specification of the command state, or the one read and
 // compiled now (the specification precondition runs either way).
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);

@@ -133,6 +133,7 @@ void automatic_instantiation(TeskCmdOpts_ptr opts) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   TeskCmdState_replace_tesk(state, spec);
   TeskCmdState_set_is_tesk_built(state, true);
+  TeskCmdState_set_is_tesk_partial(state, true);
 }
 
 }  // namespace

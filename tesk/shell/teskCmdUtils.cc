@@ -31,10 +31,12 @@ const char* text_option(TeskCmdOpts_ptr opts, const char* name) {
   return OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), name);
 }
 
-void store_built(KorvuEnv_ptr env, TeskSpec_ptr spec) {
+// partial: the model is instantiated and compiled partially only.
+void store_built(KorvuEnv_ptr env, TeskSpec_ptr spec, bool partial) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   TeskCmdState_replace_tesk(state, spec);
   TeskCmdState_set_is_tesk_built(state, true);
+  TeskCmdState_set_is_tesk_partial(state, partial);
 }
 
 void warn_unused(KorvuEnv_ptr env, const char* source, Set_t unused) {
@@ -102,7 +104,7 @@ TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts, node_ptr tree) {
   TeskSpec_ptr spec = TeskCompile_compile(TeskSpec_create(env), tree);
   if (spec == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   TeskSpec_normalize(spec);
-  store_built(env, spec);
+  store_built(env, spec, false);
   return spec;
 }
 
@@ -168,7 +170,7 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   spec = TeskInstantiator_get_tesk_spec(instantiator);
   TeskInstantiator_set_tesk_spec(instantiator, nullptr);
   TeskSpec_normalize(spec);
-  store_built(env, spec);
+  store_built(env, spec, true);
   Set_t unused = TeskParamFileHandler_get_unused_params(handler);
   or_cleanup(
       errors, [&] { warn_unused(env, source, unused); },
@@ -252,12 +254,27 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
   return assignments_handler(opts, failed, tree, text);
 }
 
+TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
+  if (!TeskCmdState_is_tesk_built(state)) return nullptr;
+  TeskSpec_ptr spec = TeskCmdState_get_tesk(state);
+  if (!TeskCmdState_is_tesk_partial(state)) return spec;
+  if (!TeskCompile_complete_instantiated(spec)) {
+    // A model completed halfway cannot be completed again: the next
+    // command reads its specification afresh.
+    TeskPkg_state_env_reset(env);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  TeskCmdState_set_is_tesk_partial(state, false);
+  return spec;
+}
+
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
-    return TeskCmdState_get_tesk(state);
+    return tesk_cmd_built_tesk(env);
   }
   const TeskCmdSpecFileScope named(opts);
   return tesk_cmd_compile_tesk(opts, tesk_cmd_parse_kyv_model(opts));

@@ -246,10 +246,18 @@ struct Checker {
       TeskComponent_add_param_connection(
           component, ParamTeskConnection_create(env, car(c), cdr(c), ExprMgr_true(exprs), nullptr));
     }
-    // Subcomponents as many as any candidate asks for.
+    // Subcomponents as many as any candidate asks for; those an
+    // instantiation declared already are declared once.
     for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
       node_ptr resolved =
           TeskParamExprResolver_resolve_param_sub(self->instantiator, component, entry);
+      node_ptr name = TeskComponent_get_param_sub_name(component, resolved);
+      if (TeskComponent_get_sub_type_name(component, name) != nullptr ||
+          TeskComponent_get_sub_type_name(
+              component, NodeMgr_find_node(nodes, ARRAY, name, ExprMgr_number(exprs, 0))) !=
+              nullptr) {
+        continue;
+      }
       node_ptr decl = car(resolved);
       if (node_get_type(decl) == TESK_SUB_ARRAY) {
         node_ptr size = cdr(car(cdr(decl)));

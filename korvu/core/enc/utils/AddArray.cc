@@ -484,21 +484,28 @@ add_ptr AddArray_make_conjunction(DDMgr_ptr dd, AddArray_ptr arg) {
   return acc;
 }
 
-AddArray_ptr AddArray_word_apply_unary(DDMgr_ptr dd, AddArray_ptr arg, FP_A_DA op) {
-  const int n = AddArray_get_size(arg);
+// Fills a new array of n elements with element(i); an element that fails
+// (an operand of the wrong type) takes the ones made before with it.
+template <typename Element>
+static AddArray_ptr filled(DDMgr_ptr dd, int n, Element&& element) {
   AddArray_ptr r = AddArray_create(n);
-  for (int i = 0; i < n; ++i) AddArray_set_n(r, i, op(dd, AddArray_get_n(arg, i)));
+  try {
+    for (int i = 0; i < n; ++i) AddArray_set_n(r, i, element(i));
+  } catch (...) {
+    AddArray_destroy(dd, r);
+    throw;
+  }
   return r;
+}
+
+AddArray_ptr AddArray_word_apply_unary(DDMgr_ptr dd, AddArray_ptr arg, FP_A_DA op) {
+  return filled(dd, AddArray_get_size(arg), [&](int i) { return op(dd, AddArray_get_n(arg, i)); });
 }
 
 AddArray_ptr AddArray_word_apply_binary(DDMgr_ptr dd, AddArray_ptr arg1, AddArray_ptr arg2,
                                         FP_A_DAA op) {
-  const int n = AddArray_get_size(arg1);
-  AddArray_ptr r = AddArray_create(n);
-  for (int i = 0; i < n; ++i) {
-    AddArray_set_n(r, i, op(dd, AddArray_get_n(arg1, i), AddArray_get_n(arg2, i)));
-  }
-  return r;
+  return filled(dd, AddArray_get_size(arg1),
+                [&](int i) { return op(dd, AddArray_get_n(arg1, i), AddArray_get_n(arg2, i)); });
 }
 
 // ---------------------------------------------------------------------------

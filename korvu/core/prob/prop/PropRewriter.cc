@@ -105,6 +105,17 @@ static void build_machines(Prop_Rewriter_ptr self) {
   FsmBuilder_ptr builder = fsm_env_builder(env);
   SexpFsm_ptr scalar = nullptr;
   BoolSexpFsm_ptr boolean = nullptr;
+  // Until the end hands them to the rewritten property, the two machines
+  // are this function's: an error on the way (a formula of the wrong type
+  // met by the BDD machine) takes them with it.
+  struct Held {
+    SexpFsm_ptr& scalar;
+    BoolSexpFsm_ptr& boolean;
+    ~Held() {
+      if (boolean != nullptr) BoolSexpFsm_destroy(boolean);
+      if (scalar != nullptr) SexpFsm_destroy(scalar);
+    }
+  } held{scalar, boolean};
   if (self->fsm_types & (FSM_TYPE_BOOL_SEXP | FSM_TYPE_BDD | FSM_TYPE_SEXP)) {
     scalar = monitor_product(self);
   }
@@ -141,7 +152,9 @@ static void build_machines(Prop_Rewriter_ptr self) {
     }
   }
   if (boolean != nullptr) prop_set_bool_sexp_fsm(self->rewritten, boolean, false);
+  boolean = nullptr;
   if (scalar != nullptr) prop_set_scalar_sexp_fsm(self->rewritten, scalar, false);
+  scalar = nullptr;
 }
 
 Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool keep_bounded_ops,

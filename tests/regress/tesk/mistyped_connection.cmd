@@ -1,0 +1,4 @@
+# The command comes from the standard input (the .in file beside this
+# one): a connection between a truth value and a number is a type error
+# of the model, each at its own line (the check met the first one later,
+# deep in an engine, with memory left behind).
