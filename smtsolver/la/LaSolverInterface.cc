@@ -191,6 +191,7 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
 
 void LaSolverInterface::retract_atom(const Term_* t) {
   log() << "retract_atom: " << outshallowterm(manager, t) << endlog;
+  release_deferred();
   if (laz_ != nullptr) laz_->release_vars_from(told_atoms_.back().second);
   const int pos = mapper_.lit_to_constraint(TheoryLit(t));
   auto info = split_info_.find(t);
@@ -239,6 +240,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
 }
 
 void LaSolverInterface::retract_internal_constraints_upto(int c) {
+  release_deferred();
   // The integer solver's tightened constraints take ids above the atoms'.
   for (int i = mapper_.next_constraint() - 1; i > c; --i) {
     forget_teq(i);
@@ -251,6 +253,7 @@ void LaSolverInterface::retract_internal_constraints_upto(int c) {
 void LaSolverInterface::forget_teq(int c) {
   auto it = teq_of_constraint_.find(c);
   if (it == teq_of_constraint_.end()) return;
+  release_deferred();
   teq_constraints_.erase({it->second->left, it->second->right});
   destroy(it->second);
   teq_of_constraint_.erase(it);
@@ -278,6 +281,7 @@ void LaSolverInterface::new_decision_level() {
 }
 
 void LaSolverInterface::cancel_until(int32_t level) {
+  release_deferred();
   model_equations_.clear();
   const size_t n = static_cast<size_t>(std::max(level, 0));
   if (euf_mode_) {
@@ -336,11 +340,13 @@ bool LaSolverInterface::is_alien_equality(const Term_* a) {
 }
 
 void LaSolverInterface::push_backtrack_point() {
+  release_deferred();
   simplex_->initialize();
   if (dl_solver_ != nullptr) dl_solver_->initialize();
 }
 
 bool LaSolverInterface::assume(TheoryLit l) {
+  release_deferred();
   const Term_* a = l.atom();
   if (l.negative()) {
     auto info = split_info_.find(a);
@@ -370,6 +376,7 @@ bool LaSolverInterface::assume(TheoryEq* e) {
   // does may come later (a lemma's, whose terms the other solvers merged as
   // they were told it), and an equality dropped now is never told again.
   if (simplex_->in_conflict()) return false;
+  release_deferred();
   const Term_* a = e->left;
   const Term_* b = e->right;
   const DataType* sort = a->get_type();
@@ -438,6 +445,10 @@ bool LaSolverInterface::check(bool approx) {
     last_check_sat_ = false;
     return false;
   }
+  // Held, the deferred equalities are pushed already and nothing came since.
+  if (approx || !pending_.empty()) release_deferred();
+  int temp_pushed = held_deferred_;
+  held_deferred_ = 0;
   bool ok = true;
   bool pushed = false;
   while (!pending_.empty()) {
@@ -462,9 +473,8 @@ bool LaSolverInterface::check(bool approx) {
   }
   if (sat) sat = simplex_->check(approx);
   // Equalities between alien terms only matter to a complete check: they
-  // join it for this check alone and leave again below.
-  int temp_pushed = 0;
-  if (sat && !approx) {
+  // join it, and stay while what it found is read.
+  if (sat && !approx && temp_pushed == 0) {
     sat = push_deferred(temp_pushed);
     pushed = pushed || temp_pushed > 0;
   }
@@ -483,7 +493,11 @@ bool LaSolverInterface::check(bool approx) {
   last_check_sat_ = sat;
   if (!approx && pushed) model_equations_.clear();
   if (sat && !approx && !interface_terms_.empty()) check_split_eqs();
-  pop_deferred(temp_pushed);
+  if (sat && !approx) {
+    held_deferred_ = temp_pushed;
+  } else {
+    pop_deferred(temp_pushed);
+  }
   return sat;
 }
 
@@ -500,6 +514,11 @@ bool LaSolverInterface::push_deferred(int& count) {
     if (!ok) return false;
   }
   return true;
+}
+
+void LaSolverInterface::release_deferred() {
+  pop_deferred(held_deferred_);
+  held_deferred_ = 0;
 }
 
 void LaSolverInterface::pop_deferred(int count) {
@@ -788,6 +807,7 @@ void LaSolverInterface::check_split_eqs() {
 }
 
 void LaSolverInterface::push_euf_fragment() {
+  release_deferred();
   while (!euf_queue_.empty()) {
     const int e = euf_queue_.front();
     euf_queue_.pop_front();
@@ -821,18 +841,19 @@ void LaSolverInterface::build_model() {
 void LaSolverInterface::build_abstract_model() {
   model_equations_.clear();
   if (euf_mode_) return;
-  // The deferred equalities joined only the complete check that accepted
-  // this model. Without them, the integer model of that check lacks their
-  // eliminations and the simplex's values may be moved off them, so the
-  // next check's repair could join interface terms after the interface
-  // equalities were chosen from values that kept them apart. Pushed again
-  // (which drops that integer model), the values move with them in force.
+  // The values must move with the deferred equalities in force: without
+  // them the next check's repair could join interface terms after the
+  // interface equalities were chosen from values that kept them apart. The
+  // complete check that accepted this model left them pushed; when it did
+  // not (something came since), they are pushed for the moves alone.
   int deferred = 0;
-  const bool held = push_deferred(deferred) && (deferred == 0 || simplex_->check(false));
-  if (!held) {
-    pop_deferred(deferred);
-    simplex_->check(false);
-    deferred = 0;
+  if (held_deferred_ == 0) {
+    const bool held = push_deferred(deferred) && (deferred == 0 || simplex_->check(false));
+    if (!held) {
+      pop_deferred(deferred);
+      simplex_->check(false);
+      deferred = 0;
+    }
   }
   if (laz_model()) {
     laz_->build_abstract_model(interface_terms_);

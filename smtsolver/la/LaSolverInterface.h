@@ -177,6 +177,9 @@ class LaSolverInterface : public TheorySolver {
   // or model (count: how many were pushed); false on a conflict.
   bool push_deferred(int& count);
   void pop_deferred(int count);
+  // Pops the deferred equalities a satisfiable complete check left pushed;
+  // called before anything else is pushed, popped or retracted.
+  void release_deferred();
   // The linear term's sum less its constant in the current model (the
   // integer solver's when it has one); false when a variable has no value.
   bool model_excess(const la::LinearTerm& lt, la::DNumber& out);
@@ -214,6 +217,15 @@ class LaSolverInterface : public TheorySolver {
   // Alien equalities with level marks (-1), see is_alien_equality.
   std::deque<int> deferred_;
   size_t num_deferred_levels_ = 0;
+  // The deferred equalities a satisfiable complete check pushed stay on top
+  // of the solvers' stacks until the next assumption, backtrack or
+  // retraction: the models read after that check (the abstract one the
+  // interface equalities are chosen from, then the final one) and a
+  // complete check repeated with nothing new must see the integer model
+  // that check found with them. Popped and pushed again in between, the
+  // integer model was lost and the repeated check found another one, which
+  // could join interface terms the abstract model had kept apart.
+  int held_deferred_ = 0;
   std::vector<std::pair<const Term_*, int>> told_atoms_;
   std::vector<const Term_*> split_queue_;
   hsh::HashSet<const Term_*> split_queued_;

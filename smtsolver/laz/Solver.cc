@@ -129,15 +129,18 @@ void Solver::pop_constraint(int id) {
   covered_constraints.erase(id);
 }
 
+void Solver::forget_equation(int id) {
+  auto it = equation_cache.find(id);
+  if (it == equation_cache.end()) return;
+  delete it->second;
+  equation_cache.erase(it);
+}
+
 void Solver::retract_constraint(int id) {
   // An internal model names constraints (tightened ones, those dropped as
   // redundant): once one may be gone, the model is gone too.
   if (model_state >= internal_model) model_state = no_model;
-  auto it = equation_cache.find(id);
-  if (it != equation_cache.end()) {
-    delete it->second;
-    equation_cache.erase(it);
-  }
+  forget_equation(id);
   bb_constraints.erase(id);
   extended_bb_constraints.erase(id);
   constraint_linear_terms.erase(id);

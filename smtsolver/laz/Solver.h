@@ -178,6 +178,8 @@ class Solver {
   uint32_t draw();
   Logger& log(int level);
   const la::LinearTerm& linear_term(int id);
+  // Drops the cached integer form of a constraint whose id is given back.
+  void forget_equation(int id);
   const Term_* numeral(const QNumber& q);
   bool is_int_var(int v) const;
   bool is_integral(const la::DNumber& d) const;

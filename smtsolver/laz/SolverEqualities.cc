@@ -612,6 +612,8 @@ void Solver::drop_mixed_tightenings(const std::vector<int>& made) {
     const int id = made[i];
     cmapper_->retract_constraint(simplex_, id, nullptr);
     constraint_linear_terms.erase(id);
+    // The search's cuts may have read its integer form.
+    forget_equation(id);
     tightening_premises.erase(id);
     mapper_->free_constraint(id);
   }

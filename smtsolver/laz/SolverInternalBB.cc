@@ -433,7 +433,10 @@ void Solver::internal_bb_add_windows() {
 void Solver::internal_bb_deinit() {
   for (size_t i = bb_created_constraints.size(); i-- > 0;) {
     const int id = bb_created_constraints[i];
+    // The id goes back to the mapper for the next constraint: a cut from
+    // the search's defining constraints cached this one's form under it.
     constraint_linear_terms.erase(id);
+    forget_equation(id);
     bb_constraint_mapper->retract_constraint(nullptr, id, nullptr);
     mapper_->free_constraint(id);
     tightening_premises.erase(id);
