@@ -250,6 +250,9 @@ void TheoryManager::undo_frame(const TCombUndoFrame& f) {
   switch (f.kind) {
     case TCombUndoFrame::ATOM:
       break;
+    case TCombUndoFrame::ADOPTED:
+      interface_eq_vars.insert(f.pos.second);
+      break;
     case TCombUndoFrame::INTERFACE_TERM:
       for (TheorySolver* s : solvers) s->retract_interface_term(f.term);
       interface_terms.erase(f.term);
