@@ -291,14 +291,15 @@ void TheoryManager::undo_frame(const TCombUndoFrame& f) {
 }
 
 void TheoryManager::undo_theory_combination_info(const Term_*, int32_t var) {
-  interface_eq_vars.erase(var);
-  undecided_interface_eqs.erase(var);
   while (!comb_trail.empty()) {
     const TCombUndoFrame f = comb_trail.back();
     comb_trail.pop_back();
     undo_frame(f);
     if (f.kind == TCombUndoFrame::ATOM) break;
   }
+  // After the frames: undoing the adoption of var puts it back.
+  interface_eq_vars.erase(var);
+  undecided_interface_eqs.erase(var);
 }
 
 std::pair<const Term_*, const Term_*> TheoryManager::do_create_interface_equality(
