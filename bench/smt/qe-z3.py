@@ -14,7 +14,8 @@ fixed cases of the documentation come first: y < x and x < z over x is
 y < z; x = 3 and x - y <= 0 over x is y >= 3. Then COUNT quantified
 scripts (alternating quantifiers over free constants) go through
 smtlib-run; its answer must be z3's, eliminating their quantifiers first
-(a z3 timeout skips the script).
+(a z3 timeout skips the script; a disagreement that z3's default search
+settles in our favour is counted as a z3 fault, not a failure).
 Prints one line per failure and a summary; exits 1 on any failure and 77
 without z3.
 """
@@ -238,6 +239,7 @@ def main():
             if msg:
                 failures.append(msg)
         skipped = 0
+        z3_faults = 0
         for i in range(count if not model_mode else 0):
             text = script(rng, sort)
             path = os.path.join(work, "s%d.smt2" % i)
@@ -257,12 +259,21 @@ def main():
                 skipped += 1
                 continue
             if ours.returncode != 0 or ours.stdout.split() != theirs.split():
+                # z3's elimination tactic itself can be wrong: s112 of seed
+                # 72001 (--int) is sat (y0 = 8), which its default search
+                # confirms, yet "(then qe smt)" answers unsat.
+                if ours.returncode == 0 and z3(text).split() == ours.stdout.split():
+                    print("s%d: ours %r, z3 %r: z3 fault (its default search agrees)" %
+                          (i, ours.stdout, theirs))
+                    z3_faults += 1
+                    continue
                 failures.append("s%d: ours %r, z3 %r\n%s" % (i, ours.stdout + ours.stderr, theirs,
                                                              text))
     for f in failures:
         print(f)
-    print("%d eliminations, %d scripts (%d skipped), %d failures" %
-          (len(cases), 0 if model_mode else count, skipped if not model_mode else 0, len(failures)))
+    print("%d eliminations, %d scripts (%d skipped), %d failures%s" %
+          (len(cases), 0 if model_mode else count, skipped if not model_mode else 0, len(failures),
+           ", %d z3 faults" % z3_faults if z3_faults else ""))
     return 1 if failures else 0
 
 

@@ -18,6 +18,8 @@ int32_t DpllClauseSink::variable_of(const Term_* t) {
       // false for an atom seen only negatively, true otherwise.
       solver->polarity_of(var) = (*polarity_checker)(t) == POL_NEGATIVE ? 1 : 0;
     }
+  } else {
+    solver->adopt_atom(var);
   }
   solver->set_problem_var(var, true);
   return var;

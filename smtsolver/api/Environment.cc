@@ -930,7 +930,8 @@ dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, Term
   restore_free_inputs(atom);
   int32_t var =
       toplevel_propagator != nullptr ? assumption_restore_substituted(atom) : dpll->proxy_var(atom);
-  if (var < 0) dpll->make_proxy(atom, var);
+  const bool made = var < 0 && dpll->make_proxy(atom, var);
+  if (!made) dpll->adopt_atom(var);
   encode_assumption(atom, definitions);
   dpll->set_frozen(var, true);
   // An assumption may occur in no clause, which makes its literal a ghost to

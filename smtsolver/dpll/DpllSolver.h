@@ -170,6 +170,9 @@ class DpllSolver {
   void set_termination_test(TerminationTest* t) { termination_test = t; }
   void set_proof_logging(bool yes) { proof_logging = yes; }
   void set_problem_var(int32_t v, bool yes);
+  // An assertion or assumption of the user holds the atom of v, which may
+  // have been made by a theory lemma: the theories share its terms now.
+  void adopt_atom(int32_t v);
   bool is_problem_var(int32_t v) const { return problem_vars[v] != 0; }
   DpllStats get_stats() const { return stats; }
   lbool get_model_value(int32_t v) const;

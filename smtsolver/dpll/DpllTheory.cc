@@ -49,6 +49,13 @@ void DpllSolver::unproxy(int32_t var) {
   proxy_terms[var] = nullptr;
 }
 
+void DpllSolver::adopt_atom(int32_t v) {
+  if (theory_manager != nullptr && v < static_cast<int32_t>(proxy_terms.size()) &&
+      proxy_terms[v] != nullptr) {
+    theory_manager->adopt_atom(proxy_terms[v], v);
+  }
+}
+
 void DpllSolver::retract_theory_atom(const Term_* atom, int32_t var) {
   if (theory_manager != nullptr) theory_manager->retract_atom(atom, var);
 }

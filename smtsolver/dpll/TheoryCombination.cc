@@ -250,6 +250,9 @@ void TheoryManager::undo_frame(const TCombUndoFrame& f) {
   switch (f.kind) {
     case TCombUndoFrame::ATOM:
       break;
+    case TCombUndoFrame::ADOPTED:
+      interface_eq_vars.insert(f.pos.second);
+      break;
     case TCombUndoFrame::INTERFACE_TERM:
       for (TheorySolver* s : solvers) s->retract_interface_term(f.term);
       interface_terms.erase(f.term);
@@ -288,14 +291,15 @@ void TheoryManager::undo_frame(const TCombUndoFrame& f) {
 }
 
 void TheoryManager::undo_theory_combination_info(const Term_*, int32_t var) {
-  interface_eq_vars.erase(var);
-  undecided_interface_eqs.erase(var);
   while (!comb_trail.empty()) {
     const TCombUndoFrame f = comb_trail.back();
     comb_trail.pop_back();
     undo_frame(f);
     if (f.kind == TCombUndoFrame::ATOM) break;
   }
+  // After the frames: undoing the adoption of var puts it back.
+  interface_eq_vars.erase(var);
+  undecided_interface_eqs.erase(var);
 }
 
 std::pair<const Term_*, const Term_*> TheoryManager::do_create_interface_equality(

@@ -98,6 +98,10 @@ class TheoryManager {
   // ---- dispatch of the search ----
   void tell_atom(const Term_* atom, int32_t var);
   void retract_atom(const Term_* atom, int32_t var);
+  // The atom of var, told before as a solver's own (a lemma's or an
+  // interface equality) and so without interface terms, is now the user's:
+  // its terms are collected as those of an atom told by the user.
+  void adopt_atom(const Term_* atom, int32_t var);
   void new_decision_level();
   void cancel_until(int32_t level);
   void push_backtrack_point();
@@ -211,7 +215,7 @@ class TheoryManager {
   using ArgPos = std::pair<const Symbol*, int32_t>;
   // One undoable change of the combination records.
   struct TCombUndoFrame {
-    enum Kind : uint8_t { ATOM, INTERFACE_TERM, TAG, ARG_POS, CONST_EQ };
+    enum Kind : uint8_t { ATOM, INTERFACE_TERM, TAG, ARG_POS, CONST_EQ, ADOPTED };
     Kind kind;
     const Term_* term = nullptr;
     ArgPos pos{nullptr, 0};

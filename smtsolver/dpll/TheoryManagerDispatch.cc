@@ -67,6 +67,13 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   if (!generating && !interface_eq_vars.contains(v)) update_interface_terms(atom);
 }
 
+void TheoryManager::adopt_atom(const Term_* atom, int32_t v) {
+  if (generating || !interface_eq_vars.contains(v)) return;
+  interface_eq_vars.erase(v);
+  comb_trail.push_back({TCombUndoFrame::ADOPTED, atom, {nullptr, v}});
+  update_interface_terms(atom);
+}
+
 void TheoryManager::retract_atom(const Term_* atom, int32_t v) {
   if (static_cast<size_t>(v) + 1 < pure_boolean.size()) {
     pure_boolean.resize(v + 1);
