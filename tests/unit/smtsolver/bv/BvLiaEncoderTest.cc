@@ -474,6 +474,39 @@ TEST_F(BvLiaEncoderTest, LeavesAndNumeralsBecomeVariablesWithRangesOrNumbers) {
   EXPECT_EQ(std::count(conjuncts.begin(), conjuncts.end(), again_range), 0);
 }
 
+// With simplification on, a bit of a compound word can come back as a term
+// of its own (bit 1 of (bvnot x) is (bvnot bit 1 of x)), given a variable
+// while the bitwise operation is encoded; met again in the formula, that
+// term keeps the variable instead of being encoded anew from operands the
+// walk never reached. Either order of the two uses must encode exactly.
+TEST_F(BvLiaEncoderTest, BitsOfCompoundWordsMetAgainKeepTheirVariables) {
+  tm.simplify_enabled = true;
+  const std::string bit = "(= r1 (bvnot ((_ extract 1 1) x3)))";
+  const std::string word = "(= r3 (bvand (bvnot x3) y3))";
+  for (const std::string& formula :
+       {"(and " + bit + " " + word + ")", "(and " + word + " " + bit + ")"}) {
+    BvLiaEncoder enc(&tm, &lia);
+    const auto [first, bits] = enc(term(formula));
+    const Term_* all = lia.make_and(first, bits);
+    for (uint64_t a = 0; a < 8; ++a) {
+      for (uint64_t b = 0; b < 8; ++b) {
+        for (uint64_t v = 0; v < 8; ++v) {
+          for (uint64_t u = 0; u < 2; ++u) {
+            const bool holds = v == (~a & b & 7) && u == (~a >> 1 & 1);
+            std::map<const Term_*, uint64_t> inputs{
+                {var("x", 3), a}, {var("y", 3), b}, {var("r", 3), v}, {var("r", 1), u}};
+            Search search(enc, inputs, 3);
+            ASSERT_EQ(search.satisfiable(all), holds)
+                << formula << " with x = " << a << ", y = " << b << ", r3 = " << v
+                << ", r1 = " << u;
+          }
+        }
+      }
+    }
+  }
+  tm.simplify_enabled = false;
+}
+
 struct BvLiaTranslateTest : BvLiaEncoderTest {
   BvLiaTranslateTest() {
     x = var("x", 8);
