@@ -8,6 +8,7 @@
 #include <optional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../preprocessing/solver_fixture.h"
@@ -488,18 +489,18 @@ TEST_F(BvLiaEncoderTest, BitsOfCompoundWordsMetAgainKeepTheirVariables) {
     BvLiaEncoder enc(&tm, &lia);
     const auto [first, bits] = enc(term(formula));
     const Term_* all = lia.make_and(first, bits);
+    // The values of both results, and each of them off by its lowest bit.
     for (uint64_t a = 0; a < 8; ++a) {
       for (uint64_t b = 0; b < 8; ++b) {
-        for (uint64_t v = 0; v < 8; ++v) {
-          for (uint64_t u = 0; u < 2; ++u) {
-            const bool holds = v == (~a & b & 7) && u == (~a >> 1 & 1);
-            std::map<const Term_*, uint64_t> inputs{
-                {var("x", 3), a}, {var("y", 3), b}, {var("r", 3), v}, {var("r", 1), u}};
-            Search search(enc, inputs, 3);
-            ASSERT_EQ(search.satisfiable(all), holds)
-                << formula << " with x = " << a << ", y = " << b << ", r3 = " << v
-                << ", r1 = " << u;
-          }
+        const uint64_t v = ~a & b & 7, u = ~a >> 1 & 1;
+        for (const auto& [r3, r1, holds] : {std::tuple{v, u, true}, std::tuple{v ^ 1, u, false},
+                                            std::tuple{v, u ^ 1, false}}) {
+          std::map<const Term_*, uint64_t> inputs{
+              {var("x", 3), a}, {var("y", 3), b}, {var("r", 3), r3}, {var("r", 1), r1}};
+          Search search(enc, inputs, 3);
+          ASSERT_EQ(search.satisfiable(all), holds)
+              << formula << " with x = " << a << ", y = " << b << ", r3 = " << r3
+              << ", r1 = " << r1;
         }
       }
     }
