@@ -500,9 +500,12 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
                show);
     const literal a = m.aig_and(m.aig_and(last, step_rel), fair[n - 1]);
     const bool gated = gate != m.aig_true();
+    // The gate may read the flags (the extractor's constraint can fix one):
+    // at this position they are all set.
+    const literal g = gated ? kc.instantiate(model, i, n, gate) : gate;
     const std::string head = "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
                              "] " + (gated ? "& counted " : "") + "-> ";
-    const literal counted = m.aig_and(a, gate);
+    const literal counted = m.aig_and(a, g);
     if (i < bound)
       ob.prove(counted, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
                head + "X " + name(i + 1, 0), show);
@@ -510,7 +513,7 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
       ob.prove(counted, m.aig_false(), head + "false", show);
     // A round the property does not count starts the next one all the same.
     if (gated)
-      ob.prove(m.aig_and(a, lnot(gate)), next(model, kc.instantiate(model, i, 0, inv), {}),
+      ob.prove(m.aig_and(a, lnot(g)), next(model, kc.instantiate(model, i, 0, inv), {}),
                "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
                    "] & !counted -> X " + name(i, 0),
                show);
