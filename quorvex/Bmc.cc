@@ -34,8 +34,12 @@ BmcCnfUnroll::~BmcCnfUnroll() {
   delete trans_template;
 }
 
+// A step's conversion outlives the preprocessing between steps: the
+// constraint is clausified when the step opens, the property or bad state
+// later, and they share nodes. Its variables are frozen so that elimination
+// cannot remove one that a later clause of the step reuses.
 CnfConv* BmcCnfUnroll::new_step_conv() {
-  return new CnfConv(model->aigmgr(), solver, simple_cnf, false);
+  return new CnfConv(model->aigmgr(), solver, simple_cnf, true);
 }
 
 void BmcCnfUnroll::label_step_var(CnfConv* c, literal var, int v) {

@@ -411,6 +411,33 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   }
   const Property::Fairness* given =
       extractor ? &extractor->get_fairness() : model.properties()[prop_index].fairness();
+  // The extractor's multi-fairness encoding gates the conditions and
+  // combines them anew, with flags (and, in the default encoding, a reset
+  // input) of the proved model's own. Where those flags are set side by
+  // side the check counts the proved property's events over a copy with
+  // them, as for the loaded model's flags below.
+  const bool own_flags = extractor && extractor->get_encoding() == 2 && given->size() > 1 &&
+                         encoding != 2 && !monitored;
+  if (own_flags) {
+    Model& proved = *extractor->get_model();
+    monitored = std::make_unique<Model>(model.options());
+    const int32_t saved = model.next_var_index();
+    model.next_var_index() = std::max(saved, proved.next_var_index());
+    model.copy_to(*monitored);
+    model.next_var_index() = saved;
+    target = monitored.get();
+    AigManager& m = *target->aigmgr();
+    for (literal x : proved.inputs()) {
+      const literal y = m.import(x, from);
+      if (!target->is_inputvar(y)) target->add_aiger_input(y);
+    }
+    for (const auto& [c, seen] : *given)
+      target->add_aiger_latch(m.import(seen, from), m.import(proved.init_value(seen), from),
+                              m.import(proved.next_value(seen), from));
+    fairness = {{m.import(AigManager::aig_not(proved.properties()[prop_index].get_literal()), from),
+                 0}};
+    return *target;
+  }
   // The default and the first single-fairness encodings set the flags of
   // several conditions side by side, in any order and in the same step,
   // while the positions of the chain stand for flags set one after the
@@ -478,9 +505,12 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
                show);
     const literal a = m.aig_and(m.aig_and(last, step_rel), fair[n - 1]);
     const bool gated = gate != m.aig_true();
+    // The gate may read the flags (the extractor's constraint can fix one):
+    // at this position they are all set.
+    const literal g = gated ? kc.instantiate(model, i, n, gate) : gate;
     const std::string head = "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
                              "] " + (gated ? "& counted " : "") + "-> ";
-    const literal counted = m.aig_and(a, gate);
+    const literal counted = m.aig_and(a, g);
     if (i < bound)
       ob.prove(counted, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
                head + "X " + name(i + 1, 0), show);
@@ -488,7 +518,7 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
       ob.prove(counted, m.aig_false(), head + "false", show);
     // A round the property does not count starts the next one all the same.
     if (gated)
-      ob.prove(m.aig_and(a, lnot(gate)), next(model, kc.instantiate(model, i, 0, inv), {}),
+      ob.prove(m.aig_and(a, lnot(g)), next(model, kc.instantiate(model, i, 0, inv), {}),
                "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
                    "] & !counted -> X " + name(i, 0),
                show);
@@ -537,8 +567,9 @@ void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplC
 
 // The proved model's monitor starts where a decomposed prefix ends: over
 // the prefix its guess (the copy's last input) waits.
-void hold_guess(SimplChecker& sc, const Model* monitored) {
-  if (monitored) sc.held[monitored->inputs().back()] = sc.model.aigmgr()->aig_false();
+void hold_guess(SimplChecker& sc, const Model* monitored, const LiveConstraintExtractor* extractor) {
+  if (monitored && extractor->get_monitor().armed)
+    sc.held[monitored->inputs().back()] = sc.model.aigmgr()->aig_false();
 }
 
 }  // namespace
@@ -553,7 +584,7 @@ void KLiveProofChecker::check(const Options& opts, Model& loaded, uint64_t prop_
   std::vector<literal> fair;
   for (const auto& f : fairness) fair.push_back(f.first);
   SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
-  hold_guess(sc, monitored.get());
+  hold_guess(sc, monitored.get(), extractor);
   sc.setup();
   SolverObligations ob(model, opts);
   if (opts.verbosity > 0)
@@ -584,7 +615,7 @@ void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model&
   if (gate != model.aigmgr()->aig_true())
     w.define(";; the steps that end a round and are counted", "counted", gate);
   SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
-  hold_guess(sc, monitored.get());
+  hold_guess(sc, monitored.get(), extractor);
   sc.setup();
   klive_obligations(
       *this, model, sc, fair, gate, counter.k, inv, w, 0, [&](unsigned i, unsigned j, literal cur) {

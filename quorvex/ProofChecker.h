@@ -82,8 +82,9 @@ class KLiveProofChecker : public ProofChecker {
 
  private:
   // The model the certificate speaks of: the given one, or a copy with the
-  // extractor's monitor, which the certificate's clauses mention, as the
-  // prover saw it; encoding is the model's live_single_fairness_encoding.
+  // extractor's monitor or fairness flags, which the certificate's clauses
+  // mention, as the prover saw it; encoding is the model's
+  // live_single_fairness_encoding.
   Model& prepare(Model& model, uint64_t prop_index, int encoding);
 
   KLivenessCounter counter;

@@ -116,6 +116,7 @@ std::pair<const Term_*, const Term_*> BvLiaEncoder::operator()(const Term_* form
 }
 
 void BvLiaEncoder::walk(const Term_* formula) {
+  opened.clear();
   TermVisitor<BvLiaEncoder> visitor(*this, true);
   visitor.visit(formula, true);
 }
@@ -153,6 +154,7 @@ VisitResult BvLiaEncoder::visit(const Term_* t, bool pre) {
       case SymbolTag::BV_ASHR:
       case SymbolTag::BV_ZEXT:
       case SymbolTag::BV_SEXT:
+        opened.insert(t);
         return PROCEED;
       default:
         break;
@@ -164,6 +166,12 @@ VisitResult BvLiaEncoder::visit(const Term_* t, bool pre) {
     }
     return SKIP;
   }
+  // Called after a skip too: what pre-order encoded is complete.
+  if (!opened.erase(t)) return PROCEED;
+  // Encoding an operand may have given this term a variable already, as a
+  // slice of a compound word; it keeps it, equal to the term's own encoding.
+  const auto known = cache.find(t);
+  const Term_* before = known == cache.end() ? nullptr : known->second;
   switch (op) {
     case SymbolTag::AND:
       store(t, land(get(t->get_child(0)), get(t->get_child(1))));
@@ -241,6 +249,10 @@ VisitResult BvLiaEncoder::visit(const Term_* t, bool pre) {
       break;
     default:
       break;
+  }
+  if (before != nullptr && cache[t] != before) {
+    push_constr(eq(before, cache[t]));
+    cache[t] = before;
   }
   return PROCEED;
 }

@@ -102,6 +102,11 @@ class BvLiaEncoder {
   std::vector<const Term_*> bit_constraints;
   std::vector<const Term_*>* current_constraints = &constraints;
   hsh::HashSet<const Term_*> bitblasted;
+  // The terms of the current walk whose operands are being encoded: only
+  // these are encoded after them. A term already encoded when the walk meets
+  // it (a slice of a compound word can come back from simplification as the
+  // term itself) keeps its encoding, and its operands are never reached.
+  hsh::HashSet<const Term_*> opened;
 
  private:
   // Points recording at the bit-level list for one operator's expansion and

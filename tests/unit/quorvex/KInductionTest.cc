@@ -116,6 +116,60 @@ TEST(KInduction, LivenessIsLeftUndecided) {
   EXPECT_EQ(ind.get_counterexample_trace(&out), -2);
 }
 
+// A campaign circuit whose invariant constraint and bad state share nodes:
+// each step clausifies the constraint when it opens and the property after
+// the preprocessing in between, which must not have eliminated the shared
+// nodes' variables (it did, and k-induction reported a counterexample that
+// does not replay, at depth 2). The property holds.
+const char* const kConstraintSharesNodesWithBad =
+    "aag 34 3 6 0 25 1 1 0 0\n"
+    "2\n"
+    "4\n"
+    "6\n"
+    "8 67\n"
+    "10 36 1\n"
+    "12 40\n"
+    "14 67 1\n"
+    "16 34 1\n"
+    "18 62\n"
+    "40\n"
+    "48\n"
+    "20 6 1\n"
+    "22 5 1\n"
+    "24 16 20\n"
+    "26 13 25\n"
+    "28 6 25\n"
+    "30 13 27\n"
+    "32 4 20\n"
+    "34 27 9\n"
+    "36 31 6\n"
+    "38 5 20\n"
+    "40 3 34\n"
+    "42 27 9\n"
+    "44 34 34\n"
+    "46 9 35\n"
+    "48 6 41\n"
+    "50 46 32\n"
+    "52 11 47\n"
+    "54 13 51\n"
+    "56 11 28\n"
+    "58 18 0\n"
+    "60 20 1\n"
+    "62 61 35\n"
+    "64 52 22\n"
+    "66 14 20\n"
+    "68 53 50\n";
+
+TEST(KInduction, PreprocessingKeepsNodesTheStepReuses) {
+  Circuit c;
+  ASSERT_EQ(aiger_read_from_string(c.a, kConstraintSharesNodesWithBad), nullptr);
+  auto m = c.load();
+  Options o;
+  o.maxdepth = 6;
+  KInduction ind(o, m.get(), 0);
+  EXPECT_EQ(ind.prove(), 1);
+}
+
 TEST(KInduction, RegistryCreatesItByName) {
   auto m = testmodels::safe_toggle();
   std::unique_ptr<Prover> p(Prover::get("ind", Options(), m.get(), 0));

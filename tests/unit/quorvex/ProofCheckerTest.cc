@@ -362,18 +362,20 @@ TEST(KLiveProofChecker, TwoConditionsSeenInOneStep) {
   const unsigned lits[] = {Circuit::neg(s), Circuit::neg(s)};
   aiger_add_justice(k->a, 2, lits, nullptr);
   // Also with the stabilising constraint extracted (s rises for good), in
-  // its encodings that keep the model's flags.
-  for (const char* extract : {"0", "3"})
-    for (const char* live_encoding : {"0", "1"})
-      for (const char* encoding : {"0", "1", "2"}) {
-        if (std::string(extract) == "0" && std::string(live_encoding) == "1") continue;
-        SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding +
-                     " -simpl-live-extract=" + extract +
-                     " -live-extract-encoding=" + live_encoding);
-        expect_valid_certificate(k->a, {{"-live-single-fairness-encoding", encoding},
-                                        {"-simpl-live-extract", extract},
-                                        {"-live-extract-encoding", live_encoding}});
-      }
+  // its encodings that keep the model's flags (at effort 1 the constraint
+  // reads a flag, which the ordered encoding's positions fix), and in the
+  // one that gates the conditions and combines them with flags of its own
+  // (set at once too).
+  const std::pair<const char*, const char*> extractions[] = {
+      {"0", "0"}, {"3", "0"}, {"3", "1"}, {"1", "1"}, {"1", "2"}, {"3", "2"}};
+  for (const auto& [extract, live_encoding] : extractions)
+    for (const char* encoding : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding +
+                   " -simpl-live-extract=" + extract + " -live-extract-encoding=" + live_encoding);
+      expect_valid_certificate(k->a, {{"-live-single-fairness-encoding", encoding},
+                                      {"-simpl-live-extract", extract},
+                                      {"-live-extract-encoding", live_encoding}});
+    }
 }
 
 // t toggles and both justice literals are t: the property is violated. The

@@ -8,6 +8,7 @@
 #include <optional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../preprocessing/solver_fixture.h"
@@ -472,6 +473,39 @@ TEST_F(BvLiaEncoderTest, LeavesAndNumeralsBecomeVariablesWithRangesOrNumbers) {
     conjuncts.push_back(c->get_child(1));
   }
   EXPECT_EQ(std::count(conjuncts.begin(), conjuncts.end(), again_range), 0);
+}
+
+// With simplification on, a bit of a compound word can come back as a term
+// of its own (bit 1 of (bvnot x) is (bvnot bit 1 of x)), given a variable
+// while the bitwise operation is encoded; met again in the formula, that
+// term keeps the variable instead of being encoded anew from operands the
+// walk never reached. Either order of the two uses must encode exactly.
+TEST_F(BvLiaEncoderTest, BitsOfCompoundWordsMetAgainKeepTheirVariables) {
+  tm.simplify_enabled = true;
+  const std::string bit = "(= r1 (bvnot ((_ extract 1 1) x3)))";
+  const std::string word = "(= r3 (bvand (bvnot x3) y3))";
+  for (const std::string& formula :
+       {"(and " + bit + " " + word + ")", "(and " + word + " " + bit + ")"}) {
+    BvLiaEncoder enc(&tm, &lia);
+    const auto [first, bits] = enc(term(formula));
+    const Term_* all = lia.make_and(first, bits);
+    // The values of both results, and each of them off by its lowest bit.
+    for (uint64_t a = 0; a < 8; ++a) {
+      for (uint64_t b = 0; b < 8; ++b) {
+        const uint64_t v = ~a & b & 7, u = ~a >> 1 & 1;
+        for (const auto& [r3, r1, holds] : {std::tuple{v, u, true}, std::tuple{v ^ 1, u, false},
+                                            std::tuple{v, u ^ 1, false}}) {
+          std::map<const Term_*, uint64_t> inputs{
+              {var("x", 3), a}, {var("y", 3), b}, {var("r", 3), r3}, {var("r", 1), r1}};
+          Search search(enc, inputs, 3);
+          ASSERT_EQ(search.satisfiable(all), holds)
+              << formula << " with x = " << a << ", y = " << b << ", r3 = " << r3
+              << ", r1 = " << r1;
+        }
+      }
+    }
+  }
+  tm.simplify_enabled = false;
 }
 
 struct BvLiaTranslateTest : BvLiaEncoderTest {
