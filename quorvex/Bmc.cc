@@ -36,10 +36,13 @@ BmcCnfUnroll::~BmcCnfUnroll() {
 
 // A step's conversion outlives the preprocessing between steps: the
 // constraint is clausified when the step opens, the property or bad state
-// later, and they share nodes. Its variables are frozen so that elimination
-// cannot remove one that a later clause of the step reuses.
+// later, and they share nodes. With a constraint its variables are frozen so
+// that elimination cannot remove one that a later clause of the step reuses;
+// without one the step holds only its labels (frozen anyway) when the
+// preprocessing runs, and freezing every node would only slow the search.
 CnfConv* BmcCnfUnroll::new_step_conv() {
-  return new CnfConv(model->aigmgr(), solver, simple_cnf, true);
+  const bool constrained = model->constraint() != model->aigmgr()->aig_true();
+  return new CnfConv(model->aigmgr(), solver, simple_cnf, constrained);
 }
 
 void BmcCnfUnroll::label_step_var(CnfConv* c, literal var, int v) {
