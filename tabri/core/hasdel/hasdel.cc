@@ -215,8 +215,9 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
 // That is a run only where the model and the property read the time through
 // comparisons with time-free bounds the loop stays beyond, and through steps
 // that do not let it fall: the conditions of the diverging-variable walk,
-// which go to the engine with the time variable. Read in any other way, the
-// time may not differ (condition FALSE) and no loop of the search closes.
+// which go to the engine with the time variable. Where the walk does not
+// vouch for the time (read through a difference such as next(t) - t, say),
+// the engine's own treatment stays: null.
 hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
@@ -231,8 +232,7 @@ hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
     }
   }
   diverging_vars_walker_deinit(&walker);
-  if (map.empty()) map[time_var].push_back(ExprMgr_false(wff_env_expr_mgr(env)));
-  return diverging_vars_to_assoc(env, map);
+  return map.empty() ? nullptr : diverging_vars_to_assoc(env, map);
 }
 
 template <typename Run>
