@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/enc/base/BaseEnc.h"
@@ -33,6 +34,7 @@
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/time/DivergingVars.h"
 #include "tabri/core/utils/tabriLog.h"
 
 namespace {
@@ -208,6 +210,31 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
   return kzeno_init_callback(ic3, enc, prop_idx, d->param);
 }
 
+// The lasso search lets the time variable differ at the two ends of a loop:
+// a loop whose time grows is then taken again and again, later each time.
+// That is a run only where the model and the property read the time through
+// comparisons with time-free bounds the loop stays beyond, and through steps
+// that do not let it fall: the conditions of the diverging-variable walk,
+// which go to the engine with the time variable. Where the walk does not
+// vouch for the time (read through a difference such as next(t) - t, say),
+// the engine's own treatment stays: null.
+hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
+  SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  DivergingMap map;
+  map[time_var];
+  DivergingVarsWalker walker;
+  diverging_vars_walker_init(&walker, env);
+  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm),
+                     Prop_get_expr(prop)}) {
+    if (e != nullptr) {
+      collect_diverging_vars(&walker, &map, Compile_FlattenSexpExpandDefine(st, e, nullptr));
+    }
+  }
+  diverging_vars_walker_deinit(&walker);
+  return map.empty() ? nullptr : diverging_vars_to_assoc(env, map);
+}
+
 template <typename Run>
 int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZenoOpts& opts,
                 bool numbers_only, Run run) {
@@ -336,10 +363,15 @@ void HasdelZenoOpts_print(FILE* file, MasterPrinter_ptr printer, HasdelZenoOpts 
 
 int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                     HasdelZenoOpts opts) {
-  return kzeno_check(
-      env, prop, bound, opts, true, [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
-        return Ic3_smt_check_ltl_property(env, prop, ic3, kzeno_init_callback, param);
-      });
+  hash_ptr time = opts.time_var != nullptr ? time_divergence(env, prop, opts.time_var) : nullptr;
+  const int res = kzeno_check(env, prop, bound, opts, true,
+                              [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
+                                DivergingParam data{param, time};
+                                return Ic3_smt_check_ltl_property(
+                                    env, prop, ic3, kzeno_diverging_vars_init_callback, &data);
+                              });
+  if (time != nullptr) diverging_vars_free_assoc(time);
+  return res;
 }
 
 int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,

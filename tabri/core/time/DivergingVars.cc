@@ -80,6 +80,50 @@ bool is_comparison(int kind) {
   return kind == EQUAL || kind == NOTEQUAL || kind == LT || kind == GT || kind == LE || kind == GE;
 }
 
+// For next(v) op v + s (s null for next(v) op v), either way round, over a
+// candidate v and an s free of candidates: true with v and s when op reads
+// next(v) >= or > the other side.
+bool relation_step(const DivergingMap& map, node_ptr n, node_ptr* v, node_ptr* s) {
+  if (n == nullptr) return false;
+  int op = node_get_type(n);
+  if (op != GE && op != GT && op != LE && op != LT) return false;
+  node_ptr lhs = car(n), rhs = cdr(n);
+  auto next_of_candidate = [&](node_ptr e) {
+    return e != nullptr && node_get_type(e) == NEXT && is_candidate(map, car(e));
+  };
+  if (!next_of_candidate(lhs)) {
+    std::swap(lhs, rhs);
+    op = mirrored(op);
+    if (!next_of_candidate(lhs)) return false;
+  }
+  if (op != GE && op != GT) return false;
+  *v = car(lhs);
+  *s = nullptr;
+  if (rhs == *v) return true;
+  if (rhs == nullptr || node_get_type(rhs) != PLUS) return false;
+  if (car(rhs) == *v) {
+    *s = cdr(rhs);
+  } else if (cdr(rhs) == *v) {
+    *s = car(rhs);
+  } else {
+    return false;
+  }
+  return !mentions_candidate(map, *s);
+}
+
+// A step relation under a negation, or as the condition of a case, also
+// holds the other way (v may fall): its variable goes.
+void drop_relation_vars(DivergingMap& map, node_ptr e) {
+  if (e == nullptr || is_leaf(e)) return;
+  node_ptr v = nullptr, s = nullptr;
+  if (relation_step(map, e, &v, &s)) {
+    map.erase(v);
+    return;
+  }
+  drop_relation_vars(map, car(e));
+  drop_relation_vars(map, cdr(e));
+}
+
 class Walk {
  public:
   Walk(DivergingVarsWalker* w)
@@ -180,12 +224,29 @@ class Walk {
       if (!negated) op = mirrored(op);
     }
     if (negated) e = ExprMgr_unary_minus(em_, e);
+    if (step_relation(n)) return true;
     if (mentions_candidate(map_, e)) {
       map_.erase(v);
       return false;
     }
     const bool strict = op == EQUAL || op == NOTEQUAL || op == GT || op == LE;
     add_condition(map_, v, strict ? ExprMgr_gt(em_, v, e) : ExprMgr_ge(em_, v, e, st_));
+    w_->visited.insert(n);
+    return true;
+  }
+
+  // next(v) >= v + s or next(v) > v + s (either way round) with s free of
+  // candidates: shifting v by a constant keeps the relation, and s >= 0
+  // keeps v from falling, as a next assignment by a step does.
+  bool step_relation(node_ptr n) {
+    node_ptr v = nullptr;
+    node_ptr s = nullptr;
+    if (!relation_step(map_, n, &v, &s)) return false;
+    if (s == nullptr) {
+      w_->visited.insert(n);
+      return true;
+    }
+    test_step(v, s);
     w_->visited.insert(n);
     return true;
   }
@@ -199,6 +260,13 @@ class Walk {
 void polarity(DivergingMap& map, node_ptr e, bool positive) {
   if (e == nullptr || is_leaf(e)) return;
   const int kind = node_get_type(e);
+  if (!positive) {
+    node_ptr v = nullptr, s = nullptr;
+    if (relation_step(map, e, &v, &s)) map.erase(v);
+  }
+  if ((kind == CASE || kind == IFTHENELSE) && car(e) != nullptr) {
+    drop_relation_vars(map, car(car(e)));
+  }
   if (kind == EQUAL && !positive) {
     for (node_ptr side : {car(e), cdr(e)}) {
       if (side != nullptr && node_get_type(side) == NEXT) map.erase(car(side));

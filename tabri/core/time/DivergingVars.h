@@ -6,7 +6,8 @@
 // A candidate map sends each candidate variable (an expression node of the
 // discrete environment) to the conditions that must hold for it to diverge.
 // Walking a constraint keeps a candidate only where every use of it is a
-// next assignment that does not decrease it or a comparison against a
+// next assignment that does not decrease it, a relation next(v) >= v + s
+// (or >) met in positive position with s >= 0, or a comparison against a
 // candidate-free bound; any other use removes it.
 #ifndef TABRI_CORE_TIME_DIVERGING_VARS_H
 #define TABRI_CORE_TIME_DIVERGING_VARS_H

@@ -579,6 +579,9 @@ TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
 // On Zeno runs t stays at 0 and x never comes: plain k-liveness refutes
 // F x with such a lasso, while k-zeno over t proves it, since on every run
 // on which t diverges it passes 3. G !x fails on a time-divergent run.
+// The lasso search alone (the BMC prover, 6 steps) finds the same lassos
+// and none for F x over t: a loop on which t grows below 3 would see t >= 3
+// when taken again, so it may close only where t stays past 3.
 TEST_F(ReqanTest, KzenoFamilyCountsOnlyTimeDivergentRuns) {
   Quendle_init_opt(env);
   ASSERT_TRUE(
@@ -592,19 +595,25 @@ TEST_F(ReqanTest, KzenoFamilyCountsOnlyTimeDivergentRuns) {
   struct Case {
     const char* assertion;
     bool time_var;
+    bool bmc;
     Prop_Status status;
   };
   const Case cases[] = {
-      {"F x", true, Prop_True},
-      {"F x", false, Prop_False},
-      {"G !x", true, Prop_False},
+      {"F x", true, false, Prop_True},   {"F x", false, false, Prop_False},
+      {"G !x", true, false, Prop_False}, {"F x", true, true, Prop_Unchecked},
+      {"F x", false, true, Prop_False},  {"G !x", true, true, Prop_False},
   };
   SymbTable_ptr table = st();
   for (const Case& c : cases) {
-    const std::string where = std::string(c.assertion) + (c.time_var ? " over t" : "");
+    const std::string where =
+        std::string(c.assertion) + (c.time_var ? " over t" : "") + (c.bmc ? " (bmc)" : "");
     HasdelZenoOpts options;
     HasdelZenoOpts_init(&options, env);
     options.bmc_lockstep = true;
+    if (c.bmc) {
+      options.use_bmc_prover = true;
+      options.bmc_max_k = 6;
+    }
     if (c.time_var) options.time_var = name("t");
     node_ptr bound = nullptr;
     Prop_ptr p = keep(Reqan_check_assertion_kzeno(env, none, typed(c.assertion, Prop_Ltl), false,

@@ -76,6 +76,16 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
       {node(GE, x, num(3)), "x >= 3"},
       {node(GT, x, num(3)), "x > 3"},
       {node(LE, x, z), "removed"},
+      // Step relations between next(x) and x keep x where it cannot fall;
+      // negated or as a case condition they also say it may.
+      {node(GE, next(x), x), ""},
+      {node(LE, x, next(x)), ""},
+      {node(GT, next(x), ExprMgr_plus(em, y, x)), "y >= 0"},
+      {node(LE, next(x), x), "removed"},
+      {node(GE, next(x), ExprMgr_plus(em, x, z)), "removed"},
+      {node(NOT, node(GE, next(x), x)), "removed"},
+      {node(CASE, node(COLON, node(GE, next(x), x), b), node(COLON, node(TRUE, nullptr), b)),
+       "removed"},
       // Any other use, and next values fixed in negative position.
       {ExprMgr_plus(em, x, y), "removed"},
       {node(NOT, eq(next(x), num(0))), "removed"},
