@@ -455,7 +455,11 @@ def leaf_oracle(tesk, work, spec, problems):
     with open(os.path.join(work, "oracle.kyv"), "w") as f:
         f.write(spec.kyv(assume_true=True))
     modes = spec.all_modes()
-    script, runs = "set tesk_old_smv_format 1\n", []
+    # The declaration order can be a poor variable order for the injected
+    # mode variables: a check of ten modes took seconds without reordering
+    # (and 2,048 of them over the time limit), milliseconds with it.
+    setup = "set tesk_old_smv_format 1\nset dynamic_reorder 1\n"
+    script, runs = setup, []
     for t in sorted(spec.mapped):
         for n, allowed in enumerate(subsets(modes)):
             name = f"inj_{t}_{n}"
@@ -465,7 +469,7 @@ def leaf_oracle(tesk, work, spec, problems):
             if os.path.exists(out):
                 os.remove(out)
             script += (f"tesk_check_implementation -i oracle.kyv -I {name}.smv -c {t} -a bdd"
-                       f" -f xml_no_text -o {name}.xml\nreset\nset tesk_old_smv_format 1\n")
+                       f" -f xml_no_text -o {name}.xml\nreset\n{setup}")
             runs.append((t, allowed, out))
     run = run_oracle(tesk, work, "leaf oracle", "oracle.cmd", script, problems)
     if run is None:
