@@ -39,6 +39,10 @@ the first one's effects), and a guard over an input of the local dynamics
 was refused. After the fixes: 400 specifications (116,000 leaf events),
 then, with the system's guarantee built from the leaves', 240 at seeds
 50100 to 50103 and 120 at 50200 to 50203 (sizes 0 to 2): no disagreement.
+Seeds 70010 to 70015, 570 specifications of sizes 0 to 4: no disagreement;
+at size 4 (seed 70011) the leaf oracle ran out of time on 3 of 80 until it
+let the BDD engine reorder its variables, after which those 3 and 40 more
+(seed 70015) agree.
 
 --edge runs malformed libraries instead (a mode on an unknown port, two
 fault models on one port, an empty mode list, an unknown event, ...): each
