@@ -39,6 +39,10 @@ the first one's effects), and a guard over an input of the local dynamics
 was refused. After the fixes: 400 specifications (116,000 leaf events),
 then, with the system's guarantee built from the leaves', 240 at seeds
 50100 to 50103 and 120 at 50200 to 50203 (sizes 0 to 2): no disagreement.
+Seeds 70010 to 70015, 570 specifications of sizes 0 to 4: no disagreement;
+at size 4 (seed 70011) the leaf oracle ran out of time on 3 of 80 until it
+let the BDD engine reorder its variables, after which those 3 and 40 more
+(seed 70015) agree.
 
 --edge runs malformed libraries instead (a mode on an unknown port, two
 fault models on one port, an empty mode list, an unknown event, ...): each
@@ -455,7 +459,11 @@ def leaf_oracle(tesk, work, spec, problems):
     with open(os.path.join(work, "oracle.kyv"), "w") as f:
         f.write(spec.kyv(assume_true=True))
     modes = spec.all_modes()
-    script, runs = "set tesk_old_smv_format 1\n", []
+    # The declaration order can be a poor variable order for the injected
+    # mode variables: a check of ten modes took seconds without reordering
+    # (and 2,048 of them over the time limit), milliseconds with it.
+    setup = "set tesk_old_smv_format 1\nset dynamic_reorder 1\n"
+    script, runs = setup, []
     for t in sorted(spec.mapped):
         for n, allowed in enumerate(subsets(modes)):
             name = f"inj_{t}_{n}"
@@ -465,7 +473,7 @@ def leaf_oracle(tesk, work, spec, problems):
             if os.path.exists(out):
                 os.remove(out)
             script += (f"tesk_check_implementation -i oracle.kyv -I {name}.smv -c {t} -a bdd"
-                       f" -f xml_no_text -o {name}.xml\nreset\nset tesk_old_smv_format 1\n")
+                       f" -f xml_no_text -o {name}.xml\nreset\n{setup}")
             runs.append((t, allowed, out))
     run = run_oracle(tesk, work, "leaf oracle", "oracle.cmd", script, problems)
     if run is None:

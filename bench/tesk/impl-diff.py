@@ -33,6 +33,11 @@ leaves (a Boolean choice did not encode; an integer one printed a type
 error), and so did the receptiveness check; after the fix 0 disagreements
 there and in 100 specifications of size 1 (integer, seed 51000).
 
+Seed 70031 (real, size 2, specification 21): IC3 answered BOUND OK where
+bounded model checking shows a lasso of 18 states, past the default
+k-liveness bound of 10 that also bounds IC3's lasso search; with -l as
+high as -k it finds the counterexample.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]
@@ -56,7 +61,8 @@ td = importlib.import_module("tree-diff")
 LEAVES = {"TA": (ed.TA, ("i", "j")), "TB": (ed.TB, ("i",))}
 # The free states a bounded path without a loop may be extended by.
 EXTRA = 2
-# The bound of IC3's lasso search: the implementations' cycles can be long.
+# The bounds of IC3 (-k) and of its k-liveness (-l), which also bounds the
+# lasso search: the implementations' cycles can be long.
 IC3_BOUND = 40
 ENGINES = {"finite": ["bdd", "ic3", "bmc", "auto"], "word": ["bdd", "ic3", "bmc", "auto"],
            "hybrid": ["default", "ic3", "bmc", "auto"],
@@ -276,7 +282,8 @@ def run_checks(tesk, work, name, engines, domain):
         out = os.path.join(work, f"i-{engine}.xml")
         if os.path.exists(out):
             os.remove(out)
-        bound = f" -k {ed.BOUND}" if engine == "bmc" else f" -k {IC3_BOUND}" if engine == "ic3" else ""
+        bound = f" -k {ed.BOUND}" if engine == "bmc" else (
+            f" -k {IC3_BOUND} -l {IC3_BOUND}" if engine == "ic3" else "")
         suffix = "zemo" if domain == "hybrid" else "smv"
         check = (f"tesk_check_implementation -i s.kyv -I {name}.{suffix} -c {name}" if name else
                  f"tesk_check_composite_impl -i s.kyv -m map.txt -M -s sys.{suffix} -R")
