@@ -384,20 +384,24 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   gate = model.aigmgr()->aig_true();
   Model* target = &model;
   AigManager* from = nullptr;
+  // A copy of the model that numbers its next-state variables above every
+  // variable of the proved model, whose latches the certificate names.
+  auto copy_past = [&](Model& proved) {
+    monitored = std::make_unique<Model>(model.options());
+    const int32_t saved = model.next_var_index();
+    model.next_var_index() = std::max(saved, proved.next_var_index());
+    model.copy_to(*monitored);
+    model.next_var_index() = saved;
+    return monitored.get();
+  };
   if (extractor) {
     Model& proved = *extractor->get_model();
     from = proved.aigmgr();
     const LiveConstraintExtractor::Monitor& mon = extractor->get_monitor();
     if (mon.armed) {
-      // The copy numbers its next-state variables above every variable of
-      // the proved model, whose monitor and counter latches the certificate
-      // names. The guess is the copy's last input.
-      monitored = std::make_unique<Model>(model.options());
-      const int32_t saved = model.next_var_index();
-      model.next_var_index() = std::max(saved, proved.next_var_index());
-      model.copy_to(*monitored);
-      model.next_var_index() = saved;
-      target = monitored.get();
+      // The certificate names the proved model's monitor and counter
+      // latches. The guess is the copy's last input.
+      target = copy_past(proved);
       AigManager& m = *target->aigmgr();
       target->add_aiger_input(m.import(mon.guess, from));
       for (literal l : {mon.started, mon.armed})
@@ -420,12 +424,7 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
                          encoding != 2 && !monitored;
   if (own_flags) {
     Model& proved = *extractor->get_model();
-    monitored = std::make_unique<Model>(model.options());
-    const int32_t saved = model.next_var_index();
-    model.next_var_index() = std::max(saved, proved.next_var_index());
-    model.copy_to(*monitored);
-    model.next_var_index() = saved;
-    target = monitored.get();
+    target = copy_past(proved);
     AigManager& m = *target->aigmgr();
     for (literal x : proved.inputs()) {
       const literal y = m.import(x, from);
