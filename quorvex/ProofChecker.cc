@@ -171,7 +171,10 @@ class SolverObligations : public Obligations {
   void prove(literal a, literal b, const std::string& progress, bool show) override {
     if (show) std::printf("%s\n", progress.c_str());
     const SatLit l = conv->clausify(model.aigmgr()->aig_and(a, lnot(b)));
-    if (solver->solve({l})) throw ProofChecker::invalid();
+    if (solver->solve({l}))
+      throw ProofChecker::invalid(progress.starts_with("checking ")
+                                      ? progress.substr(9) + " does not hold"
+                                      : progress);
   }
 
  private:

@@ -9,6 +9,8 @@
 #include <exception>
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "quorvex/AigManager.h"
@@ -25,9 +27,14 @@ class SeqSimpl;
 
 class ProofChecker {
  public:
+  // Names the obligation that fails, as its progress line does.
   class invalid : public std::exception {
    public:
-    const char* what() const noexcept override { return "invalid certificate"; }
+    explicit invalid(std::string why = "invalid certificate") : why_(std::move(why)) {}
+    const char* what() const noexcept override { return why_.c_str(); }
+
+   private:
+    std::string why_;
   };
   typedef Prover::Rows Certificate;
 

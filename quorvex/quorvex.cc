@@ -358,7 +358,8 @@ int quorvex_do_check_dump_witness(quorvex_handle* h, const char* path) {
       return -1;
     }
     return 0;
-  } catch (const ProofChecker::invalid&) {
+  } catch (const ProofChecker::invalid& e) {
+    h->error = e.what();
     return 0;
   } catch (const std::exception& e) {
     h->error = e.what();

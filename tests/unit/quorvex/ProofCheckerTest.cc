@@ -98,17 +98,26 @@ TEST(InvarProofChecker, CertificatesAgainstEveryObligation) {
     // The progress lines stop at the first obligation that fails.
     std::string expected = "checking invariant proof\n";
     bool valid = true;
+    std::string failing;
     for (size_t i = 0; i < 3 && valid; ++i) {
       expected += lines[i];
       valid = c.answers[i] == "unsat";
+      if (!valid) failing = std::string(lines[i]).substr(9);
     }
     InvarProofChecker checker(nullptr);
     o.verbosity = 1;
     const std::string text = output_of([&] {
       if (valid) {
         EXPECT_NO_THROW(checker.check(o, *m, 0, c.inv));
-      } else {
-        EXPECT_THROW(checker.check(o, *m, 0, c.inv), ProofChecker::invalid);
+        return;
+      }
+      // The refusal names the obligation that fails.
+      try {
+        checker.check(o, *m, 0, c.inv);
+        ADD_FAILURE() << "accepted";
+      } catch (const ProofChecker::invalid& e) {
+        EXPECT_EQ(e.what() + std::string("\n"),
+                  failing.substr(0, failing.size() - 1) + " does not hold\n");
       }
     });
     EXPECT_EQ(text, expected);
