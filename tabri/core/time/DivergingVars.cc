@@ -242,11 +242,7 @@ class Walk {
     node_ptr v = nullptr;
     node_ptr s = nullptr;
     if (!relation_step(map_, n, &v, &s)) return false;
-    if (s == nullptr) {
-      w_->visited.insert(n);
-      return true;
-    }
-    test_step(v, s);
+    if (s != nullptr) test_step(v, s);
     w_->visited.insert(n);
     return true;
   }
