@@ -448,6 +448,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   quorvex_handle* h = quorvex_new();
+  // Every exit below releases the engine and the circuit, error exits too.
+  struct Release {
+    quorvex_handle* h;
+    aiger* a;
+    ~Release() {
+      quorvex_delete(h);
+      quorvex::aiger_reset(a);
+    }
+  } release{h, a};
   for (const auto& [name, value] : opts)
     if (quorvex_setopt(h, name.c_str(), value.c_str()) != 0) {
       std::fprintf(stderr, "aig-check: %s\n", quorvex_last_error_message(h));
@@ -527,7 +536,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "aig-check: %s\n", quorvex_last_error_message(h));
     status = status ? status : 2;
   }
-  quorvex_delete(h);
-  quorvex::aiger_reset(a);
   return status;
 }
