@@ -1,5 +1,6 @@
 #include "tesk/core/param/ParamRefinementChecker.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckParamRefinementDumper.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
@@ -34,6 +36,10 @@
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
+
+struct TypeCheckerTeskDestroy {
+  void operator()(TypeCheckerTesk_TAG* types) const { TypeCheckerTesk_destroy(types); }
+};
 
 // What preparation knows of one component type.
 struct Prepared {
@@ -146,6 +152,8 @@ struct Checker {
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
   ExprMgr_ptr exprs;
+  // Types the connections of every prepared component; set while preparing.
+  TypeCheckerTesk_ptr types = nullptr;
 
   explicit Checker(ParamRefinementChecker_ptr s)
       : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(wff_env_expr_mgr(s->env)) {}
@@ -277,6 +285,10 @@ struct Checker {
       if (type != nullptr) prepare_component(type);
     }
     TeskSpec_declare_component_refinement_vars(spec(), component, true);
+    // Every symbol of the connections is declared now: a connection between
+    // a truth value and a number is the type error the other checks report,
+    // not a formula the engines cannot encode.
+    if (types != nullptr) TypeCheckerTesk_check_connections(types, component);
   }
 
   // ---- checks ----
@@ -593,7 +605,11 @@ void ParamRefinementChecker_prepare(ParamRefinementChecker_ptr self) {
   TeskSpec_ptr spec = checker.spec();
   TeskAsync_tesk_declare_stutter_vars(spec);
   TeskComponent_ptr system = TeskSpec_get_system(spec);
+  std::unique_ptr<TypeCheckerTesk_TAG, TypeCheckerTeskDestroy> types(TypeCheckerTesk_create(spec));
+  checker.types = types.get();
   if (system != nullptr) checker.prepare_component(system);
+  checker.types = nullptr;
+  TypeCheckerTesk_leave_if_failed(types.get());
   TeskAssignmentsCollector_destroy(self->collector);
   self->collector = nullptr;
   NodeList_ptr renamed = TeskParamUtil_rename_all_indexes(spec, self->user_indexes);
