@@ -284,9 +284,9 @@ struct Instantiation {
       auto* connection = static_cast<node_ptr>(Oiter_element(it));
       node_ptr right = resolved(cdr(connection));
       if (right == cdr(connection)) continue;
-      Oiter_set_element(it, NodeMgr_new_lined_node(nodes, node_get_type(connection),
-                                                   car(connection), right,
-                                                   node_get_lineno(connection)));
+      Oiter_set_element(
+          it, NodeMgr_new_lined_node(nodes, node_get_type(connection), car(connection), right,
+                                     node_get_lineno(connection)));
       insert_assoc(table, car(connection), right);
     }
     TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
