@@ -1964,6 +1964,18 @@ void TeskComponent_remove_symbol(TeskComponent_ptr self, node_ptr name) {
   if (layer != nullptr) SymbLayer_remove_symbol(layer, resolved);
 }
 
+void TeskComponent_remove_parameter(TeskComponent_ptr self, node_ptr name) {
+  node_ptr key = normalize(self, name);
+  for (Oiter it = Olist_first(self->parameters); !Oiter_is_end(it); it = Oiter_next(it)) {
+    if (normalize(self, car(static_cast<node_ptr>(Oiter_element(it)))) == key) {
+      Olist_delete(self->parameters, it, nullptr);
+      break;
+    }
+  }
+  remove_assoc(self->declarations, key);
+  TeskComponent_remove_symbol(self, name);
+}
+
 bool TeskComponent_is_symbol_local(node_ptr name) {
   if (name == nullptr) return true;
   switch (node_get_type(name)) {

@@ -182,6 +182,9 @@ void TeskComponent_add_port(TeskComponent_ptr self, node_ptr name, int direction
 void TeskComponent_add_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance);
 void TeskComponent_remove_sub(TeskComponent_ptr self, TeskComponent_ptr type, node_ptr instance);
 void TeskComponent_remove_symbol(TeskComponent_ptr self, node_ptr name);
+// A parameter that instantiation turned into a value: its declaration
+// goes, so that no check or engine meets it as an unconstrained variable.
+void TeskComponent_remove_parameter(TeskComponent_ptr self, node_ptr name);
 // No subcomponent context: null, constants but TRUE and FALSE, atoms, and
 // dotted names with an empty context.
 bool TeskComponent_is_symbol_local(node_ptr name);

@@ -724,6 +724,10 @@ void tesk_spec_set_language_requires_quendle(TeskSpec_ptr self) {
   self->flags[FLAG_QUENDLE] = 1;
 }
 
+void tesk_spec_unset_language_requires_quendle(TeskSpec_ptr self) {
+  self->flags[FLAG_QUENDLE] = 0;
+}
+
 static bool any_flag(const TeskSpec_ptr self, std::initializer_list<TeskSpecFlag> flags) {
   for (TeskSpecFlag f : flags) {
     if (self->flags[f] != 0) return true;

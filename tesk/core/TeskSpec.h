@@ -146,6 +146,7 @@ bool TeskSpec_is_there_clock_var(const TeskSpec_ptr self);
 void TeskSpec_set_is_there_clock_var(TeskSpec_ptr self);
 void TeskSpec_unset_is_there_clock_var(TeskSpec_ptr self);
 void tesk_spec_set_language_requires_quendle(TeskSpec_ptr self);
+void tesk_spec_unset_language_requires_quendle(TeskSpec_ptr self);
 bool TeskSpec_is_required_discrete_time(const TeskSpec_ptr self);
 void TeskSpec_set_required_discrete_time(TeskSpec_ptr self);
 void TeskSpec_unset_required_discrete_time(TeskSpec_ptr self);

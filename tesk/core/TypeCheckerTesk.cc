@@ -101,8 +101,7 @@ void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   }
   node_ptr constraint = TeskComponent_get_constraint(component);
   if (constraint != nullptr) tco_check_assertion(self, tc, constraint, nullptr);
-  each_node(TeskComponent_get_connection_list(component),
-            [&](node_ptr c) { TypeCheckerTesk_check_connection(self, component, c); });
+  TypeCheckerTesk_check_connections(self, component);
   // Assertions are LTLSPEC(definition, _), the definition holding the
   // name on the left and the formula on the right.
   auto assertion = [&](node_ptr a) { tco_check_assertion(self, tc, cdr(car(a)), nullptr); };
@@ -268,6 +267,15 @@ void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_pt
   if (TypeCheckerTesk_try_precise_check(self, component, target, source, connection) >= 0) return;
   check_wellformed(self, checker_of(component), connection);
   check_truth_value_sides(self, component, connection);
+}
+
+void TypeCheckerTesk_check_connections(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
+  each_node(TeskComponent_get_connection_list(component),
+            [&](node_ptr c) { TypeCheckerTesk_check_connection(self, component, c); });
+}
+
+void TypeCheckerTesk_leave_if_failed(TypeCheckerTesk_ptr self) {
+  leave_if_failed(self);
 }
 
 // The core's type equality compares enumerations as sets of values, so an

@@ -37,6 +37,11 @@ void TypeCheckerTesk_check_contract(TypeCheckerTesk_ptr self, TeskComponent_ptr 
                                     TeskContract_ptr contract);
 void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                                       node_ptr connection);
+// The connections of one component, each as the whole check types it; an
+// error is reported and, unless the check keeps going, leaves at once.
+void TypeCheckerTesk_check_connections(TypeCheckerTesk_ptr self, TeskComponent_ptr component);
+// Leaves through the error manager with status 1 when an error was found.
+void TypeCheckerTesk_leave_if_failed(TypeCheckerTesk_ptr self);
 // 1 same type, 0 different (reported), -1 undecided.
 int TypeCheckerTesk_try_precise_check(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                                       node_ptr left, node_ptr right, node_ptr connection);

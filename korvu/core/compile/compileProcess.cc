@@ -15,6 +15,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/hrc/hrc_env.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/util.h"
@@ -202,6 +203,7 @@ void Compile_ProcessHierarchy(KorvuEnv_ptr env, SymbTable_ptr st, SymbLayer_ptr 
                                                       : SymbTable_get_array_define_body(st, d);
     node_ptr dctx = SymbTable_is_symbol_define(st, d) ? SymbTable_get_define_context(st, d)
                                                       : SymbTable_get_array_define_context(st, d);
+    const NodeLineScope at(body);
     Compile_check_next(st, body, dctx, true);
     Compile_check_input_next(st, body, dctx);
   }

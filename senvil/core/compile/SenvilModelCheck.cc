@@ -13,6 +13,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/hrcPrefixUtils.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -94,6 +95,7 @@ struct Check {
   }
 
   bool spec_ok(int kind, node_ptr leaf, node_ptr context) {
+    const NodeLineScope at(leaf);
     node_ptr e = hrc_prefix_utils_contextualize_expr(env, leaf, context);
     return TypeChecker_is_specification_wellformed(tc,
                                                    NodeMgr_find_node(nodes(), kind, e, nullptr));
@@ -137,7 +139,8 @@ struct Check {
   }
 
   void convex_conjunct(node_ptr e, node_ptr context, bool positive) {
-    if (e == nullptr) return;
+    // A constant (the value of a case branch, say) has no operands to walk.
+    if (e == nullptr || node_is_leaf(e)) return;
     auto refuse_if_continuous = [&](node_ptr part) {
       if (continuous(part, context))
         fail(e, 0, "The invariant condition is not a convex formula.\n");
@@ -442,6 +445,7 @@ bool senvil_model_is_well_formed(KorvuEnv_ptr env, SenvilHrcNode_ptr root, bool 
     if (!SymbTable_is_symbol_define(st, name)) continue;
     node_ptr body = SymbTable_get_define_body(st, name);
     node_ptr context = SymbTable_get_define_context(st, name);
+    const NodeLineScope at(body);
     Compile_check_next(st, body, context, true);
     Compile_check_input_next(st, body, context);
   }

@@ -47,6 +47,9 @@ struct SenvilDynHandler_TAG {
   bool guessed;
   bool accurate;
   Olist_ptr modes;  // Pair(condition, SenvilDynSys_ptr)
+  // Per dynamics kind, the first constraint found of that kind: what an
+  // error about the kind points at.
+  node_ptr first_of_kind[10];
 };
 
 namespace {
@@ -180,7 +183,9 @@ void guess_expr_dynamics(SenvilDynHandler_ptr self, node_ptr side, bool is_expli
   for (auto& [condition, body] : constraints(env_of(self), exprs(self), side)) {
     (void)condition;
     for (node_ptr c : conjuncts(body)) {
-      kinds.insert(guess_pred_dynamics(self, c, is_explicit));
+      const int kind = guess_pred_dynamics(self, c, is_explicit);
+      if (self->first_of_kind[kind] == nullptr) self->first_of_kind[kind] = c;
+      kinds.insert(kind);
       classified = true;
     }
   }
@@ -290,6 +295,7 @@ SenvilDynHandler_ptr SenvilDynHandler_create(KorvuEnv_ptr env, BroxEnc_ptr enc, 
   self->guessed = false;
   self->accurate = false;
   self->modes = nullptr;
+  for (node_ptr& c : self->first_of_kind) c = nullptr;
   return self;
 }
 
@@ -300,6 +306,11 @@ void SenvilDynHandler_destroy(SenvilDynHandler_ptr self) {
 Set_t SenvilDynHandler_get_dynamics(SenvilDynHandler_ptr self) {
   guess_dynamics(self);
   return self->kinds;
+}
+
+node_ptr SenvilDynHandler_get_constraint_of_kind(SenvilDynHandler_ptr self, int kind) {
+  guess_dynamics(self);
+  return kind >= 1 && kind <= 9 ? self->first_of_kind[kind] : nullptr;
 }
 
 bool SenvilDynHandler_is_dynamic_accurate(SenvilDynHandler_ptr self) {

@@ -34,6 +34,9 @@ void SenvilDynHandler_destroy(SenvilDynHandler_ptr self);
 // Guessed at the first query; "Found dynamics:" and the kinds on the error
 // stream at verbosity 2.
 Set_t SenvilDynHandler_get_dynamics(SenvilDynHandler_ptr self);
+// The first flow or explicit-flow constraint of the kind, in conjunct
+// order; none when no constraint has it.
+node_ptr SenvilDynHandler_get_constraint_of_kind(SenvilDynHandler_ptr self, int kind);
 bool SenvilDynHandler_is_dynamic_accurate(SenvilDynHandler_ptr self);
 bool SenvilDynHandler_is_dynamic_lha(SenvilDynHandler_ptr self);
 // One mode per constraint of a linear hybrid automaton, else the

@@ -42,11 +42,21 @@ int senvil_parse_mode = ZEMO_MODE_MODEL;
 node_ptr senvil_parsed_tree = nullptr;
 
 static NodeMgr_ptr nmgr() { return NODE_MGR(KorvuEnv_get_value(senvil_parser_env, ENV_NODE_MGR)); }
-static node_ptr NEW(int kind, node_ptr l, node_ptr r) { return NodeMgr_new_node(nmgr(), kind, l, r); }
+// Nodes carry the line of this scanner, not the counter of the model
+// scanner, which names wherever the last model read stopped.
+static node_ptr NEW(int kind, node_ptr l, node_ptr r) {
+  return NodeMgr_new_lined_node(nmgr(), kind, l, r, senvil_yylineno);
+}
 static node_ptr NEWL(int kind, node_ptr l, node_ptr r, int line) {
   return NodeMgr_new_lined_node(nmgr(), kind, l, r, line);
 }
-static node_ptr FIND(int kind, node_ptr l, node_ptr r) { return NodeMgr_find_node(nmgr(), kind, l, r); }
+static node_ptr FIND(int kind, node_ptr l, node_ptr r) {
+  const int model_line = korvu_yylineno;
+  korvu_yylineno = senvil_yylineno;
+  node_ptr n = NodeMgr_find_node(nmgr(), kind, l, r);
+  korvu_yylineno = model_line;
+  return n;
+}
 static node_ptr cons_cell(node_ptr e, node_ptr rest) { return NodeMgr_cons(nmgr(), e, rest); }
 
 static node_ptr shared_name(node_ptr name);

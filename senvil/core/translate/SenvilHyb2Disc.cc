@@ -325,6 +325,23 @@ bool has_kind(Set_t kinds, int kind) {
   return Set_IsMember(kinds, NODE_FROM_INT(kind));
 }
 
+// An error about the dynamics of a process names the line of the first
+// flow constraint of one of the kinds at fault (of any flow constraint when
+// none has a line), not the line the scanner stopped at.
+[[noreturn]] void dynamics_error(KorvuEnv_ptr env, SenvilDynHandler_ptr handler,
+                                 std::initializer_list<int> kinds, const char* text) {
+  int line = 0;
+  for (int kind : kinds) {
+    node_ptr c = SenvilDynHandler_get_constraint_of_kind(handler, kind);
+    if (c != nullptr && node_get_lineno(c) > 0) {
+      line = node_get_lineno(c);
+      break;
+    }
+  }
+  if (line > 0) korvu_yylineno = line;
+  ErrorMgr_rpterr(node_env_error_mgr(env), "%s", text);
+}
+
 // The discretised flow of the process: mode condition -> its system.
 node_ptr discretise_flow(SenvilHyb2Disc_ptr h, SenvilSymbolicHA_ptr ha, node_ptr src_name,
                          node_ptr dst_delta, Set_t cont_vars) {
@@ -341,14 +358,14 @@ node_ptr discretise_flow(SenvilHyb2Disc_ptr h, SenvilSymbolicHA_ptr ha, node_ptr
     SenvilSymbolicHA_set_dynamics(ha, kinds);
     if (!SenvilDynHandler_is_dynamic_lha(handler)) {
       if (has_kind(kinds, 8) || has_kind(kinds, 9))
-        ErrorMgr_rpterr(node_env_error_mgr(src),
-                        "The system dynamic is non-linear or the explicit solution contains "
-                        "transcendental functions.\nWe cannot handle this kind of dynamics.\n");
+        dynamics_error(src, handler, {9, 8},
+                       "The system dynamic is non-linear or the explicit solution contains "
+                       "transcendental functions.\nWe cannot handle this kind of dynamics.\n");
       if (rel_abs && (has_kind(kinds, 4) || has_kind(kinds, 7)))
-        ErrorMgr_rpterr(node_env_error_mgr(src),
-                        "The system dynamic is linear with SYMBOLIC parameters or it has "
-                        "polynomial explicit-time solutions.\nWe cannot handle this kind of "
-                        "dynamics with relational abstraction.\n");
+        dynamics_error(src, handler, {4, 7},
+                       "The system dynamic is linear with SYMBOLIC parameters or it has "
+                       "polynomial explicit-time solutions.\nWe cannot handle this kind of "
+                       "dynamics with relational abstraction.\n");
     }
     SenvilDynHandler_build_flow_expr(handler);
     for (auto it = SenvilDynHandlerIter_get_first(handler); !SenvilDynHandlerIter_is_end(it);
@@ -366,8 +383,8 @@ node_ptr discretise_flow(SenvilHyb2Disc_ptr h, SenvilSymbolicHA_ptr ha, node_ptr
                                 SenvilHyb2DiscOpt_get_rel_abs_n(opts(self)),
                                 SenvilHyb2DiscOpt_is_rel_abs_num_sound(opts(self))));
       } else if (rel_abs || !SenvilDynSys_is_polynomial(sys)) {
-        ErrorMgr_rpterr(node_env_error_mgr(src),
-                        "Senvil cannot handle precisely the system dynamic.\n");
+        dynamics_error(src, handler, {3, 4, 7, 9, 2, 1},
+                       "Senvil cannot handle precisely the system dynamic.\n");
       } else {
         flow_of_mode =
             SENVIL_TRANSLATE_FLOW_BASE(SenvilTranslatePolyFlow_create(src, dst, dst_delta, 0));

@@ -1,5 +1,6 @@
 #include "tesk/core/param/ParamRefinementChecker.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,7 +19,9 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckParamRefinementDumper.h"
+#include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/param/TeskAssignmentsCollector.h"
@@ -34,6 +37,10 @@
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
+
+struct TypeCheckerTeskDestroy {
+  void operator()(TypeCheckerTesk_TAG* types) const { TypeCheckerTesk_destroy(types); }
+};
 
 // What preparation knows of one component type.
 struct Prepared {
@@ -146,6 +153,8 @@ struct Checker {
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
   ExprMgr_ptr exprs;
+  // Types the connections of every prepared component; set while preparing.
+  TypeCheckerTesk_ptr types = nullptr;
 
   explicit Checker(ParamRefinementChecker_ptr s)
       : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(wff_env_expr_mgr(s->env)) {}
@@ -277,6 +286,63 @@ struct Checker {
       if (type != nullptr) prepare_component(type);
     }
     TeskSpec_declare_component_refinement_vars(spec(), component, true);
+    // Every symbol of the connections is declared now: a connection between
+    // a truth value and a number is the type error the other checks report,
+    // not a formula the engines cannot encode.
+    if (types != nullptr) {
+      TypeCheckerTesk_check_connections(types, component);
+      type_param_connections(component, ranges);
+    }
+  }
+
+  bool names_declared(TeskComponent_ptr component, node_ptr e) {
+    Set_t names = Tesk_get_vars_in_formula(component, e);
+    bool declared = true;
+    for (node_ptr name : tesk_set_members(names)) {
+      declared = declared && TeskComponent_is_symbol_declared(component, name);
+    }
+    Set_ReleaseSet(names);
+    return declared;
+  }
+
+  // A parametric connection typed as its instance at the least values its
+  // ranges start from, when every name of that instance is declared: a
+  // truth value fed a number is the error an instantiation would report.
+  void type_param_connections(TeskComponent_ptr component, const TeskParamRanges& ranges) {
+    for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
+             TeskComponent_get_param_connections(component))) {
+      if (TeskComponent_is_param_connection_instantiated(component, c) ||
+          ParamTeskConnection_is_guard_false(c)) {
+        continue;
+      }
+      node_ptr written = ParamTeskConnection_get_left_side(c);
+      node_ptr right = ParamTeskConnection_get_right_side(c);
+      if (written == nullptr || right == nullptr) continue;
+      // Shared names, as the index variables of the ranges are.
+      node_ptr left = tesk_normalize(env, written);
+      right = tesk_normalize(env, right);
+      bool known = true;
+      for (auto* bound :
+           tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c))) {
+        node_ptr least = TeskParamRefinement_resolve_bounds_with_assoc(
+            component, ranges, IterationBound_get_lower_bound_node(bound), false);
+        if (least == nullptr || node_get_type(least) != NUMBER) {
+          known = false;
+          break;
+        }
+        node_ptr index = IterationBound_get_index_var(bound);
+        left = TeskNode_substitute(nodes, left, index, least);
+        right = TeskNode_substitute(nodes, right, index, least);
+      }
+      if (!known) continue;
+      left = TeskParamExprResolver_eval_array_indexes_in_expr(self->instantiator, component, left);
+      right =
+          TeskParamExprResolver_eval_array_indexes_in_expr(self->instantiator, component, right);
+      if (!names_declared(component, left) || !names_declared(component, right)) continue;
+      TypeCheckerTesk_check_connection(
+          types, component,
+          NodeMgr_new_lined_node(nodes, TESK_CONNECTION, left, right, node_get_lineno(written)));
+    }
   }
 
   // ---- checks ----
@@ -593,7 +659,11 @@ void ParamRefinementChecker_prepare(ParamRefinementChecker_ptr self) {
   TeskSpec_ptr spec = checker.spec();
   TeskAsync_tesk_declare_stutter_vars(spec);
   TeskComponent_ptr system = TeskSpec_get_system(spec);
+  std::unique_ptr<TypeCheckerTesk_TAG, TypeCheckerTeskDestroy> types(TypeCheckerTesk_create(spec));
+  checker.types = types.get();
   if (system != nullptr) checker.prepare_component(system);
+  checker.types = nullptr;
+  TypeCheckerTesk_leave_if_failed(types.get());
   TeskAssignmentsCollector_destroy(self->collector);
   self->collector = nullptr;
   NodeList_ptr renamed = TeskParamUtil_rename_all_indexes(spec, self->user_indexes);

@@ -27,6 +27,7 @@
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 
 struct TeskInstantiator_TAG {
@@ -261,6 +262,47 @@ struct Instantiation {
     }
     for (node_ptr connection : consumed) TeskComponent_remove_connection(component, connection);
   }
+
+  // A parameter with a value is a constant of the instantiated model, as in
+  // the model written out: its value replaces it in the connections and
+  // definitions that still name it (the other formulas have it already),
+  // and its declaration goes.
+  void settle_valued_parameters(TeskComponent_ptr component) {
+    std::vector<node_ptr> valued;
+    for (node_ptr name : tesk_assoc_keys(TeskComponent_get_arch_parameter_assoc(component))) {
+      if (TeskComponent_is_symbol_declared(component, name) &&
+          TeskComponent_is_symbol_parameter(component, name)) {
+        valued.push_back(name);
+      }
+    }
+    if (valued.empty()) return;
+    auto resolved = [&](node_ptr e) {
+      return TeskParamExprResolver_resolve_only_arch_params(self, component, e);
+    };
+    hash_ptr table = TeskComponent_get_connection_assoc(component);
+    OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {
+      auto* connection = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr right = resolved(cdr(connection));
+      if (right == cdr(connection)) continue;
+      Oiter_set_element(
+          it, NodeMgr_new_lined_node(nodes, node_get_type(connection), car(connection), right,
+                                     node_get_lineno(connection)));
+      insert_assoc(table, car(connection), right);
+    }
+    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
+        component, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
+    std::vector<node_ptr> names;
+    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
+      names.push_back(TeskCompSymbIter_element(defines));
+    }
+    TeskCompSymbIter_destroy(defines);
+    for (node_ptr name : names) {
+      node_ptr body = TeskComponent_get_define_body(component, name);
+      node_ptr value = resolved(body);
+      if (value != body) TeskComponent_set_define_body(component, name, value);
+    }
+    for (node_ptr name : valued) TeskComponent_remove_parameter(component, name);
+  }
 };
 
 Instantiation instantiation_of(TeskInstantiator_ptr self) {
@@ -367,6 +409,16 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
   }
   TeskSpecIter_destroy(it);
   for (TeskComponent_ptr component : components) work.drop_consumed_connections(component);
+  // What the language needs is that of the instantiated components: a
+  // parameter that became a value no longer needs arithmetic, a port
+  // declared only now may.
+  tesk_spec_unset_language_requires_quendle(spec);
+  for (TeskComponent_ptr component : components) {
+    work.settle_valued_parameters(component);
+    if (TeskComponent_does_language_require_quendle(component)) {
+      tesk_spec_set_language_requires_quendle(spec);
+    }
+  }
 }
 
 hash_ptr TeskInstantiator_get_params_value_from_connections(TeskInstantiator_ptr self,

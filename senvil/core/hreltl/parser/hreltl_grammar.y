@@ -38,7 +38,11 @@ node_ptr hreltl_parsed = nullptr;
 static NodeMgr_ptr nmgr() {
   return NODE_MGR(KorvuEnv_get_value(__hreltl_parser_env__, ENV_NODE_MGR));
 }
-static node_ptr NEW(int kind, node_ptr l, node_ptr r) { return NodeMgr_new_node(nmgr(), kind, l, r); }
+// Nodes carry the line of this scanner, not the counter of the model
+// scanner, which names wherever the last model read stopped.
+static node_ptr NEW(int kind, node_ptr l, node_ptr r) {
+  return NodeMgr_new_lined_node(nmgr(), kind, l, r, hreltl_yylineno);
+}
 static node_ptr NEWL(int kind, node_ptr l, node_ptr r, int line) {
   return NodeMgr_new_lined_node(nmgr(), kind, l, r, line);
 }

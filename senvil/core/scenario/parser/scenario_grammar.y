@@ -40,11 +40,21 @@ node_ptr parsed_scenario_ast = nullptr;
 int senvil_scenario_parse_mode_flag = 0;
 
 static NodeMgr_ptr nmgr() { return node_env_node_mgr(__senvil_scenario_parser_env__); }
-static node_ptr NEW(int kind, node_ptr l, node_ptr r) { return NodeMgr_new_node(nmgr(), kind, l, r); }
+// Nodes carry the line of this scanner, not the counter of the model
+// scanner, which names wherever the last model read stopped.
+static node_ptr NEW(int kind, node_ptr l, node_ptr r) {
+  return NodeMgr_new_lined_node(nmgr(), kind, l, r, senvil_scenario_yylineno);
+}
 static node_ptr NEWL(int kind, node_ptr l, node_ptr r, int line) {
   return NodeMgr_new_lined_node(nmgr(), kind, l, r, line);
 }
-static node_ptr FIND(int kind, node_ptr l, node_ptr r) { return NodeMgr_find_node(nmgr(), kind, l, r); }
+static node_ptr FIND(int kind, node_ptr l, node_ptr r) {
+  const int model_line = korvu_yylineno;
+  korvu_yylineno = senvil_scenario_yylineno;
+  node_ptr n = NodeMgr_find_node(nmgr(), kind, l, r);
+  korvu_yylineno = model_line;
+  return n;
+}
 static node_ptr cons_cell(node_ptr e, node_ptr rest) { return NodeMgr_cons(nmgr(), e, rest); }
 static node_ptr event_symbol() { return sen_vil_utils_get_event_symbol(__senvil_scenario_parser_env__); }
 static node_ptr make_cases(node_ptr items);
