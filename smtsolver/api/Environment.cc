@@ -190,6 +190,7 @@ void Environment::init() {
   cfg.bv_div_by_zero_uf = configuration.theory.bv.div_by_zero_mode == 1;
   cfg.fp_minmax_zero_uf = configuration.theory.fp.minmax_zero_mode == 4;
   cfg.floor_remainders = !configuration.interpolation;
+  cfg.congruence_cases = true;
   constraint_encoder = new ConstraintEncoder(term_manager, cfg, nullptr);
   polarity_checker = new PolarityChecker(term_manager);
   theory_manager->set_polarity_checker(polarity_checker);

@@ -136,6 +136,18 @@ bool IntModCongrEncoder::operator()(TermManager* mgr, const Term_* t, TermList& 
   constraints.push_back(mgr->make_or(t, mgr->make_equal(a, mgr->make_plus(y, s))));
   constraints.push_back(mgr->make_leq(mgr->make_number(1), y));
   constraints.push_back(mgr->make_leq(y, mgr->make_number(m - 1)));
+  // A false congruence with the residue y only bounded leaves strips
+  // a - b - y = m·x along which branch and bound can walk for ever when no
+  // integer point lies on them; a small modulus gets the residue's cases,
+  // each an equality the Diophantine system refutes where residues clash.
+  // A true congruence satisfies the clause by itself.
+  if (residue_cases && QNumber(2) < m && !(QNumber(max_remainder_cases) < m)) {
+    const Term_* cases = t;
+    for (QNumber k(1); k < m; k += QNumber(1)) {
+      cases = mgr->make_or(cases, mgr->make_equal(y, mgr->make_number(k)));
+    }
+    constraints.push_back(cases);
+  }
   return true;
 }
 

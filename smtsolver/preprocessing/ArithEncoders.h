@@ -12,10 +12,17 @@ namespace brox {
 using EncFun = ConstraintEncoder::enc_fun;
 using EncSet = ConstraintEncoder::TermSet;
 
+// (a = b mod m) as a = b + m·x when true and a = y + b + m·x with
+// 1 <= y <= m - 1 when false; with `residue_cases`, for a small modulus,
+// also the cases of y, guarded by the congruence.
 class IntModCongrEncoder : public EncFun {
  public:
+  explicit IntModCongrEncoder(bool residue_cases = false) : residue_cases(residue_cases) {}
   SymbolTag::tag get_tag() const override { return SymbolTag::INT_MOD_CONGR; }
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+
+ private:
+  bool residue_cases;
 };
 
 // t <= x < t + 1 for t = floor(x); with `remainders`, where m·x is an

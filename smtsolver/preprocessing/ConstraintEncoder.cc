@@ -50,7 +50,7 @@ ConstraintEncoder::ConstraintEncoder(TermManager* mgr, config cfg, RewriteStack*
     ite_encoder = new TermIteEncoder(mgr, cfg.ite_minimization, cfg.ite_minimization_call_limit,
                                      cfg.ite_simplification);
     add_encoder(ite_encoder);
-    add_encoder(new IntModCongrEncoder());
+    add_encoder(new IntModCongrEncoder(cfg.congruence_cases));
     add_encoder(new FloorEncoder(cfg.floor_remainders));
     if (cfg.times_zero_line) {
       auto* chain = new chain_enc(SymbolTag::TIMES);

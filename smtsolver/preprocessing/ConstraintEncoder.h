@@ -43,6 +43,10 @@ class ConstraintEncoder {
     // Floors of integers as an equality with a fresh remainder; off where
     // an interpolant must not name such a constant.
     bool floor_remainders = true;
+    // The residues of false congruences of a small modulus as cases. Unlike
+    // a floor's remainder the residue is a constant of the encoding either
+    // way, so interpolation does not rule them out.
+    bool congruence_cases = false;
   };
 
   using TermSet = hsh::HashSet<const Term_*>;

@@ -200,6 +200,42 @@ TEST_F(EncoderTest, ArithmeticDefinitions) {
   EXPECT_TRUE(eliminable);
 }
 
+// With residue cases a false congruence of a small modulus m > 2 also gets
+// the clause (t or y = 1 or ... or y = m - 1) after the four constraints of
+// the plain encoding; m = 2 needs none (the bounds fix y) and a large
+// modulus gets none.
+TEST_F(EncoderTest, FalseCongruenceResidueCases) {
+  const struct {
+    const char* congruence;
+    int cases;
+  } rows[] = {
+      {"((_ divisible 2) (+ x y))", 0},
+      {"((_ divisible 3) (+ x (* (- 1) y)))", 2},
+      {"((_ divisible 64) (+ x (* 3 y)))", 63},
+      {"((_ divisible 65) (+ x (* 3 y)))", 0},
+  };
+  for (const auto& row : rows) {
+    const Term_* t = term(row.congruence);
+    TermList plain;
+    TermList with_cases;
+    ConstraintEncoder::TermSet added;
+    EXPECT_TRUE(brox::IntModCongrEncoder()(&tm, t, plain, added));
+    EXPECT_TRUE(brox::IntModCongrEncoder(true)(&tm, t, with_cases, added)) << row.congruence;
+    EXPECT_EQ(added.size(), 2u) << row.congruence;
+    ASSERT_EQ(plain.size(), 4u) << row.congruence;
+    ASSERT_EQ(with_cases.size(), row.cases == 0 ? 4u : 5u) << row.congruence;
+    EXPECT_EQ(TermList(with_cases.begin(), with_cases.begin() + 4), plain) << row.congruence;
+    if (row.cases == 0) continue;
+    const std::string id = std::to_string(t->get_id());
+    const Term_* y = tm.make_constant(tm.signature->get_symbol((".int_mod_y_" + id).c_str()));
+    const Term_* clause = t;
+    for (int k = 1; k <= row.cases; ++k) {
+      clause = tm.make_or(clause, tm.make_equal(y, tm.make_number(k)));
+    }
+    EXPECT_EQ(with_cases[4], clause) << row.congruence;
+  }
+}
+
 // A floor of integers with rational coefficients is m·a = m·t + r with a
 // fresh remainder 0 <= r < m: checked by evaluation, the constraints must
 // hold for the true floor with its remainder and for no other value.
