@@ -88,7 +88,15 @@ properties, widens the range ports to 0..3+2Z and the words to 3+min(Z,3)
 bits, and (Z >= 1) gives a and b a further unconnected output each, a's
 read by a new system output y2. Size 0 generates what earlier runs did.
 At size 2 the BDD engine can take minutes on a specification IC3 decides in
-under a second (its tableau over the deeper formulas).
+under a second (its tableau over the deeper formulas). Dynamic reordering
+is what keeps such a tableau small: with the tableau's reordering block
+freed once the product is built, the word refinement of seed 70026 (size
+1, specification 16) took 11 s instead of 546 s. Hybrid time leaves the
+reordering option as it is: off until a command turns it on (a validation
+check does, and it stays on), so the first hybrid refinement check of a
+run keeps the built order: seed 70027 (size 1, specification 2) did not
+finish its first obligation in 26 CPU minutes, and takes 35 s with
+"set dynamic_reorder 1" first (IC3: 1 s).
 In mode timed from size 2 on, IC3's and auto's validation can take over
 ten minutes on an entailment that bounded model checking refutes in
 seconds (seed 60200 size 3 --async, specification 2: 735 s against 5 s),

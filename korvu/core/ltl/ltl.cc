@@ -104,7 +104,8 @@ struct Ltl_StructCheckLtlSpec_TAG {
   bool do_rewriting;
   Prop_Rewriter_ptr rewriter;
   bool rewriter_updated;
-  dd_block bundle;  // owned, over the tableau variables and their anchors: freed with the layer
+  // Owned, over the tableau variables and their anchors while the product is built.
+  dd_block bundle;
 };
 
 namespace {
@@ -173,8 +174,11 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
 // variable; sifting its variables one by one, or even each model variable
 // with its own tableau variables, takes most of the check's time (every
 // swap rebuilds the product's diagrams) and only undoes that order. The
-// block goes with the tableau layer; a stretch that would cut an existing
-// block is left free.
+// block holds while the product is built and is freed then: the fixpoints
+// over the product are where reordering pays (a tableau over words, its
+// variables below all the words' bits, passed through images of 300,000
+// nodes in the built order and of 42,000 once sifted).
+// A stretch that would cut an existing block is left free.
 void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
                          const std::map<node_ptr, std::vector<node_ptr>>& below) {
   SymbTable_ptr st = self->symb_table;
@@ -546,6 +550,7 @@ bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy)
       throw;
     }
     SexpFsm_destroy(sexp);
+    free_bundle(self);
   });
 }
 
