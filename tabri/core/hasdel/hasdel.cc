@@ -215,9 +215,10 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
 // That is a run only where the model and the property read the time through
 // comparisons with time-free bounds the loop stays beyond, and through steps
 // that do not let it fall: the conditions of the diverging-variable walk,
-// which go to the engine with the time variable. Where the walk does not
-// vouch for the time (read through a difference such as next(t) - t, say),
-// the engine's own treatment stays: null.
+// which go to the engine with the time variable; differences such as
+// next(t) - t do not change when the loop is taken again later. Where the
+// walk does not vouch for the time, or asks nothing of it, the engine's own
+// treatment stays: null.
 hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
@@ -232,7 +233,7 @@ hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
     }
   }
   diverging_vars_walker_deinit(&walker);
-  return map.empty() ? nullptr : diverging_vars_to_assoc(env, map);
+  return map.empty() || map.begin()->second.empty() ? nullptr : diverging_vars_to_assoc(env, map);
 }
 
 template <typename Run>
