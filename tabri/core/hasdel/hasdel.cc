@@ -216,9 +216,10 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
 // comparisons with time-free bounds the loop stays beyond, and through steps
 // that do not let it fall: the conditions of the diverging-variable walk,
 // which go to the engine with the time variable; differences such as
-// next(t) - t do not change when the loop is taken again later. Where the
-// walk does not vouch for the time, or asks nothing of it, the engine's own
-// treatment stays: null.
+// next(t) - t do not change when the loop is taken again later. The loop
+// never comes back to the initial states, so the initial condition asks
+// nothing. Where the walk does not vouch for the time, or asks nothing of
+// it, the engine's own treatment stays: null.
 hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
@@ -226,8 +227,7 @@ hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   map[time_var];
   DivergingVarsWalker walker;
   diverging_vars_walker_init(&walker, env);
-  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm),
-                     Prop_get_expr(prop)}) {
+  for (node_ptr e : {SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm), Prop_get_expr(prop)}) {
     if (e != nullptr) {
       collect_diverging_vars(&walker, &map, Compile_FlattenSexpExpandDefine(st, e, nullptr));
     }
