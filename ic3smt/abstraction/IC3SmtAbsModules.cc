@@ -41,7 +41,8 @@ void IC3SmtAbsModelGeneralizer::operator()(int frame, const Cube& state_cube, co
 }
 
 bool IC3SmtAbsCexHandler::operator()(ProofObligationQueue& queue) {
-  if (!refine_abstraction(queue.top())) return true;
+  refined = refine_abstraction(queue.top());
+  if (!refined) return true;
   queue.clear();
   return false;
 }

@@ -37,6 +37,7 @@ class IC3SmtAbsCexHandler : public IC3SmtCexHandler {
   // True when the counterexample is real; after a refinement the queue is
   // emptied and IC3 goes on.
   bool operator()(ProofObligationQueue& queue) override;
+  bool refined_last() const override { return refined; }
   // The refiner's concrete trace: -2 when there is none.
   int operator()(CubeList& out) override;
   virtual bool refine_abstraction(ProofObligation* o);
@@ -45,6 +46,9 @@ class IC3SmtAbsCexHandler : public IC3SmtCexHandler {
   double refinement_time = 0;
   IC3SmtAbsInitializer* initializer = nullptr;
   CubeList abstract_trace;
+
+ private:
+  bool refined = false;
 };
 
 // Liveness over predicates, in one of two ways. Abstract liveness to

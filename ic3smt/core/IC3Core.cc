@@ -231,7 +231,8 @@ bool IC3Core::rec_block_cube(const Cube& cube, int k) {
 
 bool IC3Core::is_cex(ProofObligationQueue& queue) {
   if (queue.top()->frame != 0) return false;
-  if (!(*cex_handler)(queue)) return false;
+  ProofObligation* top = queue.top();
+  if (!(*cex_handler)(queue)) return cex_handler->refined_last() && is_lasso_within(queue, top);
   if (!is_liveness() || live_handler == nullptr) return true;
   state.solver->begin_perm_clauses();
   const int verdict = (*live_handler)(queue.top());
@@ -242,6 +243,24 @@ bool IC3Core::is_cex(ProofObligationQueue& queue) {
     return false;
   }
   throw Prover::error("live refinement failure", -5);
+}
+
+// A path that the abstraction refined away may still be as long as a real
+// lasso. The lasso search keeps pace with every abstract path: waiting for
+// one the predicates cannot refute would let it idle through every
+// refinement. It goes no deeper than the frames, though: obligations pushed
+// on to later frames chain into paths far longer than the frames, and a
+// search that deep would cost a proof more than IC3 itself. A lasso found
+// is the counterexample, with the path as its chain.
+bool IC3Core::is_lasso_within(ProofObligationQueue& queue, ProofObligation* top) {
+  if (!options->live.klive_bmc_on_refuted || !is_liveness() || live_handler == nullptr) {
+    return false;
+  }
+  const int length = std::min(static_cast<int>(top->length()), depth() + 1);
+  if (!live_handler->falsify(length)) return false;
+  queue.clear();
+  queue.push(top);
+  return true;
 }
 
 bool IC3Core::is_blocked(const Cube& cube, int k) {

@@ -59,6 +59,7 @@ class IC3Core {
   bool get_bad_cube(Cube& out);
   bool rec_block_cube(const Cube& cube, int k);
   bool is_cex(ProofObligationQueue& queue);
+  bool is_lasso_within(ProofObligationQueue& queue, ProofObligation* top);
   bool is_blocked(const Cube& cube, int k);
   // 1 a predecessor exists, 2 blocked, 0 an obligation manager's verdict.
   // With a witness, a predecessor found without need_model leaves the

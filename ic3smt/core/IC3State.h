@@ -168,6 +168,9 @@ class IC3CubeGeneralizer : public IC3Module {
 class IC3CexHandler : public IC3Module {
  public:
   virtual bool operator()(ProofObligationQueue& queue) = 0;
+  // Whether the last call on a queue answered no because it refined the
+  // abstraction, the path being spurious there.
+  virtual bool refined_last() const { return false; }
   virtual int operator()(CubeList& out) = 0;
   virtual void get_cex_state(Unroller& u, IC3SatSolver& solver, int step, Cube& out) = 0;
   virtual void get_cex_inputs(const Cube& cube, Unroller& u, IC3SatSolver& solver, int step,
@@ -185,6 +188,9 @@ class IC3LiveHandler : public IC3Module {
   virtual void operator()() = 0;
   virtual int operator()(ProofObligation* o) = 0;
   virtual int operator()(CubeList& out) = 0;
+  // Whether a lasso search of up to DEPTH steps on the concrete model finds
+  // a real counterexample.
+  virtual bool falsify(int) { return false; }
   virtual void get_stats(StatList&) {}
 };
 

@@ -316,6 +316,10 @@ bool IC3SatLiveHandler::check_cex(int depth) {
   return false;
 }
 
+bool IC3SatLiveHandler::falsify(int depth) {
+  return mode() == 2 && check_cex(depth);
+}
+
 int IC3SatLiveHandler::operator()(ProofObligation* o) {
   // Every state variable is a loop predicate: the lasso is real.
   if (mode() == 1) return 1;

@@ -95,6 +95,7 @@ class IC3SatLiveHandler : public IC3LiveHandler {
   // 2 in modes without a handler.
   int operator()(ProofObligation* o) override;
   int operator()(CubeList& out) override;
+  bool falsify(int depth) override;
 
   bool check_cex(int k);
   const Term_* increment_klive();

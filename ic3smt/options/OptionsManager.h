@@ -96,6 +96,9 @@ struct LivenessOptions {
   bool l2s_refine_ranktemplates = true;
   bool l2s_use_bmc = true;
   bool klive_use_bmc = false;
+  // The BMC search above is stepped at the abstract paths the abstraction
+  // refutes as well, not only at those that survive it.
+  bool klive_bmc_on_refuted = false;
   int32_t klive_min_k = 0;
   int32_t klive_max_k = 0;
   int32_t kzeno_increment = -1;

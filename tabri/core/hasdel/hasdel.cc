@@ -50,6 +50,7 @@ struct HasdelZenoCallbackParam {
   int k_zeno_max_k;
   bool use_bmc_prover;
   int bmc_max_k;
+  bool bmc_on_refuted;
 };
 
 struct DivergingParam {
@@ -162,6 +163,7 @@ int kzeno_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data
     if (res != 0) return res;
   }
   brox_ic3_setopt(*ic3, "live.klive_use_bmc", p->bmc_lockstep ? "true" : "false");
+  if (p->bmc_on_refuted) brox_ic3_setopt(*ic3, "live.klive_bmc_on_refuted", "true");
   if (p->k_zeno_max_k >= 0) set_engine_number(*ic3, "live.klive_max_k", p->k_zeno_max_k);
   if (p->bmc_max_k > 0) set_engine_number(*ic3, "bmc.max_k", p->bmc_max_k);
   // Implicit abstraction: predicates over the clocks and the time copies
@@ -215,9 +217,11 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
 // That is a run only where the model and the property read the time through
 // comparisons with time-free bounds the loop stays beyond, and through steps
 // that do not let it fall: the conditions of the diverging-variable walk,
-// which go to the engine with the time variable. Where the walk does not
-// vouch for the time (read through a difference such as next(t) - t, say),
-// the engine's own treatment stays: null.
+// which go to the engine with the time variable; differences such as
+// next(t) - t do not change when the loop is taken again later. The loop
+// never comes back to the initial states, so the initial condition asks
+// nothing. Where the walk does not vouch for the time, or asks nothing of
+// it, the engine's own treatment stays: null.
 hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
@@ -225,19 +229,25 @@ hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   map[time_var];
   DivergingVarsWalker walker;
   diverging_vars_walker_init(&walker, env);
-  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm),
-                     Prop_get_expr(prop)}) {
+  for (node_ptr e : {SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm), Prop_get_expr(prop)}) {
     if (e != nullptr) {
       collect_diverging_vars(&walker, &map, Compile_FlattenSexpExpandDefine(st, e, nullptr));
     }
   }
   diverging_vars_walker_deinit(&walker);
-  return map.empty() ? nullptr : diverging_vars_to_assoc(env, map);
+  return map.empty() || map.begin()->second.empty() ? nullptr : diverging_vars_to_assoc(env, map);
 }
 
+// With numbers_only the bound candidates are the numbers alone, not the
+// frozen variables. With on_refuted the lasso search is stepped at every
+// abstract path the refiner refutes as well: in the timed validation the
+// predicates over clocks and time copies may be refined many times before
+// a path survives, while a real lasso as short as the refuted paths
+// exists. The k-zeno commands, which report each bound they reach, keep
+// the search for the paths that survive.
 template <typename Run>
 int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZenoOpts& opts,
-                bool numbers_only, Run run) {
+                bool numbers_only, bool on_refuted, Run run) {
   Ic3BroxOpts ic3{};
   Ic3_broxic3_opts_init_ltl(&ic3, env);
   ic3.compute_cex = opts.compute_cex;
@@ -253,8 +263,8 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
         env, enc, layer.table(), bound_candidates(env, prop, layer.table(), numbers_only), factor);
     if (bound != nullptr) *bound = bound_of(constraint, factor);
     HasdelZenoCallbackParam param{
-        opts.time_var,       factor,        constraint, opts.bmc_lockstep, opts.k_zeno_max_k,
-        opts.use_bmc_prover, opts.bmc_max_k};
+        opts.time_var,       factor,         constraint, opts.bmc_lockstep, opts.k_zeno_max_k,
+        opts.use_bmc_prover, opts.bmc_max_k, on_refuted};
     res = run(&ic3, &param);
   });
   return ran ? res : 1;
@@ -364,7 +374,7 @@ void HasdelZenoOpts_print(FILE* file, MasterPrinter_ptr printer, HasdelZenoOpts 
 int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                     HasdelZenoOpts opts) {
   hash_ptr time = opts.time_var != nullptr ? time_divergence(env, prop, opts.time_var) : nullptr;
-  const int res = kzeno_check(env, prop, bound, opts, true,
+  const int res = kzeno_check(env, prop, bound, opts, true, false,
                               [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
                                 DivergingParam data{param, time};
                                 return Ic3_smt_check_ltl_property(
@@ -377,7 +387,7 @@ int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* b
 int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                                    hash_ptr diverging, NodeList_ptr out,
                                                    HasdelZenoOpts opts) {
-  return kzeno_check(env, prop, bound, opts, false,
+  return kzeno_check(env, prop, bound, opts, false, true,
                      [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
                        DivergingParam data{param, diverging};
                        return Ic3_smt_check_ltl_property_diverging_vars(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,83 @@ int mirrored(int op) {
   }
 }
 
+bool is_arithmetic(int kind) {
+  return kind == PLUS || kind == MINUS || kind == UMINUS || kind == TIMES;
+}
+
 bool is_comparison(int kind) {
   return kind == EQUAL || kind == NOTEQUAL || kind == LT || kind == GT || kind == LE || kind == GE;
+}
+
+// How a linear expression reads each candidate v: the integer factors of v
+// and of next(v). False where a candidate is read otherwise.
+struct Reading {
+  long now = 0;
+  long next = 0;
+};
+using Readings = std::unordered_map<node_ptr, Reading>;
+
+bool linear_reading(const DivergingMap& map, node_ptr e, long factor, Readings* out) {
+  if (!mentions_candidate(map, e)) return true;
+  if (is_candidate(map, e)) {
+    (*out)[e].now += factor;
+    return true;
+  }
+  switch (node_get_type(e)) {
+    case NEXT:
+      if (!is_candidate(map, car(e))) return false;
+      (*out)[car(e)].next += factor;
+      return true;
+    case PLUS:
+      return linear_reading(map, car(e), factor, out) && linear_reading(map, cdr(e), factor, out);
+    case MINUS:
+      return linear_reading(map, car(e), factor, out) && linear_reading(map, cdr(e), -factor, out);
+    case UMINUS:
+      return linear_reading(map, car(e), -factor, out);
+    case TIMES: {
+      node_ptr k = car(e), f = cdr(e);
+      if (k == nullptr || node_get_type(k) != NUMBER) std::swap(k, f);
+      if (k == nullptr || node_get_type(k) != NUMBER) return false;
+      return linear_reading(map, f, factor * node_get_int(k), out);
+    }
+    default:
+      return false;
+  }
+}
+
+// Whether e reads candidates, and only through differences next(v) - v
+// (summed with integer factors): shifting a candidate by a constant, as a
+// loop taken again does, leaves such an expression as it was.
+bool reads_differences(const DivergingMap& map, node_ptr e, Readings* readings) {
+  readings->clear();
+  if (!linear_reading(map, e, 1, readings)) return false;
+  bool any = false;
+  for (const auto& [v, r] : *readings) {
+    if (r.now + r.next != 0) return false;
+    any = any || r.next != 0;
+  }
+  return any;
+}
+
+// e with every candidate and its next value read as 0: for an e that reads
+// only differences, what it adds besides them.
+node_ptr without_candidates(const DivergingMap& map, ExprMgr_ptr em, node_ptr e) {
+  if (!mentions_candidate(map, e)) return e;
+  switch (node_get_type(e)) {
+    case PLUS:
+      return ExprMgr_plus(em, without_candidates(map, em, car(e)),
+                          without_candidates(map, em, cdr(e)));
+    case MINUS:
+      return ExprMgr_minus(em, without_candidates(map, em, car(e)),
+                           without_candidates(map, em, cdr(e)));
+    case UMINUS:
+      return ExprMgr_unary_minus(em, without_candidates(map, em, car(e)));
+    case TIMES:
+      return ExprMgr_times(em, without_candidates(map, em, car(e)),
+                           without_candidates(map, em, cdr(e)));
+    default:
+      return ExprMgr_number(em, 0);
+  }
 }
 
 // For next(v) op v + s (s null for next(v) op v), either way round, over a
@@ -148,6 +224,10 @@ class Walk {
     const int kind = node_get_type(n);
     if (kind == EQUAL && next_assignment(n)) return true;
     if (is_comparison(kind)) return comparison(n);
+    if (is_arithmetic(kind) && reads_differences(map_, n, &readings_)) {
+      w_->visited.insert(n);
+      return true;
+    }
     return false;
   }
 
@@ -196,10 +276,18 @@ class Walk {
     }
   }
 
+  // A step by differences of candidates (with non-negative factors) moves
+  // v along a loop by what they moved there, and they do not fall; what
+  // the step adds besides them must not be negative.
   void test_step(node_ptr v, node_ptr step) {
     if (mentions_candidate(map_, step)) {
-      map_.erase(v);
-      return;
+      if (!reads_differences(map_, step, &readings_) ||
+          std::any_of(readings_.begin(), readings_.end(),
+                      [](const auto& r) { return r.second.next < 0; })) {
+        map_.erase(v);
+        return;
+      }
+      step = without_candidates(map_, em_, step);
     }
     node_ptr condition = ExprMgr_ge(em_, step, ExprMgr_number(em_, 0), st_);
     if (ExprMgr_is_false(em_, condition)) {
@@ -249,6 +337,7 @@ class Walk {
 
   DivergingVarsWalker* w_;
   DivergingMap& map_;
+  Readings readings_;
   ExprMgr_ptr em_;
   SymbTable_ptr st_;
 };

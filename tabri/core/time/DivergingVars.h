@@ -8,7 +8,9 @@
 // Walking a constraint keeps a candidate only where every use of it is a
 // next assignment that does not decrease it, a relation next(v) >= v + s
 // (or >) met in positive position with s >= 0, or a comparison against a
-// candidate-free bound; any other use removes it.
+// candidate-free bound; any other use removes it. Differences next(v) - v,
+// which shifting v by a constant leaves alone, are no use of v, and a step
+// of a next assignment may add them.
 #ifndef TABRI_CORE_TIME_DIVERGING_VARS_H
 #define TABRI_CORE_TIME_DIVERGING_VARS_H
 

@@ -526,6 +526,49 @@ void Abstraction::klive_cases(bool counter, size_t& added) {
   EXPECT_TRUE(WitnessChecker(mm.get(), IC3SolverFactory::get(om.get()), true).check(0, diverging));
 }
 
+// x from 0 and y from 1 count up to a cap and stay there, so x != y fails
+// for good once x reaches it: the shortest real lasso has cap + 3 states.
+// The first predicates (x = 0, y = 1, x = y) let abstract paths skip
+// counts, and each refinement refutes one of them. Stepped at the refuted
+// paths too ("live.klive_bmc_on_refuted"), as deep as the frames, the lasso
+// search may end the run at a refinement once the frames reach the lasso's
+// depth, rather than only once a path survives the refiner; the lasso is
+// the same.
+TEST_F(Abstraction, LassoSearchKeepsPaceWithRefutedAbstractPaths) {
+  const struct {
+    int cap;
+    bool on_refuted;
+    const char* refinements;
+  } cases[] = {{3, false, "2"}, {4, false, "3"}, {5, false, "5"},
+               {3, true, "2"},  {4, true, "3"},  {5, true, "4"}};
+  for (const auto& c : cases) {
+    const std::string where = std::to_string(c.cap) + (c.on_refuted ? " on refuted" : "");
+    const auto count = [&](const Term_* v) {
+      return tm->make_term_ite(leq(v, c.cap - 1), plus(v, 1), num(c.cap));
+    };
+    load({x, y}, land(eq(x, 0), eq(y, 1)), land(eq(xn, count(x)), eq(yn, count(y))),
+         tm->make_not(eq(x, y)), Property::LIVENESS);
+    om->live.klive_use_bmc = true;
+    om->live.klive_bmc_on_refuted = c.on_refuted;
+    IC3SmtAbs p(&logger, mm.get(), om.get());
+    ASSERT_EQ(p.prove(0), l_False) << where;
+    const StatList stats = p.get_stats();
+    const auto refinements = std::find_if(
+        stats.begin(), stats.end(), [](const auto& s) { return s.first == "num_refinements"; });
+    ASSERT_NE(refinements, stats.end());
+    EXPECT_EQ(refinements->second, c.refinements) << where;
+    CubeList trace;
+    int32_t loop = p.get_counterexample_trace(trace);
+    ASSERT_GE(loop, 0) << where;
+    EXPECT_EQ(trace.size(), static_cast<size_t>(c.cap) + 3) << where;
+    TermList diverging;
+    p.get_counterexample_diverging_vars(diverging);
+    mm->set_witness(0, Property::VIOLATED, trace, loop);
+    EXPECT_TRUE(WitnessChecker(mm.get(), IC3SolverFactory::get(om.get()), true).check(0, diverging))
+        << where;
+  }
+}
+
 // k-zeno over a real time r (the bound 1): only paths along which time
 // diverges count. Time itself may differ at the two ends of a lasso, so
 // guards read a clock c that follows it. The verdicts follow from the

@@ -61,6 +61,65 @@ class ReqanTest : public BmcTestEnv {
     return s;
   }
 
+  // The verdicts of the k-zeno family over a model of time t in which x
+  // turns on for good once t >= 3 (KzenoFamilyCountsOnlyTimeDivergentRuns).
+  void check_kzeno_family(const char* model) {
+    Quendle_init_opt(env);
+    ASSERT_TRUE(load(model)) << errors();
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    ASSERT_EQ(Quendle_compile_encode_variables(env), 0) << errors();
+    KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
+    Set_t none = Set_MakeEmpty();
+    struct Case {
+      const char* assertion;
+      bool time_var;
+      bool bmc;
+      Prop_Status status;
+    };
+    const Case cases[] = {
+        {"F x", true, false, Prop_True},   {"F x", false, false, Prop_False},
+        {"G !x", true, false, Prop_False}, {"F x", true, true, Prop_Unchecked},
+        {"F x", false, true, Prop_False},  {"G !x", true, true, Prop_False},
+    };
+    SymbTable_ptr table = st();
+    for (const Case& c : cases) {
+      const std::string where =
+          std::string(c.assertion) + (c.time_var ? " over t" : "") + (c.bmc ? " (bmc)" : "");
+      HasdelZenoOpts options;
+      HasdelZenoOpts_init(&options, env);
+      options.bmc_lockstep = true;
+      if (c.bmc) {
+        options.use_bmc_prover = true;
+        options.bmc_max_k = 6;
+      }
+      if (c.time_var) options.time_var = name("t");
+      node_ptr bound = nullptr;
+      Prop_ptr p = keep(Reqan_check_assertion_kzeno(env, none, typed(c.assertion, Prop_Ltl), false,
+                                                    &bound, options));
+      EXPECT_EQ(Prop_get_status(p), c.status) << where;
+      // The largest constant of the model and the property is 3.
+      ASSERT_NE(bound, nullptr) << where;
+      EXPECT_EQ(node_get_type(bound), NUMBER) << where;
+      EXPECT_EQ(node_get_int(bound), 3) << where;
+      EXPECT_EQ(SymbTable_get_layer(table, "_kzeno_layer_"), nullptr) << where;
+    }
+    output();
+    clear_errors();
+    HasdelZenoOpts options;
+    HasdelZenoOpts_init(&options, env);
+    Prop_ptr invariant = typed("x | !x", Prop_Invar);
+    EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      keep(Reqan_check_assertion_kzeno(env, none, invariant, false, nullptr, options));
+    }));
+    EXPECT_NE(errors().find("Invar property not supported by kzeno algorithm\n"), std::string::npos)
+        << errors();
+    Set_ReleaseSet(none);
+    for (Prop_ptr p : props) Prop_destroy(p);
+    props.clear();
+    SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+    Brox_quit_encodings(env);
+  }
+
   // Whether a lasso of at most max_k steps satisfies f.
   bool has_lasso(const LtlP& f, int max_k) const {
     for (int k = 1; k <= max_k; ++k) {
@@ -581,65 +640,20 @@ TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
 // on which t diverges it passes 3. G !x fails on a time-divergent run.
 // The lasso search alone (the BMC prover, 6 steps) finds the same lassos
 // and none for F x over t: a loop on which t grows below 3 would see t >= 3
-// when taken again, so it may close only where t stays past 3.
+// when taken again, so it may close only where t stays past 3. The model
+// may read t through differences besides (a clock c counting the time
+// since its last reset): a loop taken again later leaves them as they were.
 TEST_F(ReqanTest, KzenoFamilyCountsOnlyTimeDivergentRuns) {
-  Quendle_init_opt(env);
-  ASSERT_TRUE(
-      load("MODULE main\nVAR t : real; x : boolean;\nINIT t = 0 & !x\n"
-           "TRANS next(t) >= t & next(x) = (x | t >= 3)\n"))
-      << errors();
-  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
-  ASSERT_EQ(Quendle_compile_encode_variables(env), 0) << errors();
-  KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
-  Set_t none = Set_MakeEmpty();
-  struct Case {
-    const char* assertion;
-    bool time_var;
-    bool bmc;
-    Prop_Status status;
-  };
-  const Case cases[] = {
-      {"F x", true, false, Prop_True},   {"F x", false, false, Prop_False},
-      {"G !x", true, false, Prop_False}, {"F x", true, true, Prop_Unchecked},
-      {"F x", false, true, Prop_False},  {"G !x", true, true, Prop_False},
-  };
-  SymbTable_ptr table = st();
-  for (const Case& c : cases) {
-    const std::string where =
-        std::string(c.assertion) + (c.time_var ? " over t" : "") + (c.bmc ? " (bmc)" : "");
-    HasdelZenoOpts options;
-    HasdelZenoOpts_init(&options, env);
-    options.bmc_lockstep = true;
-    if (c.bmc) {
-      options.use_bmc_prover = true;
-      options.bmc_max_k = 6;
-    }
-    if (c.time_var) options.time_var = name("t");
-    node_ptr bound = nullptr;
-    Prop_ptr p = keep(Reqan_check_assertion_kzeno(env, none, typed(c.assertion, Prop_Ltl), false,
-                                                  &bound, options));
-    EXPECT_EQ(Prop_get_status(p), c.status) << where;
-    // The largest constant of the model and the property is 3.
-    ASSERT_NE(bound, nullptr) << where;
-    EXPECT_EQ(node_get_type(bound), NUMBER) << where;
-    EXPECT_EQ(node_get_int(bound), 3) << where;
-    EXPECT_EQ(SymbTable_get_layer(table, "_kzeno_layer_"), nullptr) << where;
-  }
-  output();
-  clear_errors();
-  HasdelZenoOpts options;
-  HasdelZenoOpts_init(&options, env);
-  Prop_ptr invariant = typed("x | !x", Prop_Invar);
-  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    keep(Reqan_check_assertion_kzeno(env, none, invariant, false, nullptr, options));
-  }));
-  EXPECT_NE(errors().find("Invar property not supported by kzeno algorithm\n"), std::string::npos)
-      << errors();
-  Set_ReleaseSet(none);
-  for (Prop_ptr p : props) Prop_destroy(p);
-  props.clear();
-  SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
-  Brox_quit_encodings(env);
+  check_kzeno_family(
+      "MODULE main\nVAR t : real; x : boolean;\nINIT t = 0 & !x\n"
+      "TRANS next(t) >= t & next(x) = (x | t >= 3)\n");
+}
+
+TEST_F(ReqanTest, KzenoFamilyCountsOnlyTimeDivergentRunsReadThroughDifferences) {
+  check_kzeno_family(
+      "MODULE main\nVAR t : real; c : real; x : boolean;\nINIT t = 0 & c = 0 & !x\n"
+      "TRANS next(t) >= t & next(x) = (x | t >= 3) &\n"
+      "  (next(c) = c + (next(t) - t) | next(c) = 0)\n");
 }
 
 TEST_F(ReqanTest, ZenoOptionsStartUnboundedAndPrintEveryField) {

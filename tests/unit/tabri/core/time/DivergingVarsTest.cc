@@ -43,6 +43,7 @@ class DivergingVarsTest : public TabriTest {
   node_ptr next(node_ptr e) { return ExprMgr_next(em, e, st); }
   node_ptr neg(node_ptr e) { return node(UMINUS, e); }
   node_ptr eq(node_ptr a, node_ptr c) { return node(EQUAL, a, c); }
+  node_ptr diff(node_ptr v) { return node(MINUS, next(v), v); }
 
   SymbTable_ptr st = nullptr;
   ExprMgr_ptr em = nullptr;
@@ -86,6 +87,16 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
       {node(NOT, node(GE, next(x), x)), "removed"},
       {node(CASE, node(COLON, node(GE, next(x), x), b), node(COLON, node(TRUE, nullptr), b)),
        "removed"},
+      // A shift of a candidate leaves its differences next(v) - v alone:
+      // reading them is no use of it, and a step may add them where they
+      // count up.
+      {node(LE, diff(x), num(1)), ""},
+      {node(GT, node(TIMES, num(2), diff(x)), ExprMgr_plus(em, y, diff(z))), ""},
+      {node(LE, node(MINUS, next(x), node(TIMES, num(2), x)), num(1)), "removed"},
+      {eq(next(x), ExprMgr_plus(em, x, diff(z))), ""},
+      {eq(next(x), ExprMgr_plus(em, x, ExprMgr_plus(em, y, diff(z)))), "y >= 0"},
+      {eq(next(x), ExprMgr_plus(em, x, node(UMINUS, diff(z)))), "removed"},
+      {eq(next(y), ExprMgr_plus(em, y, diff(x))), ""},
       // Any other use, and next values fixed in negative position.
       {ExprMgr_plus(em, x, y), "removed"},
       {node(NOT, eq(next(x), num(0))), "removed"},
