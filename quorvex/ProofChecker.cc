@@ -484,46 +484,44 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
   auto name = [](unsigned i, unsigned j) {
     return "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
   };
+  // A position of the chain fixes the flags in the step as well as in the
+  // invariant: the extractor's constraint can read them, and through it the
+  // monitor's latches and the gate.
+  auto at = [&](unsigned i, unsigned j, literal l) { return kc.instantiate(model, i, j, l); };
   for (unsigned i = 0; i <= bound; ++i) {
     for (unsigned j = 0; j < n; ++j) {
-      const literal cur = kc.instantiate(model, i, j, inv);
+      const literal cur = at(i, j, inv);
       per_instance(i, j, cur);
-      const literal base = m.aig_and(cur, step_rel);
+      const literal base = m.aig_and(cur, at(i, j, step_rel));
+      const literal f = at(i, j, fair[j]);
       const std::string head = "checking " + name(i, j) + " & trans & ";
       const std::string fj = "fair[" + std::to_string(j + 1) + "] -> ";
-      ob.prove(m.aig_and(base, lnot(fair[j])), next(model, cur, {}),
-               head + "!" + fj + "X " + name(i, j), show);
-      ob.prove(m.aig_and(base, fair[j]), next(model, kc.instantiate(model, i, j + 1, inv), {}),
+      ob.prove(m.aig_and(base, lnot(f)), next(model, cur, {}), head + "!" + fj + "X " + name(i, j),
+               show);
+      ob.prove(m.aig_and(base, f), next(model, at(i, j + 1, inv), {}),
                head + fj + "X " + name(i, j + 1), show);
     }
-    const literal last = kc.instantiate(model, i, n, inv);
-    // With several conditions the position after the last one is a state of
-    // its own (every flag set), which a step without the last condition
-    // must not leave: otherwise a run could loop through it unaccounted.
-    if (n > 1)
-      ob.prove(m.aig_and(m.aig_and(last, step_rel), lnot(fair[n - 1])), next(model, last, {}),
-               "checking " + name(i, n) + " & trans & !fair[" + std::to_string(n) + "] -> X " +
-                   name(i, n),
-               show);
-    const literal a = m.aig_and(m.aig_and(last, step_rel), fair[n - 1]);
+    const literal last = at(i, n, inv);
+    // With several conditions the chain stands for the ordered encoding's
+    // flags: its last position (every flag set) is the property's event,
+    // and every step from it clears the flags, whether or not the last
+    // condition holds again. With one condition there is no flag, and the
+    // event is the step that meets it.
+    const literal a =
+        m.aig_and(m.aig_and(last, at(i, n, step_rel)), n > 1 ? m.aig_true() : at(i, n, fair[0]));
     const bool gated = gate != m.aig_true();
-    // The gate may read the flags (the extractor's constraint can fix one):
-    // at this position they are all set.
-    const literal g = gated ? kc.instantiate(model, i, n, gate) : gate;
-    const std::string head = "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
-                             "] " + (gated ? "& counted " : "") + "-> ";
+    const literal g = at(i, n, gate);
+    const std::string where = "checking " + name(i, n) + " & trans" + (n > 1 ? "" : " & fair[1]");
+    const std::string head = where + (gated ? " & counted -> " : " -> ");
     const literal counted = m.aig_and(a, g);
     if (i < bound)
-      ob.prove(counted, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
-               head + "X " + name(i + 1, 0), show);
+      ob.prove(counted, next(model, at(i + 1, 0, inv), {}), head + "X " + name(i + 1, 0), show);
     else
       ob.prove(counted, m.aig_false(), head + "false", show);
     // A round the property does not count starts the next one all the same.
     if (gated)
-      ob.prove(m.aig_and(a, lnot(g)), next(model, kc.instantiate(model, i, 0, inv), {}),
-               "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
-                   "] & !counted -> X " + name(i, 0),
-               show);
+      ob.prove(m.aig_and(a, lnot(g)), next(model, at(i, 0, inv), {}),
+               where + " & !counted -> X " + name(i, 0), show);
   }
 }
 
