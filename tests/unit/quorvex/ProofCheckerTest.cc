@@ -399,6 +399,10 @@ struct OrderedFlagsCase {
 };
 
 const OrderedFlagsCase kOrderedFlags[] = {
+    // b and c count 00, 01, 11, 10 from 00; a, left free at the start, falls
+    // for good where both are high, and is the first condition.
+    {"aag 6 0 3 0 3 0 0 1 0\n2 12 2\n4 6\n6 5\n2\n9\n10\n8 4 6\n10 2 9\n12 2 9\n", "0",
+     "0"},
     // a falls from 1 for good, b rises for good: a and b never hold
     // together again, and every latch is constant on fair runs.
     {"aag 2 0 2 0 0 0 0 1 0\n2 0 1\n4 1\n2\n4\n2\n", "1", "0"},
