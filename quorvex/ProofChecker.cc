@@ -420,11 +420,14 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
       extractor ? &extractor->get_fairness() : model.properties()[prop_index].fairness();
   // The extractor's multi-fairness encoding gates the conditions and
   // combines them anew, with flags (and, in the default encoding, a reset
-  // input) of the proved model's own. Where those flags are set side by
-  // side the check counts the proved property's events over a copy with
-  // them, as for the loaded model's flags below.
-  const bool own_flags = extractor && extractor->get_encoding() == 2 && given->size() > 1 &&
-                         encoding != 2 && !monitored;
+  // input) of the proved model's own, once it has found a constraint;
+  // without one the property and its flags are those of the model it was
+  // given. Where its own flags are set side by side the check counts the
+  // proved property's events over a copy with them, as for the loaded
+  // model's flags below.
+  const bool recombined = extractor && extractor->get_encoding() == 2 &&
+                          extractor->get_stabilizing_constraint() != from->aig_true();
+  const bool own_flags = recombined && given->size() > 1 && encoding != 2 && !monitored;
   if (own_flags) {
     Model& proved = *extractor->get_model();
     target = copy_past(proved);
@@ -449,7 +452,7 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   // with the flags as latches: the check does the same. So do the
   // extractor's encodings that keep the loaded model's flags and only gate
   // its round event (0 and 1).
-  const bool keeps_flags = !extractor || extractor->get_encoding() != 2;
+  const bool keeps_flags = !recombined;
   if (given && given->size() > 1 && encoding != 2 && keeps_flags) {
     fairness = {{AigManager::aig_not(target->properties()[prop_index].get_literal()), 0}};
   } else if (given && extractor) {

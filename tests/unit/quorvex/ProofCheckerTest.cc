@@ -279,6 +279,30 @@ TEST(KLiveProofChecker, ExtractedConstraintsPastAPrefixThatNoRunSatisfies) {
     }
 }
 
+// Two justice conditions on a latch that breaks the constraint once it has
+// risen: past the decomposed prefix no run goes on, the extractor finds no
+// constraint, and its multi-fairness encoding leaves the property and its
+// flags (some of which the simplifier drops) as it was given them. The
+// check crashed looking for flags of the extractor's own.
+TEST(KLiveProofChecker, ExtractionWithoutAConstraintKeepsTheFlags) {
+  Circuit c;
+  const unsigned a = c.latch();
+  c.set_latch(a, 1);
+  aiger_add_constraint(c.a, Circuit::neg(a), nullptr);
+  const unsigned j[] = {a, a};
+  aiger_add_justice(c.a, 2, j, nullptr);
+  for (const char* engine : {"ic3", "aic3"})
+    for (const char* encoding : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string(engine) + " -live-single-fairness-encoding=" + encoding);
+      expect_valid_certificate(c.a, {{"-a", engine},
+                                     {"-simpl", "1"},
+                                     {"-simpl-td-min", "2"},
+                                     {"-simpl-live-extract", "1"},
+                                     {"-live-extract-encoding", "2"},
+                                     {"-live-single-fairness-encoding", encoding}});
+    }
+}
+
 // Runs whose latch x is low stop at the end of the decomposed prefix, where
 // the constraint first reads it: the invariant of the decomposed model need
 // not hold in the states they reach there.
