@@ -303,6 +303,48 @@ TEST(KLiveProofChecker, ExtractionWithoutAConstraintKeepsTheFlags) {
     }
 }
 
+// Campaign circuits, reduced, whose certificates failed the check past a
+// decomposed prefix with the liveness extractor. The first: the decomposed
+// model's constraint asks at every step for a run of the prefix over inputs
+// of its own, under which the extractor's facts hold (x is the constraint,
+// the conditions are true and not x). The second: the flags the extractor
+// adds start clear where the prefix ends. The third: the ordered flags of
+// the loaded model are where its runs leave them at the end of the prefix.
+struct DecomposedExtractionCase {
+  const char* text;
+  OptionList options;
+};
+
+const char* const kConstrainedInput =
+    "aag 3 1 1 0 1 0 1 1 0\n2\n4 7\n2\n2\n7\n3\n6 4 5\n";
+
+const DecomposedExtractionCase kDecomposedExtractions[] = {
+    {kConstrainedInput,
+     {{"-simpl", "1"}, {"-simpl-td-min", "2"}, {"-simpl-live-extract", "2"},
+      {"-live-extract-encoding", "2"}}},
+    {kConstrainedInput,
+     {{"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}, {"-simpl-live-extract", "1"},
+      {"-live-extract-encoding", "2"}}},
+    {"aag 4 0 3 0 1 0 0 1 0\n2 8 2\n4 6\n6 5\n2\n5\n2\n8 2 5\n",
+     {{"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}, {"-simpl-live-extract", "1"},
+      {"-live-extract-encoding", "1"}}},
+};
+
+TEST(KLiveProofChecker, ExtractionPastADecomposedPrefix) {
+  for (const DecomposedExtractionCase& c : kDecomposedExtractions) {
+    Circuit k;
+    ASSERT_EQ(aiger_read_from_string(k.a, c.text), nullptr);
+    for (const char* encoding : {"0", "1", "2"}) {
+      OptionList options = c.options;
+      options.emplace_back("-live-single-fairness-encoding", encoding);
+      std::string trace = std::string(c.text, 24);
+      for (const auto& [name, value] : options) trace += std::string(" ") + name + "=" + value;
+      SCOPED_TRACE(trace);
+      expect_valid_certificate(k.a, options);
+    }
+  }
+}
+
 // Runs whose latch x is low stop at the end of the decomposed prefix, where
 // the constraint first reads it: the invariant of the decomposed model need
 // not hold in the states they reach there.
