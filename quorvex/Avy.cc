@@ -47,10 +47,13 @@ void AvyIC3::reset_prop_solver(int a, const std::vector<literal>& itps) {
   s.init(model, sat_factory, opts);
   send_statevars(s);
   send_inputvars(s);
-  send_constraint(s, 0, nullptr, 0);
-  // The constraint is asserted plainly here, so the bad-state query needs
-  // no activation literal for it.
-  constraint_lit = 0;
+  // Under a label, as in the base's own property solver: the bad cube's
+  // generalisation then keeps it inside the constraint. Asserted plainly,
+  // it let the cube take in states outside the constraint, which the
+  // constrained runs can still reach as their last step; blocking them
+  // failed, and the frames went on without the cube.
+  constraint_lit = get_prop_constraint_label(s);
+  send_constraint(s, 0, nullptr, constraint_lit);
   prop_lit = clausify_frozen(s, unroll.unroll(d, 0));
   s.labels.assign(1, new_frozen_var(s));
   for (size_t k = size_t(a); k < frames.size(); ++k) send_frame(s, frames[k], s.labels.back());

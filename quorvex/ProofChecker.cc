@@ -79,6 +79,9 @@ struct SimplChecker {
   AigMap last;
   // Inputs with a fixed value over the decomposed prefix.
   AigMap held;
+  // Latches the prover's model added past the prefix, with the values they
+  // start with where it ends.
+  AigMap late;
 
   SimplChecker(Model& m, SeqSimpl* s, literal inv_, literal prop_)
       : model(m),
@@ -132,6 +135,7 @@ struct SimplChecker {
       props = m.aig_and(props, apply(model, prop, subst));
     }
     for (size_t i = 0; i < copies.size(); ++i) last[model.statevars()[i]] = copies[i];
+    for (const auto& [l, v] : late) last[l] = v;
     for (literal x : model.inputs()) last[x] = fresh();
     AigMap own;
     for (literal s : model.statevars()) own[s] = fresh();
@@ -379,11 +383,21 @@ literal KLiveProofChecker::instantiate(Model& model, unsigned i, unsigned j, lit
   return model.aigmgr()->apply_subst(l, subst);
 }
 
+literal KLiveProofChecker::initial(Model& model, literal l) {
+  AigMap map = counter.getsubst(&model, 0);
+  AigManager& m = *model.aigmgr();
+  for (const auto& [c, seen] : fairness)
+    if (seen && !model.is_statevar(m.aig_var(aig_var_index(seen))))
+      map[m.aig_var(aig_var_index(seen))] = m.aig_false();
+  return m.apply_subst(l, map);
+}
+
 KLiveProofChecker::~KLiveProofChecker() = default;
 
 Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encoding) {
   fairness.clear();
   monitored.reset();
+  late.clear();
   gate = model.aigmgr()->aig_true();
   Model* target = &model;
   AigManager* from = nullptr;
@@ -420,11 +434,14 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
       extractor ? &extractor->get_fairness() : model.properties()[prop_index].fairness();
   // The extractor's multi-fairness encoding gates the conditions and
   // combines them anew, with flags (and, in the default encoding, a reset
-  // input) of the proved model's own. Where those flags are set side by
-  // side the check counts the proved property's events over a copy with
-  // them, as for the loaded model's flags below.
-  const bool own_flags = extractor && extractor->get_encoding() == 2 && given->size() > 1 &&
-                         encoding != 2 && !monitored;
+  // input) of the proved model's own, once it has found a constraint;
+  // without one the property and its flags are those of the model it was
+  // given. Where its own flags are set side by side the check counts the
+  // proved property's events over a copy with them, as for the loaded
+  // model's flags below.
+  const bool recombined = extractor && extractor->get_encoding() == 2 &&
+                          extractor->get_stabilizing_constraint() != from->aig_true();
+  const bool own_flags = recombined && given->size() > 1 && encoding != 2 && !monitored;
   if (own_flags) {
     Model& proved = *extractor->get_model();
     target = copy_past(proved);
@@ -433,9 +450,11 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
       const literal y = m.import(x, from);
       if (!target->is_inputvar(y)) target->add_aiger_input(y);
     }
-    for (const auto& [c, seen] : *given)
-      target->add_aiger_latch(m.import(seen, from), m.import(proved.init_value(seen), from),
-                              m.import(proved.next_value(seen), from));
+    for (const auto& [c, seen] : *given) {
+      const literal flag = m.import(seen, from), init = m.import(proved.init_value(seen), from);
+      target->add_aiger_latch(flag, init, m.import(proved.next_value(seen), from));
+      late[flag] = init;
+    }
     fairness = {{m.import(AigManager::aig_not(proved.properties()[prop_index].get_literal()), from),
                  0}};
     return *target;
@@ -449,7 +468,7 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   // with the flags as latches: the check does the same. So do the
   // extractor's encodings that keep the loaded model's flags and only gate
   // its round event (0 and 1).
-  const bool keeps_flags = !extractor || extractor->get_encoding() != 2;
+  const bool keeps_flags = !recombined;
   if (given && given->size() > 1 && encoding != 2 && keeps_flags) {
     fairness = {{AigManager::aig_not(target->properties()[prop_index].get_literal()), 0}};
   } else if (given && extractor) {
@@ -484,53 +503,51 @@ void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
   auto name = [](unsigned i, unsigned j) {
     return "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
   };
+  // A position of the chain fixes the flags in the step as well as in the
+  // invariant: the extractor's constraint can read them, and through it the
+  // monitor's latches and the gate.
+  auto at = [&](unsigned i, unsigned j, literal l) { return kc.instantiate(model, i, j, l); };
   for (unsigned i = 0; i <= bound; ++i) {
     for (unsigned j = 0; j < n; ++j) {
-      const literal cur = kc.instantiate(model, i, j, inv);
+      const literal cur = at(i, j, inv);
       per_instance(i, j, cur);
-      const literal base = m.aig_and(cur, step_rel);
+      const literal base = m.aig_and(cur, at(i, j, step_rel));
+      const literal f = at(i, j, fair[j]);
       const std::string head = "checking " + name(i, j) + " & trans & ";
       const std::string fj = "fair[" + std::to_string(j + 1) + "] -> ";
-      ob.prove(m.aig_and(base, lnot(fair[j])), next(model, cur, {}),
-               head + "!" + fj + "X " + name(i, j), show);
-      ob.prove(m.aig_and(base, fair[j]), next(model, kc.instantiate(model, i, j + 1, inv), {}),
+      ob.prove(m.aig_and(base, lnot(f)), next(model, cur, {}), head + "!" + fj + "X " + name(i, j),
+               show);
+      ob.prove(m.aig_and(base, f), next(model, at(i, j + 1, inv), {}),
                head + fj + "X " + name(i, j + 1), show);
     }
-    const literal last = kc.instantiate(model, i, n, inv);
-    // With several conditions the position after the last one is a state of
-    // its own (every flag set), which a step without the last condition
-    // must not leave: otherwise a run could loop through it unaccounted.
-    if (n > 1)
-      ob.prove(m.aig_and(m.aig_and(last, step_rel), lnot(fair[n - 1])), next(model, last, {}),
-               "checking " + name(i, n) + " & trans & !fair[" + std::to_string(n) + "] -> X " +
-                   name(i, n),
-               show);
-    const literal a = m.aig_and(m.aig_and(last, step_rel), fair[n - 1]);
+    const literal last = at(i, n, inv);
+    // With several conditions the chain stands for the ordered encoding's
+    // flags: its last position (every flag set) is the property's event,
+    // and every step from it clears the flags, whether or not the last
+    // condition holds again. With one condition there is no flag, and the
+    // event is the step that meets it.
+    const literal a =
+        m.aig_and(m.aig_and(last, at(i, n, step_rel)), n > 1 ? m.aig_true() : at(i, n, fair[0]));
     const bool gated = gate != m.aig_true();
-    // The gate may read the flags (the extractor's constraint can fix one):
-    // at this position they are all set.
-    const literal g = gated ? kc.instantiate(model, i, n, gate) : gate;
-    const std::string head = "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
-                             "] " + (gated ? "& counted " : "") + "-> ";
+    const literal g = at(i, n, gate);
+    const std::string where = "checking " + name(i, n) + " & trans" + (n > 1 ? "" : " & fair[1]");
+    const std::string head = where + (gated ? " & counted -> " : " -> ");
     const literal counted = m.aig_and(a, g);
     if (i < bound)
-      ob.prove(counted, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
-               head + "X " + name(i + 1, 0), show);
+      ob.prove(counted, next(model, at(i + 1, 0, inv), {}), head + "X " + name(i + 1, 0), show);
     else
       ob.prove(counted, m.aig_false(), head + "false", show);
     // A round the property does not count starts the next one all the same.
     if (gated)
-      ob.prove(m.aig_and(a, lnot(g)), next(model, kc.instantiate(model, i, 0, inv), {}),
-               "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) +
-                   "] & !counted -> X " + name(i, 0),
-               show);
+      ob.prove(m.aig_and(a, lnot(g)), next(model, at(i, 0, inv), {}),
+               where + " & !counted -> X " + name(i, 0), show);
   }
 }
 
 // The constraints the extractor added, each proved assuming the earlier
 // ones; the next step moves inputs too.
 void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplChecker& sc,
-                        Obligations& ob, int verbosity) {
+                        bool numbered_past, Obligations& ob, int verbosity) {
   if (!extractor || extractor->get_constraints().empty()) return;
   AigManager& m = *model.aigmgr();
   AigManager* from = extractor->get_model()->aigmgr();
@@ -542,9 +559,18 @@ void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplC
   // The extractor's facts hold over steps that satisfy the constraint at
   // both ends, as every step of an infinite run does, and that follow a
   // decomposed prefix some run passes: the extractor saw only the model past
-  // it, which has no step at all where no run does.
-  const literal both =
-      m.aig_and(m.aig_and(sc.step_rel, sc.prefix_run), next(model, model.constraint(), inputs));
+  // it, which has no step at all where no run does. Its model's constraint
+  // also asks, at every step, for a run of that prefix over inputs of its
+  // own, which a copy with those inputs reads afresh in the next step; a
+  // run of the model takes its own prefix there every time. Only a copy
+  // numbered past the extractor's model keeps those inputs apart from the
+  // prefix's own variables.
+  const literal cons =
+      numbered_past
+          ? m.aig_and(model.constraint(), m.import(extractor->get_model()->constraint(), from))
+          : model.constraint();
+  const literal both = m.aig_and(m.aig_and(sc.step_rel, sc.prefix_run),
+                                 m.aig_and(cons, next(model, cons, inputs)));
   literal q = m.aig_true();
   int r = 0;
   for (const auto& rec : extractor->get_constraints()) {
@@ -567,11 +593,14 @@ void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplC
   }
 }
 
-// The proved model's monitor starts where a decomposed prefix ends: over
-// the prefix its guess (the copy's last input) waits.
-void hold_guess(SimplChecker& sc, const Model* monitored, const LiveConstraintExtractor* extractor) {
+// The proved model's monitor and flags start where a decomposed prefix
+// ends: over the prefix the monitor's guess (the copy's last input) waits,
+// and the flags hold their initial values at its end.
+void start_past_prefix(SimplChecker& sc, const Model* monitored,
+                       const LiveConstraintExtractor* extractor, const AigMap& late) {
   if (monitored && extractor->get_monitor().armed)
     sc.held[monitored->inputs().back()] = sc.model.aigmgr()->aig_false();
+  sc.late = late;
 }
 
 }  // namespace
@@ -585,8 +614,8 @@ void KLiveProofChecker::check(const Options& opts, Model& loaded, uint64_t prop_
     throw Prover::error("liveness witness checking is available only for k-liveness");
   std::vector<literal> fair;
   for (const auto& f : fairness) fair.push_back(f.first);
-  SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
-  hold_guess(sc, monitored.get(), extractor);
+  SimplChecker sc(model, simplifier, initial(model, inv), model.aigmgr()->aig_true());
+  start_past_prefix(sc, monitored.get(), extractor, late);
   sc.setup();
   SolverObligations ob(model, opts);
   if (opts.verbosity > 0)
@@ -594,7 +623,7 @@ void KLiveProofChecker::check(const Options& opts, Model& loaded, uint64_t prop_
                 fair.size());
   klive_obligations(*this, model, sc, fair, gate, counter.k, inv, ob, opts.verbosity,
                     [](unsigned, unsigned, literal) {});
-  record_obligations(extractor, model, sc, ob, opts.verbosity);
+  record_obligations(extractor, model, sc, monitored != nullptr, ob, opts.verbosity);
   check_simpl_inv(sc, ob, opts.verbosity);
 }
 
@@ -616,15 +645,15 @@ void KLiveProofChecker::dump_smt2(std::ostream& out, const Options& opts, Model&
   }
   if (gate != model.aigmgr()->aig_true())
     w.define(";; the steps that end a round and are counted", "counted", gate);
-  SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
-  hold_guess(sc, monitored.get(), extractor);
+  SimplChecker sc(model, simplifier, initial(model, inv), model.aigmgr()->aig_true());
+  start_past_prefix(sc, monitored.get(), extractor, late);
   sc.setup();
   klive_obligations(
       *this, model, sc, fair, gate, counter.k, inv, w, 0, [&](unsigned i, unsigned j, literal cur) {
         const std::string n = "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
         w.define((";; " + n).c_str(), "|" + n + "|", cur);
       });
-  record_obligations(extractor, model, sc, w, 0);
+  record_obligations(extractor, model, sc, monitored != nullptr, w, 0);
   dump_simpl_inv(sc, w);
 }
 

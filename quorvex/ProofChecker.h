@@ -86,6 +86,10 @@ class KLiveProofChecker : public ProofChecker {
   // The counter after i events and the first j fairness conditions seen.
   void getsubst(Model& model, unsigned i, unsigned j, AigMap& map);
   literal instantiate(Model& model, unsigned i, unsigned j, literal l);
+  // The invariant where the proved model starts: no event counted, the
+  // flags of the checked model as its runs leave them at the end of a
+  // decomposed prefix, and the others (the extractor's, born there) clear.
+  literal initial(Model& model, literal l);
 
  private:
   // The model the certificate speaks of: the given one, or a copy with the
@@ -102,6 +106,8 @@ class KLiveProofChecker : public ProofChecker {
   // The steps the proved property counts at the end of a round of the
   // fairness conditions (true: all of them).
   literal gate;
+  // The proved model's own flags in the copy, at their initial values.
+  AigMap late;
   AigMap subst;
   double check_time;
   double dump_time;

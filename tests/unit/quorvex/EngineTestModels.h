@@ -219,6 +219,21 @@ inline std::unique_ptr<Model> constrained_copy() {
   return c.load();
 }
 
+// Latches a' = b, b' = not c, c' = 1 from 0; constraint not a; bad is
+// not b and c. The one run 000, 011, 101, 001, ... first meets bad where it
+// breaks the constraint, so the property holds; but a bad cube that leaves
+// a free takes in that reachable step.
+inline std::unique_ptr<Model> bad_past_constraint() {
+  Circuit c;
+  const unsigned a = c.latch(), b = c.latch(), l = c.latch();
+  c.set_latch(a, b);
+  c.set_latch(b, Circuit::neg(l));
+  c.set_latch(l, 1);
+  aiger_add_constraint(c.a, Circuit::neg(a), nullptr);
+  aiger_add_bad(c.a, c.and_(Circuit::neg(b), l), nullptr);
+  return c.load();
+}
+
 inline const std::vector<VerdictCase>& verdict_cases() {
   static const std::vector<VerdictCase> cases = {
       {"always true", always_true, true, 0, 0, false},
@@ -228,6 +243,7 @@ inline const std::vector<VerdictCase>& verdict_cases() {
       {"unreachable loop", unreachable_loop, true, 0, 2, true},
       {"counter with reset", counter_with_reset, true, 0, -1, false},
       {"constrained input", constrained_input, true, 0, -1, false},
+      {"bad past the constraint", bad_past_constraint, true, 0, 1, false},
       {"counter at 0", [] { return counter(0); }, false, 1, -1, false},
       {"counter to 5", [] { return counter(5); }, false, 6, -1, false},
       {"counter to 7", [] { return counter(7); }, false, 8, -1, false},

@@ -279,6 +279,72 @@ TEST(KLiveProofChecker, ExtractedConstraintsPastAPrefixThatNoRunSatisfies) {
     }
 }
 
+// Two justice conditions on a latch that breaks the constraint once it has
+// risen: past the decomposed prefix no run goes on, the extractor finds no
+// constraint, and its multi-fairness encoding leaves the property and its
+// flags (some of which the simplifier drops) as it was given them. The
+// check crashed looking for flags of the extractor's own.
+TEST(KLiveProofChecker, ExtractionWithoutAConstraintKeepsTheFlags) {
+  Circuit c;
+  const unsigned a = c.latch();
+  c.set_latch(a, 1);
+  aiger_add_constraint(c.a, Circuit::neg(a), nullptr);
+  const unsigned j[] = {a, a};
+  aiger_add_justice(c.a, 2, j, nullptr);
+  for (const char* engine : {"ic3", "aic3"})
+    for (const char* encoding : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string(engine) + " -live-single-fairness-encoding=" + encoding);
+      expect_valid_certificate(c.a, {{"-a", engine},
+                                     {"-simpl", "1"},
+                                     {"-simpl-td-min", "2"},
+                                     {"-simpl-live-extract", "1"},
+                                     {"-live-extract-encoding", "2"},
+                                     {"-live-single-fairness-encoding", encoding}});
+    }
+}
+
+// Campaign circuits, reduced, whose certificates failed the check past a
+// decomposed prefix with the liveness extractor. The first: the decomposed
+// model's constraint asks at every step for a run of the prefix over inputs
+// of its own, under which the extractor's facts hold (x is the constraint,
+// the conditions are true and not x). The second: the flags the extractor
+// adds start clear where the prefix ends. The third: the ordered flags of
+// the loaded model are where its runs leave them at the end of the prefix.
+struct DecomposedExtractionCase {
+  const char* text;
+  OptionList options;
+};
+
+const char* const kConstrainedInput =
+    "aag 3 1 1 0 1 0 1 1 0\n2\n4 7\n2\n2\n7\n3\n6 4 5\n";
+
+const DecomposedExtractionCase kDecomposedExtractions[] = {
+    {kConstrainedInput,
+     {{"-simpl", "1"}, {"-simpl-td-min", "2"}, {"-simpl-live-extract", "2"},
+      {"-live-extract-encoding", "2"}}},
+    {kConstrainedInput,
+     {{"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}, {"-simpl-live-extract", "1"},
+      {"-live-extract-encoding", "2"}}},
+    {"aag 4 0 3 0 1 0 0 1 0\n2 8 2\n4 6\n6 5\n2\n5\n2\n8 2 5\n",
+     {{"-simpl-td-min", "1"}, {"-simpl-td-factor", "101"}, {"-simpl-live-extract", "1"},
+      {"-live-extract-encoding", "1"}}},
+};
+
+TEST(KLiveProofChecker, ExtractionPastADecomposedPrefix) {
+  for (const DecomposedExtractionCase& c : kDecomposedExtractions) {
+    Circuit k;
+    ASSERT_EQ(aiger_read_from_string(k.a, c.text), nullptr);
+    for (const char* encoding : {"0", "1", "2"}) {
+      OptionList options = c.options;
+      options.emplace_back("-live-single-fairness-encoding", encoding);
+      std::string trace = std::string(c.text, 24);
+      for (const auto& [name, value] : options) trace += std::string(" ") + name + "=" + value;
+      SCOPED_TRACE(trace);
+      expect_valid_certificate(k.a, options);
+    }
+  }
+}
+
 // Runs whose latch x is low stop at the end of the decomposed prefix, where
 // the constraint first reads it: the invariant of the decomposed model need
 // not hold in the states they reach there.
@@ -387,29 +453,75 @@ TEST(KLiveProofChecker, TwoConditionsSeenInOneStep) {
     }
 }
 
+// Justice properties that hold, reduced from campaign circuits, with the
+// options under which their certificates failed the check: the ordered
+// encoding clears its flags in every step from the last position, while the
+// check kept a run waiting there; and the extracted constraint reads the
+// flags, which the monitor's latch follows in the step.
+struct OrderedFlagsCase {
+  const char* text;
+  const char* extract;
+  const char* live_encoding;
+};
+
+const OrderedFlagsCase kOrderedFlags[] = {
+    // b and c count 00, 01, 11, 10 from 00; a, left free at the start, falls
+    // for good where both are high, and is the first condition.
+    {"aag 6 0 3 0 3 0 0 1 0\n2 12 2\n4 6\n6 5\n2\n9\n10\n8 4 6\n10 2 9\n12 2 9\n", "0",
+     "0"},
+    // a falls from 1 for good, b rises for good: a and b never hold
+    // together again, and every latch is constant on fair runs.
+    {"aag 2 0 2 0 0 0 0 1 0\n2 0 1\n4 1\n2\n4\n2\n", "1", "0"},
+    {"aag 2 0 2 0 0 0 0 1 0\n2 0 1\n4 1\n2\n4\n2\n", "2", "0"},
+    // Both latches stay low: the first condition never holds.
+    {"aag 3 0 2 0 1 0 0 1 0\n2 4\n4 6\n2\n1\n6\n6 4 3\n", "1", "1"},
+};
+
+TEST(KLiveProofChecker, CertificatesOfTheOrderedEncoding) {
+  for (const OrderedFlagsCase& c : kOrderedFlags) {
+    SCOPED_TRACE(std::string(c.text, 24) + " -simpl-live-extract=" + c.extract +
+                 " -live-extract-encoding=" + c.live_encoding);
+    Circuit k;
+    ASSERT_EQ(aiger_read_from_string(k.a, c.text), nullptr);
+    for (const char* encoding : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string("-live-single-fairness-encoding=") + encoding);
+      expect_valid_certificate(k.a, {{"-live-single-fairness-encoding", encoding},
+                                     {"-simpl-live-extract", c.extract},
+                                     {"-live-extract-encoding", c.live_encoding}});
+    }
+  }
+}
+
 // t toggles and both justice literals are t: the property is violated. The
 // certificate only says that t is low once both flags are set, which every
 // obligation of the chain up to that position accepts; the run that waits
-// there a step without the last condition must be checked too.
+// there a step without the last condition must be checked too, and under
+// the ordered encoding, whose flags all clear in the step after, the count
+// of the round that position ends whatever t does.
 TEST(KLiveProofChecker, RejectsAWaitAfterTheLastCondition) {
   auto k = std::make_unique<Circuit>();
   const unsigned t = k->latch();
   k->set_latch(t, Circuit::neg(t));
   const unsigned lits[] = {t, t};
   aiger_add_justice(k->a, 2, lits, nullptr);
-  auto m = k->load();
-  const Property::Fairness& f = *m->properties()[0].fairness();
-  ASSERT_EQ(f.size(), 2u);
-  ASSERT_TRUE(f[0].second && f[1].second);
-  const Prover::Rows inv{{neg(f[0].second), neg(f[1].second), neg(m->statevars()[0])}};
-  KLiveProofChecker checker(KLivenessCounter(), nullptr, nullptr);
-  Options o;
-  EXPECT_THROW(checker.check(o, *m, 0, inv), ProofChecker::invalid);
-  if (have_z3()) {
-    std::ostringstream script;
-    checker.dump_smt2(script, o, *m, 0, inv);
-    const std::vector<std::string> answers = z3_answers(script.str());
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), "sat"), 1);
+  for (int encoding : {0, 2}) {
+    SCOPED_TRACE(encoding);
+    Options o;
+    o.live_single_fairness_encoding = encoding;
+    Model m(&o);
+    ASSERT_TRUE(m.init_from_aiger(k->a));
+    const Property::Fairness& f = *m.properties()[0].fairness();
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_TRUE(f[0].second && f[1].second);
+    const Prover::Rows inv{{neg(f[0].second), neg(f[1].second), neg(m.statevars()[0])}};
+    KLiveProofChecker checker(KLivenessCounter(), nullptr, nullptr);
+    EXPECT_THROW(checker.check(o, m, 0, inv), ProofChecker::invalid);
+    if (have_z3()) {
+      std::ostringstream script;
+      checker.dump_smt2(script, o, m, 0, inv);
+      const std::vector<std::string> answers = z3_answers(script.str());
+      EXPECT_EQ(std::count(answers.begin(), answers.end(), "sat"), 1);
+    }
   }
 }
 
