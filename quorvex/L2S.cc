@@ -132,6 +132,19 @@ int L2S::get_counterexample_trace(Rows* out) {
   // closes back to step 0.
   if (kind == 0 && r == -2) r = 0;
   if (r == -2) return r;
+  // A lifted trace may leave out latches of the loop's first state that the
+  // shadows pin down (a latch without a fixed initial value, at step 0):
+  // without them the lasso need not close. The shadows of the last step hold
+  // that state unless the state is saved in the last step itself.
+  if (kind != 0 || size_t(r) + 1 < t.size()) {
+    std::vector<bool> given(latches.size(), false);
+    for (literal l : lasso[size_t(r)]) {
+      auto it = latch_of.find(aig_var_index(l));
+      if (it != latch_of.end()) given[it->second] = true;
+    }
+    for (size_t j = 0; j < latches.size(); ++j)
+      if (!given[j] && saved[j] != 0) lasso[size_t(r)].push_back(saved[j]);
+  }
   out->insert(out->end(), lasso.begin(), lasso.end());
   return r;
 }
