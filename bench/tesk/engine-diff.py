@@ -1157,11 +1157,15 @@ ALONE = {"timed": ("timed", "ic3", ["bmc", "auto"]),
          "continuous": ("hybrid", "default", ["ic3", "bmc", "auto"])}
 
 
-def check_alone(tesk, work, mode, problems, tally):
+def check_alone(tesk, work, mode, asynchronous, problems, tally):
     """Timed time with bounded operators, or hybrid time with continuous
     ports: the reference engine decides every obligation, the others give
     its verdicts (bounded model checking contradicts none)."""
     domain, first, others = ALONE[mode]
+    if asynchronous and mode == "hybrid-integer":
+        # A stuttering component keeps its integer ports from one step to
+        # the next, which the BDD engine refuses in hybrid time.
+        others = [e for e in others if e != "bdd"]
     results = run_engines(tesk, work, domain, [first] + others)
     if isinstance(results, str):
         problems.append(results)
@@ -1243,7 +1247,7 @@ def main():
                 f.write(with_time_port(kyv))
             problems = []
             if args.mode in ALONE:
-                check_alone(tesk, work, args.mode, problems, tally)
+                check_alone(tesk, work, args.mode, args.asynchronous, problems, tally)
                 report(problems, n, args, kyv)
                 failures += bool(problems)
                 continue

@@ -24,7 +24,13 @@ there, and in 60 cases of size 5 (seed 40100) and 40 of size 3 (40001).
 
 Not part of the test suite (needs python3-z3):
 
-    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE]]]
+    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE [fans]]]]
+
+With "fans", two cases in three are fans instead of chains (the last
+inverter named through n reads x or !x, the others x; see paramchain).
+Seed 70171, size 2, 12 cases with fans: 5 disagreed (refuted configurations
+inside the printed valid region) while every connection reached the whole
+array; after it reaches only the element its left index names, 12 agree.
 """
 import os
 import random
@@ -151,14 +157,15 @@ def valid(s, f):
     return solver.check() == z3.unsat
 
 
-def one_case(tesk, rng, index, size=0):
+def one_case(tesk, rng, index, size=0, fans=False):
     params = NAMES[: rng.randint(1, 3)]
     assumption = random_assumption(rng, params, size)
     negate = rng.random() < 0.5
+    last = rng.choice([None, "x", "!x"]) if fans else None
     work = tempfile.mkdtemp(prefix="param-diff-")
     try:
         with open(os.path.join(work, "chain.kyv"), "w") as f:
-            f.write(chain(params, assumption, negate))
+            f.write(chain(params, assumption, negate, last))
         checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
         env = {}
         a = parse(assumption, env)
@@ -206,7 +213,8 @@ def one_case(tesk, rng, index, size=0):
                 print(f"case {index}: {values} inside={inside} but the check says {holds}")
                 ok = False
             number += 1
-        print(f"case {index}: {assumption} ({'!' if negate else ''}chain): {number} "
+        shape = "chain" if last is None else f"fan of {last}"
+        print(f"case {index}: {assumption} ({'!' if negate else ''}{shape}): {number} "
               f"configurations,{' undecided,' if undecided else ''} "
               f"{'agree' if ok else 'DISAGREE'}")
         return ok
@@ -224,7 +232,8 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     size = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-    results = [one_case(tesk, rng, i, size) for i in range(count)]
+    fans = len(sys.argv) > 5 and sys.argv[5] == "fans"
+    results = [one_case(tesk, rng, i, size, fans) for i in range(count)]
     print(f"{sum(results)}/{count} cases agree")
     return 0 if all(results) else 1
 

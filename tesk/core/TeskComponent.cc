@@ -1162,8 +1162,12 @@ node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr 
 
 Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self) {
   Set_t types = Set_MakeEmpty();
-  for (node_ptr key : tesk_assoc_keys(self->sub_types)) {
-    types = Set_AddMember(types, static_cast<node_ptr>(find_assoc(self->sub_types, key)));
+  // In declaration order: the walks over these types print what they meet,
+  // and the order of a table keyed by nodes changes with where they live.
+  OLIST_FOREACH(self->subs, it) {
+    node_ptr type =
+        TeskComponent_get_sub_type_name(self, car(static_cast<node_ptr>(Oiter_element(it))));
+    if (type != nullptr) types = Set_AddMember(types, type);
   }
   OLIST_FOREACH(self->param_subs, it) {
     types =

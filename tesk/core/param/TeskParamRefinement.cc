@@ -446,16 +446,23 @@ struct Transformation {
     return false;
   }
 
-  // Every equality of q, as (x, y) pairs: y is replaced by x.
-  static void equalities(node_ptr q, std::vector<std::pair<node_ptr, node_ptr>>* out) {
+  // The conjuncts of the index equality q.
+  static void conjuncts(node_ptr q, std::vector<node_ptr>* out) {
     if (q == nullptr) return;
-    if (node_get_type(q) == EQUAL) {
-      out->emplace_back(car(q), cdr(q));
-    } else if (node_get_type(q) == AND && car(q) != nullptr && cdr(q) != nullptr &&
-               node_get_type(car(q)) == EQUAL && node_get_type(cdr(q)) == EQUAL) {
-      out->emplace_back(car(car(q)), cdr(car(q)));
-      out->emplace_back(car(cdr(q)), cdr(cdr(q)));
+    if (node_get_type(q) == AND && car(q) != nullptr && cdr(q) != nullptr) {
+      conjuncts(car(q), out);
+      conjuncts(cdr(q), out);
+      return;
     }
+    out->push_back(q);
+  }
+
+  static bool is_index_variable(Olist_ptr bounds, node_ptr e) {
+    if (bounds == nullptr) return false;
+    for (auto* r : tesk_olist_items<IterationBound_ptr>(bounds)) {
+      if (IterationBound_get_index_var(r) == e) return true;
+    }
+    return false;
   }
 
   node_ptr apply_param_connections(node_ptr f) {
@@ -512,12 +519,28 @@ struct Transformation {
         node_ptr guard = ParamTeskConnection_get_guard(c);
         node_ptr j = ExprMgr_and(exprs, guard != nullptr ? guard : ExprMgr_true(exprs), condition);
         node_ptr e = ParamTeskConnection_get_right_side(c);
-        std::vector<std::pair<node_ptr, node_ptr>> eqs;
-        equalities(q, &eqs);
-        for (auto& [x, y] : eqs) {
-          j = TeskNode_substitute(nodes, j, y, x);
-          e = TeskNode_substitute(nodes, e, y, x);
+        // An index equality x = i with i an index variable of the
+        // connection picks the i that reaches p; any other one (r[n - 1],
+        // r[-1], an equality of two numbers) is a condition for the
+        // connection to reach p at all.
+        std::vector<node_ptr> parts;
+        conjuncts(q, &parts);
+        auto binds = [&](node_ptr part) {
+          return node_get_type(part) == EQUAL && is_index_variable(bounds, cdr(part));
+        };
+        std::vector<node_ptr> conditions;
+        for (node_ptr part : parts) {
+          if (!binds(part)) conditions.push_back(part);
         }
+        for (node_ptr part : parts) {
+          if (!binds(part)) continue;
+          j = TeskNode_substitute(nodes, j, cdr(part), car(part));
+          e = TeskNode_substitute(nodes, e, cdr(part), car(part));
+          for (node_ptr& other : conditions) {
+            other = TeskNode_substitute(nodes, other, cdr(part), car(part));
+          }
+        }
+        for (node_ptr other : conditions) j = ExprMgr_and(exprs, j, other);
         t = ExprMgr_ite(exprs, j, e, t, st);
       }
       if (t != p) f = TeskNode_substitute(nodes, f, p, t);
