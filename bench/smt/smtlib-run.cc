@@ -1271,9 +1271,8 @@ class Runner : public brox::SmtLib2Parser {
     return checker.check();
   }
 
-  // The uninterpreted symbols of a term.
-  std::set<const brox::Symbol*> symbols_of(const Term_* t) {
-    std::set<const brox::Symbol*> out;
+  // The uninterpreted symbols of a term, added to out.
+  void collect_symbols(const Term_* t, std::set<const brox::Symbol*>& out) {
     std::set<const Term_*> seen;
     std::vector<const Term_*> todo{t};
     while (!todo.empty()) {
@@ -1283,17 +1282,22 @@ class Runner : public brox::SmtLib2Parser {
       if (!tm()->is_interpreted(u->get_symbol())) out.insert(u->get_symbol());
       for (uint64_t i = 0; i < u->get_arity(); ++i) todo.push_back(u->get_child(i));
     }
-    return out;
   }
 
   // A implies I, I and B are unsatisfiable, I speaks only of shared symbols.
+  // A side's symbols are those of its assertions, taken one by one: their
+  // conjunction may simplify a symbol away (to false, when two of them
+  // contradict each other), which does not take it out of the side.
   void check_interpolant(const Texts& groups, const Term_* itp) {
     brox::TermManager* m = tm();
     const Term_* a = m->true_term;
     const Term_* b = m->true_term;
+    std::set<const brox::Symbol*> in_a;
+    std::set<const brox::Symbol*> in_b;
     for (const auto& [f, g] : scoped) {
       const bool in_A = std::find(groups.begin(), groups.end(), g) != groups.end();
       (in_A ? a : b) = m->make_and(in_A ? a : b, f);
+      collect_symbols(f, in_A ? in_a : in_b);
     }
     if (check_alone(m->make_and(a, m->make_not(itp))) != 0) {
       throw brox::Exception("interpolant check failed: A does not imply " + text(itp));
@@ -1301,9 +1305,9 @@ class Runner : public brox::SmtLib2Parser {
     if (check_alone(m->make_and(itp, b)) != 0) {
       throw brox::Exception("interpolant check failed: " + text(itp) + " and B are satisfiable");
     }
-    const auto in_a = symbols_of(a);
-    const auto in_b = symbols_of(b);
-    for (const brox::Symbol* s : symbols_of(itp)) {
+    std::set<const brox::Symbol*> in_itp;
+    collect_symbols(itp, in_itp);
+    for (const brox::Symbol* s : in_itp) {
       if (in_a.count(s) == 0 || in_b.count(s) == 0) {
         throw brox::Exception(std::string("interpolant check failed: ") + s->get_name() +
                               " is not shared by A and B");
