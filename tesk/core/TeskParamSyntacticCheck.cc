@@ -483,12 +483,27 @@ struct Checker {
     }
   }
 
+  // The indexes of the array accesses of a refining reference use declared
+  // names and the index variables in scope only.
+  void check_reference_indexes(node_ptr reference, const std::vector<node_ptr>& indexes,
+                               int line) const {
+    // The set goes before the checks, whose errors unwind past here.
+    Set_t arrays = Set_MakeEmpty();
+    TeskNode_get_arrays_in_expr(reference, &arrays);
+    const std::vector<node_ptr> accesses = tesk_set_members(arrays);
+    Set_ReleaseSet(arrays);
+    for (node_ptr access : accesses) scope_check(cdr(access), false, indexes, line);
+  }
+
   // A set of refining elements; a ranged element's index variable must not
   // be the refined contract's own. The elements are normalised, shared
   // nodes: the messages name the clause's line.
   void check_refiners(Set_t refiners, node_ptr outer, int line) const {
     for (node_ptr m : tesk_set_members(refiners)) {
       if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
+        std::vector<node_ptr> indexes;
+        if (outer != nullptr) indexes.push_back(outer);
+        check_reference_indexes(m, indexes, line);
         TeskSyntacticCheck_check_refinedby_element(spec, component, m, true, line);
         continue;
       }
@@ -513,12 +528,7 @@ struct Checker {
         }
         indexes.push_back(index);
       }
-      // The set goes before the checks, whose errors unwind past here.
-      Set_t arrays = Set_MakeEmpty();
-      TeskNode_get_arrays_in_expr(reference, &arrays);
-      const std::vector<node_ptr> accesses = tesk_set_members(arrays);
-      Set_ReleaseSet(arrays);
-      for (node_ptr access : accesses) scope_check(cdr(access), false, indexes, line);
+      check_reference_indexes(reference, indexes, line);
       for (node_ptr range : ranges) {
         IterationBound_ptr bound = IterationBound_create(env, range);
         struct Destroy {

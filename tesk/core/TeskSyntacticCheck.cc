@@ -681,7 +681,12 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
               TeskComponent_get_name(component));
     }
   } else if (context != nullptr) {
-    owner = TeskSpec_get_subcomponent(spec, component, context);
+    // Once the architecture is defined, an element of a subcomponent array
+    // is named by a number: a computed or symbolic index names no instance
+    // (the lookup would take it for any element of the array).
+    const bool symbolic_element = !allow_param && node_get_type(context) == ARRAY &&
+                                  (cdr(context) == nullptr || node_get_type(cdr(context)) != NUMBER);
+    owner = symbolic_element ? nullptr : TeskSpec_get_subcomponent(spec, component, context);
     if (owner == nullptr) {
       if (allow_param && TeskComponent_is_param_subcomponent(component, context)) return;
       fail_at(env, line, "subcomponent \"%N\" has not been defined in component %N.\n", context,

@@ -3,3 +3,6 @@
 # element of a refined-by clause names the clause's line (12), not the line
 # of a shared node of the normalised element (param_errors has the index
 # of the element itself).
+# The last rows are plain elements of a subcomponent array whose index is
+# not a name in scope, below 0, or computed: each is refused at the
+# clause's line (13) by the syntax check, not left to the flattening.
