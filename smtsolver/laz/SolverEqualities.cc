@@ -566,6 +566,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   // leave constraints over integers; without them two floors of one real
   // bounded an integer form that no integer constraint stated, and
   // branching walked along the integer directions the strip leaves open.
+  // A bound on one integer left by a pair is one branch away already.
   struct RealBound {
     MixedRow row;  // row <= 0, or row < 0 when strict
     bool strict;
@@ -613,7 +614,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
         sum.add(lower.row, upper.row.coeffs.at(y));
         sum.add(upper.row, lower.row.coeffs.at(y).neg());
         sum.coeffs.erase(y);
-        if (sum.coeffs.empty()) continue;
+        if (sum.coeffs.size() < 2) continue;
         integer_rows.push_back(std::move(sum));
         integer_ops.push_back(lower.strict || upper.strict ? la::LinearTerm::LT
                                                            : la::LinearTerm::LEQ);
