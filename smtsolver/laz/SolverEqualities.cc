@@ -560,7 +560,18 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     }
     defs.emplace(y, std::move(def));
   }
-  if (defs.empty()) return true;
+  // A real variable that no equality defines but inequalities bound from
+  // both sides, each over it and integers only: the floors of a real are
+  // such bounds (t <= x < t + 1). Combined pairwise they eliminate it and
+  // leave constraints over integers; without them two floors of one real
+  // bounded an integer form that no integer constraint stated, and
+  // branching walked along the integer directions the strip leaves open.
+  // A bound on one integer left by a pair is one branch away already.
+  struct RealBound {
+    MixedRow row;  // row <= 0, or row < 0 when strict
+    bool strict;
+  };
+  std::map<int, std::pair<std::vector<RealBound>, std::vector<RealBound>>> bounds;
   for (int c : stack) {
     if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
     const la::LinearTerm& t = linear_term(c);
@@ -568,11 +579,47 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     MixedRow r = row_of(c);
     bool defined = false;
     for (const auto& entry : r.coeffs) defined = defined || defs.contains(entry.first);
-    if (!defined) continue;
-    substitute(r);
-    if (real_var(r) != 0) continue;
-    integer_rows.push_back(std::move(r));
-    integer_ops.push_back(t.op_);
+    if (defined) substitute(r);
+    const int y = real_var(r);
+    if (y == 0) {
+      if (!defined) continue;
+      integer_rows.push_back(std::move(r));
+      integer_ops.push_back(t.op_);
+      continue;
+    }
+    bool one_real = true;
+    for (const auto& entry : r.coeffs)
+      one_real = one_real && (entry.first == y || is_int_var(entry.first));
+    if (!one_real) continue;
+    const bool at_most = t.op_ == la::LinearTerm::LEQ || t.op_ == la::LinearTerm::LT;
+    if (!at_most) {
+      MixedRow negated;
+      negated.add(r, QNumber(-1));
+      r = std::move(negated);
+    }
+    const bool upper = r.coeffs[y].sign() > 0;
+    auto& sides = bounds[y];
+    (upper ? sides.second : sides.first)
+        .push_back({std::move(r), t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::GT});
+  }
+  // The pairs a real gets bound the cost.
+  constexpr size_t max_real_bound_pairs = 16;
+  for (auto& [y, sides] : bounds) {
+    const size_t pairs = sides.first.size() * sides.second.size();
+    if (pairs == 0 || pairs > max_real_bound_pairs) continue;
+    for (const RealBound& lower : sides.first) {
+      for (const RealBound& upper : sides.second) {
+        // Positive multiples that cancel y keep the sum's sense.
+        MixedRow sum;
+        sum.add(lower.row, upper.row.coeffs.at(y));
+        sum.add(upper.row, lower.row.coeffs.at(y).neg());
+        sum.coeffs.erase(y);
+        if (sum.coeffs.size() < 2) continue;
+        integer_rows.push_back(std::move(sum));
+        integer_ops.push_back(lower.strict || upper.strict ? la::LinearTerm::LT
+                                                           : la::LinearTerm::LEQ);
+      }
+    }
   }
   for (size_t i = 0; i < integer_rows.size(); ++i) {
     MixedRow& r = integer_rows[i];
