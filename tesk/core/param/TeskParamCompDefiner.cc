@@ -411,13 +411,31 @@ struct Definer {
     return NodeMgr_cons(nodes, list, nullptr);
   }
 
+  // A plain refining element with the values of the parameters its indexes
+  // name, each such index folded to a number (r[1 - n] is r[0] for n = 1),
+  // as the indexes of connections are: the element then names an instance
+  // of the defined architecture and no longer a parameter.
+  node_ptr settled_element(node_ptr m) {
+    if (m == nullptr || node_get_type(m) == TESK_PARAM_REFINEDBY_BODY) return m;
+    node_ptr resolved = resolve(m);
+    return resolved == m ? m : eval_indexes(resolved);
+  }
+
+  Set_t settled_elements(Set_t refiners) {
+    Set_t result = Set_MakeEmpty();
+    for (node_ptr m : tesk_set_members(refiners)) {
+      result = Set_AddMember(result, settled_element(m));
+    }
+    return result;
+  }
+
   // The refining elements with their ranges expanded and guards decided as
   // far as the values allow.
   Set_t get_refinedby_body_defined(Set_t refiners) {
     Set_t result = Set_MakeEmpty();
     for (node_ptr m : tesk_set_members(refiners)) {
       if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
-        result = Set_AddMember(result, m);
+        result = Set_AddMember(result, settled_element(m));
         continue;
       }
       ParamNodes_check_param_refinedby_body_instance(m);
@@ -431,7 +449,7 @@ struct Definer {
       if (bounds.empty()) {
         // A decided element is a plain reference, as in a refinement
         // written without a guard.
-        result = Set_AddMember(result, is_true(guard) ? reference
+        result = Set_AddMember(result, is_true(guard) ? settled_element(reference)
                                                       : ParamNodes_create_refinedby_body(
                                                             nodes, reference, nullptr, guard));
         continue;
@@ -444,7 +462,7 @@ struct Definer {
         continue;
       }
       for_each_combination(bounds, [&](const std::vector<int>& values) {
-        node_ptr r = substitute_indexes(reference, bounds, values);
+        node_ptr r = settled_element(substitute_indexes(reference, bounds, values));
         if (is_true(guard)) {
           result = Set_AddMember(result, r);
           return;
@@ -490,13 +508,14 @@ struct Definer {
       }
       if (bound_known && is_true(guard)) {
         if (bound == nullptr) {
-          put_refinement(name, Set_Copy(refiners));
+          put_refinement(name, settled_elements(refiners));
         } else {
           const std::vector<IterationBound_ptr> bounds{bound.get()};
           for_each_combination(bounds, [&](const std::vector<int>& values) {
             Set_t instances = Set_MakeEmpty();
             for (node_ptr m : tesk_set_members(refiners)) {
-              instances = Set_AddMember(instances, substitute_indexes(m, bounds, values));
+              instances =
+                  Set_AddMember(instances, settled_element(substitute_indexes(m, bounds, values)));
             }
             put_refinement(NodeMgr_find_node(nodes, ARRAY, name, number(values[0])), instances);
           });
