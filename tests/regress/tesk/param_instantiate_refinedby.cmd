@@ -1,8 +1,8 @@
 # A refined-by element of a subcomponent array whose index names a
-# parameter gets the instance the value picks, folded to a number: the
-# model an instantiation leaves in memory and the one it writes list the
-# same elements (r[1 - n] is r[0] for n = 1, r[1] for n = 0), and the
-# written file passes its own syntax check.
+# parameter, plain (k) or ranged (j), gets the instance the value picks,
+# folded to a number: the model an instantiation leaves in memory and the
+# one it writes list the same elements (r[1 - n] is r[0] for n = 1, r[1]
+# for n = 0), and the written file passes its own syntax check.
 tesk_instantiate_parametric_arch -i param_refinedby_param_index.kyv -p "n = 1" -o out.kyv
 tesk_check_refinement
 reset
