@@ -1,4 +1,4 @@
-// A scope in which new nodes take the line of a construct.
+// A scope in which new nodes take the line of a construct, or a given line.
 #ifndef KORVU_CORE_NODE_NODE_LINE_SCOPE_H
 #define KORVU_CORE_NODE_NODE_LINE_SCOPE_H
 
@@ -14,6 +14,8 @@ class NodeLineScope {
       korvu_yylineno = node_get_lineno(construct);
     }
   }
+  // The given line, whatever it is (0 for a node that has none).
+  explicit NodeLineScope(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
   ~NodeLineScope() { korvu_yylineno = saved_; }
   NodeLineScope(const NodeLineScope&) = delete;
   NodeLineScope& operator=(const NodeLineScope&) = delete;

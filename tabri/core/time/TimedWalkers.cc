@@ -19,6 +19,7 @@
 #include "tabri/core/compile/TabriCompileWalkers.h"
 #include "tabri/core/node/TabriPrinters.h"
 #include "tabri/core/utils/tabriWalkers.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "tabri/core/time/timeUtils.h"
 
 namespace {
@@ -39,7 +40,7 @@ node_ptr timed_flattener_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_
   if (!is_time_operator(kind) && kind != TWODOTS && kind != TIME) {
     return tabri_flatten(self, st, def_hash, e, context, mode);
   }
-  TimedLineGuard line(node_get_lineno(e));
+  const NodeLineScope line(node_get_lineno(e));
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
   if (kind == TIME) return NodeMgr_find_node(nodes, TIME, nullptr, nullptr);
   node_ptr left = flattener_base_throw_flatten(self, st, def_hash, car(e), context, mode);

@@ -19,6 +19,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "tabri/core/time/timeUtils.h"
 #include "tabri/core/time/TranslateUntime_private.h"
 
@@ -519,7 +520,7 @@ void extract_pure_and_timed_invar(TranslateUntime_ptr self, node_ptr invar,
     extract_pure_and_timed_invar(self, cdr(invar), pure, timed);
     return;
   }
-  TimedLineGuard line(node_get_lineno(invar));
+  const NodeLineScope line(node_get_lineno(invar));
   if (kind == IMPLIES && has_clock(self, invar)) {
     timed->push_back(invar);
   } else {
@@ -531,7 +532,7 @@ node_ptr tabri_check_timedinvar(TranslateUntime_ptr self, const std::vector<node
   node_ptr res = nullptr;
   ExprMgr_ptr em = wff_env_expr_mgr(translate_untime_src_env(self));
   for (node_ptr e : timed) {
-    TimedLineGuard line(node_get_lineno(e));
+    const NodeLineScope line(node_get_lineno(e));
     if (node_get_type(e) != IMPLIES) {
       fail_at(self, e, "The timed invariant must have an implication as root operator\n");
     }
@@ -559,7 +560,7 @@ node_ptr tabri_check_pureinvar(TranslateUntime_ptr self, const std::vector<node_
   node_ptr res = nullptr;
   ExprMgr_ptr em = wff_env_expr_mgr(translate_untime_src_env(self));
   for (node_ptr e : pure) {
-    TimedLineGuard line(node_get_lineno(e));
+    const NodeLineScope line(node_get_lineno(e));
     if (has_clock(self, e)) {
       fail_at(self, e,
               "The invariant can not contain `Clock`, syntax allows: `INVAR no_clock_simple_expr` "

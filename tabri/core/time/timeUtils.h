@@ -14,17 +14,4 @@ inline int time_domain_of(KorvuEnv_ptr env) {
              : 1;
 }
 
-// Sets the parser's line for the nodes made and the errors raised while one
-// node is handled, restoring it on every exit.
-class TimedLineGuard {
- public:
-  explicit TimedLineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
-  ~TimedLineGuard() { korvu_yylineno = saved_; }
-  TimedLineGuard(const TimedLineGuard&) = delete;
-  TimedLineGuard& operator=(const TimedLineGuard&) = delete;
-
- private:
-  int saved_;
-};
-
 #endif
