@@ -3,6 +3,7 @@
 // words are vectors of bit expressions built with the bit-level word
 // operators of the encoding layer.
 
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/compile/compileBooleanize.h"
 
 #include <algorithm>
@@ -33,18 +34,6 @@
 #include "korvu/core/wff/wff_env.h"
 
 namespace {
-
-// Restores the parser's line counter on every way out.
-class LineGuard {
- public:
-  explicit LineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
-  ~LineGuard() { korvu_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
 
 // One conversion: the encoding, the determinization layer and the services.
 struct Conv {
@@ -536,7 +525,7 @@ static node_ptr scalar_atom2bexpr(const Conv& c, node_ptr e, node_ptr ctx, bool 
   BaseEnc_commit_layers_list(BASE_ENC(c.enc), BaseEnc_get_committed_layers(BASE_ENC(c.bool_enc)));
   node_ptr x = in_next ? c.find(NEXT, e) : e;
   add_ptr add = BddEnc_expr_to_add(c.enc, x, ctx);
-  LineGuard line(node_get_lineno(e));
+  const NodeLineScope line(node_get_lineno(e));
   DDMgr_ptr dd = BddEnc_get_dd_manager(c.enc);
   node_ptr res;
   try {
@@ -831,7 +820,7 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
     case ATTIME: {
       node_ptr op;
       {
-        LineGuard line(node_get_lineno(car(e)));
+        const NodeLineScope line(node_get_lineno(car(e)));
         Conv alone = c;
         alone.det = nullptr;
         op = expr2bexpr_recur(alone, car(e), nullptr, false);
@@ -963,7 +952,7 @@ static Conv conv_for(BddEnc_ptr enc, SymbLayer_ptr det) {
 node_ptr Compile_expr2bexpr(BddEnc_ptr enc, SymbLayer_ptr det_layer, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   Conv c = conv_for(enc, det_layer);
-  LineGuard line(node_get_lineno(expr));
+  const NodeLineScope line(node_get_lineno(expr));
   if (opt_boolconv_uses_prednorm(node_env_options(c.env))) {
     MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(c.st);
     try {
@@ -980,7 +969,7 @@ node_ptr Compile_expr2bexpr(BddEnc_ptr enc, SymbLayer_ptr det_layer, node_ptr ex
 node_ptr Compile_detexpr2bexpr(BddEnc_ptr enc, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   Conv c = conv_for(enc, nullptr);
-  LineGuard line(node_get_lineno(expr));
+  const NodeLineScope line(node_get_lineno(expr));
   return expr2bexpr_recur(c, expr, nullptr, false);
 }
 

@@ -1,6 +1,7 @@
 // COMPUTE properties: the length of the shortest (MIN) or longest (MAX) fair
 // path from a set of start states to a set of final states.
 
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -76,23 +77,11 @@ struct Sets {
   BddRef inv;
 };
 
-// Restores the parser's line counter however the evaluation ends.
-class LineGuard {
- public:
-  explicit LineGuard(node_ptr n) : saved_(korvu_yylineno) { korvu_yylineno = node_get_lineno(n); }
-  ~LineGuard() { korvu_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
-
 int eval_compute_recur(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr context) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   if (n == nullptr) ErrorMgr_internal_error(errmgr, "eval_compute_recur: n = NIL\n");
-  LineGuard line(n);
+  const NodeLineScope line(node_get_lineno(n));
   switch (node_get_type(n)) {
     case CONTEXT:
       return eval_compute_recur(fsm, enc, cdr(n), car(n));

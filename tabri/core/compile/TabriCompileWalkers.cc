@@ -1,3 +1,4 @@
+#include "korvu/core/node/NodeLineScope.h"
 #include "tabri/core/compile/TabriCompileWalkers.h"
 
 #include <cstring>
@@ -28,18 +29,6 @@ bool is_at_operator(node_ptr e) {
 bool is_plus_infinity(node_ptr e) {
   return e != nullptr && node_get_type(e) == PLUS_INFINITY;
 }
-
-// The line new nodes receive, for the duration of one walk.
-class LineGuard {
- public:
-  explicit LineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
-  ~LineGuard() { korvu_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
 
 // ---------------------------------------------------------------------------
 // Dependencies
@@ -90,7 +79,7 @@ node_ptr tabri_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_ha
   if (!is_at_operator(e) && !is_plus_infinity(e)) {
     return flattener_core_flatten(self, st, def_hash, e, context, mode);
   }
-  LineGuard line(node_get_lineno(e));
+  const NodeLineScope line(node_get_lineno(e));
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
   if (is_plus_infinity(e)) return NodeMgr_find_node(nodes, PLUS_INFINITY, nullptr, nullptr);
   node_ptr left = flattener_base_throw_flatten(self, st, def_hash, car(e), context, mode);
@@ -107,7 +96,7 @@ node_ptr tabri_normalise_expr(PredicateNormaliserBase_ptr self,
   if (!is_at_operator(e) && !is_plus_infinity(e)) {
     return predicate_normaliser_core_normalise_expr(self, support, e, context, expand);
   }
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   KorvuEnv_ptr env = node_env_of(self);
   node_ptr key = predicate_normaliser_memo_key(node_env_node_mgr(env), context, e, expand);
   if (auto* hit = static_cast<node_ptr>(find_assoc(support->memo, key))) return hit;
@@ -203,7 +192,7 @@ Set_t tabri_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSup
   if (!is_at_operator(e) && !is_plus_infinity(e)) {
     return predicate_extractor_core_compute_preds(self, support, e, context);
   }
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   node_ptr key = NodeMgr_find_node(node_env_node_mgr(node_env_of(self)), CONTEXT, context, e);
   void* hit = nullptr;
   if (st_lookup(support->memo, key, &hit)) return static_cast<Set_t>(hit);

@@ -86,7 +86,7 @@ node_ptr timed_normalise_expr(PredicateNormaliserBase_ptr self,
   if (e == nullptr || node_get_type(e) != TIME) {
     return tabri_normalise_expr(self, support, e, context, expand);
   }
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   return ExprMgr_resolve(wff_env_expr_mgr(node_env_of(self)), support->symb_table, TIME, car(e),
                          cdr(e));
 }
@@ -103,7 +103,7 @@ Set_t timed_compute_preds(PredicateExtractorBase_ptr self, PredicateExtractorSup
   if (e == nullptr || node_get_type(e) != TIME) {
     return tabri_compute_preds(self, support, e, context);
   }
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   KorvuEnv_ptr env = node_env_of(self);
   node_ptr key = NodeMgr_find_node(node_env_node_mgr(env), CONTEXT, context, e);
   void* hit = nullptr;

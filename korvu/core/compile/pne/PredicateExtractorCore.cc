@@ -1,5 +1,6 @@
 // The predicate extractor's walker for the core kinds.
 
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateExtractor_private.h"
@@ -402,7 +403,7 @@ Set_t predicate_extractor_core_compute_preds(PredicateExtractorBase_ptr self,
                                              PredicateExtractorSupport_ptr support, node_ptr e,
                                              node_ptr ctx) {
   if (e == nullptr) return Set_MakeEmpty();
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   KorvuEnv_ptr env = node_env_of(self);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr key = NodeMgr_find_node(nodes, CONTEXT, ctx, e);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser_private.h"
@@ -487,7 +488,7 @@ node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr se
                                                   PredicateNormaliserSupport_ptr support,
                                                   node_ptr e, node_ptr ctx, bool x) {
   if (e == nullptr) return nullptr;
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   KorvuEnv_ptr env = node_env_of(self);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr key = predicate_normaliser_memo_key(nodes, ctx, e, x);
@@ -505,7 +506,7 @@ node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr se
 node_ptr predicate_normaliser_core_normalise_specification(PredicateNormaliserBase_ptr self,
                                                            PredicateNormaliserSupport_ptr support,
                                                            node_ptr e) {
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   node_ptr res = predicate_normaliser_base_throw_normalise_expr(self, support, e, nullptr, true);
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
   TypeChecker_is_specification_wellformed(support->type_checker,

@@ -3,6 +3,7 @@
 #ifndef KORVU_CORE_COMPILE_PNE_PREDICATE_NORMALISER_PRIVATE_H
 #define KORVU_CORE_COMPILE_PNE_PREDICATE_NORMALISER_PRIVATE_H
 
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/node/NodeWalker_private.h"
 #include "korvu/core/utils/Slist.h"
@@ -76,18 +77,6 @@ node_ptr predicate_normaliser_base_throw_normalise_expr(PredicateNormaliserBase_
 void predicate_normaliser_base_throw_get_predicates_only(PredicateNormaliserBase_ptr self,
                                                          PredicateNormaliserSupport_ptr support,
                                                          Set_t* preds, node_ptr expr);
-
-// Restores the parser's line counter on every way out of a walk.
-class PneLineGuard {
- public:
-  explicit PneLineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
-  ~PneLineGuard() { korvu_yylineno = saved_; }
-  PneLineGuard(const PneLineGuard&) = delete;
-  PneLineGuard& operator=(const PneLineGuard&) = delete;
-
- private:
-  int saved_;
-};
 
 // The walker lists of the package, one per environment key; the log
 // messages are the caller's.

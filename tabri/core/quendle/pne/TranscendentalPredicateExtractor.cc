@@ -1,3 +1,4 @@
+#include "korvu/core/node/NodeLineScope.h"
 #include "tabri/core/quendle/pne/TranscendentalPredicateExtractor.h"
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -25,7 +26,7 @@ constexpr const char* kName = "Transcendental Predicate Extractor";
 Set_t compute(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr support, node_ptr e,
               node_ptr ctx) {
   if (e == nullptr) return Set_MakeEmpty();
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
   node_ptr key = NodeMgr_find_node(nodes, CONTEXT, ctx, e);
   void* hit = nullptr;

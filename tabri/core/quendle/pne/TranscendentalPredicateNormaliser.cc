@@ -1,3 +1,4 @@
+#include "korvu/core/node/NodeLineScope.h"
 #include "tabri/core/quendle/pne/TranscendentalPredicateNormaliser.h"
 
 #include <cstring>
@@ -24,7 +25,7 @@ constexpr const char* kNormaliserName = "Transcendental Predicate Normaliser";
 node_ptr normalise(PredicateNormaliserBase_ptr self, PredicateNormaliserSupport_ptr support,
                    node_ptr e, node_ptr ctx, bool expand_defines) {
   if (e == nullptr) return nullptr;
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   KorvuEnv_ptr env = node_env_of(self);
   node_ptr key = predicate_normaliser_memo_key(node_env_node_mgr(env), ctx, e, expand_defines);
   auto* hit = static_cast<node_ptr>(find_assoc(support->memo, key));
@@ -48,7 +49,7 @@ node_ptr normalise(PredicateNormaliserBase_ptr self, PredicateNormaliserSupport_
 
 node_ptr normalise_specification(PredicateNormaliserBase_ptr self,
                                  PredicateNormaliserSupport_ptr support, node_ptr e) {
-  PneLineGuard line(-1);
+  const NodeLineScope line(-1);
   node_ptr res = normalise(self, support, e, nullptr, true);
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
   TypeChecker_is_specification_wellformed(support->type_checker,
