@@ -421,6 +421,18 @@ struct Definer {
     return resolved == m ? m : eval_indexes(resolved);
   }
 
+  // The instance a ranged refining element picks for the values of its
+  // index variables: an index computed from them (r[i + 1]) is folded to
+  // the number it names, as a parameter's is.
+  node_ptr picked_element(node_ptr m, const std::vector<IterationBound_ptr>& bounds,
+                          const std::vector<int>& values) {
+    node_ptr substituted = substitute_indexes(m, bounds, values);
+    if (substituted == nullptr || node_get_type(substituted) == TESK_PARAM_REFINEDBY_BODY) {
+      return substituted;
+    }
+    return eval_indexes(resolve(substituted));
+  }
+
   Set_t settled_elements(Set_t refiners) {
     Set_t result = Set_MakeEmpty();
     for (node_ptr m : tesk_set_members(refiners)) {
@@ -462,7 +474,7 @@ struct Definer {
         continue;
       }
       for_each_combination(bounds, [&](const std::vector<int>& values) {
-        node_ptr r = settled_element(substitute_indexes(reference, bounds, values));
+        node_ptr r = picked_element(reference, bounds, values);
         if (is_true(guard)) {
           result = Set_AddMember(result, r);
           return;
@@ -514,8 +526,7 @@ struct Definer {
           for_each_combination(bounds, [&](const std::vector<int>& values) {
             Set_t instances = Set_MakeEmpty();
             for (node_ptr m : tesk_set_members(refiners)) {
-              instances =
-                  Set_AddMember(instances, settled_element(substitute_indexes(m, bounds, values)));
+              instances = Set_AddMember(instances, picked_element(m, bounds, values));
             }
             put_refinement(NodeMgr_find_node(nodes, ARRAY, name, number(values[0])), instances);
           });

@@ -14,4 +14,9 @@ tesk_instantiate_parametric_arch -i param_refinedby_param_index.kyv -p "n = 0" -
 tesk_check_refinement
 reset
 tesk_check_refinement -i out.kyv
+reset
+# The same for an index computed from the variable of the element's range
+# (r[i - 1], r[2 * i + 1]): each contract holds only with the instance the
+# index computes.
+tesk_check_refinement -i param_refinedby_ranged_index.kyv
 quit

@@ -6,3 +6,6 @@
 # The last rows are plain elements of a subcomponent array whose index is
 # not a name in scope, below 0, or computed: each is refused at the
 # clause's line (13) by the syntax check, not left to the flattening.
+# A ranged element's index computed from its variable is folded to the
+# instance it picks; one that then falls outside the array or still names
+# a port is refused the same way.
