@@ -8,6 +8,7 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
@@ -286,12 +287,138 @@ struct Checker {
       if (type != nullptr) prepare_component(type);
     }
     TeskSpec_declare_component_refinement_vars(spec(), component, true);
+    check_connection_reach(component, p.candidates);
     // Every symbol of the connections is declared now: a connection between
     // a truth value and a number is the type error the other checks report,
     // not a formula the engines cannot encode.
     if (types != nullptr) {
       TypeCheckerTesk_check_connections(types, component);
       type_param_connections(component, ranges);
+    }
+  }
+
+  // ---- connections reaching past their subcomponent arrays ----
+
+  // The expression's value under the assignment and the index values: a
+  // number or a truth value, or the expression left symbolic.
+  node_ptr value_under(TeskComponent_ptr component, node_ptr e, node_ptr assignment,
+                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+    if (e == nullptr) return ExprMgr_true(exprs);
+    e = TeskComponent_replace_define_in_expr(component, tesk_normalize(env, e));
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(e, &symbols);
+    for (node_ptr symbol : tesk_set_members(symbols)) {
+      for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
+        if (plain(car(car(l))) == plain(symbol)) {
+          e = TeskNode_substitute(nodes, e, symbol, cdr(car(l)));
+          break;
+        }
+      }
+    }
+    Set_ReleaseSet(symbols);
+    for (const auto& [index, value] : indexes) e = TeskNode_substitute(nodes, e, index, value);
+    return ExprMgr_simplify(exprs, compile_env_symb_table(env), e);
+  }
+
+  static bool is_number(node_ptr v) { return v != nullptr && node_get_type(v) == NUMBER; }
+
+  // Every combination of the connection's index values that its ranges
+  // and guard allow under the assignment (a guard that stays symbolic is
+  // taken to hold), each given to visit; false when a bound has no value.
+  template <typename Visit>
+  bool for_each_reach(TeskComponent_ptr component, ParamTeskConnection_ptr c, node_ptr assignment,
+                      Visit&& visit) {
+    const auto bounds =
+        tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c));
+    std::vector<std::pair<node_ptr, node_ptr>> indexes;
+    bool known = true;
+    auto step = [&](auto&& self_step, size_t k) -> void {
+      if (!known) return;
+      if (k == bounds.size()) {
+        node_ptr condition = ParamTeskConnection_get_guard(c);
+        for (IterationBound_ptr b : bounds) {
+          condition = ExprMgr_and(exprs, condition != nullptr ? condition : ExprMgr_true(exprs),
+                                  ExprMgr_and(exprs, IterationBound_get_left_side(b),
+                                              IterationBound_get_right_side(b)));
+        }
+        if (!ExprMgr_is_false(exprs, value_under(component, condition, assignment, indexes))) {
+          visit(indexes);
+        }
+        return;
+      }
+      node_ptr lo = value_under(component, IterationBound_get_lower_bound_node(bounds[k]),
+                                assignment, indexes);
+      node_ptr hi = value_under(component, IterationBound_get_upper_bound_node(bounds[k]),
+                                assignment, indexes);
+      if (!is_number(lo) || !is_number(hi)) {
+        known = false;
+        return;
+      }
+      for (int v = node_get_int(lo); v <= node_get_int(hi) && known; ++v) {
+        indexes.emplace_back(IterationBound_get_index_var(bounds[k]), ExprMgr_number(exprs, v));
+        self_step(self_step, k + 1);
+        indexes.pop_back();
+      }
+    };
+    step(step, 0);
+    return known;
+  }
+
+  // A parametric connection that, for an assignment the parameter
+  // assumptions allow and index values its ranges and guard allow, names
+  // an element past its subcomponent array (as wide as that assignment
+  // makes it) is an error, as it is in that assignment's instance. The
+  // elements past the widest array that no such values reach are left out
+  // of the obligations (see the transformation).
+  void check_connection_reach(TeskComponent_ptr component,
+                              const std::vector<node_ptr>& candidates) {
+    const std::vector<node_ptr> assignments =
+        candidates.empty() ? std::vector<node_ptr>{nullptr} : candidates;
+    for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
+             TeskComponent_get_param_connections(component))) {
+      if (TeskComponent_is_param_connection_instantiated(component, c) ||
+          ParamTeskConnection_is_guard_false(c)) {
+        continue;
+      }
+      node_ptr written = ParamTeskConnection_get_left_side(c);
+      Set_t found = Set_MakeEmpty();
+      TeskNode_get_arrays_in_expr(tesk_normalize(env, written), &found);
+      TeskNode_get_arrays_in_expr(tesk_normalize(env, ParamTeskConnection_get_right_side(c)),
+                                  &found);
+      std::vector<node_ptr> accesses;
+      for (node_ptr a : tesk_set_members(found)) {
+        if (TeskComponent_get_sub_array_size_node(component, car(a)) != nullptr) {
+          accesses.push_back(a);
+        }
+      }
+      Set_ReleaseSet(found);
+      if (accesses.empty()) continue;
+      for (node_ptr assignment : assignments) {
+        for_each_reach(component, c, assignment, [&](const auto& indexes) {
+          for (node_ptr a : accesses) {
+            node_ptr k = value_under(component, cdr(a), assignment, indexes);
+            node_ptr size =
+                value_under(component, TeskComponent_get_sub_array_size_node(component, car(a)),
+                            assignment, indexes);
+            if (!is_number(k) || !is_number(size)) continue;
+            if (node_get_int(k) >= 0 && node_get_int(k) < node_get_int(size)) continue;
+            node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
+            const int line = node_get_lineno(written);
+            if (assignment == nullptr) {
+              Tesk_warning_or_error_message(
+                  env, 0,
+                  "Error at line %d: the connection names subcomponent \"%N\", outside array "
+                  "'%N' of size %d.\n",
+                  line, element, car(a), node_get_int(size));
+            }
+            Tesk_warning_or_error_message(
+                env, 0,
+                "Error at line %d: the connection names subcomponent \"%N\", outside array '%N' "
+                "of size %d, for the parameter values '%N' the assumptions allow.\n",
+                line, element, car(a), node_get_int(size), region_formula(component, {assignment}));
+          }
+        });
+      }
     }
   }
 

@@ -322,7 +322,9 @@ struct Definer {
           TeskComponent_add_param_connection(d, parametric_copy(left, right, guard, open));
         });
       }
-      if (combinations(closed) > 0 || open.empty()) {
+      // A false guard leaves its ranges unresolved, but no value can make
+      // such a connection hold.
+      if (ParamTeskConnection_is_guard_false(c) || combinations(closed) > 0 || open.empty()) {
         TeskComponent_add_instantiated_param_connection(d, c);
       }
     }

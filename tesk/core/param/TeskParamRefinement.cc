@@ -1,6 +1,7 @@
 #include "tesk/core/param/TeskParamRefinement.h"
 
 #include <climits>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/compile_env.h"
@@ -627,6 +628,78 @@ struct Transformation {
     return g;
   }
 
+  // The symbol names an element of a subcomponent array past the widest
+  // array the parameter ranges declare.
+  bool past_widest_array(node_ptr symbol) {
+    for (node_ptr n = symbol; n != nullptr && !node_is_leaf(n); n = car(n)) {
+      const int kind = node_get_type(n);
+      if (kind != DOT && kind != ARRAY) return false;
+      if (kind != ARRAY) continue;
+      node_ptr size = TeskComponent_get_sub_array_size_node(component, car(n));
+      if (size == nullptr) continue;
+      node_ptr widest = bound(size, true);
+      node_ptr k = index_of(n);
+      if (widest == nullptr || node_get_type(widest) != NUMBER || k == nullptr ||
+          node_get_type(k) != NUMBER) {
+        return false;
+      }
+      return node_get_int(k) < 0 || node_get_int(k) >= node_get_int(widest);
+    }
+    return false;
+  }
+
+  bool reaches_past_widest(node_ptr g, std::unordered_map<node_ptr, bool>& seen) {
+    if (g == nullptr || node_is_leaf(g)) return false;
+    if (Node_is_symbol(g)) return past_widest_array(g);
+    auto it = seen.find(g);
+    if (it != seen.end()) return it->second;
+    const bool past = reaches_past_widest(car(g), seen) || reaches_past_widest(cdr(g), seen);
+    seen.emplace(g, past);
+    return past;
+  }
+
+  // A connection reaches an element past the widest array only under
+  // values the parameter assumptions rule out (the preparation reports
+  // the others): the branch of its case that names the element is left
+  // out, innermost first.
+  node_ptr drop_unreached_elements(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done,
+                                   std::unordered_map<node_ptr, bool>& seen) {
+    if (g == nullptr || node_is_leaf(g) || Node_is_symbol(g)) return g;
+    auto it = done.find(g);
+    if (it != done.end()) return it->second;
+    node_ptr result = g;
+    const int kind = node_get_type(g);
+    if ((kind == CASE || kind == IFTHENELSE) && car(g) != nullptr &&
+        node_get_type(car(g)) == COLON) {
+      node_ptr then_branch = drop_unreached_elements(cdr(car(g)), done, seen);
+      node_ptr else_branch = drop_unreached_elements(cdr(g), done, seen);
+      if (reaches_past_widest(then_branch, seen)) {
+        result = else_branch;
+      } else if (then_branch != cdr(car(g)) || else_branch != cdr(g)) {
+        result = NodeMgr_find_node(
+            nodes, kind, NodeMgr_find_node(nodes, COLON, car(car(g)), then_branch), else_branch);
+      }
+    } else {
+      node_ptr left = drop_unreached_elements(car(g), done, seen);
+      node_ptr right = drop_unreached_elements(cdr(g), done, seen);
+      if (left != car(g) || right != cdr(g)) result = NodeMgr_find_node(nodes, kind, left, right);
+    }
+    done.emplace(g, result);
+    return result;
+  }
+
+  node_ptr drop_unreached_elements(node_ptr g) {
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(g, &symbols);
+    bool past = false;
+    for (node_ptr s : tesk_set_members(symbols)) past = past || past_widest_array(s);
+    Set_ReleaseSet(symbols);
+    if (!past) return g;
+    std::unordered_map<node_ptr, node_ptr> done;
+    std::unordered_map<node_ptr, bool> seen;
+    return drop_unreached_elements(g, done, seen);
+  }
+
   node_ptr port_constraint(TeskComponent_ptr owner, node_ptr port) {
     log_step(env, 3, "get_param_port_constraints",
              "collecting constraints from param_port '%N' owned by component '%N'\n", port,
@@ -694,6 +767,7 @@ struct Transformation {
     f = remove_quantifiers_using_bounds(f);
     f = remove_parameters_from_index_variables(f);
     f = ExprMgr_simplify(exprs, st, f);
+    f = drop_unreached_elements(f);
     log_step(env, 2, quantifiers, "removed quantifiers from '%N', result = '%N'\n", quantified, f);
     f = logged_result(env, quantifiers, f);
     const char* ports = "apply_param_ports_constraints";

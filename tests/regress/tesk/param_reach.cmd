@@ -1,0 +1,6 @@
+# The commands come from the standard input (the .in file beside this
+# one), so that every failing check runs. A connection over a subcomponent
+# array whose elements past the widest array no allowed value reaches gives
+# the verdicts of the instances (n = 2 only refines, as each instance's
+# own check says); one that reaches past its array for an allowed value is
+# refused at its line, naming the element and the values.
