@@ -16,7 +16,7 @@ reset
 tesk_check_refinement -i out.kyv
 reset
 # The same for an index computed from the variable of the element's range
-# (r[i - 1], r[2 * i + 1]): each contract holds only with the instance the
-# index computes.
+# or of the refined contract (r[i - 1], r[2 * i + 1], r[j + 1]): each
+# contract holds only with the instance the index computes.
 tesk_check_refinement -i param_refinedby_ranged_index.kyv
 quit
