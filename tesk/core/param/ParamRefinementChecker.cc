@@ -8,7 +8,6 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
-#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
@@ -304,20 +303,9 @@ struct Checker {
   node_ptr value_under(TeskComponent_ptr component, node_ptr e, node_ptr assignment,
                        const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
     if (e == nullptr) return ExprMgr_true(exprs);
-    e = TeskComponent_replace_define_in_expr(component, tesk_normalize(env, e));
-    Set_t symbols = Set_MakeEmpty();
-    TeskNode_get_symbols_in_expr(e, &symbols);
-    for (node_ptr symbol : tesk_set_members(symbols)) {
-      for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
-        if (plain(car(car(l))) == plain(symbol)) {
-          e = TeskNode_substitute(nodes, e, symbol, cdr(car(l)));
-          break;
-        }
-      }
-    }
-    Set_ReleaseSet(symbols);
+    e = tesk_normalize(env, e);
     for (const auto& [index, value] : indexes) e = TeskNode_substitute(nodes, e, index, value);
-    return ExprMgr_simplify(exprs, compile_env_symb_table(env), e);
+    return TeskParamUtil_value_under_assignment(component, e, assignment);
   }
 
   static bool is_number(node_ptr v) { return v != nullptr && node_get_type(v) == NUMBER; }
@@ -648,13 +636,13 @@ struct Checker {
                               bool parametric) {
     Prepared& p = self->prepared[TeskComponent_get_name(component)];
     node_ptr imp = TeskParamRefinement_build_imp_ppo(self->instantiator, component, contract,
-                                                     p.ranges, parametric);
+                                                     p.ranges, p.candidates, parametric);
     CheckRefinementDumper_print_proof_type(writer(), contract, CRR_PROOF_CONTRACT);
     perform_check_ppo(component, contract, nullptr, CRR_PROOF_CONTRACT, imp);
     for (node_ptr element :
          tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
-      node_ptr env_ppo = TeskParamRefinement_build_env_ppo(self->instantiator, component, contract,
-                                                           element, p.ranges, parametric);
+      node_ptr env_ppo = TeskParamRefinement_build_env_ppo(
+          self->instantiator, component, contract, element, p.ranges, p.candidates, parametric);
       // The obligation is written and stored under the reference as it is
       // written in the refinement.
       TeskContract_ptr shown = TeskContract_create(env);

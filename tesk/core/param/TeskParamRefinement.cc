@@ -303,6 +303,7 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
 
 node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
                                            void* contract, const TeskParamRanges& ranges,
+                                           const TeskParamAssignments& assignments,
                                            bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
   KorvuEnv_ptr env = env_of_component(component);
@@ -321,14 +322,17 @@ node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskCompon
           : ExprMgr_and(
                 exprs, x,
                 ExprMgr_not(exprs, TeskContract_get_norm_guarantee(TESK_CONTRACT(contract))));
-  node_ptr ppo = TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+  node_ptr ppo =
+      TeskParamRefinement_transform_proof_obligation(inst, component, ranges, assignments, y);
   log_step(env, 2, step, "Implementation proof obligation is '%N'\n", ppo);
   return logged_result(env, step, ppo);
 }
 
 node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
                                            void* contract, node_ptr element,
-                                           const TeskParamRanges& ranges, bool parametric) {
+                                           const TeskParamRanges& ranges,
+                                           const TeskParamAssignments& assignments,
+                                           bool parametric) {
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
   KorvuEnv_ptr env = env_of_component(component);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
@@ -345,7 +349,8 @@ node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskCompon
   node_ptr y =
       parametric ? add_int_pcontract(component, PARAM_TESK_CONTRACT(contract), x, Kind::assumption)
                  : ExprMgr_and(exprs, TeskContract_get_assumption(TESK_CONTRACT(contract)), x);
-  node_ptr ppo = TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+  node_ptr ppo =
+      TeskParamRefinement_transform_proof_obligation(inst, component, ranges, assignments, y);
   log_step(env, 2, step, "Environment proof obligation is '%N'\n", ppo);
   return logged_result(env, step, ppo);
 }
@@ -404,6 +409,7 @@ struct Transformation {
   TeskInstantiator_ptr inst;
   TeskComponent_ptr component;
   const TeskParamRanges& ranges;
+  const TeskParamAssignments& assignments;
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
   ExprMgr_ptr exprs;
@@ -658,10 +664,24 @@ struct Transformation {
     return past;
   }
 
-  // A connection reaches an element past the widest array only under
-  // values the parameter assumptions rule out (the preparation reports
-  // the others): the branch of its case that names the element is left
-  // out, innermost first.
+  // The condition is false under every candidate assignment.
+  bool never_holds(node_ptr condition) {
+    if (assignments.empty()) {
+      return ExprMgr_is_false(exprs,
+                              TeskParamUtil_value_under_assignment(component, condition, nullptr));
+    }
+    for (node_ptr a : assignments) {
+      if (!ExprMgr_is_false(exprs, TeskParamUtil_value_under_assignment(component, condition, a))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A connection may name an element past the widest array under values
+  // the parameter assumptions rule out (the preparation reports the
+  // others): the branch of its case that names the element is left out
+  // when no assignment makes its condition hold, innermost first.
   node_ptr drop_unreached_elements(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done,
                                    std::unordered_map<node_ptr, bool>& seen) {
     if (g == nullptr || node_is_leaf(g) || Node_is_symbol(g)) return g;
@@ -673,7 +693,7 @@ struct Transformation {
         node_get_type(car(g)) == COLON) {
       node_ptr then_branch = drop_unreached_elements(cdr(car(g)), done, seen);
       node_ptr else_branch = drop_unreached_elements(cdr(g), done, seen);
-      if (reaches_past_widest(then_branch, seen)) {
+      if (reaches_past_widest(then_branch, seen) && never_holds(car(car(g)))) {
         result = else_branch;
       } else if (then_branch != cdr(car(g)) || else_branch != cdr(g)) {
         result = NodeMgr_find_node(
@@ -787,11 +807,13 @@ struct Transformation {
 node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr inst,
                                                         TeskComponent_ptr component,
                                                         const TeskParamRanges& ranges,
+                                                        const TeskParamAssignments& assignments,
                                                         node_ptr formula) {
   KorvuEnv_ptr env = env_of_component(component);
   Transformation t{inst,
                    component,
                    ranges,
+                   assignments,
                    env,
                    node_env_node_mgr(env),
                    wff_env_expr_mgr(env),

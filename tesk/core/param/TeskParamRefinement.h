@@ -26,6 +26,9 @@ struct TeskParamRange {
   node_ptr greatest;
 };
 typedef std::vector<TeskParamRange> TeskParamRanges;
+// The candidate assignments those ranges come from (CONS lists of
+// EQDEF(parameter, value)); none when the component is not parametrized.
+typedef std::vector<node_ptr> TeskParamAssignments;
 
 // The parameter assumptions of the component and of its subcomponents (each
 // in the instance's name space), guarded subcomponents under their guard
@@ -37,19 +40,25 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
 // ParamTeskContract when parametric is set), transformed.
 node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
                                            void* contract, const TeskParamRanges& ranges,
+                                           const TeskParamAssignments& assignments,
                                            bool parametric);
 // The environment obligation of the refining element, transformed.
 node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
                                            void* contract, node_ptr element,
-                                           const TeskParamRanges& ranges, bool parametric);
+                                           const TeskParamRanges& ranges,
+                                           const TeskParamAssignments& assignments,
+                                           bool parametric);
 // The refining elements of the contract, as above.
 Set_t TeskParamRefinement_get_refinement(TeskComponent_ptr component, void* contract,
                                          bool parametric);
 
-// The formula the engines take (see the header comment).
+// The formula the engines take (see the header comment); a case branch
+// that names an element past the widest subcomponent array is left out
+// when its condition is false under every assignment.
 node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr inst,
                                                         TeskComponent_ptr component,
                                                         const TeskParamRanges& ranges,
+                                                        const TeskParamAssignments& assignments,
                                                         node_ptr formula);
 // The least (upper false) or greatest value of the expression over the
 // corners of the parameter ranges, as a NUMBER; the expression (defines

@@ -155,6 +155,26 @@ node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
   return result;
 }
 
+node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component, node_ptr expr,
+                                              node_ptr assignment) {
+  KorvuEnv_ptr env = node_env_of(component);
+  auto plain = [&](node_ptr name) {
+    return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
+  };
+  node_ptr e = TeskComponent_replace_define_in_expr(component, tesk_normalize(env, expr));
+  Set_t symbols = Set_MakeEmpty();
+  TeskNode_get_symbols_in_expr(e, &symbols);
+  for (node_ptr symbol : tesk_set_members(symbols)) {
+    for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
+      if (plain(car(car(l))) != plain(symbol)) continue;
+      e = TeskNode_substitute(node_env_node_mgr(env), e, symbol, cdr(car(l)));
+      break;
+    }
+  }
+  Set_ReleaseSet(symbols);
+  return ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env), e);
+}
+
 node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list) {
   node_ptr name = SymbTable_get_fresh_symbol_name(st, "__param_");
   if (*list == nullptr) *list = NodeList_create();

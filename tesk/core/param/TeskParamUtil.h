@@ -81,6 +81,12 @@ Set_t TeskParamUtil_unify_assignment_sets(KorvuEnv_ptr env, Set_t a, Set_t b, bo
 node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
                                              const TeskComponent_ptr component,
                                              node_ptr assignment);
+// The expression, normalised and with the component's defines replaced,
+// where each parameter the assignment gives a value (with or without an
+// empty context) has that value, simplified: a number or a truth value once
+// every name has one, otherwise what is left.
+node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component, node_ptr expr,
+                                              node_ptr assignment);
 
 // Selectors: a fresh "__param_" name appended to *list (created when
 // null); nothing is declared.
