@@ -125,11 +125,15 @@ def main():
     bad = 0
     counts = {}
     with tempfile.TemporaryDirectory() as d:
+        # The run uses a copy: a driver rebuilt while it runs would answer
+        # the later seeds with another build.
+        driver = os.path.join(d, "driver")
+        shutil.copy2(shutil.which(a.driver) or a.driver, driver)
         for seed in range(a.first, a.first + a.count):
             path = os.path.join(d, f"lira-{seed}.smt2")
             with open(path, "w") as f:
                 f.write(script(seed, a.size))
-            ours = answer([a.driver, "--check-models", path], a.limit)
+            ours = answer([driver, "--check-models", path], a.limit)
             theirs = answer(["z3", path], a.limit)
             counts[theirs] = counts.get(theirs, 0) + 1
             if ours != theirs and theirs in ("sat", "unsat"):
