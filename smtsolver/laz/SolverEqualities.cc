@@ -620,11 +620,14 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     auto& sides = bounds[y];
     (upper ? sides.second : sides.first).push_back({std::move(r), strict, false});
   }
-  // The pairs a real gets bound the cost.
-  constexpr size_t max_real_bound_pairs = 16;
+  // The pairs a real gets, and those of all reals, bound the cost. A real
+  // with a handful of floors has a few dozen pairs already.
+  constexpr size_t max_real_bound_pairs = 64;
+  size_t bound_pairs_left = 256;
   for (auto& [y, sides] : bounds) {
     const size_t pairs = sides.first.size() * sides.second.size();
-    if (pairs == 0 || pairs > max_real_bound_pairs) continue;
+    if (pairs == 0 || pairs > max_real_bound_pairs || pairs > bound_pairs_left) continue;
+    bound_pairs_left -= pairs;
     for (const RealBound& lower : sides.first) {
       for (const RealBound& upper : sides.second) {
         RealBound sum = combine(lower, upper, y);
