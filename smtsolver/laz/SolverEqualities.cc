@@ -639,12 +639,13 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   }
   // Reals that bound each other (y1 <= y2, a floor of y1 + y2) are
   // eliminated one after another, the real with the fewest pairs first,
-  // within a budget of pairs for all of them; a real over the budget takes
-  // its rows along (dropping rows keeps every result implied). Only the
-  // results that come from a row over several reals are new: the others
-  // are the pairs above.
+  // within a budget of pairs for all of them and for a bounded number of
+  // rows (each step reads them all). Only the results that come from a row
+  // over several reals are new: the others are the pairs above.
   constexpr size_t max_elimination_pairs = 64;
-  size_t pairs_left = several_reals ? max_elimination_pairs : 0;
+  constexpr size_t max_elimination_rows = 256;
+  size_t pairs_left =
+      several_reals && real_rows.size() <= max_elimination_rows ? max_elimination_pairs : 0;
   while (pairs_left > 0 && !real_rows.empty()) {
     std::map<int, std::pair<size_t, size_t>> sides;
     for (const RealBound& b : real_rows) {
@@ -661,6 +662,9 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
         fewest = pairs;
       }
     }
+    // Every other real has more pairs than the budget left.
+    if (fewest > pairs_left) break;
+    pairs_left -= fewest;
     std::vector<RealBound> rest, lower, upper;
     for (RealBound& b : real_rows) {
       auto it = b.row.coeffs.find(y);
@@ -670,17 +674,14 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
         (it->second.sign() > 0 ? upper : lower).push_back(std::move(b));
       }
     }
-    if (fewest <= pairs_left) {
-      pairs_left -= fewest;
-      for (const RealBound& l : lower) {
-        for (const RealBound& u : upper) {
-          RealBound sum = combine(l, u, y);
-          if (real_var(sum.row) != 0) {
-            rest.push_back(std::move(sum));
-          } else if (sum.several && sum.row.coeffs.size() >= 2) {
-            integer_rows.push_back(std::move(sum.row));
-            integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
-          }
+    for (const RealBound& l : lower) {
+      for (const RealBound& u : upper) {
+        RealBound sum = combine(l, u, y);
+        if (real_var(sum.row) != 0) {
+          rest.push_back(std::move(sum));
+        } else if (sum.several && sum.row.coeffs.size() >= 2) {
+          integer_rows.push_back(std::move(sum.row));
+          integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
         }
       }
     }
