@@ -125,10 +125,16 @@ def main():
     bad = 0
     counts = {}
     with tempfile.TemporaryDirectory() as d:
-        # The run uses a copy: a driver rebuilt while it runs would answer
-        # the later seeds with another build.
+        # The run keeps the build it started with: a driver rebuilt while it
+        # runs would answer the later seeds with another build. A link keeps
+        # the old file when the linker replaces it; a copy where no link can
+        # be made.
         driver = os.path.join(d, "driver")
-        shutil.copy2(shutil.which(a.driver) or a.driver, driver)
+        source = shutil.which(a.driver) or a.driver
+        try:
+            os.link(source, driver)
+        except OSError:
+            shutil.copy2(source, driver)
         for seed in range(a.first, a.first + a.count):
             path = os.path.join(d, f"lira-{seed}.smt2")
             with open(path, "w") as f:
