@@ -2,7 +2,7 @@
 """Differential run of the SMT-LIB 2 driver against z3 on random mixed
 integer/real scripts with to_int, equalities and inequalities.
 
-    fuzz-lira.py DRIVER [COUNT] [FIRST-SEED] [--limit S] [--keep DIR]
+    fuzz-lira.py DRIVER [COUNT] [FIRST-SEED] [--limit S] [--size N] [--keep DIR]
 
 Each script declares a few Int and Real constants and asserts Boolean
 combinations of linear atoms over them, over to_real of integer terms and
@@ -10,7 +10,8 @@ over to_int of real terms (floors of sums and of quotients by small
 constants), with equalities that tie reals to integer combinations. The
 driver runs with --check-models; both solvers get S seconds (10 by
 default) and a time-out of the driver counts as a disagreement (z3 answers
-these at once). Prints one line per disagreement and a summary; exits 1 on
+these at once). --size N allows up to N times as many constants and
+assertions (1 by default, which gives the same scripts as before). Prints one line per disagreement and a summary; exits 1 on
 any, 77 without z3. With --keep, the scripts of disagreements are written
 to DIR.
 """
@@ -31,10 +32,10 @@ def real_num(k):
     return f"{k}.0" if k >= 0 else f"(- {-k}.0)"
 
 
-def script(seed):
+def script(seed, size=1):
     rng = random.Random(seed)
-    ints = [f"m{i}" for i in range(rng.randint(1, 3))]
-    reals = [f"y{i}" for i in range(rng.randint(1, 2))]
+    ints = [f"m{i}" for i in range(rng.randint(1, 3 * size))]
+    reals = [f"y{i}" for i in range(rng.randint(1, 2 * size))]
 
     def int_term(depth):
         r = rng.random()
@@ -92,7 +93,7 @@ def script(seed):
 
     out = ["(set-logic QF_LIRA)"] + [f"(declare-fun {x} () Int)" for x in ints]
     out += [f"(declare-fun {y} () Real)" for y in reals]
-    for _ in range(rng.randint(2, 5)):
+    for _ in range(rng.randint(2, 5 * size)):
         out.append(f"(assert {formula(rng.randint(0, 2))})")
     out.append("(check-sat)")
     return "\n".join(out) + "\n"
@@ -115,6 +116,7 @@ def main():
     ap.add_argument("count", nargs="?", type=int, default=100)
     ap.add_argument("first", nargs="?", type=int, default=1)
     ap.add_argument("--limit", type=float, default=10)
+    ap.add_argument("--size", type=int, default=1)
     ap.add_argument("--keep")
     a = ap.parse_args()
     if shutil.which("z3") is None:
@@ -123,11 +125,21 @@ def main():
     bad = 0
     counts = {}
     with tempfile.TemporaryDirectory() as d:
+        # The run keeps the build it started with: a driver rebuilt while it
+        # runs would answer the later seeds with another build. A link keeps
+        # the old file when the linker replaces it; a copy where no link can
+        # be made.
+        driver = os.path.join(d, "driver")
+        source = shutil.which(a.driver) or a.driver
+        try:
+            os.link(source, driver)
+        except OSError:
+            shutil.copy2(source, driver)
         for seed in range(a.first, a.first + a.count):
             path = os.path.join(d, f"lira-{seed}.smt2")
             with open(path, "w") as f:
-                f.write(script(seed))
-            ours = answer([a.driver, "--check-models", path], a.limit)
+                f.write(script(seed, a.size))
+            ours = answer([driver, "--check-models", path], a.limit)
             theirs = answer(["z3", path], a.limit)
             counts[theirs] = counts.get(theirs, 0) + 1
             if ours != theirs and theirs in ("sat", "unsat"):

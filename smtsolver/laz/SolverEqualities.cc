@@ -570,8 +570,21 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   struct RealBound {
     MixedRow row;  // row <= 0, or row < 0 when strict
     bool strict;
+    // Combined from a row over several real variables.
+    bool several;
   };
   std::map<int, std::pair<std::vector<RealBound>, std::vector<RealBound>>> bounds;
+  std::vector<RealBound> real_rows;
+  bool several_reals = false;
+  // Positive multiples of a lower and an upper bound on y that cancel y
+  // keep the sum's sense.
+  auto combine = [](const RealBound& lower, const RealBound& upper, int y) {
+    RealBound sum{MixedRow(), lower.strict || upper.strict, lower.several || upper.several};
+    sum.row.add(lower.row, upper.row.coeffs.at(y));
+    sum.row.add(upper.row, lower.row.coeffs.at(y).neg());
+    sum.row.coeffs.erase(y);
+    return sum;
+  };
   for (int c : stack) {
     if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
     const la::LinearTerm& t = linear_term(c);
@@ -590,36 +603,89 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     bool one_real = true;
     for (const auto& entry : r.coeffs)
       one_real = one_real && (entry.first == y || is_int_var(entry.first));
-    if (!one_real) continue;
     const bool at_most = t.op_ == la::LinearTerm::LEQ || t.op_ == la::LinearTerm::LT;
     if (!at_most) {
       MixedRow negated;
       negated.add(r, QNumber(-1));
       r = std::move(negated);
     }
+    const bool strict = t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::GT;
+    if (!one_real) {
+      several_reals = true;
+      real_rows.push_back({std::move(r), strict, true});
+      continue;
+    }
+    real_rows.push_back({r, strict, false});
     const bool upper = r.coeffs[y].sign() > 0;
     auto& sides = bounds[y];
-    (upper ? sides.second : sides.first)
-        .push_back({std::move(r), t.op_ == la::LinearTerm::LT || t.op_ == la::LinearTerm::GT});
+    (upper ? sides.second : sides.first).push_back({std::move(r), strict, false});
   }
-  // The pairs a real gets bound the cost.
-  constexpr size_t max_real_bound_pairs = 16;
+  // The pairs a real gets, and those of all reals, bound the cost. A real
+  // with a handful of floors has a few dozen pairs already.
+  constexpr size_t max_real_bound_pairs = 64;
+  size_t bound_pairs_left = 256;
   for (auto& [y, sides] : bounds) {
     const size_t pairs = sides.first.size() * sides.second.size();
-    if (pairs == 0 || pairs > max_real_bound_pairs) continue;
+    if (pairs == 0 || pairs > max_real_bound_pairs || pairs > bound_pairs_left) continue;
+    bound_pairs_left -= pairs;
     for (const RealBound& lower : sides.first) {
       for (const RealBound& upper : sides.second) {
-        // Positive multiples that cancel y keep the sum's sense.
-        MixedRow sum;
-        sum.add(lower.row, upper.row.coeffs.at(y));
-        sum.add(upper.row, lower.row.coeffs.at(y).neg());
-        sum.coeffs.erase(y);
-        if (sum.coeffs.size() < 2) continue;
-        integer_rows.push_back(std::move(sum));
-        integer_ops.push_back(lower.strict || upper.strict ? la::LinearTerm::LT
-                                                           : la::LinearTerm::LEQ);
+        RealBound sum = combine(lower, upper, y);
+        if (sum.row.coeffs.size() < 2) continue;
+        integer_rows.push_back(std::move(sum.row));
+        integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
       }
     }
+  }
+  // Reals that bound each other (y1 <= y2, a floor of y1 + y2) are
+  // eliminated one after another, the real with the fewest pairs first,
+  // within a budget of pairs for all of them and for a bounded number of
+  // rows (each step reads them all). Only the results that come from a row
+  // over several reals are new: the others are the pairs above.
+  constexpr size_t max_elimination_pairs = 64;
+  constexpr size_t max_elimination_rows = 256;
+  size_t pairs_left =
+      several_reals && real_rows.size() <= max_elimination_rows ? max_elimination_pairs : 0;
+  while (pairs_left > 0 && !real_rows.empty()) {
+    std::map<int, std::pair<size_t, size_t>> sides;
+    for (const RealBound& b : real_rows) {
+      for (const auto& [v, a] : b.row.coeffs) {
+        if (!is_int_var(v)) ++(a.sign() > 0 ? sides[v].second : sides[v].first);
+      }
+    }
+    int y = 0;
+    size_t fewest = 0;
+    for (const auto& [v, n] : sides) {
+      const size_t pairs = n.first * n.second;
+      if (y == 0 || pairs < fewest) {
+        y = v;
+        fewest = pairs;
+      }
+    }
+    // Every other real has more pairs than the budget left.
+    if (fewest > pairs_left) break;
+    pairs_left -= fewest;
+    std::vector<RealBound> rest, lower, upper;
+    for (RealBound& b : real_rows) {
+      auto it = b.row.coeffs.find(y);
+      if (it == b.row.coeffs.end()) {
+        rest.push_back(std::move(b));
+      } else {
+        (it->second.sign() > 0 ? upper : lower).push_back(std::move(b));
+      }
+    }
+    for (const RealBound& l : lower) {
+      for (const RealBound& u : upper) {
+        RealBound sum = combine(l, u, y);
+        if (real_var(sum.row) != 0) {
+          rest.push_back(std::move(sum));
+        } else if (sum.several && sum.row.coeffs.size() >= 2) {
+          integer_rows.push_back(std::move(sum.row));
+          integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
+        }
+      }
+    }
+    real_rows = std::move(rest);
   }
   for (size_t i = 0; i < integer_rows.size(); ++i) {
     MixedRow& r = integer_rows[i];

@@ -1,0 +1,47 @@
+; Reals bounded only by floors and by inequalities over each other: y2 is
+; eliminated first (the fewest pairs), then y1, and the floors bound an
+; integer form over M, f2 and f4 that no integer constraint states.
+; Branching walked along the integer directions the strip leaves open
+; where the residues the search picked left no integer point on it.
+(set-logic QF_LIRA)
+(declare-fun M () Int)
+(declare-fun f2 () Int)
+(declare-fun f4 () Int)
+(declare-fun f5 () Int)
+(declare-fun y1 () Real)
+(declare-fun y2 () Real)
+(push 1)
+; y1 = y2 written as two inequalities, so no equality defines either.
+(assert (<= (to_real f4) (- (- y1) 1.0)))
+(assert (< (- (- y1) 1.0) (+ (to_real f4) 1.0)))
+(assert (<= (to_real f2) (+ (* 2.0 y2) (to_real M) 7.0)))
+(assert (< (+ (* 2.0 y2) (to_real M) 7.0) (+ (to_real f2) 1.0)))
+(assert (<= y1 y2))
+(assert (<= y2 y1))
+(assert (or (= M (* 3 (div M 3))) (= (- f2 M) (* 6 (div (- f2 M) 6)))))
+(assert (not (= (- M (* 2 f4)) (* 6 (div (- M (* 2 f4)) 6)))))
+(check-sat)
+(push 1)
+; Residues 0, 0 and 1 put the form at 2 modulo 6: no integer point.
+(assert (= M (* 3 (div M 3))))
+(assert (= (- f2 M) (* 6 (div (- f2 M) 6))))
+(assert (= (- M (* 2 f4)) (+ 1 (* 6 (div (- M (* 2 f4)) 6)))))
+(check-sat)
+(pop 1)
+(pop 1)
+; Floors of sums and of a difference of the two reals.
+(assert (<= (to_real f4) (- (- y1) y2 1.0)))
+(assert (< (- (- y1) y2 1.0) (+ (to_real f4) 1.0)))
+(assert (<= (to_real f2) (+ (* 2.0 y1) (* 2.0 y2) (to_real M) 7.0)))
+(assert (< (+ (* 2.0 y1) (* 2.0 y2) (to_real M) 7.0) (+ (to_real f2) 1.0)))
+(assert (<= (to_real f5) (- y2 y1)))
+(assert (< (- y2 y1) (+ (to_real f5) 1.0)))
+(push 1)
+(assert (or (= M (* 3 (div M 3))) (= (- f2 M) (* 6 (div (- f2 M) 6)))))
+(assert (not (= (- M (* 2 f4)) (* 6 (div (- M (* 2 f4)) 6)))))
+(check-sat)
+(pop 1)
+(assert (= M (* 3 (div M 3))))
+(assert (= (- f2 M) (* 6 (div (- f2 M) 6))))
+(assert (= (- M (* 2 f4)) (+ 1 (* 6 (div (- M (* 2 f4)) 6)))))
+(check-sat)
