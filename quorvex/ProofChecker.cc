@@ -402,14 +402,34 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   Model* target = &model;
   AigManager* from = nullptr;
   // A copy of the model that numbers its next-state variables above every
-  // variable of the proved model, whose latches the certificate names.
+  // variable of the proved model, whose latches the certificate names. The
+  // proved model's inputs are the copy's too: a decomposed prefix gives it
+  // inputs of its own, numbered past the model's, which the extractor's
+  // literals may read (its candidates include gates over them). Left to
+  // the model they would be neither inputs, which a step moves, nor apart
+  // from the variables the check numbers past the model for the prefix's
+  // copies: a fact over them would hold of one step as of the next, and a
+  // fairness condition or gate would read a copy of the prefix's run.
   auto copy_past = [&](Model& proved) {
     monitored = std::make_unique<Model>(model.options());
     const int32_t saved = model.next_var_index();
     model.next_var_index() = std::max(saved, proved.next_var_index());
     model.copy_to(*monitored);
     model.next_var_index() = saved;
+    AigManager& m = *monitored->aigmgr();
+    gate = m.aig_true();
+    const literal guess = extractor->get_monitor().guess;
+    for (literal x : proved.inputs()) {
+      const literal y = m.import(x, proved.aigmgr());
+      if (x != guess && !monitored->is_inputvar(y)) monitored->add_aiger_input(y);
+    }
     return monitored.get();
+  };
+  auto has_own_inputs = [&](const Model& proved) {
+    AigManager& m = *model.aigmgr();
+    for (literal x : proved.inputs())
+      if (!model.is_inputvar(m.aig_var(aig_var_index(x)))) return true;
+    return false;
   };
   if (extractor) {
     Model& proved = *extractor->get_model();
@@ -426,8 +446,10 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
                                 m.import(proved.next_value(l), from));
       gate = m.aig_and(m.import(mon.armed, from),
                        m.aig_or(m.import(mon.started, from), m.import(mon.guess, from)));
-    } else if (extractor->get_encoding() == 1) {
-      gate = model.aigmgr()->import(extractor->get_stabilizing_constraint(), from);
+    } else {
+      if (has_own_inputs(proved)) target = copy_past(proved);
+      if (extractor->get_encoding() == 1)
+        gate = target->aigmgr()->import(extractor->get_stabilizing_constraint(), from);
     }
   }
   const Property::Fairness* given =
@@ -441,15 +463,12 @@ Model& KLiveProofChecker::prepare(Model& model, uint64_t prop_index, int encodin
   // model's flags below.
   const bool recombined = extractor && extractor->get_encoding() == 2 &&
                           extractor->get_stabilizing_constraint() != from->aig_true();
-  const bool own_flags = recombined && given->size() > 1 && encoding != 2 && !monitored;
+  const bool own_flags =
+      recombined && given->size() > 1 && encoding != 2 && !extractor->get_monitor().armed;
   if (own_flags) {
     Model& proved = *extractor->get_model();
-    target = copy_past(proved);
+    if (!monitored) target = copy_past(proved);
     AigManager& m = *target->aigmgr();
-    for (literal x : proved.inputs()) {
-      const literal y = m.import(x, from);
-      if (!target->is_inputvar(y)) target->add_aiger_input(y);
-    }
     for (const auto& [c, seen] : *given) {
       const literal flag = m.import(seen, from), init = m.import(proved.init_value(seen), from);
       target->add_aiger_latch(flag, init, m.import(proved.next_value(seen), from));

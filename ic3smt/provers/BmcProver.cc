@@ -166,7 +166,7 @@ void BmcProver::init_liveness() {
   const TheoryLit z = solver->new_var();
   assert_clause({~z});
   in_loop = fair = z;
-  if (kzeno_on()) sample_seen = time_progress = z;
+  if (kzeno_on()) sample_seen = time_progress = ends_later = z;
   for (const Term_* v : tracked_vars) {
     const Term_* same = make_equal(v, unroller->at_time(v, 0));
     const Term_* f = tm->make_or(term_of(~l0), same);
@@ -201,6 +201,17 @@ lbool BmcProver::step() {
   {
     TimeAccumulator timer(solve_time);
     sat = solver->solve(assumptions);
+    // A loop along which the time rose but came back no later than it
+    // started is taken again at the same times or earlier: no run on which
+    // time diverges, and conditions such as t >= c that held on the first
+    // pass may fail on later ones. Only a loop that ends later than it
+    // starts repeats later each time. Asked for only when the lasso found
+    // misses it: where the time never falls a rise is a later end, and the
+    // search stays as it was.
+    if (sat && kzeno_lasso() && solver->get_model_value(ends_later) != l_True) {
+      assumptions.push_back(ends_later);
+      sat = solver->solve(assumptions);
+    }
   }
   if (sat) {
     if (live_mode != KLIVE) return l_False;
@@ -257,6 +268,7 @@ void BmcProver::step_liveness() {
     define_running_flag(un, uk, ik, q);
     sample_seen = tn;
     time_progress = un;
+    ends_later = q;
   }
   loop_selectors.push_back(ln);
   in_loop = in;

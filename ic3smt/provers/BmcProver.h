@@ -83,6 +83,8 @@ class BmcProver : public Prover {
   hsh::HashSet<const Term_*> untracked;
   std::vector<TheoryLit> loop_selectors;
   TheoryLit in_loop, fair, sample_seen, time_progress;
+  // The time at the latest step beyond the time at the loop start.
+  TheoryLit ends_later;
   const Term_* loop_start_time = nullptr;
   hsh::HashMap<const Term_*, TheoryLit> diverging;
   const SearchBoundCallback* search_bound_callback = nullptr;

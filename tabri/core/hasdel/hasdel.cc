@@ -220,8 +220,13 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
 // which go to the engine with the time variable; differences such as
 // next(t) - t do not change when the loop is taken again later. The loop
 // never comes back to the initial states, so the initial condition asks
-// nothing. Where the walk does not vouch for the time, or asks nothing of
-// it, the engine's own treatment stays: null.
+// nothing. Where the walk asks nothing of the time, the engine's own
+// treatment stays: null. Where it does not vouch for the time, a loop
+// whose time ends later need not be a loop when taken again later (a reset
+// sets the time back to the same value on every pass): the time may not
+// differ (condition FALSE), and no loop of the search closes. Differences
+// next(t) - t keep the time a candidate, so a model counting clocks by them
+// keeps its lassos.
 hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
@@ -235,7 +240,8 @@ hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
     }
   }
   diverging_vars_walker_deinit(&walker);
-  return map.empty() || map.begin()->second.empty() ? nullptr : diverging_vars_to_assoc(env, map);
+  if (map.empty()) map[time_var].push_back(ExprMgr_false(wff_env_expr_mgr(env)));
+  return map.begin()->second.empty() ? nullptr : diverging_vars_to_assoc(env, map);
 }
 
 // With numbers_only the bound candidates are the numbers alone, not the

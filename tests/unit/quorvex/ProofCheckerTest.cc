@@ -18,6 +18,7 @@
 #include "quorvex/IC3.h"
 #include "quorvex/LiveConstraintExtractor.h"
 #include "quorvex/Model.h"
+#include "quorvex/SeqSimpl.h"
 #include "quorvex/quorvex.h"
 
 namespace quorvex {
@@ -342,6 +343,54 @@ TEST(KLiveProofChecker, ExtractionPastADecomposedPrefix) {
       SCOPED_TRACE(trace);
       expect_valid_certificate(k.a, options);
     }
+  }
+}
+
+// The decomposed model's inputs (the prefix's start, numbered past the
+// loaded model's) are drawn anew at each of its steps, and the extractor's
+// literals may read them. The constraint a holds for good, so x does at
+// every step but the last and the signal a & !x & b never holds on an
+// infinite run; z, through b, is free. The extractor never claims that z's
+// start is monotonic, but a claim of it (put first, where no other fact is
+// assumed) must be refused: read as a variable of the loaded model, which
+// no step moves, it held.
+TEST(KLiveProofChecker, FactsOverTheDecomposedPrefixInputsMoveWithTheStep) {
+  Circuit c;
+  const unsigned x = c.input(), z = c.input();
+  const unsigned a = c.latch(), b = c.latch();
+  c.set_latch(a, c.and_(a, x), a);
+  c.set_latch(b, z);
+  aiger_add_constraint(c.a, a, nullptr);
+  const unsigned j = c.and_(c.and_(a, Circuit::neg(x)), b);
+  aiger_add_justice(c.a, 1, &j, nullptr);
+  auto loaded = c.load();
+  Options o;
+  o.simpl_td_min = 1;
+  o.simpl_td_factor = 101;
+  o.simpl_live_extract = 1;
+  for (int encoding : {0, 1, 2}) {
+    SCOPED_TRACE(encoding);
+    o.live_extract_encoding = encoding;
+    SeqSimpl simpl(o, loaded.get());
+    simpl.simplify();
+    ASSERT_EQ(simpl.get_td_depth(), 1);
+    Model proved(nullptr);
+    simpl.td()->copy_to(proved);
+    // The last input of the prefix's start is z's.
+    const literal start_of_z = proved.inputs().back();
+    ASSERT_FALSE(loaded->is_inputvar(loaded->aigmgr()->aig_var(aig_var_index(start_of_z))));
+    LiveConstraintExtractor extractor(o, &proved);
+    extractor(0);
+    IC3 ic3(o, &proved, 0);
+    ASSERT_EQ(ic3.prove(), 1);
+    Prover::Rows inv;
+    ASSERT_TRUE(ic3.get_final_invariant(&inv));
+    KLiveProofChecker checker(ic3.get_klive_counter(), &extractor, &simpl);
+    EXPECT_NO_THROW(checker.check(o, *loaded, 0, inv));
+    auto& claims = const_cast<std::vector<LiveConstraintExtractor::StabilizingConstraint>&>(
+        extractor.get_constraints());
+    claims.insert(claims.begin(), {start_of_z, 0, 0});
+    EXPECT_THROW(checker.check(o, *loaded, 0, inv), ProofChecker::invalid);
   }
 }
 
