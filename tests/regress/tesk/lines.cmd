@@ -2,6 +2,7 @@
 # construct at fault, not the line of an equal shared node made before
 # nor the line the model scanner stopped at: a definition over a name
 # undefined in its component (a port of another one), a definition whose
-# operands are mistyped, a case whose branches differ in type, and an
-# enumeration that repeats a value. The commands come from the standard
-# input, so that each failure leaves the next command to run.
+# operands are mistyped, the same mistyped definition after an equal
+# well-typed one of another component, a case whose branches differ in
+# type, and an enumeration that repeats a value. The commands come from
+# the standard input, so that each failure leaves the next command to run.
