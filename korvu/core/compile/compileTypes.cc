@@ -295,10 +295,13 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       if (w == nullptr || node_get_type(w) != NUMBER) {
         ErrorMgr_error_not_constant_width_of_word_type(errmgr, name);
       }
+      // The width node carries the line its errors name: the resolved
+      // number is shared, with the line of whoever made it first.
+      node_ptr width = NodeMgr_new_lined_node(nmgr, NUMBER, car(w), nullptr, node_get_lineno(type));
       return SymbType_create(
           env,
           node_get_type(type) == UNSIGNED_WORD ? SYMB_TYPE_UNSIGNED_WORD : SYMB_TYPE_SIGNED_WORD,
-          w);
+          width);
     }
     case ARRAY_TYPE: {
       const int lo = ct_integer_bound(st, car(car(type)), context);
