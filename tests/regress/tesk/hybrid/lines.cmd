@@ -5,7 +5,7 @@
 # yields numbers (which the convexity check also walked into and crashed
 # on), a variable assigned twice, a mistyped assignment and one of a name
 # undefined where it is used (each at the line of its ":="), a word of
-# width 0 (not at the line of the shared number 0), and a definition over
-# an undefined name, in hybrid and in discrete time. The commands come
-# from the standard input, so that each failure leaves the next command
-# to run.
+# width 0 (not at the line of the shared number 0), an enumeration that
+# repeats a value, and a definition over an undefined name, in hybrid and
+# in discrete time. The commands come from the standard input, so that
+# each failure leaves the next command to run.
