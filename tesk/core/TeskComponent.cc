@@ -13,6 +13,7 @@
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/array.h"
@@ -67,6 +68,8 @@ struct TeskComponent_TAG {
   // Refined contract name (or parametric header) -> line of its REFINEDBY
   // declaration, for the messages about its refiners.
   hash_ptr refinement_lines;
+  // Resolved define name -> line of its DEFINE.
+  hash_ptr define_lines;
   hash_ptr validation_props;
   // The table's keys in declaration order: the table's own order follows
   // addresses, which differ between runs and builds.
@@ -183,6 +186,7 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->connection_substitution = nullptr;
   self->refinements = small_table();
   self->refinement_lines = small_table();
+  self->define_lines = small_table();
   self->validation_props = small_table();
   self->validation_prop_order = Olist_create();
   self->constraint = ExprMgr_true(wff_env_expr_mgr(env));
@@ -323,6 +327,8 @@ TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   copy->refinements = copy_refinements(self);
   free_assoc(copy->refinement_lines);
   copy->refinement_lines = copy_assoc(self->refinement_lines);
+  free_assoc(copy->define_lines);
+  copy->define_lines = copy_assoc(self->define_lines);
   free_assoc(copy->param_refinements);
   copy->param_refinements = copy_set_values(self->param_refinements);
   replace_list(&copy->param_subs, Olist_copy(self->param_subs));
@@ -386,7 +392,7 @@ static void tesk_component_deinit(TeskComponent_ptr self) {
   }
   for (hash_ptr table : {self->connection_table, self->sub_types, self->declarations,
                          self->directions, self->validation_props, self->assertion_table,
-                         self->ref_assertion_table, self->refinement_lines}) {
+                         self->ref_assertion_table, self->refinement_lines, self->define_lines}) {
     free_assoc(table);
   }
   if (self->connection_substitution != nullptr) {
@@ -584,6 +590,9 @@ static void declare_define(TeskComponent_ptr self, node_ptr define, const char* 
         "expression.\n",
         node_get_lineno(define), resolved);
   }
+  insert_assoc(self->define_lines, resolved, NODE_FROM_INT(node_get_lineno(define)));
+  // New nodes of the body take the line of the DEFINE.
+  const NodeLineScope at(define);
   SymbLayer_declare_define(layer_of(self, layer_name), resolved, nullptr,
                            normalize(self, cdr(define)));
 }
@@ -602,10 +611,10 @@ void TeskComponent_set_define_body(TeskComponent_ptr self, node_ptr name, node_p
   if (layer == nullptr) return;
   const char* layer_name = SymbLayer_get_name(layer);
   SymbLayer_remove_define(layer, resolved);
-  declare_define(
-      self,
-      NodeMgr_new_lined_node(component_nodes_of(self), DEFINE, name, body, node_get_lineno(name)),
-      layer_name);
+  declare_define(self,
+                 NodeMgr_new_lined_node(component_nodes_of(self), DEFINE, name, body,
+                                        TeskComponent_get_define_line(self, name)),
+                 layer_name);
 }
 
 // The behaviour is made on first use; it keeps the refinement section's
@@ -819,6 +828,10 @@ node_ptr TeskComponent_get_var_type(const TeskComponent_ptr self, node_ptr name)
 
 node_ptr TeskComponent_get_define_body(const TeskComponent_ptr self, node_ptr name) {
   return SymbTable_get_define_body(self->st, resolve(self, name));
+}
+
+int TeskComponent_get_define_line(const TeskComponent_ptr self, node_ptr name) {
+  return NODE_TO_INT(find_assoc(self->define_lines, resolve(self, name)));
 }
 
 // A plain name that is a definition of the component becomes its body.

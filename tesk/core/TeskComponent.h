@@ -102,6 +102,9 @@ bool TeskComponent_is_stutter_var(const TeskComponent_ptr self, node_ptr name);
 SymbType_ptr TeskComponent_get_symbol_type(const TeskComponent_ptr self, node_ptr name);
 node_ptr TeskComponent_get_var_type(const TeskComponent_ptr self, node_ptr name);
 node_ptr TeskComponent_get_define_body(const TeskComponent_ptr self, node_ptr name);
+// The line of the DEFINE of a name (0 for none): its body is shared, and
+// its nodes may carry the line of an equal expression read before.
+int TeskComponent_get_define_line(const TeskComponent_ptr self, node_ptr name);
 node_ptr TeskComponent_replace_define_in_expr(const TeskComponent_ptr self, node_ptr expr);
 int TeskComponent_get_array_var_lower_bound(const TeskComponent_ptr self, node_ptr name);
 int TeskComponent_get_array_var_upper_bound(const TeskComponent_ptr self, node_ptr name);

@@ -451,6 +451,9 @@ struct DeclWalk {
   TeskComponent_ptr component;
   KorvuEnv_ptr env;
   bool interface_only;
+  // The line the messages name when the walked nodes are shared ones (a
+  // define's body), which carry the line of whoever made them first.
+  int line = 0;
 
   // A symbol followed through define bodies; plus infinity is no constant.
   bool is_integer_constant(node_ptr e, int depth = 0) const {
@@ -473,16 +476,18 @@ struct DeclWalk {
     if (!TeskSpec_is_there_within_op(spec)) TeskSpec_set_is_there_within_op(spec);
   }
 
+  int line_at(node_ptr n) const { return line > 0 ? line : node_get_lineno(n); }
+
   void check_symbol(node_ptr n, node_ptr parent) const {
     node_ptr name = TeskComponent_get_name(component);
     if (TeskComponent_is_symbol_declared(component, n) ||
         TeskComponent_is_symbol_operation(component, n)) {
       if (!interface_only || TeskComponent_is_interface_symbol(component, n)) return;
-      const int line = node_get_lineno(n);
-      if (line > 0) {
+      const int at = line_at(n);
+      if (at > 0) {
         Tesk_warning_or_error_message(
             env, 0, "%s: at line %d: non interface symbol \"%N\"\nis referenced in component %N\n",
-            "Error", line, n, name);
+            "Error", at, n, name);
       }
       Tesk_warning_or_error_message(
           env, 0, "%s: non interface symbol \"%N\"\nis referenced in component %N\n", "Error", n,
@@ -499,21 +504,21 @@ struct DeclWalk {
     node_ptr resolved = ResolveSymbol_get_resolved_name(rs);
     if (TeskSyntacticCheck_check_symbol_comp_instance(component, resolved)) {
       node_ptr instance = contexts_of(env, TeskNode_remove_nil_context_from_expr(env, resolved))[0];
-      const int line = node_get_lineno(n);
-      if (line > 0) {
+      const int at = line_at(n);
+      if (at > 0) {
         Tesk_warning_or_error_message(env, 0,
                                       "Error: at line %d: reference to non existing subcomponent "
                                       "%N\nin the definition of symbol %N\n",
-                                      line, instance, n);
+                                      at, instance, n);
       }
       Tesk_warning_or_error_message(
           env, 0,
           "Error: reference to non existing subcomponent %N\nin the definition of symbol %N\n",
           instance, n);
     }
-    if (node_get_lineno(n) > 0) {
+    if (line > 0 || node_get_lineno(n) > 0) {
       fail(env, "Error: at line %d: undefined symbol \"%N\" in component %N.\n",
-           node_get_lineno(parent), n, name);
+           line > 0 ? line : node_get_lineno(parent), n, name);
     }
     fail(env, "Error: undefined symbol \"%N\" in component %N.\n", n, name);
   }
@@ -725,8 +730,10 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
     }
     TeskCompSymbIter_destroy(it);
     for (node_ptr define : defines) {
+      DeclWalk at = *walk;
+      at.line = TeskComponent_get_define_line(c, define);
       node_ptr body = TeskComponent_get_define_body(c, define);
-      walk->walk(body, body);
+      at.walk(body, body);
     }
   }
   for (node_ptr contract : keys_by_name(env, TeskComponent_get_refine_assoc(c))) {

@@ -81,6 +81,34 @@ void check_behaviour(TypeCheckerTesk_ptr self, TeskComponent_ptr component, Type
   }
 }
 
+// While it lives, the checker names the line of a DEFINE in the errors
+// about its body: the component's own, or that of the subcomponent whose
+// definition the component's table holds under the instance's name.
+class DefineLines {
+ public:
+  DefineLines(TypeChecker_ptr tc, TeskSpec_ptr spec, TeskComponent_ptr component)
+      : tc_(tc), spec_(spec), component_(component) {
+    TypeChecker_set_define_line(tc, line_of, this);
+  }
+  ~DefineLines() { TypeChecker_set_define_line(tc_, nullptr, nullptr); }
+  DefineLines(const DefineLines&) = delete;
+  DefineLines& operator=(const DefineLines&) = delete;
+
+ private:
+  static int line_of(void* arg, node_ptr name) {
+    const auto* self = static_cast<const DefineLines*>(arg);
+    const int own = TeskComponent_get_define_line(self->component_, name);
+    if (own != 0 || node_get_type(name) != DOT || car(name) == nullptr) return own;
+    TeskComponent_ptr owner =
+        TeskSpec_get_subsubcomponent_by_symbol(self->spec_, self->component_, car(name));
+    return owner != nullptr ? TeskComponent_get_define_line(owner, cdr(name)) : 0;
+  }
+
+  TypeChecker_ptr tc_;
+  TeskSpec_ptr spec_;
+  TeskComponent_ptr component_;
+};
+
 void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(component);
   Logger_ptr logger = tesk_logger(env);
@@ -91,6 +119,9 @@ void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   Logger_vnlog(logger, printer, opts, 3, "%N\n", TeskComponent_get_name(component));
 
   TypeChecker_ptr tc = checker_of(component);
+  // A definition's body is shared with equal expressions of other
+  // components: its errors name the line of the DEFINE.
+  const DefineLines lines(tc, self->spec, component);
   if (!TypeChecker_check_symb_table(tc)) {
     tco_raise_error(self, TCO_EXPRESSION, TeskComponent_get_name(component), nullptr, nullptr);
   }

@@ -402,12 +402,17 @@ void compile_add_assign_hrc(NodeMgr_ptr nmgr, HrcNode_ptr hrc, node_ptr section)
     node_ptr a = items[i];
     if (a == nullptr || node_get_type(a) != EQDEF) continue;
     node_ptr lhs = car(a);
+    // The assignment keeps the line of its ":=", which the checks of the
+    // flattened model name.
+    const int line = node_get_lineno(a);
     if (node_get_type(lhs) == NEXT) {
-      HrcNode_add_next_assign_expr(hrc, NodeMgr_new_node(nmgr, ASSIGN, car(lhs), cdr(a)));
+      HrcNode_add_next_assign_expr(hrc,
+                                   NodeMgr_new_lined_node(nmgr, ASSIGN, car(lhs), cdr(a), line));
     } else if (node_get_type(lhs) == SMALLINIT) {
-      HrcNode_add_init_assign_expr(hrc, NodeMgr_new_node(nmgr, ASSIGN, car(lhs), cdr(a)));
+      HrcNode_add_init_assign_expr(hrc,
+                                   NodeMgr_new_lined_node(nmgr, ASSIGN, car(lhs), cdr(a), line));
     } else {
-      HrcNode_add_invar_assign_expr(hrc, NodeMgr_new_node(nmgr, ASSIGN, lhs, cdr(a)));
+      HrcNode_add_invar_assign_expr(hrc, NodeMgr_new_lined_node(nmgr, ASSIGN, lhs, cdr(a), line));
     }
   }
 }

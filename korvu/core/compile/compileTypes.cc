@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/NFunction.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -233,7 +234,8 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
   KorvuEnv_ptr env = node_env_of(st);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  korvu_yylineno = node_get_lineno(type);
+  // The type's line names its errors; the caller's comes back after.
+  const NodeLineScope at(node_get_lineno(type));
   if (node_get_type(type) == NONCONTINUOUS) type = car(type);
   switch (node_get_type(type)) {
     case BOOLEAN:
@@ -293,10 +295,13 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       if (w == nullptr || node_get_type(w) != NUMBER) {
         ErrorMgr_error_not_constant_width_of_word_type(errmgr, name);
       }
+      // The width node carries the line its errors name: the resolved
+      // number is shared, with the line of whoever made it first.
+      node_ptr width = NodeMgr_new_lined_node(nmgr, NUMBER, car(w), nullptr, node_get_lineno(type));
       return SymbType_create(
           env,
           node_get_type(type) == UNSIGNED_WORD ? SYMB_TYPE_UNSIGNED_WORD : SYMB_TYPE_SIGNED_WORD,
-          w);
+          width);
     }
     case ARRAY_TYPE: {
       const int lo = ct_integer_bound(st, car(car(type)), context);

@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -188,24 +189,12 @@ static bool cu_f_like(int k) {
   return k == EF || k == F || k == O;
 }
 
-// New nodes take the scanner's line: while a node is rebuilt it is the line
-// of the node it replaces, so errors found later in the rewritten formula
-// name the line the user wrote.
-class RebuiltLine {
- public:
-  explicit RebuiltLine(node_ptr e) : saved_(korvu_yylineno) { korvu_yylineno = node_get_lineno(e); }
-  ~RebuiltLine() { korvu_yylineno = saved_; }
-  RebuiltLine(const RebuiltLine&) = delete;
-  RebuiltLine& operator=(const RebuiltLine&) = delete;
-
- private:
-  int saved_;
-};
-
 static node_ptr cu_pop(NodeMgr_ptr nmgr, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
   StackDepth_check(node_env_of(nmgr));
-  const RebuiltLine line(e);
+  // New nodes take the line of the node they replace, so that errors found
+  // later in the rewritten formula name the line the user wrote.
+  const NodeLineScope line(node_get_lineno(e));
   const int kind = node_get_type(e);
   if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_pop(nmgr, cdr(e)));
   if (cu_g_like(kind) || cu_f_like(kind)) {
@@ -264,7 +253,7 @@ node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula) {
 static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
   StackDepth_check(node_env_of(nmgr));
-  const RebuiltLine line(e);
+  const NodeLineScope line(node_get_lineno(e));
   const int kind = node_get_type(e);
   if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_bop(nmgr, cdr(e)));
   auto shared = [&](int k, node_ptr l, node_ptr r) { return NodeMgr_find_node(nmgr, k, l, r); };

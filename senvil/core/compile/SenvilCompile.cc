@@ -5,8 +5,8 @@
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener_private.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -28,13 +28,6 @@ constexpr const char* kDependencyName = "SENVIL DEPENDENCY";
 
 enum { SENVIL_COMPILE_HYBRID_NET = 2, SENVIL_COMPILE_DISC_NET = 4 };
 
-// Nodes built while flattening carry the line of the node flattened.
-struct LineGuard {
-  explicit LineGuard(int line) : saved(korvu_yylineno) { korvu_yylineno = line; }
-  ~LineGuard() { korvu_yylineno = saved; }
-  int saved;
-};
-
 struct Sides {
   node_ptr p1;
   node_ptr p2;
@@ -55,7 +48,8 @@ node_ptr flatten_condition(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr de
 node_ptr flatten_senvil(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr defs, node_ptr e,
                         node_ptr context, int mode) {
   KorvuEnv_ptr env = node_env_of(self);
-  LineGuard line(node_get_lineno(e));
+  // Nodes built while flattening carry the line of the node flattened.
+  const NodeLineScope line(node_get_lineno(e));
   const int kind = node_get_type(e);
   switch (kind) {
     case SYNC:

@@ -110,6 +110,8 @@ struct Check {
 
   bool type_check_assigns(Oiter it, int wrap, node_ptr context) {
     for (node_ptr a : elements(it)) {
+      // The equation is shared: its nodes take the assignment's line.
+      const NodeLineScope at(a);
       node_ptr target = wrap == 0 ? car(a) : NodeMgr_find_node(nodes(), wrap, car(a), nullptr);
       node_ptr eq = NodeMgr_find_node(nodes(), EQDEF, target, cdr(a));
       if (!spec_ok(ASSIGN, eq, context)) return false;

@@ -275,10 +275,12 @@ struct Build {
       node_ptr target = flat(car(a), context);
       if (!HrcNode_can_declare_assign(HRC_NODE(acc), target, kind)) {
         if (node_get_lineno(a) > 0) korvu_yylineno = node_get_lineno(a);
-        ErrorMgr_rpterr_node(node_env_error_mgr(env), a, "Double definition of %s assign for %s.\n",
-                             what, sprint_text(env, target).c_str());
+        // The message names the target; the assignment is no printable node.
+        ErrorMgr_rpterr(node_env_error_mgr(env), "Double definition of %s assign for %s.\n", what,
+                        sprint_text(env, target).c_str());
       }
-      node_ptr assign = NodeMgr_new_node(nm, ASSIGN, target, flat(cdr(a), context));
+      node_ptr assign =
+          NodeMgr_new_lined_node(nm, ASSIGN, target, flat(cdr(a), context), node_get_lineno(a));
       if (kind == SMALLINIT)
         HrcNode_add_init_assign_expr(HRC_NODE(acc), assign);
       else if (kind == INVAR)

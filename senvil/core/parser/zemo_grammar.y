@@ -57,7 +57,9 @@ static node_ptr FIND(int kind, node_ptr l, node_ptr r) {
   korvu_yylineno = model_line;
   return n;
 }
-static node_ptr cons_cell(node_ptr e, node_ptr rest) { return NodeMgr_cons(nmgr(), e, rest); }
+static node_ptr cons_cell(node_ptr e, node_ptr rest) {
+  return NodeMgr_new_lined_node(nmgr(), CONS, e, rest, senvil_yylineno);
+}
 
 static node_ptr shared_name(node_ptr name);
 static node_ptr option_atom(const char* option);

@@ -11,6 +11,7 @@
 
 %{
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -35,12 +36,20 @@
 KorvuEnv_ptr __tesk_parser_env__ = nullptr;
 
 static NodeMgr_ptr nmgr() { return NODE_MGR(KorvuEnv_get_value(__tesk_parser_env__, ENV_NODE_MGR)); }
-static node_ptr NEW(int kind, node_ptr l, node_ptr r) { return NodeMgr_new_node(nmgr(), kind, l, r); }
+// Nodes carry the line of the token they come from, never the counter of
+// the model scanner, which names wherever the last model read stopped.
 static node_ptr NEWL(int kind, node_ptr l, node_ptr r, int line) {
   return NodeMgr_new_lined_node(nmgr(), kind, l, r, line);
 }
-static node_ptr FIND(int kind, node_ptr l, node_ptr r) { return NodeMgr_find_node(nmgr(), kind, l, r); }
-static node_ptr cons_cell(node_ptr e, node_ptr rest) { return NodeMgr_cons(nmgr(), e, rest); }
+// A shared node made here takes the given line (one found keeps its own).
+static node_ptr FINDL(int kind, node_ptr l, node_ptr r, int line) {
+  const NodeLineScope at(line);
+  return NodeMgr_find_node(nmgr(), kind, l, r);
+}
+// A list cell takes the line of its element.
+static node_ptr cons_cell(node_ptr e, node_ptr rest) {
+  return NEWL(CONS, e, rest, e != nullptr ? node_get_lineno(e) : tesk_yylineno);
+}
 static node_ptr ZERO(int line) { return NEWL(NUMBER, NODE_FROM_INT(0), nullptr, line); }
 
 static node_ptr shared(node_ptr n);
@@ -237,7 +246,7 @@ operation_params
 
 return_type
   : type
-  | VOID { $$ = NEW(TESK_VOID, nullptr, nullptr); }
+  | VOID { $$ = NEWL(TESK_VOID, nullptr, nullptr, $1); }
   ;
 
 function_type
@@ -259,7 +268,7 @@ refinement_decl
   | subcomponent_decl IF relation_expr SEMI { $$ = NEWL(TESK_PARAM_SUB, $1, $3, $2); }
   | CONNECTION name EQDEF formula SEMI { $$ = NEWL(TESK_CONNECTION, $2, $4, $1); }
   | CONNECTION name EQDEF formula IF relation_expr for_clause SEMI
-      { $$ = NEWL(TESK_PARAM_CONNECTION, cons_cell($2, $4), NEW(DOT, $6, $7), $1); }
+      { $$ = NEWL(TESK_PARAM_CONNECTION, cons_cell($2, $4), NEWL(DOT, $6, $7, $5), $1); }
   | CONNECTION name EQDEF formula IF relation_expr SEMI
       { $$ = NEWL(TESK_PARAM_CONNECTION, cons_cell($2, $4), $6, $1); }
   | CONNECTION name EQDEF formula for_clause SEMI
@@ -357,11 +366,14 @@ refinedby_list
 
 refinedby_item
   : name
-  | name FOR range { $$ = FIND(TESK_PARAM_REFINEDBY_BODY, $1, $3); }
-  | name LP for_clause RP { $$ = FIND(TESK_PARAM_REFINEDBY_BODY, $1, $3); }
-  | name guard_clause { $$ = FIND(TESK_PARAM_REFINEDBY_BODY, cons_cell($1, $2), nullptr); }
-  | name guard_clause FOR range { $$ = FIND(TESK_PARAM_REFINEDBY_BODY, cons_cell($1, $2), $4); }
-  | name guard_clause LP for_clause RP { $$ = FIND(TESK_PARAM_REFINEDBY_BODY, cons_cell($1, $2), $4); }
+  | name FOR range { $$ = FINDL(TESK_PARAM_REFINEDBY_BODY, $1, $3, first_line($1)); }
+  | name LP for_clause RP { $$ = FINDL(TESK_PARAM_REFINEDBY_BODY, $1, $3, first_line($1)); }
+  | name guard_clause
+      { $$ = FINDL(TESK_PARAM_REFINEDBY_BODY, cons_cell($1, $2), nullptr, first_line($1)); }
+  | name guard_clause FOR range
+      { $$ = FINDL(TESK_PARAM_REFINEDBY_BODY, cons_cell($1, $2), $4, first_line($1)); }
+  | name guard_clause LP for_clause RP
+      { $$ = FINDL(TESK_PARAM_REFINEDBY_BODY, cons_cell($1, $2), $4, first_line($1)); }
   ;
 
 /* Property names and parameter assignments */
@@ -588,7 +600,7 @@ case_list
         // The last cell carries the line of its item.
         $$ = NEWL(CASE, $1, failure, node_get_lineno($1));
       }
-  | case_item case_list { $$ = NEW(CASE, $1, $2); }
+  | case_item case_list { $$ = NEWL(CASE, $1, $2, node_get_lineno($1)); }
   ;
 
 case_item
@@ -619,7 +631,7 @@ signed_integer
 
 name
   : IDENTIFIER
-  | SELF { $$ = NEW(SELF, nullptr, nullptr); }
+  | SELF { $$ = NEWL(SELF, nullptr, nullptr, $1); }
   | name DOT IDENTIFIER { $$ = NEWL(DOT, $1, $3, first_line($1)); }
   | name LB relation_expr RB { $$ = NEWL(ARRAY, $1, $3, first_line($1)); }
   | name LB relation_expr COLON relation_expr RB
@@ -628,12 +640,12 @@ name
   ;
 
 type
-  : BOOLEAN { $$ = NEW(BOOLEAN, nullptr, nullptr); }
-  | INTEGER_TYPE { $$ = NEW(INT, nullptr, nullptr); }
-  | REAL { $$ = NEW(REAL, nullptr, nullptr); }
-  | CONTINUOUS { $$ = NEW(CONTINUOUS, nullptr, nullptr); }
-  | EVENT { $$ = NEW(TESK_EVENT_TYPE, nullptr, nullptr); }
-  | CLOCK { $$ = NEW(CLOCK, nullptr, nullptr); }
+  : BOOLEAN { $$ = NEWL(BOOLEAN, nullptr, nullptr, $1); }
+  | INTEGER_TYPE { $$ = NEWL(INT, nullptr, nullptr, $1); }
+  | REAL { $$ = NEWL(REAL, nullptr, nullptr, $1); }
+  | CONTINUOUS { $$ = NEWL(CONTINUOUS, nullptr, nullptr, $1); }
+  | EVENT { $$ = NEWL(TESK_EVENT_TYPE, nullptr, nullptr, $1); }
+  | CLOCK { $$ = NEWL(CLOCK, nullptr, nullptr, $1); }
   | WORD LB primary RB { $$ = NEWL(UNSIGNED_WORD, $3, nullptr, $1); }
   | UNSIGNED WORD LB primary RB { $$ = NEWL(UNSIGNED_WORD, $4, nullptr, $1); }
   | SIGNED WORD LB primary RB { $$ = NEWL(SIGNED_WORD, $4, nullptr, $1); }
@@ -652,8 +664,8 @@ type
 
 /* The values are held last first, every cell shared. */
 scalar_list
-  : scalar_value { $$ = FIND(CONS, shared($1), nullptr); }
-  | scalar_list COMMA scalar_value { $$ = FIND(CONS, shared($3), $1); }
+  : scalar_value { $$ = FINDL(CONS, shared($1), nullptr, node_get_lineno($1)); }
+  | scalar_list COMMA scalar_value { $$ = FINDL(CONS, shared($3), $1, node_get_lineno($3)); }
   ;
 
 scalar_value
@@ -708,6 +720,7 @@ void tesk_parse_report(int line, const char* fmt, node_ptr node) {
 // identity later on).
 static node_ptr shared(node_ptr n) {
   if (n == nullptr) return nullptr;
+  const NodeLineScope at(n);
   switch (node_get_type(n)) {
     case ATOM:
     case NUMBER:
@@ -715,7 +728,7 @@ static node_ptr shared(node_ptr n) {
     case FALSE:
       return NodeMgr_find_atom(nmgr(), n);
     default:
-      return FIND(node_get_type(n), shared(car(n)), shared(cdr(n)));
+      return NodeMgr_find_node(nmgr(), node_get_type(n), shared(car(n)), shared(cdr(n)));
   }
 }
 
@@ -751,7 +764,7 @@ static node_ptr make_case_item(node_ptr cond, node_ptr value, int line) {
     }
     StreamMgr_print_error(streams, ", line %d) : Deprecated use of \"1\" for case condition\n",
                           line);
-    cond = NEW(TRUE, nullptr, nullptr);
+    cond = NEWL(TRUE, nullptr, nullptr, line);
   }
   return NEWL(COLON, cond, value, line);
 }

@@ -530,10 +530,14 @@ node_ptr SymbType_to_node(const SymbType_ptr self, NodeMgr_ptr nodemgr) {
       return NodeMgr_find_node(nodemgr, CONTINUOUS, nullptr, nullptr);
     case SYMB_TYPE_CLOCK:
       return NodeMgr_find_node(nodemgr, CLOCK, nullptr, nullptr);
+    // A declared width is a node of its own (it carries the line of the
+    // declaration): the type's node is over the shared number.
     case SYMB_TYPE_SIGNED_WORD:
-      return NodeMgr_find_node(nodemgr, SIGNED_WORD, self->body, nullptr);
+      return NodeMgr_find_node(nodemgr, SIGNED_WORD, NodeMgr_find_atom(nodemgr, self->body),
+                               nullptr);
     case SYMB_TYPE_UNSIGNED_WORD:
-      return NodeMgr_find_node(nodemgr, UNSIGNED_WORD, self->body, nullptr);
+      return NodeMgr_find_node(nodemgr, UNSIGNED_WORD, NodeMgr_find_atom(nodemgr, self->body),
+                               nullptr);
     case SYMB_TYPE_WORDARRAY:
       return NodeMgr_find_node(nodemgr, WORDARRAY_TYPE, num(SymbType_get_wordarray_awidth(self)),
                                SymbType_to_node(SymbType_get_wordarray_subtype(self), nodemgr));

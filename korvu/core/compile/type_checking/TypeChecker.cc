@@ -41,6 +41,9 @@ static void type_checker_init(TypeChecker_ptr self, SymbTable_ptr st) {
   self->expression_types = new_assoc_with_size(EXPRESSION_TYPES_INITIAL_BINS);
   self->memoizing_empty = true;
   self->type_in_expr_walkers = nullptr;
+  self->define_line = nullptr;
+  self->define_line_arg = nullptr;
+  self->use_line = 0;
   SymbTable_add_trigger(st, type_checker_remove_symbol_trigger, ST_TRIGGER_SYMBOL_REDECLARE, self,
                         false);
 }
@@ -179,9 +182,10 @@ void type_checker_print_error_message(TypeChecker_ptr self, node_ptr expr, bool 
   } else {
     StreamMgr_print_error(streams, "file stdin");
   }
-  if (expr != nullptr && node_get_lineno(expr) != 0) {
-    StreamMgr_print_error(streams, ": line %d", node_get_lineno(expr));
-  }
+  const int line = self->use_line > 0 ? self->use_line
+                   : expr != nullptr  ? node_get_lineno(expr)
+                                      : 0;
+  if (line != 0) StreamMgr_print_error(streams, ": line %d", line);
   StreamMgr_print_error(streams, " : ");
 }
 
@@ -335,6 +339,29 @@ bool TypeChecker_is_type_wellformed(TypeChecker_ptr self, SymbType_ptr type, nod
   return true;
 }
 
+void TypeChecker_set_define_line(TypeChecker_ptr self, TypeCheckerDefineLine line, void* arg) {
+  self->define_line = line;
+  self->define_line_arg = arg;
+}
+
+namespace {
+// While it lives, the messages name the line of a definition (when the
+// owner of the table gives one); a failure leaves through it too.
+class DefinitionLine {
+ public:
+  DefinitionLine(TypeChecker_ptr tc, node_ptr name) : tc_(tc), saved_(tc->use_line) {
+    if (tc->define_line != nullptr) tc->use_line = tc->define_line(tc->define_line_arg, name);
+  }
+  ~DefinitionLine() { tc_->use_line = saved_; }
+  DefinitionLine(const DefinitionLine&) = delete;
+  DefinitionLine& operator=(const DefinitionLine&) = delete;
+
+ private:
+  TypeChecker_ptr tc_;
+  int saved_;
+};
+}  // namespace
+
 bool TypeChecker_check_layer(TypeChecker_ptr self, SymbLayer_ptr layer) {
   bool ok = true;
   SymbLayerIter iter;
@@ -350,6 +377,7 @@ bool TypeChecker_check_layer(TypeChecker_ptr self, SymbLayer_ptr layer) {
   for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE | STT_ARRAY_DEFINE);
        !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
     node_ptr name = SymbLayer_iter_get_symbol(layer, &iter);
+    const DefinitionLine at(self, name);
     node_ptr stmt = NodeMgr_find_node(nodes, DEFINE, name, nullptr);
     if (!TypeChecker_is_specification_wellformed(self, stmt)) ok = false;
   }

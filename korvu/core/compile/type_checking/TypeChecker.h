@@ -47,6 +47,13 @@ void TypeChecker_destroy(TypeChecker_ptr self);
 TypeChecker_ptr TypeChecker_copy(TypeChecker_ptr self, SymbTable_ptr new_symb_table);
 SymbTable_ptr TypeChecker_get_symb_table(TypeChecker_ptr self);
 
+// The line of a symbol's definition, for symbol tables whose bodies are
+// shared nodes, which carry the line of whoever made them first: while it
+// is set, the messages about a definition's body name the line it gives
+// (0 leaves the nodes' own lines). The argument is the caller's.
+typedef int (*TypeCheckerDefineLine)(void* arg, node_ptr name);
+void TypeChecker_set_define_line(TypeChecker_ptr self, TypeCheckerDefineLine line, void* arg);
+
 bool TypeChecker_check_symb_table(TypeChecker_ptr self);
 bool TypeChecker_check_layer(TypeChecker_ptr self, SymbLayer_ptr layer);
 bool TypeChecker_is_type_wellformed(TypeChecker_ptr self, SymbType_ptr type, node_ptr varName);

@@ -13,6 +13,9 @@ struct TypeChecker_TAG {
   hash_ptr expression_types;
   bool memoizing_empty;
   MasterNodeWalker_ptr type_in_expr_walkers;
+  TypeCheckerDefineLine define_line;
+  void* define_line_arg;
+  int use_line;  // the line messages name instead of the nodes' (0: none)
 };
 
 SymbType_ptr type_checker_check_expression(TypeChecker_ptr self, node_ptr expression,
