@@ -352,16 +352,74 @@ struct Checker {
     return known;
   }
 
-  // A parametric connection that, for an assignment the parameter
-  // assumptions allow and index values its ranges and guard allow, names
-  // an element past its subcomponent array (as wide as that assignment
-  // makes it) is an error, as it is in that assignment's instance. The
-  // elements past the widest array that no such values reach are left out
-  // of the obligations (see the transformation).
+  // The subcomponent array elements the expressions name.
+  std::vector<node_ptr> sub_array_accesses(TeskComponent_ptr component, node_ptr left,
+                                           node_ptr right) {
+    Set_t found = Set_MakeEmpty();
+    TeskNode_get_arrays_in_expr(tesk_normalize(env, left), &found);
+    TeskNode_get_arrays_in_expr(tesk_normalize(env, right), &found);
+    std::vector<node_ptr> accesses;
+    for (node_ptr a : tesk_set_members(found)) {
+      if (TeskComponent_get_sub_array_size_node(component, car(a)) != nullptr) {
+        accesses.push_back(a);
+      }
+    }
+    Set_ReleaseSet(found);
+    return accesses;
+  }
+
+  // Refuses at the line the first of the accesses whose index, under the
+  // assignment and the index values, lies outside its array as wide as
+  // that assignment makes it.
+  void refuse_outside(TeskComponent_ptr component, int line, const std::vector<node_ptr>& accesses,
+                      node_ptr assignment,
+                      const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+    for (node_ptr a : accesses) {
+      node_ptr k = value_under(component, cdr(a), assignment, indexes);
+      node_ptr size = value_under(
+          component, TeskComponent_get_sub_array_size_node(component, car(a)), assignment, indexes);
+      if (!is_number(k) || !is_number(size)) continue;
+      if (node_get_int(k) >= 0 && node_get_int(k) < node_get_int(size)) continue;
+      node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
+      if (assignment == nullptr) {
+        Tesk_warning_or_error_message(
+            env, 0,
+            "Error at line %d: the connection names subcomponent \"%N\", outside array "
+            "'%N' of size %d.\n",
+            line, element, car(a), node_get_int(size));
+      }
+      Tesk_warning_or_error_message(
+          env, 0,
+          "Error at line %d: the connection names subcomponent \"%N\", outside array '%N' "
+          "of size %d, for the parameter values '%N' the assumptions allow.\n",
+          line, element, car(a), node_get_int(size), region_formula(component, {assignment}));
+    }
+  }
+
+  // A connection that, for an assignment the parameter assumptions allow
+  // and index values its ranges and guard allow, names an element past its
+  // subcomponent array (as wide as that assignment makes it) is an error,
+  // as it is in that assignment's instance. The elements past the widest
+  // array that no such values reach are left out of the obligations (see
+  // the transformation).
   void check_connection_reach(TeskComponent_ptr component,
                               const std::vector<node_ptr>& candidates) {
     const std::vector<node_ptr> assignments =
         candidates.empty() ? std::vector<node_ptr>{nullptr} : candidates;
+    // A fixed index is checked against the arrays whose size a parameter
+    // gives; against a fixed size it is the plain undefined name.
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
+      std::vector<node_ptr> accesses;
+      for (node_ptr a : sub_array_accesses(component, car(c), cdr(c))) {
+        if (!is_number(TeskComponent_get_sub_array_size_node(component, car(a)))) {
+          accesses.push_back(a);
+        }
+      }
+      if (accesses.empty()) continue;
+      for (node_ptr assignment : assignments) {
+        refuse_outside(component, node_get_lineno(c), accesses, assignment, {});
+      }
+    }
     for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
              TeskComponent_get_param_connections(component))) {
       if (TeskComponent_is_param_connection_instantiated(component, c) ||
@@ -369,42 +427,12 @@ struct Checker {
         continue;
       }
       node_ptr written = ParamTeskConnection_get_left_side(c);
-      Set_t found = Set_MakeEmpty();
-      TeskNode_get_arrays_in_expr(tesk_normalize(env, written), &found);
-      TeskNode_get_arrays_in_expr(tesk_normalize(env, ParamTeskConnection_get_right_side(c)),
-                                  &found);
-      std::vector<node_ptr> accesses;
-      for (node_ptr a : tesk_set_members(found)) {
-        if (TeskComponent_get_sub_array_size_node(component, car(a)) != nullptr) {
-          accesses.push_back(a);
-        }
-      }
-      Set_ReleaseSet(found);
+      const std::vector<node_ptr> accesses =
+          sub_array_accesses(component, written, ParamTeskConnection_get_right_side(c));
       if (accesses.empty()) continue;
       for (node_ptr assignment : assignments) {
         for_each_reach(component, c, assignment, [&](const auto& indexes) {
-          for (node_ptr a : accesses) {
-            node_ptr k = value_under(component, cdr(a), assignment, indexes);
-            node_ptr size =
-                value_under(component, TeskComponent_get_sub_array_size_node(component, car(a)),
-                            assignment, indexes);
-            if (!is_number(k) || !is_number(size)) continue;
-            if (node_get_int(k) >= 0 && node_get_int(k) < node_get_int(size)) continue;
-            node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
-            const int line = node_get_lineno(written);
-            if (assignment == nullptr) {
-              Tesk_warning_or_error_message(
-                  env, 0,
-                  "Error at line %d: the connection names subcomponent \"%N\", outside array "
-                  "'%N' of size %d.\n",
-                  line, element, car(a), node_get_int(size));
-            }
-            Tesk_warning_or_error_message(
-                env, 0,
-                "Error at line %d: the connection names subcomponent \"%N\", outside array '%N' "
-                "of size %d, for the parameter values '%N' the assumptions allow.\n",
-                line, element, car(a), node_get_int(size), region_formula(component, {assignment}));
-          }
+          refuse_outside(component, node_get_lineno(written), accesses, assignment, indexes);
         });
       }
     }

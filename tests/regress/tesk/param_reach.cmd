@@ -3,4 +3,6 @@
 # array whose elements past the widest array no allowed value reaches gives
 # the verdicts of the instances (n = 2 only refines, as each instance's
 # own check says); one that reaches past its array for an allowed value is
-# refused at its line, naming the element and the values.
+# refused at its line, naming the element and the values, and so is a
+# fixed index outside the array some allowed value makes, as in the
+# instance for that value.
