@@ -286,7 +286,7 @@ struct Checker {
       if (type != nullptr) prepare_component(type);
     }
     TeskSpec_declare_component_refinement_vars(spec(), component, true);
-    check_connection_reach(component, p.candidates);
+    check_array_reach(component, p.candidates);
     // Every symbol of the connections is declared now: a connection between
     // a truth value and a number is the type error the other checks report,
     // not a formula the engines cannot encode.
@@ -310,20 +310,18 @@ struct Checker {
 
   static bool is_number(node_ptr v) { return v != nullptr && node_get_type(v) == NUMBER; }
 
-  // Every combination of the connection's index values that its ranges
-  // and guard allow under the assignment (a guard that stays symbolic is
-  // taken to hold), each given to visit; false when a bound has no value.
+  // Every combination of the index values that the ranges and the guard
+  // allow under the assignment (a guard that stays symbolic is taken to
+  // hold), each given to visit; false when a bound has no value.
   template <typename Visit>
-  bool for_each_reach(TeskComponent_ptr component, ParamTeskConnection_ptr c, node_ptr assignment,
-                      Visit&& visit) {
-    const auto bounds =
-        tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c));
+  bool for_each_reach(TeskComponent_ptr component, const std::vector<IterationBound_ptr>& bounds,
+                      node_ptr guard, node_ptr assignment, Visit&& visit) {
     std::vector<std::pair<node_ptr, node_ptr>> indexes;
     bool known = true;
     auto step = [&](auto&& self_step, size_t k) -> void {
       if (!known) return;
       if (k == bounds.size()) {
-        node_ptr condition = ParamTeskConnection_get_guard(c);
+        node_ptr condition = guard;
         for (IterationBound_ptr b : bounds) {
           condition = ExprMgr_and(exprs, condition != nullptr ? condition : ExprMgr_true(exprs),
                                   ExprMgr_and(exprs, IterationBound_get_left_side(b),
@@ -352,16 +350,44 @@ struct Checker {
     return known;
   }
 
-  // The subcomponent array elements the expressions name.
-  std::vector<node_ptr> sub_array_accesses(TeskComponent_ptr component, node_ptr left,
-                                           node_ptr right) {
+  // An array an index into may fall outside of: a subcomponent array, or a
+  // port array whose size a parameter gives. Its elements run from lower
+  // to size - 1, as an instance declares them.
+  struct Extent {
+    const char* kind;
+    node_ptr lower;
+    node_ptr size;
+  };
+  using Extents = std::unordered_map<node_ptr, Extent>;  // array name -> extent
+
+  Extents port_extents(TeskComponent_ptr component) {
+    Extents extents;
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
+      node_ptr decl = car(entry);
+      node_ptr name = TeskComponent_get_port_name(component, decl);
+      node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
+      if (name == nullptr || size == nullptr || is_number(size)) continue;
+      extents[tesk_normalize(env, name)] = {
+          "port", car(car(TeskComponent_get_port_type(component, decl))), size};
+    }
+    return extents;
+  }
+
+  // The array elements the expressions name whose arrays the extents or
+  // the subcomponent arrays give, each with its extent.
+  std::vector<std::pair<node_ptr, Extent>> array_accesses(TeskComponent_ptr component,
+                                                          const Extents& ports,
+                                                          const std::vector<node_ptr>& exprs_in,
+                                                          bool sized_by_parameter) {
     Set_t found = Set_MakeEmpty();
-    TeskNode_get_arrays_in_expr(tesk_normalize(env, left), &found);
-    TeskNode_get_arrays_in_expr(tesk_normalize(env, right), &found);
-    std::vector<node_ptr> accesses;
+    for (node_ptr e : exprs_in) TeskNode_get_arrays_in_expr(tesk_normalize(env, e), &found);
+    std::vector<std::pair<node_ptr, Extent>> accesses;
     for (node_ptr a : tesk_set_members(found)) {
-      if (TeskComponent_get_sub_array_size_node(component, car(a)) != nullptr) {
-        accesses.push_back(a);
+      node_ptr size = TeskComponent_get_sub_array_size_node(component, car(a));
+      if (size != nullptr && !(sized_by_parameter && is_number(size))) {
+        accesses.push_back({a, {"subcomponent", ExprMgr_number(exprs, 0), size}});
+      } else if (auto port = ports.find(car(a)); port != ports.end()) {
+        accesses.push_back({a, port->second});
       }
     }
     Set_ReleaseSet(found);
@@ -371,53 +397,48 @@ struct Checker {
   // Refuses at the line the first of the accesses whose index, under the
   // assignment and the index values, lies outside its array as wide as
   // that assignment makes it.
-  void refuse_outside(TeskComponent_ptr component, int line, const std::vector<node_ptr>& accesses,
+  void refuse_outside(TeskComponent_ptr component, const char* what, int line,
+                      const std::vector<std::pair<node_ptr, Extent>>& accesses,
                       node_ptr assignment,
                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
-    for (node_ptr a : accesses) {
+    for (const auto& [a, extent] : accesses) {
       node_ptr k = value_under(component, cdr(a), assignment, indexes);
-      node_ptr size = value_under(
-          component, TeskComponent_get_sub_array_size_node(component, car(a)), assignment, indexes);
-      if (!is_number(k) || !is_number(size)) continue;
-      if (node_get_int(k) >= 0 && node_get_int(k) < node_get_int(size)) continue;
+      node_ptr lower = value_under(component, extent.lower, assignment, indexes);
+      node_ptr size = value_under(component, extent.size, assignment, indexes);
+      if (!is_number(k) || !is_number(lower) || !is_number(size)) continue;
+      if (node_get_int(k) >= node_get_int(lower) && node_get_int(k) < node_get_int(size)) continue;
       node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
       if (assignment == nullptr) {
         Tesk_warning_or_error_message(
-            env, 0,
-            "Error at line %d: the connection names subcomponent \"%N\", outside array "
-            "'%N' of size %d.\n",
-            line, element, car(a), node_get_int(size));
+            env, 0, "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d.\n",
+            line, what, extent.kind, element, car(a), node_get_int(size));
       }
       Tesk_warning_or_error_message(
           env, 0,
-          "Error at line %d: the connection names subcomponent \"%N\", outside array '%N' "
-          "of size %d, for the parameter values '%N' the assumptions allow.\n",
-          line, element, car(a), node_get_int(size), region_formula(component, {assignment}));
+          "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d, for the "
+          "parameter values '%N' the assumptions allow.\n",
+          line, what, extent.kind, element, car(a), node_get_int(size),
+          region_formula(component, {assignment}));
     }
   }
 
-  // A connection that, for an assignment the parameter assumptions allow
-  // and index values its ranges and guard allow, names an element past its
-  // subcomponent array (as wide as that assignment makes it) is an error,
-  // as it is in that assignment's instance. The elements past the widest
-  // array that no such values reach are left out of the obligations (see
-  // the transformation).
-  void check_connection_reach(TeskComponent_ptr component,
-                              const std::vector<node_ptr>& candidates) {
+  // A connection or a contract that, for an assignment the parameter
+  // assumptions allow and index values its ranges and guard allow, names
+  // an element past its array (as wide as that assignment makes it) is an
+  // error, as it is in that assignment's instance. The elements past the
+  // widest array that no such values reach are left out of the obligations
+  // (see the transformation).
+  void check_array_reach(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
     const std::vector<node_ptr> assignments =
         candidates.empty() ? std::vector<node_ptr>{nullptr} : candidates;
+    const Extents ports = port_extents(component);
     // A fixed index is checked against the arrays whose size a parameter
     // gives; against a fixed size it is the plain undefined name.
     for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
-      std::vector<node_ptr> accesses;
-      for (node_ptr a : sub_array_accesses(component, car(c), cdr(c))) {
-        if (!is_number(TeskComponent_get_sub_array_size_node(component, car(a)))) {
-          accesses.push_back(a);
-        }
-      }
+      const auto accesses = array_accesses(component, ports, {car(c), cdr(c)}, true);
       if (accesses.empty()) continue;
       for (node_ptr assignment : assignments) {
-        refuse_outside(component, node_get_lineno(c), accesses, assignment, {});
+        refuse_outside(component, "connection", node_get_lineno(c), accesses, assignment, {});
       }
     }
     for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
@@ -427,14 +448,45 @@ struct Checker {
         continue;
       }
       node_ptr written = ParamTeskConnection_get_left_side(c);
-      const std::vector<node_ptr> accesses =
-          sub_array_accesses(component, written, ParamTeskConnection_get_right_side(c));
+      const auto accesses = array_accesses(
+          component, ports, {written, ParamTeskConnection_get_right_side(c)}, false);
       if (accesses.empty()) continue;
+      const auto bounds =
+          tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c));
       for (node_ptr assignment : assignments) {
-        for_each_reach(component, c, assignment, [&](const auto& indexes) {
-          refuse_outside(component, node_get_lineno(written), accesses, assignment, indexes);
-        });
+        for_each_reach(component, bounds, ParamTeskConnection_get_guard(c), assignment,
+                       [&](const auto& indexes) {
+                         refuse_outside(component, "connection", node_get_lineno(written),
+                                        accesses, assignment, indexes);
+                       });
       }
+    }
+    if (ports.empty()) return;
+    auto check_contract = [&](TeskContract_ptr k, const std::vector<IterationBound_ptr>& bounds,
+                              node_ptr guard) {
+      const std::pair<node_ptr, int> written[] = {
+          {TeskContract_get_assumption(k), TeskContract_get_assumption_line(k)},
+          {TeskContract_get_guarantee(k), TeskContract_get_guarantee_line(k)}};
+      for (const auto& [formula, line] : written) {
+        const auto accesses = array_accesses(component, ports, {formula}, true);
+        if (accesses.empty()) continue;
+        for (node_ptr assignment : assignments) {
+          for_each_reach(component, bounds, guard, assignment, [&](const auto& indexes) {
+            refuse_outside(component, "contract", line, accesses, assignment, indexes);
+          });
+        }
+      }
+    };
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      check_contract(k, {}, nullptr);
+    }
+    for (auto* k :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      std::vector<IterationBound_ptr> bounds;
+      if (ParamTeskContract_get_iteration_bound(k) != nullptr) {
+        bounds.push_back(ParamTeskContract_get_iteration_bound(k));
+      }
+      check_contract(TESK_CONTRACT(k), bounds, ParamTeskContract_get_guard(k));
     }
   }
 
