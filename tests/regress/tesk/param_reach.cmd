@@ -5,4 +5,6 @@
 # own check says); one that reaches past its array for an allowed value is
 # refused at its line, naming the element and the values, and so is a
 # fixed index outside the array some allowed value makes, as in the
-# instance for that value.
+# instance for that value. The same holds for a port array sized by the
+# parameter, named by a connection or a contract (a ranged contract and
+# its instances alike; a guarded one only where its guard holds).
