@@ -398,8 +398,7 @@ struct Checker {
   // assignment and the index values, lies outside its array as wide as
   // that assignment makes it.
   void refuse_outside(TeskComponent_ptr component, const char* what, int line,
-                      const std::vector<std::pair<node_ptr, Extent>>& accesses,
-                      node_ptr assignment,
+                      const std::vector<std::pair<node_ptr, Extent>>& accesses, node_ptr assignment,
                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
     for (const auto& [a, extent] : accesses) {
       node_ptr k = value_under(component, cdr(a), assignment, indexes);
@@ -448,16 +447,16 @@ struct Checker {
         continue;
       }
       node_ptr written = ParamTeskConnection_get_left_side(c);
-      const auto accesses = array_accesses(
-          component, ports, {written, ParamTeskConnection_get_right_side(c)}, false);
+      const auto accesses =
+          array_accesses(component, ports, {written, ParamTeskConnection_get_right_side(c)}, false);
       if (accesses.empty()) continue;
       const auto bounds =
           tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c));
       for (node_ptr assignment : assignments) {
         for_each_reach(component, bounds, ParamTeskConnection_get_guard(c), assignment,
                        [&](const auto& indexes) {
-                         refuse_outside(component, "connection", node_get_lineno(written),
-                                        accesses, assignment, indexes);
+                         refuse_outside(component, "connection", node_get_lineno(written), accesses,
+                                        assignment, indexes);
                        });
       }
     }
