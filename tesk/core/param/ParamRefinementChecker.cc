@@ -1,6 +1,7 @@
 #include "tesk/core/param/ParamRefinementChecker.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -388,10 +389,42 @@ struct Checker {
         accesses.push_back({a, {"subcomponent", ExprMgr_number(exprs, 0), size}});
       } else if (auto port = ports.find(car(a)); port != ports.end()) {
         accesses.push_back({a, port->second});
+      } else if (auto extent = sub_port_extent(component, car(a))) {
+        accesses.push_back({a, *extent});
       }
     }
     Set_ReleaseSet(found);
     return accesses;
+  }
+
+  // The extent of the port array sub.p of a subcomponent whose size the
+  // subcomponent's parameters give, those taken from the connections that
+  // set them; none when one of them is not set by a plain connection.
+  std::optional<Extent> sub_port_extent(TeskComponent_ptr component, node_ptr name) {
+    if (name == nullptr || node_get_type(name) != DOT || car(name) == nullptr) return {};
+    node_ptr type_name = TeskComponent_get_sub_type_name(component, car(name));
+    TeskComponent_ptr type = type_name != nullptr
+                                 ? TeskSpec_get_component(spec(), tesk_normalize(env, type_name))
+                                 : nullptr;
+    if (type == nullptr) return {};
+    const Extents ports = port_extents(type);
+    auto port = ports.find(cdr(name));
+    if (port == ports.end()) return {};
+    Extent extent = port->second;
+    hash_ptr connected = TeskComponent_get_connection_assoc(component);
+    for (node_ptr* bound : {&extent.lower, &extent.size}) {
+      Set_t names = Set_MakeEmpty();
+      TeskNode_get_symbols_in_expr(*bound, &names);
+      for (node_ptr parameter : tesk_set_members(names)) {
+        auto* value = static_cast<node_ptr>(find_assoc(
+            connected, tesk_normalize(env, NodeMgr_find_node(nodes, DOT, car(name), parameter))));
+        *bound = value != nullptr ? TeskNode_substitute(nodes, *bound, parameter, value) : nullptr;
+        if (*bound == nullptr) break;
+      }
+      Set_ReleaseSet(names);
+      if (*bound == nullptr) return {};
+    }
+    return extent;
   }
 
   // Refuses at the line the first of the accesses whose index, under the

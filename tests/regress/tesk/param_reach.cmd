@@ -6,5 +6,6 @@
 # refused at its line, naming the element and the values, and so is a
 # fixed index outside the array some allowed value makes, as in the
 # instance for that value. The same holds for a port array sized by the
-# parameter, named by a connection or a contract (a ranged contract and
-# its instances alike; a guarded one only where its guard holds).
+# parameter (its own, or a subcomponent's set by a connection), named by a
+# connection or a contract (a ranged contract and its instances alike; a
+# guarded one only where its guard holds).
