@@ -23,6 +23,7 @@
 #include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckParamRefinementDumper.h"
 #include "tesk/core/param/IterationBound.h"
+#include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/param/TeskAssignmentsCollector.h"
@@ -38,6 +39,10 @@
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
+
+struct IterationBoundDestroy {
+  void operator()(IterationBound_TAG* bound) const { IterationBound_destroy(bound); }
+};
 
 struct TypeCheckerTeskDestroy {
   void operator()(TypeCheckerTesk_TAG* types) const { TypeCheckerTesk_destroy(types); }
@@ -492,6 +497,57 @@ struct Checker {
                                         assignment, indexes);
                        });
       }
+    }
+    // A refining element, under its guard and the header's of a parametric
+    // contract, for the values of its ranges and the header's.
+    auto check_refinement = [&](node_ptr refined, Set_t refiners, node_ptr guard, node_ptr range) {
+      const int line = TeskComponent_get_refinedby_line(component, refined);
+      for (node_ptr m : tesk_set_members(refiners)) {
+        if (m == nullptr) continue;
+        node_ptr reference = m;
+        node_ptr condition = guard;
+        std::vector<node_ptr> ranges;
+        if (range != nullptr) ranges.push_back(range);
+        if (node_get_type(m) == TESK_PARAM_REFINEDBY_BODY) {
+          ParamNodes_check_param_refinedby_body_instance(m);
+          const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
+          reference = guarded ? car(car(m)) : car(m);
+          if (guarded) {
+            condition =
+                condition != nullptr ? ExprMgr_and(exprs, condition, cdr(car(m))) : cdr(car(m));
+          }
+          if (cdr(m) != nullptr && ParamNodes_is_for_clause(cdr(m))) {
+            for (node_ptr l = car(cdr(m)); l != nullptr; l = cdr(l)) ranges.push_back(car(l));
+          } else if (cdr(m) != nullptr) {
+            ranges.push_back(cdr(m));
+          }
+        }
+        const auto accesses = array_accesses(component, ports, {reference}, ranges.empty());
+        if (accesses.empty()) continue;
+        std::vector<std::unique_ptr<IterationBound_TAG, IterationBoundDestroy>> owned;
+        std::vector<IterationBound_ptr> bounds;
+        for (node_ptr r : ranges) {
+          owned.emplace_back(IterationBound_create(env, r));
+          bounds.push_back(owned.back().get());
+        }
+        for (node_ptr assignment : assignments) {
+          for_each_reach(component, bounds, condition, assignment, [&](const auto& indexes) {
+            refuse_outside(component, "refinement", line, accesses, assignment, indexes);
+          });
+        }
+      }
+    };
+    hash_ptr refinements = TeskComponent_get_refine_assoc(component);
+    for (node_ptr contract : tesk_assoc_keys(refinements)) {
+      check_refinement(contract, static_cast<Set_t>(find_assoc(refinements, contract)), nullptr,
+                       nullptr);
+    }
+    hash_ptr param_refinements = TeskComponent_get_param_refine_assoc(component);
+    for (node_ptr head : tesk_assoc_keys(param_refinements)) {
+      if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
+      ParamNodes_check_param_contract_header_instance(head);
+      check_refinement(head, static_cast<Set_t>(find_assoc(param_refinements, head)),
+                       cdr(car(cdr(head))), cdr(cdr(head)));
     }
     if (ports.empty()) return;
     auto check_contract = [&](TeskContract_ptr k, const std::vector<IterationBound_ptr>& bounds,

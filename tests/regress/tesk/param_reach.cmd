@@ -8,4 +8,5 @@
 # instance for that value. The same holds for a port array sized by the
 # parameter (its own, or a subcomponent's set by a connection), named by a
 # connection or a contract (a ranged contract and its instances alike; a
-# guarded one only where its guard holds).
+# guarded one only where its guard holds), and for the elements that
+# refine a contract.
