@@ -459,24 +459,44 @@ struct Checker {
     }
   }
 
-  // A connection or a contract that, for an assignment the parameter
-  // assumptions allow and index values its ranges and guard allow, names
-  // an element past its array (as wide as that assignment makes it) is an
-  // error, as it is in that assignment's instance. The elements past the
-  // widest array that no such values reach are left out of the obligations
-  // (see the transformation).
+  using Accesses = std::vector<std::pair<node_ptr, Extent>>;
+  using Assignments = std::vector<node_ptr>;
+
+  // Refuses an access outside its array for an assignment and the index
+  // values that the ranges and the guard allow under it.
+  void refuse_reached(TeskComponent_ptr component, const char* what, int line,
+                      const Accesses& accesses, const std::vector<IterationBound_ptr>& bounds,
+                      node_ptr guard, const Assignments& assignments) {
+    if (accesses.empty()) return;
+    for (node_ptr assignment : assignments) {
+      for_each_reach(component, bounds, guard, assignment, [&](const auto& indexes) {
+        refuse_outside(component, what, line, accesses, assignment, indexes);
+      });
+    }
+  }
+
+  // A connection, a refining element or a contract that, for an
+  // assignment the parameter assumptions allow and index values its ranges
+  // and guards allow, names an element past its array (as wide as that
+  // assignment makes it) is an error, as it is in that assignment's
+  // instance. The elements past the widest array that no such values
+  // reach are left out of the obligations (see the transformation).
   void check_array_reach(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
-    const std::vector<node_ptr> assignments =
-        candidates.empty() ? std::vector<node_ptr>{nullptr} : candidates;
+    const Assignments assignments = candidates.empty() ? Assignments{nullptr} : candidates;
     const Extents ports = port_extents(component);
+    reach_of_connections(component, ports, assignments);
+    reach_of_refinements(component, ports, assignments);
+    reach_of_contracts(component, ports, assignments);
+  }
+
+  void reach_of_connections(TeskComponent_ptr component, const Extents& ports,
+                            const Assignments& assignments) {
     // A fixed index is checked against the arrays whose size a parameter
     // gives; against a fixed size it is the plain undefined name.
     for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
-      const auto accesses = array_accesses(component, ports, {car(c), cdr(c)}, true);
-      if (accesses.empty()) continue;
-      for (node_ptr assignment : assignments) {
-        refuse_outside(component, "connection", node_get_lineno(c), accesses, assignment, {});
-      }
+      refuse_reached(component, "connection", node_get_lineno(c),
+                     array_accesses(component, ports, {car(c), cdr(c)}, true), {}, nullptr,
+                     assignments);
     }
     for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
              TeskComponent_get_param_connections(component))) {
@@ -485,96 +505,98 @@ struct Checker {
         continue;
       }
       node_ptr written = ParamTeskConnection_get_left_side(c);
-      const auto accesses =
-          array_accesses(component, ports, {written, ParamTeskConnection_get_right_side(c)}, false);
-      if (accesses.empty()) continue;
-      const auto bounds =
-          tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c));
-      for (node_ptr assignment : assignments) {
-        for_each_reach(component, bounds, ParamTeskConnection_get_guard(c), assignment,
-                       [&](const auto& indexes) {
-                         refuse_outside(component, "connection", node_get_lineno(written), accesses,
-                                        assignment, indexes);
-                       });
-      }
+      refuse_reached(
+          component, "connection", node_get_lineno(written),
+          array_accesses(component, ports, {written, ParamTeskConnection_get_right_side(c)}, false),
+          tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c)),
+          ParamTeskConnection_get_guard(c), assignments);
     }
-    // A refining element, under its guard and the header's of a parametric
-    // contract, for the values of its ranges and the header's.
-    auto check_refinement = [&](node_ptr refined, Set_t refiners, node_ptr guard, node_ptr range) {
-      const int line = TeskComponent_get_refinedby_line(component, refined);
-      for (node_ptr m : tesk_set_members(refiners)) {
-        if (m == nullptr) continue;
-        node_ptr reference = m;
-        node_ptr condition = guard;
-        std::vector<node_ptr> ranges;
-        if (range != nullptr) ranges.push_back(range);
-        if (node_get_type(m) == TESK_PARAM_REFINEDBY_BODY) {
-          ParamNodes_check_param_refinedby_body_instance(m);
-          const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
-          reference = guarded ? car(car(m)) : car(m);
-          if (guarded) {
-            condition =
-                condition != nullptr ? ExprMgr_and(exprs, condition, cdr(car(m))) : cdr(car(m));
-          }
-          if (cdr(m) != nullptr && ParamNodes_is_for_clause(cdr(m))) {
-            for (node_ptr l = car(cdr(m)); l != nullptr; l = cdr(l)) ranges.push_back(car(l));
-          } else if (cdr(m) != nullptr) {
-            ranges.push_back(cdr(m));
-          }
+  }
+
+  // Each refining element of a contract, under its guard and the header's
+  // of a parametric contract, for the values of its ranges and the
+  // header's.
+  void reach_of_refiners(TeskComponent_ptr component, const Extents& ports,
+                         const Assignments& assignments, node_ptr refined, Set_t refiners,
+                         node_ptr guard, node_ptr range) {
+    const int line = TeskComponent_get_refinedby_line(component, refined);
+    for (node_ptr m : tesk_set_members(refiners)) {
+      if (m == nullptr) continue;
+      node_ptr reference = m;
+      node_ptr condition = guard;
+      std::vector<node_ptr> ranges;
+      if (range != nullptr) ranges.push_back(range);
+      if (node_get_type(m) == TESK_PARAM_REFINEDBY_BODY) {
+        ParamNodes_check_param_refinedby_body_instance(m);
+        const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
+        reference = guarded ? car(car(m)) : car(m);
+        if (guarded) {
+          condition =
+              condition != nullptr ? ExprMgr_and(exprs, condition, cdr(car(m))) : cdr(car(m));
         }
-        const auto accesses = array_accesses(component, ports, {reference}, ranges.empty());
-        if (accesses.empty()) continue;
-        std::vector<std::unique_ptr<IterationBound_TAG, IterationBoundDestroy>> owned;
-        std::vector<IterationBound_ptr> bounds;
-        for (node_ptr r : ranges) {
-          owned.emplace_back(IterationBound_create(env, r));
-          bounds.push_back(owned.back().get());
-        }
-        for (node_ptr assignment : assignments) {
-          for_each_reach(component, bounds, condition, assignment, [&](const auto& indexes) {
-            refuse_outside(component, "refinement", line, accesses, assignment, indexes);
-          });
+        if (cdr(m) != nullptr && ParamNodes_is_for_clause(cdr(m))) {
+          for (node_ptr l = car(cdr(m)); l != nullptr; l = cdr(l)) ranges.push_back(car(l));
+        } else if (cdr(m) != nullptr) {
+          ranges.push_back(cdr(m));
         }
       }
-    };
-    hash_ptr refinements = TeskComponent_get_refine_assoc(component);
-    for (node_ptr contract : tesk_assoc_keys(refinements)) {
-      check_refinement(contract, static_cast<Set_t>(find_assoc(refinements, contract)), nullptr,
-                       nullptr);
+      std::vector<std::unique_ptr<IterationBound_TAG, IterationBoundDestroy>> owned;
+      std::vector<IterationBound_ptr> bounds;
+      for (node_ptr r : ranges) {
+        owned.emplace_back(IterationBound_create(env, r));
+        bounds.push_back(owned.back().get());
+      }
+      refuse_reached(component, "refinement", line,
+                     array_accesses(component, ports, {reference}, ranges.empty()), bounds,
+                     condition, assignments);
     }
-    hash_ptr param_refinements = TeskComponent_get_param_refine_assoc(component);
-    for (node_ptr head : tesk_assoc_keys(param_refinements)) {
+  }
+
+  void reach_of_refinements(TeskComponent_ptr component, const Extents& ports,
+                            const Assignments& assignments) {
+    hash_ptr plain_table = TeskComponent_get_refine_assoc(component);
+    for (node_ptr contract : tesk_assoc_keys(plain_table)) {
+      reach_of_refiners(component, ports, assignments, contract,
+                        static_cast<Set_t>(find_assoc(plain_table, contract)), nullptr, nullptr);
+    }
+    hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
+    for (node_ptr head : tesk_assoc_keys(param_table)) {
       if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
       ParamNodes_check_param_contract_header_instance(head);
-      check_refinement(head, static_cast<Set_t>(find_assoc(param_refinements, head)),
-                       cdr(car(cdr(head))), cdr(cdr(head)));
+      reach_of_refiners(component, ports, assignments, head,
+                        static_cast<Set_t>(find_assoc(param_table, head)), cdr(car(cdr(head))),
+                        cdr(cdr(head)));
     }
+  }
+
+  // The contracts name the component's own ports only.
+  void reach_of_contracts(TeskComponent_ptr component, const Extents& ports,
+                          const Assignments& assignments) {
     if (ports.empty()) return;
-    auto check_contract = [&](TeskContract_ptr k, const std::vector<IterationBound_ptr>& bounds,
-                              node_ptr guard) {
+    auto formulas = [&](TeskContract_ptr k, const std::vector<IterationBound_ptr>& bounds,
+                        node_ptr guard) {
       const std::pair<node_ptr, int> written[] = {
           {TeskContract_get_assumption(k), TeskContract_get_assumption_line(k)},
           {TeskContract_get_guarantee(k), TeskContract_get_guarantee_line(k)}};
       for (const auto& [formula, line] : written) {
-        const auto accesses = array_accesses(component, ports, {formula}, true);
-        if (accesses.empty()) continue;
-        for (node_ptr assignment : assignments) {
-          for_each_reach(component, bounds, guard, assignment, [&](const auto& indexes) {
-            refuse_outside(component, "contract", line, accesses, assignment, indexes);
-          });
-        }
+        refuse_reached(component, "contract", line,
+                       array_accesses(component, ports, {formula}, true), bounds, guard,
+                       assignments);
       }
     };
     for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
-      check_contract(k, {}, nullptr);
+      formulas(k, {}, nullptr);
     }
     for (auto* k :
          tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      if (TeskComponent_is_param_contract_instantiated(component, ParamTeskContract_get_id(k))) {
+        continue;
+      }
       std::vector<IterationBound_ptr> bounds;
       if (ParamTeskContract_get_iteration_bound(k) != nullptr) {
         bounds.push_back(ParamTeskContract_get_iteration_bound(k));
       }
-      check_contract(TESK_CONTRACT(k), bounds, ParamTeskContract_get_guard(k));
+      formulas(TESK_CONTRACT(k), bounds, ParamTeskContract_get_guard(k));
     }
   }
 
