@@ -233,9 +233,15 @@ struct Checker {
     }
     const TeskParamRanges& ranges = p.ranges;
 
-    // Parametric ports as wide as any candidate makes them.
+    // Parametric ports as wide as any candidate makes them; those an
+    // instantiation declared already are declared once.
     for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
       node_ptr decl = car(entry);
+      node_ptr port = TeskComponent_get_port_name(component, decl);
+      if (port != nullptr &&
+          TeskComponent_is_symbol_declared(component, tesk_normalize(env, port))) {
+        continue;
+      }
       node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
       if (size != nullptr && node_get_type(size) != NUMBER) {
         decl = TeskNode_substitute(
@@ -709,15 +715,20 @@ struct Checker {
           status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
+        if (candidates.empty()) {
+          // No parameter to blame: the obligation fails as it stands.
+          valid = ExprMgr_false(exprs);
+          invalid = ExprMgr_true(exprs);
+          status = PARAM_CRR_STATUS_INVALID;
+          break;
+        }
         TraceMgr_ptr traces = trace_env_trace_mgr(env);
         Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
         Set_t region = Set_MakeEmpty();
         Set_t remaining = Set_MakeEmpty();
         for (node_ptr c : candidates) remaining = Set_AddMember(remaining, c);
         const int failed =
-            candidates.empty()
-                ? 0
-                : TeskGetParamRegion_find_region(spec(), component, remaining, trace, f, &region);
+            TeskGetParamRegion_find_region(spec(), component, remaining, trace, f, &region);
         Set_ReleaseSet(remaining);
         if (failed != 0) {
           Set_ReleaseSet(region);
