@@ -28,6 +28,7 @@ TeskContract_ptr TeskContract_create_from_assertions(KorvuEnv_ptr env, node_ptr 
   TeskContract_ptr self = TeskContract_create(env);
   self->assumption = assumption;
   self->guarantee = guarantee;
+  tesk_contract_set_written_lines(self, assumption, guarantee);
   return self;
 }
 
@@ -52,7 +53,15 @@ void tesk_contract_init(TeskContract_ptr self, KorvuEnv_ptr env) {
   self->guarantee = nullptr;
   self->assumption_is_assertion = false;
   self->guarantee_is_assertion = false;
+  self->assumption_line = 0;
+  self->guarantee_line = 0;
   self->normalize = tesk_contract_normalize;
+}
+
+void tesk_contract_set_written_lines(TeskContract_ptr self, node_ptr assumption,
+                                     node_ptr guarantee) {
+  self->assumption_line = assumption != nullptr ? node_get_lineno(assumption) : 0;
+  self->guarantee_line = guarantee != nullptr ? node_get_lineno(guarantee) : 0;
 }
 
 void tesk_contract_deinit(TeskContract_ptr self) {
@@ -75,6 +84,8 @@ void tesk_contract_copy_aux(const TeskContract_ptr self, TeskContract_ptr copy) 
   copy->guarantee = self->guarantee;
   copy->assumption_is_assertion = self->assumption_is_assertion;
   copy->guarantee_is_assertion = self->guarantee_is_assertion;
+  copy->assumption_line = self->assumption_line;
+  copy->guarantee_line = self->guarantee_line;
   copy->normalize = normalize;
 }
 
@@ -109,6 +120,14 @@ node_ptr TeskContract_get_assumption(const TeskContract_ptr self) {
 
 node_ptr TeskContract_get_guarantee(const TeskContract_ptr self) {
   return self->guarantee;
+}
+
+int TeskContract_get_assumption_line(const TeskContract_ptr self) {
+  return self->assumption_line;
+}
+
+int TeskContract_get_guarantee_line(const TeskContract_ptr self) {
+  return self->guarantee_line;
 }
 
 void TeskContract_set_assumption(TeskContract_ptr self, node_ptr formula) {

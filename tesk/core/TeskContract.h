@@ -27,6 +27,9 @@ char* TeskContract_get_id_as_string(const TeskContract_ptr self);
 
 node_ptr TeskContract_get_assumption(const TeskContract_ptr self);
 node_ptr TeskContract_get_guarantee(const TeskContract_ptr self);
+// The lines the formulas were written at (0 for a contract made otherwise).
+int TeskContract_get_assumption_line(const TeskContract_ptr self);
+int TeskContract_get_guarantee_line(const TeskContract_ptr self);
 // These clear the formula's assertion name.
 void TeskContract_set_assumption(TeskContract_ptr self, node_ptr formula);
 void TeskContract_set_guarantee(TeskContract_ptr self, node_ptr formula);

@@ -14,6 +14,10 @@ struct TeskContract_TAG {
   node_ptr guarantee;
   bool assumption_is_assertion;
   bool guarantee_is_assertion;
+  // The lines the formulas were written at, kept apart from the formulas,
+  // whose shared nodes carry the line of whoever made them first.
+  int assumption_line;
+  int guarantee_line;
   void (*normalize)(TeskContract_ptr self);
 };
 
@@ -21,5 +25,8 @@ void tesk_contract_init(TeskContract_ptr self, KorvuEnv_ptr env);
 void tesk_contract_deinit(TeskContract_ptr self);
 void tesk_contract_copy_aux(const TeskContract_ptr self, TeskContract_ptr copy);
 void tesk_contract_normalize(TeskContract_ptr self);
+// Records the lines of the formulas as written.
+void tesk_contract_set_written_lines(TeskContract_ptr self, node_ptr assumption,
+                                     node_ptr guarantee);
 
 #endif

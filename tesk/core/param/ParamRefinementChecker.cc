@@ -1,6 +1,7 @@
 #include "tesk/core/param/ParamRefinementChecker.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 #include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckParamRefinementDumper.h"
 #include "tesk/core/param/IterationBound.h"
+#include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/param/TeskAssignmentsCollector.h"
@@ -37,6 +39,10 @@
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
+
+struct IterationBoundDestroy {
+  void operator()(IterationBound_TAG* bound) const { IterationBound_destroy(bound); }
+};
 
 struct TypeCheckerTeskDestroy {
   void operator()(TypeCheckerTesk_TAG* types) const { TypeCheckerTesk_destroy(types); }
@@ -227,9 +233,15 @@ struct Checker {
     }
     const TeskParamRanges& ranges = p.ranges;
 
-    // Parametric ports as wide as any candidate makes them.
+    // Parametric ports as wide as any candidate makes them; those an
+    // instantiation declared already are declared once.
     for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
       node_ptr decl = car(entry);
+      node_ptr port = TeskComponent_get_port_name(component, decl);
+      if (port != nullptr &&
+          TeskComponent_is_symbol_declared(component, tesk_normalize(env, port))) {
+        continue;
+      }
       node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
       if (size != nullptr && node_get_type(size) != NUMBER) {
         decl = TeskNode_substitute(
@@ -286,7 +298,7 @@ struct Checker {
       if (type != nullptr) prepare_component(type);
     }
     TeskSpec_declare_component_refinement_vars(spec(), component, true);
-    check_connection_reach(component, p.candidates);
+    check_array_reach(component, p.candidates);
     // Every symbol of the connections is declared now: a connection between
     // a truth value and a number is the type error the other checks report,
     // not a formula the engines cannot encode.
@@ -310,20 +322,18 @@ struct Checker {
 
   static bool is_number(node_ptr v) { return v != nullptr && node_get_type(v) == NUMBER; }
 
-  // Every combination of the connection's index values that its ranges
-  // and guard allow under the assignment (a guard that stays symbolic is
-  // taken to hold), each given to visit; false when a bound has no value.
+  // Every combination of the index values that the ranges and the guard
+  // allow under the assignment (a guard that stays symbolic is taken to
+  // hold), each given to visit; false when a bound has no value.
   template <typename Visit>
-  bool for_each_reach(TeskComponent_ptr component, ParamTeskConnection_ptr c, node_ptr assignment,
-                      Visit&& visit) {
-    const auto bounds =
-        tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c));
+  bool for_each_reach(TeskComponent_ptr component, const std::vector<IterationBound_ptr>& bounds,
+                      node_ptr guard, node_ptr assignment, Visit&& visit) {
     std::vector<std::pair<node_ptr, node_ptr>> indexes;
     bool known = true;
     auto step = [&](auto&& self_step, size_t k) -> void {
       if (!known) return;
       if (k == bounds.size()) {
-        node_ptr condition = ParamTeskConnection_get_guard(c);
+        node_ptr condition = guard;
         for (IterationBound_ptr b : bounds) {
           condition = ExprMgr_and(exprs, condition != nullptr ? condition : ExprMgr_true(exprs),
                                   ExprMgr_and(exprs, IterationBound_get_left_side(b),
@@ -352,16 +362,148 @@ struct Checker {
     return known;
   }
 
-  // A parametric connection that, for an assignment the parameter
-  // assumptions allow and index values its ranges and guard allow, names
-  // an element past its subcomponent array (as wide as that assignment
-  // makes it) is an error, as it is in that assignment's instance. The
-  // elements past the widest array that no such values reach are left out
-  // of the obligations (see the transformation).
-  void check_connection_reach(TeskComponent_ptr component,
-                              const std::vector<node_ptr>& candidates) {
-    const std::vector<node_ptr> assignments =
-        candidates.empty() ? std::vector<node_ptr>{nullptr} : candidates;
+  // An array an index into may fall outside of: a subcomponent array, or a
+  // port array whose size a parameter gives. Its elements run from lower
+  // to size - 1, as an instance declares them.
+  struct Extent {
+    const char* kind;
+    node_ptr lower;
+    node_ptr size;
+  };
+  using Extents = std::unordered_map<node_ptr, Extent>;  // array name -> extent
+
+  Extents port_extents(TeskComponent_ptr component) {
+    Extents extents;
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
+      node_ptr decl = car(entry);
+      node_ptr name = TeskComponent_get_port_name(component, decl);
+      node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
+      if (name == nullptr || size == nullptr || is_number(size)) continue;
+      extents[tesk_normalize(env, name)] = {
+          "port", car(car(TeskComponent_get_port_type(component, decl))), size};
+    }
+    return extents;
+  }
+
+  // The array elements the expressions name whose arrays the extents or
+  // the subcomponent arrays give, each with its extent.
+  std::vector<std::pair<node_ptr, Extent>> array_accesses(TeskComponent_ptr component,
+                                                          const Extents& ports,
+                                                          const std::vector<node_ptr>& exprs_in,
+                                                          bool sized_by_parameter) {
+    Set_t found = Set_MakeEmpty();
+    for (node_ptr e : exprs_in) TeskNode_get_arrays_in_expr(tesk_normalize(env, e), &found);
+    std::vector<std::pair<node_ptr, Extent>> accesses;
+    for (node_ptr a : tesk_set_members(found)) {
+      node_ptr size = TeskComponent_get_sub_array_size_node(component, car(a));
+      if (size != nullptr && !(sized_by_parameter && is_number(size))) {
+        accesses.push_back({a, {"subcomponent", ExprMgr_number(exprs, 0), size}});
+      } else if (auto port = ports.find(car(a)); port != ports.end()) {
+        accesses.push_back({a, port->second});
+      } else if (auto extent = sub_port_extent(component, car(a))) {
+        accesses.push_back({a, *extent});
+      }
+    }
+    Set_ReleaseSet(found);
+    return accesses;
+  }
+
+  // The extent of the port array sub.p of a subcomponent whose size the
+  // subcomponent's parameters give, those taken from the connections that
+  // set them; none when one of them is not set by a plain connection.
+  std::optional<Extent> sub_port_extent(TeskComponent_ptr component, node_ptr name) {
+    if (name == nullptr || node_get_type(name) != DOT || car(name) == nullptr) return {};
+    node_ptr type_name = TeskComponent_get_sub_type_name(component, car(name));
+    TeskComponent_ptr type = type_name != nullptr
+                                 ? TeskSpec_get_component(spec(), tesk_normalize(env, type_name))
+                                 : nullptr;
+    if (type == nullptr) return {};
+    const Extents ports = port_extents(type);
+    auto port = ports.find(cdr(name));
+    if (port == ports.end()) return {};
+    Extent extent = port->second;
+    hash_ptr connected = TeskComponent_get_connection_assoc(component);
+    for (node_ptr* bound : {&extent.lower, &extent.size}) {
+      Set_t names = Set_MakeEmpty();
+      TeskNode_get_symbols_in_expr(*bound, &names);
+      for (node_ptr parameter : tesk_set_members(names)) {
+        auto* value = static_cast<node_ptr>(find_assoc(
+            connected, tesk_normalize(env, NodeMgr_find_node(nodes, DOT, car(name), parameter))));
+        *bound = value != nullptr ? TeskNode_substitute(nodes, *bound, parameter, value) : nullptr;
+        if (*bound == nullptr) break;
+      }
+      Set_ReleaseSet(names);
+      if (*bound == nullptr) return {};
+    }
+    return extent;
+  }
+
+  // Refuses at the line the first of the accesses whose index, under the
+  // assignment and the index values, lies outside its array as wide as
+  // that assignment makes it.
+  void refuse_outside(TeskComponent_ptr component, const char* what, int line,
+                      const std::vector<std::pair<node_ptr, Extent>>& accesses, node_ptr assignment,
+                      const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+    for (const auto& [a, extent] : accesses) {
+      node_ptr k = value_under(component, cdr(a), assignment, indexes);
+      node_ptr lower = value_under(component, extent.lower, assignment, indexes);
+      node_ptr size = value_under(component, extent.size, assignment, indexes);
+      if (!is_number(k) || !is_number(lower) || !is_number(size)) continue;
+      if (node_get_int(k) >= node_get_int(lower) && node_get_int(k) < node_get_int(size)) continue;
+      node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
+      if (assignment == nullptr) {
+        Tesk_warning_or_error_message(
+            env, 0, "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d.\n",
+            line, what, extent.kind, element, car(a), node_get_int(size));
+      }
+      Tesk_warning_or_error_message(
+          env, 0,
+          "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d, for the "
+          "parameter values '%N' the assumptions allow.\n",
+          line, what, extent.kind, element, car(a), node_get_int(size),
+          region_formula(component, {assignment}));
+    }
+  }
+
+  using Accesses = std::vector<std::pair<node_ptr, Extent>>;
+  using Assignments = std::vector<node_ptr>;
+
+  // Refuses an access outside its array for an assignment and the index
+  // values that the ranges and the guard allow under it.
+  void refuse_reached(TeskComponent_ptr component, const char* what, int line,
+                      const Accesses& accesses, const std::vector<IterationBound_ptr>& bounds,
+                      node_ptr guard, const Assignments& assignments) {
+    if (accesses.empty()) return;
+    for (node_ptr assignment : assignments) {
+      for_each_reach(component, bounds, guard, assignment, [&](const auto& indexes) {
+        refuse_outside(component, what, line, accesses, assignment, indexes);
+      });
+    }
+  }
+
+  // A connection, a refining element or a contract that, for an
+  // assignment the parameter assumptions allow and index values its ranges
+  // and guards allow, names an element past its array (as wide as that
+  // assignment makes it) is an error, as it is in that assignment's
+  // instance. The elements past the widest array that no such values
+  // reach are left out of the obligations (see the transformation).
+  void check_array_reach(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
+    const Assignments assignments = candidates.empty() ? Assignments{nullptr} : candidates;
+    const Extents ports = port_extents(component);
+    reach_of_connections(component, ports, assignments);
+    reach_of_refinements(component, ports, assignments);
+    reach_of_contracts(component, ports, assignments);
+  }
+
+  void reach_of_connections(TeskComponent_ptr component, const Extents& ports,
+                            const Assignments& assignments) {
+    // A fixed index is checked against the arrays whose size a parameter
+    // gives; against a fixed size it is the plain undefined name.
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
+      refuse_reached(component, "connection", node_get_lineno(c),
+                     array_accesses(component, ports, {car(c), cdr(c)}, true), {}, nullptr,
+                     assignments);
+    }
     for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
              TeskComponent_get_param_connections(component))) {
       if (TeskComponent_is_param_connection_instantiated(component, c) ||
@@ -369,44 +511,98 @@ struct Checker {
         continue;
       }
       node_ptr written = ParamTeskConnection_get_left_side(c);
-      Set_t found = Set_MakeEmpty();
-      TeskNode_get_arrays_in_expr(tesk_normalize(env, written), &found);
-      TeskNode_get_arrays_in_expr(tesk_normalize(env, ParamTeskConnection_get_right_side(c)),
-                                  &found);
-      std::vector<node_ptr> accesses;
-      for (node_ptr a : tesk_set_members(found)) {
-        if (TeskComponent_get_sub_array_size_node(component, car(a)) != nullptr) {
-          accesses.push_back(a);
+      refuse_reached(
+          component, "connection", node_get_lineno(written),
+          array_accesses(component, ports, {written, ParamTeskConnection_get_right_side(c)}, false),
+          tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c)),
+          ParamTeskConnection_get_guard(c), assignments);
+    }
+  }
+
+  // Each refining element of a contract, under its guard and the header's
+  // of a parametric contract, for the values of its ranges and the
+  // header's.
+  void reach_of_refiners(TeskComponent_ptr component, const Extents& ports,
+                         const Assignments& assignments, node_ptr refined, Set_t refiners,
+                         node_ptr guard, node_ptr range) {
+    const int line = TeskComponent_get_refinedby_line(component, refined);
+    for (node_ptr m : tesk_set_members(refiners)) {
+      if (m == nullptr) continue;
+      node_ptr reference = m;
+      node_ptr condition = guard;
+      std::vector<node_ptr> ranges;
+      if (range != nullptr) ranges.push_back(range);
+      if (node_get_type(m) == TESK_PARAM_REFINEDBY_BODY) {
+        ParamNodes_check_param_refinedby_body_instance(m);
+        const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
+        reference = guarded ? car(car(m)) : car(m);
+        if (guarded) {
+          condition =
+              condition != nullptr ? ExprMgr_and(exprs, condition, cdr(car(m))) : cdr(car(m));
+        }
+        if (cdr(m) != nullptr && ParamNodes_is_for_clause(cdr(m))) {
+          for (node_ptr l = car(cdr(m)); l != nullptr; l = cdr(l)) ranges.push_back(car(l));
+        } else if (cdr(m) != nullptr) {
+          ranges.push_back(cdr(m));
         }
       }
-      Set_ReleaseSet(found);
-      if (accesses.empty()) continue;
-      for (node_ptr assignment : assignments) {
-        for_each_reach(component, c, assignment, [&](const auto& indexes) {
-          for (node_ptr a : accesses) {
-            node_ptr k = value_under(component, cdr(a), assignment, indexes);
-            node_ptr size =
-                value_under(component, TeskComponent_get_sub_array_size_node(component, car(a)),
-                            assignment, indexes);
-            if (!is_number(k) || !is_number(size)) continue;
-            if (node_get_int(k) >= 0 && node_get_int(k) < node_get_int(size)) continue;
-            node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
-            const int line = node_get_lineno(written);
-            if (assignment == nullptr) {
-              Tesk_warning_or_error_message(
-                  env, 0,
-                  "Error at line %d: the connection names subcomponent \"%N\", outside array "
-                  "'%N' of size %d.\n",
-                  line, element, car(a), node_get_int(size));
-            }
-            Tesk_warning_or_error_message(
-                env, 0,
-                "Error at line %d: the connection names subcomponent \"%N\", outside array '%N' "
-                "of size %d, for the parameter values '%N' the assumptions allow.\n",
-                line, element, car(a), node_get_int(size), region_formula(component, {assignment}));
-          }
-        });
+      std::vector<std::unique_ptr<IterationBound_TAG, IterationBoundDestroy>> owned;
+      std::vector<IterationBound_ptr> bounds;
+      for (node_ptr r : ranges) {
+        owned.emplace_back(IterationBound_create(env, r));
+        bounds.push_back(owned.back().get());
       }
+      refuse_reached(component, "refinement", line,
+                     array_accesses(component, ports, {reference}, ranges.empty()), bounds,
+                     condition, assignments);
+    }
+  }
+
+  void reach_of_refinements(TeskComponent_ptr component, const Extents& ports,
+                            const Assignments& assignments) {
+    hash_ptr plain_table = TeskComponent_get_refine_assoc(component);
+    for (node_ptr contract : tesk_assoc_keys(plain_table)) {
+      reach_of_refiners(component, ports, assignments, contract,
+                        static_cast<Set_t>(find_assoc(plain_table, contract)), nullptr, nullptr);
+    }
+    hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
+    for (node_ptr head : tesk_assoc_keys(param_table)) {
+      if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
+      ParamNodes_check_param_contract_header_instance(head);
+      reach_of_refiners(component, ports, assignments, head,
+                        static_cast<Set_t>(find_assoc(param_table, head)), cdr(car(cdr(head))),
+                        cdr(cdr(head)));
+    }
+  }
+
+  // The contracts name the component's own ports only.
+  void reach_of_contracts(TeskComponent_ptr component, const Extents& ports,
+                          const Assignments& assignments) {
+    if (ports.empty()) return;
+    auto formulas = [&](TeskContract_ptr k, const std::vector<IterationBound_ptr>& bounds,
+                        node_ptr guard) {
+      const std::pair<node_ptr, int> written[] = {
+          {TeskContract_get_assumption(k), TeskContract_get_assumption_line(k)},
+          {TeskContract_get_guarantee(k), TeskContract_get_guarantee_line(k)}};
+      for (const auto& [formula, line] : written) {
+        refuse_reached(component, "contract", line,
+                       array_accesses(component, ports, {formula}, true), bounds, guard,
+                       assignments);
+      }
+    };
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      formulas(k, {}, nullptr);
+    }
+    for (auto* k :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      if (TeskComponent_is_param_contract_instantiated(component, ParamTeskContract_get_id(k))) {
+        continue;
+      }
+      std::vector<IterationBound_ptr> bounds;
+      if (ParamTeskContract_get_iteration_bound(k) != nullptr) {
+        bounds.push_back(ParamTeskContract_get_iteration_bound(k));
+      }
+      formulas(TESK_CONTRACT(k), bounds, ParamTeskContract_get_guard(k));
     }
   }
 
@@ -519,15 +715,20 @@ struct Checker {
           status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
+        if (candidates.empty()) {
+          // No parameter to blame: the obligation fails as it stands.
+          valid = ExprMgr_false(exprs);
+          invalid = ExprMgr_true(exprs);
+          status = PARAM_CRR_STATUS_INVALID;
+          break;
+        }
         TraceMgr_ptr traces = trace_env_trace_mgr(env);
         Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
         Set_t region = Set_MakeEmpty();
         Set_t remaining = Set_MakeEmpty();
         for (node_ptr c : candidates) remaining = Set_AddMember(remaining, c);
         const int failed =
-            candidates.empty()
-                ? 0
-                : TeskGetParamRegion_find_region(spec(), component, remaining, trace, f, &region);
+            TeskGetParamRegion_find_region(spec(), component, remaining, trace, f, &region);
         Set_ReleaseSet(remaining);
         if (failed != 0) {
           Set_ReleaseSet(region);

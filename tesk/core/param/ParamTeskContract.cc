@@ -51,6 +51,7 @@ ParamTeskContract_ptr ParamTeskContract_create(KorvuEnv_ptr env, node_ptr name, 
   TeskContract_set_id(TESK_CONTRACT(self), name);
   TeskContract_set_assumption(TESK_CONTRACT(self), assumption);
   TeskContract_set_guarantee(TESK_CONTRACT(self), guarantee);
+  tesk_contract_set_written_lines(TESK_CONTRACT(self), assumption, guarantee);
   self->index_var = index_var;
   self->guard = guard;
   self->bound = bound;

@@ -340,6 +340,9 @@ struct Definer {
     TeskContract_set_id(contract, name);
     rewrite_contract(contract, [&](node_ptr f) {
       node_ptr replaced = substitute_indexes(f, bounds, values);
+      // An index computed from the range's variable is folded, so that an
+      // element outside its array is the undefined name it is.
+      if (!bounds.empty()) replaced = unless_same(replaced, eval_indexes(replaced));
       return with_line(expand(replaced), node_get_lineno(f));
     });
     return contract;
