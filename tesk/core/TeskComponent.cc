@@ -1164,6 +1164,15 @@ node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr 
   if (st_lookup(self->sub_types, name, &type) != 0) return static_cast<node_ptr>(type);
   if (node_get_type(name) != ARRAY) return nullptr;
   const bool symbolic_index = cdr(name) == nullptr || node_get_type(cdr(name)) != NUMBER;
+  if (symbolic_index) {
+    // The elements of an array share its type: the first one answers without
+    // a walk over every instance, which made each of an array's many
+    // connections cost the array's size.
+    NodeMgr_ptr nmgr = component_nodes_of(self);
+    node_ptr first = NodeMgr_find_node(nmgr, ARRAY, car(name),
+                                       NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(0), nullptr));
+    if (st_lookup(self->sub_types, first, &type) != 0) return static_cast<node_ptr>(type);
+  }
   for (node_ptr key : tesk_assoc_keys(self->sub_types)) {
     if (node_get_type(key) != ARRAY || !sym_names_are_equal(env, car(key), car(name))) continue;
     if (symbolic_index || cdr(key) == cdr(name)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
@@ -292,14 +293,20 @@ struct Checker {
       }
       if (node_get_type(size) != NUMBER) {
         scope_check(size, false);
-        for (node_ptr var : vars_of(env, size)) {
+        const std::vector<node_ptr> vars = vars_of(env, size);
+        for (node_ptr var : vars) {
           if (is_declared_parameter(component, var)) continue;
           error(env,
                 "Error at line %d:\n'%N' is not an architectural parameter but\n is considered as "
                 "part of the size of subcomponent array '%N'\n",
                 line_of(decl), var, array);
         }
-      } else if (node_get_int(size) < 0) {
+        // A size without parameters is a number: "-1" is read as a negation.
+        if (vars.empty()) {
+          size = ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env), size);
+        }
+      }
+      if (size != nullptr && node_get_type(size) == NUMBER && node_get_int(size) < 0) {
         fatal(env,
               "Error: invalid size of array in SUB definition of array '%N' on component '%N' "
               "\n\tcons array size has to be greater or equal to 0 \n",

@@ -1,6 +1,7 @@
 #include "senvil/core/translate/SenvilHyb2Disc.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -134,6 +135,12 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
   SymbTable_ptr sst = compile_env_symb_table(src), dst_st = compile_env_symb_table(dst);
   SymbTable_set_default_layers_class_name(dst_st, SymbTable_get_default_layers_class_name(sst));
   Set_t excluded = Set_MakeEmpty();
+  // A refusal below (an array of continuous variables, an array define)
+  // throws; the set must not go with it.
+  struct Release {
+    Set_t* set;
+    ~Release() { Set_ReleaseSet(*set); }
+  } release{&excluded};
   NodeList_ptr layers = SymbTable_get_layers(sst);
   for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
@@ -197,7 +204,7 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
     if (reserved != nullptr && SymbLayer_is_symbol_in_layer(reserved, s)) continue;
     SenvilTranslateMap_add_symb_bijection(self->map, s, port(self, s));
   }
-  return excluded;
+  return std::exchange(excluded, nullptr);
 }
 
 // The source declares each process's time and delta in its reserved layer,

@@ -14,6 +14,7 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/enc_env.h"
@@ -150,6 +151,11 @@ void verify_bdd(Prop_ptr prop) {
 }
 
 void verify_sbmc(KorvuEnv_ptr env, Prop_ptr prop, int bound, int loopback) {
+  // The other engines meet an ill-typed formula (an enumeration compared
+  // with a real a connection wrote) while they normalise it; the Boolean
+  // encoding would stop on the constant as an unexpected node.
+  TypeChecker_ptr types = SymbTable_get_type_checker(compile_env_symb_table(env));
+  if (!TypeChecker_check_property(types, prop)) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   switch (Prop_get_type(prop)) {
     case Prop_Invar:
       Bmc_GenSolveInvarZigzag(env, prop, bound);

@@ -151,9 +151,13 @@ void check_refinement_dumper_text_print_on_end(TeskCheckDumper_ptr self) {
       line = "\nSummary: no checks failed found, but some checks are postponed.\n";
       break;
     default:
-      return;
+      break;
   }
-  StreamMgr_print_output(node_env_streams(self->env), "%s", line);
+  StreamMgr_ptr streams = node_env_streams(self->env);
+  if (line != nullptr) StreamMgr_print_output(streams, "%s", line);
+  // The last component's header indented what follows it; the commands
+  // after this one print from the margin.
+  StreamMgr_set_indent_size(streams, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
@@ -167,39 +168,44 @@ struct Collection {
     return true;
   }
 
+  // Owns a set being built; a subcomponent's collection may throw (a
+  // parameter without bounds) and must not take the set with it.
+  struct OwnedSet {
+    Set_t set = nullptr;
+    OwnedSet() = default;
+    OwnedSet(const OwnedSet&) = delete;
+    OwnedSet& operator=(const OwnedSet&) = delete;
+    ~OwnedSet() { Set_ReleaseSet(set); }
+    Set_t release() { return std::exchange(set, nullptr); }
+  };
+
   Answer collect(TeskComponent_ptr component, node_ptr given, bool shallow) {
     Answer own = own_free_parameters(component, given);
     if (own.none) return own;
-    Answer result;
-    std::unique_ptr<Set_t, void (*)(Set_t*)> release_own(&own.set,
-                                                         [](Set_t* s) { Set_ReleaseSet(*s); });
+    OwnedSet own_set;
+    own_set.set = own.set;
+    OwnedSet result;
     if (Set_IsEmpty(own.set)) {
       // Defined even without values: what the type itself decides (arrays
       // of constant size) only exists in its definition.
       TeskComponent_ptr defined =
           TeskParamCompDefiner_define_component(self->instantiator, component, given);
       // Every subcomponent's assignments combine with the others'.
-      if (!with_subcomponents(defined, shallow, &result.set)) {
-        Set_ReleaseSet(result.set);
-        return Answer{true, nullptr};
-      }
-      return result;
+      if (!with_subcomponents(defined, shallow, &result.set)) return Answer{true, nullptr};
+      return Answer{false, result.release()};
     }
     bool any = false;
     for (node_ptr q : tesk_set_members(own.set)) {
       TeskComponent_ptr defined =
           TeskParamCompDefiner_define_component(self->instantiator, component, q);
-      Set_t combined = Set_AddMember(Set_MakeEmpty(), q);
-      if (!with_subcomponents(defined, shallow, &combined)) {
-        Set_ReleaseSet(combined);
-        continue;
-      }
+      OwnedSet combined;
+      combined.set = Set_AddMember(Set_MakeEmpty(), q);
+      if (!with_subcomponents(defined, shallow, &combined.set)) continue;
       any = true;
-      for (node_ptr a : tesk_set_members(combined)) result.set = Set_AddMember(result.set, a);
-      Set_ReleaseSet(combined);
+      for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
     if (!any) return Answer{true, nullptr};
-    return result;
+    return Answer{false, result.release()};
   }
 };
 

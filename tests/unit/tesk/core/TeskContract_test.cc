@@ -118,6 +118,16 @@ TEST_F(TeskContractTest, ArrayInstancesAreFoundByIndexOrByAnyIndex) {
   Set_t types = TeskComponent_get_sub_component_types(c);
   EXPECT_EQ(Set_GiveCardinality(types), 2);
   Set_ReleaseSet(types);
+  // Any index still finds the array once its first element is gone, and
+  // finds nothing once every element is.
+  TeskComponent_ptr t = component("T");
+  const node_ptr any = node(ARRAY, atom("a"), node(MINUS, atom("i"), num(1)));
+  TeskComponent_remove_sub(c, t, node(ARRAY, atom("a"), num(0)));
+  EXPECT_EQ(TeskComponent_get_sub_type_name(c, any), atom("T"));
+  TeskComponent_remove_sub(c, t, node(ARRAY, atom("a"), num(1)));
+  TeskComponent_remove_sub(c, t, node(ARRAY, atom("a"), num(2)));
+  EXPECT_EQ(TeskComponent_get_sub_type_name(c, any), nullptr);
+  TeskComponent_destroy(t);
   TeskComponent_destroy(c);
 }
 

@@ -98,6 +98,10 @@ TEST_F(ParamChecksTest, BadDeclarationsAreReported) {
       {"negative array size", [&] { sub_array("r", "T", num(-1)); },
        "Error: invalid size of array in SUB definition of array 'r' on component 'C' \n\tcons "
        "array size has to be greater or equal to 0 \n"},
+      // Written as "-1", the size is a negation until it is evaluated.
+      {"negated array size", [&] { sub_array("r", "T", formula("-1")); },
+       "Error: invalid size of array in SUB definition of array 'r' on component 'C' \n\tcons "
+       "array size has to be greater or equal to 0 \n"},
       {"array of an unknown type", [&] { sub_array("r", "U", num(2)); },
        "Error: SUB definition of array 'r' over non existing component 'U'\n"},
       {"size over a port", [&] { sub_array("r", "T", atom("a"), 5); },
