@@ -44,6 +44,10 @@ class DivergingVarsTest : public TabriTest {
   node_ptr neg(node_ptr e) { return node(UMINUS, e); }
   node_ptr eq(node_ptr a, node_ptr c) { return node(EQUAL, a, c); }
   node_ptr diff(node_ptr v) { return node(MINUS, next(v), v); }
+  // kind (CASE or IFTHENELSE) of c : a, else e.
+  node_ptr ite(int kind, node_ptr c, node_ptr a, node_ptr e) {
+    return node(kind, node(COLON, c, a), e);
+  }
 
   SymbTable_ptr st = nullptr;
   ExprMgr_ptr em = nullptr;
@@ -62,11 +66,20 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
       {eq(next(x), ExprMgr_plus(em, x, z)), "removed"},
       {eq(next(x), ExprMgr_plus(em, x, num(-1))), "removed"},
       {eq(next(x), x), ""},
-      // A non-negative next value outside a case keeps x; a constant in a
-      // case branch asks x to exceed it.
-      {eq(next(x), num(0)), ""},
-      {eq(next(x), node(CASE, node(COLON, b, num(3)), node(COLON, node(TRUE, nullptr), x))),
-       "x > 3"},
+      // A constant sets x to the same value on every pass of a loop, in a
+      // case branch or not: x must stay above it, which keeps the reset out
+      // of the loop. A reset to a variable, or a value that moves x other
+      // than by a step, gives no such condition.
+      {eq(next(x), num(0)), "x > 0"},
+      {eq(next(x), ite(CASE, b, num(3), x)), "x > 3"},
+      {eq(next(x), ite(IFTHENELSE, b, ExprMgr_plus(em, x, num(1)), num(0))), "x > 0"},
+      {eq(next(x), y), "removed"},
+      {eq(next(x), ExprMgr_plus(em, y, num(1))), "removed"},
+      {eq(next(x), diff(z)), "removed"},
+      {eq(next(x), ite(CASE, b, y, x)), "removed"},
+      {eq(next(x), ite(IFTHENELSE, b, x, y)), "removed"},
+      {eq(next(x), ite(CASE, b, node(MINUS, num(3), x), x)), "removed"},
+      {eq(next(x), ite(CASE, b, node(MINUS, x, y), ExprMgr_plus(em, num(1), x))), "y >= 0"},
       // Comparisons, normalised to x op e.
       {node(EQUAL, x, num(3)), "x > 3"},
       {node(LT, x, num(3)), "x >= 3"},
