@@ -268,6 +268,9 @@ class Walk {
       // falls).
       map_.erase(v);
     }
+    // Once v goes, the value is a use like any other of the candidates it
+    // reads: copied into v, which must then repeat, they must repeat too.
+    if (e != nullptr && !is_candidate(map_, v)) walk(e);
     w_->visited.insert(n);
     return true;
   }

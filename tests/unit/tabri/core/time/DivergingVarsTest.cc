@@ -24,15 +24,15 @@ class DivergingVarsTest : public TabriTest {
     b = SymbTable_get_symbol_from_str(st, "b");
   }
 
-  // What becomes of x, z being a candidate too: "removed", or its
-  // conditions.
-  std::string fate_of_x(node_ptr constraint) {
+  // What becomes of x (or of v), x and z being the candidates: "removed",
+  // or its conditions.
+  std::string fate_of_x(node_ptr constraint, node_ptr v = nullptr) {
     DivergingMap map{{x, {}}, {z, {}}};
     DivergingVarsWalker w;
     diverging_vars_walker_init(&w, env);
     collect_diverging_vars(&w, &map, constraint);
     diverging_vars_walker_deinit(&w);
-    auto it = map.find(x);
+    auto it = map.find(v != nullptr ? v : x);
     if (it == map.end()) return "removed";
     std::string res;
     for (node_ptr c : it->second) res += (res.empty() ? "" : ", ") + print(c);
@@ -119,6 +119,26 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fate_of_x(c.constraint), c.fate) << print(c.constraint);
+  }
+}
+
+// A value that takes x away is read as any other expression: the
+// candidates it copies into x go, its conditions count.
+TEST_F(DivergingVarsTest, WhatTheValueOfARemovedCandidateDoesToTheOthers) {
+  const struct {
+    node_ptr constraint;
+    const char* fate;
+  } cases[] = {
+      {eq(next(x), z), "removed"},
+      {eq(next(x), ExprMgr_plus(em, x, z)), "removed"},
+      {eq(next(x), ite(CASE, b, z, ExprMgr_plus(em, x, num(1)))), "removed"},
+      {eq(next(x), ite(CASE, b, y, ite(CASE, node(LT, z, num(3)), num(0), x))), "z >= 3"},
+      // A difference of z does not change when the loop is taken again.
+      {eq(next(x), diff(z)), ""},
+      {eq(next(x), ExprMgr_plus(em, x, diff(z))), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fate_of_x(c.constraint, z), c.fate) << print(c.constraint);
   }
 }
 
