@@ -560,6 +560,14 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     }
     defs.emplace(y, std::move(def));
   }
+  // Whether the integer equalities eliminated a variable of r: a bound on
+  // one such variable is a bound on a form of the free ones.
+  auto eliminated = [&](const MixedRow& r) {
+    for (const auto& entry : r.coeffs) {
+      if (elimination_system.has_substitution(entry.first)) return true;
+    }
+    return false;
+  };
   // A real variable that no equality defines but inequalities bound from
   // both sides, each over it and integers only: the floors of a real are
   // such bounds (t <= x < t + 1). Combined pairwise they eliminate it and
@@ -620,18 +628,17 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     auto& sides = bounds[y];
     (upper ? sides.second : sides.first).push_back({std::move(r), strict, false});
   }
-  // The pairs a real gets, and those of all reals, bound the cost. A real
-  // with a handful of floors has a few dozen pairs already.
-  constexpr size_t max_real_bound_pairs = 64;
+  // The pairs of all reals bound the cost. A real with a handful of floors
+  // has a few dozen pairs already, one with a dozen floors over a hundred.
   size_t bound_pairs_left = 256;
   for (auto& [y, sides] : bounds) {
     const size_t pairs = sides.first.size() * sides.second.size();
-    if (pairs == 0 || pairs > max_real_bound_pairs || pairs > bound_pairs_left) continue;
+    if (pairs == 0 || pairs > bound_pairs_left) continue;
     bound_pairs_left -= pairs;
     for (const RealBound& lower : sides.first) {
       for (const RealBound& upper : sides.second) {
         RealBound sum = combine(lower, upper, y);
-        if (sum.row.coeffs.size() < 2) continue;
+        if (sum.row.coeffs.size() < 2 && !eliminated(sum.row)) continue;
         integer_rows.push_back(std::move(sum.row));
         integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
       }
@@ -679,7 +686,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
         RealBound sum = combine(l, u, y);
         if (real_var(sum.row) != 0) {
           rest.push_back(std::move(sum));
-        } else if (sum.several && sum.row.coeffs.size() >= 2) {
+        } else if (sum.several && (sum.row.coeffs.size() >= 2 || eliminated(sum.row))) {
           integer_rows.push_back(std::move(sum.row));
           integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
         }
@@ -694,6 +701,41 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     // integer, so its bound -constant/g rounds inwards.
     QNumber den(1);
     for (const auto& entry : r.coeffs) den = lcm(den, entry.second.get_den());
+    if (eliminated(r)) {
+      // Rewritten over the free variables like the integer constraints: the
+      // rows read the eliminated variables the equalities fix to forms of
+      // the free ones, and only the rewrite's gcd rounds such a form.
+      // Without it two floors of a real bounded an eliminated variable to
+      // values its equality's residues miss, and branching walked along the
+      // free directions that keep that variable in place.
+      Equation e;
+      for (const auto& [v, a] : r.coeffs) e.add_var(a * den, v);
+      e.add_const(r.constant * den);
+      Equation w;
+      std::vector<int> ids;
+      QNumber divisor;
+      elimination_system.apply_substitution(e, &w, &ids, &divisor, nullptr);
+      append_unique(r.premises, ids);
+      r.coeffs.clear();
+      for (const la::Equation::VarCoeff& t : w.terms()) r.coeffs[t.var] = t.coeff;
+      r.constant = w.get_const();
+      den = QNumber(1);
+      for (const auto& entry : r.coeffs) den = lcm(den, entry.second.get_den());
+      if (r.coeffs.empty()) {
+        // The equalities fix the row to its constant.
+        const int s = r.constant.sign();
+        const bool holds = op == la::LinearTerm::EQ   ? s == 0
+                           : op == la::LinearTerm::LT ? s < 0
+                           : op == la::LinearTerm::LEQ ? s <= 0
+                           : op == la::LinearTerm::GT  ? s > 0
+                                                        : s >= 0;
+        if (!holds) {
+          conflict = r.premises;
+          return false;
+        }
+        continue;
+      }
+    }
     QNumber g(0);
     for (const auto& entry : r.coeffs) g = gcd(g, entry.second * den);
     la::LinearTerm tight;
