@@ -363,8 +363,17 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     hsh::HashMap<Equation, FormBounds, Equation_hash_eq, Equation_hash_eq> forms;
     // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
     // or w >= 0.
+    // The rows read, for the bounds their one-sided variables give below.
+    struct Row {
+      Equation w;
+      bool is_leq;
+      std::vector<int> premises;
+      int tightened;
+    };
+    std::vector<Row> rows;
     auto add_bound = [&](const Equation& w, bool is_leq, std::vector<int>&& premises,
                          int tightened) {
+      if (w.terms().size() >= 2) rows.push_back({w, is_leq, premises, tightened});
       Equation form;
       QNumber bound;
       bool upper = false;
@@ -422,6 +431,45 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       add_bound(
           w, t.op_ == la::LinearTerm::LEQ, std::move(premises),
           cached != substituted_constraints.end() && pinned_ids.empty() ? cached->second : -1);
+    }
+    // A bound on one variable of a row bounds the rest of the row: with
+    // x <= u, s + a·x <= 0 (a < 0) gives s + a·u <= 0. Two rows over one
+    // form, each with a variable bounded on one side only, pinned the form
+    // to a number its coefficients' gcd does not divide, and branching
+    // walked along the form's free directions, which no bound reached.
+    auto premises_read = [&](const std::vector<int>& listed, int tightened) {
+      return tightened >= 0 ? *premises_of(tightened) : listed;
+    };
+    const size_t read = rows.size();
+    for (size_t i = 0; i < read; ++i) {
+      for (const la::Equation::VarCoeff& t : rows[i].w.terms()) {
+        Equation single;
+        single.add_var(QNumber(1), t.var);
+        auto it = forms.find(single);
+        if (it == forms.end()) continue;
+        const bool is_leq = rows[i].is_leq;
+        const FormSide& side = is_leq == (t.coeff.sign() < 0) ? it->second.upper : it->second.lower;
+        if (!side.set) continue;
+        Equation rest = rows[i].w;
+        rest.add_var(t.coeff.neg(), t.var);
+        rest.add_const(t.coeff * side.bound);
+        Equation form;
+        QNumber bound;
+        bool upper = false;
+        if (!integer_form_bound(rest, is_leq, &form, &bound, &upper)) continue;
+        auto known = forms.find(form);
+        if (known != forms.end()) {
+          const FormSide& k = upper ? known->second.upper : known->second.lower;
+          if (k.set && (upper ? !(bound < k.bound) : !(k.bound < bound))) continue;
+        }
+        std::vector<int> premises = premises_read(rows[i].premises, rows[i].tightened);
+        append_unique(premises, premises_read(side.premises, side.tightened));
+        FormSide& b = upper ? forms[form].upper : forms[form].lower;
+        b.set = true;
+        b.bound = bound;
+        b.premises = std::move(premises);
+        b.tightened = -1;
+      }
     }
     // The premises of every pinned form are listed before the first joins
     // the system: listing reads the system as the rewrites saw it.
