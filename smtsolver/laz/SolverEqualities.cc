@@ -361,9 +361,7 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
   for (bool grew = true; grew && ok;) {
     grew = false;
     hsh::HashMap<Equation, FormBounds, Equation_hash_eq, Equation_hash_eq> forms;
-    // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
-    // or w >= 0.
-    // The rows read, for the bounds their one-sided variables give below.
+    // The rows read, for the bounds their variables' bounds give below.
     struct Row {
       Equation w;
       bool is_leq;
@@ -371,6 +369,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       int tightened;
     };
     std::vector<Row> rows;
+    // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
+    // or w >= 0.
     auto add_bound = [&](const Equation& w, bool is_leq, std::vector<int>&& premises,
                          int tightened) {
       if (w.terms().size() >= 2) rows.push_back({w, is_leq, premises, tightened});
@@ -761,8 +761,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
       e.add_const(r.constant * den);
       Equation w;
       std::vector<int> ids;
-      QNumber divisor;
-      elimination_system.apply_substitution(e, &w, &ids, &divisor, nullptr);
+      elimination_system.apply_substitution(e, &w, &ids, nullptr, nullptr);
       append_unique(r.premises, ids);
       r.coeffs.clear();
       for (const la::Equation::VarCoeff& t : w.terms()) r.coeffs[t.var] = t.coeff;
@@ -772,11 +771,11 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
       if (r.coeffs.empty()) {
         // The equalities fix the row to its constant.
         const int s = r.constant.sign();
-        const bool holds = op == la::LinearTerm::EQ   ? s == 0
-                           : op == la::LinearTerm::LT ? s < 0
+        const bool holds = op == la::LinearTerm::EQ    ? s == 0
+                           : op == la::LinearTerm::LT  ? s < 0
                            : op == la::LinearTerm::LEQ ? s <= 0
                            : op == la::LinearTerm::GT  ? s > 0
-                                                        : s >= 0;
+                                                       : s >= 0;
         if (!holds) {
           conflict = r.premises;
           return false;
