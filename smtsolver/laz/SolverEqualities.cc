@@ -5,6 +5,7 @@
 // the length of one call.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/ConstraintMapper.h"
@@ -579,6 +580,8 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   constexpr size_t max_definitions = 200;
   std::vector<MixedRow> integer_rows;
   std::vector<int32_t> integer_ops;
+  // Rows on one eliminated variable, kept for their rewrite alone.
+  std::set<size_t> rewrite_only;
   for (int c : stack) {
     if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
     const la::LinearTerm& t = linear_term(c);
@@ -686,7 +689,10 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     for (const RealBound& lower : sides.first) {
       for (const RealBound& upper : sides.second) {
         RealBound sum = combine(lower, upper, y);
-        if (sum.row.coeffs.size() < 2 && !eliminated(sum.row)) continue;
+        if (sum.row.coeffs.size() < 2) {
+          if (!eliminated(sum.row)) continue;
+          rewrite_only.insert(integer_rows.size());
+        }
         integer_rows.push_back(std::move(sum.row));
         integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
       }
@@ -735,6 +741,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
         if (real_var(sum.row) != 0) {
           rest.push_back(std::move(sum));
         } else if (sum.several && (sum.row.coeffs.size() >= 2 || eliminated(sum.row))) {
+          if (sum.row.coeffs.size() < 2) rewrite_only.insert(integer_rows.size());
           integer_rows.push_back(std::move(sum.row));
           integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
         }
@@ -743,46 +750,55 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     real_rows = std::move(rest);
   }
   for (size_t i = 0; i < integer_rows.size(); ++i) {
-    MixedRow& r = integer_rows[i];
     const int32_t op = integer_ops[i];
     // r op 0 with integer coefficients divided by their gcd g: the sum is an
     // integer, so its bound -constant/g rounds inwards.
     QNumber den(1);
-    for (const auto& entry : r.coeffs) den = lcm(den, entry.second.get_den());
-    if (eliminated(r)) {
+    for (const auto& entry : integer_rows[i].coeffs) den = lcm(den, entry.second.get_den());
+    if (eliminated(integer_rows[i])) {
       // Rewritten over the free variables like the integer constraints: the
       // rows read the eliminated variables the equalities fix to forms of
-      // the free ones, and only the rewrite's gcd rounds such a form.
-      // Without it two floors of a real bounded an eliminated variable to
-      // values its equality's residues miss, and branching walked along the
-      // free directions that keep that variable in place.
+      // the free ones, whose gcd may round the row further. Without it two
+      // floors of a real bounded an eliminated variable to values its
+      // equality's residues miss, and branching walked along the free
+      // directions that keep that variable in place. A rewrite with the
+      // row's own gcd rounds it no further and is left out.
+      const MixedRow& o = integer_rows[i];
       Equation e;
-      for (const auto& [v, a] : r.coeffs) e.add_var(a * den, v);
-      e.add_const(r.constant * den);
+      QNumber own(0);
+      for (const auto& [v, a] : o.coeffs) {
+        e.add_var(a * den, v);
+        own = gcd(own, a * den);
+      }
+      e.add_const(o.constant * den);
       Equation w;
       std::vector<int> ids;
-      elimination_system.apply_substitution(e, &w, &ids, nullptr, nullptr);
-      append_unique(r.premises, ids);
-      r.coeffs.clear();
-      for (const la::Equation::VarCoeff& t : w.terms()) r.coeffs[t.var] = t.coeff;
-      r.constant = w.get_const();
-      den = QNumber(1);
-      for (const auto& entry : r.coeffs) den = lcm(den, entry.second.get_den());
-      if (r.coeffs.empty()) {
+      QNumber divisor;
+      elimination_system.apply_substitution(e, &w, &ids, &divisor, nullptr);
+      MixedRow rewritten;
+      for (const la::Equation::VarCoeff& t : w.terms()) rewritten.coeffs[t.var] = t.coeff;
+      rewritten.constant = w.get_const();
+      rewritten.premises = o.premises;
+      append_unique(rewritten.premises, ids);
+      if (rewritten.coeffs.empty()) {
         // The equalities fix the row to its constant.
-        const int s = r.constant.sign();
+        const int s = rewritten.constant.sign();
         const bool holds = op == la::LinearTerm::EQ    ? s == 0
                            : op == la::LinearTerm::LT  ? s < 0
                            : op == la::LinearTerm::LEQ ? s <= 0
                            : op == la::LinearTerm::GT  ? s > 0
                                                        : s >= 0;
         if (!holds) {
-          conflict = r.premises;
+          conflict = std::move(rewritten.premises);
           return false;
         }
-        continue;
+      } else if (!(divisor == own)) {
+        integer_rows.push_back(std::move(rewritten));
+        integer_ops.push_back(op);
       }
+      if (rewrite_only.contains(i)) continue;
     }
+    MixedRow& r = integer_rows[i];
     QNumber g(0);
     for (const auto& entry : r.coeffs) g = gcd(g, entry.second * den);
     la::LinearTerm tight;
