@@ -5,6 +5,7 @@
 // the length of one call.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/ConstraintMapper.h"
@@ -361,10 +362,19 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
   for (bool grew = true; grew && ok;) {
     grew = false;
     hsh::HashMap<Equation, FormBounds, Equation_hash_eq, Equation_hash_eq> forms;
+    // The rows read, for the bounds their variables' bounds give below.
+    struct Row {
+      Equation w;
+      bool is_leq;
+      std::vector<int> premises;
+      int tightened;
+    };
+    std::vector<Row> rows;
     // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
     // or w >= 0.
     auto add_bound = [&](const Equation& w, bool is_leq, std::vector<int>&& premises,
                          int tightened) {
+      if (w.terms().size() >= 2) rows.push_back({w, is_leq, premises, tightened});
       Equation form;
       QNumber bound;
       bool upper = false;
@@ -422,6 +432,45 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       add_bound(
           w, t.op_ == la::LinearTerm::LEQ, std::move(premises),
           cached != substituted_constraints.end() && pinned_ids.empty() ? cached->second : -1);
+    }
+    // A bound on one variable of a row bounds the rest of the row: with
+    // x <= u, s + a·x <= 0 (a < 0) gives s + a·u <= 0. Two rows over one
+    // form, each with a variable bounded on one side only, pinned the form
+    // to a number its coefficients' gcd does not divide, and branching
+    // walked along the form's free directions, which no bound reached.
+    auto premises_read = [&](const std::vector<int>& listed, int tightened) {
+      return tightened >= 0 ? *premises_of(tightened) : listed;
+    };
+    const size_t read = rows.size();
+    for (size_t i = 0; i < read; ++i) {
+      for (const la::Equation::VarCoeff& t : rows[i].w.terms()) {
+        Equation single;
+        single.add_var(QNumber(1), t.var);
+        auto it = forms.find(single);
+        if (it == forms.end()) continue;
+        const bool is_leq = rows[i].is_leq;
+        const FormSide& side = is_leq == (t.coeff.sign() < 0) ? it->second.upper : it->second.lower;
+        if (!side.set) continue;
+        Equation rest = rows[i].w;
+        rest.add_var(t.coeff.neg(), t.var);
+        rest.add_const(t.coeff * side.bound);
+        Equation form;
+        QNumber bound;
+        bool upper = false;
+        if (!integer_form_bound(rest, is_leq, &form, &bound, &upper)) continue;
+        auto known = forms.find(form);
+        if (known != forms.end()) {
+          const FormSide& k = upper ? known->second.upper : known->second.lower;
+          if (k.set && (upper ? !(bound < k.bound) : !(k.bound < bound))) continue;
+        }
+        std::vector<int> premises = premises_read(rows[i].premises, rows[i].tightened);
+        append_unique(premises, premises_read(side.premises, side.tightened));
+        FormSide& b = upper ? forms[form].upper : forms[form].lower;
+        b.set = true;
+        b.bound = bound;
+        b.premises = std::move(premises);
+        b.tightened = -1;
+      }
     }
     // The premises of every pinned form are listed before the first joins
     // the system: listing reads the system as the rewrites saw it.
@@ -531,6 +580,8 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   constexpr size_t max_definitions = 200;
   std::vector<MixedRow> integer_rows;
   std::vector<int32_t> integer_ops;
+  // Rows on one eliminated variable, kept for their rewrite alone.
+  std::set<size_t> rewrite_only;
   for (int c : stack) {
     if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
     const la::LinearTerm& t = linear_term(c);
@@ -560,6 +611,14 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     }
     defs.emplace(y, std::move(def));
   }
+  // Whether the integer equalities eliminated a variable of r: a bound on
+  // one such variable is a bound on a form of the free ones.
+  auto eliminated = [&](const MixedRow& r) {
+    for (const auto& entry : r.coeffs) {
+      if (elimination_system.has_substitution(entry.first)) return true;
+    }
+    return false;
+  };
   // A real variable that no equality defines but inequalities bound from
   // both sides, each over it and integers only: the floors of a real are
   // such bounds (t <= x < t + 1). Combined pairwise they eliminate it and
@@ -620,18 +679,20 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     auto& sides = bounds[y];
     (upper ? sides.second : sides.first).push_back({std::move(r), strict, false});
   }
-  // The pairs a real gets, and those of all reals, bound the cost. A real
-  // with a handful of floors has a few dozen pairs already.
-  constexpr size_t max_real_bound_pairs = 64;
+  // The pairs of all reals bound the cost. A real with a handful of floors
+  // has a few dozen pairs already, one with a dozen floors over a hundred.
   size_t bound_pairs_left = 256;
   for (auto& [y, sides] : bounds) {
     const size_t pairs = sides.first.size() * sides.second.size();
-    if (pairs == 0 || pairs > max_real_bound_pairs || pairs > bound_pairs_left) continue;
+    if (pairs == 0 || pairs > bound_pairs_left) continue;
     bound_pairs_left -= pairs;
     for (const RealBound& lower : sides.first) {
       for (const RealBound& upper : sides.second) {
         RealBound sum = combine(lower, upper, y);
-        if (sum.row.coeffs.size() < 2) continue;
+        if (sum.row.coeffs.size() < 2) {
+          if (!eliminated(sum.row)) continue;
+          rewrite_only.insert(integer_rows.size());
+        }
         integer_rows.push_back(std::move(sum.row));
         integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
       }
@@ -679,7 +740,8 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
         RealBound sum = combine(l, u, y);
         if (real_var(sum.row) != 0) {
           rest.push_back(std::move(sum));
-        } else if (sum.several && sum.row.coeffs.size() >= 2) {
+        } else if (sum.several && (sum.row.coeffs.size() >= 2 || eliminated(sum.row))) {
+          if (sum.row.coeffs.size() < 2) rewrite_only.insert(integer_rows.size());
           integer_rows.push_back(std::move(sum.row));
           integer_ops.push_back(sum.strict ? la::LinearTerm::LT : la::LinearTerm::LEQ);
         }
@@ -688,12 +750,55 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     real_rows = std::move(rest);
   }
   for (size_t i = 0; i < integer_rows.size(); ++i) {
-    MixedRow& r = integer_rows[i];
     const int32_t op = integer_ops[i];
     // r op 0 with integer coefficients divided by their gcd g: the sum is an
     // integer, so its bound -constant/g rounds inwards.
     QNumber den(1);
-    for (const auto& entry : r.coeffs) den = lcm(den, entry.second.get_den());
+    for (const auto& entry : integer_rows[i].coeffs) den = lcm(den, entry.second.get_den());
+    if (eliminated(integer_rows[i])) {
+      // Rewritten over the free variables like the integer constraints: the
+      // rows read the eliminated variables the equalities fix to forms of
+      // the free ones, whose gcd may round the row further. Without it two
+      // floors of a real bounded an eliminated variable to values its
+      // equality's residues miss, and branching walked along the free
+      // directions that keep that variable in place. A rewrite with the
+      // row's own gcd rounds it no further and is left out.
+      const MixedRow& o = integer_rows[i];
+      Equation e;
+      QNumber own(0);
+      for (const auto& [v, a] : o.coeffs) {
+        e.add_var(a * den, v);
+        own = gcd(own, a * den);
+      }
+      e.add_const(o.constant * den);
+      Equation w;
+      std::vector<int> ids;
+      QNumber divisor;
+      elimination_system.apply_substitution(e, &w, &ids, &divisor, nullptr);
+      MixedRow rewritten;
+      for (const la::Equation::VarCoeff& t : w.terms()) rewritten.coeffs[t.var] = t.coeff;
+      rewritten.constant = w.get_const();
+      rewritten.premises = o.premises;
+      append_unique(rewritten.premises, ids);
+      if (rewritten.coeffs.empty()) {
+        // The equalities fix the row to its constant.
+        const int s = rewritten.constant.sign();
+        const bool holds = op == la::LinearTerm::EQ    ? s == 0
+                           : op == la::LinearTerm::LT  ? s < 0
+                           : op == la::LinearTerm::LEQ ? s <= 0
+                           : op == la::LinearTerm::GT  ? s > 0
+                                                       : s >= 0;
+        if (!holds) {
+          conflict = std::move(rewritten.premises);
+          return false;
+        }
+      } else if (!(divisor == own)) {
+        integer_rows.push_back(std::move(rewritten));
+        integer_ops.push_back(op);
+      }
+      if (rewrite_only.contains(i)) continue;
+    }
+    MixedRow& r = integer_rows[i];
     QNumber g(0);
     for (const auto& entry : r.coeffs) g = gcd(g, entry.second * den);
     la::LinearTerm tight;
