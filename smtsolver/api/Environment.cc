@@ -748,7 +748,7 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
       restore_free_inputs(t);
       int32_t var = dpll->proxy_var(t);
       if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(t)) {
-        feed_definition(m->make_iff(t, toplevel_propagator->get_substitution(t)));
+        restore_substituted(t);
         var = dpll->proxy_var(t);
       }
       if (var < 0) {
@@ -888,11 +888,15 @@ void Environment::feed_encoded(const Term_* f) {
   (*cnf_converter)(f);
 }
 
+// The substitution's own inputs may have been coded away as free in the
+// formulas it was taken out of: the definition that brings it back uses them.
 void Environment::restore_substituted(const Term_* x) {
   if (!toplevel_propagator->is_substituted(x)) return;
   TermManager* m = term_manager;
   const Term_* sub = toplevel_propagator->get_substitution(x);
-  feed_definition(sub->get_type() == m->bool_type ? m->make_iff(x, sub) : m->make_equal(x, sub));
+  const Term_* def = sub->get_type() == m->bool_type ? m->make_iff(x, sub) : m->make_equal(x, sub);
+  restore_free_inputs(def);
+  feed_definition(def);
 }
 
 void Environment::restore_substituted_subterms(const Term_* t) {
@@ -1092,7 +1096,7 @@ void Environment::add_preferred_for_branching(const Term_* constant, lbool phase
   restore_free_inputs(constant);
   int32_t var = dpll->proxy_var(constant);
   if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(constant)) {
-    feed_definition(m->make_iff(constant, toplevel_propagator->get_substitution(constant)));
+    restore_substituted(constant);
     var = dpll->proxy_var(constant);
   }
   if (var < 0) {

@@ -331,6 +331,7 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
   ++stats.solve_calls;
   solved = true;
   model.clear();
+  model_ghosts.clear();
   final_conflict.clear();
   release_refutation();
   user_assumptions = assumptions;
@@ -393,6 +394,16 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
 
 void DpllSolver::build_model() {
   model.assign(assigns.begin(), assigns.end());
+  // A ghost stays a ghost up to the end of the search: the literals that
+  // satisfy its clauses came before it on the trail.
+  model_ghosts.clear();
+  if (config->ghost_filtering && ghost_filter != nullptr) {
+    model_ghosts.assign(assigns.size(), 0);
+    for (int32_t v = 0; v < next_var(); ++v) {
+      if (assigns[v] == l_Undef || level[v] == 0) continue;
+      model_ghosts[v] = ghost_filter->is_ghost(mk_lit(v, assigns[v] == l_False), true) ? 1 : 0;
+    }
+  }
   if (preprocessor != nullptr) preprocessor->extend_model();
 }
 

@@ -176,6 +176,11 @@ class DpllSolver {
   bool is_problem_var(int32_t v) const { return problem_vars[v] != 0; }
   DpllStats get_stats() const { return stats; }
   lbool get_model_value(int32_t v) const;
+  // Whether the model's value of the variable was kept from the theory
+  // solvers (a ghost under ghost filtering): their model need not agree.
+  bool is_model_ghost(int32_t v) const {
+    return static_cast<size_t>(v) < model_ghosts.size() && model_ghosts[v] != 0;
+  }
 
   // --- all-SAT enumeration ----------------------------------------------
   // Reports every model projected on `projection` (every variable when it
@@ -518,6 +523,7 @@ class DpllSolver {
 
   // models: the value of every variable after a satisfiable search
   std::vector<lbool> model;
+  std::vector<uint8_t> model_ghosts;
 
   // all-SAT enumeration, live only inside allsat
   bool allsat_mode = false;

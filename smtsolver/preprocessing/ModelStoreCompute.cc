@@ -66,6 +66,8 @@ void ModelStore::compute() {
     if (theory == nullptr || constant) set_value(a, v);
     log(4) << "DPLL MODEL: " << a << " " << v << endlog;
     if (theory == nullptr) continue;
+    // The theories never saw a ghost's value: theirs decides the atom.
+    if (!constant && dpll->is_model_ghost(i)) continue;
     if (!constant && polarity != nullptr) {
       const Polarity pol = (*polarity)(a);
       if ((pol == POL_POSITIVE && b != l_True) || (pol == POL_NEGATIVE && b == l_True)) continue;

@@ -52,3 +52,13 @@
 (check-sat-assuming (h (= k #x02)))
 (check-sat-assuming (h (= k #x01)))
 (get-value (h k))
+; A Boolean defined over coded-away inputs, then assumed: its definition
+; comes back with the constraints of the terms over those inputs.
+(declare-fun m () (_ BitVec 8))
+(declare-fun n () (_ BitVec 8))
+(declare-fun g () Bool)
+(assert (= (bvadd m n) #x05))
+(assert (= g (and (= m #x01) (= n #x01))))
+(check-sat-assuming (g))
+(check-sat-assuming ((not g)))
+(get-value (g))
