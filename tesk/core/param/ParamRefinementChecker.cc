@@ -267,6 +267,7 @@ struct Checker {
       TeskComponent_add_param_connection(
           component, ParamTeskConnection_create(env, car(c), cdr(c), ExprMgr_true(exprs), nullptr));
     }
+    refuse_negative_sizes(component, p.candidates);
     // Subcomponents as many as any candidate asks for; those an
     // instantiation declared already are declared once.
     for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
@@ -436,6 +437,29 @@ struct Checker {
       if (*bound == nullptr) return {};
     }
     return extent;
+  }
+
+  // A subcomponent array that an assignment the assumptions allow sizes
+  // below zero is refused at its declaration, as that assignment's
+  // instance refuses it; the widest array would otherwise hide it.
+  void refuse_negative_sizes(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      node_ptr decl = car(entry);
+      if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
+      node_ptr size = cdr(car(cdr(decl)));
+      if (size == nullptr || is_number(size)) continue;
+      for (node_ptr assignment : candidates) {
+        node_ptr value = value_under(component, size, assignment, {});
+        if (!is_number(value) || node_get_int(value) >= 0) continue;
+        Tesk_warning_or_error_message(
+            env, 0,
+            "Error at line %d: invalid size %d of array in SUB definition of array '%N' on "
+            "component '%N', for the parameter values '%N' the assumptions allow\n\tcons array "
+            "size has to be greater or equal to 0 \n",
+            node_get_lineno(decl), node_get_int(value), car(car(decl)),
+            TeskComponent_get_name(component), region_formula(component, {assignment}));
+      }
+    }
   }
 
   // Refuses at the line the first of the accesses whose index, under the
