@@ -519,6 +519,20 @@ struct Checker {
     reach_of_contracts(component, ports, assignments);
   }
 
+  // The parametric connections an instance still gets: neither expanded
+  // already nor under a guard no value makes true.
+  std::vector<ParamTeskConnection_ptr> open_param_connections(TeskComponent_ptr component) {
+    std::vector<ParamTeskConnection_ptr> open;
+    for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
+             TeskComponent_get_param_connections(component))) {
+      if (!TeskComponent_is_param_connection_instantiated(component, c) &&
+          !ParamTeskConnection_is_guard_false(c)) {
+        open.push_back(c);
+      }
+    }
+    return open;
+  }
+
   void reach_of_connections(TeskComponent_ptr component, const Extents& ports,
                             const Assignments& assignments) {
     // A fixed index is checked against the arrays whose size a parameter
@@ -528,12 +542,7 @@ struct Checker {
                      array_accesses(component, ports, {car(c), cdr(c)}, true), {}, nullptr,
                      assignments);
     }
-    for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
-             TeskComponent_get_param_connections(component))) {
-      if (TeskComponent_is_param_connection_instantiated(component, c) ||
-          ParamTeskConnection_is_guard_false(c)) {
-        continue;
-      }
+    for (ParamTeskConnection_ptr c : open_param_connections(component)) {
       node_ptr written = ParamTeskConnection_get_left_side(c);
       refuse_reached(
           component, "connection", node_get_lineno(written),
@@ -644,12 +653,7 @@ struct Checker {
   // ranges start from, when every name of that instance is declared: a
   // truth value fed a number is the error an instantiation would report.
   void type_param_connections(TeskComponent_ptr component, const TeskParamRanges& ranges) {
-    for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
-             TeskComponent_get_param_connections(component))) {
-      if (TeskComponent_is_param_connection_instantiated(component, c) ||
-          ParamTeskConnection_is_guard_false(c)) {
-        continue;
-      }
+    for (ParamTeskConnection_ptr c : open_param_connections(component)) {
       node_ptr written = ParamTeskConnection_get_left_side(c);
       node_ptr right = ParamTeskConnection_get_right_side(c);
       if (written == nullptr || right == nullptr) continue;
