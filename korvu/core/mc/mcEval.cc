@@ -120,6 +120,10 @@ bdd_ptr eu_si(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
 
 bdd_ptr eg_si(BddFsm_ptr fsm, bdd_ptr g_si) {
   Env e = env_of(fsm);
+  // Over every pair this is the machine's fixpoint of fair pairs, step for
+  // step: the machine keeps it, and a witness of EG TRUE (the tableau's
+  // counterexample) would otherwise compute it a second time.
+  if (bdd_is_true(e.dd, g_si)) return BddFsm_get_fair_states_inputs(fsm);
   B cons(e.dd, BddFsm_get_states_inputs_constraints(fsm, BDD_FSM_DIR_BWD));
   B k(e.dd, restrict_reach(e, bdd_and(e.dd, cons.get(), g_si)));
   B z(e.dd, bdd_true(e.dd));
