@@ -584,7 +584,6 @@ void Environment::do_push_backtrack_point() {
     return;
   }
   rewrite_stack->push_backtrack_point();
-  if (toplevel_propagator != nullptr) toplevel_propagator->push_backtrack_point();
   if (free_coder != nullptr) free_coder->push_backtrack_point();
   polarity_checker->push_backtrack_point();
   cnf_converter->push_backtrack_point();
@@ -625,7 +624,6 @@ void Environment::do_pop_backtrack_point() {
   // Its cache holds rewrites whose array-read steps the pop just removed.
   if (preprocessing_normalizer != nullptr) preprocessing_normalizer->clear_cache();
   cnf_converter->pop_backtrack_point();
-  if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();
   if (free_coder != nullptr) free_coder->pop_backtrack_point();
   polarity_checker->pop_backtrack_point();
 }

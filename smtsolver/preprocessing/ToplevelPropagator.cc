@@ -235,15 +235,6 @@ const Term_* ToplevelPropagator::get_substitution(const Term_* t) {
   return perform_substitutions_fixpoint(it->second, subst_map);
 }
 
-void ToplevelPropagator::pop_backtrack_point() {
-  while (!seen_trail.empty()) {
-    const Term_* c = seen_trail.back();
-    seen_trail.pop_back();
-    if (c == nullptr) return;
-    seen.erase(c);
-  }
-}
-
 bool ToplevelPropagator::is_substitution(const Term_* t, const Term_** lhs, const Term_** rhs,
                                          bool* keep) {
   auto list = recognisers.find(mgr->get_tag(t->get_symbol()));
@@ -418,9 +409,7 @@ const Term_* ToplevelPropagator::operator()(const Term_* formula, int limit) {
     result = mgr->make_and(result, define(x, v));
   }
   iteration_map.clear();
-  for (const Term_* c : call_seen) {
-    if (seen.insert(c).second) seen_trail.push_back(c);
-  }
+  for (const Term_* c : call_seen) seen.insert(c);
   return result;
 }
 

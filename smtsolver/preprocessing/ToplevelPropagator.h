@@ -74,8 +74,6 @@ class ToplevelPropagator {
   const Term_* get_substitution(const Term_* t);
   const TermMap& get_iteration_map() const { return iteration_map; }
   void notify_introduced_var(const Term_* v) { call_seen.insert(v); }
-  void push_backtrack_point() { seen_trail.push_back(nullptr); }
-  void pop_backtrack_point();
   void undo_subst(const Term_* t) { subst_map.erase(t); }
   const Term_* get_subst_value(const Term_* t) const { return subst_map.find(t)->second; }
   bool has_partial_functions(const Term_* t);
@@ -103,8 +101,12 @@ class ToplevelPropagator {
   TermMap memo;
   TermSet protected_set;
   TermSet protected_snapshot;
+  // Constants of every formula propagated so far, popped ones included: the
+  // search keeps the atoms of a popped formula and may still decide them, so
+  // a constant they mention that is substituted later keeps its definition
+  // in the formula, or the theories could join it to other terms against
+  // the value its substitution gives it in the model.
   TermSet seen;
-  std::vector<const Term_*> seen_trail;  // null entries are backtrack markers
   TermSet call_seen;
   std::vector<std::pair<const Term_*, const Term_*>> equations;
   std::vector<TermPair> candidates;

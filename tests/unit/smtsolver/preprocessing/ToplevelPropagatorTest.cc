@@ -111,14 +111,17 @@ TEST_F(PropagatorTest, SubstitutesDefinitionsAndRecordsSteps) {
   EXPECT_TRUE(prop.is_substituted(con("x")));
   // A later formula sees the substitution; a pop undoes it.
   stack.push_backtrack_point();
-  prop.push_backtrack_point();
   EXPECT_EQ(text(prop(term("(and (= y (f x)) (p y))"), 0)), "(p (f 3))");
   EXPECT_EQ(prop.get_substitution(con("y")), term("(f 3)"));
   stack.pop_backtrack_point();
-  prop.pop_backtrack_point();
   EXPECT_FALSE(prop.is_substituted(con("y")));
   EXPECT_EQ(prop.get_substitution(con("y")), nullptr);
   EXPECT_TRUE(prop.is_substituted(con("x")));
+  // The search keeps the atoms of the popped formula over y: substituted
+  // again, y keeps its definition beside the substituted formula, while z,
+  // never met before, is removed.
+  EXPECT_EQ(text(prop(term("(and (= y (g a)) (= z (g b)) (p y) (p z))"), 0)),
+            "(and (= y (g a)) (and (p (g a)) (p (g b))))");
 }
 
 TEST_F(PropagatorTest, Cases) {
