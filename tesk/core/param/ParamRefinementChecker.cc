@@ -475,10 +475,12 @@ struct Checker {
       if (!is_number(k) || !is_number(lower) || !is_number(size)) continue;
       if (node_get_int(k) >= node_get_int(lower) && node_get_int(k) < node_get_int(size)) continue;
       node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
+      // An error message ends the check: one of the two is printed.
       if (assignment == nullptr) {
         Tesk_warning_or_error_message(
             env, 0, "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d.\n",
             line, what, extent.kind, element, car(a), node_get_int(size));
+        return;
       }
       Tesk_warning_or_error_message(
           env, 0,
