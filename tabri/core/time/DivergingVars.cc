@@ -242,8 +242,8 @@ class Walk {
     }
     if (v == nullptr) return false;
     if (e != nullptr && (node_get_type(e) == CASE || node_get_type(e) == IFTHENELSE)) {
-      node_ptr c = e;
-      for (; c != nullptr && node_get_type(c) == node_get_type(e) && is_candidate(map_, v);
+      for (node_ptr c = e;
+           c != nullptr && node_get_type(c) == node_get_type(e) && is_candidate(map_, v);
            c = cdr(c)) {
         node_ptr cond = car(car(c)), value = cdr(car(c));
         branch(v, value);
@@ -253,56 +253,26 @@ class Walk {
         collect_diverging_vars(&nested, &map_, cond);
         diverging_vars_walker_deinit(&nested);
       }
-      // A conditional expression ends in its else value, not in a branch.
-      if (c != nullptr && node_get_type(c) != node_get_type(e) && node_get_type(c) != FAILURE &&
-          is_candidate(map_, v)) {
-        branch(v, c);
-      }
-    } else if (e != nullptr && node_get_type(e) == PLUS && (car(e) == v || cdr(e) == v)) {
+    } else if (e != nullptr && node_get_type(e) == PLUS) {
       test_step(v, car(e) == v ? cdr(e) : car(e));
-    } else if (e != nullptr && is_number(e)) {
-      reset(v, e);
     } else if (e != v) {
-      // No step of v: a reset to a variable, which no condition over the
-      // states keeps out of a loop, or a value reading v otherwise (v - k
-      // falls).
-      map_.erase(v);
+      test_step(v, e);
     }
-    // Once v goes, the value is a use like any other of the candidates it
-    // reads: copied into v, which must then repeat, they must repeat too.
-    if (e != nullptr && !is_candidate(map_, v)) walk(e);
     w_->visited.insert(n);
     return true;
-  }
-
-  static bool is_number(node_ptr e) {
-    const int kind = node_get_type(e);
-    return kind == NUMBER || kind == NUMBER_FRAC || kind == NUMBER_REAL || kind == NUMBER_EXP;
-  }
-
-  // A reset sets v to the same value on every pass of a loop, so a loop
-  // taken again later is not shifted where it is reset: v above the value
-  // keeps the reset out of the loop.
-  void reset(node_ptr v, node_ptr value) {
-    add_condition(map_, v, ExprMgr_gt(em_, v, value));
-    test_step(v, value);
   }
 
   void branch(node_ptr v, node_ptr value) {
     if (value == v) return;
     const int kind = value != nullptr ? node_get_type(value) : 0;
-    if (value != nullptr && is_number(value)) {
-      reset(v, value);
-    } else if (kind == PLUS && (car(value) == v || cdr(value) == v)) {
-      test_step(v, car(value) == v ? cdr(value) : car(value));
-    } else if (kind == MINUS && car(value) == v) {
+    if (kind == NUMBER) {
+      add_condition(map_, v, ExprMgr_gt(em_, v, value));
+      test_step(v, value);
+    } else if (kind == PLUS || kind == MINUS) {
       // v - k counts as an increase by k, as v + k does.
-      test_step(v, cdr(value));
+      test_step(v, car(value) == v ? cdr(value) : car(value));
     } else {
-      // A value that does not read v, such as a parameter, is a reset
-      // whose value no condition over the states keeps out of a loop; k - v
-      // is no step either.
-      map_.erase(v);
+      test_step(v, value);
     }
   }
 

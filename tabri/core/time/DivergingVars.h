@@ -6,9 +6,7 @@
 // A candidate map sends each candidate variable (an expression node of the
 // discrete environment) to the conditions that must hold for it to diverge.
 // Walking a constraint keeps a candidate only where every use of it is a
-// next assignment that does not decrease it or sets it to a constant it
-// must stay above (a reset to anything else takes it away: the reset gives
-// the same value on every pass of a loop), a relation next(v) >= v + s
+// next assignment that does not decrease it, a relation next(v) >= v + s
 // (or >) met in positive position with s >= 0, or a comparison against a
 // candidate-free bound; any other use removes it. Differences next(v) - v,
 // which shifting v by a constant leaves alone, are no use of v, and a step

@@ -24,15 +24,15 @@ class DivergingVarsTest : public TabriTest {
     b = SymbTable_get_symbol_from_str(st, "b");
   }
 
-  // What becomes of x (or of v), x and z being the candidates: "removed",
-  // or its conditions.
-  std::string fate_of_x(node_ptr constraint, node_ptr v = nullptr) {
+  // What becomes of x, z being a candidate too: "removed", or its
+  // conditions.
+  std::string fate_of_x(node_ptr constraint) {
     DivergingMap map{{x, {}}, {z, {}}};
     DivergingVarsWalker w;
     diverging_vars_walker_init(&w, env);
     collect_diverging_vars(&w, &map, constraint);
     diverging_vars_walker_deinit(&w);
-    auto it = map.find(v != nullptr ? v : x);
+    auto it = map.find(x);
     if (it == map.end()) return "removed";
     std::string res;
     for (node_ptr c : it->second) res += (res.empty() ? "" : ", ") + print(c);
@@ -44,10 +44,6 @@ class DivergingVarsTest : public TabriTest {
   node_ptr neg(node_ptr e) { return node(UMINUS, e); }
   node_ptr eq(node_ptr a, node_ptr c) { return node(EQUAL, a, c); }
   node_ptr diff(node_ptr v) { return node(MINUS, next(v), v); }
-  // kind (CASE or IFTHENELSE) of c : a, else e.
-  node_ptr ite(int kind, node_ptr c, node_ptr a, node_ptr e) {
-    return node(kind, node(COLON, c, a), e);
-  }
 
   SymbTable_ptr st = nullptr;
   ExprMgr_ptr em = nullptr;
@@ -66,20 +62,11 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
       {eq(next(x), ExprMgr_plus(em, x, z)), "removed"},
       {eq(next(x), ExprMgr_plus(em, x, num(-1))), "removed"},
       {eq(next(x), x), ""},
-      // A constant sets x to the same value on every pass of a loop, in a
-      // case branch or not: x must stay above it, which keeps the reset out
-      // of the loop. A reset to a variable, or a value that moves x other
-      // than by a step, gives no such condition.
-      {eq(next(x), num(0)), "x > 0"},
-      {eq(next(x), ite(CASE, b, num(3), x)), "x > 3"},
-      {eq(next(x), ite(IFTHENELSE, b, ExprMgr_plus(em, x, num(1)), num(0))), "x > 0"},
-      {eq(next(x), y), "removed"},
-      {eq(next(x), ExprMgr_plus(em, y, num(1))), "removed"},
-      {eq(next(x), diff(z)), "removed"},
-      {eq(next(x), ite(CASE, b, y, x)), "removed"},
-      {eq(next(x), ite(IFTHENELSE, b, x, y)), "removed"},
-      {eq(next(x), ite(CASE, b, node(MINUS, num(3), x), x)), "removed"},
-      {eq(next(x), ite(CASE, b, node(MINUS, x, y), ExprMgr_plus(em, num(1), x))), "y >= 0"},
+      // A non-negative next value outside a case keeps x; a constant in a
+      // case branch asks x to exceed it.
+      {eq(next(x), num(0)), ""},
+      {eq(next(x), node(CASE, node(COLON, b, num(3)), node(COLON, node(TRUE, nullptr), x))),
+       "x > 3"},
       // Comparisons, normalised to x op e.
       {node(EQUAL, x, num(3)), "x > 3"},
       {node(LT, x, num(3)), "x >= 3"},
@@ -119,26 +106,6 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fate_of_x(c.constraint), c.fate) << print(c.constraint);
-  }
-}
-
-// A value that takes x away is read as any other expression: the
-// candidates it copies into x go, its conditions count.
-TEST_F(DivergingVarsTest, WhatTheValueOfARemovedCandidateDoesToTheOthers) {
-  const struct {
-    node_ptr constraint;
-    const char* fate;
-  } cases[] = {
-      {eq(next(x), z), "removed"},
-      {eq(next(x), ExprMgr_plus(em, x, z)), "removed"},
-      {eq(next(x), ite(CASE, b, z, ExprMgr_plus(em, x, num(1)))), "removed"},
-      {eq(next(x), ite(CASE, b, y, ite(CASE, node(LT, z, num(3)), num(0), x))), "z >= 3"},
-      // A difference of z does not change when the loop is taken again.
-      {eq(next(x), diff(z)), ""},
-      {eq(next(x), ExprMgr_plus(em, x, diff(z))), ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(fate_of_x(c.constraint, z), c.fate) << print(c.constraint);
   }
 }
 
