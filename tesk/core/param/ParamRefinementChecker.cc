@@ -161,6 +161,9 @@ struct Checker {
   ExprMgr_ptr exprs;
   // Types the connections of every prepared component; set while preparing.
   TypeCheckerTesk_ptr types = nullptr;
+  // The lines of the connections made parametric here: their left sides
+  // may be shared names, whose line is not the connection's.
+  std::unordered_map<ParamTeskConnection_ptr, int> converted_lines;
 
   explicit Checker(ParamRefinementChecker_ptr s)
       : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(wff_env_expr_mgr(s->env)) {}
@@ -264,8 +267,10 @@ struct Checker {
     for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
       if (!has_named_index(car(c)) && !has_named_index(cdr(c))) continue;
       TeskComponent_remove_connection(component, c);
-      TeskComponent_add_param_connection(
-          component, ParamTeskConnection_create(env, car(c), cdr(c), ExprMgr_true(exprs), nullptr));
+      ParamTeskConnection_ptr parametric =
+          ParamTeskConnection_create(env, car(c), cdr(c), ExprMgr_true(exprs), nullptr);
+      converted_lines[parametric] = node_get_lineno(c);
+      TeskComponent_add_param_connection(component, parametric);
     }
     refuse_negative_sizes(component, p.candidates);
     // Subcomponents as many as any candidate asks for; those an
@@ -410,8 +415,8 @@ struct Checker {
   }
 
   // The extent of the port array sub.p of a subcomponent whose size the
-  // subcomponent's parameters give, those taken from the connections that
-  // set them; none when one of them is not set by a plain connection.
+  // subcomponent's parameters give, over those parameters as the component
+  // names them (sub.m); each assignment and index values give them values.
   std::optional<Extent> sub_port_extent(TeskComponent_ptr component, node_ptr name) {
     if (name == nullptr || node_get_type(name) != DOT || car(name) == nullptr) return {};
     node_ptr type_name = TeskComponent_get_sub_type_name(component, car(name));
@@ -423,20 +428,83 @@ struct Checker {
     auto port = ports.find(cdr(name));
     if (port == ports.end()) return {};
     Extent extent = port->second;
-    hash_ptr connected = TeskComponent_get_connection_assoc(component);
     for (node_ptr* bound : {&extent.lower, &extent.size}) {
       Set_t names = Set_MakeEmpty();
       TeskNode_get_symbols_in_expr(*bound, &names);
       for (node_ptr parameter : tesk_set_members(names)) {
-        auto* value = static_cast<node_ptr>(find_assoc(
-            connected, tesk_normalize(env, NodeMgr_find_node(nodes, DOT, car(name), parameter))));
-        *bound = value != nullptr ? TeskNode_substitute(nodes, *bound, parameter, value) : nullptr;
-        if (*bound == nullptr) break;
+        *bound = TeskNode_substitute(nodes, *bound, parameter,
+                                     NodeMgr_find_node(nodes, DOT, car(name), parameter));
       }
       Set_ReleaseSet(names);
-      if (*bound == nullptr) return {};
     }
     return extent;
+  }
+
+  // The name with each array index valued under the assignment and the
+  // index values; none when an index has no value.
+  node_ptr valued_name(TeskComponent_ptr component, node_ptr name, node_ptr assignment,
+                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+    if (name == nullptr || node_get_type(name) == ATOM || node_is_leaf(name)) return name;
+    node_ptr context = valued_name(component, car(name), assignment, indexes);
+    if (context == nullptr) return nullptr;
+    if (node_get_type(name) != ARRAY) {
+      return NodeMgr_find_node(nodes, node_get_type(name), context, cdr(name));
+    }
+    node_ptr k = value_under(component, cdr(name), assignment, indexes);
+    return is_number(k) ? NodeMgr_find_node(nodes, ARRAY, context, k) : nullptr;
+  }
+
+  // Per assignment, the subcomponent parameters that the parametric
+  // connections set, each with its value: filled on demand.
+  std::unordered_map<node_ptr, std::unordered_map<node_ptr, node_ptr>> parameters_set;
+
+  const std::unordered_map<node_ptr, node_ptr>& parameters_set_under(TeskComponent_ptr component,
+                                                                     node_ptr assignment) {
+    auto found = parameters_set.find(assignment);
+    if (found != parameters_set.end()) return found->second;
+    auto& values = parameters_set[assignment];
+    for (ParamTeskConnection_ptr c : open_param_connections(component)) {
+      node_ptr left = ParamTeskConnection_get_left_side(c);
+      if (!TeskParamUtil_is_subcomp_parameter(spec(), component, left)) continue;
+      for_each_reach(
+          component,
+          tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c)),
+          ParamTeskConnection_get_guard(c), assignment, [&](const auto& indexes) {
+            node_ptr name = valued_name(component, left, assignment, indexes);
+            if (name == nullptr) return;
+            values.emplace(tesk_normalize(env, name),
+                           value_under(component, ParamTeskConnection_get_right_side(c),
+                                       assignment, indexes));
+          });
+    }
+    return values;
+  }
+
+  // A bound of an extent under the assignment and the index values: the
+  // subcomponent parameters in it take the values their connections, plain
+  // or parametric, give, or else the assignment's (a parameter no
+  // connection sets is one of the component's candidates).
+  node_ptr bound_under(TeskComponent_ptr component, node_ptr bound, node_ptr assignment,
+                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+    if (bound == nullptr) return nullptr;
+    Set_t names = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(bound, &names);
+    hash_ptr connected = TeskComponent_get_connection_assoc(component);
+    for (node_ptr name : tesk_set_members(names)) {
+      if (node_get_type(name) != DOT || car(name) == nullptr) continue;
+      node_ptr valued = valued_name(component, name, assignment, indexes);
+      if (valued == nullptr) continue;
+      valued = tesk_normalize(env, valued);
+      auto* value = static_cast<node_ptr>(find_assoc(connected, valued));
+      if (value == nullptr) {
+        const auto& set = parameters_set_under(component, assignment);
+        auto by_range = set.find(valued);
+        value = by_range != set.end() ? by_range->second : valued;
+      }
+      bound = TeskNode_substitute(nodes, bound, name, value);
+    }
+    Set_ReleaseSet(names);
+    return value_under(component, bound, assignment, indexes);
   }
 
   // A subcomponent array that an assignment the assumptions allow sizes
@@ -470,23 +538,24 @@ struct Checker {
                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
     for (const auto& [a, extent] : accesses) {
       node_ptr k = value_under(component, cdr(a), assignment, indexes);
-      node_ptr lower = value_under(component, extent.lower, assignment, indexes);
-      node_ptr size = value_under(component, extent.size, assignment, indexes);
-      if (!is_number(k) || !is_number(lower) || !is_number(size)) continue;
+      node_ptr lower = bound_under(component, extent.lower, assignment, indexes);
+      node_ptr size = bound_under(component, extent.size, assignment, indexes);
+      node_ptr array = valued_name(component, car(a), assignment, indexes);
+      if (!is_number(k) || !is_number(lower) || !is_number(size) || array == nullptr) continue;
       if (node_get_int(k) >= node_get_int(lower) && node_get_int(k) < node_get_int(size)) continue;
-      node_ptr element = NodeMgr_find_node(nodes, ARRAY, car(a), k);
+      node_ptr element = NodeMgr_find_node(nodes, ARRAY, array, k);
       // An error message ends the check: one of the two is printed.
       if (assignment == nullptr) {
         Tesk_warning_or_error_message(
             env, 0, "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d.\n",
-            line, what, extent.kind, element, car(a), node_get_int(size));
+            line, what, extent.kind, element, array, node_get_int(size));
         return;
       }
       Tesk_warning_or_error_message(
           env, 0,
           "Error at line %d: the %s names %s \"%N\", outside array '%N' of size %d, for the "
           "parameter values '%N' the assumptions allow.\n",
-          line, what, extent.kind, element, car(a), node_get_int(size),
+          line, what, extent.kind, element, array, node_get_int(size),
           region_formula(component, {assignment}));
     }
   }
@@ -516,6 +585,7 @@ struct Checker {
   void check_array_reach(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
     const Assignments assignments = candidates.empty() ? Assignments{nullptr} : candidates;
     const Extents ports = port_extents(component);
+    parameters_set.clear();
     reach_of_connections(component, ports, assignments);
     reach_of_refinements(component, ports, assignments);
     reach_of_contracts(component, ports, assignments);
@@ -535,6 +605,13 @@ struct Checker {
     return open;
   }
 
+  int line_of(ParamTeskConnection_ptr c) const {
+    auto converted = converted_lines.find(c);
+    return converted != converted_lines.end()
+               ? converted->second
+               : node_get_lineno(ParamTeskConnection_get_left_side(c));
+  }
+
   void reach_of_connections(TeskComponent_ptr component, const Extents& ports,
                             const Assignments& assignments) {
     // A fixed index is checked against the arrays whose size a parameter
@@ -547,7 +624,7 @@ struct Checker {
     for (ParamTeskConnection_ptr c : open_param_connections(component)) {
       node_ptr written = ParamTeskConnection_get_left_side(c);
       refuse_reached(
-          component, "connection", node_get_lineno(written),
+          component, "connection", line_of(c),
           array_accesses(component, ports, {written, ParamTeskConnection_get_right_side(c)}, false),
           tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c)),
           ParamTeskConnection_get_guard(c), assignments);
@@ -682,7 +759,7 @@ struct Checker {
       if (!names_declared(component, left) || !names_declared(component, right)) continue;
       TypeCheckerTesk_check_connection(
           types, component,
-          NodeMgr_new_lined_node(nodes, TESK_CONNECTION, left, right, node_get_lineno(written)));
+          NodeMgr_new_lined_node(nodes, TESK_CONNECTION, left, right, line_of(c)));
     }
   }
 
