@@ -472,9 +472,9 @@ struct Checker {
           ParamTeskConnection_get_guard(c), assignment, [&](const auto& indexes) {
             node_ptr name = valued_name(component, left, assignment, indexes);
             if (name == nullptr) return;
-            values.emplace(tesk_normalize(env, name),
-                           value_under(component, ParamTeskConnection_get_right_side(c),
-                                       assignment, indexes));
+            values.emplace(
+                tesk_normalize(env, name),
+                value_under(component, ParamTeskConnection_get_right_side(c), assignment, indexes));
           });
     }
     return values;
