@@ -310,7 +310,7 @@ struct Checker {
     // not a formula the engines cannot encode.
     if (types != nullptr) {
       TypeCheckerTesk_check_connections(types, component);
-      type_param_connections(component, ranges);
+      type_param_connections(component, ranges, p.candidates);
     }
   }
 
@@ -445,8 +445,11 @@ struct Checker {
   node_ptr valued_name(TeskComponent_ptr component, node_ptr name, node_ptr assignment,
                        const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
     if (name == nullptr || node_get_type(name) == ATOM || node_is_leaf(name)) return name;
-    node_ptr context = valued_name(component, car(name), assignment, indexes);
-    if (context == nullptr) return nullptr;
+    node_ptr context = car(name);
+    if (context != nullptr) {
+      context = valued_name(component, context, assignment, indexes);
+      if (context == nullptr) return nullptr;
+    }
     if (node_get_type(name) != ARRAY) {
       return NodeMgr_find_node(nodes, node_get_type(name), context, cdr(name));
     }
@@ -728,10 +731,30 @@ struct Checker {
     return declared;
   }
 
+  // The expression with the indexes of its names valued under the
+  // assignment; none when one has no value.
+  node_ptr names_valued(TeskComponent_ptr component, node_ptr e, node_ptr assignment) {
+    Set_t names = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(e, &names);
+    for (node_ptr name : tesk_set_members(names)) {
+      node_ptr valued = valued_name(component, name, assignment, {});
+      if (valued == nullptr) {
+        e = nullptr;
+        break;
+      }
+      e = TeskNode_substitute(nodes, e, name, valued);
+    }
+    Set_ReleaseSet(names);
+    return e;
+  }
+
   // A parametric connection typed as its instance at the least values its
-  // ranges start from, when every name of that instance is declared: a
-  // truth value fed a number is the error an instantiation would report.
-  void type_param_connections(TeskComponent_ptr component, const TeskParamRanges& ranges) {
+  // ranges start from and, for an index that names a parameter, the first
+  // assignment whose instance declares every name: a truth value fed a
+  // number is the error an instantiation would report.
+  void type_param_connections(TeskComponent_ptr component, const TeskParamRanges& ranges,
+                              const std::vector<node_ptr>& candidates) {
+    const Assignments assignments = candidates.empty() ? Assignments{nullptr} : candidates;
     for (ParamTeskConnection_ptr c : open_param_connections(component)) {
       node_ptr written = ParamTeskConnection_get_left_side(c);
       node_ptr right = ParamTeskConnection_get_right_side(c);
@@ -756,10 +779,17 @@ struct Checker {
       left = TeskParamExprResolver_eval_array_indexes_in_expr(self->instantiator, component, left);
       right =
           TeskParamExprResolver_eval_array_indexes_in_expr(self->instantiator, component, right);
-      if (!names_declared(component, left) || !names_declared(component, right)) continue;
-      TypeCheckerTesk_check_connection(
-          types, component,
-          NodeMgr_new_lined_node(nodes, TESK_CONNECTION, left, right, line_of(c)));
+      for (node_ptr assignment : assignments) {
+        node_ptr l = names_valued(component, left, assignment);
+        node_ptr r = names_valued(component, right, assignment);
+        if (l == nullptr || r == nullptr || !names_declared(component, l) ||
+            !names_declared(component, r)) {
+          continue;
+        }
+        TypeCheckerTesk_check_connection(
+            types, component, NodeMgr_new_lined_node(nodes, TESK_CONNECTION, l, r, line_of(c)));
+        break;
+      }
     }
   }
 

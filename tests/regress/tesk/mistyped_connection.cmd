@@ -3,4 +3,5 @@
 # of the model, each at its own line (the check met the first one later,
 # deep in an engine, with memory left behind), for the parametric
 # refinement check too, which compiles the model only partially, and for
-# a replicated connection of a parametric model.
+# a replicated connection of a parametric model or one whose index
+# names a parameter.
