@@ -71,10 +71,19 @@ void DpllSolver::cancel_until(int32_t target) {
     trail.resize(static_cast<size_t>(stop));
     trail_lim.resize(static_cast<size_t>(target));
   }
+  restore_deferred_heap_vars();
+}
+
+void DpllSolver::restore_deferred_heap_vars() {
   for (int32_t v : deferred_heap_vars) {
     if (decision[v] != 0 && !order_heap.in_heap(v)) order_heap.insert(v);
   }
   deferred_heap_vars.clear();
+}
+
+void DpllSolver::tell_ghost_filter(Clause* c) {
+  ghost_filter->tell_clause(c);
+  restore_deferred_heap_vars();
 }
 
 DpllSolver::Lit DpllSolver::pick_branch_lit() {

@@ -258,7 +258,7 @@ DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lem
     if (value(lits[0]) != l_Undef || rest_false) pending_units.push_back(made);
   }
   if (made != nullptr && theory_lemma) made->set_theory_lemma(true);
-  if (made != nullptr && tell_ghost && ghost_filter != nullptr) ghost_filter->tell_clause(made);
+  if (made != nullptr && tell_ghost && ghost_filter != nullptr) tell_ghost_filter(made);
   if (made != nullptr && preprocessor != nullptr) tell_preprocessor(made);
   return made;
 }

@@ -236,6 +236,12 @@ class DpllSolver {
   void unchecked_enqueue(Lit l, Clause* reason);
   bool add_pending_units();
   void propagate_unit_lemmas(const std::vector<Clause*>& lemmas);
+  // Puts the variables skipped as ghost decisions back into the order.
+  void restore_deferred_heap_vars();
+  // Registers a clause added during the search with the ghost filter. A
+  // variable skipped as a ghost may sit in it beside only false literals:
+  // it must be decided again, or nothing ever makes the clause hold.
+  void tell_ghost_filter(Clause* c);
   Clause* propagate();
   bool move_watch(Clause* c, Lit f, Lit l0, uintptr_t cref);
 

@@ -351,7 +351,9 @@ int DpllSolver::add_theory_lemmas() {
       }
     }
     (second ? clauses_ : learnts_).push_back(c);
-    if (ghost_filter != nullptr) ghost_filter->tell_clause(c);
+    // A lemma left unsatisfied by a skipped variable would come back from
+    // the theory at every check.
+    if (ghost_filter != nullptr) tell_ghost_filter(c);
     if (preprocessor != nullptr && second) tell_preprocessor(c);
     if (config->store_tlemmas) {
       c->retain();

@@ -256,10 +256,7 @@ void ExternalDpllEngineHook::cancel_until(int32_t target) {
     trail.resize(static_cast<size_t>(stop));
     trail_lim.resize(static_cast<size_t>(target));
   }
-  for (int32_t v : deferred_heap_vars) {
-    if (decision[v] != 0 && !order_heap.in_heap(v)) order_heap.insert(v);
-  }
-  deferred_heap_vars.clear();
+  restore_deferred_heap_vars();
 }
 
 // --- clauses, variables, implications, lemmas --------------------------

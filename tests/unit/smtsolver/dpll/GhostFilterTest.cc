@@ -137,6 +137,28 @@ TEST_F(GhostFilterTest, ClausesToldUnderAPointLeaveWithItAndReleaseTheirReferenc
   for (Clause* c : made) EXPECT_EQ(c->ref_count(), 1u);
 }
 
+// A variable skipped as a ghost decision waits for the next backtrack; a
+// clause added before then that needs it must bring it back, or the search
+// sees no decision left while the clause does not hold.
+TEST(GhostFilterSearch, ClauseAddedDuringTheSearchReturnsSkippedVariablesToTheOrder) {
+  brox::Configuration config;
+  config.dpll.ghost_filtering = true;
+  config.dpll.minimize_model = true;
+  DpllSolver s(&config.dpll, nullptr);
+  for (int v = 0; v < 3; ++v) s.new_var();
+  std::vector<Lit> base{pos(0), pos(1)};
+  s.add_clause_inplace(base, false, true);
+  s.new_decision_level();
+  s.unchecked_enqueue(pos(0), nullptr);
+  // (0 1) holds and 2 is in no clause: both are skipped.
+  ASSERT_EQ(s.pick_branch_lit(), brox::dpll::lit_Undef);
+  std::vector<Lit> added{neg(0), pos(2), pos(1)};
+  s.add_clause_inplace(added, false, true);
+  const Lit next = s.pick_branch_lit();
+  ASSERT_NE(next, brox::dpll::lit_Undef);
+  EXPECT_NE(brox::dpll::lit_var(next), 0);
+}
+
 // Random 3-CNF near the threshold, decided with ghost-guided branching and
 // without; both answers must agree, and a model found with ghosts skipped
 // must satisfy every clause even with variables left unassigned.
