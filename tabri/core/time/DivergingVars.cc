@@ -297,8 +297,8 @@ class Walk {
   // it, so the loop taken again is a run with v as it was after the reset:
   // v stops growing there, which no lasso asks of a candidate other than
   // the time (a clock set back while the time goes on). The value must not
-  // read another candidate but through its differences: copied into v, a
-  // shifted candidate would shift v where it must repeat. What else it
+  // read a candidate but through its differences: copied into v, a shifted
+  // candidate would shift v where it must repeat. What else it
   // asks (v above a constant of a case branch, the value not negative)
   // only narrows the loops.
   void reset(node_ptr v, node_ptr value, bool in_branch) {
