@@ -233,7 +233,7 @@ hash_ptr time_divergence(KorvuEnv_ptr env, Prop_ptr prop, node_ptr time_var) {
   DivergingMap map;
   map[time_var];
   DivergingVarsWalker walker;
-  diverging_vars_walker_init(&walker, env);
+  diverging_vars_walker_init(&walker, env, time_var);
   for (node_ptr e : {SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm), Prop_get_expr(prop)}) {
     if (e != nullptr) {
       collect_diverging_vars(&walker, &map, Compile_FlattenSexpExpandDefine(st, e, nullptr));

@@ -242,37 +242,81 @@ class Walk {
     }
     if (v == nullptr) return false;
     if (e != nullptr && (node_get_type(e) == CASE || node_get_type(e) == IFTHENELSE)) {
-      for (node_ptr c = e;
-           c != nullptr && node_get_type(c) == node_get_type(e) && is_candidate(map_, v);
-           c = cdr(c)) {
-        node_ptr cond = car(car(c)), value = cdr(car(c));
-        branch(v, value);
+      for (node_ptr c = e; c != nullptr && is_candidate(map_, v);) {
+        // A last branch may come without a node of the chain; a
+        // conditional expression ends in its else value.
+        node_ptr item = node_get_type(c) == node_get_type(e) ? car(c)
+                        : node_get_type(c) == COLON          ? c
+                                                             : nullptr;
+        if (item == nullptr) {
+          if (node_get_type(c) != FAILURE) next_value(v, c, true);
+          break;
+        }
+        next_value(v, cdr(item), true);
         if (!is_candidate(map_, v)) break;
         DivergingVarsWalker nested;
-        diverging_vars_walker_init(&nested, w_->env);
-        collect_diverging_vars(&nested, &map_, cond);
+        diverging_vars_walker_init(&nested, w_->env, w_->time);
+        collect_diverging_vars(&nested, &map_, car(item));
         diverging_vars_walker_deinit(&nested);
+        c = item == c ? nullptr : cdr(c);
       }
-    } else if (e != nullptr && node_get_type(e) == PLUS) {
-      test_step(v, car(e) == v ? cdr(e) : car(e));
-    } else if (e != v) {
-      test_step(v, e);
+    } else {
+      next_value(v, e, false);
     }
+    // Once v goes, the value is a use like any other of the candidates it
+    // reads: copied into v, which must then repeat, they must repeat too.
+    if (e != nullptr && !is_candidate(map_, v)) walk(e);
     w_->visited.insert(n);
     return true;
   }
 
-  void branch(node_ptr v, node_ptr value) {
+  static bool is_number(node_ptr e) {
+    const int kind = node_get_type(e);
+    return kind == NUMBER || kind == NUMBER_FRAC || kind == NUMBER_REAL || kind == NUMBER_EXP;
+  }
+
+  // A step v + s moves v by the same amount on every pass of a loop: the
+  // loop taken again from where it ended is the same loop, shifted. Any
+  // other value resets v.
+  void next_value(node_ptr v, node_ptr value, bool in_branch) {
     if (value == v) return;
     const int kind = value != nullptr ? node_get_type(value) : 0;
-    if (kind == NUMBER) {
-      add_condition(map_, v, ExprMgr_gt(em_, v, value));
-      test_step(v, value);
-    } else if (kind == PLUS || kind == MINUS) {
-      // v - k counts as an increase by k, as v + k does.
+    if (kind == PLUS && (car(value) == v || cdr(value) == v)) {
       test_step(v, car(value) == v ? cdr(value) : car(value));
+    } else if (in_branch && kind == MINUS && car(value) == v) {
+      // v - k counts as an increase by k, as v + k does.
+      test_step(v, cdr(value));
+    } else if (v == w_->time) {
+      reset_time(v, value);
     } else {
-      test_step(v, value);
+      reset(v, value, in_branch);
+    }
+  }
+
+  // A reset gives v the same value on every pass of a loop that contains
+  // it, so the loop taken again is a run with v as it was after the reset:
+  // v stops growing there, which no lasso asks of a candidate other than
+  // the time (a clock set back while the time goes on). The value must not
+  // read a candidate but through its differences: copied into v, a shifted
+  // candidate would shift v where it must repeat. What else it
+  // asks (v above a constant of a case branch, the value not negative)
+  // only narrows the loops.
+  void reset(node_ptr v, node_ptr value, bool in_branch) {
+    if (in_branch && value != nullptr && node_get_type(value) == NUMBER) {
+      add_condition(map_, v, ExprMgr_gt(em_, v, value));
+    }
+    test_step(v, value);
+  }
+
+  // The time set back on every pass of the loop does not diverge along the
+  // loop taken again. Staying above a constant keeps its reset out of the
+  // loop; no condition over the states keeps out a reset to anything else
+  // (a variable, or a value that reads the time otherwise than as a step).
+  void reset_time(node_ptr v, node_ptr value) {
+    if (value != nullptr && is_number(value)) {
+      add_condition(map_, v, ExprMgr_gt(em_, v, value));
+    } else {
+      map_.erase(v);
     }
   }
 
@@ -384,14 +428,16 @@ enum st_retval free_entry(void*, void* value, void*) {
 
 }  // namespace
 
-void diverging_vars_walker_init(DivergingVarsWalker* self, KorvuEnv_ptr env) {
+void diverging_vars_walker_init(DivergingVarsWalker* self, KorvuEnv_ptr env, node_ptr time) {
   self->env = env;
   self->map = nullptr;
+  self->time = time;
   self->visited.clear();
 }
 
 void diverging_vars_walker_deinit(DivergingVarsWalker* self) {
   self->map = nullptr;
+  self->time = nullptr;
   self->visited.clear();
 }
 

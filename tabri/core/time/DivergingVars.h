@@ -10,7 +10,12 @@
 // (or >) met in positive position with s >= 0, or a comparison against a
 // candidate-free bound; any other use removes it. Differences next(v) - v,
 // which shifting v by a constant leaves alone, are no use of v, and a step
-// of a next assignment may add them.
+// of a next assignment may add them. A next value other than a step resets
+// v; where it reads no other candidate, the loop taken again is still a
+// run, but v no longer grows along it. The time, whose growth a lasso
+// shows, must therefore stay above a constant it is reset to, and a reset
+// of it to anything else takes it away; a reset of another candidate (a
+// clock set back while the time goes on) keeps it.
 #ifndef TABRI_CORE_TIME_DIVERGING_VARS_H
 #define TABRI_CORE_TIME_DIVERGING_VARS_H
 
@@ -30,10 +35,12 @@ typedef std::unordered_map<node_ptr, std::vector<node_ptr>> DivergingMap;
 struct DivergingVarsWalker {
   KorvuEnv_ptr env;
   DivergingMap* map;  // the map being worked on; null between walks
+  node_ptr time;      // the candidate whose growth the lasso shows; null for none
   std::unordered_set<node_ptr> visited;
 };
 
-void diverging_vars_walker_init(DivergingVarsWalker* self, KorvuEnv_ptr env);
+void diverging_vars_walker_init(DivergingVarsWalker* self, KorvuEnv_ptr env,
+                                node_ptr time = nullptr);
 void diverging_vars_walker_deinit(DivergingVarsWalker* self);
 
 // Updates the map (borrowed) with what the expression says of its

@@ -214,7 +214,7 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
     if (SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) candidates[v];
   }
   DivergingVarsWalker walker;
-  diverging_vars_walker_init(&walker, disc);
+  diverging_vars_walker_init(&walker, disc, tabri_translate_untime_get_time_var(tr));
   collect_diverging_vars(&walker, &candidates, Prop_get_expr(untimed));
   diverging_vars_walker_deinit(&walker);
   log_diverging_vars_map(disc, candidates, 5);

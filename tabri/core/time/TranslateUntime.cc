@@ -251,7 +251,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   self->diverging->clear();
   for (node_ptr c : clocks) (*self->diverging)[c];
   DivergingVarsWalker dw;
-  diverging_vars_walker_init(&dw, disc);
+  diverging_vars_walker_init(&dw, disc, self->time_var);
   for (node_ptr constraint : {init, trans_u, invar}) {
     if (constraint != nullptr) collect_diverging_vars(&dw, self->diverging, constraint);
   }

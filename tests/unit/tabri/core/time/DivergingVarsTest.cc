@@ -4,6 +4,8 @@
 
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/DivergingVars.h"
@@ -24,15 +26,16 @@ class DivergingVarsTest : public TabriTest {
     b = SymbTable_get_symbol_from_str(st, "b");
   }
 
-  // What becomes of x, z being a candidate too: "removed", or its
+  // What becomes of x (or of v), x and z being the candidates and time,
+  // if given, the one whose growth the lasso shows: "removed", or its
   // conditions.
-  std::string fate_of_x(node_ptr constraint) {
+  std::string fate_of_x(node_ptr constraint, node_ptr v = nullptr, node_ptr time = nullptr) {
     DivergingMap map{{x, {}}, {z, {}}};
     DivergingVarsWalker w;
-    diverging_vars_walker_init(&w, env);
+    diverging_vars_walker_init(&w, env, time);
     collect_diverging_vars(&w, &map, constraint);
     diverging_vars_walker_deinit(&w);
-    auto it = map.find(x);
+    auto it = map.find(v != nullptr ? v : x);
     if (it == map.end()) return "removed";
     std::string res;
     for (node_ptr c : it->second) res += (res.empty() ? "" : ", ") + print(c);
@@ -40,10 +43,18 @@ class DivergingVarsTest : public TabriTest {
   }
 
   node_ptr num(int n) { return ExprMgr_number(em, n); }
+  node_ptr half() {
+    string_ptr text = UStringMgr_find_string(utils_env_string_mgr(env), "f'1/2");
+    return node(NUMBER_FRAC, reinterpret_cast<node_ptr>(text));
+  }
   node_ptr next(node_ptr e) { return ExprMgr_next(em, e, st); }
   node_ptr neg(node_ptr e) { return node(UMINUS, e); }
   node_ptr eq(node_ptr a, node_ptr c) { return node(EQUAL, a, c); }
   node_ptr diff(node_ptr v) { return node(MINUS, next(v), v); }
+  // kind (CASE or IFTHENELSE) of c : a, else e.
+  node_ptr ite(int kind, node_ptr c, node_ptr a, node_ptr e) {
+    return node(kind, node(COLON, c, a), e);
+  }
 
   SymbTable_ptr st = nullptr;
   ExprMgr_ptr em = nullptr;
@@ -106,6 +117,64 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fate_of_x(c.constraint), c.fate) << print(c.constraint);
+  }
+}
+
+// A reset gives x the same value on every pass of a loop. As the time, x
+// then stops diverging: it must stay above a constant it is reset to, and
+// goes where it is reset to anything else. A clock (x not the time) may be
+// set back while the time goes on, as the timed encoding of a time_since
+// monitor sets it to the elapsed time y: it stays a candidate, unless the
+// value copies the shift of another candidate.
+TEST_F(DivergingVarsTest, ResetsOfTheTimeAndOfAClock) {
+  const struct {
+    node_ptr constraint;
+    const char* as_time;
+    const char* as_clock;
+  } cases[] = {
+      {eq(next(x), num(0)), "x > 0", ""},
+      {eq(next(x), y), "removed", "y >= 0"},
+      {eq(next(x), ExprMgr_plus(em, y, num(1))), "removed", "y + 1 >= 0"},
+      {eq(next(x), ite(CASE, b, num(3), x)), "x > 3", "x > 3"},
+      {eq(next(x), ite(CASE, b, y, x)), "removed", "y >= 0"},
+      {eq(next(x), ite(CASE, b, ExprMgr_plus(em, x, num(1)), y)), "removed", "y >= 0"},
+      {eq(next(x), ite(IFTHENELSE, b, ExprMgr_plus(em, x, num(1)), num(0))), "x > 0", "x > 0"},
+      {eq(next(x), ite(IFTHENELSE, b, x, y)), "removed", "y >= 0"},
+      {eq(next(x), ite(CASE, b, half(), ExprMgr_plus(em, x, num(1)))), "x > f'1/2", "f'1/2 >= 0"},
+      {eq(next(x), diff(z)), "removed", ""},
+      // Values that read a candidate other than as a step of x.
+      {eq(next(x), ite(IFTHENELSE, b, x, z)), "removed", "removed"},
+      {eq(next(x), ExprMgr_plus(em, num(1), z)), "removed", "removed"},
+      {eq(next(x), ite(CASE, b, node(MINUS, num(3), x), x)), "removed", "removed"},
+      {eq(next(x), ite(CASE, b, node(MINUS, y, x), x)), "removed", "removed"},
+      // A step in a case branch is a step for both.
+      {eq(next(x), ite(CASE, b, node(MINUS, x, y), ExprMgr_plus(em, num(1), x))), "y >= 0",
+       "y >= 0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fate_of_x(c.constraint, x, x), c.as_time) << print(c.constraint);
+    EXPECT_EQ(fate_of_x(c.constraint), c.as_clock) << print(c.constraint);
+  }
+}
+
+// A value that takes x away is read as any other expression: the
+// candidates it copies into x go, its conditions count.
+TEST_F(DivergingVarsTest, WhatTheValueOfARemovedCandidateDoesToTheOthers) {
+  const struct {
+    node_ptr constraint;
+    const char* fate;
+  } cases[] = {
+      {eq(next(x), z), "removed"},
+      {eq(next(x), ExprMgr_plus(em, x, z)), "removed"},
+      {eq(next(x), ite(CASE, b, z, ExprMgr_plus(em, x, num(1)))), "removed"},
+      {eq(next(x), ite(CASE, b, y, ite(CASE, node(LT, z, num(3)), num(0), x))), "z >= 3"},
+      // A difference of z does not change when the loop is taken again.
+      {eq(next(x), diff(z)), ""},
+      {eq(next(x), ExprMgr_plus(em, x, diff(z))), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fate_of_x(c.constraint, z), c.fate) << print(c.constraint);
+    EXPECT_EQ(fate_of_x(c.constraint, z, x), c.fate) << print(c.constraint) << " (x the time)";
   }
 }
 

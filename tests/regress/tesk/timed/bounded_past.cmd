@@ -1,0 +1,2 @@
+tesk_check_refinement -i bounded_past.kyv -a ic3
+quit
