@@ -72,6 +72,10 @@ class Solver {
     int left = 0;
     int right = 0;
     hsh::HashSet<int> conflict_set;
+    // When the bounds were rounded to the branched variable's residues: the
+    // equalities that leave it no value between them, which join the
+    // conflict once the second branch is tried.
+    const std::vector<int>* residue_premises = nullptr;
     void update_conflict(const hsh::HashSet<int>& set) {
       for (int c : set) conflict_set.insert(c);
     }
@@ -189,6 +193,17 @@ class Solver {
   void internal_bb_conflict(BBFrame& f, int branch);
   proof::Proof* frame_proof(const BBFrame& f);
   void attach_proof(int id, proof::Proof* p);
+  // An eliminated variable whose solution is g·s + c with g > 1 over an
+  // integer form s of the free variables: it takes only the values c +
+  // multiples of g, as the equalities listed require.
+  struct Residues {
+    QNumber modulus;
+    QNumber offset;
+    std::vector<int> premises;
+  };
+  // The residues next to below: below becomes the greatest at or under it,
+  // above the least over it.
+  static void residue_bounds(const Residues& r, QNumber* below, QNumber* above);
   void redundant_pass(bool concrete);
   bool provider_value(int v, bool abstract, QNumber* out);
   void record_equality_conflict();
@@ -306,6 +321,8 @@ class Solver {
   std::vector<int> bb_cube_constraints;
   hsh::HashMap<int, proof::Proof*> bb_attached_proofs;
   hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> bb_seen_equations;
+  // The eliminated variables of the search's copy whose values are residues.
+  hsh::HashMap<int, Residues> bb_residues;
 
   uint64_t num_equational_conflicts = 0;
   uint64_t num_tightening_conflicts = 0;

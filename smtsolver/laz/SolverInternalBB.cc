@@ -64,6 +64,7 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   delete bb_constraint_mapper;
   redundant_constraints.clear();
   bb_cube_constraints.clear();
+  bb_residues.clear();
   log(4) << "initializing internal Branch&Bound" << endlog;
   bb_constraint_mapper = new la::ConstraintMapper(mapper_);
   bb_solver = create_bb_solver();
@@ -199,9 +200,12 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
       for (const la::Equation::VarCoeff& e : r.terms()) eq.coeffs_.add_var(e.coeff, e.var);
       eq.coeffs_.add_var(g.is_zero() ? QNumber(-1) : g.inv().neg(), x);
       eq.constant_ = r.get_const().neg();
+      if (QNumber(1) < g && g.is_integer() && (r.get_const() * g).is_integer()) {
+        bb_residues[x] = {g, r.get_const() * g, ids};
+      }
       const int i = new_bb_constraint(eq, true);
       bb_simplified_constraints.push_back(i);
-      tightening_premises[i] = ids;
+      tightening_premises[i] = std::move(ids);
       log(4) << "  adding diophantine equation: " << i << ", linear: " << eq << endlog;
       internal_bb_push_cube_constraints(eq, true);
     }
@@ -450,6 +454,7 @@ void Solver::internal_bb_deinit() {
   bb_windows.clear();
   bb_one_sided.clear();
   bb_frames.clear();
+  bb_residues.clear();
   for (auto& entry : bb_attached_proofs) proof::unref(entry.second);
   bb_attached_proofs.clear();
 }
@@ -468,7 +473,23 @@ bool Solver::internal_bb_model_is_integral() {
     if (!non_integral_vars.empty() || bb_solver->diseqs().empty() || pass == 1) break;
     bb_solver->adjust_model_for_disequalities();
   }
-  return non_integral_vars.empty();
+  // An eliminated variable at an integer its residues miss stands for a
+  // fractional form of the free variables: a branch on it, rounded to its
+  // residues, bounds that form, which the rows may confine between two
+  // integers while leaving each free variable unbounded.
+  if (non_integral_vars.empty()) return true;
+  for (int v : bb_solver->tableau().get_all_variables()) {
+    auto residues = bb_residues.find(v);
+    la::DNumber value;
+    if (residues == bb_residues.end() || should_skip_variable(v) ||
+        !bb_solver->get_abstract_value(v, value) || !is_integral(value)) {
+      continue;
+    }
+    QNumber below = value.floor(), above;
+    residue_bounds(residues->second, &below, &above);
+    if (!(la::DNumber(below, 0) == value)) non_integral_vars.push_back(v);
+  }
+  return false;
 }
 
 int Solver::internal_bb_pick_variable() {
@@ -523,27 +544,43 @@ bool Solver::internal_bb_branch(bool try_cut) {
       }
     }
   }
+  const std::vector<int>* residue_premises = nullptr;
   if (!on_cut) {
     var = internal_bb_pick_variable();
     if (var == 0) return false;
     la::DNumber value;
     bb_solver->get_abstract_value(var, value);
-    const QNumber f = value.floor();
+    QNumber below = value.floor();
+    QNumber above = below + 1;
+    // The branches are integer constraints like the copy's others and get
+    // their tightening: over the free variables, divided by the gcd and
+    // rounded, which leaves an eliminated variable's bounds on its residues.
+    auto residues = bb_residues.find(var);
+    if (residues != bb_residues.end()) {
+      residue_bounds(residues->second, &below, &above);
+      residue_premises = &residues->second.premises;
+    }
     non_integral_vars.clear();
     first.coeffs_.add_var(QNumber(1), var);
     second.coeffs_.add_var(QNumber(1), var);
-    first.constant_ = f;
-    second.constant_ = f + 1;
+    first.constant_ = below;
+    second.constant_ = above;
   }
   const int a = new_bb_constraint(first, true);
   const int b = new_bb_constraint(second, true);
   BBFrame frame;
   frame.var = var;
+  frame.residue_premises = residue_premises;
   const bool swap = (draw() & 1) != 0;
   frame.left = swap ? b : a;
   frame.right = swap ? a : b;
   bb_frames.push_back(std::move(frame));
   return true;
+}
+
+void Solver::residue_bounds(const Residues& r, QNumber* below, QNumber* above) {
+  *below = r.modulus * ((*below - r.offset) / r.modulus).floor() + r.offset;
+  *above = *below + r.modulus;
 }
 
 void Solver::attach_proof(int id, proof::Proof* p) {
@@ -667,6 +704,9 @@ int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& lits, uint32_t lim
     if (go_right) {
       log(4) << "internal BB: going right, constraint: " << f->right << ", "
              << linear_term(f->right) << endlog;
+      if (f->residue_premises != nullptr) {
+        for (int c : *f->residue_premises) f->conflict_set.insert(c);
+      }
       ++branches;
       bool ok = bb_solver->push_constraint(f->right);
       ++asserted;
