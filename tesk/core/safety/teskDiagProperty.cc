@@ -125,8 +125,9 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
   c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, formula, context), Prop_Ltl);
   c.proxy =
       ReqanProxy_create(env, c.fh, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_DEFAULT, false);
-  ReqanProxy_set_up(c.proxy, REQAN_PROXY_SETUP_BDD);
-  if (use_smt) ReqanProxy_set_up(c.proxy, REQAN_PROXY_SETUP_SMT);
+  // The check reads the encodings and the scalar model only, by SAT or by
+  // SMT: no BDD machine, which integer and real variables do not have.
+  ReqanProxy_set_up(c.proxy, REQAN_PROXY_SETUP_SMT);
   return Ltlmc_check_ltlspec_on_trace(env, c.prop, trace, loopback, use_smt);
 }
 
