@@ -1,5 +1,6 @@
 #include "tesk/core/safety/teskDiagProperty.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -322,8 +323,11 @@ struct Walk {
   // The properties of a validation property, each with its subformulas.
   void debug_properties(TeskValidationProp_ptr v) const {
     StreamMgr_print_output(streams(), "   Debugging properties... \n");
-    Olist_ptr pairs = TeskValidationProp_get_resolved_fid(env, v);
-    for (auto* pair : tesk_olist_items<node_ptr>(pairs)) {
+    // A check can fail the command (a trace of another language): the list
+    // goes on that way out too.
+    const std::unique_ptr<Olist_TAG, void (*)(Olist_ptr)> pairs(
+        TeskValidationProp_get_resolved_fid(env, v), Olist_destroy);
+    for (auto* pair : tesk_olist_items<node_ptr>(pairs.get())) {
       StreamMgr_print_output(streams(), "   Debugging property \"%s\" \n", t(car(pair)).c_str());
       const int r = check(cdr(pair));
       if (r != 0) {
@@ -335,7 +339,6 @@ struct Walk {
       }
       check_subformulas(cdr(pair));
     }
-    Olist_destroy(pairs);
   }
 
   void debug_entailment_or_possibility(TeskProp_ptr p, int index) const {
