@@ -893,7 +893,10 @@ def replay_traces(z3, obligations, results, domain, mode, problems, tally):
 def run_consistency(tesk, work, domain):
     """How often the consistency check finds each kind of conjunction
     unsatisfiable, by kind and component, or an error text."""
-    run = run_script(tesk, work, domain, "c.cmd", "tesk_check_consistency -i s.kyv -j\n")
+    try:
+        run = run_script(tesk, work, domain, "c.cmd", "tesk_check_consistency -i s.kyv -j\n")
+    except subprocess.TimeoutExpired:
+        return f"tesk_check_consistency ran out of time ({domain}, 600 s)"
     if run.returncode != 0:
         return f"tesk_check_consistency failed ({domain}, status {run.returncode}):\n" \
                f"{run.stderr[-3000:]}"

@@ -190,16 +190,24 @@ void HrcFlattener_flatten_hierarchy(HrcFlattener_ptr self) {
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   self->build_flat_model = true;
   self->flat_hierarchy = FlatHierarchy_create(self->symb_table);
-  FlatHierarchy_set_assign(self->flat_hierarchy,
-                           NodeMgr_cons(nmgr, NodeMgr_cons(nmgr, nullptr, nullptr), nullptr));
-  hrc_flattener_flatten_recur(self, self->root, nullptr);
-  SymbLayerIter iter;
-  for (SymbLayer_gen_iter(self->layer, &iter, STT_VAR); !SymbLayer_iter_is_end(self->layer, &iter);
-       SymbLayer_iter_next(self->layer, &iter)) {
-    FlatHierarchy_add_var(self->flat_hierarchy, SymbLayer_iter_get_symbol(self->layer, &iter));
+  try {
+    FlatHierarchy_set_assign(self->flat_hierarchy,
+                             NodeMgr_cons(nmgr, NodeMgr_cons(nmgr, nullptr, nullptr), nullptr));
+    hrc_flattener_flatten_recur(self, self->root, nullptr);
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(self->layer, &iter, STT_VAR);
+         !SymbLayer_iter_is_end(self->layer, &iter); SymbLayer_iter_next(self->layer, &iter)) {
+      FlatHierarchy_add_var(self->flat_hierarchy, SymbLayer_iter_get_symbol(self->layer, &iter));
+    }
+    Compile_ProcessHierarchy(env, self->symb_table, self->layer, self->flat_hierarchy, nullptr,
+                             true, true);
+  } catch (...) {
+    // The caller takes the flat hierarchy only once it is complete: one left
+    // half built by an error (a type error in the model) goes here.
+    FlatHierarchy_destroy(self->flat_hierarchy);
+    self->flat_hierarchy = nullptr;
+    throw;
   }
-  Compile_ProcessHierarchy(env, self->symb_table, self->layer, self->flat_hierarchy, nullptr, true,
-                           true);
 }
 
 void HrcFlattener_populate_symbol_table(HrcFlattener_ptr self) {

@@ -287,6 +287,8 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
                             "more than one hreltl property!");
   AuxState aux;
   aux.env = sen_vil_env_utils_create(src, &aux.cmps);
+  const SenvilHeldPoint aux_point(aux.env);
+  const SenvilHeldPoint dst_point(dst);
   NodeMgr_ptr anm = node_env_node_mgr(aux.env);
   node_ptr negated = ExprMgr_not(
       wff_env_expr_mgr(src),

@@ -29,6 +29,7 @@
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "senvil/core/translate/SenvilTranslateOpt.h"
 #include "senvil/core/translate/senvilTraceUtils.h"
+#include "senvil/core/utils/SenvilEnvUtils.h"
 #include "senvil/core/translate/senvilTranslateUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -88,6 +89,7 @@ int call_mc(SenvilMcWrapper_ptr self, Prop_ptr prop) {
     TraceMgr_set_default_plugin(traces, saved_plugin);
   };
   try {
+    const SenvilHeldPoint dst_point(dst);
     res = self->call_mc_dst(
         self, dst_prop,
         static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(self->translation)), &bound);

@@ -6,6 +6,7 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Tuples.h"
 #include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
@@ -51,6 +52,13 @@ void sen_vil_env_utils_reset(KorvuEnv_ptr env, const char* env_key, const char* 
   KorvuEnv_ptr sub = sen_vil_env_utils_create(env, &state);
   KorvuEnv_set_or_replace_value(env, env_key, sub);
   KorvuEnv_set_or_replace_value(env, state_key, state);
+}
+
+SenvilHeldPoint::SenvilHeldPoint(KorvuEnv_ptr sub)
+    : errors_(node_env_error_mgr(sub)), slot_(ErrorMgr_new_long_jmp(errors_)) {}
+
+SenvilHeldPoint::~SenvilHeldPoint() {
+  error_mgr_release_long_jmp(errors_, slot_);
 }
 
 Prop_ptr sen_vil_env_utils_copy_prop(KorvuEnv_ptr from, KorvuEnv_ptr to, Prop_ptr prop) {

@@ -14,6 +14,7 @@
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct cmp_struct* cmp_struct_ptr;
+typedef struct ErrorMgr_TAG* ErrorMgr_ptr;
 
 // The caller's, with *compile_state its compile state.
 KorvuEnv_ptr sen_vil_env_utils_create(KorvuEnv_ptr env, cmp_struct_ptr* compile_state);
@@ -28,5 +29,22 @@ Prop_ptr sen_vil_env_utils_copy_prop(KorvuEnv_ptr from, KorvuEnv_ptr to, Prop_pt
 // condition), in the same order, every node ported into to; the caller's.
 Olist_ptr sen_vil_env_utils_sync_vec_change_env(KorvuEnv_ptr from, KorvuEnv_ptr to,
                                                 Olist_ptr vectors);
+
+// A recovery point of a sub-environment's error manager, held for the
+// object's life: an error reported in the sub-environment (a type error met
+// while a translated model is compiled or checked there) then unwinds to the
+// caller's recovery point and fails the command, where with no point of its
+// own it would end the program.
+class SenvilHeldPoint {
+ public:
+  explicit SenvilHeldPoint(KorvuEnv_ptr sub);
+  ~SenvilHeldPoint();
+  SenvilHeldPoint(const SenvilHeldPoint&) = delete;
+  SenvilHeldPoint& operator=(const SenvilHeldPoint&) = delete;
+
+ private:
+  ErrorMgr_ptr errors_;
+  int slot_;
+};
 
 #endif

@@ -1,5 +1,6 @@
 #include "tesk/core/safety/teskDiagProperty.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,8 +126,9 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
   c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, formula, context), Prop_Ltl);
   c.proxy =
       ReqanProxy_create(env, c.fh, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_DEFAULT, false);
-  ReqanProxy_set_up(c.proxy, REQAN_PROXY_SETUP_BDD);
-  if (use_smt) ReqanProxy_set_up(c.proxy, REQAN_PROXY_SETUP_SMT);
+  // The check reads the encodings and the scalar model only, by SAT or by
+  // SMT: no BDD machine, which integer and real variables do not have.
+  ReqanProxy_set_up(c.proxy, REQAN_PROXY_SETUP_SMT);
   return Ltlmc_check_ltlspec_on_trace(env, c.prop, trace, loopback, use_smt);
 }
 
@@ -321,8 +323,11 @@ struct Walk {
   // The properties of a validation property, each with its subformulas.
   void debug_properties(TeskValidationProp_ptr v) const {
     StreamMgr_print_output(streams(), "   Debugging properties... \n");
-    Olist_ptr pairs = TeskValidationProp_get_resolved_fid(env, v);
-    for (auto* pair : tesk_olist_items<node_ptr>(pairs)) {
+    // A check can fail the command (a trace of another language): the list
+    // goes on that way out too.
+    const std::unique_ptr<Olist_TAG, void (*)(Olist_ptr)> pairs(
+        TeskValidationProp_get_resolved_fid(env, v), Olist_destroy);
+    for (auto* pair : tesk_olist_items<node_ptr>(pairs.get())) {
       StreamMgr_print_output(streams(), "   Debugging property \"%s\" \n", t(car(pair)).c_str());
       const int r = check(cdr(pair));
       if (r != 0) {
@@ -334,7 +339,6 @@ struct Walk {
       }
       check_subformulas(cdr(pair));
     }
-    Olist_destroy(pairs);
   }
 
   void debug_entailment_or_possibility(TeskProp_ptr p, int index) const {

@@ -3,7 +3,8 @@
 each trace, as printed by tesk_show_traces, becomes a model whose only run
 is its lasso, and tesk_check_ltlspec_on_trace must say a random formula
 holds on the trace exactly when the batch checker finds it true of that
-model.
+model. Boolean traces are checked by SAT, and a third of their formulas
+by SMT as well (-i); integer traces always by SMT.
 
   run-trace-ltl.py TESK COREBATCH [SEED]
 """
@@ -16,22 +17,27 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# (specification, the check that stores trace 1, names of the trace)
+# (specification, the check that stores trace 1, names of the trace, the
+# atoms of the formulas: the Boolean names, or predicates over the integer
+# ones)
 CASES = [
-    ("trace_wave.kyv", "tesk_check_validation_prop", ["x", "a.outp"]),
-    ("trace_inverter.kyv", "tesk_check_refinement", ["x", "a.outp", "b.outp"]),
+    ("trace_wave.kyv", "tesk_check_validation_prop", ["x", "a.outp"], ["x", "a.outp"]),
+    ("trace_inverter.kyv", "tesk_check_refinement", ["x", "a.outp", "b.outp"],
+     ["x", "a.outp", "b.outp"]),
+    ("trace_shift.kyv", "tesk_check_refinement", ["x", "a.o"],
+     ["x = 0", "a.o = -1", "a.o >= x", "a.o + 1 < x", "a.o < 1"]),
 ]
 FORMULAS = 120
 
 
-def formula(rng, names, depth):
+def formula(rng, atoms, depth):
     if depth == 0 or rng.random() < 0.2:
-        return rng.choice(names)
+        return rng.choice(atoms)
     op = rng.choice(["!", "X", "F", "G", "&", "|", "->", "U"])
     if op in ("!", "X", "F", "G"):
-        return "%s (%s)" % (op, formula(rng, names, depth - 1))
-    return "((%s) %s (%s))" % (formula(rng, names, depth - 1), op,
-                               formula(rng, names, depth - 1))
+        return "%s (%s)" % (op, formula(rng, atoms, depth - 1))
+    return "((%s) %s (%s))" % (formula(rng, atoms, depth - 1), op,
+                               formula(rng, atoms, depth - 1))
 
 
 def lasso(shown, names):
@@ -45,7 +51,7 @@ def lasso(shown, names):
             states.append(current)
             current = dict(current)
         else:
-            m = re.match(r"system_inst\.(\S+) = (TRUE|FALSE)$", line)
+            m = re.match(r"system_inst\.(\S+) = (TRUE|FALSE|-?\d+)$", line)
             if m and m.group(1) in names:
                 current[m.group(1)] = m.group(2)
     states.append(current)
@@ -61,7 +67,8 @@ def lasso_model(states, loop, names):
     text += "  next(s) := case s < %d : s + 1; TRUE : %d; esac;\nDEFINE\n" % (n - 1, loop)
     for name in names:
         cases = "".join("s = %d : %s; " % (i, st[name]) for i, st in enumerate(states))
-        text += "  %s := case %sTRUE : FALSE; esac;\n" % (name.replace(".", "_"), cases)
+        other = "FALSE" if states[0][name] in ("TRUE", "FALSE") else "0"
+        text += "  %s := case %sTRUE : %s; esac;\n" % (name.replace(".", "_"), cases, other)
     return text
 
 
@@ -69,32 +76,43 @@ def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     failures = 0
-    for kyv, check, names in CASES:
-        formulas = [formula(rng, names, 3) for _ in range(FORMULAS)]
+    for kyv, check, names, atoms in CASES:
+        formulas = [formula(rng, atoms, 3) for _ in range(FORMULAS)]
+        boolean = atoms == names
+        asked = [(p, how) for j, p in enumerate(formulas)
+                  for how in ([""] + ([" -i"] if boolean and j % 3 == 0 else []))]
         work = tempfile.mkdtemp(prefix="tesk-trace-ltl-")
         try:
             shutil.copy(os.path.join(HERE, kyv), work)
             with open(os.path.join(work, "t.cmd"), "w") as f:
                 f.write("%s -i %s\ntesk_show_traces 1\n" % (check, kyv))
                 f.write("!echo ==checks==\n")
-                for p in formulas:
-                    f.write('tesk_check_ltlspec_on_trace -p "%s" 1\n' % p)
+                for p, how in asked:
+                    f.write('tesk_check_ltlspec_on_trace%s -p "%s" 1\n' % (how, p))
                 f.write("quit\n")
-            out = subprocess.run([tesk, "-tesk-discrete-time", "-quiet", "-source", "t.cmd"],
+            run = subprocess.run([tesk, "-tesk-discrete-time", "-quiet", "-source", "t.cmd"],
                                  cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                                 text=True, timeout=600).stdout
+                                 text=True, timeout=600)
+            out = run.stdout
+            # A check that set up a BDD machine as well warned that the
+            # encodings were there already, and leaked one.
+            if run.returncode != 0 or "already initialized" in out + run.stderr:
+                print("%s: status %d\n%s%s" % (kyv, run.returncode, out[-2000:],
+                                                run.stderr[-2000:]))
+                failures += 1
+                continue
             shown, _, checks = out.partition("==checks==")
             verdicts = re.findall(r"is (not satisfied|satisfied) on trace", checks)
-            if len(verdicts) != len(formulas):
+            if len(verdicts) != len(asked):
                 print("%s: %d verdicts for %d formulas\n%s" % (kyv, len(verdicts),
                                                                len(formulas), out))
                 failures += 1
                 continue
             states, loop = lasso(shown, names)
             model = lasso_model(states, loop, names)
+            dotted = re.compile(r"\b(%s)\b" % "|".join(re.escape(n) for n in names if "." in n))
             for p in formulas:
-                model += "LTLSPEC %s\n" % p.replace("a.outp", "a_outp").replace("b.outp",
-                                                                                "b_outp")
+                model += "LTLSPEC %s\n" % dotted.sub(lambda m: m.group(1).replace(".", "_"), p)
             with open(os.path.join(work, "lasso.smv"), "w") as f:
                 f.write(model)
             batch = subprocess.run([corebatch, "lasso.smv"], cwd=work, capture_output=True,
@@ -104,9 +122,11 @@ def main():
                 print("%s: no batch verdicts\n%s" % (kyv, batch))
                 failures += 1
                 continue
-            for p, v, t in zip(formulas, verdicts, truths):
-                if (v == "satisfied") != (t == "true"):
-                    print("%s: %s is %s on the trace, %s on its lasso" % (kyv, p, v, t))
+            truth = dict(zip(formulas, truths))
+            for (p, how), verdict in zip(asked, verdicts):
+                if (verdict == "satisfied") != (truth[p] == "true"):
+                    print("%s: %s is %s on the trace%s, %s on its lasso" % (
+                        kyv, p, verdict, how, truth[p]))
                     failures += 1
         finally:
             shutil.rmtree(work)
