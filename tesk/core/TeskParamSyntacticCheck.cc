@@ -305,6 +305,7 @@ struct Checker {
         if (vars.empty()) {
           size = ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env), size);
         }
+        refuse_real_size(size, "subcomponent", array, line_of(decl));
       }
       if (size != nullptr && node_get_type(size) == NUMBER && node_get_int(size) < 0) {
         fatal(env,
@@ -315,12 +316,23 @@ struct Checker {
     }
   }
 
+  // A size that a real parameter's value or a real constant made a real
+  // number would be written into an instance that cannot be read back.
+  void refuse_real_size(node_ptr size, const char* kind, node_ptr array, int line) const {
+    if (!TeskParamUtil_is_real_size(size)) return;
+    error(env,
+          "Error at line %d: the size '%N' of %s array '%N' on component '%N' is a real number, "
+          "not an integer\n",
+          line, size, kind, array, TeskComponent_get_name(component));
+  }
+
   void ports() const {
     for (node_ptr port : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
       node_ptr decl = ParamNodes_check_param_port_instance(port);
       if (cdr(port) != nullptr) scope_check(cdr(port), true);
       node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
       if (size != nullptr) scope_check(size, false);
+      refuse_real_size(size, "port", TeskComponent_get_port_name(component, decl), line_of(decl));
       node_ptr type = TeskComponent_get_port_type(component, decl);
       if (type != nullptr) scope_check(type, false);
     }

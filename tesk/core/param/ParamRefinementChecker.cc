@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -235,6 +236,7 @@ struct Checker {
       }
     }
     const TeskParamRanges& ranges = p.ranges;
+    refuse_real_sizes(component, p.candidates);
 
     // Parametric ports as wide as any candidate makes them; those an
     // instantiation declared already are declared once.
@@ -529,6 +531,37 @@ struct Checker {
             "size has to be greater or equal to 0 \n",
             node_get_lineno(decl), node_get_int(value), car(car(decl)),
             TeskComponent_get_name(component), region_formula(component, {assignment}));
+      }
+    }
+  }
+
+  // A port or subcomponent array that an assignment the assumptions allow
+  // sizes with a real number is refused at its declaration, as that
+  // assignment's instance refuses it.
+  void refuse_real_sizes(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
+    std::vector<std::tuple<node_ptr, const char*, node_ptr, int>> sized;
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
+      node_ptr decl = car(entry);
+      sized.emplace_back(TeskComponent_get_array_port_size_node(component, decl), "port",
+                         TeskComponent_get_port_name(component, decl), node_get_lineno(decl));
+    }
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      node_ptr decl = car(entry);
+      if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
+      sized.emplace_back(cdr(car(cdr(decl))), "subcomponent", car(car(decl)),
+                         node_get_lineno(decl));
+    }
+    for (const auto& [size, kind, array, line] : sized) {
+      if (size == nullptr || is_number(size)) continue;
+      for (node_ptr assignment : candidates) {
+        node_ptr value = value_under(component, size, assignment, {});
+        if (!TeskParamUtil_is_real_size(value)) continue;
+        Tesk_warning_or_error_message(
+            env, 0,
+            "Error at line %d: the size '%N' of %s array '%N' on component '%N' is a real "
+            "number, not an integer, for the parameter values '%N' the assumptions allow\n",
+            line, value, kind, array, TeskComponent_get_name(component),
+            region_formula(component, {assignment}));
       }
     }
   }

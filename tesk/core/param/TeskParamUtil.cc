@@ -175,6 +175,16 @@ node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component,
   return ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env), e);
 }
 
+bool TeskParamUtil_is_real_size(node_ptr size) {
+  static const int reals[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
+  if (size == nullptr || !TeskNode_contains_node_types(size, 3, reals)) return false;
+  Set_t symbols = Set_MakeEmpty();
+  TeskNode_get_symbols_in_expr(size, &symbols);
+  const bool named = !Set_IsEmpty(symbols);
+  Set_ReleaseSet(symbols);
+  return !named;
+}
+
 node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list) {
   node_ptr name = SymbTable_get_fresh_symbol_name(st, "__param_");
   if (*list == nullptr) *list = NodeList_create();

@@ -87,6 +87,9 @@ node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
 // every name has one, otherwise what is left.
 node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component, node_ptr expr,
                                               node_ptr assignment);
+// Whether an array size has no name left and is a real number (a fraction,
+// a decimal or arithmetic over them): no array has that many elements.
+bool TeskParamUtil_is_real_size(node_ptr size);
 
 // Selectors: a fresh "__param_" name appended to *list (created when
 // null); nothing is declared.
