@@ -169,6 +169,12 @@ void Bdp_bddRealignEnable(BdpManager* dd);
 void Bdp_bddRealignDisable(BdpManager* dd);
 unsigned Bdp_ReadNextReordering(BdpManager* dd);
 void Bdp_SetNextReordering(BdpManager* dd, unsigned next);
+// Drops the longer wait that automatic reorderings which shrank nothing
+// earned: the next one comes when twice the live nodes after the last
+// reordering would have brought it. For a caller that lifts a constraint
+// those reorderings worked under (a block of variables held fixed), so
+// that their gain says nothing about the order sifting can reach now.
+void Bdp_ForgetFruitlessReorderings(BdpManager* dd);
 int Bdp_DeadAreCounted(BdpManager* dd);
 void Bdp_TurnOnCountDead(BdpManager* dd);
 void Bdp_TurnOffCountDead(BdpManager* dd);

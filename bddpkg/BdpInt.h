@@ -204,6 +204,9 @@ struct BdpManager {
   // Automatic reorderings in a row that shrank the diagrams by less than a
   // twentieth (at most 3): each quadruples the wait for the next.
   int fruitlessReorderings;
+  // The trigger that twice the live nodes after the last reordering gave,
+  // before any such wait (4004 at start).
+  unsigned plainNextReordering;
   unsigned countDead;
   GtrNode* tree;
   GtrNode* zddTree;

@@ -56,11 +56,20 @@ static unsigned bdpNextReorderingAfter(BdpManager* dd, unsigned sizeBefore) {
     dd->fruitlessReorderings = 0;
   }
   const uint64_t live = dd->keys - dd->constants.keys + 1;
-  const uint64_t wanted =
-      (live << (1 + 2 * dd->fruitlessReorderings)) + static_cast<uint64_t>(dd->constants.keys);
-  const unsigned n = wanted > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(wanted);
-  if (dd->reorderings < 20 || n > dd->nextReordering) return n;
-  return dd->nextReordering + 20;
+  auto after = [&](int fruitless) {
+    const uint64_t wanted =
+        (live << (1 + 2 * fruitless)) + static_cast<uint64_t>(dd->constants.keys);
+    const unsigned n = wanted > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(wanted);
+    if (dd->reorderings < 20 || n > dd->nextReordering) return n;
+    return dd->nextReordering + 20;
+  };
+  dd->plainNextReordering = after(0);
+  return after(dd->fruitlessReorderings);
+}
+
+void Bdp_ForgetFruitlessReorderings(BdpManager* dd) {
+  dd->fruitlessReorderings = 0;
+  if (dd->nextReordering > dd->plainNextReordering) dd->nextReordering = dd->plainNextReordering;
 }
 
 // The sifting methods move each of up to siftMaxVar variables across all

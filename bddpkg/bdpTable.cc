@@ -186,6 +186,7 @@ BdpManager* bdpInitTable(unsigned numVars, unsigned numVarsZ, unsigned numSlots,
   dd->autoMethodZdd = BDP_REORDER_SIFT;
   dd->nextReordering = 4004;
   dd->fruitlessReorderings = 0;
+  dd->plainNextReordering = 4004;
   dd->countDead = ~0u;
   dd->groupcheck = 7;
   dd->maxMemory = static_cast<uint64_t>(INT64_MAX);

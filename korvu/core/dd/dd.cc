@@ -639,6 +639,10 @@ bool dd_free_var_block(DDMgr_ptr dd, dd_block group) {
   return Gtr_DissolveGroup(group) != nullptr;
 }
 
+void dd_forget_fruitless_reorderings(DDMgr_ptr dd) {
+  Bdp_ForgetFruitlessReorderings(dd->dd);
+}
+
 int get_dd_nodes_allocated(DDMgr_ptr dd) {
   return static_cast<int>(Bdp_ReadKeys(dd->dd));
 }

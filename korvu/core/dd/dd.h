@@ -172,6 +172,10 @@ dd_block dd_try_new_var_block(DDMgr_ptr dd, int index, int size);
 // no block of variables gets split by it.
 bool dd_level_between_blocks(DDMgr_ptr dd, int level);
 bool dd_free_var_block(DDMgr_ptr dd, dd_block group);
+// Brings the next automatic reordering back to twice the live nodes after
+// the last one, dropping the wait that reorderings which shrank nothing
+// earned (Bdp_ForgetFruitlessReorderings).
+void dd_forget_fruitless_reorderings(DDMgr_ptr dd);
 int get_dd_nodes_allocated(DDMgr_ptr dd);
 int dd_checkzeroref(DDMgr_ptr dd);
 void walk_dd(DDMgr_ptr dd, VPFCVT f, node_ptr list);

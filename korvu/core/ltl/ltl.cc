@@ -127,9 +127,16 @@ Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
 }
 
 // Frees the block that ties the tableau variables to the model variables,
-// before the tableau variables go.
+// before the tableau variables go. The automatic reorderings made while the
+// block held could move little of the order, and one that shrinks the
+// diagrams by less than a twentieth makes the next wait four times longer:
+// the wait they earned goes with the block. Else the product's first
+// images, in the built order, grow to hundreds of thousands of nodes before
+// the next reordering (a word refinement whose reachable states took 450 s).
 void free_bundle(Ltl_StructCheckLtlSpec_ptr self) {
-  if (self->bundle != nullptr) dd_free_var_block(self->dd, self->bundle);
+  if (self->bundle == nullptr) return;
+  dd_free_var_block(self->dd, self->bundle);
+  dd_forget_fruitless_reorderings(self->dd);
   self->bundle = nullptr;
 }
 

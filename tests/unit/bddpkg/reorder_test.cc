@@ -79,6 +79,23 @@ class ReorderTest : public BdpTest {
     }
   }
 
+  // x_i == x_{i+4} for every i: exponential in the initial order, linear
+  // once sifting puts each pair side by side.
+  void hold_pairs() {
+    BdpNode* f = T();
+    Bdp_Ref(f);
+    for (int i = 0; i < ReorderNV / 2; i++) {
+      BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + ReorderNV / 2));
+      Bdp_Ref(eq);
+      BdpNode* g = Bdp_bddAnd(dd, f, eq);
+      Bdp_Ref(g);
+      Bdp_RecursiveDeref(dd, eq);
+      Bdp_RecursiveDeref(dd, f);
+      f = g;
+    }
+    held.push_back(f);
+  }
+
   double total_minterms() {
     double s = 0;
     for (BdpNode* f : fs) s += Bdp_CountMinterm(dd, f, ReorderNV);
@@ -439,20 +456,7 @@ TEST_F(ReorderTest, ThresholdAndGrowthCycle) {
 }
 
 TEST_F(ReorderTest, AFruitfulReorderingBringsTheTriggerBackToTwiceTheLiveNodes) {
-  // x_i == x_{i+4} for every i: exponential in the initial order, linear
-  // once sifting puts each pair side by side.
-  BdpNode* f = T();
-  Bdp_Ref(f);
-  for (int i = 0; i < ReorderNV / 2; i++) {
-    BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + ReorderNV / 2));
-    Bdp_Ref(eq);
-    BdpNode* g = Bdp_bddAnd(dd, f, eq);
-    Bdp_Ref(g);
-    Bdp_RecursiveDeref(dd, eq);
-    Bdp_RecursiveDeref(dd, f);
-    f = g;
-  }
-  held.push_back(f);
+  hold_pairs();
   auto trigger = [&](unsigned wait) {
     return wait * (dd->keys - dd->constants.keys + 1) + dd->constants.keys;
   };
@@ -464,6 +468,29 @@ TEST_F(ReorderTest, AFruitfulReorderingBringsTheTriggerBackToTwiceTheLiveNodes) 
   // Nothing is left to gain: the next reordering waits four times longer.
   ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
   EXPECT_EQ(Bdp_ReadNextReordering(dd), trigger(8));
+  expect_clean();
+}
+
+TEST_F(ReorderTest, ForgettingFruitlessReorderingsRestoresTheDoublingTrigger) {
+  hold_pairs();
+  auto trigger = [&](unsigned wait) {
+    return wait * (dd->keys - dd->constants.keys + 1) + dd->constants.keys;
+  };
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  ASSERT_EQ(Bdp_ReadNextReordering(dd), trigger(32));
+  Bdp_ForgetFruitlessReorderings(dd);
+  EXPECT_EQ(Bdp_ReadNextReordering(dd), trigger(2));
+  // The count of fruitless ones starts again: the next waits only four
+  // times longer, not 128 times.
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  EXPECT_EQ(Bdp_ReadNextReordering(dd), trigger(8));
+  // A trigger already below the doubling one stays where it is.
+  const unsigned lower = trigger(2) - 1;
+  Bdp_SetNextReordering(dd, lower);
+  Bdp_ForgetFruitlessReorderings(dd);
+  EXPECT_EQ(Bdp_ReadNextReordering(dd), lower);
   expect_clean();
 }
 
