@@ -364,6 +364,13 @@ class DpllSolver {
   bool is_locked(Clause* c) const;
   void sort_theory_clause(Lit* lits, size_t n);
   Lit btpoint_guard(const Lit* lits, size_t n) const;
+  // The guard of a theory lemma. The ghost filter forgets what it was told
+  // under a backtrack point when that point is popped, so a lemma it is told
+  // must leave with the newest point, whatever its atoms.
+  Lit lemma_guard(const Lit* lits, size_t n, bool first) const;
+  // Keeps the first of each repeated literal: a lemma watching one literal
+  // twice is not seen to become unit.
+  void drop_repeated_lits(LitVec& lits);
   void place_btpoint_literals();
   void restart_setup();
   void restart_update();
@@ -448,6 +455,7 @@ class DpllSolver {
   std::vector<uint8_t> decision;
   std::vector<uint8_t> problem_vars;
   std::vector<uint8_t> seen;
+  LitVec repeat_scratch;
   std::vector<TheoryClauseKey> sort_keys;
 
   // trail

@@ -1,6 +1,8 @@
 // The engine's meeting points with the theories: proxies of atoms, passing
 // the assignment, and turning conflicts, explanations and lemmas of the
 // theory manager into clauses.
+#include <algorithm>
+
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
@@ -131,6 +133,30 @@ DpllSolver::Lit DpllSolver::btpoint_guard(const Lit* lits, size_t n) const {
     if (lit_var(btpoint_lits[k]) < m) return btpoint_lits[k];
   }
   return lit_Undef;
+}
+
+DpllSolver::Lit DpllSolver::lemma_guard(const Lit* lits, size_t n, bool first) const {
+  if (!first || ghost_filter == nullptr) return btpoint_guard(lits, n);
+  return btpoint_lits.empty() ? lit_Undef : btpoint_lits.back();
+}
+
+void DpllSolver::drop_repeated_lits(LitVec& lits) {
+  if (lits.size() < 2) return;
+  LitVec& sorted = repeat_scratch;
+  sorted.assign(lits.begin(), lits.end());
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return;
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<uint8_t> kept(sorted.size(), 0);
+  size_t j = 0;
+  for (Lit l : lits) {
+    const size_t k =
+        static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), l) - sorted.begin());
+    if (kept[k] != 0) continue;
+    kept[k] = 1;
+    lits[j++] = l;
+  }
+  lits.resize(j);
 }
 
 // Stores a conflict or explanation clause as a learnt theory clause.
@@ -329,7 +355,8 @@ int DpllSolver::add_theory_lemmas() {
     bool first = true;
     bool second = true;
     const uint32_t id = next_theory_lemma(lits, first, second);
-    const Lit guard = btpoint_guard(lits.data(), lits.size());
+    drop_repeated_lits(lits);
+    const Lit guard = lemma_guard(lits.data(), lits.size(), first);
     if (guard != lit_Undef) lits.push_back(lit_neg(guard));
     sort_theory_clause(lits.data(), lits.size());
     Clause* c = make_clause(lits.data(), lits.size(), !second, true);
@@ -343,8 +370,13 @@ int DpllSolver::add_theory_lemmas() {
         store_proof(c, new proof::AllSatNewClause(c));
       }
     }
+    // A lemma that already holds, or that is false through a ghost (a
+    // literal no clause needed, so its value was arbitrary), is best taken
+    // in from below that literal's level.
     for (size_t k = lits.size(); k-- > 0;) {
-      if (value(lits[k]) == l_True) {
+      const lbool v = value(lits[k]);
+      if (v == l_True || (v == l_False && ghost_filter != nullptr &&
+                          ghost_filter->is_ghost(lit_neg(lits[k]), true))) {
         const int32_t cand = std::max(level[lit_var(lits[k])] - 1, 0);
         backjump = backjump < 0 ? cand : std::min(backjump, cand);
         break;
@@ -352,8 +384,9 @@ int DpllSolver::add_theory_lemmas() {
     }
     (second ? clauses_ : learnts_).push_back(c);
     // A lemma left unsatisfied by a skipped variable would come back from
-    // the theory at every check.
-    if (ghost_filter != nullptr) tell_ghost_filter(c);
+    // the theory at every check. Lemmas without the first flag stay out of
+    // the filter.
+    if (first && ghost_filter != nullptr) tell_ghost_filter(c);
     if (preprocessor != nullptr && second) tell_preprocessor(c);
     if (config->store_tlemmas) {
       c->retain();

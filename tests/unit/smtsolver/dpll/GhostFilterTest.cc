@@ -8,9 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/GhostFilter.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "tests/unit/smtsolver/dpll/dpll_lits.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
 
 namespace {
 
@@ -135,6 +138,153 @@ TEST_F(GhostFilterTest, ClausesToldUnderAPointLeaveWithItAndReleaseTheirReferenc
     g.pop_backtrack_point();
   }
   for (Clause* c : made) EXPECT_EQ(c->ref_count(), 1u);
+}
+
+// Lemmas added during the search over a real theory manager. The clauses of
+// an all-SAT caller enter as lemmas with the first flag; the EUF solver's
+// dynamic Ackermann lemmas come without it.
+struct GhostLemmaTest : SolverFixture {
+  struct Clauses : brox::AllSatModelFoundHook {
+    bool operator()(const std::vector<brox::TheoryLit>&) const override { return true; }
+    bool has_new_clauses() const override { return !queue.empty(); }
+    void get_new_clause(std::vector<brox::TheoryLit>& out) const override {
+      out = queue.front();
+      queue.erase(queue.begin());
+    }
+    mutable std::vector<std::vector<brox::TheoryLit>> queue;
+  };
+  struct Solver : DpllSolver {
+    using DpllSolver::DpllSolver;
+    void take_clauses_from(const brox::AllSatModelFoundHook* h) { allsat_hook = h; }
+  };
+
+  GhostLemmaTest() {
+    tm.simplify_enabled = false;
+    read(
+        "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun f (U) U)"
+        "(declare-fun q () Bool) (declare-fun r () Bool) (declare-fun s () Bool)"
+        "(declare-fun t () Bool) (declare-fun u () Bool)");
+  }
+  // With a filter every variable is a candidate; skipping ghosts also keeps
+  // them from the theories.
+  void make(bool filter, bool skip_ghosts = true) {
+    config.dpll.ghost_filtering = filter && skip_ghosts;
+    config.dpll.minimize_model = filter;
+    config.theory.euf.dyn_ack = 2;
+    dpll = std::make_unique<Solver>(&config.dpll, &tm);
+    mgr = std::make_unique<brox::TheoryManager>(&config.theory, &tm, dpll.get());
+    dpll->set_theory_manager(mgr.get());
+    dpll->take_clauses_from(&hook);
+  }
+  int32_t var(const char* text) {
+    const brox::Term_* atom = term(text);
+    int32_t v;
+    if (dpll->make_proxy(atom, v)) mgr->tell_atom(atom, v);
+    return v;
+  }
+  void assign(Lit l) {
+    dpll->new_decision_level();
+    mgr->new_decision_level();
+    dpll->unchecked_enqueue(l, nullptr);
+    mgr->do_assume(l, true);
+  }
+  void lemma(std::vector<std::pair<const char*, bool>> lits) {
+    std::vector<brox::TheoryLit> c;
+    for (auto [atom, negative] : lits) c.emplace_back(term(atom), negative);
+    hook.queue.push_back(c);
+  }
+
+  brox::Configuration config;
+  Clauses hook;
+  std::unique_ptr<Solver> dpll;
+  std::unique_ptr<brox::TheoryManager> mgr;
+};
+
+// A repeated literal in both watched positions hides a lemma that is unit.
+TEST_F(GhostLemmaTest, RepeatedLemmaLiteralStillPropagates) {
+  for (bool ghosts : {false, true}) {
+    make(ghosts);
+    const int32_t q = var("q");
+    const int32_t r = var("r");
+    const int32_t s = var("s");
+    // (r s) needs r: the lemma's false literal is no ghost's.
+    std::vector<Lit> needs_r{pos(r), pos(s)};
+    dpll->add_clause_inplace(needs_r, false, true);
+    assign(pos(r));
+    lemma({{"q", false}, {"r", true}, {"q", false}});
+    dpll->add_theory_lemmas();
+    EXPECT_EQ(dpll->value_var(q), brox::l_True) << ghosts;
+  }
+}
+
+// A lemma whose false literal only falsifies a ghost was out of date from
+// below that ghost's level: the search goes back there.
+TEST_F(GhostLemmaTest, FalseLiteralOverAGhostBackjumpsBelowItsLevel) {
+  make(true);
+  const int32_t r = var("r");
+  const int32_t s = var("s");
+  const int32_t t = var("t");
+  var("u");
+  std::vector<Lit> held{pos(r), pos(s)};
+  dpll->add_clause_inplace(held, false, true);
+  assign(pos(s));
+  assign(pos(r));  // (r s) held by s already: r is a ghost
+  assign(pos(t));  // t sits in no clause: a ghost too, but true in no lemma
+  ASSERT_TRUE(dpll->get_ghost_filter()->is_ghost(pos(r), true));
+  lemma({{"r", true}, {"u", false}});
+  dpll->add_theory_lemmas();
+  EXPECT_EQ(dpll->decision_level(), 1);
+  EXPECT_EQ(dpll->value_var(r), brox::l_Undef);
+}
+
+// The filter forgets a lemma told under a backtrack point at its pop, so the
+// lemma must be guarded by the newest point even when its atoms are older.
+TEST_F(GhostLemmaTest, LemmaToldToTheFilterIsGuardedByTheNewestPoint) {
+  make(true);
+  const int32_t q = var("q");
+  var("r");
+  dpll->push_backtrack_point();
+  const int32_t newest = dpll->push_backtrack_point();
+  lemma({{"q", false}, {"r", false}});
+  dpll->add_theory_lemmas();
+  const std::vector<Clause*>* of_q = dpll->get_ghost_filter()->get_clauses_of(pos(q));
+  ASSERT_NE(of_q, nullptr);
+  ASSERT_EQ(of_q->size(), 1u);
+  const Clause& c = *(*of_q)[0];
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_TRUE(c[0] == neg(newest) || c[1] == neg(newest) || c[2] == neg(newest));
+  dpll->pop_backtrack_point();
+  EXPECT_TRUE(of_q->empty());
+}
+
+// A dynamic Ackermann lemma is a fact of the theory, not a clause the
+// filter weighs: its literals stay ghosts as before.
+TEST_F(GhostLemmaTest, LemmaWithoutTheFirstFlagStaysOutOfTheFilter) {
+  make(true, false);
+  const int32_t ab = var("(= a b)");
+  const int32_t fab = var("(= (f a) (f b))");
+  // The lemma is queued at the conflict after the one whose explanation
+  // went through the congruence.
+  for (int round = 0; round < 2; ++round) {
+    assign(pos(ab));
+    assign(neg(fab));
+    mgr->check_approx();
+    ASSERT_TRUE(mgr->conflict());
+    std::vector<Lit> conflict;
+    mgr->get_conflict(conflict);
+    dpll->cancel_until(0);
+    mgr->cancel_until(0);
+  }
+  ASSERT_TRUE(mgr->has_lemmas());
+  dpll->add_theory_lemmas();
+  EXPECT_FALSE(mgr->has_lemmas());
+  const GhostFilter* g = dpll->get_ghost_filter();
+  for (int32_t v : {ab, fab}) {
+    for (Lit l : {pos(v), neg(v)}) {
+      const std::vector<Clause*>* of = g->get_clauses_of(l);
+      EXPECT_TRUE(of == nullptr || of->empty()) << l;
+    }
+  }
 }
 
 // A variable skipped as a ghost decision waits for the next backtrack; a
