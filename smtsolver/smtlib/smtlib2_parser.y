@@ -100,6 +100,8 @@ brox::QNumber number(const std::string& text) {
 %type <brox::TypeList> sort_list sort_param_list
 %type <std::vector<brox::QNumber>> num_list
 %type <std::pair<std::string, std::string>> term_attribute
+%type <std::pair<std::string, const brox::Term_*>> let_binding
+%type <std::vector<std::pair<std::string, const brox::Term_*>>> let_bindings
 %type <brox::SmtLib2AbstractParser::Attributes> term_attribute_list
 %type <std::vector<std::string>> attribute_value_list verbatim_term_list
 %type <std::string> info_argument attribute_value verbatim_term logic_name
@@ -335,9 +337,9 @@ annotated_term:
   ;
 
 plain_term:
-    '(' begin_define_namespace '(' let_bindings ')' a_term ')'
+    '(' begin_define_namespace let_binding_block a_term ')'
     {
-      $$ = $6;
+      $$ = $4;
       reader->pop_let_namespace(false);
     }
   | '(' "forall" '(' quantifier_bound_var_list ')' a_term ')'
@@ -361,13 +363,22 @@ begin_define_namespace:
     "let" { reader->push_let_namespace(false); }
   ;
 
+/* The bindings of one let are parallel: every bound term is read before any
+   of the names is defined, so (let ((x y) (y x)) ...) swaps x and y. */
+let_binding_block:
+    '(' let_bindings ')'
+    {
+      for (const auto& binding : $2) reader->define_let_binding(binding.first, binding.second, false);
+    }
+  ;
+
 let_bindings:
-    let_binding
-  | let_binding let_bindings
+    let_binding { $$.push_back(std::move($1)); }
+  | let_bindings let_binding { $$ = std::move($1); $$.push_back(std::move($2)); }
   ;
 
 let_binding:
-    '(' SYMBOL a_term ')' { reader->define_let_binding(strip($2), $3, false); }
+    '(' SYMBOL a_term ')' { $$ = {strip($2), $3}; }
   ;
 
 quantifier_bound_var_list:

@@ -238,6 +238,20 @@ TEST_F(ReaderTest, LetHidesDeclaredAndDefinedNames) {
   EXPECT_EQ(list[1], tm.make_equal(tm.make_uninterpreted_function(f, {x}), tm.make_number(5)));
 }
 
+TEST_F(ReaderTest, LetBindingsAreParallel) {
+  // Every bound term of one let is read in the scope outside it: a swap
+  // swaps, and a later binding sees the outer meaning of an earlier name.
+  const TermList list = read(
+      "(declare-fun x () Int)(declare-fun y () Int)(declare-fun z () Int)\n"
+      "(assert (let ((x y) (y x)) (> (- x y) 2)))\n"
+      "(assert (> (- y x) 2))\n"
+      "(assert (let ((x z) (y (+ x 1))) (let ((z y) (x (* 2 z))) (= x z))))\n"
+      "(assert (= (* 2 z) (+ x 1)))\n");
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0], list[1]);
+  EXPECT_EQ(list[2], list[3]);
+}
+
 TEST_F(ReaderTest, SortsAndTemplates) {
   tm.forbid_bool_args = false;
   const TermList list = read(
