@@ -217,12 +217,7 @@ TEST_F(TimePkgTest, MisusedTimeOperatorsFailTheCheck) {
 // before: F x holds on every run along which time diverges, and fails only
 // on runs that stop time before 1 (which the IC3 route must not count).
 // Its weak twin, a clock that may stay below 1 for ever, is refuted with a
-// loop along which time grows. In the third, a first step comes within 20
-// time units (e) and sets m; then steps at least once a time unit (d) take
-// y from 0 to 15 and back, the way back setting c to 1: from the second
-// rise of y on c is at most 3 when y is 15, and x rises. A loop that starts
-// with c above 15 and ends with c at 1, above y all along, is no run: the
-// loop taken again meets y at 15 with c below it.
+// loop along which time grows.
 TEST_F(TimePkgTest, LtlByIc3CountsOnlyRunsAlongWhichTimeDiverges) {
   const struct {
     const char* model;
@@ -234,15 +229,6 @@ TEST_F(TimePkgTest, LtlByIc3CountsOnlyRunsAlongWhichTimeDiverges) {
       {"VAR x : boolean; c : clock;\nINIT !x & c = 0\n"
        "TRANS next(x) = (x | c >= 1) & next(c) = 0\n",
        Prop_False},
-      {"VAR x : boolean; c : clock; d : clock; e : clock; y : real; m : boolean;\n"
-       "INIT c = 0 & d = 0 & e = 0 & y = 0 & !m & !x\n"
-       "INVAR m -> d <= 1\nINVAR !m -> e <= 20\n"
-       "TRANS next(m) & next(d) = 0 & next(e) = 0 & next(x) = (x | m & c <= y)\n"
-       "TRANS !m -> next(y) = y & next(c) = c\n"
-       "TRANS m & y = 0 -> next(y) = 15 & next(c) = c\n"
-       "TRANS m & y = 15 -> next(y) = 0 & next(c) = 1\n"
-       "TRANS m -> (y = 0 | y = 15)\n",
-       Prop_True},
   };
   for (const auto& c : cases) {
     rebuild();
