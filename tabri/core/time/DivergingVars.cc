@@ -283,8 +283,13 @@ class Walk {
     const int kind = value != nullptr ? node_get_type(value) : 0;
     if (kind == PLUS && (car(value) == v || cdr(value) == v)) {
       test_step(v, car(value) == v ? cdr(value) : car(value));
-    } else if (in_branch && kind == MINUS && car(value) == v) {
-      // v - k counts as an increase by k, as v + k does.
+    } else if (in_branch && kind == MINUS && car(value) == v && v == w_->time) {
+      // For the time, v - k counts as an increase by k, as v + k does: the
+      // lasso ends the loop later than it starts, so the loop taken again
+      // is shifted up whatever the steps inside it. Another candidate may
+      // end the loop lower, and on later passes fall below the bounds it
+      // stayed beyond on the first: there the value resets v, and reads v
+      // otherwise than as a step, so v goes.
       test_step(v, cdr(value));
     } else if (v == w_->time) {
       reset_time(v, value);
@@ -301,11 +306,35 @@ class Walk {
   // candidate would shift v where it must repeat. What else it
   // asks (v above a constant of a case branch, the value not negative)
   // only narrows the loops.
+  //
+  // Set back, v may end the loop lower than it started, and before the
+  // reset the loop taken again sees v lower than on the first pass, by as
+  // much. Steps never take v down, and the loop's last state keeps v beyond
+  // each bound, so v stays beyond a bound that is the same in every state;
+  // a bound that changes between states may have risen above v there. A
+  // reset candidate compared against such a bound goes.
   void reset(node_ptr v, node_ptr value, bool in_branch) {
     if (in_branch && value != nullptr && node_get_type(value) == NUMBER) {
       add_condition(map_, v, ExprMgr_gt(em_, v, value));
     }
     test_step(v, value);
+    if (!is_candidate(map_, v)) return;
+    map_.reset.insert(v);
+    if (map_.moving_bound.count(v) != 0) map_.erase(v);
+  }
+
+  // Whether e may differ between two states: it reads a name that is
+  // neither a frozen variable nor a constant (a define is not looked
+  // into), or a next value.
+  bool moves(node_ptr e) const {
+    if (e == nullptr) return false;
+    const int kind = node_get_type(e);
+    if (node_kind_is_constant_leaf(kind)) return false;
+    if (kind == NEXT) return true;
+    if (node_kinds_name.has(kind)) {
+      return !SymbTable_is_symbol_frozen_var(st_, e) && !SymbTable_is_symbol_constant(st_, e);
+    }
+    return moves(car(e)) || moves(cdr(e));
   }
 
   // The time set back on every pass of the loop does not diverge along the
@@ -344,6 +373,17 @@ class Walk {
   bool comparison(node_ptr n) {
     bool negated = false;
     int op = node_get_type(n);
+    // v != next(v), as the timed encoding tells a time elapse, reads the
+    // difference next(v) - v alone.
+    if (op == NOTEQUAL) {
+      for (auto [now, later] : {std::pair{car(n), cdr(n)}, std::pair{cdr(n), car(n)}}) {
+        if (is_candidate(map_, now) && later != nullptr && node_get_type(later) == NEXT &&
+            car(later) == now) {
+          w_->visited.insert(n);
+          return true;
+        }
+      }
+    }
     node_ptr e = nullptr;
     node_ptr v = side_candidate(map_, car(n), &negated);
     if (v != nullptr) {
@@ -361,9 +401,16 @@ class Walk {
       map_.erase(v);
       return false;
     }
+    w_->visited.insert(n);
+    if (v != w_->time && moves(e)) {
+      map_.moving_bound.insert(v);
+      if (map_.reset.count(v) != 0) {
+        map_.erase(v);
+        return true;
+      }
+    }
     const bool strict = op == EQUAL || op == NOTEQUAL || op == GT || op == LE;
     add_condition(map_, v, strict ? ExprMgr_gt(em_, v, e) : ExprMgr_ge(em_, v, e, st_));
-    w_->visited.insert(n);
     return true;
   }
 

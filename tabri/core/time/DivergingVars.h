@@ -15,7 +15,9 @@
 // run, but v no longer grows along it. The time, whose growth a lasso
 // shows, must therefore stay above a constant it is reset to, and a reset
 // of it to anything else takes it away; a reset of another candidate (a
-// clock set back while the time goes on) keeps it.
+// clock set back while the time goes on) keeps it, unless it is compared
+// against a bound that changes between states. Only the time may count
+// down by a step in a case branch.
 #ifndef TABRI_CORE_TIME_DIVERGING_VARS_H
 #define TABRI_CORE_TIME_DIVERGING_VARS_H
 
@@ -27,7 +29,15 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct node_TAG* node_ptr;
 typedef struct st_table* hash_ptr;
 
-typedef std::unordered_map<node_ptr, std::vector<node_ptr>> DivergingMap;
+// The candidates with their conditions, and two facts the conditions do
+// not keep from one walk to the next: which candidates other than the time
+// were reset, and which were compared against a bound that may change from
+// state to state. A candidate with both goes (see reset in the walk).
+struct DivergingMap : std::unordered_map<node_ptr, std::vector<node_ptr>> {
+  using std::unordered_map<node_ptr, std::vector<node_ptr>>::unordered_map;
+  std::unordered_set<node_ptr> reset;
+  std::unordered_set<node_ptr> moving_bound;
+};
 
 // The walker of one environment; the nodes it has handled are remembered
 // across walks (hash-consed nodes: a constraint shared by two walks is

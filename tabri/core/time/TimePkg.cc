@@ -215,7 +215,10 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   }
   DivergingVarsWalker walker;
   diverging_vars_walker_init(&walker, disc, tabri_translate_untime_get_time_var(tr));
-  collect_diverging_vars(&walker, &candidates, Prop_get_expr(untimed));
+  // The property reads the model's defines (a port defined over a clock):
+  // their bodies are uses of the candidates too.
+  collect_diverging_vars(&walker, &candidates,
+                         Compile_FlattenSexpExpandDefine(st, Prop_get_expr(untimed), nullptr));
   diverging_vars_walker_deinit(&walker);
   log_diverging_vars_map(disc, candidates, 5);
   HasdelZenoOpts z;

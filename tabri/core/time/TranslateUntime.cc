@@ -253,7 +253,12 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   DivergingVarsWalker dw;
   diverging_vars_walker_init(&dw, disc, self->time_var);
   for (node_ptr constraint : {init, trans_u, invar}) {
-    if (constraint != nullptr) collect_diverging_vars(&dw, self->diverging, constraint);
+    // A define is walked where it is used: a comparison inside it is a use
+    // of its candidates as any other.
+    if (constraint != nullptr) {
+      collect_diverging_vars(&dw, self->diverging,
+                             Compile_FlattenSexpExpandDefine(st, constraint, nullptr));
+    }
   }
   diverging_vars_walker_deinit(&dw);
   log_diverging_vars_map(disc, *self->diverging, 4);

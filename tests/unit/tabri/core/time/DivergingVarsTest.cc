@@ -108,6 +108,8 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
       {eq(next(x), ExprMgr_plus(em, x, ExprMgr_plus(em, y, diff(z)))), "y >= 0"},
       {eq(next(x), ExprMgr_plus(em, x, node(UMINUS, diff(z)))), "removed"},
       {eq(next(y), ExprMgr_plus(em, y, diff(x))), ""},
+      {node(NOTEQUAL, x, next(x)), ""},
+      {node(NOTEQUAL, next(x), x), ""},
       // Any other use, and next values fixed in negative position.
       {ExprMgr_plus(em, x, y), "removed"},
       {node(NOT, eq(next(x), num(0))), "removed"},
@@ -125,7 +127,9 @@ TEST_F(DivergingVarsTest, ConditionsAndRemovals) {
 // goes where it is reset to anything else. A clock (x not the time) may be
 // set back while the time goes on, as the timed encoding of a time_since
 // monitor sets it to the elapsed time y: it stays a candidate, unless the
-// value copies the shift of another candidate.
+// value copies the shift of another candidate, or x is compared against a
+// bound that changes between states (y), in this walk or another. Only
+// the time counts down by a step of a case branch.
 TEST_F(DivergingVarsTest, ResetsOfTheTimeAndOfAClock) {
   const struct {
     node_ptr constraint;
@@ -147,14 +151,29 @@ TEST_F(DivergingVarsTest, ResetsOfTheTimeAndOfAClock) {
       {eq(next(x), ExprMgr_plus(em, num(1), z)), "removed", "removed"},
       {eq(next(x), ite(CASE, b, node(MINUS, num(3), x), x)), "removed", "removed"},
       {eq(next(x), ite(CASE, b, node(MINUS, y, x), x)), "removed", "removed"},
-      // A step in a case branch is a step for both.
+      // Counting down in a case branch.
       {eq(next(x), ite(CASE, b, node(MINUS, x, y), ExprMgr_plus(em, num(1), x))), "y >= 0",
-       "y >= 0"},
+       "removed"},
+      {eq(next(x), ite(CASE, b, node(MINUS, x, num(2)), x)), "", "removed"},
+      // Reset and compared, either way round.
+      {node(AND, eq(next(x), num(0)), node(LE, x, y)), "x > 0, x > y", "removed"},
+      {node(AND, node(LE, x, y), eq(next(x), num(0))), "x > y, x > 0", "removed"},
+      {node(AND, eq(next(x), num(0)), node(LE, x, num(3))), "x > 0, x > 3", "x > 3"},
+      {node(AND, eq(next(x), ExprMgr_plus(em, x, num(1))), node(LE, x, y)), "x > y", "x > y"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fate_of_x(c.constraint, x, x), c.as_time) << print(c.constraint);
     EXPECT_EQ(fate_of_x(c.constraint), c.as_clock) << print(c.constraint);
   }
+  // The model's walk sees the reset, the property's the comparison.
+  DivergingMap map{{x, {}}};
+  for (node_ptr e : {eq(next(x), num(0)), node(LT, x, y)}) {
+    DivergingVarsWalker w;
+    diverging_vars_walker_init(&w, env);
+    collect_diverging_vars(&w, &map, e);
+    diverging_vars_walker_deinit(&w);
+  }
+  EXPECT_EQ(map.count(x), 0u);
 }
 
 // A value that takes x away is read as any other expression: the
