@@ -220,7 +220,10 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
         run.check(component, static_cast<TeskContract_ptr>(Oiter_element(it)), mode, used, k, l);
       }
     }
-    TeskEnvUtils_port_result(run.sub, run.env, run.sub_spec, spec);
+    // A timed trace stays where it was built: its clocks have no type in
+    // the contract environment to be carried over as.
+    const bool timed = TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_TIMED;
+    if (!timed) TeskEnvUtils_port_result(run.sub, run.env, run.sub_spec, spec);
     if (writes) CheckImplementationDumper_end(run.dumper);
   });
 }
