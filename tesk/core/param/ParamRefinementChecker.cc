@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -512,25 +511,50 @@ struct Checker {
     return value_under(component, bound, assignment, indexes);
   }
 
+  // An array sized by the parameters: its size as written, its kind, its
+  // name and its declaration's line.
+  struct SizedArray {
+    node_ptr size;
+    const char* kind;
+    node_ptr name;
+    int line;
+  };
+
+  // The subcomponent arrays, and the port arrays when asked, whose size
+  // names a parameter.
+  std::vector<SizedArray> parametric_arrays(TeskComponent_ptr component, bool with_ports) const {
+    std::vector<SizedArray> sized;
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
+      if (!with_ports) break;
+      node_ptr decl = car(entry);
+      sized.push_back({TeskComponent_get_array_port_size_node(component, decl), "port",
+                       TeskComponent_get_port_name(component, decl), node_get_lineno(decl)});
+    }
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      node_ptr decl = car(entry);
+      if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
+      sized.push_back({cdr(car(cdr(decl))), "subcomponent", car(car(decl)), node_get_lineno(decl)});
+    }
+    std::erase_if(sized,
+                  [&](const SizedArray& a) { return a.size == nullptr || is_number(a.size); });
+    return sized;
+  }
+
   // A subcomponent array that an assignment the assumptions allow sizes
   // below zero is refused at its declaration, as that assignment's
   // instance refuses it; the widest array would otherwise hide it.
   void refuse_negative_sizes(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
-    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
-      node_ptr decl = car(entry);
-      if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
-      node_ptr size = cdr(car(cdr(decl)));
-      if (size == nullptr || is_number(size)) continue;
+    for (const SizedArray& a : parametric_arrays(component, false)) {
       for (node_ptr assignment : candidates) {
-        node_ptr value = value_under(component, size, assignment, {});
+        node_ptr value = value_under(component, a.size, assignment, {});
         if (!is_number(value) || node_get_int(value) >= 0) continue;
         Tesk_warning_or_error_message(
             env, 0,
             "Error at line %d: invalid size %d of array in SUB definition of array '%N' on "
             "component '%N', for the parameter values '%N' the assumptions allow\n\tcons array "
             "size has to be greater or equal to 0 \n",
-            node_get_lineno(decl), node_get_int(value), car(car(decl)),
-            TeskComponent_get_name(component), region_formula(component, {assignment}));
+            a.line, node_get_int(value), a.name, TeskComponent_get_name(component),
+            region_formula(component, {assignment}));
       }
     }
   }
@@ -539,28 +563,15 @@ struct Checker {
   // sizes with a real number is refused at its declaration, as that
   // assignment's instance refuses it.
   void refuse_real_sizes(TeskComponent_ptr component, const std::vector<node_ptr>& candidates) {
-    std::vector<std::tuple<node_ptr, const char*, node_ptr, int>> sized;
-    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
-      node_ptr decl = car(entry);
-      sized.emplace_back(TeskComponent_get_array_port_size_node(component, decl), "port",
-                         TeskComponent_get_port_name(component, decl), node_get_lineno(decl));
-    }
-    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
-      node_ptr decl = car(entry);
-      if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
-      sized.emplace_back(cdr(car(cdr(decl))), "subcomponent", car(car(decl)),
-                         node_get_lineno(decl));
-    }
-    for (const auto& [size, kind, array, line] : sized) {
-      if (size == nullptr || is_number(size)) continue;
+    for (const SizedArray& a : parametric_arrays(component, true)) {
       for (node_ptr assignment : candidates) {
-        node_ptr value = value_under(component, size, assignment, {});
+        node_ptr value = value_under(component, a.size, assignment, {});
         if (!TeskParamUtil_is_real_size(value)) continue;
         Tesk_warning_or_error_message(
             env, 0,
             "Error at line %d: the size '%N' of %s array '%N' on component '%N' is a real "
             "number, not an integer, for the parameter values '%N' the assumptions allow\n",
-            line, value, kind, array, TeskComponent_get_name(component),
+            a.line, value, a.kind, a.name, TeskComponent_get_name(component),
             region_formula(component, {assignment}));
       }
     }
