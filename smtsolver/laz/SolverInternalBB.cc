@@ -478,6 +478,7 @@ bool Solver::internal_bb_model_is_integral() {
   // residues, bounds that form, which the rows may confine between two
   // integers while leaving each free variable unbounded.
   if (non_integral_vars.empty()) return true;
+  if (bb_residues.empty()) return false;
   for (int v : bb_solver->tableau().get_all_variables()) {
     auto residues = bb_residues.find(v);
     la::DNumber value;

@@ -335,17 +335,18 @@ struct Checker {
   template <typename Visit>
   bool for_each_reach(TeskComponent_ptr component, const std::vector<IterationBound_ptr>& bounds,
                       node_ptr guard, node_ptr assignment, Visit&& visit) {
+    // The ranges' own conditions and the guard, valued at each combination.
+    node_ptr condition = guard;
+    for (IterationBound_ptr b : bounds) {
+      condition = ExprMgr_and(
+          exprs, condition != nullptr ? condition : ExprMgr_true(exprs),
+          ExprMgr_and(exprs, IterationBound_get_left_side(b), IterationBound_get_right_side(b)));
+    }
     std::vector<std::pair<node_ptr, node_ptr>> indexes;
     bool known = true;
     auto step = [&](auto&& self_step, size_t k) -> void {
       if (!known) return;
       if (k == bounds.size()) {
-        node_ptr condition = guard;
-        for (IterationBound_ptr b : bounds) {
-          condition = ExprMgr_and(exprs, condition != nullptr ? condition : ExprMgr_true(exprs),
-                                  ExprMgr_and(exprs, IterationBound_get_left_side(b),
-                                              IterationBound_get_right_side(b)));
-        }
         if (!ExprMgr_is_false(exprs, value_under(component, condition, assignment, indexes))) {
           visit(indexes);
         }
@@ -377,7 +378,8 @@ struct Checker {
     node_ptr lower;
     node_ptr size;
   };
-  using Extents = std::unordered_map<node_ptr, Extent>;  // array name -> extent
+  using Extents = std::unordered_map<node_ptr, Extent>;       // array name -> extent
+  using Accesses = std::vector<std::pair<node_ptr, Extent>>;  // element -> its array's extent
 
   Extents port_extents(TeskComponent_ptr component) {
     Extents extents;
@@ -394,13 +396,11 @@ struct Checker {
 
   // The array elements the expressions name whose arrays the extents or
   // the subcomponent arrays give, each with its extent.
-  std::vector<std::pair<node_ptr, Extent>> array_accesses(TeskComponent_ptr component,
-                                                          const Extents& ports,
-                                                          const std::vector<node_ptr>& exprs_in,
-                                                          bool sized_by_parameter) {
+  Accesses array_accesses(TeskComponent_ptr component, const Extents& ports,
+                          const std::vector<node_ptr>& exprs_in, bool sized_by_parameter) {
     Set_t found = Set_MakeEmpty();
     for (node_ptr e : exprs_in) TeskNode_get_arrays_in_expr(tesk_normalize(env, e), &found);
-    std::vector<std::pair<node_ptr, Extent>> accesses;
+    Accesses accesses;
     for (node_ptr a : tesk_set_members(found)) {
       node_ptr size = TeskComponent_get_sub_array_size_node(component, car(a));
       if (size != nullptr && !(sized_by_parameter && is_number(size))) {
@@ -581,7 +581,7 @@ struct Checker {
   // assignment and the index values, lies outside its array as wide as
   // that assignment makes it.
   void refuse_outside(TeskComponent_ptr component, const char* what, int line,
-                      const std::vector<std::pair<node_ptr, Extent>>& accesses, node_ptr assignment,
+                      const Accesses& accesses, node_ptr assignment,
                       const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
     for (const auto& [a, extent] : accesses) {
       node_ptr k = value_under(component, cdr(a), assignment, indexes);
@@ -607,7 +607,6 @@ struct Checker {
     }
   }
 
-  using Accesses = std::vector<std::pair<node_ptr, Extent>>;
   using Assignments = std::vector<node_ptr>;
 
   // Refuses an access outside its array for an assignment and the index
