@@ -119,6 +119,14 @@ struct LeafRun {
     }
   }
 
+  // Copies the sub-environment's traces back to the command's. A timed
+  // trace stays where it was built: its clocks have no type in the
+  // contract environment to be carried over as.
+  void port_back() {
+    if (TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_TIMED) return;
+    TeskEnvUtils_port_result(sub, env, sub_spec, spec);
+  }
+
   // Work in the sub-environment runs under its own recovery point: its
   // failure becomes the command's.
   template <typename Work>
@@ -177,7 +185,7 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
           run.dumper = CheckImplementationDumper_create(run.sub, out);
           CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
           run.check(leaf, leaf_contract, mode, algorithm, k, l);
-          TeskEnvUtils_port_result(run.sub, run.env, run.sub_spec, spec);
+          run.port_back();
           CheckImplementationDumper_end(run.dumper);
         });
       }
@@ -220,10 +228,7 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
         run.check(component, static_cast<TeskContract_ptr>(Oiter_element(it)), mode, used, k, l);
       }
     }
-    // A timed trace stays where it was built: its clocks have no type in
-    // the contract environment to be carried over as.
-    const bool timed = TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_TIMED;
-    if (!timed) TeskEnvUtils_port_result(run.sub, run.env, run.sub_spec, spec);
+    run.port_back();
     if (writes) CheckImplementationDumper_end(run.dumper);
   });
 }
