@@ -29,6 +29,8 @@
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/recept/ReceptProblem.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
@@ -152,6 +154,11 @@ void check_one(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
 
 void TeskReceptiveness_check_contract(TeskComponent_ptr component, TeskContract_ptr contract) {
   KorvuEnv_ptr env = node_env_of(component);
+  // A timed implementation is built for the untimed engines only: it has
+  // no Boolean encoding to declare the sink in.
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
+    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  }
   TeskComponent_check_implementation_compatibility(component, hrc_env_hierarchy(env));
   NodeList_ptr inputs = uncontrollables(env, component);
   ReceptProblem_ptr problem = nullptr;
