@@ -131,7 +131,8 @@ class StagedInstances {
         staged = true;
         std::filesystem::rename(from, name, failed);
         if (failed) {
-          Tesk_warning_or_error_message(env, 0, "Error: could not write in file %s\n", name.c_str());
+          Tesk_warning_or_error_message(env, 0, "Error: could not write in file %s\n",
+                                        name.c_str());
         }
       }
       if (!staged) return;

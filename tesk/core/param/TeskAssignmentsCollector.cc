@@ -219,9 +219,8 @@ struct Collection {
       combined.set = Set_AddMember(Set_MakeEmpty(), q);
       if (!with_subcomponents(defined, shallow, &combined.set)) continue;
       any = true;
-      refuse_too_many(component,
-                      std::int64_t{Set_GiveCardinality(result.set)} +
-                          Set_GiveCardinality(combined.set));
+      refuse_too_many(component, std::int64_t{Set_GiveCardinality(result.set)} +
+                                     Set_GiveCardinality(combined.set));
       for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
     if (!any) return Answer{true, nullptr};
