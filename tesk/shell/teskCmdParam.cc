@@ -2,7 +2,11 @@
 // assignments, automatic instantiation of every admissible configuration,
 // and the listing of the parameters a system still needs.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -91,6 +95,55 @@ TeskParamFileHandler_ptr given_assignments(TeskCmdOpts_ptr opts) {
   return TeskParamFileHandler_create(TeskCmdOpts_get_env(opts), nullptr);
 }
 
+// The files of one automatic instantiation are written into a directory of
+// their own and take their names only once every configuration is written.
+// A run that fails half-way then leaves the working directory as it was:
+// no partial set of instances that a later reader would take for the whole,
+// and no file of an earlier run overwritten by part of this one.
+class StagedInstances {
+ public:
+  explicit StagedInstances(std::string base) : base_(std::move(base)) {
+    std::string pattern = base_ + ".XXXXXX";
+    // Without a directory of its own the run writes in place, and the
+    // callback reports a file it cannot open as usual.
+    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  StagedInstances(const StagedInstances&) = delete;
+  StagedInstances& operator=(const StagedInstances&) = delete;
+  ~StagedInstances() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string prefix() const { return dir_.empty() ? base_ : dir_ + "/" + base_; }
+
+  // Gives every staged file its final name; one that cannot take it ends
+  // the command.
+  void publish(KorvuEnv_ptr env) const {
+    if (dir_.empty()) return;
+    for (int number = 0;; ++number) {
+      bool staged = false;
+      for (const char* kind : {".kyv", ".csv"}) {
+        const std::string name = base_ + "_" + std::to_string(number) + kind;
+        const std::string from = dir_ + "/" + name;
+        std::error_code failed;
+        if (!std::filesystem::exists(from, failed)) continue;
+        staged = true;
+        std::filesystem::rename(from, name, failed);
+        if (failed) {
+          Tesk_warning_or_error_message(env, 0, "Error: could not write in file %s\n",
+                                        name.c_str());
+        }
+      }
+      if (!staged) return;
+    }
+  }
+
+ private:
+  std::string base_;
+  std::string dir_;
+};
+
 // Writes one instantiated contract model per admissible assignment, as
 // instantiated_<n>.kyv with its assignments in instantiated_<n>.csv; the
 // last one instantiated stays in the command state.
@@ -119,13 +172,17 @@ void automatic_instantiation(TeskCmdOpts_ptr opts) {
     ErrorMgr_korvu_exit(errors, 1);
   }
   TeskInstantiator_ptr instantiator = TeskInstantiator_create(spec, handler);
-  if (!ErrorMgr_protect(errors, [&] {
-        TeskInstantiator_preprocess_arch_parameters(instantiator);
-        TeskInstantiator_instantiate_all_configs(instantiator, "instantiated",
-                                                 tesk_cmd_print_instantiation_func, bound);
-      })) {
-    TeskInstantiator_destroy(instantiator);
-    Tesk_warning_or_error_message(env, 0, "Error: Automatic instantiation failed!\n");
+  {
+    const StagedInstances staged("instantiated");
+    if (!ErrorMgr_protect(errors, [&] {
+          TeskInstantiator_preprocess_arch_parameters(instantiator);
+          TeskInstantiator_instantiate_all_configs(instantiator, staged.prefix().c_str(),
+                                                   tesk_cmd_print_instantiation_func, bound);
+          staged.publish(env);
+        })) {
+      TeskInstantiator_destroy(instantiator);
+      Tesk_warning_or_error_message(env, 0, "Error: Automatic instantiation failed!\n");
+    }
   }
   TeskInstantiator_set_tesk_spec(instantiator, nullptr);
   TeskInstantiator_destroy(instantiator);

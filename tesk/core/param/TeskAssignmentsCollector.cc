@@ -1,5 +1,6 @@
 #include "tesk/core/param/TeskAssignmentsCollector.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -66,6 +67,11 @@ void TeskAssignmentsCollector_set_instantiator(TeskAssignmentsCollector_ptr self
 }
 
 namespace {
+
+// Every combination of the subcomponents' assignments is held at once, and
+// the callers go through them one by one; a few cells with many values each
+// would otherwise exhaust the memory before anything is answered.
+constexpr std::int64_t kMaxCombinedAssignments = std::int64_t{1} << 20;
 
 struct AssocFree {
   void operator()(st_table* table) const { free_assoc(table); }
@@ -140,9 +146,20 @@ struct Collection {
     return answer;
   }
 
+  void refuse_too_many(TeskComponent_ptr component, std::int64_t count) {
+    if (count <= kMaxCombinedAssignments) return;
+    Tesk_warning_or_error_message(
+        env, 0,
+        "Error: the assignments of the parameters of component '%N' and of its subcomponents "
+        "combine into more than %d assignments.\nPlease add tighter bounds to the architectural "
+        "parameters, or give a lower bound with -b.\n",
+        TeskComponent_get_name(component), static_cast<int>(kMaxCombinedAssignments));
+  }
+
   // set := every combination of set with the instance's assignments.
-  void combine(Set_t* set, Set_t sub, node_ptr instance) {
+  void combine(TeskComponent_ptr component, Set_t* set, Set_t sub, node_ptr instance) {
     if (Set_IsEmpty(sub)) return;
+    refuse_too_many(component, std::int64_t{Set_GiveCardinality(*set)} * Set_GiveCardinality(sub));
     Set_t qualified = TeskUtils_contextualize_set(env, sub, instance);
     bool product = false;
     Set_t combined = TeskParamUtil_unify_assignment_sets(env, *set, qualified, &product);
@@ -163,7 +180,7 @@ struct Collection {
       auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
       const Answer sub = cached(tesk_normalize(env, type_name), given, !shallow);
       if (sub.none) return false;
-      combine(set, sub.set, instance);
+      combine(defined, set, sub.set, instance);
     }
     return true;
   }
@@ -202,6 +219,8 @@ struct Collection {
       combined.set = Set_AddMember(Set_MakeEmpty(), q);
       if (!with_subcomponents(defined, shallow, &combined.set)) continue;
       any = true;
+      refuse_too_many(component, std::int64_t{Set_GiveCardinality(result.set)} +
+                                     Set_GiveCardinality(combined.set));
       for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
     if (!any) return Answer{true, nullptr};
