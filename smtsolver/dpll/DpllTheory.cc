@@ -342,7 +342,10 @@ void DpllSolver::propagate_unit_lemmas(const std::vector<Clause*>& lemmas) {
 }
 
 int DpllSolver::add_theory_lemmas() {
-  if (theory_manager == nullptr || decision_level() < num_backtrack_points()) return 2;
+  // The all-SAT caller and the optimiser hand in clauses through this
+  // channel too, with or without theories.
+  const bool no_source = theory_manager == nullptr && allsat_hook == nullptr && !opt_clause_pending;
+  if (no_source || decision_level() < num_backtrack_points()) return 2;
   if (!pending_theory_lemmas()) return finish_theory_lemmas(2);
   int32_t backjump = -1;
   std::vector<Clause*> conflicting;

@@ -287,6 +287,53 @@ TEST_F(GhostLemmaTest, LemmaWithoutTheFirstFlagStaysOutOfTheFilter) {
   }
 }
 
+// The all-SAT caller's clauses bind the enumeration also without theories.
+// Every reported cube, whatever the filter left out of it, must imply the
+// problem and the caller's clause; together the cubes cover each solution
+// once.
+TEST_F(GhostLemmaTest, AllSatCallerClausesJoinWithoutTheories) {
+  struct Cubes : Clauses {
+    bool operator()(const std::vector<brox::TheoryLit>& cube) const override {
+      found.push_back(cube);
+      return true;
+    }
+    mutable std::vector<std::vector<brox::TheoryLit>> found;
+  };
+  const brox::Term_* atoms[] = {term("q"), term("r"), term("s")};
+  // (q r) and the caller's (-q s): four of the eight assignments.
+  auto solution = [](unsigned m) {
+    const bool q = (m & 1) != 0, r = (m & 2) != 0, s = (m & 4) != 0;
+    return (q || r) && (!q || s);
+  };
+  for (auto [skip_ghosts, minimize] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    config.dpll.ghost_filtering = skip_ghosts;
+    config.dpll.allsat_minimize_model = minimize;
+    Solver s(&config.dpll, &tm);
+    int32_t v[3];
+    for (int i = 0; i < 3; ++i) s.make_proxy(atoms[i], v[i]);
+    std::vector<Lit> problem{pos(v[0]), pos(v[1])};
+    s.add_clause_inplace(problem, false, true);
+    Cubes cubes;
+    cubes.queue.push_back({brox::TheoryLit(atoms[0], true), brox::TheoryLit(atoms[2])});
+    const int32_t count = s.allsat(&cubes, {});
+    EXPECT_EQ(count, static_cast<int32_t>(cubes.found.size()));
+    std::vector<int> covered(8, 0);
+    for (const auto& cube : cubes.found) {
+      for (unsigned m = 0; m < 8; ++m) {
+        bool agrees = true;
+        for (brox::TheoryLit l : cube) {
+          const size_t i = static_cast<size_t>(std::find(atoms, atoms + 3, l.atom()) - atoms);
+          agrees = agrees && ((m >> i & 1) != 0) != l.negative();
+        }
+        covered[m] += agrees ? 1 : 0;
+      }
+    }
+    for (unsigned m = 0; m < 8; ++m) {
+      EXPECT_EQ(covered[m], solution(m) ? 1 : 0) << m << " " << skip_ghosts << minimize;
+    }
+  }
+}
+
 // A variable skipped as a ghost decision waits for the next backtrack; a
 // clause added before then that needs it must bring it back, or the search
 // sees no decision left while the clause does not hold.
