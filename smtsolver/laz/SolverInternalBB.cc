@@ -528,7 +528,16 @@ bool Solver::internal_bb_branch(bool try_cut) {
   second.op_ = la::LinearTerm::GEQ;
   int var = 0;
   bool on_cut = false;
-  if (try_cut) {
+  if (!try_cut && bb_frames.empty() && internal_bb_root_cut()) {
+    on_cut = true;
+    const QNumber k = cut.get_const().neg().floor();
+    for (const la::Equation::VarCoeff& e : cut.terms()) {
+      first.coeffs_.add_var(e.coeff, e.var);
+      second.coeffs_.add_var(e.coeff, e.var);
+    }
+    first.constant_ = k;
+    second.constant_ = k + 1;
+  } else if (try_cut) {
     identify_defining_constraints(bb_solver);
     if (defining_constraints_infeasible() && good_unsat_proof()) {
       log(4) << "internal BB: branching on unsat proof: " << cut << endlog;
@@ -576,6 +585,40 @@ bool Solver::internal_bb_branch(bool try_cut) {
   frame.left = swap ? b : a;
   frame.right = swap ? a : b;
   bb_frames.push_back(std::move(frame));
+  return true;
+}
+
+bool Solver::internal_bb_root_cut() {
+  // The copy's tight constraints, read as equalities, can confine an
+  // integer form of several variables to a fraction while each variable
+  // stays unbounded: an integer that top-level propagation substituted by
+  // such a form (x := 6·a + 4·b) leaves no variable for the residues of
+  // its solution, and branching on a or b walked along the form's free
+  // direction. The first branch of a search goes on that form. Without
+  // proofs only: a cut over both sides' variables names no interpolant.
+  if (proof_generation || config_->laz_cuts_from_proofs_mode == 0) return false;
+  identify_defining_constraints(bb_solver);
+  if (!defining_constraints_infeasible() || !good_unsat_proof()) return false;
+  // A tight bound a·x + k = 0 fixes x at the vertex: adding a multiple of
+  // it keeps the cut a combination of tight constraints and takes x out,
+  // which would otherwise collapse the gcd that the form is divided by.
+  Equation reduced = cut;
+  for (const auto& entry : defining_constraints) {
+    const Equation& e = *entry.second;
+    if (e.size() != 1) continue;
+    const la::Equation::VarCoeff& t = e.terms().front();
+    const QNumber a = reduced.coeff(t.var);
+    if (!a.is_zero()) reduced.comb_with(e, (a / t.coeff).neg());
+  }
+  QNumber g(0);
+  for (const la::Equation::VarCoeff& t : reduced.terms()) g = gcd(g, t.coeff);
+  // The form's value at the vertex is minus the constant over g: it must
+  // stay fractional for the branch to cut the vertex off. A form of one
+  // variable is the variable's own branch, left to the usual choice.
+  if (reduced.size() < 2 || (reduced.get_const() / g).is_integer()) return false;
+  reduced.mult(g.inv());
+  cut = std::move(reduced);
+  log(4) << "internal BB: branching on the tight constraints' form: " << cut << endlog;
   return true;
 }
 
