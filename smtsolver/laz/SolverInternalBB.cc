@@ -598,18 +598,24 @@ bool Solver::internal_bb_root_cut() {
   // proofs only: a cut over both sides' variables names no interpolant.
   if (proof_generation || config_->laz_cuts_from_proofs_mode == 0) return false;
   identify_defining_constraints(bb_solver);
-  if (!defining_constraints_infeasible() || !good_unsat_proof()) return false;
-  // A tight bound a·x + k = 0 fixes x at the vertex: adding a multiple of
-  // it keeps the cut a combination of tight constraints and takes x out,
-  // which would otherwise collapse the gcd that the form is divided by.
+  const bool found = defining_constraints_infeasible() && good_unsat_proof();
   Equation reduced = cut;
-  for (const auto& entry : defining_constraints) {
-    const Equation& e = *entry.second;
-    if (e.size() != 1) continue;
-    const la::Equation::VarCoeff& t = e.terms().front();
-    const QNumber a = reduced.coeff(t.var);
-    if (!a.is_zero()) reduced.comb_with(e, (a / t.coeff).neg());
+  if (found) {
+    // A tight bound a·x + k = 0 fixes x at the vertex: adding a multiple of
+    // it keeps the cut a combination of tight constraints and takes x out,
+    // which would otherwise collapse the gcd that the form is divided by.
+    for (const auto& entry : defining_constraints) {
+      const Equation& e = *entry.second;
+      if (e.size() != 1) continue;
+      const la::Equation::VarCoeff& t = e.terms().front();
+      const QNumber a = reduced.coeff(t.var);
+      if (!a.is_zero()) reduced.comb_with(e, (a / t.coeff).neg());
+    }
   }
+  // Their equations belong to the copy's constraints, which the teardown
+  // frees.
+  defining_constraints.clear();
+  if (!found) return false;
   QNumber g(0);
   for (const la::Equation::VarCoeff& t : reduced.terms()) g = gcd(g, t.coeff);
   // The form's value at the vertex is minus the constant over g: it must
