@@ -528,8 +528,17 @@ bool Solver::internal_bb_branch(bool try_cut) {
   second.op_ = la::LinearTerm::GEQ;
   int var = 0;
   bool on_cut = false;
-  if (!try_cut && bb_frames.empty() && internal_bb_root_cut()) {
-    on_cut = true;
+  if (try_cut) {
+    identify_defining_constraints(bb_solver);
+    if (defining_constraints_infeasible() && good_unsat_proof()) {
+      log(4) << "internal BB: branching on unsat proof: " << cut << endlog;
+      cut.mult(cut_gcd.inv());
+      on_cut = !bb_seen_equations.insert(cut).second;
+    }
+  } else if (bb_frames.empty()) {
+    on_cut = internal_bb_root_cut();
+  }
+  if (on_cut) {
     const QNumber k = cut.get_const().neg().floor();
     for (const la::Equation::VarCoeff& e : cut.terms()) {
       first.coeffs_.add_var(e.coeff, e.var);
@@ -537,22 +546,6 @@ bool Solver::internal_bb_branch(bool try_cut) {
     }
     first.constant_ = k;
     second.constant_ = k + 1;
-  } else if (try_cut) {
-    identify_defining_constraints(bb_solver);
-    if (defining_constraints_infeasible() && good_unsat_proof()) {
-      log(4) << "internal BB: branching on unsat proof: " << cut << endlog;
-      cut.mult(cut_gcd.inv());
-      if (!bb_seen_equations.insert(cut).second) {
-        on_cut = true;
-        const QNumber k = cut.get_const().neg().floor();
-        for (const la::Equation::VarCoeff& e : cut.terms()) {
-          first.coeffs_.add_var(e.coeff, e.var);
-          second.coeffs_.add_var(e.coeff, e.var);
-        }
-        first.constant_ = k;
-        second.constant_ = k + 1;
-      }
-    }
   }
   const std::vector<int>* residue_premises = nullptr;
   if (!on_cut) {
