@@ -163,6 +163,10 @@ class Solver {
   void internal_bb_push_cube_constraints(const la::LinearTerm& t, bool integer);
   bool internal_bb_model_is_integral();
   bool internal_bb_branch(bool try_cut);
+  // Whether the first branch of a search goes on an integer form that the
+  // tight constraints of the copy confine to a fraction; the form is left
+  // in `cut`, divided by the gcd of its coefficients.
+  bool internal_bb_root_cut();
   int internal_bb_pick_variable();
   bool internal_bb_get_value(int v, QNumber* out);
   bool internal_bb_get_abstract_value(int v, la::DNumber* out);

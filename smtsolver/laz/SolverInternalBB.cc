@@ -533,17 +533,19 @@ bool Solver::internal_bb_branch(bool try_cut) {
     if (defining_constraints_infeasible() && good_unsat_proof()) {
       log(4) << "internal BB: branching on unsat proof: " << cut << endlog;
       cut.mult(cut_gcd.inv());
-      if (!bb_seen_equations.insert(cut).second) {
-        on_cut = true;
-        const QNumber k = cut.get_const().neg().floor();
-        for (const la::Equation::VarCoeff& e : cut.terms()) {
-          first.coeffs_.add_var(e.coeff, e.var);
-          second.coeffs_.add_var(e.coeff, e.var);
-        }
-        first.constant_ = k;
-        second.constant_ = k + 1;
-      }
+      on_cut = !bb_seen_equations.insert(cut).second;
     }
+  } else if (bb_frames.empty()) {
+    on_cut = internal_bb_root_cut();
+  }
+  if (on_cut) {
+    const QNumber k = cut.get_const().neg().floor();
+    for (const la::Equation::VarCoeff& e : cut.terms()) {
+      first.coeffs_.add_var(e.coeff, e.var);
+      second.coeffs_.add_var(e.coeff, e.var);
+    }
+    first.constant_ = k;
+    second.constant_ = k + 1;
   }
   const std::vector<int>* residue_premises = nullptr;
   if (!on_cut) {
@@ -576,6 +578,46 @@ bool Solver::internal_bb_branch(bool try_cut) {
   frame.left = swap ? b : a;
   frame.right = swap ? a : b;
   bb_frames.push_back(std::move(frame));
+  return true;
+}
+
+bool Solver::internal_bb_root_cut() {
+  // The copy's tight constraints, read as equalities, can confine an
+  // integer form of several variables to a fraction while each variable
+  // stays unbounded: an integer that top-level propagation substituted by
+  // such a form (x := 6·a + 4·b) leaves no variable for the residues of
+  // its solution, and branching on a or b walked along the form's free
+  // direction. The first branch of a search goes on that form. Without
+  // proofs only: a cut over both sides' variables names no interpolant.
+  if (proof_generation || config_->laz_cuts_from_proofs_mode == 0) return false;
+  identify_defining_constraints(bb_solver);
+  const bool found = defining_constraints_infeasible() && good_unsat_proof();
+  Equation reduced = cut;
+  if (found) {
+    // A tight bound a·x + k = 0 fixes x at the vertex: adding a multiple of
+    // it keeps the cut a combination of tight constraints and takes x out,
+    // which would otherwise collapse the gcd that the form is divided by.
+    for (const auto& entry : defining_constraints) {
+      const Equation& e = *entry.second;
+      if (e.size() != 1) continue;
+      const la::Equation::VarCoeff& t = e.terms().front();
+      const QNumber a = reduced.coeff(t.var);
+      if (!a.is_zero()) reduced.comb_with(e, (a / t.coeff).neg());
+    }
+  }
+  // Their equations belong to the copy's constraints, which the teardown
+  // frees.
+  defining_constraints.clear();
+  if (!found) return false;
+  QNumber g(0);
+  for (const la::Equation::VarCoeff& t : reduced.terms()) g = gcd(g, t.coeff);
+  // The form's value at the vertex is minus the constant over g: it must
+  // stay fractional for the branch to cut the vertex off. A form of one
+  // variable is the variable's own branch, left to the usual choice.
+  if (reduced.size() < 2 || (reduced.get_const() / g).is_integer()) return false;
+  reduced.mult(g.inv());
+  cut = std::move(reduced);
+  log(4) << "internal BB: branching on the tight constraints' form: " << cut << endlog;
   return true;
 }
 
