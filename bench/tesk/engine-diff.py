@@ -91,7 +91,12 @@ At size 2 the BDD engine can take minutes on a specification IC3 decides in
 under a second (its tableau over the deeper formulas). Dynamic reordering
 is what keeps such a tableau small: with the tableau's reordering block
 freed once the product is built, the word refinement of seed 70026 (size
-1, specification 16) took 11 s instead of 546 s. Hybrid time leaves the
+1, specification 16) took 11 s instead of 546 s. Reorderings made while
+the block holds move little, and each that gains under a twentieth makes
+the wait for the next longer; freeing the block drops that wait, without
+which the consistency check of seed 77330 (size 3, specification 2) ran
+its reachable states in the built order for 646 CPU s instead of 2 s.
+Hybrid time leaves the
 reordering option as it is: off until a command turns it on (a validation
 check does, and it stays on), so the first hybrid refinement check of a
 run keeps the built order: seed 70027 (size 1, specification 2) did not
