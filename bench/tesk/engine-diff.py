@@ -96,8 +96,7 @@ the block holds move little, and each that gains under a twentieth makes
 the wait for the next longer; freeing the block drops that wait, without
 which the consistency check of seed 77330 (size 3, specification 2) ran
 its reachable states in the built order for 646 CPU s instead of 2 s.
-Hybrid time leaves the
-reordering option as it is: off until a command turns it on (a validation
+Hybrid time leaves the reordering option as it is: off until a command turns it on (a validation
 check does, and it stays on), so the first hybrid refinement check of a
 run keeps the built order: seed 70027 (size 1, specification 2) did not
 finish its first obligation in 26 CPU minutes, and takes 35 s with
