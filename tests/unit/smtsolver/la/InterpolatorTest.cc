@@ -408,6 +408,17 @@ TEST_F(LaSplit, LaterHypothesesOnASplitEqualityBecomeItsTwoHalves) {
   // The negated literal of a split equality has no halves.
   Owned negated{comb(new LaHyp(neq, -1), new LaHyp(b2, 0))};
   EXPECT_EQ(split_error(negated.p), "can't handle negated AB-mixed equality");
+  // With the map filled, a plain rewrite walks the whole proof: an integer
+  // node or a disequality below the root stops it, with one message for
+  // every such rule.
+  Owned tightened{
+      comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({a_hyps[1]}, {}, QNumber(1), 99))};
+  const std::string integer_node = split_error(tightened.p);
+  EXPECT_EQ(integer_node.rfind("Unexpected proof rule to split: ", 0), 0u);
+  brox::proof::Proof* inner = comb(new LaHyp(a_hyps[0], 0), new LaHyp(b_hyps[1], 0));
+  Owned nested{comb(new LaNeq(neq, inner, inner), new LaHyp(b2, 0))};
+  brox::proof::unref(inner);
+  EXPECT_EQ(split_error(nested.p), integer_node);
 }
 
 TEST_F(LaSplit, UndefinedAndUnsupportedShapesFailWithAnError) {
