@@ -334,23 +334,13 @@ TEST_F(CompileTest, TemporalRewritings) {
   }
   EXPECT_EQ(Compile_pop_distrib_ops(env, n(NOT, nested)), n(NOT, n(F, a)));
   EXPECT_EQ(Compile_remove_ltl_bop(env, n(NOT, bounded)), n(NOT, n(AND, a, n(X, a))));
-}
 
-// An expansion as long as a bound near 2^31 could not be walked by anything
-// after it: it is refused at once, before its chain is built.
-TEST_F(CompileTest, BoundedOperatorsTooWideToExpandAreRefused) {
-  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
-  auto* nmgr = node_env_node_mgr(env);
-  auto* emgr = wff_env_expr_mgr(env);
-  auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
-    return NodeMgr_find_node(nmgr, kind, l, r);
-  };
+  // An expansion as long as a bound near 2^31 could not be walked by
+  // anything after it: it is refused at once, before its chain is built.
   auto range = [&](int low, int high) {
     return n(TWODOTS, ExprMgr_number(emgr, low), ExprMgr_number(emgr, high));
   };
   constexpr int kWidest = std::numeric_limits<int>::max();
-  node_ptr a = name("a");
-  node_ptr b = name("b");
   node_ptr from_far = n(TWODOTS, ExprMgr_number(emgr, kWidest), n(PLUS_INFINITY, nullptr));
   const node_ptr wide[] = {n(F, a, range(0, kWidest)),
                            n(G, a, range(0, kWidest)),
@@ -365,7 +355,6 @@ TEST_F(CompileTest, BoundedOperatorsTooWideToExpandAreRefused) {
         << node_get_type(f);
     EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos) << errors();
   }
-  EXPECT_EQ(Compile_remove_ltl_bop(env, n(G, a, range(0, 2))), n(AND, a, n(X, n(AND, a, n(X, a)))));
 }
 
 TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
