@@ -290,8 +290,9 @@ def main():
     global SIZE
     SIZE = int(sys.argv[5]) if len(sys.argv) > 5 else 0
     time_domain = [] if hybrid else ["-tesk-discrete-time"]
-    # Above the number of atoms of any obligation: five formulas' worth.
-    bound = 13 + 5 * SIZE
+    # Above the number of atoms of any obligation: five formulas' worth, and
+    # one above the largest question of a specification that has more.
+    least_bound = 13 + 5 * SIZE
     disagreements = 0
     sat_count = 0
     questions = 0
@@ -302,6 +303,10 @@ def main():
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             vkyv, props = random_validation(rng, kyv, system)
+            questions_asked = list(obligations.values()) + [
+                validation_question(kind, premises, extra)[0]
+                for _, kind, premises, extra in props]
+            bound = max([least_bound] + [len(atoms_of(f, [])) + 1 for f in questions_asked])
             with open(os.path.join(work, "v.kyv"), "w") as f:
                 f.write(vkyv)
             for name in ("bdd.xml", "bmc.xml", "vbdd.xml", "vbmc.xml"):

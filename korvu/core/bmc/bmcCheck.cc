@@ -116,22 +116,25 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
   Prop_compute_ground_be_fsm(env, prop);
   Prop_Rewriter_ptr rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
-  BeFsm_ptr fsm = Prop_get_be_fsm(checked);
-  BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
-  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  BeFsm_ptr fsm = nullptr;
+  auto finish = [&] {
+    if (fsm != nullptr && engine.finish) engine.finish(fsm);
+  };
   const int cnf_alg = get_rbc2cnf_algorithm(opts);
   char loop_text[16];
   Bmc_Utils_ConvertLoopFromInteger(relative_loop, loop_text, sizeof(loop_text));
-  if (engine.prepare) engine.prepare(fsm);
-  auto finish = [&] {
-    if (engine.finish) engine.finish(fsm);
-  };
   int result = 0;
   bool found = false;
-  // An error within a bound (a solver failure, a formula nested too deeply
+  // An error while rewriting the property (a bounded operator too wide to
+  // expand) or within a bound (a solver failure, a formula nested too deeply
   // to unroll) unwinds through here: the rewritten property goes with it.
   try {
+    Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
+    BeFsm_ptr checked_fsm = Prop_get_be_fsm(checked);
+    BeEnc_ptr enc = BeFsm_get_be_encoding(checked_fsm);
+    Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+    if (engine.prepare) engine.prepare(checked_fsm);
+    fsm = checked_fsm;
     for (int i = must_inc_length ? 0 : k; i <= k && !found; ++i) {
       const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
       log_generating(env, i, l, loop_text);
@@ -173,6 +176,7 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
     }
   } catch (...) {
     finish();
+    Prop_Rewriter_update_original_property(rewriter);
     Prop_Rewriter_destroy(rewriter);
     throw;
   }
@@ -429,53 +433,63 @@ int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int r
   Prop_compute_ground_be_fsm(env, prop);
   Prop_Rewriter_ptr rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
-  BeFsm_ptr fsm = Prop_get_be_fsm(checked);
-  BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
-  node_ptr negated = bmc_negated_nnf(env, checked);
-  SatIncSolver_ptr solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
-  if (solver == nullptr) {
-    StreamMgr_print_error(node_env_streams(env), "Incremental sat solver '%s' is not available.\n",
-                          get_sat_solver(opts));
-    Prop_Rewriter_destroy(rewriter);
-    return 1;
-  }
-  const int cnf_alg = get_rbc2cnf_algorithm(opts);
-  const SatSolverGroup permanent = SatSolver_get_permanent_group(SAT_SOLVER(solver));
-  be_ptr init = Bmc_Model_GetInit0(fsm);
-  Bmc_Utils_add_be_into_inc_solver_positively(solver, permanent, init, enc, cnf_alg);
-  char loop_text[16];
-  Bmc_Utils_ConvertLoopFromInteger(relative_loop, loop_text, sizeof(loop_text));
-  int unrolled = 0;
-  for (int i = must_inc_length ? 0 : k; i <= k; ++i) {
-    const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
-    log_generating(env, i, l, loop_text);
-    if (skip_bound(env, i, l, loop_text)) continue;
-    if (unrolled < i) {
-      Bmc_Utils_add_be_into_inc_solver_positively(
-          solver, permanent, Bmc_Model_GetUnrolling(fsm, unrolled, i), enc, cnf_alg);
-      unrolled = i;
-    }
-    const SatSolverGroup group = SatIncSolver_create_group(solver);
-    be_ptr tableau = Bmc_Tableau_GetLtlTableau(fsm, negated, i, l);
-    Bmc_Utils_add_be_into_inc_solver_positively(solver, group, tableau, enc, cnf_alg);
-    const SatSolverResult answer = SatSolver_solve_all_groups(SAT_SOLVER(solver));
-    if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
-      report_counterexample(env, prop, checked, enc, SAT_SOLVER(solver),
-                            Be_And(BeEnc_get_be_manager(enc), init, tableau), i);
-      SatIncSolver_destroy_group(solver, group);
-      break;
-    }
-    if (answer != SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
-      SatIncSolver_destroy(solver);
+  SatIncSolver_ptr solver = nullptr;
+  // As in bmc_solve_ltl_by_bounds: an error while rewriting or within a
+  // bound takes the solver and the rewritten property with it.
+  try {
+    Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
+    BeFsm_ptr fsm = Prop_get_be_fsm(checked);
+    BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
+    node_ptr negated = bmc_negated_nnf(env, checked);
+    solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
+    if (solver == nullptr) {
+      StreamMgr_print_error(node_env_streams(env),
+                            "Incremental sat solver '%s' is not available.\n",
+                            get_sat_solver(opts));
+      Prop_Rewriter_update_original_property(rewriter);
       Prop_Rewriter_destroy(rewriter);
-      char text[256];
-      snprintf(text, sizeof text, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
-               __LINE__, __func__, static_cast<int>(answer));
-      Bmc_Utils_solver_failure(env, answer, text);
+      return 1;
     }
-    report_no_counterexample(env, prop, i, l, loop_text);
-    SatIncSolver_destroy_group(solver, group);
+    const int cnf_alg = get_rbc2cnf_algorithm(opts);
+    const SatSolverGroup permanent = SatSolver_get_permanent_group(SAT_SOLVER(solver));
+    be_ptr init = Bmc_Model_GetInit0(fsm);
+    Bmc_Utils_add_be_into_inc_solver_positively(solver, permanent, init, enc, cnf_alg);
+    char loop_text[16];
+    Bmc_Utils_ConvertLoopFromInteger(relative_loop, loop_text, sizeof(loop_text));
+    int unrolled = 0;
+    for (int i = must_inc_length ? 0 : k; i <= k; ++i) {
+      const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
+      log_generating(env, i, l, loop_text);
+      if (skip_bound(env, i, l, loop_text)) continue;
+      if (unrolled < i) {
+        Bmc_Utils_add_be_into_inc_solver_positively(
+            solver, permanent, Bmc_Model_GetUnrolling(fsm, unrolled, i), enc, cnf_alg);
+        unrolled = i;
+      }
+      const SatSolverGroup group = SatIncSolver_create_group(solver);
+      be_ptr tableau = Bmc_Tableau_GetLtlTableau(fsm, negated, i, l);
+      Bmc_Utils_add_be_into_inc_solver_positively(solver, group, tableau, enc, cnf_alg);
+      const SatSolverResult answer = SatSolver_solve_all_groups(SAT_SOLVER(solver));
+      if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
+        report_counterexample(env, prop, checked, enc, SAT_SOLVER(solver),
+                              Be_And(BeEnc_get_be_manager(enc), init, tableau), i);
+        SatIncSolver_destroy_group(solver, group);
+        break;
+      }
+      if (answer != SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+        char text[256];
+        snprintf(text, sizeof text, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
+                 __LINE__, __func__, static_cast<int>(answer));
+        Bmc_Utils_solver_failure(env, answer, text);
+      }
+      report_no_counterexample(env, prop, i, l, loop_text);
+      SatIncSolver_destroy_group(solver, group);
+    }
+  } catch (...) {
+    if (solver != nullptr) SatIncSolver_destroy(solver);
+    Prop_Rewriter_update_original_property(rewriter);
+    Prop_Rewriter_destroy(rewriter);
+    throw;
   }
   SatIncSolver_destroy(solver);
   Prop_Rewriter_update_original_property(rewriter);

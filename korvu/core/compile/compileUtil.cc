@@ -2,6 +2,7 @@
 
 #include "korvu/core/compile/compileUtil.h"
 
+#include <algorithm>
 #include <string>
 
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -250,6 +251,19 @@ node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula) {
   return res;
 }
 
+// A bounded operator expands into a chain of next operators as long as its
+// bound, which the later walks follow recursively; none follows a million
+// levels on any stack we run on, so a longer chain is refused before it is
+// built (a bound near 2^31 took minutes and gigabytes to build first).
+static void cu_check_expansion(NodeMgr_ptr nmgr, long long length) {
+  constexpr long long kLongestExpansion = 1LL << 20;
+  if (length > kLongestExpansion) StackDepth_refuse(node_env_of(nmgr));
+}
+
+static long long cu_width(int a, int b) {
+  return std::max(static_cast<long long>(b) - a, 0LL);
+}
+
 static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
   StackDepth_check(node_env_of(nmgr));
@@ -263,8 +277,10 @@ static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
     const int comb = kind == F || kind == O ? OR : AND;
     const int a = node_get_int(car(cdr(e)));
     node_ptr b = cdr(cdr(e));
+    const bool bounded = node_get_type(b) == NUMBER;
+    cu_check_expansion(nmgr, (bounded ? cu_width(a, node_get_int(b)) : 0) + a);
     node_ptr q;
-    if (node_get_type(b) == NUMBER) {
+    if (bounded) {
       q = f;
       for (int i = 0; i < node_get_int(b) - a; ++i) q = shared(comb, f, shared(step, q, nullptr));
     } else {
@@ -279,6 +295,7 @@ static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
     const int step = kind == BOUNDED_U ? X : Y;
     const int a = node_get_int(car(cdr(e)));
     const int b = node_get_int(cdr(cdr(e)));
+    cu_check_expansion(nmgr, cu_width(a, b) + a);
     node_ptr q = f;
     for (int i = 0; i < b - a; ++i) q = shared(OR, f, shared(AND, p, shared(step, q, nullptr)));
     for (int i = 0; i < a; ++i) q = shared(AND, p, shared(step, q, nullptr));

@@ -54,7 +54,10 @@ bool StackDepth_nearly_exhausted() {
 }
 
 void StackDepth_check(KorvuEnv_ptr env) {
-  if (!StackDepth_nearly_exhausted()) return;
+  if (StackDepth_nearly_exhausted()) StackDepth_refuse(env);
+}
+
+void StackDepth_refuse(KorvuEnv_ptr env) {
   ErrorMgr_rpterr(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
                   "expression nested too deeply");
 }

@@ -20,4 +20,9 @@ bool StackDepth_nearly_exhausted();
 // consulted only on failure.
 void StackDepth_check(KorvuEnv_ptr env);
 
+// Reports "expression nested too deeply" (does not return): for a builder
+// that knows beforehand that what it would build is deeper than any walk
+// can follow.
+void StackDepth_refuse(KorvuEnv_ptr env);
+
 #endif

@@ -119,6 +119,33 @@ TEST_F(BmcCheckTest, VerdictsOfBothEngines) {
   }
 }
 
+// A bounded operator expands into a chain of next operators as long as its
+// bound; one too long for the stack is refused while the property is
+// rewritten, an ordinary error that must free what the check had made (the
+// rewriter, the incremental solver) and leave the engine usable.
+TEST_F(BmcCheckTest, BoundedOperatorsTooWideToExpandAreRefused) {
+  node_ptr a = name("a"), b = name("b");
+  auto number = [&](int v) { return mk(NUMBER, NODE_FROM_INT(v)); };
+  for (Solver solve :
+       {Solver(Bmc_GenSolveLtl), Solver(Bmc_SBMCGenSolveLtl), Solver(solve_incrementally)}) {
+    Prop_ptr wide = prop(mk(G, mk(IMPLIES, a, mk(F, b, mk(TWODOTS, number(0), number(300000))))));
+    const bool checked = ErrorMgr_protect(errmgr(), [&] {
+      solve(env, wide, 3, Bmc_Utils_GetAllLoopbacks(), true, true, BMC_DUMP_NONE, nullptr);
+    });
+    EXPECT_FALSE(checked);
+    EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos) << errors();
+    EXPECT_EQ(Prop_get_status(wide), Prop_Unchecked);
+    output();
+    // Both bits are first set at depth 3.
+    Prop_ptr never_both = prop(mk(G, mk(NOT, mk(AND, a, b))));
+    ASSERT_EQ(
+        solve(env, never_both, 4, Bmc_Utils_GetAllLoopbacks(), true, true, BMC_DUMP_NONE, nullptr),
+        0);
+    EXPECT_EQ(Prop_get_status(never_both), Prop_False);
+    output();
+  }
+}
+
 TEST_F(BmcCheckTest, LoopbacksOutsideTheBoundAreSkipped) {
   node_ptr a = name("a");
   Prop_ptr p = prop(mk(F, mk(G, a)));

@@ -1,6 +1,7 @@
 // Flattening, dependencies, processing and writing of whole models.
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,27 @@ TEST_F(CompileTest, TemporalRewritings) {
   }
   EXPECT_EQ(Compile_pop_distrib_ops(env, n(NOT, nested)), n(NOT, n(F, a)));
   EXPECT_EQ(Compile_remove_ltl_bop(env, n(NOT, bounded)), n(NOT, n(AND, a, n(X, a))));
+
+  // An expansion as long as a bound near 2^31 could not be walked by
+  // anything after it: it is refused at once, before its chain is built.
+  auto range = [&](int low, int high) {
+    return n(TWODOTS, ExprMgr_number(emgr, low), ExprMgr_number(emgr, high));
+  };
+  constexpr int kWidest = std::numeric_limits<int>::max();
+  node_ptr from_far = n(TWODOTS, ExprMgr_number(emgr, kWidest), n(PLUS_INFINITY, nullptr));
+  const node_ptr wide[] = {n(F, a, range(0, kWidest)),
+                           n(G, a, range(0, kWidest)),
+                           n(O, a, range(0, kWidest)),
+                           n(H, a, range(0, kWidest)),
+                           n(F, a, range(kWidest - 1, kWidest)),
+                           n(G, a, from_far),
+                           n(BOUNDED_U, n(U, a, b), range(0, kWidest)),
+                           n(BOUNDED_S, n(S, a, b), range(kWidest, kWidest))};
+  for (node_ptr f : wide) {
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { Compile_remove_ltl_bop(env, f); }))
+        << node_get_type(f);
+    EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos) << errors();
+  }
 }
 
 TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
