@@ -65,10 +65,11 @@ bool DpllSolver::allsat_backjump_and_learn() {
     // the others' variables are left open in the reported cube.
     model.assign(assigns.begin(), assigns.end());
     const size_t orig = block.size();
+    const std::vector<uint8_t> assumed = assumed_vars();
     size_t j = 0;
     for (Lit l : block) {
       const int32_t v = lit_var(l);
-      if (level[v] > num_backtrack_points() && drop_from_model(v)) continue;
+      if (level[v] > num_backtrack_points() && assumed[v] == 0 && drop_from_model(v)) continue;
       block[j++] = l;
     }
     block.resize(j);

@@ -442,11 +442,20 @@ int32_t DpllSolver::minimize_model() {
   if (ghost_filter == nullptr) return 0;
   int32_t dropped = 0;
   const int32_t n = std::min(next_var(), static_cast<int32_t>(model.size()));
+  const std::vector<uint8_t> assumed = assumed_vars();
   for (int32_t v = 0; v < n; ++v) {
-    if (model[v] == l_Undef || level[v] <= num_backtrack_points()) continue;
+    if (model[v] == l_Undef || level[v] <= num_backtrack_points() || assumed[v] != 0) continue;
     if (drop_from_model(v)) ++dropped;
   }
   return dropped;
+}
+
+std::vector<uint8_t> DpllSolver::assumed_vars() const {
+  std::vector<uint8_t> marks(static_cast<size_t>(next_var()), 0);
+  for (Lit a : user_assumptions) {
+    if (a != lit_Undef && lit_var(a) < next_var()) marks[lit_var(a)] = 1;
+  }
+  return marks;
 }
 
 bool DpllSolver::model_is_good(bool undef_non_decision) const {

@@ -177,9 +177,9 @@ class DpllSolver {
   DpllStats get_stats() const { return stats; }
   lbool get_model_value(int32_t v) const;
   // Makes the model partial: every variable above the backtrack points
-  // that no clause told to the ghost filter needs is set undefined, in
-  // index order, so that each of those clauses keeps a defined true
-  // literal. The number of variables made undefined.
+  // and not assumed that no clause told to the ghost filter needs is set
+  // undefined, in index order, so that each of those clauses keeps a
+  // defined true literal. The number of variables made undefined.
   int32_t minimize_model();
   // Whether every problem clause has a literal true in the model; with
   // `undef_non_decision`, a literal over a non-decision variable undefined
@@ -370,6 +370,9 @@ class DpllSolver {
   // a clause told to the ghost filter with its literal true in the model
   // has no other true literal (or none at all). Whether it was dropped.
   bool drop_from_model(int32_t v);
+  // Per variable, 1 when a caller's assumption of the search is over it: a
+  // partial model keeps those values, no clause records them.
+  std::vector<uint8_t> assumed_vars() const;
   Clause* make_clause(const Lit* lits, size_t n, bool learnt, bool theory_lemma);
   void make_unsat() { unsat_level = num_backtrack_points(); }
   void enqueue(Lit l, Clause* r);

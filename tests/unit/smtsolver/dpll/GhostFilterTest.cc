@@ -411,6 +411,7 @@ TEST(PartialModels, MinimizedModelKeepsADefinedTrueLiteralInEveryClause) {
     std::vector<std::vector<Lit>> cnf;
     std::vector<int> kept;     // defined in every minimised model
     std::vector<int> dropped;  // undefined in every minimised model
+    std::vector<Lit> assume = {};
   };
   const Case cases[] = {
       {"free variable", 3, false, {{pos(0), pos(1)}}, {}, {2}},
@@ -418,6 +419,8 @@ TEST(PartialModels, MinimizedModelKeepsADefinedTrueLiteralInEveryClause) {
       {"forced chain", 3, false, {{pos(0), pos(1)}, {neg(0), pos(2)}, {neg(1), pos(2)}}, {2}, {}},
       {"implied pair", 4, false, {{pos(0), pos(1)}, {neg(0), neg(1)}, {pos(2), pos(3)}}, {}, {}},
       {"under a point", 4, true, {{pos(0), pos(1)}, {pos(1), pos(2)}}, {}, {3}},
+      // No clause records an assumption: its value must stay.
+      {"assumed", 4, false, {{pos(0), pos(1)}, {neg(0), pos(2)}}, {0, 2, 3}, {1}, {neg(3), pos(0)}},
   };
   for (const Case& k : cases) {
     for (bool by_search : {false, true}) {
@@ -429,12 +432,12 @@ TEST(PartialModels, MinimizedModelKeepsADefinedTrueLiteralInEveryClause) {
       for (auto c : k.cnf) s.add_clause_inplace(c, false, true);
       int32_t dropped = 0;
       if (by_search) {
-        ASSERT_TRUE(s.solve()) << k.name;
+        ASSERT_TRUE(s.solve(k.assume)) << k.name;
         // A second pass finds nothing more: a kept variable is the only
         // true literal of some clause, and dropping others adds none.
         EXPECT_EQ(s.minimize_model(), 0) << k.name;
       } else {
-        ASSERT_TRUE(s.solve(true)) << k.name;
+        ASSERT_TRUE(s.solve(k.assume, true)) << k.name;
         s.build_model();
         int32_t defined = 0;
         for (int v = 0; v < k.vars; ++v) defined += s.get_model_value(v) != brox::l_Undef;
@@ -451,10 +454,16 @@ TEST(PartialModels, MinimizedModelKeepsADefinedTrueLiteralInEveryClause) {
         EXPECT_TRUE(holds) << k.name << " " << by_search;
       }
       EXPECT_TRUE(s.model_is_good(false)) << k.name;
+      for (Lit a : k.assume) {
+        const brox::lbool v = s.get_model_value(brox::dpll::lit_var(a));
+        EXPECT_EQ(v ^ (a & 1), brox::l_True) << k.name;
+      }
       for (int v : k.kept) EXPECT_NE(s.get_model_value(v), brox::l_Undef) << k.name << " " << v;
       for (int v : k.dropped) EXPECT_EQ(s.get_model_value(v), brox::l_Undef) << k.name << " " << v;
       // The point's own literal sits at the point's level and stays.
-      if (k.under_point) EXPECT_NE(s.get_model_value(k.vars), brox::l_Undef) << k.name;
+      if (k.under_point) {
+        EXPECT_NE(s.get_model_value(k.vars), brox::l_Undef) << k.name;
+      }
       // A variable made after the model has no value in it.
       const int32_t late = s.new_var();
       EXPECT_EQ(s.get_model_value(late), brox::l_Undef) << k.name;
@@ -497,15 +506,21 @@ TEST_F(GhostLemmaTest, MinimizedAllSatCubesImplyAndCoverEverySolution) {
     const char* name;
     std::vector<std::vector<std::pair<int, bool>>> cnf;  // atom index, negated
     size_t max_cubes;  // with minimisation
+    std::vector<std::pair<int, bool>> assume = {};
   };
   const Case cases[] = {
       {"one clause", {{{0, false}, {1, false}}}, 3},
       {"implication chain", {{{0, true}, {1, false}}, {{1, true}, {2, false}}}, 4},
       {"xor pair", {{{0, false}, {1, false}}, {{0, true}, {1, true}}}, 2},
       {"unsatisfiable", {{{0, false}}, {{0, true}}}, 0},
+      // No clause records the assumption on t, yet every cube must keep it.
+      {"assumed open atom", {{{0, false}, {1, false}}}, 3, {{3, true}}},
   };
   for (const Case& k : cases) {
     auto solution = [&](unsigned m) {
+      for (auto [i, negated] : k.assume) {
+        if ((((m >> i) & 1) != 0) == negated) return false;
+      }
       for (const auto& c : k.cnf) {
         bool holds = false;
         for (auto [i, negated] : c) holds = holds || (((m >> i) & 1) != 0) != negated;
@@ -526,13 +541,17 @@ TEST_F(GhostLemmaTest, MinimizedAllSatCubesImplyAndCoverEverySolution) {
         s.add_clause_inplace(lits, false, true);
       }
       Cubes cubes;
-      const int32_t count = s.allsat(&cubes, {});
+      std::vector<Lit> assumptions;
+      for (auto [i, negated] : k.assume) assumptions.push_back(mk_lit(v[i], negated));
+      const int32_t count = s.allsat(&cubes, {}, assumptions);
       ASSERT_EQ(count, static_cast<int32_t>(cubes.found.size())) << k.name;
       std::vector<int> covered(16, 0);
       for (const auto& cube : cubes.found) {
         if (minimize) {
           // t is in no clause.
-          for (brox::TheoryLit l : cube) EXPECT_NE(l.atom(), atoms[3]) << k.name;
+          const bool t_in = std::any_of(cube.begin(), cube.end(),
+                                        [&](brox::TheoryLit l) { return l.atom() == atoms[3]; });
+          EXPECT_EQ(t_in, !k.assume.empty()) << k.name;
         } else {
           EXPECT_EQ(cube.size(), 4u) << k.name;
         }
