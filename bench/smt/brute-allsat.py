@@ -9,7 +9,8 @@ then, inside a backtrack point, a second formula G, and enumerates the
 models of F and G projected on a random subset of the constants. Every
 projection printed must extend to an assignment satisfying the assertions,
 each comes once, and their number is the number of distinct projections of
-the satisfying assignments. After the enumeration the problem answers unsat
+the satisfying assignments. A projection may leave constants out (model
+minimisation): each of its completions counts as printed. After the enumeration the problem answers unsat
 until the point is popped; a second enumeration over F alone must then find
 F's projections again: the blocking clauses went with the pop. Prints one
 line per disagreement and a summary; exit 1 on any.
@@ -49,14 +50,21 @@ def projections(xs, proj, holds):
 
 
 def parse_models(lines, proj):
+    """The printed projections at the head of `lines`, each expanded to its
+    completions over `proj`, and the lines after them."""
     models = []
-    for line in lines:
-        lits = line.strip()[1:-1]
+    n = 0
+    while n < len(lines) and lines[n].startswith("("):
+        lits = lines[n].strip()[1:-1]
         got = {}
         for part in lits.replace("(not ", "!").replace(")", "").split():
             got[part.lstrip("!")] = not part.startswith("!")
-        models.append(tuple(got.get(x) for x in proj))
-    return models
+        open_ = [x for x in proj if x not in got]
+        for values in itertools.product([False, True], repeat=len(open_)):
+            full = dict(got, **dict(zip(open_, values)))
+            models.append(tuple(full[x] for x in proj))
+        n += 1
+    return models, n, lines[n:]
 
 
 def main():
@@ -89,18 +97,14 @@ def main():
         alone = projections(xs, proj, ff)
         problems = []
         try:
-            n1 = len(both)
-            first_models = parse_models(lines[:n1], proj)
-            rest = lines[n1:]
+            first_models, n1, rest = parse_models(lines, proj)
             if rest[0] != str(n1):
-                problems.append(f"first count {rest[0]} expected {n1}")
+                problems.append(f"first count {rest[0]} printed {n1}")
             if rest[1] != "unsat":
                 problems.append(f"after the enumeration {rest[1]}")
-            n2 = len(alone)
-            second_models = parse_models(rest[2:2 + n2], proj)
-            tail = rest[2 + n2:]
+            second_models, n2, tail = parse_models(rest[2:], proj)
             if tail[0] != str(n2):
-                problems.append(f"second count {tail[0]} expected {n2}")
+                problems.append(f"second count {tail[0]} printed {n2}")
             if tail[1] != ("sat" if alone else "unsat"):
                 problems.append(f"after the pop {tail[1]}")
             for got, want in ((first_models, both), (second_models, alone)):

@@ -4,6 +4,7 @@
 #include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/GhostFilter.h"
+#include "smtsolver/foundation/Logger.h"
 
 namespace brox {
 
@@ -58,6 +59,21 @@ bool DpllSolver::allsat_backjump_and_learn() {
     for (int32_t v = 0; v < next_var(); ++v) add(v);
   } else {
     for (int32_t v : projection_vars) add(v);
+  }
+  if (config->allsat_minimize_model && ghost_filter != nullptr) {
+    // The blocking clause only needs the literals the told clauses need:
+    // the others' variables are left open in the reported cube.
+    model.assign(assigns.begin(), assigns.end());
+    const size_t orig = block.size();
+    const std::vector<uint8_t> assumed = assumed_vars();
+    size_t j = 0;
+    for (Lit l : block) {
+      const int32_t v = lit_var(l);
+      if (level[v] > num_backtrack_points() && assumed[v] == 0 && drop_from_model(v)) continue;
+      block[j++] = l;
+    }
+    block.resize(j);
+    log(4) << "allsat minimization, orig: " << orig << ", now: " << j << endlog;
   }
   if (allsat_hook != nullptr) {
     model_lits.clear();

@@ -1,4 +1,5 @@
 // Decisions, backtracking, restarts, the search loop and the solve driver.
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -396,7 +397,10 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
   log(1) << "" << flushlog;
   log(2) << kRule << endlog;
   if (keep) return answer;
-  if (answer == l_True) build_model();
+  if (answer == l_True) {
+    build_model();
+    if (config->minimize_model) minimize_model();
+  }
   cancel_until(num_backtrack_points());
   return answer;
 }
@@ -414,6 +418,59 @@ void DpllSolver::build_model() {
     }
   }
   if (preprocessor != nullptr) preprocessor->extend_model();
+}
+
+bool DpllSolver::drop_from_model(int32_t v) {
+  const Lit t = mk_lit(v, model[v] == l_False);
+  const lbool saved = model[v];
+  model[v] = l_Undef;
+  const std::vector<Clause*>* cs = ghost_filter->get_clauses_of(t);
+  if (cs == nullptr) return true;
+  for (const Clause* c : *cs) {
+    bool held = false;
+    for (uint32_t i = 0; i < c->size() && !held; ++i) held = model_value((*c)[i]) == l_True;
+    if (!held) {
+      model[v] = saved;
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t DpllSolver::minimize_model() {
+  // Without the filter's clause lists nothing tells which values matter.
+  if (ghost_filter == nullptr) return 0;
+  int32_t dropped = 0;
+  const int32_t n = std::min(next_var(), static_cast<int32_t>(model.size()));
+  const std::vector<uint8_t> assumed = assumed_vars();
+  for (int32_t v = 0; v < n; ++v) {
+    if (model[v] == l_Undef || level[v] <= num_backtrack_points() || assumed[v] != 0) continue;
+    if (drop_from_model(v)) ++dropped;
+  }
+  return dropped;
+}
+
+std::vector<uint8_t> DpllSolver::assumed_vars() const {
+  std::vector<uint8_t> marks(static_cast<size_t>(next_var()), 0);
+  for (Lit a : user_assumptions) {
+    if (a != lit_Undef && lit_var(a) < next_var()) marks[lit_var(a)] = 1;
+  }
+  return marks;
+}
+
+bool DpllSolver::model_is_good(bool undef_non_decision) const {
+  for (const Clause* c : clauses_) {
+    bool held = false;
+    for (uint32_t i = 0; i < c->size() && !held; ++i) {
+      const Lit l = (*c)[i];
+      const int32_t v = lit_var(l);
+      const lbool m = get_model_value(v);
+      held = (m != l_Undef && model_value(l) == l_True) ||
+             (undef_non_decision && m == l_Undef && !is_decision_var(v));
+    }
+    if (!held) return false;
+  }
+  return true;
 }
 
 bool DpllSolver::thaw_for_search(const std::vector<int32_t>& vars,

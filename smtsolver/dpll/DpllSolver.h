@@ -176,6 +176,15 @@ class DpllSolver {
   bool is_problem_var(int32_t v) const { return problem_vars[v] != 0; }
   DpllStats get_stats() const { return stats; }
   lbool get_model_value(int32_t v) const;
+  // Makes the model partial: every variable above the backtrack points
+  // and not assumed that no clause told to the ghost filter needs is set
+  // undefined, in index order, so that each of those clauses keeps a
+  // defined true literal. The number of variables made undefined.
+  int32_t minimize_model();
+  // Whether every problem clause has a literal true in the model; with
+  // `undef_non_decision`, a literal over a non-decision variable undefined
+  // in the model counts as true.
+  bool model_is_good(bool undef_non_decision) const;
   // Whether the model's value of the variable was kept from the theory
   // solvers (a ghost under ghost filtering): their model need not agree.
   bool is_model_ghost(int32_t v) const {
@@ -353,6 +362,17 @@ class DpllSolver {
 
  protected:
   lbool value_at(Lit l) const { return value(l); }
+  lbool model_value(Lit l) const {
+    const lbool a = model[dpll::lit_var(l)];
+    return (a & 2) != 0 ? l_Undef : static_cast<lbool>(a ^ (l & 1));
+  }
+  // Tries to drop the variable from the model: it becomes undefined unless
+  // a clause told to the ghost filter with its literal true in the model
+  // has no other true literal (or none at all). Whether it was dropped.
+  bool drop_from_model(int32_t v);
+  // Per variable, 1 when a caller's assumption of the search is over it: a
+  // partial model keeps those values, no clause records them.
+  std::vector<uint8_t> assumed_vars() const;
   Clause* make_clause(const Lit* lits, size_t n, bool learnt, bool theory_lemma);
   void make_unsat() { unsat_level = num_backtrack_points(); }
   void enqueue(Lit l, Clause* r);

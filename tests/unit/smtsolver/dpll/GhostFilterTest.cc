@@ -398,4 +398,180 @@ TEST(GhostFilterSearch, GhostBranchingKeepsAnswersAndModels) {
   EXPECT_LT(sat, 180);
 }
 
+
+// A partial model leaves open what no clause needs: each clause keeps a
+// defined true literal, a variable in no clause and one whose clauses hold
+// by other literals are dropped, and the variables up to the open
+// backtrack points (level 0 and the point literals) keep their values.
+TEST(PartialModels, MinimizedModelKeepsADefinedTrueLiteralInEveryClause) {
+  struct Case {
+    const char* name;
+    int vars;
+    bool under_point;
+    std::vector<std::vector<Lit>> cnf;
+    std::vector<int> kept;     // defined in every minimised model
+    std::vector<int> dropped;  // undefined in every minimised model
+    std::vector<Lit> assume = {};
+  };
+  const Case cases[] = {
+      {"free variable", 3, false, {{pos(0), pos(1)}}, {}, {2}},
+      {"level-0 unit", 3, false, {{pos(0)}, {pos(0), pos(1), pos(2)}}, {0}, {1, 2}},
+      {"forced chain", 3, false, {{pos(0), pos(1)}, {neg(0), pos(2)}, {neg(1), pos(2)}}, {2}, {}},
+      {"implied pair", 4, false, {{pos(0), pos(1)}, {neg(0), neg(1)}, {pos(2), pos(3)}}, {}, {}},
+      {"under a point", 4, true, {{pos(0), pos(1)}, {pos(1), pos(2)}}, {}, {3}},
+      // No clause records an assumption: its value must stay.
+      {"assumed", 4, false, {{pos(0), pos(1)}, {neg(0), pos(2)}}, {0, 2, 3}, {1}, {neg(3), pos(0)}},
+  };
+  for (const Case& k : cases) {
+    for (bool by_search : {false, true}) {
+      brox::Configuration config;
+      config.dpll.minimize_model = true;
+      DpllSolver s(&config.dpll, nullptr);
+      for (int v = 0; v < k.vars; ++v) s.new_var();
+      if (k.under_point) s.push_backtrack_point();
+      for (auto c : k.cnf) s.add_clause_inplace(c, false, true);
+      int32_t dropped = 0;
+      if (by_search) {
+        ASSERT_TRUE(s.solve(k.assume)) << k.name;
+        // A second pass finds nothing more: a kept variable is the only
+        // true literal of some clause, and dropping others adds none.
+        EXPECT_EQ(s.minimize_model(), 0) << k.name;
+      } else {
+        ASSERT_TRUE(s.solve(k.assume, true)) << k.name;
+        s.build_model();
+        int32_t defined = 0;
+        for (int v = 0; v < k.vars; ++v) defined += s.get_model_value(v) != brox::l_Undef;
+        dropped = s.minimize_model();
+        for (int v = 0; v < k.vars; ++v) defined -= s.get_model_value(v) != brox::l_Undef;
+        EXPECT_EQ(dropped, defined) << k.name;
+      }
+      for (const auto& c : k.cnf) {
+        bool holds = false;
+        for (Lit l : c) {
+          const brox::lbool v = s.get_model_value(brox::dpll::lit_var(l));
+          holds = holds || (v != brox::l_Undef && (v ^ (l & 1)) == brox::l_True);
+        }
+        EXPECT_TRUE(holds) << k.name << " " << by_search;
+      }
+      EXPECT_TRUE(s.model_is_good(false)) << k.name;
+      for (Lit a : k.assume) {
+        const brox::lbool v = s.get_model_value(brox::dpll::lit_var(a));
+        EXPECT_EQ(v ^ (a & 1), brox::l_True) << k.name;
+      }
+      for (int v : k.kept) EXPECT_NE(s.get_model_value(v), brox::l_Undef) << k.name << " " << v;
+      for (int v : k.dropped) EXPECT_EQ(s.get_model_value(v), brox::l_Undef) << k.name << " " << v;
+      // The point's own literal sits at the point's level and stays.
+      if (k.under_point) {
+        EXPECT_NE(s.get_model_value(k.vars), brox::l_Undef) << k.name;
+      }
+      // A variable made after the model has no value in it.
+      const int32_t late = s.new_var();
+      EXPECT_EQ(s.get_model_value(late), brox::l_Undef) << k.name;
+    }
+  }
+}
+
+// The model check counts an open variable as true only when asked and
+// only for a variable the search never decides.
+TEST(PartialModels, ModelCheckTakesOpenNonDecisionVariablesOnlyWhenAsked) {
+  brox::Configuration config;
+  DpllSolver s(&config.dpll, nullptr);
+  for (int v = 0; v < 3; ++v) s.new_var();
+  std::vector<Lit> c{pos(0), pos(1)};
+  s.add_clause_inplace(c, false, true);
+  // No model yet: every variable is open.
+  EXPECT_FALSE(s.model_is_good(false));
+  EXPECT_FALSE(s.model_is_good(true));
+  s.set_decision_var(1, false);
+  EXPECT_FALSE(s.model_is_good(false));
+  EXPECT_TRUE(s.model_is_good(true));
+  ASSERT_TRUE(s.solve());
+  EXPECT_TRUE(s.model_is_good(false));
+}
+
+// All-SAT with minimised blocking clauses: every cube implies the problem
+// (each of its completions is a solution), the cubes cover every solution
+// exactly once, and a projected atom no clause needs never shows up. The
+// plain enumeration reports one total cube per solution.
+TEST_F(GhostLemmaTest, MinimizedAllSatCubesImplyAndCoverEverySolution) {
+  struct Cubes : brox::AllSatModelFoundHook {
+    bool operator()(const std::vector<brox::TheoryLit>& cube) const override {
+      found.push_back(cube);
+      return true;
+    }
+    mutable std::vector<std::vector<brox::TheoryLit>> found;
+  };
+  const brox::Term_* atoms[] = {term("q"), term("r"), term("s"), term("t")};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::pair<int, bool>>> cnf;  // atom index, negated
+    size_t max_cubes;  // with minimisation
+    std::vector<std::pair<int, bool>> assume = {};
+  };
+  const Case cases[] = {
+      {"one clause", {{{0, false}, {1, false}}}, 3},
+      {"implication chain", {{{0, true}, {1, false}}, {{1, true}, {2, false}}}, 4},
+      {"xor pair", {{{0, false}, {1, false}}, {{0, true}, {1, true}}}, 2},
+      {"unsatisfiable", {{{0, false}}, {{0, true}}}, 0},
+      // No clause records the assumption on t, yet every cube must keep it.
+      {"assumed open atom", {{{0, false}, {1, false}}}, 3, {{3, true}}},
+  };
+  for (const Case& k : cases) {
+    auto solution = [&](unsigned m) {
+      for (auto [i, negated] : k.assume) {
+        if ((((m >> i) & 1) != 0) == negated) return false;
+      }
+      for (const auto& c : k.cnf) {
+        bool holds = false;
+        for (auto [i, negated] : c) holds = holds || (((m >> i) & 1) != 0) != negated;
+        if (!holds) return false;
+      }
+      return true;
+    };
+    size_t total = 0;
+    for (unsigned m = 0; m < 16; ++m) total += solution(m) ? 1 : 0;
+    for (bool minimize : {false, true}) {
+      config.dpll.allsat_minimize_model = minimize;
+      Solver s(&config.dpll, &tm);
+      int32_t v[4];
+      for (int i = 0; i < 4; ++i) s.make_proxy(atoms[i], v[i]);
+      for (const auto& c : k.cnf) {
+        std::vector<Lit> lits;
+        for (auto [i, negated] : c) lits.push_back(mk_lit(v[i], negated));
+        s.add_clause_inplace(lits, false, true);
+      }
+      Cubes cubes;
+      std::vector<Lit> assumptions;
+      for (auto [i, negated] : k.assume) assumptions.push_back(mk_lit(v[i], negated));
+      const int32_t count = s.allsat(&cubes, {}, assumptions);
+      ASSERT_EQ(count, static_cast<int32_t>(cubes.found.size())) << k.name;
+      std::vector<int> covered(16, 0);
+      for (const auto& cube : cubes.found) {
+        if (minimize) {
+          // t is in no clause.
+          const bool t_in = std::any_of(cube.begin(), cube.end(),
+                                        [&](brox::TheoryLit l) { return l.atom() == atoms[3]; });
+          EXPECT_EQ(t_in, !k.assume.empty()) << k.name;
+        } else {
+          EXPECT_EQ(cube.size(), 4u) << k.name;
+        }
+        for (unsigned m = 0; m < 16; ++m) {
+          bool agrees = true;
+          for (brox::TheoryLit l : cube) {
+            const size_t i = static_cast<size_t>(std::find(atoms, atoms + 4, l.atom()) - atoms);
+            agrees = agrees && ((m >> i & 1) != 0) != l.negative();
+          }
+          if (!agrees) continue;
+          ++covered[m];
+          EXPECT_TRUE(solution(m)) << k.name << " cube implies a non-solution " << m;
+        }
+      }
+      for (unsigned m = 0; m < 16; ++m) {
+        EXPECT_EQ(covered[m], solution(m) ? 1 : 0) << k.name << " " << m << " " << minimize;
+      }
+      EXPECT_LE(cubes.found.size(), minimize ? k.max_cubes : total) << k.name;
+    }
+  }
+}
+
 }  // namespace
