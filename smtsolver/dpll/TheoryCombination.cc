@@ -300,6 +300,7 @@ void TheoryManager::undo_theory_combination_info(const Term_*, int32_t var) {
   // After the frames: undoing the adoption of var puts it back.
   interface_eq_vars.erase(var);
   undecided_interface_eqs.erase(var);
+  interesting_interface_eqs.erase(var);
 }
 
 std::pair<const Term_*, const Term_*> TheoryManager::do_create_interface_equality(
@@ -465,6 +466,18 @@ bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
   return (pol == POL_NEGATIVE && value) || (pol == POL_POSITIVE && !value);
 }
 
+bool TheoryManager::holds_without_interesting_eqs(const std::vector<dpll::Lit>& clause) const {
+  int open = 0;
+  for (const dpll::Lit l : clause) {
+    const lbool value = dpll->value(l);
+    if (value == l_True) return true;
+    if (value != l_Undef) continue;
+    if (!interesting_interface_eqs.contains(dpll::lit_var(l))) return true;
+    ++open;
+  }
+  return open < 2;
+}
+
 int32_t TheoryManager::generate_interface_equalities(bool& made) {
   made = false;
   // The non-linear solver refines only the final abstract model of a
@@ -528,7 +541,11 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
       interface_eq_vars.insert(v);
       keep_out_of_ghost_filter(v);
       dpll->set_decision_var(v, false);
-      if (policy == 1) undecided_interface_eqs.insert(v);
+      if (policy == 1) {
+        undecided_interface_eqs.insert(v);
+      } else {
+        interesting_interface_eqs.insert(v);
+      }
       if (classifier != nullptr) tell_interface_equality_to_classifier(v, e);
       ++extra;
       if (polarity_checker != nullptr) {

@@ -267,6 +267,7 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
   const int32_t dep =
       (info.flags & TheorySolver::LEMMA_DEPENDS_ON_TERM) != 0 ? dpll->proxy_var(info.term) : -1;
   std::vector<int32_t> outside;
+  std::vector<int32_t> interesting;
   for (size_t i = 0; i < scratch.size(); ++i) {
     const TheoryLit t = scratch[i];
     generating = (info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0;
@@ -308,8 +309,19 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
       // leave the lemma open with every decision variable assigned, and
       // each complete check would find the same lemma again, without end.
       dpll->set_decision_var(v, true);
+    } else if (interesting_interface_eqs.contains(v)) {
+      interesting.push_back(v);
     }
     out.push_back(2 * v + (t.negative() ? 1 : 0));
+  }
+  // Open on two or more of them and nothing else, the lemma stays open once
+  // every decision variable is assigned, and each complete check would hand
+  // it out again, without end: they become decisions then.
+  if (!interesting.empty() && !holds_without_interesting_eqs(out)) {
+    for (int32_t v : interesting) {
+      interesting_interface_eqs.erase(v);
+      dpll->set_decision_var(v, true);
+    }
   }
   if (!outside.empty()) put_new_symbol_atoms_in_groups(out, outside);
   // A lemma is a valid clause: its negation is the unsatisfiable formula.

@@ -814,6 +814,13 @@ void LaSolverInterface::push_euf_fragment() {
     if (e == -1) {
       level_push_counts_.push_back(num_pushed_);
       num_pushed_ = 0;
+      // The alien equalities assumed from now on belong to these levels
+      // too: without their marks a backtrack would keep them as root ones,
+      // and a retracted atom's constraint would be pushed again.
+      if (config_->delay_alien) {
+        ++num_deferred_levels_;
+        deferred_.push_back(-1);
+      }
       continue;
     }
     ++num_pushed_;

@@ -8,6 +8,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/operations/TermNormalizer.h"
 #include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/preprocessing/FreeCoder.h"
 #include "smtsolver/preprocessing/ModelRootSelector.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
@@ -236,7 +237,16 @@ void ModelStore::compute_full() {
   if (arrays.empty()) {
     apply_rewrite_records(counter);
   } else {
-    for (const ModelData& rec : rewrite_records) sources.insert(rec.first);
+    for (const ModelData& rec : rewrite_records) {
+      sources.insert(rec.first);
+      // The free operands of a free-coded term take their values from its
+      // calculator: given a value here, they were no longer free for it.
+      if (!rec.flag || free_coder == nullptr) continue;
+      for (uint64_t i = 0; i < rec.second->get_arity(); ++i) {
+        const Term_* c = rec.second->get_child(i);
+        if (free_coder->is_proxy_for_unconstrained_term(c)) sources.insert(c);
+      }
+    }
   }
   check_engine();
   std::sort(formula_terminals.begin(), formula_terminals.end(), lt);
