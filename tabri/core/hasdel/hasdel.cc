@@ -166,8 +166,9 @@ int kzeno_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data
   if (p->bmc_on_refuted) brox_ic3_setopt(*ic3, "live.klive_bmc_on_refuted", "true");
   if (p->k_zeno_max_k >= 0) set_engine_number(*ic3, "live.klive_max_k", p->k_zeno_max_k);
   if (p->bmc_max_k > 0) set_engine_number(*ic3, "bmc.max_k", p->bmc_max_k);
-  // Implicit abstraction: predicates over the clocks and the time copies
-  // let IC3 tell timed states apart without enumerating their values.
+  // The BMC prover (mode 4) when asked for, otherwise implicit abstraction
+  // (mode 1): predicates over the clocks and the time copies let IC3 tell
+  // timed states apart without enumerating their values.
   const int res = brox_ic3_init(*ic3, p->use_bmc_prover ? 4 : 1);
   // 255 tells the bridge the engine is initialised already.
   return res != 0 ? res : 255;
