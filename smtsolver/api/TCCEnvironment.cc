@@ -44,11 +44,15 @@ void TCCEnvironment::add_constraint(const Term_* t) {
   enable_dpll_branching(false);
 }
 
+// A formula that simplifies to FALSE (an integer equality without
+// solution, say) never reaches the search as a clause: its unsatisfiability
+// is kept here, or the checks below, which ask the search directly, would
+// find the background consistent.
 void TCCEnvironment::assert_formula(const Term_* f) {
   formulas.push_back(f);
   inner.assert_formula(f);
   enable_dpll_branching(false);
-  inner.check();
+  if (inner.check() == 0) formulas_unsatisfiable = true;
 }
 
 void TCCEnvironment::assume(const Term_* t, bool polarity) {
@@ -95,6 +99,10 @@ bool TCCEnvironment::contradicts_constant(dpll::Lit l) const {
 }
 
 int TCCEnvironment::check(const Term_*& culprit) {
+  if (formulas_unsatisfiable) {
+    culprit = nullptr;
+    return 0;
+  }
   const bool constant_conflict = std::any_of(trail.begin() + consistent, trail.end(),
                                              [&](dpll::Lit l) { return contradicts_constant(l); });
   if (!constant_conflict && inner.get_dpll()->solve(trail)) {
@@ -106,6 +114,10 @@ int TCCEnvironment::check(const Term_*& culprit) {
 }
 
 int TCCEnvironment::solve(const Term_*& culprit) {
+  if (formulas_unsatisfiable) {
+    culprit = nullptr;
+    return 0;
+  }
   for (size_t i = trail.size(); i-- > 0;) {
     if (!contradicts_constant(trail[i])) continue;
     culprit = culprit_of(trail[i]);

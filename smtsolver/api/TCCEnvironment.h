@@ -49,6 +49,8 @@ class TCCEnvironment {
   hsh::HashMap<const Term_*, const Term_*> constraints;
   size_t consistent = 0;
   std::vector<const Term_*> formulas;
+  // Whether the asserted formulas alone have no model.
+  bool formulas_unsatisfiable = false;
 };
 
 }  // namespace brox

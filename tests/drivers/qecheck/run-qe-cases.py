@@ -19,7 +19,9 @@ REALS = "VAR x : real;\nVAR y : real;\nVAR b : boolean;\n"
 INTS = "VAR n : integer;\nVAR m : integer;\nVAR b : boolean;\n"
 SOLVER_CORES = [["-e", "structural", "-L", "ACEGLP"], ["-e", "structural", "-L", "EL"],
                 ["-e", "brox", "-a", "lw"]]
-BOOLEAN_ENGINES = [["-e", "hybrid"], ["-e", "brox"], ["-e", "structural"],
+BOOLEAN_ENGINES = [["-e", "hybrid"],
+                   ["-e", "hybrid", "-o", "qe.hybrid.partitioning_enabled=1", "-o",
+                    "qe.hybrid.backjumping_enabled=1"], ["-e", "brox"], ["-e", "structural"],
                    ["-e", "structural", "-L", "H"], ["-e", "structural", "-L", "AP"]]
 
 CASES = [
@@ -52,7 +54,9 @@ CASES = [
     ("inlined", REALS + "ABSTRACT exists x : (x = y + 1 & x > 2);\n",
      [["-e", "structural", "-L", "ACEGLP"]], 0, "y + 1 > 2", None),
     # An integer equality without integer solution folds to FALSE: the
-    # Boolean cores must not take it as a consistent theory atom.
+    # Boolean cores must not take it as a consistent theory atom, nor the
+    # backjumping walk, which asserts the whole formula first, as a
+    # consistent background.
     ("no-integer-solution", INTS + "ABSTRACT exists n : (b & 2 * n = 1);\n", BOOLEAN_ENGINES, 0,
      "FALSE", None),
     # Integers: exists n. (2 * n = m) says that m is even.

@@ -80,6 +80,28 @@ TEST_F(Tcc, AssumptionsAgainstAConstantAreConflicts) {
   }
 }
 
+// A background formula without model leaves nothing consistent, whether
+// the term manager folds it to FALSE (2·n = 1 over the integers) or the
+// theory refutes it (x > 0 and x < 0).
+TEST_F(Tcc, UnsatisfiableBackgroundMakesEveryCheckAConflict) {
+  const brox_type integer = brox_get_integer_type(env);
+  const brox_term n = brox_make_constant(env, brox_declare_function(env, "n", integer));
+  const brox_term no_solution = brox_make_equal(
+      env, brox_make_times(env, brox_make_number(env, "2"), n), brox_make_number(env, "1"));
+  for (const brox_term f : {no_solution, brox_make_and(env, pos, neg)}) {
+    const brox_tcc_env fresh = brox_create_tcc_env(env, 0);
+    ASSERT_EQ(brox_tcc_add_constraint(fresh, pos), 0);
+    ASSERT_EQ(brox_tcc_assert_formula(fresh, f), 0);
+    brox_term culprit{nullptr};
+    EXPECT_EQ(brox_tcc_solve(fresh, &culprit), 0);
+    EXPECT_EQ(brox_tcc_check(fresh, 0, &culprit), 0);
+    ASSERT_EQ(brox_tcc_assume(fresh, pos, 1), 0);
+    EXPECT_EQ(brox_tcc_check(fresh, 0, &culprit), 0);
+    EXPECT_EQ(brox_tcc_solve(fresh, &culprit), 0);
+    brox_destroy_tcc_env(fresh);
+  }
+}
+
 TEST_F(Tcc, UndoDropsEverythingAboveAndValuesNeedAnAssignment) {
   const brox_type boolean = brox_get_bool_type(env);
   brox_term a = brox_make_constant(env, brox_declare_function(env, "a", boolean));
