@@ -406,6 +406,13 @@ const Term_* FreeCoder::operator()(const Term_* formula) {
     }
     if (freed_parent.contains(t)) a.push_back(t);
   }
+  // A formula that is one constant (an asserted Boolean, or what top-level
+  // propagation leaves of a definition it must keep) is nobody's child, yet
+  // it uses that constant like any other occurrence.
+  if (is_constant(f)) {
+    if (!previously_appeared.contains(f)) session_constants.insert(f);
+    if (freed_parent.contains(f)) a.push_back(f);
+  }
   if (session_calls == 0) {
     for (const Term_* t : a) {
       if (!is_in_queue(t) && !restored.contains(t)) enqueue(t);
