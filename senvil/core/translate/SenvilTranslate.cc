@@ -25,6 +25,7 @@
 #include "senvil/core/translate/SenvilTranslateBase.h"
 #include "senvil/core/translate/SenvilTranslateOpt.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
+#include "senvil/core/utils/SenvilEnvUtils.h"
 #include "senvil/core/utils/senvilCmdUtils.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
@@ -93,18 +94,11 @@ PropDbAccessor_ptr prop_db(KorvuEnv_ptr env, bool compiling) {
 bool run_step(KorvuEnv_ptr src_env, bool compiling, SenvilTranslateBase_ptr translation) {
   const bool done = ErrorMgr_protect(node_env_error_mgr(src_env), [&] {
     KorvuEnv_ptr dst_env = SenvilTranslateBase_get_dst_env(translation);
-    ErrorMgr_ptr dst_errors = node_env_error_mgr(dst_env);
-    const int slot = ErrorMgr_new_long_jmp(dst_errors);
-    try {
-      SenvilTranslateBase_translate(translation);
-      SenvilTranslateBase_get_dst_model(translation);
-      SenvilTranslate_trans_prop_db(translation, prop_db(src_env, compiling),
-                                    prop_db(dst_env, false));
-    } catch (...) {
-      error_mgr_release_long_jmp(dst_errors, slot);
-      throw;
-    }
-    error_mgr_release_long_jmp(dst_errors, slot);
+    const SenvilHeldPoint dst_point(dst_env);
+    SenvilTranslateBase_translate(translation);
+    SenvilTranslateBase_get_dst_model(translation);
+    SenvilTranslate_trans_prop_db(translation, prop_db(src_env, compiling),
+                                  prop_db(dst_env, false));
   });
   if (!done) SenvilTranslateBase_destroy(translation);
   return done;
