@@ -731,6 +731,8 @@ class BoundScope {
   int saved_;
 };
 
+constexpr const char* kUnopenedMap = "Mapping file %s could not be opened\n";
+
 std::string output_directory(const char* kyv) {
   if (kyv == nullptr) return ".";
   const std::string name = kyv;
@@ -742,26 +744,38 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors, 1);
-  TeskCmdOpts_precondition_output_fileformat(opts);
   TeskCmdOpts_precondition_bound(opts);
   OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  StreamMgr_ptr streams = node_env_streams(env);
   const char* map_file = OptsHandler_get_string_option_value(h, "m");
   const char* library = OptsHandler_get_string_option_value(h, "x");
+  // "-" names no file: the fault tree then goes into the model and tables.
+  const char* xml_file = OptsHandler_get_string_option_value(h, "o");
+  if (xml_file != nullptr && strcmp(xml_file, "-") == 0) xml_file = nullptr;
+  if (map_file != nullptr) {
+    ErrorMgr_refuse_directory(errors, map_file);
+    FILE* mapping = fopen(map_file, "r");
+    if (mapping == nullptr) Tesk_warning_or_error_message(env, 0, kUnopenedMap, map_file);
+    fclose(mapping);
+  }
+  if (OptsHandler_get_enum_option_value(h, "f") != TESK_OUTPUT_XML && xml_file != nullptr) {
+    StreamMgr_print_error(streams, "Warning: output file has impact only in case of xml format.\n");
+    xml_file = nullptr;
+  }
   if ((map_file == nullptr) != (library == nullptr)) {
-    Tesk_warning_or_error_message(env, 0, "Error: options -m and -x go together\n");
+    StreamMgr_print_error(streams, "ERROR: mapfile or xml file not provided.\n");
+    ErrorMgr_korvu_exit(errors, 1);
   }
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};
   run.library = library;
   if (map_file != nullptr) {
-    run.impl_map =
-        Tesk_read_component_impl_file_named(spec, map_file, "Error: file %s does not exist\n");
+    run.impl_map = Tesk_read_component_impl_file_named(spec, map_file, kUnopenedMap);
   }
   // The engines read their bound from "bmc_length": -k sets it for this
   // run only, so that the user's bound is the next command's default again.
   const BoundScope bound(node_env_options(env), OptsHandler_get_int_option_value(h, "k"));
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
-  StreamMgr_ptr streams = node_env_streams(env);
   if (Olist_is_empty(TeskComponent_get_contract_list(system))) {
     Tesk_warning_or_error_message(
         env, 0,
@@ -776,8 +790,6 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
           env, 0, "TESK Compute Fault Tree:\ncontract \"%s\" is not defined.\n", name);
     }
   }
-  const bool xml = OptsHandler_get_enum_option_value(h, "f") == TESK_OUTPUT_XML;
-  const char* xml_file = xml ? OptsHandler_get_string_option_value(h, "o") : nullptr;
   node_ptr q = TeskComponent_get_name(system);
   run.manager = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
   run.result = CheckRefinementResult_create(spec);
