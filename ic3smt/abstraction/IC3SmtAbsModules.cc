@@ -148,8 +148,9 @@ void IC3SmtAbsLiveHandler::handle_klive() {
   initializer->add_abstraction_predicates(state->solver, state->trans_label, list);
 }
 
-// A frequency f >= 0 raises the time bound on every (f + 1)-th step by the
-// increment; the first step sets the multiplier to 1. A bound that never
+// A frequency f >= 0 raises the time bound on every (f + 1)-th step by a
+// positive increment, or else above a counterexample that outlasted it;
+// the first step sets the multiplier to 1. A bound that never
 // grows keeps k-zeno sound: it only counts fewer samples.
 void IC3SmtAbsLiveHandler::handle_kzeno() {
   TermManager* tm = state->model->get_term_manager();
@@ -162,8 +163,17 @@ void IC3SmtAbsLiveHandler::handle_kzeno() {
     if (f >= 0) raise_bound();
   } else if (f >= 0 && (f == 0 || bound_steps++ == f)) {
     bound_steps = 0;
+    // The refiner has just found the path concrete: its trace is the
+    // counterexample the time-bound check reads.
+    CubeList trace;
+    QNumber t, b;
     if (i > 0) {
       multiplier = multiplier + QNumber(i);
+      raise_bound();
+    } else if (initializer->get_refiner()->get_counterexample_trace(trace) != -2 &&
+               kzeno_bound_violated(tm, klive, state->model->get_kzeno_time_var(), trace,
+                                    multiplier, t, b)) {
+      multiplier = kzeno_cex_multiplier(t, b, i);
       raise_bound();
     }
   }

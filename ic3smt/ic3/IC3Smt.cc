@@ -311,7 +311,8 @@ void IC3SmtLiveHandler::add_to_trans(const TermList& terms) {
   initializer->add_formula_atoms(terms);
 }
 
-// f = N >= 0 raises the time bound on every (N + 1)-th step. A bound that
+// f = N >= 0 raises the time bound on every (N + 1)-th step: by a positive
+// increment, or else above a counterexample that outlasted it. A bound that
 // is never raised keeps k-zeno sound; it only counts fewer samples.
 void IC3SmtLiveHandler::increment_kzeno() {
   const int32_t f = state->options->live.kzeno_increment_frequency;
@@ -326,13 +327,93 @@ void IC3SmtLiveHandler::increment_kzeno() {
     if (f != 0) raise = bound_steps++ == f;
     if (raise) {
       bound_steps = 0;
+      QNumber t, b;
       if (i > 0) {
         multiplier = multiplier + QNumber(i);
+        raise_bound();
+      } else if (check_time_bound_violation(t, b)) {
+        multiplier = kzeno_cex_multiplier(t, b, i);
         raise_bound();
       }
     }
   }
   increment_klive();
+}
+
+// The core records a counterexample only once it is confirmed, so the
+// path under examination is rebuilt from the obligation chain instead.
+bool IC3SmtLiveHandler::check_time_bound_violation(QNumber& t, QNumber& b) {
+  trace.clear();
+  if (examined == nullptr || cex_handler == nullptr) return false;
+  CubeList chain;
+  for (const ProofObligation* p = examined; p != nullptr; p = p->next) chain.push_back(*p->cube);
+  struct Restore {
+    CubeList& a;
+    CubeList& b;
+    ~Restore() { a.swap(b); }
+  } restore{state->cex_trace, chain};
+  state->cex_trace.swap(chain);
+  (*cex_handler)(trace);
+  ModelManager* mm = state->model;
+  return kzeno_bound_violated(mm->get_term_manager(), klive, mm->get_kzeno_time_var(), trace,
+                              multiplier, t, b);
+}
+
+namespace {
+
+const QNumber* numeral_value(TermManager* tm, const Term_* t) {
+  const auto it = tm->number_values.find(t->get_symbol());
+  return it != tm->number_values.end() ? &it->second : nullptr;
+}
+
+// The numeral that an equality literal of the step gives the variable.
+const QNumber* value_in_step(TermManager* tm, const Cube& step, const Term_* var) {
+  for (TheoryLit l : step) {
+    const Term_* a = l.atom();
+    if (l.negative() || a->get_arity() != 2) continue;
+    if (a->get_symbol() != tm->rat_equal_symbol && a->get_symbol() != tm->int_equal_symbol) {
+      continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      if (a->get_child(side) != var) continue;
+      if (const QNumber* v = numeral_value(tm, a->get_child(1 - side))) return v;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool kzeno_bound_violated(TermManager* tm, const ModelManager::KLiveData& d, const Term_* time_var,
+                          const CubeList& trace, const QNumber& multiplier, QNumber& t,
+                          QNumber& b) {
+  if (trace.size() < 2 || time_var == nullptr || d.time_set == nullptr) return false;
+  const QNumber* constant = numeral_value(tm, d.kzeno_bound);
+  const QNumber* bound =
+      constant != nullptr ? constant : value_in_step(tm, trace.back(), d.bound_var);
+  const QNumber* end = value_in_step(tm, trace.back(), time_var);
+  // No multiple of a bound of 0 or below lifts it above anything.
+  if (bound == nullptr || end == nullptr || !(QNumber(0) < *bound)) return false;
+  // The sampling step follows the last step before the end whose time
+  // copy was free to take the time.
+  const TheoryLit unset = literal_of(tm, tm->make_not(d.time_set));
+  size_t sampled = 0;
+  for (size_t j = trace.size() - 1; j-- > 0 && sampled == 0;) {
+    if (std::find(trace[j].begin(), trace[j].end(), unset) != trace[j].end()) sampled = j + 1;
+  }
+  if (sampled == 0) return false;
+  const QNumber* start = value_in_step(tm, trace[sampled], time_var);
+  b = *bound;
+  t = *end;
+  const bool violated = b < t - (start != nullptr ? *start : QNumber(0));
+  if (violated && constant == nullptr) b = b / multiplier;
+  return violated;
+}
+
+QNumber kzeno_cex_multiplier(const QNumber& t, const QNumber& b, int32_t increment) {
+  const QNumber offset(-static_cast<int64_t>(increment));
+  if (t < b * offset) return offset;
+  return (t / b).floor() + QNumber(1);
 }
 
 const Term_* kzeno_bound_equality(TermManager* tm, const ModelManager::KLiveData& d,
@@ -381,6 +462,11 @@ int IC3SmtLiveHandler::operator()(ProofObligation* o) {
   if (check_cex(static_cast<int>(o->length()))) return 1;
   const int32_t max_k = state->options->live.klive_max_k;
   if (max_k >= 1 && k >= max_k) throw Prover::error("exceeded maximum K for K-liveness: ", -4);
+  examined = o;
+  struct Clear {
+    ProofObligation*& p;
+    ~Clear() { p = nullptr; }
+  } clear{examined};
   (*this)();
   return 0;
 }

@@ -128,6 +128,18 @@ const Term_* kzeno_bound_equality(TermManager* tm, const ModelManager::KLiveData
 // transition constraints in out (it keeps its value and, while on, holds
 // the bound now and next); the old switch, when there is one, goes off for
 // good in the solver.
+// Whether a counterexample (full assignments per step, at least two)
+// outlasts the time bound in force: more time passes between its last
+// sampling step and its end than the bound b. t comes back as the time at
+// the end, b as the bound's base value (the bound in force divided by the
+// multiplier when the bound is no constant). False, too, for a trace that
+// lacks the step or the values to tell.
+bool kzeno_bound_violated(TermManager* tm, const ModelManager::KLiveData& d, const Term_* time_var,
+                          const CubeList& trace, const QNumber& multiplier, QNumber& t, QNumber& b);
+// The multiplier that lifts the bound above a counterexample that
+// outlasted it: with the offset -increment when t is below b times it,
+// else the least integer above t / b.
+QNumber kzeno_cex_multiplier(const QNumber& t, const QNumber& b, int32_t increment);
 const Term_* kzeno_new_switch(ModelManager* mm, IC3SatSolver* solver,
                               const ModelManager::KLiveData& d, const QNumber& m, const Term_* old,
                               TermList& out);
@@ -155,6 +167,9 @@ class IC3SmtLiveHandler : public IC3SatLiveHandler {
   void increment_klive();
   void increment_kzeno();
   void encode_l2s();
+  // Whether the counterexample under examination outlasts the time bound
+  // in force; t and b as kzeno_bound_violated gives them.
+  bool check_time_bound_violation(QNumber& t, QNumber& b);
 
   IC3SmtCexHandler* cex_handler = nullptr;
   IC3SmtModelGeneralizer* model_generalizer = nullptr;
@@ -169,6 +184,10 @@ class IC3SmtLiveHandler : public IC3SatLiveHandler {
   QNumber multiplier;
   int32_t bound_steps = 0;
   const Term_* bound_switch = nullptr;
+  // The obligation at frame 0 whose path the handler is judging, while it
+  // judges it: the trace the time-bound check reads is rebuilt from it.
+  ProofObligation* examined = nullptr;
+  CubeList trace;
   std::unique_ptr<LiveRefiner> refiner;
   RankRelList ranking_relations;
   TermSet predicates;

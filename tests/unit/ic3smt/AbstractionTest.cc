@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ic3smt/abstraction/IC3SmtAbs.h"
@@ -596,10 +597,13 @@ TEST_F(Abstraction, KZenoCountsOnlyPathsAlongWhichTimeDiverges) {
       // that the lasso can close on it).
       {"free", land(tm->make_leq(r, rn), eq(cn, c)), l_False, l_False},
   };
+  // The time bound (frequency, increment): fixed; grown by 5 at every step;
+  // grown from the counterexamples.
+  const std::pair<int32_t, int32_t> growths[] = {{-1, 5}, {0, 5}, {0, 0}};
   for (const Case& k : cases) {
     for (const bool timed : {true, false}) {
       for (const int mode : {ProverMode::CONCRETE, ProverMode::ABSTRACT}) {
-        for (const int32_t frequency : {-1, 0}) {
+        for (const auto& [frequency, increment] : growths) {
           if (!timed && frequency >= 0) continue;
           TransitionSystem ts(tm);
           ts.add_state_var(b, bn);
@@ -618,11 +622,11 @@ TEST_F(Abstraction, KZenoCountsOnlyPathsAlongWhichTimeDiverges) {
           om->update_options(mm->get_features());
           om->live.klive_use_bmc = true;
           om->live.kzeno_increment_frequency = frequency;
-          om->live.kzeno_increment = 5;
+          om->live.kzeno_increment = increment;
           std::unique_ptr<Prover> p(new_ic3_prover(&logger, mm.get(), om.get(), mode));
           EXPECT_EQ(p->prove(0), timed ? k.kzeno : k.klive)
               << k.name << (timed ? " timed" : " untimed") << " mode " << mode << " frequency "
-              << frequency;
+              << frequency << " increment " << increment;
         }
       }
     }

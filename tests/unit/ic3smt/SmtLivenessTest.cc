@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/ic3/IC3Smt.h"
@@ -152,6 +153,72 @@ TEST_F(SmtLiveness, ABoundOfZeroOnKIsNoBound) {
       EXPECT_STREQ(e.what(), "exceeded maximum K for K-liveness: ");
       EXPECT_EQ(e.code(), -4);
     }
+  }
+}
+
+// The k-zeno bound grows from counterexamples: the check reads how much
+// time passes from the last step that left the time copy free to the end
+// of the path, as the counterexample handler writes paths (an equality per
+// variable and step), and the new multiplier lifts the bound above the
+// time at the end.
+TEST_F(SmtLiveness, TheTimeBoundGrowsAboveACounterexampleThatOutlastsIt) {
+  auto var = [&](const char* name, const DataType* sort) {
+    return tm->make_constant(tm->make_symbol(name, sort));
+  };
+  const Term_* r = var("r", tm->rat_type);
+  const Term_* set = var("set", tm->bool_type);
+  const Term_* bound = var("bound", tm->rat_type);
+  const Term_* base = var("base", tm->rat_type);
+  struct Case {
+    const char* name;
+    std::vector<int> time;
+    std::vector<bool> frozen;  // the time copy held in the step
+    int bound;                 // a constant, or -1: base, with bound 6 at the end
+    int multiplier;
+    bool violated;
+    int t, b;
+  };
+  const Case cases[] = {
+      {"the stretch from step 1 outlasts 1", {0, 2, 5}, {false, true, true}, 1, 1, true, 5, 1},
+      {"the end step's own copy is not read", {0, 2, 5}, {false, true, false}, 1, 1, true, 5, 1},
+      {"a grown bound per unit of multiplier", {0, 1, 10}, {false, true, true}, -1, 3, true, 10, 2},
+      {"a copy free just before the end", {0, 2, 5}, {false, false, true}, 1, 1, false, 0, 0},
+      {"the copy never free", {0, 2, 5}, {true, true, true}, 1, 1, false, 0, 0},
+      {"a stretch as long as the bound", {0, 2, 3}, {false, true, true}, 1, 1, false, 0, 0},
+      {"a bound of 0 has no multiple above", {0, 2, 5}, {false, true, true}, 0, 1, false, 0, 0},
+      {"one step", {5}, {false}, 1, 1, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ModelManager::KLiveData d;
+    d.time_set = set;
+    d.bound_var = bound;
+    d.kzeno_bound = c.bound >= 0 ? num(c.bound) : base;
+    CubeList trace;
+    for (size_t i = 0; i < c.time.size(); ++i) {
+      Cube& step = trace.emplace_back();
+      step.push_back(literal_of(tm, make_value_equal(tm, r, num(c.time[i]))));
+      step.push_back(
+          literal_of(tm, make_value_equal(tm, set, c.frozen[i] ? tm->true_term : tm->false_term)));
+      step.push_back(literal_of(tm, make_value_equal(tm, bound, num(6))));
+    }
+    QNumber t(-1), b(-1);
+    const bool violated = kzeno_bound_violated(tm, d, r, trace, QNumber(c.multiplier), t, b);
+    EXPECT_EQ(violated, c.violated) << c.name;
+    if (!c.violated) continue;
+    EXPECT_EQ(t, QNumber(c.t)) << c.name;
+    EXPECT_EQ(b, QNumber(c.b)) << c.name;
+  }
+  // The offset -increment when the end comes before b times it, else the
+  // first integer above t / b.
+  struct Growth {
+    QNumber t, b;
+    int32_t increment;
+    QNumber multiplier;
+  };
+  for (const Growth& g : {Growth{5, 1, 0, 6}, Growth{5, 1, -10, 10}, Growth{5, 1, -5, 6},
+                          Growth{QNumber(7, 2), 1, -1, 4}, Growth{10, 4, -1, 3}}) {
+    EXPECT_EQ(kzeno_cex_multiplier(g.t, g.b, g.increment), g.multiplier)
+        << g.t << " " << g.b << " " << g.increment;
   }
 }
 
