@@ -14,7 +14,9 @@
 // be valid on its own (checked by a separate environment). A failed check
 // ends the run with status 1. get-unsat-core prints the names (`:named`) of
 // the asserted formulas in the core, get-unsat-assumptions the assumptions
-// of the last check-sat-assuming that the refutation needed.
+// of the last check-sat-assuming that the refutation needed. get-model
+// prints the model's assignments as a list, or with
+// "printer.model_as_formula" as the conjunction of their equalities.
 //
 // Assertions annotated (! F :interpolation-group g) go to the interpolation
 // group named g (made on first use; "interpolation" must be on), as do the
@@ -1013,15 +1015,35 @@ class Runner : public brox::SmtLib2Parser {
       return;
     }
     brox::ModelStore* store = model();
-    std::ostringstream out;
-    out << "(";
-    bool first = true;
+    Assignments model;
     for (auto it = store->begin(); it != store->end(); ++it) {
       const auto& [term, value] = *it;
-      out << (first ? "" : "\n ") << "(" << text(term) << " " << text(value) << ")";
-      first = false;
+      model.emplace_back(text(term), text(value));
     }
-    std::cout << out.str() << ")" << std::endl;
+    print_model(model);
+  }
+
+  using Assignments = std::vector<std::pair<std::string, std::string>>;
+
+  // A model as the list of its assignments or, with "printer.model_as_formula",
+  // as the conjunction of the equalities they make.
+  void print_model(const Assignments& model) const {
+    std::ostringstream out;
+    if (env->get_configuration().printer.model_as_formula) {
+      if (model.empty()) out << "true";
+      if (model.size() > 1) out << "(and ";
+      for (size_t i = 0; i < model.size(); ++i) {
+        out << (i > 0 ? "\n     " : "") << "(= " << model[i].first << " " << model[i].second << ")";
+      }
+      if (model.size() > 1) out << ")";
+    } else {
+      out << "(";
+      for (size_t i = 0; i < model.size(); ++i) {
+        out << (i > 0 ? "\n " : "") << "(" << model[i].first << " " << model[i].second << ")";
+      }
+      out << ")";
+    }
+    std::cout << out.str() << std::endl;
   }
 
   // The flat mirror of a term; what it cannot mirror is refused at the line.
@@ -1048,9 +1070,7 @@ class Runner : public brox::SmtLib2Parser {
   void flat_model() {
     const brox_model_iterator it = brox_create_model_iterator(flat->env());
     if (BROX_ERROR_MODEL_ITERATOR(it)) raise(brox::Exception(brox_last_error_message(flat->env())));
-    std::ostringstream out;
-    out << "(";
-    bool first = true;
+    Assignments model;
     brox_term term{};
     brox_term value{};
     while (brox_model_iterator_has_next(it)) {
@@ -1058,11 +1078,10 @@ class Runner : public brox::SmtLib2Parser {
         brox_destroy_model_iterator(it);
         raise(brox::Exception(brox_last_error_message(flat->env())));
       }
-      out << (first ? "" : "\n ") << "(" << flat->text(term) << " " << flat->text(value) << ")";
-      first = false;
+      model.emplace_back(flat->text(term), flat->text(value));
     }
     brox_destroy_model_iterator(it);
-    std::cout << out.str() << ")" << std::endl;
+    print_model(model);
   }
 
   bool done() const { return exit_flag; }
