@@ -2,7 +2,8 @@
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
 //   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs]
-//              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] [--allsat-limit N]
+//              [--check-itp] [--check-itp-replace true|negation] [--flat] [--dl]
+//              [--stats] [--timeout S] [--allsat-limit N]
 //              [--opt] [--opt-set field=value]... FILE
 //
 // With --check-models, every assertion in scope and every assumption must
@@ -25,6 +26,9 @@
 // the other formulas in scope. With --check-itp every interpolant I is
 // checked in separate environments: A implies I, I and B are unsatisfiable
 // together, and every uninterpreted symbol of I occurs in both A and B.
+// --check-itp-replace true (or negation) checks true (or the negation of I)
+// in place of the printed I: a wrong interpolant, which the check must
+// refuse.
 // check-allsat prints one line per model (the literals of the projection)
 // and then the number of models; with --allsat-limit the enumeration is
 // stopped after N models, which ends the run with the solver's error.
@@ -935,7 +939,7 @@ class Runner : public brox::SmtLib2Parser {
     // An interpolant is a DAG that shares its sub-terms; written out as a
     // tree it can be exponentially larger.
     std::cout << text(itp, true) << std::endl;
-    if (check_itp) check_interpolant(groups, itp);
+    if (check_itp) check_interpolant(groups, replaced(itp));
   }
 
   // One line per model, its literals in the order of the projection, then
@@ -1104,6 +1108,9 @@ class Runner : public brox::SmtLib2Parser {
   long allsat_limit = 0;
   bool check_proofs = false;
   bool check_itp = false;
+  // What --check-itp checks in place of the interpolant: "", "true" or
+  // "negation".
+  std::string itp_replacement;
   FlatMirror* flat = nullptr;
   // The environment itself, when it optimizes (--opt).
   brox::opt::OptEnvironment* opt = nullptr;
@@ -1277,13 +1284,20 @@ class Runner : public brox::SmtLib2Parser {
 
   // The answer of a separate environment without interpolation on one
   // formula; with EUF where the driver ties quotients by zero, which the
-  // formula does not hold.
+  // formula does not hold. Bit-vectors and floating point are decided by
+  // eager bit-blasting, whatever engine the run put under test: an
+  // interpolant of a lazy engine can be hundreds of kilobytes, which
+  // bit-blasting decides in seconds and the lazy engines in many minutes.
   int check_alone(const Term_* formula) {
     brox::Configuration plain;
     env->get_configuration().copy_to(plain);
     plain.proof_generation = false;
     plain.unsat_core_generation = 0;
     plain.interpolation = false;
+    const brox::Configuration defaults;
+    plain.theory.bv.eager = defaults.theory.bv.eager;
+    plain.theory.fp.mode = defaults.theory.fp.mode;
+    plain.theory.fp.bv_combination_enabled = defaults.theory.fp.bv_combination_enabled;
     if (!by_zero.empty()) plain.theory.euf.enabled = true;
     brox::Environment checker(plain, tm(), false);
     checker.assert_formula(formula);
@@ -1303,6 +1317,12 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
+  const Term_* replaced(const Term_* itp) {
+    if (itp_replacement == "true") return tm()->true_term;
+    if (itp_replacement == "negation") return tm()->make_not(itp);
+    return itp;
+  }
+
   // A implies I, I and B are unsatisfiable, I speaks only of shared symbols.
   // A side's symbols are those of its assertions, taken one by one: their
   // conjunction may simplify a symbol away (to false, when two of them
@@ -1319,10 +1339,11 @@ class Runner : public brox::SmtLib2Parser {
       collect_symbols(f, in_A ? in_a : in_b);
     }
     if (check_alone(m->make_and(a, m->make_not(itp))) != 0) {
-      throw brox::Exception("interpolant check failed: A does not imply " + text(itp));
+      throw brox::Exception("interpolant check failed: A does not imply " + text(itp, true));
     }
     if (check_alone(m->make_and(itp, b)) != 0) {
-      throw brox::Exception("interpolant check failed: " + text(itp) + " and B are satisfiable");
+      throw brox::Exception("interpolant check failed: " + text(itp, true) +
+                            " and B are satisfiable");
     }
     std::set<const brox::Symbol*> in_itp;
     collect_symbols(itp, in_itp);
@@ -1462,7 +1483,8 @@ class Runner : public brox::SmtLib2Parser {
 
 int usage() {
   std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
-               "[--check-proofs] [--check-itp] [--flat] [--dl] [--stats] [--timeout S] "
+               "[--check-proofs] [--check-itp] [--check-itp-replace true|negation] [--flat] [--dl] "
+               "[--stats] [--timeout S] "
                "[--allsat-limit N] [--opt] [--opt-set field=value]... FILE\n";
   return 2;
 }
@@ -1533,6 +1555,7 @@ int main(int argc, char** argv) {
   bool check_models = false;
   bool check_proofs = false;
   bool check_itp = false;
+  std::string itp_replacement;
   bool flat = false;
   bool dl = false;
   bool stats = false;
@@ -1576,6 +1599,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--check-itp") {
       check_itp = true;
       setter.set_option("proof_generation", "true", 1);
+    } else if (arg == "--check-itp-replace" && i + 1 < argc &&
+               (std::string(argv[i + 1]) == "true" || std::string(argv[i + 1]) == "negation")) {
+      itp_replacement = argv[++i];
     } else if (arg == "--flat") {
       flat = true;
     } else if (arg == "--dl") {
@@ -1632,6 +1658,7 @@ int main(int argc, char** argv) {
     runner.check_models = check_models;
     runner.check_proofs = check_proofs;
     runner.check_itp = check_itp;
+    runner.itp_replacement = itp_replacement;
     runner.allsat_limit = allsat_limit;
     runner.opt = dynamic_cast<brox::opt::OptEnvironment*>(&env);
     std::unique_ptr<FlatMirror> mirror;

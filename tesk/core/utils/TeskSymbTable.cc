@@ -11,15 +11,20 @@
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "tabri/core/time/TimedCheckers.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/walkers/CheckerTesk.h"
 
-// An extended-language table whose type checker also knows the
-// contract-language kinds, the HRELTL operators and the transcendental
-// functions, in that order. The timed checkers join with the timed layer.
+// A timed table (the extended language with the timed type rules, so that
+// time intervals are typed by the time domain) whose type checker also
+// knows the contract-language kinds, the HRELTL operators and the
+// transcendental functions, in that order.
 TeskSymbTable_ptr TeskSymbTable_create(KorvuEnv_ptr env) {
   SymbTable_ptr self = TabriSymbTable_create(env);
-  MasterNodeWalker_ptr checker = MASTER_NODE_WALKER(SymbTable_get_type_checker(self));
+  TypeChecker_ptr tc = SymbTable_get_type_checker(self);
+  TimedCheckerPkg_register_walkers(tc);
+  TimedTypeInExprWalkerPkg_register_walkers(tc);
+  MasterNodeWalker_ptr checker = MASTER_NODE_WALKER(tc);
   MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerTesk_create(env)));
   MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerSenvilHreltl_create(env)));
   MasterNodeWalker_register_walker(checker, NODE_WALKER(TranscendentalChecker_create(env)));

@@ -296,13 +296,13 @@ SymbType_ptr check_binary(const Ctx& c, int kind, node_ptr left, node_ptr right)
   }
 }
 
+// A bound in the right child is checked for every unary temporal operator:
+// the bounded G, F, H and O of LTL as well as the CTL ones, so that an empty
+// or negative interval never reaches an expansion that would read it.
 SymbType_ptr check_unary_temporal(const Ctx& c, int kind) {
-  if (cdr(c.expr) != nullptr && (kind == EBF || kind == EBG || kind == ABF || kind == ABG ||
-                                 kind == BOUNDED_S || kind == BOUNDED_U)) {
-    if (!range_ok(cdr(c.expr)) &&
-        checker_base_manage_violation(c.self, TC_VIOLATION_INVALID_RANGE, c.key)) {
-      return c.error;
-    }
+  if (kind != NOT && !range_ok(cdr(c.expr)) &&
+      checker_base_manage_violation(c.self, TC_VIOLATION_INVALID_RANGE, c.key)) {
+    return c.error;
   }
   SymbType_ptr t = type_of(c, car(c.expr));
   if (SymbType_is_error(t)) return c.error;

@@ -77,6 +77,8 @@ TEST_F(TypeCheckerTest, CoreOperatorRules) {
       {find(MINU, b1, b2), "boolean"},
       {find(G, b1), "boolean"},
       {find(EBF, b1, find(TWODOTS, num(1), num(3))), "boolean"},
+      {find(F, b1, find(TWODOTS, num(0), num(0))), "boolean"},
+      {find(H, b1, find(TWODOTS, num(2), num(5))), "boolean"},
       {find(COUNT, list({b1, b2})), "integer"},
       {find(ARRAY_DEF, list({num(1), r1})), "array 0..1 of real"},
       {find(WAREAD, arr, w4), "integer"},
@@ -125,6 +127,12 @@ TEST_F(TypeCheckerTest, ViolationMessages) {
       {find(CASE, find(COLON, i1, b1), find(FAILURE)),
        "left operand type of \":\". It should be boolean, but is integer\n"},
       {find(WAREAD, find(DOT, nullptr, atom("b1")), w4), "illegal operand types of \"READ\""},
+      // An empty, reversed or negative interval of a bounded LTL operator
+      // has no expansion: F over no step would read as its operand.
+      {find(F, b1, find(TWODOTS, num(0), num(-1))), "Invalid range in expression '"},
+      {find(G, b1, find(TWODOTS, num(2), num(1))), "Invalid range in expression '"},
+      {find(O, b1, find(TWODOTS, num(-1), num(3))), "Invalid range in expression '"},
+      {find(H, b1, find(TWODOTS, num(0), i1)), "Invalid range in expression '"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(TypeChecker_is_expression_wellformed(tc, c.expr, nullptr)) << print(c.expr);
