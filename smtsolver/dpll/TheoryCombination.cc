@@ -300,7 +300,6 @@ void TheoryManager::undo_theory_combination_info(const Term_*, int32_t var) {
   // After the frames: undoing the adoption of var puts it back.
   interface_eq_vars.erase(var);
   undecided_interface_eqs.erase(var);
-  interesting_interface_eqs.erase(var);
 }
 
 std::pair<const Term_*, const Term_*> TheoryManager::do_create_interface_equality(
@@ -466,13 +465,13 @@ bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
   return (pol == POL_NEGATIVE && value) || (pol == POL_POSITIVE && !value);
 }
 
-bool TheoryManager::holds_without_interesting_eqs(const std::vector<dpll::Lit>& clause) const {
+bool TheoryManager::holds_without_undecided_eqs(const std::vector<dpll::Lit>& clause) const {
   int open = 0;
   for (const dpll::Lit l : clause) {
     const lbool value = dpll->value(l);
     if (value == l_True) return true;
     if (value != l_Undef) continue;
-    if (!interesting_interface_eqs.contains(dpll::lit_var(l))) return true;
+    if (!undecided_interface_eqs.contains(dpll::lit_var(l))) return true;
     ++open;
   }
   return open < 2;
@@ -541,11 +540,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
       interface_eq_vars.insert(v);
       keep_out_of_ghost_filter(v);
       dpll->set_decision_var(v, false);
-      if (policy == 1) {
-        undecided_interface_eqs.insert(v);
-      } else {
-        interesting_interface_eqs.insert(v);
-      }
+      undecided_interface_eqs.insert(v);
       if (classifier != nullptr) tell_interface_equality_to_classifier(v, e);
       ++extra;
       if (polarity_checker != nullptr) {
@@ -561,6 +556,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
     int32_t v = -1;
     if (!dpll->make_proxy(e, v)) {
       dpll->set_decision_var(v, true);
+      undecided_interface_eqs.erase(v);
       if (polarity_checker != nullptr) {
         polarity_checker->add_literal(e, false);
         polarity_checker->add_literal(e, true);

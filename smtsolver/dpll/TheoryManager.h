@@ -230,10 +230,10 @@ class TheoryManager {
   void undo_frame(const TCombUndoFrame& f);
   bool owned_by_group(const Term_* t, const std::vector<TheorySolver*>& group) const;
   bool stale_interface_eq(const Term_* e, int32_t v) const;
-  // Whether the clause can still hold without deciding the interesting
+  // Whether the clause can still hold without deciding the undecided
   // equalities among its literals: a literal holds, another one is
   // unassigned, or only one of them is (propagation settles it).
-  bool holds_without_interesting_eqs(const std::vector<dpll::Lit>& clause) const;
+  bool holds_without_undecided_eqs(const std::vector<dpll::Lit>& clause) const;
   void keep_out_of_ghost_filter(int32_t var);
   bool tell_interface_equality_to_classifier(int32_t var, const Term_* e);
   // Puts the lemma's atoms that no group covers into a group, when a
@@ -283,12 +283,11 @@ class TheoryManager {
   hsh::HashMap<uint64_t, TLemmaInfo> lemma_table;
   hsh::HashSet<const Term_*> interface_terms;
   hsh::HashSet<int32_t> interface_eq_vars;
-  // Interface equalities made eagerly (policy 1), which the search does not
-  // decide until a lemma names one.
+  // Interface equalities the pairwise search makes ahead of the model (every
+  // pair under policy 1, the interesting ones under policy 2), left to
+  // propagation: decided only once a model-based batch lists one or a
+  // lemma has no other way to hold.
   hsh::HashSet<int32_t> undecided_interface_eqs;
-  // The interesting ones policy 2 makes ahead of the model, likewise left
-  // to propagation: decided only once a lemma has no other way to hold.
-  hsh::HashSet<int32_t> interesting_interface_eqs;
   hsh::HashMap<const Term_*, TSolverIndexSet> solver_tags;
   hsh::HashMap<const Term_*, std::vector<ArgPos>> arg_positions;
   hsh::HashSet<const Term_*> const_eqs;

@@ -267,7 +267,7 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
   const int32_t dep =
       (info.flags & TheorySolver::LEMMA_DEPENDS_ON_TERM) != 0 ? dpll->proxy_var(info.term) : -1;
   std::vector<int32_t> outside;
-  std::vector<int32_t> interesting;
+  std::vector<int32_t> undecided;
   for (size_t i = 0; i < scratch.size(); ++i) {
     const TheoryLit t = scratch[i];
     generating = (info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0;
@@ -304,22 +304,20 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
           config->config->model_generation) {
         dpll->set_problem_var(v, true);
       }
-    } else if (undecided_interface_eqs.erase(v)) {
-      // Named by a lemma, an equality that the search does not decide could
-      // leave the lemma open with every decision variable assigned, and
-      // each complete check would find the same lemma again, without end.
-      dpll->set_decision_var(v, true);
-    } else if (interesting_interface_eqs.contains(v)) {
-      interesting.push_back(v);
+    } else if (undecided_interface_eqs.contains(v)) {
+      undecided.push_back(v);
     }
     out.push_back(2 * v + (t.negative() ? 1 : 0));
   }
-  // Open on two or more of them and nothing else, the lemma stays open once
-  // every decision variable is assigned, and each complete check would hand
-  // it out again, without end: they become decisions then.
-  if (!interesting.empty() && !holds_without_interesting_eqs(out)) {
-    for (int32_t v : interesting) {
-      interesting_interface_eqs.erase(v);
+  // Open on two or more undecided equalities and nothing else, the lemma
+  // stays open once every decision variable is assigned, and each complete
+  // check would hand it out again, without end: they become decisions then.
+  // Deciding every one a lemma names instead made the eager policy decide
+  // nearly every pair of interface terms, since the arithmetic split of an
+  // equality names it: searches thousands of levels deep.
+  if (!undecided.empty() && !holds_without_undecided_eqs(out)) {
+    for (int32_t v : undecided) {
+      undecided_interface_eqs.erase(v);
       dpll->set_decision_var(v, true);
     }
   }
