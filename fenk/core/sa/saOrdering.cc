@@ -9,6 +9,7 @@
 #include "fenk/core/sa/saImplicants.h"
 #include "fenk/core/sa/saPrimes.h"
 #include "fenk/core/sa/saUtils.h"
+#include "fenk/core/sa/saVars.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
@@ -221,11 +222,30 @@ std::vector<SaOrdering> orderings_on_product(const Monitor& m, BddFsm_ptr produc
   progress(streams, "done!\n");
 
   progress(streams, "\nExtending specification with inconsistent values ... ");
-  bdd_ptr failing = project(enc, s, order_cube);
-  bdd_free(dd, s);
   bdd_ptr inconsistent = bdd_not(dd, consistent);
-  bdd_or_accumulate(dd, &failing, inconsistent);
+  bdd_or_accumulate(dd, &s, inconsistent);
   bdd_free(dd, inconsistent);
+  progress(streams, "done!\n");
+
+  progress(streams, "\nAbstracting non-failure variables ... ");
+  std::vector<node_ptr> kept = order_vars;
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr v = SymbTable_iter_get_symbol(st, &iter);
+    if (is_failure_var(m.env, my_sprint_node(m.env, v).c_str())) kept.push_back(v);
+  }
+  bdd_ptr kept_cube = vars_cube(enc, kept);
+  bdd_ptr failing = project(enc, s, kept_cube);
+  bdd_free(dd, kept_cube);
+  bdd_free(dd, s);
+  progress(streams, "done!\n");
+
+  progress(streams, "\nAbstracting non-ordering variables ... ");
+  bdd_ptr ordering = project(enc, failing, order_cube);
+  bdd_free(dd, failing);
+  failing = ordering;
   bdd_free(dd, order_cube);
   progress(streams, "done!\n");
 

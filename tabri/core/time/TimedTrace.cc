@@ -1,4 +1,5 @@
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/TimedTrace_private.h"
 #include "tabri/core/time/timeUtils.h"
 
 #include <cstring>
@@ -6,7 +7,9 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
@@ -17,6 +20,8 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/infinite_trace/InfiniteTracePlugins.h"
 #include "tabri/core/time/infinite_trace/InfiniteTrace_private.h"
 
@@ -142,15 +147,85 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
     if (s == Trace_ith_iter(trace, static_cast<unsigned>(d))) break;
   }
   OStream_printf(out, "-- [ time elapse: time = ");
+  // From the loop on, a time elapse starts at whatever time the run has
+  // reached there.
+  node_ptr start = in_loop ? NodeMgr_find_node(node_env_node_mgr(env), TIME, nullptr, nullptr)
+                           : TimedTrace_get_time(trace, p);
   if (in_loop) {
     OStream_printf(out, "diverging");
   } else {
-    self->print_symbol(self, TimedTrace_get_time(trace, p));
+    self->print_symbol(self, start);
   }
   OStream_printf(out, "; delta = ");
   self->print_symbol(self, delta);
   OStream_printf(out, " ] --\n");
+  TraceIter n = Trace_ith_iter(trace, static_cast<unsigned>(d));
+  TraceIter interval = timed_trace_interval_step(trace, p, n);
+  if (interval == nullptr) return;
+  const auto values = timed_trace_noncontinuous_values(trace, interval);
+  if (values.empty()) return;
+  OStream_printf(out, "-> noncontinuous vars in open time interval (");
+  self->print_symbol(self, start);
+  OStream_printf(out, ", ");
+  self->print_symbol(self, TimedTrace_get_time(trace, n));
+  OStream_printf(out, ") <-\n");
+  for (const auto& [var, value] : values) self->print_assignment(self, var, value);
 }
+
+TraceIter timed_trace_interval_step(Trace_ptr trace, TraceIter p, TraceIter n) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  node_ptr ip = TimedTrace_get_iota(trace, p);
+  if (ip == nullptr) return nullptr;
+  if (ExprMgr_is_false(em, ip)) return p;
+  node_ptr in = TimedTrace_get_iota(trace, n);
+  return in != nullptr && ExprMgr_is_false(em, in) ? n : nullptr;
+}
+
+std::vector<std::pair<node_ptr, node_ptr>> timed_trace_noncontinuous_values(Trace_ptr trace,
+                                                                            TraceIter step) {
+  SymbTable_ptr st = Trace_get_symb_table(trace);
+  std::vector<std::pair<node_ptr, node_ptr>> values;
+  TraceStepIter it;
+  Trace_step_iter(&it, trace, step, TRACE_ITER_S_VARS);
+  node_ptr var, value;
+  while (Trace_step_iter_fetch(&it, &var, &value)) {
+    if (SymbTable_is_var_non_continuous(st, var)) values.emplace_back(var, value);
+  }
+  return values;
+}
+
+namespace {
+
+// Table and compact: a discrete transition as [D], a time elapse as the
+// span of time it covers.
+void timed_trace_mark_transition(TracePlugin_ptr self, int d, bool compact) {
+  Trace_ptr trace = self->trace;
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace)) return;
+  OStream_ptr out = TraceOpt_output_stream(self->opts);
+  node_ptr start = TimedTrace_get_time(trace, Trace_ith_iter(trace, static_cast<unsigned>(d - 1)));
+  node_ptr end = TimedTrace_get_time(trace, Trace_ith_iter(trace, static_cast<unsigned>(d)));
+  if (start == end) {
+    OStream_printf(out, compact ? "[D]\n" : "[D] ");
+    return;
+  }
+  OStream_printf(out, compact ? "[T : " : "[T ");
+  self->print_symbol(self, start);
+  OStream_printf(out, " - ");
+  self->print_symbol(self, end);
+  OStream_printf(out, compact ? "]\n" : "] ");
+}
+
+void timed_trace_table_print_transition(TracePlugin_ptr self, int d) {
+  timed_trace_mark_transition(self, d, false);
+}
+
+void timed_trace_compact_print_transition(TracePlugin_ptr self, int d) {
+  timed_trace_mark_transition(self, d, true);
+}
+
+}  // namespace
 
 namespace {
 
@@ -245,6 +320,26 @@ TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
   return self;
 }
 
+TracePlugin_ptr TimedTraceTable_create(bool symbols_on_columns) {
+  TracePlugin_ptr self = InfiniteTraceTable_create(symbols_on_columns);
+  self->print_transition = timed_trace_table_print_transition;
+  return self;
+}
+
+TracePlugin_ptr TimedTraceCompact_create() {
+  TracePlugin_ptr self = InfiniteTraceCompact_create();
+  self->print_transition = timed_trace_compact_print_transition;
+  return self;
+}
+
+namespace {
+
+TracePlugin_ptr timed_trace_compact_create(bool) {
+  return TimedTraceCompact_create();
+}
+
+}  // namespace
+
 void TimedTracePkg_init(KorvuEnv_ptr env) {
   auto* mgr = trace_env_trace_mgr(env);
   const struct {
@@ -254,7 +349,10 @@ void TimedTracePkg_init(KorvuEnv_ptr env) {
   } plugins[] = {{ENV_TRACE_EXPLAINER_CHANGES_ONLY, TimedTraceExplainer_create, true},
                  {ENV_TRACE_EXPLAINER, TimedTraceExplainer_create, false},
                  {ENV_TRACE_XML_DUMPER, TimedTraceXmlDumper_create, false},
-                 {ENV_TRACE_EMBEDDED_XML_DUMPER, TimedTraceXmlDumper_create, true}};
+                 {ENV_TRACE_EMBEDDED_XML_DUMPER, TimedTraceXmlDumper_create, true},
+                 {ENV_TRACE_TABLE_COLUMN, TimedTraceTable_create, true},
+                 {ENV_TRACE_TABLE_ROW, TimedTraceTable_create, false},
+                 {ENV_TRACE_COMPACT, timed_trace_compact_create, false}};
   for (const auto& p : plugins) {
     if (!KorvuEnv_has_value(env, p.key)) continue;
     const int index = PTR_TO_INT(KorvuEnv_get_value(env, p.key)) - 1;

@@ -49,12 +49,18 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d);
 // diverging symbols.
 TracePlugin_ptr TimedTraceExplainer_create(bool changes_only);
 TracePlugin_ptr TimedTraceXmlDumper_create(bool embedded);
+// The table (symbols on columns or on rows) and compact writers with a
+// mark before each step but the first: [D] for a discrete transition, the
+// span of a time elapse otherwise.
+TracePlugin_ptr TimedTraceTable_create(bool symbols_on_columns);
+TracePlugin_ptr TimedTraceCompact_create();
 // A timed trace read from an XML file over the symbols (borrowed), or
 // null with the reasons on the error stream.
 Trace_ptr TimedTracePkg_read_trace(SymbTable_ptr st, NodeList_ptr symbols, const char* file,
                                    bool halt_if_undef, bool halt_if_wrong_section);
 
-// Puts the timed explainers in place of the trace manager's explainers.
+// Puts the timed plugins in place of the trace manager's explainers,
+// XML writers, tables and compact writer.
 void TimedTracePkg_init(KorvuEnv_ptr env);
 void TimedTracePkg_quit(KorvuEnv_ptr env);
 

@@ -24,6 +24,7 @@
 #include "korvu/core/wff/wff_env.h"
 #include "tabri/core/time/timeUtils.h"
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/TimedTrace_private.h"
 #include "tabri/core/time/infinite_trace/InfiniteTracePlugins_private.h"
 
 namespace {
@@ -50,14 +51,6 @@ bool enters_loop(Trace_ptr trace, int d) {
   return false;
 }
 
-// The open interval among the two steps of a transition, if any.
-bool has_interval(KorvuEnv_ptr env, Trace_ptr trace, TraceIter p, TraceIter n) {
-  ExprMgr_ptr em = wff_env_expr_mgr(env);
-  node_ptr ip = TimedTrace_get_iota(trace, p);
-  if (ip == nullptr) return false;
-  return ExprMgr_is_false(em, ip) || ExprMgr_is_false(em, TimedTrace_get_iota(trace, n));
-}
-
 void xml_print_transition(TracePlugin_ptr self, int d) {
   Trace_ptr trace = self->trace;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
@@ -81,9 +74,23 @@ void xml_print_transition(TracePlugin_ptr self, int d) {
   OStream_printf(out, "\" delta=\"");
   self->print_symbol(self, delta);
   OStream_printf(out, "\">");
-  // No variable of these models is non-continuous: an interval step has
-  // an empty list of them.
-  if (has_interval(env, trace, p, n)) OStream_printf(out, "\n\t\t<noncontinuous_variables/>\n");
+  TraceIter interval = timed_trace_interval_step(trace, p, n);
+  if (interval != nullptr) {
+    const auto values = timed_trace_noncontinuous_values(trace, interval);
+    if (values.empty()) {
+      OStream_printf(out, "\n\t\t<noncontinuous_variables/>\n");
+    } else {
+      OStream_printf(out, "\n\t\t<noncontinuous_variables>\n");
+      for (const auto& [var, value] : values) {
+        OStream_printf(out, "\t\t\t<noncontinuous variable=\"");
+        self->print_symbol(self, var);
+        OStream_printf(out, "\">");
+        self->print_list(self, value);
+        OStream_printf(out, "</noncontinuous>\n");
+      }
+      OStream_printf(out, "\t\t</noncontinuous_variables>\n");
+    }
+  }
   OStream_printf(out, "\t</transition>\n");
 }
 

@@ -5,6 +5,12 @@
 #include "fenk/core/sa/FaultTree.h"
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
+#include "korvu/core/wff/wff_env.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/fsm/fsm_env.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "fenk/core/sa/saUtils.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
 
 namespace {
@@ -90,6 +96,39 @@ TEST_F(DynamicTreeTest, TheGraphPrintsAfterReversed) {
             "    a = TRUE  **simult**  c = TRUE\n"
             "\n2) -------------------------\n"
             "\n    [No constraint on possible orderings]\n\n");
+}
+
+// The analysis reports each of its steps as it goes; a fails only once b
+// has failed, so b comes first in every ordering.
+TEST_F(DynamicTreeTest, AnalysisReportsEachStepAndFindsTheOrder) {
+  ASSERT_TRUE(
+      load_model("MODULE main\nVAR a : boolean; b : boolean;\n"
+                 "ASSIGN init(a) := FALSE; init(b) := FALSE;\n"
+                 "next(b) := case b : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+                 "next(a) := case a : TRUE; b : {TRUE, FALSE}; TRUE : FALSE; esac;\n"))
+      << errors();
+  BddFsm_ptr fsm = fsm_env_bdd_fsm(env);
+  BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
+  output();
+  const auto orderings = compute_orderings(env, fsm, ExprMgr_true(wff_env_expr_mgr(env)),
+                                           {{string2node(enc, "a"), string2node(enc, "b")}});
+  const std::string text = output();
+  EXPECT_EQ(text.substr(0, text.find("\nComputing prime implicants")),
+            "\nEvaluating specification ... done!\n"
+            "\nComputing consistent values of order variables ... done!\n"
+            "\nExtending specification with inconsistent values ... done!\n"
+            "\nAbstracting non-failure variables ... done!\n"
+            "\nAbstracting non-ordering variables ... done!\n"
+            "\nConverting final specification into add ... done!\n")
+      << text;
+  ASSERT_EQ(orderings.size(), 1u);
+  std::string shown;
+  for (const SaOrdering& o : orderings.front()) {
+    for (const auto& [first, relation, second] : o)
+      shown += first + " " + relation + " " + second + ";";
+    shown += "|";
+  }
+  EXPECT_EQ(shown, "a after b;|");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -13,8 +14,11 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/trace/trace_env.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -544,3 +548,104 @@ TEST_F(TimePkgTest, UnknownNodeKindsFailTheWalk) {
 }
 
 }  // namespace
+
+// Each timed plugin marks the transitions: a time elapse into an open
+// interval lists the non-continuous variables there (explainer and XML),
+// and the table and compact writers show [D] or the span of time. The
+// trace comes from XML, so the XML writer must give its transitions back.
+TEST_F(TimePkgTest, TimedPluginsMarkTransitionsAndNoncontinuousValues) {
+  ASSERT_TRUE(
+      timed("VAR s : boolean; n : real noncontinuous; c : clock;\n"
+            "INIT !s & c = 0 & n = 0\nINVAR !s -> c <= 3\n"
+            "TRANS next(s) = !s & next(c) = 0 & next(n) = n\n"))
+      << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = compile_env_symb_table(env);
+  NodeList_ptr symbols = NodeList_create();
+  for (const char* name : {"s", "n", "c"}) {
+    NodeList_append(symbols, SymbTable_get_symbol_from_str(st, name));
+  }
+  auto node = [](int id, const char* s, const char* n, const char* c) {
+    return std::string("\t<node>\n\t\t<state id=\"") + std::to_string(id) +
+           "\">\n\t\t\t<value variable=\"s\">" + s + "</value>\n\t\t\t<value variable=\"n\">" + n +
+           "</value>\n\t\t\t<value variable=\"c\">" + c + "</value>\n\t\t</state>\n\t</node>\n";
+  };
+  auto discrete = [](int id) {
+    return "\t<transition id=\"" + std::to_string(id) + "\" type=\"discrete\"/>\n";
+  };
+  // A time elapse into an interval where n is 2.0.
+  auto elapse = [](int id, const char* from) {
+    return "\t<transition id=\"" + std::to_string(id) + "\" type=\"timed\" from=\"" + from +
+           "\" to=\"1.5\" delta=\"1.5\">\n"
+           "\t\t<noncontinuous_variables>\n"
+           "\t\t\t<noncontinuous variable=\"n\">2.0</noncontinuous>\n"
+           "\t\t</noncontinuous_variables>\n"
+           "\t</transition>\n";
+  };
+  struct Plugin {
+    const char* key;
+    std::string expected;  // a piece of the output, in full lines
+  };
+  const struct {
+    std::string steps;  // nodes and transitions
+    const char* loops;
+    std::vector<Plugin> plugins;
+  } traces_[] = {
+      {node(1, "FALSE", "0.0", "0.0") + discrete(2) + node(2, "TRUE", "0.0", "0.0") +
+           elapse(3, "0.0") + node(3, "TRUE", "2.0", "1.5"),
+       " ",
+       {{ENV_TRACE_EXPLAINER,
+         "  -- [ time elapse: time = 0.0; delta = 1.5 ] --\n"
+         "  -> noncontinuous vars in open time interval (0.0, 1.5) <-\n"
+         "    n = 2.0\n"
+         "  -> State: "},
+        {ENV_TRACE_COMPACT, "\n[D]\nStep2\t"},
+        {ENV_TRACE_COMPACT, "\n[T : 0.0 - 1.5]\nStep3\t"},
+        {ENV_TRACE_TABLE_COLUMN, "\n[D] \nC2\t"},
+        {ENV_TRACE_TABLE_COLUMN, "\n[T 0.0 - 1.5] \nC3\t"},
+        {ENV_TRACE_TABLE_ROW, "\tS1\t[D] C2\tI2\tS2\t[T 0.0 - 1.5] C3\tI3\tS3\t\n"}}},
+      // The elapse enters the loop: it starts at whatever time the run has
+      // reached there.
+      {node(1, "FALSE", "0.0", "0.0") + elapse(2, "time") + node(2, "TRUE", "2.0", "1.5") +
+           discrete(3) + node(3, "FALSE", "2.0", "1.5"),
+       " 2 ",
+       {{ENV_TRACE_EXPLAINER,
+         "  -- [ time elapse: time = diverging; delta = 1.5 ] --\n"
+         "  -> noncontinuous vars in open time interval (time, 1.5) <-\n"
+         "    n = 2.0\n"
+         "  -> State: "}}},
+  };
+  const std::string path = ::testing::TempDir() + "timed_plugins_" +
+                           std::to_string(static_cast<long>(getpid())) + ".xml";
+  for (const auto& t : traces_) {
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        << "<counter-example type=\"0\" desc=\"d\" >\n"
+                        << t.steps << "\t<loops>" << t.loops << "</loops>\n</counter-example>\n";
+    Trace_ptr trace = TimedTracePkg_read_trace(st, symbols, path.c_str(), true, true);
+    std::remove(path.c_str());
+    ASSERT_NE(trace, nullptr) << errors();
+    auto shown = [&](const char* key) {
+      TraceMgr_ptr mgr = traces();
+      const int index = PTR_TO_INT(KorvuEnv_get_value(env, key)) - 1;
+      FILE* f = tmpfile();
+      TraceOpt_ptr o = TraceOpt_create_from_env(env);
+      TraceOpt_set_output_stream(o, f);
+      TracePlugin_action(TraceMgr_get_plugin_at_index(mgr, index), trace, o);
+      TraceOpt_destroy(o);
+      std::string text(static_cast<size_t>(ftell(f)), '\0');
+      rewind(f);
+      EXPECT_EQ(fread(text.data(), 1, text.size(), f), text.size());
+      fclose(f);
+      return text;
+    };
+    // The XML writer gives back the transitions it was read from.
+    std::vector<Plugin> plugins = t.plugins;
+    plugins.push_back({ENV_TRACE_XML_DUMPER, t.steps});
+    for (const Plugin& c : plugins) {
+      const std::string text = shown(c.key);
+      EXPECT_NE(text.find(c.expected), std::string::npos) << c.key << ":\n" << text;
+    }
+    Trace_destroy(trace);
+  }
+  NodeList_destroy(symbols);
+}

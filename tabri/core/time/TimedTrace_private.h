@@ -1,0 +1,21 @@
+// What the timed trace plugins share about a time elapse: the open
+// interval among its two steps and the non-continuous variables there.
+#ifndef TABRI_CORE_TIME_TIMED_TRACE_PRIVATE_H
+#define TABRI_CORE_TIME_TIMED_TRACE_PRIVATE_H
+
+#include <utility>
+#include <vector>
+
+#include "tabri/core/time/TimedTrace.h"
+
+// Of the steps p and n that a transition leaves and enters, the open
+// interval: p when its iota is FALSE, else n when its iota is; null when
+// neither is or p has no iota.
+TraceIter timed_trace_interval_step(Trace_ptr trace, TraceIter p, TraceIter n);
+
+// The non-continuous state variables assigned at the step, with their
+// values, in the step's order.
+std::vector<std::pair<node_ptr, node_ptr>> timed_trace_noncontinuous_values(Trace_ptr trace,
+                                                                            TraceIter step);
+
+#endif
