@@ -75,6 +75,31 @@ bool infinite_state(SexpFsm_ptr fsm) {
   return false;
 }
 
+node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr);
+
+// x in set, written with equalities and bounds: a real x is not a member
+// of a set of integers for the type checker, though it may take one.
+node_ptr membership(NodeMgr_ptr nodes, node_ptr x, node_ptr set) {
+  switch (node_get_type(set)) {
+    case UNION:
+      return NodeMgr_find_node(nodes, OR, membership(nodes, x, car(set)),
+                               membership(nodes, x, cdr(set)));
+    case CASE:
+    case IFTHENELSE:
+      return NodeMgr_find_node(
+          nodes, node_get_type(set),
+          NodeMgr_find_node(nodes, COLON, car(car(set)), membership(nodes, x, cdr(car(set)))),
+          membership(nodes, x, cdr(set)));
+    case TWODOTS:
+      return NodeMgr_find_node(nodes, AND, NodeMgr_find_node(nodes, GE, x, car(set)),
+                               NodeMgr_find_node(nodes, LE, x, cdr(set)));
+    case FAILURE:
+      return set;
+    default:
+      return NodeMgr_find_node(nodes, EQUAL, x, set);
+  }
+}
+
 // Assignments become equalities and init(x) becomes x, so that the
 // machine's members can be combined in any Boolean context. An assignment
 // of a set of values (next(x) := {a, b}) becomes membership: an equality
@@ -84,11 +109,16 @@ node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   switch (node_get_type(expr)) {
     case EQDEF: {
-      SymbType_ptr type =
-          TypeChecker_get_expression_type(SymbTable_get_type_checker(st), cdr(expr), nullptr);
-      const int kind = type != nullptr && SymbType_is_set(type) ? SETIN : EQUAL;
-      return NodeMgr_find_node(nodes, kind, remove_eqdef(env, st, car(expr)),
-                               remove_eqdef(env, st, cdr(expr)));
+      TypeChecker_ptr checker = SymbTable_get_type_checker(st);
+      SymbType_ptr type = TypeChecker_get_expression_type(checker, cdr(expr), nullptr);
+      node_ptr left = remove_eqdef(env, st, car(expr));
+      node_ptr right = remove_eqdef(env, st, cdr(expr));
+      if (type == nullptr || !SymbType_is_set(type)) {
+        return NodeMgr_find_node(nodes, EQUAL, left, right);
+      }
+      SymbType_ptr target = TypeChecker_get_expression_type(checker, car(expr), nullptr);
+      if (target != nullptr && SymbType_is_real(target)) return membership(nodes, left, right);
+      return NodeMgr_find_node(nodes, SETIN, left, right);
     }
     case SMALLINIT:
       return remove_eqdef(env, st, car(expr));

@@ -147,27 +147,33 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
   EXPECT_GT(not_receptive, 8);
 }
 
-// The counter refuses a negative input x: receptive when the environment
-// promises x >= 0, not otherwise. An integer makes the problem SMT's; both
-// eliminations give the same verdicts.
+// Machines that refuse a negative input x: receptive when the environment
+// promises x >= 0, not otherwise. Integers and reals make the problems
+// SMT's; both eliminations give the same verdicts. The real machine moves
+// to either of two integers, which must read as a choice of values.
 TEST_F(ReceptProblemTest, InfiniteStateMachinesEliminateBySmt) {
-  const std::string smv =
+  const std::string machines[] = {
       "MODULE main\nVAR n : integer; x : integer;\nINIT n = 0\nTRANS next(n) = n + x\n"
-      "INVAR x >= 0\n";
-  for (bool solver_qe : {false, true}) {
-    SCOPED_TRACE(solver_qe ? "solver" : "structural");
-    EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr, solver_qe), 3) << errors();
-    TearDown();
-    SetUp();
-    node_ptr promise = NodeMgr_find_node(
-        node_env_node_mgr(env), G,
-        NodeMgr_find_node(
-            node_env_node_mgr(env), GE, name("x"),
-            NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(0), nullptr)),
-        nullptr);
-    EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, promise, solver_qe), 2) << errors();
-    TearDown();
-    SetUp();
+      "INVAR x >= 0\n",
+      "MODULE main\nVAR n : real; x : real;\nASSIGN init(n) := 0; next(n) := {0, 1};\n"
+      "INVAR x >= n\n",
+  };
+  for (const std::string& smv : machines) {
+    for (bool solver_qe : {false, true}) {
+      SCOPED_TRACE(smv + (solver_qe ? "solver" : "structural"));
+      EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr, solver_qe), 3) << errors();
+      TearDown();
+      SetUp();
+      node_ptr promise = NodeMgr_find_node(
+          node_env_node_mgr(env), G,
+          NodeMgr_find_node(
+              node_env_node_mgr(env), GE, name("x"),
+              NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(0), nullptr)),
+          nullptr);
+      EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, promise, solver_qe), 2) << errors();
+      TearDown();
+      SetUp();
+    }
   }
 }
 
