@@ -273,8 +273,8 @@ node_ptr model_elimination(KorvuEnv_ptr env, node_ptr formula, const TimedVars& 
   }
   node_ptr problem = MasterNormalizer_normalize_node(
       node_env_normalizer(env), NodeMgr_find_node(nodes, QE_EXISTS, list, formula));
-  auto* layers = const_cast<array_t*>(BaseEnc_get_committed_layer_names(
-      BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER))));
+  auto* layers = const_cast<array_t*>(
+      BaseEnc_get_committed_layer_names(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER))));
   std::vector<const char*> names;
   for (int i = 0; i < array_n(layers); ++i) names.push_back(array_fetch(const char*, layers, i));
   for (const char* name : names) SymbTable_layer_add_to_class(st, name, QE_LAYER_CLASS);

@@ -132,9 +132,9 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
       (expected ? receptive : not_receptive) += 1;
       // BDD quantification, the structural engine and the SMT solver's
       // elimination agree.
-      for (auto [kind, solver_qe] : {std::pair{RECEPT_KIND_AUTO, false},
-                                     std::pair{RECEPT_KIND_SMT, false},
-                                     std::pair{RECEPT_KIND_SMT, true}}) {
+      for (auto [kind, solver_qe] :
+           {std::pair{RECEPT_KIND_AUTO, false}, std::pair{RECEPT_KIND_SMT, false},
+            std::pair{RECEPT_KIND_SMT, true}}) {
         EXPECT_EQ(test(m, only_true, kind, solver_qe), expected ? 2 : 3)
             << kind << " " << solver_qe << " " << errors();
         TearDown();

@@ -121,7 +121,10 @@ TEST_F(ReceptCmdTest, TheTwoEliminationsOfTheSmtKind) {
       {counter, {"-e", "brox", "-a", "G x >= 0"}, 0, brox, "PASSED\n"},
       {with_mode, {"-e", "smt", "-a", "G x >= 0"}, 0, qe, "PASSED\n"},
       // The initial condition does not mention the mode; the transitions do.
-      {with_mode, {"-e", "brox"}, 1, brox,
+      {with_mode,
+       {"-e", "brox"},
+       1,
+       brox,
        "BROX Quantifier Elimination does not support enum in the model"},
   };
   for (const auto& c : cases) {
