@@ -766,6 +766,11 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
     StreamMgr_print_error(streams, "ERROR: mapfile or xml file not provided.\n");
     ErrorMgr_korvu_exit(errors, 1);
   }
+  // Refused before the specification is read; hybrid time goes on to the
+  // generator.
+  if (tesk_bool_option(env, TESK_TIMED)) {
+    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  }
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};
   run.library = library;

@@ -34,7 +34,10 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/wff_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "tabri/core/ic3/ic3Smt.h"
+#include "tabri/core/qe/qe.h"
+#include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -72,6 +75,31 @@ bool infinite_state(SexpFsm_ptr fsm) {
   return false;
 }
 
+node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr);
+
+// x in set, written with equalities and bounds: a real x is not a member
+// of a set of integers for the type checker, though it may take one.
+node_ptr membership(NodeMgr_ptr nodes, node_ptr x, node_ptr set) {
+  switch (node_get_type(set)) {
+    case UNION:
+      return NodeMgr_find_node(nodes, OR, membership(nodes, x, car(set)),
+                               membership(nodes, x, cdr(set)));
+    case CASE:
+    case IFTHENELSE:
+      return NodeMgr_find_node(
+          nodes, node_get_type(set),
+          NodeMgr_find_node(nodes, COLON, car(car(set)), membership(nodes, x, cdr(car(set)))),
+          membership(nodes, x, cdr(set)));
+    case TWODOTS:
+      return NodeMgr_find_node(nodes, AND, NodeMgr_find_node(nodes, GE, x, car(set)),
+                               NodeMgr_find_node(nodes, LE, x, cdr(set)));
+    case FAILURE:
+      return set;
+    default:
+      return NodeMgr_find_node(nodes, EQUAL, x, set);
+  }
+}
+
 // Assignments become equalities and init(x) becomes x, so that the
 // machine's members can be combined in any Boolean context. An assignment
 // of a set of values (next(x) := {a, b}) becomes membership: an equality
@@ -81,11 +109,16 @@ node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   switch (node_get_type(expr)) {
     case EQDEF: {
-      SymbType_ptr type =
-          TypeChecker_get_expression_type(SymbTable_get_type_checker(st), cdr(expr), nullptr);
-      const int kind = type != nullptr && SymbType_is_set(type) ? SETIN : EQUAL;
-      return NodeMgr_find_node(nodes, kind, remove_eqdef(env, st, car(expr)),
-                               remove_eqdef(env, st, cdr(expr)));
+      TypeChecker_ptr checker = SymbTable_get_type_checker(st);
+      SymbType_ptr type = TypeChecker_get_expression_type(checker, cdr(expr), nullptr);
+      node_ptr left = remove_eqdef(env, st, car(expr));
+      node_ptr right = remove_eqdef(env, st, cdr(expr));
+      if (type == nullptr || !SymbType_is_set(type)) {
+        return NodeMgr_find_node(nodes, EQUAL, left, right);
+      }
+      SymbType_ptr target = TypeChecker_get_expression_type(checker, car(expr), nullptr);
+      if (target != nullptr && SymbType_is_real(target)) return membership(nodes, left, right);
+      return NodeMgr_find_node(nodes, SETIN, left, right);
     }
     case SMALLINIT:
       return remove_eqdef(env, st, car(expr));
@@ -176,12 +209,26 @@ bool is_uncontrollable(const ReceptProblem_ptr self, node_ptr var) {
   return NodeList_belongs_to(self->uncontrollables, var);
 }
 
-// not (exists vars. formula), the variables eliminated by the SMT solver
-// over an encoder of its own; a variable at time 1 is the next copy.
-node_ptr no_answer_smt(KorvuEnv_ptr env, node_ptr formula,
-                       const std::vector<std::pair<node_ptr, int>>& vars) {
+using TimedVars = std::vector<std::pair<node_ptr, int>>;
+
+// exists vars. formula by the SMT solver over an encoder of its own; a
+// variable at time 1 is the next copy. The solver's elimination has no
+// encoding of enumerations, so they are refused before it is asked.
+node_ptr solver_elimination(KorvuEnv_ptr env, node_ptr formula, const TimedVars& vars) {
   ExprMgr_ptr e = wff_env_expr_mgr(env);
-  if (vars.empty()) return ExprMgr_not(e, formula);
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_output(streams, "QE using broxexistelim...\n");
+  SymbTable_ptr st = compile_env_symb_table(env);
+  for (const auto& [var, time] : vars) {
+    node_ptr name = node_get_type(var) == ARRAY ? car(var) : var;
+    SymbType_ptr type = SymbTable_get_var_type(st, name);
+    if (type != nullptr && SymbType_is_enum(type) && !SymbType_is_boolean(type)) {
+      StreamMgr_print_output(streams,
+                             "BROX Quantifier Elimination does not support enum in the model");
+      ErrorMgr_internal_error(node_env_error_mgr(env),
+                              "enumeration variable in the solver's elimination");
+    }
+  }
   BroxEnc_ptr enc = brox_bmc_new_encoder(enc_env_bdd_encoder(env));
   node_ptr result = nullptr;
   const char* failure = nullptr;
@@ -196,20 +243,66 @@ node_ptr no_answer_smt(KorvuEnv_ptr env, node_ptr formula,
     if (BROX_ERROR_TERM(eliminated)) {
       failure = brox_last_error_message(benv);
     } else {
-      result = ExprMgr_not(e, BroxEnc_term_to_untimed_expr_optimized(enc, eliminated));
+      result = BroxEnc_term_to_untimed_expr_optimized(enc, eliminated);
     }
   } catch (...) {
     BroxEnc_destroy(enc);
     throw;
   }
   if (result == nullptr) {
-    StreamMgr_print_error(node_env_streams(env), "Error: quantifier elimination failed: %s\n",
+    StreamMgr_print_error(streams, "Error: quantifier elimination failed: %s\n",
                           failure != nullptr ? failure : "");
     BroxEnc_destroy(enc);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   BroxEnc_destroy(enc);
   return result;
+}
+
+// exists vars. formula by the structural engine over the model's layers;
+// a variable at time 1 is quantified as its next copy. The layers join the
+// engine's class for this call only.
+node_ptr model_elimination(KorvuEnv_ptr env, node_ptr formula, const TimedVars& vars) {
+  StreamMgr_print_output(node_env_streams(env), "QE using qe...\n");
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  SymbTable_ptr st = compile_env_symb_table(env);
+  node_ptr list = nullptr;
+  for (auto it = vars.rbegin(); it != vars.rend(); ++it) {
+    node_ptr v = it->second == 1 ? ExprMgr_next(wff_env_expr_mgr(env), it->first, st) : it->first;
+    list = NodeMgr_find_node(nodes, CONS, v, list);
+  }
+  node_ptr problem = MasterNormalizer_normalize_node(
+      node_env_normalizer(env), NodeMgr_find_node(nodes, QE_EXISTS, list, formula));
+  auto* layers = const_cast<array_t*>(
+      BaseEnc_get_committed_layer_names(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER))));
+  std::vector<const char*> names;
+  for (int i = 0; i < array_n(layers); ++i) names.push_back(array_fetch(const char*, layers, i));
+  for (const char* name : names) SymbTable_layer_add_to_class(st, name, QE_LAYER_CLASS);
+  auto leave_class = [&] {
+    for (const char* name : names) SymbTable_layer_remove_from_class(st, name, QE_LAYER_CLASS);
+  };
+  QeOptions opts;
+  Qe_get_default(&opts, node_env_options(env));
+  opts.engine = QE_ENGINE_STRUCTURAL;
+  Qe_Structural_read_opts(&opts.structural, "ACEGLP");
+  node_ptr result = nullptr;
+  try {
+    result = Qe_quantifier_elimination(env, problem, opts);
+  } catch (...) {
+    leave_class();
+    throw;
+  }
+  leave_class();
+  return result;
+}
+
+// not (exists vars. formula), by the elimination the problem selects.
+node_ptr no_answer_smt(KorvuEnv_ptr env, const ReceptProblem_ptr self, node_ptr formula,
+                       const TimedVars& vars) {
+  ExprMgr_ptr e = wff_env_expr_mgr(env);
+  if (vars.empty()) return ExprMgr_not(e, formula);
+  return ExprMgr_not(e, self->solver_qe ? solver_elimination(env, formula, vars)
+                                        : model_elimination(env, formula, vars));
 }
 
 std::vector<node_ptr> variables_of(KorvuEnv_ptr env, node_ptr formula) {
@@ -230,11 +323,11 @@ node_ptr no_initial_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   SymbTable_ptr fsm_st = SexpFsm_get_symb_table(self->fsm);
   node_ptr f = and_of(env, {remove_eqdef(env, fsm_st, SexpFsm_get_init(self->fsm)),
                             remove_eqdef(env, fsm_st, SexpFsm_get_invar(self->fsm))});
-  std::vector<std::pair<node_ptr, int>> vars;
+  TimedVars vars;
   for (node_ptr v : variables_of(env, f)) {
     if (!is_uncontrollable(self, v)) vars.emplace_back(v, 0);
   }
-  return no_answer_smt(env, f, vars);
+  return no_answer_smt(env, self, f, vars);
 }
 
 node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
@@ -244,13 +337,13 @@ node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   node_ptr invar = remove_eqdef(env, fsm_st, SexpFsm_get_invar(self->fsm));
   node_ptr f = and_of(env, {remove_eqdef(env, fsm_st, SexpFsm_get_trans(self->fsm)), invar,
                             ExprMgr_next(e, invar, st)});
-  std::vector<std::pair<node_ptr, int>> vars;
+  TimedVars vars;
   for (node_ptr v : variables_of(env, f)) {
     if (is_uncontrollable(self, v)) continue;
     const bool now = SymbTable_is_symbol_input_var(st, v) || SymbTable_is_symbol_frozen_var(st, v);
     vars.emplace_back(v, now ? 0 : 1);
   }
-  return no_answer_smt(env, f, vars);
+  return no_answer_smt(env, self, f, vars);
 }
 
 // SMT IC3 when the engine takes the machine, else SMT BMC up to 10 steps
@@ -320,6 +413,10 @@ int Recept_problem_get_kind(const ReceptProblem_ptr self) {
 
 node_ptr Recept_problem_get_sink(const ReceptProblem_ptr self) {
   return self->sink;
+}
+
+void Recept_problem_set_solver_qe(ReceptProblem_ptr self, bool solver_qe) {
+  self->solver_qe = solver_qe;
 }
 
 SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr self) {

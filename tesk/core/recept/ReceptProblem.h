@@ -2,9 +2,9 @@
 // state exactly when the uncontrollable inputs take values the
 // implementation cannot answer, and the LTL test (assumption implies never
 // the sink) on it. Finite-state machines are handled with BDDs (kind 1);
-// infinite-state ones (kind 2) need quantifier elimination over the SMT
-// encoding, which this version does not have: asking for them ends the
-// command with an error.
+// infinite-state ones (kind 2) eliminate the controllable variables by
+// quantifier elimination: the structural engine over the model by
+// default, or the SMT solver's own elimination when the problem asks for it.
 #ifndef TESK_CORE_RECEPT_RECEPT_PROBLEM_H
 #define TESK_CORE_RECEPT_RECEPT_PROBLEM_H
 
@@ -30,6 +30,10 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
 void Recept_problem_destroy(KorvuEnv_ptr env, ReceptProblem_ptr problem);
 int Recept_problem_get_kind(const ReceptProblem_ptr problem);
 node_ptr Recept_problem_get_sink(const ReceptProblem_ptr problem);
+// Kind 2: eliminate with the SMT solver (true) or the structural engine
+// (false, the default). Enumeration variables to eliminate are refused by
+// the solver's elimination with an internal error.
+void Recept_problem_set_solver_qe(ReceptProblem_ptr problem, bool solver_qe);
 
 // The total machine, the caller's.
 SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr problem);

@@ -394,6 +394,7 @@ int CommandCheckReceptiveness(KorvuEnv_ptr env, int argc, char** argv) {
   ReceptProblem_ptr problem = nullptr;
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     problem = Recept_problem_create(env, kind, fsm, nullptr, uncontrollables_list(env));
+    Recept_problem_set_solver_qe(problem, strcmp(algorithm, "brox") == 0);
     if (only_build) {
       PropDbAccessor_add(prob_env_prop_db(env),
                          Recept_build_receptiveness_test(env, problem, nullptr, assumption));
@@ -413,8 +414,13 @@ int CommandCheckReceptiveness(KorvuEnv_ptr env, int argc, char** argv) {
     case 3:
       StreamMgr_print_output(streams, "FAILED\n");
       return 0;
+    case 1:
+      if (kind == RECEPT_KIND_BDD) break;
+      StreamMgr_print_output(streams, "PASSED UP TO BOUND\n");
+      return 0;
     default:
-      StreamMgr_print_error(streams, "Unexpected error\n");
-      return 1;
+      break;
   }
+  StreamMgr_print_error(streams, "Unexpected error\n");
+  return 1;
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "korvu/core/fsm/fsm_env.h"
 #include "korvu/core/node/node_env.h"
@@ -13,7 +14,7 @@
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/quendle/quendleOpt.h"
-#include "unit/korvu/core/compile/compile_test_env.h"
+#include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
 
@@ -78,15 +79,17 @@ struct Machine {
   }
 };
 
-class ReceptProblemTest : public CompileTest {
+// The whole model layer, as the program has it: the structural engine needs
+// the quantifier-elimination package's walkers.
+class ReceptProblemTest : public TabriTest {
  protected:
   // The status of the test on the model, or -1 when it could not run. The
   // SMT kind also needs the model's SMT encoding.
-  int test(const std::string& smv, const char* input, int kind, node_ptr assumption_of_input) {
+  int test(const std::string& smv, const char* input, int kind, node_ptr assumption_of_input,
+           bool solver_qe = false) {
     if (!load(smv)) return -1;
     if (Compile_encode_variables(env, nullptr, false) != 0) return -1;
     if (Compile_create_flat_model(env) != 0) return -1;
-    Quendle_init_opt(env);
     if (Quendle_compile_encode_variables(env) != 0) return -1;
     NodeList_ptr inputs = NodeList_create_from_element(name(input));
     auto* fsm = fsm_env_sexp_fsm(env);
@@ -94,6 +97,7 @@ class ReceptProblemTest : public CompileTest {
     ReceptProblem_ptr problem = nullptr;
     const bool done = ErrorMgr_protect(errmgr(), [&] {
       problem = Recept_problem_create(env, kind, fsm, nullptr, inputs);
+      Recept_problem_set_solver_qe(problem, solver_qe);
       status = Recept_test_receptiveness(env, problem, nullptr, assumption_of_input);
     });
     if (problem != nullptr) Recept_problem_destroy(env, problem);
@@ -101,10 +105,10 @@ class ReceptProblemTest : public CompileTest {
     Brox_quit_encodings(env);
     return done ? status : -1;
   }
-  int test(const Machine& m, bool only_true, int kind) {
+  int test(const Machine& m, bool only_true, int kind, bool solver_qe) {
     node_ptr assumption =
         only_true ? NodeMgr_find_node(node_env_node_mgr(env), G, name("x"), nullptr) : nullptr;
-    return test(m.smv(), "x", kind, assumption);
+    return test(m.smv(), "x", kind, assumption, solver_qe);
   }
 };
 
@@ -126,9 +130,13 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
       SCOPED_TRACE(m.smv() + (only_true ? "assuming G x" : "assuming TRUE"));
       const bool expected = m.receptive(only_true);
       (expected ? receptive : not_receptive) += 1;
-      // BDD quantification and the SMT solver's elimination agree.
-      for (int kind : {RECEPT_KIND_AUTO, RECEPT_KIND_SMT}) {
-        EXPECT_EQ(test(m, only_true, kind), expected ? 2 : 3) << kind << " " << errors();
+      // BDD quantification, the structural engine and the SMT solver's
+      // elimination agree.
+      for (auto [kind, solver_qe] :
+           {std::pair{RECEPT_KIND_AUTO, false}, std::pair{RECEPT_KIND_SMT, false},
+            std::pair{RECEPT_KIND_SMT, true}}) {
+        EXPECT_EQ(test(m, only_true, kind, solver_qe), expected ? 2 : 3)
+            << kind << " " << solver_qe << " " << errors();
         TearDown();
         SetUp();
       }
@@ -139,22 +147,34 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
   EXPECT_GT(not_receptive, 8);
 }
 
-// The counter refuses a negative input x: receptive when the environment
-// promises x >= 0, not otherwise. An integer makes the problem SMT's.
+// Machines that refuse a negative input x: receptive when the environment
+// promises x >= 0, not otherwise. Integers and reals make the problems
+// SMT's; both eliminations give the same verdicts. The real machine moves
+// to either of two integers, which must read as a choice of values.
 TEST_F(ReceptProblemTest, InfiniteStateMachinesEliminateBySmt) {
-  const std::string smv =
+  const std::string machines[] = {
       "MODULE main\nVAR n : integer; x : integer;\nINIT n = 0\nTRANS next(n) = n + x\n"
-      "INVAR x >= 0\n";
-  EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr), 3) << errors();
-  TearDown();
-  SetUp();
-  node_ptr promise = NodeMgr_find_node(
-      node_env_node_mgr(env), G,
-      NodeMgr_find_node(
-          node_env_node_mgr(env), GE, name("x"),
-          NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(0), nullptr)),
-      nullptr);
-  EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, promise), 2) << errors();
+      "INVAR x >= 0\n",
+      "MODULE main\nVAR n : real; x : real;\nASSIGN init(n) := 0; next(n) := {0, 1};\n"
+      "INVAR x >= n\n",
+  };
+  for (const std::string& smv : machines) {
+    for (bool solver_qe : {false, true}) {
+      SCOPED_TRACE(smv + (solver_qe ? "solver" : "structural"));
+      EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr, solver_qe), 3) << errors();
+      TearDown();
+      SetUp();
+      node_ptr promise = NodeMgr_find_node(
+          node_env_node_mgr(env), G,
+          NodeMgr_find_node(
+              node_env_node_mgr(env), GE, name("x"),
+              NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(0), nullptr)),
+          nullptr);
+      EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, promise, solver_qe), 2) << errors();
+      TearDown();
+      SetUp();
+    }
+  }
 }
 
 }  // namespace
