@@ -221,11 +221,24 @@ std::vector<SaOrdering> orderings_on_product(const Monitor& m, BddFsm_ptr produc
   progress(streams, "done!\n");
 
   progress(streams, "\nExtending specification with inconsistent values ... ");
-  bdd_ptr failing = project(enc, s, order_cube);
-  bdd_free(dd, s);
+  // Order valuations that no ranking gives are don't-cares.
   bdd_ptr inconsistent = bdd_not(dd, consistent);
-  bdd_or_accumulate(dd, &failing, inconsistent);
+  bdd_or_accumulate(dd, &s, inconsistent);
   bdd_free(dd, inconsistent);
+  progress(streams, "done!\n");
+
+  progress(streams, "\nAbstracting non-failure variables ... ");
+  std::vector<node_ptr> failure_and_order(config.begin(), config.end());
+  failure_and_order.insert(failure_and_order.end(), order_vars.begin(), order_vars.end());
+  bdd_ptr failure_cube = vars_cube(enc, failure_and_order);
+  bdd_ptr on_failures = project(enc, s, failure_cube);
+  bdd_free(dd, failure_cube);
+  bdd_free(dd, s);
+  progress(streams, "done!\n");
+
+  progress(streams, "\nAbstracting non-ordering variables ... ");
+  bdd_ptr failing = project(enc, on_failures, order_cube);
+  bdd_free(dd, on_failures);
   bdd_free(dd, order_cube);
   progress(streams, "done!\n");
 
