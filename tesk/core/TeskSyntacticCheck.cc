@@ -220,9 +220,10 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
         "been set\n");
   }
   if (t && (rd || rh)) {
-    error("Error: the model requires %s time interpretation, but -tesk-timed-domain has been "
-          "set\n",
-          rh ? "hybrid" : "discrete");
+    error(
+        "Error: the model requires %s time interpretation, but -tesk-timed-domain has been "
+        "set\n",
+        rh ? "hybrid" : "discrete");
   }
   if (!t && rt) {
     error(

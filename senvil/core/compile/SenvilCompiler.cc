@@ -87,20 +87,14 @@ node_ptr find_kind(node_ptr tree, int kind) {
   return found != nullptr ? found : find_kind(cdr(tree), kind);
 }
 
-}  // namespace
-
-namespace {
-
 // The first predicate or mirror declared in the hierarchy, depth first,
 // with the text that refuses it; a hybrid model gives them no meaning.
 node_ptr first_unsupported(HrcNode_ptr node, const char** text) {
   Oiter preds = HrcNode_get_predicate_exprs_iter(node);
   Oiter mirrors = HrcNode_get_mirror_exprs_iter(node);
   node_ptr pred = Oiter_is_end(preds) ? nullptr : static_cast<node_ptr>(Oiter_element(preds));
-  node_ptr mirror =
-      Oiter_is_end(mirrors) ? nullptr : static_cast<node_ptr>(Oiter_element(mirrors));
-  if (pred != nullptr &&
-      (mirror == nullptr || node_get_lineno(pred) <= node_get_lineno(mirror))) {
+  node_ptr mirror = Oiter_is_end(mirrors) ? nullptr : static_cast<node_ptr>(Oiter_element(mirrors));
+  if (pred != nullptr && (mirror == nullptr || node_get_lineno(pred) <= node_get_lineno(mirror))) {
     *text = "PRED declarations are not supported!";
     return pred;
   }
