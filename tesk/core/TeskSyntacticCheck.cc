@@ -201,8 +201,8 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
   };
   if (d && t) {
     error(
-        "Error: both options -tesk-discrete-time and                                  -tesk-timed "
-        "are enabled\n");
+        "Error: both options -tesk-discrete-time and                                  "
+        "-tesk-timed-domain are enabled\n");
   }
   if (d && rh) {
     error(
@@ -220,8 +220,10 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
         "been set\n");
   }
   if (t && (rd || rh)) {
-    error("Error: the model requires %s time interpretation, but -tesk-timed has been set\n",
-          rh ? "hybrid" : "discrete");
+    error(
+        "Error: the model requires %s time interpretation, but -tesk-timed-domain has been "
+        "set\n",
+        rh ? "hybrid" : "discrete");
   }
   if (!t && rt) {
     error(
@@ -246,8 +248,8 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
   const char* timed_why = "for the presence of continuous variables, or der";
   if (t && !it) {
     error(
-        "Error: -tesk-timed has been set, but the model cannot be interpreded\nover timed "
-        "domain\n%s\n",
+        "Error: -tesk-timed-domain has been set, but the model cannot be interpreded\nover "
+        "timed domain\n%s\n",
         timed_why);
   }
   if (rt && !it) {
@@ -266,10 +268,9 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
                                reserved_symbol(env, "senvil_time_symbol", "time")};
   for (TeskComponent_ptr c : spec_components_of(spec)) {
     for (node_ptr name : reserved) {
-      if (TeskComponent_is_symbol_declared(c, name)) {
-        std::string text = printed(env, name);
-        error("Error: `%s` is a reserved symbol in hybrid time interpretation.\n", text.c_str());
-      }
+      // The text names delta whichever of the two is declared.
+      if (TeskComponent_is_symbol_declared(c, name))
+        error("Error: `delta` is a reserved symbol in hybrid time interpretation.\n");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -86,12 +87,41 @@ node_ptr find_kind(node_ptr tree, int kind) {
   return found != nullptr ? found : find_kind(cdr(tree), kind);
 }
 
+// The first predicate or mirror declared in the hierarchy, depth first,
+// with the text that refuses it; a hybrid model gives them no meaning.
+node_ptr first_unsupported(HrcNode_ptr node, const char** text) {
+  Oiter preds = HrcNode_get_predicate_exprs_iter(node);
+  Oiter mirrors = HrcNode_get_mirror_exprs_iter(node);
+  node_ptr pred = Oiter_is_end(preds) ? nullptr : static_cast<node_ptr>(Oiter_element(preds));
+  node_ptr mirror = Oiter_is_end(mirrors) ? nullptr : static_cast<node_ptr>(Oiter_element(mirrors));
+  if (pred != nullptr && (mirror == nullptr || node_get_lineno(pred) <= node_get_lineno(mirror))) {
+    *text = "PRED declarations are not supported!";
+    return pred;
+  }
+  if (mirror != nullptr) {
+    *text = "MIRROR declarations are not supported!";
+    return mirror;
+  }
+  Slist_ptr children = HrcNode_get_child_hrc_nodes(node);
+  for (Siter it = Slist_first(children); !Siter_is_end(it); it = Siter_next(it)) {
+    node_ptr found = first_unsupported(static_cast<HrcNode_ptr>(Siter_element(it)), text);
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void SenvilCompiler_construct_hierarchy(SenvilCompiler_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   self->root = SenvilHrc_from_parse_tree(env, self->parse_tree);
   HrcNode_set_symbol_table(HRC_NODE(self->root), compile_env_symb_table(env));
+  const char* refusal = nullptr;
+  if (node_ptr where = first_unsupported(HRC_NODE(self->root), &refusal)) {
+    SenvilHrcNode_destroy_recur(self->root);
+    self->root = nullptr;
+    fail_at(env, where, refusal);
+  }
   // The hierarchy builder leaves processes and ISA declarations out and
   // marks the hierarchy; a hybrid model has no meaning for them.
   if (HrcNode_get_undef(HRC_NODE(self->root)) != static_cast<void*>(NODE_NO_VALUE)) return;

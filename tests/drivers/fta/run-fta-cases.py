@@ -391,6 +391,17 @@ def covers(ordering, rank, faults):
     return all(relation(rank, index[a], index[b]) == rel for a, rel, b in ordering)
 
 
+# The steps of one ordering analysis, in the order they are reported.
+ORDERING_STEPS = [
+    "Evaluating specification ... done!",
+    "Computing consistent values of order variables ... done!",
+    "Extending specification with inconsistent values ... done!",
+    "Abstracting non-failure variables ... done!",
+    "Abstracting non-ordering variables ... done!",
+    "Converting final specification into add ... done!",
+]
+
+
 def frozen_orderings(work):
     """Frozen faults are all present from the start: the orderings only
     say "simult", and asking for them changes no cut set."""
@@ -406,6 +417,8 @@ def frozen_orderings(work):
         for cs, graph in zip(big, graphs):
             pairs = {(a, "simult", b) for a, b in itertools.combinations(sorted(cs), 2)}
             check(graph == [pairs], "%s -O: %s orderings %s" % (name, sorted(cs), graph))
+        steps = [line for line in r.stdout.splitlines() if line in ORDERING_STEPS]
+        check(steps == ORDERING_STEPS * len(big), "%s -O: steps %s" % (name, steps))
 
 
 def order_model(faults, failing):

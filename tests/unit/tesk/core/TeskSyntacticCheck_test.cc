@@ -144,8 +144,8 @@ TEST_F(TeskSyntacticCheckTest, TimeDomainOfTheOptionsAgainstTheContractModel) {
     const char* expected;
   } cases[] = {
       {"both options", true, true, sys(""),
-       "Error: both options -tesk-discrete-time and                                  -tesk-timed "
-       "are enabled\n"},
+       "Error: both options -tesk-discrete-time and                                  "
+       "-tesk-timed-domain are enabled\n"},
       {"discrete required", false, false, "@requires discrete-time\n" + sys(""),
        "Error: the model requires discrete time interpretation, but -tesk-discrete-time has not "
        "been set\n"},
@@ -156,7 +156,8 @@ TEST_F(TeskSyntacticCheckTest, TimeDomainOfTheOptionsAgainstTheContractModel) {
        "Error: the model requires discrete time interpretation, but -tesk-discrete-time has not "
        "been set\n"},
       {"hybrid required, timed set", false, true, "@requires hybrid-time\n" + sys(""),
-       "Error: the model requires hybrid time interpretation, but -tesk-timed has been set\n"},
+       "Error: the model requires hybrid time interpretation, but -tesk-timed-domain has been "
+       "set\n"},
       {"timed required", false, false, "@requires timed-domain\n" + sys(""),
        "Error: the model requires timed domain interpretation, but -tesk-timed has not been "
        "set\n"},
@@ -165,13 +166,15 @@ TEST_F(TeskSyntacticCheckTest, TimeDomainOfTheOptionsAgainstTheContractModel) {
        "discrete time\nfor the presence of continuous variables, or der and event clock "
        "operators, or timed operators\n"},
       {"continuous in timed domain", false, true, sys("  OUTPUT PORT c : continuous;\n"),
-       "Error: -tesk-timed has been set, but the model cannot be interpreded\nover timed "
-       "domain\nfor the presence of continuous variables, or der\n"},
+       "Error: -tesk-timed-domain has been set, but the model cannot be interpreded\nover "
+       "timed domain\nfor the presence of continuous variables, or der\n"},
       {"bounded operator in hybrid time", false, false,
        sys("  CONTRACT k assume: TRUE; guarantee: G [0, 5] o;\n"),
        "Error: function types and 'at next' or 'at last' operators or timed operators\nare not "
        "supported yet with hybrid time interpretation.\n"},
       {"reserved delta", false, false, sys("  INPUT PORT delta : boolean;\n"),
+       "Error: `delta` is a reserved symbol in hybrid time interpretation.\n"},
+      {"reserved time, same text", false, false, sys("  INPUT PORT time : boolean;\n"),
        "Error: `delta` is a reserved symbol in hybrid time interpretation.\n"},
   };
   for (const auto& c : cases) {
