@@ -364,6 +364,7 @@ void check_smt(KorvuEnv_ptr env, Prop_ptr prop) {
   if (failed != 0) {
     ErrorMgr_ptr errors = node_env_error_mgr(env);
     ErrorMgr_long_jmp(errors);
+    // Only reached with no recovery point in force.
     ErrorMgr_internal_error(errors, "the receptiveness test could not be checked");
   }
 }
