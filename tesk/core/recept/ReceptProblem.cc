@@ -347,15 +347,25 @@ node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
 }
 
 // SMT IC3 when the engine takes the machine, else SMT BMC up to 10 steps
-// over every loopback.
+// over every loopback. Both engines catch their own errors (an expression
+// the solver encoding refuses, such as mod over integers) and leave the
+// property unchecked, which would read as "no violation within the bound":
+// a check that did not take place ends the test as an error instead.
 void check_smt(KorvuEnv_ptr env, Prop_ptr prop) {
   Ic3BroxOpts options;
   Ic3_broxic3_opts_init_ltl(&options, env);
+  int failed = 0;
   if (Ic3_smt_check_theory_fsm_constraints(env, Prop_get_scalar_sexp_fsm(prop), &options, false)) {
-    Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+    failed = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
   } else {
-    Quendle_bmc_check_ltl(env, prop, 10, Bmc_Utils_GetAllLoopbacks(), 0, false, BROX_DUMP_SMTLIB2,
-                          nullptr);
+    failed = Quendle_bmc_check_ltl(env, prop, 10, Bmc_Utils_GetAllLoopbacks(), 0, false,
+                                   BROX_DUMP_SMTLIB2, nullptr);
+  }
+  if (failed != 0) {
+    ErrorMgr_ptr errors = node_env_error_mgr(env);
+    ErrorMgr_long_jmp(errors);
+    // Only reached with no recovery point in force.
+    ErrorMgr_internal_error(errors, "the receptiveness test could not be checked");
   }
 }
 

@@ -177,4 +177,18 @@ TEST_F(ReceptProblemTest, InfiniteStateMachinesEliminateBySmt) {
   }
 }
 
+// Answering only even inputs makes the total machine state a divisibility
+// (mod over integers), which the solver encoding refuses: the test must end
+// as an error on both eliminations, never as a pass within the bound.
+TEST_F(ReceptProblemTest, RefusedEncodingIsAnError) {
+  const std::string smv = "MODULE main\nVAR n : integer; x : integer;\nINVAR 2 * n = x\n";
+  for (bool solver_qe : {false, true}) {
+    SCOPED_TRACE(solver_qe ? "solver" : "structural");
+    EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr, solver_qe), -1);
+    EXPECT_NE(errors().find("Division by non word expression"), std::string::npos) << errors();
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace
