@@ -495,14 +495,14 @@ bool DpllSolver::simplify() {
       !preprocessed_this_check) {
     preprocessed_this_check = true;
     if (!preprocessor->boolean_preprocessing()) {
-      make_unsat();
+      make_unsat_after_preprocessing();
       return false;
     }
   }
   if (static_cast<int64_t>(trail.size()) == simplify_mark || simplify_budget > 0) return true;
   if (preprocessor != nullptr && decision_level() == num_backtrack_points() &&
       config->preprocessor.mode == 2 && !preprocessor->boolean_preprocessing()) {
-    make_unsat();
+    make_unsat_after_preprocessing();
     return false;
   }
   if (clauses_.size() + learnts_.size() < static_cast<size_t>(order_heap.size())) return true;

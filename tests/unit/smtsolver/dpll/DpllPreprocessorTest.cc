@@ -178,6 +178,29 @@ TEST_F(PreprocessorTest, OlderClauseSubsumedUnderAPointComesBackAtThePop) {
   }
 }
 
+// Base clauses that only the preprocessor refutes, first run under a point:
+// eliminating 0 leaves the units 1 and -1, which it asserts at the root and
+// which clash there. The refutation rests on no point, so the problem must
+// stay unsatisfiable after the pop (the units never reached the trail and
+// the clauses they came from are saved away with the eliminated variable).
+TEST_F(PreprocessorTest, RootRefutationFoundUnderAPointOutlivesThePop) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    added.clear();
+    make(2, mode);
+    add({pos(0), pos(1)});
+    add({pos(0), neg(1)});
+    add({neg(0), pos(1)});
+    add({neg(0), neg(1)});
+    solver->push_backtrack_point();
+    EXPECT_FALSE(solver->solve());
+    solver->pop_backtrack_point();
+    EXPECT_FALSE(solver->solve());
+    solver->push_backtrack_point();
+    EXPECT_FALSE(solver->solve());
+  }
+}
+
 // A variable eliminated at the base level reappears in a clause under a
 // point; with re-elimination off it is restored, and after the pop it is
 // still answered for correctly.
