@@ -471,6 +471,12 @@ void DpllSolver::remove_satisfied(std::vector<Clause*>& list, int32_t btvar) {
   list.resize(j);
 }
 
+void DpllSolver::make_unsat_after_preprocessing() {
+  bool on_points = decision_level() > 0;
+  for (Lit b : btpoint_lits) on_points = on_points || value(b) != l_Undef;
+  unsat_level = on_points ? num_backtrack_points() : 0;
+}
+
 bool DpllSolver::simplify() {
   if (unsat_level >= 0) return false;
   if (decision_level() == 0) {

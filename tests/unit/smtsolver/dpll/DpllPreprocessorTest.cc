@@ -201,6 +201,34 @@ TEST_F(PreprocessorTest, RootRefutationFoundUnderAPointOutlivesThePop) {
   }
 }
 
+// A clause strengthened under a point into one open literal (the rest false
+// at the root) waits to be asserted at the root; the search under the point
+// meanwhile propagates through it and moves its literals. Asserted later, its
+// open literal was taken to be the first one, false by then: a refutation
+// of a satisfiable problem (only b0 and b1 hold, with 2 false).
+TEST_F(PreprocessorTest, PendingUnitIsAssertedThroughItsOpenLiteral) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    added.clear();
+    make(4, mode);
+    add({pos(0), pos(1)});
+    add({pos(0), pos(2)});
+    add({neg(0), neg(1), neg(2)});
+    add({neg(3), neg(1), neg(0)});
+    add({neg(3), pos(1), pos(0)});
+    add({pos(3), neg(1), pos(0)});
+    add({pos(3), pos(1), neg(0)});
+    add({neg(3)});
+    solver->push_backtrack_point();
+    add({pos(2)});
+    EXPECT_FALSE(solver->solve());
+    solver->pop_backtrack_point();
+    added.pop_back();
+    ASSERT_TRUE(solver->solve());
+    expect_model_holds();
+  }
+}
+
 // A variable eliminated at the base level reappears in a clause under a
 // point; with re-elimination off it is restored, and after the pop it is
 // still answered for correctly.
