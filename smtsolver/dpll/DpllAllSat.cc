@@ -41,7 +41,10 @@ int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook, const std::vector<i
     if (vars.empty()) {
       for (int32_t v = 0; v < next_var(); ++v) vars.push_back(v);
     }
-    if (!thaw_for_search(vars, nullptr)) return 0;
+    if (!thaw_for_search(vars, nullptr)) {
+      make_unsat_after_preprocessing();
+      return 0;
+    }
   }
   // Without budgets the search only ends unsatisfiable, once every model is
   // blocked.

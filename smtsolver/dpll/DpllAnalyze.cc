@@ -471,6 +471,12 @@ void DpllSolver::remove_satisfied(std::vector<Clause*>& list, int32_t btvar) {
   list.resize(j);
 }
 
+void DpllSolver::make_unsat_after_preprocessing() {
+  bool on_points = decision_level() > 0;
+  for (Lit b : btpoint_lits) on_points = on_points || value(b) != l_Undef;
+  unsat_level = on_points ? num_backtrack_points() : 0;
+}
+
 bool DpllSolver::simplify() {
   if (unsat_level >= 0) return false;
   if (decision_level() == 0) {
@@ -495,14 +501,14 @@ bool DpllSolver::simplify() {
       !preprocessed_this_check) {
     preprocessed_this_check = true;
     if (!preprocessor->boolean_preprocessing()) {
-      make_unsat();
+      make_unsat_after_preprocessing();
       return false;
     }
   }
   if (static_cast<int64_t>(trail.size()) == simplify_mark || simplify_budget > 0) return true;
   if (preprocessor != nullptr && decision_level() == num_backtrack_points() &&
       config->preprocessor.mode == 2 && !preprocessor->boolean_preprocessing()) {
-    make_unsat();
+    make_unsat_after_preprocessing();
     return false;
   }
   if (clauses_.size() + learnts_.size() < static_cast<size_t>(order_heap.size())) return true;

@@ -524,19 +524,32 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
   bool ok = true;
   for (Clause* c : pending_units) {
     if (state_of(c) != ACTIVE) continue;
+    // The clause was queued with its open literal first, but a propagation
+    // since (under the points, before a conflict) may have moved its
+    // literals: the open one is looked for wherever it stands.
     bool any_true = false;
-    bool rest_false = true;
+    uint32_t n_open = 0;
+    uint32_t open = 0;
     for (uint32_t i = 0; i < c->size(); ++i) {
       const lbool v = solver.value((*c)[i]);
       any_true = any_true || v == l_True;
-      if (i > 0) rest_false = rest_false && v == l_False;
+      if (v == l_Undef) {
+        ++n_open;
+        open = i;
+      }
     }
     if (any_true) continue;
-    if (c->size() == 0 || solver.value((*c)[0]) == l_False) {
+    if (n_open == 0) {
       ok = false;
       break;
     }
-    if (!rest_false) continue;
+    if (n_open > 1) continue;
+    if (open != 0) {
+      // A reason holds its implied literal first; the watches follow.
+      detach_if_long(c);
+      std::swap((*c)[0], (*c)[open]);
+      if (c->size() >= 2) solver.attach_clause(c);
+    }
     solver.unchecked_enqueue((*c)[0], c->size() == 1 ? nullptr : c);
   }
   pending_units.clear();

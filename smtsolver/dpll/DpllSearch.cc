@@ -355,7 +355,7 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
       if (a != lit_Undef) vars.push_back(lit_var(a));
     }
     if (!thaw_for_search(vars, &frozen_before)) {
-      make_unsat();
+      make_unsat_after_preprocessing();
       return l_False;
     }
   }

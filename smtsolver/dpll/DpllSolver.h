@@ -375,6 +375,11 @@ class DpllSolver {
   std::vector<uint8_t> assumed_vars() const;
   Clause* make_clause(const Lit* lits, size_t n, bool learnt, bool theory_lemma);
   void make_unsat() { unsat_level = num_backtrack_points(); }
+  // The preprocessor backtracks to the root to assert the units it derives.
+  // A refutation it finds there, with no point's literal assigned, rests on
+  // no point and must outlive every pop (the units it cleared on the way
+  // never reached the trail); otherwise it holds under the points.
+  void make_unsat_after_preprocessing();
   void enqueue(Lit l, Clause* r);
   void update_agility(Lit l);
   void bump_var(int32_t v);

@@ -261,7 +261,7 @@ bool DpllSolver::reeliminate_after_lemmas() {
   preprocessor->clean_all_occurrences();
   const bool ok = preprocessor->perform_reelimination();
   preprocessor->clean_solver_database();
-  if (!ok) make_unsat();
+  if (!ok) make_unsat_after_preprocessing();
   return ok;
 }
 

@@ -168,16 +168,11 @@ class TheoryManager::InterfaceTermDetector {
     if (ite) return false;
     if (owned) return true;
     if (!equality) return true;
-    bool eligible = true;
-    for (int side = 0; side < 2; ++side) {
-      const Term_* s = t->get_child(static_cast<uint64_t>(side));
-      if (is_const_or_ite(s)) {
-        eligible = false;
-      } else if (tm->config->config->model_generation && is_array_read(s)) {
-        tm->add_interface_term(s, fresh);
-      }
-    }
-    if (!eligible) return true;
+    // Owned by no group, the equality is reasoned about by both (each is
+    // told it): either side may be alien to one of them. A constant or
+    // if-then-else side is no exception: one of a finite sort (a bit-vector)
+    // is alien to EUF, so its equality with an uninterpreted application
+    // ends here, and nothing else would share the application.
     (*tm->logger)("TMANAGER") << loglevel(4) << "TMANAGER - " << outterm(m, t)
                               << " is a mixed equality, so both children "
                               << "are interface terms" << endlog;

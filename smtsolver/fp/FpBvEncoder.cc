@@ -1153,10 +1153,21 @@ const Term_* FpBvEncoder::encode_to_bv(const Term_* t) {
   uint64_t d = e + 2;
   while ((uint64_t{1} << (d - 2)) <= m) ++d;
   const uint64_t n = std::max({w, m + 1, d});
-  const Term_* exponent = sext(enc_get_exponent(r, f, true), n - e);
+  // NaN and the infinities are read as numbers, as a constant conversion
+  // folds them: the all-ones exponent field is 2^(e-1), one past the e-bit
+  // signed range, so the exponent is unbiased in n bits, and the
+  // significand keeps its hidden bit.
+  const Term_* field = enc_get_exponent(r, f, false);
+  const Term_* subnormal = tm->make_bv_comp(field, tm->make_bv_number(0, e));
+  QNumber bias;
+  BVNumber::pow2(e - 1, bias);
+  bias -= 1;
+  const Term_* exponent = tm->make_bv_add(
+      tm->make_bv_sub(zext(field, n - e), tm->make_bv_number(bias, n)), zext(subnormal, n - 1));
   const Term_* dist = tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), n), exponent);
   const Term_* left = bit_true(tm->make_bv_extract(n - 1, n - 1, dist));
-  const Term_* mant = zext(significand_of(r, f), n - (m + 1));
+  const Term_* mant = zext(
+      tm->make_bv_concat(tm->make_bv_not(subnormal), tm->make_bv_extract(m - 1, 0, r)), n - (m + 1));
   const Term_* magnitude = enc_make_term_ite(left, tm->make_bv_lshl(mant, tm->make_bv_neg(dist)),
                                              tm->make_bv_lshr(mant, dist));
   const Term_* value =

@@ -178,6 +178,57 @@ TEST_F(PreprocessorTest, OlderClauseSubsumedUnderAPointComesBackAtThePop) {
   }
 }
 
+// Base clauses that only the preprocessor refutes, first run under a point:
+// eliminating 0 leaves the units 1 and -1, which it asserts at the root and
+// which clash there. The refutation rests on no point, so the problem must
+// stay unsatisfiable after the pop (the units never reached the trail and
+// the clauses they came from are saved away with the eliminated variable).
+TEST_F(PreprocessorTest, RootRefutationFoundUnderAPointOutlivesThePop) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    added.clear();
+    make(2, mode);
+    add({pos(0), pos(1)});
+    add({pos(0), neg(1)});
+    add({neg(0), pos(1)});
+    add({neg(0), neg(1)});
+    solver->push_backtrack_point();
+    EXPECT_FALSE(solver->solve());
+    solver->pop_backtrack_point();
+    EXPECT_FALSE(solver->solve());
+    solver->push_backtrack_point();
+    EXPECT_FALSE(solver->solve());
+  }
+}
+
+// A clause strengthened under a point into one open literal (the rest false
+// at the root) waits to be asserted at the root; the search under the point
+// meanwhile propagates through it and moves its literals. Asserted later, its
+// open literal was taken to be the first one, false by then: a refutation
+// of a satisfiable problem (only b0 and b1 hold, with 2 false).
+TEST_F(PreprocessorTest, PendingUnitIsAssertedThroughItsOpenLiteral) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    added.clear();
+    make(4, mode);
+    add({pos(0), pos(1)});
+    add({pos(0), pos(2)});
+    add({neg(0), neg(1), neg(2)});
+    add({neg(3), neg(1), neg(0)});
+    add({neg(3), pos(1), pos(0)});
+    add({pos(3), neg(1), pos(0)});
+    add({pos(3), pos(1), neg(0)});
+    add({neg(3)});
+    solver->push_backtrack_point();
+    add({pos(2)});
+    EXPECT_FALSE(solver->solve());
+    solver->pop_backtrack_point();
+    added.pop_back();
+    ASSERT_TRUE(solver->solve());
+    expect_model_holds();
+  }
+}
+
 // A variable eliminated at the base level reappears in a clause under a
 // point; with re-elimination off it is restored, and after the pop it is
 // still answered for correctly.

@@ -50,6 +50,38 @@ TEST_F(InterfaceTermsTest, AlienArgumentOfASumAndItsArguments) {
   EXPECT_EQ(m.num_interface_terms(), 0u);
 }
 
+// A bit-vector constant or if-then-else is alien to EUF, so its equality
+// with an uninterpreted application is owned by neither group; the
+// bit-vector solver reads the application as a variable of its own, which
+// must therefore be shared (an if-then-else's definition is such an
+// equality, the application being a branch).
+TEST_F(InterfaceTermsTest, BitVectorEqualityWithAnApplicationSharesIt) {
+  read(
+      "(declare-fun d () (_ BitVec 3)) (declare-fun a () (_ BitVec 3))"
+      "(declare-fun g ((_ BitVec 3)) (_ BitVec 3)) (declare-fun q () Bool)");
+  const char* names[] = {"d", "(g a)", "(ite q (g a) d)"};
+  struct Case {
+    const char* atom;
+    std::vector<std::string> shared;
+  };
+  const Case cases[] = {
+      {"(= d (g a))", {"d", "(g a)"}},
+      {"(= (g a) (ite q (g a) d))", {"(g a)", "(ite q (g a) d)"}},
+  };
+  // The lazy engine: the eager one bit-blasts into a search this test has
+  // none of.
+  config.theory.bv.eager = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atom);
+    TheoryManager m(&config.theory, &tm, nullptr);
+    const brox::Term_* atom = term(c.atom);
+    m.tell_atom(atom, 1);
+    EXPECT_EQ(interface_terms(m, names, 3), c.shared);
+    m.retract_atom(atom, 1);
+    EXPECT_EQ(m.num_interface_terms(), 0u);
+  }
+}
+
 TEST_F(InterfaceTermsTest, NoCombinationWithOneGroup) {
   config.theory.la.enabled = false;
   TheoryManager m(&config.theory, &tm, nullptr);
