@@ -220,18 +220,17 @@ class Hashtable {
     return next;
   }
 
-  // The walk ends at the last entry: a table that once grew keeps its
-  // buckets, and a few entries cleared often would otherwise pay for all of
-  // them every time.
+  // A table that once grew keeps its buckets, and a few entries cleared
+  // often would pay for all of them if the walk went over the array: a large
+  // table remembers the buckets that received an entry and walks only those.
   void clear(bool fresh_buckets = false) {
-    for (size_t i = 0; count_ > 0; ++i) {
-      for (Bucket*& head = buckets_[i]; head != nullptr; --count_) {
-        Bucket* next = head->next;
-        pool_.free(head);
-        head = next;
-      }
+    if (occupied_valid_) {
+      for (uint32_t i : occupied_) free_chain(buckets_[i]);
+    } else {
+      for (size_t i = 0; count_ > 0; ++i) free_chain(buckets_[i]);
     }
     if (fresh_buckets) std::vector<Bucket*>(buckets_.size(), nullptr).swap(buckets_);
+    reset_occupied();
   }
 
   void rehash(size_t n) {
@@ -244,16 +243,20 @@ class Hashtable {
       }
     }
     std::vector<Bucket*> fresh(target, nullptr);
-    for (Bucket* head : buckets_) {
+    std::vector<Bucket*> old;
+    old.swap(buckets_);
+    buckets_.swap(fresh);
+    reset_occupied();
+    for (Bucket* head : old) {
       while (head != nullptr) {
         Bucket* next = head->next;
         const size_t index = static_cast<size_t>(hash_(key_of_(head->value)) % target);
-        head->next = fresh[index];
-        fresh[index] = head;
+        if (buckets_[index] == nullptr) note_occupied(index);
+        head->next = buckets_[index];
+        buckets_[index] = head;
         head = next;
       }
     }
-    buckets_.swap(fresh);
   }
 
  protected:
@@ -266,6 +269,7 @@ class Hashtable {
 
   template <class... A>
   Bucket* new_Bucket(size_t index, A&&... args) {
+    if (buckets_[index] == nullptr) note_occupied(index);
     Bucket* node = pool_.alloc(buckets_[index], std::forward<A>(args)...);
     buckets_[index] = node;
     ++count_;
@@ -273,6 +277,35 @@ class Hashtable {
   }
 
  private:
+  // Tables below this many buckets are cheap to walk whole.
+  static constexpr size_t track_from = 1000;
+
+  void reset_occupied() {
+    occupied_.clear();
+    occupied_valid_ = buckets_.size() >= track_from;
+  }
+
+  // Erasing can empty a bucket and a later insertion record it again, so
+  // the record may hold an index twice; once it would reach an eighth of
+  // the buckets it is dropped and the next clear walks the array.
+  void note_occupied(size_t index) {
+    if (!occupied_valid_) return;
+    if (occupied_.size() >= buckets_.size() / 8) {
+      occupied_valid_ = false;
+      std::vector<uint32_t>().swap(occupied_);
+      return;
+    }
+    occupied_.push_back(static_cast<uint32_t>(index));
+  }
+
+  void free_chain(Bucket*& head) {
+    for (; head != nullptr; --count_) {
+      Bucket* next = head->next;
+      pool_.free(head);
+      head = next;
+    }
+  }
+
   void unlink(size_t index, Bucket* node) {
     Bucket** link = &buckets_[index];
     while (*link != node) link = &(*link)->next;
@@ -282,12 +315,14 @@ class Hashtable {
   }
 
   void copy_from(const Hashtable& other) {
+    reset_occupied();
     for (size_t i = 0; i < other.buckets_.size(); ++i) copy_buckets(other.buckets_[i], i);
     count_ = other.count_;
   }
 
   // Copies one chain, keeping its order.
   void copy_buckets(const Bucket* src, size_t index) {
+    if (src != nullptr) note_occupied(index);
     Bucket** tail = &buckets_[index];
     for (; src != nullptr; src = src->next) {
       *tail = pool_.alloc(nullptr, src->value);
@@ -298,6 +333,9 @@ class Hashtable {
   ObjectPool<Bucket, false> pool_;
   std::vector<Bucket*> buckets_;
   size_t count_ = 0;
+  // With occupied_valid_, every entry sits in a bucket listed here.
+  std::vector<uint32_t> occupied_;
+  bool occupied_valid_ = false;
   [[no_unique_address]] KeyOf key_of_;
   [[no_unique_address]] Hash hash_;
   [[no_unique_address]] Equal equal_;

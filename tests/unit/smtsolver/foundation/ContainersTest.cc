@@ -171,6 +171,56 @@ TEST(Hashtable, GrowthRemovalAndCopiesAgainstAReference) {
   EXPECT_EQ(s.begin(), s.end());
 }
 
+// A large table that is cleared and refilled over and over, sometimes with a
+// few keys spread over its buckets, sometimes with churn that empties and
+// refills buckets, sometimes with enough keys to fill many buckets: every
+// clear must leave it empty, and every refill must walk in the order of a
+// fresh table with as many buckets. The values own heap memory, so an entry
+// a clear missed also shows as a leak.
+TEST(Hashtable, ClearingAGrownTableForgetsEveryEntry) {
+  std::mt19937 rng(11);
+  IntMap m;
+  for (long k = 0; k < 30000; ++k) m[k] = "grown";
+  const size_t grown = m.bucket_count();
+  auto order = [](const IntMap& t) {
+    std::vector<long> out;
+    for (const auto& [k, v] : t) out.push_back(k);
+    return out;
+  };
+  std::vector<long> previous;
+  for (int round = 0; round < 40; ++round) {
+    m.clear(round % 7 == 3);
+    ASSERT_TRUE(m.empty());
+    ASSERT_EQ(m.begin(), m.end());
+    for (long k : previous) ASSERT_EQ(m.find(k), m.end());
+    IntMap fresh;
+    fresh.rehash(grown);
+    ASSERT_EQ(fresh.bucket_count(), grown);
+    const int keys = round % 5 == 4 ? 15000 : static_cast<int>(rng() % 200);
+    previous.clear();
+    for (int i = 0; i < keys; ++i) {
+      const long k = static_cast<long>(rng() % 1000000);
+      m[k] = std::string(40, 'v');
+      fresh[k] = "v";
+      previous.push_back(k);
+      if (rng() % 4 == 0) {
+        const long gone = previous[rng() % previous.size()];
+        m.erase(gone);
+        fresh.erase(gone);
+      }
+    }
+    ASSERT_EQ(m.bucket_count(), grown);
+    ASSERT_EQ(order(m), order(fresh));
+    if (round % 6 == 5) {
+      IntMap copy(m);
+      copy.clear();
+      ASSERT_TRUE(copy.empty());
+      ASSERT_EQ(copy.begin(), copy.end());
+      ASSERT_EQ(order(m), order(fresh));
+    }
+  }
+}
+
 TEST(Hashtable, MapOperatorIndexInsertsDefaults) {
   IntMap m;
   EXPECT_EQ(m.find(3), m.end());
