@@ -21,8 +21,8 @@ depth bounds the nesting of the contract formulas (3 by default); the
 leaves whose engines disagree or fail are copied under keep.
 
 Seeds 70805 (300 leaves, depth 3) and 71105 (200 leaves, depth 4): 0
-disagreements in 1,500 contracts; bmc refuted 1,053 of the 1,056 that ic3
-refuted.
+disagreements and no failed run in 1,500 contracts; bmc refuted 1,057 of
+the 1,062 that ic3 refuted, and 35 stayed bounded for ic3.
 """
 import os
 import random
