@@ -456,14 +456,9 @@ bool TheoryManager::tell_interface_equality_to_classifier(int32_t var, const Ter
 
 bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
   if (dpll->value_var(v) == l_Undef || dpll->level_of(v) == 0) return false;
-  // A ghost that a learnt clause implied was kept from the theories, so the
-  // model that asks for the equality never saw its value.
-  const dpll::GhostFilter* ghosts = dpll->get_ghost_filter();
-  const dpll::Clause* why = dpll->reason_of(v);
-  if (ghosts != nullptr && dpll->get_config()->ghost_filtering && why != nullptr &&
-      why->is_learnt() && ghosts->is_ghost(dpll::mk_lit(v, dpll->value_var(v) == l_False), true)) {
-    return true;
-  }
+  // The model that asks for the equality never saw the value of a ghost
+  // kept from the theories.
+  if (learnt_ghost(dpll::mk_lit(v, dpll->value_var(v) == l_False))) return true;
   const bool filtering = config->pure_literal_filtering ||
                          (config->la.pure_equality_filtering &&
                           manager->is_subtype(e->get_child(0)->get_type(), manager->rat_type));
