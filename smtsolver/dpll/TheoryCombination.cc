@@ -418,8 +418,8 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int)
   return fresh;
 }
 
-// A fresh interface equality sits in no clause yet, so the ghost filter
-// would hold it back from the theories that need it.
+// An equality a model-based batch asks for sits in no clause yet, so the
+// ghost filter would hold it back from the theories that need it.
 void TheoryManager::keep_out_of_ghost_filter(int32_t var) {
   dpll::GhostFilter* ghosts = dpll->get_ghost_filter();
   if (ghosts != nullptr && dpll->get_config()->ghost_filtering) ghosts->set_never_ghost(var);
@@ -451,6 +451,9 @@ bool TheoryManager::tell_interface_equality_to_classifier(int32_t var, const Ter
 
 bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
   if (dpll->value_var(v) == l_Undef || dpll->level_of(v) == 0) return false;
+  // The model that asks for the equality never saw the value of a ghost
+  // kept from the theories.
+  if (learnt_ghost(dpll::mk_lit(v, dpll->value_var(v) == l_False))) return true;
   const bool filtering = config->pure_literal_filtering ||
                          (config->la.pure_equality_filtering &&
                           manager->is_subtype(e->get_child(0)->get_type(), manager->rat_type));
@@ -533,7 +536,6 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
                             << v << endlog;
       dpll->preferred_phase_of(v) = l_True;
       interface_eq_vars.insert(v);
-      keep_out_of_ghost_filter(v);
       dpll->set_decision_var(v, false);
       undecided_interface_eqs.insert(v);
       if (classifier != nullptr) tell_interface_equality_to_classifier(v, e);
@@ -560,6 +562,8 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
         const int32_t lvl = dpll->level_of(v);
         if (result == -1 || lvl <= result) result = lvl - 1;
       }
+      // Only after the stale test, which asks whether it is a ghost.
+      keep_out_of_ghost_filter(v);
       continue;
     }
     (*logger)("TMANAGER") << loglevel(4) << "TMANAGER - "

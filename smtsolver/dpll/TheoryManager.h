@@ -248,6 +248,9 @@ class TheoryManager {
   TheoryLit to_tlit(dpll::Lit l) const;
   dpll::Lit to_dlit(TheoryLit t) const;
   bool filtered(dpll::Lit l, TheoryLit t) const;
+  // Under ghost filtering: the literal is a ghost that a learnt clause
+  // implied, and so was kept from the theories.
+  bool learnt_ghost(dpll::Lit l) const;
   void solver_conflict(size_t i);
   void classify_step_equality(itp::TheoryAtomClassifier* c, const Term_* e);
   void combine_fp_bv();

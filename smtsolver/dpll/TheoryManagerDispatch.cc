@@ -120,11 +120,18 @@ void TheoryManager::pop_backtrack_point() {
   }
 }
 
-bool TheoryManager::filtered(Lit l, TheoryLit t) const {
+// A ghost is kept from the theories only when a learnt clause (a theory
+// explanation is one) implied it: decisions and literals still waiting for
+// their explanation always reach them.
+bool TheoryManager::learnt_ghost(Lit l) const {
   const dpll::GhostFilter* ghosts = dpll->get_ghost_filter();
-  if (ghosts != nullptr && dpll->get_config()->ghost_filtering && ghosts->is_ghost(l, true)) {
-    return true;
-  }
+  const dpll::Clause* why = dpll->reason_of(dpll::lit_var(l));
+  return ghosts != nullptr && dpll->get_config()->ghost_filtering && why != nullptr &&
+         why->is_learnt() && ghosts->is_ghost(l, true);
+}
+
+bool TheoryManager::filtered(Lit l, TheoryLit t) const {
+  if (learnt_ghost(l)) return true;
   // Pure-literal filtering needs the polarity checker's view of the atom.
   if (!config->pure_literal_filtering || polarity_checker == nullptr) return false;
   const Polarity pol = (*polarity_checker)(t.atom());

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Logger.h"
@@ -188,6 +190,77 @@ TEST_F(TheoryDispatchTest, PureLiteralFilteringDropsUselessPolarities) {
   // and a = b itself stays unknown to the solver's classes.
   filtering.check_approx();
   EXPECT_FALSE(filtering.conflict());
+}
+
+// Under ghost filtering only a ghost that a learnt clause implied is kept
+// from the theories. Arithmetic then has u = w while EUF does not, so the
+// model-based batch asks for the equality again: it is stale, and the
+// generation asks to backtrack below its level. The batch marks it never a
+// ghost; the equalities of the eager pairwise search stay ghosts.
+TEST_F(TheoryDispatchTest, AGhostALearntClauseImpliedIsFilteredAndMakesItsEqualityStale) {
+  read(
+      "(declare-fun u () Real) (declare-fun w () Real) (declare-fun z () Real)"
+      "(declare-fun h (Real) Bool)");
+  struct Case {
+    bool ghost_filtering;
+    bool learnt_reason;
+    int32_t backtrack;
+  };
+  for (const Case& c : {Case{true, true, 3}, Case{true, false, -1}, Case{false, true, -1}}) {
+    SCOPED_TRACE(std::string(c.ghost_filtering ? "ghost filtering" : "no filtering") +
+                 (c.learnt_reason ? ", learnt reason" : ", decision"));
+    brox::Configuration cfg;
+    cfg.dpll.ghost_filtering = c.ghost_filtering;
+    cfg.theory.interface_eq_policy = 1;
+    brox::DpllSolver search(&cfg.dpll, &tm);
+    TheoryManager combining(&cfg.theory, &tm, &search);
+    search.set_theory_manager(&combining);
+    brox::Logger log;
+    std::ostringstream text;
+    log.out = &text;
+    log.verbosity = 2;
+    log.enable_section("TMANAGER");
+    combining.set_logger(&log);
+    auto atom = [&](const char* a) {
+      int32_t v;
+      search.make_proxy(term(a), v);
+      return v;
+    };
+    for (const char* a : {"(h u)", "(h w)", "(h z)"}) atom(a);
+    const int32_t apart = atom("(<= (+ u 1.0) z)");
+    const int32_t uw = atom("(<= u w)");
+    const int32_t wu = atom("(<= w u)");
+    const int32_t eq = atom("(= u w)");
+    auto assign = [&](Lit l, brox::dpll::Clause* why) {
+      search.new_decision_level();
+      search.unchecked_enqueue(l, why);
+      combining.do_assume(l, true);
+    };
+    assign(2 * apart, nullptr);
+    assign(2 * uw, nullptr);
+    assign(2 * wu, nullptr);
+    const Lit because[] = {2 * eq, 2 * uw + 1};
+    brox::dpll::Clause* learnt = brox::dpll::Clause_new(false, 1, because, 2, true, false);
+    assign(2 * eq, c.learnt_reason ? learnt : nullptr);  // level 4
+    const bool filtered = text.str().find("filtering out (= u w)") != std::string::npos;
+    EXPECT_EQ(filtered, c.backtrack >= 0) << text.str();
+    combining.check_complete();
+    EXPECT_FALSE(combining.conflict());
+    bool made = false;
+    EXPECT_EQ(combining.generate_interface_equalities(made), c.backtrack);
+    if (c.backtrack >= 0) {
+      const brox::dpll::GhostFilter* ghosts = search.get_ghost_filter();
+      EXPECT_FALSE(ghosts->is_ghost(2 * eq, true));
+      const int32_t pair = search.proxy_var(brox::make_interface_equality(&tm, con("u"), con("z")));
+      EXPECT_GE(pair, 0) << text.str();
+      if (pair >= 0) {
+        EXPECT_FALSE(search.is_decision_var(pair));
+        EXPECT_TRUE(ghosts->is_ghost(2 * pair, true));
+      }
+    }
+    search.cancel_until(0);
+    learnt->release();
+  }
 }
 
 }  // namespace
