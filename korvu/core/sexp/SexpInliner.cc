@@ -3,6 +3,7 @@
 #include "korvu/core/sexp/SexpInliner.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -309,24 +310,39 @@ node_ptr lookup(hash_ptr h, node_ptr key) {
   return h == nullptr ? nullptr : static_cast<node_ptr>(find_assoc(h, key));
 }
 
-// Substitutes the local equalities S, the forced equivalences, the local
-// invariants Q and the forced invariants. The inliner's cache serves the
-// substitutions of forced values only (S and Q empty); with local maps the
-// memo lives for one substitution, as its answers depend on those maps.
-node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, hash_ptr memo,
+// A substitution memo: expression -> (result, changed). The inliner's own
+// cache serves the substitutions of forced values only (S and Q empty); with
+// local maps a memo lives for one substitution, as its answers depend on
+// those maps, except the one that serves the formula of every pass of a run.
+// That one outlives the passes so that the equalities re-introduced in every
+// pass, already substituted by an earlier pass, count as a change only when
+// a later pass substitutes something new in them: otherwise an unbounded run
+// would never reach its fixpoint. For it a change means a variable was
+// replaced, not that the rebuilt node differs.
+struct SubstMemo {
+  hash_ptr table;
+  bool across_passes = false;
+  // Cached results being substituted again, for the memo that outlives the
+  // passes: a later pass may map a variable of an older result back to the
+  // expression that result stands for.
+  std::unordered_set<node_ptr> resubstituting;
+};
+
+node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, SubstMemo& memo,
                     bool* changed) {
   if (e == nullptr) return nullptr;
   ExprMgr_ptr exprs = exprs_of(self);
-  node_ptr cached = static_cast<node_ptr>(find_assoc(memo, e));
+  node_ptr cached = static_cast<node_ptr>(find_assoc(memo.table, e));
   if (cached != nullptr) {
     node_ptr result = car(cached);
-    if (NODE_TO_INT(cdr(cached)) != 0) *changed = true;
-    if (result != e) {
+    if (!memo.across_passes && NODE_TO_INT(cdr(cached)) != 0) *changed = true;
+    if (result != e && memo.resubstituting.insert(e).second) {
       bool again = false;
       node_ptr r2 = substitute(self, result, S, Q, memo, &again);
+      memo.resubstituting.erase(e);
       if (again) {
         *changed = true;
-        insert_assoc(memo, e, find(self, COLON, r2, NODE_FROM_INT(1)));
+        insert_assoc(memo.table, e, find(self, COLON, r2, NODE_FROM_INT(1)));
       }
       result = r2;
     }
@@ -334,14 +350,17 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, ha
   }
   const int kind = node_get_type(e);
   bool local = false;
+  bool leaf = false;
   node_ptr result = e;
   if (is_name(e)) {
+    leaf = true;
     node_ptr hit = lookup(S, e);
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     if (hit == nullptr) hit = lookup(Q, e);
     if (hit == nullptr) hit = lookup(self->var2invar, e);
     if (hit != nullptr) result = hit;
   } else if (kind == NEXT) {
+    leaf = true;
     node_ptr hit = lookup(S, e);
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     if (hit != nullptr) {
@@ -353,6 +372,7 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, ha
         result = move_time_to_leaves(self, find(self, NEXT, inv, nullptr), TIME_UNTIMED);
     }
   } else if (kind == ATTIME) {
+    leaf = true;
     node_ptr hit = lookup(S, e);
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     // A timed variable with only an invariant has no rule: it stays.
@@ -373,15 +393,16 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, ha
                              substitute(self, cdr(e), S, Q, memo, &local));
   }
   const bool differs = result != e;
-  if (differs) *changed = true;
-  insert_assoc(memo, e, find(self, COLON, result, NODE_FROM_INT(differs ? 1 : 0)));
+  const bool substituted = memo.across_passes ? (leaf ? differs : local) : differs;
+  if (substituted) *changed = true;
+  insert_assoc(memo.table, e, find(self, COLON, result, NODE_FROM_INT(substituted ? 1 : 0)));
   return result;
 }
 
 node_ptr substitute_local(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, bool* changed) {
-  hash_ptr memo = new_assoc();
+  SubstMemo memo{new_assoc(), false, {}};
   node_ptr result = substitute(self, e, S, Q, memo, changed);
-  free_assoc(memo);
+  free_assoc(memo.table);
   return result;
 }
 
@@ -553,6 +574,7 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
   Learnt learnt;
   Set_t kept = Set_MakeEmpty();
   node_ptr f = move_time_to_leaves(self, expr, TIME_UNTIMED);
+  SubstMemo run_memo{new_assoc(), true, {}};
   uint64_t passes = 0;
   bool again = true;
   while (again) {
@@ -652,16 +674,15 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
     }
     bool pass_changed = false;
     node_ptr previous = f;
-    f = substitute_local(self, g, S, Q, &pass_changed);
+    f = substitute(self, g, S, Q, run_memo, &pass_changed);
     free_assoc(S);
     free_assoc(Q);
     if (pass_changed && changed != nullptr) *changed = true;
-    // Equalities re-introduced in every pass are substituted in every pass:
-    // a pass that gives back the formula it started from is the fixpoint,
-    // so an unbounded run ends.
+    // A pass that gives back the formula it started from is a fixpoint too.
     again = pass_changed && f != previous &&
             (self->fixpoint_limit == 0 || passes <= self->fixpoint_limit);
   }
+  free_assoc(run_memo.table);
   InlineRes_ptr res = ALLOC(InlineRes_TAG, 1);
   res->env = env;
   res->orig = expr;
@@ -687,7 +708,8 @@ node_ptr SexpInliner_inline_no_learning(SexpInliner_ptr self, node_ptr expr, boo
   while (true) {
     ++passes;
     bool pass_changed = false;
-    f = substitute(self, f, nullptr, nullptr, self->hash_subst, &pass_changed);
+    SubstMemo memo{self->hash_subst, false, {}};
+    f = substitute(self, f, nullptr, nullptr, memo, &pass_changed);
     Logger_vlog(node_env_logger(env), node_env_options(env), 7,
                 "SexpInliner: Done inlining iteration...\n");
     if (pass_changed && changed != nullptr) *changed = true;
