@@ -3,7 +3,6 @@
 #include "korvu/core/sexp/SexpInliner.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -310,39 +309,24 @@ node_ptr lookup(hash_ptr h, node_ptr key) {
   return h == nullptr ? nullptr : static_cast<node_ptr>(find_assoc(h, key));
 }
 
-// A substitution memo: expression -> (result, changed). The inliner's own
-// cache serves the substitutions of forced values only (S and Q empty); with
-// local maps a memo lives for one substitution, as its answers depend on
-// those maps, except the one that serves the formula of every pass of a run.
-// That one outlives the passes so that the equalities re-introduced in every
-// pass, already substituted by an earlier pass, count as a change only when
-// a later pass substitutes something new in them: otherwise an unbounded run
-// would never reach its fixpoint. For it a change means a variable was
-// replaced, not that the rebuilt node differs.
-struct SubstMemo {
-  hash_ptr table;
-  bool across_passes = false;
-  // Cached results being substituted again, for the memo that outlives the
-  // passes: a later pass may map a variable of an older result back to the
-  // expression that result stands for.
-  std::unordered_set<node_ptr> resubstituting;
-};
-
-node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, SubstMemo& memo,
+// Substitutes the local equalities S, the forced equivalences, the local
+// invariants Q and the forced invariants. The inliner's cache serves the
+// substitutions of forced values only (S and Q empty); with local maps the
+// memo lives for one substitution, as its answers depend on those maps.
+node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, hash_ptr memo,
                     bool* changed) {
   if (e == nullptr) return nullptr;
   ExprMgr_ptr exprs = exprs_of(self);
-  node_ptr cached = static_cast<node_ptr>(find_assoc(memo.table, e));
+  node_ptr cached = static_cast<node_ptr>(find_assoc(memo, e));
   if (cached != nullptr) {
     node_ptr result = car(cached);
-    if (!memo.across_passes && NODE_TO_INT(cdr(cached)) != 0) *changed = true;
-    if (result != e && memo.resubstituting.insert(e).second) {
+    if (NODE_TO_INT(cdr(cached)) != 0) *changed = true;
+    if (result != e) {
       bool again = false;
       node_ptr r2 = substitute(self, result, S, Q, memo, &again);
-      memo.resubstituting.erase(e);
       if (again) {
         *changed = true;
-        insert_assoc(memo.table, e, find(self, COLON, r2, NODE_FROM_INT(1)));
+        insert_assoc(memo, e, find(self, COLON, r2, NODE_FROM_INT(1)));
       }
       result = r2;
     }
@@ -350,17 +334,14 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, Su
   }
   const int kind = node_get_type(e);
   bool local = false;
-  bool leaf = false;
   node_ptr result = e;
   if (is_name(e)) {
-    leaf = true;
     node_ptr hit = lookup(S, e);
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     if (hit == nullptr) hit = lookup(Q, e);
     if (hit == nullptr) hit = lookup(self->var2invar, e);
     if (hit != nullptr) result = hit;
   } else if (kind == NEXT) {
-    leaf = true;
     node_ptr hit = lookup(S, e);
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     if (hit != nullptr) {
@@ -372,7 +353,6 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, Su
         result = move_time_to_leaves(self, find(self, NEXT, inv, nullptr), TIME_UNTIMED);
     }
   } else if (kind == ATTIME) {
-    leaf = true;
     node_ptr hit = lookup(S, e);
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     // A timed variable with only an invariant has no rule: it stays.
@@ -393,16 +373,15 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, Su
                              substitute(self, cdr(e), S, Q, memo, &local));
   }
   const bool differs = result != e;
-  const bool substituted = memo.across_passes ? (leaf ? differs : local) : differs;
-  if (substituted) *changed = true;
-  insert_assoc(memo.table, e, find(self, COLON, result, NODE_FROM_INT(substituted ? 1 : 0)));
+  if (differs) *changed = true;
+  insert_assoc(memo, e, find(self, COLON, result, NODE_FROM_INT(differs ? 1 : 0)));
   return result;
 }
 
 node_ptr substitute_local(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, bool* changed) {
-  SubstMemo memo{new_assoc(), false, {}};
+  hash_ptr memo = new_assoc();
   node_ptr result = substitute(self, e, S, Q, memo, changed);
-  free_assoc(memo.table);
+  free_assoc(memo);
   return result;
 }
 
@@ -574,7 +553,8 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
   Learnt learnt;
   Set_t kept = Set_MakeEmpty();
   node_ptr f = move_time_to_leaves(self, expr, TIME_UNTIMED);
-  SubstMemo run_memo{new_assoc(), true, {}};
+  // Each re-introduced equality as the last pass substituted it.
+  hash_ptr last_reintroduced = new_assoc();
   uint64_t passes = 0;
   bool again = true;
   while (again) {
@@ -667,6 +647,7 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
     if (verbose_gt(self, 6)) {
       StreamMgr_print_error(node_env_streams(env), "\nSexpInliner: re-introduced equals are:\n");
     }
+    node_ptr learnt_part = g;
     for (node_ptr r : reintroduced) {
       if (verbose_gt(self, 6))
         StreamMgr_nprint_error(node_env_streams(env), printer_of(self), "%N\n", r);
@@ -674,15 +655,31 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
     }
     bool pass_changed = false;
     node_ptr previous = f;
-    f = substitute(self, g, S, Q, run_memo, &pass_changed);
+    hash_ptr memo = new_assoc();
+    f = substitute(self, g, S, Q, memo, &pass_changed);
+    // The equalities that could not be used come back in every pass in the
+    // form they were learnt, so substituting them changes the formula in
+    // every pass, each time conjoining a copy the formula already holds. The
+    // run goes on only while a pass substitutes something new: in what it
+    // learnt from, or in a re-introduced equality, compared with the last
+    // pass.
+    bool progress = false;
+    substitute(self, learnt_part, S, Q, memo, &progress);
+    for (node_ptr r : reintroduced) {
+      bool ignored = false;
+      node_ptr substituted = substitute(self, r, S, Q, memo, &ignored);
+      if (find_assoc(last_reintroduced, r) != substituted) progress = true;
+      insert_assoc(last_reintroduced, r, substituted);
+    }
+    free_assoc(memo);
     free_assoc(S);
     free_assoc(Q);
     if (pass_changed && changed != nullptr) *changed = true;
     // A pass that gives back the formula it started from is a fixpoint too.
-    again = pass_changed && f != previous &&
+    again = pass_changed && progress && f != previous &&
             (self->fixpoint_limit == 0 || passes <= self->fixpoint_limit);
   }
-  free_assoc(run_memo.table);
+  free_assoc(last_reintroduced);
   InlineRes_ptr res = ALLOC(InlineRes_TAG, 1);
   res->env = env;
   res->orig = expr;
@@ -708,8 +705,7 @@ node_ptr SexpInliner_inline_no_learning(SexpInliner_ptr self, node_ptr expr, boo
   while (true) {
     ++passes;
     bool pass_changed = false;
-    SubstMemo memo{self->hash_subst, false, {}};
-    f = substitute(self, f, nullptr, nullptr, memo, &pass_changed);
+    f = substitute(self, f, nullptr, nullptr, self->hash_subst, &pass_changed);
     Logger_vlog(node_env_logger(env), node_env_options(env), 7,
                 "SexpInliner: Done inlining iteration...\n");
     if (pass_changed && changed != nullptr) *changed = true;

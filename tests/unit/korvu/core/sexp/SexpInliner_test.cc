@@ -213,3 +213,15 @@ TEST_F(SexpInlinerTest, AnEqualityReintroducedInEveryPassStillReachesTheFixpoint
   EXPECT_EQ(members(InlineRes_get_equivalences(res)), (std::vector<std::string>{"(p <-> TRUE)"}));
   InlineRes_destroy(res);
 }
+
+// x = a + b loses to x = c and comes back as c = a + b, learnt in the second
+// pass: c goes from every conjunct, also from those the first pass left as
+// they were.
+TEST_F(SexpInlinerTest, AnEqualityLearntInALaterPassIsSubstitutedEverywhere) {
+  node_ptr f = conj({find(LT, c, num(5)), find(EQUAL, x, find(PLUS, a, b)), find(EQUAL, x, c)});
+  InlineRes_ptr res = SexpInliner_inline(inliner, f, nullptr);
+  node_ptr inlined = InlineRes_get_inlined_expr(res);
+  EXPECT_FALSE(mentions(inlined, c)) << print(inlined);
+  EXPECT_FALSE(mentions(inlined, x)) << print(inlined);
+  InlineRes_destroy(res);
+}
