@@ -553,6 +553,8 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
   Learnt learnt;
   Set_t kept = Set_MakeEmpty();
   node_ptr f = move_time_to_leaves(self, expr, TIME_UNTIMED);
+  // Each re-introduced equality as the last pass substituted it.
+  hash_ptr last_reintroduced = new_assoc();
   uint64_t passes = 0;
   bool again = true;
   while (again) {
@@ -645,6 +647,7 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
     if (verbose_gt(self, 6)) {
       StreamMgr_print_error(node_env_streams(env), "\nSexpInliner: re-introduced equals are:\n");
     }
+    node_ptr learnt_part = g;
     for (node_ptr r : reintroduced) {
       if (verbose_gt(self, 6))
         StreamMgr_nprint_error(node_env_streams(env), printer_of(self), "%N\n", r);
@@ -652,16 +655,31 @@ InlineRes_ptr SexpInliner_inline(SexpInliner_ptr self, node_ptr expr, bool* chan
     }
     bool pass_changed = false;
     node_ptr previous = f;
-    f = substitute_local(self, g, S, Q, &pass_changed);
+    hash_ptr memo = new_assoc();
+    f = substitute(self, g, S, Q, memo, &pass_changed);
+    // The equalities that could not be used come back in every pass in the
+    // form they were learnt, so substituting them changes the formula in
+    // every pass, each time conjoining a copy the formula already holds. The
+    // run goes on only while a pass substitutes something new: in what it
+    // learnt from, or in a re-introduced equality, compared with the last
+    // pass.
+    bool progress = false;
+    substitute(self, learnt_part, S, Q, memo, &progress);
+    for (node_ptr r : reintroduced) {
+      bool ignored = false;
+      node_ptr substituted = substitute(self, r, S, Q, memo, &ignored);
+      if (find_assoc(last_reintroduced, r) != substituted) progress = true;
+      insert_assoc(last_reintroduced, r, substituted);
+    }
+    free_assoc(memo);
     free_assoc(S);
     free_assoc(Q);
     if (pass_changed && changed != nullptr) *changed = true;
-    // Equalities re-introduced in every pass are substituted in every pass:
-    // a pass that gives back the formula it started from is the fixpoint,
-    // so an unbounded run ends.
-    again = pass_changed && f != previous &&
+    // A pass that gives back the formula it started from is a fixpoint too.
+    again = pass_changed && progress && f != previous &&
             (self->fixpoint_limit == 0 || passes <= self->fixpoint_limit);
   }
+  free_assoc(last_reintroduced);
   InlineRes_ptr res = ALLOC(InlineRes_TAG, 1);
   res->env = env;
   res->orig = expr;

@@ -44,6 +44,25 @@ class SexpInlinerTest : public SymbTestEnv {
     return out;
   }
 
+  // The passes an inliner with the given bound makes over f, counted in its
+  // log.
+  int passes(node_ptr f, uint64_t limit) {
+    SexpInliner_ptr limited = SexpInliner_create(st, limit);
+    const size_t before = errors().size();
+    set_verbose_level(opts, 7);
+    InlineRes_destroy(SexpInliner_inline(limited, f, nullptr));
+    set_verbose_level(opts, 0);
+    SexpInliner_destroy(limited);
+    const std::string text = errors().substr(before);
+    int count = 0;
+    for (size_t at = text.find("In sexp_inliner_extract_candidate_equals:");
+         at != std::string::npos;
+         at = text.find("In sexp_inliner_extract_candidate_equals:", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
   SexpInliner_ptr inliner = nullptr;
   node_ptr p, a, b, c, x, r;
 };
@@ -168,23 +187,41 @@ TEST_F(SexpInlinerTest, InvariantAssignmentsAreLearnt) {
 }
 
 TEST_F(SexpInlinerTest, FixpointLimitBoundsThePasses) {
-  auto passes = [&](uint64_t limit) {
-    SexpInliner_ptr limited = SexpInliner_create(st, limit);
-    const size_t before = errors().size();
-    set_verbose_level(opts, 7);
-    node_ptr f = conj({filler(), find(EQUAL, x, find(PLUS, a, b)), find(EQUAL, x, c)});
-    InlineRes_destroy(SexpInliner_inline(limited, f, nullptr));
-    set_verbose_level(opts, 0);
-    SexpInliner_destroy(limited);
-    const std::string text = errors().substr(before);
-    int count = 0;
-    for (size_t at = text.find("In sexp_inliner_extract_candidate_equals:");
-         at != std::string::npos;
-         at = text.find("In sexp_inliner_extract_candidate_equals:", at + 1)) {
-      ++count;
-    }
-    return count;
-  };
-  EXPECT_EQ(passes(1), 2);
-  EXPECT_GT(passes(0), 2);
+  node_ptr f = conj({filler(), find(EQUAL, x, find(PLUS, a, b)), find(EQUAL, x, c)});
+  EXPECT_EQ(passes(f, 1), 2);
+  EXPECT_GT(passes(f, 0), 2);
+}
+
+// p <-> TRUE beats the heavier p = (a < 10 | c < 3), which comes back in
+// every pass in the form it was learnt and is substituted again; that alone
+// is no change, or an unbounded run never ends (and grows the formula by a
+// copy of the disjunction in every pass).
+TEST_F(SexpInlinerTest, AnEqualityReintroducedInEveryPassStillReachesTheFixpoint) {
+  node_ptr either = find(OR, find(LT, a, num(10)), find(LT, c, num(3)));
+  node_ptr f = conj({find(LT, b, num(5)), p, find(IFF, p, either)});
+  ASSERT_EQ(passes(f, 50), 2);
+  EXPECT_EQ(passes(f, 0), 2);
+  InlineRes_ptr res = SexpInliner_inline(inliner, f, nullptr);
+  node_ptr inlined = InlineRes_get_inlined_expr(res);
+  EXPECT_FALSE(mentions(inlined, p)) << print(inlined);
+  // The last pass, which changes nothing, conjoins it once more.
+  int copies = 0;
+  for (node_ptr e = inlined; e != nullptr; e = node_get_type(e) == AND ? car(e) : nullptr) {
+    if ((node_get_type(e) == AND ? cdr(e) : e) == either) ++copies;
+  }
+  EXPECT_LE(copies, 2) << print(inlined);
+  EXPECT_EQ(members(InlineRes_get_equivalences(res)), (std::vector<std::string>{"(p <-> TRUE)"}));
+  InlineRes_destroy(res);
+}
+
+// x = a + b loses to x = c and comes back as c = a + b, learnt in the second
+// pass: c goes from every conjunct, also from those the first pass left as
+// they were.
+TEST_F(SexpInlinerTest, AnEqualityLearntInALaterPassIsSubstitutedEverywhere) {
+  node_ptr f = conj({find(LT, c, num(5)), find(EQUAL, x, find(PLUS, a, b)), find(EQUAL, x, c)});
+  InlineRes_ptr res = SexpInliner_inline(inliner, f, nullptr);
+  node_ptr inlined = InlineRes_get_inlined_expr(res);
+  EXPECT_FALSE(mentions(inlined, c)) << print(inlined);
+  EXPECT_FALSE(mentions(inlined, x)) << print(inlined);
+  InlineRes_destroy(res);
 }
