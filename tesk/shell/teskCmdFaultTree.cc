@@ -33,6 +33,7 @@
 #include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskOpt.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/bmc/bmc.h"
