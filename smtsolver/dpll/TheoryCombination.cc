@@ -348,7 +348,13 @@ bool TheoryManager::check_same_args(const Term_* a, const Term_* b) const {
   return false;
 }
 
-bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& out, int) {
+// Mode 0 takes only the pairs some interpolation group covers, so that the
+// new equality is no AB-mixed atom; mode 1 takes every pair.
+bool TheoryManager::itp_compatible(const Term_* x, const Term_* y, int mode) {
+  return mode != 0 || classifier == nullptr || classifier->are_compatible(x, y, false);
+}
+
+bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& out, int mode) {
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] != 0) solvers[i]->build_abstract_model();
   }
@@ -365,7 +371,7 @@ bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& 
       const int32_t ours = euf->equal_in_model(x, y);
       take = (theirs == 0 && ours == 1) || (!config->eq_propagation && theirs == 1 && ours == 0);
     }
-    if (!take) continue;
+    if (!take || !itp_compatible(x, y, mode)) continue;
     const Term_* e = make_interface_equality(manager, x, y);
     out.push_back(e);
     if (dpll->proxy_var(e) < 0) fresh = true;
@@ -374,7 +380,7 @@ bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& 
   return fresh;
 }
 
-bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int) {
+bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int mode) {
   bool extension = false;
   for (size_t i = 1; i < solvers.size(); ++i) {
     if (enabled[i] != 0 && solvers[i]->is_euf_extension()) extension = true;
@@ -407,6 +413,7 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int)
           const Term_* x = g.second[a];
           const Term_* y = g.second[b];
           if (config->eq_propagation && !check_same_args(x, y)) continue;
+          if (!itp_compatible(x, y, mode)) continue;
           const Term_* e = make_interface_equality(manager, x, y);
           out.push_back(e);
           if (dpll->proxy_var(e) < 0) fresh = true;
@@ -506,14 +513,14 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
     }
   }
   std::vector<const Term_*> eqs;
-  // Choice: without an interpolation classifier the search starts in the
-  // mode that takes every pair.
-  const int mode = 1;
-  if (pairing_candidates.size() < kPairwiseLimit) {
-    get_interface_eqs_abstract_model(eqs, mode);
-  } else {
-    get_interface_eqs_model(eqs, mode);
-  }
+  // With interpolation the search first keeps to pairs within one group and
+  // takes the others only when those give nothing new; what the first round
+  // found stays in the batch.
+  auto search = [&](int mode) {
+    return pairing_candidates.size() < kPairwiseLimit ? get_interface_eqs_abstract_model(eqs, mode)
+                                                      : get_interface_eqs_model(eqs, mode);
+  };
+  if (!search(classifier != nullptr ? 0 : 1) && classifier != nullptr) search(1);
   const bool was_generating = generating;
   generating = true;
   const int policy = config->interface_eq_policy;

@@ -143,6 +143,7 @@ class TheoryManager {
   int32_t generate_interface_equalities(bool& made);
   bool get_interface_eqs_abstract_model(std::vector<const Term_*>& out, int mode);
   bool get_interface_eqs_model(std::vector<const Term_*>& out, int mode);
+  bool itp_compatible(const Term_* x, const Term_* y, int mode);
   bool check_same_args(const Term_* a, const Term_* b) const;
   bool is_interface_term(const Term_* t) const { return interface_terms.contains(t); }
   size_t num_interface_terms() const { return interface_terms.size(); }

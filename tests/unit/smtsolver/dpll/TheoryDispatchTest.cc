@@ -14,6 +14,7 @@
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 
 namespace {
@@ -260,6 +261,82 @@ TEST_F(TheoryDispatchTest, AGhostALearntClauseImpliedIsFilteredAndMakesItsEquali
     }
     search.cancel_until(0);
     learnt->release();
+  }
+}
+
+// Arithmetic gives u, w, z and v one value while EUF keeps them apart. With
+// interpolation the batch first takes only the pairs within one group, and
+// the pairs across the groups only once those are all atoms already.
+TEST_F(TheoryDispatchTest, WithInterpolationTheBatchKeepsToOneGroupFirst) {
+  read(
+      "(declare-fun u () Real) (declare-fun w () Real) (declare-fun z () Real)"
+      "(declare-fun v () Real) (declare-fun h (Real) Bool)");
+  const char* inside[] = {"(u w)", "(z v)"};
+  const char* all[] = {"(u w)", "(u z)", "(u v)", "(w z)", "(w v)", "(z v)"};
+  struct Case {
+    bool interpolating;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+  };
+  const Case cases[] = {
+      {false, {std::begin(all), std::end(all)}, {}},
+      {true, {std::begin(inside), std::end(inside)}, {"(u z)", "(u v)", "(w z)", "(w v)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interpolating ? "interpolating" : "plain");
+    brox::Configuration cfg;
+    cfg.theory.interface_eq_policy = 2;
+    brox::DpllSolver search(&cfg.dpll, &tm);
+    TheoryManager combining(&cfg.theory, &tm, &search);
+    search.set_theory_manager(&combining);
+    brox::itp::AtomClassifier groups;
+    groups.dpll = &search;
+    if (c.interpolating) {
+      groups.new_group_index();
+      groups.new_group_index();
+      combining.set_classifier(&groups);
+    }
+    auto atom = [&](const char* a, int32_t group) {
+      int32_t v;
+      search.make_proxy(term(a), v);
+      if (c.interpolating) groups.add_atom(v, group);
+      return v;
+    };
+    for (const char* a : {"(h u)", "(h w)"}) atom(a, 0);
+    for (const char* a : {"(h z)", "(h v)"}) atom(a, 1);
+    std::vector<int32_t> bounds;
+    for (const char* a : {"(<= u 1.0)", "(<= 1.0 u)", "(<= w 1.0)", "(<= 1.0 w)"}) {
+      bounds.push_back(atom(a, 0));
+    }
+    for (const char* a : {"(<= z 1.0)", "(<= 1.0 z)", "(<= v 1.0)", "(<= 1.0 v)"}) {
+      bounds.push_back(atom(a, 1));
+    }
+    for (const int32_t b : bounds) {
+      search.new_decision_level();
+      search.unchecked_enqueue(2 * b, nullptr);
+      combining.do_assume(2 * b, true);
+    }
+    combining.check_complete();
+    ASSERT_FALSE(combining.conflict());
+    // The pairs whose equality became an atom since the last look.
+    std::set<std::string> seen;
+    auto newly_made = [&] {
+      std::vector<std::string> fresh;
+      for (const std::string p : all) {
+        const brox::Term_* e = brox::make_interface_equality(&tm, con(p.substr(1, 1).c_str()),
+                                                             con(p.substr(3, 1).c_str()));
+        if (search.proxy_var(e) >= 0 && seen.insert(p).second) fresh.push_back(p);
+      }
+      return fresh;
+    };
+    bool made = false;
+    EXPECT_EQ(combining.generate_interface_equalities(made), -1);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(newly_made(), c.first);
+    EXPECT_EQ(combining.generate_interface_equalities(made), -1);
+    EXPECT_EQ(made, !c.second.empty());
+    EXPECT_EQ(newly_made(), c.second);
+    search.cancel_until(0);
   }
 }
 
