@@ -46,6 +46,18 @@ struct TheoryDispatchTest : SolverFixture {
     mgr.do_assume(l, true);
   }
 
+  // Sends the manager's TMANAGER lines up to level 2 into the fixture's
+  // text, emptied first, where a test looks for what was filtered.
+  void capture_log(TheoryManager& m) {
+    text.str("");
+    log.out = &text;
+    log.verbosity = 2;
+    log.enable_section("TMANAGER");
+    m.set_logger(&log);
+  }
+
+  brox::Logger log;
+  std::ostringstream text;
   brox::Configuration config;
   brox::DpllSolver dpll{&config.dpll, &tm};
   TheoryManager mgr{&config.theory, &tm, &dpll};
@@ -164,12 +176,7 @@ TEST_F(TheoryDispatchTest, PureLiteralFilteringDropsUselessPolarities) {
   const brox::Term_* ab = term("(= a b)");
   polarity.add_literal(ab, false);  // occurs only positively
   filtering.set_polarity_checker(&polarity);
-  brox::Logger log;
-  std::ostringstream text;
-  log.out = &text;
-  log.verbosity = 2;
-  log.enable_section("TMANAGER");
-  filtering.set_logger(&log);
+  capture_log(filtering);
   int32_t v;
   dpll.make_proxy(ab, v);
   filtering.tell_atom(ab, v);
@@ -216,12 +223,7 @@ TEST_F(TheoryDispatchTest, AGhostALearntClauseImpliedIsFilteredAndMakesItsEquali
     brox::DpllSolver search(&cfg.dpll, &tm);
     TheoryManager combining(&cfg.theory, &tm, &search);
     search.set_theory_manager(&combining);
-    brox::Logger log;
-    std::ostringstream text;
-    log.out = &text;
-    log.verbosity = 2;
-    log.enable_section("TMANAGER");
-    combining.set_logger(&log);
+    capture_log(combining);
     auto atom = [&](const char* a) {
       int32_t v;
       search.make_proxy(term(a), v);
