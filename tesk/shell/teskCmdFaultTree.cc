@@ -715,23 +715,6 @@ void analyse_component(FaultTreeRun& run, TeskComponent_ptr component, TeskContr
   }
 }
 
-// Holds "bmc_length" at a bound while it lives and gives the option its
-// value back however the command ends.
-class BoundScope {
- public:
-  BoundScope(OptsHandler_ptr options, int bound)
-      : options_(options), saved_(get_bmc_pb_length(options)) {
-    if (bound >= 0) set_bmc_pb_length(options, bound);
-  }
-  BoundScope(const BoundScope&) = delete;
-  BoundScope& operator=(const BoundScope&) = delete;
-  ~BoundScope() { set_bmc_pb_length(options_, saved_); }
-
- private:
-  OptsHandler_ptr options_;
-  int saved_;
-};
-
 constexpr const char* kUnopenedMap = "Mapping file %s could not be opened\n";
 
 std::string output_directory(const char* kyv) {
@@ -780,7 +763,7 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   }
   // The engines read their bound from "bmc_length": -k sets it for this
   // run only, so that the user's bound is the next command's default again.
-  const BoundScope bound(node_env_options(env), OptsHandler_get_int_option_value(h, "k"));
+  const BmcLengthScope bound(node_env_options(env), OptsHandler_get_int_option_value(h, "k"));
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
   if (Olist_is_empty(TeskComponent_get_contract_list(system))) {
     Tesk_warning_or_error_message(

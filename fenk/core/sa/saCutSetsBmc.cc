@@ -123,18 +123,13 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
   }
   if (Bmc_Pkg_bmc_setup(env, false) != 0) return std::nullopt;
   // The region engine reads its bound from the option.
-  const int saved = get_bmc_pb_length(opts);
-  if (bound >= 0) set_bmc_pb_length(opts, bound);
   node_ptr found = nullptr;
-  try {
+  {
+    const BmcLengthScope length(opts, bound);
     auto* enc = enc_env_bdd_encoder(env);
     const std::vector<node_ptr> faults = get_failure_variables(env, enc, predicate);
     found = ComputeFaultsDeps_DPARAM(env, formula, bound, predicate, 7, &faults);
-  } catch (...) {
-    set_bmc_pb_length(opts, saved);
-    throw;
   }
-  set_bmc_pb_length(opts, saved);
   if (found == nullptr) return std::nullopt;
   if (opt_verbose_level_ge(opts, 2))
     StreamMgr_nprint_output(streams, printer, "BMC: Cut Sets: %N\n", found);

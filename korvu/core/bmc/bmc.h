@@ -30,6 +30,24 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 
 OPT_TABLE_DECLARE(BMC_OPTIONS)
 
+// Holds "bmc_length" at a bound (when the bound is 0 or more) while it
+// lives, for engines that read their bound from the option, and gives the
+// option its value back however the scope ends.
+class BmcLengthScope {
+ public:
+  BmcLengthScope(OptsHandler_ptr options, int bound)
+      : options_(options), saved_(get_bmc_pb_length(options)) {
+    if (bound >= 0) set_bmc_pb_length(options, bound);
+  }
+  BmcLengthScope(const BmcLengthScope&) = delete;
+  BmcLengthScope& operator=(const BmcLengthScope&) = delete;
+  ~BmcLengthScope() { set_bmc_pb_length(options_, saved_); }
+
+ private:
+  OptsHandler_ptr options_;
+  int saved_;
+};
+
 // The rows of the table, for walks over every option of the package.
 const OptRow* Bmc_opt_rows(int* count);
 

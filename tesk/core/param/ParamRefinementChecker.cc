@@ -853,18 +853,9 @@ struct Checker {
     return r;
   }
 
-  struct BoundScope {
-    OptsHandler_ptr options;
-    int saved;
-    BoundScope(OptsHandler_ptr o, int bound) : options(o), saved(get_bmc_pb_length(o)) {
-      if (bound >= 0) set_bmc_pb_length(o, bound);
-    }
-    ~BoundScope() { set_bmc_pb_length(options, saved); }
-  };
-
   void perform_check_ppo(TeskComponent_ptr component, TeskContract_ptr contract,
                          TeskContract_ptr subcontract, int proof_type, node_ptr f) {
-    const BoundScope bound(node_env_options(env), self->alg_bound);
+    const BmcLengthScope bound(node_env_options(env), self->alg_bound);
     Prepared& p = self->prepared[TeskComponent_get_name(component)];
     node_ptr valid = TeskParamRefinement_get_refinement_param_assumption(spec(), component);
     node_ptr invalid = ExprMgr_false(exprs);

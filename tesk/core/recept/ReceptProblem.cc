@@ -75,8 +75,6 @@ bool infinite_state(SexpFsm_ptr fsm) {
   return false;
 }
 
-node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr);
-
 // x in set, written with equalities and bounds: a real x is not a member
 // of a set of integers for the type checker, though it may take one.
 node_ptr membership(NodeMgr_ptr nodes, node_ptr x, node_ptr set) {
