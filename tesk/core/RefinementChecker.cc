@@ -245,9 +245,13 @@ Verdict decide(RefinementChecker_ptr self, node_ptr obligation, TeskComponent_pt
   ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   if (ExprMgr_is_false(exprs, obligation)) return {CRR_VALUE_OK, true};
   if (ExprMgr_is_true(exprs, obligation)) return {CRR_VALUE_NOT_OK, true};
+  // A failed obligation points at its counterexample only when this check
+  // registered one: with counterexamples off the last trace is an older
+  // check's.
+  const int traces_before = TraceMgr_get_size(traces_of(self));
   const TeskSatResult answer =
       TeskSat_check_satisfiability(self->spec, target, obligation, self->algorithm, kind);
-  return {static_cast<int>(answer), false};
+  return {static_cast<int>(answer), TraceMgr_get_size(traces_of(self)) == traces_before};
 }
 
 struct ContractCheck {

@@ -32,20 +32,27 @@ struct QuietTraces {
   ~QuietTraces() { TraceMgr_set_default_plugin(traces, saved); }
 };
 
-// The number of the last trace, which a satisfiable check leaves.
-int last_trace(KorvuEnv_ptr env) {
-  TraceMgr_ptr traces = trace_env_trace_mgr(env);
-  return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
+struct Answer {
+  TeskSatResult result;
+  int witness;  // the number of the trace the check registered, or -1
+};
+
+// A satisfiable check leaves its witness as the last trace, unless
+// counterexamples are off: then the last trace is an older check's.
+Answer check(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
+             TeskSatProblem kind) {
+  TraceMgr_ptr traces = trace_env_trace_mgr(node_env_of(spec));
+  const int before = TraceMgr_get_size(traces);
+  const TeskSatResult r =
+      TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO, kind);
+  const int after = TraceMgr_get_size(traces);
+  if (r != TESK_SAT_SAT || after == before) return {r, -1};
+  return {r, Trace_get_id(TraceMgr_get_trace_at_index(traces, after - 1))};
 }
 
-void record_witness(TeskSpec_ptr spec, TeskComponent_ptr component) {
-  TeskSpec_add_rel_trace_comp(spec, last_trace(node_env_of(spec)) - 1, component,
-                              TESK_TRACE_CONSISTENCY_CHECK);
-}
-
-TeskSatResult check(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
-                    TeskSatProblem kind) {
-  return TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO, kind);
+void record_witness(TeskSpec_ptr spec, TeskComponent_ptr component, const Answer& a) {
+  if (a.witness < 0) return;
+  TeskSpec_add_rel_trace_comp(spec, a.witness - 1, component, TESK_TRACE_CONSISTENCY_CHECK);
 }
 
 node_ptr plain_and(KorvuEnv_ptr env, node_ptr a, node_ptr b) {
@@ -103,7 +110,8 @@ bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsist
     }
     for (node_ptr g : refinement_formulas(spec, component)) {
       const TeskSatResult r = check(spec, component, TeskComponent_apply_connection(component, g),
-                                    TESK_SAT_REFINEMENT_PROBLEM);
+                                    TESK_SAT_REFINEMENT_PROBLEM)
+                                  .result;
       if (r == TESK_SAT_UNSAT_UP_TO_BOUND) {
         StreamMgr_nprint_output(
             streams, printer,
@@ -133,30 +141,30 @@ bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsist
   const std::string up_to_bound = "Assertion\n%N\nbelonging to component %N" +
                                   std::string(32, ' ') + "is unsatisfiable up to the bound!\n";
   for (auto& [prop_name, g] : singles) {
-    const TeskSatResult r = check(spec, component, g, TESK_SAT_INTERFACE_PROBLEM);
-    if (r == TESK_SAT_UNSAT_UP_TO_BOUND) {
+    const Answer a = check(spec, component, g, TESK_SAT_INTERFACE_PROBLEM);
+    if (a.result == TESK_SAT_UNSAT_UP_TO_BOUND) {
       StreamMgr_nprint_error(streams, printer, up_to_bound.c_str(), g, name);
       TeskSpec_update_property(spec, prop_name, TESK_PROP_UNKNOWN, -1, false);
       found = true;
-    } else if (r == TESK_SAT_UNSAT) {
+    } else if (a.result == TESK_SAT_UNSAT) {
       StreamMgr_nprint_output(streams, printer,
                               "\nAssertion\n%N\nbelonging to component %N is not satisfiable!\n", g,
                               name);
       TeskSpec_update_property(spec, prop_name, TESK_PROP_NOT_OK, -1, false);
       found = true;
     } else {
-      record_witness(spec, component);
-      TeskSpec_update_property(spec, prop_name, TESK_PROP_OK, last_trace(env), false);
+      record_witness(spec, component, a);
+      TeskSpec_update_property(spec, prop_name, TESK_PROP_OK, a.witness, false);
     }
   }
   for (node_ptr g : conjunctions) {
-    const TeskSatResult r = check(spec, component, g, TESK_SAT_INTERFACE_PROBLEM);
-    if (r == TESK_SAT_SAT) {
-      record_witness(spec, component);
+    const Answer a = check(spec, component, g, TESK_SAT_INTERFACE_PROBLEM);
+    if (a.result == TESK_SAT_SAT) {
+      record_witness(spec, component, a);
       continue;
     }
     StreamMgr_nprint_output(streams, printer,
-                            r == TESK_SAT_UNSAT_UP_TO_BOUND
+                            a.result == TESK_SAT_UNSAT_UP_TO_BOUND
                                 ? "\nAssertion \n%N\nbelonging to the conjunction of the "
                                   "assumption and guarantee of component %N is unsatisfiable up "
                                   "to the bound!\n"
@@ -174,17 +182,16 @@ bool check_constraint(TeskSpec_ptr spec, TeskComponent_ptr component) {
   node_ptr constraint = TeskComponent_get_constraint(component);
   if (ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) return false;
   QuietTraces quiet(env);
-  const TeskSatResult r =
-      check(spec, component, TeskComponent_apply_connection(component, constraint),
-            TESK_SAT_REFINEMENT_PROBLEM);
-  if (r == TESK_SAT_SAT) {
-    record_witness(spec, component);
+  const Answer a = check(spec, component, TeskComponent_apply_connection(component, constraint),
+                         TESK_SAT_REFINEMENT_PROBLEM);
+  if (a.result == TESK_SAT_SAT) {
+    record_witness(spec, component, a);
     return false;
   }
   const std::string up_to_bound = "Constraint\n%N\nbelonging to component %N" +
                                   std::string(30, ' ') + "is unsatisfiable up to the bound!\n";
   StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
-                         r == TESK_SAT_UNSAT_UP_TO_BOUND
+                         a.result == TESK_SAT_UNSAT_UP_TO_BOUND
                              ? up_to_bound.c_str()
                              : "Constraint\n%N\nbelonging to component %N is not satisfiable!\n",
                          constraint, TeskComponent_get_name(component));

@@ -188,7 +188,11 @@ int tesk_cmd_parse_and_set_time_port(KorvuEnv_ptr env, TeskSpec_ptr spec, OptsHa
       !tesk_bool_option(env, TESK_DISCRETE_TIME)) {
     return 0;
   }
-  node_ptr name = HasdelCmd_parse_time_var(env, OptsHandler_get_string_option_value(options, "t"));
+  const char* text = OptsHandler_get_string_option_value(options, "t");
+  // Without -t there is nothing to parse; the algorithm's precondition
+  // reports the missing option.
+  if (text == nullptr) return 0;
+  node_ptr name = HasdelCmd_parse_time_var(env, text);
   if (name == nullptr) return 1;
   node_ptr resolved = nullptr;
   OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {

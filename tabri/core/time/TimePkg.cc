@@ -223,7 +223,7 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   log_diverging_vars_map(disc, candidates, 5);
   HasdelZenoOpts z;
   HasdelZenoOpts_init(&z, disc);
-  z.compute_cex = true;
+  z.compute_cex = opt_counter_examples(node_env_options(disc));
   z.bmc_max_k = k;
   z.k_zeno_max_k = k;
   z.bmc_lockstep = true;
@@ -272,6 +272,18 @@ void add_diverging_symbols(TranslateUntime_ptr tr, Trace_ptr timed, NodeList_ptr
   }
 }
 
+// The untimed model's options are a copy made with the translation; the
+// engines there build a counterexample exactly when the timed model's user
+// asks for one now.
+void follow_counter_examples(KorvuEnv_ptr env, KorvuEnv_ptr disc) {
+  OptsHandler_ptr opts = node_env_options(disc);
+  if (opt_counter_examples(node_env_options(env))) {
+    set_counter_examples(opts);
+  } else {
+    unset_counter_examples(opts);
+  }
+}
+
 // One property on one translation; non-zero when the engine failed.
 int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k, bool bmc) {
   if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
@@ -279,6 +291,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     return 1;
   }
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
+  follow_counter_examples(env, disc);
   SymbTable_ptr st = compile_env_symb_table(disc);
   SymbLayer_ptr layer = SymbTable_create_layer(st, kMonitorLayer, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(st, kMonitorLayer, ARTIFACTS_LAYERS_CLASS);

@@ -1,15 +1,11 @@
 #include "tabri/core/time/TimedReqan.h"
 
-#include <cstdlib>
-
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
-#include "korvu/core/trace/TraceMgr.h"
-#include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
-#include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/reqan/reqan.h"
 #include "tabri/core/time/TimePkg.h"
 
@@ -40,17 +36,8 @@ Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction
     Prop_destroy(prop);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
-  if (Prop_get_status(prop) == Prop_False) {
-    StreamMgr_ptr streams = node_env_streams(env);
-    char* text = Prop_get_text(prop);
-    StreamMgr_print_output(streams, "-- %s is false\n", text);
-    free(text);
-    if (Prop_get_trace(prop) > 0) {
-      auto* mgr = trace_env_trace_mgr(env);
-      TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr),
-                              Prop_get_trace(prop) - 1);
-    }
-  }
+  // With counterexamples off there is no trace, and the printer says so.
+  if (Prop_get_status(prop) == Prop_False) Ic3_print_verification_result(env, prop);
   return prop;
 }
 

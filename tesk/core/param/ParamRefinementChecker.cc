@@ -10,6 +10,7 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -39,6 +40,26 @@
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
+
+// The regions are read off the counterexamples, so the checks build them
+// whatever "counter_examples" says; the parametric writer prints none, and
+// the option is given its value back however the obligation ends.
+class CounterExamplesOn {
+ public:
+  explicit CounterExamplesOn(OptsHandler_ptr options)
+      : options_(options), saved_(opt_counter_examples(options)) {
+    set_counter_examples(options);
+  }
+  CounterExamplesOn(const CounterExamplesOn&) = delete;
+  CounterExamplesOn& operator=(const CounterExamplesOn&) = delete;
+  ~CounterExamplesOn() {
+    if (!saved_) unset_counter_examples(options_);
+  }
+
+ private:
+  OptsHandler_ptr options_;
+  bool saved_;
+};
 
 struct IterationBoundDestroy {
   void operator()(IterationBound_TAG* bound) const { IterationBound_destroy(bound); }
@@ -856,6 +877,7 @@ struct Checker {
   void perform_check_ppo(TeskComponent_ptr component, TeskContract_ptr contract,
                          TeskContract_ptr subcontract, int proof_type, node_ptr f) {
     const BmcLengthScope bound(node_env_options(env), self->alg_bound);
+    const CounterExamplesOn counterexamples(node_env_options(env));
     Prepared& p = self->prepared[TeskComponent_get_name(component)];
     node_ptr valid = TeskParamRefinement_get_refinement_param_assumption(spec(), component);
     node_ptr invalid = ExprMgr_false(exprs);
