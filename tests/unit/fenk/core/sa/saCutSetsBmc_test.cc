@@ -72,9 +72,13 @@ TEST_F(CutSetsBmcTest, MinimalCutSetsWithinTheBound) {
       {2, 5, {{}}},  // fails with no fault
       {3, 5, {{"g"}}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cutsets(c.formula, c.bound), c.expected) << "formula " << c.formula;
-    EXPECT_EQ(errors(), "");
+  for (const bool traces : {true, false}) {
+    // The cut set is read off the run whatever counter_examples says.
+    if (!traces) unset_counter_examples(opts);
+    for (const auto& c : cases) {
+      EXPECT_EQ(cutsets(c.formula, c.bound), c.expected) << "formula " << c.formula;
+      EXPECT_EQ(errors(), "");
+    }
   }
 }
 
