@@ -99,6 +99,43 @@ void FMElim::add_inequality(std::vector<Constraint>& list, std::map<std::string,
   if (c.k < old.k || (c.k == old.k && c.strict)) old = std::move(c);
 }
 
+// Constraints linked through shared variables to no kept variable are
+// dropped: the cube holds in a model, so such a group projects to true. With
+// no kept variable at all nothing is dropped.
+void FMElim::drop_unkept_groups(std::vector<Constraint>& live) const {
+  std::map<int, int> parent;
+  auto find = [&](int x) {
+    int root = x;
+    for (auto it = parent.find(root); it != parent.end() && it->second != root;
+         it = parent.find(root)) {
+      root = it->second;
+    }
+    parent[x] = root;
+    return root;
+  };
+  auto unite = [&](int a, int b) {
+    const int ra = find(a);
+    const int rb = find(b);
+    if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
+  };
+  int kept = 0;
+  for (const Constraint& c : live) {
+    int previous = 0;
+    for (const auto& e : c.coeffs) {
+      if (previous != 0) unite(previous, e.first);
+      previous = e.first;
+      if (elim_vars.contains(e.first)) continue;
+      if (kept != 0) unite(kept, e.first);
+      kept = e.first;
+    }
+  }
+  if (kept == 0) return;
+  const int root = find(kept);
+  std::erase_if(live, [&](const Constraint& c) {
+    return !c.coeffs.empty() && find(c.coeffs.begin()->first) != root;
+  });
+}
+
 void FMElim::output(const Constraint& c, std::vector<Literal>& out) {
   const Term_* lhs = mgr->make_number(0);
   for (const auto& [v, a] : c.coeffs) {
@@ -189,23 +226,22 @@ void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& 
     (*logger)("EXISTELIM") << loglevel(4) << ";   projecting " << live.size() << " inequalities..."
                            << endlog;
   }
+  drop_unkept_groups(live);
   for (;;) {
-    // The variable with the fewest new combinations next.
+    // The variable in the fewest constraints next, the smallest id among
+    // equals (the map is ordered by id).
     int best = 0;
     size_t best_cost = std::numeric_limits<size_t>::max();
-    std::map<int, std::pair<size_t, size_t>> counts;
+    std::map<int, size_t> counts;
     for (const Constraint& c : live) {
-      for (const auto& [v, a] : c.coeffs) {
-        if (!elim_vars.contains(v)) continue;
-        auto& [up, down] = counts[v];
-        (a.sign() > 0 ? up : down)++;
+      for (const auto& e : c.coeffs) {
+        if (elim_vars.contains(e.first)) ++counts[e.first];
       }
     }
     for (const auto& [v, n] : counts) {
-      const size_t cost = n.first * n.second;
-      if (cost < best_cost) {
+      if (n < best_cost) {
         best = v;
-        best_cost = cost;
+        best_cost = n;
       }
     }
     if (best == 0) break;

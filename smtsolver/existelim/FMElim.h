@@ -1,9 +1,10 @@
 // Fourier-Motzkin projection of one satisfiable cube of linear literals onto
 // the constants that are kept: equalities first define a variable to
-// eliminate and are substituted away, then each remaining variable is
-// eliminated from the inequalities by pairwise combination, fewest
-// combinations first; duplicates and weaker copies of a constraint are
-// dropped as they appear. Exact over the rationals only: the callers keep
+// eliminate and are substituted away, inequalities linked to no kept
+// constant are dropped, then each remaining variable is eliminated from the
+// inequalities by pairwise combination, the one in the fewest constraints
+// first; duplicates and weaker copies of a constraint are dropped as they
+// appear. Exact over the rationals only: the callers keep
 // integer variables away from it. Boolean variables to eliminate are
 // dropped; kept literals pass through unchanged.
 //
@@ -61,6 +62,7 @@ class FMElim {
   static Constraint combine(const Constraint& upper, const Constraint& lower, int var);
   void add_inequality(std::vector<Constraint>& list, std::map<std::string, size_t>& index,
                       Constraint c);
+  void drop_unkept_groups(std::vector<Constraint>& live) const;
   void output(const Constraint& c, std::vector<Literal>& out);
   void count_pivot();
 

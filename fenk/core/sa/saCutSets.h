@@ -60,15 +60,17 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(
     KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, int bound, SaVarPredicate predicate);
 
-// The same cut sets by bounded model checking: paths of at most `bound`
-// steps on which the failure happens while no cut set found so far has
-// failed are searched (SAT, Een-Sorensson), the failed variables of each
-// path's last state make a new cut set, and the union is reduced to its
-// minimal elements. Progress marks as above. Cut sets that need longer
-// paths are not found. Nothing when the Boolean model or the bounded
-// model checking set-up cannot be built (the reason is printed).
+// The cut sets of a temporal failure formula by SMT bounded model checking:
+// a run of k = 0 .. bound steps (loopback of the option bmc_loopback) that
+// satisfies the formula and on which no cut set found so far ever holds in
+// full is searched, the failure variables deciding first and false first;
+// the failure variables that are true in the run's last state make the
+// next cut set, and the union is reduced to its minimal elements. Each run
+// is registered as the trace "BROX BMC counterexample". Progress marks as
+// above; at verbose level 1 and more the function, each bound and "Cut
+// Set: " lines. Cut sets that need longer runs are not found.
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
-    KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate);
+    KorvuEnv_ptr env, node_ptr formula, int bound, SaVarPredicate predicate);
 
 // The cut sets of an HRELTL specification whose properties describe the
 // failing behaviours: its satisfying runs are searched by SMT bounded

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "fenk/core/sa/saCutSets.h"
 #include "fenk/core/sa/saParam.h"
@@ -8,6 +9,7 @@
 #include "fenk/core/sa/saVars.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcBmc.h"
+#include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compilePkg.h"
@@ -30,78 +32,191 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/mc/mcEval.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "smtsolver/api/quendle.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcGen.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/reqan/reqan.h"
 
 namespace {
 
-struct TraceDeleter {
-  void operator()(Trace_ptr t) const { Trace_destroy(t); }
-};
-
-// cond -> some found cut set has failed: violated by a failure state that
-// no found cut set explains.
-node_ptr blocked_failure(ExprMgr_ptr exprs, node_ptr condition,
-                         const std::vector<std::vector<node_ptr>>& found) {
-  node_ptr explained = ExprMgr_false(exprs);
-  for (const auto& cs : found) {
-    node_ptr all = ExprMgr_true(exprs);
-    for (node_ptr v : cs) all = ExprMgr_and(exprs, all, v);
-    explained = ExprMgr_or(exprs, explained, all);
+// The failure variables at every time the encoder has reached are decided
+// first, false first: a path then fails no more of them than it must.
+void prefer_no_failure(KorvuEnv_ptr env, BroxEnc_ptr enc, const std::vector<node_ptr>& vars) {
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 0);
+  for (int j = 0; j <= BroxEnc_get_max_time(enc); ++j) {
+    for (node_ptr v : vars) {
+      if (verbose) {
+        StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env),
+                                "Adding preferred variable %N at k=%d\n", v, j);
+      }
+      brox_add_preferred_for_branching(
+          BroxEnc_get_environment(enc),
+          BroxEnc_expr_to_term(enc, BroxEnc_expr_to_timed_expr(enc, v, j)), 0);
+    }
   }
-  return ExprMgr_or(exprs, ExprMgr_not(exprs, condition), explained);
+}
+
+// A counterexample to prop of k = 0 .. bound steps, with the loopback of the
+// options, by SMT bounded model checking: the trace manager's index of its
+// trace, which also becomes the property's, or -1 when there is none within
+// the bound.
+int bmc_search(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int bound, int loopback,
+               const std::vector<node_ptr>& vars) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
+  auto* st = compile_env_symb_table(env);
+  const bool verbose = opt_verbose_level_gt(opts, 0);
+  const int method = get_prop_print_method(opts);
+  SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
+  node_ptr wff =
+      brox_bmc_make_nnf(st, ExprMgr_not(wff_env_expr_mgr(env), Prop_get_flattened_expr(prop, st)));
+  char text[16];
+  Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
+  for (int k = 0; k <= bound; ++k) {
+    const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, k);
+    const bool none = Bmc_Utils_IsNoLoopback(l);
+    const bool single = !none && !Bmc_Utils_IsAllLoopbacks(l);
+    if (single && (l < 0 || l >= k)) {
+      StreamMgr_print_error(
+          streams, "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n", k,
+          text);
+      continue;
+    }
+    if (verbose) {
+      if (none) {
+        Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", k);
+      } else if (single) {
+        Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", k, text);
+      } else {
+        Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
+      }
+    }
+    node_ptr problem = Brox_Bmc_Gen_LtlProblem(fsm, enc, wff, k, l);
+    prefer_no_failure(env, enc, vars);
+    BroxEnc_push_backtrack_point(enc);
+    BroxEnc_assert_expr(enc, problem);
+    const int answer = BroxEnc_solve(enc);
+    if (answer == 1) {
+      if (opt_verbose_level_eq(opts, 0)) {
+        StreamMgr_print_output(streams, "+");
+        StreamMgr_flush_streams(streams);
+      }
+      // The cut set is read off the path, so its trace is kept whether or
+      // not counterexamples are asked for.
+      const int trace =
+          Brox_Bmc_Utils_extract_register_trace(fsm, enc, 0, "BROX BMC counterexample", k);
+      BroxEnc_pop_backtrack_point(enc);
+      if (verbose) {
+        StreamMgr_print_output(streams, "-- ");
+        print_spec(StreamMgr_get_output_ostream(streams), prop, method);
+        StreamMgr_print_output(streams, "is false\n");
+      }
+      if (trace >= 0 && opt_verbose_level_gt(opts, 1)) {
+        auto* mgr = trace_env_trace_mgr(env);
+        StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
+        TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), trace);
+      }
+      if (trace >= 0) Prop_set_trace(prop, trace + 1);
+      Prop_set_status(prop, Prop_False);
+      return trace;
+    }
+    BroxEnc_pop_backtrack_point(enc);
+    if (answer != 0) {
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Unexpected result from Quendle (%d)",
+                              answer);
+    }
+    if (verbose) {
+      std::string suffix;
+      if (none) {
+        suffix = " and no loop";
+      } else if (single) {
+        suffix = std::string(" and loop at ") + text;
+      }
+      StreamMgr_print_output(streams, "-- no counterexample found with bound %d%s", k,
+                             suffix.c_str());
+      Logger_log(logger, " for ");
+      print_spec(Logger_get_ostream(logger), prop, method);
+      StreamMgr_print_output(streams, "\n");
+    }
+  }
+  return -1;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
-    KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate) {
+    KorvuEnv_ptr env, node_ptr formula, int bound, SaVarPredicate predicate) {
   StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
   auto* exprs = wff_env_expr_mgr(env);
+  auto* printer = node_env_wff_printer(env);
   auto* enc = enc_env_bdd_encoder(env);
-  const bool marks = opt_verbose_level_eq(node_env_options(env), 0);
-  if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
-      Compile_create_boolean_model(env) != 0) {
-    return std::nullopt;
-  }
-  if (Bmc_Pkg_bmc_setup(env, false) != 0) return std::nullopt;
-  auto* be_fsm = fsm_env_be_fsm(env);
-  auto* bool_fsm = fsm_env_bool_fsm(env);
+  auto* st = compile_env_symb_table(env);
+  const bool marks = opt_verbose_level_eq(opts, 0);
+  if (opt_verbose_level_gt(opts, 0))
+    StreamMgr_nprint_output(streams, printer, "%s: %N\n", "ComputeFaultsDeps_DBMC", formula);
   const std::vector<node_ptr> vars = get_failure_variables(env, enc, predicate);
+  const int loopback = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
+  std::vector<Prop_ptr> requirements{Prop_create_partial(env, formula, Prop_Ltl)};
+  std::unique_ptr<BroxEnc_TAG, void (*)(BroxEnc_ptr)> smt(brox_bmc_new_encoder(enc),
+                                                          BroxEnc_destroy);
+  auto release = [&] {
+    for (Prop_ptr r : requirements) Prop_destroy(r);
+  };
   if (marks) {
     StreamMgr_print_output(streams, "[");
     StreamMgr_flush_streams(streams);
   }
-  std::vector<std::vector<node_ptr>> found;
-  std::vector<std::vector<std::string>> names;
-  for (;;) {
-    node_ptr p = Wff2Nnf(env, Compile_detexpr2bexpr(enc, blocked_failure(exprs, condition, found)));
-    Trace_ptr raw = nullptr;
-    const int answer =
-        Bmc_een_sorensson_algorithm_without_dump(env, be_fsm, bool_fsm, p, bound, false, &raw);
-    std::unique_ptr<Trace_TAG, TraceDeleter> trace(raw);
-    if (answer != BMC_INVAR_FALSE || trace == nullptr) break;
-    if (marks) {
-      StreamMgr_print_output(streams, "+");
-      StreamMgr_flush_streams(streams);
+  std::vector<std::vector<std::string>> found;
+  try {
+    for (node_ptr blocked = nullptr;;) {
+      if (blocked != nullptr) {
+        requirements.push_back(Prop_create_partial(env, ExprMgr_not(exprs, blocked), Prop_Invar));
+      }
+      Set_t set = Set_MakeEmpty();
+      for (Prop_ptr r : requirements) set = Set_AddMember(set, reinterpret_cast<Set_Element_t>(r));
+      std::unique_ptr<Prop_TAG, void (*)(Prop_ptr)> property(Reqan_get_conjunction(env, set),
+                                                             Prop_destroy);
+      Set_ReleaseSet(set);
+      const int trace = bmc_search(env, smt.get(), property.get(), bound, loopback, vars);
+      if (trace < 0) break;
+      // The failure variables that are true in the path's last state.
+      Trace_ptr path = TraceMgr_get_trace_at_index(trace_env_trace_mgr(env), trace);
+      const TraceIter last = Trace_last_iter(path);
+      std::vector<std::string> names;
+      node_ptr cutset = ExprMgr_true(exprs);
+      for (node_ptr v : vars) {
+        if (SymbTable_is_symbol_input_var(st, v)) continue;
+        node_ptr value = Trace_step_get_value(path, last, v);
+        if (value == nullptr || !ExprMgr_is_true(exprs, value)) continue;
+        names.push_back(my_sprint_node(env, v));
+        cutset = ExprMgr_and(exprs, cutset, v);
+      }
+      found.push_back(names);
+      // The failure happens without any fault: nothing smaller exists.
+      if (names.empty()) break;
+      if (opt_verbose_level_gt(opts, 0))
+        StreamMgr_nprint_output(streams, printer, "Cut Set: %N\n", cutset);
+      blocked = cutset;
     }
-    TraceIter last = Trace_last_iter(trace.get());
-    std::vector<node_ptr> cs;
-    std::vector<std::string> cs_names;
-    for (node_ptr v : vars) {
-      node_ptr value = Trace_step_get_value(trace.get(), last, v);
-      if (value == nullptr || node_get_type(value) != TRUE) continue;
-      cs.push_back(v);
-      cs_names.push_back(my_sprint_node(env, v));
-    }
-    names.push_back(cs_names);
-    // The failure happens without any fault: nothing smaller exists.
-    if (cs.empty()) break;
-    found.push_back(cs);
+  } catch (...) {
+    release();
+    throw;
   }
+  release();
   if (marks) {
     StreamMgr_print_output(streams, "]\n");
     StreamMgr_flush_streams(streams);
   }
-  return minimal_cutsets(names);
+  return minimal_cutsets(found);
 }
 
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC_BDD(

@@ -285,16 +285,18 @@ Prop_ptr dispatch_timed(ReqanProxy_ptr self, CheckKind kind, Set_t requirements,
     default:
       no_analysis(self, algorithm);
   }
-  // Without BMC the timed package proves by SMT IC3 on the concrete model.
+  // Without BMC the timed package proves by SMT IC3 with implicit
+  // abstraction.
   const int bound = get_bmc_pb_length(node_env_options(env));
+  const bool ic3 = !bmc;
   switch (kind) {
     case kConsistency:
-      return TimedReqan_check_consistency(env, requirements, self->empty_fsm, false, bmc, bound);
+      return TimedReqan_check_consistency(env, requirements, self->empty_fsm, ic3, bmc, bound);
     case kPossibility:
-      return TimedReqan_check_possibility(env, requirements, property, self->empty_fsm, false, bmc,
+      return TimedReqan_check_possibility(env, requirements, property, self->empty_fsm, ic3, bmc,
                                           bound);
     case kAssertion:
-      return TimedReqan_check_assertion(env, requirements, property, self->empty_fsm, false, bmc,
+      return TimedReqan_check_assertion(env, requirements, property, self->empty_fsm, ic3, bmc,
                                         bound);
   }
   UTIL_REACHED_INVALID_CODE();

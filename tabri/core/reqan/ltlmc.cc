@@ -12,6 +12,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc_env.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/NodeList.h"
@@ -72,6 +73,17 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
   ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   const int k = static_cast<int>(Trace_get_length(trace));
+  // Every symbol of the property must have its meaning in the trace: the
+  // trace constraint names the trace's symbols as the property's table
+  // declares them.
+  SymbTable_ptr language = SexpFsm_get_symb_table(Prop_compute_ground_sexp_fsm(env, property));
+  if (!SymbTable_is_included(language, Trace_get_symb_table(trace))) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "%s: the language of the property is not a subset of the language of "
+                          "the trace\n",
+                          "ltlmc_create_filtered_trace");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
   const bool monitors = Prop_needs_rewriting(st, property);
   brox_invar_check_start(env, property, enc, nullptr, check);
   node_ptr problem = nullptr;

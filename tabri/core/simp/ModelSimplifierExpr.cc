@@ -217,6 +217,16 @@ void declare_enum_values(ModelSimplifierExpr_ptr self, SymbLayer_ptr layer, Symb
   (void)self;
 }
 
+// A flattened array body with every element rewritten by the main inliner;
+// the list and array nodes keep their shape.
+node_ptr rewrite_array_body(ModelSimplifierExpr_ptr self, node_ptr body) {
+  if (body == nullptr) return nullptr;
+  const int kind = node_get_type(body);
+  if (kind != CONS && kind != ARRAY_DEF) return rewrite(self, self->main_inliner, body);
+  return NodeMgr_find_node(node_env_node_mgr(self->env), kind, rewrite_array_body(self, car(body)),
+                           rewrite_array_body(self, cdr(body)));
+}
+
 void build_new_language(ModelSimplifierExpr_ptr self) {
   log_line(self, 1, "Building new language");
   self->sst = simp_create_model_symb_table(self->env);
@@ -257,7 +267,13 @@ void build_new_language(ModelSimplifierExpr_ptr self) {
       Flatten_remove_symbol_info(self->env, sym);
       self->defines.push_back(sym);
     } else if (SymbTable_is_symbol_array_define(self->st, sym)) {
-      if (self->defines_on) {
+      if (self->defines_on && self->inlining_on) {
+        node_ptr flat = SymbTable_get_array_define_flatten_body(self->st, sym);
+        node_ptr result = rewrite_array_body(self, flat);
+        if (result != flat)
+          log_line(self, 3, "Warning: an ARRAY DEFINE has been altered by the model simplifier");
+        SymbLayer_declare_array_define(layer, sym, nullptr, result);
+      } else if (self->defines_on) {
         SymbLayer_declare_array_define(layer, sym,
                                        SymbTable_get_array_define_context(self->st, sym),
                                        SymbTable_get_array_define_body(self->st, sym));

@@ -188,11 +188,18 @@ void commit_layer(KorvuEnv_ptr disc, SymbLayer_ptr layer, bool commit) {
   }
 }
 
-// Invariants by SMT IC3 with no bound on frames, so a verdict is a proof
-// or a counterexample.
-int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed) {
+// The SMT IC3 options of an invariant check: implicit abstraction or the
+// concrete engine, and no bound on frames, so a verdict is a proof or a
+// counterexample.
+Ic3BroxOpts invar_ic3_options(KorvuEnv_ptr disc, bool abstraction) {
   Ic3BroxOpts o{};
   Ic3_broxic3_opts_init_invar(&o, disc);
+  o.mode = abstraction ? 1 : 0;
+  return o;
+}
+
+int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed, bool abstraction) {
+  const Ic3BroxOpts o = invar_ic3_options(disc, abstraction);
   return Ic3_smt_check_invar_property(disc, untimed, &o, nullptr, nullptr);
 }
 
@@ -285,7 +292,8 @@ void follow_counter_examples(KorvuEnv_ptr env, KorvuEnv_ptr disc) {
 }
 
 // One property on one translation; non-zero when the engine failed.
-int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k, bool bmc) {
+int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k, bool abstraction,
+                   bool bmc) {
   if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
     StreamMgr_print_error(node_env_streams(env), "Invalid property type\n");
     return 1;
@@ -312,13 +320,21 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     if (Prop_get_type(prop) == Prop_Ltl) {
       res = check_ltl_by_kzeno(disc, tr, untimed, layer, k, bmc, diverged);
     } else if (!bmc) {
-      res = check_invar_by_ic3(disc, untimed);
+      res = check_invar_by_ic3(disc, untimed, abstraction);
     } else {
       res = Quendle_bmc_check_invar(disc, untimed, k, 1, BROX_BMC_INVAR_FALSIFICATION, true, false,
                                     false, BROX_DUMP_SMTLIB2, nullptr);
     }
     OptsHandler_unregister_option(opts, BROX_BMC_SHOW_TRACE_OPTION);
     StreamMgr_set_output_stream(streams, shown);
+    if (res != 0 && !abstraction) {
+      // The concrete engine takes Boolean and real arithmetic only.
+      const Ic3BroxOpts o = invar_ic3_options(disc, abstraction);
+      if (!Ic3_smt_check_theory_fsm_constraints(disc, Prop_compute_ground_sexp_fsm(disc, untimed),
+                                                &o, false)) {
+        StreamMgr_print_error(node_env_streams(env), "Try with abstraction enabled `-a 1`\n");
+      }
+    }
     if (res == 0) {
       Prop_set_status(prop, Prop_get_status(untimed));
       Prop_set_number(prop, Prop_get_number(untimed));
@@ -343,7 +359,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
 // Properties without a model of their own are checked on the stored
 // translation; the others on a translation of their own model, after which
 // the stored translation is built again for the environment's model.
-int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
+int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction, bool bmc) {
   TranslateUntime_ptr tr = stored(env);
   if (tr == nullptr) return 1;
   bool others = false;
@@ -352,7 +368,7 @@ int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
     auto* prop = static_cast<Prop_ptr>(Oiter_element(it));
     SexpFsm_ptr own = Prop_get_scalar_sexp_fsm(prop);
     if (own == nullptr) {
-      res = check_property(env, tr, prop, k, bmc);
+      res = check_property(env, tr, prop, k, abstraction, bmc);
       continue;
     }
     others = true;
@@ -361,7 +377,7 @@ int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
     const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
       model = TranslateBase_get_dst_model(TRANSLATE_BASE(mine));
     });
-    res = done && model != nullptr ? check_property(env, mine, prop, k, bmc) : 1;
+    res = done && model != nullptr ? check_property(env, mine, prop, k, abstraction, bmc) : 1;
     TranslateBase_destroy(TRANSLATE_BASE(mine));
   }
   if (others) TimePkg_setup_time(env);
@@ -518,16 +534,11 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
 
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
                                    bool bmc) {
-  if (abstraction) {
-    StreamMgr_print_error(node_env_streams(env),
-                          "Error: timed invariants are not checked with abstraction\n");
-    return 1;
-  }
-  return check_properties(env, props, k, bmc);
+  return check_properties(env, props, k, abstraction, bmc);
 }
 
 int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
-  return check_properties(env, props, k, bmc);
+  return check_properties(env, props, k, true, bmc);
 }
 
 bool TimePkg_can_simulate(KorvuEnv_ptr env) {

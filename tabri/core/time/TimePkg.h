@@ -37,10 +37,12 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
 // Each property (an Olist of Prop, borrowed) is checked on the stored
 // translation: with bmc up to bound k, invariants by BMC and LTL
 // properties by BMC over lassos; without it invariants by SMT IC3,
-// unbounded, and LTL properties by k-zeno up to k (time must diverge along
-// a counterexample; the property stays unchecked when k is reached).
-// Status, number and trace land in the given properties. The abstraction
-// flag is refused.
+// unbounded, with implicit abstraction or, with the abstraction flag off,
+// the concrete engine, which takes Boolean and real arithmetic only (a
+// failure on other theories adds the hint "Try with abstraction enabled
+// `-a 1`"), and LTL properties by k-zeno up to k (time must diverge along a
+// counterexample; the property stays unchecked when k is reached). Status,
+// number and trace land in the given properties.
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
                                    bool bmc);
 int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc);

@@ -330,7 +330,8 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   if (args.engine == "bdd") {
     found = ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var);
   } else if (args.engine == "bmc") {
-    found = ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+    found = ComputeFaultsDeps_DBMC(env, Wff_make_eventually(node_env_node_mgr(env), condition),
+                                   bound, is_failure_var);
   } else if (args.engine == "bmcbdd") {
     found = ComputeFaultsDeps_DBMC_BDD(env, fsm, condition, bound, is_failure_var);
   } else {

@@ -4,7 +4,8 @@
 // every property on every counterexample trace found, with the SMT
 // encoding and with the SAT solver. As the model has one run, every trace
 // is that run: a property is satisfied on it exactly when the BDD checker
-// says it is true.
+// says it is true. Then a variable the traces do not know is declared,
+// and every property must be refused on a trace.
 //
 //   ltlmccheck model.smv
 //
@@ -18,6 +19,11 @@
 #include <cstdio>
 
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
@@ -60,6 +66,24 @@ int check_all(KorvuEnv_ptr env) {
       if (!agree) ++disagreements;
     }
   }
+  // A variable the traces do not know: the properties' language is no
+  // longer part of theirs, and every check is refused.
+  SymbTable_ptr st = compile_env_symb_table(env);
+  SymbLayer_ptr extra = SymbTable_create_layer(st, "ltlmccheck_unknown", SYMB_LAYER_POS_DEFAULT);
+  SymbLayer_declare_state_var(extra, sym_intern(env, "ltlmccheck_unknown"),
+                              SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  NODE_LIST_FOREACH(props, it) {
+    auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+    if (count == 0) break;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces, 0);
+    const int loop = Trace_get_first_loopback_from(trace, nullptr);
+    const int smt = Ltlmc_check_ltlspec_on_trace(env, p, trace, loop, true);
+    const int sat = Ltlmc_check_ltlspec_on_trace(env, p, trace, loop, false);
+    StreamMgr_print_output(streams, "P%d T%d unknown symbol: smt=%d sat=%d\n", Prop_get_index(p),
+                           Trace_get_id(trace), smt, sat);
+    if (smt != -1 || sat != -1) ++disagreements;
+  }
+  SymbTable_remove_layer(st, extra);
   NodeList_destroy(props);
   return disagreements == 0 ? 0 : 1;
 }

@@ -240,7 +240,7 @@ int check_all(KorvuEnv_ptr env, int k, bool bmc, bool xml) {
       auto prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
       Olist_ptr one = Olist_create();
       Olist_append(one, prop);
-      const int res = type == Prop_Invar ? TimePkg_check_invar_properties(env, one, k, false, bmc)
+      const int res = type == Prop_Invar ? TimePkg_check_invar_properties(env, one, k, !bmc, bmc)
                                          : TimePkg_check_ltl_properties(env, one, k, bmc);
       Olist_destroy(one);
       if (res != 0) {

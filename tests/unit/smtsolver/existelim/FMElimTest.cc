@@ -81,6 +81,54 @@ TEST_F(FMElimTest, ProjectionsAndTheirPivotSteps) {
   }
 }
 
+// Which inequalities take part, and in which order the variables go: a
+// group linked to no kept constant is dropped unseen (unless nothing is
+// kept), and the variable in the fewest constraints goes first.
+TEST_F(FMElimTest, PruningAndVariableOrder) {
+  auto times = [&](int k, const Term_* t) { return m->make_times(m->make_number(k), t); };
+  const struct {
+    const char* name;
+    std::vector<const Term_*> elim;
+    std::vector<Literal> cube;
+    const Term_* expected;
+    uint64_t pivots;
+  } cases[] = {
+      // z (two constraints) before x (four, all lower bounds): one
+      // combination, which x then drops with its own bounds.
+      {"fewest constraints first",
+       {x, z},
+       {{m->make_leq(y, x), false},
+        {m->make_leq(times(2, y), x), false},
+        {m->make_leq(times(3, y), x), false},
+        {m->make_leq(z, x), false},
+        {m->make_leq(y, z), false}},
+       m->true_term,
+       1},
+      // x and z reach no kept constant: only w is combined.
+      {"a group without kept constants",
+       {x, z, w},
+       {{m->make_leq(x, z), false},
+        {m->make_leq(z, m->make_plus(x, m->make_number(3))), false},
+        {m->make_leq(z, m->make_number(5)), false},
+        {m->make_leq(w, y), false},
+        {m->make_leq(m->make_number(2), w), false}},
+       m->make_leq(m->make_number(2), y),
+       1},
+      {"nothing kept, nothing dropped",
+       {x, z},
+       {{m->make_leq(x, z), false}, {m->make_leq(z, m->make_plus(x, m->make_number(3))), false}},
+       m->true_term,
+       1},
+  };
+  for (const auto& c : cases) {
+    FMElim fm(m, nullptr, c.elim, true);
+    std::vector<Literal> out;
+    fm(c.cube, out);
+    EXPECT_TRUE(equivalent(brox::existelim::make_conjunction(m, out), c.expected)) << c.name;
+    EXPECT_EQ(fm.get_pivot_count(), c.pivots) << c.name;
+  }
+}
+
 TEST_F(FMElimTest, RefusalsAndTermination) {
   FMElim fm(m, nullptr, {x}, true);
   std::vector<Literal> out;

@@ -61,11 +61,12 @@ class SimpTest : public TabriTest {
     fclose(f);
     return text;
   }
-  std::string simplified(const std::string& text, bool defines = true) {
+  std::string simplified(const std::string& text, bool defines = true, bool inlining = true) {
     SexpFsm_ptr fsm = model(text);
     if (fsm == nullptr) return "";
     ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
     if (!defines) ModelSimplifierExpr_disable_defines(simp);
+    if (!inlining) ModelSimplifierExpr_disable_defines_inlining(simp);
     ModelSimplifierExpr_prepare(simp);
     ModelSimplifierExpr_simplify_model(simp);
     std::string out =
@@ -107,8 +108,24 @@ TEST_F(SimpTest, SimplifierTurnsFixedVariablesIntoDefines) {
     bool defines;
     std::vector<std::string> present;
     std::vector<std::string> absent;
+    bool inlining = true;
   } cases[] = {
       {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n", true, {"x := y + 1;"}, {"x : {"}},
+      // An array define is flattened and its elements inlined, or, without
+      // inlining, kept as written in its own context.
+      {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\nDEFINE d := [x, y];\n",
+       true,
+       {"d := [ y + 1, y ];"},
+       {}},
+      {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\nDEFINE d := [x, y];\n",
+       true,
+       {"d := [ x, y ];"},
+       {},
+       false},
+      {"VAR s : m(FALSE);\nMODULE m(p)\nVAR a : boolean;\nDEFINE d := [a, p];\n",
+       true,
+       {"s.d := [ s.a, FALSE ];"},
+       {}},
       // The removed variable's type still bounds its expression.
       {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n", true, {"INVAR\n y + 1 in "}, {}},
       {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n", false, {}, {"x := ", "x : {"}},
@@ -134,7 +151,7 @@ TEST_F(SimpTest, SimplifierTurnsFixedVariablesIntoDefines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
-    const std::string text = simplified(c.model, c.defines);
+    const std::string text = simplified(c.model, c.defines, c.inlining);
     for (const std::string& p : c.present) EXPECT_TRUE(has(text, p)) << p << "\n" << text;
     for (const std::string& a : c.absent) EXPECT_FALSE(has(text, a)) << a << "\n" << text;
     rebuild();
@@ -144,12 +161,14 @@ TEST_F(SimpTest, SimplifierTurnsFixedVariablesIntoDefines) {
 TEST_F(SimpTest, SimplifierLogsWhatItLearns) {
   log_to_errors();
   set_verbose_level(opts, 3);
-  simplified("VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n");
+  simplified("VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\nDEFINE d := [x, y];\n");
   const std::string log = errors();
   EXPECT_TRUE(has(log, "[ModelSimplifierExpr] Learned invariants: ")) << log;
   EXPECT_TRUE(has(log, "[ModelSimplifierExpr] Learned equivalences: ")) << log;
   EXPECT_TRUE(has(log, "[ModelSimplifierExpr] -- x = y + 1\n")) << log;
   EXPECT_TRUE(has(log, "[ModelSimplifierExpr] Removed variable \"x\"\n")) << log;
+  EXPECT_TRUE(has(log, "Warning: an ARRAY DEFINE has been altered by the model simplifier\n"))
+      << log;
 }
 
 TEST_F(SimpTest, CleanupRemovesWhatNothingUses) {

@@ -170,6 +170,31 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
   }
 }
 
+// The concrete SMT IC3 engine takes Boolean and real arithmetic only: on an
+// integer it fails with the reason and the hint, implicit abstraction
+// proves the invariant.
+TEST_F(TimePkgTest, ConcreteInvariantCheckHintsAtAbstraction) {
+  ASSERT_TRUE(timed("VAR n : integer; c : clock;\nINIT n = 0 & c = 0\nTRANS next(n) = n\n"))
+      << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  const char kHint[] = "Try with abstraction enabled `-a 1`\n";
+  for (const bool abstraction : {false, true}) {
+    clear_errors();
+    Prop_ptr prop = Prop_create_from_string(env, "n = 0", Prop_Invar);
+    const Prop_Status before = Prop_get_status(prop);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    const int res = TimePkg_check_invar_properties(env, props, 4, abstraction, false);
+    const std::string said = errors();
+    EXPECT_EQ(res != 0, !abstraction) << said;
+    EXPECT_EQ(said.find(kHint) != std::string::npos, !abstraction) << said;
+    EXPECT_EQ(Prop_get_status(prop), abstraction ? Prop_True : before);
+    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors"));
+    Olist_destroy(props);
+    Prop_destroy(prop);
+  }
+}
+
 // The type rules already refuse these in a model's own properties; a
 // property made elsewhere reaches the untiming unchecked, which must refuse
 // it at the offending node, fail the check and leave no monitor layer.
