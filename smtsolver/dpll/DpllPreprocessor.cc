@@ -470,6 +470,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
     subsumption_queue.push_back(d);
   }
   detach_if_long(d);
+  set_strengthened(d);
   for (uint32_t i = 0; i < d->size(); ++i) {
     if ((*d)[i] == y) {
       d->remove_literal(i);
@@ -872,8 +873,13 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep* step, bool forced, b
   if (return_saved_clauses(v)) conflict = true;
   step->active = false;
   solver.set_decision_var(v, true);
+  // The saved clauses imply each resolvent as it was made, so those go; one
+  // shortened since is no longer implied by them alone (it may have
+  // subsumed the very clause that shortened it) and stays in the problem.
   for (Clause* r : step->resolvants) {
-    if (state_of(r) == ACTIVE && !is_locked(r)) make_active_clause_dropped(r, false);
+    if (state_of(r) == ACTIVE && !is_locked(r) && !strengthened(r)) {
+      make_active_clause_dropped(r, false);
+    }
     r->release();
   }
   step->resolvants.clear();

@@ -262,6 +262,28 @@ TEST_F(PreprocessorTest, ReappearingVariableIsRestoredOrReeliminated) {
   }
 }
 
+// Eliminating 0 gives (1 2 3) and eliminating 4 gives (~1 2 3); the second
+// shortens the first to (2 3), which then subsumes the second. Restoring 0
+// must keep (2 3): without it nothing stands for the eliminated 4's
+// clauses, and 1 with neither 2 nor 3 was answered sat.
+TEST_F(PreprocessorTest, RestoredVariableKeepsAResolventThatWasShortened) {
+  make(5);
+  freeze({1, 2, 3});
+  add({pos(0), pos(1), pos(2)});
+  add({neg(0), pos(3)});
+  add({pos(4), neg(1), pos(2)});
+  add({neg(4), pos(3)});
+  ASSERT_TRUE(solver->solve());
+  ASSERT_TRUE(pre().has_been_eliminated(0));
+  ASSERT_TRUE(pre().has_been_eliminated(4));
+  ASSERT_EQ(pre().strengthened_count(), 1u);
+  freeze({0});
+  EXPECT_FALSE(solver->solve(LitVec{pos(1), neg(2), neg(3)}));
+  EXPECT_FALSE(pre().has_been_eliminated(0));
+  ASSERT_TRUE(solver->solve(LitVec{neg(2)}));
+  expect_model_holds();
+}
+
 // A theory that starts reading a variable freezes it: an eliminated one must
 // come back before the search (re-elimination would otherwise keep it out,
 // as a variable that did not reappear in any clause).
