@@ -249,6 +249,10 @@ void DpllPreprocessor::add_clause_to_problem(Clause* c) {
       } else {
         pending_units.push_back(c);
       }
+    } else if (c->size() == 1 && solver.value((*c)[0]) == l_False) {
+      // A unit false under the points is a conflict there, but it must still
+      // reach the root: unwatched, it would never be looked at after a pop.
+      pending_units.push_back(c);
     }
   }
   ++n_clauses_added;
