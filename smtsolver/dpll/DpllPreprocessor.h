@@ -173,7 +173,9 @@ class DpllPreprocessor {
   static void set_gathered(Clause* c, bool yes);
   // A clause shortened by strengthening rests on the clause that
   // strengthened it as well as on its own parents.
-  static bool strengthened(Clause* c) { return (static_cast<uint32_t>(c->state()) & 0x40000000u) != 0; }
+  static bool strengthened(Clause* c) {
+    return (static_cast<uint32_t>(c->state()) & 0x40000000u) != 0;
+  }
   static void set_strengthened(Clause* c) {
     c->state() = static_cast<int32_t>(static_cast<uint32_t>(c->state()) | 0x40000000u);
   }
