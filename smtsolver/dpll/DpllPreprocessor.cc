@@ -449,6 +449,9 @@ bool DpllPreprocessor::backward_subsumption_check() {
         } else {
           ++n_strengthened;
           const Lit y = lit_neg(s);
+          // The walked list loses every entry of D up to here.
+          const auto up_to_d = list.begin() + static_cast<std::ptrdiff_t>(di) + 1;
+          const auto shift = lit_var(y) == p ? std::count(list.begin(), up_to_d, d) : 0;
           if (!strenghten_clause(d, y)) {
             for (size_t k = qi + 1; k < subsumption_queue.size(); ++k) {
               subsumption_queue[k]->release();
@@ -456,7 +459,7 @@ bool DpllPreprocessor::backward_subsumption_check() {
             subsumption_queue.clear();
             return false;
           }
-          if (lit_var(y) == p) --di;
+          di -= static_cast<size_t>(shift);
         }
       }
     }
@@ -482,12 +485,13 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
     }
   }
   d->compute_abstraction();
+  // A clause that went out of the problem and came back may stand twice in
+  // the list (removal only marks it dirty); every entry goes, or the one
+  // left would still count the clause as holding the literal.
   std::vector<Clause*>& list = occurs.occs[y];
-  auto it = std::find(list.begin(), list.end(), d);
-  if (it != list.end()) {
-    list.erase(it);
-    d->release();
-  }
+  const size_t before = list.size();
+  std::erase(list, d);
+  for (size_t k = list.size(); k < before; ++k) d->release();
   --n_occ[y];
   heap_touch(lit_var(y));
   blocked[lit_var(y)] = 0;

@@ -257,6 +257,27 @@ TEST_F(PreprocessorTest, IncrementalScriptsKeepTheirAnswers) {
         {')', {}},
         {'(', {}},
         {'s', {}, true}}},
+      // Under the point the resolvent (not 2) (not 5) goes out of the problem
+      // with 5 and comes back, so it stands twice in the list of (not 5);
+      // strengthened to (not 2), it left one entry only and was then saved
+      // away when 5 was eliminated again.
+      {"strengthened_clause_leaves_every_entry_of_the_literal",
+       8,
+       {{'s', {}, true},
+        {'(', {}},
+        {'c', {neg(5), pos(6)}},
+        {'c', {neg(4), neg(6)}},
+        {'s', {}, true},
+        {'c', {pos(0), pos(5)}},
+        {'c', {neg(6), pos(7)}},
+        {'c', {pos(5), neg(2)}},
+        {'c', {neg(0), pos(6)}},
+        {'c', {neg(7), neg(2)}},
+        {'s', {}, true},
+        {'c', {pos(2), neg(7), pos(0)}},
+        {'s', {neg(2)}, true},
+        {'c', {neg(0)}},
+        {'s', {}, false}}},
   };
   for (const ScriptCase& sc : cases) {
     for (int mode : {1, 2}) {
