@@ -474,7 +474,27 @@ void DpllSolver::remove_satisfied(std::vector<Clause*>& list, int32_t btvar) {
 void DpllSolver::make_unsat_after_preprocessing() {
   bool on_points = decision_level() > 0;
   for (Lit b : btpoint_lits) on_points = on_points || value(b) != l_Undef;
-  unsat_level = on_points ? num_backtrack_points() : 0;
+  int32_t lowest = on_points ? num_backtrack_points() : 0;
+  // Each point's literal has a level of its own, in order. A problem clause
+  // whose literals are all false on the first k levels (a clause the
+  // preprocessor brought back, say) refutes the problem under the first k
+  // points alone; popping a later one must not forget it, since the search,
+  // past those literals' propagation, would never look at it again.
+  for (size_t i = 0; lowest > 0 && i < clauses_.size(); ++i) {
+    Clause* c = clauses_[i];
+    const bool active =
+        !c->is_extended() || (c->state() & 0x3fffffff) == DpllPreprocessor::ACTIVE;
+    if (c->size() == 0 || !active) continue;
+    int32_t top = 0;
+    bool all_false = true;
+    for (uint32_t k = 0; k < c->size() && all_false; ++k) {
+      const Lit l = (*c)[k];
+      all_false = value(l) == l_False;
+      top = std::max(top, level[lit_var(l)]);
+    }
+    if (all_false) lowest = std::min(lowest, top);
+  }
+  unsat_level = lowest;
 }
 
 bool DpllSolver::simplify() {

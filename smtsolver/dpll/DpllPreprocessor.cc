@@ -249,6 +249,10 @@ void DpllPreprocessor::add_clause_to_problem(Clause* c) {
       } else {
         pending_units.push_back(c);
       }
+    } else if (c->size() == 1 && solver.value((*c)[0]) == l_False) {
+      // A unit false under the points is a conflict there, but it must still
+      // reach the root: unwatched, it would never be looked at after a pop.
+      pending_units.push_back(c);
     }
   }
   ++n_clauses_added;
@@ -445,6 +449,9 @@ bool DpllPreprocessor::backward_subsumption_check() {
         } else {
           ++n_strengthened;
           const Lit y = lit_neg(s);
+          // The walked list loses every entry of D up to here.
+          const auto up_to_d = list.begin() + static_cast<std::ptrdiff_t>(di) + 1;
+          const auto shift = lit_var(y) == p ? std::count(list.begin(), up_to_d, d) : 0;
           if (!strenghten_clause(d, y)) {
             for (size_t k = qi + 1; k < subsumption_queue.size(); ++k) {
               subsumption_queue[k]->release();
@@ -452,7 +459,7 @@ bool DpllPreprocessor::backward_subsumption_check() {
             subsumption_queue.clear();
             return false;
           }
-          if (lit_var(y) == p) --di;
+          di -= static_cast<size_t>(shift);
         }
       }
     }
@@ -470,6 +477,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
     subsumption_queue.push_back(d);
   }
   detach_if_long(d);
+  set_strengthened(d);
   for (uint32_t i = 0; i < d->size(); ++i) {
     if ((*d)[i] == y) {
       d->remove_literal(i);
@@ -477,12 +485,13 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
     }
   }
   d->compute_abstraction();
+  // A clause that went out of the problem and came back may stand twice in
+  // the list (removal only marks it dirty); every entry goes, or the one
+  // left would still count the clause as holding the literal.
   std::vector<Clause*>& list = occurs.occs[y];
-  auto it = std::find(list.begin(), list.end(), d);
-  if (it != list.end()) {
-    list.erase(it);
-    d->release();
-  }
+  const size_t before = list.size();
+  std::erase(list, d);
+  for (size_t k = list.size(); k < before; ++k) d->release();
   --n_occ[y];
   heap_touch(lit_var(y));
   blocked[lit_var(y)] = 0;
@@ -872,8 +881,13 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep* step, bool forced, b
   if (return_saved_clauses(v)) conflict = true;
   step->active = false;
   solver.set_decision_var(v, true);
+  // The saved clauses imply each resolvent as it was made, so those go; one
+  // shortened since is no longer implied by them alone (it may have
+  // subsumed the very clause that shortened it) and stays in the problem.
   for (Clause* r : step->resolvants) {
-    if (state_of(r) == ACTIVE && !is_locked(r)) make_active_clause_dropped(r, false);
+    if (state_of(r) == ACTIVE && !is_locked(r) && !strengthened(r)) {
+      make_active_clause_dropped(r, false);
+    }
     r->release();
   }
   step->resolvants.clear();

@@ -171,6 +171,14 @@ class DpllPreprocessor {
   }
   static bool gathered(Clause* c) { return (static_cast<uint32_t>(c->state()) & 0x80000000u) != 0; }
   static void set_gathered(Clause* c, bool yes);
+  // A clause shortened by strengthening rests on the clause that
+  // strengthened it as well as on its own parents.
+  static bool strengthened(Clause* c) {
+    return (static_cast<uint32_t>(c->state()) & 0x40000000u) != 0;
+  }
+  static void set_strengthened(Clause* c) {
+    c->state() = static_cast<int32_t>(static_cast<uint32_t>(c->state()) | 0x40000000u);
+  }
   static int32_t btvar_of(Clause* c) { return c->is_extended() ? c->btpoint_var() : -1; }
   bool belongs_to(Clause* c, int32_t a) const { return c->is_extended() && c->btpoint_var() == a; }
   bool passes_size_test(const Clause* c) const {

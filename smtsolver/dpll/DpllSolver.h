@@ -378,7 +378,8 @@ class DpllSolver {
   // The preprocessor backtracks to the root to assert the units it derives.
   // A refutation it finds there, with no point's literal assigned, rests on
   // no point and must outlive every pop (the units it cleared on the way
-  // never reached the trail); otherwise it holds under the points.
+  // never reached the trail); otherwise it holds under the points, or
+  // under the first of them that a false problem clause rests on.
   void make_unsat_after_preprocessing();
   void enqueue(Lit l, Clause* r);
   void update_agility(Lit l);

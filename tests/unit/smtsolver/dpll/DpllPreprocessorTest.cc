@@ -201,6 +201,110 @@ TEST_F(PreprocessorTest, RootRefutationFoundUnderAPointOutlivesThePop) {
   }
 }
 
+// Short incremental scripts that each lost a refutation or a clause across a
+// pop. 'c' adds a clause, 's' checks under the given assumptions (expecting
+// `sat`; a model must satisfy every clause in scope), '(' pushes, ')' pops.
+struct ScriptStep {
+  char op;
+  LitVec lits;
+  bool sat = false;
+};
+
+struct ScriptCase {
+  const char* name;
+  int vars;
+  std::vector<ScriptStep> steps;
+};
+
+TEST_F(PreprocessorTest, IncrementalScriptsKeepTheirAnswers) {
+  const std::vector<ScriptCase> cases = {
+      // The new units clash with a clause saved with an eliminated variable;
+      // the clash, found under the point, is at the root.
+      {"root_clash_found_under_a_point",
+       2,
+       {{'c', {pos(0), neg(1)}},
+        {'s', {}, true},
+        {'c', {neg(0)}},
+        {'c', {pos(1)}},
+        {'(', {}},
+        {'s', {}, false},
+        {')', {}},
+        {'s', {}, false}}},
+      // The refutation rests on the outer point only.
+      {"outer_point_refutation_outlives_the_inner_pop",
+       2,
+       {{'c', {pos(1), neg(0)}},
+        {'s', {}, true},
+        {'(', {}},
+        {'c', {neg(1)}},
+        {'c', {pos(0)}},
+        {'(', {}},
+        {'s', {}, false},
+        {')', {}},
+        {'s', {}, false}}},
+      // Eliminating 2 under the point gives the base unit (not 1), false
+      // there; after the pop it must still be asserted.
+      {"false_unit_resolvent_reaches_the_root",
+       3,
+       {{'s', {pos(2)}, true},
+        {'c', {neg(0), neg(2)}},
+        {'c', {neg(1), pos(0)}},
+        {'c', {neg(0), pos(2)}},
+        {'(', {}},
+        {'s', {}, true},
+        {'c', {pos(1)}},
+        {'s', {}, false},
+        {')', {}},
+        {'(', {}},
+        {'s', {}, true}}},
+      // Under the point the resolvent (not 2) (not 5) goes out of the problem
+      // with 5 and comes back, so it stands twice in the list of (not 5);
+      // strengthened to (not 2), it left one entry only and was then saved
+      // away when 5 was eliminated again.
+      {"strengthened_clause_leaves_every_entry_of_the_literal",
+       8,
+       {{'s', {}, true},
+        {'(', {}},
+        {'c', {neg(5), pos(6)}},
+        {'c', {neg(4), neg(6)}},
+        {'s', {}, true},
+        {'c', {pos(0), pos(5)}},
+        {'c', {neg(6), pos(7)}},
+        {'c', {pos(5), neg(2)}},
+        {'c', {neg(0), pos(6)}},
+        {'c', {neg(7), neg(2)}},
+        {'s', {}, true},
+        {'c', {pos(2), neg(7), pos(0)}},
+        {'s', {neg(2)}, true},
+        {'c', {neg(0)}},
+        {'s', {}, false}}},
+  };
+  for (const ScriptCase& sc : cases) {
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(std::string(sc.name) + " mode " + std::to_string(mode));
+      make(sc.vars, mode);
+      std::vector<size_t> marks;
+      added.clear();
+      for (size_t i = 0; i < sc.steps.size(); ++i) {
+        const ScriptStep& st = sc.steps[i];
+        if (st.op == 'c') {
+          add(st.lits);
+        } else if (st.op == '(') {
+          solver->push_backtrack_point();
+          marks.push_back(added.size());
+        } else if (st.op == ')') {
+          solver->pop_backtrack_point();
+          added.resize(marks.back());
+          marks.pop_back();
+        } else {
+          ASSERT_EQ(solver->solve(st.lits), st.sat) << "step " << i;
+          if (st.sat) expect_model_holds();
+        }
+      }
+    }
+  }
+}
+
 // A clause strengthened under a point into one open literal (the rest false
 // at the root) waits to be asserted at the root; the search under the point
 // meanwhile propagates through it and moves its literals. Asserted later, its
@@ -260,6 +364,28 @@ TEST_F(PreprocessorTest, ReappearingVariableIsRestoredOrReeliminated) {
     expect_model_holds();
     EXPECT_EQ(solver->get_model_value(0), brox::l_True);
   }
+}
+
+// Eliminating 0 gives (1 2 3) and eliminating 4 gives (~1 2 3); the second
+// shortens the first to (2 3), which then subsumes the second. Restoring 0
+// must keep (2 3): without it nothing stands for the eliminated 4's
+// clauses, and 1 with neither 2 nor 3 was answered sat.
+TEST_F(PreprocessorTest, RestoredVariableKeepsAResolventThatWasShortened) {
+  make(5);
+  freeze({1, 2, 3});
+  add({pos(0), pos(1), pos(2)});
+  add({neg(0), pos(3)});
+  add({pos(4), neg(1), pos(2)});
+  add({neg(4), pos(3)});
+  ASSERT_TRUE(solver->solve());
+  ASSERT_TRUE(pre().has_been_eliminated(0));
+  ASSERT_TRUE(pre().has_been_eliminated(4));
+  ASSERT_EQ(pre().strengthened_count(), 1u);
+  freeze({0});
+  EXPECT_FALSE(solver->solve(LitVec{pos(1), neg(2), neg(3)}));
+  EXPECT_FALSE(pre().has_been_eliminated(0));
+  ASSERT_TRUE(solver->solve(LitVec{neg(2)}));
+  expect_model_holds();
 }
 
 // A theory that starts reading a variable freezes it: an eliminated one must
