@@ -6,6 +6,7 @@
 #include "smtsolver/arr/Solver.h"
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/EqSubstInterpolator.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
@@ -235,8 +236,30 @@ const Term_* ArrSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifie
     if (s == itp::TheoryAtomClassifier::UNKNOWN) s = c->classify(atom, false);
     return static_cast<int>(s);
   };
-  auto eq_subst = [this, c](const std::vector<TheoryLit>& a, const std::vector<TheoryLit>& b) {
-    return itp::EqSubstInterpolator(manager, c).get_interpolant(a, b);
+  auto eq_subst = [this, c](const std::vector<TheoryLit>& a,
+                            const std::vector<TheoryLit>& b) -> const Term_* {
+    if (const Term_* r = itp::EqSubstInterpolator(manager, c).get_interpolant(a, b)) return r;
+    // Nothing to inline (a read-over-write lemma whose index disequality
+    // fell to B, say): one side of the lemma is then an interpolant itself
+    // when every atom of it is over symbols both parts of the problem share,
+    // since the lemma makes A's literals and B's inconsistent together.
+    itp::AtomClassifier* g = c->get_classifier();
+    auto shared = [g](const std::vector<TheoryLit>& lits) {
+      for (const TheoryLit& l : lits) {
+        if (!g->term_is_A_pure(l.atom()) || !g->term_is_B_pure(l.atom())) return false;
+      }
+      return true;
+    };
+    auto conjunction = [this](const std::vector<TheoryLit>& lits) {
+      const Term_* r = manager->true_term;
+      for (const TheoryLit& l : lits) {
+        r = manager->make_and(r, l.negative() ? manager->make_not(l.atom()) : l.atom());
+      }
+      return r;
+    };
+    if (shared(b)) return manager->make_not(conjunction(b));
+    if (shared(a)) return conjunction(a);
+    return nullptr;
   };
   return interpolator->get_interpolant(status, eq_subst, lemma);
 }

@@ -527,6 +527,10 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
   uint64_t extra = 0;
   if (policy == 1 || (policy == 2 && retracted && interface_terms.size() < kPairwiseLimit)) {
     for (const auto& [a, b] : interface_eq_pairs()) {
+      // Under interpolation the extra pairs keep to one group: an AB-mixed
+      // one is left to the model-based search, which takes it only when the
+      // pairs within groups give nothing new.
+      if (!itp_compatible(a, b, 0)) continue;
       if (policy == 2) {
         bool interesting = false;
         for (size_t i = 1; i < solvers.size() && !interesting; ++i) {

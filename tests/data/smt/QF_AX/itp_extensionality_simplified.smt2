@@ -1,9 +1,9 @@
 ; A refutation with an extensionality lemma and read-over-write lemmas that
 ; mix A-local equalities with atoms of both groups, which the McMillan and
-; symmetric systems colour B: no split places them. Simplified, the proof is
-; walked in another order and the first refusal met is such a lemma, not the
-; extensionality lemma of the unsimplified walk; either way there is no
-; interpolant. The answer is z3's.
+; symmetric systems colour B. Simplified, the proof is walked in another
+; order and meets such a lemma first; its atoms are over shared symbols, so
+; one side of it is its interpolant, and the walk goes on to the
+; extensionality lemma, which has none. The answer is z3's.
 (set-option :config interpolation=true)
 (set-logic QF_AX)
 (declare-sort Index 0)
