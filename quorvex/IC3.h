@@ -215,6 +215,10 @@ class IC3 : public Prover {
   // Per variable index: 0 or 1 for a latch with that constant initial value,
   // 2 otherwise (inputs, gates, latches with an open or computed value).
   std::vector<uint8_t> const_init;
+  // Per variable index, for a safety property: 1 for a variable of the
+  // circuit's file or in the cone of the property and the constraint.
+  // Empty: every latch counts.
+  std::vector<uint8_t> in_cone;
   Statistics stats;
 };
 

@@ -326,7 +326,10 @@ void IC3::extract_model(uint64_t level, Cube& latches, Cube& inputs) {
     const SatValue v = s.sat->get_model_value(l);
     if (v != SatValue_Undef) out.push_back(v == SatValue_True ? var : AigManager::aig_not(var));
   };
-  for (literal l : model->statevars()) read(l, latches);
+  for (literal l : model->statevars()) {
+    const size_t i = size_t(aig_var_index(l));
+    if (i >= in_cone.size() || in_cone[i]) read(l, latches);
+  }
   if (level != depth) {
     for (literal x : model->inputs()) read(x, inputs);
     return;
