@@ -469,7 +469,7 @@ int IC3::extend_k_liveness() {
   send_inputvars(p);
   constraint_lit = get_prop_constraint_label(p);
   send_constraint(p, opts.ic3_unroll, nullptr, constraint_lit);
-  prop_lit = get_prop(p, unroll, opts.ic3_unroll, true);
+  prop_lit = get_prop(p, unroll, opts.ic3_unroll, true, constraint_lit);
   p.labels.push_back(new_frozen_var(p));
   if (!frames.empty()) send_frame(p, frames[depth], p.labels.back());
   p.cnf->gc();

@@ -110,7 +110,8 @@ class IC3 : public Prover {
   void send_constraint(IC3Solver& s, int n, ModelUnroll* unroller, SatLit lit);
   void send_trans(IC3Solver& s, SatLit lit);
   void send_frame(IC3Solver& s, const std::vector<FrameCube>& frame, SatLit lit);
-  SatLit get_prop(IC3Solver& s, ModelUnroll& unroller, int n, bool relind);
+  // With label, the property's steps before n hold only under it.
+  SatLit get_prop(IC3Solver& s, ModelUnroll& unroller, int n, bool relind, SatLit label = 0);
   SatLit get_prop_constraint_label(IC3Solver& s);
   bool solve(IC3Solver& s, bool approximate, bool sampling);
   void build_init_cex(IC3Solver& s, int n);
