@@ -350,6 +350,36 @@ TEST(FlatInterface, LassoThroughTernarySimulationFixesLatchesThatStartAnywhere) 
   }
 }
 
+TEST(FlatInterface, LassoThroughTernarySimulationKeepsItsAcceptingStep) {
+  // a stays 1, b and c follow it one and two steps late; the justice
+  // literal holds when both inputs are 0. Ternary simulation makes the
+  // latches constant, so the lasso found on the simplified model loops at
+  // once; replayed on the circuit it needs steps for b and c to settle, and
+  // it was closed at the first repeated state, after the step where the
+  // inputs were 0.
+  Circuit c;
+  const unsigned i = c.input(), k = c.input();
+  const unsigned a = c.latch(), b = c.latch(), d = c.latch();
+  c.set_latch(a, a, 1);
+  c.set_latch(b, a);
+  c.set_latch(d, b);
+  const unsigned j = c.and_(Circuit::neg(i), Circuit::neg(k));
+  aiger_add_justice(c.a, 1, &j, nullptr);
+  const std::unique_ptr<Model> m = c.load();
+  for (const char* engine : {"ic3", "bmc", "l2s-ic3"}) {
+    SCOPED_TRACE(engine);
+    Handle h;
+    quorvex_setopt(h.h, "-a", engine);
+    ASSERT_EQ(quorvex_setopt(h.h, "-simpl", "1"), 0);
+    ASSERT_EQ(quorvex_init(h.h, c.a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 1);
+    const std::vector<int> arr = take(quorvex_witness(h.h), true);
+    ASSERT_FALSE(arr.empty());
+    testmodels::replay_lasso(*m, rows_of(*m, arr, 1), arr[0],
+                             AigManager::aig_not(m->properties()[0].get_literal()));
+  }
+}
+
 TEST(FlatInterface, SafetyInvariantBesideAJusticeOfTwoLiterals) {
   // A justice property of two literals is folded into one by flags the file
   // does not have. In both circuits a toggles (from 1, then from 0) and b
