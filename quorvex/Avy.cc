@@ -12,6 +12,37 @@ namespace quorvex {
 
 namespace {
 
+// The transition relation of the latches of the circuit's file and of those
+// the bad states and the constraint depend on (closed under their
+// next-state functions): the latches the IC3 cubes may name (see
+// IC3::initialize). Interpolants over the whole relation may name the
+// others, such as the flags that fold a justice property's literals into
+// one: a bad cube of such an interpolant's frame then takes in states
+// inside it, blocking it fails, and the frame left empty passed for a
+// proof.
+literal cone_trans(Model& model, literal bad) {
+  AigManager& m = *model.aigmgr();
+  std::unordered_set<literal> seen, in_cone;
+  std::vector<literal> stack{aig_plain(bad), aig_plain(model.constraint())};
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (model.is_statevar(n)) {
+      in_cone.insert(n);
+      stack.push_back(aig_plain(model.next_value(n)));
+    } else if (aig_is_and(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+    }
+  }
+  literal t = model.constraint();
+  for (literal s : model.statevars())
+    if (aig_var_index(s) <= model.aiger_maxvar() || in_cone.count(s))
+      t = m.aig_and(t, m.aig_iff(model.next(s), model.next_value(s)));
+  return t;
+}
+
 Options avy_ic3_options(const Options& o) {
   Options c(o);
   c.ic3_unroll = 0;
@@ -28,7 +59,16 @@ AvyIC3::AvyIC3(const Options& o, Model* m, uint64_t idx) : IC3(avy_ic3_options(o
 
 literal AvyIC3::frame(int k) {
   AigManager& m = *model->aigmgr();
-  if (k == 0) return model->init_relation();
+  if (k == 0) {
+    // The initial states over the latches the cubes may name, for the same
+    // reason: a bad cube must lie outside them by its own literals.
+    literal r = model->constraint();
+    for (literal s : model->statevars()) {
+      const size_t i = size_t(aig_var_index(s));
+      if (i >= in_cone.size() || in_cone[i]) r = m.aig_and(r, m.aig_iff(s, model->init_value(s)));
+    }
+    return r;
+  }
   literal f = m.aig_true();
   for (size_t i = size_t(k); i < frames.size(); ++i)
     for (const FrameCube& fc : frames[i]) {
@@ -143,6 +183,7 @@ bool Avy::setup_avy_init_trans() {
       return false;
     }
   }
+  if (!trans) trans = cone_trans(*model, constrained_bad(*model, prop_index));
   setup_init_trans();
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 #include "quorvex/Bmc.h"
 #include "quorvex/CnfConv.h"
@@ -147,6 +148,33 @@ void IC3::initialize() {
   // A bad state is one from which the property fails within the unrolling,
   // so its cube needs every latch the property reads over those steps.
   if (!cubegen && !liveness) coi.init(prop_aig(), opts.ic3_unroll);
+  // Cubes leave out the latches the circuit's file does not have (the flags
+  // folding a justice property's literals into one) unless the property
+  // depends on them. Such a latch, though no safety property reads it, could
+  // stay in a cube as the literal that keeps it clear of the initial states;
+  // the invariant then named a variable the file has no clause for, and
+  // written without it, it no longer held in the initial states.
+  in_cone.clear();
+  if (!liveness) {
+    in_cone.assign(size_t(std::max(model->next_var_index(), 1)), 0);
+    for (size_t i = 0; i < in_cone.size() && i <= size_t(model->aiger_maxvar()); ++i)
+      in_cone[i] = 1;
+    std::vector<literal> stack{aig_plain(prop_aig()), aig_plain(model->constraint())};
+    std::unordered_set<literal> seen;
+    while (!stack.empty()) {
+      const literal n = stack.back();
+      stack.pop_back();
+      if (!seen.insert(n).second) continue;
+      if (model->is_statevar(n)) {
+        const int i = aig_var_index(n);
+        if (i >= 0 && size_t(i) < in_cone.size()) in_cone[size_t(i)] = 1;
+        stack.push_back(aig_plain(model->next_value(n)));
+      } else if (aig_is_and(n)) {
+        stack.push_back(aig_plain(aig_node(n)->left));
+        stack.push_back(aig_plain(aig_node(n)->right));
+      }
+    }
+  }
   var_marks.assign(size_t(std::max(model->next_var_index() - 1, 0)), 0);
   const_init.assign(var_marks.size(), 2);
   const AigManager& m = *model->aigmgr();
@@ -441,7 +469,7 @@ int IC3::extend_k_liveness() {
   send_inputvars(p);
   constraint_lit = get_prop_constraint_label(p);
   send_constraint(p, opts.ic3_unroll, nullptr, constraint_lit);
-  prop_lit = get_prop(p, unroll, opts.ic3_unroll, true);
+  prop_lit = get_prop(p, unroll, opts.ic3_unroll, true, constraint_lit);
   p.labels.push_back(new_frozen_var(p));
   if (!frames.empty()) send_frame(p, frames[depth], p.labels.back());
   p.cnf->gc();

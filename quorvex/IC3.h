@@ -110,7 +110,8 @@ class IC3 : public Prover {
   void send_constraint(IC3Solver& s, int n, ModelUnroll* unroller, SatLit lit);
   void send_trans(IC3Solver& s, SatLit lit);
   void send_frame(IC3Solver& s, const std::vector<FrameCube>& frame, SatLit lit);
-  SatLit get_prop(IC3Solver& s, ModelUnroll& unroller, int n, bool relind);
+  // With label, the property's steps before n hold only under it.
+  SatLit get_prop(IC3Solver& s, ModelUnroll& unroller, int n, bool relind, SatLit label = 0);
   SatLit get_prop_constraint_label(IC3Solver& s);
   bool solve(IC3Solver& s, bool approximate, bool sampling);
   void build_init_cex(IC3Solver& s, int n);
@@ -215,6 +216,10 @@ class IC3 : public Prover {
   // Per variable index: 0 or 1 for a latch with that constant initial value,
   // 2 otherwise (inputs, gates, latches with an open or computed value).
   std::vector<uint8_t> const_init;
+  // Per variable index, for a safety property: 1 for a variable of the
+  // circuit's file or in the cone of the property and the constraint.
+  // Empty: every latch counts.
+  std::vector<uint8_t> in_cone;
   Statistics stats;
 };
 

@@ -111,13 +111,16 @@ void IC3::add_cube_as_clause(IC3Solver& s, const Cube& cube, SatLit lit) {
   s.sat->add_clause(clause);
 }
 
-SatLit IC3::get_prop(IC3Solver& s, ModelUnroll& unroller, int n, bool relind) {
+SatLit IC3::get_prop(IC3Solver& s, ModelUnroll& unroller, int n, bool relind, SatLit label) {
   Timer timer(stats.clausify_time);
   const literal p = prop_aig();
   if (n > 0 && relind && opts.ic3_relind) {
     for (int i = 0; i < n; ++i) {
       const SatLit l = clausify_frozen(s, unroller.unroll(p, i));
-      s.sat->add_clause({l});
+      if (label)
+        s.sat->add_clause({-label, l});
+      else
+        s.sat->add_clause({l});
     }
   }
   return clausify_frozen(s, unroller.unroll(p, n));
@@ -131,7 +134,12 @@ SatLit IC3::get_prop_constraint_label(IC3Solver& s) {
 void IC3::finish_prop_solver(IC3Solver& s) {
   constraint_lit = get_prop_constraint_label(s);
   send_constraint(s, opts.ic3_unroll, nullptr, constraint_lit);
-  prop_lit = get_prop(s, unroll, opts.ic3_unroll, true);
+  // The bad-state query assumes the constraint and the property at the
+  // steps before the last; the queries that generalise a state leave both
+  // out together. Were the property's steps kept, a state whose property
+  // fails early would never be a model there, and a cube taking in such a
+  // state whose constraint fails as well would pass for bad.
+  prop_lit = get_prop(s, unroll, opts.ic3_unroll, true, constraint_lit);
   s.labels.push_back(new_frozen_var(s));
   s.cnf->gc();
 }
@@ -326,7 +334,10 @@ void IC3::extract_model(uint64_t level, Cube& latches, Cube& inputs) {
     const SatValue v = s.sat->get_model_value(l);
     if (v != SatValue_Undef) out.push_back(v == SatValue_True ? var : AigManager::aig_not(var));
   };
-  for (literal l : model->statevars()) read(l, latches);
+  for (literal l : model->statevars()) {
+    const size_t i = size_t(aig_var_index(l));
+    if (i >= in_cone.size() || in_cone[i]) read(l, latches);
+  }
   if (level != depth) {
     for (literal x : model->inputs()) read(x, inputs);
     return;

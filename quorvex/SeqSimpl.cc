@@ -596,8 +596,13 @@ void SeqSimpl::get_trace(uint64_t prop_index, const Prover::Rows& trace, int loo
     }
     return s;
   };
+  // The steps appended repeat the loop's steps in order: a loop closed at j
+  // keeps every one of them, and so the steps where the justice literals
+  // held, only when it is at least as long as the loop was. A shorter one,
+  // closed where the state happened to repeat, could leave them out.
+  const size_t loop_len = n0 - std::min(q, n0);
   for (;;) {
-    for (size_t j = q; j < out.size(); ++j) {
+    for (size_t j = q; j < out.size() && out.size() - j >= loop_len; ++j) {
       if (state_of(out[j]) != sim.state) continue;
       out_loop = int(j);
       if (verbosity && added > 0)

@@ -202,6 +202,22 @@ bool KInductionProver::states_are_equal(int i, int j) {
 
 void KInductionProver::add_simple_path_constraint(int i, int j) {
   const Term_* c = tm->false_term;
+  if (abstraction) {
+    // The states must differ as states_are_equal compares them, in some
+    // predicate. Told to differ in their concrete variables, two steps of
+    // one abstract state could be given new concrete values without end,
+    // and over the integers or the reals the check never came back.
+    for (const Term_* p : predicates) {
+      const auto a = pred_labels.find(unroller->at_time(p, i));
+      const auto b = pred_labels.find(unroller->at_time(p, j));
+      if (a == pred_labels.end() || b == pred_labels.end()) continue;
+      c = tm->make_or(c,
+                      tm->make_not(make_value_equal(tm, term_of(a->second), term_of(b->second))));
+    }
+    solver->add_formula(c, epoch_labels.back());
+    ++num_simple_path_constraints;
+    return;
+  }
   for (const Term_* x : model->statevars()) {
     const Term_* x_j = unroller->at_time(x, j);
     c = tm->make_or(c, tm->make_not(make_value_equal(tm, unroller->at_time(x, i), x_j)));

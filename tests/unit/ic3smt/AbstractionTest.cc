@@ -637,6 +637,13 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
   const Term_* two = land(eq(xn, plus(x, 1)), eq(yn, plus(y, 1)));
   const Term_* lag =
       land(eq(xn, plus(x, 1)), eq(yn, tm->make_term_ite(leq(x, 2), plus(y, 1), num(0))));
+  // r counts down from 1 to 0 and stays; from above 4 it would step to 3.
+  // The step check's steps of one abstract state must be told apart by a
+  // predicate: told apart by r alone, they took new real values for ever.
+  const Term_* down = plus(r, -1);
+  const Term_* countdown =
+      eq(rn, tm->make_term_ite(tm->make_not(tm->make_leq(num(0), down)), num(0),
+                               tm->make_term_ite(leq(down, 3), down, num(3))));
   const SystemCase cases[] = {
       {{"two counters", 0}, {x, y}, land(eq(x, 0), eq(y, 0)), two, eq(x, y)},
       {{"one resets", 1}, {x, y}, land(eq(x, 0), eq(y, 0)), lag, eq(x, y)},
@@ -648,6 +655,7 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
        eq(rn, tm->make_term_ite(tm->make_not(tm->make_leq(tm->make_number(2), r)),
                                 tm->make_plus(r, tm->make_divide(num(1), num(2))), num(0))),
        tm->make_leq(r, tm->make_divide(num(5), num(2)))},
+      {{"real countdown never at 3", 0}, {r}, eq(r, 1), countdown, tm->make_not(eq(r, 3))},
   };
   // The depth of each violation, by construction.
   const std::map<std::string, size_t> depth{

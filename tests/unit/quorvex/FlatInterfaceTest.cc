@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -346,6 +347,91 @@ TEST(FlatInterface, LassoThroughTernarySimulationFixesLatchesThatStartAnywhere) 
     ASSERT_FALSE(arr.empty());
     testmodels::replay_lasso(*m, rows_of(*m, arr, 1), arr[0],
                              AigManager::aig_not(m->properties()[0].get_literal()));
+  }
+}
+
+TEST(FlatInterface, LassoThroughTernarySimulationKeepsItsAcceptingStep) {
+  // a stays 1, b and c follow it one and two steps late; the justice
+  // literal holds when both inputs are 0. Ternary simulation makes the
+  // latches constant, so the lasso found on the simplified model loops at
+  // once; replayed on the circuit it needs steps for b and c to settle, and
+  // it was closed at the first repeated state, after the step where the
+  // inputs were 0.
+  Circuit c;
+  const unsigned i = c.input(), k = c.input();
+  const unsigned a = c.latch(), b = c.latch(), d = c.latch();
+  c.set_latch(a, a, 1);
+  c.set_latch(b, a);
+  c.set_latch(d, b);
+  const unsigned j = c.and_(Circuit::neg(i), Circuit::neg(k));
+  aiger_add_justice(c.a, 1, &j, nullptr);
+  const std::unique_ptr<Model> m = c.load();
+  for (const char* engine : {"ic3", "bmc", "l2s-ic3"}) {
+    SCOPED_TRACE(engine);
+    Handle h;
+    quorvex_setopt(h.h, "-a", engine);
+    ASSERT_EQ(quorvex_setopt(h.h, "-simpl", "1"), 0);
+    ASSERT_EQ(quorvex_init(h.h, c.a), 0);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 1);
+    const std::vector<int> arr = take(quorvex_witness(h.h), true);
+    ASSERT_FALSE(arr.empty());
+    testmodels::replay_lasso(*m, rows_of(*m, arr, 1), arr[0],
+                             AigManager::aig_not(m->properties()[0].get_literal()));
+  }
+}
+
+TEST(FlatInterface, SafetyInvariantBesideAJusticeOfTwoLiterals) {
+  // A justice property of two literals is folded into one by flags the file
+  // does not have. In both circuits a toggles (from 1, then from 0) and b
+  // follows a, so the bad state never comes. avy's frames kept a cube over
+  // a and b apart from the initial state by a flag, and the invariant,
+  // written without the flag, excluded the initial state; with the flags
+  // left out of the cubes but not of the interpolants, a bad cube could not
+  // be blocked, and the empty frame it left passed for a proof of "true".
+  struct Case {
+    const char* name;
+    std::function<void(Circuit&)> build;
+  };
+  const std::vector<Case> cases = {
+      {"shift",
+       [](Circuit& c) {
+         const unsigned a = c.latch(), b = c.latch(), d = c.latch(), e = c.latch();
+         const unsigned f = c.latch();
+         c.set_latch(a, Circuit::neg(a), 1);
+         c.set_latch(b, a, 1);
+         c.set_latch(d, b);
+         c.set_latch(e, d);
+         c.set_latch(f, e);
+         aiger_add_bad(c.a, c.and_(c.and_(d, b), a), nullptr);
+         const unsigned lits[] = {Circuit::neg(d), 0};
+         aiger_add_justice(c.a, 2, lits, nullptr);
+       }},
+      {"held",
+       [](Circuit& c) {
+         const unsigned a = c.latch(), b = c.latch();
+         const unsigned both = c.and_(b, a);
+         c.set_latch(a, Circuit::neg(a));
+         c.set_latch(b, both, 1);
+         aiger_add_bad(c.a, both, nullptr);
+         const unsigned lits[] = {1, 0};
+         aiger_add_justice(c.a, 2, lits, nullptr);
+       }},
+  };
+  for (const Case& k : cases) {
+    Circuit c;
+    k.build(c);
+    const std::unique_ptr<Model> m = c.load();
+    const literal bad = AigManager::aig_not(m->properties()[0].get_literal());
+    for (const char* engine : {"ic3", "aic3", "avy"}) {
+      SCOPED_TRACE(std::string(k.name) + " " + engine);
+      Handle h;
+      quorvex_setopt(h.h, "-a", engine);
+      ASSERT_EQ(quorvex_init(h.h, c.a), 0);
+      ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+      const std::vector<int> arr = take(quorvex_witness(h.h));
+      ASSERT_FALSE(arr.empty()) << h.error();
+      EXPECT_TRUE(testmodels::is_inductive_invariant(*m, rows_of(*m, arr, 0), bad));
+    }
   }
 }
 

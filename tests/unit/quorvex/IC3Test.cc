@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -280,6 +281,54 @@ TEST(IC3, InitialStateCheck) {
     testmodels::replay(*m, trace, ic3_bad_of(*m));
     Prover::Rows inv;
     EXPECT_FALSE(ic3.get_final_invariant(&inv));
+  }
+}
+
+// A bad state of the unrolled property must meet the constraint at every
+// step up to its violation. The bad cube's generalisation left the
+// constraint out but kept the property's earlier steps, so a state whose
+// property fails early was never tested there: the cube took in such
+// states breaking the constraint, and a run dying on the constraint passed
+// for a counterexample.
+TEST(IC3, UnrolledBadStatesMeetTheConstraint) {
+  // a: 0, 1, 1, ... is bad from step 1; d: 1, 0, 1, 0, ... and the
+  // constraint, not (a and not d), fails at step 1.
+  auto early = [] {
+    Circuit c;
+    const unsigned a = c.latch(), d = c.latch();
+    c.set_latch(a, 1);
+    c.set_latch(d, Circuit::neg(d), 1);
+    aiger_add_constraint(c.a, Circuit::neg(c.and_(a, Circuit::neg(d))), nullptr);
+    aiger_add_bad(c.a, a, nullptr);
+    return c.load();
+  };
+  // A chain bad from step 3 and a ring of three whose head is 0 there.
+  auto late = [] {
+    Circuit c;
+    unsigned x[7];
+    for (unsigned& l : x) l = c.latch();
+    c.set_latch(x[0], 0);
+    c.set_latch(x[1], Circuit::neg(x[0]));
+    c.set_latch(x[2], x[1]);
+    c.set_latch(x[3], x[2]);
+    c.set_latch(x[4], Circuit::neg(x[6]));
+    c.set_latch(x[5], Circuit::neg(x[4]));
+    c.set_latch(x[6], x[5]);
+    aiger_add_constraint(c.a, Circuit::neg(c.and_(x[3], Circuit::neg(x[4]))), nullptr);
+    aiger_add_bad(c.a, x[3], nullptr);
+    return c.load();
+  };
+  for (auto build : {std::function<std::unique_ptr<Model>()>(early), {late}}) {
+    auto m = build();
+    for (int unroll = 0; unroll <= 4; ++unroll) {
+      SCOPED_TRACE(unroll);
+      Options o;
+      o.ic3_unroll = unroll;
+      IC3 ic3(o, m.get(), 0);
+      EXPECT_EQ(ic3.prove(), 1);
+      AbsIC3 abs(o, m.get(), 0);
+      EXPECT_EQ(abs.prove(), 1);
+    }
   }
 }
 
