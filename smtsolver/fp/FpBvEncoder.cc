@@ -1077,11 +1077,21 @@ const Term_* FpBvEncoder::enc_round_to_integral(const Term_* rm, const Term_* x,
   const Term_* one = tm->make_bv_number(1, 1);
   const Term_* zero_bit = tm->make_bv_number(0, 1);
   // The number of fraction positions of the significand; negative when x is
-  // integral already.
+  // integral already. With few significand bits it can pass what m + 1
+  // bits hold (m + bias - 1 at the smallest exponent, 4 in
+  // (_ FloatingPoint 3 3)), so it is taken wider and capped at m + 1, where
+  // no bit of the significand is left above the point.
+  uint64_t d = m + 1;
+  while ((uint64_t{1} << (d - 1)) <= m + (uint64_t{1} << (e - 1))) ++d;
+  const Term_* places =
+      tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), d), sext(exponent, d - e));
+  const Term_* integral =
+      track(tm->make_bv_extract(d - 1, d - 1, places), "round_to_int_neg_distance");
   const Term_* dist = track(
-      tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), m + 1), sext(exponent, m + 1 - e)),
+      enc_make_term_ite(tm->make_bv_slt(tm->make_bv_number(QNumber(int64_t(m + 1)), d), places),
+                        tm->make_bv_number(QNumber(int64_t(m + 1)), m + 1),
+                        tm->make_bv_extract(m, 0, places)),
       "round_to_int_distance");
-  const Term_* integral = track(tm->make_bv_extract(m, m, dist), "round_to_int_neg_distance");
   const Term_* unit =
       track(tm->make_bv_lshl(tm->make_bv_number(1, m + 1), dist), "round_to_int_one");
   const Term_* mask =

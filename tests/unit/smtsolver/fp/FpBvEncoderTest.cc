@@ -428,15 +428,16 @@ TEST_F(ArithmeticTest, UnaryOperatorsAndConversionsMatchIEEEFloat) {
 
 namespace {
 
-// Formats with two or three exponent bits, where NaN read as a number is not
-// an integer and a wider exponent keeps some subnormals subnormal: the
-// conversion to a bit-vector and the widening cast on every pattern and
-// mode, against the folding of constants.
+// Tiny formats, where NaN read as a number is not an integer, a wider
+// exponent keeps some subnormals subnormal and the count of fraction places
+// of a subnormal passes m + 1 bits: the conversion to a bit-vector,
+// roundToIntegral and the widening cast on every pattern and mode, against
+// the folding of constants.
 TEST_F(ArithmeticTest, TinyFormatConversionsMatchIEEEFloat) {
   struct Case {
     uint64_t e, m;
   };
-  const Case formats[] = {{2, 2}, {2, 3}, {2, 5}, {3, 5}};
+  const Case formats[] = {{2, 2}, {2, 3}, {2, 5}, {3, 2}, {3, 5}, {4, 3}};
   for (const Case& f : formats) {
     const std::pair<uint64_t, uint64_t> casts[] = {{f.e + 1, f.m}, {f.e + 1, f.m + 1}};
     for (int mode = 0; mode < 4; ++mode) {
@@ -452,6 +453,7 @@ TEST_F(ArithmeticTest, TinyFormatConversionsMatchIEEEFloat) {
           BVNumber::twos_complement(v.to_integer(w), static_cast<unsigned long>(w), n);
           EXPECT_EQ(folded(source.make_fp_to_bv(w, rm_term(mode), x)), n.to_str()) << w;
         }
+        EXPECT_EQ(folded(source.make_fp_round_to_int(rm_term(mode), x)), bits_of(round(v)));
         for (auto [e, m] : casts) {
           IEEEFloat cast = v;
           cast.set_format({e, m});
