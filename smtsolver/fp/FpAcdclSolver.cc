@@ -16,6 +16,7 @@
 #include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
+#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox::fp {
 
@@ -62,6 +63,24 @@ int hypothesis_priority(const TermManager* tm, TheoryLit l) {
   }
 }
 
+// Finds a conversion from a bit-vector term: the intervals take it as a
+// leaf, free of the bit-vector solver's value of its argument.
+struct BvConversionFinder {
+  const TermManager* tm;
+  bool found = false;
+
+  VisitResult visit(const Term_* t, bool pre) {
+    if (!pre) return PROCEED;
+    if (found) return SKIP;
+    const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
+    if (tag == SymbolTag::FP_FROM_SBV || tag == SymbolTag::FP_FROM_UBV) {
+      found = !tm->number_values.contains(t->get_child(1)->get_symbol());
+      return SKIP;
+    }
+    return PROCEED;
+  }
+};
+
 std::string fixed3(double v) {
   std::ostringstream out;
   out << std::fixed << std::setprecision(3) << v;
@@ -104,6 +123,10 @@ bool FpAcdclSolver::is_alien(const Term_* t) {
 
 TheorySolver::TellAnswer FpAcdclSolver::tell_atom(const Term_* atom) {
   if (!should_handle(manager, atom)) return {};
+  BvConversionFinder finder{manager};
+  TermVisitor<BvConversionFinder> walk(finder, true);
+  walk.visit(atom, true);
+  if (finder.found) throw error("FP<->BV combination unsupported by the current configuration");
   collect_symbolic_roundings(atom);
   dec_deps.tell_atom(atom);
   return {true, true};

@@ -1013,7 +1013,14 @@ const Term_* FpBvEncoder::encode_cast(const Term_* t) {
   const Term_* mant = track(significand_of(x, from), "cast_mant1");
   const Term_* inf = track(enc_is_inf(x, from), "cast_inf1");
   const Term_* nan = track(enc_is_nan(x, from), "cast_nan1");
-  if (to.exp_width < from.exp_width || to.mant_width < from.mant_width) {
+  // A wider exponent makes every subnormal source value normal only when
+  // the bias grows by at least the source's significand width; in the tiny
+  // formats some stay subnormal, and the rounding pipeline (exact here)
+  // places them.
+  const bool stays_subnormal =
+      to.exp_width > from.exp_width &&
+      (uint64_t{1} << (to.exp_width - 1)) - (uint64_t{1} << (from.exp_width - 1)) < from.mant_width;
+  if (to.exp_width < from.exp_width || to.mant_width < from.mant_width || stays_subnormal) {
     return track(enc_do_rounding(rm, to, nan, inf, s, exponent, mant, 0, true), "cast_result");
   }
   if (to.mant_width > from.mant_width) {
@@ -1070,11 +1077,21 @@ const Term_* FpBvEncoder::enc_round_to_integral(const Term_* rm, const Term_* x,
   const Term_* one = tm->make_bv_number(1, 1);
   const Term_* zero_bit = tm->make_bv_number(0, 1);
   // The number of fraction positions of the significand; negative when x is
-  // integral already.
+  // integral already. With few significand bits it can pass what m + 1
+  // bits hold (m + bias - 1 at the smallest exponent, 4 in
+  // (_ FloatingPoint 3 3)), so it is taken wider and capped at m + 1, where
+  // no bit of the significand is left above the point.
+  uint64_t d = m + 1;
+  while ((uint64_t{1} << (d - 1)) <= m + (uint64_t{1} << (e - 1))) ++d;
+  const Term_* places =
+      tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), d), sext(exponent, d - e));
+  const Term_* integral =
+      track(tm->make_bv_extract(d - 1, d - 1, places), "round_to_int_neg_distance");
   const Term_* dist = track(
-      tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), m + 1), sext(exponent, m + 1 - e)),
+      enc_make_term_ite(tm->make_bv_slt(tm->make_bv_number(QNumber(int64_t(m + 1)), d), places),
+                        tm->make_bv_number(QNumber(int64_t(m + 1)), m + 1),
+                        tm->make_bv_extract(m, 0, places)),
       "round_to_int_distance");
-  const Term_* integral = track(tm->make_bv_extract(m, m, dist), "round_to_int_neg_distance");
   const Term_* unit =
       track(tm->make_bv_lshl(tm->make_bv_number(1, m + 1), dist), "round_to_int_one");
   const Term_* mask =
@@ -1170,9 +1187,27 @@ const Term_* FpBvEncoder::encode_to_bv(const Term_* t) {
       tm->make_bv_concat(tm->make_bv_not(subnormal), tm->make_bv_extract(m - 1, 0, r)), n - (m + 1));
   const Term_* magnitude = enc_make_term_ite(left, tm->make_bv_lshl(mant, tm->make_bv_neg(dist)),
                                              tm->make_bv_lshr(mant, dist));
-  const Term_* value =
-      enc_make_term_ite(bit_true(sign_of(r, f)), tm->make_bv_neg(magnitude), magnitude);
-  return track(tm->make_bv_extract(w - 1, 0, value), "to_bv_result");
+  const Term_* value = tm->make_bv_extract(
+      w - 1, 0, enc_make_term_ite(bit_true(sign_of(r, f)), tm->make_bv_neg(magnitude), magnitude));
+  // Read as a number, NaN need not be integral (its exponent 2^(e-1) is
+  // below m in the tiny formats), and rounding to an integral value leaves
+  // it NaN: the shift above would truncate it. NaN is one value, so its
+  // result is the folded constant of each rounding mode.
+  TermList nan_values;
+  for (auto mode : {IEEEFloat::ROUND_NEAREST_EVEN, IEEEFloat::ROUND_ZERO, IEEEFloat::ROUND_PLUS_INF,
+                    IEEEFloat::ROUND_MINUS_INF}) {
+    IEEEFloat nan(f, mode);
+    nan.self_nan();
+    QNumber pattern;
+    BVNumber::twos_complement(nan.to_integer(w), static_cast<unsigned long>(w), pattern);
+    nan_values.push_back(tm->make_bv_number(pattern, w));
+  }
+  const Term_* rm = enc(t->get_child(0));
+  const Term_* nan_value =
+      enc_make_term_cond({tm->make_equal(rm, rne_bv), tm->make_equal(rm, rtz_bv),
+                          tm->make_equal(rm, rtp_bv), tm->true_term},
+                         nan_values);
+  return track(enc_make_term_ite(bit_true(enc_is_nan(r, f)), nan_value, value), "to_bv_result");
 }
 
 }  // namespace brox::fp

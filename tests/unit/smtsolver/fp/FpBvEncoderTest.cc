@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/fp/FpBvEncoder.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+using brox::BVNumber;
 using brox::QNumber;
 using brox::Term_;
 using brox::TermList;
@@ -418,6 +420,47 @@ TEST_F(ArithmeticTest, UnaryOperatorsAndConversionsMatchIEEEFloat) {
                 bits_of(IEEEFloat::from_number(QNumber(as_signed), {kE, kM}, Mode(mode))));
       EXPECT_EQ(folded(source.make_fp_from_ubv(kE, kM, rm_term(mode), bv)),
                 bits_of(IEEEFloat::from_number(QNumber(int64_t(v)), {kE, kM}, Mode(mode))));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Tiny formats, where NaN read as a number is not an integer, a wider
+// exponent keeps some subnormals subnormal and the count of fraction places
+// of a subnormal passes m + 1 bits: the conversion to a bit-vector,
+// roundToIntegral and the widening cast on every pattern and mode, against
+// the folding of constants.
+TEST_F(ArithmeticTest, TinyFormatConversionsMatchIEEEFloat) {
+  struct Case {
+    uint64_t e, m;
+  };
+  const Case formats[] = {{2, 2}, {2, 3}, {2, 5}, {3, 2}, {3, 5}, {4, 3}};
+  for (const Case& f : formats) {
+    const std::pair<uint64_t, uint64_t> casts[] = {{f.e + 1, f.m}, {f.e + 1, f.m + 1}};
+    for (int mode = 0; mode < 4; ++mode) {
+      for (uint32_t a = 0; a < (1u << (1 + f.e + f.m)); ++a) {
+        SCOPED_TRACE(std::to_string(f.e) + " " + std::to_string(f.m) + " mode " +
+                     std::to_string(mode) + " pattern " + std::to_string(a));
+        const Term_* x = source.make_fp_bits_number(QNumber(int64_t(a)), f.e, f.m);
+        IEEEFloat v = IEEEFloat::from_bits(QNumber(int64_t(a)), {f.e, f.m});
+        if (v.is_nan()) v.self_nan();
+        v.rounding = Mode(mode);
+        for (uint64_t w : {3, 6}) {
+          QNumber n;
+          BVNumber::twos_complement(v.to_integer(w), static_cast<unsigned long>(w), n);
+          EXPECT_EQ(folded(source.make_fp_to_bv(w, rm_term(mode), x)), n.to_str()) << w;
+        }
+        EXPECT_EQ(folded(source.make_fp_round_to_int(rm_term(mode), x)), bits_of(round(v)));
+        for (auto [e, m] : casts) {
+          IEEEFloat cast = v;
+          cast.set_format({e, m});
+          EXPECT_EQ(folded(source.make_fp_cast(e, m, rm_term(mode), x)), bits_of(cast))
+              << e << " " << m;
+        }
+      }
     }
   }
 }
