@@ -26,6 +26,8 @@ Modes:
   real     as integer, the ports real (dense: x > 0 & x < 1 has values).
   word     as finite, the range ports unsigned words of 3 bits (modular
            terms, unsigned comparisons; z3 reads them as bit-vectors).
+  word-domains  word ports and the formulas of "domains": hybrid time and
+           the timed domain must give the discrete BDD verdicts.
 
 Modes without an oracle, the engines of one time domain against its
 reference engine (which must decide every obligation):
@@ -38,6 +40,9 @@ reference engine (which must decide every obligation):
               (bdd refuses them).
   timed       the formulas of domains and bounded operators over time from
               now (F [0, 2] p): ic3 against auto and bmc.
+
+With --signed the words of word and word-domains are signed (signed
+comparisons; constants at or above half the range written negative).
 
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
@@ -78,9 +83,9 @@ on finite ports is replayed on its obligation (refine-replay.py).
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|
-                                           hybrid|hybrid-integer|continuous|timed]
+                                           word-domains|hybrid|hybrid-integer|continuous|timed]
                               [--count N]
-                              [--seed S] [--async] [--wide] [--corebatch COREBATCH]
+                              [--seed S] [--async] [--wide] [--signed] [--corebatch COREBATCH]
                               [--size Z] [--keep DIR]
 
 --size Z nests every formula Z levels deeper, allows Z more validation
@@ -105,6 +110,16 @@ In mode timed from size 2 on, IC3's and auto's validation can take over
 ten minutes on an entailment that bounded model checking refutes in
 seconds (seed 60200 size 3 --async, specification 2: 735 s against 5 s),
 so such a specification runs out of the 600 s limit.
+
+Seeds 78000 to 78043, 1,080 specifications over every mode, sizes 0 to 3,
+with and without --async and --wide; word-domains, 78201 to 78205 (190);
+signed words, word 78101 to 78104 and word-domains 78301 to 78304 (350): 0
+disagreements. Only the BDD engine ran out of time, on specifications IC3
+decides in under 2 s: the fair states of an asynchronous refinement (seed
+78104 --signed, --async --wide --size 1, specification 0: its refinement
+check takes 364 s, 4 s with the refinement synchronous; seed 78017 --async
+--wide --size 2, specification 39), and a validation check (seed 78013 word
+--wide --size 2, specification 24).
 """
 import argparse
 import collections
@@ -121,10 +136,12 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 BOUND = 12
-# The width of the word ports of mode word, and the largest value of a
+# The width of the word ports of the word modes, and the largest value of a
 # range port (both grow with --size).
 WIDTH = 3
 TOP = 3
+# Whether the words are signed (--signed).
+SIGNED = False
 # The longest lasso the z3 oracle tries.
 LONGEST = 4
 
@@ -173,7 +190,11 @@ def text(f):
     if kind == "num":
         return str(f[1])
     if kind == "word":
-        return f"0ud{WIDTH}_{f[1]}"
+        if not SIGNED:
+            return f"0ud{WIDTH}_{f[1]}"
+        if f[1] >= 1 << (WIDTH - 1):
+            return f"(-0sd{WIDTH}_{(1 << WIDTH) - f[1]})"
+        return f"0sd{WIDTH}_{f[1]}"
     if kind == "add":
         return f"{text(f[1])} + {text(f[2])}"
     if kind in ("sub", "mul"):
@@ -240,7 +261,7 @@ class Generator:
 
     def num(self, n):
         """The number N where range ports are compared or computed with."""
-        return ("word", n % (1 << WIDTH)) if self.mode == "word" else ("num", n)
+        return ("word", n % (1 << WIDTH)) if is_word(self.mode) else ("num", n)
 
     def term(self, name, others, depth):
         """A numeric term over the range port NAME (and OTHERS)."""
@@ -256,7 +277,7 @@ class Generator:
             steps = self.steps and self.mode != "continuous"
             return ("next", var) if steps and rng.random() < 0.25 else var
         kind = rng.choice(["add", "sub", "mul", "min", "max", "ite"] +
-                          ([] if self.mode == "word" else ["abs"]))
+                          ([] if is_word(self.mode) else ["abs"]))
         if kind == "mul":
             return ("mul", self.num(rng.randint(-2, 3)), self.term(name, others, depth - 1))
         if kind == "abs":
@@ -334,6 +355,11 @@ def unbounded(mode):
     return mode.startswith(("integer", "real")) or mode in ("continuous", "hybrid-integer")
 
 
+def is_word(mode):
+    """Whether the range ports of MODE are words."""
+    return mode.startswith("word")
+
+
 def port_type(kind, mode):
     if kind == "bool":
         return "boolean"
@@ -343,8 +369,8 @@ def port_type(kind, mode):
         return "real"
     if mode == "continuous":
         return "continuous"
-    if mode == "word":
-        return f"unsigned word[{WIDTH}]"
+    if is_word(mode):
+        return f"{'signed' if SIGNED else 'unsigned'} word[{WIDTH}]"
     return "integer" if unbounded(mode) else f"0..{TOP}"
 
 
@@ -455,14 +481,14 @@ class Lasso:
         for i in range(k):
             for name, kind in SIGNALS.items():
                 var = self.var(name, i)
-                sort = {"bool": "Bool", "range": {"real": "Real", "word": f"(_ BitVec {WIDTH})"}.get(
-                    mode, "Int")}.get(kind, "Int")
+                sort = {"bool": "Bool", "range": "Real" if mode == "real" else
+                        f"(_ BitVec {WIDTH})" if is_word(mode) else "Int"}.get(kind, "Int")
                 self.lines.append(f"(declare-const {var} {sort})")
                 if kind == "enum":
                     self.lines.append(f"(assert (and (>= {var} 0) (< {var} {len(ENUM)})))")
-                elif kind == "range" and not unbounded(mode) and mode != "word":
+                elif kind == "range" and not unbounded(mode) and not is_word(mode):
                     self.lines.append(f"(assert (and (>= {var} 0) (<= {var} {TOP})))")
-        self.word = mode == "word"
+        self.word = is_word(mode)
         copies = depth + 1
         self.order = list(range(k)) + list(range(l, k)) * copies
         self.loop = k + (copies - 1) * (k - l)
@@ -508,11 +534,13 @@ class Lasso:
         return f"({ {'add': '+', 'sub': '-', 'mul': '*'}[e[0]]} {a} {b})"
 
     def relation(self, op, enum=False):
-        """The SMT-LIB relation of OP, unsigned on words."""
+        """The SMT-LIB relation of OP, unsigned or signed on words."""
         if op == "!=":
             return "distinct"
         if self.word and not enum:
-            return {"<": "bvult", "<=": "bvule", ">": "bvugt", ">=": "bvuge"}.get(op, op)
+            sign = "s" if SIGNED else "u"
+            return {"<": f"bv{sign}lt", "<=": f"bv{sign}le", ">": f"bv{sign}gt",
+                    ">=": f"bv{sign}ge"}.get(op, op)
         return op
 
     def at(self, f, i):
@@ -644,6 +672,10 @@ def value_of(text):
         return ENUM.index(text)
     if text.startswith("0ud"):
         return int(text.split("_")[1])
+    # A signed word as its bit pattern, as z3 reads it.
+    if text.lstrip("-").startswith("0sd"):
+        magnitude = int(text.split("_")[1])
+        return -magnitude % (1 << WIDTH) if text.startswith("-") else magnitude
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("-")
     text = text[2:] if text.startswith("f'") else text
@@ -697,7 +729,7 @@ def text_elapses(output):
 
 def word(mode, name):
     """Whether the signal NAME is a word."""
-    return mode == "word" and SIGNALS[name] == "range"
+    return is_word(mode) and SIGNALS[name] == "range"
 
 
 def z3_answers(z3, script, expected):
@@ -1216,7 +1248,7 @@ def main():
     parser.add_argument("tesk")
     parser.add_argument("--mode", default="finite",
                         choices=["finite", "domains", "integer", "integer-domains", "real",
-                                 "word", "timed", "hybrid", "hybrid-integer",
+                                 "word", "word-domains", "timed", "hybrid", "hybrid-integer",
                                  "continuous"])
     parser.add_argument("--count", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
@@ -1227,12 +1259,16 @@ def main():
     parser.add_argument("--wide", action="store_true",
                         help="also xor, <->, never, next, rise, fall, change, terms with"
                         " -, *, min, max, abs and ?:, and bounded temporal operators")
+    parser.add_argument("--signed", action="store_true",
+                        help="signed words in modes word and word-domains")
     parser.add_argument("--size", type=int, default=0,
                         help="larger specifications: formulas SIZE levels deeper, more"
                         " validation properties, wider ranges and words, and (from 1 on)"
                         " a further port on each subcomponent, one of them a system output")
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
+    global SIGNED
+    SIGNED = args.signed
     grow(args.size)
     z3 = shutil.which("z3")
     if z3 is None:
