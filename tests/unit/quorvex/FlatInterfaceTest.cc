@@ -322,19 +322,9 @@ Prover::Rows rows_of(const Model& m, const std::vector<int>& w, size_t first) {
   return rows;
 }
 
-TEST(FlatInterface, LassoThroughTernarySimulationFixesLatchesThatStartAnywhere) {
-  // z stays 0, so ternary simulation makes the justice literal true and
-  // leaves the rest out of the simplified model. a starts anywhere; (a, b)
-  // cycles with period 3 from either start, but its unknown values repeat
-  // after two steps: a lasso closed there does not close on the circuit.
-  Circuit c;
-  const unsigned z = c.latch(), a = c.latch(), b = c.latch();
-  const unsigned ab = c.and_(b, a);
-  c.set_latch(z, z);
-  c.set_latch(a, Circuit::neg(ab), a);
-  c.set_latch(b, c.and_(Circuit::neg(ab), a));
-  const unsigned j = Circuit::neg(z);
-  aiger_add_justice(c.a, 1, &j, nullptr);
+// Every lasso engine finds the justice property violated on the model
+// ternary simulation simplified, and its lasso replays on the circuit.
+void expect_simplified_lassos_replay(Circuit& c) {
   const std::unique_ptr<Model> m = c.load();
   for (const char* engine : {"ic3", "bmc", "l2s-ic3"}) {
     SCOPED_TRACE(engine);
@@ -348,6 +338,22 @@ TEST(FlatInterface, LassoThroughTernarySimulationFixesLatchesThatStartAnywhere) 
     testmodels::replay_lasso(*m, rows_of(*m, arr, 1), arr[0],
                              AigManager::aig_not(m->properties()[0].get_literal()));
   }
+}
+
+TEST(FlatInterface, LassoThroughTernarySimulationFixesLatchesThatStartAnywhere) {
+  // z stays 0, so ternary simulation makes the justice literal true and
+  // leaves the rest out of the simplified model. a starts anywhere; (a, b)
+  // cycles with period 3 from either start, but its unknown values repeat
+  // after two steps: a lasso closed there does not close on the circuit.
+  Circuit c;
+  const unsigned z = c.latch(), a = c.latch(), b = c.latch();
+  const unsigned ab = c.and_(b, a);
+  c.set_latch(z, z);
+  c.set_latch(a, Circuit::neg(ab), a);
+  c.set_latch(b, c.and_(Circuit::neg(ab), a));
+  const unsigned j = Circuit::neg(z);
+  aiger_add_justice(c.a, 1, &j, nullptr);
+  expect_simplified_lassos_replay(c);
 }
 
 TEST(FlatInterface, LassoThroughTernarySimulationKeepsItsAcceptingStep) {
@@ -365,19 +371,7 @@ TEST(FlatInterface, LassoThroughTernarySimulationKeepsItsAcceptingStep) {
   c.set_latch(d, b);
   const unsigned j = c.and_(Circuit::neg(i), Circuit::neg(k));
   aiger_add_justice(c.a, 1, &j, nullptr);
-  const std::unique_ptr<Model> m = c.load();
-  for (const char* engine : {"ic3", "bmc", "l2s-ic3"}) {
-    SCOPED_TRACE(engine);
-    Handle h;
-    quorvex_setopt(h.h, "-a", engine);
-    ASSERT_EQ(quorvex_setopt(h.h, "-simpl", "1"), 0);
-    ASSERT_EQ(quorvex_init(h.h, c.a), 0);
-    ASSERT_EQ(quorvex_prove(h.h, 0), 1);
-    const std::vector<int> arr = take(quorvex_witness(h.h), true);
-    ASSERT_FALSE(arr.empty());
-    testmodels::replay_lasso(*m, rows_of(*m, arr, 1), arr[0],
-                             AigManager::aig_not(m->properties()[0].get_literal()));
-  }
+  expect_simplified_lassos_replay(c);
 }
 
 TEST(FlatInterface, SafetyInvariantBesideAJusticeOfTwoLiterals) {
