@@ -224,9 +224,16 @@ void ItpManager::add_vars(literal f, int group) {
 
 SatLit ItpManager::clausify(literal f, int group) {
   CnfConv& conv = *convs[size_t(group)];
-  if (const SatLit r = conv.lookup(f)) return r;
-  add_vars(f, group);
-  const SatLit r = conv.clausify(f);
+  SatLit r = conv.lookup(f);
+  if (!r) {
+    add_vars(f, group);
+    r = conv.clausify(f);
+  }
+  // The caller asserts r in this group, so r's variable belongs to it even
+  // when no clause of the group mentions it: add_vars labels every leaf of
+  // f, and the cut encoding may leave a leaf out of the clauses when the
+  // function does not depend on it. A later formula that is that leaf finds
+  // its label here, and its unit must still count on this group's side.
   group_vars[size_t(group)]->insert(std::abs(r));
   const int32_t m = std::max(adapters[size_t(group)]->max_var, int32_t(std::abs(r)));
   if (m > max_var) max_var = m;

@@ -210,6 +210,35 @@ TEST(ItpManager, ExtremeSplits) {
   EXPECT_FALSE(satisfiable(&um, AigManager::aig_not(um.aig_iff(itp, z0))));
 }
 
+// The cut encoding leaves a leaf out of a formula's clauses when the
+// formula does not depend on it, yet the leaf keeps the label it was given.
+// Asserting that leaf later in the same group must still count on that
+// group's side: A is "x and not w", B is "y and w" with w first met inside a
+// formula that does not need it, and the interpolant must refute B.
+TEST(ItpManager, LeafLabelledButUnclausedStaysOnItsSide) {
+  auto m = testmodels::counter(3);
+  ItpUnroll u(m.get());
+  AigManager& um = *u.manager();
+  const literal x = u.unroll(m->statevars()[0], 0), y = u.unroll(m->statevars()[1], 0),
+                w = u.unroll(m->statevars()[2], 0);
+  const literal fa = um.aig_and(x, AigManager::aig_not(w));
+  // y and not (not y and w and e), which is y, deep enough that the AIG
+  // does not fold it.
+  const literal e = u.unroll(m->inputs()[0], 0);
+  const literal g = um.aig_and(um.aig_and(AigManager::aig_not(y), w), e);
+  const literal only_y = um.aig_and(y, AigManager::aig_not(g));
+  ASSERT_NE(only_y, y);
+  std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
+  ItpManager mgr(&um, s.get(), false);
+  const int ga = mgr.new_group(), gb = mgr.new_group();
+  const SatLit a = mgr.clausify(fa, ga);
+  const SatLit b1 = mgr.clausify(only_y, gb), b2 = mgr.clausify(w, gb);
+  ASSERT_FALSE(mgr.solve({a, b1, b2}));
+  const literal itp = mgr.interpolant(s->get_unsat_proof(), {gb});
+  EXPECT_FALSE(satisfiable(&um, um.aig_and(fa, AigManager::aig_not(itp))));
+  EXPECT_FALSE(satisfiable(&um, um.aig_and(itp, w)));
+}
+
 TEST(ItpMc, BoundsProgressAndTraces) {
   {
     // Bad at once: one plain SAT call, a one-step trace, no progress line.
