@@ -1,5 +1,7 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 
+#include <algorithm>
+
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryEq.h"
@@ -147,14 +149,18 @@ void EufSolverInterface::new_decision_level() {
 
 void EufSolverInterface::cancel_until(int32_t level) {
   log(3) << "canceling until: " << level << endlog;
-  if (level >= 0 && num_levels >= static_cast<uint32_t>(level)) {
-    if (euf_solver->get_checkpoint_depth() < num_levels) {
-      num_levels = static_cast<uint32_t>(euf_solver->get_checkpoint_depth());
-    }
-    if (static_cast<uint32_t>(level) < num_levels) {
-      euf_solver->backtrack(num_levels - static_cast<uint32_t>(level));
-      num_levels = static_cast<uint32_t>(level);
-    }
+  if (level >= 0 && static_cast<uint32_t>(level) < num_levels) {
+    // Retracting an atom told below the search's checkpoints (one the
+    // engine re-told at the root after a backtrack) takes those
+    // checkpoints off with it: the lowest levels are then left without
+    // one, and the checkpoints still there are the highest levels'. Going
+    // back to `level` drops the checkpoints of the levels above it; had
+    // the count of levels been cut down to the checkpoints instead, a
+    // level opened after such a retraction would keep its literals when
+    // the search leaves it.
+    const uint64_t above = num_levels - static_cast<uint32_t>(level);
+    euf_solver->backtrack(std::min<uint64_t>(above, euf_solver->get_checkpoint_depth()));
+    num_levels = static_cast<uint32_t>(level);
   }
   assumptions.clear();
 }

@@ -102,6 +102,30 @@ TEST_F(EufSolverInterfaceTest, AssumptionsWaitForTheCheckAndDieWithCancel) {
   EXPECT_TRUE(euf.check(false));
 }
 
+// An atom a search makes above the backtrack points is told again at the
+// root once the search backtracks there; retracting it later takes the
+// checkpoints of the levels opened since with it. A level opened after
+// that must still be left when the search backtracks below it.
+TEST_F(EufSolverInterfaceTest, LevelsOpenedAfterARetractionAreLeftOnBacktrack) {
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  euf.tell_atom(term("(= a b)"));
+  euf.push_backtrack_point();
+  euf.new_decision_level();  // the point's own level
+  euf.new_decision_level();  // a decision
+  euf.tell_atom(term("(= b c)"));  // a lemma's new atom
+  euf.cancel_until(0);  // (= b c) told again at the root
+  euf.new_decision_level();
+  euf.retract_atom(term("(= b c)"));
+  euf.new_decision_level();
+  euf.assume(tl("(= a b)"));
+  ASSERT_TRUE(euf.check(false));
+  euf.cancel_until(1);
+  euf.assume(tl("(not (= a b))"));
+  EXPECT_TRUE(euf.check(false));
+  EXPECT_NE(euf.get_solver()->get_representative(con("a")),
+            euf.get_solver()->get_representative(con("b")));
+}
+
 TEST_F(EufSolverInterfaceTest, ImpliedLiteralsAreExplainedLazily) {
   EufSolverInterface euf(&config.theory.euf, &tm);
   for (const char* a : {"(p a)", "(p b)", "(= a b)"}) euf.tell_atom(term(a));
