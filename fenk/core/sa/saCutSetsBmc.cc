@@ -39,7 +39,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
-#include "tabri/core/quendle/bmc/bmcGen.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/reqan/reqan.h"
@@ -78,28 +78,9 @@ int bmc_search(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int bound, int 
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   node_ptr wff =
       brox_bmc_make_nnf(st, ExprMgr_not(wff_env_expr_mgr(env), Prop_get_flattened_expr(prop, st)));
-  char text[16];
-  Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
   for (int k = 0; k <= bound; ++k) {
-    const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, k);
-    const bool none = Bmc_Utils_IsNoLoopback(l);
-    const bool single = !none && !Bmc_Utils_IsAllLoopbacks(l);
-    if (single && (l < 0 || l >= k)) {
-      StreamMgr_print_error(
-          streams, "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n", k,
-          text);
-      continue;
-    }
-    if (verbose) {
-      if (none) {
-        Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", k);
-      } else if (single) {
-        Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", k, text);
-      } else {
-        Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
-      }
-    }
-    node_ptr problem = Brox_Bmc_Gen_LtlProblem(fsm, enc, wff, k, l);
+    node_ptr problem = BroxBmc_ltl_bound_problem(env, fsm, enc, wff, k, loopback);
+    if (problem == nullptr) continue;
     prefer_no_failure(env, enc, vars);
     BroxEnc_push_backtrack_point(enc);
     BroxEnc_assert_expr(enc, problem);
@@ -134,14 +115,8 @@ int bmc_search(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int bound, int 
                               answer);
     }
     if (verbose) {
-      std::string suffix;
-      if (none) {
-        suffix = " and no loop";
-      } else if (single) {
-        suffix = std::string(" and loop at ") + text;
-      }
       StreamMgr_print_output(streams, "-- no counterexample found with bound %d%s", k,
-                             suffix.c_str());
+                             BroxBmc_loop_suffix(k, loopback).c_str());
       Logger_log(logger, " for ");
       print_spec(Logger_get_ostream(logger), prop, method);
       StreamMgr_print_output(streams, "\n");

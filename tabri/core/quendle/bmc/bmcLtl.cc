@@ -90,6 +90,41 @@ node_ptr flatten_sere(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr s, node_ptr c
 
 }  // namespace
 
+node_ptr BroxBmc_ltl_bound_problem(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc,
+                                   node_ptr wff, int k, int loopback) {
+  const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, k);
+  const bool single = !Bmc_Utils_IsNoLoopback(l) && !Bmc_Utils_IsAllLoopbacks(l);
+  char text[16];
+  Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
+  if (single && (l < 0 || l >= k)) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "\nWarning: problem with bound %d and loopback %s is not allowed: "
+                          "skipped\n",
+                          k, text);
+    return nullptr;
+  }
+  if (opt_verbose_level_gt(node_env_options(env), 0)) {
+    Logger_ptr logger = node_env_logger(env);
+    if (Bmc_Utils_IsNoLoopback(l)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", k);
+    } else if (Bmc_Utils_IsAllLoopbacks(l)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
+    } else {
+      Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", k, text);
+    }
+  }
+  return Brox_Bmc_Gen_LtlProblem(fsm, enc, wff, k, l);
+}
+
+std::string BroxBmc_loop_suffix(int k, int loopback) {
+  const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, k);
+  if (Bmc_Utils_IsNoLoopback(l)) return " and no loop";
+  if (Bmc_Utils_IsAllLoopbacks(l)) return "";
+  char text[16];
+  Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
+  return std::string(" and loop at ") + text;
+}
+
 int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int max_k, int loopback,
                         bool increasing, bool solve, int lemma_span, const char* dump_template,
                         int dump_format) {
@@ -110,24 +145,8 @@ int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int ma
     Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
     for (int k = increasing ? 0 : max_k; k <= max_k && !found; ++k) {
       const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, k);
-      const bool single = !Bmc_Utils_IsNoLoopback(l) && !Bmc_Utils_IsAllLoopbacks(l);
-      if (opt_verbose_level_gt(opts, 0)) {
-        if (Bmc_Utils_IsNoLoopback(l)) {
-          Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", k);
-        } else if (Bmc_Utils_IsAllLoopbacks(l)) {
-          Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
-        } else if (l >= 0 && l < k) {
-          Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", k, text);
-        }
-      }
-      if (single && (l < 0 || l >= k)) {
-        StreamMgr_print_error(streams,
-                              "\nWarning: problem with bound %d and loopback %s is not allowed: "
-                              "skipped\n",
-                              k, text);
-        continue;
-      }
-      node_ptr problem = Brox_Bmc_Gen_LtlProblem(check.fsm, enc, wff, k, l);
+      node_ptr problem = BroxBmc_ltl_bound_problem(env, check.fsm, enc, wff, k, loopback);
+      if (problem == nullptr) continue;
       if (dump_template != nullptr) {
         char path[BROX_BMC_DUMP_PATH_SIZE];
         brox_bmc_dump_expand_filename(env, k, l, Prop_get_index(check.prop), dump_template, text,
@@ -143,14 +162,8 @@ int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int ma
                                                               "BROX BMC counterexample", k);
         }
       } else {
-        std::string suffix;
-        if (Bmc_Utils_IsNoLoopback(l)) {
-          suffix = " and no loop";
-        } else if (single) {
-          suffix = std::string(" and loop at ") + text;
-        }
         StreamMgr_print_output(streams, "-- no counterexample found with bound %d%s", k,
-                               suffix.c_str());
+                               BroxBmc_loop_suffix(k, loopback).c_str());
         if (opt_verbose_level_ge(opts, 3)) {
           Logger_log(logger, " for ");
           print_spec_on(Logger_get_ostream(logger), env, prop);

@@ -8,11 +8,14 @@
 #ifndef TABRI_CORE_QUENDLE_BMC_BMC_NON_INC_H
 #define TABRI_CORE_QUENDLE_BMC_BMC_NON_INC_H
 
+#include <string>
+
 #include "korvu/core/utils/node_fwd.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
 typedef struct Prop_TAG* Prop_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 
 // Invariant algorithm codes of Quendle_bmc_check_invar.
@@ -65,6 +68,18 @@ int BroxBmc_GenSolveFP(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
                        const char* dump_prefix, int dump_format);
 int BroxBmc_GenSolveFPOnePb(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
                             const char* dump_prefix, int dump_format);
+
+// The LTL problem of bound k for the loopback (relative, as below) on the
+// negated property wff, with "Generating problem with bound ..." logged at
+// verbose level 1 and above; null, after the warning that the loopback is
+// not allowed at k, when it is a single loopback outside the path.
+node_ptr BroxBmc_ltl_bound_problem(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc,
+                                   node_ptr wff, int k, int loopback);
+
+// The tail of "-- no counterexample found with bound %d" for the loopback at
+// bound k: " and no loop", " and loop at " with the loopback, or nothing for
+// all loopbacks.
+std::string BroxBmc_loop_suffix(int k, int loopback);
 
 // LTL bounded model checking: a counterexample to the property is searched
 // bound by bound (all bounds 0 .. max_k when increasing, else max_k only)
