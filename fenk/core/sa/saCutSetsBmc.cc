@@ -47,20 +47,27 @@
 namespace {
 
 // The failure variables at every time the encoder has reached are decided
-// first, false first: a path then fails no more of them than it must.
-void prefer_no_failure(KorvuEnv_ptr env, BroxEnc_ptr enc, const std::vector<node_ptr>& vars) {
+// first, false first: a path then fails no more of them than it must. The
+// solver keeps its preferred variables across bounds and rounds, so only the
+// times above preferred_through are handed to it (the solver walks that list
+// at every decision); every time is still reported.
+void prefer_no_failure(KorvuEnv_ptr env, BroxEnc_ptr enc, const std::vector<node_ptr>& vars,
+                       int& preferred_through) {
   const bool verbose = opt_verbose_level_gt(node_env_options(env), 0);
-  for (int j = 0; j <= BroxEnc_get_max_time(enc); ++j) {
+  const int max_time = BroxEnc_get_max_time(enc);
+  for (int j = 0; j <= max_time; ++j) {
     for (node_ptr v : vars) {
       if (verbose) {
         StreamMgr_nprint_output(node_env_streams(env), node_env_wff_printer(env),
                                 "Adding preferred variable %N at k=%d\n", v, j);
       }
+      if (j <= preferred_through) continue;
       brox_add_preferred_for_branching(
           BroxEnc_get_environment(enc),
           BroxEnc_expr_to_term(enc, BroxEnc_expr_to_timed_expr(enc, v, j)), 0);
     }
   }
+  preferred_through = std::max(preferred_through, max_time);
 }
 
 // A counterexample to prop of k = 0 .. bound steps, with the loopback of the
@@ -68,7 +75,7 @@ void prefer_no_failure(KorvuEnv_ptr env, BroxEnc_ptr enc, const std::vector<node
 // trace, which also becomes the property's, or -1 when there is none within
 // the bound.
 int bmc_search(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int bound, int loopback,
-               const std::vector<node_ptr>& vars) {
+               const std::vector<node_ptr>& vars, int& preferred_through) {
   StreamMgr_ptr streams = node_env_streams(env);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);
@@ -81,7 +88,7 @@ int bmc_search(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int bound, int 
   for (int k = 0; k <= bound; ++k) {
     node_ptr problem = BroxBmc_ltl_bound_problem(env, fsm, enc, wff, k, loopback);
     if (problem == nullptr) continue;
-    prefer_no_failure(env, enc, vars);
+    prefer_no_failure(env, enc, vars, preferred_through);
     BroxEnc_push_backtrack_point(enc);
     BroxEnc_assert_expr(enc, problem);
     const int answer = BroxEnc_solve(enc);
@@ -151,6 +158,7 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
     StreamMgr_flush_streams(streams);
   }
   std::vector<std::vector<std::string>> found;
+  int preferred_through = -1;  // the last time whose failure variables the solver prefers
   try {
     for (node_ptr blocked = nullptr;;) {
       if (blocked != nullptr) {
@@ -161,7 +169,8 @@ std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
       std::unique_ptr<Prop_TAG, void (*)(Prop_ptr)> property(Reqan_get_conjunction(env, set),
                                                              Prop_destroy);
       Set_ReleaseSet(set);
-      const int trace = bmc_search(env, smt.get(), property.get(), bound, loopback, vars);
+      const int trace =
+          bmc_search(env, smt.get(), property.get(), bound, loopback, vars, preferred_through);
       if (trace < 0) break;
       // The failure variables that are true in the path's last state.
       Trace_ptr path = TraceMgr_get_trace_at_index(trace_env_trace_mgr(env), trace);
