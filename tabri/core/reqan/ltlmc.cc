@@ -40,10 +40,23 @@ namespace {
 
 // Every value of the trace at the time its step gives it: at the first
 // step the states at time 0 and no inputs; at step h (from 1) the states
-// at h - 1 and the inputs, which lead into the step, at h - 2.
+// at h - 1 and the inputs, which lead into the step, at h - 2. The values
+// of the uninterpreted functions hold along the whole trace: they come
+// first, untimed, for the functions the property's table knows.
 node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
   ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   node_ptr constraint = ExprMgr_true(mgr);
+  NodeList_ptr rigid = Trace_rigidfunctions_get_values(trace);
+  for (ListIter_ptr it = NodeList_get_first_iter(rigid); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr equality = NodeList_get_elem_at(rigid, it);
+    if (node_get_type(equality) == EQUAL &&
+        !SymbTable_is_symbol_function(st, car(car(equality)))) {
+      continue;
+    }
+    constraint = ExprMgr_and(mgr, constraint, equality);
+  }
+  NodeList_destroy(rigid);
   int h = 1;
   for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
        step = TraceIter_get_next(step), ++h) {
