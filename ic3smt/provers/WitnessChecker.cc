@@ -108,7 +108,9 @@ bool WitnessChecker::check_abstract_induction(size_t prop_idx, int32_t depth,
     env.assert_formula(u.at_time(step, j));
   }
   env.assert_formula(tm->make_not(u.at_time(prop, n)));
-  for (int i = 0; n > 1 && i < n; ++i) {
+  // Also at depth 1: the proof tells its two states apart when the
+  // predicates give them one abstract state.
+  for (int i = 0; i < n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
       const Term_* d = tm->false_term;
       for (const Term_* p : preds) {
