@@ -71,6 +71,10 @@ class Prover {
   // The number of consecutive distinct states over which the final
   // invariant is inductive: 1 for an inductive invariant.
   virtual int32_t get_invariant_depth() const { return 1; }
+  // Set when the invariant is inductive only over the implicit abstraction
+  // by these predicates (see WitnessChecker::check_abstract_induction);
+  // empty when it is one of the model.
+  virtual TermList get_invariant_predicates() const { return {}; }
   virtual StatList get_stats() = 0;
   virtual void set_search_bound_callback(const SearchBoundCallback* cb) = 0;
   virtual bool set_param_region_callback(ParamRegionCallback*) { return false; }

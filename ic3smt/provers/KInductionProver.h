@@ -47,6 +47,11 @@ class KInductionProver : public Prover {
   // proof (pairwise distinct states), not necessarily over one step.
   bool get_final_invariant(CubeList& out) override;
   int32_t get_invariant_depth() const override { return k > 1 ? k : 1; }
+  // Under abstraction the states of a path are told apart by the
+  // predicates only, so the depth holds over the abstraction, not the model.
+  TermList get_invariant_predicates() const override {
+    return abstraction ? predicates : TermList();
+  }
   StatList get_stats() override;
   void set_search_bound_callback(const SearchBoundCallback* cb) override {
     search_bound_callback = cb;

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "ic3smt/abstraction/SmtAbsRefiner.h"
+#include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/model/ModelManager.h"
 #include "smtsolver/api/Environment.h"
@@ -71,6 +73,54 @@ bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses, int32_
   env.pop_backtrack_point();
   env.assert_formula(u.at_time(inv, 0));
   env.assert_formula(tm->make_not(u.at_time(prop, 0)));
+  return env.check() == 0;
+}
+
+bool WitnessChecker::check_abstract_induction(size_t prop_idx, int32_t depth,
+                                              const TermList& preds) {
+  TermManager* tm = model->get_term_manager();
+  const int n = depth > 1 ? depth : 1;
+  // The step: the successor of the real relation under fresh names, tied
+  // to the next state by the predicates alone.
+  SmtAbstractor abstractor(model, true);
+  const Term_* step = abstractor.abstract(trans());
+  for (const Term_* p : preds) step = tm->make_and(step, predicate_equivalence(&abstractor, p));
+  const Term_* prop = property(prop_idx);
+  Configuration config;
+  brox::Environment env(config, tm, true);
+  Unroller u(model);
+  // Base: no run of up to n steps leaves the property. One of exactly n
+  // steps is needed too: its first state may share its abstract state
+  // with a later one, and unlike two equal states of the model such a pair
+  // cannot be cut out of the run, so the step below does not cover it.
+  env.push_backtrack_point();
+  env.assert_formula(u.at_time(init(), 0));
+  const Term_* leaves = tm->false_term;
+  for (int j = 0; j <= n; ++j) {
+    if (j > 0) env.assert_formula(u.at_time(step, j - 1));
+    leaves = tm->make_or(leaves, tm->make_not(u.at_time(prop, j)));
+  }
+  env.assert_formula(leaves);
+  if (env.check() != 0) return false;
+  env.pop_backtrack_point();
+  for (int j = 0; j < n; ++j) {
+    env.assert_formula(u.at_time(prop, j));
+    env.assert_formula(u.at_time(step, j));
+  }
+  env.assert_formula(tm->make_not(u.at_time(prop, n)));
+  // Also at depth 1: the proof tells its two states apart when the
+  // predicates give them one abstract state.
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      const Term_* d = tm->false_term;
+      for (const Term_* p : preds) {
+        // The later copy first, whatever the compiler's order of arguments.
+        const Term_* p_j = u.at_time(p, j);
+        d = tm->make_or(d, tm->make_not(make_value_equal(tm, u.at_time(p, i), p_j)));
+      }
+      env.assert_formula(d);
+    }
+  }
   return env.check() == 0;
 }
 

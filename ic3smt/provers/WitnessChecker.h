@@ -36,6 +36,17 @@ class WitnessChecker {
   // distinct states of which the first d satisfy them cannot lead out of
   // them.
   bool check_safe(size_t prop_idx, const CubeList& clauses, int32_t depth = 1);
+  // The claim of k-induction over the implicit abstraction by the given
+  // predicates (terms of the model in its current form): the property is
+  // `depth`-inductive for the system in which a step may reach any state
+  // that agrees on every predicate with a real successor, with the states
+  // of a path told apart by the predicates, and no run of up to `depth`
+  // steps of it leaves the property. That system contains every run
+  // of the model, so the property holds on the model too. The claim is
+  // the one the abstract proof made: two states of one abstract state may
+  // well be different states of the model, and the model itself need not
+  // be k-inductive at that depth.
+  bool check_abstract_induction(size_t prop_idx, int32_t depth, const TermList& preds);
   // An empty trace is no counterexample.
   bool check_unsafe(size_t prop_idx, const CubeList& trace);
   bool check_lasso(size_t prop_idx, const CubeList& trace, int32_t loop,

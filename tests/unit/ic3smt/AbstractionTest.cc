@@ -693,5 +693,40 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
                                              "solve_init_time", "solve_step_time", "prove_time"}));
 }
 
+// x rises from 1 for ever and never meets 0, which it would reach from
+// below; the states below 0 lead to it over any number of distinct steps,
+// so no depth makes the property k-inductive on the model. Over the
+// predicates the three abstract states below, at and above 0 admit no
+// path that long, and the witness check has to test that claim.
+TEST_F(Abstraction, KInductionOverAbstractionHasItsWitnessCheckedOverTheAbstraction) {
+  const Term_* up = eq(xn, plus(x, 1));
+  const Term_* prop = tm->make_not(eq(x, 0));
+  load({x}, eq(x, 1), tm->make_or(land(eq(x, 0), eq(xn, x)), land(tm->make_not(eq(x, 0)), up)),
+       prop);
+  om->kind.use_abstraction = true;
+  om->kind.max_k = 10;
+  KInductionProver p(&logger, mm.get(), om.get());
+  ASSERT_EQ(p.prove(0), l_True);
+  const int32_t depth = p.get_invariant_depth();
+  const TermList preds = p.get_invariant_predicates();
+  ASSERT_FALSE(preds.empty());
+  CubeList inv;
+  ASSERT_TRUE(p.get_final_invariant(inv));
+  WitnessChecker wc(mm.get(), IC3SolverFactory::get(om.get()));
+  EXPECT_FALSE(wc.check_safe(0, inv, depth));
+  EXPECT_TRUE(wc.check_abstract_induction(0, depth, preds));
+  // Refused without the predicates that tell the states apart, and where
+  // 0 is reachable (from -2).
+  EXPECT_FALSE(wc.check_abstract_induction(0, depth, {}));
+  load({x}, eq(x, -2), tm->make_or(land(eq(x, 0), eq(xn, x)), land(tm->make_not(eq(x, 0)), up)),
+       prop);
+  EXPECT_FALSE(WitnessChecker(mm.get(), nullptr).check_abstract_induction(0, depth, preds));
+  // Without abstraction the prover claims nothing of predicates.
+  om->kind.use_abstraction = false;
+  KInductionProver q(&logger, mm.get(), om.get());
+  EXPECT_EQ(q.prove(0), l_False);
+  EXPECT_TRUE(q.get_invariant_predicates().empty());
+}
+
 }  // namespace
 }  // namespace brox::ic3

@@ -93,6 +93,12 @@ TEST(IC3Smt, KInductionProofsAreCheckedOverTheirDepth) {
           << abstraction << " " << c.text;
     }
   }
+  // x rises from 1 and never meets 0, which the states below 0 reach over
+  // any number of distinct steps: proved over the abstraction only, and its
+  // witness checked over it.
+  const std::string rising =
+      vmt(testing::kInt, "(= x 1)", "(ite (= x 0) (= x.n x) (= x.n (+ x 1)))", "(not (= x 0))");
+  EXPECT_EQ(prove_text(rising, {{"kind.use_abstraction", "true"}, {"kind.max_k", "10"}}, 6), 0);
 }
 
 // A starved process: the lasso found through liveness to safety passes the
