@@ -263,6 +263,36 @@ TEST_F(BddFsmTest, NoJusticeSelfLoops) {
   EXPECT_EQ(keep(BddFsm_get_fair_states_inputs(fsm)), expr("x < 2"));
 }
 
+// A fair cycle among unreachable states (2 and 3), one of which may also
+// enter the reachable cycle (0 and 1): with "use_reachable_states" the fair
+// and the reverse-fair sets keep to the reachable cycle, without it they
+// hold both.
+TEST_F(BddFsmTest, FairSetsKeepToTheReachableStates) {
+  read(
+      "MODULE main\n"
+      "VAR x : 0..3;\n"
+      "INIT x = 0\n"
+      "TRANS (x = 0 -> next(x) = 1) & (x = 1 -> next(x) = 0) & (x = 2 -> next(x) = 3)\n"
+      "  & (x = 3 -> next(x) = 0 | next(x) = 2)\n"
+      "JUSTICE x = 1 | x = 3\n");
+  const struct {
+    bool reachable_only;
+    const char* fair;
+  } cases[] = {{true, "x < 2"}, {false, "TRUE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reachable_only);
+    if (c.reachable_only) {
+      set_use_reachable_states(opts);
+    } else {
+      unset_use_reachable_states(opts);
+    }
+    BddFsm_ptr fsm = machine();
+    EXPECT_EQ(keep(BddFsm_get_fair_states(fsm)), expr(c.fair));
+    EXPECT_EQ(keep(BddFsm_get_fair_states_inputs(fsm)), expr(c.fair));
+    EXPECT_EQ(keep(BddFsm_get_revfair_states(fsm)), expr(c.fair));
+  }
+}
+
 TEST_F(BddFsmTest, CopiesShareTheCacheUntilChanged) {
   read(kBddFsmCounter);
   BddFsm_ptr fsm = machine();
