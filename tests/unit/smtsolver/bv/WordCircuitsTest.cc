@@ -315,7 +315,10 @@ TEST_P(WordCircuits, DivisionAndRemainderAtWidthEight) {
   struct Case {
     int a, b, q, r;
   };
-  for (const Case& c : {Case{200, 7, 28, 4}, Case{5, 0, 255, 5}, Case{0, 0, 255, 0}}) {
+  // Divisors of 128 and more: only the last stages can subtract them.
+  for (const Case& c : {Case{200, 7, 28, 4}, Case{5, 0, 255, 5}, Case{0, 0, 255, 0},
+                        Case{200, 150, 1, 50}, Case{255, 255, 1, 0}, Case{127, 128, 0, 127},
+                        Case{255, 1, 255, 0}}) {
     EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), udiv), byte(c.q)) << c.a << "/" << c.b;
     EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), urem), byte(c.r)) << c.a << "%" << c.b;
   }
