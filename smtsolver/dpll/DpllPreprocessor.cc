@@ -155,10 +155,39 @@ void DpllPreprocessor::order_for_watching(Clause* c) {
   });
 }
 
+bool DpllPreprocessor::holds_for_good(int32_t v) const {
+  const std::vector<Lit>& trail = solver.get_trail();
+  if (firm_len > trail.size()) firm_len = 0;
+  const int64_t pos = solver.trail_pos_of(v);
+  if (pos < 0 || static_cast<size_t>(pos) >= trail.size() || lit_var(trail[pos]) != v) return false;
+  if (firm.size() < static_cast<size_t>(solver.next_var())) firm.resize(solver.next_var(), 0);
+  for (; firm_len <= static_cast<size_t>(pos); ++firm_len) {
+    const int32_t x = lit_var(trail[firm_len]);
+    bool yes = true;
+    if (solver.level_of(x) > 0) {
+      const Clause* r = solver.reason_of(x);
+      if (r == nullptr) {
+        yes = is_bt_point(x);
+      } else if (r == solver.lazy_reason_clause() || r->is_learnt()) {
+        yes = false;
+      } else {
+        for (uint32_t i = 0; i < r->size() && yes; ++i) {
+          const int32_t y = lit_var((*r)[i]);
+          if (y == x) continue;
+          const int64_t py = solver.trail_pos_of(y);
+          yes = py >= 0 && static_cast<size_t>(py) < firm_len && firm[y] != 0;
+        }
+      }
+    }
+    firm[x] = yes ? 1 : 0;
+  }
+  return firm[v] != 0;
+}
+
 int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const {
   lvl = solver.decision_level() + 1;
   const int32_t btlevel = bt_level_of(c);
-  uint32_t n_undef = 0, n_false = 0, n_true = 0;
+  uint32_t n_undef = 0, n_false = 0, n_true = 0, n_firm = 0;
   Lit last_undef = lit_Undef;
   const uint32_t n = c->size();
   for (uint32_t i = 0; i < n; ++i) {
@@ -171,7 +200,10 @@ int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const 
       ++n_false;
     } else {
       ++n_true;
-      lvl = std::min(lvl, solver.level_of(lit_var(l)));
+      if (holds_for_good(lit_var(l))) {
+        ++n_firm;
+        lvl = std::min(lvl, solver.level_of(lit_var(l)));
+      }
     }
     for (uint32_t k = i + 1; k < n; ++k) {
       if (lit_var((*c)[k]) == lit_var(l)) return DROPPED;
@@ -180,6 +212,8 @@ int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const 
   unit = n_undef == 1 && n_false + 1 == n ? last_undef : -2;
   if (n_true == 0) return ACTIVE;
   if (is_locked(c)) return LOCKED;
+  // Satisfied only by values that may still go: the clause stays.
+  if (n_firm == 0) return ACTIVE;
   return lvl > btlevel ? IGNORED : DROPPED;
 }
 
@@ -334,6 +368,7 @@ void DpllPreprocessor::make_locked_clause_active(Clause* c) {
 // Satisfied clauses, subsumption and strengthening
 
 void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {
+  forget_firm_values();
   const std::vector<Lit>& trail = solver.get_trail();
   if (trail_scan_pos > trail.size()) trail_scan_pos = trail.size();
   for (; trail_scan_pos < trail.size(); ++trail_scan_pos) {
@@ -383,6 +418,7 @@ void DpllPreprocessor::gather_touched_clauses() {
 }
 
 bool DpllPreprocessor::backward_subsumption_check() {
+  forget_firm_values();
   for (size_t qi = 0; qi < subsumption_queue.size(); ++qi) {
     Clause* c = subsumption_queue[qi];
     // The entry's reference goes now; the problem or a list still holds one
@@ -424,7 +460,10 @@ bool DpllPreprocessor::backward_subsumption_check() {
         for (uint32_t i = 0; i < c->size() && subsumed; ++i) {
           const Lit x = (*c)[i];
           if (lit_var(x) == l) continue;
-          if (solver.value(x) == l_False && solver.level_of(lit_var(x)) <= c_btlevel) continue;
+          if (solver.value(x) == l_False && solver.level_of(lit_var(x)) <= c_btlevel &&
+              holds_for_good(lit_var(x))) {
+            continue;
+          }
           bool found = false;
           for (uint32_t k = 0; k < d->size() && !found; ++k) {
             const Lit y = (*d)[k];
@@ -687,7 +726,7 @@ int DpllPreprocessor::merge(Clause* c1, Clause* c2, int32_t pivot, std::vector<L
     if (lit_var((*large)[k]) != pivot) out.push_back((*large)[k]);
   }
   for (Lit l : out) {
-    if (solver.value(l) == l_True) return IGNORED;
+    if (solver.value(l) == l_True && holds_for_good(lit_var(l))) return IGNORED;
   }
   return ACTIVE;
 }
@@ -743,6 +782,7 @@ void DpllPreprocessor::add_resolvant(Clause* r) {
 
 bool DpllPreprocessor::make_resolvants(int32_t v, VariableEliminationStep* step,
                                        const ListPairs& pairs) {
+  forget_firm_values();
   bool conflict = false;
   for (const auto& [first, second] : pairs) {
     for (Clause* a : *first) {
@@ -909,6 +949,7 @@ bool DpllPreprocessor::restore(int32_t v) {
 }
 
 bool DpllPreprocessor::return_saved_clauses(int32_t v) {
+  forget_firm_values();
   bool conflict = false;
   for (auto* list : {&saved_neg[v], &saved_pos[v]}) {
     for (Clause* c : *list) {
@@ -1093,6 +1134,7 @@ void DpllPreprocessor::pop_backtrack_point() {
 }
 
 void DpllPreprocessor::update_ignored_clauses_following_a_pop(int32_t a) {
+  forget_firm_values();
   std::vector<Clause*> parked;
   parked.swap(bt_lists.back());
   std::vector<Clause*> passed;

@@ -187,6 +187,17 @@ class DpllPreprocessor {
   bool is_candidate(int32_t v) const;
   void heap_touch(int32_t v);
   int32_t bt_level_of(Clause* c) const;
+  // Whether the assigned variable keeps its value for as long as the
+  // backtrack points up to its level stay: it is assigned at the root, is a
+  // point's own literal, or follows from such values through problem
+  // clauses alone. A learnt reason may be deleted later, and it may rest on
+  // the very clause its literal would let go: were that clause dropped as
+  // satisfied, the value could vanish with the learnt clause and the model
+  // break the dropped clause.
+  bool holds_for_good(int32_t v) const;
+  // The flags hold for trail positions below firm_len while the trail only
+  // grows; each operation that classifies clauses starts them anew.
+  void forget_firm_values() const { firm_len = 0; }
   // The parked list of the backtrack point c belongs to: 0 for the base
   // level, k for the k-th open point.
   int32_t bt_list_of(Clause* c) const;
@@ -269,6 +280,8 @@ class DpllPreprocessor {
   int64_t clause_size_limit;
   int64_t subsumption_size_limit;
   std::vector<Lit> merge_buffer;
+  mutable std::vector<uint8_t> firm;
+  mutable size_t firm_len = 0;
 };
 
 }  // namespace brox

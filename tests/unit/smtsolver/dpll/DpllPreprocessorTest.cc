@@ -278,10 +278,85 @@ TEST_F(PreprocessorTest, IncrementalScriptsKeepTheirAnswers) {
         {'s', {neg(2)}, true},
         {'c', {neg(0)}},
         {'s', {}, false}}},
+      // Each of the following dropped clauses of a point as satisfied by a
+      // literal implied on the point's level through a learnt clause (the
+      // conflict under the assumptions, or a learnt binary); an elimination
+      // later took the learnt clause's variable and threw the clause away,
+      // and the model broke the dropped clauses.
+      {"value_through_a_learnt_clause_after_a_unit",
+       6,
+       {{'(', {}},
+        {'c', {pos(4), neg(2)}},
+        {'c', {pos(3), pos(4), neg(1)}},
+        {'c', {pos(1), pos(2), pos(3)}},
+        {'s', {}, true},
+        {'s', {neg(4), neg(3)}, false},
+        {'c', {neg(3)}},
+        {'s', {}, true},
+        {'c', {pos(5), neg(4), neg(1)}},
+        {'(', {}},
+        {')', {}},
+        {'s', {}, true}}},
+      {"value_through_a_learnt_clause_under_an_assumption",
+       11,
+       {{'s', {pos(2)}, true},
+        {'c', {pos(4), neg(6)}},
+        {'c', {pos(8), pos(6)}},
+        {'c', {pos(10), pos(6)}},
+        {'c', {pos(2), neg(4)}},
+        {'(', {}},
+        {'c', {neg(10), neg(8)}},
+        {'s', {}, true},
+        {'s', {}, true},
+        {'(', {}},
+        {')', {}},
+        {'c', {neg(4), pos(3)}},
+        {'s', {}, true}}},
+      {"value_through_a_learnt_binary",
+       10,
+       {{'(', {}},
+        {'c', {pos(6), neg(9)}},
+        {'c', {neg(8), pos(9)}},
+        {'s', {}, true},
+        {'c', {neg(0), pos(1)}},
+        {'c', {pos(6), neg(1)}},
+        {'c', {neg(9), neg(0)}},
+        {'c', {pos(1), neg(2)}},
+        {'c', {pos(7), neg(0)}},
+        {'c', {pos(0), neg(5)}},
+        {'c', {pos(2), pos(0)}},
+        {'c', {pos(9), pos(7)}},
+        {'c', {pos(9), neg(4)}},
+        {'s', {neg(8), pos(2)}, true},
+        {'s', {pos(7), neg(6)}, false},
+        {'(', {}},
+        {')', {}},
+        {'(', {}},
+        {'c', {pos(1), neg(5)}},
+        {'s', {}, true}}},
+      // Here the value also parked a clause of the outer point.
+      {"value_through_a_learnt_clause_of_two_points",
+       11,
+       {{'(', {}},
+        {'c', {pos(2), neg(3)}},
+        {'s', {}, true},
+        {'(', {}},
+        {'c', {pos(3), pos(2)}},
+        {'c', {neg(3), neg(6)}},
+        {'c', {neg(6), neg(2)}},
+        {'s', {}, true},
+        {'s', {}, true},
+        {'(', {}},
+        {')', {}},
+        {'c', {neg(10), pos(6)}},
+        {'s', {}, true}}},
   };
   for (const ScriptCase& sc : cases) {
-    for (int mode : {1, 2}) {
-      SCOPED_TRACE(std::string(sc.name) + " mode " + std::to_string(mode));
+    for (int run = 0; run < 4; ++run) {
+      const int mode = 1 + run % 2;
+      config.dpll.preprocessor.try_reelimination = run < 2;
+      SCOPED_TRACE(std::string(sc.name) + " mode " + std::to_string(mode) +
+                   (run < 2 ? "" : " restoring"));
       make(sc.vars, mode);
       std::vector<size_t> marks;
       added.clear();
