@@ -74,6 +74,7 @@ DpllPreprocessor::DpllPreprocessor(Configuration::Dpll::Preprocessor* cfg, DpllS
 }
 
 DpllPreprocessor::~DpllPreprocessor() {
+  release_pending();
   for (Clause* c : subsumption_queue) c->release();
   for (auto& list : occurs.occs) {
     for (Clause* c : list) c->release();
@@ -88,6 +89,18 @@ DpllPreprocessor::~DpllPreprocessor() {
 
 DpllPreprocessor::VariableEliminationStep::~VariableEliminationStep() {
   for (Clause* c : resolvants) c->release();
+}
+
+void DpllPreprocessor::hold_pending(std::vector<Clause*>& list, Clause* c) {
+  c->retain();
+  list.push_back(c);
+}
+
+void DpllPreprocessor::release_pending() {
+  for (auto* list : {&pending_units, &pending_shortened}) {
+    for (Clause* c : *list) c->release();
+    list->clear();
+  }
 }
 
 void DpllPreprocessor::set_gathered(Clause* c, bool yes) {
@@ -279,14 +292,17 @@ void DpllPreprocessor::add_clause_to_problem(Clause* c) {
     check_satsified(c, lvl, unit);
     if (unit != -2 && solver.value(unit) == l_Undef && (*c)[0] == unit) {
       if (c->size() > 1 && solver.level_of(lit_var((*c)[1])) != 0) {
-        pending_shortened.push_back(c);
+        hold_pending(pending_shortened, c);
       } else {
-        pending_units.push_back(c);
+        hold_pending(pending_units, c);
       }
-    } else if (c->size() == 1 && solver.value((*c)[0]) == l_False) {
-      // A unit false under the points is a conflict there, but it must still
-      // reach the root: unwatched, it would never be looked at after a pop.
-      pending_units.push_back(c);
+    } else if (c->size() > 0 && solver.value((*c)[0]) == l_False) {
+      // Every literal is false (the first is the best one after ordering): a
+      // conflict the watches never report, since the literals were assigned
+      // before the clause came (a clause brought back by a pop, say), and a
+      // unit is not watched at all. The flush of the pending clauses assigns
+      // them again from the root, where the conflict shows.
+      hold_pending(pending_units, c);
     }
   }
   ++n_clauses_added;
@@ -536,6 +552,12 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
   blocked[lit_var(y)] = 0;
   if (d->size() == 1) {
     const Lit u = (*d)[0];
+    // A unit on a point's variable refutes that point; at the root, where
+    // the points are not asserted, the flush of the pending clauses says so.
+    if (solver.decision_level() == 0 && is_bt_point(lit_var(u))) {
+      hold_pending(pending_units, d);
+      return true;
+    }
     if (solver.decision_level() == 0) {
       if (solver.value(u) != l_Undef) return solver.value(u) == l_True;
       solver.unchecked_enqueue(u, nullptr);
@@ -545,7 +567,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
       return false;
     }
     if (is_bt_point(lit_var(u))) return false;
-    pending_units.push_back(d);
+    hold_pending(pending_units, d);
     return true;
   }
   order_for_watching(d);
@@ -562,7 +584,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
     confl->release();
     return false;
   }
-  (k == 0 ? pending_units : pending_shortened).push_back(d);
+  hold_pending(k == 0 ? pending_units : pending_shortened, d);
   return true;
 }
 
@@ -570,6 +592,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
   if (pending_units.empty() && pending_shortened.empty()) return true;
   solver.cancel_until(0);
   bool ok = true;
+  bool refuted = false;
   for (Clause* c : pending_units) {
     if (state_of(c) != ACTIVE) continue;
     // The clause was queued with its open literal first, but a propagation
@@ -592,6 +615,14 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
       break;
     }
     if (n_open > 1) continue;
+    if (is_bt_point(lit_var((*c)[open]))) {
+      // The clause refutes its own backtrack point, which must not become a
+      // root fact: the point is asserted again below. The clause stays in
+      // the problem and states the refutation while the point lasts; the
+      // other units still reach the root.
+      refuted = true;
+      continue;
+    }
     if (open != 0) {
       // A reason holds its implied literal first; the watches follow.
       detach_if_long(c);
@@ -600,8 +631,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
     }
     solver.unchecked_enqueue((*c)[0], c->size() == 1 ? nullptr : c);
   }
-  pending_units.clear();
-  pending_shortened.clear();
+  release_pending();
   if (!ok) return false;
   if (Clause* confl = solver.propagate()) {
     confl->release();
@@ -616,7 +646,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
       return false;
     }
   }
-  return true;
+  return !refuted;
 }
 
 void DpllPreprocessor::clean_solver_database() {
@@ -1107,10 +1137,13 @@ void DpllPreprocessor::push_backtrack_point() {
 void DpllPreprocessor::pop_backtrack_point() {
   const int32_t a = lit_var(solver.btpoint_lits.back());
   auto mine = [&](Clause* c) { return belongs_to(c, a); };
-  // The unit list holds no reference either, so a popped clause must leave
-  // it before the solver frees it.
-  std::erase_if(pending_units, mine);
-  std::erase_if(pending_shortened, mine);
+  for (auto* list : {&pending_units, &pending_shortened}) {
+    std::erase_if(*list, [&](Clause* c) {
+      if (!mine(c)) return false;
+      c->release();
+      return true;
+    });
+  }
   auto drop_mine = [&](std::vector<Clause*>& list, bool inactive_too) {
     size_t j = 0;
     for (Clause* c : list) {
