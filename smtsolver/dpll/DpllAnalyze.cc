@@ -475,6 +475,12 @@ void DpllSolver::make_unsat_after_preprocessing() {
   bool on_points = decision_level() > 0;
   for (Lit b : btpoint_lits) on_points = on_points || value(b) != l_Undef;
   int32_t lowest = on_points ? num_backtrack_points() : 0;
+  // A point's literal made false by the levels below it (the propagation
+  // that asserts the points again, say) refutes the problem up to that
+  // point, as the search finds it.
+  for (int32_t i = 0; i < lowest; ++i) {
+    if (value(btpoint_lits[i]) == l_False) lowest = i + 1;
+  }
   // Each point's literal has a level of its own, in order. A problem clause
   // whose literals are all false on the first k levels (a clause the
   // preprocessor brought back, say) refutes the problem under the first k
@@ -515,6 +521,14 @@ bool DpllSolver::simplify() {
   // ever assign: settle it before the search decides anything.
   if (preprocessor != nullptr && on_assumptions && preprocessor->reelimination_pending() &&
       !reeliminate_after_lemmas()) {
+    return false;
+  }
+  // Clauses the preprocessor left waiting for the root (a unit is not even
+  // watched) hold only once asserted; inprocessing's schedule alone could
+  // put that off past the search.
+  if (preprocessor != nullptr && on_assumptions && preprocessor->has_pending_clauses() &&
+      !preprocessor->add_pending_shortend_clauses()) {
+    make_unsat_after_preprocessing();
     return false;
   }
   if (preprocessor != nullptr && on_assumptions && config->preprocessor.mode == 1 &&

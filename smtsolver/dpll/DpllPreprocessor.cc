@@ -74,6 +74,7 @@ DpllPreprocessor::DpllPreprocessor(Configuration::Dpll::Preprocessor* cfg, DpllS
 }
 
 DpllPreprocessor::~DpllPreprocessor() {
+  release_pending();
   for (Clause* c : subsumption_queue) c->release();
   for (auto& list : occurs.occs) {
     for (Clause* c : list) c->release();
@@ -88,6 +89,18 @@ DpllPreprocessor::~DpllPreprocessor() {
 
 DpllPreprocessor::VariableEliminationStep::~VariableEliminationStep() {
   for (Clause* c : resolvants) c->release();
+}
+
+void DpllPreprocessor::hold_pending(std::vector<Clause*>& list, Clause* c) {
+  c->retain();
+  list.push_back(c);
+}
+
+void DpllPreprocessor::release_pending() {
+  for (auto* list : {&pending_units, &pending_shortened}) {
+    for (Clause* c : *list) c->release();
+    list->clear();
+  }
 }
 
 void DpllPreprocessor::set_gathered(Clause* c, bool yes) {
@@ -155,10 +168,39 @@ void DpllPreprocessor::order_for_watching(Clause* c) {
   });
 }
 
+bool DpllPreprocessor::holds_for_good(int32_t v) const {
+  const std::vector<Lit>& trail = solver.get_trail();
+  if (firm_len > trail.size()) firm_len = 0;
+  const int64_t pos = solver.trail_pos_of(v);
+  if (pos < 0 || static_cast<size_t>(pos) >= trail.size() || lit_var(trail[pos]) != v) return false;
+  if (firm.size() < static_cast<size_t>(solver.next_var())) firm.resize(solver.next_var(), 0);
+  for (; firm_len <= static_cast<size_t>(pos); ++firm_len) {
+    const int32_t x = lit_var(trail[firm_len]);
+    bool yes = true;
+    if (solver.level_of(x) > 0) {
+      const Clause* r = solver.reason_of(x);
+      if (r == nullptr) {
+        yes = is_bt_point(x);
+      } else if (r == solver.lazy_reason_clause() || r->is_learnt()) {
+        yes = false;
+      } else {
+        for (uint32_t i = 0; i < r->size() && yes; ++i) {
+          const int32_t y = lit_var((*r)[i]);
+          if (y == x) continue;
+          const int64_t py = solver.trail_pos_of(y);
+          yes = py >= 0 && static_cast<size_t>(py) < firm_len && firm[y] != 0;
+        }
+      }
+    }
+    firm[x] = yes ? 1 : 0;
+  }
+  return firm[v] != 0;
+}
+
 int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const {
   lvl = solver.decision_level() + 1;
   const int32_t btlevel = bt_level_of(c);
-  uint32_t n_undef = 0, n_false = 0, n_true = 0;
+  uint32_t n_undef = 0, n_false = 0, n_true = 0, n_firm = 0;
   Lit last_undef = lit_Undef;
   const uint32_t n = c->size();
   for (uint32_t i = 0; i < n; ++i) {
@@ -171,7 +213,10 @@ int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const 
       ++n_false;
     } else {
       ++n_true;
-      lvl = std::min(lvl, solver.level_of(lit_var(l)));
+      if (holds_for_good(lit_var(l))) {
+        ++n_firm;
+        lvl = std::min(lvl, solver.level_of(lit_var(l)));
+      }
     }
     for (uint32_t k = i + 1; k < n; ++k) {
       if (lit_var((*c)[k]) == lit_var(l)) return DROPPED;
@@ -180,6 +225,8 @@ int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const 
   unit = n_undef == 1 && n_false + 1 == n ? last_undef : -2;
   if (n_true == 0) return ACTIVE;
   if (is_locked(c)) return LOCKED;
+  // Satisfied only by values that may still go: the clause stays.
+  if (n_firm == 0) return ACTIVE;
   return lvl > btlevel ? IGNORED : DROPPED;
 }
 
@@ -245,14 +292,17 @@ void DpllPreprocessor::add_clause_to_problem(Clause* c) {
     check_satsified(c, lvl, unit);
     if (unit != -2 && solver.value(unit) == l_Undef && (*c)[0] == unit) {
       if (c->size() > 1 && solver.level_of(lit_var((*c)[1])) != 0) {
-        pending_shortened.push_back(c);
+        hold_pending(pending_shortened, c);
       } else {
-        pending_units.push_back(c);
+        hold_pending(pending_units, c);
       }
-    } else if (c->size() == 1 && solver.value((*c)[0]) == l_False) {
-      // A unit false under the points is a conflict there, but it must still
-      // reach the root: unwatched, it would never be looked at after a pop.
-      pending_units.push_back(c);
+    } else if (c->size() > 0 && solver.value((*c)[0]) == l_False) {
+      // Every literal is false (the first is the best one after ordering): a
+      // conflict the watches never report, since the literals were assigned
+      // before the clause came (a clause brought back by a pop, say), and a
+      // unit is not watched at all. The flush of the pending clauses assigns
+      // them again from the root, where the conflict shows.
+      hold_pending(pending_units, c);
     }
   }
   ++n_clauses_added;
@@ -334,6 +384,7 @@ void DpllPreprocessor::make_locked_clause_active(Clause* c) {
 // Satisfied clauses, subsumption and strengthening
 
 void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {
+  forget_firm_values();
   const std::vector<Lit>& trail = solver.get_trail();
   if (trail_scan_pos > trail.size()) trail_scan_pos = trail.size();
   for (; trail_scan_pos < trail.size(); ++trail_scan_pos) {
@@ -383,6 +434,7 @@ void DpllPreprocessor::gather_touched_clauses() {
 }
 
 bool DpllPreprocessor::backward_subsumption_check() {
+  forget_firm_values();
   for (size_t qi = 0; qi < subsumption_queue.size(); ++qi) {
     Clause* c = subsumption_queue[qi];
     // The entry's reference goes now; the problem or a list still holds one
@@ -424,7 +476,10 @@ bool DpllPreprocessor::backward_subsumption_check() {
         for (uint32_t i = 0; i < c->size() && subsumed; ++i) {
           const Lit x = (*c)[i];
           if (lit_var(x) == l) continue;
-          if (solver.value(x) == l_False && solver.level_of(lit_var(x)) <= c_btlevel) continue;
+          if (solver.value(x) == l_False && solver.level_of(lit_var(x)) <= c_btlevel &&
+              holds_for_good(lit_var(x))) {
+            continue;
+          }
           bool found = false;
           for (uint32_t k = 0; k < d->size() && !found; ++k) {
             const Lit y = (*d)[k];
@@ -497,6 +552,12 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
   blocked[lit_var(y)] = 0;
   if (d->size() == 1) {
     const Lit u = (*d)[0];
+    // A unit on a point's variable refutes that point; at the root, where
+    // the points are not asserted, the flush of the pending clauses says so.
+    if (solver.decision_level() == 0 && is_bt_point(lit_var(u))) {
+      hold_pending(pending_units, d);
+      return true;
+    }
     if (solver.decision_level() == 0) {
       if (solver.value(u) != l_Undef) return solver.value(u) == l_True;
       solver.unchecked_enqueue(u, nullptr);
@@ -506,7 +567,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
       return false;
     }
     if (is_bt_point(lit_var(u))) return false;
-    pending_units.push_back(d);
+    hold_pending(pending_units, d);
     return true;
   }
   order_for_watching(d);
@@ -523,7 +584,7 @@ bool DpllPreprocessor::strenghten_clause(Clause* d, Lit y) {
     confl->release();
     return false;
   }
-  (k == 0 ? pending_units : pending_shortened).push_back(d);
+  hold_pending(k == 0 ? pending_units : pending_shortened, d);
   return true;
 }
 
@@ -531,6 +592,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
   if (pending_units.empty() && pending_shortened.empty()) return true;
   solver.cancel_until(0);
   bool ok = true;
+  bool refuted = false;
   for (Clause* c : pending_units) {
     if (state_of(c) != ACTIVE) continue;
     // The clause was queued with its open literal first, but a propagation
@@ -553,6 +615,14 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
       break;
     }
     if (n_open > 1) continue;
+    if (is_bt_point(lit_var((*c)[open]))) {
+      // The clause refutes its own backtrack point, which must not become a
+      // root fact: the point is asserted again below. The clause stays in
+      // the problem and states the refutation while the point lasts; the
+      // other units still reach the root.
+      refuted = true;
+      continue;
+    }
     if (open != 0) {
       // A reason holds its implied literal first; the watches follow.
       detach_if_long(c);
@@ -561,8 +631,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
     }
     solver.unchecked_enqueue((*c)[0], c->size() == 1 ? nullptr : c);
   }
-  pending_units.clear();
-  pending_shortened.clear();
+  release_pending();
   if (!ok) return false;
   if (Clause* confl = solver.propagate()) {
     confl->release();
@@ -577,7 +646,7 @@ bool DpllPreprocessor::add_pending_shortend_clauses() {
       return false;
     }
   }
-  return true;
+  return !refuted;
 }
 
 void DpllPreprocessor::clean_solver_database() {
@@ -687,7 +756,7 @@ int DpllPreprocessor::merge(Clause* c1, Clause* c2, int32_t pivot, std::vector<L
     if (lit_var((*large)[k]) != pivot) out.push_back((*large)[k]);
   }
   for (Lit l : out) {
-    if (solver.value(l) == l_True) return IGNORED;
+    if (solver.value(l) == l_True && holds_for_good(lit_var(l))) return IGNORED;
   }
   return ACTIVE;
 }
@@ -743,6 +812,7 @@ void DpllPreprocessor::add_resolvant(Clause* r) {
 
 bool DpllPreprocessor::make_resolvants(int32_t v, VariableEliminationStep* step,
                                        const ListPairs& pairs) {
+  forget_firm_values();
   bool conflict = false;
   for (const auto& [first, second] : pairs) {
     for (Clause* a : *first) {
@@ -909,6 +979,7 @@ bool DpllPreprocessor::restore(int32_t v) {
 }
 
 bool DpllPreprocessor::return_saved_clauses(int32_t v) {
+  forget_firm_values();
   bool conflict = false;
   for (auto* list : {&saved_neg[v], &saved_pos[v]}) {
     for (Clause* c : *list) {
@@ -1066,10 +1137,13 @@ void DpllPreprocessor::push_backtrack_point() {
 void DpllPreprocessor::pop_backtrack_point() {
   const int32_t a = lit_var(solver.btpoint_lits.back());
   auto mine = [&](Clause* c) { return belongs_to(c, a); };
-  // The unit list holds no reference either, so a popped clause must leave
-  // it before the solver frees it.
-  std::erase_if(pending_units, mine);
-  std::erase_if(pending_shortened, mine);
+  for (auto* list : {&pending_units, &pending_shortened}) {
+    std::erase_if(*list, [&](Clause* c) {
+      if (!mine(c)) return false;
+      c->release();
+      return true;
+    });
+  }
   auto drop_mine = [&](std::vector<Clause*>& list, bool inactive_too) {
     size_t j = 0;
     for (Clause* c : list) {
@@ -1093,6 +1167,7 @@ void DpllPreprocessor::pop_backtrack_point() {
 }
 
 void DpllPreprocessor::update_ignored_clauses_following_a_pop(int32_t a) {
+  forget_firm_values();
   std::vector<Clause*> parked;
   parked.swap(bt_lists.back());
   std::vector<Clause*> passed;

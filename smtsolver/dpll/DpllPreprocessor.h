@@ -10,8 +10,9 @@
 //
 // Clause ownership: the solver's problem-clause list holds a clause's first
 // reference; every entry of an occurrence list, of the subsumption queue, of
-// a step's resolvents and of the saved lists holds one more; a clause moved
-// from the problem into a parked list takes its first reference with it.
+// a step's resolvents, of the saved lists and of the two lists of clauses
+// waiting for the root holds one more; a clause moved from the problem into
+// a parked list takes its first reference with it.
 // Operations that find the problem unsatisfiable under the current
 // backtrack points answer false.
 #ifndef SMTSOLVER_DPLL_DPLLPREPROCESSOR_H
@@ -110,6 +111,10 @@ class DpllPreprocessor {
   }
   bool is_bt_point(int32_t v) const;
   bool reelimination_pending() const { return first_reappeared_var != -1; }
+  // Clauses left unit or false by a simplification or a pop and not handed
+  // to the root yet: a refutation under a backtrack point may come first,
+  // and a pop leaves those of the outer levels waiting.
+  bool has_pending_clauses() const { return !pending_units.empty() || !pending_shortened.empty(); }
   void new_var();
   void pop_var();
   void push_backtrack_point();
@@ -187,10 +192,25 @@ class DpllPreprocessor {
   bool is_candidate(int32_t v) const;
   void heap_touch(int32_t v);
   int32_t bt_level_of(Clause* c) const;
+  // Whether the assigned variable keeps its value for as long as the
+  // backtrack points up to its level stay: it is assigned at the root, is a
+  // point's own literal, or follows from such values through problem
+  // clauses alone. A learnt reason may be deleted later, and it may rest on
+  // the very clause its literal would let go: were that clause dropped as
+  // satisfied, the value could vanish with the learnt clause and the model
+  // break the dropped clause.
+  bool holds_for_good(int32_t v) const;
+  // The flags hold for trail positions below firm_len while the trail only
+  // grows; each operation that classifies clauses starts them anew.
+  void forget_firm_values() const { firm_len = 0; }
   // The parked list of the backtrack point c belongs to: 0 for the base
   // level, k for the k-th open point.
   int32_t bt_list_of(Clause* c) const;
   void order_for_watching(Clause* c);
+  // A waiting clause may leave the problem and lose its other references
+  // (a pop, a drop) before the wait ends, so the wait holds one.
+  void hold_pending(std::vector<Clause*>& list, Clause* c);
+  void release_pending();
 
   void add_to_occurence_and_update_following_clause_addition(Clause* c);
   void updates_occurence_stats_following_clause_removal(Clause* c);
@@ -269,6 +289,8 @@ class DpllPreprocessor {
   int64_t clause_size_limit;
   int64_t subsumption_size_limit;
   std::vector<Lit> merge_buffer;
+  mutable std::vector<uint8_t> firm;
+  mutable size_t firm_len = 0;
 };
 
 }  // namespace brox

@@ -278,10 +278,165 @@ TEST_F(PreprocessorTest, IncrementalScriptsKeepTheirAnswers) {
         {'s', {neg(2)}, true},
         {'c', {neg(0)}},
         {'s', {}, false}}},
+      // Each of the following dropped clauses of a point as satisfied by a
+      // literal implied on the point's level through a learnt clause (the
+      // conflict under the assumptions, or a learnt binary); an elimination
+      // later took the learnt clause's variable and threw the clause away,
+      // and the model broke the dropped clauses.
+      {"value_through_a_learnt_clause_after_a_unit",
+       6,
+       {{'(', {}},
+        {'c', {pos(4), neg(2)}},
+        {'c', {pos(3), pos(4), neg(1)}},
+        {'c', {pos(1), pos(2), pos(3)}},
+        {'s', {}, true},
+        {'s', {neg(4), neg(3)}, false},
+        {'c', {neg(3)}},
+        {'s', {}, true},
+        {'c', {pos(5), neg(4), neg(1)}},
+        {'(', {}},
+        {')', {}},
+        {'s', {}, true}}},
+      {"value_through_a_learnt_clause_under_an_assumption",
+       11,
+       {{'s', {pos(2)}, true},
+        {'c', {pos(4), neg(6)}},
+        {'c', {pos(8), pos(6)}},
+        {'c', {pos(10), pos(6)}},
+        {'c', {pos(2), neg(4)}},
+        {'(', {}},
+        {'c', {neg(10), neg(8)}},
+        {'s', {}, true},
+        {'s', {}, true},
+        {'(', {}},
+        {')', {}},
+        {'c', {neg(4), pos(3)}},
+        {'s', {}, true}}},
+      {"value_through_a_learnt_binary",
+       10,
+       {{'(', {}},
+        {'c', {pos(6), neg(9)}},
+        {'c', {neg(8), pos(9)}},
+        {'s', {}, true},
+        {'c', {neg(0), pos(1)}},
+        {'c', {pos(6), neg(1)}},
+        {'c', {neg(9), neg(0)}},
+        {'c', {pos(1), neg(2)}},
+        {'c', {pos(7), neg(0)}},
+        {'c', {pos(0), neg(5)}},
+        {'c', {pos(2), pos(0)}},
+        {'c', {pos(9), pos(7)}},
+        {'c', {pos(9), neg(4)}},
+        {'s', {neg(8), pos(2)}, true},
+        {'s', {pos(7), neg(6)}, false},
+        {'(', {}},
+        {')', {}},
+        {'(', {}},
+        {'c', {pos(1), neg(5)}},
+        {'s', {}, true}}},
+      // Here the value also parked a clause of the outer point.
+      {"value_through_a_learnt_clause_of_two_points",
+       11,
+       {{'(', {}},
+        {'c', {pos(2), neg(3)}},
+        {'s', {}, true},
+        {'(', {}},
+        {'c', {pos(3), pos(2)}},
+        {'c', {neg(3), neg(6)}},
+        {'c', {neg(6), neg(2)}},
+        {'s', {}, true},
+        {'s', {}, true},
+        {'(', {}},
+        {')', {}},
+        {'c', {neg(10), pos(6)}},
+        {'s', {}, true}}},
+      // Strengthening under the point leaves the base units (3), (not 5)
+      // and (not 2) waiting for the root when a conflict under the point
+      // comes first; after the pop inprocessing's schedule put their
+      // assertion off, and the search answered sat without them.
+      {"units_waiting_for_the_root_outlive_a_refutation",
+       6,
+       {{'c', {neg(3), neg(5)}},
+        {'c', {neg(2), neg(5)}},
+        {'c', {neg(1), pos(5)}},
+        {'c', {pos(5), pos(3)}},
+        {'c', {neg(3), pos(2), pos(1)}},
+        {'c', {neg(1), neg(0)}},
+        {'c', {pos(0), neg(2)}},
+        {'c', {neg(4), pos(1)}},
+        {'c', {pos(0), neg(5)}},
+        {'s', {}, true},
+        {'c', {neg(0), pos(5), neg(2)}},
+        {'c', {pos(3), neg(5)}},
+        {'(', {}},
+        {'c', {neg(0), pos(5)}},
+        {'c', {pos(2), pos(3)}},
+        {'s', {}, false},
+        {')', {}},
+        {'s', {}, false}}},
+      // Eliminating 3 under two points gives the unit resolvent (not b0),
+      // which was asserted at the root: after the inner pop b0 was both
+      // false there and assumed again, and the outer point's refutation was
+      // lost.
+      {"unit_refuting_a_point_is_no_root_fact",
+       6,
+       {{'c', {neg(1), pos(3)}},
+        {'c', {pos(2), neg(3)}},
+        {'s', {}, true},
+        {'(', {}},
+        {'c', {pos(1), pos(3)}},
+        {'c', {neg(3), neg(2)}},
+        {'(', {}},
+        {'s', {}, false},
+        {')', {}},
+        {'s', {}, false}}},
+      // The base clause (3 -4 -2), parked on the second point by a clause
+      // that subsumes it there, comes back at that point's pop with every
+      // literal false on the first point's level: a conflict that no watch
+      // reports.
+      {"clause_back_from_a_pop_false_on_an_outer_level",
+       6,
+       {{'c', {neg(5), pos(2)}},
+        {'c', {pos(3), neg(4), neg(2)}},
+        {'(', {}},
+        {'c', {neg(4), neg(3)}},
+        {'c', {pos(4), neg(2)}},
+        {'c', {pos(2), pos(5)}},
+        {'(', {}},
+        {'c', {neg(2), pos(3)}},
+        {'c', {neg(4), pos(1)}},
+        {'c', {pos(1), neg(2)}},
+        {'(', {}},
+        {'s', {}, false},
+        {')', {}},
+        {')', {}},
+        {'s', {}, false}}},
+      // Asserting the points again after the flush of a unit, the first
+      // point's level makes the second point's literal false: the second
+      // point is refuted, and that must outlive the pop of the third.
+      {"point_made_false_by_the_levels_below_it",
+       5,
+       {{'c', {pos(3), neg(1)}},
+        {'(', {}},
+        {'c', {pos(1), pos(4)}},
+        {'c', {pos(0), neg(3)}},
+        {'c', {neg(0), pos(2)}},
+        {'c', {pos(1), neg(4)}},
+        {'(', {}},
+        {'c', {neg(0), neg(2)}},
+        {'(', {}},
+        {'s', {}, false},
+        {')', {}},
+        {'(', {}},
+        {')', {}},
+        {'s', {}, false}}},
   };
   for (const ScriptCase& sc : cases) {
-    for (int mode : {1, 2}) {
-      SCOPED_TRACE(std::string(sc.name) + " mode " + std::to_string(mode));
+    for (int run = 0; run < 4; ++run) {
+      const int mode = 1 + run % 2;
+      config.dpll.preprocessor.try_reelimination = run < 2;
+      SCOPED_TRACE(std::string(sc.name) + " mode " + std::to_string(mode) +
+                   (run < 2 ? "" : " restoring"));
       make(sc.vars, mode);
       std::vector<size_t> marks;
       added.clear();
@@ -573,3 +728,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, PreprocessorDifferential,
                          });
 
 }  // namespace
+
