@@ -98,10 +98,28 @@ node_ptr membership(NodeMgr_ptr nodes, node_ptr x, node_ptr set) {
   }
 }
 
+// Whether a value may be one of several: a set or a range, also as the
+// value of a branch (case c : a; TRUE : {a, b}; esac).
+bool has_set(node_ptr value) {
+  if (value == nullptr) return false;
+  switch (node_get_type(value)) {
+    case UNION:
+    case TWODOTS:
+      return true;
+    case CASE:
+    case IFTHENELSE:
+      return has_set(cdr(car(value))) || has_set(cdr(value));
+    default:
+      return false;
+  }
+}
+
 // Assignments become equalities and init(x) becomes x, so that the
 // machine's members can be combined in any Boolean context. An assignment
-// of a set of values (next(x) := {a, b}) becomes membership: an equality
-// with a set does not type.
+// of a set of values (next(x) := {a, b}), also in some branches only,
+// becomes membership spelled out as equalities and bounds in every branch:
+// an equality with a set does not type, and the membership of a case of
+// sets is not the one the assignment means to the solver encodings.
 node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
@@ -111,12 +129,10 @@ node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
       SymbType_ptr type = TypeChecker_get_expression_type(checker, cdr(expr), nullptr);
       node_ptr left = remove_eqdef(env, st, car(expr));
       node_ptr right = remove_eqdef(env, st, cdr(expr));
-      if (type == nullptr || !SymbType_is_set(type)) {
-        return NodeMgr_find_node(nodes, EQUAL, left, right);
+      if ((type != nullptr && SymbType_is_set(type)) || has_set(right)) {
+        return membership(nodes, left, right);
       }
-      SymbType_ptr target = TypeChecker_get_expression_type(checker, car(expr), nullptr);
-      if (target != nullptr && SymbType_is_real(target)) return membership(nodes, left, right);
-      return NodeMgr_find_node(nodes, SETIN, left, right);
+      return NodeMgr_find_node(nodes, EQUAL, left, right);
     }
     case SMALLINIT:
       return remove_eqdef(env, st, car(expr));
