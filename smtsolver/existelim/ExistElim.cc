@@ -115,6 +115,9 @@ const Term_* enumerate_projections(Environment& solver, Logger* logger, const Te
   if (options.max_pivots > 0) projection.set_termination_test(&limit);
   const Term_* nnf = NNFGenerator(mgr)(formula);
   std::vector<const Term_*> constants = collect_constants(mgr, formula);
+  // The models also give the truth of the atoms kept as parameters that
+  // the evaluator cannot compute (comparisons of words).
+  for (const Term_* a : collect_opaque_atoms(mgr, formula)) constants.push_back(a);
   const Term_* result = mgr->false_term;
   solver.assert_formula(congruences_as_floor(mgr, formula));
   std::vector<Literal> projected;

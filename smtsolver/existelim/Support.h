@@ -31,6 +31,11 @@ bool is_arith_sort(const TermManager* mgr, const DataType* sort);
 // Every free constant of t, in first-visit order.
 std::vector<const Term_*> collect_constants(const TermManager* mgr, const Term_* t);
 
+// The atoms of t that the evaluator cannot compute from the constants'
+// values (a comparison of words, say): parameters of an elimination, whose
+// truth the model must carry itself.
+std::vector<const Term_*> collect_opaque_atoms(const TermManager* mgr, const Term_* t);
+
 // Boolean equalities rewritten as bi-implications, so that every "=" left
 // compares arithmetic terms. Throws "cannot eliminate X: ..." for anything
 // outside linear arithmetic with Booleans and congruences that mentions one

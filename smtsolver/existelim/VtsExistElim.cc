@@ -72,6 +72,9 @@ const Term_* VtsExistElim::operator()() {
   const Term_* result = mgr->false_term;
   const Term_* phi = to_nnf(formula);
   std::vector<const Term_*> constants = collect_constants(mgr, formula);
+  // The models also give the truth of the atoms kept as parameters that
+  // the evaluator cannot compute (comparisons of words).
+  for (const Term_* a : collect_opaque_atoms(mgr, formula)) constants.push_back(a);
   for (const Term_* v : vars) {
     if (std::find(constants.begin(), constants.end(), v) == constants.end()) constants.push_back(v);
   }
