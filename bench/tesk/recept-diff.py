@@ -9,14 +9,18 @@ extra integer variable that stays 0 and that no port reads (an infinite-state
 machine: quantifier elimination and the SMT engines). Both machines have the
 same runs over the ports, so the verdicts must agree (the second may bound:
 BOUND OK where the first says OK). The elimination takes Booleans and
-numbers only: a word it would have to eliminate, or a word comparison among
-the values it keeps, ends the second check with an error, counted apart.
+numbers only: a word it would have to eliminate ends the second check with
+an error, counted apart.
 
-Seeds 71303 to 71311 (finite and word, sizes 0 to 2, 440 specifications):
-one leaf of seed 71307 (word, size 1, specification 19) was receptive on
-BDDs and NOT OK through the elimination, which read an assignment with a
-set in one branch only (case ... TRUE : {a, b}; esac) as an equality; with
-membership in every branch, 0 disagreements.
+Seeds 71303 to 71318 (finite and word, sizes 0 to 3, about 800
+specifications): one leaf of seed 71307 (word, size 1, specification 19)
+was receptive on BDDs and NOT OK through the elimination, which read an
+assignment with a set in one branch only (case ... TRUE : {a, b}; esac) as
+an equality; read as membership in every branch, the elimination then met
+word comparisons among the values it keeps ("cannot evaluate"), which the
+solver's models now decide. 0 wrong verdicts since; in word mode a few
+leaves still end with an error (a word to eliminate, or "Invalid model"
+from the solver: seed 71316, size 1, specifications 6 and 32).
 
 Not part of the test suite:
 
