@@ -417,9 +417,18 @@ const Term_* congruences_as_floor(TermManager* mgr, const Term_* t) {
   });
 }
 
-Model read_model(Environment* env, const std::vector<const Term_*>& constants) {
+Model read_model(Environment* env, const std::vector<const Term_*>& constants,
+                 const std::vector<const Term_*>& atoms) {
   Model m;
   for (const Term_* c : constants) m[c] = env->get_model_value(c);
+  // An atom the solver cannot value is left out: only an evaluation that
+  // reaches it fails, as before.
+  for (const Term_* a : atoms) {
+    try {
+      m[a] = env->get_model_value(a);
+    } catch (const Exception&) {
+    }
+  }
   return m;
 }
 

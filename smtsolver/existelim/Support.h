@@ -97,8 +97,10 @@ Literal strict_literal(TermManager* mgr, const Term_* equality, Evaluator& eval)
 const Term_* congruences_as_floor(TermManager* mgr, const Term_* t);
 
 // The model of every constant of the formula read from a solver instance
-// after a satisfiable check.
-Model read_model(Environment* env, const std::vector<const Term_*>& constants);
+// after a satisfiable check, with the truth of the given atoms where the
+// solver can tell it (see collect_opaque_atoms).
+Model read_model(Environment* env, const std::vector<const Term_*>& constants,
+                 const std::vector<const Term_*>& atoms = {});
 
 // The configuration every solver instance of an elimination starts from:
 // the defaults with the theories it never needs switched off.

@@ -74,7 +74,7 @@ const Term_* VtsExistElim::operator()() {
   std::vector<const Term_*> constants = collect_constants(mgr, formula);
   // The models also give the truth of the atoms kept as parameters that
   // the evaluator cannot compute (comparisons of words).
-  for (const Term_* a : collect_opaque_atoms(mgr, formula)) constants.push_back(a);
+  const std::vector<const Term_*> atoms = collect_opaque_atoms(mgr, formula);
   for (const Term_* v : vars) {
     if (std::find(constants.begin(), constants.end(), v) == constants.end()) constants.push_back(v);
   }
@@ -83,7 +83,7 @@ const Term_* VtsExistElim::operator()() {
     const int answer = solver.check();
     if (answer == 0) break;
     if (answer != 1) throw Exception("quantifier elimination: the solver gave no model");
-    const Model model = read_model(&solver, constants);
+    const Model model = read_model(&solver, constants, atoms);
     // Projecting the literals that make the formula true in this model,
     // rather than the whole formula, covers it in fewer and larger pieces.
     Evaluator truth(mgr, model);
