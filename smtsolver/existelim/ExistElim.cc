@@ -115,6 +115,9 @@ const Term_* enumerate_projections(Environment& solver, Logger* logger, const Te
   if (options.max_pivots > 0) projection.set_termination_test(&limit);
   const Term_* nnf = NNFGenerator(mgr)(formula);
   std::vector<const Term_*> constants = collect_constants(mgr, formula);
+  // The models also give the truth of the atoms kept as parameters that
+  // the evaluator cannot compute (comparisons of words).
+  const std::vector<const Term_*> atoms = collect_opaque_atoms(mgr, formula);
   const Term_* result = mgr->false_term;
   solver.assert_formula(congruences_as_floor(mgr, formula));
   std::vector<Literal> projected;
@@ -123,7 +126,7 @@ const Term_* enumerate_projections(Environment& solver, Logger* logger, const Te
     if (answer == 0) break;
     if (answer != 1) throw Exception("quantifier elimination: the solver gave no model");
     log(logger, "; projecting model: " + std::to_string(count) + "...");
-    const Model model = read_model(&solver, constants);
+    const Model model = read_model(&solver, constants, atoms);
     Evaluator eval(mgr, model);
     const std::vector<Literal> cube = options.allsat_minimize_model
                                           ? model_implicant(mgr, nnf, eval, vars)

@@ -38,6 +38,47 @@ std::vector<const Term_*> collect_constants(const TermManager* mgr, const Term_*
 
 namespace {
 
+// Whether the evaluator computes the truth of f from its operands.
+bool evaluable_atom(const TermManager* mgr, const Term_* f) {
+  switch (mgr->get_tag(f->get_symbol())) {
+    case SymbolTag::AND:
+    case SymbolTag::OR:
+    case SymbolTag::NOT:
+    case SymbolTag::IFF:
+    case SymbolTag::LEQ:
+    case SymbolTag::INT_MOD_CONGR:
+      return true;
+    case SymbolTag::EQ: {
+      const DataType* sort = f->get_child(0)->get_type();
+      return sort == mgr->bool_type || is_arith_sort(mgr, sort);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<const Term_*> collect_opaque_atoms(const TermManager* mgr, const Term_* t) {
+  std::vector<const Term_*> out;
+  TermSet seen;
+  std::vector<const Term_*> stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_arity() == 0) continue;
+    if (u->get_type() == mgr->bool_type && !evaluable_atom(mgr, u)) {
+      out.push_back(u);
+      continue;
+    }
+    for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
+  }
+  return out;
+}
+
+namespace {
+
 bool is_numeral(const TermManager* mgr, const Term_* t) {
   return mgr->number_values.contains(t->get_symbol());
 }
@@ -204,6 +245,9 @@ bool Evaluator::holds(const Term_* f) {
     if (it == model.end() || it->second == nullptr) {
       throw Exception("variable " + f->to_shallow_str() + " not in model");
     }
+    r = it->second->get_symbol() == mgr->true_symbol;
+  } else if (auto it = model.find(f); it != model.end() && it->second != nullptr) {
+    // An atom the model carries (see collect_opaque_atoms).
     r = it->second->get_symbol() == mgr->true_symbol;
   } else {
     QNumber modulus;
@@ -373,9 +417,18 @@ const Term_* congruences_as_floor(TermManager* mgr, const Term_* t) {
   });
 }
 
-Model read_model(Environment* env, const std::vector<const Term_*>& constants) {
+Model read_model(Environment* env, const std::vector<const Term_*>& constants,
+                 const std::vector<const Term_*>& atoms) {
   Model m;
   for (const Term_* c : constants) m[c] = env->get_model_value(c);
+  // An atom the solver cannot value is left out: only an evaluation that
+  // reaches it fails, as before.
+  for (const Term_* a : atoms) {
+    try {
+      m[a] = env->get_model_value(a);
+    } catch (const Exception&) {
+    }
+  }
   return m;
 }
 

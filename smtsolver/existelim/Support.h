@@ -31,6 +31,11 @@ bool is_arith_sort(const TermManager* mgr, const DataType* sort);
 // Every free constant of t, in first-visit order.
 std::vector<const Term_*> collect_constants(const TermManager* mgr, const Term_* t);
 
+// The atoms of t that the evaluator cannot compute from the constants'
+// values (a comparison of words, say): parameters of an elimination, whose
+// truth the model must carry itself.
+std::vector<const Term_*> collect_opaque_atoms(const TermManager* mgr, const Term_* t);
+
 // Boolean equalities rewritten as bi-implications, so that every "=" left
 // compares arithmetic terms. Throws "cannot eliminate X: ..." for anything
 // outside linear arithmetic with Booleans and congruences that mentions one
@@ -92,8 +97,10 @@ Literal strict_literal(TermManager* mgr, const Term_* equality, Evaluator& eval)
 const Term_* congruences_as_floor(TermManager* mgr, const Term_* t);
 
 // The model of every constant of the formula read from a solver instance
-// after a satisfiable check.
-Model read_model(Environment* env, const std::vector<const Term_*>& constants);
+// after a satisfiable check, with the truth of the given atoms where the
+// solver can tell it (see collect_opaque_atoms).
+Model read_model(Environment* env, const std::vector<const Term_*>& constants,
+                 const std::vector<const Term_*>& atoms = {});
 
 // The configuration every solver instance of an elimination starts from:
 // the defaults with the theories it never needs switched off.

@@ -72,6 +72,9 @@ const Term_* VtsExistElim::operator()() {
   const Term_* result = mgr->false_term;
   const Term_* phi = to_nnf(formula);
   std::vector<const Term_*> constants = collect_constants(mgr, formula);
+  // The models also give the truth of the atoms kept as parameters that
+  // the evaluator cannot compute (comparisons of words).
+  const std::vector<const Term_*> atoms = collect_opaque_atoms(mgr, formula);
   for (const Term_* v : vars) {
     if (std::find(constants.begin(), constants.end(), v) == constants.end()) constants.push_back(v);
   }
@@ -80,7 +83,7 @@ const Term_* VtsExistElim::operator()() {
     const int answer = solver.check();
     if (answer == 0) break;
     if (answer != 1) throw Exception("quantifier elimination: the solver gave no model");
-    const Model model = read_model(&solver, constants);
+    const Model model = read_model(&solver, constants, atoms);
     // Projecting the literals that make the formula true in this model,
     // rather than the whole formula, covers it in fewer and larger pieces.
     Evaluator truth(mgr, model);

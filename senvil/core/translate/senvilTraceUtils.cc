@@ -64,17 +64,22 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
   SymbTable_ptr st = compile_env_symb_table(to);
   SymbTable_ptr dst_st = Trace_get_symb_table(trace);
   NodeList_ptr symbols = NodeList_create();
-  NodeList_ptr carriers = NodeList_create();
+  std::vector<node_ptr> carriers;
   SymbTableIter it;
-  for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
+  for (SymbTable_gen_iter(st, &it, STT_VAR | STT_DEFINE); !SymbTable_iter_is_end(st, &it);
        SymbTable_iter_next(st, &it)) {
     node_ptr s = SymbTable_iter_get_symbol(st, &it);
     node_ptr image = to_dst ? SenvilTranslateMap_get_src_symbol(map, s)
                             : SenvilTranslateMap_get_dst_symbol(map, s);
     node_ptr via = carrier(dst_st, trace, image);
-    if (via == nullptr) continue;
+    // A define stays in the language without a carrier: the printers
+    // compute its values from the variables when they show defines, as
+    // they do on the traces of a discrete check. Defines over derivatives
+    // have no value at a step.
+    const bool define = SymbTable_is_symbol_define(st, s);
+    if (define ? !sen_vil_trace_utils_filter_der(st, s) : via == nullptr) continue;
     NodeList_append(symbols, s);
-    NodeList_append(carriers, via);
+    carriers.push_back(via);
   }
   Trace_ptr out = Trace_create(st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
   // A frozen lasso keeps the loop its engine chose: a thawed copy would
@@ -86,17 +91,16 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
        step = TraceIter_get_next(step)) {
     target = target == nullptr ? Trace_first_iter(out) : TraceIter_get_next(target);
     if (TraceIter_is_end(target)) target = Trace_append_step(out);
-    ListIter_ptr c = NodeList_get_first_iter(carriers);
+    size_t c = 0;
     NODE_LIST_FOREACH(symbols, s) {
-      node_ptr value = Trace_step_get_value(trace, step, NodeList_get_elem_at(carriers, c));
+      node_ptr via = carriers[c++];
+      node_ptr value = via != nullptr ? Trace_step_get_value(trace, step, via) : nullptr;
       if (value != nullptr)
         Trace_step_put_value(out, target, NodeList_get_elem_at(symbols, s),
                              E2E_port_node(from, to, value));
-      c = ListIter_get_next(c);
     }
     if (Trace_step_is_loopback(trace, step)) Trace_step_force_loopback(out, target);
   }
-  NodeList_destroy(carriers);
   NodeList_destroy(symbols);
   return out;
 }

@@ -98,10 +98,50 @@ node_ptr membership(NodeMgr_ptr nodes, node_ptr x, node_ptr set) {
   }
 }
 
+// Whether a value may be one of several: a set or a range, also as the
+// value of a branch (case c : a; TRUE : {a, b}; esac).
+bool has_set(node_ptr value) {
+  if (value == nullptr) return false;
+  switch (node_get_type(value)) {
+    case UNION:
+    case TWODOTS:
+      return true;
+    case CASE:
+    case IFTHENELSE:
+      return has_set(cdr(car(value))) || has_set(cdr(value));
+    default:
+      return false;
+  }
+}
+
+// The value with every set of one value ({a, a}) written as that value:
+// a deterministic assignment stays an equality, which the elimination can
+// solve by substitution.
+node_ptr collapse_sets(NodeMgr_ptr nodes, node_ptr value) {
+  if (value == nullptr) return nullptr;
+  switch (node_get_type(value)) {
+    case UNION: {
+      node_ptr a = collapse_sets(nodes, car(value));
+      node_ptr b = collapse_sets(nodes, cdr(value));
+      return a == b ? a : NodeMgr_find_node(nodes, UNION, a, b);
+    }
+    case CASE:
+    case IFTHENELSE:
+      return NodeMgr_find_node(
+          nodes, node_get_type(value),
+          NodeMgr_find_node(nodes, COLON, car(car(value)), collapse_sets(nodes, cdr(car(value)))),
+          collapse_sets(nodes, cdr(value)));
+    default:
+      return value;
+  }
+}
+
 // Assignments become equalities and init(x) becomes x, so that the
 // machine's members can be combined in any Boolean context. An assignment
-// of a set of values (next(x) := {a, b}) becomes membership: an equality
-// with a set does not type.
+// of a set of values (next(x) := {a, b}), also in some branches only,
+// becomes membership spelled out as equalities and bounds in every branch:
+// an equality with a set does not type, and the membership of a case of
+// sets is not the one the assignment means to the solver encodings.
 node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
@@ -110,10 +150,12 @@ node_ptr remove_eqdef(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr) {
       TypeChecker_ptr checker = SymbTable_get_type_checker(st);
       SymbType_ptr type = TypeChecker_get_expression_type(checker, cdr(expr), nullptr);
       node_ptr left = remove_eqdef(env, st, car(expr));
-      node_ptr right = remove_eqdef(env, st, cdr(expr));
-      if (type == nullptr || !SymbType_is_set(type)) {
+      node_ptr right = collapse_sets(nodes, remove_eqdef(env, st, cdr(expr)));
+      if (has_set(right)) return membership(nodes, left, right);
+      if (type == nullptr || !SymbType_is_set(type) || right != cdr(expr)) {
         return NodeMgr_find_node(nodes, EQUAL, left, right);
       }
+      // A set that is no literal (a define of one, say).
       SymbType_ptr target = TypeChecker_get_expression_type(checker, car(expr), nullptr);
       if (target != nullptr && SymbType_is_real(target)) return membership(nodes, left, right);
       return NodeMgr_find_node(nodes, SETIN, left, right);

@@ -4,7 +4,8 @@ its time domain accepts, honours "counter_examples": with the option on the
 failed checks print their trace, name it in the verdict line and write it
 into the XML result; with it off none of that happens, no trace is kept,
 and the verdicts are the same. Off, a check must not take an older check's
-trace for its own either.
+trace for its own either. A refinement counterexample shows the values of
+defines exactly when "traces_show_defines" is on, in every time domain.
 
 The verdicts are known by construction (failing.kyv, even.kyv).
 
@@ -159,11 +160,48 @@ def session(tesk, domain, on, xml):
     return found
 
 
+# The system output p is connected to the leaf's output: a define of the
+# checked model, whose values a refinement counterexample shows exactly
+# when "traces_show_defines" is on, in text and in XML.
+DEFINE_TEXT = "system_inst.p = "
+DEFINE_XML = 'variable="system_inst.p"'
+
+
+def defines(tesk, domain):
+    script = ""
+    for e in DOMAINS[domain][1]:
+        for on in (1, 0):
+            label = "%s-%d" % (e, on)
+            script += ("set traces_show_defines %d\necho @@ %s\n"
+                       "tesk_check_refinement -i failing.kyv -a %s\nreset\n"
+                       "tesk_check_refinement -i failing.kyv -a %s -f xml -o %s.xml\nreset\n"
+                       % (on, label, e, e, label))
+    code, out, err, documents = run(tesk, domain, script + "quit\n")
+    if code != 0:
+        return ["%s, traces_show_defines: exit status %d\n%s" % (domain, code, err[-2000:])]
+    parts = dict(re.findall(r"^@@ (\S+) *\n(.*?)(?=^@@ |\Z)", out, re.S | re.M))
+    found = []
+    for e in DOMAINS[domain][1]:
+        for on in (1, 0):
+            label = "%s-%d" % (e, on)
+            where = "%s, -a %s, traces_show_defines %d" % (domain, e, on)
+            text, document = parts.get(label, ""), documents.get(label, "")
+            if not TRACE_TEXT.search(text) or not TRACE_XML.search(document):
+                found.append(where + ": no trace")
+            elif (DEFINE_TEXT in text) != bool(on):
+                found.append(where + (": prints the define" if not on else ": omits the define"))
+            elif (DEFINE_XML in document) != bool(on):
+                found.append(where + (": writes the define" if not on else ": omits the define"))
+    return found
+
+
 def main():
     tesk = os.path.abspath(sys.argv[1])
     runs = [(d, on, xml) for d in DOMAINS for on in (1, 0) for xml in (False, True)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         results = list(pool.map(lambda r: session(tesk, *r), runs))
+        results += list(pool.map(lambda d: defines(tesk, d), DOMAINS))
+        runs += list(DOMAINS)
     problems = [p for r in results for p in r]
     for p in problems:
         print(p)
