@@ -931,6 +931,9 @@ int32_t Environment::assumption_restore_substituted(const Term_* t) {
 // the free inputs again, as the atom's own terms do.
 dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, TermList& definitions) {
   restore_free_inputs(atom);
+  // The atom stays with the search after the check, as a popped formula's
+  // do: a constant of it substituted later keeps its definition.
+  if (toplevel_propagator != nullptr) toplevel_propagator->note_seen(atom);
   int32_t var =
       toplevel_propagator != nullptr ? assumption_restore_substituted(atom) : dpll->proxy_var(atom);
   const bool made = var < 0 && dpll->make_proxy(atom, var);

@@ -94,9 +94,14 @@ void TheoryManager::retract_atom(const Term_* atom, int32_t v) {
 }
 
 void TheoryManager::new_decision_level() {
+  // A solver may derive equalities as it opens the level (EUF re-tells the
+  // atoms a backtrack took off); they belong to the new level, so the
+  // others get them once they have opened it too.
+  if (eq_propagator != nullptr) eq_propagator->hold();
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] != 0) solvers[i]->new_decision_level();
   }
+  if (eq_propagator != nullptr) eq_propagator->flush();
 }
 
 void TheoryManager::cancel_until(int32_t level) {

@@ -272,6 +272,15 @@ void LaSolverInterface::new_decision_level() {
     ++num_euf_levels_;
     return;
   }
+  // What was assumed and not checked yet belongs to the level being left:
+  // pushed only at the next check, it would go with the new level on a
+  // backtrack, and an equality another solver derived below that level is
+  // not told again.
+  if (!pending_.empty()) {
+    release_deferred();
+    model_equations_.clear();
+    push_pending(true);
+  }
   level_push_counts_.push_back(num_pushed_);
   num_pushed_ = 0;
   if (config_->delay_alien) {
@@ -449,21 +458,8 @@ bool LaSolverInterface::check(bool approx) {
   if (approx || !pending_.empty()) release_deferred();
   int temp_pushed = held_deferred_;
   held_deferred_ = 0;
-  bool ok = true;
-  bool pushed = false;
-  while (!pending_.empty()) {
-    const int c = pending_.front();
-    ++num_pushed_;
-    const TheoryLit l = mapper_.constraint_to_lit(c);
-    if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
-    ok = simplex_->push_constraint(c);
-    if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
-    if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
-    pending_.pop_front();
-    pushed = true;
-    if (!ok) break;
-  }
-  bool sat = ok;
+  bool pushed = !pending_.empty();
+  bool sat = push_pending(false);
   // The graph decides the difference constraints first; a bound conflict
   // of the simplex core's push needs no second opinion.
   dl_conflict_ = false;
@@ -499,6 +495,22 @@ bool LaSolverInterface::check(bool approx) {
     pop_deferred(temp_pushed);
   }
   return sat;
+}
+
+bool LaSolverInterface::push_pending(bool all) {
+  bool ok = true;
+  while (!pending_.empty()) {
+    const int c = pending_.front();
+    ++num_pushed_;
+    const TheoryLit l = mapper_.constraint_to_lit(c);
+    if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
+    ok = simplex_->push_constraint(c) && ok;
+    if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
+    if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
+    pending_.pop_front();
+    if (!ok && !all) break;
+  }
+  return ok;
 }
 
 bool LaSolverInterface::push_deferred(int& count) {

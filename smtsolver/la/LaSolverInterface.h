@@ -173,6 +173,9 @@ class LaSolverInterface : public TheorySolver {
   // With "theory.la.delay_alien": an equality of two alien terms, or of an
   // alien term and a constant or if-then-else, waits for complete checks.
   bool is_alien_equality(const Term_* a);
+  // Pushes the queued constraints, up to the first conflict or `all` of
+  // them; false on a conflict, which the simplex core keeps.
+  bool push_pending(bool all);
   // Pushes the deferred equalities into the solvers for one complete check
   // or model (count: how many were pushed); false on a conflict.
   bool push_deferred(int& count);

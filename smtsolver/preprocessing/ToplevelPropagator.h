@@ -74,6 +74,9 @@ class ToplevelPropagator {
   const Term_* get_substitution(const Term_* t);
   const TermMap& get_iteration_map() const { return iteration_map; }
   void notify_introduced_var(const Term_* v) { call_seen.insert(v); }
+  // Counts the constants of a formula the search got apart from the
+  // propagated ones (an assumption) as seen.
+  void note_seen(const Term_* t) { find_consts(t, seen); }
   void undo_subst(const Term_* t) { subst_map.erase(t); }
   const Term_* get_subst_value(const Term_* t) const { return subst_map.find(t)->second; }
   bool has_partial_functions(const Term_* t);

@@ -23,6 +23,7 @@ EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config
 
 EagerBVSolverInterface::~EagerBVSolverInterface() {
   for (auto& [lit, eq] : equalities) destroy(eq);
+  for (const Reported& r : reported) destroy(r.eq);
 }
 
 void EagerBVSolverInterface::set_logger(Logger* l) {
@@ -177,15 +178,14 @@ TheoryLit EagerBVSolverInterface::get_next_implied() {
     equalities.erase(l);
     LitList& why = explanations[l];
     why.clear();
-    TheoryLit result;
     if (!sink.is_false(l)) {
       c->explain(why, nullptr);
-      result = l;
-    } else if (!pending.has_proxy()) {
-      pending.set(c->new_copy(), l);
+      reported.push_back({level, l, c});
+      return l;
     }
+    if (!pending.has_proxy()) pending.set(c->new_copy(), l);
     destroy(c);
-    return result;
+    return TheoryLit();
   }
   return TheoryLit();
 }
@@ -218,6 +218,35 @@ void EagerBVSolverInterface::cancel_until(int32_t to) {
   if (level > to) {
     implied.clear();
     pending.clear();
+    // An equality the other solvers still hold stays implied: one derived
+    // on a backtrack point's level is reported only on the top one (the
+    // search takes no implications below it), and its origin does not tell
+    // it again when the search leaves that level. The others are gone.
+    std::vector<TheoryLit> gone;
+    std::vector<TheoryLit> why;
+    for (auto& [lit, eq] : equalities) {
+      if (eq->explain(why, nullptr)) {
+        implied.push_back(lit);
+      } else {
+        gone.push_back(lit);
+      }
+    }
+    for (const TheoryLit& l : gone) {
+      destroy(equalities[l]);
+      equalities.erase(l);
+    }
+    size_t kept = 0;
+    for (const Reported& r : reported) {
+      if (r.level <= to) {
+        reported[kept++] = r;
+      } else if (!equalities.contains(r.lit) && r.eq->explain(why, nullptr)) {
+        equalities.insert({r.lit, r.eq});
+        implied.push_back(r.lit);
+      } else {
+        destroy(r.eq);
+      }
+    }
+    reported.resize(kept);
   }
   level = to;
 }

@@ -84,6 +84,13 @@ class EagerBVSolverInterface : public TheorySolver, public FpBvCombListener {
   EagerClauseSink sink;
   hsh::HashMap<TheoryLit, TheoryEq*> equalities;
   std::deque<TheoryLit> implied;
+  // The equalities reported to the search, with the level it was at then.
+  struct Reported {
+    int32_t level;
+    TheoryLit lit;
+    TheoryEq* eq;
+  };
+  std::vector<Reported> reported;
   hsh::HashMap<TheoryLit, LitList> explanations;
   hsh::HashMap<const Term_*, const Term_*> proxies;
   RefutedEquality pending;
