@@ -276,44 +276,108 @@ literal ItpManager::interpolant_base(uint64_t root, const std::vector<int>& b_gr
   return interpolants_base(root, {b_groups}, unroller)[0];
 }
 
+namespace {
+
+// Positions of proof nodes by node, open addressing over a power-of-two
+// table: a refutation of an incremental solver runs to hundreds of
+// thousands of antecedents, each looked up here once per walk.
+class NodePositions {
+ public:
+  explicit NodePositions(size_t expected) {
+    size_t n = 64;
+    while (n < 2 * expected) n *= 2;
+    slots.assign(n, {0, 0});
+  }
+  // The position of a node, or -1.
+  int64_t find(uint64_t node) const {
+    for (size_t i = slot(node);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i].first == node) return slots[i].second;
+      if (slots[i].first == 0) return -1;
+    }
+  }
+  void insert(uint64_t node, uint32_t position) {
+    if (2 * (count + 1) > slots.size()) grow();
+    size_t i = slot(node);
+    while (slots[i].first != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = {node, position};
+    ++count;
+  }
+
+ private:
+  size_t slot(uint64_t node) const {
+    return size_t((node * 0x9E3779B97F4A7C15ULL) >> 20) & (slots.size() - 1);
+  }
+  void grow() {
+    std::vector<std::pair<uint64_t, uint32_t>> old;
+    old.swap(slots);
+    slots.assign(2 * old.size(), {0, 0});
+    count = 0;
+    for (const auto& e : old)
+      if (e.first != 0) insert(e.first, e.second);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> slots;
+  size_t count = 0;
+};
+
+}  // namespace
+
 void ItpManager::flatten_proof(uint64_t root) {
+  // Depth first with each chain resumed at the antecedent it stopped at, so
+  // every antecedent is read and looked up once (and once more when the walk
+  // went down into it). A chain's items wait on a scratch stack while its
+  // antecedents finish, and move to their slice when it is complete.
   proof_steps.clear();
   proof_items.clear();
-  std::unordered_map<uint64_t, uint32_t> position;
-  std::vector<uint64_t> stack{root};
-  while (!stack.empty()) {
-    const uint64_t node = stack.back();
-    if (position.count(node)) {
-      stack.pop_back();
-      continue;
-    }
+  NodePositions position(proof_steps.capacity());
+  struct Frame {
+    uint64_t node;
+    unsigned long next, size;
+    size_t scratch;
+  };
+  std::vector<Frame> stack;
+  std::vector<std::pair<SatLit, uint32_t>> scratch;
+  auto finish = [&](uint64_t node, bool chain, uint32_t first, uint32_t size) {
+    position.insert(node, uint32_t(proof_steps.size()));
+    proof_steps.push_back({chain, first, size});
+  };
+  auto enter = [&](uint64_t node) {
     const unsigned long size = solver->proof_size(node);
-    const uint32_t first = uint32_t(proof_items.size());
     if (!solver->proof_is_res(node)) {
+      const uint32_t first = uint32_t(proof_items.size());
       for (unsigned long i = 0; i < size; ++i)
         proof_items.emplace_back(solver->proof_lit(node, i), 0);
-    } else {
-      bool pending = false;
-      for (unsigned long i = 0; i < size; ++i) {
-        SatLit pivot = 0;
-        unsigned long ante = 0;
-        solver->proof_res(node, i, pivot, ante);
-        auto it = position.find(uint64_t(ante));
-        if (it == position.end()) {
-          stack.push_back(uint64_t(ante));
-          pending = true;
-        } else if (!pending) {
-          proof_items.emplace_back(pivot, it->second);
-        }
-      }
-      if (pending) {
-        proof_items.resize(first);
-        continue;
-      }
+      finish(node, false, first, uint32_t(size));
+      return;
     }
-    position.emplace(node, uint32_t(proof_steps.size()));
-    proof_steps.push_back({solver->proof_is_res(node), first, uint32_t(size)});
+    stack.push_back({node, 0, size, scratch.size()});
+  };
+  enter(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    bool descended = false;
+    while (f.next < f.size) {
+      SatLit pivot = 0;
+      unsigned long ante = 0;
+      solver->proof_res(f.node, f.next, pivot, ante);
+      const int64_t at = position.find(uint64_t(ante));
+      if (at < 0) {
+        // f is not touched again until the antecedent is done: enter may
+        // move the stack.
+        enter(uint64_t(ante));
+        descended = true;
+        break;
+      }
+      scratch.emplace_back(pivot, uint32_t(at));
+      ++f.next;
+    }
+    if (descended) continue;
+    const uint32_t first = uint32_t(proof_items.size());
+    proof_items.insert(proof_items.end(), scratch.begin() + ptrdiff_t(f.scratch), scratch.end());
+    scratch.resize(f.scratch);
+    const uint64_t node = f.node;
+    const uint32_t size = uint32_t(f.size);
     stack.pop_back();
+    finish(node, true, first, size);
   }
 }
 

@@ -371,6 +371,20 @@ bool SeqSimpl::do_simpl_vaneijk(Model& src, Model& dst) {
       if (talk) std::printf("vaneijk: refined to %zu eq classes\n", classes.size());
       continue;
     }
+    // Every latch read through its representative from here on is replaced,
+    // and the certificates checked against the original model rely on the
+    // replacement: record it. Merging by next-state functions below finds
+    // only some of these (one latch per function), and the latches it does
+    // not merge fall out of the cone unrecorded.
+    {
+      AigMap replaced;
+      for (const auto& [latch, r] : repr)
+        if (r != latch) replaced[latch] = r;
+      const literal e = equivalences(d, replaced);
+      AigManager& m = *model->aigmgr();
+      eq_invariant = m.aig_and(eq_invariant, e);
+      simpl_invariant = m.aig_and(simpl_invariant, e);
+    }
     Model merged(nullptr);
     Model* h = merge_equivalent_latches(&o, &merged) ? &merged : &o;
     Coi coi(h);

@@ -287,12 +287,16 @@ int* quorvex_witness(quorvex_handle* h) {
   if (h->last_result == 1 && loop >= 0) out.push_back(loop);
   for (const std::vector<literal>& row : rows) {
     if (row.empty() && h->last_result != 1 && latch != 0) {
-      out.insert(out.end(), {latch, 0, latch + 1});
-    } else if (row.empty()) {
-      out.push_back(1);
+      out.insert(out.end(), {latch, 0, latch + 1, 0});
+      continue;
     }
+    const size_t start = out.size();
     for (literal l : row)
       if (aig_var_index(l) <= maxvar) out.push_back(2 * aig_var_index(l) + (aig_sign(l) ? 1 : 0));
+    // So is a row over variables the file does not have only (the flags
+    // that fold a justice property's literals, counter latches): a bare 0
+    // would end the array there.
+    if (out.size() == start) out.push_back(1);
     out.push_back(0);
   }
   out.push_back(0);

@@ -7,12 +7,13 @@
 // With --check the witness is verified independently of the library: a
 // counterexample is re-simulated on the AIGER circuit itself (initial
 // values, constraints, the bad state or, for justice, a closing lasso on
-// which every justice and fairness literal holds), and an invariant of a
-// safety property proved on the unsimplified model is checked for
-// initiation, consecution and safety with the CDCL SAT solver. Other
-// invariants (after simplification, or k-liveness ones over counter latches
-// the file does not have) go to the library's certificate checker. The
-// program prints "witness ok" or exits with status 1. --cert writes the
+// which every justice and fairness literal holds; the values a partial trace
+// leaves open may take any completion that agrees with the values it gives),
+// and an invariant of a safety property proved on the unsimplified model is
+// checked for initiation, consecution and safety with the CDCL SAT solver.
+// Other invariants (after simplification, or k-liveness ones over counter
+// latches the file does not have) go to the library's certificate checker.
+// The program prints "witness ok" or exits with status 1. --cert writes the
 // certificate check as an SMT-LIB 2 script; --stats prints the prover's
 // statistics; --no-witness only prints the verdict. --dump-cnf writes, for a
 // violated safety property, the CNF the "bmc" engine builds up to the
@@ -325,6 +326,65 @@ bool check_invariant(const aiger* a, const Witness& w, size_t prop) {
   return ok;
 }
 
+// Whether some completion of the values a trace leaves open (uninitialised
+// latches at step 0, inputs, latches a row does not give) is a
+// counterexample that agrees with every value the trace does give: the
+// circuit unrolled over the trace's steps with the CDCL SAT solver. A
+// partial trace stands for such a run; simulation alone finds it only
+// when the completion by 0 is one, or when three-valued simulation sees
+// that every completion is.
+bool complete_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
+  const size_t n = w.rows.size();
+  if (n == 0 || (justice && (w.loop < 0 || size_t(w.loop) >= n))) return false;
+  CdclSat_ptr s = CdclSat_Create();
+  std::vector<StepCnf> steps;
+  steps.reserve(n);
+  for (size_t j = 0; j < n; ++j) {
+    steps.emplace_back(a, s);
+    const StepCnf& cur = steps.back();
+    for (size_t i = 0; i < a->latches.size(); ++i) {
+      const int v = cur.var[a->latches[i].lit / 2];
+      if (j > 0) {
+        const int before = steps[j - 1].next[i];
+        cur.add({-v, before});
+        cur.add({v, -before});
+      } else if (a->latches[i].reset < 2) {
+        cur.add({a->latches[i].reset ? v : -v});
+      }
+    }
+    for (int x : w.rows[j]) {
+      const unsigned v = unsigned(x) / 2;
+      if (v == 0 || v > a->maxvar) continue;
+      cur.add({(x & 1) ? -cur.var[v] : cur.var[v]});
+    }
+    for (const auto& k : a->constraints) cur.add({cur.lit(k.lit)});
+  }
+  if (justice) {
+    const size_t loop = size_t(w.loop);
+    std::vector<unsigned> lits = a->justice[prop].lits;
+    for (const auto& f : a->fairness) lits.push_back(f.lit);
+    for (unsigned l : lits) {
+      std::vector<int> some;
+      for (size_t j = loop; j < n; ++j) some.push_back(steps[j].lit(l));
+      steps[0].add(some);
+    }
+    for (size_t i = 0; i < a->latches.size(); ++i) {
+      const int end = steps[n - 1].next[i], start = steps[loop].var[a->latches[i].lit / 2];
+      steps[0].add({-end, start});
+      steps[0].add({end, -start});
+    }
+  } else {
+    const unsigned bad = a->bad.empty() ? a->outputs[prop].lit : a->bad[prop].lit;
+    std::vector<int> reached{steps[n - 1].lit(bad)};
+    // The form that ends with the state its last step reaches, as above.
+    if (n > 1 && !has_inputs(Circuit(a), w.rows[n - 1])) reached.push_back(steps[n - 2].lit(bad));
+    steps[0].add(reached);
+  }
+  const bool ok = CdclSat_Solve(s) == 1;
+  CdclSat_Delete(s);
+  return ok;
+}
+
 void print_trace(const aiger* a, const Witness& w, bool justice, size_t prop) {
   if (justice) std::printf("loop %d\n", w.loop);
   std::printf("1\n%c%zu\n", justice ? 'j' : 'b', prop);
@@ -521,6 +581,8 @@ int main(int argc, char** argv) {
         bool ok;
         if (r == 1)
           ok = check_trace(a, wit, justice, index, 2, false) ||
+               check_trace(a, wit, justice, index, 0, false) ||
+               complete_trace(a, wit, justice, index) ||
                check_trace(a, wit, justice, index, 0, true);
         else if (!justice && !simplified)
           ok = check_invariant(a, wit, index);

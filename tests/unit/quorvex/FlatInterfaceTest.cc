@@ -183,6 +183,22 @@ TEST(FlatInterface, WitnessLayout) {
     ASSERT_EQ(quorvex_prove(h.h, 0), 1);
     EXPECT_EQ(take(quorvex_witness(h.h)), (std::vector<int>{1, 0, 0}));
   }
+  for (const char* engine : {"ic3", "itp"}) {
+    // The same beside a justice property of two literals: the engines
+    // report the initial values of its flags, which the file does not have.
+    SCOPED_TRACE(engine);
+    Circuit c;
+    const unsigned u = c.latch();
+    c.set_latch(u, u, u);
+    const unsigned lits[2] = {u, Circuit::neg(u)};
+    aiger_add_bad(c.a, 1, nullptr);
+    aiger_add_justice(c.a, 2, lits, nullptr);
+    Handle h;
+    ASSERT_EQ(quorvex_init(h.h, c.a), 0);
+    quorvex_setopt(h.h, "-a", engine);
+    ASSERT_EQ(quorvex_prove(h.h, 0), 1);
+    EXPECT_EQ(take(quorvex_witness(h.h)), (std::vector<int>{1, 0, 0}));
+  }
   {
     // A finite trace starts with its first row; k-liveness invariants keep
     // only the literals of the file's variables.

@@ -245,6 +245,37 @@ TEST(SeqSimpl, VanEijkIterationBoundAndSatSweeping) {
   }
 }
 
+// p' = x from 0, q' = x from 1, r' = not x from 0: Van Eijk reads q as
+// not r and drops it, but merging by next-state function stops at p, the
+// first latch on x, whose initial value matches neither. The invariants
+// the certificates are checked with must still say q iff not r, or a proof
+// that relies on it fails its check.
+TEST(SeqSimpl, VanEijkRecordsEveryReplacement) {
+  Circuit k;
+  const unsigned x = k.input(), p = k.latch(), q = k.latch(), r = k.latch();
+  k.set_latch(p, x);
+  k.set_latch(q, x, 1);
+  k.set_latch(r, Circuit::neg(x));
+  aiger_add_bad(k.a, k.and_(p, q), nullptr);
+  auto m = k.load();
+  const std::vector<literal>& sv = m->statevars();
+  for (int sat : {0, 2}) {
+    SCOPED_TRACE(sat);
+    Options o;
+    o.simpl_ve_sat = sat;
+    SeqSimpl s(o, m.get());
+    Model dst(nullptr);
+    ASSERT_TRUE(s.do_simpl_vaneijk(*m, dst));
+    ASSERT_EQ(dst.statevars().size(), 2u);
+    for (bool full : {false, true}) {
+      std::map<literal, bool> val{{sv[0], false}, {sv[1], true}, {sv[2], false}};
+      EXPECT_TRUE(testmodels::eval(*m, s.get_simpl_invariant(full), val));
+      val[sv[1]] = false;
+      EXPECT_FALSE(testmodels::eval(*m, s.get_simpl_invariant(full), val));
+    }
+  }
+}
+
 TEST(SeqSimpl, StructuralMergeAndItsInvariant) {
   Circuit k;
   const unsigned x = k.input(), y = k.input(), a = k.latch(), b = k.latch(), c = k.latch(),
