@@ -19,8 +19,11 @@ assignment with a set in one branch only (case ... TRUE : {a, b}; esac) as
 an equality; read as membership in every branch, the elimination then met
 word comparisons among the values it keeps ("cannot evaluate"), which the
 solver's models now decide. 0 wrong verdicts since; in word mode a few
-leaves still end with an error (a word to eliminate, or "Invalid model"
-from the solver: seed 71316, size 1, specifications 6 and 32).
+leaves still end with an error (a word to eliminate). "Invalid model" from
+the solver (seed 71316, size 1, specifications 6 and 32; 4 leaves in seeds
+71400 to 71409, sizes 1 and 2) came from word comparisons the search took
+for free propositions; none since the elimination keeps the bit-vector
+theory on for formulas over words.
 
 Not part of the test suite:
 

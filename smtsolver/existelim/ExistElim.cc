@@ -179,7 +179,7 @@ const Term_* exist_elim(TermManager* mgr, Logger* logger, const Term_* formula,
     throw Exception("unknown algorithm!");
   }
   Configuration config;
-  set_elimination_config(config);
+  set_elimination_config(config, mgr, f);
   config.theory.la.split_rat_eq = true;
   config.dpll.remove_satisfied = false;
   std::unique_ptr<BoolSimplifier> simplifier;

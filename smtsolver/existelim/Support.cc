@@ -6,6 +6,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Exception.h"
+#include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TypeUniverse.h"
@@ -432,11 +433,32 @@ Model read_model(Environment* env, const std::vector<const Term_*>& constants,
   return m;
 }
 
-void set_elimination_config(Configuration& config) {
+namespace {
+
+bool mentions_words(const TermManager* mgr, const Term_* t) {
+  TermSet seen;
+  std::vector<const Term_*> stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (termsimpl::is_bv_sort(mgr, u->get_type())) return true;
+    for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
+  }
+  return false;
+}
+
+}  // namespace
+
+void set_elimination_config(Configuration& config, const TermManager* mgr, const Term_* formula) {
   config.preprocessor.toplevel_propagation = false;
   config.theory.euf.enabled = false;
   config.theory.arr.enabled = false;
-  config.theory.bv.enabled = false;
+  // Word comparisons kept as parameters need the bit-vector theory: without
+  // it the search takes them for free propositions (p = 3 and p = 6 both
+  // true), and the model of the words read from such an answer cannot be
+  // completed ("Invalid model").
+  config.theory.bv.enabled = mentions_words(mgr, formula);
   config.theory.fp.enabled = false;
   config.model_generation = true;
 }

@@ -102,9 +102,9 @@ const Term_* congruences_as_floor(TermManager* mgr, const Term_* t);
 Model read_model(Environment* env, const std::vector<const Term_*>& constants,
                  const std::vector<const Term_*>& atoms = {});
 
-// The configuration every solver instance of an elimination starts from:
-// the defaults with the theories it never needs switched off.
-void set_elimination_config(Configuration& config);
+// The configuration every solver instance of an elimination of formula
+// starts from: the defaults with the theories it never needs switched off.
+void set_elimination_config(Configuration& config, const TermManager* mgr, const Term_* formula);
 
 }  // namespace brox::existelim
 

@@ -98,6 +98,29 @@ TEST(VtsModel, MissingVariableIsNamed) {
   }
 }
 
+// Comparisons of a word kept as a parameter. Taken for free propositions,
+// p = 3 and p = 6 could both hold in one model of the search, whose word
+// values could then not be read; under the words' meaning the first
+// disjunct is empty and the elimination leaves p = 5.
+TEST(VtsExistElimWords, KeptComparisonsOfWordsKeepTheirMeaning) {
+  brox::Configuration config;
+  brox::Environment env(config, false);
+  brox::TermManager* m = env.get_term_manager();
+  const Term_* x = m->make_constant(m->make_symbol("x", m->int_type));
+  const Term_* p = m->make_constant(m->make_symbol("p", m->get_bv_type(4)));
+  auto is = [&](int k) { return m->make_equal(p, m->make_bv_number(k, 4)); };
+  const Term_* f =
+      m->make_or(m->make_and(m->make_leq(x, m->make_number(0)), m->make_and(is(3), is(6))),
+                 m->make_and(m->make_leq(m->make_number(1), x), is(5)));
+  const Term_* r = brox::existelim::exist_elim(m, nullptr, f, {x},
+                                               brox::existelim::VIRTUAL_TERM_SUBSTITUTION,
+                                               brox::existelim::ExistElimOptions());
+  EXPECT_TRUE(brox::existelim::collect_constants(m, r) == std::vector<const Term_*>{p});
+  brox::Environment check(config, m, false);
+  check.assert_formula(m->make_not(m->make_iff(r, is(5))));
+  EXPECT_EQ(check.check(), 0);
+}
+
 }  // namespace
 
 // Long cubes of next-state definitions, each next copy also bounded and
