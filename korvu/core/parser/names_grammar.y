@@ -62,7 +62,9 @@ name
   | name DOT ATOM       { $$ = FIND(DOT, $1, $3); }
   | name DOT NUMBER     { $$ = is_order() ? FIND(BIT, $1, NODE_FROM_INT($3)) : FIND(DOT, $1, number($3)); }
   | name LB NUMBER RB   { $$ = FIND(ARRAY, $1, number($3)); }
-  | name LB MINUS NUMBER RB { $$ = FIND(ARRAY, $1, number(-$4)); }
+  /* Negated as unsigned: "-2147483648" scans to the int minimum, whose
+     negation overflows; the wrapped result is the index the text says. */
+  | name LB MINUS NUMBER RB { $$ = FIND(ARRAY, $1, number(static_cast<int>(0u - static_cast<unsigned>($4)))); }
   ;
 
 %%

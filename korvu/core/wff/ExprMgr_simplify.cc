@@ -102,6 +102,25 @@ static Expr_ptr expr_simplify_aux(ExprMgr_ptr self, SymbTable_ptr st, Expr_ptr e
     case ABG:
       result = ExprMgr_resolve(self, st, kind, expr_simplify_aux(self, st, car(e), memo), cdr(e));
       break;
+    case G:
+    case F:
+    case H:
+    case O:
+    case BOUNDED_U:
+    case BOUNDED_S: {
+      // A bounded temporal operator keeps its bound a pair: the range rule
+      // folds [a, a] to the number a, which the expansion of the bounded
+      // operators would read as a pair. Each end is still simplified.
+      Expr_ptr bound = cdr(e);
+      if (bound != nullptr && node_get_type(bound) == TWODOTS) {
+        bound = NodeMgr_find_node(self->nodes, TWODOTS, expr_simplify_aux(self, st, car(bound), memo),
+                                  expr_simplify_aux(self, st, cdr(bound), memo));
+      } else {
+        bound = expr_simplify_aux(self, st, bound, memo);
+      }
+      result = NodeMgr_find_node(self->nodes, kind, expr_simplify_aux(self, st, car(e), memo), bound);
+      break;
+    }
     case CASE:
     case IFTHENELSE: {
       Expr_ptr cond = expr_simplify_aux(self, st, caar(e), memo);

@@ -44,6 +44,8 @@ TEST_F(ParserNamesTest, OrderFilesListNamesInFileOrder) {
             "DOT(nil,a) DOT(nil,b) DOT(DOT(nil,c),d) BIT(DOT(nil,x),3) ARRAY(DOT(nil,v),2) "
             "ARRAY(DOT(nil,w),-1) DOT(nil,\"q\")");
   EXPECT_EQ(order("a.b.c"), "DOT(DOT(DOT(nil,a),b),c)");
+  // The lowest index an int holds: its digits alone overflow before the minus.
+  EXPECT_EQ(order("w[-2147483648]"), "ARRAY(DOT(nil,w),-2147483648)");
 }
 
 // A comment may end with the text itself, without a line end; a multiline
