@@ -23,17 +23,30 @@ bool is_free_constant(const TermManager* mgr, const Term_* t) {
          s != mgr->pi_symbol && !mgr->is_interpreted(s);
 }
 
-std::vector<const Term_*> collect_constants(const TermManager* mgr, const Term_* t) {
-  std::vector<const Term_*> out;
+namespace {
+
+// Visits every term of t's DAG once, depth first from the first operand;
+// `visit` answers whether to go on into the term's operands.
+template <class Visit>
+void for_each_subterm(const Term_* t, Visit visit) {
   TermSet seen;
   std::vector<const Term_*> stack{t};
   while (!stack.empty()) {
     const Term_* u = stack.back();
     stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (is_free_constant(mgr, u)) out.push_back(u);
+    if (!seen.insert(u).second || !visit(u)) continue;
     for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
   }
+}
+
+}  // namespace
+
+std::vector<const Term_*> collect_constants(const TermManager* mgr, const Term_* t) {
+  std::vector<const Term_*> out;
+  for_each_subterm(t, [&](const Term_* u) {
+    if (is_free_constant(mgr, u)) out.push_back(u);
+    return true;
+  });
   return out;
 }
 
@@ -62,19 +75,14 @@ bool evaluable_atom(const TermManager* mgr, const Term_* f) {
 
 std::vector<const Term_*> collect_opaque_atoms(const TermManager* mgr, const Term_* t) {
   std::vector<const Term_*> out;
-  TermSet seen;
-  std::vector<const Term_*> stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (u->get_arity() == 0) continue;
+  for_each_subterm(t, [&](const Term_* u) {
+    if (u->get_arity() == 0) return false;
     if (u->get_type() == mgr->bool_type && !evaluable_atom(mgr, u)) {
       out.push_back(u);
-      continue;
+      return false;
     }
-    for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
-  }
+    return true;
+  });
   return out;
 }
 
@@ -436,16 +444,12 @@ Model read_model(Environment* env, const std::vector<const Term_*>& constants,
 namespace {
 
 bool mentions_words(const TermManager* mgr, const Term_* t) {
-  TermSet seen;
-  std::vector<const Term_*> stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (termsimpl::is_bv_sort(mgr, u->get_type())) return true;
-    for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
-  }
-  return false;
+  bool found = false;
+  for_each_subterm(t, [&](const Term_* u) {
+    found = found || termsimpl::is_bv_sort(mgr, u->get_type());
+    return !found;
+  });
+  return found;
 }
 
 }  // namespace
