@@ -288,13 +288,25 @@ void Solver::retract_atom(const Term_* atom) {
   deferred_tells.erase(atom);
   if (find_node(atom) == nullptr) return;
   const uint64_t word = reinterpret_cast<uintptr_t>(atom);
+  // Tells need not lie in the order the atoms were made: an atom told while
+  // older ones wait to be told again (after a backtrack below the backtrack
+  // points) lies beneath them. The other atoms popped here are still told,
+  // so they are told again on top rather than left without nodes.
+  std::vector<std::pair<uint64_t, uint64_t>> survivors;
   while (undo.size > 0) {
     const Cell& top = undo.top();
     const bool is_tell = top.kind == TELL && top.payload4 == word;
+    if (top.kind == TELL && !is_tell) survivors.push_back({top.payload4, top.payload3});
     retracting = true;
     backtrack_one(false);
     retracting = false;
     if (is_tell) break;
+  }
+  for (size_t i = survivors.size(); i-- > 0;) {
+    const auto [term, deferred] = survivors[i];
+    undo.push(TELL, 0, 0, deferred, term);
+    node_of_term(ptr<const Term_>(term), true);
+    ++stats.atoms_retold;
   }
 }
 

@@ -145,6 +145,44 @@ TEST_F(UndoTrailTest, RetractingAnAtomPopsItsTellCellAndEverythingAbove) {
   EXPECT_EQ(s.find_node(pb), nullptr);
 }
 
+// An atom told while an older one waits to be told again lies beneath it on
+// the trail: told at the base level between two searches, or told high in a
+// search and then for good at the base level. Retracting it keeps the older
+// atom told.
+TEST_F(UndoTrailTest, RetractingAnAtomBeneathAnOlderOneKeepsTheOlderTold) {
+  for (const bool kept : {true, false}) {
+    Solver s(&tm);
+    s.keep_told = true;
+    s.set_backtrack_keep_told_checkpoint_limit(2);
+    const Term_* pa = term("(p a)");
+    const Term_* pb = term("(p b)");
+    s.push_checkpoint();
+    s.tell_atom(pa);
+    if (kept) {
+      s.backtrack(1);
+      s.tell_atom(pb);
+    } else {
+      s.push_checkpoint();
+      s.push_checkpoint();
+      s.tell_atom(pb, false);
+      s.backtrack(3);
+    }
+    EXPECT_EQ(s.find_node(pa), nullptr) << kept;
+    ASSERT_NE(s.find_node(pb), nullptr) << kept;
+    s.push_checkpoint();
+    ASSERT_NE(s.find_node(pa), nullptr) << kept;
+    s.retract_atom(pb);
+    EXPECT_EQ(s.find_node(pb), nullptr) << kept;
+    EXPECT_NE(s.find_node(pa), nullptr) << kept;
+    EXPECT_NE(s.find_node(con("a")), nullptr) << kept;
+    // Still told: a later retraction finds its tell cell.
+    const uint64_t size = s.trail_size();
+    s.retract_atom(pa);
+    EXPECT_EQ(s.find_node(pa), nullptr) << kept;
+    EXPECT_LT(s.trail_size(), size) << kept;
+  }
+}
+
 TEST_F(UndoTrailTest, DisequalitiesAreUnlinkedFromBothClasses) {
   Solver s(&tm);
   const Term_* ab = term("(= a b)");
