@@ -26,6 +26,8 @@ class TheoryEq {
   // Fills `out` with the literals that imply the equality and, when `proof`
   // is not null, stores a new theory proof there; false when it cannot.
   virtual bool explain(std::vector<TheoryLit>& out, dpll::proof::TheoryProof** proof);
+  // Whether `explain` would succeed now, without building the explanation.
+  virtual bool holds() const { return false; }
   // A copy owned by the caller (released with destroy).
   virtual TheoryEq* new_copy() const;
   virtual void destroy();

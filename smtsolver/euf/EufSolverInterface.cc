@@ -34,6 +34,7 @@ class EufSolverInterface::EufEq : public TheoryEq {
       : TheoryEq(a->get_id() <= b->get_id() ? a : b, a->get_id() <= b->get_id() ? b : a),
         owner(owner) {}
   bool explain(std::vector<TheoryLit>& out, dpll::proof::TheoryProof** proof) override;
+  bool holds() const override;
   TheoryEq* new_copy() const override { return new EufEq(left, right, owner); }
 
   EufSolverInterface* owner;
@@ -44,12 +45,17 @@ bool EufSolverInterface::EufEqPropagator::propagate(const Term_* a, const Term_*
   return target->propagate(owner, &eq);
 }
 
-bool EufSolverInterface::EufEq::explain(std::vector<TheoryLit>& out,
-                                        dpll::proof::TheoryProof** proof) {
+bool EufSolverInterface::EufEq::holds() const {
   euf::Solver* engine = owner->euf_solver;
   euf::EqNode* l = engine->find_node(left);
   euf::EqNode* r = engine->find_node(right);
-  if (l == nullptr || r == nullptr || l->root != r->root) return false;
+  return l != nullptr && r != nullptr && l->root == r->root;
+}
+
+bool EufSolverInterface::EufEq::explain(std::vector<TheoryLit>& out,
+                                        dpll::proof::TheoryProof** proof) {
+  if (!holds()) return false;
+  euf::Solver* engine = owner->euf_solver;
   out.clear();
   TermList reasons;
   euf::EqProof* p = engine->get_congruence_reason(left, right, reasons);

@@ -222,10 +222,11 @@ void EagerBVSolverInterface::cancel_until(int32_t to) {
     // on a backtrack point's level is reported only on the top one (the
     // search takes no implications below it), and its origin does not tell
     // it again when the search leaves that level. The others are gone.
+    // Only whether each still holds is asked here, on every backtrack: the
+    // explanation is built when the search asks for it.
     std::vector<TheoryLit> gone;
-    std::vector<TheoryLit> why;
     for (auto& [lit, eq] : equalities) {
-      if (eq->explain(why, nullptr)) {
+      if (eq->holds()) {
         implied.push_back(lit);
       } else {
         gone.push_back(lit);
@@ -239,7 +240,7 @@ void EagerBVSolverInterface::cancel_until(int32_t to) {
     for (const Reported& r : reported) {
       if (r.level <= to) {
         reported[kept++] = r;
-      } else if (!equalities.contains(r.lit) && r.eq->explain(why, nullptr)) {
+      } else if (!equalities.contains(r.lit) && r.eq->holds()) {
         equalities.insert({r.lit, r.eq});
         implied.push_back(r.lit);
       } else {
