@@ -485,8 +485,11 @@ Set_t collect_configurations(TeskInstantiator_ptr self, int bound) {
 // fixes the system's given parameters only, so a configuration may choose
 // another value for a given parameter of a subcomponent. The given values
 // are left out of each configuration, as the handler holds them.
+// A collection with no assignment left to choose (no parameter at all, or
+// every one given) is the one configuration of the given values.
 std::vector<node_ptr> agreeing_configurations(KorvuEnv_ptr env, Set_t configurations,
                                               hash_ptr fixed) {
+  if (Set_IsEmpty(configurations)) return {nullptr};
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   std::vector<node_ptr> agreeing;
   std::unordered_set<node_ptr> seen;

@@ -71,7 +71,8 @@ typedef void (*TeskInstantiatorConfigFun)(TeskInstantiator_ptr instantiator, con
 // Enumerates, within the bound, the assignments of the architecture
 // parameters that satisfy the parameter assumptions (the handler's values
 // kept), instantiates a copy of the contract model for each and hands it to
-// the callback, numbered from 0. None: the error "Error: cannot find any
+// the callback, numbered from 0; with nothing left to choose the given
+// values are the one configuration. None: the error "Error: cannot find any
 // assignment that satisfy the parameter assumptions for the
 // specification.". The contract model and the handler are the
 // instantiator's again afterwards, also after an error.
