@@ -38,7 +38,7 @@ static std::vector<node_ptr> instances_of(const TeskComponent_ptr c) {
 
 void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
   TeskComponent_ptr system = TeskSpec_get_system(spec);
-  if (system == nullptr) return;
+  if (system == nullptr || TeskSpec_are_stutter_vars_declared(spec)) return;
   NodeMgr_ptr nmgr = nodes_of(system);
   node_ptr port =
       NodeMgr_new_node(nmgr, TESK_DIRECTED_PORT, NODE_FROM_INT(TESK_DIRECTION_INPUT),
@@ -61,6 +61,7 @@ void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
     TeskComponent_declare_interface_var(type, port);
     TeskSyntacticCheck_check_for_stutter_var(type);
   }
+  TeskSpec_set_stutter_vars_declared(spec);
 }
 
 node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {

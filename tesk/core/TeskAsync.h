@@ -8,8 +8,9 @@
 #include "tesk/core/TeskSpec.h"
 
 // Declares the stutter event as an input port of every subcomponent type of
-// an asynchronous component (once per type) and checks that no contract of
-// such a type mentions it.
+// an asynchronous component (once per type, and once per contract model:
+// a second call does nothing) and checks that no contract of such a type
+// mentions it.
 void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec);
 // G (stutter -> no event of the component occurs and its outputs keep their
 // values).

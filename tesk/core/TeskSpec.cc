@@ -30,6 +30,7 @@ enum TeskSpecFlag {
   FLAG_REQ_DISCRETE,
   FLAG_REQ_HYBRID,
   FLAG_REQ_TIMED,
+  FLAG_STUTTER_DECLARED,
   FLAG_COUNT
 };
 
@@ -719,6 +720,8 @@ TESK_SPEC_FLAG(TeskSpec_is_required_hybrid_time, TeskSpec_set_required_hybrid_ti
                TeskSpec_unset_required_hybrid_time, FLAG_REQ_HYBRID)
 TESK_SPEC_FLAG(TeskSpec_is_required_timed, TeskSpec_set_required_timed,
                TeskSpec_unset_required_timed, FLAG_REQ_TIMED)
+TESK_SPEC_FLAG(TeskSpec_are_stutter_vars_declared, TeskSpec_set_stutter_vars_declared,
+               TeskSpec_unset_stutter_vars_declared, FLAG_STUTTER_DECLARED)
 
 void tesk_spec_set_language_requires_quendle(TeskSpec_ptr self) {
   self->flags[FLAG_QUENDLE] = 1;

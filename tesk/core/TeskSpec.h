@@ -145,6 +145,12 @@ void TeskSpec_unset_is_there_within_op(TeskSpec_ptr self);
 bool TeskSpec_is_there_clock_var(const TeskSpec_ptr self);
 void TeskSpec_set_is_there_clock_var(TeskSpec_ptr self);
 void TeskSpec_unset_is_there_clock_var(TeskSpec_ptr self);
+// Whether the stutter ports of the asynchronous refinements are declared:
+// complete compilation declares them, and a parametric check of a compiled
+// model must not declare them again.
+bool TeskSpec_are_stutter_vars_declared(const TeskSpec_ptr self);
+void TeskSpec_set_stutter_vars_declared(TeskSpec_ptr self);
+void TeskSpec_unset_stutter_vars_declared(TeskSpec_ptr self);
 void tesk_spec_set_language_requires_quendle(TeskSpec_ptr self);
 void tesk_spec_unset_language_requires_quendle(TeskSpec_ptr self);
 bool TeskSpec_is_required_discrete_time(const TeskSpec_ptr self);
