@@ -74,11 +74,17 @@ struct Miter {
   }
 };
 
+// The stutter ports of an asynchronous refinement are left out: they have
+// no declared type to copy, and reading the written miter back declares
+// them again.
 std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t kinds) {
   std::vector<node_ptr> symbols;
   TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
-  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it))
-    symbols.push_back(TeskCompSymbIter_element(it));
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+    node_ptr symbol = TeskCompSymbIter_element(it);
+    if (Tesk_get_atom_from_symbol(symbol) == TeskComponent_get_stutter_var(c)) continue;
+    symbols.push_back(symbol);
+  }
   TeskCompSymbIter_destroy(it);
   return symbols;
 }
