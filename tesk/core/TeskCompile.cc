@@ -578,11 +578,13 @@ TeskSpec_ptr tesk_compile_compile_partial(TeskSpec_ptr spec, node_ptr tree,
 
 namespace {
 
-void complete_phases(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker) {
+// careful: refinement variables declared already are kept, as a check of
+// the parametric refinement declares them on the partial model.
+void complete_phases(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker, bool careful) {
   TeskSyntacticCheck_check_tree_of_components(spec);
   TeskSyntacticCheck_check_sync_async_refinement(spec);
   TeskAsync_tesk_declare_stutter_vars(spec);
-  TeskSpec_declare_refinement_vars(spec, false);
+  TeskSpec_declare_refinement_vars(spec, careful);
   register_properties(spec);
   TeskSyntacticCheck_check_declarations(spec);
   TeskSyntacticCheck_connection_direction(spec);
@@ -610,7 +612,8 @@ void instantiate_without_values(TeskSpec_ptr spec) {
 }  // namespace
 
 TeskSpec_ptr tesk_compile_complete_compilation(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker) {
-  const bool done = ErrorMgr_protect(errors_of(spec), [&] { complete_phases(spec, checker); });
+  const bool done =
+      ErrorMgr_protect(errors_of(spec), [&] { complete_phases(spec, checker, false); });
   if (done) return spec;
   TeskSpec_destroy(spec);
   return nullptr;
@@ -649,7 +652,7 @@ bool TeskCompile_complete_instantiated(TeskSpec_ptr spec) {
   TypeCheckerTesk_ptr checker = TypeCheckerTesk_create(spec);
   const bool done = ErrorMgr_protect(errors_of(spec), [&] {
     instantiate_without_values(spec);
-    complete_phases(spec, checker);
+    complete_phases(spec, checker, true);
   });
   TypeCheckerTesk_destroy(checker);
   return done;

@@ -19,7 +19,9 @@ TeskSpec_ptr TeskCompile_compile(TeskSpec_ptr spec, node_ptr tree);
 TeskSpec_ptr TeskCompile_compile_partial(TeskSpec_ptr spec, node_ptr tree);
 // An instantiation command leaves its contract model instantiated and
 // compiled partially; this runs on it what TeskCompile_compile runs after
-// the partial phase (a parameter still without a value is an error).
+// the partial phase (a parameter still without a value is an error); the
+// refinement variables that a parametric refinement check has declared on
+// the model meanwhile are kept.
 // Answers whether every step succeeded, the errors printed; spec stays the
 // caller's either way, partly completed after a failure.
 bool TeskCompile_complete_instantiated(TeskSpec_ptr spec);
