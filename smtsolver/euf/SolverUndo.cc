@@ -295,9 +295,9 @@ void Solver::retract_atom(const Term_* atom) {
   // levels, the other atoms and the constraints the search asserted on
   // them. They are popped to reach the tell and made again, in their order,
   // so that each level keeps its facts and leaves with them when the search
-  // backtracks below it. Without this the levels' facts were lost, and
-  // those asserted afterwards lay at the base level, out of reach of the
-  // backtracks that undo them.
+  // backtracks below it. Popped for good, the levels' facts would be lost,
+  // and what the search asserts on those levels afterwards would lie at the
+  // base level, out of reach of the backtracks that undo it.
   std::vector<Redo> redo;
   while (undo.size > 0) {
     const Cell& top = undo.top();
@@ -308,7 +308,7 @@ void Solver::retract_atom(const Term_* atom) {
     retracting = false;
     if (is_tell) break;
   }
-  redo_popped(redo);
+  if (!redo.empty()) redo_popped(redo);
 }
 
 // The constraint behind a popped cell is read from its reason: an equality
@@ -353,7 +353,11 @@ void Solver::note_redo(const Cell& c, const Term_* retracted, std::vector<Redo>&
 // derive was derived when they were first asserted: the other solvers hold
 // those equalities and the search those literals, so neither is told again.
 void Solver::redo_popped(const std::vector<Redo>& redo) {
-  EqPropagator* const listener = eq_propagator;
+  struct Silence {
+    EqPropagator*& slot;
+    EqPropagator* const listener = slot;
+    ~Silence() { slot = listener; }
+  } silence{eq_propagator};
   eq_propagator = nullptr;
   const size_t implied_before = implied.size();
   hsh::HashSet<uint64_t> asserted;
@@ -381,7 +385,6 @@ void Solver::redo_popped(const std::vector<Redo>& redo) {
     }
   }
   if (implied.size() > implied_before) implied.resize(implied_before);
-  eq_propagator = listener;
 }
 
 void Solver::reset() {
