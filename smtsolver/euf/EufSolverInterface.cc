@@ -156,14 +156,12 @@ void EufSolverInterface::new_decision_level() {
 void EufSolverInterface::cancel_until(int32_t level) {
   log(3) << "canceling until: " << level << endlog;
   if (level >= 0 && static_cast<uint32_t>(level) < num_levels) {
-    // Retracting an atom told below the search's checkpoints (one the
-    // engine re-told at the root after a backtrack) takes those
-    // checkpoints off with it: the lowest levels are then left without
-    // one, and the checkpoints still there are the highest levels'. Going
-    // back to `level` drops the checkpoints of the levels above it; had
-    // the count of levels been cut down to the checkpoints instead, a
-    // level opened after such a retraction would keep its literals when
-    // the search leaves it.
+    // Should the engine hold fewer checkpoints than the search has levels
+    // (something popped them from under the search), those still there
+    // are the highest levels': going back to `level` drops the checkpoints
+    // of the levels above it, as many as are left. Had the count of levels
+    // been cut down to the checkpoints instead, a level opened afterwards
+    // would keep its literals when the search leaves it.
     const uint64_t above = num_levels - static_cast<uint32_t>(level);
     euf_solver->backtrack(std::min<uint64_t>(above, euf_solver->get_checkpoint_depth()));
     num_levels = static_cast<uint32_t>(level);

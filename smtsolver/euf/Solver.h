@@ -439,6 +439,14 @@ class Solver {
   TermSet hyps;
   hsh::HashMap<NodePair, EqProof*, Hasher<NodePair>> explain_cache;
   bool retracting = false;
+  // What a retraction pops above the retracted atom's tell and makes again.
+  struct Redo {
+    enum Kind : uint8_t { LEVEL, TELL, DEFERRED_TELL, CONSTRAINT } kind;
+    const Term_* term;  // the told atom, or the constraint's atom
+    bool positive;      // the constraint's polarity
+  };
+  void note_redo(const Cell& c, const Term_* retracted, std::vector<Redo>& redo);
+  void redo_popped(const std::vector<Redo>& redo);
   uint64_t checkpoint_depth = 0;
   uint64_t keep_told_limit = 0;
   std::vector<uint64_t> told_pending;

@@ -288,26 +288,103 @@ void Solver::retract_atom(const Term_* atom) {
   deferred_tells.erase(atom);
   if (find_node(atom) == nullptr) return;
   const uint64_t word = reinterpret_cast<uintptr_t>(atom);
-  // Tells need not lie in the order the atoms were made: an atom told while
-  // older ones wait to be told again (after a backtrack below the backtrack
-  // points) lies beneath them. The other atoms popped here are still told,
-  // so they are told again on top rather than left without nodes.
-  std::vector<std::pair<uint64_t, uint64_t>> survivors;
+  // Tells need not lie in the order the atoms were made: an atom told at
+  // the base level while the backtrack points' atoms wait to be told again
+  // lies beneath those points' checkpoints once the search reopens them.
+  // Everything above the atom's tell but the atom itself still holds: the
+  // levels, the other atoms and the constraints the search asserted on
+  // them. They are popped to reach the tell and made again, in their order,
+  // so that each level keeps its facts and leaves with them when the search
+  // backtracks below it. Popped for good, the levels' facts would be lost,
+  // and what the search asserts on those levels afterwards would lie at the
+  // base level, out of reach of the backtracks that undo it.
+  std::vector<Redo> redo;
   while (undo.size > 0) {
     const Cell& top = undo.top();
     const bool is_tell = top.kind == TELL && top.payload4 == word;
-    if (top.kind == TELL && !is_tell) survivors.push_back({top.payload4, top.payload3});
+    if (!is_tell) note_redo(top, atom, redo);
     retracting = true;
     backtrack_one(false);
     retracting = false;
     if (is_tell) break;
   }
-  for (size_t i = survivors.size(); i-- > 0;) {
-    const auto [term, deferred] = survivors[i];
-    undo.push(TELL, 0, 0, deferred, term);
-    node_of_term(ptr<const Term_>(term), true);
-    ++stats.atoms_retold;
+  if (!redo.empty()) redo_popped(redo);
+}
+
+// The constraint behind a popped cell is read from its reason: an equality
+// cell joins either the constraint's arguments (asserted true) or its own
+// node with the true or the false node.
+void Solver::note_redo(const Cell& c, const Term_* retracted, std::vector<Redo>& redo) {
+  switch (c.kind) {
+    case CHECKPOINT:
+      redo.push_back({Redo::LEVEL, nullptr, false});
+      break;
+    case TELL:
+      redo.push_back({c.payload3 != 0 ? Redo::DEFERRED_TELL : Redo::TELL,
+                      ptr<const Term_>(c.payload4), false});
+      break;
+    case EQ: {
+      EqNode* a = ptr<EqNode>(c.payload1);
+      EqNode* b = ptr<EqNode>(c.payload2);
+      const Term_* reason = edge_reasons.find(term_key(a->term, b->term))->second;
+      if (reason == retracted) break;
+      const EqNode* own = find_node(reason);
+      const bool negative =
+          false_node != nullptr && ((a == own && b == false_node) || (b == own && a == false_node));
+      redo.push_back({Redo::CONSTRAINT, reason, !negative});
+      break;
+    }
+    case NEQ: {
+      const Term_* reason = ptr<NeqEntry>(c.payload3)->atom;
+      if (reason != retracted) redo.push_back({Redo::CONSTRAINT, reason, false});
+      break;
+    }
+    case CONSTR: {
+      const Term_* reason = ptr<const Term_>(c.payload4 & ~uint64_t(1));
+      if (reason != retracted) redo.push_back({Redo::CONSTRAINT, reason, (c.payload4 & 1) != 0});
+      break;
+    }
+    default:
+      break;
   }
+}
+
+// Makes again, oldest first, what a retraction popped. What the constraints
+// derive was derived when they were first asserted: the other solvers hold
+// those equalities and the search those literals, so neither is told again.
+void Solver::redo_popped(const std::vector<Redo>& redo) {
+  struct Silence {
+    EqPropagator*& slot;
+    EqPropagator* const listener = slot;
+    ~Silence() { slot = listener; }
+  } silence{eq_propagator};
+  eq_propagator = nullptr;
+  const size_t implied_before = implied.size();
+  hsh::HashSet<uint64_t> asserted;
+  for (size_t i = redo.size(); i-- > 0;) {
+    const Redo& r = redo[i];
+    switch (r.kind) {
+      case Redo::LEVEL:
+        undo.push(CHECKPOINT, 0, 0, 0, 0);
+        ++checkpoint_depth;
+        break;
+      case Redo::TELL:
+      case Redo::DEFERRED_TELL:
+        undo.push(TELL, 0, 0, r.kind == Redo::DEFERRED_TELL ? 1 : 0,
+                  reinterpret_cast<uintptr_t>(r.term));
+        node_of_term(r.term, true);
+        ++stats.atoms_retold;
+        break;
+      case Redo::CONSTRAINT:
+        // One constraint leaves up to three cells.
+        if (asserted.insert(reinterpret_cast<uintptr_t>(r.term) | (r.positive ? 1 : 0)).second) {
+          node_of_term(r.term, true);
+          push_constraint(r.term, r.positive);
+        }
+        break;
+    }
+  }
+  if (implied.size() > implied_before) implied.resize(implied_before);
 }
 
 void Solver::reset() {

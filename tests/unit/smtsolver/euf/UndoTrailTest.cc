@@ -183,6 +183,37 @@ TEST_F(UndoTrailTest, RetractingAnAtomBeneathAnOlderOneKeepsTheOlderTold) {
   }
 }
 
+// An atom told at the base level after the search left the backtrack
+// points lies beneath their checkpoints once the search reopens them.
+// Retracting it keeps those levels and what was asserted on them: the
+// facts still hold, and they leave with their level, not before.
+TEST_F(UndoTrailTest, RetractingBeneathALevelKeepsTheLevelAndItsFacts) {
+  for (const char* text : {"(= a b)", "(not (= a b))", "(p a)", "(not (p a))"}) {
+    Solver s(&tm);
+    s.keep_told = true;
+    s.set_backtrack_keep_told_checkpoint_limit(1);
+    const Lit l = lit(text);
+    const Term_* retracted = term("(p c)");
+    const Term_* other = term("(= c d)");
+    s.tell_atom(l.atom);
+    s.tell_atom(retracted);
+    s.push_checkpoint();
+    s.tell_atom(other);
+    s.push_constraint(l.atom, l.positive);
+    s.retract_atom(retracted);
+    EXPECT_EQ(s.find_node(retracted), nullptr) << text;
+    EXPECT_NE(s.find_node(other), nullptr) << text;
+    ASSERT_EQ(s.get_checkpoint_depth(), 1u) << text;
+    s.push_checkpoint();
+    s.push_constraint(l.atom, !l.positive);
+    EXPECT_FALSE(s.check()) << text;  // the level's fact still holds
+    s.backtrack(2);
+    EXPECT_EQ(s.get_checkpoint_depth(), 0u) << text;
+    s.push_constraint(l.atom, !l.positive);
+    EXPECT_TRUE(s.check()) << text;  // and left with its level
+  }
+}
+
 TEST_F(UndoTrailTest, DisequalitiesAreUnlinkedFromBothClasses) {
   Solver s(&tm);
   const Term_* ab = term("(= a b)");
