@@ -10,15 +10,27 @@ ports and words, IC3 over integers and reals; hybrid time for "hybrid").
 The map written beside the copy must name every component, port and
 contract of the original once.
 
+With --impl the specifications are impl-diff's, their leaves implemented
+in SMV and anonymized too (-m): the implementation check of each leaf must
+give the same verdict on the original and on the anonymized copy (a flat
+model, read with tesk_old_smv_format set).
+
+Seed 72550 (finite, --wide, 10 specifications): the copy of specification
+2 did not read back: rise, fall and change build next() over a negation,
+which the copy prints as next(!x) and the reader took only over a relation
+or a term. After the reader took any formula there: 0 disagreements in 350
+specifications (seeds 72551 to 72557, 72621 to 72627, every mode, with
+implementations in four).
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]
-                            [--async] [--signed] [--count N] [--seed S] [--size Z]
-                            [--keep DIR]
+                            [--async] [--signed] [--impl] [--count N] [--seed S]
+                            [--size Z] [--keep DIR]
 """
 import argparse
 import collections
-import importlib.util
+import importlib
 import os
 import random
 import re
@@ -26,18 +38,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 
-def load(name):
-    here = os.path.dirname(os.path.abspath(__file__))
-    loader = importlib.util.spec_from_file_location(name.replace("-", "_"),
-                                                    os.path.join(here, name + ".py"))
-    module = importlib.util.module_from_spec(loader)
-    loader.loader.exec_module(module)
-    return module
 
-
-ed = load("engine-diff")
+ed = importlib.import_module("engine-diff")
+idf = importlib.import_module("impl-diff")
 
 
 def run(tesk, work, script, hybrid):
@@ -65,6 +71,40 @@ def answers(tesk, work, name, engine, hybrid):
     return refinement, validation
 
 
+def implementations(rng, mode, size, work):
+    """impl-diff's specification with SMV leaves written into WORK, and its map."""
+    gen = ed.Generator(rng, mode, False, size)
+    contracts = {name: gen.contract(ports, {p: ports[p] for p in inputs})
+                 for name, (ports, inputs) in idf.LEAVES.items()}
+    system = gen.contract(ed.SYSTEM, {"x0": "bool", "x1": "enum"})
+    for name, (ports, inputs) in idf.LEAVES.items():
+        with open(os.path.join(work, f"{name}.smv"), "w") as f:
+            f.write(idf.Implementation(rng, gen, mode, name, ports, inputs).smv)
+    with open(os.path.join(work, "map.txt"), "w") as f:
+        f.write("".join(f"{name} {name}.smv\n" for name in idf.LEAVES))
+    return idf.specification(contracts, system, mode)
+
+
+def leaf_verdicts(tesk, work, kyv, leaves, engine, old):
+    """[verdict] of the implementation check of each (component, file) of LEAVES."""
+    script = "set tesk_old_smv_format 1\n" if old else ""
+    for n, (component, smv) in enumerate(leaves):
+        out = os.path.join(work, f"i{n}.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        script += (f"tesk_check_implementation -i {kyv} -I {smv} -c {component} -a {engine}"
+                   f" -f xml_no_text -o i{n}.xml\nreset\n")
+    done = run(tesk, work, script, False)
+    found = []
+    for n in range(len(leaves)):
+        out = os.path.join(work, f"i{n}.xml")
+        if done.returncode != 0 or not os.path.exists(out):
+            return f"implementation checks of {kyv} failed:\n{done.stderr[-2000:]}"
+        found += [c.find("Value").get("value")
+                  for c in ET.parse(out).getroot().iter("CheckResult")]
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
@@ -73,6 +113,7 @@ def main():
     parser.add_argument("--wide", action="store_true")
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--signed", action="store_true")
+    parser.add_argument("--impl", action="store_true")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--size", type=int, default=0)
@@ -88,14 +129,19 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv = ed.random_spec(rng, args.mode, args.asynchronous, args.wide, args.size)[0]
+            if args.impl:
+                kyv = implementations(rng, args.mode, args.size, work)
+            else:
+                kyv = ed.random_spec(rng, args.mode, args.asynchronous, args.wide, args.size)[0]
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
-            for old in ("s_anonymous.kyv", "map.txt"):
+            for old in ("s_anonymous.kyv", "anon.txt"):
                 if os.path.exists(os.path.join(work, old)):
                     os.remove(os.path.join(work, old))
             problems = []
-            done = run(tesk, work, "tesk_write_anonymized_models -i s.kyv -d map.txt\n", hybrid)
+            impl = " -m map.txt" if args.impl else ""
+            done = run(tesk, work, f"tesk_write_anonymized_models -i s.kyv -d anon.txt{impl}\n",
+                       hybrid)
             if done.returncode != 0 or not os.path.exists(os.path.join(work, "s_anonymous.kyv")):
                 problems.append(f"anonymization failed (status {done.returncode}):\n"
                                 f"{done.stderr[-2000:]}")
@@ -109,7 +155,17 @@ def main():
                         tally[f"{what} checks"] += len(a)
                         if [v for _, v in a] != [v for _, v in b]:
                             problems.append(f"{what}: original {a}, anonymized {b}")
-                with open(os.path.join(work, "map.txt")) as f:
+                if args.impl:
+                    written = dict(re.findall(r"Original model: (\S+)\nAnonymous model: (\S+)",
+                                              done.stdout))
+                    leaves = [(n, f"{n}.smv") for n in idf.LEAVES]
+                    anonymous = [(written[f].rsplit(".", 1)[0], written[f]) for _, f in leaves]
+                    before = leaf_verdicts(tesk, work, "s.kyv", leaves, engine, False)
+                    after = leaf_verdicts(tesk, work, "s_anonymous.kyv", anonymous, engine, True)
+                    tally["implementation checks"] += len(leaves)
+                    if before != after:
+                        problems.append(f"implementations: original {before}, anonymized {after}")
+                with open(os.path.join(work, "anon.txt")) as f:
                     mapped = [line.strip().split(":")[0] for line in f
                               if ":" in line and not line.startswith("ORIGINAL")]
                 repeated = [name for name, k in collections.Counter(mapped).items() if k > 1]
@@ -125,6 +181,7 @@ def main():
                         args.keep, f"anon-{args.mode}-{args.seed}-{n}.kyv"))
             print(f"done {n}: {len(problems)} problems", flush=True)
     print(f"{args.count} specifications ({args.mode}{', wide' if args.wide else ''}"
+          f"{', implementations' if args.impl else ''}"
           f"{', async' if args.asynchronous else ''}), {dict(tally)}, {failures} with disagreements")
     return 1 if failures else 0
 

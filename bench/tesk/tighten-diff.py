@@ -13,13 +13,25 @@ the specification, and
     (bottom-up) than the one it replaces: an entailment between the two,
     checked over the component's ports by the validation command;
   - a solution that changes nothing is allowed, a failed command is not.
+With --tree DEPTH the specifications are tree-diff's hierarchies, and each
+composite component whose own refinement holds is tightened (-c) and
+checked as above.
 With --shared the system's second contract c2 is refined by a.k and b.k
 too and the tightening takes it into account (-s): the tightened
 specification must keep both refinements.
 
+Seed 72542 (finite, --async, 15 refinements): 3 disagreed: under an
+asynchronous parent the selectors were put inside the stutter rewriting of
+the subcontracts, and their solutions kept the stutter variable (the
+tightened file did not read), lost a "then", or strengthened an assumption
+to a weaker one. With the subcontracts tightened before they are stuttered:
+0 disagreements in the other 315 refinements (seeds 72541 to 72546, 72560 to 72563,
+72601 to 72605, 72632 to 72635; finite, word, integer, async, shared, trees).
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer] [--async] [--shared]
+                               [--tree DEPTH]
                                [--count N] [--seed S] [--size Z] [--keep DIR]
 
 COUNT counts the specifications whose refinement holds (others are drawn
@@ -27,7 +39,7 @@ and dropped).
 """
 import argparse
 import collections
-import importlib.util
+import importlib
 import os
 import random
 import re
@@ -38,16 +50,9 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 
-def load(name):
-    here = os.path.dirname(os.path.abspath(__file__))
-    loader = importlib.util.spec_from_file_location(name.replace("-", "_"),
-                                                    os.path.join(here, name + ".py"))
-    module = importlib.util.module_from_spec(loader)
-    loader.loader.exec_module(module)
-    return module
 
-
-ed = load("engine-diff")
+ed = importlib.import_module("engine-diff")
+td = importlib.import_module("tree-diff")
 
 
 def run(tesk, work, script, timeout=600):
@@ -59,8 +64,9 @@ def run(tesk, work, script, timeout=600):
 
 
 def refinement_verdicts(tesk, work, kyv, engine):
-    """[(proof type, contract, verdict)] of every check of the refinements, or an error
-    text (a subcontract's environment is checked once per contract it refines)."""
+    """[(component type, proof type, contract, verdict)] of every check of the
+    refinements, or an error text (a subcontract's environment is checked once per
+    contract it refines)."""
     with open(os.path.join(work, "s.kyv"), "w") as f:
         f.write(kyv)
     out = os.path.join(work, "r.xml")
@@ -69,8 +75,10 @@ def refinement_verdicts(tesk, work, kyv, engine):
     done = run(tesk, work, f"tesk_check_refinement -i s.kyv -a {engine} -f xml_no_text -o r.xml\n")
     if done.returncode != 0 or not os.path.exists(out):
         return f"refinement check failed (status {done.returncode}):\n{done.stderr[-2000:]}"
-    return [(check.get("proofType"), check.get("contractName"), check.find("Value").get("value"))
-            for check in ET.parse(out).getroot().iter("CheckResult")]
+    return [(component.get("type"), check.get("proofType"), check.get("contractName"),
+             check.find("Value").get("value"))
+            for component in ET.parse(out).getroot().iter("Component")
+            for check in component.iter("CheckResult")]
 
 
 def blocks(kyv):
@@ -104,13 +112,13 @@ def replaced(kyv, changes):
     return "\n".join(lines)
 
 
-def solutions(document):
+def solutions(document, parent):
     """[{(component, contract, part): formula}] of a tightening result document."""
     found = []
     for group in ET.parse(document).getroot().iter("TightenContracts"):
         changes = {}
         for t in group.iter("TightenContract"):
-            component = t.get("subcomponent", "system")
+            component = t.get("subcomponent", parent)
             contract = t.get("subcontract") or t.get("contract")
             for part, attribute in ((0, "tighten_assumption"), (1, "tighten_guarantee")):
                 if t.get(attribute) is not None:
@@ -161,14 +169,15 @@ def entailments(tesk, work, kyv, changes, weaker, engine):
     return problems
 
 
-def check(tesk, work, kyv, engine, tally, shared):
+def check(tesk, work, kyv, engine, tally, shared, component="system", contract="c"):
     problems = []
     for mode, flag, weaker in (("top-down", "", True), ("bottom-up", " -g s", False)):
         out = os.path.join(work, "t.xml")
         if os.path.exists(out):
             os.remove(out)
         done = run(tesk, work,
-                   f"tesk_tighten_contract_refinement -i s.kyv -C c{flag}{shared} -f xml -o t.xml\n")
+                   f"tesk_tighten_contract_refinement -i s.kyv -C {contract} -c {component}{flag}"
+                   f"{shared} -f xml -o t.xml\n")
         if done.returncode != 0 or "rror" in done.stderr:
             problems.append(f"{mode}: tightening failed (status {done.returncode}):\n"
                             f"{done.stderr[-2000:]}")
@@ -176,7 +185,7 @@ def check(tesk, work, kyv, engine, tally, shared):
         if not os.path.exists(out):
             tally[f"{mode} nothing to tighten"] += 1
             continue
-        found = solutions(out)
+        found = solutions(out, component)
         tally[f"{mode} solutions"] += len(found)
         if not found:
             problems.append(f"{mode}: no solution for a refinement that holds")
@@ -187,7 +196,7 @@ def check(tesk, work, kyv, engine, tally, shared):
             if isinstance(verdicts, str):
                 problems.append(f"{mode} solution {number}: {verdicts}")
                 continue
-            if any(v != "OK" for _, _, v in verdicts):
+            if any(v != "OK" for c, _, _, v in verdicts if c == component):
                 problems.append(f"{mode} solution {number} breaks the refinement {verdicts}:"
                                 f" {changes}")
             problems += [f"{mode} solution {number}: {p}"
@@ -205,6 +214,9 @@ def main():
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--shared", action="store_true",
                         help="c2 refined by a.k and b.k too, tightened with -s")
+    parser.add_argument("--tree", type=int, metavar="DEPTH",
+                        help="tree-diff's hierarchies DEPTH levels deep: every composite whose"
+                        " refinement holds is tightened")
     parser.add_argument("--keep")
     args = parser.parse_args()
     ed.grow(args.size)
@@ -216,12 +228,34 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         while checked < args.count and drawn < 40 * args.count:
             drawn += 1
+            if args.tree:
+                gen = ed.Generator(rng, args.mode, False, args.size)
+                root = td.Node(rng, gen, "", args.tree, args.mode)
+                kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
+                verdicts = refinement_verdicts(tesk, work, kyv, engine)
+                if isinstance(verdicts, str):
+                    print(f"specification {drawn - 1}: {verdicts}")
+                    failures += 1
+                    continue
+                problems = []
+                for node in root.all():
+                    if node.children and all(v == "OK" for c, _, _, v in verdicts
+                                             if c == node.type):
+                        tally["composites"] += 1
+                        problems += check(tesk, work, kyv, engine, tally, "", node.type, "k")
+                if problems:
+                    failures += 1
+                    print(f"specification {drawn - 1} (seed {args.seed}): " + "\n".join(problems))
+                    print(kyv)
+                checked += 1
+                print(f"done {checked}: {len(problems)} problems", flush=True)
+                continue
             kyv = ed.random_spec(rng, args.mode, args.asynchronous, False, args.size)[0]
             if args.shared:
                 refined = "    CONTRACT c REFINEDBY a.k, b.k;\n"
                 kyv = kyv.replace(refined, refined + "    CONTRACT c2 REFINEDBY a.k, b.k;\n")
             verdicts = refinement_verdicts(tesk, work, kyv, engine)
-            if isinstance(verdicts, str) or any(v != "OK" for _, _, v in verdicts):
+            if isinstance(verdicts, str) or any(v != "OK" for _, _, _, v in verdicts):
                 continue
             problems = check(tesk, work, kyv, engine, tally, " -s" if args.shared else "")
             if problems:

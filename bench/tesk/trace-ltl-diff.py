@@ -13,6 +13,13 @@ LTL syntax over the system's signals:
     same answer from the SAT evaluation and from the SMT one (-i), and
     exactly one of a subformula and its negation may hold.
 
+Seed 72612 (word, 25 specifications): 23 ended with the internal error
+"w2w_wff_mk_nnf: unexpected TOKEN 217" without -i: the loop condition of
+the trace's lasso compares each word at two times, and the Booleanization
+of a word at a time went through a negation normal form that takes no
+word. Since it shifts the word's bits: 0 disagreements in 230
+specifications (seeds 72611 to 72619, every mode).
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real] [--async]
@@ -20,7 +27,7 @@ Not part of the test suite:
 """
 import argparse
 import collections
-import importlib.util
+import importlib
 import os
 import random
 import re
@@ -30,16 +37,8 @@ import sys
 import tempfile
 
 
-def load(name):
-    here = os.path.dirname(os.path.abspath(__file__))
-    loader = importlib.util.spec_from_file_location(name.replace("-", "_"),
-                                                    os.path.join(here, name + ".py"))
-    module = importlib.util.module_from_spec(loader)
-    loader.loader.exec_module(module)
-    return module
 
-
-ed = load("engine-diff")
+ed = importlib.import_module("engine-diff")
 
 CORE = {"G": "G", "F": "F", "X": "X", "O": "O", "H": "H", "Y": "Y", "U": "U", "V": "V",
         "S": "S", "T": "T", "and": "&", "or": "|", "imp": "->", "xor": "xor", "iff": "<->"}
