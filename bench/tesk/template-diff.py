@@ -13,11 +13,17 @@ not read back is caught as well.
 Seeds 72641 to 72644 (finite and word, signed too, with --wide; 110
 specifications): 0 disagreements.
 
+With --system the specifications are impl-diff's, their leaves implemented
+in SMV: tesk_print_system_implementation writes the composition with the
+system's contract as LTLSPEC, which the batch checker must decide as
+tesk_check_composite_impl decides the contract on the composed leaves.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree):
 
     bench/tesk/template-diff.py TESK COREBATCH [--mode finite|word] [--wide]
-                                [--signed] [--count N] [--seed S] [--size Z] [--keep DIR]
+                                [--signed] [--system] [--count N] [--seed S] [--size Z]
+                                [--keep DIR]
 """
 import argparse
 import collections
@@ -34,6 +40,8 @@ import xml.etree.ElementTree as ET
 
 
 ed = importlib.import_module("engine-diff")
+idf = importlib.import_module("impl-diff")
+anon = importlib.import_module("anon-diff")
 LEAVES = ("TA", "TB")
 
 
@@ -44,6 +52,45 @@ def run(tesk, work, script):
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
 
 
+def truths(corebatch, work, model):
+    """The batch checker's verdicts on the LTLSPECs of MODEL, or an error text."""
+    batch = subprocess.run([corebatch, model], cwd=work, stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=600)
+    found = re.findall(r"^-- specification .* is (true|false)$", batch.stdout, re.M)
+    if batch.returncode != 0 or not found:
+        return (f"the batch checker failed on {model}:\n"
+                f"{batch.stdout[-1500:]}{batch.stderr[-1500:]}")
+    return found
+
+
+def check_system(tesk, corebatch, work, rng, args, tally):
+    """Problems of the printed system implementation of one of impl-diff's
+    specifications; the specification."""
+    kyv = anon.implementations(rng, args.mode, args.size, work)
+    with open(os.path.join(work, "s.kyv"), "w") as f:
+        f.write(kyv)
+    for old in ("sys.smv", "c.xml"):
+        if os.path.exists(os.path.join(work, old)):
+            os.remove(os.path.join(work, old))
+    done = run(tesk, work, "tesk_print_system_implementation -i s.kyv -m map.txt -o sys.smv\n"
+               "reset\ntesk_check_composite_impl -i s.kyv -m map.txt -a bdd -f xml_no_text"
+               " -o c.xml\n")
+    if done.returncode != 0 or not os.path.exists(os.path.join(work, "c.xml")):
+        return [f"tesk failed:\n{done.stderr[-2000:]}"], kyv
+    verdicts = [contract.find("CheckResult").find("Value").get("value")
+                for component in ET.parse(os.path.join(work, "c.xml")).getroot().iter("Component")
+                if component.get("type") == "system" for contract in component.iter("Contract")]
+    found = truths(corebatch, work, "sys.smv")
+    if isinstance(found, str):
+        return [found], kyv
+    expected = "OK" if all(t == "true" for t in found) else "NOT_OK"
+    tally[f"system {expected}"] += 1
+    if verdicts != [expected]:
+        return [f"the system implementation's properties {found}, the composite check"
+                f" {verdicts}"], kyv
+    return [], kyv
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
@@ -51,6 +98,7 @@ def main():
     parser.add_argument("--mode", default="finite", choices=["finite", "word"])
     parser.add_argument("--wide", action="store_true")
     parser.add_argument("--signed", action="store_true")
+    parser.add_argument("--system", action="store_true")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--size", type=int, default=0)
@@ -64,6 +112,14 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
+            if args.system:
+                problems, kyv = check_system(tesk, corebatch, work, rng, args, tally)
+                if problems:
+                    failures += 1
+                    print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
+                    print(kyv)
+                print(f"done {n}: {len(problems)} problems", flush=True)
+                continue
             kyv = ed.random_spec(rng, args.mode, False, args.wide, args.size)[0]
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
