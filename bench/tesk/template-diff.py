@@ -16,7 +16,7 @@ specifications): 0 disagreements.
 With --system the specifications are impl-diff's, their leaves implemented
 in SMV: tesk_print_system_implementation writes the composition with the
 system's contract as LTLSPEC, which the batch checker must decide as
-tesk_check_composite_impl decides the contract on the composed leaves.
+the monolithic check (tesk_check_composite_impl -M) decides the contract.
 
 Not part of the test suite (needs the core's batch checker from the test
 tree):
@@ -73,8 +73,8 @@ def check_system(tesk, corebatch, work, rng, args, tally):
         if os.path.exists(os.path.join(work, old)):
             os.remove(os.path.join(work, old))
     done = run(tesk, work, "tesk_print_system_implementation -i s.kyv -m map.txt -o sys.smv\n"
-               "reset\ntesk_check_composite_impl -i s.kyv -m map.txt -a bdd -f xml_no_text"
-               " -o c.xml\n")
+               "reset\ntesk_check_composite_impl -i s.kyv -m map.txt -M -R -s composed.smv -a bdd"
+               " -f xml_no_text -o c.xml\n")
     if done.returncode != 0 or not os.path.exists(os.path.join(work, "c.xml")):
         return [f"tesk failed:\n{done.stderr[-2000:]}"], kyv
     verdicts = [contract.find("CheckResult").find("Value").get("value")
