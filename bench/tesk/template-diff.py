@@ -11,7 +11,8 @@ every run over the ports). Both read the template, so a template that does
 not read back is caught as well.
 
 Seeds 72641 to 72644 (finite and word, signed too, with --wide; 110
-specifications): 0 disagreements.
+specifications), and with --system 72681, 72684 and 72685 (80): 0
+disagreements.
 
 With --system the specifications are impl-diff's, their leaves implemented
 in SMV: tesk_print_system_implementation writes the composition with the
