@@ -805,6 +805,19 @@ static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time) {
   }
 }
 
+// A word at a time (a word variable compared with itself at another time,
+// as the loop condition of a lasso does): every bit at that time.
+static node_ptr word_at_time(const Conv& c, node_ptr w, int time) {
+  array_t* bits = node_word_to_array(w);
+  for (int i = 0; i < array_n(bits); ++i) {
+    node_ptr bit = array_fetch(node_ptr, bits, i);
+    array_insert(node_ptr, bits, i, apply_time_on_expr(c, Wff2Nnf(c.env, bit), time));
+  }
+  node_ptr result = node_word_create_from_array(bits, c.env);
+  array_free(bits);
+  return result;
+}
+
 static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, bool in_next) {
   const int kind = node_get_type(e);
   switch (kind) {
@@ -825,7 +838,11 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
         alone.det = nullptr;
         op = expr2bexpr_recur(alone, car(e), nullptr, false);
       }
-      return apply_time_on_expr(c, Wff2Nnf(c.env, op), ExprMgr_attime_get_time(c.exprs, e));
+      const int time = ExprMgr_attime_get_time(c.exprs, e);
+      if (node_get_type(op) == UNSIGNED_WORD || node_get_type(op) == SIGNED_WORD) {
+        return word_at_time(c, op, time);
+      }
+      return apply_time_on_expr(c, Wff2Nnf(c.env, op), time);
     }
     case FAILURE:
     case FALSE:

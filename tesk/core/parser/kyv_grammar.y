@@ -545,7 +545,7 @@ primary
   | WORD1 LP relation_expr RP { $$ = NEWL(CAST_WORD1, $3, nullptr, $1); }
   | SIGNED LP relation_expr RP { $$ = NEWL(CAST_SIGNED, $3, nullptr, $1); }
   | UNSIGNED LP relation_expr RP { $$ = NEWL(CAST_UNSIGNED, $3, nullptr, $1); }
-  | NEXT LP relation_expr RP { $$ = NEWL(NEXT, $3, nullptr, $1); }
+  | NEXT LP expr RP { $$ = NEWL(NEXT, $3, nullptr, $1); }
   | DER LP name RP { $$ = NEWL(TESK_DER, $3, nullptr, $1); }
   | EXTEND LP relation_expr COMMA relation_expr RP { $$ = NEWL(EXTEND, $3, $5, $1); }
   | WRESIZE LP relation_expr COMMA relation_expr RP { $$ = NEWL(WRESIZE, $3, $5, $1); }

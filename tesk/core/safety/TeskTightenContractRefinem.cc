@@ -193,21 +193,38 @@ TeskComponent_ptr member_type(TeskSpec_ptr spec, TeskComponent_ptr component, no
   return type;
 }
 
-// A formula of a subcontract as the parent sees it: stuttered when the
-// parent is asynchronous, its names under the instance.
+bool has_param(node_ptr f, NodeList_ptr params) {
+  if (f == nullptr || node_is_leaf(f)) return false;
+  if (NodeList_belongs_to(params, f)) return true;
+  if (node_get_type(f) == ATOM || node_get_type(f) == DOT) return false;
+  return has_param(car(f), params) || has_param(cdr(f), params);
+}
+
+// A formula of a subcontract as the parent sees it: stuttered when asked
+// and the parent is asynchronous, its names under the instance. The
+// selectors PARAMS of a tightened formula, the parent's own names, only
+// guard parts of it that the stuttering rewrites as a whole: the parts
+// free of them are lifted one by one.
 node_ptr lifted(TeskSpec_ptr spec, TeskComponent_ptr parent, TeskComponent_ptr type,
-                node_ptr instance, node_ptr formula, const char* what) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  if (TeskComponent_is_async(parent)) {
+                node_ptr instance, node_ptr formula, NodeList_ptr params, bool stuttered) {
+  if (params != nullptr && has_param(formula, params)) {
+    if (NodeList_belongs_to(params, formula)) return formula;
+    return NodeMgr_find_node(node_env_node_mgr(node_env_of(spec)), node_get_type(formula),
+                             lifted(spec, parent, type, instance, car(formula), params, stuttered),
+                             lifted(spec, parent, type, instance, cdr(formula), params, stuttered));
+  }
+  if (stuttered && TeskComponent_is_async(parent)) {
     formula = TeskAsync_rewrite_with_stuttering(type, formula);
-    Logger_ptr logger = tesk_logger(env);
-    if (opt_verbose_level_ge(node_env_options(env), 3)) {
-      Logger_log(logger, "%s: ", "weaken_strengthen_contracts");
-      Logger_nlog(logger, node_env_wff_printer(env), what, formula);
-    }
   }
   return TeskComponent_prefix_comp_vars(formula, type, instance,
                                         TeskComponent_get_symb_table(parent));
+}
+
+void log_stuttered(KorvuEnv_ptr env, TeskComponent_ptr parent, const char* what, node_ptr f) {
+  if (!TeskComponent_is_async(parent) || !opt_verbose_level_ge(node_env_options(env), 3)) return;
+  Logger_ptr logger = tesk_logger(env);
+  Logger_log(logger, "%s: ", "weaken_strengthen_contracts");
+  Logger_nlog(logger, node_env_wff_printer(env), what, f);
 }
 
 std::vector<Member> tightened_members(TeskSpec_ptr spec, TeskComponent_ptr parent,
@@ -221,21 +238,28 @@ std::vector<Member> tightened_members(TeskSpec_ptr spec, TeskComponent_ptr paren
       node_ptr name = TeskNode_uncontextualize_symbol(env, reference);
       TeskComponent_ptr type = member_type(spec, parent, instance);
       TeskContract_ptr sub = TeskComponent_get_contract(type, name);
-      node_ptr a = lifted(spec, parent, type, instance, TeskContract_get_assumption(sub),
-                          "Stuttered A:\n%N\n");
-      node_ptr g = lifted(spec, parent, type, instance, TeskContract_get_guarantee(sub),
-                          "Stuttered A->G:\n%N\n");
+      // The selectors guard the subcontract's own formula, which an
+      // asynchronous parent stutters only once it is tightened: the
+      // printed formula is then the one the obligations hold, without the
+      // stutter variable.
+      const bool bottom_up = mode == TESK_TIGHTEN_BOTTOM_UP;
+      node_ptr kept =
+          bottom_up ? TeskContract_get_guarantee(sub) : TeskContract_get_assumption(sub);
+      node_ptr own = bottom_up ? t.strengthen(TeskContract_get_assumption(sub))
+                               : t.weaken(TeskContract_get_guarantee(sub));
+      kept = lifted(spec, parent, type, instance, kept, nullptr, true);
+      node_ptr tightened = lifted(spec, parent, type, instance, own, *t.params, false);
+      node_ptr stuttered = lifted(spec, parent, type, instance, own, *t.params, true);
+      log_stuttered(env, parent, "Stuttered A->G:\n%N\n", bottom_up ? kept : stuttered);
+      log_stuttered(env, parent, "Stuttered A:\n%N\n", bottom_up ? stuttered : kept);
       TeskContract_ptr temporary = TeskContract_create(env);
       TeskContract_set_id(temporary, reference);
-      node_ptr tightened = nullptr;
-      if (mode == TESK_TIGHTEN_BOTTOM_UP) {
-        tightened = t.strengthen(a);
-        TeskContract_set_assumption(temporary, tightened);
-        TeskContract_set_guarantee(temporary, t.make(OR, g, t.neg(tightened)));
+      if (bottom_up) {
+        TeskContract_set_assumption(temporary, stuttered);
+        TeskContract_set_guarantee(temporary, t.make(OR, kept, t.neg(stuttered)));
       } else {
-        tightened = t.weaken(g);
-        TeskContract_set_assumption(temporary, a);
-        TeskContract_set_guarantee(temporary, t.make(OR, tightened, t.neg(a)));
+        TeskContract_set_assumption(temporary, kept);
+        TeskContract_set_guarantee(temporary, t.make(OR, stuttered, t.neg(kept)));
       }
       members.push_back({reference, name, type, tightened, temporary});
     }
@@ -501,7 +525,6 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
           node_ptr sub = instantiated(env, m.tightened, chosen, params, st);
           sub = remove_prefix_comp_vars(env, sub);
           if (sub == nullptr) sub = ExprMgr_true(exprs);
-          if (async) sub = remove_internal_symbols(env, sub);
           sub = ExprMgr_simplify(exprs, TeskComponent_get_symb_table(m.type), sub);
           TightenContractRefinemDumper_print_tighten_contract(
               dumper, m.contract_name, type_name, sub, true, mode == TESK_TIGHTEN_BOTTOM_UP);

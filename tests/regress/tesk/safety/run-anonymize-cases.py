@@ -28,6 +28,7 @@ CASES = [
     ("trace_inverter.kyv", ["tesk_check_refinement"], None),
     ("trace_wave.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
     ("miter.kyv", ["tesk_check_refinement"], "miter_abs.map"),
+    ("steps.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
 ]
 # Properties of the implementations, over their flattened names.
 PROPERTIES = {

@@ -82,6 +82,10 @@ TEST_F(KyvFormulaTest, OperatorsBindAsDocumented) {
       {"pow(x, 2) > 0", "GT(POW_FUN(x,2),0)"},
       {"p at next q", "AT_NEXT(p,q)"},
       {"next(x) = x", "EQUAL(NEXT(x),x)"},
+      // The printer writes next() over any formula (fall, rise and change
+      // build them), so a written copy reads back.
+      {"next(!x) & !next((x & y))", "AND(NEXT(NOT(x)),NOT(NEXT(AND(x,y))))"},
+      {"next(x | y -> z)", "NEXT(IMPLIES(OR(x,y),z))"},
   };
   for (const auto& c : cases) EXPECT_EQ(formula(c.text), c.tree) << c.text;
 }

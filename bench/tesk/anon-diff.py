@@ -1,0 +1,190 @@
+#!/usr/bin/python3
+"""Anonymized specifications against the ones they were written from.
+
+engine-diff's random specifications are rewritten by
+tesk_write_anonymized_models (every name replaced, every formula printed
+again); the anonymized copy must read back and give, check by check in the
+same order, the verdicts of the original: the refinement check and the
+validation properties with the mode's reference engine (BDDs over finite
+ports and words, IC3 over integers and reals; hybrid time for "hybrid").
+The map written beside the copy must name every component, port and
+contract of the original once.
+
+With --impl the specifications are impl-diff's, their leaves implemented
+in SMV and anonymized too (-m): the implementation check of each leaf must
+give the same verdict on the original and on the anonymized copy (a flat
+model, read with tesk_old_smv_format set).
+
+Seed 72550 (finite, --wide, 10 specifications): the copy of specification
+2 did not read back: rise, fall and change build next() over a negation,
+which the copy prints as next(!x) and the reader took only over a relation
+or a term. After the reader took any formula there: 0 disagreements in 350
+specifications (seeds 72551 to 72557, 72621 to 72627, every mode, with
+implementations in four).
+
+Not part of the test suite:
+
+    bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]
+                            [--async] [--signed] [--impl] [--count N] [--seed S]
+                            [--size Z] [--keep DIR]
+"""
+import argparse
+import collections
+import importlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+
+
+ed = importlib.import_module("engine-diff")
+idf = importlib.import_module("impl-diff")
+
+
+def run(tesk, work, script, hybrid):
+    with open(os.path.join(work, "t.cmd"), "w") as f:
+        f.write("set on_failure_script_quits 1\n" + script + "quit\n")
+    domain = [] if hybrid else ["-tesk-discrete-time"]
+    return subprocess.run([tesk, "-quiet", *domain, "-source", "t.cmd"], cwd=work,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+
+
+def answers(tesk, work, name, engine, hybrid):
+    """The ordered verdicts of the refinement and validation checks of NAME, or an error."""
+    for out in ("r.xml", "v.xml"):
+        if os.path.exists(os.path.join(work, out)):
+            os.remove(os.path.join(work, out))
+    done = run(tesk, work,
+               f"tesk_check_refinement -i {name} -a {engine} -f xml_no_text -o r.xml\nreset\n"
+               f"tesk_check_validation_prop -i {name} -a {engine} -f xml_no_text -o v.xml\n",
+               hybrid)
+    if done.returncode != 0 or not all(os.path.exists(os.path.join(work, o))
+                                       for o in ("r.xml", "v.xml")):
+        return f"checks of {name} failed (status {done.returncode}):\n{done.stderr[-2000:]}"
+    refinement = list(ed.verdicts(os.path.join(work, "r.xml"))[0].items())
+    validation = list(ed.validation_verdicts(os.path.join(work, "v.xml"))[0].items())
+    return refinement, validation
+
+
+def implementations(rng, mode, size, work):
+    """impl-diff's specification with SMV leaves written into WORK, and its map."""
+    gen = ed.Generator(rng, mode, False, size)
+    contracts = {name: gen.contract(ports, {p: ports[p] for p in inputs})
+                 for name, (ports, inputs) in idf.LEAVES.items()}
+    system = gen.contract(ed.SYSTEM, {"x0": "bool", "x1": "enum"})
+    for name, (ports, inputs) in idf.LEAVES.items():
+        with open(os.path.join(work, f"{name}.smv"), "w") as f:
+            f.write(idf.Implementation(rng, gen, mode, name, ports, inputs).smv)
+    with open(os.path.join(work, "map.txt"), "w") as f:
+        f.write("".join(f"{name} {name}.smv\n" for name in idf.LEAVES))
+    return idf.specification(contracts, system, mode)
+
+
+def leaf_verdicts(tesk, work, kyv, leaves, engine, old):
+    """[verdict] of the implementation check of each (component, file) of LEAVES."""
+    script = "set tesk_old_smv_format 1\n" if old else ""
+    for n, (component, smv) in enumerate(leaves):
+        out = os.path.join(work, f"i{n}.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        script += (f"tesk_check_implementation -i {kyv} -I {smv} -c {component} -a {engine}"
+                   f" -f xml_no_text -o i{n}.xml\nreset\n")
+    done = run(tesk, work, script, False)
+    found = []
+    for n in range(len(leaves)):
+        out = os.path.join(work, f"i{n}.xml")
+        if done.returncode != 0 or not os.path.exists(out):
+            return f"implementation checks of {kyv} failed:\n{done.stderr[-2000:]}"
+        found += [c.find("Value").get("value")
+                  for c in ET.parse(out).getroot().iter("CheckResult")]
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "word", "integer", "real", "hybrid"])
+    parser.add_argument("--wide", action="store_true")
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--signed", action="store_true")
+    parser.add_argument("--impl", action="store_true")
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    ed.SIGNED = args.signed
+    ed.grow(args.size)
+    tesk = os.path.abspath(args.tesk)
+    engine = "ic3" if args.mode in ("integer", "real") else "bdd"
+    hybrid = args.mode == "hybrid"
+    rng = random.Random(args.seed)
+    tally = collections.Counter()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            if args.impl:
+                kyv = implementations(rng, args.mode, args.size, work)
+            else:
+                kyv = ed.random_spec(rng, args.mode, args.asynchronous, args.wide, args.size)[0]
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            for old in ("s_anonymous.kyv", "anon.txt"):
+                if os.path.exists(os.path.join(work, old)):
+                    os.remove(os.path.join(work, old))
+            problems = []
+            impl = " -m map.txt" if args.impl else ""
+            done = run(tesk, work, f"tesk_write_anonymized_models -i s.kyv -d anon.txt{impl}\n",
+                       hybrid)
+            if done.returncode != 0 or not os.path.exists(os.path.join(work, "s_anonymous.kyv")):
+                problems.append(f"anonymization failed (status {done.returncode}):\n"
+                                f"{done.stderr[-2000:]}")
+            else:
+                original = answers(tesk, work, "s.kyv", engine, hybrid)
+                anonymous = answers(tesk, work, "s_anonymous.kyv", engine, hybrid)
+                if isinstance(original, str) or isinstance(anonymous, str):
+                    problems += [a for a in (original, anonymous) if isinstance(a, str)]
+                else:
+                    for what, a, b in zip(("refinement", "validation"), original, anonymous):
+                        tally[f"{what} checks"] += len(a)
+                        if [v for _, v in a] != [v for _, v in b]:
+                            problems.append(f"{what}: original {a}, anonymized {b}")
+                if args.impl:
+                    written = dict(re.findall(r"Original model: (\S+)\nAnonymous model: (\S+)",
+                                              done.stdout))
+                    leaves = [(n, f"{n}.smv") for n in idf.LEAVES]
+                    anonymous = [(written[f].rsplit(".", 1)[0], written[f]) for _, f in leaves]
+                    before = leaf_verdicts(tesk, work, "s.kyv", leaves, engine, False)
+                    after = leaf_verdicts(tesk, work, "s_anonymous.kyv", anonymous, engine, True)
+                    tally["implementation checks"] += len(leaves)
+                    if before != after:
+                        problems.append(f"implementations: original {before}, anonymized {after}")
+                with open(os.path.join(work, "anon.txt")) as f:
+                    mapped = [line.strip().split(":")[0] for line in f
+                              if ":" in line and not line.startswith("ORIGINAL")]
+                repeated = [name for name, k in collections.Counter(mapped).items() if k > 1]
+                if repeated:
+                    problems.append(f"the map names {repeated} more than once")
+            if problems:
+                failures += 1
+                print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
+                print(kyv)
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    shutil.copy(os.path.join(work, "s.kyv"), os.path.join(
+                        args.keep, f"anon-{args.mode}-{args.seed}-{n}.kyv"))
+            print(f"done {n}: {len(problems)} problems", flush=True)
+    print(f"{args.count} specifications ({args.mode}{', wide' if args.wide else ''}"
+          f"{', implementations' if args.impl else ''}"
+          f"{', async' if args.asynchronous else ''}), {dict(tally)}, {failures} with disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""Implementation templates against the implementation check.
+
+tesk_print_implementation_template writes, for each leaf of engine-diff's
+random specifications, an SMV model whose outputs are free and which
+carries the leaf's contract as LTLSPECs (the normalized guarantee). The
+core's batch checker decides those properties on the template; the
+implementation check of the leaf with the template as its implementation
+must be OK exactly when every one of them is true (the template's runs are
+every run over the ports). Both read the template, so a template that does
+not read back is caught as well.
+
+Seeds 72641 to 72644 (finite and word, signed too, with --wide; 110
+specifications), and with --system 72681, 72684 and 72685 (80): 0
+disagreements.
+
+With --system the specifications are impl-diff's, their leaves implemented
+in SMV: tesk_print_system_implementation writes the composition with the
+system's contract as LTLSPEC, which the batch checker must decide as
+the monolithic check (tesk_check_composite_impl -M) decides the contract.
+
+Not part of the test suite (needs the core's batch checker from the test
+tree):
+
+    bench/tesk/template-diff.py TESK COREBATCH [--mode finite|word] [--wide]
+                                [--signed] [--system] [--count N] [--seed S] [--size Z]
+                                [--keep DIR]
+"""
+import argparse
+import collections
+import importlib
+import os
+import re
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+
+
+ed = importlib.import_module("engine-diff")
+idf = importlib.import_module("impl-diff")
+anon = importlib.import_module("anon-diff")
+LEAVES = ("TA", "TB")
+
+
+def run(tesk, work, script):
+    with open(os.path.join(work, "t.cmd"), "w") as f:
+        f.write("set on_failure_script_quits 1\n" + script + "quit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "t.cmd"], cwd=work,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+
+
+def truths(corebatch, work, model):
+    """The batch checker's verdicts on the LTLSPECs of MODEL, or an error text."""
+    batch = subprocess.run([corebatch, model], cwd=work, stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=600)
+    found = re.findall(r"^-- specification .* is (true|false)$", batch.stdout, re.M)
+    if batch.returncode != 0 or not found:
+        return (f"the batch checker failed on {model}:\n"
+                f"{batch.stdout[-1500:]}{batch.stderr[-1500:]}")
+    return found
+
+
+def check_system(tesk, corebatch, work, rng, args, tally):
+    """Problems of the printed system implementation of one of impl-diff's
+    specifications; the specification."""
+    kyv = anon.implementations(rng, args.mode, args.size, work)
+    with open(os.path.join(work, "s.kyv"), "w") as f:
+        f.write(kyv)
+    for old in ("sys.smv", "c.xml"):
+        if os.path.exists(os.path.join(work, old)):
+            os.remove(os.path.join(work, old))
+    done = run(tesk, work, "tesk_print_system_implementation -i s.kyv -m map.txt -o sys.smv\n"
+               "reset\ntesk_check_composite_impl -i s.kyv -m map.txt -M -R -s composed.smv -a bdd"
+               " -f xml_no_text -o c.xml\n")
+    if done.returncode != 0 or not os.path.exists(os.path.join(work, "c.xml")):
+        return [f"tesk failed:\n{done.stderr[-2000:]}"], kyv
+    verdicts = [contract.find("CheckResult").find("Value").get("value")
+                for component in ET.parse(os.path.join(work, "c.xml")).getroot().iter("Component")
+                if component.get("type") == "system" for contract in component.iter("Contract")]
+    found = truths(corebatch, work, "sys.smv")
+    if isinstance(found, str):
+        return [found], kyv
+    expected = "OK" if all(t == "true" for t in found) else "NOT_OK"
+    tally[f"system {expected}"] += 1
+    if verdicts != [expected]:
+        return [f"the system implementation's properties {found}, the composite check"
+                f" {verdicts}"], kyv
+    return [], kyv
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("corebatch")
+    parser.add_argument("--mode", default="finite", choices=["finite", "word"])
+    parser.add_argument("--wide", action="store_true")
+    parser.add_argument("--signed", action="store_true")
+    parser.add_argument("--system", action="store_true")
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    ed.SIGNED = args.signed
+    ed.grow(args.size)
+    tesk, corebatch = os.path.abspath(args.tesk), os.path.abspath(args.corebatch)
+    rng = random.Random(args.seed)
+    tally = collections.Counter()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            if args.system:
+                problems, kyv = check_system(tesk, corebatch, work, rng, args, tally)
+                if problems:
+                    failures += 1
+                    print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
+                    print(kyv)
+                print(f"done {n}: {len(problems)} problems", flush=True)
+                continue
+            kyv = ed.random_spec(rng, args.mode, False, args.wide, args.size)[0]
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = []
+            for leaf in LEAVES:
+                for old in (f"{leaf}.smv", f"{leaf}.xml"):
+                    if os.path.exists(os.path.join(work, old)):
+                        os.remove(os.path.join(work, old))
+            done = run(tesk, work, "tesk_print_implementation_template -i s.kyv\n")
+            if done.returncode != 0:
+                problems.append(f"templates failed:\n{done.stderr[-2000:]}")
+            else:
+                script = "".join(f"tesk_check_implementation -i s.kyv -I {leaf}.smv -c {leaf}"
+                                 f" -a bdd -f xml_no_text -o {leaf}.xml\nreset\n"
+                                 for leaf in LEAVES)
+                done = run(tesk, work, script)
+                for leaf in LEAVES:
+                    out = os.path.join(work, f"{leaf}.xml")
+                    if done.returncode != 0 or not os.path.exists(out):
+                        problems.append(f"{leaf}: implementation check failed:\n"
+                                        f"{done.stderr[-2000:]}")
+                        break
+                    verdicts = [c.find("Value").get("value")
+                                for c in ET.parse(out).getroot().iter("CheckResult")]
+                    batch = subprocess.run([corebatch, f"{leaf}.smv"], cwd=work,
+                                           stdin=subprocess.DEVNULL, capture_output=True,
+                                           text=True, timeout=600)
+                    truths = re.findall(r"^-- specification .* is (true|false)$", batch.stdout,
+                                        re.M)
+                    if batch.returncode != 0 or not truths:
+                        problems.append(f"{leaf}: the batch checker failed on the template:\n"
+                                        f"{batch.stdout[-1500:]}{batch.stderr[-1500:]}")
+                        continue
+                    expected = "OK" if all(t == "true" for t in truths) else "NOT_OK"
+                    tally[f"{leaf} {expected}"] += 1
+                    if verdicts != [expected]:
+                        problems.append(f"{leaf}: the template's properties {truths},"
+                                        f" the implementation check {verdicts}")
+            if problems:
+                failures += 1
+                print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
+                print(kyv)
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    shutil.copy(os.path.join(work, "s.kyv"), os.path.join(
+                        args.keep, f"template-{args.mode}-{args.seed}-{n}.kyv"))
+            print(f"done {n}: {len(problems)} problems", flush=True)
+    print(f"{args.count} specifications ({args.mode}{', wide' if args.wide else ''}),"
+          f" {dict(tally)}, {failures} with disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

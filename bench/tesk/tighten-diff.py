@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""Tightened contract refinements checked by the refinement check they claim.
+
+engine-diff's random specifications (the system's contract c refined by
+a.k and b.k) whose refinement holds are tightened both ways by
+tesk_tighten_contract_refinement: top-down (the weakest assumption of c and
+guarantees of a.k and b.k) and bottom-up (the strongest guarantee of c and
+assumptions of a.k and b.k). Every solution it reports is written back into
+the specification, and
+  - the refinement check of the tightened specification must hold (the
+    reference engine: BDDs over finite ports, IC3 over integers);
+  - each tightened formula must be weaker (top-down) or stronger
+    (bottom-up) than the one it replaces: an entailment between the two,
+    checked over the component's ports by the validation command;
+  - a solution that changes nothing is allowed, a failed command is not.
+With --tree DEPTH the specifications are tree-diff's hierarchies, and each
+composite component whose own refinement holds is tightened (-c) and
+checked as above.
+With --shared the system's second contract c2 is refined by a.k and b.k
+too and the tightening takes it into account (-s): the tightened
+specification must keep both refinements.
+
+Seed 72542 (finite, --async, 15 refinements): 3 disagreed: under an
+asynchronous parent the selectors were put inside the stutter rewriting of
+the subcontracts, and their solutions kept the stutter variable (the
+tightened file did not read), lost a "then", or strengthened an assumption
+to a weaker one. With the subcontracts tightened before they are stuttered:
+0 disagreements in the other 315 refinements (seeds 72541 to 72546, 72560 to 72563,
+72601 to 72605, 72632 to 72635; finite, word, integer, async, shared, trees).
+
+Not part of the test suite:
+
+    bench/tesk/tighten-diff.py TESK [--mode finite|word|integer] [--async] [--shared]
+                               [--tree DEPTH]
+                               [--count N] [--seed S] [--size Z] [--keep DIR]
+
+COUNT counts the specifications whose refinement holds (others are drawn
+and dropped).
+"""
+import argparse
+import collections
+import importlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+
+
+ed = importlib.import_module("engine-diff")
+td = importlib.import_module("tree-diff")
+
+
+def run(tesk, work, script, timeout=600):
+    with open(os.path.join(work, "t.cmd"), "w") as f:
+        f.write("set on_failure_script_quits 1\n" + script + "quit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "t.cmd"], cwd=work,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=timeout)
+
+
+def refinement_verdicts(tesk, work, kyv, engine):
+    """[(component type, proof type, contract, verdict)] of every check of the
+    refinements, or an error text (a subcontract's environment is checked once per
+    contract it refines)."""
+    with open(os.path.join(work, "s.kyv"), "w") as f:
+        f.write(kyv)
+    out = os.path.join(work, "r.xml")
+    if os.path.exists(out):
+        os.remove(out)
+    done = run(tesk, work, f"tesk_check_refinement -i s.kyv -a {engine} -f xml_no_text -o r.xml\n")
+    if done.returncode != 0 or not os.path.exists(out):
+        return f"refinement check failed (status {done.returncode}):\n{done.stderr[-2000:]}"
+    return [(component.get("type"), check.get("proofType"), check.get("contractName"),
+             check.find("Value").get("value"))
+            for component in ET.parse(out).getroot().iter("Component")
+            for check in component.iter("CheckResult")]
+
+
+def blocks(kyv):
+    """{(component, contract): [assume line index, guarantee line index]} of KYV's lines."""
+    lines = kyv.split("\n")
+    where, component, contract = {}, None, None
+    for n, line in enumerate(lines):
+        if line.startswith("COMPONENT "):
+            component = line.split()[1]
+        elif line.startswith("    CONTRACT ") and "REFINEDBY" not in line:
+            contract = line.split()[1]
+        elif line.startswith("      assume: "):
+            where[(component, contract)] = [n]
+        elif line.startswith("      guarantee: "):
+            where[(component, contract)].append(n)
+    return lines, where
+
+
+def formula_of(kyv, component, contract, part):
+    lines, where = blocks(kyv)
+    line = lines[where[(component, contract)][part]]
+    return line.split(": ", 1)[1].rstrip(";")
+
+
+def replaced(kyv, changes):
+    """KYV with CHANGES {(component, contract, 0 assume | 1 guarantee): text} made."""
+    lines, where = blocks(kyv)
+    for (component, contract, part), formula in changes.items():
+        n = where[(component, contract)][part]
+        lines[n] = ("      assume: " if part == 0 else "      guarantee: ") + formula + ";"
+    return "\n".join(lines)
+
+
+def solutions(document, parent):
+    """[{(component, contract, part): formula}] of a tightening result document."""
+    found = []
+    for group in ET.parse(document).getroot().iter("TightenContracts"):
+        changes = {}
+        for t in group.iter("TightenContract"):
+            component = t.get("subcomponent", parent)
+            contract = t.get("subcontract") or t.get("contract")
+            for part, attribute in ((0, "tighten_assumption"), (1, "tighten_guarantee")):
+                if t.get(attribute) is not None:
+                    changes[(component, contract, part)] = t.get(attribute).strip()
+        found.append(changes)
+    return found
+
+
+def ports_of(kyv, component):
+    lines = kyv.split("\n")
+    start = lines.index(f"COMPONENT {component}")
+    ports = []
+    for line in lines[start + 2:]:
+        if not line.startswith("    INPUT PORT") and not line.startswith("    OUTPUT PORT"):
+            break
+        ports.append(line.split("PORT ", 1)[1])
+    return ports
+
+
+def entailments(tesk, work, kyv, changes, weaker, engine):
+    """Problems with the claim that each changed formula is WEAKER (or
+    stronger) than the one it replaces."""
+    problems = []
+    for (component, contract, part), new in changes.items():
+        old = formula_of(kyv, component, contract, part)
+        text = "COMPONENT system\n  INTERFACE\n"
+        text += "".join(f"    INPUT PORT {p}\n" for p in ports_of(kyv, component))
+        text += (f"    CONTRACT old\n      assume: TRUE;\n      guarantee: {old};\n"
+                 f"    CONTRACT new\n      assume: TRUE;\n      guarantee: {new};\n")
+        premise, claim = ("old", "new") if weaker else ("new", "old")
+        text += f"  REFINEMENT\n    ENTAILMENT NAME e := {claim}.GUARANTEE BY {premise}.GUARANTEE;\n"
+        with open(os.path.join(work, "e.kyv"), "w") as f:
+            f.write(text)
+        out = os.path.join(work, "e.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        done = run(tesk, work,
+                   f"tesk_check_validation_prop -i e.kyv -a {engine} -f xml_no_text -o e.xml\n")
+        if done.returncode != 0 or not os.path.exists(out):
+            problems.append(f"entailment check failed on {component}.{contract} part {part}:"
+                            f"\n{done.stderr[-2000:]}")
+            continue
+        verdict = ed.validation_verdicts(out)[0].get("e")
+        if verdict != "OK":
+            problems.append(f"{component}.{contract} {'assume' if part == 0 else 'guarantee'}:"
+                            f" {new} is not {'weaker' if weaker else 'stronger'} than {old}"
+                            f" ({verdict})")
+    return problems
+
+
+def check(tesk, work, kyv, engine, tally, shared, component="system", contract="c"):
+    problems = []
+    for mode, flag, weaker in (("top-down", "", True), ("bottom-up", " -g s", False)):
+        out = os.path.join(work, "t.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        done = run(tesk, work,
+                   f"tesk_tighten_contract_refinement -i s.kyv -C {contract} -c {component}{flag}"
+                   f"{shared} -f xml -o t.xml\n")
+        if done.returncode != 0 or "rror" in done.stderr:
+            problems.append(f"{mode}: tightening failed (status {done.returncode}):\n"
+                            f"{done.stderr[-2000:]}")
+            continue
+        if not os.path.exists(out):
+            tally[f"{mode} nothing to tighten"] += 1
+            continue
+        found = solutions(out, component)
+        tally[f"{mode} solutions"] += len(found)
+        if not found:
+            problems.append(f"{mode}: no solution for a refinement that holds")
+        for number, changes in enumerate(found):
+            verdicts = refinement_verdicts(tesk, work, replaced(kyv, changes), engine)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            if isinstance(verdicts, str):
+                problems.append(f"{mode} solution {number}: {verdicts}")
+                continue
+            if any(v != "OK" for c, _, _, v in verdicts if c == component):
+                problems.append(f"{mode} solution {number} breaks the refinement {verdicts}:"
+                                f" {changes}")
+            problems += [f"{mode} solution {number}: {p}"
+                         for p in entailments(tesk, work, kyv, changes, weaker, engine)]
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer"])
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--shared", action="store_true",
+                        help="c2 refined by a.k and b.k too, tightened with -s")
+    parser.add_argument("--tree", type=int, metavar="DEPTH",
+                        help="tree-diff's hierarchies DEPTH levels deep: every composite whose"
+                        " refinement holds is tightened")
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    ed.grow(args.size)
+    tesk = os.path.abspath(args.tesk)
+    engine = "ic3" if args.mode == "integer" else "bdd"
+    rng = random.Random(args.seed)
+    tally = collections.Counter()
+    failures = checked = drawn = 0
+    with tempfile.TemporaryDirectory() as work:
+        while checked < args.count and drawn < 40 * args.count:
+            drawn += 1
+            if args.tree:
+                gen = ed.Generator(rng, args.mode, False, args.size)
+                root = td.Node(rng, gen, "", args.tree, args.mode)
+                kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
+                verdicts = refinement_verdicts(tesk, work, kyv, engine)
+                if isinstance(verdicts, str):
+                    print(f"specification {drawn - 1}: {verdicts}")
+                    failures += 1
+                    continue
+                problems = []
+                for node in root.all():
+                    if node.children and all(v == "OK" for c, _, _, v in verdicts
+                                             if c == node.type):
+                        tally["composites"] += 1
+                        problems += check(tesk, work, kyv, engine, tally, "", node.type, "k")
+                if problems:
+                    failures += 1
+                    print(f"specification {drawn - 1} (seed {args.seed}): " + "\n".join(problems))
+                    print(kyv)
+                checked += 1
+                print(f"done {checked}: {len(problems)} problems", flush=True)
+                continue
+            kyv = ed.random_spec(rng, args.mode, args.asynchronous, False, args.size)[0]
+            if args.shared:
+                refined = "    CONTRACT c REFINEDBY a.k, b.k;\n"
+                kyv = kyv.replace(refined, refined + "    CONTRACT c2 REFINEDBY a.k, b.k;\n")
+            verdicts = refinement_verdicts(tesk, work, kyv, engine)
+            if isinstance(verdicts, str) or any(v != "OK" for _, _, _, v in verdicts):
+                continue
+            problems = check(tesk, work, kyv, engine, tally, " -s" if args.shared else "")
+            if problems:
+                failures += 1
+                print(f"specification {drawn - 1} (seed {args.seed}): " + "\n".join(problems))
+                print(kyv)
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    name = f"tighten-{args.mode}-{args.seed}-{drawn - 1}.kyv"
+                    shutil.copy(os.path.join(work, "s.kyv"), os.path.join(args.keep, name))
+            checked += 1
+            print(f"done {checked}: {len(problems)} problems", flush=True)
+    print(f"{checked} refinements that hold of {drawn} drawn ({args.mode}"
+          f"{', async' if args.asynchronous else ''}{', shared' if args.shared else ''}),"
+          f" {dict(tally)}, {failures} with disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
