@@ -495,7 +495,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "aig-check: %s: %s\n", file, err);
     return 2;
   }
-  const size_t nbad = a->bad.empty() && a->justice.empty() ? a->outputs.size() : a->bad.size();
+  // The library takes an output for a property only when it is the one
+  // output of a circuit without bad states and justice properties.
+  const size_t nbad =
+      a->bad.empty() && a->justice.empty() && a->outputs.size() == 1 ? 1 : a->bad.size();
   // The library refuses a property it does not have without a message.
   const size_t nprops = nbad + a->justice.size();
   if (prop >= nprops) {
