@@ -165,7 +165,13 @@ void expand_name(KorvuEnv_ptr env, node_ptr entry, Olist_ptr names) {
   Olist_ptr ranges = Olist_create();
   for (node_ptr l = cdr(entry); l != nullptr; l = cdr(l)) Olist_append(ranges, car(l));
   Olist_ptr instances = Olist_create();
-  TeskUtils_expand_iteration_bounds_expression(env, car(entry), ranges, instances);
+  try {
+    TeskUtils_expand_iteration_bounds_expression(env, car(entry), ranges, instances);
+  } catch (...) {
+    Olist_destroy(instances);
+    Olist_destroy(ranges);
+    throw;
+  }
   // The expansion gives the highest index first; the names are checked in
   // index order.
   Olist_reverse(instances);
@@ -182,10 +188,10 @@ Olist_ptr read_names(Run& r, TeskComponent_ptr component, const char* text) {
     Tesk_warning_or_error_message(r.env, 0, "Error: input properties not wellformed.\n");
   }
   Olist_ptr names = Olist_create();
-  for (node_ptr l = tesk_normalize(r.env, tree); l != nullptr; l = cdr(l)) {
-    expand_name(r.env, car(l), names);
-  }
   try {
+    for (node_ptr l = tesk_normalize(r.env, tree); l != nullptr; l = cdr(l)) {
+      expand_name(r.env, car(l), names);
+    }
     OLIST_FOREACH(names, it) {
       node_ptr name = static_cast<node_ptr>(Oiter_element(it));
       char* printed = sprint_node(node_env_wff_printer(r.env), name);

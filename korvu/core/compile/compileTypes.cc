@@ -389,20 +389,38 @@ static node_ptr ct_resolve(SymbTable_ptr st, node_ptr name, node_ptr context) {
   return ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, name, context));
 }
 
+// A declaration owns the type it is given: one an error refuses frees the
+// type before the error leaves.
+[[noreturn]] static void ct_refuse(SymbType_ptr type, void (*report)(ErrorMgr_ptr, node_ptr),
+                                   ErrorMgr_ptr errmgr, node_ptr name) {
+  if (type != nullptr) SymbType_destroy(type);
+  report(errmgr, name);
+  UTIL_REACHED_INVALID_CODE();
+}
+
+// The resolved name of a variable or function to declare, refused when it is
+// ambiguous, shadows a parameter or is declared already.
+static node_ptr ct_declarable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr name,
+                              SymbType_ptr type, node_ptr context) {
+  ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(st));
+  node_ptr r = ct_resolve(st, name, context);
+  if (node_get_type(r) == DOT && car(r) == nullptr &&
+      !SymbLayer_can_declare_constant(layer, cdr(r))) {
+    ct_refuse(type, ErrorMgr_error_ambiguous, errmgr, r);
+  }
+  if (!SymbLayer_can_declare_var(layer, r)) {
+    if (SymbTable_is_symbol_parameter(st, r)) ct_refuse(type, ErrorMgr_error_shadowing, errmgr, r);
+    ct_refuse(type, ErrorMgr_error_redefining, errmgr, r);
+  }
+  return r;
+}
+
 bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr name,
                              SymbType_ptr type, node_ptr context, int kind) {
   KorvuEnv_ptr env = node_env_of(st);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  node_ptr r = ct_resolve(st, name, context);
-  if (node_get_type(r) == DOT && car(r) == nullptr &&
-      !SymbLayer_can_declare_constant(layer, cdr(r))) {
-    ErrorMgr_error_ambiguous(errmgr, r);
-  }
-  if (!SymbLayer_can_declare_var(layer, r)) {
-    if (SymbTable_is_symbol_parameter(st, r)) ErrorMgr_error_shadowing(errmgr, r);
-    ErrorMgr_error_redefining(errmgr, r);
-  }
+  node_ptr r = ct_declarable(st, layer, name, type, context);
   if (type == nullptr) return false;
   const int tag = SymbType_get_tag(type);
   if (SymbType_is_enum(type) && cdr(SymbType_get_enum_type_values(type)) == nullptr &&
@@ -417,6 +435,7 @@ bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
   if (SymbType_is_wordarray(type) && opt_expand_wordarrays(node_env_options(env))) {
     const int w = SymbType_get_wordarray_awidth(type);
     if (w < 0 || w > COMPILE_MAX_EXPANDED_WORDARRAY_AWIDTH) {
+      SymbType_destroy(type);
       ErrorMgr_rpterr(errmgr,
                       "Size of wordarray too large: %d bits\nMaximum allowed value for expansion "
                       "is %d bits (0-2^%d)",
@@ -468,18 +487,11 @@ bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
 
 bool Compile_DeclareFunction(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr name,
                              SymbType_ptr type, node_ptr context, int mode) {
-  KorvuEnv_ptr env = node_env_of(st);
-  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-  node_ptr r = ct_resolve(st, name, context);
-  if (node_get_type(r) == DOT && car(r) == nullptr &&
-      !SymbLayer_can_declare_constant(layer, cdr(r))) {
-    ErrorMgr_error_ambiguous(errmgr, r);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(st));
+  node_ptr r = ct_declarable(st, layer, name, type, context);
+  if (!SymbLayer_can_declare_function(layer, cdr(r))) {
+    ct_refuse(type, ErrorMgr_error_ambiguous, errmgr, r);
   }
-  if (!SymbLayer_can_declare_var(layer, r)) {
-    if (SymbTable_is_symbol_parameter(st, r)) ErrorMgr_error_shadowing(errmgr, r);
-    ErrorMgr_error_redefining(errmgr, r);
-  }
-  if (!SymbLayer_can_declare_function(layer, cdr(r))) ErrorMgr_error_ambiguous(errmgr, r);
   if (type == nullptr) return false;
   if (mode != 1) UTIL_REACHED_INVALID_CODE();
   SymbLayer_declare_function(layer, name, context, type);

@@ -62,6 +62,13 @@ void parser_free_parsed_syntax_errors(KorvuEnv_ptr env);
 int Parser_skip_one_line_comment(int (*read_char)());
 int Parser_skip_multiline_comment(int (*read_char)());
 
+// Line counting of the scanners. A line directive may name any line up to
+// the largest int, so the count stays there instead of overflowing on the
+// lines that follow; the directive's number ("# n ...", n in decimal) is
+// held to the same bound.
+void Parser_count_line(int* line);
+int Parser_directive_line(const char* directive);
+
 // Called once the model is read, by the model compiler when it exists.
 void Parser_set_read_model_hook(void (*hook)(KorvuEnv_ptr env));
 

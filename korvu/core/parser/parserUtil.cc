@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +91,15 @@ int Parser_skip_one_line_comment(int (*read_char)()) {
     c = read_char();
   } while (c != '\n' && c != 0 && c != EOF);
   return 0;
+}
+
+void Parser_count_line(int* line) {
+  if (*line < INT_MAX) ++*line;
+}
+
+int Parser_directive_line(const char* directive) {
+  const long line = strtol(directive + 1, nullptr, 10);
+  return line > INT_MAX ? INT_MAX : static_cast<int>(line);
 }
 
 int Parser_skip_multiline_comment(int (*read_char)()) {

@@ -126,6 +126,26 @@ bool IterationBound_is_instantiated(const IterationBound_ptr self) {
   return is_number(lo, self->lower - lo_shift) && is_number(hi, self->upper - hi_shift);
 }
 
+static int iteration_bound_step(const IterationBound_ptr self, int value, bool past) {
+  if (!past) return value;
+  if (value == INT_MAX) {
+    Tesk_warning_or_error_message(node_env_of(self), 0,
+                                  "Error at line %d:\niterator '%N' reaches past the largest "
+                                  "integer %d.\n",
+                                  self->left != nullptr ? node_get_lineno(self->left) : 0,
+                                  IterationBound_get_index_var(self), value);
+  }
+  return value + 1;
+}
+
+int IterationBound_first_index(const IterationBound_ptr self, int lo) {
+  return iteration_bound_step(self, lo, node_get_type(self->left) == LT);
+}
+
+int IterationBound_index_end(const IterationBound_ptr self, int hi) {
+  return iteration_bound_step(self, hi, node_get_type(self->right) == LE);
+}
+
 void IterationBound_check_instantiation(const IterationBound_ptr self) {
   KorvuEnv_ptr env = node_env_of(self);
   const int line = self->left != nullptr ? node_get_lineno(self->left) : 0;

@@ -36,6 +36,13 @@ void IterationBound_normalize(IterationBound_ptr self);
 
 // Both bounds are number constants that agree with the integers.
 bool IterationBound_is_instantiated(const IterationBound_ptr self);
+// The first index value of a range whose lower bound is the number lo (lo
+// + 1 after a strict relation), and the end past its last value from the
+// number hi (hi + 1 after a non-strict one). Both are ints: a range whose
+// first value or end would pass the largest int is an error at the range's
+// line (does not return).
+int IterationBound_first_index(const IterationBound_ptr self, int lo);
+int IterationBound_index_end(const IterationBound_ptr self, int hi);
 // An inverted range is an error, an empty one a warning (may not return).
 void IterationBound_check_instantiation(const IterationBound_ptr self);
 // Renames the index variable in both (normalised) sides; the new right side.

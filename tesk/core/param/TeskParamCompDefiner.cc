@@ -450,47 +450,55 @@ struct Definer {
   // far as the values allow.
   Set_t get_refinedby_body_defined(Set_t refiners) {
     Set_t result = Set_MakeEmpty();
-    for (node_ptr m : tesk_set_members(refiners)) {
-      if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
-        result = Set_AddMember(result, settled_element(m));
-        continue;
-      }
-      ParamNodes_check_param_refinedby_body_instance(m);
-      const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
-      node_ptr reference = guarded ? car(car(m)) : car(m);
-      node_ptr guard = guarded ? cdr(car(m)) : nullptr;
-      const auto owned = bounds_of_ranges(cdr(m));
-      const auto bounds = raw(owned);
-      guard = guard != nullptr ? eval(guard, indexes_of(bounds)) : nullptr;
-      if (is_false(guard)) continue;
-      if (bounds.empty()) {
-        // A decided element is a plain reference, as in a refinement
-        // written without a guard.
-        result = Set_AddMember(result, is_true(guard) ? settled_element(reference)
-                                                      : ParamNodes_create_refinedby_body(
-                                                            nodes, reference, nullptr, guard));
-        continue;
-      }
-      bool instantiated = true;
-      for (IterationBound_ptr b : bounds) instantiated &= IterationBound_is_instantiated(b);
-      if (!instantiated) {
-        result = Set_AddMember(result, ParamNodes_create_refinedby_body(
-                                           nodes, reference, range_node(cdr(m), bounds), guard));
-        continue;
-      }
-      for_each_combination(bounds, [&](const std::vector<int>& values) {
-        node_ptr r = picked_element(reference, bounds, values);
-        if (is_true(guard)) {
-          result = Set_AddMember(result, r);
-          return;
+    // A range or guard in error leaves through an exception: the set built
+    // so far goes with it.
+    try {
+      for (node_ptr m : tesk_set_members(refiners)) {
+        if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
+          result = Set_AddMember(result, settled_element(m));
+          continue;
         }
-        node_ptr g = eval(substitute_indexes(guard, bounds, values));
-        if (is_false(g)) return;
-        result = Set_AddMember(
-            result, is_true(g) ? r
-                               : NodeMgr_find_node(nodes, TESK_PARAM_REFINEDBY_BODY,
-                                                   NodeMgr_find_node(nodes, CONS, r, g), nullptr));
-      });
+        ParamNodes_check_param_refinedby_body_instance(m);
+        const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
+        node_ptr reference = guarded ? car(car(m)) : car(m);
+        node_ptr guard = guarded ? cdr(car(m)) : nullptr;
+        const auto owned = bounds_of_ranges(cdr(m));
+        const auto bounds = raw(owned);
+        guard = guard != nullptr ? eval(guard, indexes_of(bounds)) : nullptr;
+        if (is_false(guard)) continue;
+        if (bounds.empty()) {
+          // A decided element is a plain reference, as in a refinement
+          // written without a guard.
+          result = Set_AddMember(result, is_true(guard) ? settled_element(reference)
+                                                        : ParamNodes_create_refinedby_body(
+                                                              nodes, reference, nullptr, guard));
+          continue;
+        }
+        bool instantiated = true;
+        for (IterationBound_ptr b : bounds) instantiated &= IterationBound_is_instantiated(b);
+        if (!instantiated) {
+          result = Set_AddMember(result, ParamNodes_create_refinedby_body(
+                                             nodes, reference, range_node(cdr(m), bounds), guard));
+          continue;
+        }
+        for_each_combination(bounds, [&](const std::vector<int>& values) {
+          node_ptr r = picked_element(reference, bounds, values);
+          if (is_true(guard)) {
+            result = Set_AddMember(result, r);
+            return;
+          }
+          node_ptr g = eval(substitute_indexes(guard, bounds, values));
+          if (is_false(g)) return;
+          result = Set_AddMember(
+              result, is_true(g)
+                          ? r
+                          : NodeMgr_find_node(nodes, TESK_PARAM_REFINEDBY_BODY,
+                                              NodeMgr_find_node(nodes, CONS, r, g), nullptr));
+        });
+      }
+    } catch (...) {
+      Set_ReleaseSet(result);
+      throw;
     }
     return result;
   }

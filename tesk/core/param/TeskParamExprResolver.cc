@@ -254,10 +254,8 @@ struct Resolver {
     node_ptr upper_rel = IterationBound_get_right_side(bound);
     node_ptr lo = evaluate(car(lower_rel), Set_MakeEmpty(), true);
     node_ptr hi = evaluate(cdr(upper_rel), Set_MakeEmpty(), true);
-    const int lower =
-        is_number(lo) ? node_get_int(lo) + (node_get_type(lower_rel) == LT ? 1 : 0) : -1;
-    const int upper =
-        is_number(hi) ? node_get_int(hi) + (node_get_type(upper_rel) == LE ? 1 : 0) : -1;
+    const int lower = is_number(lo) ? IterationBound_first_index(bound, node_get_int(lo)) : -1;
+    const int upper = is_number(hi) ? IterationBound_index_end(bound, node_get_int(hi)) : -1;
     const int line = node_get_lineno(lower_rel);
     IterationBound_set_left_side(
         bound, NodeMgr_new_lined_node(nodes, node_get_type(lower_rel), lo, cdr(lower_rel), line));

@@ -168,7 +168,8 @@ static void expand_name(TeskParamFileHandler_ptr self, node_ptr name, int line,
     }
     const int lo = eval_bound(self, car(index), line);
     const int hi = eval_bound(self, cdr(index), line);
-    for (int k = lo; k <= hi; ++k) indexes.push_back(ExprMgr_number(exprs, k));
+    // Counted past hi in a wider type: hi may be the largest int.
+    for (long long k = lo; k <= hi; ++k) indexes.push_back(ExprMgr_number(exprs, int(k)));
   } else {
     if (array_kind != ATOM && array_kind != DOT) return;
     indexes.push_back(concrete_index(self, index));
@@ -217,11 +218,15 @@ static void process_assignment(TeskParamFileHandler_ptr self, node_ptr assignmen
       node_ptr lower = car(car(l));
       node_ptr upper = cdr(car(l));
       node_ptr var = tesk_normalize(env, cdr(lower));
-      const int lo = eval_bound(self, car(lower), line) + (node_get_type(lower) == LT ? 1 : 0);
-      const int hi = eval_bound(self, cdr(upper), line) + (node_get_type(upper) == LE ? 1 : 0);
-      node_ptr range =
-          NodeMgr_find_node(nmgr, CONS, NodeMgr_find_node(nmgr, LE, ExprMgr_number(exprs, lo), var),
-                            NodeMgr_find_node(nmgr, LT, var, ExprMgr_number(exprs, hi)));
+      const int lo = eval_bound(self, car(lower), line);
+      const int hi = eval_bound(self, cdr(upper), line);
+      // The relations are kept: the expansion steps past a strict lower or
+      // a non-strict upper bound, and refuses a range that would step past
+      // the largest int.
+      node_ptr range = NodeMgr_find_node(
+          nmgr, CONS,
+          NodeMgr_new_lined_node(nmgr, node_get_type(lower), ExprMgr_number(exprs, lo), var, line),
+          NodeMgr_new_lined_node(nmgr, node_get_type(upper), var, ExprMgr_number(exprs, hi), line));
       Olist_prepend(ranges, range);
     }
     TeskUtils_expand_iteration_bounds_expression(env, tesk_normalize(env, eqdef), ranges,

@@ -35,10 +35,15 @@ void TeskUtils_expand_iteration_bounds_expression(KorvuEnv_ptr env, node_ptr exp
     // An unresolved bound would read as an empty range and drop the
     // expression: it is kept unexpanded instead.
     if (is_number(lo) && is_number(hi)) {
-      const bool lower_strict = node_get_type(IterationBound_get_left_side(bound)) == LT;
-      const bool upper_inclusive = node_get_type(IterationBound_get_right_side(bound)) == LE;
-      IterationBound_set_lower_bound(bound, node_get_int(lo) + (lower_strict ? 1 : 0));
-      IterationBound_set_upper_bound(bound, node_get_int(hi) + (upper_inclusive ? 1 : 0));
+      try {
+        IterationBound_set_lower_bound(bound, IterationBound_first_index(bound, node_get_int(lo)));
+        IterationBound_set_upper_bound(bound, IterationBound_index_end(bound, node_get_int(hi)));
+      } catch (...) {
+        // A range refused for passing the largest int: the bound goes too.
+        IterationBound_destroy(bound);
+        free_list(nmgr, current);
+        throw;
+      }
       node_ptr expanded = IterationBound_expand_formula(bound, current);
       free_list(nmgr, current);
       current = expanded;

@@ -74,6 +74,13 @@ TEST_F(CompileTest, AFailedDefineIsNotReportedAsCircularLater) {
   }
 }
 
+TEST_F(CompileTest, ARefusedVariableDeclarationFreesItsType) {
+  // The type made for the declaration is the declaration's; the sanitizer
+  // build reports it lost when the error leaves without it.
+  EXPECT_FALSE(load("MODULE main\nVAR r : {r, g};\n"));
+  EXPECT_NE(errors().find("ambiguous"), std::string::npos) << errors();
+}
+
 TEST_F(CompileTest, VariableIndexBecomesAMultiplexerEndingInAFailure) {
   ASSERT_TRUE(load("MODULE main\nVAR a : array 0..3 of boolean; k : 0..7;\nINVAR a[k]\n"))
       << errors();

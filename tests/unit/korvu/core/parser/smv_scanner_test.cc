@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "korvu/core/parser/parserInt.h"
 #include "unit/korvu/core/parser/parser_test_env.h"
 
@@ -99,6 +101,12 @@ TEST_F(SmvScannerTest, LineMarkersOnlyAtTheStartOfALine) {
   EXPECT_NE(model("MODULE main\n# 40 \"orig.smv\"\nVAR x : boolean;\n"), "<error>");
   node_ptr body = cdr(car(Parser_get_parsed_tree(env)));
   EXPECT_EQ(node_get_lineno(car(body)), 40);
+  // The count stops at the largest line, whatever a marker names.
+  for (const char* text : {"MODULE main\n# 2147483646\n\n\nVAR x : boolean;\n",
+                           "MODULE main\n# 99999999999\nVAR x : boolean;\n"}) {
+    EXPECT_NE(model(text), "<error>") << text;
+    EXPECT_EQ(node_get_lineno(car(cdr(car(Parser_get_parsed_tree(env))))), INT_MAX) << text;
+  }
   // Any other "#" at a line start is an unexpected directive.
   const char* directives[] = {"MODULE main\n#\t1\n", "MODULE main\n#  1\n",
                               "MODULE main\n#define x\n"};

@@ -180,6 +180,7 @@ TEST_F(HreltlSpecTest, ReaderSectionsAndErrorLines) {
       {"VAR a : boolean;\nINIT a", "line 2: at token \"a\": syntax error"},
       {"CONSTRAINT\n\n a xor b", "line 3: at token \"xor\": syntax error"},
       {"CONSTRAINT\n# 12 \"f\"\n a @ b", "line 12: illegal character : \"@\""},
+      {"CONSTRAINT\n# 2147483647\n\n\n a @ b", "line 2147483647: illegal character : \"@\""},
       {"#pragma\n", "Unexpected preprocessor directive:\n #pragma"},
       {"CONSTRAINT (a).b", "syntax error"},
       {"CONSTRAINT " + std::string(12000, '!') + "a", "memory exhausted"},

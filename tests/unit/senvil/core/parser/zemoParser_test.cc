@@ -218,6 +218,8 @@ TEST_F(ZemoParserTest, ErrorsOfGrammarAndScanner) {
       {"MODULE main\nINIT CONSTARRAY(typeof(a), 0) = a\n", ""},
       {"MODULE main\nINIT (a + 1).b\n", "file m.zemo: line 2: : incorrect DOT expression"},
       {"MODULE main\n# 40 model\nINIT x =\n", "file m.zemo: line 41: at token \"\": syntax error"},
+      {"MODULE main\n# 2147483646 model\n\n\nINIT x =\n",
+       "file m.zemo: line 2147483647: at token \"\": syntax error"},
       {"MODULE main\n#define N 3\n", "file m.zemo: line 2: Unexpected preprocessor directive:"},
       {"MODULE main\nINIT x # y\n", "file m.zemo: line 2: illegal character : \"#\""},
       {"MODULE main\nINIT x = $\n", "file m.zemo: line 2: illegal character : \"$\""},

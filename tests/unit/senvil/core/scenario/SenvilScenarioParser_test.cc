@@ -193,6 +193,8 @@ TEST_F(SenvilScenarioParserTest, ErrorsNameFileLineAndToken) {
       {"MSC NAME m { a & b }", "file s.scn: line 1: at token \"&\": syntax error"},
       {"MS NAME s { INVAR x = $ } IN p", "file s.scn: line 1: illegal character : \"$\""},
       {"\n# 7 s.scn\nESMC NAME e { TRUE }", "file s.scn: line 7: at token \"}\": syntax error"},
+      {"# 2147483647\n\n\nESMC NAME e { TRUE }",
+       "file s.scn: line 2147483647: at token \"}\": syntax error"},
       {"#define N 3\n", "file s.scn: line 1: Unexpected preprocessor directive:"},
   };
   for (auto& [text, expected] : cases) EXPECT_EQ(error_of(text), expected) << text;

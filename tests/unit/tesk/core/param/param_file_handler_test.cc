@@ -96,6 +96,11 @@ TEST_F(ParamFileTest, ComputedIndexesNameConcreteElements) {
   ASSERT_NE(h, nullptr) << errors();
   EXPECT_EQ(assignments(h), "N = 1, a[1] = 3, x[1] = 2, x[2] = 2");
   TeskParamFileHandler_destroy(h);
+  // The last int is an index like any other.
+  h = from_string("a[2147483646..2147483647] = 1, b[i] = 2 for 2147483646 < i < 2147483647");
+  ASSERT_NE(h, nullptr) << errors();
+  EXPECT_EQ(assignments(h), "a[2147483646] = 1, a[2147483647] = 1");
+  TeskParamFileHandler_destroy(h);
 }
 
 TEST_F(ParamFileTest, EmptyRangesAndListsAssignNothing) {
@@ -126,6 +131,10 @@ TEST_F(ParamFileTest, BadBoundsAreErrorsAndLeaveTheSymbolTableAlone) {
        "Error: invalid type for bound TRUE in parameter assignment at line 1"},
       {"N = 1,\na[0][0..N] = 1",
        "Error: invalid index range on a[0] in parameter assignment at line 2"},
+      {"N = 2,\nx[i] = 1 for 2147483647 < i < N",
+       "Error at line 2:\niterator 'i' reaches past the largest integer 2147483647.\n"},
+      {"x[i] = 1 for 0 <= i <= 2147483647",
+       "Error at line 1:\niterator 'i' reaches past the largest integer 2147483647.\n"},
   };
   void* before = KorvuEnv_get_value(env, ENV_SYMB_TABLE);
   for (const Case& c : cases) {

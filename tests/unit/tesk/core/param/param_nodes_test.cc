@@ -1,5 +1,6 @@
 // Parametric node shapes, iteration ranges, guarded ports, assignment sets
 // and selector parameters.
+#include <climits>
 #include <map>
 #include <set>
 
@@ -159,6 +160,24 @@ TEST_F(ParamTest, EmptyRangeWarnsAndInvertedRangeFails) {
   IterationBound_set_upper_bound(b, 5);
   EXPECT_TRUE(ok([&] { IterationBound_check_instantiation(b); }));
   IterationBound_destroy(b);
+}
+
+TEST_F(ParamTest, BoundsStepPastTheirNumbersUnlessThatPassesTheLargestInt) {
+  // 0 < i <= 3 steps past both numbers, 0 <= i < 3 past neither.
+  IterationBound_ptr open = IterationBound_create(env, range(num(0), true, "i", false, num(3), 7));
+  IterationBound_ptr closed = IterationBound_create(env, range(num(0), false, "i", true, num(3)));
+  EXPECT_EQ(IterationBound_first_index(open, INT_MAX - 1), INT_MAX);
+  EXPECT_EQ(IterationBound_index_end(open, -1), 0);
+  EXPECT_EQ(IterationBound_first_index(closed, INT_MAX), INT_MAX);
+  EXPECT_EQ(IterationBound_index_end(closed, INT_MAX), INT_MAX);
+  const std::string refused =
+      "Error at line 7:\niterator 'i' reaches past the largest integer 2147483647.\n";
+  for (auto step : {IterationBound_first_index, IterationBound_index_end}) {
+    EXPECT_FALSE(ok([&] { step(open, INT_MAX); }));
+  }
+  EXPECT_EQ(errors(), refused + refused);
+  IterationBound_destroy(open);
+  IterationBound_destroy(closed);
 }
 
 TEST_F(ParamTest, BoundRenamesItsIndexAndPrintsAsOneChain) {

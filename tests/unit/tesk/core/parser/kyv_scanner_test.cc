@@ -103,6 +103,9 @@ TEST_F(KyvScannerTest, LinesCountEveryNewlineAndDirectivesSetThem) {
   EXPECT_EQ(lines, (TokenCodes{1, 12}));
   EXPECT_EQ(tokens("# 7\nb"), TokenCodes{TOK_IDENTIFIER});
   EXPECT_EQ(lines, TokenCodes{7});
+  // The count stops at the largest line, whatever a directive names.
+  EXPECT_EQ(tokens("# 2147483646\na\n\nb\n# 99999999999\nc"), TokenCodes(3, TOK_IDENTIFIER));
+  EXPECT_EQ(lines, (TokenCodes{INT_MAX - 1, INT_MAX, INT_MAX}));
   // Keyword tokens carry the line they were read on.
   tokens("\n\nCOMPONENT");
   EXPECT_EQ(last_value.lineno, 3);
