@@ -445,6 +445,13 @@ int32_t DpllSolver::minimize_model() {
   const std::vector<uint8_t> assumed = assumed_vars();
   for (int32_t v = 0; v < n; ++v) {
     if (model[v] == l_Undef || level[v] <= num_backtrack_points() || assumed[v] != 0) continue;
+    // Under theories a variable that stands for no term is a bit of an
+    // eager encoding (or an auxiliary of one): the theory reads its word
+    // from these bits, and the search checked congruence and the other
+    // theory reasoning only for the values they had. Left undefined they
+    // would make other words, which no clause rules out but a function's
+    // congruence can (the model store then finds the model invalid).
+    if (theory_manager != nullptr && proxy_term(v) == nullptr) continue;
     if (drop_from_model(v)) ++dropped;
   }
   return dropped;

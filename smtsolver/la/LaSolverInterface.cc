@@ -194,6 +194,8 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   release_deferred();
   if (laz_ != nullptr) laz_->release_vars_from(told_atoms_.back().second);
   const int pos = mapper_.lit_to_constraint(TheoryLit(t));
+  const int own_neg = mapper_.lit_to_constraint(TheoryLit(t, true));
+  unpush_from(pos != 0 && own_neg != 0 ? std::min(pos, own_neg) : std::max(pos, own_neg));
   auto info = split_info_.find(t);
   if (info != split_info_.end() && (info->second & 1) != 0) {
     const int neg = mapper_.lit_to_constraint(TheoryLit(t, true));
@@ -248,6 +250,46 @@ void LaSolverInterface::retract_internal_constraints_upto(int c) {
     if (laz_ != nullptr) laz_->retract_constraint(i);
     mapper_.free_constraint(i);
   }
+}
+
+void LaSolverInterface::unpush_from(int first) {
+  // A pop backtracks to the level below its point, yet a constraint pushed
+  // there may leave with the atoms it retracts: a theory equality that
+  // congruence derived at the root between two terms told after the point
+  // holds at the root, but its id is released with theirs. Left on the
+  // stack it would name no constraint.
+  if (first <= 0) return;
+  const auto& stack = simplex_->constraint_stack();
+  size_t from = 0;
+  while (from < stack.size() && stack[from].first < first) ++from;
+  if (from == stack.size()) return;
+  std::vector<int> counts = level_push_counts_;
+  counts.push_back(num_pushed_);
+  std::vector<int> popped;
+  size_t level = counts.size() - 1;
+  int left = counts[level];
+  while (simplex_->stack_size() > from) {
+    const int c = simplex_->pop_constraint();
+    if (laz_ != nullptr) laz_->pop_constraint(c);
+    if (dl_solver_ != nullptr) dl_solver_->pop_constraint(c);
+    while (left == 0) left = counts[--level];
+    --left;
+    if (c >= first) {
+      --counts[level];
+      teq_live_.erase(c);
+    } else {
+      popped.push_back(c);
+    }
+  }
+  for (size_t i = popped.size(); i-- > 0;) {
+    const int c = popped[i];
+    simplex_->push_constraint(c);
+    if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
+    if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
+  }
+  num_pushed_ = counts.back();
+  counts.pop_back();
+  level_push_counts_ = std::move(counts);
 }
 
 void LaSolverInterface::forget_teq(int c) {

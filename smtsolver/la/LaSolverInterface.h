@@ -170,6 +170,9 @@ class LaSolverInterface : public TheorySolver {
   // explained: a conflict must never be cut short.
   void expand_constraints(const std::vector<int>& ids, LitList& out, proof::Proof** proof);
   void forget_teq(int c);
+  // Takes every constraint with an id from `first` up off the simplex
+  // stack, keeping the others pushed at their own levels.
+  void unpush_from(int first);
   // With "theory.la.delay_alien": an equality of two alien terms, or of an
   // alien term and a constant or if-then-else, waits for complete checks.
   bool is_alien_equality(const Term_* a);

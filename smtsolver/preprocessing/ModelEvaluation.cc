@@ -61,6 +61,12 @@ class ModelTermSimplifier : public TermSimplifier {
         a[1]->get_symbol()->get_name()[0] == '@') {
       return a[0]->get_symbol() == a[1]->get_symbol() ? mgr->true_term : mgr->false_term;
     }
+    // Rounding modes are no numerals, so the standard rules leave an
+    // equality of two of them standing: a model must decide it.
+    if (tag == SymbolTag::EQ && a[0]->get_type() == mgr->fprounding_type &&
+        termsimpl::is_value(mgr, a[0], true) && termsimpl::is_value(mgr, a[1], true)) {
+      return a[0] == a[1] ? mgr->true_term : mgr->false_term;
+    }
     // Choice: without a previous simplifier the term is made as it is.
     return previous != nullptr ? (*previous)(s, a) : nullptr;
   }
