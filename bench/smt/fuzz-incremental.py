@@ -3,6 +3,7 @@
 
     fuzz-incremental.py DRIVER [COUNT] [FIRST-SEED] [--logic L]... [--config C]...
                         [--size N] [--limit S] [--jobs J] [--keep DIR] [--list]
+                        [--script FILE] [-o NAME=VALUE]...
 
 Each seed gives one script in one logic (round robin over the --logic
 choices; all of QF_UF, QF_UFLRA, QF_UFLIA, QF_LIA, QF_LRA, QF_BV, QF_UFBV,
@@ -31,7 +32,10 @@ them; the ones that do not apply to a logic are left out) and:
 Prints one line per failure and a summary of the scripts and answers per
 logic and option set; exit status 1 on any failure, 77 without z3. With
 --keep, the script of every failure is written to DIR as SEED.smt2, with
-the failing option set in SEED.args.
+the failing option set in SEED.NAME.args. --script checks one script (a
+kept or shrunk one: its get-value, get-model and get-unsat-assumptions are
+made again from z3's answers) in place of generated ones; -o options make
+the one option set run in place of the table's.
 """
 import argparse
 import importlib.util
@@ -115,7 +119,7 @@ class Script:
             self.out.append("(declare-sort U 0)")
         for name, args, res in self.funcs:
             self.out.append(f"(declare-fun {name} ({' '.join(args)}) {res})")
-        for _ in range(rng.randint(3, 3 + size // 3)):
+        for _ in range(rng.randint(2, 3 + size // 6)):
             self.declare(self.num)
         for _ in range(rng.randint(2, 4)):
             self.declare("Bool")
@@ -157,6 +161,9 @@ class Script:
                 return self.numeral()
             return self.rng.choice(cs)
         if r < 0.45 and self.funcs:
+            local = self.consts("fun")
+            if local and self.rng.random() < 0.3:
+                return f"({self.rng.choice(local)} {self.term(depth - 1)})"
             if self.rng.random() < 0.6:
                 return f"(f {self.term(depth - 1)})"
             return f"(g {self.term(depth - 1)} {self.term(depth - 1)})"
@@ -263,8 +270,11 @@ class Script:
                     self.popped += [n for n, _ in s]
                 del self.scopes[len(self.scopes) - k:]
                 level -= k
-            elif r < 0.5:
+            elif r < 0.38:
                 self.out.append(f"(assert {self.formula()})")
+            elif r < 0.5:
+                a = self.atom(2)
+                self.out.append(f"(assert {a if rng.random() < 0.6 else f'(not {a})'})")
             elif r < 0.58:
                 self.out.append(f"(assert {self.definition()})")
             elif r < 0.72:
@@ -277,7 +287,21 @@ class Script:
 
     def redeclare(self):
         """A constant declared inside the new scope: a fresh one, or a name
-        whose scope ended, with whatever sort."""
+        whose scope ended, with whatever sort; or a unary function, or a
+        constant defined by a term."""
+        r = self.rng.random()
+        if r < 0.2 and self.funcs:
+            self.fresh += 1
+            name = f"h{self.fresh}"
+            self.scopes[-1].append((name, "fun"))
+            self.out.append(f"(declare-fun {name} ({self.num}) {self.num})")
+            return
+        if r < 0.4:
+            self.fresh += 1
+            name = f"d{self.fresh}"
+            self.out.append(f"(define-fun {name} () {self.num} {self.term(2)})")
+            self.scopes[-1].append((name, self.num))
+            return
         sorts = [self.num, "Bool"] + ([self.arr] if self.arr else [])
         sort = self.rng.choice(sorts)
         name = None
@@ -291,7 +315,7 @@ def make_script(seed, logic, size):
     # assume.py reads every declaration as global: the scripts it rewrites
     # declare nothing inside a scope.
     assumed = seed % 3 == 0
-    text = Script(rng, logic, size + seed % 8, not assumed).generate()
+    text = Script(rng, logic, size + seed % 16, not assumed).generate()
     if assumed:
         done = subprocess.run([sys.executable, os.path.join(here, "assume.py"), str(seed)],
                               input=text, capture_output=True, text=True)
@@ -313,7 +337,7 @@ def scope_walk(cmds):
         h = head(c)
         if h == "assert":
             scopes[-1].append(c[len("(assert"):-1].strip())
-        elif h in ("declare-fun", "declare-const", "declare-sort"):
+        elif h in ("declare-fun", "declare-const", "declare-sort", "define-fun"):
             decls[-1].append(c)
         elif h == "push":
             k = int(c[5:-1].strip() or 1)
@@ -347,10 +371,13 @@ def without_names(term):
 def value_terms(assertions, decls):
     """Every constant declared in scope and every function application,
     select and array term of the assertions: values that decide every atom."""
-    consts, functions = [], set()
+    consts, functions, bodies = [], set(), []
     for d in decls:
         tree = parse(d)
-        if tree[0] == "declare-fun" and tree[2] != []:
+        if tree[0] == "define-fun":
+            # What a defined constant stands for must be decided too.
+            bodies.append(show(tree[4]))
+        elif tree[0] == "declare-fun" and tree[2] != []:
             functions.add(tree[1])
         elif tree[0] in ("declare-fun", "declare-const"):
             consts.append(tree[1])
@@ -363,7 +390,7 @@ def value_terms(assertions, decls):
             found.add(show(t))
         for x in t[1:] if t and isinstance(t[0], str) else t:
             walk(x)
-    for a in assertions:
+    for a in assertions + bodies:
         walk(parse(without_names(a)))
     return consts + sorted(found - set(consts))
 
@@ -505,12 +532,16 @@ _checker = None
 
 def one(job):
     """Runs one seed; returns (seed, logic, per-config (answers, failures))."""
-    seed, logic, size, configs, driver, limit, keep = job
+    seed, logic, size, configs, driver, limit, keep, script = job
     global _checker
     if _checker is None:
         _checker = Checker(driver, limit)
-    text = make_script(seed, logic, size)
-    cmds = sexprs(text)
+    if script is None:
+        cmds = sexprs(make_script(seed, logic, size))
+    else:
+        # A kept or shrunk script: its queries are made again.
+        cmds = [c for c in sexprs(open(script).read())
+                if head(c) not in ("get-value", "get-model", "get-unsat-assumptions")]
     expected, z3_out = _checker.z3_answers(cmds)
     n_checks = sum(1 for c in cmds if head(c) in ("check-sat", "check-sat-assuming"))
     results = {}
@@ -545,6 +576,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=1)
     ap.add_argument("--keep")
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--script", help="check this script instead of generated ones")
+    ap.add_argument("-o", dest="options", action="append", metavar="NAME=VALUE",
+                    help="an option set of these driver options instead of the table's")
     args = ap.parse_args()
     if args.list:
         for name, needs, opts in CONFIGS:
@@ -558,14 +592,22 @@ def main():
     logics = args.logic or LOGICS
     chosen = [c for c in CONFIGS if args.config is None or c[0] in args.config]
     jobs = []
-    for seed in range(args.first, args.first + args.count):
+    seeds = range(args.first, args.first + args.count) if args.script is None else [0]
+    for seed in seeds:
         logic = logics[seed % len(logics)]
+        if args.script is not None:
+            logic = next((parse(c)[1] for c in sexprs(open(args.script).read())
+                          if head(c) == "set-logic"), "?")
         configs = [(n, o) for n, needs, o in chosen if needs is None or needs & features(logic)]
+        if args.options:
+            configs = [("given", args.options)]
         jobs.append((seed, logic, args.size, configs, os.path.abspath(args.driver), args.limit,
-                     args.keep))
+                     args.keep, args.script))
     counts, bad, undecided = {}, 0, 0
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        for seed, logic, results, z3_out in pool.map(one, jobs):
+        for done, (seed, logic, results, z3_out) in enumerate(pool.map(one, jobs), 1):
+            if done % 250 == 0:
+                print(f"{done} scripts done", file=sys.stderr, flush=True)
             if results is None:
                 # Not ours to judge: z3 refused the script or gave up.
                 print(f"seed {seed} {logic}: z3 undecided: {z3_out}", flush=True)
