@@ -958,7 +958,15 @@ void Environment::encode_assumption(const Term_* atom, TermList& definitions) {
   if (!encoded_assumptions.insert(atom).second) return;
   const size_t from = definitions.size();
   const Term_* enc = constraint_encoder->encode(atom, &definitions);
-  if (enc != atom) definitions.push_back(term_manager->make_iff(atom, enc));
+  if (enc != atom) {
+    definitions.push_back(term_manager->make_iff(atom, enc));
+    // The encoder simplified the conditions of the atom's if-then-else terms
+    // first, and defined the simplified terms only: the atom's own terms
+    // would reach the theories free, and the model would give them values
+    // their meaning rules out (get-value of an assumed term).
+    const Term_* own = constraint_encoder->encode(atom, &definitions, false);
+    if (own != atom) definitions.push_back(term_manager->make_iff(atom, own));
+  }
   if (preprocessing_normalizer != nullptr) {
     const Term_* normal = (*preprocessing_normalizer)(atom);
     if (normal != atom) {
