@@ -3,7 +3,7 @@
 
     fuzz-incremental.py DRIVER [COUNT] [FIRST-SEED] [--logic L]... [--config C]...
                         [--size N] [--limit S] [--jobs J] [--keep DIR] [--list]
-                        [--script FILE] [-o NAME=VALUE]...
+                        [--script FILE] [-o NAME=VALUE]... [--deadline SECONDS]
 
 Each seed gives one script in one logic (round robin over the --logic
 choices; all of QF_UF, QF_UFLRA, QF_UFLIA, QF_LIA, QF_LRA, QF_BV, QF_UFBV,
@@ -35,7 +35,8 @@ logic and option set; exit status 1 on any failure, 77 without z3. With
 the failing option set in SEED.NAME.args. --script checks one script (a
 kept or shrunk one: its get-value, get-model and get-unsat-assumptions are
 made again from z3's answers) in place of generated ones; -o options make
-the one option set run in place of the table's.
+the one option set run in place of the table's. --deadline stops a campaign
+after that many seconds with the summary of the scripts done so far.
 """
 import argparse
 import importlib.util
@@ -46,6 +47,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from concurrent.futures import ProcessPoolExecutor
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -575,6 +577,8 @@ def main():
     ap.add_argument("--limit", type=int, default=20)
     ap.add_argument("--jobs", type=int, default=1)
     ap.add_argument("--keep")
+    ap.add_argument("--deadline", type=float, metavar="SECONDS",
+                    help="stop after this many seconds and report the scripts done")
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--script", help="check this script instead of generated ones")
     ap.add_argument("-o", dest="options", action="append", metavar="NAME=VALUE",
@@ -604,10 +608,15 @@ def main():
         jobs.append((seed, logic, args.size, configs, os.path.abspath(args.driver), args.limit,
                      args.keep, args.script))
     counts, bad, undecided = {}, 0, 0
+    start = time.monotonic()
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         for done, (seed, logic, results, z3_out) in enumerate(pool.map(one, jobs), 1):
             if done % 250 == 0:
                 print(f"{done} scripts done", file=sys.stderr, flush=True)
+            if args.deadline is not None and time.monotonic() - start > args.deadline:
+                print(f"deadline: {done} scripts done, the last seed {seed}", flush=True)
+                pool.shutdown(wait=False, cancel_futures=True)
+                break
             if results is None:
                 # Not ours to judge: z3 refused the script or gave up.
                 print(f"seed {seed} {logic}: z3 undecided: {z3_out}", flush=True)
