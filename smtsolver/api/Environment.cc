@@ -1042,6 +1042,9 @@ std::vector<TheoryLit> Environment::get_unsat_assumptions() {
   if (unsat_level != -1) return out;
   for (dpll::Lit l : dpll->get_final_conflict()) {
     const Term_* t = dpll->proxy_term(dpll::lit_var(l));
+    // A pop since the check removed the variables made inside the point,
+    // and with them the assumptions they stood for.
+    if (t == nullptr) continue;
     // Labels of shallow points are the environment's assumptions, not the
     // caller's.
     if (std::find(shallow_labels.begin(), shallow_labels.end(), t) != shallow_labels.end()) {
