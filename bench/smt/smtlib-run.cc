@@ -1022,6 +1022,8 @@ class Runner : public brox::SmtLib2Parser {
     Assignments model;
     for (auto it = store->begin(); it != store->end(); ++it) {
       const auto& [term, value] = *it;
+      // The labels of folded assumptions are the driver's, not the script's.
+      if (labels.count(term) != 0) continue;
       model.emplace_back(text(term), text(value));
     }
     print_model(model);

@@ -958,7 +958,15 @@ void Environment::encode_assumption(const Term_* atom, TermList& definitions) {
   if (!encoded_assumptions.insert(atom).second) return;
   const size_t from = definitions.size();
   const Term_* enc = constraint_encoder->encode(atom, &definitions);
-  if (enc != atom) definitions.push_back(term_manager->make_iff(atom, enc));
+  if (enc != atom) {
+    definitions.push_back(term_manager->make_iff(atom, enc));
+    // The encoder simplified the conditions of the atom's if-then-else terms
+    // first, and defined the simplified terms only: the atom's own terms
+    // would reach the theories free, and the model would give them values
+    // their meaning rules out (get-value of an assumed term).
+    const Term_* own = constraint_encoder->encode(atom, &definitions, false);
+    if (own != atom) definitions.push_back(term_manager->make_iff(atom, own));
+  }
   if (preprocessing_normalizer != nullptr) {
     const Term_* normal = (*preprocessing_normalizer)(atom);
     if (normal != atom) {
@@ -1034,6 +1042,9 @@ std::vector<TheoryLit> Environment::get_unsat_assumptions() {
   if (unsat_level != -1) return out;
   for (dpll::Lit l : dpll->get_final_conflict()) {
     const Term_* t = dpll->proxy_term(dpll::lit_var(l));
+    // A pop since the check removed the variables made inside the point,
+    // and with them the assumptions they stood for.
+    if (t == nullptr) continue;
     // Labels of shallow points are the environment's assumptions, not the
     // caller's.
     if (std::find(shallow_labels.begin(), shallow_labels.end(), t) != shallow_labels.end()) {

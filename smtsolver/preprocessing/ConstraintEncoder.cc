@@ -141,8 +141,8 @@ const Term_* ConstraintEncoder::operator()(const Term_* f) {
   return eliminate(f, nullptr, 0, mgr->subst_bits);
 }
 
-const Term_* ConstraintEncoder::encode(const Term_* f, TermList* out) {
-  f = ite_encoder->simplify(f);
+const Term_* ConstraintEncoder::encode(const Term_* f, TermList* out, bool simplify_ites) {
+  if (simplify_ites) f = ite_encoder->simplify(f);
   constraints.clear();
   eliminated.clear();
   TermVisitor<ConstraintEncoder> walk(*this, true, &own_marks);

@@ -86,8 +86,10 @@ class ConstraintEncoder {
   // The formula conjoined with the defining constraints of its terms.
   const Term_* operator()(const Term_* f);
   // The formula alone, its constraints appended to out; walks with marks of
-  // its own, so it may run during another walk.
-  const Term_* encode(const Term_* f, TermList* out);
+  // its own, so it may run during another walk. With simplify_ites false the
+  // conditions of its if-then-else terms are left as they are, so that the
+  // constraints define the formula's own terms.
+  const Term_* encode(const Term_* f, TermList* out, bool simplify_ites = true);
   void reset();
   const TermSet& get_added_constants() const { return added_constants; }
   void set_termination_test(TerminationTest* t);

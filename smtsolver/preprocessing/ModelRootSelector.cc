@@ -32,7 +32,11 @@ bool ModelRootSelector::occurs(const Term_* p, const Term_* q, uint8_t& cell) {
   const Symbol* ps = p->get_symbol();
   if (ps == mgr->true_symbol || ps == mgr->false_symbol) {
     answer = p == q;
-  } else if (p->get_id() <= q->get_id()) {
+  } else {
+    // No bound by term ids: an argument is replaced by its class's root,
+    // which may be younger than p and hold p. Cut off there, a root would
+    // be chosen over a member of its own argument's class, and evaluating
+    // that class would never end.
     visited.clear();
     stack.clear();
     stack.push_back(q);
@@ -41,7 +45,7 @@ bool ModelRootSelector::occurs(const Term_* p, const Term_* q, uint8_t& cell) {
       stack.pop_back();
       if (u == p) {
         answer = true;
-      } else if (u->get_id() > p->get_id() && visited.insert(u).second) {
+      } else if (visited.insert(u).second) {
         for (uint64_t i = 0; i < u->get_arity(); ++i) {
           const Term_* arg = u->get_child(i);
           const Term_* rep = engine->get_representative(arg);

@@ -70,6 +70,28 @@ TEST_F(ModelRootSelectorTest, WeightsCountSharedSubtermsPerOccurrence) {
   EXPECT_FALSE(sel.occurs(con("a"), term("(g (f a) b)"), cell));
 }
 
+// Occurrence is modulo the classes: a class's root may be younger than the
+// term over its member, and must still be found there, or a merge makes the
+// older term the root of its own argument's class.
+TEST_F(ModelRootSelectorTest, OccursThroughAYoungerRoot) {
+  const Term_* older = term("(f (g b b))");
+  const Term_* younger = term("(f c)");
+  ASSERT_LT(older->get_id(), younger->get_id());
+  engine.root_selector = &sel;
+  engine.deduction_level = 0;
+  // The lighter (f c) becomes the root of (g b b)'s class.
+  const Term_* eq = term("(= (g b b) (f c))");
+  engine.tell_atom(older);
+  engine.tell_atom(eq);
+  engine.push_constraint(eq, true);
+  ASSERT_EQ(engine.get_representative(term("(g b b)")), younger);
+  uint8_t cell = 2;
+  EXPECT_TRUE(sel.occurs(younger, older, cell));
+  cell = 2;
+  EXPECT_FALSE(sel.occurs(older, younger, cell));
+  EXPECT_TRUE(sel.is_smaller(younger, older));
+}
+
 TEST_F(ModelRootSelectorTest, NonEqualitiesSortBeforeEqualities) {
   std::vector<const Term_*> v = {term("(= a b)"), term("(f a)"), term("(= a c)"), con("a")};
   std::sort(v.begin(), v.end(), Model_lt(&sel));
