@@ -253,12 +253,14 @@ struct Walk {
     }
     StreamMgr_print_output(streams(), "   Debugging subformulas... \n");
     for (node_ptr s : list) {
+      // A subformula that could not be checked gets no verdict, as the
+      // formula it comes from.
       const int r = check(s);
-      if (r != 0) {
+      if (r == 1) {
         StreamMgr_print_output(streams(),
                                "     Subformula \"%s\" is not satisfied on trace \"%d\" \n",
                                t(s).c_str(), number());
-      } else if (!quiet) {
+      } else if (r == 0 && !quiet) {
         StreamMgr_print_output(streams(), "     Subformula \"%s\" is satisfied on trace \"%d\" \n",
                                t(s).c_str(), number());
       }
