@@ -50,7 +50,9 @@ FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, 
   FlatHierarchy_ptr fh = HrcFlattener_get_flat_hierarchy(flattener);
   HrcFlattener_destroy(flattener);
   if (!flattened) {
-    FlatHierarchy_destroy(fh);
+    // A flattening stopped before it built anything (an undefined name in a
+    // definition) leaves no hierarchy to release.
+    if (fh != nullptr) FlatHierarchy_destroy(fh);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   return fh;

@@ -50,8 +50,7 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
   for (ListIter_ptr it = NodeList_get_first_iter(rigid); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     node_ptr equality = NodeList_get_elem_at(rigid, it);
-    if (node_get_type(equality) == EQUAL &&
-        !SymbTable_is_symbol_function(st, car(car(equality)))) {
+    if (node_get_type(equality) == EQUAL && !SymbTable_is_symbol_function(st, car(car(equality)))) {
       continue;
     }
     constraint = ExprMgr_and(mgr, constraint, equality);
@@ -81,8 +80,10 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
 }
 
 // The problem: satisfiable exactly when the property holds on the trace.
+// *lasso is the same problem for the property TRUE: satisfiable exactly
+// when the trace is a lasso of that loopback at all.
 node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, Trace_ptr trace,
-                          int loopback, BroxInvarCheck* check) {
+                          int loopback, BroxInvarCheck* check, node_ptr* lasso) {
   ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   const int k = static_cast<int>(Trace_get_length(trace));
@@ -107,7 +108,11 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
     // Monitor variables follow the trace along the machine's own path.
     node_ptr path =
         monitors ? BroxBmc_Model_GetPathWithInit(enc, check->fsm, k) : ExprMgr_true(mgr);
-    problem = ExprMgr_and(mgr, tableau, ExprMgr_and(mgr, trace_constraint(env, st, trace), path));
+    node_ptr values = ExprMgr_and(mgr, trace_constraint(env, st, trace), path);
+    problem = ExprMgr_and(mgr, tableau, values);
+    *lasso = ExprMgr_and(
+        mgr, BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, ExprMgr_true(mgr), k, loopback),
+        values);
   });
   return problem;
 }
@@ -190,8 +195,22 @@ int check_on_trace(KorvuEnv_ptr env, Prop_ptr property, Trace_ptr trace, int loo
   BroxInvarCheck check;
   int result = -1;
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    node_ptr problem = generate_problem(env, enc, property, trace, loopback, &check);
-    result = use_smt ? solve_smt(env, enc, problem) : solve_sat(env, bdd_enc, problem);
+    node_ptr lasso = nullptr;
+    node_ptr problem = generate_problem(env, enc, property, trace, loopback, &check, &lasso);
+    auto solve = [&](node_ptr p) {
+      return use_smt ? solve_smt(env, enc, p) : solve_sat(env, bdd_enc, p);
+    };
+    result = solve(problem);
+    // A trace whose values do not repeat at the loopback (the time of a
+    // k-zeno counterexample grows along its loop) satisfies no formula,
+    // not even TRUE: no answer can be given on it.
+    if (result == 1 && solve(lasso) == 1) {
+      StreamMgr_print_error(node_env_streams(env),
+                            "Error: the trace \"%d\" does not come back to its values at "
+                            "loopback \"%d\": no LTL formula can be checked on it.\n",
+                            Trace_get_id(trace), loopback);
+      result = -1;
+    }
   });
   brox_invar_check_close(&check);
   BroxEnc_destroy(enc);

@@ -82,6 +82,14 @@ TeskComponent_ptr trace_component(TeskSpec_ptr spec, Trace_ptr trace) {
   return TeskSpec_get_comp_info_from_trace(spec, Trace_get_id(trace) - 1);
 }
 
+// Ends the check: the trace does not speak the formula's names.
+void different_languages(KorvuEnv_ptr env, Trace_ptr trace, node_ptr formula) {
+  Tesk_warning_or_error_message(env, 0,
+                                "The language of the trace %d and the property '%s' are "
+                                "different. \n",
+                                Trace_get_id(trace), text(env, formula).c_str());
+}
+
 // The formula (over the names of the trace's component) on the trace: 0
 // satisfied, 1 not, anything else a check that could not be made. The
 // model is the smallest of the component's interface, its refinement and
@@ -91,6 +99,9 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
   KorvuEnv_ptr env = node_env_of(spec);
   TeskComponent_ptr component = trace_component(spec, trace);
   formula = TeskNode_remove_nil_context_from_expr(env, formula);
+  // A trace the current contract model did not produce (one stored before
+  // an instantiation command replaced the model) names no component of it.
+  if (component == nullptr) different_languages(env, trace, formula);
   std::vector<TeskSatProblem> kinds;
   if (TeskSyntacticCheck_contains_subsubcomponent_symbols(component, formula)) {
     kinds = {TESK_SAT_WHOLE_ARCHITECTURE};
@@ -112,12 +123,7 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
       break;
     }
   }
-  if (!found) {
-    Tesk_warning_or_error_message(env, 0,
-                                  "The language of the trace %d and the property '%s' are "
-                                  "different. \n",
-                                  Trace_get_id(trace), text(env, formula).c_str());
-  }
+  if (!found) different_languages(env, trace, formula);
   node_ptr context =
       tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
           ? nullptr
@@ -247,12 +253,14 @@ struct Walk {
     }
     StreamMgr_print_output(streams(), "   Debugging subformulas... \n");
     for (node_ptr s : list) {
+      // A subformula that could not be checked gets no verdict, as the
+      // formula it comes from.
       const int r = check(s);
-      if (r != 0) {
+      if (r == 1) {
         StreamMgr_print_output(streams(),
                                "     Subformula \"%s\" is not satisfied on trace \"%d\" \n",
                                t(s).c_str(), number());
-      } else if (!quiet) {
+      } else if (r == 0 && !quiet) {
         StreamMgr_print_output(streams(), "     Subformula \"%s\" is satisfied on trace \"%d\" \n",
                                t(s).c_str(), number());
       }
