@@ -154,7 +154,7 @@ TEST(ProofExport, ACheckRefutedByAFalseFormulaHandsOutNoEarlierRefutation) {
   for (const bool in_point : {true, false}) {
     SCOPED_TRACE(in_point ? "inside a popped point" : "under an assumption");
     ExportEnv t;
-    const Term_* p = t.read("(declare-fun q () Bool) q");
+    const Term_* p = t.read("(declare-fun q () Bool) (assert q)");
     if (in_point) {
       t.env.push_backtrack_point();
       t.env.assert_formula(p);
