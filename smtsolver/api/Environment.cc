@@ -557,6 +557,11 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   if (f == term_manager->false_term) {
     if (user) unsat_core_store->set_trivial_unsat_core();
     if (atom_classifier != nullptr) unsat_group = atom_classifier->current_group;
+    // The engine never sees this formula: the refutation it still holds is
+    // that of an earlier check (inside a point popped since, or under
+    // assumptions), over clauses and atoms that may be gone, and must not be
+    // handed out as the proof of the checks to come.
+    dpll->forget_unsat_proof();
     reset_model();
     unsat_level = backtrack_level();
     return;

@@ -219,6 +219,11 @@ class DpllSolver {
   // or null; derives the empty clause or the negated responsible
   // assumptions from input clauses, theory lemmas and assumption units.
   proof::Proof* get_unsat_proof();
+  // Forgets that refutation. For a caller that answers a later check
+  // without the search (a formula rewritten to false): the refutation
+  // belongs to an earlier problem, whose clauses and atoms a pop may have
+  // taken away since.
+  void forget_unsat_proof() { release_refutation(); }
   bool check_unsat_proof(proof::Proof*, const LitVec* = nullptr) const { return true; }
   bool proof_logging_on() const { return proof_logging; }
   const std::vector<Clause*>& unit_proof_clause_list() const { return unit_proof_clauses; }

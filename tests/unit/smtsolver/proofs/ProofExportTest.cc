@@ -146,6 +146,31 @@ TEST(ProofExport, RefutationsOfEqualityProblemsPassTheIndependentChecker) {
   EXPECT_GT(lemmas, 5);
 }
 
+// A formula rewritten to false never reaches the engine, so the check after
+// it has no refutation to hand out; the one the engine found earlier, inside
+// a point popped since or under an assumption, is over atoms that may be
+// gone and proves another problem.
+TEST(ProofExport, ACheckRefutedByAFalseFormulaHandsOutNoEarlierRefutation) {
+  for (const bool in_point : {true, false}) {
+    SCOPED_TRACE(in_point ? "inside a popped point" : "under an assumption");
+    ExportEnv t;
+    const Term_* p = t.read("(declare-fun q () Bool) (assert q)");
+    if (in_point) {
+      t.env.push_backtrack_point();
+      t.env.assert_formula(p);
+    }
+    t.env.assert_formula(t.read("(assert (or (= a b) (= a c)))"));
+    t.env.assert_formula(t.read("(assert (= b c))"));
+    t.env.assert_formula(t.read("(assert (=> q (not (= a c))))"));
+    ASSERT_EQ(in_point ? t.env.check() : t.env.check_with_assumptions({brox::TheoryLit(p)}), 0);
+    ASSERT_NE(t.env.get_dpll()->get_unsat_proof(), nullptr);
+    if (in_point) t.env.pop_backtrack_point();
+    t.env.assert_formula(t.read("(assert (not (= a a)))"));
+    ASSERT_EQ(t.env.check(), 0);
+    EXPECT_EQ(t.env.get_dpll()->get_unsat_proof(), nullptr);
+  }
+}
+
 TEST(ProofExport, EqualityProofNodesExportUnderTheirRuleNames) {
   ExportEnv t;
   t.env.assert_formula(t.read("(assert (= a b))"));

@@ -1,0 +1,45 @@
+; A formula rewritten to false is answered without a search: the check after
+; it must not hand out the refutation an earlier check found inside a point
+; popped since, whose theory lemma and clauses speak of atoms the pop took
+; away. Each case sits in a point of its own, so that the false formula's
+; answer ends with it.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun a () U)
+(declare-fun b () U)
+(declare-fun c () U)
+(declare-fun p () Bool)
+(declare-fun q () Bool)
+; A theory lemma.
+(push 1)
+(push 1)
+(assert (or (= a b) (= a c)))
+(assert (= b c))
+(assert (not (= a c)))
+(check-sat)
+(pop 1)
+(assert (not (= a a)))
+(check-sat)
+(pop 1)
+; Problem clauses alone.
+(push 1)
+(push 1)
+(assert (or p q))
+(assert (not p))
+(assert (not q))
+(check-sat)
+(pop 1)
+(assert (not (= p p)))
+(check-sat)
+(pop 1)
+; The same after an empty point opened and closed.
+(push 1)
+(assert (or (= a b) (= a c)))
+(assert (= b c))
+(assert (not (= a c)))
+(check-sat)
+(push 1)
+(pop 1)
+(pop 1)
+(assert (not (= c c)))
+(check-sat)
