@@ -2,6 +2,8 @@
 // the assignment, and turning conflicts, explanations and lemmas of the
 // theory manager into clauses.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllPreprocessor.h"
@@ -206,7 +208,20 @@ DpllSolver::Clause* DpllSolver::get_theory_conflict() {
 
 DpllSolver::Clause* DpllSolver::theory_conflict_clause() {
   if (theory_manager == nullptr || !theory_manager->conflict()) return nullptr;
-  return get_theory_conflict();
+  Clause* c = get_theory_conflict();
+  // Conflict analysis walks the trail back to the literals of the current
+  // level: one the search never assigned (a theory that kept a fact past the
+  // backtrack that undid it) would send it past the trail's start, or learn a
+  // clause that is not implied. Stop with a message instead.
+  for (uint32_t k = 0; k < c->size(); ++k) {
+    const Lit l = (*c)[k];
+    if (value(l) != l_False) {
+      std::fprintf(stderr, "internal error: theory conflict with literal %d the search does not hold\n",
+                   static_cast<int>(lit_neg(l)));
+      std::abort();
+    }
+  }
+  return c;
 }
 
 DpllSolver::Clause* DpllSolver::get_theory_reason(Lit l, bool must_explain) {
