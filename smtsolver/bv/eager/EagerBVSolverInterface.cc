@@ -55,12 +55,16 @@ TheorySolver::TellAnswer EagerBVSolverInterface::tell_atom(const Term_* atom) {
   if (clausifier->is_cached(atom)) return answer;
   blasted = true;
   const BvLit r = clausifier->bit_blast(atom, &sink);
-  if (r.is_true()) lemmas.push_back(TheoryLit(atom));
-  if (r.is_false()) lemmas.push_back(TheoryLit(atom, true));
+  if (r.is_const()) {
+    const TheoryLit l(atom, r.is_false());
+    constant_atoms[atom] = l;
+    lemmas.push_back(l);
+  }
   return answer;
 }
 
 void EagerBVSolverInterface::retract_atom(const Term_* atom) {
+  constant_atoms.erase(atom);
   if (!clausifier->is_cached(atom)) return;
   clausifier->retract_upto(atom);
   mark.atom_retracted(atom);
@@ -198,6 +202,22 @@ bool EagerBVSolverInterface::get_explanation(TheoryLit l, bool must, LitList& ou
   out.swap(it->second);
   explanations.erase(l);
   return true;
+}
+
+void EagerBVSolverInterface::retract_lemma(void* handle) {
+  // Retraction comes before the atoms of a popped point are retracted:
+  // whether the lemma is still owed is decided when lemmas are asked for.
+  const Term_* atom = static_cast<const Term_*>(handle);
+  if (constant_atoms.contains(atom)) renew.push_back(atom);
+}
+
+bool EagerBVSolverInterface::has_lemmas() {
+  for (const Term_* atom : renew) {
+    const auto it = constant_atoms.find(atom);
+    if (it != constant_atoms.end()) lemmas.push_back(it->second);
+  }
+  renew.clear();
+  return !lemmas.empty();
 }
 
 TheorySolver::LemmaInfo EagerBVSolverInterface::get_lemma(LitList& out) {

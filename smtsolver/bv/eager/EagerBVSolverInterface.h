@@ -48,10 +48,10 @@ class EagerBVSolverInterface : public TheorySolver, public FpBvCombListener {
   void get_conflict(LitList& out) override;
   TheoryLit get_next_implied() override;
   bool get_explanation(TheoryLit l, bool must, LitList& out) override;
-  bool has_lemmas() override { return !lemmas.empty(); }
+  bool has_lemmas() override;
   LemmaInfo get_lemma(LitList& out) override;
   proof::Proof* get_lemma_proof(void* handle) override;
-  void retract_lemma(void*) override {}
+  void retract_lemma(void* handle) override;
   void build_model() override;
   const Term_* get_model_value(const Term_* t) override;
   int32_t get_model_value_hint(const Term_* t) override;
@@ -95,6 +95,11 @@ class EagerBVSolverInterface : public TheorySolver, public FpBvCombListener {
   hsh::HashMap<const Term_*, const Term_*> proxies;
   RefutedEquality pending;
   std::deque<TheoryLit> lemmas;
+  // The unit lemma of each told atom that blasted to a constant: the atom is
+  // cached, so it is never blasted again, and a lemma the search forgets
+  // (with a backtrack point that outlives no atom of it) must come back.
+  hsh::HashMap<const Term_*, TheoryLit> constant_atoms;
+  std::vector<const Term_*> renew;
   InterfaceMark mark;
   int32_t level = 0;
   bool blasted = false;
