@@ -34,7 +34,6 @@ import importlib
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -171,14 +170,8 @@ def main():
                 repeated = [name for name, k in collections.Counter(mapped).items() if k > 1]
                 if repeated:
                     problems.append(f"the map names {repeated} more than once")
-            if problems:
-                failures += 1
-                print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
-                print(kyv)
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    shutil.copy(os.path.join(work, "s.kyv"), os.path.join(
-                        args.keep, f"anon-{args.mode}-{args.seed}-{n}.kyv"))
+            failures += bool(problems)
+            ed.report(problems, n, args, kyv, "anon-")
             print(f"done {n}: {len(problems)} problems", flush=True)
     print(f"{args.count} specifications ({args.mode}{', wide' if args.wide else ''}"
           f"{', implementations' if args.impl else ''}"

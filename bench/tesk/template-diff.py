@@ -32,7 +32,6 @@ import importlib
 import os
 import re
 import random
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -115,10 +114,8 @@ def main():
         for n in range(args.count):
             if args.system:
                 problems, kyv = check_system(tesk, corebatch, work, rng, args, tally)
-                if problems:
-                    failures += 1
-                    print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
-                    print(kyv)
+                failures += bool(problems)
+                ed.report(problems, n, args, kyv, "template-")
                 print(f"done {n}: {len(problems)} problems", flush=True)
                 continue
             kyv = ed.random_spec(rng, args.mode, False, args.wide, args.size)[0]
@@ -159,14 +156,8 @@ def main():
                     if verdicts != [expected]:
                         problems.append(f"{leaf}: the template's properties {truths},"
                                         f" the implementation check {verdicts}")
-            if problems:
-                failures += 1
-                print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
-                print(kyv)
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    shutil.copy(os.path.join(work, "s.kyv"), os.path.join(
-                        args.keep, f"template-{args.mode}-{args.seed}-{n}.kyv"))
+            failures += bool(problems)
+            ed.report(problems, n, args, kyv, "template-")
             print(f"done {n}: {len(problems)} problems", flush=True)
     print(f"{args.count} specifications ({args.mode}{', wide' if args.wide else ''}),"
           f" {dict(tally)}, {failures} with disagreements")

@@ -43,7 +43,6 @@ import importlib
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -243,10 +242,8 @@ def main():
                                              if c == node.type):
                         tally["composites"] += 1
                         problems += check(tesk, work, kyv, engine, tally, "", node.type, "k")
-                if problems:
-                    failures += 1
-                    print(f"specification {drawn - 1} (seed {args.seed}): " + "\n".join(problems))
-                    print(kyv)
+                failures += bool(problems)
+                ed.report(problems, drawn - 1, args, kyv, "tighten-")
                 checked += 1
                 print(f"done {checked}: {len(problems)} problems", flush=True)
                 continue
@@ -258,14 +255,8 @@ def main():
             if isinstance(verdicts, str) or any(v != "OK" for _, _, _, v in verdicts):
                 continue
             problems = check(tesk, work, kyv, engine, tally, " -s" if args.shared else "")
-            if problems:
-                failures += 1
-                print(f"specification {drawn - 1} (seed {args.seed}): " + "\n".join(problems))
-                print(kyv)
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    name = f"tighten-{args.mode}-{args.seed}-{drawn - 1}.kyv"
-                    shutil.copy(os.path.join(work, "s.kyv"), os.path.join(args.keep, name))
+            failures += bool(problems)
+            ed.report(problems, drawn - 1, args, kyv, "tighten-")
             checked += 1
             print(f"done {checked}: {len(problems)} problems", flush=True)
     print(f"{checked} refinements that hold of {drawn} drawn ({args.mode}"

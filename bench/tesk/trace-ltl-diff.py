@@ -31,7 +31,6 @@ import importlib
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -164,14 +163,8 @@ def main():
                             problems.append(f"trace {number}: {text} and its negation"
                                             f" both {'hold' if sat else 'fail'}")
             tally["traces"] += len(traces)
-            if problems:
-                failures += 1
-                print(f"specification {n} (seed {args.seed}): " + "\n".join(problems))
-                print(kyv)
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    shutil.copy(os.path.join(work, "s.kyv"),
-                                os.path.join(args.keep, f"trace-ltl-{args.mode}-{args.seed}-{n}.kyv"))
+            failures += bool(problems)
+            ed.report(problems, n, args, kyv, "trace-ltl-")
             print(f"done {n}: {len(problems)} problems", flush=True)
     print(f"{args.count} specifications ({args.mode}{', async' if args.asynchronous else ''}),"
           f" {dict(tally)}, {failures} with disagreements")
