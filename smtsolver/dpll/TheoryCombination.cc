@@ -507,9 +507,13 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
   pairing_candidates.clear();
   {
     hsh::HashSet<const Term_*> seen;
+    // One candidate per congruence class, but the interface term itself
+    // stands for it: the representative need not be an interface term, and
+    // only those have their values pinned for the theories' comparisons (an
+    // eager bit-vector term's bits may be eliminated by the preprocessor).
     for (const Term_* t : interface_terms) {
       const Term_* c = config->eq_propagation ? get_euf()->get_representative(t) : t;
-      if (c != nullptr && seen.insert(c).second) pairing_candidates.push_back(c);
+      if (c != nullptr && seen.insert(c).second) pairing_candidates.push_back(t);
     }
   }
   std::vector<const Term_*> eqs;
