@@ -1,5 +1,7 @@
 #include "tesk/core/param/IterationBound.h"
 
+#include <climits>
+
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
