@@ -33,6 +33,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tabri/core/sugar/sugarKorvu.h"
+#include "tabri/core/time/TimedTrace.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -54,6 +55,14 @@ void refuse_other_times(KorvuEnv_ptr env) {
   if (!tesk_bool_option(env, TESK_DISCRETE_TIME) && !tesk_bool_option(env, TESK_TIMED))
     Tesk_warning_or_error_message(env, 0, "ERROR: continuous time is not supported yet.\n");
   if (tesk_bool_option(env, TESK_TIMED))
+    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+}
+
+// The checks on traces read the bounded operators of a timed model as step
+// counts. A trace stored by a timed check stays timed when "tesk_timed" is
+// unset afterwards, so the trace is asked as well as the option.
+void refuse_timed_trace(KorvuEnv_ptr env, bool timed_trace) {
+  if (tesk_bool_option(env, TESK_TIMED) || timed_trace)
     Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
 }
 
@@ -287,8 +296,7 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
     if (index == -1) return 1;
     selected = true;
   }
-  if (tesk_bool_option(env, TESK_TIMED))
-    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  refuse_timed_trace(env, TimedTrace_is_timed(trace));
   if (!selected) {
     StreamMgr_print_error(streams,
                           "No formula was provided. \nBy default, all contracts in the kyv file "
@@ -344,6 +352,7 @@ int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
             return 1;
           }
         }
+        refuse_timed_trace(env, teskDiagProperty_debug_reads_timed_trace(spec, index));
         return teskDiagProperty_debug_prop(spec, index, quiet);
       });
 }

@@ -19,6 +19,7 @@
 #include "korvu/core/utils/util.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tabri/core/reqan/ltlmc.h"
+#include "tabri/core/time/TimedTrace.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -496,4 +497,23 @@ int teskDiagProperty_debug_prop(TeskSpec_ptr spec, int index, bool quiet) {
       debug_one(spec, p, i, quiet, true);
   }
   return 0;
+}
+
+bool teskDiagProperty_debug_reads_timed_trace(TeskSpec_ptr spec, int index) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
+  auto timed = [&](TeskProp_ptr p) {
+    Trace_ptr trace = trace_of(env, p);
+    return trace != nullptr && TimedTrace_is_timed(trace);
+  };
+  if (index != -1) {
+    TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, index);
+    return p != nullptr && timed(p);
+  }
+  for (int i = 0;; ++i) {
+    TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, i);
+    if (p == nullptr) return false;
+    if ((TeskProp_is_not_ok_proof_oblig(p) || TeskProp_is_not_ok_entailment(p)) && timed(p))
+      return true;
+  }
 }

@@ -28,5 +28,8 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
 // and entailment, on its own trace; quiet prints only what does not hold.
 // Returns 0.
 int teskDiagProperty_debug_prop(TeskSpec_ptr spec, int index, bool quiet);
+// Whether teskDiagProperty_debug_prop with the same index would walk a trace
+// of a timed model.
+bool teskDiagProperty_debug_reads_timed_trace(TeskSpec_ptr spec, int index);
 
 #endif
