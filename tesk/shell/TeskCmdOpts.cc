@@ -407,13 +407,10 @@ void TeskCmdOpts_precondition_fileformat(TeskCmdOpts_ptr self) {
       (!text_set(self, 'o') || strcmp(text_value(self, 'o'), "-") == 0)) {
     mandatory(self, 'o', " with -f xml");
   }
-  // A stored result keeps the format it was computed in. Without a stored
-  // result the format is not ignored, so nothing is said then.
-  if (TeskCmdOpts_letter_has_rule(self, 'f', TESK_RULE_KEEPS_RESULT) && !flag_value(self, 'R') &&
-      OptsHandler_get_enum_option_value(self->options, "f") !=
-          OptsHandler_get_enum_option_default_value(self->options, "f") &&
-      TeskPkg_cmd_state(self->env) != nullptr &&
-      TeskCmdState_is_refinement_checked(TeskPkg_cmd_state(self->env))) {
+  // The refinement part may print a stored result again in the format it
+  // was computed in: whenever that part runs (no -R), the user is told
+  // that a new format needs a new result.
+  if (TeskCmdOpts_letter_has_rule(self, 'f', TESK_RULE_KEEPS_RESULT) && !flag_value(self, 'R')) {
     ignored(self, 'f',
             ". For changing the output format it is necessary to compute again the result. "
             "Issue \"reset\" and re-execute the command.");

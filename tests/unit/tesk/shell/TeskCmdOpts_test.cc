@@ -238,6 +238,22 @@ TEST_F(TeskCmdOptsTest, PreconditionsWarnOrEndTheCommand) {
        TeskCmdOpts_precondition_fileformat,
        false,
        ""},
+      // The composite check tells that -f cannot change the format of a
+      // stored result whenever its refinement part runs, even with no
+      // result stored yet and the default format.
+      {"tesk_check_composite_impl",
+       nullptr,
+       {"-m", "map"},
+       TeskCmdOpts_precondition_fileformat,
+       false,
+       "Warning: f option ignored. For changing the output format it is necessary to compute "
+       "again the result. Issue \"reset\" and re-execute the command.\n"},
+      {"tesk_check_composite_impl",
+       nullptr,
+       {"-m", "map", "-R", "-f", "xml_no_text"},
+       TeskCmdOpts_precondition_fileformat,
+       false,
+       ""},
       {"tesk_check_refinement",
        nullptr,
        {"-k", "0"},
