@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -502,11 +503,110 @@ void TeskSpec_print_info(const TeskSpec_ptr spec) {
 // ---------------------------------------------------------------------------
 // Split guarantees
 
+namespace {
+
+// The names of the contracts each split contract of the system became.
+using SplitNames = std::unordered_map<node_ptr, std::vector<node_ptr>>;
+
+// The validation properties of the system name its contracts, which the
+// split renames: each reference follows the contract into its parts, so
+// that the written copy reads back and every property asks what it asked.
+// A property's formulas hold together (its consistency, its possibility
+// with the assertion, its entailment of the assertion), and the parts'
+// guarantees together are the contract's guarantee: a reference to a
+// guarantee becomes the references to the parts', and to the assumption,
+// which every part keeps, the first part's.
+struct SplitReferences {
+  KorvuEnv_ptr env;
+  TeskComponent_ptr system;
+  const SplitNames& parts;
+
+  // The split contract a formula id of the system names, or none.
+  const std::vector<node_ptr>* split_of(node_ptr name) const {
+    if (name == nullptr || node_get_type(name) != DOT || car(name) == nullptr) return nullptr;
+    node_ptr part = tesk_normalize(env, cdr(name));
+    if (part != sym_intern(env, "ASSUMPTION") && part != sym_intern(env, "GUARANTEE") &&
+        part != sym_intern(env, "NORM_GUARANTEE")) {
+      return nullptr;
+    }
+    node_ptr prefix = car(name);
+    const bool dotted = node_get_type(prefix) == DOT;
+    // The system's own contracts, named alone or after the system's name.
+    if (dotted && (car(prefix) == nullptr || node_get_type(car(prefix)) == DOT ||
+                   tesk_normalize(env, car(prefix)) != TeskComponent_get_name(system))) {
+      return nullptr;
+    }
+    auto it = parts.find(tesk_normalize(env, dotted ? cdr(prefix) : prefix));
+    return it == parts.end() ? nullptr : &it->second;
+  }
+
+  // The names a formula id stands for after the split.
+  std::vector<node_ptr> renamed(node_ptr name, const std::vector<node_ptr>& split) const {
+    NodeMgr_ptr nodes = node_env_node_mgr(env);
+    node_ptr prefix = car(name);
+    const bool assumption = tesk_normalize(env, cdr(name)) == sym_intern(env, "ASSUMPTION");
+    std::vector<node_ptr> names;
+    for (node_ptr id : split) {
+      node_ptr contract =
+          node_get_type(prefix) == DOT ? NodeMgr_find_node(nodes, DOT, car(prefix), id) : id;
+      names.push_back(NodeMgr_find_node(nodes, DOT, contract, cdr(name)));
+      if (assumption) break;
+    }
+    return names;
+  }
+
+  node_ptr assertion(node_ptr e) const {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    const int kind = node_get_type(e);
+    if (kind == ATOM || kind == DOT) {
+      const std::vector<node_ptr>* split =
+          TeskComponent_is_symbol_define(system, e) ? nullptr : split_of(e);
+      if (split == nullptr) return e;
+      node_ptr all = nullptr;
+      for (node_ptr n : renamed(e, *split)) {
+        all = all == nullptr ? n : NodeMgr_find_node(node_env_node_mgr(env), AND, all, n);
+      }
+      return all;
+    }
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, assertion(car(e)), assertion(cdr(e)));
+  }
+
+  void rewrite(node_ptr key) const {
+    auto* v = static_cast<TeskValidationProp_ptr>(
+        find_assoc(TeskComponent_get_validation_props_assoc(system), key));
+    bool changed = false;
+    Olist_ptr names = Olist_create();
+    OLIST_FOREACH(TeskValidationProp_get_props(v), it) {
+      auto* name = static_cast<node_ptr>(Oiter_element(it));
+      const std::vector<node_ptr>* split = split_of(name);
+      if (split == nullptr) {
+        Olist_append(names, name);
+        continue;
+      }
+      changed = true;
+      for (node_ptr n : renamed(name, *split)) Olist_append(names, n);
+    }
+    node_ptr written = assertion(TeskValidationProp_get_assertion(v));
+    if (!changed && written == TeskValidationProp_get_assertion(v)) {
+      Olist_destroy(names);
+      return;
+    }
+    // The record is shared with the specification the copy was made from.
+    TeskComponent_add_validation_prop(
+        system, TeskValidationProp_create(env, TeskValidationProp_get_prop_id(v),
+                                          TeskValidationProp_get_comp_id(v), names, written,
+                                          TeskValidationProp_get_validation_type(v)));
+  }
+};
+
+}  // namespace
+
 int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec_ptr spec) {
   KorvuEnv_ptr env = node_env_of(spec);
   TeskSpec_ptr copy = TeskSpec_copy(spec);
   TeskComponent_ptr system = TeskSpec_get_system(copy);
   std::vector<std::pair<TeskContract_ptr, Set_t>> split;
+  SplitNames names;
   OLIST_FOREACH(TeskComponent_get_contract_list(system), it) {
     auto* contract = TESK_CONTRACT(Oiter_element(it));
     Olist_ptr conjuncts =
@@ -517,12 +617,13 @@ int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec
                  TeskContract_get_id(contract), Olist_get_size(conjuncts));
     Set_t refiners = TeskComponent_get_contract_refinement(system, contract);
     char* name = TeskContract_get_id_as_string(contract);
+    std::vector<node_ptr>& ids = names[tesk_normalize(env, TeskContract_get_id(contract))];
     int k = 0;
     OLIST_FOREACH(conjuncts, c) {
       TeskContract_ptr part = TeskContract_create_from_assertions(
           env, TeskContract_get_assumption(contract), static_cast<node_ptr>(Oiter_element(c)));
-      TeskContract_set_id(part,
-                          sym_intern(env, (std::string(name) + "_" + std::to_string(++k)).c_str()));
+      ids.push_back(sym_intern(env, (std::string(name) + "_" + std::to_string(++k)).c_str()));
+      TeskContract_set_id(part, ids.back());
       split.emplace_back(part, refiners != nullptr ? Set_Copy(refiners) : nullptr);
     }
     FREE(name);
@@ -534,6 +635,8 @@ int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec
     if (refiners != nullptr)
       TeskComponent_add_refinedby(system, TeskContract_get_id(contract), refiners);
   }
+  const SplitReferences references{env, system, names};
+  for (node_ptr key : TeskComponent_get_validation_prop_keys(system)) references.rewrite(key);
   FILE* out = fopen("tmp.kyv", "w");
   if (out == nullptr) {
     const std::string reason = strerror(errno);

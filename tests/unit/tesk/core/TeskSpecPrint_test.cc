@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "tesk/core/TeskValidationProp.h"
 #include "tesk_compile_env.h"
 
 namespace {
@@ -175,13 +176,16 @@ TEST_F(TeskSpecPrintTest, InformationCountsTypesInstancesAndChecks) {
 }
 
 TEST_F(TeskSpecPrintTest, GuaranteesSplitIntoConjunctsInTmpKyv) {
-  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
-                    "  CONTRACT c assume: always i; guarantee: always o & F i & (o | i);\n"
-                    "  CONTRACT u assume: TRUE; guarantee: always o;\n"
-                    "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
-                    "  CONTRACT c REFINEDBY a.ka;\n" +
-                    std::string(kTeskSpecPrintLeaf)),
-            nullptr)
+  ASSERT_NE(
+      compile(
+          "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+          "  CONTRACT c assume: always i; guarantee: always o & F i & (o | i);\n"
+          "  CONTRACT u assume: TRUE; guarantee: always o;\n"
+          "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
+          "  CONTRACT c REFINEDBY a.ka;\n"
+          "  ENTAILMENT NAME e := !u.GUARANTEE BY c.ASSUMPTION, c.GUARANTEE, a.ka.GUARANTEE;\n" +
+          std::string(kTeskSpecPrintLeaf)),
+      nullptr)
       << errors();
   scratch.push_back("tmp.kyv");
   ASSERT_EQ(TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(spec), 0);
@@ -190,12 +194,19 @@ TEST_F(TeskSpecPrintTest, GuaranteesSplitIntoConjunctsInTmpKyv) {
                            "CONTRACT c_2\nassume:\n G i;\nguarantee:\n F i;\n",
                            "CONTRACT c_3\nassume:\n G i;\nguarantee:\n(o | i);\n", "CONTRACT u_1\n",
                            "CONTRACT c_1 REFINEDBY a.ka;\n", "CONTRACT c_2 REFINEDBY a.ka;\n",
-                           "CONTRACT c_3 REFINEDBY a.ka;\n"}) {
+                           "CONTRACT c_3 REFINEDBY a.ka;\n",
+                           // The references follow the contracts into their parts.
+                           "ENTAILMENT NAME e := !u_1.GUARANTEE BY c_1.ASSUMPTION, c_1.GUARANTEE, "
+                           "c_2.GUARANTEE, c_3.GUARANTEE, a.ka.GUARANTEE;\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   EXPECT_EQ(text.find("REFINEDBY a.ka, "), std::string::npos);
   EXPECT_EQ(text.find("CONTRACT u_1 REFINEDBY"), std::string::npos);
   EXPECT_NE(TeskComponent_get_contract(TeskSpec_get_system(spec), sym_intern(env, "c")), nullptr);
+  // The specification split keeps its own properties as they were.
+  TeskValidationProp_ptr kept = TeskComponent_get_validation_prop(TeskSpec_get_system(spec), "e");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Olist_get_size(TeskValidationProp_get_props(kept)), 3);
   remove("tmp.kyv");
   ASSERT_EQ(mkdir("tmp.kyv", 0700), 0);
   EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
