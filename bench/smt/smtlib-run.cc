@@ -15,7 +15,8 @@
 // be valid on its own (checked by a separate environment). A failed check
 // ends the run with status 1. get-unsat-core prints the names (`:named`) of
 // the asserted formulas in the core, get-unsat-assumptions the assumptions
-// of the last check-sat-assuming that the refutation needed. get-model
+// of the last check-sat-assuming that the refutation needed (an error when
+// the last check did not answer unsat). get-model
 // prints the model's assignments as a list, or with
 // "printer.model_as_formula" as the conjunction of their equalities.
 //
@@ -986,6 +987,12 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_unsat_assumptions() override {
     refuse_flat("get-unsat-assumptions");
+    // Only a refutation names assumptions: after a sat or unknown answer, or
+    // before any check, an empty list would read as "the assertions alone
+    // are unsatisfiable".
+    if (env->get_status() != 0) {
+      raise(brox::Environment::error("get-unsat-assumptions: the last check did not answer unsat"));
+    }
     std::vector<std::string> out;
     for (const brox::TheoryLit& l : env->get_unsat_assumptions()) {
       auto label = labels.find(l.atom());

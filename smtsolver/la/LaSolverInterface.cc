@@ -192,6 +192,7 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
 void LaSolverInterface::retract_atom(const Term_* t) {
   log() << "retract_atom: " << outshallowterm(manager, t) << endlog;
   release_deferred();
+  const int top = mapper_.next_var();
   if (laz_ != nullptr) laz_->release_vars_from(told_atoms_.back().second);
   const int pos = mapper_.lit_to_constraint(TheoryLit(t));
   const int own_neg = mapper_.lit_to_constraint(TheoryLit(t, true));
@@ -223,6 +224,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   told_atoms_.pop_back();
   if (v < mapper_.next_var()) mapper_.free_vars_upto(v);
   cmapper_.free_vars_upto(v);
+  simplex_->forget_free_values(mapper_.next_var(), top);
   if (!euf_mode_ && euf_exit_constraint_ == pos) {
     euf_mode_ = true;
     euf_exit_constraint_ = -1;

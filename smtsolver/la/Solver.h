@@ -156,6 +156,10 @@ class Solver {
   bool initialize();
   void tell_equation(int id, const Equation& eq);
   void retract_equation(int id, int var);
+  // Resets to 0 the values of the variables in [from, to) that no row and
+  // no bound holds: numbers the term mapper took back, to be handed out
+  // again for other terms.
+  void forget_free_values(int from, int to);
   void tell_lower_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 1); }
   void tell_upper_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 3); }
   void tell_equal_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 2); }

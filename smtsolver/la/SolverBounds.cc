@@ -1,4 +1,5 @@
 // Telling, asserting and undoing bounds of the simplex core.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,6 +80,20 @@ void Solver::retract_equation(int id, int var) {
   saved_beta_[var] = DNumber();
   violated_.erase(var);
   if (left > 0) bring_within_bounds(left);
+}
+
+// A number handed out again names a new variable, yet one outside every row
+// and bound keeps its old value, which no check moves: an integer
+// variable would start from a fraction that no integrality test looks at
+// (nothing constrains it) and end in the model as that fraction.
+void Solver::forget_free_values(int from, int to) {
+  to = std::min(to, static_cast<int>(cur_beta_.size()));
+  for (int v = from; v < to; ++v) {
+    if (tableau_.is_basic(v) || tableau_.is_eliminated(v) || !tableau_.column(v).empty()) continue;
+    if (static_cast<size_t>(v) < var_bounds.size() && var_bounds.at(v).stack.size() > 1) continue;
+    cur_beta_.slot(v) = DNumber();
+    if (static_cast<size_t>(v) < saved_beta_.size()) saved_beta_.slot(v) = DNumber();
+  }
 }
 
 // The check repairs basic variables only, so a variable that leaves the
