@@ -1,6 +1,7 @@
 #include "tesk/core/TeskCmdState.h"
 
 #include "korvu/core/utils/util.h"
+#include "tesk/core/TeskTimeDomain.h"
 
 struct TeskCmdState_TAG {
   TeskSpec_ptr tesk;  // owned
@@ -13,10 +14,16 @@ struct TeskCmdState_TAG {
   // them may still name their components, so they go with the state.
   TeskSpec_ptr* retired;  // owned, with each model
   int retired_count;
+  KorvuEnv_ptr env;
+  // The time domain in force when the model or a result was last stored:
+  // what the state holds was made over it.
+  int time_domain;
 };
 
-TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr) {
+TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr env) {
   TeskCmdState_ptr self = ALLOC(TeskCmdState_TAG, 1);
+  self->env = env;
+  self->time_domain = -1;
   self->tesk = nullptr;
   self->is_tesk_built = false;
   self->is_tesk_partial = false;
@@ -38,11 +45,16 @@ void TeskCmdState_destroy(TeskCmdState_ptr self) {
   FREE(self);
 }
 
+static void note_time_domain(TeskCmdState_ptr self, const void* stored) {
+  if (stored != nullptr) self->time_domain = TeskTimeDomain_get_time_domain(self->env);
+}
+
 TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self) {
   return self->tesk;
 }
 void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
   self->tesk = tesk;
+  note_time_domain(self, tesk);
 }
 void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
   if (self->tesk != nullptr && self->tesk != tesk) {
@@ -50,6 +62,7 @@ void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
     self->retired[self->retired_count++] = self->tesk;
   }
   self->tesk = tesk;
+  note_time_domain(self, tesk);
 }
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self) {
   return self->is_tesk_built;
@@ -68,12 +81,14 @@ CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr sel
 }
 void TeskCmdState_set_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result) {
   self->refinement = result;
+  note_time_domain(self, result);
 }
 CheckRefinementResult_ptr TeskCmdState_get_param_refinement(const TeskCmdState_ptr self) {
   return self->param_refinement;
 }
 void TeskCmdState_set_param_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result) {
   self->param_refinement = result;
+  note_time_domain(self, result);
 }
 const char* TeskCmdState_get_kyv_model(const TeskCmdState_ptr self) {
   return self->kyv_model;
@@ -90,4 +105,13 @@ bool TeskCmdState_is_refinement_checked(const TeskCmdState_ptr self) {
 bool TeskCmdState_is_param_refinement_checked(const TeskCmdState_ptr self) {
   return self->param_refinement != nullptr &&
          CheckRefinementResult_is_complete(self->param_refinement);
+}
+
+int TeskCmdState_get_time_domain(const TeskCmdState_ptr self) {
+  return self->time_domain;
+}
+bool TeskCmdState_holds_other_time_domain(const TeskCmdState_ptr self) {
+  const bool holds =
+      self->tesk != nullptr || self->refinement != nullptr || self->param_refinement != nullptr;
+  return holds && self->time_domain != TeskTimeDomain_get_time_domain(self->env);
 }

@@ -17,6 +17,7 @@
 #include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/param/TeskInstantiator.h"
@@ -258,9 +259,36 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
   return assignments_handler(opts, failed, tree, text);
 }
 
+namespace {
+
+const char* time_domain_name(int domain) {
+  switch (domain) {
+    case TESK_TIME_DOMAIN_DISCRETE:
+      return "discrete";
+    case TESK_TIME_DOMAIN_HYBRID:
+      return "hybrid";
+    default:
+      return "timed";
+  }
+}
+
+}  // namespace
+
+void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env) {
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
+  if (!TeskCmdState_holds_other_time_domain(state)) return;
+  const std::string message =
+      std::string("Error: the tesk specification was built over ") +
+      time_domain_name(TeskCmdState_get_time_domain(state)) + " time, but " +
+      time_domain_name(TeskTimeDomain_get_time_domain(env)) +
+      " time is now set.\nIssue reset in order to build it again over the time now set\n";
+  Tesk_warning_or_error_message(env, 0, "%s", message.c_str());
+}
+
 TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (!TeskCmdState_is_tesk_built(state)) return nullptr;
+  tesk_cmd_refuse_other_time_domain(env);
   TeskSpec_ptr spec = TeskCmdState_get_tesk(state);
   if (!TeskCmdState_is_tesk_partial(state)) return spec;
   if (!TeskCompile_complete_instantiated(spec)) {
@@ -276,6 +304,8 @@ TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
+  // A result kept beside a model not yet built counts too.
+  tesk_cmd_refuse_other_time_domain(env);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
     return tesk_cmd_built_tesk(env);
