@@ -15,15 +15,19 @@ struct TeskCmdState_TAG {
   TeskSpec_ptr* retired;  // owned, with each model
   int retired_count;
   KorvuEnv_ptr env;
-  // The time domain in force when the model or a result was last stored:
-  // what the state holds was made over it.
-  int time_domain;
+  // The time domain in force when the model and each result were stored:
+  // each was made over it.
+  int tesk_domain;
+  int refinement_domain;
+  int param_refinement_domain;
 };
 
 TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr env) {
   TeskCmdState_ptr self = ALLOC(TeskCmdState_TAG, 1);
   self->env = env;
-  self->time_domain = -1;
+  self->tesk_domain = -1;
+  self->refinement_domain = -1;
+  self->param_refinement_domain = -1;
   self->tesk = nullptr;
   self->is_tesk_built = false;
   self->is_tesk_partial = false;
@@ -45,8 +49,8 @@ void TeskCmdState_destroy(TeskCmdState_ptr self) {
   FREE(self);
 }
 
-static void note_time_domain(TeskCmdState_ptr self, const void* stored) {
-  if (stored != nullptr) self->time_domain = TeskTimeDomain_get_time_domain(self->env);
+static void note_time_domain(TeskCmdState_ptr self, int* domain) {
+  *domain = TeskTimeDomain_get_time_domain(self->env);
 }
 
 TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self) {
@@ -54,7 +58,7 @@ TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self) {
 }
 void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
   self->tesk = tesk;
-  note_time_domain(self, tesk);
+  note_time_domain(self, &self->tesk_domain);
 }
 void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
   if (self->tesk != nullptr && self->tesk != tesk) {
@@ -62,7 +66,7 @@ void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
     self->retired[self->retired_count++] = self->tesk;
   }
   self->tesk = tesk;
-  note_time_domain(self, tesk);
+  note_time_domain(self, &self->tesk_domain);
 }
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self) {
   return self->is_tesk_built;
@@ -81,14 +85,14 @@ CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr sel
 }
 void TeskCmdState_set_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result) {
   self->refinement = result;
-  note_time_domain(self, result);
+  note_time_domain(self, &self->refinement_domain);
 }
 CheckRefinementResult_ptr TeskCmdState_get_param_refinement(const TeskCmdState_ptr self) {
   return self->param_refinement;
 }
 void TeskCmdState_set_param_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result) {
   self->param_refinement = result;
-  note_time_domain(self, result);
+  note_time_domain(self, &self->param_refinement_domain);
 }
 const char* TeskCmdState_get_kyv_model(const TeskCmdState_ptr self) {
   return self->kyv_model;
@@ -107,11 +111,16 @@ bool TeskCmdState_is_param_refinement_checked(const TeskCmdState_ptr self) {
          CheckRefinementResult_is_complete(self->param_refinement);
 }
 
-int TeskCmdState_get_time_domain(const TeskCmdState_ptr self) {
-  return self->time_domain;
-}
-bool TeskCmdState_holds_other_time_domain(const TeskCmdState_ptr self) {
-  const bool holds =
-      self->tesk != nullptr || self->refinement != nullptr || self->param_refinement != nullptr;
-  return holds && self->time_domain != TeskTimeDomain_get_time_domain(self->env);
+int TeskCmdState_other_time_domain(const TeskCmdState_ptr self, bool param) {
+  const int now = TeskTimeDomain_get_time_domain(self->env);
+  if (self->is_tesk_built && self->tesk != nullptr && self->tesk_domain != now) {
+    return self->tesk_domain;
+  }
+  if (self->refinement != nullptr && self->refinement_domain != now) {
+    return self->refinement_domain;
+  }
+  if (param && self->param_refinement != nullptr && self->param_refinement_domain != now) {
+    return self->param_refinement_domain;
+  }
+  return -1;
 }

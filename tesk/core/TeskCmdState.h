@@ -42,13 +42,12 @@ void TeskCmdState_set_kyv_model(TeskCmdState_ptr self, const char* name);
 bool TeskCmdState_is_refinement_checked(const TeskCmdState_ptr self);
 bool TeskCmdState_is_param_refinement_checked(const TeskCmdState_ptr self);
 
-// The contract model and the results were made over the time domain that
-// the options gave when they were stored; the domain is read from the
+// The built contract model and each result were made over the time domain
+// that the options gave when they were stored; the domain is read from the
 // options at each command, so a later change of the options leaves them
-// made over another one.
-int TeskCmdState_get_time_domain(const TeskCmdState_ptr self);
-// A model or a result is held, made over a time domain other than the one
-// the options give now.
-bool TeskCmdState_holds_other_time_domain(const TeskCmdState_ptr self);
+// made over another one. The domain (TeskTimeDomain) of the first of them
+// made over another domain than the one the options give now, or -1: the
+// built model, the refinement result and, when param, the parametric one.
+int TeskCmdState_other_time_domain(const TeskCmdState_ptr self, bool param);
 
 #endif

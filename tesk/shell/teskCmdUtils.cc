@@ -274,21 +274,21 @@ const char* time_domain_name(int domain) {
 
 }  // namespace
 
-void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env) {
-  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
-  if (!TeskCmdState_holds_other_time_domain(state)) return;
-  const std::string message =
-      std::string("Error: the tesk specification was built over ") +
-      time_domain_name(TeskCmdState_get_time_domain(state)) + " time, but " +
-      time_domain_name(TeskTimeDomain_get_time_domain(env)) +
-      " time is now set.\nIssue reset in order to build it again over the time now set\n";
-  Tesk_warning_or_error_message(env, 0, "%s", message.c_str());
+void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param) {
+  const int built = TeskCmdState_other_time_domain(TeskPkg_cmd_state(env), param);
+  if (built == -1) return;
+  Tesk_warning_or_error_message(env, 0,
+                                "Error: the tesk specification was built over %s time, but %s "
+                                "time is now set.\nIssue reset in order to build it again over "
+                                "the time now set\n",
+                                time_domain_name(built),
+                                time_domain_name(TeskTimeDomain_get_time_domain(env)));
 }
 
 TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (!TeskCmdState_is_tesk_built(state)) return nullptr;
-  tesk_cmd_refuse_other_time_domain(env);
+  tesk_cmd_refuse_other_time_domain(env, false);
   TeskSpec_ptr spec = TeskCmdState_get_tesk(state);
   if (!TeskCmdState_is_tesk_partial(state)) return spec;
   if (!TeskCompile_complete_instantiated(spec)) {
@@ -305,7 +305,7 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   // A result kept beside a model not yet built counts too.
-  tesk_cmd_refuse_other_time_domain(env);
+  tesk_cmd_refuse_other_time_domain(env, false);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
     return tesk_cmd_built_tesk(env);
