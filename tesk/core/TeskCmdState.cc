@@ -64,6 +64,12 @@ void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
   if (self->tesk != nullptr && self->tesk != tesk) {
     self->retired = REALLOC(TeskSpec_ptr, self->retired, self->retired_count + 1);
     self->retired[self->retired_count++] = self->tesk;
+    // The results are the verdicts on the model replaced: kept, a later
+    // check would reprint them as those of the new one.
+    if (self->refinement != nullptr) CheckRefinementResult_destroy(self->refinement);
+    if (self->param_refinement != nullptr) CheckRefinementResult_destroy(self->param_refinement);
+    self->refinement = nullptr;
+    self->param_refinement = nullptr;
   }
   self->tesk = tesk;
   note_time_domain(self, &self->tesk_domain);

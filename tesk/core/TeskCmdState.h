@@ -22,7 +22,8 @@ void TeskCmdState_destroy(TeskCmdState_ptr self);
 TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self);
 void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 // Sets tesk (owned) as the state's contract model; the one it replaces is
-// kept, owned, until the state goes.
+// kept, owned, until the state goes, and the refinement results made over
+// it are destroyed.
 void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self);
 void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built);
