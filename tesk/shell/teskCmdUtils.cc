@@ -259,21 +259,6 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
   return assignments_handler(opts, failed, tree, text);
 }
 
-namespace {
-
-const char* time_domain_name(int domain) {
-  switch (domain) {
-    case TESK_TIME_DOMAIN_DISCRETE:
-      return "discrete";
-    case TESK_TIME_DOMAIN_HYBRID:
-      return "hybrid";
-    default:
-      return "timed";
-  }
-}
-
-}  // namespace
-
 void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param) {
   const int built = TeskCmdState_other_time_domain(TeskPkg_cmd_state(env), param);
   if (built == -1) return;
@@ -281,8 +266,8 @@ void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param) {
                                 "Error: the tesk specification was built over %s time, but %s "
                                 "time is now set.\nIssue reset in order to build it again over "
                                 "the time now set\n",
-                                time_domain_name(built),
-                                time_domain_name(TeskTimeDomain_get_time_domain(env)));
+                                TeskTimeDomain_name(built),
+                                TeskTimeDomain_name(TeskTimeDomain_get_time_domain(env)));
 }
 
 TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
