@@ -22,7 +22,8 @@ void TeskCmdState_destroy(TeskCmdState_ptr self);
 TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self);
 void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 // Sets tesk (owned) as the state's contract model; the one it replaces is
-// kept, owned, until the state goes.
+// kept, owned, until the state goes, and the refinement results made over
+// it are destroyed.
 void TeskCmdState_replace_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
 bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self);
 void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built);
@@ -41,5 +42,13 @@ void TeskCmdState_set_kyv_model(TeskCmdState_ptr self, const char* name);
 // A result is held and covers every refined contract.
 bool TeskCmdState_is_refinement_checked(const TeskCmdState_ptr self);
 bool TeskCmdState_is_param_refinement_checked(const TeskCmdState_ptr self);
+
+// The built contract model and each result were made over the time domain
+// that the options gave when they were stored; the domain is read from the
+// options at each command, so a later change of the options leaves them
+// made over another one. The domain (TeskTimeDomain) of the first of them
+// made over another domain than the one the options give now, or -1: the
+// built model, the refinement result and, when param, the parametric one.
+int TeskCmdState_other_time_domain(const TeskCmdState_ptr self, bool param);
 
 #endif

@@ -83,17 +83,6 @@ const char* implementation_algorithm_name(int algorithm) {
   }
 }
 
-const char* domain_name(int domain) {
-  switch (domain) {
-    case TESK_TIME_DOMAIN_DISCRETE:
-      return "discrete";
-    case TESK_TIME_DOMAIN_HYBRID:
-      return "hybrid";
-    default:
-      return "timed";
-  }
-}
-
 bool finite_state(KorvuEnv_ptr env) {
   return Tabri_compile_check_theory_fsm_language(env, TeskImplementation_get_sexp_fsm(env),
                                                  kFiniteFragment) == 0;
@@ -318,8 +307,8 @@ void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why)
   StreamMgr_print_error(
       node_env_streams(env),
       "Error: the implementation check with algorithm %s in %s time is not available yet%s\n",
-      implementation_algorithm_name(algorithm), domain_name(TeskTimeDomain_get_time_domain(env)),
-      why);
+      implementation_algorithm_name(algorithm),
+      TeskTimeDomain_name(TeskTimeDomain_get_time_domain(env)), why);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 

@@ -8,3 +8,14 @@ int TeskTimeDomain_get_time_domain(KorvuEnv_ptr env) {
   if (tesk_bool_option(env, TESK_TIMED)) return TESK_TIME_DOMAIN_TIMED;
   return TESK_TIME_DOMAIN_HYBRID;
 }
+
+const char* TeskTimeDomain_name(int domain) {
+  switch (domain) {
+    case TESK_TIME_DOMAIN_DISCRETE:
+      return "discrete";
+    case TESK_TIME_DOMAIN_HYBRID:
+      return "hybrid";
+    default:
+      return "timed";
+  }
+}

@@ -13,5 +13,7 @@ enum TeskTimeDomain {
 // Discrete under "tesk_discrete_time", else timed under "tesk_timed", else
 // hybrid. Never stored: derived each time.
 int TeskTimeDomain_get_time_domain(KorvuEnv_ptr env);
+// "discrete", "hybrid" or "timed", as the messages name the domain.
+const char* TeskTimeDomain_name(int domain);
 
 #endif

@@ -135,10 +135,17 @@ void tesk_cmd_print_instantiation_func(TeskInstantiator_ptr instantiator, const 
 // they cannot be read.
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_file(TeskCmdOpts_ptr opts);
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts_ptr opts);
+// Ends the command with an error when the command state holds a built
+// specification or a refinement result (with param, also a parametric one)
+// made over a time domain other than the one the options give now: its
+// compilation checked it against the other domain, and its verdicts are
+// those of the other domain.
+void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param);
 // The built specification of the command state, null when none is built;
 // one an instantiation command left is compiled completely first, and a
 // failure there prints the errors, clears the command state and ends the
-// command.
+// command. One made over another time domain ends the command
+// (tesk_cmd_refuse_other_time_domain).
 TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env);
 // The built specification of the command state, or the one read and
 // compiled now (the specification precondition runs either way).

@@ -296,6 +296,8 @@ struct ParamRefinementRun {
 TeskSpec_ptr param_refinement_spec(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
+  // Before the model is compiled again: the stored result stays.
+  tesk_cmd_refuse_other_time_domain(env, true);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
     return TeskCmdState_get_tesk(state);

@@ -297,6 +297,7 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
     selected = true;
   }
   refuse_timed_trace(env, TimedTrace_is_timed(trace));
+  tesk_cmd_refuse_other_time_domain(env, false);
   if (!selected) {
     StreamMgr_print_error(streams,
                           "No formula was provided. \nBy default, all contracts in the kyv file "
@@ -353,6 +354,7 @@ int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
           }
         }
         refuse_timed_trace(env, teskDiagProperty_debug_reads_timed_trace(spec, index));
+        tesk_cmd_refuse_other_time_domain(env, false);
         return teskDiagProperty_debug_prop(spec, index, quiet);
       });
 }

@@ -172,6 +172,7 @@ int tesk_cmd_write_constraint2behaviour_model(KorvuEnv_ptr env, int argc, char**
     if (spec == nullptr) {
       Tesk_warning_or_error_message(env, 0, "tesk model must be read before\n");
     }
+    tesk_cmd_refuse_other_time_domain(env, false);
     const char* name = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "o");
     if (name == nullptr || strcmp(name, "-") == 0) name = "tmp.kyv";
     FILE* file = Cmd_FileOpen(env, name, "w", nullptr, 0);

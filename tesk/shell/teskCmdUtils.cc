@@ -17,6 +17,7 @@
 #include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/param/TeskInstantiator.h"
@@ -258,9 +259,21 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
   return assignments_handler(opts, failed, tree, text);
 }
 
+void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param) {
+  const int built = TeskCmdState_other_time_domain(TeskPkg_cmd_state(env), param);
+  if (built == -1) return;
+  Tesk_warning_or_error_message(env, 0,
+                                "Error: the tesk specification was built over %s time, but %s "
+                                "time is now set.\nIssue reset in order to build it again over "
+                                "the time now set\n",
+                                TeskTimeDomain_name(built),
+                                TeskTimeDomain_name(TeskTimeDomain_get_time_domain(env)));
+}
+
 TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (!TeskCmdState_is_tesk_built(state)) return nullptr;
+  tesk_cmd_refuse_other_time_domain(env, false);
   TeskSpec_ptr spec = TeskCmdState_get_tesk(state);
   if (!TeskCmdState_is_tesk_partial(state)) return spec;
   if (!TeskCompile_complete_instantiated(spec)) {
@@ -276,6 +289,8 @@ TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
+  // A result kept beside a model not yet built counts too.
+  tesk_cmd_refuse_other_time_domain(env, false);
   if (TeskCmdState_is_tesk_built(state)) {
     TeskCmdOpts_precondition_kyv(opts);
     return tesk_cmd_built_tesk(env);
