@@ -30,10 +30,17 @@ const DataType* DataType::get_component(uint64_t i) const {
 }
 
 uint64_t DataType::hash() const {
-  if (is_simple()) return id;
+  return hash_value;
+}
+
+void DataType::rehash() {
+  if (is_simple()) {
+    hash_value = id;
+    return;
+  }
   uint64_t h = 0;
   for (const DataType* c : components) h ^= (h << 6) + (h >> 2) + c->hash();
-  return h;
+  hash_value = h;
 }
 
 std::ostream& operator<<(std::ostream& out, const DataType* t) {
@@ -61,6 +68,7 @@ const DataType* TypeUniverse::make_type(const std::string& name) {
 
 const DataType* TypeUniverse::make_type(const TypeList& components) {
   probe.components = components;
+  probe.rehash();
   auto found = sorts.find(&probe);
   if (found != sorts.end()) return *found;
   auto* t = new DataType(0, "", components);
@@ -87,6 +95,11 @@ void TypeUniverse::set_subtype(const DataType* super, const DataType* sub) {
 }
 
 bool TypeUniverse::is_subtype(const DataType* a, const DataType* b) const {
+  TypePairs proved;
+  return is_subtype(a, b, proved);
+}
+
+bool TypeUniverse::is_subtype(const DataType* a, const DataType* b, TypePairs& proved) const {
   if (a == b) return true;
   for (auto it = supertypes.find(a); it != supertypes.end(); it = supertypes.find(a)) {
     a = it->second;
@@ -94,9 +107,13 @@ bool TypeUniverse::is_subtype(const DataType* a, const DataType* b) const {
   }
   if (a->is_simple() || a->components.empty()) return false;
   if (b->is_simple() || b->components.size() != a->components.size()) return false;
+  // Components are shared: a pair met again is answered at once (a pair
+  // found not to be a subtype ends the whole search).
+  if (proved.contains({a, b})) return true;
   for (size_t i = 0; i < a->components.size(); ++i) {
-    if (!is_subtype(a->components[i], b->components[i])) return false;
+    if (!is_subtype(a->components[i], b->components[i], proved)) return false;
   }
+  proved.insert({a, b});
   return true;
 }
 
@@ -137,6 +154,9 @@ size_t TypeUniverse::gc(const hsh::HashSet<const DataType*>& keep) {
 bool TypeUniverse::datatype_equal(const DataType& a, const DataType& b) {
   if (a.is_simple() != b.is_simple()) return false;
   if (a.is_simple()) return a.id == b.id;
+  // Equal sorts hash alike: sorts of different hashes differ without a walk
+  // down their components.
+  if (a.hash_value != b.hash_value) return false;
   if (a.components.size() != b.components.size()) return false;
   for (size_t i = 0; i < a.components.size(); ++i) {
     if (a.components[i] == b.components[i]) continue;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ using TypeList = std::vector<const DataType*>;
 class DataType {
  public:
   DataType(uint64_t id, std::string name, TypeList components)
-      : id(id), name(std::move(name)), components(std::move(components)) {}
+      : id(id), name(std::move(name)), components(std::move(components)) {
+    rehash();
+  }
 
   std::string to_str() const;
   const std::string& get_name() const;
@@ -35,9 +38,15 @@ class DataType {
  private:
   friend class TypeUniverse;
 
+  // The hash from the components' own: a sort shares its components, and
+  // hashing them again at each level took time exponential in the depth of
+  // (define-sort S1 () (Array S0 S0)), (define-sort S2 () (Array S1 S1)) ...
+  void rehash();
+
   uint64_t id;  // non-zero exactly for simple sorts
   std::string name;
   TypeList components;
+  uint64_t hash_value = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const DataType* t);
@@ -79,6 +88,10 @@ class TypeUniverse {
   static bool datatype_equal(const DataType& a, const DataType& b);
 
  private:
+  using TypePairs = std::set<std::pair<const DataType*, const DataType*>>;
+  // is_subtype, with the component pairs already found to be subtypes.
+  bool is_subtype(const DataType* a, const DataType* b, TypePairs& proved) const;
+
   using SortTable =
       hsh::Hashtable<DataType*, hsh::GetKey_identity, DataType*, DataType_hash, DataType_eq>;
 

@@ -9,6 +9,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
@@ -100,6 +101,7 @@ struct Checker {
 
     void check(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
       if (e == nullptr || node_is_leaf(e)) return;
+      StackDepth_check(checker.env);
       if (TeskNode_is_iterative_formula(e)) {
         iterative(current, e, outer);
         return;

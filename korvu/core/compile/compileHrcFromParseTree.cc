@@ -15,6 +15,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -58,6 +59,8 @@ static void hrc_fill(HrcBuild& b, node_ptr sections, HrcNode_ptr node);
 }
 
 static void hrc_add_instance(HrcBuild& b, HrcNode_ptr node, node_ptr local, node_ptr type) {
+  // Instances nest as deep as the modules chain them.
+  StackDepth_check(b.env);
   node_ptr written = car(type);
   node_ptr name = NodeMgr_find_atom(b.nmgr, written);
   node_ptr module =

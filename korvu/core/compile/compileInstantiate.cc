@@ -18,6 +18,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -436,6 +437,8 @@ static node_ptr inst_property_name(const Inst& in, node_ptr name, node_ptr conte
 
 static void compile_instantiate_by_name(const Inst& in, node_ptr module_name, node_ptr context,
                                         node_ptr actuals, node_ptr* assigns, HrcNode_ptr hrc) {
+  // Instances nest as deep as the modules chain them.
+  StackDepth_check(in.env);
   node_ptr name = NodeMgr_find_atom(in.nmgr, module_name);
   node_ptr def = lookup_module_hash(in.env, name);
   if (def == nullptr) {

@@ -14,6 +14,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -234,6 +235,8 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
   KorvuEnv_ptr env = node_env_of(st);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  // Array types nest as deep as the input writes them.
+  StackDepth_check(env);
   // The type's line names its errors; the caller's comes back after.
   const NodeLineScope at(node_get_lineno(type));
   if (node_get_type(type) == NONCONTINUOUS) type = car(type);

@@ -109,11 +109,16 @@ int ProblemDb_remove_problem(ProblemDb_ptr self, Problem_ptr problem) {
 }
 
 int ProblemDb_remove_problems(ProblemDb_ptr self, ProblemDb_TagSet mask) {
+  // Removed where it stands: a search for each from the front made clearing
+  // tens of thousands of problems quadratic.
   int removed = 0;
-  for (Problem_ptr p : self->problems) {
+  for (Problem_ptr& p : self->problems) {
     if (p == nullptr) continue;
     if (mask == PROBLEM_DB_ALL_TAGS || (ProblemDb_get_problem_tags(self, p) & mask) != 0) {
-      ProblemDb_remove_problem(self, p);
+      Problem_ptr gone = p;
+      p = nullptr;
+      self->problem_tags.erase(gone);
+      problem_release(gone);
       ++removed;
     }
   }

@@ -9,6 +9,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr_private.h"
@@ -64,6 +65,7 @@ bool expr_is_number_kind(int kind) {
 
 static Expr_ptr expr_simplify_aux(ExprMgr_ptr self, SymbTable_ptr st, Expr_ptr e, Memo& memo) {
   if (e == nullptr) return nullptr;
+  StackDepth_check(EnvObject_get_environment(ENV_OBJECT(self)));
   const int kind = node_get_type(e);
   switch (kind) {
     case FAILURE:
@@ -113,12 +115,14 @@ static Expr_ptr expr_simplify_aux(ExprMgr_ptr self, SymbTable_ptr st, Expr_ptr e
       // operators would read as a pair. Each end is still simplified.
       Expr_ptr bound = cdr(e);
       if (bound != nullptr && node_get_type(bound) == TWODOTS) {
-        bound = NodeMgr_find_node(self->nodes, TWODOTS, expr_simplify_aux(self, st, car(bound), memo),
-                                  expr_simplify_aux(self, st, cdr(bound), memo));
+        bound =
+            NodeMgr_find_node(self->nodes, TWODOTS, expr_simplify_aux(self, st, car(bound), memo),
+                              expr_simplify_aux(self, st, cdr(bound), memo));
       } else {
         bound = expr_simplify_aux(self, st, bound, memo);
       }
-      result = NodeMgr_find_node(self->nodes, kind, expr_simplify_aux(self, st, car(e), memo), bound);
+      result =
+          NodeMgr_find_node(self->nodes, kind, expr_simplify_aux(self, st, car(e), memo), bound);
       break;
     }
     case CASE:

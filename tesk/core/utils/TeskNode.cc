@@ -323,14 +323,31 @@ node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr c
 // ---------------------------------------------------------------------------
 // Searches
 
-bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds) {
-  if (expr == nullptr) return false;
-  for (int i = 0; i < count; ++i) {
-    if (node_get_type(expr) == kinds[i]) return true;
+// Calls visit on each node of expr in preorder, left before right. A stack
+// of its own: a kyv expression is as deep as its longest chain of binary
+// operators, which the parser reads into a tree of any depth.
+template <typename Visit>
+static void preorder(node_ptr expr, Visit visit) {
+  std::vector<node_ptr> pending{expr};
+  while (!pending.empty()) {
+    node_ptr n = pending.back();
+    pending.pop_back();
+    if (n == nullptr) continue;
+    if (!visit(n)) return;
+    if (is_leaf_or_atom(n)) continue;
+    pending.push_back(cdr(n));
+    pending.push_back(left_expr(n));
   }
-  if (is_leaf_or_atom(expr)) return false;
-  return TeskNode_contains_node_types(left_expr(expr), count, kinds) ||
-         TeskNode_contains_node_types(cdr(expr), count, kinds);
+}
+
+static bool has_kind(node_ptr n, int count, const int* kinds) {
+  return std::find(kinds, kinds + count, node_get_type(n)) != kinds + count;
+}
+
+bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds) {
+  bool found = false;
+  preorder(expr, [&](node_ptr n) { return !(found = has_kind(n, count, kinds)); });
+  return found;
 }
 
 bool TeskNode_contains_node_type(node_ptr expr, int kind) {
@@ -338,13 +355,10 @@ bool TeskNode_contains_node_type(node_ptr expr, int kind) {
 }
 
 static void nodes_by_types(node_ptr expr, int count, const int* kinds, Set_t* set) {
-  if (expr == nullptr) return;
-  for (int i = 0; i < count; ++i) {
-    if (node_get_type(expr) == kinds[i]) add_to(set, expr);
-  }
-  if (is_leaf_or_atom(expr)) return;
-  nodes_by_types(left_expr(expr), count, kinds, set);
-  nodes_by_types(cdr(expr), count, kinds, set);
+  preorder(expr, [&](node_ptr n) {
+    if (has_kind(n, count, kinds)) add_to(set, n);
+    return true;
+  });
 }
 
 void TeskNode_get_nodes_by_type(node_ptr expr, int kind, Set_t* set) {

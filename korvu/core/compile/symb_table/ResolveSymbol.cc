@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/util.h"
 
 struct ResolveSymbol_TAG {
@@ -60,6 +61,8 @@ static node_ptr resolve_rec(SymbTable_ptr st, node_ptr n, node_ptr context) {
   KorvuEnv_ptr env = node_env_of(st);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
+  // A name is as deep as the input writes it (a.b.c..., a[0][0]...).
+  StackDepth_check(env);
   if (n == nullptr) return FAILURE_MARK;
   switch (node_get_type(n)) {
     case CONTEXT:

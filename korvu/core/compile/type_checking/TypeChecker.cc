@@ -3,6 +3,7 @@
 
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -230,6 +232,9 @@ static bool type_checker_viol_handler(TypeChecker_ptr self, int code, node_ptr e
 static SymbType_ptr dispatch(TypeChecker_ptr self, node_ptr expr, node_ptr context,
                              bool clock_test) {
   KorvuEnv_ptr env = env_of(self);
+  // A define's body is checked within its user's check: a chain of defines
+  // recurses as deep as it is long.
+  StackDepth_check(env);
   if (clock_test) {
     node_ptr clock =
         TypeChecker_find_type_in_expr(self, car(expr), context, SymbTablePkg_clock_type(env));
@@ -311,10 +316,13 @@ bool TypeChecker_is_type_wellformed(TypeChecker_ptr self, SymbType_ptr type, nod
     return !type_checker_viol_handler(self, code, n);
   };
   if (SymbType_is_enum(type)) {
+    // One report for each pair of equal values. A range declares its type
+    // as the enumeration of its values, up to a million of them: comparing
+    // every pair took minutes.
     node_ptr values = SymbType_get_enum_type_values(type);
+    std::unordered_map<node_ptr, int> earlier;
     for (node_ptr l = values; l != nullptr; l = cdr(l)) {
-      for (node_ptr m = cdr(l); m != nullptr; m = cdr(m)) {
-        if (car(m) != car(l)) continue;
+      for (int pairs = earlier[car(l)]++; pairs > 0; --pairs) {
         node_ptr n = NodeMgr_new_lined_node(nodes, CONS, varName, values,
                                             values == nullptr ? 0 : node_get_lineno(values));
         if (type_checker_viol_handler(self, TC_VIOLATION_DUPLICATE_CONSTANTS, n)) return false;

@@ -6,6 +6,7 @@
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
@@ -142,6 +143,7 @@ void hrc_dumper_zemo_dump_var_type(HrcDumper_ptr self, node_ptr type) {
 // constant goes out as the keyword "pi" instead.
 node_ptr pi_as_keyword(KorvuEnv_ptr env, node_ptr n, node_ptr pi) {
   if (n == nullptr) return n;
+  StackDepth_check(env);
   const int kind = node_get_type(n);
   if (kind == PI_CONST) return pi;
   if (kind == ATOM || kind == SELF || node_kind_is_constant_leaf(kind)) return n;

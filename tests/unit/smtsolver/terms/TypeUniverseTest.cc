@@ -67,6 +67,28 @@ TEST(TypeUniverse, SubtypesAndTheirErrors) {
       u.is_subtype(u.make_type(brox::TypeList{integer}), u.make_type(brox::TypeList{real, real})));
 }
 
+// Sorts that share their components, each level twice the one below: a
+// walk of the whole tree at each level (hash, lookup, subtype test) would
+// take 2^60 steps; the answers are those of the same sorts a few levels
+// deep.
+TEST(TypeUniverse, SortsSharingTheirComponentsAreWalkedOnce) {
+  TypeUniverse u;
+  const DataType* real = u.make_type("Real");
+  const DataType* integer = u.make_type("Int");
+  const DataType* array = u.make_type("Array");
+  u.set_subtype(real, integer);
+  const DataType* over_int = integer;
+  const DataType* over_real = real;
+  for (int i = 0; i < 60; ++i) {
+    over_int = u.make_type(brox::TypeList{array, over_int, over_int});
+    over_real = u.make_type(brox::TypeList{array, over_real, over_real});
+  }
+  EXPECT_EQ(u.make_type(over_int->get_components()), over_int);
+  EXPECT_NE(over_int, over_real);
+  EXPECT_TRUE(u.is_subtype(over_int, over_real));
+  EXPECT_FALSE(u.is_subtype(over_real, over_int));
+}
+
 TEST(TypeUniverse, CollectionAndRemoval) {
   TypeUniverse u;
   const DataType* a = u.make_type("A");

@@ -19,6 +19,7 @@
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk_compile_env.h"
+#include "unit/small_stack.h"
 
 namespace {
 
@@ -345,3 +346,32 @@ TEST_F(TeskCompileTestCases, ConstraintsBecomeBehaviourOfACopy) {
 }
 
 }  // namespace
+
+// Chains of binary operators, indexes and dots are read into trees as deep
+// as they are long: compiled on a small stack, past what it can follow,
+// they fail with the nesting error instead of overflowing it.
+TEST_F(TeskCompileTestCases, ChainsDeeperThanTheStackAreRefused) {
+  auto chain = [](const char* first, const char* link, int n) {
+    std::string out = first;
+    for (int i = 0; i < n; ++i) out += link;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string guarantee;
+  } cases[] = {
+      {"x and x and ...", chain("x", " and x", 20000)},
+      {"x[0][0]...", chain("x", "[0]", 20000)},
+      {"x.a.a...", chain("x", ".a", 20000)},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        "COMPONENT system INTERFACE INPUT PORT x : boolean;\n"
+        "  CONTRACT k assume: TRUE; guarantee: " +
+        c.guarantee + ";\n";
+    TeskSpec_ptr compiled = nullptr;
+    ASSERT_TRUE(run_on_small_stack([&] { compiled = compile(text); })) << c.what;
+    EXPECT_EQ(compiled, nullptr) << c.what;
+    EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos) << c.what;
+  }
+}

@@ -258,6 +258,75 @@ TEST_F(CompileScaleTest, NestingDeeperThanTheStackIsRefused) {
   }
 }
 
+// Names, types, instances and define chains as deep as the input writes
+// them: past what the stack can follow they fail with the nesting error,
+// not a stack overflow; a few hundred deep they read as usual (a name that
+// means nothing fails with its own error).
+TEST_F(CompileScaleTest, DeclarationsDeeperThanTheStackAreRefused) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto indexed = [&](int n) {
+    return "MODULE main\nVAR a : array 0..1 of boolean;\nDEFINE d := a" + repeat("[0]", n) +
+           ";\nINVAR d\n";
+  };
+  auto dotted = [&](int n) {
+    return "MODULE main\nVAR a : boolean;\nDEFINE d := a" + repeat(".a", n) + ";\nINVAR d\n";
+  };
+  auto array_type = [&](int n) {
+    return "MODULE main\nVAR a : " + repeat("array 0..0 of ", n) + "boolean;\n";
+  };
+  auto instances = [&](int n) {
+    std::string model = "MODULE main\nVAR s : m0;\n";
+    for (int i = 0; i < n; ++i) {
+      model += "MODULE m" + std::to_string(i) + "\nVAR s : m" + std::to_string(i + 1) + ";\n";
+    }
+    return model + "MODULE m" + std::to_string(n) + "\nVAR x : boolean;\n";
+  };
+  auto define_chain = [&](int n) {
+    std::string model = "MODULE main\nVAR x : boolean;\nDEFINE\n";
+    for (int i = 0; i < n; ++i) {
+      model += "  d" + std::to_string(i) + " := d" + std::to_string(i + 1) + ";\n";
+    }
+    return model + "  d" + std::to_string(n) + " := x;\nINVAR d0\n";
+  };
+  struct Case {
+    const char* shape;
+    std::function<std::string(int)> model;
+    const char* shallow_error;  // nullptr: the shallow model reads
+  };
+  const Case cases[] = {{"a[0][0]...", indexed, "not an array"},
+                        {"a.a.a...", dotted, "undefined"},
+                        {"array of array ...", array_type, nullptr},
+                        {"instance of instance ...", instances, nullptr},
+                        {"d0 := d1; d1 := d2; ...", define_chain, nullptr}};
+  bool first = true;
+  for (const Case& c : cases) {
+    for (const int depth : {20000, 300}) {
+      SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(depth));
+      if (!first) {
+        TearDown();
+        SetUp();
+      }
+      first = false;
+      const std::string model = c.model(depth);
+      bool loaded = false;
+      ASSERT_TRUE(run_on_small_stack([&] { loaded = load(model); }));
+      const bool deep = depth > 300;
+      const char* error = deep ? "expression nested too deeply" : c.shallow_error;
+      if (error == nullptr) {
+        EXPECT_TRUE(loaded) << errors().substr(0, 400);
+      } else {
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(errors().find(error), std::string::npos) << errors().substr(0, 400);
+        if (!deep) EXPECT_EQ(errors().find("nested too deeply"), std::string::npos);
+      }
+    }
+  }
+}
+
 // A nesting the dependency walk cannot follow on the stack fails with the
 // nesting error, whichever kind of level it recurses through; the sets
 // gathered on the way down go with the unwinding (the leak checker sees

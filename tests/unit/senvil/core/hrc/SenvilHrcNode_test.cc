@@ -11,6 +11,7 @@
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/parser/SenvilParser.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
+#include "unit/small_stack.h"
 
 namespace {
 
@@ -113,6 +114,35 @@ TEST_F(SenvilHrcTest, WrittenTextReadsBack) {
   root = SenvilHrc_from_parse_tree(env, modules);
   EXPECT_EQ(written(root), text);
   SenvilHrcNode_destroy_recur(root);
+}
+
+// A module chain and a flow as deep as they are written: built and written
+// on a small stack, past what it can follow they fail with the nesting
+// error instead of overflowing it.
+TEST_F(SenvilHrcTest, ModelsDeeperThanTheStackAreRefused) {
+  std::string chain = "MODULE main\nVAR s : m0;\n";
+  for (int i = 0; i < 20000; ++i) {
+    chain += "MODULE m" + std::to_string(i) + "\nVAR s : m" + std::to_string(i + 1) + ";\n";
+  }
+  chain += "MODULE m20000\nVAR x : boolean;\n";
+  std::string flow = "MODULE main\nVAR x : continuous;\nFLOW der(x) = x";
+  for (int i = 0; i < 20000; ++i) flow += " + x";
+  flow += ";\n";
+  for (const std::string& model : {chain, flow}) {
+    const std::string path = write_file("deep.zemo", model);
+    node_ptr modules = nullptr;
+    ASSERT_EQ(SenvilParser_ReadZemoFromFile(env, path.c_str(), &modules), 0) << errors();
+    SenvilHrcNode_ptr root = nullptr;
+    std::string text;
+    ASSERT_TRUE(run_on_small_stack([&] {
+      if (ErrorMgr_protect(node_env_error_mgr(env),
+                           [&] { root = SenvilHrc_from_parse_tree(env, modules); }))
+        text = written(root);
+    }));
+    if (root != nullptr) SenvilHrcNode_destroy_recur(root);
+    EXPECT_TRUE(root == nullptr || text == "failed");
+    EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos);
+  }
 }
 
 }  // namespace

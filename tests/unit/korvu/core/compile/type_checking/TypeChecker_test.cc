@@ -228,8 +228,9 @@ TEST_F(TypeCheckerTest, DuplicateEnumConstantsInDeclarations) {
   SymbLayer_ptr l = SymbTable_create_layer(st, "dup", SYMB_LAYER_POS_DEFAULT);
   SymbLayer_declare_constant(l, atom("on"));
   korvu_yylineno = 4;
-  node_ptr values =
-      NodeMgr_new_node(mgr, CONS, atom("on"), NodeMgr_new_node(mgr, CONS, atom("on"), nullptr));
+  SymbLayer_declare_constant(l, atom("off"));
+  // Three equal values among others: three pairs.
+  node_ptr values = list({atom("on"), atom("off"), atom("on"), atom("on")});
   korvu_yylineno = 0;
   SymbLayer_declare_state_var(l, var("dx"), SymbType_create(env, SYMB_TYPE_ENUM, values));
   EXPECT_FALSE(TypeChecker_check_layer(tc, l));
@@ -240,7 +241,11 @@ TEST_F(TypeCheckerTest, DuplicateEnumConstantsInDeclarations) {
   set_type_checking_warning_on(opts);
   EXPECT_TRUE(TypeChecker_check_layer(tc, l));
   const std::string warnings = new_errors();
-  EXPECT_NE(warnings.find("TYPE WARNING"), std::string::npos);
+  size_t reports = 0;
+  for (size_t at = warnings.find("TYPE WARNING"); at != std::string::npos;
+       at = warnings.find("TYPE WARNING", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 3u) << warnings;
   unset_type_checking_warning_on(opts);
   EXPECT_TRUE(TypeChecker_check_layer(tc, l));
   EXPECT_EQ(new_errors(), "");
