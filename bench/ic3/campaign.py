@@ -65,6 +65,7 @@ class Campaign:
         self.runs = 0
         self.findings = []
         self.stats = {}
+        self.verdicts = {}  # file -> verdict -> runs
         self.work = tempfile.mkdtemp(prefix="campaign-")
 
     def run(self, cmd, timeout=None):
@@ -78,6 +79,8 @@ class Campaign:
             res = (None, "", "")
         with self.lock:
             self.runs += 1
+            if self.runs % 2000 == 0:
+                print("... %d runs, %d findings" % (self.runs, len(self.findings)), flush=True)
         return res + (time.time() - start,)
 
     def count(self, key):
@@ -126,10 +129,34 @@ class Circ:
         out += ["%d %d %d" % g for g in self.ands]
         return "\n".join(out) + "\n"
 
+    def binary(self):
+        """The binary form; the variables are already in its order (inputs,
+        latches, then gates defined after their inputs)."""
+        head = "aig %d %d %d 0 %d %d %d %d %d\n" % (
+            self.nvars, len(self.inputs), len(self.latches), len(self.ands), len(self.bad),
+            len(self.constraints), len(self.justice), len(self.fairness))
+        lines = ["%d" % n if r == 0 else "%d %d" % (n, r) for _, n, r in self.latches]
+        lines += [str(b) for b in self.bad + self.constraints]
+        lines += [str(len(j)) for j in self.justice]
+        lines += [str(x) for j in self.justice for x in j] + [str(f) for f in self.fairness]
+        out = bytearray((head + "".join(l + "\n" for l in lines)).encode())
+        for g, a, b in self.ands:
+            a, b = max(a, b), min(a, b)
+            for delta in (g - a, a - b):
+                while delta >= 0x80:
+                    out.append(delta & 0x7F | 0x80)
+                    delta >>= 7
+                out.append(delta)
+        return bytes(out)
 
-def random_circuit(rng, justice):
+
+def random_circuit(rng, justice, state_bad=False, big=False):
+    """A random circuit with one safety or justice property; with state_bad
+    the bad state reads no input (the SMT engines want a property over the
+    state)."""
     c = Circ()
-    ni, nl = rng.randint(1, 3), rng.randint(2, 8)
+    ni, nl = (rng.randint(2, 5), rng.randint(10, 24)) if big else (rng.randint(1, 3),
+                                                                   rng.randint(2, 8))
     ins = [c.var() for _ in range(ni)]
     c.inputs = ins
     lats = [c.var() for _ in range(nl)]
@@ -141,9 +168,22 @@ def random_circuit(rng, justice):
         pool.append(g)
     # Counter-like structure makes deeper runs: some latches toggle on a
     # carry of the previous ones.
+    # A counter over the first latches, stepped by an input, that the bad
+    # state or the justice literals may ask for a value of: deep runs.
+    width = rng.randint(2, min(5, nl)) if rng.random() < 0.4 else 0
+    carry = ins[0]
     for i, l in enumerate(lats):
         kind = rng.random()
-        if kind < 0.3 and i > 0:
+        if i < width:
+            x, y, nxt = c.var(), c.var(), c.var()
+            c.ands.append((x, l, carry ^ 1))
+            c.ands.append((y, l ^ 1, carry))
+            c.ands.append((nxt, x ^ 1, y ^ 1))
+            nxt ^= 1
+            g = c.var()
+            c.ands.append((g, carry, l))
+            carry = g
+        elif kind < 0.3 and i > 0:
             g = c.var()
             c.ands.append((g, lats[i - 1], rng.choice(pool) ^ rng.randint(0, 1)))
             x, y = c.var(), c.var()
@@ -155,12 +195,21 @@ def random_circuit(rng, justice):
         else:
             nxt = rng.choice(pool) ^ rng.randint(0, 1)
         r = rng.random()
-        reset = 0 if r < 0.7 else 1 if r < 0.85 else l
+        reset = 0 if r < 0.7 or i < width else 1 if r < 0.85 else l
         c.latches.append((l, nxt, reset))
     nodes = pool[ni:]
+    if state_bad:
+        free = {l // 2 for l in lats}
+        for g, a, b in c.ands:
+            if a // 2 in free and b // 2 in free:
+                free.add(g // 2)
+        nodes = [x for x in nodes if x // 2 in free]
 
     def pick(k):
         lits = [rng.choice(nodes) ^ rng.randint(0, 1) for _ in range(k)]
+        if width and rng.random() < 0.7:
+            value = rng.randrange(1, 1 << width)
+            lits = [l ^ (1 - ((value >> i) & 1)) for i, l in enumerate(lats[:width])] + lits[1:]
         out = lits[0]
         for x in lits[1:]:
             g = c.var()
@@ -179,9 +228,10 @@ def random_circuit(rng, justice):
     return c
 
 
-def aig_explicit(c):
+def aig_explicit(c, limit=8000):
     """("holds" | "violated", depth) by explicit-state search; depth is the
-    index of the last step of a shortest safety counterexample."""
+    index of the last step of a shortest safety counterexample. (None, None)
+    past limit states."""
     lat = [l for l, _, _ in c.latches]
     ins = c.inputs
     gates = c.ands
@@ -197,10 +247,10 @@ def aig_explicit(c):
         return val
 
     lit = lambda val, x: val[x // 2] ^ (x & 1)
-    inits = []
-    for combo in itertools.product((0, 1), repeat=len(lat)):
-        if all(r == l or r == b for (l, _, r), b in zip(c.latches, combo)):
-            inits.append(combo)
+    choices = [(0, 1) if r == l else (r,) for l, _, r in c.latches]
+    inits = list(itertools.product(*choices))
+    if len(inits) > limit:
+        return None, None
     inputs = list(itertools.product((0, 1), repeat=len(ins)))
     edges = {}
 
@@ -225,6 +275,8 @@ def aig_explicit(c):
                     if t not in seen:
                         seen.add(t)
                         nxt.append(t)
+            if len(seen) > limit:
+                return None, None
             frontier, depth = nxt, depth + 1
         return "holds", None
     lits = c.justice[0] + c.fairness
@@ -235,6 +287,8 @@ def aig_explicit(c):
             if t not in seen:
                 seen.add(t)
                 stack.append(t)
+        if len(seen) > limit:
+            return None, None
     graph = {s: [(t, frozenset(k for k, l in enumerate(lits) if lit(val, l)))
                  for val, t in succ(s)] for s in seen}
     return ("violated" if fair_cycle(graph, len(lits)) else "holds"), None
@@ -317,8 +371,10 @@ def aig_jobs(engines, justice):
             variants += IC3_VARIANTS
         if justice:
             variants += LIVE_VARIANTS
-        if e == "bmc" or (justice and e == "ind"):
-            variants = [v + ["-maxdepth=40"] for v in variants[:4]]
+        # Bounded searches, and k-induction with simple-path constraints
+        # which is hard past some depth, get a bound and the main variants.
+        if e == "bmc" or (justice and e in ("ind", "l2s-ind")):
+            variants = [v + ["-maxdepth=%d" % (40 if e == "bmc" else 20)] for v in variants[:4]]
         for v in variants:
             yield e, v
 
@@ -343,6 +399,9 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3):
         camp.count(key + " unknown")
         return
     camp.count(key + " " + first)
+    with camp.lock:
+        camp.verdicts.setdefault(path, {}).setdefault(first, []).append(" ".join(
+            [engine] + opts))
     if known and first != known:
         camp.finding("verdict %s, known %s" % (first, known), cmd, [path])
         return
@@ -375,13 +434,19 @@ def campaign_aig(camp, seeds):
     tasks = []
     for seed in seeds:
         rng = random.Random(seed)
-        for justice in (False, True):
-            c = random_circuit(rng, justice)
+        for justice, big in ((False, False), (True, False), (False, True), (True, True)):
+            c = random_circuit(rng, justice, big=big)
             known, depth = aig_explicit(c)
-            name = camp.path("r%d%s.aag" % (seed, "j" if justice else "s"))
+            name = camp.path("r%d%s%s.aag" % (seed, "j" if justice else "s", "b" if big else ""))
             with open(name, "w") as f:
                 f.write(c.text())
-            camp.count("aig instances " + known)
+            camp.count("aig instances %s" % known)
+            # The binary form of the same circuit must read the same.
+            binary = name[:-4] + ".aig"
+            with open(binary, "wb") as f:
+                f.write(c.binary())
+            tasks += [(binary, "ic3", [], known, depth), (binary, "bmc", ["-maxdepth=40"],
+                                                          known, depth)]
             tasks += [(name, e, v, known, depth) for e, v in
                       aig_jobs(JUSTICE if justice else SAFETY, justice)]
         fam, n = families[rng.randrange(len(families))]
@@ -395,6 +460,10 @@ def campaign_aig(camp, seeds):
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
         list(pool.map(lambda t: aig_one(camp, driver, t[0], t[1], t[2], t[3], t[4], has_z3),
                       tasks))
+    for path, got in camp.verdicts.items():
+        if len(got) > 1:
+            camp.finding("engines disagree: %s" % "; ".join(
+                "%s by %s" % (v, ", ".join(runs[:4])) for v, runs in got.items()), [path], [path])
 
 
 # ---------------------------------------------------------------- VMT
@@ -567,6 +636,10 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
         camp.count(key + " timeout")
         return
     first = out.split("\n", 1)[0]
+    if status == 1 and first == "holds" and "no certificate for a liveness proof" in err:
+        # The liveness-to-safety proof speaks of the copy's latches: it has
+        # no script.
+        status, cert_ok = 0, False
     if status != 0 or first not in ("holds", "violated", "unknown"):
         camp.finding("crash or refusal (status %s: %s)" % (status, (err or out).strip()[:200]),
                      cmd, [path])
@@ -600,7 +673,7 @@ def vmt_instance(camp, tool, seed, kind):
     rng = random.Random(seed * 3 + kind)
     files = []
     if kind == 0:
-        c = random_circuit(rng, False)
+        c = random_circuit(rng, False, state_bad=True)
         c.constraints = []
         c.latches = [(l, n if n != l else n ^ 1, r) for l, n, r in c.latches]
         known, _ = aig_explicit(c)
@@ -724,12 +797,12 @@ def cnf_instances(camp, seed):
     gen = os.path.join(BENCH, "sat/gen-cnf.py")
     struct = os.path.join(BENCH, "sat/gen-struct.py")
     cmds = [
-        [gen, "random", str(rng.randint(20, 150)), str(seed)],
-        [gen, "parity", str(rng.randint(6, 24)), str(seed)],
-        [struct, "random5", str(rng.randint(20, 60)), str(seed)],
-        [struct, rng.choice(["colour", "random3"]), str(rng.randint(20, 120)), str(seed)],
-        [struct, rng.choice(["factor-semi", "factor-prime"]), str(rng.randint(3, 6)), str(seed)],
-        [struct, "unroll", str(rng.randint(3, 6)), str(rng.randint(2, 5)), str(seed)],
+        [gen, "random", str(rng.randint(20, 220)), str(seed)],
+        [gen, "parity", str(rng.randint(6, 30)), str(seed)],
+        [struct, "random5", str(rng.randint(20, 70)), str(seed)],
+        [struct, rng.choice(["colour", "random3"]), str(rng.randint(20, 200)), str(seed)],
+        [struct, rng.choice(["factor-semi", "factor-prime"]), str(rng.randint(3, 8)), str(seed)],
+        [struct, "unroll", str(rng.randint(3, 8)), str(rng.randint(2, 6)), str(seed)],
     ]
     for i, cmd in enumerate(cmds):
         path = camp.path("c%d-%d.cnf" % (seed, i))
@@ -738,6 +811,10 @@ def cnf_instances(camp, seed):
         out.append(path)
     for i in range(3):
         n, clauses = random_mixed(rng)
+        if rng.random() < 0.05:
+            clauses.insert(rng.randrange(len(clauses) + 1), [])
+        if rng.random() < 0.1:
+            n += rng.randint(1, 5)  # variables in no clause
         path = camp.path("c%d-m%d.cnf" % (seed, i))
         write_cnf(path, n, clauses)
         out.append(path)
