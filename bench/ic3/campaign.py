@@ -66,6 +66,7 @@ class Campaign:
         self.findings = []
         self.stats = {}
         self.verdicts = {}  # file -> verdict -> runs
+        self.timeouts = []
         self.work = tempfile.mkdtemp(prefix="campaign-")
 
     def run(self, cmd, timeout=None):
@@ -77,6 +78,8 @@ class Campaign:
             res = (p.returncode, p.stdout, p.stderr)
         except subprocess.TimeoutExpired:
             res = (None, "", "")
+            with self.lock:
+                self.timeouts.append(" ".join(cmd))
         with self.lock:
             self.runs += 1
             if self.runs % 2000 == 0:
@@ -150,10 +153,10 @@ class Circ:
         return bytes(out)
 
 
-def random_circuit(rng, justice, state_bad=False, big=False):
-    """A random circuit with one safety or justice property; with state_bad
-    the bad state reads no input (the SMT engines want a property over the
-    state)."""
+def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
+    """A random circuit with one safety or justice property (and extra more
+    of either kind); with state_bad the bad state reads no input (the SMT
+    engines want a property over the state)."""
     c = Circ()
     ni, nl = (rng.randint(2, 5), rng.randint(10, 24)) if big else (rng.randint(1, 3),
                                                                    rng.randint(2, 8))
@@ -225,10 +228,15 @@ def random_circuit(rng, justice, state_bad=False, big=False):
             c.fairness.append(pick(1))
     else:
         c.bad.append(pick(rng.randint(1, 3)))
+    for _ in range(extra):
+        if rng.random() < 0.5:
+            c.bad.append(pick(rng.randint(1, 3)))
+        else:
+            c.justice.append([pick(rng.randint(1, 2)) for _ in range(rng.randint(1, 2))])
     return c
 
 
-def aig_explicit(c, limit=8000):
+def aig_explicit(c, limit=8000, prop=0):
     """("holds" | "violated", depth) by explicit-state search; depth is the
     index of the last step of a shortest safety counterexample. (None, None)
     past limit states."""
@@ -264,13 +272,13 @@ def aig_explicit(c, limit=8000):
             edges[s] = out
         return edges[s]
 
-    if c.bad:
+    if prop < len(c.bad):
         frontier, seen, depth = list(dict.fromkeys(inits)), set(inits), 0
         while frontier:
             nxt = []
             for s in frontier:
                 for val, t in succ(s):
-                    if lit(val, c.bad[0]):
+                    if lit(val, c.bad[prop]):
                         return "violated", depth
                     if t not in seen:
                         seen.add(t)
@@ -279,7 +287,7 @@ def aig_explicit(c, limit=8000):
                 return None, None
             frontier, depth = nxt, depth + 1
         return "holds", None
-    lits = c.justice[0] + c.fairness
+    lits = c.justice[prop - len(c.bad)] + c.fairness
     seen, stack = set(inits), list(inits)
     while stack:
         s = stack.pop()
@@ -379,8 +387,8 @@ def aig_jobs(engines, justice):
             yield e, v
 
 
-def aig_one(camp, driver, path, engine, opts, known, depth, has_z3):
-    cmd = [driver, path, engine]
+def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
+    cmd = [driver, path, engine] + (["-p", str(prop)] if prop else [])
     for o in opts:
         cmd += ["-o", o]
     cert = path + ".%s.%d.smt2" % (engine, abs(hash(tuple(opts))))
@@ -400,7 +408,7 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3):
         return
     camp.count(key + " " + first)
     with camp.lock:
-        camp.verdicts.setdefault(path, {}).setdefault(first, []).append(" ".join(
+        camp.verdicts.setdefault("%s -p %d" % (path, prop), {}).setdefault(first, []).append(" ".join(
             [engine] + opts))
     if known and first != known:
         camp.finding("verdict %s, known %s" % (first, known), cmd, [path])
@@ -409,7 +417,7 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3):
         # The bounded model checker finds a shortest counterexample: one
         # input row per step.
         lines = out.split("\n")
-        start = lines.index("b0") + 2 if "b0" in lines else len(lines)
+        start = lines.index("b%d" % prop) + 2 if "b%d" % prop in lines else len(lines)
         steps = lines[start:].index(".") if "." in lines[start:] else -1
         if steps != depth + 1:
             camp.finding("bmc trace of %d steps, shortest %d" % (steps, depth + 1), cmd, [path])
@@ -449,6 +457,29 @@ def campaign_aig(camp, seeds):
                                                           known, depth)]
             tasks += [(name, e, v, known, depth) for e, v in
                       aig_jobs(JUSTICE if justice else SAFETY, justice)]
+        # Several properties in one file, each proved by its index; and the
+        # old form whose one output is the bad state.
+        c = random_circuit(rng, rng.random() < 0.5, extra=rng.randint(1, 3))
+        name = camp.path("m%d.aag" % seed)
+        with open(name, "w") as f:
+            f.write(c.text())
+        for prop in range(len(c.bad) + len(c.justice)):
+            known, depth = aig_explicit(c, prop=prop)
+            live = prop >= len(c.bad)
+            for e in (["ic3", "l2s-ic3", "l2s-avy"] if live else ["ic3", "itp", "avy", "bmc"]):
+                opts = ["-maxdepth=40"] if e == "bmc" else []
+                for v in ([opts, opts + ["-simpl=3"]] if e == "ic3" else [opts]):
+                    tasks.append((name, e, v, known, depth, prop))
+        if c.bad:
+            c.bad, c.justice, c.fairness = c.bad[:1], [], []
+            known, depth = aig_explicit(c)
+            name = camp.path("o%d.aag" % seed)
+            with open(name, "w") as f:
+                f.write(c.text().replace("aag %d %d %d 0 %d 1 " % (
+                    c.nvars, len(c.inputs), len(c.latches), len(c.ands)), "aag %d %d %d 1 %d 0 " % (
+                    c.nvars, len(c.inputs), len(c.latches), len(c.ands)), 1))
+            tasks += [(name, e, v, known, depth) for e, v in
+                      (("ic3", []), ("bmc", ["-maxdepth=40"]), ("dar", []))]
         fam, n = families[rng.randrange(len(families))]
         name = camp.path("f%d-%s-%d.aag" % (seed, fam, n))
         with open(name, "w") as f:
@@ -458,8 +489,7 @@ def campaign_aig(camp, seeds):
         tasks += [(name, e, v, known, depth) for e, v in aig_jobs(JUSTICE if live else SAFETY,
                                                                     live)]
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
-        list(pool.map(lambda t: aig_one(camp, driver, t[0], t[1], t[2], t[3], t[4], has_z3),
-                      tasks))
+        list(pool.map(lambda t: aig_one(camp, driver, *t[:5], has_z3, *t[5:]), tasks))
     for path, got in camp.verdicts.items():
         if len(got) > 1:
             camp.finding("engines disagree: %s" % "; ".join(
@@ -477,21 +507,33 @@ class System:
         self.sort = "Int" if rng.random() < 0.7 else "Real"
         self.vars = ["x%d" % i for i in range(rng.randint(1, 3))]
         self.inputs = ["b%d" % i for i in range(rng.randint(0, 2))]
-        num = (lambda k: str(k)) if self.sort == "Int" else (
-            lambda k: str(k) if k >= 0 else "(- %d)" % -k)
-        self.num = lambda k: num(k) if k >= 0 else "(- %d)" % -k
-        self.init = {v: rng.randint(-2, 3) for v in self.vars}
+        # Integer inputs, bounded by the transition relation.
+        self.ints = {}
+        if self.sort == "Int" and rng.random() < 0.4:
+            lo = rng.randint(-2, 1)
+            self.ints["n0"] = (lo, lo + rng.randint(1, 3))
+        const = lambda a, b: rng.randint(a, b) if self.sort == "Int" or rng.random() < 0.7 else \
+            fractions.Fraction(rng.randint(2 * a, 2 * b) | 1, 2)
+        self.init = {v: const(-2, 3) for v in self.vars}
         self.bound = rng.randint(3, 9)
         self.updates = {}
         for v in self.vars:
             cases = []
             for _ in range(rng.randint(1, 2)):
                 guard = self.random_guard(rng)
-                coef = {w: rng.choice([0, 0, 1, 1, -1, 2]) for w in self.vars}
-                cases.append((guard, coef, rng.randint(-2, 3)))
+                coef = {w: rng.choice([0, 0, 1, 1, -1, 2]) for w in self.vars + list(self.ints)}
+                cases.append((guard, coef, const(-2, 3)))
             self.updates[v] = cases
         lhs = {w: rng.choice([0, 1, 1, -1]) for w in self.vars}
-        self.prop = (lhs, rng.choice(["<=", ">="]), rng.randint(-3, 8))
+        self.prop = (lhs, rng.choice(["<=", ">="]), const(-3, 8))
+
+    @staticmethod
+    def num(k):
+        if k < 0:
+            return "(- %s)" % System.num(-k)
+        if isinstance(k, fractions.Fraction) and k.denominator != 1:
+            return "(/ %d %d)" % (k.numerator, k.denominator)
+        return str(k)
 
     def random_guard(self, rng):
         kind = rng.random()
@@ -500,13 +542,14 @@ class System:
             return ("in", b, rng.randint(0, 1))
         return ("cmp", rng.choice(self.vars), rng.choice(["<", ">="]), rng.randint(-1, self.bound))
 
-    def lin(self, coef, const, name):
+    def lin(self, coef, const, name, inp=None):
         parts = []
         for w, k in coef.items():
+            text = inp(w) if w in self.ints else name(w)
             if k == 1:
-                parts.append(name(w))
+                parts.append(text)
             elif k:
-                parts.append("(* %s %s)" % (self.num(k), name(w)))
+                parts.append("(* %s %s)" % (self.num(k), text))
         parts.append(self.num(const))
         return parts[0] if len(parts) == 1 else "(+ %s)" % " ".join(parts)
 
@@ -524,8 +567,10 @@ class System:
             t = "(= %s %s)" % (nxt(v), cur(v))
             for g, coef, k in reversed(cases):
                 t = "(ite %s (= %s %s) %s)" % (self.guard_text(g, cur, inp), nxt(v),
-                                              self.lin(coef, k, cur), t)
+                                              self.lin(coef, k, cur, inp), t)
             trans.append(t)
+        for n, (lo, hi) in self.ints.items():
+            trans.append("(<= %s %s %s)" % (self.num(lo), inp(n), self.num(hi)))
         trans = "(and %s)" % " ".join(trans) if len(trans) > 1 else trans[0]
         lhs, op, k = self.prop
         prop = "(%s %s %s)" % (op, self.lin(lhs, 0, cur), self.num(k))
@@ -539,6 +584,8 @@ class System:
                                                                                  self.sort))
         for b in self.inputs:
             out.append("(declare-fun %s () Bool)" % b)
+        for n in self.ints:
+            out.append("(declare-fun %s () Int)" % n)
         for i, v in enumerate(self.vars):
             out.append("(define-fun sv%d () %s (! %s :next %s.next))" % (i, self.sort, v, v))
         out.append("(define-fun init () Bool (! %s :init true))" % init)
@@ -552,7 +599,8 @@ class System:
         init, trans, prop = self.texts(lambda v: "c_" + v, lambda v: "n_" + v, lambda b: "i_" + b)
         cd = " ".join("(c_%s %s)" % (v, self.sort) for v in self.vars)
         nd = " ".join("(n_%s %s)" % (v, self.sort) for v in self.vars)
-        idecl = " ".join("(i_%s Bool)" % b for b in self.inputs)
+        idecl = " ".join(["(i_%s Bool)" % b for b in self.inputs] +
+                         ["(i_%s Int)" % n for n in self.ints])
         ic = "(inv %s)" % " ".join("c_" + v for v in self.vars)
         inn = "(inv %s)" % " ".join("n_" + v for v in self.vars)
         return ("(set-logic HORN)\n(declare-fun inv (%s) Bool)\n" % " ".join([self.sort] *
@@ -564,7 +612,8 @@ class System:
                                                                                        prop))
 
     def explicit(self, limit=3000):
-        """The reachable graph when it has at most limit states, else None."""
+        """The reachable graph, and whether it is all of it (at most limit
+        states)."""
         conv = int if self.sort == "Int" else fractions.Fraction
         start = tuple(conv(self.init[v]) for v in self.vars)
         graph, stack = {}, [start]
@@ -573,11 +622,13 @@ class System:
             if s in graph:
                 continue
             if len(graph) >= limit:
-                return None
+                return start, graph, False
             env = dict(zip(self.vars, s))
             out = set()
-            for bits in itertools.product((0, 1), repeat=len(self.inputs)):
-                ins = dict(zip(self.inputs, bits))
+            ranges = [(0, 1)] * len(self.inputs) + [range(lo, hi + 1)
+                                                     for lo, hi in self.ints.values()]
+            for bits in itertools.product(*ranges):
+                ins = dict(zip(self.inputs + list(self.ints), bits))
                 t = []
                 for v in self.vars:
                     value = env[v]
@@ -585,13 +636,14 @@ class System:
                         ok = (ins[g[1]] == g[2]) if g[0] == "in" else (
                             env[g[1]] < g[3] if g[2] == "<" else env[g[1]] >= g[3])
                         if ok:
-                            value = sum(c * env[w] for w, c in coef.items()) + k
+                            value = sum(c * (ins[w] if w in self.ints else env[w])
+                                        for w, c in coef.items()) + k
                             break
                     t.append(value)
                 out.add(tuple(t))
             graph[s] = out
             stack.extend(out)
-        return start, graph
+        return start, graph, True
 
     def holds_at(self, s):
         lhs, op, k = self.prop
@@ -600,12 +652,13 @@ class System:
 
 
 def vmt_oracle(system, live):
-    res = system.explicit()
-    if res is None:
-        return None
-    _, graph = res
+    _, graph, complete = system.explicit()
     if not live:
-        return "holds" if all(system.holds_at(s) for s in graph) else "violated"
+        if not all(system.holds_at(s) for s in graph):
+            return "violated"
+        return "holds" if complete else None
+    if not complete:
+        return None
     # F G prop fails on a run that visits a state violating prop infinitely
     # often: a cycle through such a state.
     g = {s: [(t, frozenset([0]) if not system.holds_at(s) else frozenset()) for t in out]
@@ -892,6 +945,8 @@ def main():
         {"aig": campaign_aig, "vmt": campaign_vmt, "cnf": campaign_cnf}[args.kind](camp, seeds)
     finally:
         shutil.rmtree(camp.work, ignore_errors=True)
+    for cmd in camp.timeouts:
+        print("timeout:", cmd)
     for k in sorted(camp.stats):
         print("%-40s %d" % (k, camp.stats[k]))
     print("seeds %s: %d runs in %.0f s, %d findings" % (args.seeds, camp.runs,
