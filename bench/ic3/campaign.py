@@ -666,9 +666,34 @@ def vmt_oracle(system, live):
     return "violated" if fair_cycle(g, 1) else "holds"
 
 
+def without_divisible(text):
+    """The script with each ((_ divisible K) T) as (= (mod T K) 0): the z3
+    of the machine does not read the indexed divisibility predicate."""
+    head = "((_ divisible "
+    out, i = [], 0
+    while True:
+        j = text.find(head, i)
+        if j < 0:
+            return "".join(out) + text[i:]
+        out.append(text[i:j])
+        k = text.index(")", j + len(head))
+        divisor = text[j + len(head):k].strip()
+        depth, m = 1, k + 1
+        while depth:
+            depth += {"(": 1, ")": -1}.get(text[m], 0)
+            m += 1
+        out.append("(= (mod %s %s) 0)" % (without_divisible(text[k + 1:m - 1]).strip(), divisor))
+        i = m
+
+
 def vmt_check_cert(camp, cmd, verdict, cert, files):
     if not os.path.exists(cert) or not os.path.getsize(cert):
         return
+    with open(cert) as f:
+        text = f.read()
+    if "(_ divisible " in text:
+        with open(cert, "w") as f:
+            f.write(without_divisible(text))
     s, out, _, _ = camp.run(["z3", cert], timeout=60)
     answers = out.split()
     want = ["unsat"] * 3 if verdict == "holds" else ["sat"]
