@@ -457,6 +457,9 @@ def campaign_aig(camp, seeds):
                                                           known, depth)]
             tasks += [(name, e, v, known, depth) for e, v in
                       aig_jobs(JUSTICE if justice else SAFETY, justice)]
+            # Rarity simulation only finds counterexamples.
+            if known == "violated" and not justice:
+                tasks += [(name, "rarity", v, known, depth) for v in ([], ["-simpl=3"])]
         # Several properties in one file, each proved by its index; and the
         # old form whose one output is the bad state.
         c = random_circuit(rng, rng.random() < 0.5, extra=rng.randint(1, 3))
