@@ -519,6 +519,10 @@ class System:
             fractions.Fraction(rng.randint(2 * a, 2 * b) | 1, 2)
         self.init = {v: const(-2, 3) for v in self.vars}
         self.bound = rng.randint(3, 9)
+        # Boolean state variables, set by a guard each step.
+        self.flags = {}
+        for f in ["f%d" % i for i in range(rng.choice([0, 0, 1, 2]))]:
+            self.flags[f] = None
         self.updates = {}
         for v in self.vars:
             cases = []
@@ -527,6 +531,9 @@ class System:
                 coef = {w: rng.choice([0, 0, 1, 1, -1, 2]) for w in self.vars + list(self.ints)}
                 cases.append((guard, coef, const(-2, 3)))
             self.updates[v] = cases
+        self.flag_init = {f: rng.randint(0, 1) for f in self.flags}
+        for f in self.flags:
+            self.flags[f] = self.random_guard(rng)
         lhs = {w: rng.choice([0, 1, 1, -1]) for w in self.vars}
         self.prop = (lhs, rng.choice(["<=", ">="]), const(-3, 8))
 
@@ -543,6 +550,8 @@ class System:
         if self.inputs and kind < 0.4:
             b = rng.choice(self.inputs)
             return ("in", b, rng.randint(0, 1))
+        if self.flags and kind < 0.6:
+            return ("flag", rng.choice(list(self.flags)), rng.randint(0, 1))
         return ("cmp", rng.choice(self.vars), rng.choice(["<", ">="]), rng.randint(-1, self.bound))
 
     def lin(self, coef, const, name, inp=None):
@@ -557,15 +566,17 @@ class System:
         return parts[0] if len(parts) == 1 else "(+ %s)" % " ".join(parts)
 
     def guard_text(self, g, name, inp):
-        if g[0] == "in":
-            return inp(g[1]) if g[2] else "(not %s)" % inp(g[1])
+        if g[0] in ("in", "flag"):
+            t = inp(g[1]) if g[0] == "in" else name(g[1])
+            return t if g[2] else "(not %s)" % t
         return "(%s %s %s)" % (g[2], name(g[1]), self.num(g[3]))
 
     def texts(self, cur, nxt, inp):
-        init = "(and %s)" % " ".join("(= %s %s)" % (cur(v), self.num(k))
-                                     for v, k in self.init.items()) if len(self.vars) > 1 else \
-            "(= %s %s)" % (cur(self.vars[0]), self.num(self.init[self.vars[0]]))
-        trans = []
+        init = ["(= %s %s)" % (cur(v), self.num(k)) for v, k in self.init.items()]
+        init += [cur(f) if b else "(not %s)" % cur(f) for f, b in self.flag_init.items()]
+        init = "(and %s)" % " ".join(init) if len(init) > 1 else init[0]
+        trans = ["(= %s %s)" % (nxt(f), self.guard_text(g, cur, inp))
+                 for f, g in self.flags.items()]
         for v, cases in self.updates.items():
             t = "(= %s %s)" % (nxt(v), cur(v))
             for g, coef, k in reversed(cases):
@@ -585,12 +596,16 @@ class System:
         for v in self.vars:
             out.append("(declare-fun %s () %s)\n(declare-fun %s.next () %s)" % (v, self.sort, v,
                                                                                  self.sort))
+        for f in self.flags:
+            out.append("(declare-fun %s () Bool)\n(declare-fun %s.next () Bool)" % (f, f))
         for b in self.inputs:
             out.append("(declare-fun %s () Bool)" % b)
         for n in self.ints:
             out.append("(declare-fun %s () Int)" % n)
         for i, v in enumerate(self.vars):
             out.append("(define-fun sv%d () %s (! %s :next %s.next))" % (i, self.sort, v, v))
+        for i, f in enumerate(self.flags):
+            out.append("(define-fun sf%d () Bool (! %s :next %s.next))" % (i, f, f))
         out.append("(define-fun init () Bool (! %s :init true))" % init)
         out.append("(define-fun trans () Bool (! %s :trans true))" % trans)
         out.append("(define-fun prop () Bool (! %s :%s 0))" % (
@@ -600,14 +615,14 @@ class System:
 
     def horn(self):
         init, trans, prop = self.texts(lambda v: "c_" + v, lambda v: "n_" + v, lambda b: "i_" + b)
-        cd = " ".join("(c_%s %s)" % (v, self.sort) for v in self.vars)
-        nd = " ".join("(n_%s %s)" % (v, self.sort) for v in self.vars)
+        state = [(v, self.sort) for v in self.vars] + [(f, "Bool") for f in self.flags]
+        cd = " ".join("(c_%s %s)" % vs for vs in state)
+        nd = " ".join("(n_%s %s)" % vs for vs in state)
         idecl = " ".join(["(i_%s Bool)" % b for b in self.inputs] +
                          ["(i_%s Int)" % n for n in self.ints])
-        ic = "(inv %s)" % " ".join("c_" + v for v in self.vars)
-        inn = "(inv %s)" % " ".join("n_" + v for v in self.vars)
-        return ("(set-logic HORN)\n(declare-fun inv (%s) Bool)\n" % " ".join([self.sort] *
-                                                                             len(self.vars)) +
+        ic = "(inv %s)" % " ".join("c_" + v for v, _ in state)
+        inn = "(inv %s)" % " ".join("n_" + v for v, _ in state)
+        return ("(set-logic HORN)\n(declare-fun inv (%s) Bool)\n" % " ".join(t for _, t in state) +
                 "(assert (forall (%s) (=> %s %s)))\n" % (cd, init, ic) +
                 "(assert (forall (%s %s %s) (=> (and %s %s) %s)))\n" % (cd, nd, idecl, ic, trans,
                                                                        inn) +
@@ -618,7 +633,8 @@ class System:
         """The reachable graph, and whether it is all of it (at most limit
         states)."""
         conv = int if self.sort == "Int" else fractions.Fraction
-        start = tuple(conv(self.init[v]) for v in self.vars)
+        start = tuple([conv(self.init[v]) for v in self.vars] + list(self.flag_init.values()))
+        names = self.vars + list(self.flags)
         graph, stack = {}, [start]
         while stack:
             s = stack.pop()
@@ -626,7 +642,7 @@ class System:
                 continue
             if len(graph) >= limit:
                 return start, graph, False
-            env = dict(zip(self.vars, s))
+            env = dict(zip(names, s))
             out = set()
             ranges = [(0, 1)] * len(self.inputs) + [range(lo, hi + 1)
                                                      for lo, hi in self.ints.values()]
@@ -636,17 +652,23 @@ class System:
                 for v in self.vars:
                     value = env[v]
                     for g, coef, k in self.updates[v]:
-                        ok = (ins[g[1]] == g[2]) if g[0] == "in" else (
-                            env[g[1]] < g[3] if g[2] == "<" else env[g[1]] >= g[3])
+                        ok = self.test(g, env, ins)
                         if ok:
                             value = sum(c * (ins[w] if w in self.ints else env[w])
                                         for w, c in coef.items()) + k
                             break
                     t.append(value)
+                t += [int(self.test(g, env, ins)) for g in self.flags.values()]
                 out.add(tuple(t))
             graph[s] = out
             stack.extend(out)
         return start, graph, True
+
+    @staticmethod
+    def test(g, env, ins):
+        if g[0] in ("in", "flag"):
+            return (ins if g[0] == "in" else env)[g[1]] == g[2]
+        return env[g[1]] < g[3] if g[2] == "<" else env[g[1]] >= g[3]
 
     def holds_at(self, s):
         lhs, op, k = self.prop
