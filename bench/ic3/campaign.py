@@ -773,8 +773,17 @@ LIVE_MODES = [
 
 
 def vmt_instance(camp, tool, seed, kind):
-    rng = random.Random(seed * 3 + kind)
-    files = []
+    rng = random.Random(seed * 4 + kind)
+    if kind == 3:
+        # The circuit itself, read by the SMT engine's own AIGER encoding
+        # (constraints, one justice property folded into one signal).
+        live = rng.random() < 0.4
+        c = random_circuit(rng, live)
+        known, _ = aig_explicit(c)
+        aag = camp.path("v%d-circ.aag" % seed)
+        with open(aag, "w") as f:
+            f.write(c.text())
+        return [(aag, known, live, None)]
     if kind == 0:
         c = random_circuit(rng, False, state_bad=True)
         c.constraints = []
@@ -804,7 +813,11 @@ def vmt_instance(camp, tool, seed, kind):
 def vmt_file(camp, tool, vmt, known, live, horn):
     results = {}
     jobs = []
-    if live:
+    if vmt.endswith(".aag"):
+        for label, mode, opts, cert in LIVE_MODES if live else SAFE_MODES:
+            jobs.append((vmt, mode, opts, label, cert and not live))
+        jobs.append((vmt, 0, [], "abs", False))
+    elif live:
         for label, mode, opts, cert in LIVE_MODES:
             jobs.append((vmt, mode, opts, label, cert))
     else:
@@ -848,7 +861,7 @@ def campaign_vmt(camp, seeds):
     tool = os.path.join(camp.args.build, "bench/ic3smt/ic3smt-check")
     files = []
     for seed in seeds:
-        for kind in range(3):
+        for kind in range(4):
             for f in vmt_instance(camp, tool, seed, kind):
                 camp.count("vmt instances %s" % (f[1] or "unknown"))
                 files.append(f)
