@@ -41,6 +41,7 @@ import itertools
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -67,15 +68,22 @@ class Campaign:
         self.stats = {}
         self.verdicts = {}  # file -> verdict -> runs
         self.timeouts = []
+        self.stopping = False
         self.work = tempfile.mkdtemp(prefix="campaign-")
 
     def run(self, cmd, timeout=None):
-        """(status, stdout, stderr, seconds); status None on a timeout."""
+        """(status, stdout, stderr, seconds); status None on a timeout (or
+        once the campaign is stopping)."""
+        if self.stopping:
+            return None, "", "", 0.0
         start = time.time()
         try:
             p = subprocess.run(cmd, capture_output=True, text=True,
                                timeout=timeout or self.args.timeout)
             res = (p.returncode, p.stdout, p.stderr)
+            if self.stopping:
+                # A signal to the whole group may have reached the run too.
+                return None, "", "", 0.0
         except subprocess.TimeoutExpired:
             res = (None, "", "")
             with self.lock:
@@ -85,6 +93,10 @@ class Campaign:
             if self.runs % 2000 == 0:
                 print("... %d runs, %d findings" % (self.runs, len(self.findings)), flush=True)
         return res + (time.time() - start,)
+
+    def task(self, fn):
+        """fn, skipped once the campaign is stopping."""
+        return lambda x: None if self.stopping else fn(x)
 
     def count(self, key):
         with self.lock:
@@ -492,7 +504,10 @@ def campaign_aig(camp, seeds):
         tasks += [(name, e, v, known, depth) for e, v in aig_jobs(JUSTICE if live else SAFETY,
                                                                     live)]
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
-        list(pool.map(lambda t: aig_one(camp, driver, *t[:5], has_z3, *t[5:]), tasks))
+        list(pool.map(camp.task(lambda t: aig_one(camp, driver, *t[:5], has_z3, *t[5:])), tasks))
+
+
+def compare_verdicts(camp):
     for path, got in camp.verdicts.items():
         if len(got) > 1:
             camp.finding("engines disagree: %s" % "; ".join(
@@ -866,7 +881,7 @@ def campaign_vmt(camp, seeds):
                 camp.count("vmt instances %s" % (f[1] or "unknown"))
                 files.append(f)
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
-        list(pool.map(lambda f: vmt_file(camp, tool, *f), files))
+        list(pool.map(camp.task(lambda f: vmt_file(camp, tool, *f)), files))
 
 
 # ---------------------------------------------------------------- CNF
@@ -984,7 +999,7 @@ def campaign_cnf(camp, seeds):
     tool = os.path.join(camp.args.build, "bench/sat/cdclsat-dimacs")
     files = [f for s in seeds for f in cnf_instances(camp, s)]
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
-        list(pool.map(lambda f: cnf_file(camp, tool, f), files))
+        list(pool.map(camp.task(lambda f: cnf_file(camp, tool, f)), files))
 
 
 def main():
@@ -1004,9 +1019,20 @@ def main():
         return 77
     camp = Campaign(args)
     start = time.time()
+
+    # SIGTERM or ^C stops the campaign: the runs under way finish, the rest
+    # are dropped, and the summary covers what ran.
+    def stop(*_):
+        camp.stopping = True
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     try:
         {"aig": campaign_aig, "vmt": campaign_vmt, "cnf": campaign_cnf}[args.kind](camp, seeds)
     finally:
+        if camp.stopping:
+            print("stopped")
+        compare_verdicts(camp)
         shutil.rmtree(camp.work, ignore_errors=True)
     for cmd in camp.timeouts:
         print("timeout:", cmd)
