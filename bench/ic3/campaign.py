@@ -370,7 +370,16 @@ JUSTICE = ["ic3", "aic3", "bmc", "ind", "l2s-ic3", "l2s-ind", "l2s-aic3", "l2s-i
 # Engines whose proofs carry no invariant to check.
 NO_INVARIANT = {"ind", "itp", "dar", "itps"} | {e for e in JUSTICE if e.startswith("l2s-")}
 COMMON_VARIANTS = [[], ["-simpl=1"], ["-simpl=2"], ["-simpl=3"], ["-simpl-td=3"],
-                   ["-simpl-td-min=2"], ["-cnf-algo=1"], ["-full-cex=1"]]
+                   ["-simpl-td-min=2"], ["-cnf-algo=1"], ["-full-cex=1"],
+                   ["-simpl=2", "-simpl-ve-sat=1"], ["-simpl=3", "-simpl-ve-sat=2"],
+                   ["-simpl-td=4", "-simpl-td-factor=100"]]
+# Options of one engine.
+ENGINE_VARIANTS = {
+    "bmc": [["-bmc-incr-unroll=1"], ["-bmc-mindepth=3"]],
+    "ind": [["-bmc-mindepth=2"]],
+    "itp": [["-itp-bad-window=2"], ["-itp-bad-window=1"]],
+    "aic3": [["-aic3-ref-bmc=1"], ["-aic3-ref-bmc=1", "-aic3-ref-bmc-maxiter=2"]],
+}
 IC3_VARIANTS = [["-ic3-indgen-mic=0"], ["-ic3-indgen-mic=0", "-ic3-indgen-iter-single=1"],
                 ["-ic3-indgen-mic-ctg=1"], ["-ic3-indgen-mic-down=2"], ["-ic3-indgen-mic-up=0"],
                 ["-ic3-indgen-mic-cubegen=1"], ["-ic3-indgen-mic-iter=1"], ["-ic3-cubegen=1"],
@@ -389,12 +398,14 @@ def aig_jobs(engines, justice):
         variants = list(COMMON_VARIANTS)
         if e in ("ic3", "l2s-ic3", "aic3"):
             variants += IC3_VARIANTS
+        variants += ENGINE_VARIANTS.get(e, [])
         if justice:
             variants += LIVE_VARIANTS
         # Bounded searches, and k-induction with simple-path constraints
         # which is hard past some depth, get a bound and the main variants.
         if e == "bmc" or (justice and e in ("ind", "l2s-ind")):
-            variants = [v + ["-maxdepth=%d" % (40 if e == "bmc" else 20)] for v in variants[:4]]
+            variants = [v + ["-maxdepth=%d" % (40 if e == "bmc" else 20)]
+                        for v in variants[:4] + ENGINE_VARIANTS.get(e, [])]
         for v in variants:
             yield e, v
 
