@@ -416,7 +416,7 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
         cmd += ["-o", o]
     cert = path + ".%s.%d.smt2" % (engine, abs(hash(tuple(opts))))
     cmd += ["--check", "--cert", cert]
-    status, out, err, secs = camp.run(cmd)
+    status, out, err, _ = camp.run(cmd)
     key = "aig %s" % engine
     if status is None:
         camp.count(key + " timeout")
@@ -759,7 +759,7 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
     cert = path + ".%s.cert" % label
     if cert_ok:
         cmd += ["--cert", cert]
-    status, out, err, secs = camp.run(cmd)
+    status, out, err, _ = camp.run(cmd)
     key = "vmt %s" % label
     if status is None:
         camp.count(key + " timeout")
