@@ -6,28 +6,39 @@ thousands of solver calls and needs outside oracles.
   bench/ic3/campaign.py aig|vmt|cnf --seeds A-B [--jobs 3] [--timeout 20]
                         [--build DIR] [--keep DIR]
 
-aig: for each seed a random safety circuit and a random justice circuit
-  (with open initial values, invariant constraints and fairness at times),
-  whose verdict an explicit-state search computes, and one circuit of the
-  generated families (gen-aig.py, verdict known by construction). Every
-  engine runs on each with the default options and the main variants
-  (-simpl levels, temporal decomposition, the CNF conversion, full traces;
-  for ic3 the generalisation options; for justice the liveness encodings).
-  Every witness goes through aig-check --check, every certificate script
-  to z3 when it is installed.
+aig: for each seed four random circuits (safety and justice, small and
+  big; open initial values, invariant constraints, fairness and counters
+  for deep runs at times), each also in the binary form, whose verdicts an
+  explicit-state search computes; a circuit with several properties, each
+  proved by its index; the same safety property as the one output of the
+  old form; and one circuit of the generated families (gen-aig.py, verdict
+  known by construction). Every engine runs with the default options and
+  the main variants (-simpl levels, SAT sweeping, temporal decomposition,
+  the CNF conversion, full traces, each engine's own options; for ic3 the
+  generalisation options; for justice the liveness encodings). Every
+  witness goes through aig-check --check, every certificate script to z3
+  when it is installed; the bounded model checker's trace must be a
+  shortest one; engines must agree where the search gives no verdict.
 vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
-  system over integers or reals as VMT and as a Horn problem written
-  independently, and a liveness version of the latter. Safety files run
-  modes 0, 1, 4, 5, 6, implicit abstraction, k-induction over the
-  abstraction, and mode 0 on the Horn file and on our own Horn translation;
-  z3's Horn engine judges the Horn file and every --cert script. Liveness
-  files run live.mode 1 and 2 and BMC's lasso search. Verdicts come from an
-  explicit-state search where the reachable states are few (needs z3).
-cnf: for each seed random k-SAT, mixed clause lengths, XOR chains and the
-  structured families of gen-struct.py; cdclsat-dimacs under its option
-  variants (and --proof, whose refutations the driver checks by resolution)
-  against cadical; every model is checked here against the clauses (needs
-  cadical).
+  system over integers or reals (Boolean state variables, bounded integer
+  inputs and fractions at times) as VMT and as a Horn problem written
+  independently, a liveness version of the latter, and a random circuit
+  given as AIGER to the SMT engine's own encoding. Safety files run modes
+  0, 1, 4, 5, 6, implicit abstraction, k-induction over the abstraction,
+  and mode 0 on the Horn file and on our own Horn translation; z3's Horn
+  engine judges the Horn file and every --cert script. Liveness files run
+  live.mode 1 and 2 and BMC's lasso search. Verdicts come from an
+  explicit-state search where the reachable states are few; modes must
+  agree with each other and with z3 (needs z3).
+cnf: for each seed random k-SAT, mixed clause lengths (tautologies,
+  repeated literals, empty clauses, unused variables at times), XOR chains
+  and the structured families of gen-struct.py; cdclsat-dimacs under its
+  option variants (and --proof, whose refutations the driver checks by
+  resolution) against cadical and picosat; every model is checked here
+  against the clauses (needs cadical).
+
+SIGTERM or ^C stops a campaign with the summary of what ran. Timeouts are
+listed, not counted as findings.
 
 Every disagreement, invalid witness, crash or refusal is printed as a
 "FINDING" line with the command; --keep copies the instances there. Exit
