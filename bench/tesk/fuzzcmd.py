@@ -84,6 +84,9 @@ TAIL_OPTIONS = {
     "check_invar_strategy": "forward", "default_trace_plugin": "0",
 }
 
+# Stops that the end-to-end tests expect: the hybrid encoding refuses a
+# derivative in a condition.
+KNOWN = [r"\*\*\* internal error \*\*\* \nBroxEnc brox_enc_expr_to_term_recur: Unexpected node type \[7004\]"]
 FINDING_PATTERNS = [
     r"AddressSanitizer", r"LeakSanitizer", r"UndefinedBehaviorSanitizer", r"runtime error:",
     r"reached invalid code", r"[Ii]nternal [Ee]rror", r"Assertion .* failed", r"terminate called",
@@ -455,6 +458,26 @@ class Session:
         return self.pick(["reset", "reset", "tesk_check_refinement -h", "set",
                           "tesk_show_traces -t", "source nosuch.cmd", "help tesk_check_refinement"]), None
 
+    def cmd_flow(self):
+        """A check that leaves traces or a model behind, then the commands
+        that use them, without wrong values."""
+        saved = self.value
+        self.value = lambda good, bad=BAD_INTS: good
+        try:
+            first = self.pick([self.cmd_refinement, self.cmd_consistency, self.cmd_validation,
+                               self.cmd_implementation, self.cmd_fault_tree, self.cmd_instantiate,
+                               self.cmd_param_refinement])()
+            flow = [first]
+            for _ in range(self.rng.randint(1, 4)):
+                flow.append(self.pick([self.cmd_trace_show, self.cmd_ltl_trace, self.cmd_debug,
+                                       self.cmd_show_property, self.cmd_refinement, self.cmd_tighten,
+                                       self.cmd_miter, self.cmd_param_refinement])())
+            if self.chance(0.4):
+                flow += [("reset", None), first]
+        finally:
+            self.value = saved
+        return flow
+
     def generate(self, count):
         weighted = [
             (self.cmd_read, 8), (self.cmd_refinement, 14), (self.cmd_consistency, 5),
@@ -464,16 +487,18 @@ class Session:
             (self.cmd_debug, 4), (self.cmd_ltl_trace, 5), (self.cmd_instantiate, 4),
             (self.cmd_required, 2), (self.cmd_param_refinement, 4), (self.cmd_print, 4),
             (self.cmd_recept_internal, 3), (self.cmd_set, 8), (self.cmd_misc, 4),
+            (self.cmd_flow, 10),
         ]
         makers = [m for m, _ in weighted]
         weights = [w for _, w in weighted]
-        if self.chance(0.5):
-            self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1'])}", None))
+        # Most models of the tests are discrete.
+        if self.chance(0.6):
+            self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1', '1', '1'])}", None))
         if self.chance(0.2):
             self.commands.append(("set tesk_timed 1", None))
         for _ in range(count):
-            maker = self.rng.choices(makers, weights)[0]
-            self.commands.append(maker())
+            made = self.rng.choices(makers, weights)[0]()
+            self.commands += made if isinstance(made, list) else [made]
             if self.chance(0.08):  # the same command again
                 self.commands.append(self.commands[-1])
         return self.commands
@@ -482,6 +507,7 @@ class Session:
 def tail_commands(kyv, discrete):
     lines = [f"set {name} {value}" for name, value in sorted(TAIL_OPTIONS.items())]
     lines.append(f"set tesk_discrete_time {discrete}")
+    lines += ["reset", f"echo {MARK} checks"]
     lines += [f"tesk_check_syntax -i {kyv}", f"tesk_check_refinement -i {kyv} -a bmc -k 3",
               f"tesk_check_consistency -i {kyv}", "tesk_show_property -s"]
     return lines
@@ -496,7 +522,6 @@ def script_text(commands, tail):
         out.append(f"echo {MARK} {i}")
         out.append(line)
     out.append(f"echo {MARK} tail")
-    out.append("reset")
     out += tail
     out.append("quit")
     return "\n".join(out) + "\n"
@@ -508,7 +533,7 @@ def run_tesk(tesk, work, script, batch, timeout):
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87")
     with open(os.path.join(work, "session.cmd"), "w") as f:
         f.write(script)
-    args = [tesk, "-quiet"]
+    args = [tesk, "-quiet"] + (["-tesk-discrete-time"] if "#discrete\n" in script else [])
     if batch:
         args += ["-source", "session.cmd"]
         stdin = subprocess.DEVNULL
@@ -526,7 +551,7 @@ def run_tesk(tesk, work, script, batch, timeout):
 
 
 def normalise_tail(text):
-    text = text.split(f"{MARK} tail", 1)[-1]
+    text = text.split(f"{MARK} checks", 1)[-1]
     text = re.sub(r"trace \d+", "trace N", text)
     text = re.sub(r"tesk > ", "", text)
     return text
@@ -551,11 +576,11 @@ def session_files(work):
 
 
 def segment_of(output, index):
-    start = output.find(f"{MARK} {index}\n")
-    if start < 0:
+    found = re.search(rf"{MARK} {index} ?\n", output)
+    if not found:
         return None
-    end = output.find(f"{MARK} ", start + 1)
-    return output[start:end if end >= 0 else len(output)]
+    end = output.find(f"{MARK} ", found.end())
+    return output[found.end():end if end >= 0 else len(output)]
 
 
 def one_session(tesk, seed, keep, timeout):
@@ -573,14 +598,19 @@ def one_session(tesk, seed, keep, timeout):
         discrete = rng.choice(["0", "1"])
         tail = tail_commands(kyv, discrete)
         script = script_text([c for c, _ in commands], tail)
+        if rng.random() < 0.3:  # discrete time from the command line
+            script = "#discrete\n" + script
         status, output, timed_out = run_tesk(tesk, work, script, batch, timeout)
         problems = []
         if timed_out:
             problems.append(f"timeout after {timeout} s")
+        scanned = output
+        for known in KNOWN:
+            scanned = re.sub(known, "", scanned)
         for pattern in FINDING_PATTERNS:
-            m = re.search(pattern, output)
+            m = re.search(pattern, scanned)
             if m:
-                line = output[max(0, output.rfind("\n", 0, m.start()) + 1):output.find("\n", m.end())]
+                line = scanned[max(0, scanned.rfind("\n", 0, m.start()) + 1):scanned.find("\n", m.end())]
                 problems.append(f"output: {line.strip()[:200]}")
                 break
         if not timed_out and not batch and f"{MARK} tail" not in output:
@@ -590,7 +620,15 @@ def one_session(tesk, seed, keep, timeout):
         for i, (line, written) in enumerate(commands):
             if not written:
                 continue
-            seg = segment_of(output, i)
+            if batch:
+                # The standard output of a batch run is not interleaved with
+                # the errors: only a script that ran to its end tells that
+                # every command succeeded.
+                if "aborting 'source" in output:
+                    break
+                seg = ""
+            else:
+                seg = segment_of(output, i)
             if seg is None:
                 continue
             failed = re.search(r"[Ee]rror|problem occur|usage:|[Uu]nknown|not |cannot|Warning|"
