@@ -504,12 +504,16 @@ class Session:
         return self.commands
 
 
-def tail_commands(kyv, discrete):
+def tail_commands(kyv, discrete, infinite):
     lines = [f"set {name} {value}" for name, value in sorted(TAIL_OPTIONS.items())]
     lines.append(f"set tesk_discrete_time {discrete}")
     lines += ["reset", f"echo {MARK} checks"]
-    lines += [f"tesk_check_syntax -i {kyv}", f"tesk_check_refinement -i {kyv} -a bmc -k 3",
-              f"tesk_check_consistency -i {kyv}", "tesk_show_property -s"]
+    lines += [f"tesk_check_syntax -i {kyv}", f"tesk_check_refinement -i {kyv} -a bmc -k 3"]
+    # The consistency check of an infinite-state assumption without a lasso
+    # may not end.
+    if not infinite:
+        lines.append(f"tesk_check_consistency -i {kyv}")
+    lines.append("tesk_show_property -s")
     return lines
 
 
@@ -591,12 +595,14 @@ def one_session(tesk, seed, keep, timeout):
     try:
         copy_area(area, work)
         with open(os.path.join(work, kyv), errors="replace") as f:
-            names = model_names(f.read())
+            text = f.read()
+        names = model_names(text)
+        infinite = re.search(r"\b(integer|real|continuous)\b", text) is not None
         batch = rng.random() < 0.25
         session = Session(rng, work, session_files(work), kyv, names, batch)
         commands = session.generate(rng.randint(4, 14))
         discrete = rng.choice(["0", "1"])
-        tail = tail_commands(kyv, discrete)
+        tail = tail_commands(kyv, discrete, infinite)
         script = script_text([c for c, _ in commands], tail)
         if rng.random() < 0.3:  # discrete time from the command line
             script = "#discrete\n" + script
@@ -619,6 +625,10 @@ def one_session(tesk, seed, keep, timeout):
             problems.append(f"exit status {status}")
         for i, (line, written) in enumerate(commands):
             if not written:
+                continue
+            # The checks write their text results on the standard output and
+            # ignore -o; only their XML documents go to the file.
+            if re.match(r"tesk_(check|compute|tighten)", line) and not re.search(r"-f xml", line):
                 continue
             if batch:
                 # The standard output of a batch run is not interleaved with
@@ -672,7 +682,7 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("jobs", type=int, nargs="?", default=1)
     parser.add_argument("--keep", default="fuzzcmd-findings")
-    parser.add_argument("--timeout", type=float, default=180)
+    parser.add_argument("--timeout", type=float, default=150)
     args = parser.parse_args()
     tesk = os.path.abspath(args.tesk)
     keep = os.path.abspath(args.keep)
@@ -680,8 +690,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(one_session, tesk, s, keep, args.timeout)
                    for s in range(args.seed, args.seed + args.count)]
-        for future in concurrent.futures.as_completed(futures):
+        for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
             seed, model, n, batch, problems = future.result()
+            if done % 100 == 0:
+                print(f"{done} sessions run, {findings} findings", flush=True)
             if problems:
                 findings += 1
                 print(f"seed {seed} {model} ({n} commands{', batch' if batch else ''}):", flush=True)
