@@ -116,6 +116,8 @@ def model_names(text):
         "ports": words(r"PORT\s+(\w+)"),
         "params": words(r"PARAMETER\s+(\w+)"),
         "subs": words(r"SUB\s+(\w+)"),
+        "leaves": sorted(set(block.split()[0] for block in re.split(r"\bCOMPONENT\s+", text)[1:]
+                             if block.split() and "REFINEMENT" not in block)),
     }
 
 
@@ -130,6 +132,7 @@ class Session:
         self.outputs = 0
         self.expect_written = []  # (command index, file)
         self.commands = []
+        self.written_models = []
 
     def pick(self, seq, default=""):
         return self.rng.choice(seq) if seq else default
@@ -138,14 +141,24 @@ class Session:
         return self.rng.random() < p
 
     def files_of(self, *suffixes):
-        return [f for f in self.files if f.endswith(suffixes)]
+        found = [f for f in self.files if f.endswith(suffixes)]
+        # The templates that tesk_print_implementation_template writes, and
+        # the mapping of the leaves onto them.
+        if ".smv" in suffixes:
+            found += [leaf + ".smv" for leaf in self.names["leaves"]]
+        if ".map" in suffixes:
+            found += [GENERATED_MAP] * 3
+        return found
 
     def model_file(self):
         r = self.rng.random()
         if r < 0.80:
             return self.kyv
-        if r < 0.90:
+        if r < 0.86:
             return self.pick(self.files_of(".kyv"), self.kyv)
+        if r < 0.92:
+            # What the instantiation commands wrote.
+            return self.pick(["instantiated_0.kyv", "instantiated_1.kyv"] + self.written_models)
         return self.pick(["nosuch.kyv", "subdir_missing/x.kyv", self.pick(self.files_of(".smv"), "x.smv")])
 
     def out_file(self, suffix, index):
@@ -384,6 +397,7 @@ class Session:
         if self.chance(0.9):
             out, written = self.out_file(".kyv", 0)
             opts += ["-o", out]
+            self.written_models.append(out)
         return "tesk_instantiate_parametric_arch " + " ".join(opts), written
 
     def cmd_required(self):
@@ -478,6 +492,21 @@ class Session:
             self.value = saved
         return flow
 
+    def cmd_leaf_flow(self):
+        """Templates of the leaves, then the commands that read leaf
+        implementations."""
+        opts = ["-i", self.kyv, "-F"]
+        if self.chance(0.5):
+            opts += ["-m", GENERATED_MAP]
+        if self.chance(0.2):
+            opts.append("-L")
+        flow = [("tesk_print_implementation_template " + " ".join(opts), None)]
+        for _ in range(self.rng.randint(1, 3)):
+            flow.append(self.pick([self.cmd_implementation, self.cmd_receptiveness, self.cmd_composite,
+                                   self.cmd_miter, self.cmd_print, self.cmd_trace_show,
+                                   self.cmd_ltl_trace])())
+        return flow
+
     def generate(self, count):
         weighted = [
             (self.cmd_read, 8), (self.cmd_refinement, 14), (self.cmd_consistency, 5),
@@ -487,13 +516,13 @@ class Session:
             (self.cmd_debug, 4), (self.cmd_ltl_trace, 5), (self.cmd_instantiate, 4),
             (self.cmd_required, 2), (self.cmd_param_refinement, 4), (self.cmd_print, 4),
             (self.cmd_recept_internal, 3), (self.cmd_set, 8), (self.cmd_misc, 4),
-            (self.cmd_flow, 10),
+            (self.cmd_flow, 10), (self.cmd_leaf_flow, 5),
         ]
         makers = [m for m, _ in weighted]
         weights = [w for _, w in weighted]
         # Most models of the tests are discrete.
-        if self.chance(0.6):
-            self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1', '1', '1'])}", None))
+        if self.chance(0.85):
+            self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1', '1', '1', '1'])}", None))
         if self.chance(0.2):
             self.commands.append(("set tesk_timed 1", None))
         for _ in range(count):
@@ -518,6 +547,7 @@ def tail_commands(kyv, discrete, infinite):
 
 
 MARK = "@@fuzz-command"
+GENERATED_MAP = "leaves.map"
 
 
 def script_text(commands, tail):
@@ -597,6 +627,8 @@ def one_session(tesk, seed, keep, timeout):
         with open(os.path.join(work, kyv), errors="replace") as f:
             text = f.read()
         names = model_names(text)
+        with open(os.path.join(work, GENERATED_MAP), "w") as f:
+            f.writelines(f"{leaf} {leaf}.smv\n" for leaf in names["leaves"])
         infinite = re.search(r"\b(integer|real|continuous)\b", text) is not None
         batch = rng.random() < 0.25
         session = Session(rng, work, session_files(work), kyv, names, batch)
