@@ -591,6 +591,13 @@ def normalise_tail(text):
     return text
 
 
+def prepare(area, work, names):
+    """The area's files and the mapping of the model's leaves."""
+    copy_area(area, work)
+    with open(os.path.join(work, GENERATED_MAP), "w") as f:
+        f.writelines(f"{leaf} {leaf}.smv\n" for leaf in names["leaves"])
+
+
 def copy_area(area, work):
     for entry in os.listdir(area):
         path = os.path.join(area, entry)
@@ -610,11 +617,50 @@ def session_files(work):
 
 
 def segment_of(output, index):
+    """What command INDEX printed, without the prompts."""
     found = re.search(rf"{MARK} {index} ?\n", output)
     if not found:
         return None
     end = output.find(f"{MARK} ", found.end())
-    return output[found.end():end if end >= 0 else len(output)]
+    return output[found.end():end if end >= 0 else len(output)].replace("tesk > ", "")
+
+
+FAILED = re.compile(r"^(Error|ERROR|A model must be read|usage:|.*problem occured)", re.M)
+
+
+def replay_failures(tesk, area, kyv, names, commands, output, discrete_cli, timeout, rng):
+    """Runs again, in a fresh tesk with the same options, a command of the
+    session that failed on the session's model: when it succeeds there, the
+    failure came from what the earlier commands left behind."""
+    failed = []
+    for i, (line, _) in enumerate(commands):
+        if not re.search(rf"-i {re.escape(kyv)}\b", line) or line.startswith("source"):
+            continue
+        # Only while the session has read no other model (a built model
+        # makes the commands ignore -i) and instantiated none.
+        if any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
+               or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:i]):
+            break
+        seg = segment_of(output, i)
+        if seg is not None and FAILED.search(seg):
+            failed.append(i)
+    problems = []
+    for i in rng.sample(failed, min(2, len(failed))):
+        settings = [c for c, _ in commands[:i] if c.startswith(("set ", "unset "))]
+        work = tempfile.mkdtemp(prefix="fuzzcmd-replay-")
+        try:
+            prepare(area, work, names)
+            script = script_text(settings + [commands[i][0]], [])
+            if discrete_cli:
+                script = "#discrete\n" + script
+            _, fresh, fresh_timeout = run_tesk(tesk, work, script, False, timeout)
+            seg = segment_of(fresh, len(settings))
+            if not fresh_timeout and seg is not None and not FAILED.search(seg):
+                problems.append(f"command {i} ({commands[i][0]}) failed in the session "
+                                "and succeeds in a fresh tesk")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    return problems
 
 
 def one_session(tesk, seed, keep, timeout):
@@ -623,12 +669,10 @@ def one_session(tesk, seed, keep, timeout):
     kyv = rng.choice(kyvs)
     work = tempfile.mkdtemp(prefix=f"fuzzcmd-{seed}-")
     try:
-        copy_area(area, work)
-        with open(os.path.join(work, kyv), errors="replace") as f:
+        with open(os.path.join(area, kyv), errors="replace") as f:
             text = f.read()
         names = model_names(text)
-        with open(os.path.join(work, GENERATED_MAP), "w") as f:
-            f.writelines(f"{leaf} {leaf}.smv\n" for leaf in names["leaves"])
+        prepare(area, work, names)
         infinite = re.search(r"\b(integer|real|continuous)\b", text) is not None
         batch = rng.random() < 0.25
         session = Session(rng, work, session_files(work), kyv, names, batch)
@@ -692,6 +736,9 @@ def one_session(tesk, seed, keep, timeout):
                             f.write(fresh)
             finally:
                 shutil.rmtree(fresh_work, ignore_errors=True)
+        if not timed_out and not batch:
+            problems += replay_failures(tesk, area, kyv, names, commands, output,
+                                        script.startswith("#discrete"), timeout, rng)
         if problems and keep:
             dest = os.path.join(keep, str(seed))
             os.makedirs(dest, exist_ok=True)
