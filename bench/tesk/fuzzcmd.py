@@ -116,6 +116,7 @@ def model_names(text):
         "ports": words(r"PORT\s+(\w+)"),
         "params": words(r"PARAMETER\s+(\w+)"),
         "subs": words(r"SUB\s+(\w+)"),
+        "validation": words(r"(?:CONSISTENCY|POSSIBILITY|ENTAILMENT)\s+NAME\s+(\w+)"),
         "leaves": sorted(set(block.split()[0] for block in re.split(r"\bCOMPONENT\s+", text)[1:]
                              if block.split() and "REFINEMENT" not in block)),
     }
@@ -264,12 +265,15 @@ class Session:
             if self.chance(0.6):
                 line += f" -c {self.component()}"
             if self.chance(0.85):
-                ids = self.pick(["ALL", "1", "1,2", "0", "99", "a,b"])
+                formulas = [f"{c}.{part}" for c in self.names["contracts"]
+                            for part in ("GUARANTEE", "ASSUMPTION")] or ["c.GUARANTEE"]
+                ids = self.pick(["ALL", self.pick(formulas), ",".join(self.rng.sample(
+                    formulas, min(len(formulas), 2))), "nosuch.GUARANTEE", "1,,"])
                 line += f" -r {ids}"
             if kind != "consistency" or self.chance(0.3):
                 line += f' -p "{self.formula()}"'
         elif self.chance(0.3):
-            line += f' -P "{self.pick(["nosuch"] + self.names["contracts"])}"'
+            line += f' -P "{self.pick(["nosuch"] + self.names["validation"] * 3)}"'
         return line, written
 
     def cmd_receptiveness(self):
@@ -353,7 +357,7 @@ class Session:
         if r < 0.4:
             opts += ["-n", self.pick(["0", "1", "2", "3", "-1", "x", "100"])]
         elif r < 0.6:
-            opts += ["-P", self.pick(self.names["contracts"] + ["nosuch"])]
+            opts += ["-P", self.pick(self.names["contracts"] + self.names["validation"] + ["nosuch"])]
         if self.chance(0.3):
             opts.append("-s")
         return "tesk_debug_property " + " ".join(opts), None
@@ -567,7 +571,8 @@ def run_tesk(tesk, work, script, batch, timeout):
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87")
     with open(os.path.join(work, "session.cmd"), "w") as f:
         f.write(script)
-    args = [tesk, "-quiet"] + (["-tesk-discrete-time"] if "#discrete\n" in script else [])
+    args = [tesk, "-quiet"] + (["-tesk-discrete-time"] if "#discrete\n" in script else []) \
+        + (["-tesk-timed"] if "#timed\n" in script else [])
     if batch:
         args += ["-source", "session.cmd"]
         stdin = subprocess.DEVNULL
@@ -628,7 +633,7 @@ def segment_of(output, index):
 FAILED = re.compile(r"^(Error|ERROR|A model must be read|usage:|.*problem occured)", re.M)
 
 
-def replay_failures(tesk, area, kyv, names, commands, output, discrete_cli, timeout, rng):
+def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, rng):
     """Runs again, in a fresh tesk with the same options, a command of the
     session that failed on the session's model: when it succeeds there, the
     failure came from what the earlier commands left behind."""
@@ -651,8 +656,7 @@ def replay_failures(tesk, area, kyv, names, commands, output, discrete_cli, time
         try:
             prepare(area, work, names)
             script = script_text(settings + [commands[i][0]], [])
-            if discrete_cli:
-                script = "#discrete\n" + script
+            script = header + script
             _, fresh, fresh_timeout = run_tesk(tesk, work, script, False, timeout)
             seg = segment_of(fresh, len(settings))
             if not fresh_timeout and seg is not None and not FAILED.search(seg):
@@ -682,6 +686,8 @@ def one_session(tesk, seed, keep, timeout):
         script = script_text([c for c, _ in commands], tail)
         if rng.random() < 0.3:  # discrete time from the command line
             script = "#discrete\n" + script
+        elif rng.random() < 0.05:
+            script = "#timed\n" + script
         status, output, timed_out = run_tesk(tesk, work, script, batch, timeout)
         problems = []
         if timed_out:
@@ -738,7 +744,8 @@ def one_session(tesk, seed, keep, timeout):
                 shutil.rmtree(fresh_work, ignore_errors=True)
         if not timed_out and not batch:
             problems += replay_failures(tesk, area, kyv, names, commands, output,
-                                        script.startswith("#discrete"), timeout, rng)
+                                        script[:script.find("\n") + 1] if script.startswith("#") else "",
+                                        timeout, rng)
         if problems and keep:
             dest = os.path.join(keep, str(seed))
             os.makedirs(dest, exist_ok=True)
