@@ -41,6 +41,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.dom.minidom
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REGRESS = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "regress", "tesk"))
@@ -630,6 +631,23 @@ def segment_of(output, index):
     return output[found.end():end if end >= 0 else len(output)].replace("tesk > ", "")
 
 
+def malformed_documents(work, commands):
+    """The XML results written: a check that fails half-way still leaves a
+    well-formed document."""
+    problems = []
+    for line, written in commands:
+        if not written or not re.search(r"-f xml", line):
+            continue
+        path = os.path.join(work, written)
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
+            continue
+        try:
+            xml.dom.minidom.parse(path)
+        except Exception as e:  # the parser's errors have no common base
+            problems.append(f"{written} of ({line}) is not well formed: {e}")
+    return problems
+
+
 FAILED = re.compile(r"^(Error|ERROR|A model must be read|usage:|.*problem occured)", re.M)
 
 
@@ -728,6 +746,7 @@ def one_session(tesk, seed, keep, timeout):
             path = os.path.join(work, written)
             if not failed and not (os.path.exists(path) and os.path.getsize(path) > 0):
                 problems.append(f"command {i} ({line}) wrote no {written} and reported no error")
+        problems += malformed_documents(work, commands)
         if not timed_out and not batch and f"{MARK} tail" in output:
             fresh_work = tempfile.mkdtemp(prefix=f"fuzzcmd-{seed}-fresh-")
             try:
