@@ -26,7 +26,7 @@ shell line to rerun) under the --keep directory.
 
 Not part of the test suite:
 
-    bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S]
+    bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
 
 TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
 SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
@@ -96,13 +96,18 @@ FINDING_PATTERNS = [
 ]
 
 
+MODEL_FILTER = None  # --models: a regular expression over the model paths
+
+
 def areas():
-    """(directory, kyv files, every file) of the areas with models."""
+    """(directory, kyv files) of the areas with models."""
     found = []
     for root, dirs, files in os.walk(REGRESS):
         dirs[:] = sorted(d for d in dirs if not d.endswith((".lib", ".home")))
         kyvs = sorted(f for f in files if f.endswith(".kyv")
-                      and os.path.getsize(os.path.join(root, f)) < 6000)
+                      and os.path.getsize(os.path.join(root, f)) < 6000
+                      and (MODEL_FILTER is None
+                           or re.search(MODEL_FILTER, os.path.relpath(os.path.join(root, f), REGRESS))))
         if kyvs:
             found.append((root, kyvs))
     return found
@@ -788,7 +793,11 @@ def main():
     parser.add_argument("jobs", type=int, nargs="?", default=1)
     parser.add_argument("--keep", default="fuzzcmd-findings")
     parser.add_argument("--timeout", type=float, default=150)
+    parser.add_argument("--models", help="only the models whose path under tests/regress/tesk "
+                        "matches this regular expression")
     args = parser.parse_args()
+    global MODEL_FILTER
+    MODEL_FILTER = args.models
     tesk = os.path.abspath(args.tesk)
     keep = os.path.abspath(args.keep)
     findings = 0
