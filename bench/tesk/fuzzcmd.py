@@ -670,7 +670,8 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
                or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:i]):
             break
         seg = segment_of(output, i)
-        if seg is not None and FAILED.search(seg):
+        # A file an earlier command wrote is refused on purpose.
+        if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg:
             failed.append(i)
     problems = []
     for i in rng.sample(failed, min(2, len(failed))):
