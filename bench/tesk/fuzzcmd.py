@@ -747,7 +747,7 @@ def one_session(tesk, seed, keep, timeout):
                 seg = segment_of(output, i)
             if seg is None:
                 continue
-            failed = re.search(r"[Ee]rror|problem occur|usage:|[Uu]nknown|not |cannot|Warning|"
+            failed = re.search(r"[Ee]rror|ERROR|problem occur|usage:|[Uu]nknown|not |cannot|Warning|"
                                r"aborting|[Ii]nvalid|No |no ", seg)
             path = os.path.join(work, written)
             if not failed and not (os.path.exists(path) and os.path.getsize(path) > 0):
