@@ -20,9 +20,27 @@ command left behind.
 A session is a finding when tesk reports a sanitizer error or a leak, an
 internal error or an unreachable-code stop, ends with an exit status other
 than 0 (255 when a failure ends the batch script), outlives the timeout,
-reports success for a command whose output file it never wrote, or when the
-tail differs from the fresh run. Findings are kept (script, outputs, a
-shell line to rerun) under the --keep directory.
+reports success for a command whose output file it never wrote, writes an
+XML result that is not well formed, when the tail differs from the fresh
+run, or when a command that failed on the session's model succeeds in a
+fresh tesk given the same options (up to two such commands per session are
+run again). Findings are kept (the script, tesk's output, the area, the
+model and the problems) under the --keep directory, one directory per seed;
+rerun one from a copy of its area with `tesk -quiet < session.cmd` (add
+-tesk-discrete-time or -tesk-timed when the script starts with #discrete or
+#timed, and run `tesk -quiet -source session.cmd` for a batch session).
+
+Sessions of seeds between 100100 and 104650 (sanitizer build, about 3000)
+and 150000 to 150200 (--models '^(param|instantiated)') found two stops, both on options
+the checks read: under `set cone_of_influence 1` every hybrid check met a
+null flat hierarchy (seed 102819), and under `set default_trace_plugin 4`
+the fault tree's region search wrote XML into a silenced stream's null file
+(seed 104281). The commands the sessions run also showed that
+_tesk_generate_tighten_script wrote scripts naming no model, or another one,
+after an earlier command had built the specification, and that
+tesk_check_ltlspec_on_trace refused the bounded implementation
+counterexamples. Known and left: tesk_check_consistency on an integer
+assumption without a lasso outlives the timeout (hybrid/two_steps.kyv).
 
 Not part of the test suite:
 
