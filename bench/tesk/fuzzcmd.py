@@ -31,8 +31,8 @@ rerun one from a copy of its area with `tesk -quiet < session.cmd` (add
 #timed, and run `tesk -quiet -source session.cmd` for a batch session).
 
 Sessions of seeds between 100100 and 104650 (sanitizer build, about 3000)
-and 150000 to 150200 (--models '^(param|instantiated)') found two stops, both on options
-the checks read: under `set cone_of_influence 1` every hybrid check met a
+and 150000 to 150200 (--models '^(param|instantiated)') found two stops,
+both on options the checks read: under `set cone_of_influence 1` every hybrid check met a
 null flat hierarchy (seed 102819), and under `set default_trace_plugin 4`
 the fault tree's region search wrote XML into a silenced stream's null file
 (seed 104281). The commands the sessions run also showed that
