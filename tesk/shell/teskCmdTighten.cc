@@ -149,10 +149,14 @@ int tesk_cmd_tesk_generate_tighten_script(KorvuEnv_ptr env, int argc, char** arg
     if (TeskCmdOpts_get_opts(opts, argc, argv) != 0)
       ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
     OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
-    const char* input = OptsHandler_get_string_option_value(h, "i");
-    const std::string prefix = input != nullptr ? input : "";
     const bool shared = OptsHandler_get_bool_option_value(h, "s");
     TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+    // The scripts read the file the specification came from: -i is ignored
+    // (or absent) when an earlier command built the specification, and a
+    // script naming that -i, or no file, would check another model or none.
+    const char* kyv = TeskCmdState_get_kyv_model(TeskPkg_cmd_state(env));
+    if (kyv == nullptr) kyv = OptsHandler_get_string_option_value(h, "i");
+    const std::string prefix = kyv != nullptr ? kyv : "";
     TeskTightenContractRefinem_generate_script(spec, prefix.c_str(), shared);
   });
   TeskCmdOpts_destroy(opts);

@@ -182,9 +182,10 @@ int Utils_ptr_compar(const void* a, const void* b) {
 
 // Tab, line feed and carriage return, the blank and "!" become three-digit
 // references. XML 1.0 admits no other control character, not even as a
-// reference, so those become the replacement character.
+// reference, so those become the replacement character. A silenced stream
+// hands no file: the text is dropped, as the stream's printf drops it.
 void Utils_str_escape_xml_file(const char* text, FILE* file) {
-  if (text == nullptr) return;
+  if (text == nullptr || file == nullptr) return;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != '\0'; ++p) {
     const unsigned char c = *p;
     switch (c) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "korvu/core/bmc/sbmc/sbmcUtils.h"
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -10,12 +11,15 @@
 #include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/compile/TabriSymbTable.h"
@@ -100,8 +104,14 @@ void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr s
         TeskSpec_get_component(spec, E2E_port_node(sub, env, TeskComponent_get_name(component)));
     if (target == nullptr) continue;
     SymbTable_ptr table = TabriSymbTable_create(env);
-    Set_t names = E2E_copy_table(Trace_get_symb_table(trace), table, nullptr, nullptr, false);
+    // The loop selector that the bounded check declared is no variable of
+    // the component's model: carried into the trace's language, it made
+    // the trace unreadable to the checks of formulas on it.
+    Set_t loop_layer = Set_MakeSingleton(
+        NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(sub), SBMC_LOOP_LAYER_NAME)));
+    Set_t names = E2E_copy_table(Trace_get_symb_table(trace), table, loop_layer, nullptr, false);
     Set_ReleaseSet(names);
+    Set_ReleaseSet(loop_layer);
     // A non-volatile trace keeps a copy of the table: this one can go.
     Trace_ptr ported = E2E_port_trace(sub, env, table, trace);
     const int index = TraceMgr_register_trace(to, ported);

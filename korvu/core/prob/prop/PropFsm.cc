@@ -114,20 +114,27 @@ void Prop_set_environment_fsms(KorvuEnv_ptr env, Prop_ptr self) {
   self->set_environment_fsms(env, self);
 }
 
+// The cone is computed over the environment's flat hierarchy. A model that
+// another layer built for its engines (the hybrid layer's translation) has
+// machines but no flat hierarchy: it is checked whole, as without the cone.
+bool prop_cone_applies(KorvuEnv_ptr env) {
+  return opt_cone_of_influence(node_env_options(env)) && compile_env_flat_hierarchy(env) != nullptr;
+}
+
 SexpFsm_ptr Prop_compute_ground_sexp_fsm(KorvuEnv_ptr env, Prop_ptr self) {
-  if (opt_cone_of_influence(node_env_options(env))) Prop_apply_coi_for_scalar(env, self);
+  if (prop_cone_applies(env)) Prop_apply_coi_for_scalar(env, self);
   if (self->scalar_fsm == nullptr) Prop_set_environment_fsms(env, self);
   return self->scalar_fsm;
 }
 
 BddFsm_ptr Prop_compute_ground_bdd_fsm(KorvuEnv_ptr env, Prop_ptr self) {
-  if (opt_cone_of_influence(node_env_options(env))) Prop_apply_coi_for_bdd(env, self);
+  if (prop_cone_applies(env)) Prop_apply_coi_for_bdd(env, self);
   if (self->bdd_fsm == nullptr) Prop_set_environment_fsms(env, self);
   return self->bdd_fsm;
 }
 
 BeFsm_ptr Prop_compute_ground_be_fsm(KorvuEnv_ptr env, Prop_ptr self) {
-  if (opt_cone_of_influence(node_env_options(env))) Prop_apply_coi_for_bmc(env, self);
+  if (prop_cone_applies(env)) Prop_apply_coi_for_bmc(env, self);
   if (self->be_fsm == nullptr) Prop_set_environment_fsms(env, self);
   return self->be_fsm;
 }

@@ -258,7 +258,7 @@ void prop_rewriter_init(Prop_Rewriter_ptr self, KorvuEnv_ptr env, Prop_ptr prop,
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = prop_rewriter_finalize;
   OBJECT(self)->copy = nullptr;
-  const bool coi = opt_cone_of_influence(node_env_options(env));
+  const bool coi = prop_cone_applies(env);
   if (Prop_get_scalar_sexp_fsm(prop) == nullptr) {
     if (coi) {
       Prop_apply_coi_for_scalar(env, prop);

@@ -43,6 +43,9 @@ void prop_set_bool_sexp_fsm(Prop_ptr self, BoolSexpFsm_ptr fsm, bool duplicate);
 void prop_set_bdd_fsm(Prop_ptr self, BddFsm_ptr fsm, bool duplicate);
 void prop_set_be_fsm(Prop_ptr self, BeFsm_ptr fsm, bool duplicate);
 void prop_set_environment_fsms(KorvuEnv_ptr env, Prop_ptr self);
+// Whether the machines are restricted to the cone: the option is set and
+// the environment has the flat hierarchy the cone is computed over.
+bool prop_cone_applies(KorvuEnv_ptr env);
 // Releases the four machines (BE, BDD, Boolean, scalar).
 void prop_destroy_fsms(Prop_ptr self);
 

@@ -1,0 +1,840 @@
+#!/usr/bin/python3
+"""Random command sessions of tesk over the models of tests/regress/tesk.
+
+Each session copies one area of tests/regress/tesk (its models, leaf
+implementations, mapping, parameter and fault-extension files) into a scratch
+directory and runs a random script of commands that share one model: a read,
+checks of every kind with random options (engines, bounds, formats, output
+files, components and contracts of the model, now and then a wrong value, a
+missing file or an unknown option), tightening, fault trees, miters, traces,
+property debugging, LTL on traces, instantiation and parametric checks,
+resets, time domains and the `set` options the checks read. The script comes
+from the standard input (so that a failing command does not end it) or, now
+and then, through -source (the batch form, which stops at the first failure).
+
+Every session ends with a reset and a fixed tail (explicit option values,
+the syntax and refinement checks of the model) whose output must equal the
+same tail run in a fresh tesk: a difference is a state that an earlier
+command left behind.
+
+A session is a finding when tesk reports a sanitizer error or a leak, an
+internal error or an unreachable-code stop, ends with an exit status other
+than 0 (255 when a failure ends the batch script), outlives the timeout,
+reports success for a command whose output file it never wrote, writes an
+XML result that is not well formed, when the tail differs from the fresh
+run, or when a command that failed on the session's model succeeds in a
+fresh tesk given the same options (up to two such commands per session are
+run again). Findings are kept (the script, tesk's output, the area, the
+model and the problems) under the --keep directory, one directory per seed;
+rerun one from a copy of its area with `tesk -quiet < session.cmd` (add
+-tesk-discrete-time or -tesk-timed when the script starts with #discrete or
+#timed, and run `tesk -quiet -source session.cmd` for a batch session).
+
+Sessions of seeds between 100100 and 104650 (sanitizer build, about 3000)
+and 150000 to 150200 (--models '^(param|instantiated)') found two stops,
+both on options the checks read: under `set cone_of_influence 1` every hybrid check met a
+null flat hierarchy (seed 102819), and under `set default_trace_plugin 4`
+the fault tree's region search wrote XML into a silenced stream's null file
+(seed 104281). The commands the sessions run also showed that
+_tesk_generate_tighten_script wrote scripts naming no model, or another one,
+after an earlier command had built the specification, and that
+tesk_check_ltlspec_on_trace refused the bounded implementation
+counterexamples. Known and left: tesk_check_consistency on an integer
+assumption without a lasso outlives the timeout (hybrid/two_steps.kyv).
+
+Not part of the test suite:
+
+    bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
+
+TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
+SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
+session is a finding.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.dom.minidom
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REGRESS = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "regress", "tesk"))
+
+ENGINES = ["auto", "bdd", "bmc", "ic3", "smt", "kzeno", "brox", "sat"]
+FORMATS = ["text", "xml", "xml_no_text", "html"]
+BAD_INTS = ["-1", "0", "abc", "99999999999", "2147483648", "1e3", ""]
+SET_OPTIONS = {
+    "tesk_discrete_time": ["0", "1", "2", "yes"],
+    "tesk_timed": ["0", "1"],
+    "tesk_async_fairness": ["0", "1"],
+    "tesk_make_warnings_errors": ["0", "1"],
+    "tesk_type_checking_keep_going": ["0", "1"],
+    "tesk_old_smv_format": ["0", "1"],
+    "bmc_length": ["0", "1", "3", "10", "-2", "x"],
+    "bmc_loopback": ["*", "0", "X", "-1", "50"],
+    "counter_examples": ["0", "1"],
+    "sat_solver": ["CdclSat", "nosuch"],
+    "cone_of_influence": ["0", "1"],
+    "dynamic_reorder": ["0", "1"],
+    "forward_search": ["0", "1"],
+    "on_failure_script_quits": ["0"],
+    "shown_states": ["0", "1", "25", "-3"],
+    "traces_show_defines": ["0", "1"],
+    "verbose_level": ["0", "1", "2"],
+    "keep_single_value_vars": ["0", "1"],
+    "abstraction.engine": ["brox", "bdd", "nosuch"],
+    "qe.engine": ["hybrid", "structural", "brox", "nosuch"],
+    "check_invar_strategy": ["forward", "backward", "forward-backward"],
+    "default_trace_plugin": ["0", "1", "4", "9"],
+}
+# The values the fixed tail starts from: the defaults, written out, since a
+# reset keeps the options.
+TAIL_OPTIONS = {
+    "tesk_timed": "0", "tesk_async_fairness": "0", "tesk_make_warnings_errors": "0",
+    "tesk_type_checking_keep_going": "1", "tesk_old_smv_format": "0", "bmc_length": "10",
+    "bmc_loopback": "*", "counter_examples": "1", "sat_solver": "CdclSat",
+    "cone_of_influence": "0", "dynamic_reorder": "0", "forward_search": "1",
+    "shown_states": "25", "traces_show_defines": "0", "verbose_level": "0",
+    "keep_single_value_vars": "1", "abstraction.engine": "brox", "qe.engine": "hybrid",
+    "check_invar_strategy": "forward", "default_trace_plugin": "0",
+}
+
+# Stops that the end-to-end tests expect: the hybrid encoding refuses a
+# derivative in a condition.
+KNOWN = [r"\*\*\* internal error \*\*\* \nBroxEnc brox_enc_expr_to_term_recur: Unexpected node type \[7004\]"]
+FINDING_PATTERNS = [
+    r"AddressSanitizer", r"LeakSanitizer", r"UndefinedBehaviorSanitizer", r"runtime error:",
+    r"reached invalid code", r"[Ii]nternal [Ee]rror", r"Assertion .* failed", r"terminate called",
+    r"Segmentation fault", r"String buffer overflow", r"Error in buffer writing",
+    r"std::\w+", r"what\(\):", r"double free", r"Aborted",
+]
+
+
+MODEL_FILTER = None  # --models: a regular expression over the model paths
+
+
+def areas():
+    """(directory, kyv files) of the areas with models."""
+    found = []
+    for root, dirs, files in os.walk(REGRESS):
+        dirs[:] = sorted(d for d in dirs if not d.endswith((".lib", ".home")))
+        kyvs = sorted(f for f in files if f.endswith(".kyv")
+                      and os.path.getsize(os.path.join(root, f)) < 6000
+                      and (MODEL_FILTER is None
+                           or re.search(MODEL_FILTER, os.path.relpath(os.path.join(root, f), REGRESS))))
+        if kyvs:
+            found.append((root, kyvs))
+    return found
+
+
+def model_names(text):
+    """Components, contracts, ports and parameters named by a kyv model."""
+    words = lambda pattern: sorted(set(re.findall(pattern, text)))
+    return {
+        "components": words(r"COMPONENT\s+(\w+)"),
+        "contracts": words(r"CONTRACT\s+(\w+)"),
+        "ports": words(r"PORT\s+(\w+)"),
+        "params": words(r"PARAMETER\s+(\w+)"),
+        "subs": words(r"SUB\s+(\w+)"),
+        "validation": words(r"(?:CONSISTENCY|POSSIBILITY|ENTAILMENT)\s+NAME\s+(\w+)"),
+        "leaves": sorted(set(block.split()[0] for block in re.split(r"\bCOMPONENT\s+", text)[1:]
+                             if block.split() and "REFINEMENT" not in block)),
+    }
+
+
+class Session:
+    def __init__(self, rng, work, area_files, kyv, names, batch):
+        self.rng = rng
+        self.batch = batch
+        self.work = work
+        self.files = area_files
+        self.kyv = kyv
+        self.names = names
+        self.outputs = 0
+        self.expect_written = []  # (command index, file)
+        self.commands = []
+        self.written_models = []
+
+    def pick(self, seq, default=""):
+        return self.rng.choice(seq) if seq else default
+
+    def chance(self, p):
+        return self.rng.random() < p
+
+    def files_of(self, *suffixes):
+        found = [f for f in self.files if f.endswith(suffixes)]
+        # The templates that tesk_print_implementation_template writes, and
+        # the mapping of the leaves onto them.
+        if ".smv" in suffixes:
+            found += [leaf + ".smv" for leaf in self.names["leaves"]]
+        if ".map" in suffixes:
+            found += [GENERATED_MAP] * 3
+        return found
+
+    def model_file(self):
+        r = self.rng.random()
+        if r < 0.80:
+            return self.kyv
+        if r < 0.86:
+            return self.pick(self.files_of(".kyv"), self.kyv)
+        if r < 0.92:
+            # What the instantiation commands wrote.
+            return self.pick(["instantiated_0.kyv", "instantiated_1.kyv"] + self.written_models)
+        return self.pick(["nosuch.kyv", "subdir_missing/x.kyv", self.pick(self.files_of(".smv"), "x.smv")])
+
+    def out_file(self, suffix, index):
+        self.outputs += 1
+        name = f"out{self.outputs}{suffix}"
+        if self.chance(0.05):
+            return "nodir/" + name, None
+        return name, name
+
+    def value(self, good, bad=BAD_INTS):
+        return self.pick(bad) if self.chance(0.1) else good
+
+    def engine(self):
+        return self.pick(ENGINES) if self.chance(0.3) else self.pick(["auto", "bdd", "bmc", "ic3"])
+
+    def contract(self):
+        if self.chance(0.1):
+            return self.pick(["nosuch", "", "system.c"])
+        return self.pick(self.names["contracts"], "c")
+
+    def component(self):
+        if self.chance(0.1):
+            return self.pick(["nosuch", "ALL", ""])
+        return self.pick(self.names["components"], "system")
+
+    def formula(self):
+        ports = self.names["ports"] or ["x"]
+        subs = self.names["subs"]
+        port = self.pick(ports)
+        if subs and self.chance(0.4):
+            port = self.pick(subs) + "." + port
+        return self.pick([
+            f"G {port}", f"F {port}", f"G (({port}) -> F !({port}))", f"{port} U !{port}",
+            f"always {port}", f"X {port}", "TRUE", "G F TRUE", f"({port} = 0)",
+            f"nosuch_var", "G (", f"in the future {port}",
+        ])
+
+    # Command generators: each returns the command line and, when it writes
+    # an output file with -o, the file it must write on success.
+    def cmd_read(self):
+        opts = ["-i", self.model_file()]
+        if self.chance(0.3):
+            opts.append("-Q")
+        if self.chance(0.1):
+            opts = ["-p", f'"{self.formula()}"']
+        return "tesk_check_syntax " + " ".join(opts), None
+
+    def common_check(self, name, letters, engines=True):
+        opts = []
+        # Without -i a command with no model reads the specification from
+        # the standard input, which holds the rest of the script.
+        if not self.batch or self.chance(0.85):
+            opts += ["-i", self.model_file()]
+        written = None
+        for letter in letters:
+            if not self.chance(0.25):
+                continue
+            if letter == "a" and engines:
+                opts += ["-a", self.engine()]
+                if self.chance(0.2):
+                    opts += ["-t", self.pick(self.names["ports"], "t")]
+            elif letter == "k":
+                opts += ["-k", self.value(self.pick(["1", "3", "5", "10"]))]
+            elif letter == "l":
+                opts += ["-l", self.value(self.pick(["1", "3", "10"]))]
+            elif letter == "b":
+                opts += ["-b", self.value(self.pick(["1", "4", "256"]))]
+            elif letter == "C":
+                opts += ["-C", self.contract()]
+            elif letter == "c":
+                opts += ["-c", self.component()]
+            elif letter == "f":
+                opts += ["-f", self.pick(FORMATS)]
+            elif letter == "o":
+                out, written = self.out_file(".txt", 0)
+                opts += ["-o", out]
+            elif letter in "swjOLMRuXF":
+                opts.append("-" + letter)
+            elif letter == "m":
+                opts += ["-m", self.pick(self.files_of(".map", ".txt") + ["nosuch.map"])]
+            elif letter == "I":
+                opts += ["-I", self.pick(self.files_of(".smv") + ["nosuch.smv"])]
+            elif letter == "x":
+                opts += ["-x", self.pick(self.files_of(".xml") + ["nosuch.xml"])]
+        if self.chance(0.04):
+            opts.append(self.pick(["-Z", "-k", "--", "extra", "-i"]))
+        return name + (" " + " ".join(opts) if opts else ""), written
+
+    def cmd_refinement(self):
+        return self.common_check("tesk_check_refinement", "CkafocOswj")
+
+    def cmd_param_refinement(self):
+        return self.common_check("tesk_check_param_refinement", "CkafocOsb")
+
+    def cmd_consistency(self):
+        return self.common_check("tesk_check_consistency", "j", engines=False)
+
+    def cmd_validation(self):
+        line, written = self.common_check("tesk_check_validation_prop", "awfous")
+        if self.chance(0.5):
+            kind = self.pick(["consistency", "possibility", "entailment", "nosuch"])
+            line += f" -T {kind}"
+            if self.chance(0.6):
+                line += f" -c {self.component()}"
+            if self.chance(0.85):
+                formulas = [f"{c}.{part}" for c in self.names["contracts"]
+                            for part in ("GUARANTEE", "ASSUMPTION")] or ["c.GUARANTEE"]
+                ids = self.pick(["ALL", self.pick(formulas), ",".join(self.rng.sample(
+                    formulas, min(len(formulas), 2))), "nosuch.GUARANTEE", "1,,"])
+                line += f" -r {ids}"
+            if kind != "consistency" or self.chance(0.3):
+                line += f' -p "{self.formula()}"'
+        elif self.chance(0.3):
+            line += f' -P "{self.pick(["nosuch"] + self.names["validation"] * 3)}"'
+        return line, written
+
+    def cmd_receptiveness(self):
+        line, _ = self.common_check("tesk_check_receptiveness", "Cc")
+        if self.chance(0.9):
+            line += " -I " + self.pick(self.files_of(".smv") + ["nosuch.smv"])
+        return line, None
+
+    def cmd_implementation(self):
+        line, written = self.common_check("tesk_check_implementation", "Cckla of")
+        if self.chance(0.9):
+            line += " -I " + self.pick(self.files_of(".smv") + ["nosuch.smv"])
+        return line, written
+
+    def cmd_composite(self):
+        line, written = self.common_check("tesk_check_composite_impl", "CafklLMoRC")
+        if self.chance(0.9):
+            line += " -m " + self.pick(self.files_of(".map", ".txt") + ["nosuch.map"])
+        if self.chance(0.3):
+            line += " -S " + self.pick(["full", "implementation", "none", "receptiveness", "bad"])
+        if self.chance(0.2):
+            out, _ = self.out_file(".smv", 0)
+            line += " -s " + out
+        return line, written
+
+    def cmd_fault_tree(self):
+        line, written = self.common_check("tesk_compute_fault_tree", "Ckamxfo")
+        return line, written
+
+    def cmd_miter(self):
+        line, written = self.common_check("_tesk_generate_miter", "mo")
+        if self.chance(0.3):
+            line += " -a " + self.pick(["auto", "auto", "mod_abs", "bdd"])
+        return line, written
+
+    def cmd_tighten(self):
+        line, written = self.common_check("tesk_tighten_contract_refinement", "cfos")
+        if self.chance(0.9):
+            line += " -C " + self.contract()
+        if self.chance(0.3):
+            line += " -g " + self.pick(["w", "s", "x", ""])
+        return line, written
+
+    def cmd_trace_show(self):
+        opts = []
+        for letter in "vtA":
+            if self.chance(0.2):
+                opts.append("-" + letter)
+        written = None
+        if self.chance(0.2):
+            written, _ = self.out_file(".txt", 0)
+            opts += ["-o", written]
+            written = None  # an empty store writes nothing and says so
+        if self.chance(0.3):
+            opts.append("-a")
+        else:
+            n = self.pick(["1", "2", "1", "0", "7", "-1", "x"])
+            if self.chance(0.3):
+                n += "." + self.pick(["1", "2", "0", "5"])
+                if self.chance(0.5):
+                    n += ":" + self.pick(["", "1", "3", "99"])
+            opts.append(n)
+        return "tesk_show_traces " + " ".join(opts), None
+
+    def cmd_show_property(self):
+        opts = []
+        r = self.rng.random()
+        if r < 0.3:
+            opts += [self.pick(["-a", "-g", "-q", "-r", "-s", "-t", "-f", "-v"])]
+        elif r < 0.5:
+            opts += ["-n", self.pick(["0", "1", "2", "5", "-1", "x"])]
+        elif r < 0.6:
+            opts += ["-P", self.contract()]
+        elif r < 0.8:
+            opts += ["-c", self.component()]
+        return "tesk_show_property " + " ".join(opts), None
+
+    def cmd_debug(self):
+        opts = []
+        r = self.rng.random()
+        if r < 0.4:
+            opts += ["-n", self.pick(["0", "1", "2", "3", "-1", "x", "100"])]
+        elif r < 0.6:
+            opts += ["-P", self.pick(self.names["contracts"] + self.names["validation"] + ["nosuch"])]
+        if self.chance(0.3):
+            opts.append("-s")
+        return "tesk_debug_property " + " ".join(opts), None
+
+    def cmd_ltl_trace(self):
+        opts = []
+        if self.chance(0.3):
+            opts.append("-i")
+        r = self.rng.random()
+        if r < 0.6:
+            if self.chance(0.7):
+                opts += ["-c", self.component()]
+            opts += ["-p", f'"{self.formula()}"']
+        elif r < 0.75:
+            opts += ["-n", self.pick(["0", "1", "2", "-1", "x"])]
+        elif r < 0.85:
+            opts += ["-P", self.contract()]
+        if self.chance(0.2):
+            opts += ["-l", self.pick(["0", "1", "2", "-1", "x", "50"])]
+        opts.append(self.pick(["1", "1", "2", "0", "-1", "x"]))
+        return "tesk_check_ltlspec_on_trace " + " ".join(opts), None
+
+    def param_assignment(self):
+        params = self.names["params"] or ["n"]
+        return ",".join(f"{p}={self.pick(['0', '1', '2', '3', '-1', 'x'])}" for p in params) \
+            if self.chance(0.5) else ";".join(f"{p} = {self.pick(['1', '2', '3'])}" for p in params)
+
+    def cmd_instantiate(self):
+        opts = []
+        if self.chance(0.5) and self.files_of(".csv"):
+            opts += ["-I", self.pick(self.files_of(".csv") + ["nosuch.csv"])]
+        elif self.chance(0.9):
+            opts += ["-p", f'"{self.param_assignment()}"']
+        if not self.batch or self.chance(0.9):
+            opts += ["-i", self.model_file()]
+        written = None
+        if self.chance(0.5):
+            if self.chance(0.3):
+                opts += ["-b", self.value(self.pick(["1", "4", "256"]))]
+            return "tesk_instantiate_automatically_arch " + " ".join(opts), None
+        if self.chance(0.9):
+            out, written = self.out_file(".kyv", 0)
+            opts += ["-o", out]
+            self.written_models.append(out)
+        return "tesk_instantiate_parametric_arch " + " ".join(opts), written
+
+    def cmd_required(self):
+        opts = ["-i", self.model_file()]
+        written = None
+        if self.chance(0.8):
+            out, written = self.out_file(".txt", 0)
+            opts += ["-o", out]
+        if self.chance(0.4):
+            opts.append("-X")
+        return "tesk_get_required_arch_params " + " ".join(opts), written
+
+    def cmd_print(self):
+        kind = self.pick(["print_proof_obligations", "print_system_implementation",
+                          "print_implementation_template", "write_anonymized_models",
+                          "_tesk_print_info", "_tesk_split_contracts", "go_tesk",
+                          "_tesk_write_constraint_2_behaviour_model"])
+        if kind == "print_proof_obligations":
+            line, _ = self.common_check("tesk_print_proof_obligations", "")
+            if self.chance(0.5):
+                out, _ = self.out_file("", 0)
+                line += " -o " + out
+            return line, None
+        if kind == "print_system_implementation":
+            return self.common_check("tesk_print_system_implementation", "Lmo")
+        if kind == "print_implementation_template":
+            return self.common_check("tesk_print_implementation_template", "cFLm")
+        if kind == "write_anonymized_models":
+            line, _ = self.common_check("tesk_write_anonymized_models", "m")
+            if self.chance(0.5):
+                out, _ = self.out_file(".map", 0)
+                line += " -d " + out
+            return line, None
+        if kind == "_tesk_write_constraint_2_behaviour_model":
+            line = kind
+            if self.chance(0.6):
+                out, _ = self.out_file(".smv", 0)
+                line += " -o " + out
+            return line, None
+        return self.common_check(kind, "")
+
+    def cmd_recept_internal(self):
+        r = self.rng.random()
+        if r < 0.5:
+            line = "_recept_check_receptiveness"
+            if self.chance(0.5):
+                line += " -a " + self.pick(["bdd", "smt", "brox", "nosuch"])
+            if self.chance(0.3):
+                line += " -p"
+            if self.chance(0.3):
+                out, _ = self.out_file(".smv", 0)
+                line += " -o " + out
+            return line, None
+        if r < 0.7:
+            line = "_recept_edit_uncontrollables " + self.pick(
+                ["-l", f"-a {self.pick(self.names['ports'], 'x')}",
+                 f"-r {self.pick(self.names['ports'], 'x')}", "-a nosuch"])
+            return line, None
+        if r < 0.85:
+            line, _ = self.common_check("_tesk_generate_tighten_script", "s")
+            return line, None
+        xml = self.pick(self.files_of(".xml") + ["nosuch.xml"])
+        return f"_tesk_validate_xml -x {xml} -s {self.pick(['nosuch.xsd', xml])}", None
+
+    def cmd_set(self):
+        name = self.pick(sorted(SET_OPTIONS))
+        if self.chance(0.15):
+            return f"unset {name}", None
+        return f"set {name} {self.pick(SET_OPTIONS[name])}", None
+
+    def cmd_misc(self):
+        return self.pick(["reset", "reset", "tesk_check_refinement -h", "set",
+                          "tesk_show_traces -t", "source nosuch.cmd", "help tesk_check_refinement"]), None
+
+    def cmd_flow(self):
+        """A check that leaves traces or a model behind, then the commands
+        that use them, without wrong values."""
+        saved = self.value
+        self.value = lambda good, bad=BAD_INTS: good
+        try:
+            first = self.pick([self.cmd_refinement, self.cmd_consistency, self.cmd_validation,
+                               self.cmd_implementation, self.cmd_fault_tree, self.cmd_instantiate,
+                               self.cmd_param_refinement])()
+            flow = [first]
+            for _ in range(self.rng.randint(1, 4)):
+                flow.append(self.pick([self.cmd_trace_show, self.cmd_ltl_trace, self.cmd_debug,
+                                       self.cmd_show_property, self.cmd_refinement, self.cmd_tighten,
+                                       self.cmd_miter, self.cmd_param_refinement])())
+            if self.chance(0.4):
+                flow += [("reset", None), first]
+        finally:
+            self.value = saved
+        return flow
+
+    def cmd_leaf_flow(self):
+        """Templates of the leaves, then the commands that read leaf
+        implementations."""
+        opts = ["-i", self.kyv, "-F"]
+        if self.chance(0.5):
+            opts += ["-m", GENERATED_MAP]
+        if self.chance(0.2):
+            opts.append("-L")
+        flow = [("tesk_print_implementation_template " + " ".join(opts), None)]
+        for _ in range(self.rng.randint(1, 3)):
+            flow.append(self.pick([self.cmd_implementation, self.cmd_receptiveness, self.cmd_composite,
+                                   self.cmd_miter, self.cmd_print, self.cmd_trace_show,
+                                   self.cmd_ltl_trace])())
+        return flow
+
+    def generate(self, count):
+        weighted = [
+            (self.cmd_read, 8), (self.cmd_refinement, 14), (self.cmd_consistency, 5),
+            (self.cmd_validation, 6), (self.cmd_receptiveness, 3), (self.cmd_implementation, 4),
+            (self.cmd_composite, 3), (self.cmd_fault_tree, 4), (self.cmd_miter, 3),
+            (self.cmd_tighten, 4), (self.cmd_trace_show, 5), (self.cmd_show_property, 4),
+            (self.cmd_debug, 4), (self.cmd_ltl_trace, 5), (self.cmd_instantiate, 4),
+            (self.cmd_required, 2), (self.cmd_param_refinement, 4), (self.cmd_print, 4),
+            (self.cmd_recept_internal, 3), (self.cmd_set, 8), (self.cmd_misc, 4),
+            (self.cmd_flow, 10), (self.cmd_leaf_flow, 5),
+        ]
+        makers = [m for m, _ in weighted]
+        weights = [w for _, w in weighted]
+        # Most models of the tests are discrete.
+        if self.chance(0.85):
+            self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1', '1', '1', '1'])}", None))
+        if self.chance(0.2):
+            self.commands.append(("set tesk_timed 1", None))
+        for _ in range(count):
+            made = self.rng.choices(makers, weights)[0]()
+            self.commands += made if isinstance(made, list) else [made]
+            if self.chance(0.08):  # the same command again
+                self.commands.append(self.commands[-1])
+        return self.commands
+
+
+def tail_commands(kyv, discrete, infinite):
+    lines = [f"set {name} {value}" for name, value in sorted(TAIL_OPTIONS.items())]
+    lines.append(f"set tesk_discrete_time {discrete}")
+    lines += ["reset", f"echo {MARK} checks"]
+    lines += [f"tesk_check_syntax -i {kyv}", f"tesk_check_refinement -i {kyv} -a bmc -k 3"]
+    # The consistency check of an infinite-state assumption without a lasso
+    # may not end.
+    if not infinite:
+        lines.append(f"tesk_check_consistency -i {kyv}")
+    lines.append("tesk_show_property -s")
+    return lines
+
+
+MARK = "@@fuzz-command"
+GENERATED_MAP = "leaves.map"
+
+
+def script_text(commands, tail):
+    out = []
+    for i, line in enumerate(commands):
+        out.append(f"echo {MARK} {i}")
+        out.append(line)
+    out.append(f"echo {MARK} tail")
+    out += tail
+    out.append("quit")
+    return "\n".join(out) + "\n"
+
+
+def run_tesk(tesk, work, script, batch, timeout):
+    env = dict(os.environ, LC_ALL="C", PAGER="cat", HOME=work, TESK_LIBRARY_PATH=work,
+               ASAN_OPTIONS="detect_leaks=1:exitcode=86:abort_on_error=0",
+               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87")
+    with open(os.path.join(work, "session.cmd"), "w") as f:
+        f.write(script)
+    args = [tesk, "-quiet"] + (["-tesk-discrete-time"] if "#discrete\n" in script else []) \
+        + (["-tesk-timed"] if "#timed\n" in script else [])
+    if batch:
+        args += ["-source", "session.cmd"]
+        stdin = subprocess.DEVNULL
+    else:
+        stdin = open(os.path.join(work, "session.cmd"))
+    try:
+        run = subprocess.run(args, cwd=work, stdin=stdin, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=timeout, env=env)
+        return run.returncode, run.stdout.decode("utf-8", "replace"), False
+    except subprocess.TimeoutExpired as e:
+        return None, (e.stdout or b"").decode("utf-8", "replace"), True
+    finally:
+        if stdin is not subprocess.DEVNULL:
+            stdin.close()
+
+
+def normalise_tail(text):
+    text = text.split(f"{MARK} checks", 1)[-1]
+    text = re.sub(r"trace \d+", "trace N", text)
+    text = re.sub(r"tesk > ", "", text)
+    return text
+
+
+def prepare(area, work, names):
+    """The area's files and the mapping of the model's leaves."""
+    copy_area(area, work)
+    with open(os.path.join(work, GENERATED_MAP), "w") as f:
+        f.writelines(f"{leaf} {leaf}.smv\n" for leaf in names["leaves"])
+
+
+def copy_area(area, work):
+    for entry in os.listdir(area):
+        path = os.path.join(area, entry)
+        if os.path.isdir(path):
+            if area != REGRESS:
+                shutil.copytree(path, os.path.join(work, entry))
+        else:
+            shutil.copy(path, work)
+
+
+def session_files(work):
+    out = []
+    for root, _, files in os.walk(work):
+        for f in files:
+            out.append(os.path.relpath(os.path.join(root, f), work))
+    return sorted(out)
+
+
+def segment_of(output, index):
+    """What command INDEX printed, without the prompts."""
+    found = re.search(rf"{MARK} {index} ?\n", output)
+    if not found:
+        return None
+    end = output.find(f"{MARK} ", found.end())
+    return output[found.end():end if end >= 0 else len(output)].replace("tesk > ", "")
+
+
+def malformed_documents(work, commands):
+    """The XML results written: a check that fails half-way still leaves a
+    well-formed document."""
+    problems = []
+    for line, written in commands:
+        if not written or not re.search(r"-f xml", line):
+            continue
+        path = os.path.join(work, written)
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
+            continue
+        try:
+            xml.dom.minidom.parse(path)
+        except Exception as e:  # the parser's errors have no common base
+            problems.append(f"{written} of ({line}) is not well formed: {e}")
+    return problems
+
+
+FAILED = re.compile(r"^(Error|ERROR|A model must be read|usage:|.*problem occured)", re.M)
+
+
+def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, rng):
+    """Runs again, in a fresh tesk with the same options, a command of the
+    session that failed on the session's model: when it succeeds there, the
+    failure came from what the earlier commands left behind."""
+    failed = []
+    for i, (line, _) in enumerate(commands):
+        if not re.search(rf"-i {re.escape(kyv)}\b", line) or line.startswith("source"):
+            continue
+        # Only while the session has read no other model (a built model
+        # makes the commands ignore -i) and instantiated none.
+        if any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
+               or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:i]):
+            break
+        seg = segment_of(output, i)
+        # A file an earlier command wrote is refused on purpose.
+        if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg:
+            failed.append(i)
+    problems = []
+    for i in rng.sample(failed, min(2, len(failed))):
+        settings = [c for c, _ in commands[:i] if c.startswith(("set ", "unset "))]
+        work = tempfile.mkdtemp(prefix="fuzzcmd-replay-")
+        try:
+            prepare(area, work, names)
+            script = script_text(settings + [commands[i][0]], [])
+            script = header + script
+            _, fresh, fresh_timeout = run_tesk(tesk, work, script, False, timeout)
+            seg = segment_of(fresh, len(settings))
+            if not fresh_timeout and seg is not None and not FAILED.search(seg):
+                problems.append(f"command {i} ({commands[i][0]}) failed in the session "
+                                "and succeeds in a fresh tesk")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    return problems
+
+
+def one_session(tesk, seed, keep, timeout):
+    rng = random.Random(seed)
+    area, kyvs = rng.choice(areas())
+    kyv = rng.choice(kyvs)
+    work = tempfile.mkdtemp(prefix=f"fuzzcmd-{seed}-")
+    try:
+        with open(os.path.join(area, kyv), errors="replace") as f:
+            text = f.read()
+        names = model_names(text)
+        prepare(area, work, names)
+        infinite = re.search(r"\b(integer|real|continuous)\b", text) is not None
+        batch = rng.random() < 0.25
+        session = Session(rng, work, session_files(work), kyv, names, batch)
+        commands = session.generate(rng.randint(4, 14))
+        discrete = rng.choice(["0", "1"])
+        tail = tail_commands(kyv, discrete, infinite)
+        script = script_text([c for c, _ in commands], tail)
+        if rng.random() < 0.3:  # discrete time from the command line
+            script = "#discrete\n" + script
+        elif rng.random() < 0.05:
+            script = "#timed\n" + script
+        status, output, timed_out = run_tesk(tesk, work, script, batch, timeout)
+        problems = []
+        if timed_out:
+            problems.append(f"timeout after {timeout} s")
+        scanned = output
+        for known in KNOWN:
+            scanned = re.sub(known, "", scanned)
+        for pattern in FINDING_PATTERNS:
+            m = re.search(pattern, scanned)
+            if m:
+                line = scanned[max(0, scanned.rfind("\n", 0, m.start()) + 1):scanned.find("\n", m.end())]
+                problems.append(f"output: {line.strip()[:200]}")
+                break
+        if not timed_out and not batch and f"{MARK} tail" not in output:
+            problems.append("the script stopped before its tail")
+        if not timed_out and status not in (0, 255 if batch else 0):
+            problems.append(f"exit status {status}")
+        for i, (line, written) in enumerate(commands):
+            if not written:
+                continue
+            # The checks write their text results on the standard output and
+            # ignore -o; only their XML documents go to the file.
+            if re.match(r"tesk_(check|compute|tighten)", line) and not re.search(r"-f xml", line):
+                continue
+            if batch:
+                # The standard output of a batch run is not interleaved with
+                # the errors: only a script that ran to its end tells that
+                # every command succeeded.
+                if "aborting 'source" in output:
+                    break
+                seg = ""
+            else:
+                seg = segment_of(output, i)
+            if seg is None:
+                continue
+            failed = re.search(r"[Ee]rror|ERROR|problem occur|usage:|[Uu]nknown|not |cannot|Warning|"
+                               r"aborting|[Ii]nvalid|No |no ", seg)
+            path = os.path.join(work, written)
+            if not failed and not (os.path.exists(path) and os.path.getsize(path) > 0):
+                problems.append(f"command {i} ({line}) wrote no {written} and reported no error")
+        problems += malformed_documents(work, commands)
+        if not timed_out and not batch and f"{MARK} tail" in output:
+            fresh_work = tempfile.mkdtemp(prefix=f"fuzzcmd-{seed}-fresh-")
+            try:
+                copy_area(area, fresh_work)
+                fresh_script = script_text([], tail)
+                _, fresh, fresh_timeout = run_tesk(tesk, fresh_work, fresh_script, False, timeout)
+                if not fresh_timeout and normalise_tail(fresh) != normalise_tail(output):
+                    problems.append("the tail after reset differs from a fresh run")
+                    if keep:
+                        os.makedirs(os.path.join(keep, str(seed)), exist_ok=True)
+                        with open(os.path.join(keep, str(seed), "fresh.out"), "w") as f:
+                            f.write(fresh)
+            finally:
+                shutil.rmtree(fresh_work, ignore_errors=True)
+        if not timed_out and not batch:
+            problems += replay_failures(tesk, area, kyv, names, commands, output,
+                                        script[:script.find("\n") + 1] if script.startswith("#") else "",
+                                        timeout, rng)
+        if problems and keep:
+            dest = os.path.join(keep, str(seed))
+            os.makedirs(dest, exist_ok=True)
+            with open(os.path.join(dest, "session.cmd"), "w") as f:
+                f.write(script)
+            with open(os.path.join(dest, "session.out"), "w") as f:
+                f.write(output)
+            with open(os.path.join(dest, "README"), "w") as f:
+                f.write(f"area {area}\nmodel {kyv}\nbatch {batch}\nstatus {status}\n")
+                f.write("\n".join(problems) + "\n")
+        return seed, os.path.relpath(area, REGRESS) + "/" + kyv, len(commands), batch, problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("tesk")
+    parser.add_argument("seed", type=int)
+    parser.add_argument("count", type=int)
+    parser.add_argument("jobs", type=int, nargs="?", default=1)
+    parser.add_argument("--keep", default="fuzzcmd-findings")
+    parser.add_argument("--timeout", type=float, default=150)
+    parser.add_argument("--models", help="only the models whose path under tests/regress/tesk "
+                        "matches this regular expression")
+    args = parser.parse_args()
+    global MODEL_FILTER
+    MODEL_FILTER = args.models
+    tesk = os.path.abspath(args.tesk)
+    keep = os.path.abspath(args.keep)
+    findings = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(one_session, tesk, s, keep, args.timeout)
+                   for s in range(args.seed, args.seed + args.count)]
+        for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
+            seed, model, n, batch, problems = future.result()
+            if done % 100 == 0:
+                print(f"{done} sessions run, {findings} findings", flush=True)
+            if problems:
+                findings += 1
+                print(f"seed {seed} {model} ({n} commands{', batch' if batch else ''}):", flush=True)
+                for p in problems:
+                    print(f"  {p}", flush=True)
+    print(f"{args.count} sessions from seed {args.seed}: {findings} findings", flush=True)
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
