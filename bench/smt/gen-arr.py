@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random array scripts for differential runs against another solver.
 
-    gen-arr.py SEED [--size N] [--kind K] [--logic QF_AX|QF_ALIA|QF_AUFLIA|QF_ABV]
+    gen-arr.py SEED [--size N] [--kind K] [--logic QF_AX|QF_ALIA|QF_AUFLIA|QF_ABV|QF_AUFBV]
 
 Writes one script to standard output. Kinds: chain (store chains and reads
 over them), swap (two swaps of the same or of different cells), ext
@@ -12,7 +12,7 @@ around all of these), mixed (a bit of everything). QF_AX uses declared
 index and element sorts, QF_ALIA integer indices and elements with linear
 constraints, QF_AUFLIA adds uninterpreted functions over integers and
 arrays, QF_ABV 3-bit indices and 4-bit elements with bvadd and bvule in
-place of + and <=. The same arguments give the same script.
+place of + and <=, QF_AUFBV adds uninterpreted functions to QF_ABV. The same arguments give the same script.
 """
 import argparse
 import random
@@ -31,8 +31,8 @@ def main():
     n = max(2, args.size)
     logic = args.logic
     ax = logic == "QF_AX"
-    uf = logic == "QF_AUFLIA"
-    bv = logic == "QF_ABV"
+    uf = logic in ("QF_AUFLIA", "QF_AUFBV")
+    bv = logic in ("QF_ABV", "QF_AUFBV")
     isort = "Index" if ax else "(_ BitVec 3)" if bv else "Int"
     esort = "Element" if ax else "(_ BitVec 4)" if bv else "Int"
 
@@ -55,7 +55,7 @@ def main():
     out += [f"(declare-fun {i} () {isort})" for i in idx]
     out += [f"(declare-fun {e} () {esort})" for e in elems]
     if uf:
-        out += ["(declare-fun f (Int) Int)", f"(declare-fun g ({asort}) Int)"]
+        out += [f"(declare-fun f ({isort}) {isort})", f"(declare-fun g ({asort}) {esort})"]
 
     def index(depth):
         r = rng.random()

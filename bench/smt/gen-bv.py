@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Random QF_BV scripts for differential runs against another solver.
 
-    gen-bv.py SEED [--size N] [--max-width W] [--uf | --chains | --congruence]
+    gen-bv.py SEED [--size N] [--max-width W] [--heavy-width W] [--uf | --chains | --congruence]
 
 Writes one script to standard output over bit-vector constants of a few
-widths (1 to 64, capped by --max-width): every operator, division and
+widths (1 to 64, or to --max-width, up to 128): every operator, division and
 remainder by variables that may be zero, shifts by variable amounts,
 signed and unsigned comparisons, extract, concat, both extensions,
 rotations, repeat, bvcomp, term if-then-else, push/pop and
-check-sat-assuming. With --uf a QF_UFBV script: unary and binary
+check-sat-assuming. Multiplication, division and remainder keep to the
+widths up to 16 bits, or up to --heavy-width. With --uf a QF_UFBV script: unary and binary
 uninterpreted functions over each width join the terms. With --chains
 an interpolation-minded script instead: its assertions alternate between an
 A side and a B side (what itp_problem puts into the groups g1 and g2), each
@@ -146,6 +147,7 @@ def main():
     ap.add_argument("seed", type=int)
     ap.add_argument("--size", type=int, default=8)
     ap.add_argument("--max-width", type=int, default=64)
+    ap.add_argument("--heavy-width", type=int, default=16)
     ap.add_argument("--uf", action="store_true")
     ap.add_argument("--chains", action="store_true")
     ap.add_argument("--congruence", action="store_true")
@@ -158,7 +160,7 @@ def main():
     if args.congruence:
         congruence(rng, n)
         return
-    pool = [w for w in (1, 2, 3, 4, 5, 8, 12, 16, 32, 64) if w <= args.max_width]
+    pool = [w for w in (1, 2, 3, 4, 5, 8, 12, 16, 32, 64, 128) if w <= args.max_width]
     widths = sorted(set(rng.sample(pool, min(3, len(pool)))))
     consts = {w: [f"v{w}_{i}" for i in range(max(2, n // 3))] for w in widths}
     bools = [f"b{i}" for i in range(2)]
@@ -187,7 +189,7 @@ def main():
                 return f"(f{w} {term(w, depth - 1)})"
             return f"(g{w} {term(w, depth - 1)} {term(w, depth - 1)})"
         if r < 0.6:
-            ops = [o for o in BINARY if w <= 16 or o not in HEAVY]
+            ops = [o for o in BINARY if w <= args.heavy_width or o not in HEAVY]
             return f"({rng.choice(ops)} {term(w, depth - 1)} {term(w, depth - 1)})"
         if r < 0.67:
             return f"({rng.choice(UNARY)} {term(w, depth - 1)})"

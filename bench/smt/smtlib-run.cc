@@ -1116,6 +1116,9 @@ class Runner : public brox::SmtLib2Parser {
   // check-allsat stops the enumeration after this many models (0: never).
   long allsat_limit = 0;
   bool check_proofs = false;
+  // The --timeout deadline, or null: the checks of proof lemmas and of
+  // interpolants in separate environments keep to it too.
+  const brox::TerminationTest* deadline = nullptr;
   bool check_itp = false;
   // What --check-itp checks in place of the interpolant: "", "true" or
   // "negation".
@@ -1287,6 +1290,8 @@ class Runner : public brox::SmtLib2Parser {
     plain.unsat_core_generation = 0;
     plain.interpolation = false;
     brox::Environment checker(plain, m, false);
+    // A nonlinear lemma's check need not end: it keeps the run's deadline.
+    checker.set_termination_test(deadline);
     checker.assert_formula(negation);
     return checker.check() == 0;
   }
@@ -1309,6 +1314,7 @@ class Runner : public brox::SmtLib2Parser {
     plain.theory.fp.bv_combination_enabled = defaults.theory.fp.bv_combination_enabled;
     if (!by_zero.empty()) plain.theory.euf.enabled = true;
     brox::Environment checker(plain, tm(), false);
+    checker.set_termination_test(deadline);
     checker.assert_formula(formula);
     return checker.check();
   }
@@ -1666,6 +1672,7 @@ int main(int argc, char** argv) {
     runner.attach_dl_solver();
     runner.check_models = check_models;
     runner.check_proofs = check_proofs;
+    runner.deadline = deadline.get();
     runner.check_itp = check_itp;
     runner.itp_replacement = itp_replacement;
     runner.allsat_limit = allsat_limit;

@@ -232,6 +232,10 @@ class Solver {
                          std::vector<int>* made);
   // Retracts and frees them, newest first.
   void drop_mixed_tightenings(const std::vector<int>& made);
+  // The mixed tightenings and the pinned forms on their own, for a check
+  // with proofs: false, with the conflict set (its proof made as a whole),
+  // when they refute the stack.
+  bool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped);
   // w (integer coefficients, a constant) read as "w <= 0" (upper) or
   // "w >= 0" as a bound on the form a·x, a the terms divided by their gcd
   // with its first coefficient positive: a·x <= bound when is_upper, a·x >=

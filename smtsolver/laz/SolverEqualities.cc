@@ -284,8 +284,59 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
       result = l_False;
     }
   }
+  // With proofs the mixed roundings and the pinned forms have no proof
+  // steps of their own, so they wait until the internal search gave up: on
+  // a strip of reals tied to integers (x = to_int x, 0 < x - y < 1) no
+  // branching ends, and the check with proofs never answered what the one
+  // without them refutes at once. Their conflict is proved as a whole, a
+  // clause valid in integer arithmetic, from which no interpolant can be
+  // read: under interpolation the search keeps branching.
+  if (result == l_Undef && complete && proof_generation &&
+      !config_->theory->config->interpolation && should_use_laz_equality_elimination() &&
+      !check_mixed_as_whole(stack, skipped)) {
+    ++num_tightening_conflicts;
+    result = l_False;
+  }
   drop_mixed_tightenings(mixed);
   return result;
+}
+
+bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
+                                  const hsh::HashSet<TheoryLit>& skipped) {
+  std::vector<int> mixed;
+  bool ok = mixed_tightenings(stack, skipped, &mixed);
+  if (ok && !mixed.empty()) {
+    const int deduction = simplex_->deduction_level();
+    simplex_->set_deduction_level(0);
+    size_t pushes = 0;
+    bool consistent = true;
+    for (int n : mixed) {
+      if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
+      ++pushes;
+      consistent = simplex_->push_constraint(n);
+      if (!consistent) break;
+    }
+    if (consistent) consistent = simplex_->check(false);
+    if (!consistent) {
+      std::vector<int> core;
+      core.swap(simplex_->conflict_vector());
+      conflict.clear();
+      for (int id : core) {
+        const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
+        if (prem != nullptr) {
+          conflict.insert(conflict.end(), prem->begin(), prem->end());
+        } else {
+          conflict.push_back(id);
+        }
+      }
+      ok = false;
+    }
+    for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
+    simplex_->set_deduction_level(deduction);
+  }
+  if (ok) ok = check_pinned_forms(stack, skipped, mixed);
+  drop_mixed_tightenings(mixed);
+  return ok;
 }
 
 namespace {
