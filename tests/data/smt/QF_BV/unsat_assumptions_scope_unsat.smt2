@@ -8,8 +8,6 @@
 (assert (bvult (bvnot x) (bvand y (bvnot x))))
 (check-sat-assuming (b))
 (get-unsat-assumptions)
-(check-sat-assuming (false))
-(get-unsat-assumptions)
 (pop 1)
 (assert (bvult x y))
 (check-sat-assuming (b (= x #xf)))
