@@ -8,19 +8,22 @@
 Each seed gives one script in one logic (round robin over the --logic
 choices; all of QF_UF, QF_UFLRA, QF_UFLIA, QF_LIA, QF_LRA, QF_BV, QF_UFBV,
 QF_ABV, QF_ALIA and QF_AUFLIA by default): push and pop over several
-levels (one or two at a time), assertions at every level, constants
+levels (up to three at a time), assertions at every level, constants
 declared inside scopes (and declared again, with another sort, after
-their pop), equalities that define constants (what top-level propagation
-substitutes), check-sat and check-sat-assuming over Boolean constants and
-unnamed atoms with term-level if-then-else and assumed constant values.
-Every third script is then passed through assume.py, which turns some
-assertions into assumptions, named and unnamed, of the same meaning.
+their pop), reset-assertions now and then, equalities that define
+constants (what top-level propagation substitutes), check-sat and
+check-sat-assuming over Boolean constants and unnamed atoms with
+term-level if-then-else and assumed constant values. Every fifth script is
+twice as long. Every third script is then passed through assume.py, which
+turns some assertions into assumptions, named and unnamed, of the same
+meaning (those scripts declare nothing inside a scope and never reset).
 
 z3 answers the script first; after every check it answers sat the script
 gets a get-value of every constant in scope and every function
 application, select and array in the assertions and assumptions in scope
 (the values then decide every atom), every second time a get-model too,
-and after an unsat check-sat-assuming a get-unsat-assumptions. The driver
+and after an unsat check-sat-assuming a get-unsat-assumptions; after a
+last sat check, a get-value of a constant whose scope ended. The driver
 runs that script with --check-models under every option set (--list prints
 them; the ones that do not apply to a logic are left out) and:
   - every check's answer must be z3's (unknown and time-outs fail too);
@@ -28,7 +31,9 @@ them; the ones that do not apply to a logic are left out) and:
     consistent with the assertions and assumptions in scope, and must
     force them (z3 decides both);
   - the assumptions get-unsat-assumptions names must be unsatisfiable
-    with the assertions in scope.
+    with the assertions in scope;
+  - the get-value of a constant whose scope ended must be refused as an
+    unknown symbol (exit status 1).
 Prints one line per failure and a summary of the scripts and answers per
 logic and option set; exit status 1 on any failure, 77 without z3. With
 --keep, the script of every failure is written to DIR as SEED.smt2, with
@@ -84,6 +89,24 @@ CONFIGS = [
                           "random_seed=7"]),
     ("arr-lod", {"arr"}, ["theory.arr.mode=1"]),
     ("arr-lazy", {"arr"}, ["theory.arr.lazy_lemmas=true", "dpll.preprocessor.mode=2"]),
+    # Backtrack points as label constants in place of the engine's own.
+    ("shallow", None, ["shallow_incrementality=true"]),
+    ("shallow-pp2", None, ["shallow_incrementality=true", "dpll.preprocessor.mode=2"]),
+    ("tlemmas", None, ["dpll.store_tlemmas=true"]),
+    # The eager bit-vector solver gives no proofs.
+    ("proofs", None, ["proof_generation=true", "theory.bv.eager=false"]),
+    ("cores-lift", None, ["unsat_core_generation=2"]),
+    ("cores-assume", None, ["unsat_core_generation=3", "bool_model_generation=true"]),
+    ("no-simp", None, ["preprocessor.simplification=0", "preprocessor.full_cnf_conversion=true",
+                       "preprocessor.partial_nnf_conversion=true"]),
+    ("ite-min", None, ["preprocessor.ite_minimization=true",
+                       "preprocessor.free_input_propagation=true"]),
+    ("min-model", None, ["dpll.minimize_model=true", "theory.pure_literal_filtering=true"]),
+    ("restarts", None, ["dpll.restart_strategy=1", "dpll.glucose_var_activity=true",
+                        "dpll.branching_cache_phase=0", "theory.interface_eq_batch_size=1"]),
+    ("la-noelim", {"la"}, ["theory.la.laz_equality_elimination=false",
+                           "theory.la.split_rat_eq=false", "theory.la.deduction_enabled=false"]),
+    ("bv-nodelay", {"bv"}, ["theory.bv.eager=false", "theory.bv.delay_propagated_eqs=false"]),
 ]
 
 
@@ -95,6 +118,8 @@ def features(logic):
         f.add("bv")
     if logic.startswith("QF_A"):
         f.add("arr")
+    if "LIA" in logic or "LRA" in logic:
+        f.add("la")
     return f
 
 
@@ -259,19 +284,27 @@ class Script:
         for _ in range(self.size):
             r = rng.random()
             if r < 0.14 or (r < 0.2 and level == 0):
-                k = 2 if rng.random() < 0.15 else 1
+                u = rng.random()
+                k = 3 if u < 0.05 else 2 if u < 0.2 else 1
                 self.out.append(f"(push {k})")
                 self.scopes += [[] for _ in range(k)]
                 level += k
-                if self.local_decls and rng.random() < 0.4:
+                while self.local_decls and rng.random() < 0.45:
                     self.redeclare()
             elif r < 0.24 and level > 0:
-                k = 2 if level >= 2 and rng.random() < 0.25 else 1
+                k = rng.randint(2, min(level, 3)) if level >= 2 and rng.random() < 0.3 else 1
                 self.out.append(f"(pop {k})")
                 for s in self.scopes[len(self.scopes) - k:]:
                     self.popped += [n for n, _ in s]
                 del self.scopes[len(self.scopes) - k:]
                 level -= k
+            elif r < 0.25 and self.local_decls:
+                # Every level goes, and with it what was declared above the
+                # first; z3 keeps those names declared, so they are never
+                # declared again.
+                self.out.append("(reset-assertions)")
+                del self.scopes[1:]
+                level = 0
             elif r < 0.38:
                 self.out.append(f"(assert {self.formula()})")
             elif r < 0.5:
@@ -317,7 +350,9 @@ def make_script(seed, logic, size):
     # assume.py reads every declaration as global: the scripts it rewrites
     # declare nothing inside a scope.
     assumed = seed % 3 == 0
-    text = Script(rng, logic, size + seed % 16, not assumed).generate()
+    # Every fifth script is twice as long.
+    size = (size + seed % 16) * (2 if seed % 5 == 4 else 1)
+    text = Script(rng, logic, size, not assumed).generate()
     if assumed:
         done = subprocess.run([sys.executable, os.path.join(here, "assume.py"), str(seed)],
                               input=text, capture_output=True, text=True)
@@ -349,12 +384,44 @@ def scope_walk(cmds):
             k = int(c[4:-1].strip() or 1)
             del scopes[len(scopes) - k:]
             del decls[len(decls) - k:]
+        elif h == "reset-assertions":
+            scopes = [[]]
+            del decls[1:]
         elif h in ("check-sat", "check-sat-assuming"):
             assumed = []
             if h == "check-sat-assuming":
                 assumed = items(c[len("(check-sat-assuming"):-1].strip()[1:-1])
             out[i] = ([a for s in scopes for a in s], assumed, [d for s in decls for d in s])
     return out
+
+
+def popped_names(cmds):
+    """The constants the script declared whose scope has ended at its end
+    (and that were not declared again)."""
+    declared, scopes = set(), [set()]
+    for c in cmds:
+        h = head(c)
+        if h in ("declare-fun", "declare-const", "define-fun"):
+            tree = parse(c)
+            if h == "declare-const" or tree[2] == []:
+                declared.add(tree[1])
+                scopes[-1].add(tree[1])
+        elif h == "push":
+            scopes += [set() for _ in range(int(c[5:-1].strip() or 1))]
+        elif h == "pop":
+            del scopes[len(scopes) - int(c[4:-1].strip() or 1):]
+        elif h == "reset-assertions":
+            del scopes[1:]
+    return declared - set().union(*scopes)
+
+
+def refused_symbol(cmds):
+    """The popped constant a last get-value asks for: the driver must refuse
+    it as an unknown symbol."""
+    if not cmds or head(cmds[-1]) != "get-value":
+        return None
+    gone = popped_names(cmds)
+    return next((t for t in re.findall(r"[^\s()]+", cmds[-1]) if t in gone), None)
 
 
 def without_names(term):
@@ -416,6 +483,11 @@ def probed(cmds, answers, rng):
                 out.append("(get-model)")
         elif answer == "unsat" and head(c) == "check-sat-assuming":
             out.append("(get-unsat-assumptions)")
+    # After a last sat check, a value of a constant whose scope ended.
+    if cmds and len(cmds) - 1 in walk and k == len(answers) and answers[-1] == "sat":
+        gone = sorted(popped_names(cmds))
+        if gone:
+            out.append(f"(get-value ({rng.choice(gone)}))")
     return out
 
 
@@ -459,7 +531,8 @@ class Checker:
         if status is None:
             return ["time-out"], 0
         failures = []
-        if status != 0:
+        refused = refused_symbol(cmds)
+        if status != (0 if refused is None else 1):
             failures.append(f"status {status}: {err.strip()[-300:]}")
         replies = items(out.strip())
         walk = scope_walk(cmds)
@@ -470,6 +543,12 @@ class Checker:
             if h not in ("check-sat", "check-sat-assuming", "get-value", "get-model",
                          "get-unsat-assumptions"):
                 continue
+            if refused is not None and i == len(cmds) - 1:
+                if r < len(replies):
+                    failures.append(f"get-value of {refused}, whose scope ended: {replies[r]}")
+                elif f"unknown symbol: {refused}" not in err:
+                    failures.append(f"get-value of {refused}, whose scope ended: {err[-200:]}")
+                break
             if r >= len(replies):
                 failures.append(f"no reply to command {i + 1} ({h})")
                 break

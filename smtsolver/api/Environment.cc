@@ -1055,6 +1055,8 @@ std::vector<TheoryLit> Environment::get_unsat_assumptions() {
     if (std::find(shallow_labels.begin(), shallow_labels.end(), t) != shallow_labels.end()) {
       continue;
     }
+    // So are the labels that guard the formulas for assumption-based cores.
+    if (unsat_core_store != nullptr && unsat_core_store->is_label(t)) continue;
     out.emplace_back(t, !dpll::lit_sign(l));
   }
   return out;

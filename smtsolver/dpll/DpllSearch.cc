@@ -337,7 +337,12 @@ lbool DpllSolver::search() {
 }
 
 lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
-  if (unsat_level >= 0) return l_False;
+  if (unsat_level >= 0) {
+    // Unsatisfiable whatever is assumed: no assumption takes part, and the
+    // final conflict of an earlier check must not stand for this one.
+    final_conflict.clear();
+    return l_False;
+  }
   ++stats.solve_calls;
   solved = true;
   model.clear();

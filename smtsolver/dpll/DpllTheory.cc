@@ -459,7 +459,10 @@ int DpllSolver::add_theory_lemmas() {
     const int32_t lb = level[lit_var(b)];
     if (la == lb) {
       if (la == 0 || la - 1 < num_backtrack_points()) {
+        // No assumption takes part below the assumption levels; nor is a,
+        // a literal of the lemma, one: the final conflict names none.
         analyze_final(a, final_conflict);
+        std::erase(final_conflict, a);
         build_toplevel_conflict_proof(best);
         unsat_level = la;
         return 1;

@@ -265,10 +265,11 @@ void ModelStore::compute_full() {
   for (const ModelData& d : arrays) anchor_cells(d.second);
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
-  TermList members;
+  hsh::HashSet<const Term_*> waiting;
+  if (!arrays.empty()) waiting = step_valued_classes(reps, sources);
   for (const Term_* r : reps) {
     if (!arrays.empty() &&
-        (termsimpl::is_array_sort(manager, r->get_type()) || only_sources(r, sources, members))) {
+        (termsimpl::is_array_sort(manager, r->get_type()) || waiting.contains(r))) {
       continue;
     }
     const Term_* v = get_normalized(r, false);
@@ -304,12 +305,46 @@ void ModelStore::compute_full() {
 // such a term in a cell was built over a term without a value, and a step
 // over that array gave it an abstract value without the cell. The source's
 // own step later finds its right side in the same class.
-bool ModelStore::only_sources(const Term_* rep, const hsh::HashSet<const Term_*>& sources,
-                              TermList& members) const {
-  if (!sources.contains(rep)) return false;
-  engine->get_congruence_class(rep, members);
-  return std::all_of(members.begin(), members.end(),
-                     [&sources](const Term_* m) { return sources.contains(m); });
+// A class waits when every member waits: a source, or an application with
+// an argument in a waiting class. Counted down from the sources outwards,
+// so that deep terms need no recursion.
+hsh::HashSet<const Term_*> ModelStore::step_valued_classes(
+    const TermList& reps, const hsh::HashSet<const Term_*>& sources) const {
+  // Per class, its members not known to wait; per class, the applications
+  // with an argument in it.
+  hsh::HashMap<const Term_*, size_t> open;
+  hsh::HashMap<const Term_*, TermList> users;
+  TermList ready;
+  TermList members;
+  for (const Term_* r : reps) {
+    engine->get_congruence_class(r, members);
+    size_t n = 0;
+    for (const Term_* m : members) {
+      if (sources.contains(m)) continue;
+      ++n;
+      for (uint64_t i = 0; i < m->get_arity(); ++i) {
+        const Term_* c = m->get_child(i);
+        if (engine->find_node(c) != nullptr) users[engine->get_representative(c)].push_back(m);
+      }
+    }
+    open[r] = n;
+    if (n == 0) ready.push_back(r);
+  }
+  hsh::HashSet<const Term_*> waiting;
+  hsh::HashSet<const Term_*> counted;
+  while (!ready.empty()) {
+    const Term_* r = ready.back();
+    ready.pop_back();
+    if (!waiting.insert(r).second) continue;
+    auto it = users.find(r);
+    if (it == users.end()) continue;
+    for (const Term_* m : it->second) {
+      if (!counted.insert(m).second) continue;
+      const Term_* mr = engine->get_representative(m);
+      if (--open[mr] == 0) ready.push_back(mr);
+    }
+  }
+  return waiting;
 }
 
 // The cells of an array value, down through array-valued elements (arrays

@@ -162,9 +162,13 @@ class ModelStore {
   const Term_* normalized_array_value(const Term_* array_value);
   // A value as handed out: an array value in the printed order.
   const Term_* printed_value(const Term_* v);
-  // Whether every member of the class of `rep` is the source of a rewrite step.
-  bool only_sources(const Term_* rep, const hsh::HashSet<const Term_*>& sources,
-                    TermList& members) const;
+  // The classes of `reps` whose values the rewrite steps give: every member
+  // is the source of a step or an application over such a class, which
+  // congruence joins to its value once the steps are replayed. Valued
+  // before the steps, such a class takes an abstract value that a step's
+  // value then contradicts.
+  hsh::HashSet<const Term_*> step_valued_classes(const TermList& reps,
+                                                 const hsh::HashSet<const Term_*>& sources) const;
   const Term_* normalized_cells(const Term_* array_value);
   const Term_* default_value(const DataType* sort);
   bool is_bool_constant(const Term_* t) const;

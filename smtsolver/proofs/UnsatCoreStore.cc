@@ -78,7 +78,9 @@ const Term_* UnsatCoreStore::add_formula(const Term_* f) {
 const Term_* UnsatCoreStore::create_label() {
   TermManager* m = solver->get_term_manager();
   const std::string name = ".{uclbl}" + std::to_string(labels.size());
-  return m->make_constant(m->make_symbol(name, m->bool_type));
+  const Term_* label = m->make_constant(m->make_symbol(name, m->bool_type));
+  label_terms.insert(label);
+  return label;
 }
 
 void UnsatCoreStore::set_trivial_unsat_core() {

@@ -77,6 +77,9 @@ class UnsatCoreStore {
   void add_clause(dpll::Clause* c);
   void set_trivial_unsat_core();
   bool get_assumptions(std::vector<dpll::Lit>& out) const;
+  // Whether t is one of the labels that guard the formulas: the store's
+  // assumptions, not the caller's.
+  bool is_label(const Term_* t) const { return label_terms.contains(t); }
   // Not owned; null removes it.
   void set_external_core_extractor(BooleanUnsatCoreExtractor* e) { external_core_extractor = e; }
   // Both compute the core first when it is not up to date.
@@ -99,6 +102,9 @@ class UnsatCoreStore {
   int32_t trivial_index = -1;
   std::vector<const Term_*> formulas;
   std::vector<dpll::Lit> labels;
+  // Every label made, also of formulas popped since: a final conflict read
+  // after the pop may still name it.
+  TermSet label_terms;
   // Clauses are recorded against the position of their formula in
   // `formulas`, not the term: a formula asserted twice, once outside and
   // once inside a backtrack point, must keep its outer clauses when the

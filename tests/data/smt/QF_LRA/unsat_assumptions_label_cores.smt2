@@ -1,0 +1,15 @@
+; Assumption-based cores guard every assertion by a label of their own:
+; get-unsat-assumptions names only the assumptions the script gave.
+(set-logic QF_LRA)
+(declare-fun x () Real)
+(declare-fun b () Bool)
+(assert (> x 3.0))
+(check-sat-assuming ((not b) (< x 1.0)))
+(get-unsat-assumptions)
+(push 1)
+(assert (not (= b b)))
+(check-sat-assuming ((not b)))
+(get-unsat-assumptions)
+(pop 1)
+(check-sat-assuming (b (< x 1.0)))
+(get-unsat-assumptions)

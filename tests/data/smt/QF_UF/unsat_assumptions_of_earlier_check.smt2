@@ -1,0 +1,17 @@
+; A check found unsatisfiable before any search names no assumption of
+; the check before it.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun x () U)
+(declare-fun y () U)
+(declare-fun z () U)
+(declare-fun b () Bool)
+(declare-fun c () Bool)
+(assert (=> b (= x y)))
+(assert (not (= x y)))
+(check-sat-assuming (b))
+(get-unsat-assumptions)
+(assert (or (= x y) (= y z)))
+(assert (not (= y z)))
+(check-sat-assuming (c))
+(get-unsat-assumptions)
