@@ -20,6 +20,17 @@ of a word at a time went through a negation normal form that takes no
 word. Since it shifts the word's bits: 0 disagreements in 230
 specifications (seeds 72611 to 72619, every mode).
 
+Every pure-future refinement obligation is also asked by name (-P) of
+every trace: it must hold there exactly when the formula of its
+counterexamples fails. Seed 75421 (finite, 20 specifications): 6 ended
+with "No property named" on the name of an environment obligation
+(system.c_env_a.k, as the property list prints it). And an obligation
+checked anew on another counterexample was filed as satisfied by it, while
+the refinement check files its own counterexample as not satisfying it (the
+stored formula is the one of the counterexamples). With the name looked up
+as printed and the obligation checked as itself: 0 disagreements in 160
+specifications (seeds 75360 to 75367, finite, word, integer and real).
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real] [--async]
@@ -131,6 +142,15 @@ def main():
                 if obligation is not None and not args.asynchronous and pure_future(obligation):
                     asked.append((number, core(obligation), True))
                     asked.append((number, f"!({core(obligation)})", False))
+                # Every refinement obligation asked by name of every trace: it holds
+                # there exactly when the formula of its counterexamples fails.
+                for other, formula in obligations.items():
+                    if args.asynchronous or not pure_future(formula):
+                        continue
+                    name = ("system.c_imp" if other[0] == "implementation"
+                            else "system.c_env_" + other[1])
+                    asked.append((number, core(formula), ("formula", other)))
+                    asked.append((number, ("-P", name), ("named", other)))
                 subs = [g for g in subformulas(obligation) if pure_future(g)] if obligation else []
                 for g in rng.sample(subs, min(5, len(subs))):
                     asked.append((number, core(g), None))
@@ -138,7 +158,10 @@ def main():
             script = f"tesk_check_refinement -i s.kyv -a {engine}\n"
             for number, text, _ in asked:
                 for smt in ("", " -i"):
-                    script += f"tesk_check_ltlspec_on_trace{smt} -c system -p \"{text}\" {number}\n"
+                    if isinstance(text, tuple):
+                        script += f"tesk_check_ltlspec_on_trace{smt} -P {text[1]} {number}\n"
+                    else:
+                        script += f"tesk_check_ltlspec_on_trace{smt} -c system -p \"{text}\" {number}\n"
             answers = []
             if asked:
                 done = run(tesk, work, script)
@@ -148,9 +171,22 @@ def main():
                                     f"{done.stderr[-2000:]}")
             if not problems:
                 by = collections.defaultdict(dict)
+                refutes = {}
                 for (number, text, expected), sat, smt in zip(asked, answers[0::2],
                                                               answers[1::2]):
                     tally["questions"] += 1
+                    if isinstance(expected, tuple):
+                        if expected[0] == "formula":
+                            refutes[(number, expected[1])] = sat
+                            continue
+                        tally["obligations by name on another's trace"] += (
+                            traces.get(expected[1]) != number)
+                        if sat == refutes[(number, expected[1])] or smt != sat:
+                            problems.append(f"trace {number}: obligation {text[1]} by name"
+                                            f" {'holds' if sat else 'fails'} (SMT {smt}), its"
+                                            f" counterexamples' formula"
+                                            f" {'holds' if refutes[(number, expected[1])] else 'fails'}")
+                        continue
                     if sat != smt:
                         problems.append(f"trace {number}: SAT {sat}, SMT {smt} on {text}")
                     if expected is not None and sat != expected:

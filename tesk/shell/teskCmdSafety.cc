@@ -173,6 +173,10 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
       case 'P':
         if (selected) return ltlspec_usage(streams);
         index = TeskPropDbAccessor_prop_parse_name(TeskPropDbAccessor_of(env), opt.arg());
+        // An environment obligation's name has the subcontract's dotted name
+        // inside its last atom, which no identifier reads back as: look it up
+        // by its printed name, as the property list and the debugger do.
+        if (index == -1 && spec != nullptr) index = tesk_cmd_get_prop_index(env, spec, opt.arg());
         if (index == -1) {
           StreamMgr_print_output(streams, "No property named \"%s\"\n", opt.arg());
           return 1;

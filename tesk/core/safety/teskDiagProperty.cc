@@ -456,6 +456,12 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   }
   node_ptr formula = property_formula(env, p);
   if (formula == nullptr) return 1;
+  // A proof obligation is stored as the formula whose runs refute it, and the
+  // refinement check files its counterexample among the traces that do not
+  // satisfy it: the obligation itself is its negation, so that a trace is
+  // filed the same way whichever of the two checks it first.
+  if (TeskProp_get_category_prop(p) == TESK_PROP_PROOF_OBLIGATION)
+    formula = NodeMgr_find_node(node_env_node_mgr(env), NOT, formula, nullptr);
   const int r = check_formula_on_trace(spec, formula, trace, loopback, use_smt);
   if (r == 1) {
     TeskProp_add_trace_not_ok(p, n);
