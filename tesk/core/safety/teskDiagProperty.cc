@@ -76,8 +76,7 @@ struct TraceCheck {
 bool is_hybrid_layer_var(KorvuEnv_ptr env, node_ptr symbol) {
   node_ptr name = node_get_type(symbol) == DOT ? cdr(symbol) : symbol;
   return name == sen_vil_utils_get_event_symbol(env) ||
-         name == sen_vil_utils_get_time_symbol(env) ||
-         name == sen_vil_utils_get_delta_symbol(env);
+         name == sen_vil_utils_get_time_symbol(env) || name == sen_vil_utils_get_delta_symbol(env);
 }
 
 // Whether st declares every variable of the trace's language. (The
