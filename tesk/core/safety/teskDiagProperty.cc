@@ -18,6 +18,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "senvil/core/reqan/ReqanProxy.h"
+#include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/reqan/ltlmc.h"
 #include "tabri/core/time/TimedTrace.h"
 #include "tesk/core/TeskImplementation.h"
@@ -25,6 +26,7 @@
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskSpecTraces.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/prop/TeskProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
@@ -66,15 +68,31 @@ struct TraceCheck {
   ~TraceCheck() { clear(); }
 };
 
+// Whether the symbol is one of the variables the hybrid analysis gives each
+// process: its event, its time and its elapsed time (or the global ones).
+// A counterexample of a hybrid check carries them, but no contract formula
+// can name them (the names are reserved in hybrid models) and no problem
+// built from the contracts declares them.
+bool is_hybrid_layer_var(KorvuEnv_ptr env, node_ptr symbol) {
+  node_ptr name = node_get_type(symbol) == DOT ? cdr(symbol) : symbol;
+  return name == sen_vil_utils_get_event_symbol(env) ||
+         name == sen_vil_utils_get_time_symbol(env) || name == sen_vil_utils_get_delta_symbol(env);
+}
+
 // Whether st declares every variable of the trace's language. (The
 // trace's table also holds what its check added, such as the tableau of an
-// LTL property, which no model of the component declares.)
-bool includes(SymbTable_ptr st, Trace_ptr trace) {
+// LTL property, which no model of the component declares; and in hybrid
+// time the variables of the hybrid analysis, which the check on the trace
+// leaves out as it keeps only the formula's language.)
+bool includes(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
+  const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
   TraceSymbolsIter iter;
   Trace_symbols_iter(&iter, trace, TRACE_ITER_SF_VARS | TRACE_ITER_I_VARS);
   node_ptr symbol = nullptr;
   while (Trace_symbols_iter_fetch(&iter, &symbol)) {
-    if (!SymbTable_is_symbol_declared(st, symbol)) return false;
+    if (SymbTable_is_symbol_declared(st, symbol)) continue;
+    if (hybrid && is_hybrid_layer_var(env, symbol)) continue;
+    return false;
   }
   return true;
 }
@@ -119,7 +137,7 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
     c.root = TeskSat_build_problem_hrc(spec, component, kind);
     c.st = TeskSymbTable_create(env);
     c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
-    if (includes(c.st, trace)) {
+    if (includes(env, c.st, trace)) {
       found = true;
       break;
     }
