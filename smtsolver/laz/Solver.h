@@ -214,6 +214,9 @@ class Solver {
   // The asserted constraints a tightened constraint follows from, or null
   // for a constraint that is not tightened.
   const std::vector<int>* premises_of(int tightened);
+  // The simplex's conflict as the conflict of the asserted constraints:
+  // each tightened constraint in it stands for its premises.
+  void take_simplex_conflict();
   // Whether c's rewrite is implied by the pushed rewrite of an earlier
   // constraint that is not skipped.
   bool is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const;

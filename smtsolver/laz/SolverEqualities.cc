@@ -241,22 +241,12 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   if (consistent && pushes > 0 && !proof_generation) consistent = simplex_->check(false);
   if (!consistent) {
     ++num_tightening_conflicts;
-    std::vector<int> core;
-    core.swap(simplex_->conflict_vector());
     if (proof_generation) {
       proof::unref(conflict_proof);
       conflict_proof = get_tightening_proof(simplex_->get_conflict_proof());
       conflict_proof_recorded = true;
     }
-    conflict.clear();
-    for (int id : core) {
-      const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
-      if (prem != nullptr) {
-        conflict.insert(conflict.end(), prem->begin(), prem->end());
-      } else {
-        conflict.push_back(id);
-      }
-    }
+    take_simplex_conflict();
     result = l_False;
   }
   for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
@@ -301,6 +291,20 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   return result;
 }
 
+void Solver::take_simplex_conflict() {
+  std::vector<int> core;
+  core.swap(simplex_->conflict_vector());
+  conflict.clear();
+  for (int id : core) {
+    const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
+    if (prem != nullptr) {
+      conflict.insert(conflict.end(), prem->begin(), prem->end());
+    } else {
+      conflict.push_back(id);
+    }
+  }
+}
+
 bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
                                   const hsh::HashSet<TheoryLit>& skipped) {
   std::vector<int> mixed;
@@ -318,17 +322,7 @@ bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
     }
     if (consistent) consistent = simplex_->check(false);
     if (!consistent) {
-      std::vector<int> core;
-      core.swap(simplex_->conflict_vector());
-      conflict.clear();
-      for (int id : core) {
-        const std::vector<int>* prem = id != 0 ? premises_of(id) : nullptr;
-        if (prem != nullptr) {
-          conflict.insert(conflict.end(), prem->begin(), prem->end());
-        } else {
-          conflict.push_back(id);
-        }
-      }
+      take_simplex_conflict();
       ok = false;
     }
     for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
