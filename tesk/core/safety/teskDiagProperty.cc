@@ -17,6 +17,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/reqan/ltlmc.h"
@@ -121,6 +122,15 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
   // A trace the current contract model did not produce (one stored before
   // an instantiation command replaced the model) names no component of it.
   if (component == nullptr) different_languages(env, trace, formula);
+  // A trace holds the values of the variables at its steps, not their
+  // derivatives: a formula over der() is not in its language. Said as a
+  // check that could not be made, so that a walk over many formulas goes on.
+  if (TeskNode_contains_node_type(formula, HRELTL_DER)) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "The language of the trace %d and the property '%s' are different. \n",
+                          Trace_get_id(trace), text(env, formula).c_str());
+    return -1;
+  }
   std::vector<TeskSatProblem> kinds;
   if (TeskSyntacticCheck_contains_subsubcomponent_symbols(component, formula)) {
     kinds = {TESK_SAT_WHOLE_ARCHITECTURE};
