@@ -42,6 +42,7 @@
 #include "tesk/core/prop/TeskProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/safety/TeskAnonymize.h"
 #include "tesk/core/safety/TeskMiter.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
@@ -482,6 +483,10 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
                                    NodeAnonymizerBase_map_expr(anonymizer, component));
           const std::string out = std::string(name) + ".smv";
           FREE(name);
+          // In hybrid time the implementation is read by the hybrid layer,
+          // which makes no flat model for the writer to anonymize.
+          if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID)
+            Tesk_warning_or_error_message(env, 0, "ERROR: continuous time is not supported yet.\n");
           anonymize_implementation(env, file, out, files.map);
           written.emplace_back(file, out);
         }
