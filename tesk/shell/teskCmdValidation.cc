@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -17,6 +18,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
 #include "tesk/core/parser/TeskParser.h"
@@ -222,6 +224,24 @@ node_ptr read_formula(Run& r, TeskComponent_ptr component, unsigned kind, const 
                             ? "'Input_validation_prop' (Possibility input)"
                             : "'Input_validation_prop' (Entailment input)"),
       true);
+  // The formula goes to the encoders as it is: one that is not well typed
+  // and Boolean stopped there with an internal error. It is typed as the
+  // component's own formulas are; a formula over the ports of deeper
+  // components is left to the whole architecture's build, which declares
+  // them.
+  if (!TeskSyntacticCheck_contains_subsubcomponent_symbols(component, formula)) {
+    TypeCheckerTesk_ptr types = TypeCheckerTesk_create(r.spec);
+    try {
+      tco_check_assertion(types,
+                          SymbTable_get_type_checker(TeskComponent_get_symb_table(component)),
+                          formula, nullptr);
+      TypeCheckerTesk_leave_if_failed(types);
+    } catch (...) {
+      TypeCheckerTesk_destroy(types);
+      throw;
+    }
+    TypeCheckerTesk_destroy(types);
+  }
   return formula;
 }
 
