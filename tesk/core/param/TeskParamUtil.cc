@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -439,6 +440,13 @@ node_ptr region_in_copy(KorvuEnv_ptr env, SymbTable_ptr st, NodeList_ptr selecto
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     set_dynamic_reorder(opts);
     node_ptr flat = model(copy);
+    // The obligations may compare ports of types the specification's own
+    // check lets through (an enumerated port connected to a real constant):
+    // that is the user's type error, which the encoders would only report
+    // as an internal one.
+    if (!TypeChecker_check_property_expr(SymbTable_get_type_checker(copy), TC_PROP_LTL, flat)) {
+      ErrorMgr_error_type_system_violation(errmgr);
+    }
     Enc_init_bool_encoding(env);
     set_bdd_static_order_heuristics(opts, 0);
     Enc_init_bdd_encoding(env, get_input_order_file(opts));
