@@ -36,6 +36,7 @@
 #include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+#include "tesk/core/utils/TeskKeywordNames.h"
 
 struct RefinementChecker_TAG {
   Object_TAG base;
@@ -764,6 +765,8 @@ void RefinementChecker_dump_specification(RefinementChecker_ptr self) {
 
 void RefinementChecker_dump_component(RefinementChecker_ptr self, node_ptr name) {
   TeskComponent_ptr component = existing_component(self, name);
+  Tesk_refuse_keyword_names(self->spec, component,
+                            Tesk_written_language(env_of(self), TeskModelLanguage::HRELTL));
   try {
     dump_component(self, component);
   } catch (...) {

@@ -50,6 +50,7 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskRefinement.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
+#include "tesk/core/utils/TeskKeywordNames.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -346,6 +347,8 @@ FILE* open_input(KorvuEnv_ptr env, const char* path, const char* failure) {
 void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, bool norm_guarantee,
                    bool overwrite, const char* file, const char* open_failure) {
   KorvuEnv_ptr env = node_env_of(spec);
+  Tesk_refuse_keyword_names(spec, TeskSpec_get_component(spec, component_name),
+                            Tesk_written_language(env, TeskModelLanguage::ZEMO));
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, component_name);
   FILE* out = nullptr;
   const bool done = protect(env, [&] {
@@ -579,6 +582,13 @@ std::vector<std::pair<node_ptr, const char*>> mapped_leaves(TeskSpec_ptr spec, h
   return leaves;
 }
 
+// Refuses, before anything is opened, a system whose names the writer's
+// language takes for keywords.
+void refuse_system_keywords(TeskSpec_ptr spec) {
+  Tesk_refuse_keyword_names(spec, TeskSpec_get_system_component(spec),
+                            Tesk_written_language(node_env_of(spec), TeskModelLanguage::ZEMO));
+}
+
 // Writes the system hierarchy, with the map's implementations embedded, to
 // out; the writer closes a file it wrote.
 // The system implementation into OUT, named NAME in the message when it
@@ -640,6 +650,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
   run.mapping = open_input(env, mapping, "Map file %s could not be opened\n");
   node_ptr system_name = TeskComponent_get_name(system);
   if (monolithic) {
+    refuse_system_keywords(spec);
     // The system file is complete before it is checked.
     FILE* out = fopen(system_file, "w");
     if (out == nullptr) {
@@ -690,15 +701,18 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
     run.mapping = open_input(env, mapping, "Mapping file %s could not be opened\n");
     run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
   }
+  const std::vector<std::pair<node_ptr, const char*>> leaves =
+      run.map != nullptr ? mapped_leaves(spec, run.map)
+                         : std::vector<std::pair<node_ptr, const char*>>{};
+  // A lone implementation is copied as it is.
+  const bool copy = leaves.size() == 1 && TeskSpec_get_size(spec) == 1;
+  if (!copy) refuse_system_keywords(spec);
   const bool to_stdout = output == nullptr || strcmp(output, "-") == 0;
   run.out = to_stdout ? stdout : fopen(output, "w");
   if (run.out == nullptr) {
     Tesk_warning_or_error_message(env, 0, "Output file %s could not be opened\n", output);
   }
-  const std::vector<std::pair<node_ptr, const char*>> leaves =
-      run.map != nullptr ? mapped_leaves(spec, run.map)
-                         : std::vector<std::pair<node_ptr, const char*>>{};
-  if (leaves.size() == 1 && TeskSpec_get_size(spec) == 1) {
+  if (copy) {
     const char* file = leaves.front().second;
     const char* target = to_stdout ? "-" : output;
     Tesk_warning_or_error_message(env, 1,

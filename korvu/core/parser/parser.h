@@ -41,6 +41,11 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
 int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* res);
 int Parser_read_model(KorvuEnv_ptr env, const char* ifile);
 
+// Whether the scanner reads word as a keyword, so that no name spelled so
+// can be declared or read back. "time", "clock" and "Clock" are keywords
+// only in a timed model (after a time-domain directive).
+bool Parser_is_smv_keyword(const char* word, bool timed);
+
 // The tree of env's last successful parse (the module list of a model).
 node_ptr Parser_get_parsed_tree(KorvuEnv_ptr env);
 // Forgets that tree, so that a later flattener starts with no modules.

@@ -1,5 +1,7 @@
 #include "senvil/core/hreltl/Hreltl.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -280,6 +282,22 @@ bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr) {
 
 node_ptr Hreltl_parsed_tree() {
   return hreltl_parsed;
+}
+
+// The words of hreltl_input.l that yield a token of their own (a unit test
+// keeps the two alike), sorted for the search.
+bool Hreltl_is_keyword(const char* word) {
+  static constexpr const char* kKeywords[] = {
+      "CONSTRAINT", "Continuous", "DEFINE",     "F",          "FALSE", "FROZENVAR", "G",
+      "H",          "IVAR",       "Integer",    "O",          "READ",  "Real",      "S",
+      "STEP",       "T",          "TRUE",       "U",          "V",     "VAR",       "W",
+      "WRITE",      "Word",       "X",          "Y",          "abs",   "array",     "bool",
+      "boolean",    "case",       "continuous", "der",        "esac",  "event",     "in",
+      "init",       "integer",    "max",        "min",        "mod",   "next",      "of",
+      "real",       "signed",     "time_since", "time_until", "union", "unsigned",  "word",
+      "word1",      "xnor",       "xor"};
+  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), word,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
 }
 
 int Hreltl_parser_read_from_string(KorvuEnv_ptr env, const char* text) {

@@ -96,6 +96,9 @@ node_ptr hreltl_boolean_name_from_event_name(KorvuEnv_ptr env, node_ptr event);
 const char* Hreltl_fragment_to_string(int fragment);
 const char* HreltlSatAlgorithm_to_string(int algorithm);
 
+// Whether the HRELTL scanner reads word as a keyword, so that no name
+// spelled so can be declared or read back.
+bool Hreltl_is_keyword(const char* word);
 // 0 on success, 1 on a syntax error. Parses text as an HRELTL module (input
 // file reported as "<command-line>"); the tree is left in hreltl_parsed
 // (Hreltl_parsed_tree). Scanner errors end through the error manager.

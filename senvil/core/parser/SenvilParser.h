@@ -24,6 +24,10 @@ int SenvilParser_ReadZemoFromFile(KorvuEnv_ptr env, const char* path, node_ptr* 
 int SenvilParser_ReadCmdFromString(KorvuEnv_ptr env, const char* text, const char* prefix,
                                    const char* suffix, node_ptr* out);
 
+// Whether the zemo scanner reads word as a keyword, so that no name spelled
+// so can be declared or read back.
+bool SenvilParser_is_zemo_keyword(const char* word);
+
 void SenvilParser_init(KorvuEnv_ptr env);
 void SenvilParser_quit(KorvuEnv_ptr env);
 

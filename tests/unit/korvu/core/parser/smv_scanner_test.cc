@@ -7,6 +7,7 @@
 
 #include "korvu/core/parser/parserInt.h"
 #include "unit/korvu/core/parser/parser_test_env.h"
+#include "unit/scanner_words.h"
 
 namespace {
 
@@ -142,6 +143,26 @@ TEST_F(SmvScannerTest, TimedModelsReadTimeAndClockAsKeywords) {
   OptsHandler_set_bool_option_value(opts, "timed_enabled", false);
   EXPECT_EQ(model("MODULE main\nVAR clock : boolean;\n"),
             "CONS(MODULE(MODTYPE(main),CONS(VAR(CONS(COLON(clock,BOOLEAN))))))");
+}
+
+// The writers that turn names of other languages into SMV text refuse the
+// names Parser_is_smv_keyword accepts: it must know every keyword of the
+// scanner, and a model declaring one must not read.
+TEST_F(SmvScannerTest, EveryKeywordIsKnownAndNoDeclarableName) {
+  const std::vector<std::string> words = scanner_words("korvu/core/parser/smv_input.l");
+  ASSERT_GT(words.size(), 100u);
+  for (const std::string& word : words) {
+    const bool timed_only = word == "time" || word == "clock" || word == "Clock";
+    EXPECT_EQ(Parser_is_smv_keyword(word.c_str(), false), !timed_only) << word;
+    EXPECT_TRUE(Parser_is_smv_keyword(word.c_str(), true)) << word;
+    clear_errors();
+    const std::string tree = model("MODULE main\nVAR " + word + " : boolean;\n");
+    EXPECT_EQ(tree[0] != '<', timed_only) << word << ": " << tree;
+  }
+  for (const char* name : {"req", "Process", "SELF", "selfish", "process1", "init_", "e"}) {
+    EXPECT_FALSE(Parser_is_smv_keyword(name, true)) << name;
+    EXPECT_EQ(model(std::string("MODULE main\nVAR ") + name + " : boolean;\n")[0], 'C') << name;
+  }
 }
 
 }  // namespace
