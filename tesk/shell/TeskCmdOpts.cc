@@ -464,13 +464,13 @@ void TeskCmdOpts_precondition_system_file(TeskCmdOpts_ptr self) {
   if (given(self, 's') && !flag_value(self, 'M')) ignored(self, 's', " without -M");
 }
 
-void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self) {
+void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self, bool read_anew) {
   const bool built = tesk_is_built(self->env);
-  if (!text_set(self, 'i') && !built) {
+  if (!text_set(self, 'i') && (!built || read_anew)) {
     Tesk_warning_or_error_message(self->env, 1,
                                   "warning: waiting the kyv specification from standard input\n");
   }
-  if (given(self, 'i') && built) {
+  if (given(self, 'i') && built && !read_anew) {
     ignored(self, 'i', ". An kyv model has already been read: issue reset to read a new model");
   }
   if (TeskCmdOpts_letter_has_rule(self, 'i', TESK_RULE_FRESH_MODEL) && built) {

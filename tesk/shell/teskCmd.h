@@ -108,8 +108,9 @@ class TeskCmdSpecFileScope {
 // Reads the specification of the option set's command: with -p for
 // tesk_check_syntax a single assertion (nothing is recorded), otherwise the
 // -i file or the standard input, whose name (null for the standard input)
-// is recorded in the command state. Returns the parse tree.
-node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts);
+// is recorded in the command state. Returns the parse tree. read_anew as
+// for TeskCmdOpts_precondition_kyv.
+node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts, bool read_anew = false);
 // Compiles the parse tree of a contract model into a new specification,
 // stores it in the command state as built and returns it. Called only when
 // none is built.

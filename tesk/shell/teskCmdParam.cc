@@ -154,7 +154,8 @@ void automatic_instantiation(TeskCmdOpts_ptr opts) {
   TeskParamFileHandler_ptr handler = given_assignments(opts);
   const TeskCmdSpecFileScope named(opts);
   node_ptr tree = nullptr;
-  if (!ErrorMgr_protect(errors, [&] { tree = tesk_cmd_parse_kyv_model(opts); })) {
+  // The instances replace the built specification.
+  if (!ErrorMgr_protect(errors, [&] { tree = tesk_cmd_parse_kyv_model(opts, true); })) {
     TeskParamFileHandler_destroy(handler);
     ErrorMgr_korvu_exit(errors, 1);
   }

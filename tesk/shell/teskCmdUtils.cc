@@ -73,7 +73,7 @@ TeskCmdSpecFileScope::~TeskCmdSpecFileScope() {
   }
 }
 
-node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
+node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts, bool read_anew) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   node_ptr tree = nullptr;
@@ -92,7 +92,7 @@ node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
   }
   const char* file = nullptr;
   if (TeskCmdOpts_has_letter(opts, 'i')) {
-    TeskCmdOpts_precondition_kyv(opts);
+    TeskCmdOpts_precondition_kyv(opts, read_anew);
     file = text_option(opts, "i");
   }
   if (TeskParser_ReadKYVFromFile(env, file, false, &tree) != 0) ErrorMgr_korvu_exit(errors, 1);
@@ -142,9 +142,12 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   const char* source = nullptr;
   TeskParamFileHandler_ptr handler = instantiation_assignments(opts, &source);
   const TeskCmdSpecFileScope named(opts);
+  // An instantiation replaces the built specification by the one it reads
+  // (tesk_check_syntax refuses a built one on its own).
+  const bool read_anew = !TeskCmdOpts_letter_has_rule(opts, 'i', TESK_RULE_FRESH_MODEL);
   node_ptr tree = nullptr;
   or_cleanup(
-      errors, [&] { tree = tesk_cmd_parse_kyv_model(opts); },
+      errors, [&] { tree = tesk_cmd_parse_kyv_model(opts, read_anew); },
       [&] { TeskParamFileHandler_destroy(handler); });
   TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tree);
   if (spec == nullptr) {
