@@ -205,6 +205,10 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
     return 0;
   }
 
+  // The traces were made over the built model's time domain, and the
+  // plugin of a consistency trace is chosen by the domain now set: shown
+  // over another, a trace would read as made there. The count stays.
+  tesk_cmd_refuse_other_time_domain(env, false);
   TeskSpec_ptr spec = traces_built_spec(env);
   if (!all) return show_one(env, shown, spec, trace_no, count, false, from_state, to_state);
   // Every trace is printed; a failure on one is the command's result.
@@ -283,6 +287,10 @@ int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv) {
         TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
         if (!tesk_cmd_select_prop(env, spec, &index, prop_name, "No property named '%s'\n"))
           return 1;
+        // The verdicts are those of the checks over the built model's time
+        // domain, as tesk_check_refinement's stored result is: neither is
+        // shown as if made over another one. The count stays.
+        if (!flag("s")) tesk_cmd_refuse_other_time_domain(env, false);
         const int status = TeskPropDbAccessor_show_property(
             db, spec, flag("s"), StreamMgr_get_output_ostream(streams), component, flag("v"),
             flag("a"), flag("g"), flag("q"), flag("r"), flag("t"), flag("f"), index);
