@@ -464,7 +464,9 @@ void TeskCmdOpts_precondition_system_file(TeskCmdOpts_ptr self) {
   if (given(self, 's') && !flag_value(self, 'M')) ignored(self, 's', " without -M");
 }
 
-void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self, bool read_anew) {
+namespace {
+
+void precondition_kyv(TeskCmdOpts_ptr self, bool read_anew) {
   const bool built = tesk_is_built(self->env);
   if (!text_set(self, 'i') && (!built || read_anew)) {
     Tesk_warning_or_error_message(self->env, 1,
@@ -477,6 +479,16 @@ void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self, bool read_anew) {
     Tesk_warning_or_error_message(
         self->env, 0, "An kyv model has already been read: issue reset to read a new model\n");
   }
+}
+
+}  // namespace
+
+void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self) {
+  precondition_kyv(self, false);
+}
+
+void TeskCmdOpts_precondition_kyv_read_anew(TeskCmdOpts_ptr self) {
+  precondition_kyv(self, true);
 }
 
 void TeskCmdOpts_precondition_kyv_string(TeskCmdOpts_ptr self) {

@@ -144,10 +144,11 @@ void TeskCmdOpts_precondition_impl_file(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_map_file(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_component2impl_file(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_system_file(TeskCmdOpts_ptr self);
-// read_anew: the command reads and compiles the -i file (or the standard
-// input) whatever specification is built, as the instantiations do; the
-// warnings then say what is read.
-void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self, bool read_anew = false);
+void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self);
+// The same for a command that reads and compiles the -i file (or the
+// standard input) whatever specification is built, as the instantiations
+// do: the warnings say what is read.
+void TeskCmdOpts_precondition_kyv_read_anew(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_kyv_string(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_S_opt(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_instantiation(TeskCmdOpts_ptr self);

@@ -92,7 +92,11 @@ node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts, bool read_anew) {
   }
   const char* file = nullptr;
   if (TeskCmdOpts_has_letter(opts, 'i')) {
-    TeskCmdOpts_precondition_kyv(opts, read_anew);
+    if (read_anew) {
+      TeskCmdOpts_precondition_kyv_read_anew(opts);
+    } else {
+      TeskCmdOpts_precondition_kyv(opts);
+    }
     file = text_option(opts, "i");
   }
   if (TeskParser_ReadKYVFromFile(env, file, false, &tree) != 0) ErrorMgr_korvu_exit(errors, 1);

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -947,6 +947,5 @@ bool Parser_is_smv_keyword(const char* word, bool timed) {
       (strcmp(word, "time") == 0 || strcmp(word, "clock") == 0 || strcmp(word, "Clock") == 0)) {
     return true;
   }
-  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), word,
-                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+  return util_is_sorted_word(kKeywords, std::size(kKeywords), word);
 }

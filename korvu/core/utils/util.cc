@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,11 @@ void error_out_of_memory(size_t size) {
 }
 
 void init_memory() { MMoutOfMemory = error_out_of_memory; }
+
+bool util_is_sorted_word(const char* const* words, size_t count, const char* word) {
+  return std::binary_search(words, words + count, word,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+}
 
 char* util_strsav(const char* text) {
   if (text == nullptr) return nullptr;

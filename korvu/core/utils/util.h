@@ -32,6 +32,8 @@ void error_out_of_memory(size_t size);
 void init_memory();
 
 char* util_strsav(const char* text);
+// Whether word is one of the count words, sorted as strcmp orders them.
+bool util_is_sorted_word(const char* const* words, size_t count, const char* word);
 char* util_tilde_expand(const char* path);
 char* util_file_search(const char* name, const char* path_list, const char* mode);
 char* util_path_search(const char* name);

@@ -1,7 +1,6 @@
 #include "senvil/core/hreltl/Hreltl.h"
 
-#include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -296,8 +295,7 @@ bool Hreltl_is_keyword(const char* word) {
       "init",       "integer",    "max",        "min",        "mod",   "next",      "of",
       "real",       "signed",     "time_since", "time_until", "union", "unsigned",  "word",
       "word1",      "xnor",       "xor"};
-  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), word,
-                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+  return util_is_sorted_word(kKeywords, std::size(kKeywords), word);
 }
 
 int Hreltl_parser_read_from_string(KorvuEnv_ptr env, const char* text) {

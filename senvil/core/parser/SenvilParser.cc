@@ -1,7 +1,6 @@
 #include "senvil/core/parser/SenvilParser.h"
 
-#include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/util.h"
 #include "senvil/core/parser/SenvilReaderInput.h"
 #include "senvil/core/parser/zemoInt.h"
 
@@ -217,6 +217,5 @@ bool SenvilParser_is_zemo_keyword(const char* word) {
                                               "word1",
                                               "xnor",
                                               "xor"};
-  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), word,
-                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+  return util_is_sorted_word(kKeywords, std::size(kKeywords), word);
 }
