@@ -37,6 +37,7 @@
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskKeywordNames.h"
 
 namespace {
 
@@ -850,6 +851,13 @@ int TeskMiter_generate_miter(TeskSpec_ptr spec, const char* directory, bool abst
     free_assoc(m.map);
   };
   try {
+    // The leaves' names go into the SMV modules written for them.
+    OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+      auto* leaf = static_cast<TeskComponent_ptr>(Oiter_element(it));
+      if (find_assoc(m.map, TeskComponent_get_name(leaf)) != nullptr) {
+        Tesk_refuse_keyword_names(spec, leaf, TeskModelLanguage::SMV);
+      }
+    }
     TeskComponent_ptr system = TeskSpec_get_system_component(m.copy);
     node_ptr result = nullptr;
     if (abstraction) {
