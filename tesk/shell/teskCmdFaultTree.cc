@@ -820,5 +820,8 @@ int Tesk_Cmd_tesk_compute_fault_tree(KorvuEnv_ptr env, int argc, char** argv) {
   const bool done =
       ErrorMgr_protect(node_env_error_mgr(env), [&] { compute_fault_tree(opts, argc, argv); });
   TeskCmdOpts_destroy(opts);
+  // A failure inside a component's analysis leaves its progress lines
+  // indented: the later commands' messages would be too.
+  if (!done) StreamMgr_reset_indent_size(node_env_streams(env));
   return done ? 0 : 1;
 }
