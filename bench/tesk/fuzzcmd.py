@@ -41,6 +41,14 @@ after an earlier command had built the specification, and that
 tesk_check_ltlspec_on_trace refused the bounded implementation
 counterexamples. Known and left: tesk_check_consistency on an integer
 assumption without a lasso outlives the timeout (hybrid/two_steps.kyv).
+Seeds 230000 to 230389 found that a fault tree failing inside a
+component's analysis left the stream indentation raised past a reset (seed
+230306). Known and left: tesk_check_param_refinement on
+hybrid/der_condition.kyv in hybrid time outlives the timeout (seeds 203718
+and 203942): the translation multiplies the predicate holding der() in the
+condition of ?: by the time step, KZeno's IC3 refines that product without
+end, and bounded model checking of the same obligation answers NOT OK with
+a counterexample that keeps the port within its bound.
 
 Not part of the test suite:
 
