@@ -765,8 +765,11 @@ void RefinementChecker_dump_specification(RefinementChecker_ptr self) {
 
 void RefinementChecker_dump_component(RefinementChecker_ptr self, node_ptr name) {
   TeskComponent_ptr component = existing_component(self, name);
-  Tesk_refuse_keyword_names(self->spec, component,
-                            Tesk_written_language(env_of(self), TeskModelLanguage::HRELTL));
+  // The flat SMV of the obligations has no time-domain directive, also in
+  // timed time.
+  Tesk_refuse_keyword_names(
+      self->spec, component,
+      is_hybrid(env_of(self)) ? TeskModelLanguage::HRELTL : TeskModelLanguage::SMV);
   try {
     dump_component(self, component);
   } catch (...) {
