@@ -45,10 +45,11 @@ Seeds 230000 to 230389 found that a fault tree failing inside a
 component's analysis left the stream indentation raised past a reset (seed
 230306). Known and left: tesk_check_param_refinement on
 hybrid/der_condition.kyv in hybrid time outlives the timeout (seeds 203718
-and 203942): the translation multiplies the predicate holding der() in the
-condition of ?: by the time step, KZeno's IC3 refines that product without
-end, and bounded model checking of the same obligation answers NOT OK with
-a counterexample that keeps the port within its bound.
+and 203942): the discretisation scales every leaf of a predicate over
+der() by the time step, so the port in the branch of ?: becomes a product
+that KZeno's IC3 linearises without end (bounded model checking answers NOT
+OK at once: the predicate's name is tied to it only in steps of positive
+duration, as even always (der(x) > 0 | der(x) <= 0) fails).
 
 Not part of the test suite:
 
