@@ -25,8 +25,9 @@ signal feeding it, which no local check knows. So:
 With --async the refinements are asynchronous and only the engines are
 compared (the components stutter, which the z3 lassos do not model).
 
-Mode domains also checks hybrid time (bdd, ic3, bmc, auto) against the
-discrete reference, on formulas without then and previously.
+Mode domains also checks hybrid time (bdd, ic3, bmc, auto) and the timed
+domain (ic3, bmc, auto) against the discrete reference, on formulas
+without then and previously.
 
 Not part of the test suite (needs z3):
 
@@ -192,6 +193,7 @@ def one_case(tesk, work, z3, root, mode, asynchronous, tally):
     runs = {"discrete": run_engines(tesk, work, "discrete", engines, True)}
     if mode == "domains":
         runs["hybrid"] = run_engines(tesk, work, "hybrid", ["bdd", "ic3", "bmc", "auto"], True)
+        runs["timed"] = run_engines(tesk, work, "timed", ["ic3", "bmc", "auto"], True)
     leaf = {"discrete -j": run_engines(tesk, work, "discrete", engines, True, True)}
     for label, found in [("local", local)] + list(runs.items()) + list(leaf.items()):
         if isinstance(found, str):
