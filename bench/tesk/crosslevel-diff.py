@@ -50,6 +50,10 @@ ed = importlib.import_module("engine-diff")
 td = importlib.import_module("tree-diff")
 
 KINDS = {"i": "bool", "j": "range", "o": "bool", "p": "range"}
+# The most leaves a tree may have for the BDD engine to check its -j
+# obligations (seed 310110, size 1, hierarchy 4: 12 leaves, an environment
+# obligation ran past 10 minutes with bdd, under a second with ic3).
+LEAVES_FOR_BDD = 8
 
 
 def instance(path):
@@ -194,13 +198,21 @@ def one_case(tesk, work, z3, root, mode, asynchronous, tally):
     if mode == "domains":
         runs["hybrid"] = run_engines(tesk, work, "hybrid", ["bdd", "ic3", "bmc", "auto"], True)
         runs["timed"] = run_engines(tesk, work, "timed", ["ic3", "bmc", "auto"], True)
-    leaf = {"discrete -j": run_engines(tesk, work, "discrete", engines, True, True)}
+    # With many leaves the BDD engine's tableau of a -j obligation (every
+    # leaf contract at once) can take many minutes where IC3 takes one
+    # second: such trees compare IC3 and bounded model checking only.
+    leaf_engines = engines
+    if sum(1 for _ in leaves(root, "")) > LEAVES_FOR_BDD and not integer:
+        leaf_engines, leaf_reference = ["ic3", "bmc"], "ic3"
+    else:
+        leaf_reference = reference_engine
+    leaf = {"discrete -j": run_engines(tesk, work, "discrete", leaf_engines, True, True)}
     for label, found in [("local", local)] + list(runs.items()) + list(leaf.items()):
         if isinstance(found, str):
             problems.append(f"{label}: {found}")
     if problems:
         return problems
-    check_leaf(z3, root, leaf, reference_engine, lasso_mode, asynchronous, problems, tally)
+    check_leaf(z3, root, leaf, leaf_reference, lasso_mode, asynchronous, problems, tally)
     obligations, keys, signals = cross_obligations(root)
     reference = runs["discrete"][reference_engine][0]
     if set(reference) != set(obligations):
