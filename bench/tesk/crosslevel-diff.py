@@ -29,11 +29,24 @@ Mode domains also checks hybrid time (bdd, ic3, bmc, auto) and the timed
 domain (ic3, bmc, auto) against the discrete reference, on formulas
 without then and previously.
 
+Seeds 310101 to 310110 and 310200 to 310207 (finite, domains and integer,
+depths 2 to 4, sizes 0 and 1, with and without --async): on asynchronous
+hierarchies -w -j stopped with "system_inst.stutter" undefined wherever a
+leaf contract nested "then" under "then" (seed 310203, size 1, hierarchy
+1): the operand of the outer X was rewritten with the refined component's
+own stutter event, which the system does not have. After it keeps each
+symbol's own, 0 disagreements.
+
+Not checked here: a synchronous composite over an asynchronous one. Its -j
+obligations read the leaf contracts below the asynchronous level without
+any stuttering, so -w -j can prove what the stuttering architecture
+violates (-w refutes it one level up).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]
                                   [--depth D] [--count N] [--seed S]
-                                  [--size Z] [--keep DIR]
+                                  [--size Z] [--async] [--keep DIR]
 """
 import argparse
 import collections
