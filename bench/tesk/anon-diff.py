@@ -13,7 +13,8 @@ contract of the original once.
 With --impl the specifications are impl-diff's, their leaves implemented
 in SMV and anonymized too (-m): the implementation check of each leaf must
 give the same verdict on the original and on the anonymized copy (a flat
-model, read with tesk_old_smv_format set).
+model, read with tesk_old_smv_format set). tesk refuses the implementations
+in hybrid time, so --impl does not go with mode hybrid.
 
 Seed 72550 (finite, --wide, 10 specifications): the copy of specification
 2 did not read back: rise, fall and change build next() over a negation,
@@ -118,6 +119,10 @@ def main():
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--keep")
     args = parser.parse_args()
+    if args.impl and args.mode == "hybrid":
+        # tesk refuses mapped implementations in hybrid time: the hybrid
+        # layer reads them into no flat model to anonymize.
+        parser.error("--impl runs in discrete time only")
     ed.SIGNED = args.signed
     ed.grow(args.size)
     tesk = os.path.abspath(args.tesk)

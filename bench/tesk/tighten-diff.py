@@ -71,7 +71,10 @@ def refinement_verdicts(tesk, work, kyv, engine):
     out = os.path.join(work, "r.xml")
     if os.path.exists(out):
         os.remove(out)
-    done = run(tesk, work, f"tesk_check_refinement -i s.kyv -a {engine} -f xml_no_text -o r.xml\n")
+    try:
+        done = run(tesk, work, f"tesk_check_refinement -i s.kyv -a {engine} -f xml_no_text -o r.xml\n")
+    except subprocess.TimeoutExpired as error:
+        return f"refinement check ran out of time ({error.timeout} s)"
     if done.returncode != 0 or not os.path.exists(out):
         return f"refinement check failed (status {done.returncode}):\n{done.stderr[-2000:]}"
     return [(component.get("type"), check.get("proofType"), check.get("contractName"),
@@ -252,7 +255,12 @@ def main():
                 refined = "    CONTRACT c REFINEDBY a.k, b.k;\n"
                 kyv = kyv.replace(refined, refined + "    CONTRACT c2 REFINEDBY a.k, b.k;\n")
             verdicts = refinement_verdicts(tesk, work, kyv, engine)
-            if isinstance(verdicts, str) or any(v != "OK" for _, _, _, v in verdicts):
+            if isinstance(verdicts, str):
+                print(f"specification {drawn - 1}: {verdicts}")
+                ed.report([verdicts], drawn - 1, args, kyv, "tighten-")
+                failures += 1
+                continue
+            if any(v != "OK" for _, _, _, v in verdicts):
                 continue
             problems = check(tesk, work, kyv, engine, tally, " -s" if args.shared else "")
             failures += bool(problems)

@@ -241,9 +241,12 @@ struct Rewriter {
       return f == nullptr ? e : until_moves(f, e);
     }
     if (kind == X) {
-      const Rewriter own{nullptr, component, env, nmgr, exprs};
+      // The operand stays in this rewriting's mode. In architecture mode the
+      // component's own stutter variable governs none of the dotted symbols
+      // (and the system has none at all), so each of them keeps the one of
+      // its own path, as outside the X.
       node_ptr f = stutter_of_expr(e);
-      node_ptr step = NodeMgr_find_node(nmgr, X, own.rewrite(car(e)), nullptr);
+      node_ptr step = NodeMgr_find_node(nmgr, X, rewrite(car(e)), nullptr);
       return f == nullptr ? step : until_moves(f, step);
     }
     return NodeMgr_find_node(nmgr, kind, rewrite(car(e)), rewrite(cdr(e)));

@@ -283,6 +283,13 @@ TEST_F(TeskCompileTestCases, AsynchronousComponentsStutter) {
   for (const auto& c : cases) {
     EXPECT_EQ(print(TeskAsync_rewrite_with_stuttering(leaf, c.formula)), c.rewritten);
   }
+  // Over the whole architecture a subcomponent's symbol is governed by its
+  // instance's stutter event under a nested X too: the system has no stutter
+  // event of its own.
+  node_ptr twice = NodeMgr_find_node(
+      nmgr, X, NodeMgr_find_node(nmgr, X, dot(atom("a"), atom("y")), nullptr), nullptr);
+  EXPECT_EQ(print(TeskAsync_rewrite_with_stuttering_whole_arch(spec, system, twice)),
+            "(a.stutter U (!a.stutter &  X (a.stutter U (!a.stutter &  X a.y))))");
   EXPECT_EQ(print(TeskAsync_compute_frame_condition(leaf)), " G (!stutter | (y = next(y) & !e))");
   node_ptr falsity = ExprMgr_false(wff_env_expr_mgr(env));
   EXPECT_EQ(TeskAsync_apply_stuttering(spec, system, falsity), falsity);

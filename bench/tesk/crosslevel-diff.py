@@ -1,0 +1,367 @@
+#!/usr/bin/python3
+"""Cross-level refinement verdicts (tesk_check_refinement -w) on random deep
+hierarchies, against the local checks, every engine and z3.
+
+The hierarchies are tree-diff's: a tree of components DEPTH levels deep,
+each composite refined by two or three subcomponents in series, every
+component with one contract k. With -w each obligation of a composite is
+checked inside the whole architecture, where the connections alias its
+ports: some composites pass an input straight to an output (o := i,
+p := j), so that their parent sees that child's output equal to the
+signal feeding it, which no local check knows. So:
+
+  - every engine must give the reference engine's cross-level verdicts
+    (bdd in modes finite and domains, ic3 in mode integer; bounded model
+    checking must find every violation and invent none);
+  - an obligation that holds locally holds in the whole architecture (the
+    aliasing only removes behaviours);
+  - z3 decides each cross-level obligation, rewritten over the free signals
+    of the whole architecture (the system's inputs and the leaves'
+    outputs), on lassos of a few states: one a lasso satisfies must be
+    NOT OK;
+  - every cross-level counterexample is replayed through z3 on that
+    rewritten obligation.
+
+With --async the refinements are asynchronous and only the engines are
+compared (the components stutter, which the z3 lassos do not model).
+
+Mode domains also checks hybrid time (bdd, ic3, bmc, auto) and the timed
+domain (ic3, bmc, auto) against the discrete reference, on formulas
+without then and previously.
+
+Seeds 310101 to 310110 and 310200 to 310207 (finite, domains and integer,
+depths 2 to 4, sizes 0 and 1, with and without --async): on asynchronous
+hierarchies -w -j stopped with "system_inst.stutter" undefined wherever a
+leaf contract nested "then" under "then" (seed 310203, size 1, hierarchy
+1): the operand of the outer X was rewritten with the refined component's
+own stutter event, which the system does not have. After it keeps each
+symbol's own, 0 disagreements.
+
+Not checked here: a synchronous composite over an asynchronous one. Its -j
+obligations read the leaf contracts below the asynchronous level without
+any stuttering, so -w -j can prove what the stuttering architecture
+violates (-w refutes it one level up).
+
+Not part of the test suite (needs z3):
+
+    bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]
+                                  [--depth D] [--count N] [--seed S]
+                                  [--size Z] [--async] [--keep DIR]
+"""
+import argparse
+import collections
+import importlib
+import os
+import random
+import shutil
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+ed = importlib.import_module("engine-diff")
+td = importlib.import_module("tree-diff")
+
+KINDS = {"i": "bool", "j": "range", "o": "bool", "p": "range"}
+# The most leaves a tree may have for the BDD engine to check its -j
+# obligations (seed 310110, size 1, hierarchy 4: 12 leaves, an environment
+# obligation ran past 10 minutes with bdd, under a second with ic3).
+LEAVES_FOR_BDD = 8
+
+
+def instance(path):
+    """The prefix of the instance of the node at PATH in the whole
+    architecture ("" for the system, "c1.c0." for path "10")."""
+    return "".join(f"c{m}." for m in path)
+
+
+def walk(node, path=""):
+    yield node, path
+    for m, child in enumerate(node.children):
+        yield from walk(child, path + str(m))
+
+
+def aliases(root):
+    """{global name: the free signal it is wired to}."""
+    wired = {}
+    for node, path in walk(root):
+        pre = instance(path)
+        for m, sources in enumerate(node.sources if node.children else ()):
+            for port, source in sources.items():
+                wired[f"{pre}c{m}.{port}"] = pre + source
+        for port, source in (node.outputs.items() if node.children else ()):
+            wired[pre + port] = pre + source
+
+    def resolve(name):
+        while name in wired:
+            name = wired[name]
+        return name
+    return resolve
+
+
+def cross_obligations(root):
+    """{(type, proof type, cross-level contract name): formula over free
+    signals}, {local key: cross-level key}, and the free signals' kinds."""
+    resolve = aliases(root)
+    found, keys, signals = {}, {}, {}
+    for node, path in walk(root):
+        if not node.children:
+            continue
+        pre = instance(path)
+        local, local_signals = node.obligations()
+        names = {name: resolve(pre + name) for name in local_signals}
+        for name, kind in local_signals.items():
+            signals[names[name]] = kind
+        for (type_, proof, contract), formula in local.items():
+            cross = (type_, proof, pre + contract)
+            keys[(type_, proof, contract)] = cross
+            found[cross] = ed.subst(formula, names)
+    return found, keys, signals
+
+
+def leaves(node, path):
+    if not node.children:
+        yield node, path
+    for m, child in enumerate(node.children):
+        yield from leaves(child, path + str(m))
+
+
+def conj(fs):
+    f = ("true",)
+    for g in fs:
+        f = ("and", f, g)
+    return f
+
+
+def leaf_obligations(root):
+    """The obligations of -w -j: each composite's contract refined by the
+    contracts of the leaves below it, all over the free signals."""
+    resolve = aliases(root)
+    found = {}
+
+    def lifted(node, path):
+        names = {port: resolve(instance(path) + port) for port in KINDS}
+        return tuple(ed.subst(f, names) for f in node.contract)
+    for node, path in walk(root):
+        if not node.children:
+            continue
+        pre = instance(path)
+        A, G = lifted(node, path)
+        below = [(instance(p)[len(pre):], lifted(leaf, p)) for leaf, p in leaves(node, path)]
+        norm = [("imp", a, g) for _, (a, g) in below]
+        found[(node.type, "implementation", pre + "k")] = ("and", conj(norm), ("not", ("imp", A, G)))
+        for m, (name, (a, _)) in enumerate(below):
+            others = conj(norm[:m] + norm[m + 1:])
+            found[(node.type, "environment", pre + name + "k")] = ("and", ("and", others, A),
+                                                                 ("not", a))
+    return found
+
+
+def read_trace(trace, signals):
+    states, loops = [], []
+    for n, state in enumerate(trace.findall("State")):
+        values = {}
+        for assignment in state.iter("Assignment"):
+            name = assignment.get("variable").split(".", 1)[-1]
+            if name in signals:
+                values[name] = ed.value_of(assignment.get("value"))
+        states.append(values)
+        if state.get("startLoop") == "true":
+            loops.append(n)
+    return states, loops
+
+
+def run_engines(tesk, work, domain, engines, cross, leaf=False):
+    """{engine: (verdicts, traces)} of tesk_check_refinement (with -w when
+    CROSS, -j when LEAF), or an error text."""
+    script = ""
+    for engine in engines:
+        out = os.path.join(work, f"r-{engine}.xml")
+        if os.path.exists(out):
+            os.remove(out)
+        bound = f" -k {ed.BOUND}" if engine == "bmc" else ""
+        algorithm = "" if engine == "default" else f" -a {engine}"
+        w = (" -w" if cross else "") + (" -j" if leaf else "")
+        script += (f"tesk_check_refinement -i s.kyv{w}{algorithm}{bound} -f xml_no_text"
+                   f" -o r-{engine}.xml\nreset\n")
+    try:
+        run = ed.run_script(tesk, work, domain, "s.cmd", script)
+    except Exception as error:  # a time-out
+        return f"tesk ran out of time ({domain}: {error})"
+    results = {}
+    for engine in engines:
+        out = os.path.join(work, f"r-{engine}.xml")
+        if run.returncode != 0 or not os.path.exists(out):
+            return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
+        try:
+            results[engine] = td.read_results(out)
+        except ET.ParseError as error:
+            return f"{domain} {engine}: the result does not parse ({error})"
+    return results
+
+
+def one_case(tesk, work, z3, root, mode, asynchronous, tally):
+    problems = []
+    integer = mode == "integer"
+    lasso_mode = "integer" if integer else "finite"
+    reference_engine = "ic3" if integer else "bdd"
+    engines = ["ic3", "bmc", "auto"] if integer else ["bdd", "ic3", "bmc", "auto"]
+    local = run_engines(tesk, work, "discrete", [reference_engine], False)
+    runs = {"discrete": run_engines(tesk, work, "discrete", engines, True)}
+    if mode == "domains":
+        runs["hybrid"] = run_engines(tesk, work, "hybrid", ["bdd", "ic3", "bmc", "auto"], True)
+        runs["timed"] = run_engines(tesk, work, "timed", ["ic3", "bmc", "auto"], True)
+    # With many leaves the BDD engine's tableau of a -j obligation (every
+    # leaf contract at once) can take many minutes where IC3 takes one
+    # second: such trees compare IC3 and bounded model checking only.
+    leaf_engines = engines
+    if sum(1 for _ in leaves(root, "")) > LEAVES_FOR_BDD and not integer:
+        leaf_engines, leaf_reference = ["ic3", "bmc"], "ic3"
+    else:
+        leaf_reference = reference_engine
+    leaf = {"discrete -j": run_engines(tesk, work, "discrete", leaf_engines, True, True)}
+    for label, found in [("local", local)] + list(runs.items()) + list(leaf.items()):
+        if isinstance(found, str):
+            problems.append(f"{label}: {found}")
+    if problems:
+        return problems
+    check_leaf(z3, root, leaf, leaf_reference, lasso_mode, asynchronous, problems, tally)
+    obligations, keys, signals = cross_obligations(root)
+    reference = runs["discrete"][reference_engine][0]
+    if set(reference) != set(obligations):
+        problems.append(f"cross-level checks {sorted(set(reference) ^ set(obligations))} "
+                        "differ from the expected ones")
+    for key, got in reference.items():
+        tally[got] += 1
+        if integer and got not in ("OK", "NOT_OK"):
+            problems.append(f"reference {reference_engine} {key}: {got}")
+    for domain, found in runs.items():
+        for engine, (verdicts, _) in found.items():
+            if (domain, engine) == ("discrete", reference_engine):
+                continue
+            for key, want in reference.items():
+                got = verdicts.get(key)
+                if got not in ed.allowed(engine, want, False):
+                    problems.append(f"{domain} {engine} -w {key}: {got}, reference {want}")
+    if asynchronous:
+        return problems
+    for key, got in local[reference_engine][0].items():
+        cross = keys.get(key)
+        if got == "OK" and reference.get(cross) != "OK":
+            tally["local OK"] += 1
+            problems.append(f"{key} holds locally, -w {cross} is {reference.get(cross)}")
+        elif got == "NOT_OK" and reference.get(cross) == "OK":
+            tally["aliasing proves"] += 1
+    order = list(obligations)
+    sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
+        z3, [obligations[k] for k in order], ed.LONGEST, lasso_mode))
+    for key, s in zip(order, sat):
+        tally["z3 sat"] += s
+        for domain, found in runs.items():
+            for engine, (verdicts, _) in found.items():
+                if s and verdicts.get(key) != "NOT_OK":
+                    problems.append(f"z3: a short lasso violates -w {key}, "
+                                    f"{domain} {engine} says {verdicts.get(key)}")
+    cases, labels = [], []
+    for domain, found in runs.items():
+        for engine, (_, traces) in found.items():
+            for key in order:
+                if key in traces:
+                    states, loops = read_trace(traces[key], signals)
+                    cases.append((obligations[key], states, loops, [None] * len(states), False))
+                    labels.append(f"{domain} {engine} -w {key}")
+    why = td.with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
+    for label, w in zip(labels, why):
+        tally["counterexamples replayed"] += 1
+        if w is not None:
+            problems.append(f"{label}: {w}")
+    return problems
+
+
+def pass_through(rng, root):
+    """Wire some composites' outputs straight to their inputs (o := i,
+    p := j): in the whole architecture the parent then sees a child's
+    output equal to the signal that feeds it, which no local check knows."""
+    for node in root.all():
+        if node.children:
+            for port, source in (("o", "i"), ("p", "j")):
+                if rng.random() < 0.3:
+                    node.outputs[port] = source
+
+
+def check_leaf(z3, root, runs, reference_engine, lasso_mode, asynchronous, problems, tally):
+    obligations = leaf_obligations(root)
+    _, _, signals = cross_obligations(root)
+    reference = runs["discrete -j"][reference_engine][0]
+    if set(reference) != set(obligations):
+        problems.append(f"-j checks {sorted(set(reference) ^ set(obligations))} "
+                        "differ from the expected ones")
+    for engine, (verdicts, _) in runs["discrete -j"].items():
+        for key, want in reference.items():
+            got = verdicts.get(key)
+            if got not in ed.allowed(engine, want, False):
+                problems.append(f"-w -j {engine} {key}: {got}, reference {want}")
+    if asynchronous:
+        return
+    order = [k for k in obligations if k in reference]
+    sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
+        z3, [obligations[k] for k in order], ed.LONGEST, lasso_mode))
+    cases, labels = [], []
+    for key, s in zip(order, sat):
+        tally["-j z3 sat"] += s
+        tally["-j " + reference[key]] += 1
+        for engine, (verdicts, traces) in runs["discrete -j"].items():
+            if s and verdicts.get(key) != "NOT_OK":
+                problems.append(f"z3: a short lasso violates -w -j {key}, "
+                                f"{engine} says {verdicts.get(key)}")
+            if key in traces:
+                states, loops = read_trace(traces[key], signals)
+                cases.append((obligations[key], states, loops, [None] * len(states), False))
+                labels.append(f"-w -j {engine} {key}")
+    why = td.with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
+    for label, w in zip(labels, why):
+        tally["-j counterexamples replayed"] += 1
+        if w is not None:
+            problems.append(f"{label}: {w}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite", choices=["finite", "domains", "integer"])
+    parser.add_argument("--depth", type=int, default=3)
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    z3 = shutil.which("z3")
+    if z3 is None:
+        print("z3 is not installed: skipped")
+        return 77
+    if args.size > 0:
+        ed.TOP = 3 + 2 * args.size
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    tally = collections.Counter()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            gen = ed.Generator(rng, args.mode, False, args.size)
+            root = td.Node(rng, gen, "", args.depth, args.mode)
+            pass_through(rng, root)
+            kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = one_case(tesk, work, z3, root, args.mode, args.asynchronous, tally)
+            if problems:
+                failures += 1
+            ed.report(problems, n, args, kyv, "w")
+    print(f"{args.count} hierarchies ({args.mode}, depth {args.depth}), "
+          f"{dict(sorted(tally.items()))}, {failures} with disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
