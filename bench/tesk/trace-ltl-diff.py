@@ -45,8 +45,7 @@ import re
 import subprocess
 import sys
 import tempfile
-
-
+import xml.etree.ElementTree as ET
 
 ed = importlib.import_module("engine-diff")
 
@@ -99,10 +98,261 @@ TRACE = re.compile(r"\[NOT OK, and trace (\d+) is a ctx\]")
 ANSWER = re.compile(r'The property .* is (not )?satisfied on trace "(\d+)"')
 
 
+# Hybrid time: the variables the hybrid analysis gives each process, which
+# the formulas cannot name and the check on a trace leaves out.
+HYBRID_VARS = {"time", "delta", "event"}
+OPS = {"<": lambda a, b: a < b, "<=": lambda a, b: a <= b, "=": lambda a, b: a == b,
+       ">": lambda a, b: a > b, ">=": lambda a, b: a >= b, "!=": lambda a, b: a != b}
+
+
+def trace_states(trace):
+    """The printed states of a trace, {variable: value} each (the hybrid
+    variables among them), and the steps marked as loop starts."""
+    states, loops = [], []
+    for i, state in enumerate(trace.findall("State")):
+        values = {}
+        for assignment in state.iter("Assignment"):
+            name = assignment.get("variable").removeprefix("system_inst.")
+            text = assignment.get("value")
+            values[name] = text if text in ed.ENUM else ed.value_of(text)
+        states.append(values)
+        if state.get("startLoop") == "true":
+            loops.append(i)
+    return states, loops
+
+
+def discrete_part(values):
+    return {n: v for n, v in values.items() if n.split(".")[-1] not in HYBRID_VARS}
+
+
+def comes_back(states, loop):
+    """Whether the last state repeats the state at LOOP in every variable a
+    formula can read: the lasso of that loopback exists."""
+    return discrete_part(states[-1]) == discrete_part(states[loop])
+
+
+class Evaluation:
+    """Formulas read at the printed steps of a lasso: the states before the
+    last one, the last followed by the state at the loopback."""
+
+    def __init__(self, states, loop):
+        self.states = states[:-1]
+        self.loop = loop
+        self.memo = {}
+
+    def successor(self, i):
+        return i + 1 if i + 1 < len(self.states) else self.loop
+
+    def path(self, i):
+        seen = []
+        while i not in seen:
+            seen.append(i)
+            i = self.successor(i)
+        return seen
+
+    def term(self, e, i):
+        kind = e[0]
+        if kind == "var":
+            return self.states[i][e[1]]
+        if kind in ("num", "enum"):
+            return e[1]
+        if kind == "next":
+            return self.term(e[1], self.successor(i))
+        if kind == "abs":
+            return abs(self.term(e[1], i))
+        if kind == "ite":
+            return self.term(e[2] if self.holds(e[1], i) else e[3], i)
+        a, b = self.term(e[1], i), self.term(e[2], i)
+        return {"add": a + b, "sub": a - b, "mul": a * b, "min": min(a, b),
+                "max": max(a, b)}[kind]
+
+    def holds(self, f, i):
+        key = (f, i)
+        if key not in self.memo:
+            self.memo[key] = self.build(f, i)
+        return self.memo[key]
+
+    def build(self, f, i):
+        kind = f[0]
+        if kind == "true":
+            return True
+        if kind == "var":
+            return bool(self.states[i][f[1]])
+        if kind == "cmp":
+            return OPS[f[1]](self.term(f[2], i), self.term(f[3], i))
+        if kind == "not":
+            return not self.holds(f[1], i)
+        if kind in ("and", "or", "imp", "xor", "iff"):
+            a, b = self.holds(f[1], i), self.holds(f[2], i)
+            return {"and": a and b, "or": a or b, "imp": not a or b, "xor": a != b,
+                    "iff": a == b}[kind]
+        if kind == "never":
+            return self.holds(("G", ("not", f[1])), i)
+        if kind in ("X", "next"):
+            return self.holds(f[1], self.successor(i))
+        if kind == "change":
+            return self.term(f[1], i) != self.term(f[1], self.successor(i))
+        if kind in ("rise", "fall"):
+            now, then = self.holds(f[1], i), self.holds(f[1], self.successor(i))
+            return (not now and then) if kind == "rise" else (now and not then)
+        if kind in ("G", "F"):
+            found = [self.holds(f[1], j) for j in self.path(i)]
+            return all(found) if kind == "G" else any(found)
+        if kind in ("U", "V"):
+            a, b = (f[1], f[2]) if kind == "U" else (("not", f[1]), ("not", f[2]))
+            until = False
+            for j in self.path(i):
+                if self.holds(b, j):
+                    until = True
+                    break
+                if not self.holds(a, j):
+                    break
+            return until if kind == "U" else not until
+        raise ValueError(f"no reading of {kind} on a trace")
+
+
+def readable(f):
+    """Whether a trace can answer F: pure future, no derivative."""
+    if f[0] in ed.PAST or f[0] == "der":
+        return False
+    return all(readable(g) for g in f[1:] if isinstance(g, tuple))
+
+
+def run_stdin(tesk, work, script):
+    """tesk reading SCRIPT from its standard input in hybrid time: a command
+    that fails leaves the next ones to run."""
+    return subprocess.run([tesk, "-quiet"], cwd=work, input=script + "quit\n",
+                          capture_output=True, text=True, timeout=900)
+
+
+MARK = "==== question "
+
+
+def hybrid_answers(output):
+    """{question number: (True satisfied, False not, or None for no answer,
+    the lines printed for it)}."""
+    found = {}
+    for chunk in output.split(MARK)[1:]:
+        number, _, rest = chunk.partition("\n")
+        answers = [m.group(1) is None for m in ANSWER.finditer(rest)]
+        found[int(number)] = (answers[0] if len(answers) == 1 else
+                              ("many" if answers else None), rest)
+    return found
+
+
+def hybrid_main(args, rng):
+    """Hybrid time: every counterexample of every engine, each formula
+    asked of it against its reading at the printed steps."""
+    tesk = os.path.abspath(args.tesk)
+    engines = args.engines.split(",")
+    tally = collections.Counter()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            kyv, _, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous, False,
+                                                       args.size)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = []
+            for engine in engines:
+                problems += hybrid_engine(tesk, work, engine, obligations, rng, tally)
+            failures += bool(problems)
+            ed.report(problems, n, args, kyv, "trace-ltl-hybrid-")
+            print(f"done {n}: {len(problems)} problems", flush=True)
+    print(f"{args.count} specifications ({args.mode}, hybrid time"
+          f"{', async' if args.asynchronous else ''}), {dict(tally)},"
+          f" {failures} with disagreements")
+    return 1 if failures else 0
+
+
+def hybrid_engine(tesk, work, engine, obligations, rng, tally):
+    """The questions of one engine's counterexamples."""
+    algorithm = "" if engine == "default" else f" -a {engine}"
+    check = f"tesk_check_refinement -i s.kyv{algorithm} -f xml_no_text -o r.xml\n"
+    out = os.path.join(work, "r.xml")
+    if os.path.exists(out):
+        os.remove(out)
+    first = run_stdin(tesk, work, check)
+    if not os.path.exists(out):
+        return [f"{engine}: the refinement check wrote no result:\n{first.stderr[-2000:]}"]
+    _, traces = ed.verdicts(out)
+    if not traces:
+        return []
+    lassos = {int(t.get("id")): trace_states(t) for t in traces.values()}
+    owner = {int(t.get("id")): key for key, t in traces.items()}
+    # (trace, option words, expected: True, False, "refused", or ("named", key)).
+    asked = []
+    for number, (states, loops) in lassos.items():
+        tally["traces"] += 1
+        if not loops:
+            continue
+        # Every step as loopback: one the trace does not mark is refused,
+        # one it marks is a lasso or no formula is read on it.
+        for l in range(len(states) - 1):
+            asked.append((number, f"-l {l} -p \"TRUE\"",
+                          l in loops and comes_back(states, l) or "refused"))
+        loop = loops[0]
+        if not comes_back(states, loop):
+            continue
+        reading = Evaluation(states, loop)
+        formulas = [f for f in obligations.values() if readable(f)]
+        own = obligations.get(owner[number])
+        subs = [g for g in subformulas(own) if readable(g)] if own else []
+        formulas += rng.sample(subs, min(6, len(subs)))
+        for f in formulas:
+            try:
+                want = reading.holds(f, 0)
+            except KeyError:
+                continue
+            asked.append((number, f"-p \"{core(f)}\"", want))
+            asked.append((number, f"-p \"!({core(f)})\"", not want))
+            if f == own and not want:
+                tally["counterexamples not satisfying their obligation"] += 1
+        for key, f in obligations.items():
+            if not readable(f):
+                continue
+            name = "system.c_imp" if key[0] == "implementation" else "system.c_env_" + key[1]
+            asked.append((number, f"-P {name}", not reading.holds(f, 0)))
+    script = check
+    for i, (number, words, _) in enumerate(asked):
+        for smt in ("", " -i"):
+            script += f"echo {MARK}{2 * i + bool(smt)}\n"
+            script += f"tesk_check_ltlspec_on_trace{smt} {words.replace(' -p', ' -c system -p')} {number}\n"
+    try:
+        done = run_stdin(tesk, work, script)
+    except subprocess.TimeoutExpired:
+        return [f"{engine}: the questions ran out of time"]
+    _, again = ed.verdicts(out)
+    if {int(t.get("id")): trace_states(t) for t in again.values()} != lassos:
+        return [f"{engine}: the second run printed other traces"]
+    answers = hybrid_answers(done.stdout)
+    problems = []
+    for i, (number, words, want) in enumerate(asked):
+        for smt in (0, 1):
+            got, lines = answers.get(2 * i + smt, (None, ""))
+            tally["questions"] += 1
+            label = f"{engine} trace {number}{' -i' if smt else ''} {words}"
+            if want == "refused":
+                tally["loopbacks refused"] += got is None
+                if got is not None:
+                    problems.append(f"{label}: answered {got} on a loopback the trace does not"
+                                    f" come back to")
+            elif got != want:
+                problems.append(f"{label}: {got}, the printed steps say {want}"
+                                f"{' (' + lines.strip()[-300:] + ')' if got is None else ''}")
+    if done.returncode != 0:
+        problems.append(f"{engine}: tesk ended with status {done.returncode}:\n"
+                        f"{done.stderr[-2000:]}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer", "real"])
+    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer", "real",
+                                                             "hybrid", "hybrid-integer",
+                                                             "continuous"])
+    parser.add_argument("--engines", default="default,bdd,ic3,bmc,auto")
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
@@ -113,6 +363,8 @@ def main():
     tesk = os.path.abspath(args.tesk)
     engine = "ic3" if args.mode in ("integer", "real") else "bdd"
     rng = random.Random(args.seed)
+    if args.mode in ("hybrid", "hybrid-integer", "continuous"):
+        return hybrid_main(args, rng)
     tally = collections.Counter()
     failures = 0
     with tempfile.TemporaryDirectory() as work:
