@@ -107,14 +107,18 @@ OPS = {"<": lambda a, b: a < b, "<=": lambda a, b: a <= b, "=": lambda a, b: a =
 
 def trace_states(trace):
     """The printed states of a trace, {variable: value} each (the hybrid
-    variables among them), and the steps marked as loop starts."""
+    variables among them, the events of the transition into the step
+    apart), and the steps marked as loop starts."""
     states, loops = [], []
     for i, state in enumerate(trace.findall("State")):
         values = {}
-        for assignment in state.iter("Assignment"):
-            name = assignment.get("variable").removeprefix("system_inst.")
-            text = assignment.get("value")
-            values[name] = text if text in ed.ENUM else ed.value_of(text)
+        for section in state.iter("Section"):
+            events = section.get("name") == "Transition Events"
+            for assignment in section.iter("Assignment"):
+                name = assignment.get("variable").removeprefix("system_inst.")
+                text = assignment.get("value")
+                values[("event", name) if events else name] = (
+                    text if text in ed.ENUM else ed.value_of(text))
         states.append(values)
         if state.get("startLoop") == "true":
             loops.append(i)
@@ -122,7 +126,10 @@ def trace_states(trace):
 
 
 def discrete_part(values):
-    return {n: v for n, v in values.items() if n.split(".")[-1] not in HYBRID_VARS}
+    """The state variables of a step that the lasso must repeat: the events
+    lead into the step, and the hybrid variables are left out."""
+    return {n: v for n, v in values.items()
+            if isinstance(n, str) and n.split(".")[-1] not in HYBRID_VARS}
 
 
 def comes_back(states, loop):
@@ -218,6 +225,15 @@ def readable(f):
     return all(readable(g) for g in f[1:] if isinstance(g, tuple))
 
 
+def steps(f):
+    """Whether F looks at single steps, which hybrid time reads across
+    discrete steps only: the check that produced a trace and the printed
+    steps may then disagree on it."""
+    if f[0] in ("X", "next", "change", "rise", "fall"):
+        return True
+    return any(steps(g) for g in f[1:] if isinstance(g, tuple))
+
+
 def run_stdin(tesk, work, script):
     """tesk reading SCRIPT from its standard input in hybrid time: a command
     that fails leaves the next ones to run."""
@@ -255,7 +271,8 @@ def hybrid_main(args, rng):
                 f.write(kyv)
             problems = []
             for engine in engines:
-                problems += hybrid_engine(tesk, work, engine, obligations, rng, tally)
+                problems += hybrid_engine(tesk, work, engine, obligations, args.asynchronous, rng,
+                                         tally)
             failures += bool(problems)
             ed.report(problems, n, args, kyv, "trace-ltl-hybrid-")
             print(f"done {n}: {len(problems)} problems", flush=True)
@@ -265,7 +282,7 @@ def hybrid_main(args, rng):
     return 1 if failures else 0
 
 
-def hybrid_engine(tesk, work, engine, obligations, rng, tally):
+def hybrid_engine(tesk, work, engine, obligations, asynchronous, rng, tally):
     """The questions of one engine's counterexamples."""
     algorithm = "" if engine == "default" else f" -a {engine}"
     check = f"tesk_check_refinement -i s.kyv{algorithm} -f xml_no_text -o r.xml\n"
@@ -280,8 +297,9 @@ def hybrid_engine(tesk, work, engine, obligations, rng, tally):
         return []
     lassos = {int(t.get("id")): trace_states(t) for t in traces.values()}
     owner = {int(t.get("id")): key for key, t in traces.items()}
-    # (trace, option words, expected: True, False, "refused", or ("named", key)).
+    # (trace, option words, expected: True, False or "refused").
     asked = []
+    problems = []
     for number, (states, loops) in lassos.items():
         tally["traces"] += 1
         if not loops:
@@ -306,13 +324,19 @@ def hybrid_engine(tesk, work, engine, obligations, rng, tally):
                 continue
             asked.append((number, f"-p \"{core(f)}\"", want))
             asked.append((number, f"-p \"!({core(f)})\"", not want))
-            if f == own and not want:
-                tally["counterexamples not satisfying their obligation"] += 1
+            if f == own and not want and not asynchronous and not steps(f):
+                problems.append(f"{engine} trace {number}: the counterexample of {owner[number]}"
+                                f" does not satisfy its obligation at its printed steps")
         for key, f in obligations.items():
-            if not readable(f):
+            # The asynchronous obligations speak of stuttering steps.
+            if not readable(f) or asynchronous or (key == owner[number] and steps(f)):
+                continue
+            try:
+                want = not reading.holds(f, 0)
+            except KeyError:
                 continue
             name = "system.c_imp" if key[0] == "implementation" else "system.c_env_" + key[1]
-            asked.append((number, f"-P {name}", not reading.holds(f, 0)))
+            asked.append((number, f"-P {name}", want))
     script = check
     for i, (number, words, _) in enumerate(asked):
         for smt in ("", " -i"):
@@ -321,12 +345,11 @@ def hybrid_engine(tesk, work, engine, obligations, rng, tally):
     try:
         done = run_stdin(tesk, work, script)
     except subprocess.TimeoutExpired:
-        return [f"{engine}: the questions ran out of time"]
+        return problems + [f"{engine}: the questions ran out of time"]
     _, again = ed.verdicts(out)
     if {int(t.get("id")): trace_states(t) for t in again.values()} != lassos:
-        return [f"{engine}: the second run printed other traces"]
+        return problems + [f"{engine}: the second run printed other traces"]
     answers = hybrid_answers(done.stdout)
-    problems = []
     for i, (number, words, want) in enumerate(asked):
         for smt in (0, 1):
             got, lines = answers.get(2 * i + smt, (None, ""))
