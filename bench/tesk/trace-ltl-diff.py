@@ -265,14 +265,17 @@ def hybrid_main(args, rng):
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, _, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous, False,
-                                                       args.size)
+            kyv, witnesses, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous,
+                                                               False, args.size)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
+            # What each trace satisfies: a counterexample its obligation, a
+            # witness of a validation property what its check found.
+            owned = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             problems = []
             for engine in engines:
-                problems += hybrid_engine(tesk, work, engine, obligations, args.asynchronous, rng,
-                                         tally)
+                problems += hybrid_engine(tesk, work, engine, obligations, owned,
+                                         args.asynchronous, rng, tally)
             failures += bool(problems)
             ed.report(problems, n, args, kyv, "trace-ltl-hybrid-")
             print(f"done {n}: {len(problems)} problems", flush=True)
@@ -282,17 +285,26 @@ def hybrid_main(args, rng):
     return 1 if failures else 0
 
 
-def hybrid_engine(tesk, work, engine, obligations, asynchronous, rng, tally):
+def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tally):
     """The questions of one engine's counterexamples."""
     algorithm = "" if engine == "default" else f" -a {engine}"
-    check = f"tesk_check_refinement -i s.kyv{algorithm} -f xml_no_text -o r.xml\n"
-    out = os.path.join(work, "r.xml")
-    if os.path.exists(out):
-        os.remove(out)
+    check = (f"tesk_check_refinement -i s.kyv{algorithm} -f xml_no_text -o r.xml\n"
+             f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text -o v.xml\n")
+    out, validation = os.path.join(work, "r.xml"), os.path.join(work, "v.xml")
+
+    def written():
+        found = {}
+        for document, read in ((out, ed.verdicts), (validation, ed.validation_verdicts)):
+            if not os.path.exists(document):
+                return None
+            found.update(read(document)[1])
+            os.remove(document)
+        return found
+
     first = run_stdin(tesk, work, check)
-    if not os.path.exists(out):
-        return [f"{engine}: the refinement check wrote no result:\n{first.stderr[-2000:]}"]
-    _, traces = ed.verdicts(out)
+    traces = written()
+    if traces is None:
+        return [f"{engine}: a check wrote no result:\n{first.stderr[-2000:]}"]
     if not traces:
         return []
     lassos = {int(t.get("id")): trace_states(t) for t in traces.values()}
@@ -314,7 +326,7 @@ def hybrid_engine(tesk, work, engine, obligations, asynchronous, rng, tally):
             continue
         reading = Evaluation(states, loop)
         formulas = [f for f in obligations.values() if readable(f)]
-        own = obligations.get(owner[number])
+        own = owned.get(owner[number])
         subs = [g for g in subformulas(own) if readable(g)] if own else []
         formulas += rng.sample(subs, min(6, len(subs)))
         for f in formulas:
@@ -325,8 +337,8 @@ def hybrid_engine(tesk, work, engine, obligations, asynchronous, rng, tally):
             asked.append((number, f"-p \"{core(f)}\"", want))
             asked.append((number, f"-p \"!({core(f)})\"", not want))
             if f == own and not want and not asynchronous and not steps(f):
-                problems.append(f"{engine} trace {number}: the counterexample of {owner[number]}"
-                                f" does not satisfy its obligation at its printed steps")
+                problems.append(f"{engine} trace {number}: the trace of {owner[number]} does"
+                                f" not satisfy what its check found at its printed steps")
         for key, f in obligations.items():
             # The asynchronous obligations speak of stuttering steps.
             if not readable(f) or asynchronous or (key == owner[number] and steps(f)):
@@ -346,8 +358,8 @@ def hybrid_engine(tesk, work, engine, obligations, asynchronous, rng, tally):
         done = run_stdin(tesk, work, script)
     except subprocess.TimeoutExpired:
         return problems + [f"{engine}: the questions ran out of time"]
-    _, again = ed.verdicts(out)
-    if {int(t.get("id")): trace_states(t) for t in again.values()} != lassos:
+    again = written()
+    if again is None or {int(t.get("id")): trace_states(t) for t in again.values()} != lassos:
         return problems + [f"{engine}: the second run printed other traces"]
     answers = hybrid_answers(done.stdout)
     for i, (number, words, want) in enumerate(asked):
