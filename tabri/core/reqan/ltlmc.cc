@@ -79,6 +79,22 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
   return constraint;
 }
 
+// Whether the trace's table declares every symbol of the property's
+// language as the language does. The bits of the language's Boolean
+// encoding are left out: they stand for its scalar variables, which are
+// tested themselves, and the table of a trace made by another encoding (the
+// BDD engine's in hybrid time) has no bits of its own.
+bool language_included(SymbTable_ptr language, SymbTable_ptr trace_table) {
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(language, &iter, STT_ALL); !SymbTable_iter_is_end(language, &iter);
+       SymbTable_iter_next(language, &iter)) {
+    node_ptr symbol = SymbTable_iter_get_symbol(language, &iter);
+    if (node_get_type(symbol) == BIT) continue;
+    if (!SymbTable_declares_alike(language, trace_table, symbol)) return false;
+  }
+  return true;
+}
+
 // The problem: satisfiable exactly when the property holds on the trace.
 // *lasso is the same problem for the property TRUE: satisfiable exactly
 // when the trace is a lasso of that loopback at all.
@@ -91,7 +107,7 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
   // trace constraint names the trace's symbols as the property's table
   // declares them.
   SymbTable_ptr language = SexpFsm_get_symb_table(Prop_compute_ground_sexp_fsm(env, property));
-  if (!SymbTable_is_included(language, Trace_get_symb_table(trace))) {
+  if (!language_included(language, Trace_get_symb_table(trace))) {
     StreamMgr_print_error(node_env_streams(env),
                           "%s: the language of the property is not a subset of the language of "
                           "the trace\n",
