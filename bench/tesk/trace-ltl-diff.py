@@ -250,6 +250,8 @@ def hybrid_answers(output):
     found = {}
     for chunk in output.split(MARK)[1:]:
         number, _, rest = chunk.partition("\n")
+        if not number.strip().isdigit():
+            continue
         answers = [m.group(1) is None for m in ANSWER.finditer(rest)]
         found[int(number)] = (answers[0] if len(answers) == 1 else
                               ("many" if answers else None), rest)
@@ -285,6 +287,39 @@ def hybrid_main(args, rng):
     return 1 if failures else 0
 
 
+PROPERTY = re.compile(r"^(\d+) :\n\s*\[.*\s(\S+)\s*\]$", re.M)
+WALK_HEAD = re.compile(r'Debugging (?:contract|assumption of contract|assumption of subcontract|'
+                       r'subcontract) "([^"]+)"')
+WALK_LINE = re.compile(r'^   (Assumption|Guarantee): +"(.*)" is (not )?satisfied on trace "(\d+)"$')
+
+
+def contract_parts(obligations):
+    """{(contract, "Assumption" or "Guarantee"): formula over the system's
+    signals} for c, a.k and b.k, out of the implementation obligation
+    ((Aa -> Ga) & (Ab -> Gb)) & !(A -> G)."""
+    (_, (_, norm_a, norm_b), (_, (_, a, g))) = obligations[("implementation", "c")]
+    parts = {}
+    for name, (_, assume, guarantee) in (("c", ("imp", a, g)), ("a.k", norm_a), ("b.k", norm_b)):
+        parts[(name, "Assumption")] = assume
+        parts[(name, "Guarantee")] = guarantee
+    return parts
+
+
+def walk_lines(output):
+    """The verdicts the property debugging walk printed for the assumptions
+    and guarantees: (contract, kind, trace number, satisfied) in order."""
+    found, current = [], None
+    for line in output.splitlines():
+        m = WALK_HEAD.search(line)
+        if m:
+            current = m.group(1)
+            continue
+        m = WALK_LINE.match(line)
+        if m:
+            found.append((current, m.group(1), int(m.group(4)), m.group(3) is None))
+    return found
+
+
 def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tally):
     """The questions of one engine's counterexamples."""
     algorithm = "" if engine == "default" else f" -a {engine}"
@@ -301,7 +336,8 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             os.remove(document)
         return found
 
-    first = run_stdin(tesk, work, check)
+    first = run_stdin(tesk, work, check + "tesk_show_property\n")
+    index = {m.group(2): int(m.group(1)) for m in PROPERTY.finditer(first.stdout)}
     traces = written()
     if traces is None:
         return [f"{engine}: a check wrote no result:\n{first.stderr[-2000:]}"]
@@ -349,11 +385,26 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
                 continue
             name = "system.c_imp" if key[0] == "implementation" else "system.c_env_" + key[1]
             asked.append((number, f"-P {name}", want))
+            if name in index:
+                asked.append((number, f"-n {index[name]}", want))
+        # The system's contract by number; a subcomponent's speaks another
+        # language than the system's traces.
+        for (contract, kind), f in contract_parts(obligations).items():
+            name = {"c": "system.c", "a.k": "TA.k", "b.k": "TB.k"}[contract]
+            name += "." + kind.upper()
+            if name not in index or asynchronous or not readable(f):
+                continue
+            try:
+                want = reading.holds(f, 0) if contract == "c" else "refused"
+            except KeyError:
+                continue
+            asked.append((number, f"-n {index[name]}", want))
     script = check
     for i, (number, words, _) in enumerate(asked):
         for smt in ("", " -i"):
             script += f"echo {MARK}{2 * i + bool(smt)}\n"
             script += f"tesk_check_ltlspec_on_trace{smt} {words.replace(' -p', ' -c system -p')} {number}\n"
+    script += f"echo {MARK}walk\ntesk_debug_property\n"
     try:
         done = run_stdin(tesk, work, script)
     except subprocess.TimeoutExpired:
@@ -365,7 +416,7 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
     for i, (number, words, want) in enumerate(asked):
         for smt in (0, 1):
             got, lines = answers.get(2 * i + smt, (None, ""))
-            tally["questions"] += 1
+            tally["questions " + words.split()[0]] += 1
             label = f"{engine} trace {number}{' -i' if smt else ''} {words}"
             if want == "refused":
                 tally["loopbacks refused"] += got is None
@@ -375,6 +426,23 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             elif got != want:
                 problems.append(f"{label}: {got}, the printed steps say {want}"
                                 f"{' (' + lines.strip()[-300:] + ')' if got is None else ''}")
+    # The debugging walk over the failed obligations: each assumption and
+    # guarantee it reads as at the printed steps.
+    parts = contract_parts(obligations)
+    for contract, kind, number, got in walk_lines(done.stdout.split(MARK + "walk")[-1]):
+        f = parts.get((contract, kind))
+        if f is None or asynchronous or number not in lassos:
+            continue
+        states, loops = lassos[number]
+        if not loops or not comes_back(states, loops[0]) or not readable(f):
+            problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
+                            f" no reading at the printed steps")
+            continue
+        want = Evaluation(states, loops[0]).holds(f, 0)
+        tally["walk verdicts compared"] += 1
+        if got != want:
+            problems.append(f"{engine} walk: {contract} {kind} on trace {number}: {got},"
+                            f" the printed steps say {want}")
     if done.returncode != 0:
         problems.append(f"{engine}: tesk ended with status {done.returncode}:\n"
                         f"{done.stderr[-2000:]}")
