@@ -64,6 +64,13 @@ def core(f):
         return ed.text(f)
     if kind == "not":
         return f"!({core(f[1])})"
+    # The step predicates, which the core's syntax spells out.
+    if kind == "rise":
+        return f"(!({core(f[1])}) & X ({core(f[1])}))"
+    if kind == "fall":
+        return f"(({core(f[1])}) & X !({core(f[1])}))"
+    if kind == "change":
+        return f"({ed.text(f[1])} != next({ed.text(f[1])}))"
     if kind == "never":
         return f"G !({core(f[1])})"
     if kind in ("G", "F", "X", "O", "H", "Y"):
@@ -236,9 +243,11 @@ def steps(f):
 
 def run_stdin(tesk, work, script):
     """tesk reading SCRIPT from its standard input in hybrid time: a command
-    that fails leaves the next ones to run."""
+    that fails leaves the next ones to run. Its errors come in the output,
+    after the question they answer."""
     return subprocess.run([tesk, "-quiet"], cwd=work, input=script + "quit\n",
-                          capture_output=True, text=True, timeout=900)
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          timeout=900)
 
 
 MARK = "==== question "
@@ -268,7 +277,7 @@ def hybrid_main(args, rng):
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous,
-                                                               False, args.size)
+                                                               args.wide, args.size)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             # What each trace satisfies: a counterexample its obligation, a
@@ -340,7 +349,7 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
     index = {m.group(2): int(m.group(1)) for m in PROPERTY.finditer(first.stdout)}
     traces = written()
     if traces is None:
-        return [f"{engine}: a check wrote no result:\n{first.stderr[-2000:]}"]
+        return [f"{engine}: a check wrote no result:\n{first.stdout[-2000:]}"]
     if not traces:
         return []
     lassos = {int(t.get("id")): trace_states(t) for t in traces.values()}
@@ -445,7 +454,7 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
                             f" the printed steps say {want}")
     if done.returncode != 0:
         problems.append(f"{engine}: tesk ended with status {done.returncode}:\n"
-                        f"{done.stderr[-2000:]}")
+                        f"{done.stdout[-2000:]}")
     return problems
 
 
@@ -456,6 +465,7 @@ def main():
                                                              "hybrid", "hybrid-integer",
                                                              "continuous"])
     parser.add_argument("--engines", default="default,bdd,ic3,bmc,auto")
+    parser.add_argument("--wide", action="store_true")
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
