@@ -1,5 +1,8 @@
 #include "tabri/core/reqan/ltlmc.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "korvu/core/be/be.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcConv.h"
@@ -42,8 +45,10 @@ namespace {
 // step the states at time 0 and no inputs; at step h (from 1) the states
 // at h - 1 and the inputs, which lead into the step, at h - 2. The values
 // of the uninterpreted functions hold along the whole trace: they come
-// first, untimed, for the functions the property's table knows.
-node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
+// first, untimed, for the functions the property's table knows. steps
+// lists the trace's steps in the order the path takes them.
+node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace,
+                          const std::vector<TraceIter>& steps) {
   ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   node_ptr constraint = ExprMgr_true(mgr);
   NodeList_ptr rigid = Trace_rigidfunctions_get_values(trace);
@@ -57,8 +62,7 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
   }
   NodeList_destroy(rigid);
   int h = 1;
-  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
-       step = TraceIter_get_next(step), ++h) {
+  for (TraceIter step : steps) {
     TraceStepIter iter;
     Trace_step_iter(&iter, trace, step, h == 1 ? TRACE_ITER_SF_VARS : TRACE_ITER_ALL);
     node_ptr symbol = nullptr;
@@ -75,8 +79,54 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
                           : ExprMgr_equal(mgr, symbol, value, st);
       constraint = ExprMgr_and(mgr, constraint, BroxBmc_untimed_expr_to_time(mgr, atom, time));
     }
+    ++h;
   }
   return constraint;
+}
+
+// The deepest nesting of next() in e.
+int next_depth(node_ptr e) {
+  if (e == nullptr) return 0;
+  switch (node_get_type(e)) {
+    case ATOM:
+    case NUMBER:
+    case TRUE:
+    case FALSE:
+    case DOT:
+    case ARRAY:
+    case BIT:
+      return 0;
+    default:
+      break;
+  }
+  const int below = std::max(next_depth(car(e)), next_depth(cdr(e)));
+  return node_get_type(e) == NEXT ? below + 1 : below;
+}
+
+// The steps of the trace as the path of the check takes them, and its
+// length and loopback. A monitor variable holds what next() read across
+// the step into its state, so at the loopback it remembers the step from
+// before the loop, and at the end the one from the loop's last state: the
+// loop taken once more for each next() deep puts the loopback after a pass
+// of the loop too, where both remember the same step. Without monitors,
+// or without a loop, the trace as it is.
+std::vector<TraceIter> path_steps(Trace_ptr trace, bool monitors, int depth, int* k,
+                                  int* loopback) {
+  std::vector<TraceIter> steps;
+  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step)) {
+    steps.push_back(step);
+  }
+  const int l = *loopback;
+  const int length = *k - l;
+  if (!monitors || l < 0 || length <= 0 || static_cast<int>(steps.size()) != *k + 1) return steps;
+  const int passes = std::max(depth, 1);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int i = l + 1; i <= *k; ++i) steps.push_back(steps[i]);
+  }
+  *loopback = l + passes * length;
+  *k += passes * length;
+  return steps;
 }
 
 // Whether the trace's table declares every symbol of the property's
@@ -115,19 +165,22 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   const bool monitors = Prop_needs_rewriting(st, property);
+  int length = k;
+  const std::vector<TraceIter> steps =
+      path_steps(trace, monitors, next_depth(Prop_get_expr_core(property)), &length, &loopback);
   brox_invar_check_start(env, property, enc, nullptr, check);
   node_ptr problem = nullptr;
   brox_invar_check_guarded(check, [&] {
     BroxEnc_reset_assertions(enc);
     node_ptr wff = brox_bmc_make_nnf(st, check->invariant);
-    node_ptr tableau = BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, wff, k, loopback);
+    node_ptr tableau = BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, wff, length, loopback);
     // Monitor variables follow the trace along the machine's own path.
     node_ptr path =
-        monitors ? BroxBmc_Model_GetPathWithInit(enc, check->fsm, k) : ExprMgr_true(mgr);
-    node_ptr values = ExprMgr_and(mgr, trace_constraint(env, st, trace), path);
+        monitors ? BroxBmc_Model_GetPathWithInit(enc, check->fsm, length) : ExprMgr_true(mgr);
+    node_ptr values = ExprMgr_and(mgr, trace_constraint(env, st, trace, steps), path);
     problem = ExprMgr_and(mgr, tableau, values);
     *lasso = ExprMgr_and(
-        mgr, BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, ExprMgr_true(mgr), k, loopback),
+        mgr, BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, ExprMgr_true(mgr), length, loopback),
         values);
   });
   return problem;
