@@ -79,17 +79,21 @@ def core(f):
 
 
 def pure_future(f):
-    if f[0] in ed.PAST:
+    # The bounded operators have no spelling in the core's syntax here.
+    if f[0] in ed.PAST or f[0] in ed.BOUNDED_UNARY or f[0] in ed.BOUNDED_BINARY:
         return False
     return all(pure_future(g) for g in f[1:] if isinstance(g, tuple))
 
 
 def subformulas(f):
-    if f[0] in ("var", "enum", "num", "word", "add", "cmp", "true") or f[0] in ed.TERMS:
+    # change compares a term at two steps: its operand is no formula.
+    if f[0] in ("var", "enum", "num", "word", "add", "cmp", "true", "change") or f[0] in ed.TERMS:
         return [f]
     found = [f]
     for g in f[1:]:
-        found += subformulas(g)
+        # The bounds of a bounded operator are numbers.
+        if g[0] != "num":
+            found += subformulas(g)
     return found
 
 
@@ -227,7 +231,7 @@ class Evaluation:
 
 def readable(f):
     """Whether a trace can answer F: pure future, no derivative."""
-    if f[0] in ed.PAST or f[0] == "der":
+    if f[0] == "der" or not pure_future(f):
         return False
     return all(readable(g) for g in f[1:] if isinstance(g, tuple))
 
@@ -482,8 +486,8 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, _, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous, False,
-                                                       args.size)
+            kyv, _, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous,
+                                                       args.wide, args.size)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             problems = []
