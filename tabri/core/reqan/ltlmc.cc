@@ -1,6 +1,5 @@
 #include "tabri/core/reqan/ltlmc.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "korvu/core/be/be.h"
@@ -84,48 +83,25 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace,
   return constraint;
 }
 
-// The deepest nesting of next() in e.
-int next_depth(node_ptr e) {
-  if (e == nullptr) return 0;
-  switch (node_get_type(e)) {
-    case ATOM:
-    case NUMBER:
-    case TRUE:
-    case FALSE:
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return 0;
-    default:
-      break;
-  }
-  const int below = std::max(next_depth(car(e)), next_depth(cdr(e)));
-  return node_get_type(e) == NEXT ? below + 1 : below;
-}
-
 // The steps of the trace as the path of the check takes them, and its
 // length and loopback. A monitor variable holds what next() read across
 // the step into its state, so at the loopback it remembers the step from
-// before the loop, and at the end the one from the loop's last state: the
-// loop taken once more for each next() deep puts the loopback after a pass
-// of the loop too, where both remember the same step. Without monitors,
-// or without a loop, the trace as it is.
-std::vector<TraceIter> path_steps(Trace_ptr trace, bool monitors, int depth, int* k,
-                                  int* loopback) {
+// before the loop, and at the end the one from the loop's last state: with
+// the loop taken once more, the loopback comes after a pass of the loop
+// too, where both remember the same step (next() does not nest, so one
+// step is all a monitor remembers). Without monitors, or without a loop,
+// the trace as it is.
+std::vector<TraceIter> path_steps(Trace_ptr trace, bool monitors, int* k, int* loopback) {
   std::vector<TraceIter> steps;
   for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {
     steps.push_back(step);
   }
   const int l = *loopback;
-  const int length = *k - l;
-  if (!monitors || l < 0 || length <= 0 || static_cast<int>(steps.size()) != *k + 1) return steps;
-  const int passes = std::max(depth, 1);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int i = l + 1; i <= *k; ++i) steps.push_back(steps[i]);
-  }
-  *loopback = l + passes * length;
-  *k += passes * length;
+  if (!monitors || l < 0 || l >= *k || static_cast<int>(steps.size()) != *k + 1) return steps;
+  for (int i = l + 1; i <= *k; ++i) steps.push_back(steps[i]);
+  *loopback = *k;
+  *k += *k - l;
   return steps;
 }
 
@@ -166,8 +142,7 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
   }
   const bool monitors = Prop_needs_rewriting(st, property);
   int length = k;
-  const std::vector<TraceIter> steps =
-      path_steps(trace, monitors, next_depth(Prop_get_expr_core(property)), &length, &loopback);
+  const std::vector<TraceIter> steps = path_steps(trace, monitors, &length, &loopback);
   brox_invar_check_start(env, property, enc, nullptr, check);
   node_ptr problem = nullptr;
   brox_invar_check_guarded(check, [&] {
