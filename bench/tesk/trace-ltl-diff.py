@@ -31,9 +31,44 @@ stored formula is the one of the counterexamples). With the name looked up
 as printed and the obligation checked as itself: 0 disagreements in 160
 specifications (seeds 75360 to 75367, finite, word, integer and real).
 
+Modes hybrid, hybrid-integer and continuous run engine-diff's
+specifications of those modes in hybrid time (the default time domain),
+through every engine of --engines (default, bdd, ic3, bmc, auto), the
+refinement and the validation checks. A formula on a hybrid trace is read
+at its printed steps, time elapses among them, the hybrid layer's time,
+delta and event variables left out; the script reads each formula there
+itself and every answer, by SAT and by SMT (-i), must be its reading:
+  - on every trace: the obligations (-p), five pure-future subformulas
+    of its own obligation or witness formula and their negations, each
+    obligation by name (-P) and by number (-n), which holds where its
+    counterexamples' formula fails, and the system contract's assumption
+    and guarantee by number, where a subcomponent's is refused as of
+    another language;
+  - every step as loopback (-l) with TRUE: refused where the trace marks
+    no loop start or does not come back to its values there;
+  - what each check found holds on its own trace (an obligation on its
+    counterexample, a witness formula on its witness), and the property
+    debugging walk reads every assumption and guarantee as the steps do.
+Hybrid time reads then, next and the step predicates across discrete
+steps only: an obligation that looks at single steps may hold at the
+printed steps of its own counterexample, so those are not compared with
+their check. --wide gives every mode the formulas of engine-diff's wide
+generator.
+
+Seeds 300003 and 300012 (hybrid): every formula, TRUE included, on a BDD
+counterexample failed the command ("the language of the property is not a
+subset of the language of the trace"): the bits of the check's Boolean
+encoding were in the language test, and the BDD engine's hybrid traces have
+none. Seed 300015 (hybrid, --wide): a formula with next() over an input
+was refused as not coming back to its values at the loopback on a trace
+that does loop (in discrete time alike), and an enumeration or integer
+alone, asked as a formula, stopped with an internal error.
+
 Not part of the test suite:
 
-    bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real] [--async]
+    bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
+                                               hybrid-integer|continuous]
+                                 [--async] [--wide] [--engines E,...]
                                  [--count N] [--seed S] [--size Z] [--keep DIR]
 """
 import argparse
