@@ -167,13 +167,7 @@ node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, co
                           cu_prop_type_name(prop_type));
     return nullptr;
   }
-  // A property is typed as its statement, which must be Boolean: typed as
-  // an expression alone, a bare enumeration or integer passed and stopped
-  // the encoders with an internal error.
-  TypeChecker_ptr checker = SymbTable_get_type_checker(st);
-  const bool property = prop_type >= 102 && prop_type <= 106;
-  if (!(property ? TypeChecker_check_property_expr(checker, prop_type, expr)
-                 : TypeChecker_is_specification_wellformed(checker, expr))) {
+  if (!TypeChecker_is_specification_wellformed(SymbTable_get_type_checker(st), expr)) {
     StreamMgr_print_error(streams, "Type System Violation\n");
     return nullptr;
   }
