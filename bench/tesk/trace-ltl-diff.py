@@ -38,16 +38,18 @@ refinement and the validation checks. A formula on a hybrid trace is read
 at its printed steps, time elapses among them, the hybrid layer's time,
 delta and event variables left out; the script reads each formula there
 itself and every answer, by SAT and by SMT (-i), must be its reading:
-  - on every trace: the obligations (-p), five pure-future subformulas
+  - on every trace: the obligations (-p), six pure-future subformulas
     of its own obligation or witness formula and their negations, each
     obligation by name (-P) and by number (-n), which holds where its
-    counterexamples' formula fails, and the system contract's assumption
+    counterexamples' formula fails (and fails on its own counterexample,
+    as its check filed it), and the system contract's assumption
     and guarantee by number, where a subcomponent's is refused as of
     another language;
   - every step as loopback (-l) with TRUE: refused where the trace marks
     no loop start or does not come back to its values there;
-  - what each check found holds on its own trace (an obligation on its
-    counterexample, a witness formula on its witness), and the property
+  - what each check found holds on its own trace with one of the
+    loopbacks it marks (an obligation on its counterexample, a witness
+    formula on its witness), and the property
     debugging walk reads every assumption and guarantee as the steps do.
 Hybrid time reads then, next and the step predicates across discrete
 steps only: an obligation that looks at single steps may hold at the
@@ -420,15 +422,20 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
                 continue
             asked.append((number, f"-p \"{core(f)}\"", want))
             asked.append((number, f"-p \"!({core(f)})\"", not want))
-            if f == own and not want and not asynchronous and not steps(f):
-                problems.append(f"{engine} trace {number}: the trace of {owner[number]} does"
-                                f" not satisfy what its check found at its printed steps")
+        # What its check found holds on the trace with one of the loopbacks
+        # it marks, not always the first, which the questions take.
+        if own is not None and readable(own) and not asynchronous and not steps(own) and not any(
+                Evaluation(states, l).holds(own, 0) for l in loops if comes_back(states, l)):
+            problems.append(f"{engine} trace {number}: the trace of {owner[number]} does not"
+                            f" satisfy what its check found at its printed steps")
         for key, f in obligations.items():
             # The asynchronous obligations speak of stuttering steps.
-            if not readable(f) or asynchronous or (key == owner[number] and steps(f)):
+            if not readable(f) or asynchronous:
                 continue
+            # The check filed its own counterexample as failing its
+            # obligation, whatever the first loopback reads.
             try:
-                want = not reading.holds(f, 0)
+                want = key != owner[number] and not reading.holds(f, 0)
             except KeyError:
                 continue
             name = "system.c_imp" if key[0] == "implementation" else "system.c_env_" + key[1]
