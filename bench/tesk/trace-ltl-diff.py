@@ -57,14 +57,19 @@ printed steps of its own counterexample, so those are not compared with
 their check. --wide gives every mode the formulas of engine-diff's wide
 generator.
 
-Seeds 300003 and 300012 (hybrid): every formula, TRUE included, on a BDD
+Seed 300003 (hybrid): every formula, TRUE included, on a BDD
 counterexample failed the command ("the language of the property is not a
 subset of the language of the trace"): the bits of the check's Boolean
 encoding were in the language test, and the BDD engine's hybrid traces have
 none. Seed 300015 (hybrid, --wide): a formula with next() over an input
 was refused as not coming back to its values at the loopback on a trace
 that does loop (in discrete time alike), and an enumeration or integer
-alone, asked as a formula, stopped with an internal error.
+alone, asked as a formula, stopped with an internal error. With those
+mended: 0 disagreements in 1,335 specifications in hybrid time (seeds
+300010 to 300905: hybrid, hybrid-integer and continuous, with --async,
+--wide and --size 1; 27,135 traces, about a million questions) and in
+1,280 in discrete time (seeds 305000 to 305804, finite, word, integer and
+real, with and without --wide).
 
 Not part of the test suite:
 
