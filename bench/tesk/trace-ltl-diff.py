@@ -31,9 +31,51 @@ stored formula is the one of the counterexamples). With the name looked up
 as printed and the obligation checked as itself: 0 disagreements in 160
 specifications (seeds 75360 to 75367, finite, word, integer and real).
 
+Modes hybrid, hybrid-integer and continuous run engine-diff's
+specifications of those modes in hybrid time (the default time domain),
+through every engine of --engines (default, bdd, ic3, bmc, auto), the
+refinement and the validation checks. A formula on a hybrid trace is read
+at its printed steps, time elapses among them, the hybrid layer's time,
+delta and event variables left out; the script reads each formula there
+itself and every answer, by SAT and by SMT (-i), must be its reading:
+  - on every trace: the obligations (-p), six pure-future subformulas
+    of its own obligation or witness formula and their negations, each
+    obligation by name (-P) and by number (-n), which holds where its
+    counterexamples' formula fails (and fails on its own counterexample,
+    as its check filed it), and the system contract's assumption
+    and guarantee by number, where a subcomponent's is refused as of
+    another language;
+  - every step as loopback (-l) with TRUE: refused where the trace marks
+    no loop start or does not come back to its values there;
+  - what each check found holds on its own trace with one of the
+    loopbacks it marks (an obligation on its counterexample, a witness
+    formula on its witness), and the property
+    debugging walk reads every assumption and guarantee as the steps do.
+Hybrid time reads then, next and the step predicates across discrete
+steps only: an obligation that looks at single steps may hold at the
+printed steps of its own counterexample, so those are not compared with
+their check. --wide gives every mode the formulas of engine-diff's wide
+generator.
+
+Seed 300003 (hybrid): every formula, TRUE included, on a BDD
+counterexample failed the command ("the language of the property is not a
+subset of the language of the trace"): the bits of the check's Boolean
+encoding were in the language test, and the BDD engine's hybrid traces have
+none. Seed 300015 (hybrid, --wide): a formula with next() over an input
+was refused as not coming back to its values at the loopback on a trace
+that does loop (in discrete time alike), and an enumeration or integer
+alone, asked as a formula, stopped with an internal error. With those
+mended: 0 disagreements in 1,335 specifications in hybrid time (seeds
+300010 to 300905: hybrid, hybrid-integer and continuous, with --async,
+--wide and --size 1; 27,135 traces, about a million questions) and in
+1,280 in discrete time (seeds 305000 to 305804, finite, word, integer and
+real, with and without --wide).
+
 Not part of the test suite:
 
-    bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real] [--async]
+    bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
+                                               hybrid-integer|continuous]
+                                 [--async] [--wide] [--engines E,...]
                                  [--count N] [--seed S] [--size Z] [--keep DIR]
 """
 import argparse
@@ -45,8 +87,7 @@ import re
 import subprocess
 import sys
 import tempfile
-
-
+import xml.etree.ElementTree as ET
 
 ed = importlib.import_module("engine-diff")
 
@@ -65,6 +106,13 @@ def core(f):
         return ed.text(f)
     if kind == "not":
         return f"!({core(f[1])})"
+    # The step predicates, which the core's syntax spells out.
+    if kind == "rise":
+        return f"(!({core(f[1])}) & X ({core(f[1])}))"
+    if kind == "fall":
+        return f"(({core(f[1])}) & X !({core(f[1])}))"
+    if kind == "change":
+        return f"({ed.text(f[1])} != next({ed.text(f[1])}))"
     if kind == "never":
         return f"G !({core(f[1])})"
     if kind in ("G", "F", "X", "O", "H", "Y"):
@@ -73,17 +121,21 @@ def core(f):
 
 
 def pure_future(f):
-    if f[0] in ed.PAST:
+    # The bounded operators have no spelling in the core's syntax here.
+    if f[0] in ed.PAST or f[0] in ed.BOUNDED_UNARY or f[0] in ed.BOUNDED_BINARY:
         return False
     return all(pure_future(g) for g in f[1:] if isinstance(g, tuple))
 
 
 def subformulas(f):
-    if f[0] in ("var", "enum", "num", "word", "add", "cmp", "true") or f[0] in ed.TERMS:
+    # change compares a term at two steps: its operand is no formula.
+    if f[0] in ("var", "enum", "num", "word", "add", "cmp", "true", "change") or f[0] in ed.TERMS:
         return [f]
     found = [f]
     for g in f[1:]:
-        found += subformulas(g)
+        # The bounds of a bounded operator are numbers.
+        if g[0] != "num":
+            found += subformulas(g)
     return found
 
 
@@ -99,10 +151,372 @@ TRACE = re.compile(r"\[NOT OK, and trace (\d+) is a ctx\]")
 ANSWER = re.compile(r'The property .* is (not )?satisfied on trace "(\d+)"')
 
 
+# Hybrid time: the variables the hybrid analysis gives each process, which
+# the formulas cannot name and the check on a trace leaves out.
+HYBRID_VARS = {"time", "delta", "event"}
+OPS = {"<": lambda a, b: a < b, "<=": lambda a, b: a <= b, "=": lambda a, b: a == b,
+       ">": lambda a, b: a > b, ">=": lambda a, b: a >= b, "!=": lambda a, b: a != b}
+
+
+def trace_states(trace):
+    """The printed states of a trace, {variable: value} each (the hybrid
+    variables among them, the events of the transition into the step
+    apart), and the steps marked as loop starts."""
+    states, loops = [], []
+    for i, state in enumerate(trace.findall("State")):
+        values = {}
+        for section in state.iter("Section"):
+            events = section.get("name") == "Transition Events"
+            for assignment in section.iter("Assignment"):
+                name = assignment.get("variable").removeprefix("system_inst.")
+                text = assignment.get("value")
+                values[("event", name) if events else name] = (
+                    text if text in ed.ENUM else ed.value_of(text))
+        states.append(values)
+        if state.get("startLoop") == "true":
+            loops.append(i)
+    return states, loops
+
+
+def discrete_part(values):
+    """The state variables of a step that the lasso must repeat: the events
+    lead into the step, and the hybrid variables are left out."""
+    return {n: v for n, v in values.items()
+            if isinstance(n, str) and n.split(".")[-1] not in HYBRID_VARS}
+
+
+def comes_back(states, loop):
+    """Whether the last state repeats the state at LOOP in every variable a
+    formula can read: the lasso of that loopback exists."""
+    return discrete_part(states[-1]) == discrete_part(states[loop])
+
+
+class Evaluation:
+    """Formulas read at the printed steps of a lasso: the states before the
+    last one, the last followed by the state at the loopback."""
+
+    def __init__(self, states, loop):
+        self.states = states[:-1]
+        self.loop = loop
+        self.memo = {}
+
+    def successor(self, i):
+        return i + 1 if i + 1 < len(self.states) else self.loop
+
+    def path(self, i):
+        seen = []
+        while i not in seen:
+            seen.append(i)
+            i = self.successor(i)
+        return seen
+
+    def term(self, e, i):
+        kind = e[0]
+        if kind == "var":
+            return self.states[i][e[1]]
+        if kind in ("num", "enum"):
+            return e[1]
+        if kind == "next":
+            return self.term(e[1], self.successor(i))
+        if kind == "abs":
+            return abs(self.term(e[1], i))
+        if kind == "ite":
+            return self.term(e[2] if self.holds(e[1], i) else e[3], i)
+        a, b = self.term(e[1], i), self.term(e[2], i)
+        return {"add": a + b, "sub": a - b, "mul": a * b, "min": min(a, b),
+                "max": max(a, b)}[kind]
+
+    def holds(self, f, i):
+        key = (f, i)
+        if key not in self.memo:
+            self.memo[key] = self.build(f, i)
+        return self.memo[key]
+
+    def build(self, f, i):
+        kind = f[0]
+        if kind == "true":
+            return True
+        if kind == "var":
+            return bool(self.states[i][f[1]])
+        if kind == "cmp":
+            return OPS[f[1]](self.term(f[2], i), self.term(f[3], i))
+        if kind == "not":
+            return not self.holds(f[1], i)
+        if kind in ("and", "or", "imp", "xor", "iff"):
+            a, b = self.holds(f[1], i), self.holds(f[2], i)
+            return {"and": a and b, "or": a or b, "imp": not a or b, "xor": a != b,
+                    "iff": a == b}[kind]
+        if kind == "never":
+            return self.holds(("G", ("not", f[1])), i)
+        if kind in ("X", "next"):
+            return self.holds(f[1], self.successor(i))
+        if kind == "change":
+            return self.term(f[1], i) != self.term(f[1], self.successor(i))
+        if kind in ("rise", "fall"):
+            now, then = self.holds(f[1], i), self.holds(f[1], self.successor(i))
+            return (not now and then) if kind == "rise" else (now and not then)
+        if kind in ("G", "F"):
+            found = [self.holds(f[1], j) for j in self.path(i)]
+            return all(found) if kind == "G" else any(found)
+        if kind in ("U", "V"):
+            a, b = (f[1], f[2]) if kind == "U" else (("not", f[1]), ("not", f[2]))
+            until = False
+            for j in self.path(i):
+                if self.holds(b, j):
+                    until = True
+                    break
+                if not self.holds(a, j):
+                    break
+            return until if kind == "U" else not until
+        raise ValueError(f"no reading of {kind} on a trace")
+
+
+def readable(f):
+    """Whether a trace can answer F: pure future, no derivative."""
+    if f[0] == "der" or not pure_future(f):
+        return False
+    return all(readable(g) for g in f[1:] if isinstance(g, tuple))
+
+
+def steps(f):
+    """Whether F looks at single steps, which hybrid time reads across
+    discrete steps only: the check that produced a trace and the printed
+    steps may then disagree on it."""
+    if f[0] in ("X", "next", "change", "rise", "fall"):
+        return True
+    return any(steps(g) for g in f[1:] if isinstance(g, tuple))
+
+
+def run_stdin(tesk, work, script):
+    """tesk reading SCRIPT from its standard input in hybrid time: a command
+    that fails leaves the next ones to run. Its errors come in the output,
+    after the question they answer."""
+    return subprocess.run([tesk, "-quiet"], cwd=work, input=script + "quit\n",
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          timeout=900)
+
+
+MARK = "==== question "
+
+
+def hybrid_answers(output):
+    """{question number: (True satisfied, False not, or None for no answer,
+    the lines printed for it)}."""
+    found = {}
+    for chunk in output.split(MARK)[1:]:
+        number, _, rest = chunk.partition("\n")
+        if not number.strip().isdigit():
+            continue
+        answers = [m.group(1) is None for m in ANSWER.finditer(rest)]
+        found[int(number)] = (answers[0] if len(answers) == 1 else
+                              ("many" if answers else None), rest)
+    return found
+
+
+def hybrid_main(args, rng):
+    """Hybrid time: every counterexample of every engine, each formula
+    asked of it against its reading at the printed steps."""
+    tesk = os.path.abspath(args.tesk)
+    engines = args.engines.split(",")
+    tally = collections.Counter()
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            kyv, witnesses, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous,
+                                                               args.wide, args.size)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            # What each trace satisfies: a counterexample its obligation, a
+            # witness of a validation property what its check found.
+            owned = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
+            problems = []
+            for engine in engines:
+                problems += hybrid_engine(tesk, work, engine, obligations, owned,
+                                         args.asynchronous, rng, tally)
+            failures += bool(problems)
+            ed.report(problems, n, args, kyv, "trace-ltl-hybrid-")
+            print(f"done {n}: {len(problems)} problems", flush=True)
+    print(f"{args.count} specifications ({args.mode}, hybrid time"
+          f"{', async' if args.asynchronous else ''}), {dict(tally)},"
+          f" {failures} with disagreements")
+    return 1 if failures else 0
+
+
+PROPERTY = re.compile(r"^(\d+) :\n\s*\[.*\s(\S+)\s*\]$", re.M)
+WALK_HEAD = re.compile(r'Debugging (?:contract|assumption of contract|assumption of subcontract|'
+                       r'subcontract) "([^"]+)"')
+WALK_LINE = re.compile(r'^   (Assumption|Guarantee): +"(.*)" is (not )?satisfied on trace "(\d+)"$')
+
+
+def contract_parts(obligations):
+    """{(contract, "Assumption" or "Guarantee"): formula over the system's
+    signals} for c, a.k and b.k, out of the implementation obligation
+    ((Aa -> Ga) & (Ab -> Gb)) & !(A -> G)."""
+    (_, (_, norm_a, norm_b), (_, (_, a, g))) = obligations[("implementation", "c")]
+    parts = {}
+    for name, (_, assume, guarantee) in (("c", ("imp", a, g)), ("a.k", norm_a), ("b.k", norm_b)):
+        parts[(name, "Assumption")] = assume
+        parts[(name, "Guarantee")] = guarantee
+    return parts
+
+
+def walk_lines(output):
+    """The verdicts the property debugging walk printed for the assumptions
+    and guarantees: (contract, kind, trace number, satisfied) in order."""
+    found, current = [], None
+    for line in output.splitlines():
+        m = WALK_HEAD.search(line)
+        if m:
+            current = m.group(1)
+            continue
+        m = WALK_LINE.match(line)
+        if m:
+            found.append((current, m.group(1), int(m.group(4)), m.group(3) is None))
+    return found
+
+
+def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tally):
+    """The questions of one engine's counterexamples."""
+    algorithm = "" if engine == "default" else f" -a {engine}"
+    check = (f"tesk_check_refinement -i s.kyv{algorithm} -f xml_no_text -o r.xml\n"
+             f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text -o v.xml\n")
+    out, validation = os.path.join(work, "r.xml"), os.path.join(work, "v.xml")
+
+    def written():
+        found = {}
+        for document, read in ((out, ed.verdicts), (validation, ed.validation_verdicts)):
+            if not os.path.exists(document):
+                return None
+            found.update(read(document)[1])
+            os.remove(document)
+        return found
+
+    first = run_stdin(tesk, work, check + "tesk_show_property\n")
+    index = {m.group(2): int(m.group(1)) for m in PROPERTY.finditer(first.stdout)}
+    traces = written()
+    if traces is None:
+        return [f"{engine}: a check wrote no result:\n{first.stdout[-2000:]}"]
+    if not traces:
+        return []
+    lassos = {int(t.get("id")): trace_states(t) for t in traces.values()}
+    owner = {int(t.get("id")): key for key, t in traces.items()}
+    # (trace, option words, expected: True, False or "refused").
+    asked = []
+    problems = []
+    for number, (states, loops) in lassos.items():
+        tally["traces"] += 1
+        if not loops:
+            continue
+        # Every step as loopback: one the trace does not mark is refused,
+        # one it marks is a lasso or no formula is read on it.
+        for l in range(len(states) - 1):
+            asked.append((number, f"-l {l} -p \"TRUE\"",
+                          l in loops and comes_back(states, l) or "refused"))
+        loop = loops[0]
+        if not comes_back(states, loop):
+            continue
+        reading = Evaluation(states, loop)
+        formulas = [f for f in obligations.values() if readable(f)]
+        own = owned.get(owner[number])
+        subs = [g for g in subformulas(own) if readable(g)] if own else []
+        formulas += rng.sample(subs, min(6, len(subs)))
+        for f in formulas:
+            try:
+                want = reading.holds(f, 0)
+            except KeyError:
+                continue
+            asked.append((number, f"-p \"{core(f)}\"", want))
+            asked.append((number, f"-p \"!({core(f)})\"", not want))
+        # What its check found holds on the trace with one of the loopbacks
+        # it marks, not always the first, which the questions take.
+        if own is not None and readable(own) and not asynchronous and not steps(own) and not any(
+                Evaluation(states, l).holds(own, 0) for l in loops if comes_back(states, l)):
+            problems.append(f"{engine} trace {number}: the trace of {owner[number]} does not"
+                            f" satisfy what its check found at its printed steps")
+        for key, f in obligations.items():
+            # The asynchronous obligations speak of stuttering steps.
+            if not readable(f) or asynchronous:
+                continue
+            # The check filed its own counterexample as failing its
+            # obligation, whatever the first loopback reads.
+            try:
+                want = key != owner[number] and not reading.holds(f, 0)
+            except KeyError:
+                continue
+            name = "system.c_imp" if key[0] == "implementation" else "system.c_env_" + key[1]
+            asked.append((number, f"-P {name}", want))
+            if name in index:
+                asked.append((number, f"-n {index[name]}", want))
+        # The system's contract by number; a subcomponent's speaks another
+        # language than the system's traces.
+        for (contract, kind), f in contract_parts(obligations).items():
+            name = {"c": "system.c", "a.k": "TA.k", "b.k": "TB.k"}[contract]
+            name += "." + kind.upper()
+            if name not in index or asynchronous or not readable(f):
+                continue
+            try:
+                want = reading.holds(f, 0) if contract == "c" else "refused"
+            except KeyError:
+                continue
+            asked.append((number, f"-n {index[name]}", want))
+    script = check
+    for i, (number, words, _) in enumerate(asked):
+        for smt in ("", " -i"):
+            script += f"echo {MARK}{2 * i + bool(smt)}\n"
+            script += f"tesk_check_ltlspec_on_trace{smt} {words.replace(' -p', ' -c system -p')} {number}\n"
+    script += f"echo {MARK}walk\ntesk_debug_property\n"
+    try:
+        done = run_stdin(tesk, work, script)
+    except subprocess.TimeoutExpired:
+        return problems + [f"{engine}: the questions ran out of time"]
+    again = written()
+    if again is None or {int(t.get("id")): trace_states(t) for t in again.values()} != lassos:
+        return problems + [f"{engine}: the second run printed other traces"]
+    answers = hybrid_answers(done.stdout)
+    for i, (number, words, want) in enumerate(asked):
+        for smt in (0, 1):
+            got, lines = answers.get(2 * i + smt, (None, ""))
+            tally["questions " + words.split()[0]] += 1
+            label = f"{engine} trace {number}{' -i' if smt else ''} {words}"
+            if want == "refused":
+                tally["loopbacks refused"] += got is None
+                if got is not None:
+                    problems.append(f"{label}: answered {got} on a loopback the trace does not"
+                                    f" come back to")
+            elif got != want:
+                problems.append(f"{label}: {got}, the printed steps say {want}"
+                                f"{' (' + lines.strip()[-300:] + ')' if got is None else ''}")
+    # The debugging walk over the failed obligations: each assumption and
+    # guarantee it reads as at the printed steps.
+    parts = contract_parts(obligations)
+    for contract, kind, number, got in walk_lines(done.stdout.split(MARK + "walk")[-1]):
+        f = parts.get((contract, kind))
+        if f is None or asynchronous or number not in lassos:
+            continue
+        states, loops = lassos[number]
+        if not loops or not comes_back(states, loops[0]) or not readable(f):
+            problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
+                            f" no reading at the printed steps")
+            continue
+        want = Evaluation(states, loops[0]).holds(f, 0)
+        tally["walk verdicts compared"] += 1
+        if got != want:
+            problems.append(f"{engine} walk: {contract} {kind} on trace {number}: {got},"
+                            f" the printed steps say {want}")
+    if done.returncode != 0:
+        problems.append(f"{engine}: tesk ended with status {done.returncode}:\n"
+                        f"{done.stdout[-2000:]}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer", "real"])
+    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer", "real",
+                                                             "hybrid", "hybrid-integer",
+                                                             "continuous"])
+    parser.add_argument("--engines", default="default,bdd,ic3,bmc,auto")
+    parser.add_argument("--wide", action="store_true")
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
@@ -113,12 +527,14 @@ def main():
     tesk = os.path.abspath(args.tesk)
     engine = "ic3" if args.mode in ("integer", "real") else "bdd"
     rng = random.Random(args.seed)
+    if args.mode in ("hybrid", "hybrid-integer", "continuous"):
+        return hybrid_main(args, rng)
     tally = collections.Counter()
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
-            kyv, _, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous, False,
-                                                       args.size)
+            kyv, _, obligations, _, _ = ed.random_spec(rng, args.mode, args.asynchronous,
+                                                       args.wide, args.size)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             problems = []

@@ -2,8 +2,12 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/teskInt.h"
 
@@ -76,9 +80,16 @@ int TeskSpec_add_trace_property(TeskSpec_ptr spec, const char* formula,
   KorvuEnv_ptr env = spec_env_of(spec);
   if (component == nullptr) component = TeskSpec_get_system(spec);
   if (component == nullptr) return -1;
-  node_ptr expr = Compile_compile_spec_from_string(env, TeskComponent_get_symb_table(component),
-                                                   formula, Prop_Ltl);
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  node_ptr expr = Compile_compile_spec_from_string(env, st, formula, Prop_Ltl);
   if (expr == nullptr) return -1;
+  // The text is typed as an expression, which an enumeration or an integer
+  // alone passes; as a property it must be Boolean, or the check on the
+  // trace stops in the encoders with an internal error.
+  if (!TypeChecker_check_property_expr(SymbTable_get_type_checker(st), Prop_Ltl, expr)) {
+    StreamMgr_print_error(node_env_streams(env), "Type System Violation\n");
+    return -1;
+  }
   if (node_get_type(expr) == CONTEXT) expr = cdr(expr);
   return static_cast<int>(
       TeskProp_get_prop_id(register_prop(spec, expr, nullptr, component, TESK_PROP_TRACE)));

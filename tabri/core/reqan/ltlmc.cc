@@ -1,5 +1,7 @@
 #include "tabri/core/reqan/ltlmc.h"
 
+#include <vector>
+
 #include "korvu/core/be/be.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcConv.h"
@@ -42,8 +44,10 @@ namespace {
 // step the states at time 0 and no inputs; at step h (from 1) the states
 // at h - 1 and the inputs, which lead into the step, at h - 2. The values
 // of the uninterpreted functions hold along the whole trace: they come
-// first, untimed, for the functions the property's table knows.
-node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
+// first, untimed, for the functions the property's table knows. steps
+// lists the trace's steps in the order the path takes them.
+node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace,
+                          const std::vector<TraceIter>& steps) {
   ExprMgr_ptr mgr = wff_env_expr_mgr(env);
   node_ptr constraint = ExprMgr_true(mgr);
   NodeList_ptr rigid = Trace_rigidfunctions_get_values(trace);
@@ -57,8 +61,7 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
   }
   NodeList_destroy(rigid);
   int h = 1;
-  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
-       step = TraceIter_get_next(step), ++h) {
+  for (TraceIter step : steps) {
     TraceStepIter iter;
     Trace_step_iter(&iter, trace, step, h == 1 ? TRACE_ITER_SF_VARS : TRACE_ITER_ALL);
     node_ptr symbol = nullptr;
@@ -75,8 +78,47 @@ node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
                           : ExprMgr_equal(mgr, symbol, value, st);
       constraint = ExprMgr_and(mgr, constraint, BroxBmc_untimed_expr_to_time(mgr, atom, time));
     }
+    ++h;
   }
   return constraint;
+}
+
+// The steps of the trace as the path of the check takes them, and its
+// length and loopback. A monitor variable holds what next() read across
+// the step into its state, so at the loopback it remembers the step from
+// before the loop, and at the end the one from the loop's last state: with
+// the loop taken once more, the loopback comes after a pass of the loop
+// too, where both remember the same step (next() does not nest, so one
+// step is all a monitor remembers). Without monitors, or without a loop,
+// the trace as it is.
+std::vector<TraceIter> path_steps(Trace_ptr trace, bool monitors, int* k, int* loopback) {
+  std::vector<TraceIter> steps;
+  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step)) {
+    steps.push_back(step);
+  }
+  const int l = *loopback;
+  if (!monitors || l < 0 || l >= *k || static_cast<int>(steps.size()) != *k + 1) return steps;
+  for (int i = l + 1; i <= *k; ++i) steps.push_back(steps[i]);
+  *loopback = *k;
+  *k += *k - l;
+  return steps;
+}
+
+// Whether the trace's table declares every symbol of the property's
+// language as the language does. The bits of the language's Boolean
+// encoding are left out: they stand for its scalar variables, which are
+// tested themselves, and the table of a trace made by another encoding (the
+// BDD engine's in hybrid time) has no bits of its own.
+bool language_included(SymbTable_ptr language, SymbTable_ptr trace_table) {
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(language, &iter, STT_ALL); !SymbTable_iter_is_end(language, &iter);
+       SymbTable_iter_next(language, &iter)) {
+    node_ptr symbol = SymbTable_iter_get_symbol(language, &iter);
+    if (node_get_type(symbol) == BIT) continue;
+    if (!SymbTable_declares_alike(language, trace_table, symbol)) return false;
+  }
+  return true;
 }
 
 // The problem: satisfiable exactly when the property holds on the trace.
@@ -91,7 +133,7 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
   // trace constraint names the trace's symbols as the property's table
   // declares them.
   SymbTable_ptr language = SexpFsm_get_symb_table(Prop_compute_ground_sexp_fsm(env, property));
-  if (!SymbTable_is_included(language, Trace_get_symb_table(trace))) {
+  if (!language_included(language, Trace_get_symb_table(trace))) {
     StreamMgr_print_error(node_env_streams(env),
                           "%s: the language of the property is not a subset of the language of "
                           "the trace\n",
@@ -99,19 +141,21 @@ node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, 
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   const bool monitors = Prop_needs_rewriting(st, property);
+  int length = k;
+  const std::vector<TraceIter> steps = path_steps(trace, monitors, &length, &loopback);
   brox_invar_check_start(env, property, enc, nullptr, check);
   node_ptr problem = nullptr;
   brox_invar_check_guarded(check, [&] {
     BroxEnc_reset_assertions(enc);
     node_ptr wff = brox_bmc_make_nnf(st, check->invariant);
-    node_ptr tableau = BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, wff, k, loopback);
+    node_ptr tableau = BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, wff, length, loopback);
     // Monitor variables follow the trace along the machine's own path.
     node_ptr path =
-        monitors ? BroxBmc_Model_GetPathWithInit(enc, check->fsm, k) : ExprMgr_true(mgr);
-    node_ptr values = ExprMgr_and(mgr, trace_constraint(env, st, trace), path);
+        monitors ? BroxBmc_Model_GetPathWithInit(enc, check->fsm, length) : ExprMgr_true(mgr);
+    node_ptr values = ExprMgr_and(mgr, trace_constraint(env, st, trace, steps), path);
     problem = ExprMgr_and(mgr, tableau, values);
     *lasso = ExprMgr_and(
-        mgr, BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, ExprMgr_true(mgr), k, loopback),
+        mgr, BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, ExprMgr_true(mgr), length, loopback),
         values);
   });
   return problem;

@@ -963,22 +963,22 @@ Set_t SymbTable_get_type_tags(const SymbTable_ptr self) {
   return tags;
 }
 
+bool SymbTable_declares_alike(const SymbTable_ptr a, const SymbTable_ptr b, node_ptr sym) {
+  if (!SymbTable_is_symbol_declared(b, sym)) return false;
+  if (SymbTable_get_symbol_category(a, sym) != SymbTable_get_symbol_category(b, sym)) {
+    return false;
+  }
+  SymbType_ptr ta = SymbTable_get_symbol_type(a, sym);
+  SymbType_ptr tb = SymbTable_get_symbol_type(b, sym);
+  if (ta == nullptr || tb == nullptr) return ta == tb;
+  return SymbType_equals(ta, tb);
+}
+
 bool SymbTable_is_included(const SymbTable_ptr a, const SymbTable_ptr b) {
   SymbTableIter iter;
   for (SymbTable_gen_iter(a, &iter, STT_ALL); !SymbTable_iter_is_end(a, &iter);
        SymbTable_iter_next(a, &iter)) {
-    node_ptr sym = SymbTable_iter_get_symbol(a, &iter);
-    if (!SymbTable_is_symbol_declared(b, sym)) return false;
-    if (SymbTable_get_symbol_category(a, sym) != SymbTable_get_symbol_category(b, sym)) {
-      return false;
-    }
-    SymbType_ptr ta = SymbTable_get_symbol_type(a, sym);
-    SymbType_ptr tb = SymbTable_get_symbol_type(b, sym);
-    if (ta == nullptr || tb == nullptr) {
-      if (ta != tb) return false;
-    } else if (!SymbType_equals(ta, tb)) {
-      return false;
-    }
+    if (!SymbTable_declares_alike(a, b, SymbTable_iter_get_symbol(a, &iter))) return false;
   }
   return true;
 }

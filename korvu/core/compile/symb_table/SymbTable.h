@@ -180,6 +180,8 @@ bool SymbTable_contains_array_variables(const SymbTable_ptr self);
 bool SymbTable_contains_functions(const SymbTable_ptr self);
 Set_t SymbTable_get_type_tags(const SymbTable_ptr self);
 bool SymbTable_is_included(const SymbTable_ptr a, const SymbTable_ptr b);
+// Whether b declares the symbol sym of a, with the same category and type.
+bool SymbTable_declares_alike(const SymbTable_ptr a, const SymbTable_ptr b, node_ptr sym);
 
 SymbTable_ptr SymbTable_copy(SymbTable_ptr self, Set_t blacklist);
 // A new table, with its own type checker, whose layers hold every symbol
