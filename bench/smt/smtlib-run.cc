@@ -54,6 +54,13 @@
 // level. Declarations, definitions and :named names made inside a push end
 // with its pop: the name is unknown afterwards and may be declared again,
 // with any sort (only sorts declared in a scope outlive it).
+// get-value, get-model, get-unsat-core, get-unsat-assumptions and
+// get-interpolant answer the last check only while its assertions stand:
+// after an assert, push, pop, reset-assertions or check-allsat they stop
+// the script at their line ("get-value: the assertions changed after the
+// last check"). Declarations and definitions leave the answer standing: a
+// new symbol is unconstrained, and the API-call traces declare and define
+// the terms of a get-value just before it.
 //
 // With --opt the script runs on an optimizing environment: minimize,
 // maximize, minmax and maxmin (with ":id" and ":signed") assert objectives,
@@ -632,8 +639,8 @@ class Runner : public brox::SmtLib2Parser {
     if (!params.empty() && scoped_declarations()) scoped_names.emplace_back(name, true);
   }
   bool scoped_declarations() const { return !global_declarations && !scope_marks.empty(); }
-
   void push(int n) override {
+    assertions_changed();
     for (int i = 0; i < n; ++i) {
       scope_marks.push_back(scoped.size());
       by_zero_marks.emplace_back(by_zero.size(), ties_between_groups);
@@ -649,6 +656,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void pop(int n) override {
+    assertions_changed();
     try {
       for (int i = 0; i < n; ++i) {
         if (!scope_marks.empty()) {
@@ -716,6 +724,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void assert_formula(const Term_* written) override {
+    assertions_changed();
     const Term_* t = without_quantifiers(written);
     // An assertion without a group goes to the group the last one named.
     std::string group = current_group;
@@ -813,6 +822,7 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
   void assert_objective(brox::opt::OptSearch* s) {
+    assertions_changed();
     if (s == nullptr) return;
     opt->assert_optsearch(s);
     opt->destroy_optsearch(s);
@@ -834,7 +844,10 @@ class Runner : public brox::SmtLib2Parser {
                [&] { assert_objective(opt->make_maxmin(ts, a.get_id(), a.get_signed())); });
   }
   void assert_soft_formula(const Term_* t, const brox::opt::OptAttributes& a) override {
-    optimizing("assert-soft", [&] { opt->assert_soft_formula(t, a.get_weight(), a.get_id()); });
+    optimizing("assert-soft", [&] {
+      assertions_changed();
+      opt->assert_soft_formula(t, a.get_weight(), a.get_id());
+    });
   }
   void get_objectives() override {
     optimizing("get-objectives", [&] { opt->get_objectives(std::cout); });
@@ -856,6 +869,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void check_sat() override {
+    check_answer = CheckAnswer::current;
     if (opt != nullptr) {
       answer([&] {
         try {
@@ -876,6 +890,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void check_sat_assumptions(const brox::TermList& written) override {
+    check_answer = CheckAnswer::current;
     brox::TermList terms;
     for (const Term_* t : written) terms.push_back(assumable(t));
     for (const Term_* t : written) tie_by_zero(t);
@@ -901,6 +916,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void reset_assertions() override {
     refuse_flat("reset-assertions");
+    assertions_changed();
     reset_environment();
     forget_names(0);
     name_marks.clear();
@@ -918,6 +934,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_interpolant(const Texts& groups) override {
     refuse_flat("get-interpolant");
+    require_current_answer("get-interpolant");
     // Only a refutation has an interpolant to refuse: after any other
     // answer the environment's own error is the one every script gets.
     if (ties_between_groups != 0 && env->get_status() == 0) {
@@ -947,6 +964,9 @@ class Runner : public brox::SmtLib2Parser {
   // the number the enumeration returned.
   void check_allsat(const brox::TermList& terms) override {
     refuse_flat("check-allsat");
+    // The enumeration blocks the models it finds: what it leaves behind
+    // answers no check of the assertions.
+    assertions_changed();
     ModelPrinter hook(this);
     int n = 0;
     try {
@@ -968,6 +988,7 @@ class Runner : public brox::SmtLib2Parser {
   // printed under the first of its names still in scope.
   void get_unsat_core() override {
     refuse_flat("get-unsat-core");
+    require_current_answer("get-unsat-core");
     std::vector<const Term_*> core;
     try {
       core = env->get_unsat_core();
@@ -987,6 +1008,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_unsat_assumptions() override {
     refuse_flat("get-unsat-assumptions");
+    require_current_answer("get-unsat-assumptions");
     // Only a refutation names assumptions: after a sat or unknown answer, or
     // before any check, an empty list would read as "the assertions alone
     // are unsatisfiable".
@@ -1003,6 +1025,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void get_value(const Texts& items) override {
+    require_current_answer("get-value");
     brox::SmtLib2Parser reader(tm());
     reader.copy_scope(*this);
     std::ostringstream out;
@@ -1021,6 +1044,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void get_model() override {
+    require_current_answer("get-model");
     if (flat != nullptr) {
       flat_model();
       return;
@@ -1095,6 +1119,22 @@ class Runner : public brox::SmtLib2Parser {
     }
     brox_destroy_model_iterator(it);
     print_model(model);
+  }
+
+  // A model, a core, the failed assumptions and an interpolant answer the
+  // assertion set the last check decided. The solver keeps them until it
+  // is told the next assertion (which may be pending until the next check),
+  // so after any change of the assertions they would answer for a set the
+  // script no longer has: a stale value, or a core of popped formulas.
+  enum class CheckAnswer { none, current, stale };
+  void assertions_changed() {
+    if (check_answer == CheckAnswer::current) check_answer = CheckAnswer::stale;
+  }
+  void require_current_answer(const char* command) const {
+    if (check_answer == CheckAnswer::stale) {
+      raise(brox::ParserInterface::error(std::string(command) +
+                                         ": the assertions changed after the last check"));
+    }
   }
 
   bool done() const { return exit_flag; }
@@ -1494,6 +1534,7 @@ class Runner : public brox::SmtLib2Parser {
   std::map<std::string, int> group_index;
   std::string current_group;
   bool quantifier_free = false;
+  CheckAnswer check_answer = CheckAnswer::none;
 };
 
 int usage() {
