@@ -883,7 +883,8 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
     failure came from what the earlier commands left behind."""
     failed = []
     for i, (line, _) in enumerate(commands):
-        if not re.search(rf"-i {re.escape(kyv)}\b", line) or line.startswith("source"):
+        # An alias the session defined is no command of a fresh tesk.
+        if not re.search(rf"-i {re.escape(kyv)}\b", line) or not line.startswith(("tesk_", "_")):
             continue
         # Only while the session has read no other model (a built model
         # makes the commands ignore -i) and instantiated none.
@@ -892,7 +893,10 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
             break
         seg = segment_of(output, i)
         # A file an earlier command wrote is refused on purpose.
-        if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg:
+        # So is a specification built over another time domain than the
+        # one now set.
+        if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg \
+                and "Issue reset in order to build it again" not in seg:
             failed.append(i)
     problems = []
     for i in rng.sample(failed, min(2, len(failed))):
