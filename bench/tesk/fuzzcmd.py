@@ -589,8 +589,11 @@ class Session:
         if r < 0.25:
             # An alias of a check, then the alias with arguments.
             name = self.pick(["chk", "r", "tesk_show_traces"])
-            return [(f'alias {name} "{check}"', None),
-                    (f"{name} " + self.pick(["", "-h", f"-i {self.kyv}", "1", "-a"]), None),
+            # A check without -i would read the rest of the script as its
+            # specification.
+            args = ["-h", f"-i {self.kyv}"] if check.startswith("tesk_check") \
+                else ["", "-h", f"-i {self.kyv}", "1", "-a"]
+            return [(f'alias {name} "{check}"', None), (f"{name} " + self.pick(args), None),
                     (self.pick([f"unalias {name}", "alias", f"alias {name}", "unalias nosuch"]), None)]
         if r < 0.45:
             out, written = self.out_file(".txt", 0)
