@@ -775,7 +775,7 @@ def tail_commands(kyv, discrete, infinite):
     # The consistency check of an infinite-state assumption without a lasso
     # may not end.
     if not infinite:
-        lines.append(f"tesk_check_consistency -i {kyv}")
+        lines += [f"tesk_check_consistency -i {kyv}", "tesk_check_validation_prop -a bmc"]
     lines.append("tesk_show_property -s")
     return lines
 
