@@ -37,7 +37,8 @@ reports success for a command whose output file it never wrote, writes an
 XML result that is not well formed, when the tail differs from the fresh
 run, or when a command that failed on the session's model succeeds in a
 fresh tesk given the same options (up to two such commands per session are
-run again). Findings are kept (the script, tesk's output, the area, the
+run again), or when a check of the session's model gives other verdicts
+than in a fresh tesk given the same options (one check per session). Findings are kept (the script, tesk's output, the area, the
 model and the problems) under the --keep directory, one directory per seed;
 rerun one from a copy of its area with `tesk -quiet < session.cmd` (add
 -tesk-discrete-time or -tesk-timed when the script starts with #discrete or
@@ -891,8 +892,7 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
             continue
         # Only while the session has read no other model (a built model
         # makes the commands ignore -i) and instantiated none.
-        if any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
-               or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:i]):
+        if not session_models(kyv, commands, i):
             break
         seg = segment_of(output, i)
         # A file an earlier command wrote is refused on purpose.
@@ -917,6 +917,55 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
         finally:
             shutil.rmtree(work, ignore_errors=True)
     return problems
+
+
+VERDICT_LINE = re.compile(r"\[(?:OK|NOT OK|BOUND OK|UNKNOWN)[^\]\n]*\]|"
+                          r"(?:Consistency|Possibility|Entailment)[^\n:]*: [^\n]*|"
+                          r"Unknown result found for [^\n]*")
+REPLAYED_CHECK = re.compile(r"tesk_check_(refinement|validation_prop|implementation|composite_impl|"
+                            r"param_refinement|consistency)\b")
+
+
+def session_models(kyv, commands, upto):
+    """Whether the commands before UPTO read only the session's model."""
+    return not any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
+                   or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:upto])
+
+
+def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, rng):
+    """Runs again, in a fresh tesk with the same options, a check of the
+    session on its model that gave verdicts: what the earlier commands left
+    behind must not change them."""
+    candidates = []
+    for i, (line, _) in enumerate(commands):
+        if not REPLAYED_CHECK.match(line) or not re.search(rf"-i {re.escape(kyv)}\b", line):
+            continue
+        if not session_models(kyv, commands, i):
+            break
+        seg = segment_of(output, i)
+        # A stored result answers for the options of the check that made it.
+        if seg is None or "stored result" in seg or not VERDICT_LINE.search(seg):
+            continue
+        candidates.append((i, seg))
+    if not candidates:
+        return []
+    i, seg = rng.choice(candidates)
+    settings = [c for c, _ in commands[:i] if c.startswith(("set ", "unset "))]
+    work = tempfile.mkdtemp(prefix="fuzzcmd-verdict-replay-")
+    try:
+        prepare(area, work, names)
+        _, fresh, fresh_timeout = run_tesk(tesk, work, header + script_text(
+            settings + [commands[i][0]], []), False, timeout)
+        again = segment_of(fresh, len(settings))
+        if fresh_timeout or again is None:
+            return []
+        norm = lambda text: [re.sub(r"trace \d+", "trace N", v) for v in VERDICT_LINE.findall(text)]
+        if norm(seg) != norm(again):
+            return [f"command {i} ({commands[i][0]}) gave {norm(seg)} in the session and "
+                    f"{norm(again)} in a fresh tesk"]
+        return []
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def one_session(tesk, seed, keep, timeout):
@@ -999,9 +1048,11 @@ def one_session(tesk, seed, keep, timeout):
             problems += verdict_problems(tesk, area, kyv, names, discrete, infinite, rng,
                                          min(timeout, 60))
         if not timed_out and not batch:
-            problems += replay_failures(tesk, area, kyv, names, commands, output,
-                                        script[:script.find("\n") + 1] if script.startswith("#") else "",
-                                        timeout, rng)
+            header = script[:script.find("\n") + 1] if script.startswith("#") else ""
+            problems += replay_failures(tesk, area, kyv, names, commands, output, header, timeout,
+                                        rng)
+            problems += replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout,
+                                        rng)
         if problems and keep:
             dest = os.path.join(keep, str(seed))
             os.makedirs(dest, exist_ok=True)
