@@ -898,7 +898,8 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
     failed = []
     for i, (line, _) in enumerate(commands):
         # An alias the session defined is no command of a fresh tesk.
-        if not re.search(rf"-i {re.escape(kyv)}\b", line) or not line.startswith(("tesk_", "_")):
+        if not re.search(rf"-i {re.escape(kyv)}\b", line) or not line.startswith(("tesk_", "_")) \
+                or not replayable(line, commands, i, area):
             continue
         # Only while the session has read no other model (a built model
         # makes the commands ignore -i) and instantiated none.
@@ -942,13 +943,26 @@ def session_models(kyv, commands, upto):
                    or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:upto])
 
 
+def replayable(line, commands, upto, area):
+    """Whether a fresh tesk runs the command of line as the session did: no
+    alias the session defined stands for it, and the files it names come
+    with the area (not written by an earlier command, as the leaves'
+    templates)."""
+    word = line.split()[0]
+    if any(re.match(rf"alias {re.escape(word)} \S", c) for c, _ in commands[:upto]):
+        return False
+    named = re.findall(r"-[Imx] (\S+)", line)
+    return all(os.path.exists(os.path.join(area, f)) for f in named)
+
+
 def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, rng):
     """Runs again, in a fresh tesk with the same options, a check of the
     session on its model that gave verdicts: what the earlier commands left
     behind must not change them."""
     candidates = []
     for i, (line, _) in enumerate(commands):
-        if not REPLAYED_CHECK.match(line) or not re.search(rf"-i {re.escape(kyv)}\b", line):
+        if not REPLAYED_CHECK.match(line) or not re.search(rf"-i {re.escape(kyv)}\b", line) \
+                or not replayable(line, commands, i, area):
             continue
         if not session_models(kyv, commands, i):
             break
