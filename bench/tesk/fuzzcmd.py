@@ -952,7 +952,7 @@ def replayable(line, commands, upto, area):
     if any(re.match(rf"alias {re.escape(word)} \S", c) for c, _ in commands[:upto]):
         return False
     named = re.findall(r"-[Imx] (\S+)", line)
-    return all(os.path.exists(os.path.join(area, f)) for f in named)
+    return all(f == GENERATED_MAP or os.path.exists(os.path.join(area, f)) for f in named)
 
 
 def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, rng):
