@@ -947,12 +947,12 @@ def replayable(line, commands, upto, area):
     """Whether a fresh tesk runs the command of line as the session did: no
     alias the session defined stands for it, and the files it names come
     with the area (not written by an earlier command, as the leaves'
-    templates)."""
+    templates that the generated map names)."""
     word = line.split()[0]
     if any(re.match(rf"alias {re.escape(word)} \S", c) for c, _ in commands[:upto]):
         return False
     named = re.findall(r"-[Imx] (\S+)", line)
-    return all(f == GENERATED_MAP or os.path.exists(os.path.join(area, f)) for f in named)
+    return all(os.path.exists(os.path.join(area, f)) for f in named)
 
 
 def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, rng):
