@@ -938,9 +938,11 @@ REPLAYED_CHECK = re.compile(r"tesk_check_(refinement|validation_prop|implementat
 
 
 def session_models(kyv, commands, upto):
-    """Whether the commands before UPTO read only the session's model."""
+    """Whether the commands before UPTO read only the session's model, and
+    added no validation property of the command line to it."""
     return not any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
-                   or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:upto])
+                   or "instantiate" in c or "-p" in c.split()[:1]
+                   or re.match(r"tesk_check_validation_prop .*-T ", c) for c, _ in commands[:upto])
 
 
 def replayable(line, commands, upto, area):
