@@ -957,6 +957,31 @@ def replayable(line, commands, upto, area):
     return all(os.path.exists(os.path.join(area, f)) for f in named)
 
 
+# The commands whose results a later check of the same kind shows again
+# instead of checking: the refinement result of a whole tree, which the
+# composite implementation check and the fault tree store too, the
+# parametric one, and the records of the validation properties.
+STORING = {
+    "refinement": r"tesk_check_(refinement|composite_impl)|tesk_compute_fault_tree",
+    "param_refinement": r"tesk_check_param_refinement",
+    "validation_prop": r"tesk_check_validation_prop",
+}
+
+
+def stored_before(line, commands, upto):
+    """Whether a command since the last reset may have stored the result
+    that the check of line shows again."""
+    kind = REPLAYED_CHECK.match(line).group(1)
+    if kind not in STORING:
+        return False
+    for c, _ in reversed(commands[:upto]):
+        if c == "reset":
+            return False
+        if re.match(STORING[kind], c):
+            return True
+    return False
+
+
 def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, rng):
     """Runs again, in a fresh tesk with the same options, a check of the
     session on its model that gave verdicts: what the earlier commands left
@@ -970,7 +995,8 @@ def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, r
             break
         seg = segment_of(output, i)
         # A stored result answers for the options of the check that made it.
-        if seg is None or "stored result" in seg or not VERDICT_LINE.search(seg):
+        if seg is None or "stored result" in seg or not VERDICT_LINE.search(seg) \
+                or stored_before(line, commands, i):
             continue
         candidates.append((i, seg))
     if not candidates:
