@@ -972,7 +972,8 @@ def stored_before(line, commands, upto):
     """Whether a command since the last reset may have stored the result
     that the check of line shows again."""
     kind = REPLAYED_CHECK.match(line).group(1)
-    if kind not in STORING:
+    # A refinement check of one contract checks it again.
+    if kind not in STORING or (kind == "refinement" and re.search(r" -C \S", line)):
         return False
     for c, _ in reversed(commands[:upto]):
         if c == "reset":
