@@ -281,7 +281,6 @@ TEST_F(ZddReorderTest, FixedGroupsStayTogetherInOrder) {
 // root starts at the top level and a group can be made there.
 TEST_F(ZddReorderTest, TheRootHoldsTheWholeOrderWhateverSiftingPutsOnTop) {
   make(0, 8);
-  hold_pairs(4);
   hold_random(8, 6, 10, 5);
   GtrNode* pair = Bdp_MakeZddTreeNode(dd, 6, 2, GTR_DEFAULT);
   ASSERT_NE(pair, nullptr);
