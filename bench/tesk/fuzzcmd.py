@@ -56,7 +56,7 @@ tesk_check_ltlspec_on_trace refused the bounded implementation
 counterexamples. Known and left: tesk_check_consistency on an integer
 assumption without a lasso outlives the timeout (hybrid/two_steps.kyv).
 
-Seeds 210000 to 212200 (sanitizer build, about 2,500 sessions, before the
+Seeds 210000 to 212199 (sanitizer build, about 2,100 sessions, before the
 verdict replay) found only that hang. The replay of a check's verdicts
 found, in its first 40 sessions (seeds 229800 to 229839), a contract
 check after a stored refinement result that printed the stored BOUND OK
@@ -64,7 +64,9 @@ beside the counterexample it had just found (seed 229811,
 safety/trace_shift.kyv: -k 3, then -C c), and a BDD check after the unsat
 cores of a validation property that could not make its variable groups
 (seed 229813, validation/negated.kyv: the region search's sifting had
-moved the root of the group tree off the top level).
+moved the root of the group tree off the top level). After both were
+mended, seeds 213000 to 213549 and 214000 to 215499 (sanitizer build) and
+225000 to 227499 (release build) found only that hang again.
 
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
