@@ -64,9 +64,10 @@ beside the counterexample it had just found (seed 229811,
 safety/trace_shift.kyv: -k 3, then -C c), and a BDD check after the unsat
 cores of a validation property that could not make its variable groups
 (seed 229813, validation/negated.kyv: the region search's sifting had
-moved the root of the group tree off the top level). After both were
-mended, seeds 213000 to 213549 and 214000 to 215499 (sanitizer build) and
-225000 to 227499 (release build) found only that hang again.
+moved the root of the group tree off the top level). Seeds 213000 to
+213549 and 214000 to 215499 (sanitizer build, both mended) and 225000 to
+225799 and 226000 to 227499 (release build before the mends, mostly
+without the engine comparison) found only that hang again.
 
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
