@@ -296,7 +296,15 @@ void bddFixTree(BdpManager* dd, GtrNode* treenode) {
     treenode->parent->low = treenode->low;
     treenode->parent->index = treenode->index;
   }
-  if (treenode == dd->tree) Gtr_SortChildren(treenode);
+  if (treenode == dd->tree) {
+    // The root holds the whole order, whichever variable a reordering put
+    // on top: following the one that was on top before, it came to start
+    // below the top level and to reach past the bottom one, and no group
+    // could then be made above that start.
+    treenode->low = 0;
+    treenode->index = dd->size > 0 ? static_cast<unsigned>(dd->invPerm[0]) : 0;
+    Gtr_SortChildren(treenode);
+  }
 }
 
 // ---------------------------------------------------------------------------

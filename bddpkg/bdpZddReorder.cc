@@ -154,7 +154,12 @@ static void zddFixTree(BdpManager* dd, GtrNode* treenode) {
     treenode->parent->low = treenode->low;
     treenode->parent->index = treenode->index;
   }
-  if (treenode == dd->zddTree) Gtr_SortChildren(treenode);
+  if (treenode == dd->zddTree) {
+    // The root holds the whole order (as the BDD tree's root).
+    treenode->low = 0;
+    treenode->index = dd->zddSize > 0 ? static_cast<unsigned>(dd->invPermZdd[0]) : 0;
+    Gtr_SortChildren(treenode);
+  }
 }
 
 GtrNode* Bdp_MakeZddTreeNode(BdpManager* dd, unsigned int low, unsigned int size,

@@ -12,10 +12,23 @@ resets, time domains and the `set` options the checks read. The script comes
 from the standard input (so that a failing command does not end it) or, now
 and then, through -source (the batch form, which stops at the first failure).
 
+The models are those of tests/regress/tesk, the shipped examples and the
+models of the trace and consistency tests. Sessions also run the shell's
+own commands (aliases of the checks, echo into files, source of a written
+script with its options, history, help, which, time) and set the options
+of the engines below the checks (image partitioning, variable orders,
+inlining, the CNF conversion, the tableaux).
+
 Every session ends with a reset and a fixed tail (explicit option values,
 the syntax and refinement checks of the model) whose output must equal the
 same tail run in a fresh tesk: a difference is a state that an earlier
 command left behind.
+
+Now and then (--verdicts, the share of sessions) the model's refinement,
+validation and consistency checks run in a fresh tesk with the reference
+engine (BDDs, IC3 for infinite ports) and again with another engine or
+under options of the engine: a property that is OK in one and NOT OK in
+the other is a wrong answer (a bounded engine may leave it undecided).
 
 A session is a finding when tesk reports a sanitizer error or a leak, an
 internal error or an unreachable-code stop, ends with an exit status other
@@ -24,7 +37,8 @@ reports success for a command whose output file it never wrote, writes an
 XML result that is not well formed, when the tail differs from the fresh
 run, or when a command that failed on the session's model succeeds in a
 fresh tesk given the same options (up to two such commands per session are
-run again). Findings are kept (the script, tesk's output, the area, the
+run again), or when a check of the session's model gives other verdicts
+than in a fresh tesk given the same options (one check per session). Findings are kept (the script, tesk's output, the area, the
 model and the problems) under the --keep directory, one directory per seed;
 rerun one from a copy of its area with `tesk -quiet < session.cmd` (add
 -tesk-discrete-time or -tesk-timed when the script starts with #discrete or
@@ -51,9 +65,27 @@ that KZeno's IC3 linearises without end (bounded model checking answers NOT
 OK at once: the predicate's name is tied to it only in steps of positive
 duration, as even always (der(x) > 0 | der(x) <= 0) fails).
 
+Seeds 210000 to 212199 (sanitizer build, about 2,100 sessions, before the
+verdict replay) found only that hang. The replay of a check's verdicts
+found, in its first 40 sessions (seeds 229800 to 229839), a contract
+check after a stored refinement result that printed the stored BOUND OK
+beside the counterexample it had just found (seed 229811,
+safety/trace_shift.kyv: -k 3, then -C c), and a BDD check after the unsat
+cores of a validation property that could not make its variable groups
+(seed 229813, validation/negated.kyv: the region search's sifting had
+moved the root of the group tree off the top level). Seeds 213000 to
+213549 and 214000 to 215499 (sanitizer build, both mended) and 225000 to
+225799 and 226000 to 227499 (release build before the mends, mostly
+without the engine comparison) found only that hang again.
+
+Sessions before the models, shell commands, engine options and verdicts
+were added (seeds below 210000) are reproduced by the revision before that
+change.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
+                          [--verdicts SHARE]
 
 TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
 SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
@@ -72,6 +104,10 @@ import xml.dom.minidom
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REGRESS = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "regress", "tesk"))
+# Models beside the tesk tests: the shipped examples and the models of the
+# trace and consistency tests.
+EXTRA_ROOTS = [os.path.normpath(os.path.join(HERE, "..", "..", d))
+               for d in ("examples", "tests/regress/traces", "tests/regress/consistency")]
 
 ENGINES = ["auto", "bdd", "bmc", "ic3", "smt", "kzeno", "brox", "sat"]
 FORMATS = ["text", "xml", "xml_no_text", "html"]
@@ -99,6 +135,41 @@ SET_OPTIONS = {
     "qe.engine": ["hybrid", "structural", "brox", "nosuch"],
     "check_invar_strategy": ["forward", "backward", "forward-backward"],
     "default_trace_plugin": ["0", "1", "4", "9"],
+    # Options of the engines below the checks: none may change a verdict.
+    "rbc_inlining": ["0", "1"],
+    "rbc_rbc2cnf_algorithm": ["tseitin", "sheridan", "nosuch"],
+    "sexp_inlining": ["0", "1"],
+    "daggifier_enabled": ["0", "1"],
+    "bmc_optimized_tableau": ["0", "1"],
+    "bmc_force_pltl_tableau": ["0", "1"],
+    "bmc_sbmc_gf_fg_opt": ["0", "1"],
+    "bmc_inc_invar_alg": ["dual", "zigzag", "nosuch"],
+    "bmc_invar_alg": ["classic", "een-sorensson"],
+    "partition_method": ["Monolithic", "Iwls95CP", "Threshold", "nosuch"],
+    "image_cluster_size": ["1", "1000", "-1"],
+    "conj_part_threshold": ["1", "1000"],
+    "iwls95preorder": ["0", "1"],
+    "affinity": ["0", "1"],
+    "vars_order_type": ["topological", "inputs_after", "inputs_before_bi", "nosuch"],
+    "bdd_static_order_heuristics": ["none", "basic"],
+    "reorder_method": ["sift", "random", "window2", "nosuch"],
+    "enable_sexp2bdd_caching": ["0", "1"],
+    "oreg_justice_emptiness_bdd_algorithm": ["EL_fwd", "EL_bwd"],
+    "ltl_tableau_forward_search": ["0", "1"],
+    "use_coi_size_sorting": ["0", "1"],
+    "check_invar_bddbmc_heuristic": ["size", "steps"],
+    "check_invar_forward_backward_heuristic": ["smallest", "zigzag"],
+    "cegar.refinement": ["uc", "wp", "itp"],
+    "traces_show_defines_with_next": ["0", "1"],
+    "traces_hiding_prefix": ["__", "system", "x"],
+    "traces_regexp": ["a", "[", ".*"],
+    "output_word_format": ["2", "8", "10", "16", "3"],
+    "prop_print_method": ["formula", "name", "index", "nosuch"],
+    "type_checking_warning_on": ["0", "1"],
+    "disable_syntactic_checks": ["0", "1"],
+    "brox_native_word_support": ["0", "1"],
+    "qe.brox.engine": ["allsmt", "nosuch"],
+    "ag_only_search": ["0", "1"],
 }
 # The values the fixed tail starts from: the defaults, written out, since a
 # reset keeps the options.
@@ -110,7 +181,22 @@ TAIL_OPTIONS = {
     "shown_states": "25", "traces_show_defines": "0", "verbose_level": "0",
     "keep_single_value_vars": "1", "abstraction.engine": "brox", "qe.engine": "hybrid",
     "check_invar_strategy": "forward", "default_trace_plugin": "0",
+    "rbc_inlining": "1", "rbc_rbc2cnf_algorithm": "sheridan", "sexp_inlining": "0",
+    "daggifier_enabled": "1", "bmc_optimized_tableau": "1", "bmc_force_pltl_tableau": "0",
+    "bmc_sbmc_gf_fg_opt": "1", "bmc_inc_invar_alg": "dual", "bmc_invar_alg": "classic",
+    "partition_method": "Threshold", "image_cluster_size": "1000", "conj_part_threshold": "1000",
+    "iwls95preorder": "0", "affinity": "1", "vars_order_type": "inputs_before_bi",
+    "bdd_static_order_heuristics": "none", "reorder_method": "sift",
+    "enable_sexp2bdd_caching": "1", "oreg_justice_emptiness_bdd_algorithm": "EL_bwd",
+    "ltl_tableau_forward_search": "0", "use_coi_size_sorting": "1",
+    "check_invar_bddbmc_heuristic": "steps", "check_invar_forward_backward_heuristic": "zigzag",
+    "cegar.refinement": "itp", "traces_show_defines_with_next": "1", "traces_hiding_prefix": "__",
+    "output_word_format": "10", "prop_print_method": "formula", "type_checking_warning_on": "1",
+    "disable_syntactic_checks": "0", "brox_native_word_support": "1", "qe.brox.engine": "allsmt",
+    "ag_only_search": "0",
 }
+# Options without a default value that a set can give back.
+TAIL_UNSET = ["traces_regexp"]
 
 # Stops that the end-to-end tests expect: the hybrid encoding refuses a
 # derivative in a condition.
@@ -123,21 +209,31 @@ FINDING_PATTERNS = [
 ]
 
 
+VERDICT_SHARE = 0.3  # --verdicts: the share of sessions whose verdicts are compared
 MODEL_FILTER = None  # --models: a regular expression over the model paths
 
 
 def areas():
     """(directory, kyv files) of the areas with models."""
     found = []
-    for root, dirs, files in os.walk(REGRESS):
-        dirs[:] = sorted(d for d in dirs if not d.endswith((".lib", ".home")))
-        kyvs = sorted(f for f in files if f.endswith(".kyv")
-                      and os.path.getsize(os.path.join(root, f)) < 6000
-                      and (MODEL_FILTER is None
-                           or re.search(MODEL_FILTER, os.path.relpath(os.path.join(root, f), REGRESS))))
-        if kyvs:
-            found.append((root, kyvs))
+    for top in [REGRESS] + EXTRA_ROOTS:
+        for root, dirs, files in os.walk(top):
+            dirs[:] = sorted(d for d in dirs if not d.endswith((".lib", ".home")))
+            kyvs = sorted(f for f in files if f.endswith(".kyv")
+                          and os.path.getsize(os.path.join(root, f)) < 6000
+                          and (MODEL_FILTER is None
+                               or re.search(MODEL_FILTER, model_path(os.path.join(root, f)))))
+            if kyvs:
+                found.append((root, kyvs))
     return found
+
+
+def model_path(path):
+    """A model's path under tests/regress/tesk, or under the tree for the
+    other roots."""
+    if path.startswith(REGRESS + os.sep):
+        return os.path.relpath(path, REGRESS)
+    return os.path.relpath(path, os.path.join(REGRESS, "..", "..", ".."))
 
 
 def model_names(text):
@@ -352,7 +448,7 @@ class Session:
 
     def cmd_trace_show(self):
         opts = []
-        for letter in "vtA":
+        for letter in "vtAm":
             if self.chance(0.2):
                 opts.append("-" + letter)
         written = None
@@ -374,8 +470,11 @@ class Session:
     def cmd_show_property(self):
         opts = []
         r = self.rng.random()
-        if r < 0.3:
+        if r < 0.2:
             opts += [self.pick(["-a", "-g", "-q", "-r", "-s", "-t", "-f", "-v"])]
+        elif r < 0.3:
+            opts += self.rng.sample(["-a", "-g", "-q", "-r", "-s", "-t", "-f", "-v",
+                                     f"-c {self.component()}"], self.rng.randint(2, 3))
         elif r < 0.5:
             opts += ["-n", self.pick(["0", "1", "2", "5", "-1", "x"])]
         elif r < 0.6:
@@ -505,6 +604,46 @@ class Session:
             return f"unset {name}", None
         return f"set {name} {self.pick(SET_OPTIONS[name])}", None
 
+    def cmd_shell(self):
+        """The shell's own commands, which the checks share a session with."""
+        check = self.pick(["tesk_check_refinement", "tesk_show_traces", "tesk_show_property",
+                           "tesk_check_syntax", "nosuch_command"])
+        r = self.rng.random()
+        if r < 0.25:
+            # An alias of a check, then the alias with arguments.
+            name = self.pick(["chk", "r", "tesk_show_traces"])
+            # A check without -i would read the rest of the script as its
+            # specification.
+            args = ["-h", f"-i {self.kyv}"] if check.startswith("tesk_check") \
+                else ["", "-h", f"-i {self.kyv}", "1", "-a"]
+            return [(f'alias {name} "{check}"', None), (f"{name} " + self.pick(args), None),
+                    (self.pick([f"unalias {name}", "alias", f"alias {name}", "unalias nosuch"]), None)]
+        if r < 0.45:
+            out, written = self.out_file(".txt", 0)
+            opts = self.rng.sample(["-2", "-n"], self.rng.randint(0, 2))
+            if self.chance(0.6):
+                opts += ["-o", out] + (["-a"] if self.chance(0.5) else [])
+            else:
+                written = None
+            return f"echo {' '.join(opts)} some text", written
+        if r < 0.65:
+            # A script of the session's own commands, run by source with
+            # its options and arguments.
+            out, _ = self.out_file(".cmd", 0)
+            opts = " ".join(self.rng.sample(["-p", "-s", "-x"], self.rng.randint(0, 3)))
+            line, _ = self.pick([self.cmd_read, self.cmd_show_property, self.cmd_trace_show])()
+            return [(f"echo -o {out} {line}", None),
+                    (f"source {opts} {self.pick([out, out, 'nosuch.cmd'])} "
+                     + self.pick(["", "a b", "$1"]), None)]
+        return self.pick([
+            "history", "history 3", "history -1", "history x", "time", "usage", "print_usage",
+            "which session.cmd", "which nosuch", "which", "help -a", "help nosuch", "help",
+            "_show_help", "_show_help -f", "_print_tool_compilation_mode",
+            "_memory_profile", "_memory_profile -u k -f nosuch.log", "unalias", "alias",
+            "set nosuch_option 1", "unset nosuch_option", "tesk_tighten_contract_refinement -O x",
+            "echo", "source", "source -s nosuch.cmd",
+        ]), None
+
     def cmd_misc(self):
         return self.pick(["reset", "reset", "tesk_check_refinement -h", "set",
                           "tesk_show_traces -t", "source nosuch.cmd", "help tesk_check_refinement"]), None
@@ -522,7 +661,8 @@ class Session:
             for _ in range(self.rng.randint(1, 4)):
                 flow.append(self.pick([self.cmd_trace_show, self.cmd_ltl_trace, self.cmd_debug,
                                        self.cmd_show_property, self.cmd_refinement, self.cmd_tighten,
-                                       self.cmd_miter, self.cmd_param_refinement])())
+                                       self.cmd_miter, self.cmd_param_refinement, self.cmd_set,
+                                       self.cmd_validation, self.cmd_set])())
             if self.chance(0.4):
                 flow += [("reset", None), first]
         finally:
@@ -553,7 +693,7 @@ class Session:
             (self.cmd_debug, 4), (self.cmd_ltl_trace, 5), (self.cmd_instantiate, 4),
             (self.cmd_required, 2), (self.cmd_param_refinement, 4), (self.cmd_print, 4),
             (self.cmd_recept_internal, 3), (self.cmd_set, 8), (self.cmd_misc, 4),
-            (self.cmd_flow, 10), (self.cmd_leaf_flow, 5),
+            (self.cmd_flow, 10), (self.cmd_leaf_flow, 5), (self.cmd_shell, 4),
         ]
         makers = [m for m, _ in weighted]
         weights = [w for _, w in weighted]
@@ -570,15 +710,95 @@ class Session:
         return self.commands
 
 
+# Options of the engines, by the engines that read them, with values
+# other than their defaults: a check's verdicts must not depend on them.
+ENGINE_OPTIONS = {
+    "bdd": [("partition_method", "Monolithic"), ("partition_method", "Iwls95CP"),
+            ("image_cluster_size", "1"), ("conj_part_threshold", "1"), ("iwls95preorder", "1"),
+            ("affinity", "0"), ("vars_order_type", "topological"), ("vars_order_type", "inputs_after"),
+            ("bdd_static_order_heuristics", "basic"), ("dynamic_reorder", "1"),
+            ("reorder_method", "random"), ("enable_sexp2bdd_caching", "0"),
+            ("oreg_justice_emptiness_bdd_algorithm", "EL_fwd"), ("ltl_tableau_forward_search", "1"),
+            ("forward_search", "0"), ("cone_of_influence", "1"), ("keep_single_value_vars", "0"),
+            ("use_coi_size_sorting", "0"), ("sexp_inlining", "1"), ("daggifier_enabled", "0"),
+            ("check_invar_strategy", "backward"), ("check_invar_strategy", "forward-backward")],
+    "bmc": [("rbc_inlining", "0"), ("rbc_rbc2cnf_algorithm", "tseitin"), ("sexp_inlining", "1"),
+            ("bmc_optimized_tableau", "0"), ("bmc_force_pltl_tableau", "1"),
+            ("bmc_sbmc_gf_fg_opt", "0"), ("daggifier_enabled", "0"), ("cone_of_influence", "1"),
+            ("keep_single_value_vars", "0")],
+    "ic3": [("sexp_inlining", "1"), ("daggifier_enabled", "0"), ("cone_of_influence", "1"),
+            ("keep_single_value_vars", "0"), ("rbc_inlining", "0"), ("brox_native_word_support", "0")],
+}
+ENGINE_OPTIONS["auto"] = ENGINE_OPTIONS["bdd"]
+VERDICT_ROW = re.compile(r"\[([A-Z]+(?: [A-Z]+)?) PROP\s+\S+\s+\S+\s+(OK|NOT OK|N/A|UNKNOWN|BOUND OK)\s.*?(\S+)\s*\]")
+
+
+def verdict_script(kyv, discrete, infinite, engine, options):
+    lines = [f"set {name} {value}" for name, value in options]
+    lines += [f"set tesk_discrete_time {discrete}", f"tesk_check_refinement -i {kyv} -a {engine}",
+              f"tesk_check_validation_prop -a {engine}"]
+    if not infinite:
+        lines.append("tesk_check_consistency")
+    return "\n".join(lines + ["tesk_show_property", "quit"]) + "\n"
+
+
+def verdicts(tesk, area, names, script, timeout):
+    """The status of every property after SCRIPT ran in a fresh tesk, by
+    name; None when it did not end or stopped."""
+    work = tempfile.mkdtemp(prefix="fuzzcmd-verdict-")
+    try:
+        prepare(area, work, names)
+        status, output, timed_out = run_tesk(tesk, work, script, False, timeout)
+        if timed_out:
+            return None, output
+        return {(kind, name): state for kind, state, name in VERDICT_ROW.findall(output)}, output
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout):
+    """The verdicts of the reference engine against those of another engine
+    or of the same engine under an option of its own: an OK against a NOT
+    OK is a wrong answer (the bounded engine and a bounded IC3 may leave a
+    property undecided)."""
+    reference = "ic3" if infinite else "bdd"
+    engine = rng.choice(["bdd", "ic3", "bmc", "auto"] if not infinite else ["ic3", "bmc", "auto"])
+    options = []
+    if engine == reference or rng.random() < 0.5:
+        options = rng.sample(ENGINE_OPTIONS[engine], rng.randint(1, 2))
+    ref, ref_out = verdicts(tesk, area, names, verdict_script(kyv, discrete, infinite, reference, []),
+                            timeout)
+    if not ref:
+        return []
+    got, got_out = verdicts(tesk, area, names, verdict_script(kyv, discrete, infinite, engine, options),
+                            timeout)
+    if got is None:
+        return []
+    problems = []
+    for key, state in sorted(ref.items()):
+        other = got.get(key)
+        if {state, other} == {"OK", "NOT OK"}:
+            problems.append(f"{key[0]} {key[1]} is {state} with -a {reference} and {other} with "
+                            f"-a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
+                            f"(tesk_discrete_time {discrete})")
+    for pattern in FINDING_PATTERNS:
+        m = re.search(pattern, got_out)
+        if m and not any(re.search(k, got_out) for k in KNOWN):
+            problems.append(f"verdict run -a {engine} {options}: {got_out[m.start():m.start() + 150]!r}")
+            break
+    return problems
+
+
 def tail_commands(kyv, discrete, infinite):
     lines = [f"set {name} {value}" for name, value in sorted(TAIL_OPTIONS.items())]
+    lines += [f"unset {name}" for name in TAIL_UNSET]
     lines.append(f"set tesk_discrete_time {discrete}")
     lines += ["reset", f"echo {MARK} checks"]
     lines += [f"tesk_check_syntax -i {kyv}", f"tesk_check_refinement -i {kyv} -a bmc -k 3"]
     # The consistency check of an infinite-state assumption without a lasso
     # may not end.
     if not infinite:
-        lines.append(f"tesk_check_consistency -i {kyv}")
+        lines += [f"tesk_check_consistency -i {kyv}", "tesk_check_validation_prop -a bmc"]
     lines.append("tesk_show_property -s")
     return lines
 
@@ -640,7 +860,7 @@ def copy_area(area, work):
     for entry in os.listdir(area):
         path = os.path.join(area, entry)
         if os.path.isdir(path):
-            if area != REGRESS:
+            if area != REGRESS and area not in EXTRA_ROOTS:
                 shutil.copytree(path, os.path.join(work, entry))
         else:
             shutil.copy(path, work)
@@ -689,16 +909,20 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
     failure came from what the earlier commands left behind."""
     failed = []
     for i, (line, _) in enumerate(commands):
-        if not re.search(rf"-i {re.escape(kyv)}\b", line) or line.startswith("source"):
+        # An alias the session defined is no command of a fresh tesk.
+        if not re.search(rf"-i {re.escape(kyv)}\b", line) or not line.startswith(("tesk_", "_")) \
+                or not replayable(line, commands, i, area):
             continue
         # Only while the session has read no other model (a built model
         # makes the commands ignore -i) and instantiated none.
-        if any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
-               or "instantiate" in c or "-p" in c.split()[:1] for c, _ in commands[:i]):
+        if not session_models(kyv, commands, i):
             break
         seg = segment_of(output, i)
         # A file an earlier command wrote is refused on purpose.
-        if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg:
+        # So is a specification built over another time domain than the
+        # one now set.
+        if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg \
+                and "Issue reset in order to build it again" not in seg:
             failed.append(i)
     problems = []
     for i in rng.sample(failed, min(2, len(failed))):
@@ -716,6 +940,97 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
         finally:
             shutil.rmtree(work, ignore_errors=True)
     return problems
+
+
+VERDICT_LINE = re.compile(r"\[(?:OK|NOT OK|BOUND OK|UNKNOWN)[^\]\n]*\]|"
+                          r"(?:Consistency|Possibility|Entailment)[^\n:]*: [^\n]*|"
+                          r"Unknown result found for [^\n]*")
+REPLAYED_CHECK = re.compile(r"tesk_check_(refinement|validation_prop|implementation|composite_impl|"
+                            r"param_refinement|consistency)\b")
+
+
+def session_models(kyv, commands, upto):
+    """Whether the commands before UPTO read only the session's model, and
+    added no validation property of the command line to it."""
+    return not any(re.search(r"-[iI] (?!" + re.escape(kyv) + r"\b)\S+\.kyv", c)
+                   or "instantiate" in c or "-p" in c.split()[:1]
+                   or re.match(r"tesk_check_validation_prop .*-T ", c) for c, _ in commands[:upto])
+
+
+def replayable(line, commands, upto, area):
+    """Whether a fresh tesk runs the command of line as the session did: no
+    alias the session defined stands for it, and the files it names come
+    with the area (not written by an earlier command, as the leaves'
+    templates that the generated map names)."""
+    word = line.split()[0]
+    if any(re.match(rf"alias {re.escape(word)} \S", c) for c, _ in commands[:upto]):
+        return False
+    named = re.findall(r"-[Imx] (\S+)", line)
+    return all(os.path.exists(os.path.join(area, f)) for f in named)
+
+
+# The commands whose results a later check of the same kind shows again
+# instead of checking: the refinement result of a whole tree, which the
+# composite implementation check and the fault tree store too, the
+# parametric one, and the records of the validation properties.
+STORING = {
+    "refinement": r"tesk_check_(refinement|composite_impl)|tesk_compute_fault_tree",
+    "param_refinement": r"tesk_check_param_refinement",
+    "validation_prop": r"tesk_check_validation_prop",
+}
+
+
+def stored_before(line, commands, upto):
+    """Whether a command since the last reset may have stored the result
+    that the check of line shows again."""
+    kind = REPLAYED_CHECK.match(line).group(1)
+    # A refinement check of one contract checks it again.
+    if kind not in STORING or (kind == "refinement" and re.search(r" -C \S", line)):
+        return False
+    for c, _ in reversed(commands[:upto]):
+        if c == "reset":
+            return False
+        if re.match(STORING[kind], c):
+            return True
+    return False
+
+
+def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, rng):
+    """Runs again, in a fresh tesk with the same options, a check of the
+    session on its model that gave verdicts: what the earlier commands left
+    behind must not change them."""
+    candidates = []
+    for i, (line, _) in enumerate(commands):
+        if not REPLAYED_CHECK.match(line) or not re.search(rf"-i {re.escape(kyv)}\b", line) \
+                or not replayable(line, commands, i, area):
+            continue
+        if not session_models(kyv, commands, i):
+            break
+        seg = segment_of(output, i)
+        # A stored result answers for the options of the check that made it.
+        if seg is None or "stored result" in seg or not VERDICT_LINE.search(seg) \
+                or stored_before(line, commands, i):
+            continue
+        candidates.append((i, seg))
+    if not candidates:
+        return []
+    i, seg = rng.choice(candidates)
+    settings = [c for c, _ in commands[:i] if c.startswith(("set ", "unset "))]
+    work = tempfile.mkdtemp(prefix="fuzzcmd-verdict-replay-")
+    try:
+        prepare(area, work, names)
+        _, fresh, fresh_timeout = run_tesk(tesk, work, header + script_text(
+            settings + [commands[i][0]], []), False, timeout)
+        again = segment_of(fresh, len(settings))
+        if fresh_timeout or again is None:
+            return []
+        norm = lambda text: [re.sub(r"trace \d+", "trace N", v) for v in VERDICT_LINE.findall(text)]
+        if norm(seg) != norm(again):
+            return [f"command {i} ({commands[i][0]}) gave {norm(seg)} in the session and "
+                    f"{norm(again)} in a fresh tesk"]
+        return []
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def one_session(tesk, seed, keep, timeout):
@@ -794,10 +1109,15 @@ def one_session(tesk, seed, keep, timeout):
                             f.write(fresh)
             finally:
                 shutil.rmtree(fresh_work, ignore_errors=True)
+        if rng.random() < VERDICT_SHARE:
+            problems += verdict_problems(tesk, area, kyv, names, discrete, infinite, rng,
+                                         min(timeout, 60))
         if not timed_out and not batch:
-            problems += replay_failures(tesk, area, kyv, names, commands, output,
-                                        script[:script.find("\n") + 1] if script.startswith("#") else "",
-                                        timeout, rng)
+            header = script[:script.find("\n") + 1] if script.startswith("#") else ""
+            problems += replay_failures(tesk, area, kyv, names, commands, output, header, timeout,
+                                        rng)
+            problems += replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout,
+                                        rng)
         if problems and keep:
             dest = os.path.join(keep, str(seed))
             os.makedirs(dest, exist_ok=True)
@@ -808,7 +1128,7 @@ def one_session(tesk, seed, keep, timeout):
             with open(os.path.join(dest, "README"), "w") as f:
                 f.write(f"area {area}\nmodel {kyv}\nbatch {batch}\nstatus {status}\n")
                 f.write("\n".join(problems) + "\n")
-        return seed, os.path.relpath(area, REGRESS) + "/" + kyv, len(commands), batch, problems
+        return seed, model_path(os.path.join(area, kyv)), len(commands), batch, problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -823,9 +1143,13 @@ def main():
     parser.add_argument("--timeout", type=float, default=150)
     parser.add_argument("--models", help="only the models whose path under tests/regress/tesk "
                         "matches this regular expression")
+    parser.add_argument("--verdicts", type=float, default=0.3,
+                        help="the share of sessions whose model's verdicts are compared between "
+                        "engines and engine options")
     args = parser.parse_args()
-    global MODEL_FILTER
+    global MODEL_FILTER, VERDICT_SHARE
     MODEL_FILTER = args.models
+    VERDICT_SHARE = args.verdicts
     tesk = os.path.abspath(args.tesk)
     keep = os.path.abspath(args.keep)
     findings = 0

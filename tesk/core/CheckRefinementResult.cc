@@ -130,6 +130,36 @@ bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self) {
   return true;
 }
 
+namespace {
+
+struct ForgetContract {
+  CheckRefinementResult_ptr result;
+  node_ptr component;
+  node_ptr contract;
+  int summary;
+};
+
+assoc_retval forget_or_summarise(void* key, void* value, void* arg) {
+  auto* forget = static_cast<ForgetContract*>(arg);
+  Triple_ptr triple = TRIPLE(key);
+  if (Triple_get_first(triple) == forget->component &&
+      Triple_get_second(triple) == forget->contract) {
+    return forget->result->free_entry(key, value, nullptr);
+  }
+  forget->summary = CheckRefinementResult_worse_summary(
+      forget->summary, CheckRefinementResult_summary_of_value(CRR_SINGLE_RESULT(value)->value));
+  return ASSOC_CONTINUE;
+}
+
+}  // namespace
+
+void CheckRefinementResult_forget_contract(CheckRefinementResult_ptr self, node_ptr component_name,
+                                           node_ptr contract_name) {
+  ForgetContract forget{self, component_name, contract_name, CRR_SUMMARY_ALL_OK};
+  assoc_foreach(self->results, forget_or_summarise, &forget);
+  if (self->summary != CRR_SUMMARY_NOT_STARTED) self->summary = forget.summary;
+}
+
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value) {
   if (self->summary == CRR_SUMMARY_NOT_STARTED) {
     if (value == CRR_VALUE_NOT_OK) self->summary = CRR_SUMMARY_ALL_OK;

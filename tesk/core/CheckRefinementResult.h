@@ -68,6 +68,12 @@ bool CheckRefinementResult_has_contract_been_checked(const CheckRefinementResult
 // Every refined contract of the contract model has its own obligation's
 // verdict.
 bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self);
+// Drops the verdicts of the obligations of the contract named contract_name
+// in the component named component_name, so that checking the contract
+// again records its own verdicts; the summary becomes that of the verdicts
+// left (a started result stays started).
+void CheckRefinementResult_forget_contract(CheckRefinementResult_ptr self, node_ptr component_name,
+                                           node_ptr contract_name);
 // Passes one verdict on to the summary; the first call, with NOT_OK, on a
 // fresh result starts it. The summary is the worst verdict seen.
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value);

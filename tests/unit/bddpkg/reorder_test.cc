@@ -494,6 +494,30 @@ TEST_F(ReorderTest, ForgettingFruitlessReorderingsRestoresTheDoublingTrigger) {
   expect_clean();
 }
 
+// Sifting moved the variable the root was anchored on away from the top:
+// the root then started at that variable's new level and reached past the
+// bottom, and a group asked for above that start was refused.
+TEST_F(ReorderTest, TheRootHoldsTheWholeOrderWhateverSiftingPutsOnTop) {
+  build_functions(10);
+  GtrNode* pair = Bdp_MakeTreeNode(dd, 6, 2, GTR_DEFAULT);
+  ASSERT_NE(pair, nullptr);
+  const unsigned top = Bdp_ReadTree(dd)->index;
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  ASSERT_NE(Bdp_ReadPerm(dd, static_cast<int>(top)), 0) << "the case needs the top to move";
+  GtrNode* root = Bdp_ReadTree(dd);
+  EXPECT_EQ(root->low, 0u);
+  EXPECT_EQ(root->index, static_cast<unsigned>(Bdp_ReadInvPerm(dd, 0)));
+  EXPECT_EQ(root->size, static_cast<unsigned>(ReorderNV));
+  ASSERT_NE(Gtr_DissolveGroup(pair), nullptr);
+  // The two variables now on top make a group.
+  GtrNode* first =
+      Bdp_MakeTreeNode(dd, static_cast<unsigned>(Bdp_ReadInvPerm(dd, 0)), 2, GTR_FIXED);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->low, 0u);
+  expect_functions_kept();
+  expect_clean();
+}
+
 TEST_F(ReorderTest, InsertingVariablesPatchesTheGroupTree) {
   ASSERT_NE(Bdp_MakeTreeNode(dd, 4, 2, GTR_FIXED), nullptr);
   ASSERT_NE(Bdp_bddNewVarAtLevel(dd, 1), nullptr);

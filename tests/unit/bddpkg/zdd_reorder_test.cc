@@ -277,6 +277,25 @@ TEST_F(ZddReorderTest, FixedGroupsStayTogetherInOrder) {
   }
 }
 
+// As the BDD tree's root: whichever variable sifting puts on top, the
+// root starts at the top level and a group can be made there.
+TEST_F(ZddReorderTest, TheRootHoldsTheWholeOrderWhateverSiftingPutsOnTop) {
+  make(0, 8);
+  hold_random(8, 6, 10, 5);
+  GtrNode* pair = Bdp_MakeZddTreeNode(dd, 6, 2, GTR_DEFAULT);
+  ASSERT_NE(pair, nullptr);
+  const unsigned top = dd->zddTree->index;
+  ASSERT_EQ(Bdp_zddReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  ASSERT_NE(dd->permZdd[top], 0) << "the case needs the top to move";
+  EXPECT_EQ(dd->zddTree->low, 0u);
+  EXPECT_EQ(dd->zddTree->index, static_cast<unsigned>(dd->invPermZdd[0]));
+  ASSERT_NE(Gtr_DissolveGroup(pair), nullptr);
+  GtrNode* first = Bdp_MakeZddTreeNode(dd, static_cast<unsigned>(dd->invPermZdd[0]), 2, GTR_FIXED);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->low, 0u);
+  expect_families();
+}
+
 TEST_F(ZddReorderTest, TreeNodesMayNameVariablesNotYetCreated) {
   make(0, 4);
   GtrNode* group = Bdp_MakeZddTreeNode(dd, 6, 2, GTR_DEFAULT);

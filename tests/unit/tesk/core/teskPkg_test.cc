@@ -426,6 +426,53 @@ TEST_F(RefinementResultTest, FirstVerdictStandsAndObligationsAreKeyedApart) {
   CheckRefinementResult_destroy(r);
 }
 
+TEST_F(RefinementResultTest, ForgottenContractIsRecordedAgainAndLeavesTheOthersSummary) {
+  CheckRefinementResult_ptr r = CheckRefinementResult_create(spec);
+  TeskContract_ptr k1 = contract("K1");
+  TeskContract_ptr k2 = contract("K2");
+  const struct {
+    TeskContract_ptr contract;
+    TeskContract_ptr sub;
+    int value;
+  } verdicts[] = {{k1, nullptr, CRR_VALUE_NOT_OK},
+                  {k1, sub, CRR_VALUE_UNKNOWN},
+                  {k2, nullptr, CRR_VALUE_BOUND_OK},
+                  {k2, sub, CRR_VALUE_OK}};
+  CheckRefinementResult_set_res_summary(r, CRR_VALUE_NOT_OK);
+  for (const auto& v : verdicts) {
+    CheckRefinementResult_add_value(
+        r, v.value, comp, v.contract, v.sub,
+        v.sub != nullptr ? CRR_PROOF_SUBCONTRACT_ASSUMPTION : CRR_PROOF_CONTRACT, true);
+    CheckRefinementResult_set_res_summary(r, v.value);
+  }
+  EXPECT_EQ(CheckRefinementResult_get_res_summary(r), CRR_SUMMARY_SOME_FAILED);
+
+  // K1's obligations go, K2's stay, and so does their bounded verdict.
+  CheckRefinementResult_forget_contract(r, atom("C"), atom("K1"));
+  EXPECT_EQ(CheckRefinementResult_get_single_result(r, atom("C"), atom("K1"), nullptr), nullptr);
+  EXPECT_EQ(CheckRefinementResult_get_single_result(r, atom("C"), atom("K1"), atom("S")), nullptr);
+  ASSERT_NE(CheckRefinementResult_get_single_result(r, atom("C"), atom("K2"), nullptr), nullptr);
+  ASSERT_NE(CheckRefinementResult_get_single_result(r, atom("C"), atom("K2"), atom("S")), nullptr);
+  EXPECT_EQ(CheckRefinementResult_get_res_summary(r), CRR_SUMMARY_OK_WITHIN_BOUND);
+
+  // Checked again, K1 records its new verdict in place of the old one.
+  CheckRefinementResult_add_value(r, CRR_VALUE_OK, comp, k1, nullptr, CRR_PROOF_CONTRACT, false);
+  EXPECT_EQ(CrrSingleResult_get_value(
+                CheckRefinementResult_get_single_result(r, atom("C"), atom("K1"), nullptr)),
+            CRR_VALUE_OK);
+
+  // A result never started stays so; an unknown component forgets nothing.
+  CheckRefinementResult_ptr fresh = CheckRefinementResult_create(spec);
+  CheckRefinementResult_add_value(fresh, CRR_VALUE_OK, comp, k1, nullptr, CRR_PROOF_CONTRACT,
+                                  false);
+  CheckRefinementResult_forget_contract(fresh, atom("D"), atom("K1"));
+  EXPECT_NE(CheckRefinementResult_get_single_result(fresh, atom("C"), atom("K1"), nullptr),
+            nullptr);
+  EXPECT_EQ(CheckRefinementResult_get_res_summary(fresh), CRR_SUMMARY_NOT_STARTED);
+  CheckRefinementResult_destroy(fresh);
+  CheckRefinementResult_destroy(r);
+}
+
 TEST_F(RefinementResultTest, FailedObligationTakesTheLastTrace) {
   CheckRefinementResult_ptr r = CheckRefinementResult_create(spec);
   // Nothing to point at: no trace registered yet.
