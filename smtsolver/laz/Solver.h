@@ -237,8 +237,10 @@ class Solver {
   void drop_mixed_tightenings(const std::vector<int>& made);
   // The mixed tightenings and the pinned forms on their own, for a check
   // with proofs: false, with the conflict set (its proof made as a whole),
-  // when they refute the stack.
-  bool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped);
+  // when they refute the stack. With `only_mixed`, nothing is tried when
+  // no mixed rounding exists.
+  bool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
+                            bool only_mixed);
   // w (integer coefficients, a constant) read as "w <= 0" (upper) or
   // "w >= 0" as a bound on the form a·x, a the terms divided by their gcd
   // with its first coefficient positive: a·x <= bound when is_upper, a·x >=

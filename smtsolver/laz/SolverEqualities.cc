@@ -279,11 +279,12 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // a strip of reals tied to integers (x = to_int x, 0 < x - y < 1) no
   // branching ends, and the check with proofs never answered what the one
   // without them refutes at once. Their conflict is proved as a whole, a
-  // clause valid in integer arithmetic, from which no interpolant can be
-  // read: under interpolation the search keeps branching.
-  if (result == l_Undef && complete && proof_generation &&
-      !config_->theory->config->interpolation && should_use_laz_equality_elimination() &&
-      !check_mixed_as_whole(stack, skipped)) {
+  // clause valid in integer arithmetic, whose interpolant only its literals
+  // can give. Under interpolation they are tried only where reals are tied
+  // to integers: branch-and-bound lemmas, which have interpolants, are the
+  // way on integers alone, and there they were never left without end.
+  if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination() &&
+      !check_mixed_as_whole(stack, skipped, config_->theory->config->interpolation)) {
     ++num_tightening_conflicts;
     result = l_False;
   }
@@ -306,9 +307,10 @@ void Solver::take_simplex_conflict() {
 }
 
 bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
-                                  const hsh::HashSet<TheoryLit>& skipped) {
+                                  const hsh::HashSet<TheoryLit>& skipped, bool only_mixed) {
   std::vector<int> mixed;
   bool ok = mixed_tightenings(stack, skipped, &mixed);
+  if (ok && only_mixed && mixed.empty()) return true;
   if (ok && !mixed.empty()) {
     const int deduction = simplex_->deduction_level();
     simplex_->set_deduction_level(0);
