@@ -240,7 +240,10 @@ class Solver {
   // when they refute the stack. With `only_mixed`, nothing is tried when
   // no mixed rounding exists.
   bool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
-                            bool only_mixed);
+                            const std::vector<int>& tightened, bool only_mixed);
+  // The internal search's limit on branches from its option (1: by the
+  // number of variables).
+  uint32_t internal_bb_limit() const;
   // w (integer coefficients, a constant) read as "w <= 0" (upper) or
   // "w >= 0" as a bound on the form a·x, a the terms divided by their gcd
   // with its first coefficient positive: a·x <= bound when is_upper, a·x >=

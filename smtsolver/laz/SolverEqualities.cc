@@ -259,12 +259,8 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // The search copies the asserted constraints with their tightened
   // counterparts itself, so it runs once the tightened ones are popped.
   if (result == l_Undef && complete && config_->laz_internal_branch_and_bound) {
-    uint32_t limit = static_cast<uint32_t>(config_->laz_internal_branch_and_bound_limit);
-    if (limit == 1) {
-      limit = static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
-    }
     bb_mixed_constraints = mixed;
-    const int r = internal_bb(skipped, limit);
+    const int r = internal_bb(skipped, internal_bb_limit());
     bb_mixed_constraints.clear();
     if (r > 0) {
       model_state = r == 1 ? internal_model : internal_rounded_model;
@@ -284,7 +280,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // to integers: branch-and-bound lemmas, which have interpolants, are the
   // way on integers alone, and there they were never left without end.
   if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination() &&
-      !check_mixed_as_whole(stack, skipped, config_->theory->config->interpolation)) {
+      !check_mixed_as_whole(stack, skipped, to_push, config_->theory->config->interpolation)) {
     ++num_tightening_conflicts;
     result = l_False;
   }
@@ -306,21 +302,33 @@ void Solver::take_simplex_conflict() {
   }
 }
 
+uint32_t Solver::internal_bb_limit() const {
+  const uint32_t limit = static_cast<uint32_t>(config_->laz_internal_branch_and_bound_limit);
+  if (limit != 1) return limit;
+  return static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
+}
+
 bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
-                                  const hsh::HashSet<TheoryLit>& skipped, bool only_mixed) {
+                                  const hsh::HashSet<TheoryLit>& skipped,
+                                  const std::vector<int>& tightened, bool only_mixed) {
   std::vector<int> mixed;
   bool ok = mixed_tightenings(stack, skipped, &mixed);
   if (ok && only_mixed && mixed.empty()) return true;
   if (ok && !mixed.empty()) {
+    // With the tightened constraints, as the check without proofs pushes
+    // them: either alone may leave open what both refute.
     const int deduction = simplex_->deduction_level();
     simplex_->set_deduction_level(0);
     size_t pushes = 0;
     bool consistent = true;
-    for (int n : mixed) {
-      if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
-      ++pushes;
-      consistent = simplex_->push_constraint(n);
-      if (!consistent) break;
+    const std::vector<int>& made = mixed;
+    for (const std::vector<int>* rows : {&tightened, &made}) {
+      for (int n : *rows) {
+        if (!consistent) break;
+        if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
+        ++pushes;
+        consistent = simplex_->push_constraint(n);
+      }
     }
     if (consistent) consistent = simplex_->check(false);
     if (!consistent) {
@@ -331,6 +339,23 @@ bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
     simplex_->set_deduction_level(deduction);
   }
   if (ok) ok = check_pinned_forms(stack, skipped, mixed);
+  // The internal search over the rounded rows as well, run as without
+  // proofs (tightened counterparts, windows): the search with proofs had
+  // given up, and without the rows branching on integers whose strips the
+  // rows close never ended once top-level propagation (off under
+  // interpolation) left the equalities in place. Its refutation too is
+  // proved as a whole; a model it finds is left unused.
+  if (ok && !mixed.empty() && config_->laz_internal_branch_and_bound) {
+    proof_generation = false;
+    bb_mixed_constraints = mixed;
+    const int r = internal_bb(skipped, internal_bb_limit());
+    bb_mixed_constraints.clear();
+    proof_generation = true;
+    if (r < 0) {
+      ++num_internal_bb_conflicts;
+      ok = false;
+    }
+  }
   drop_mixed_tightenings(mixed);
   return ok;
 }
