@@ -346,11 +346,17 @@ bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
   // interpolation) left the equalities in place. Its refutation too is
   // proved as a whole; a model it finds is left unused.
   if (ok && !mixed.empty() && config_->laz_internal_branch_and_bound) {
+    // Restored however the search ends (a termination test may throw).
+    struct WithoutProofs {
+      Solver* s;
+      ~WithoutProofs() {
+        s->proof_generation = true;
+        s->bb_mixed_constraints.clear();
+      }
+    } restore{this};
     proof_generation = false;
     bb_mixed_constraints = mixed;
     const int r = internal_bb(skipped, internal_bb_limit());
-    bb_mixed_constraints.clear();
-    proof_generation = true;
     if (r < 0) {
       ++num_internal_bb_conflicts;
       ok = false;
