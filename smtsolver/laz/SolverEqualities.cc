@@ -279,10 +279,8 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // can give. Under interpolation they are tried only where reals are tied
   // to integers: branch-and-bound lemmas, which have interpolants, are the
   // way on integers alone, and there they were never left without end.
-  if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination() &&
-      !check_mixed_as_whole(stack, skipped, to_push, config_->theory->config->interpolation)) {
-    ++num_tightening_conflicts;
-    result = l_False;
+  if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination()) {
+    result = check_mixed_as_whole(stack, skipped, to_push, config_->theory->config->interpolation);
   }
   drop_mixed_tightenings(mixed);
   return result;
@@ -308,12 +306,12 @@ uint32_t Solver::internal_bb_limit() const {
   return static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
 }
 
-bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
-                                  const hsh::HashSet<TheoryLit>& skipped,
-                                  const std::vector<int>& tightened, bool only_mixed) {
+lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
+                                   const hsh::HashSet<TheoryLit>& skipped,
+                                   const std::vector<int>& tightened, bool only_mixed) {
   std::vector<int> mixed;
   bool ok = mixed_tightenings(stack, skipped, &mixed);
-  if (ok && only_mixed && mixed.empty()) return true;
+  if (ok && only_mixed && mixed.empty()) return l_Undef;
   if (ok && !mixed.empty()) {
     // With the tightened constraints, as the check without proofs pushes
     // them: either alone may leave open what both refute.
@@ -344,8 +342,13 @@ bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
   // given up, and without the rows branching on integers whose strips the
   // rows close never ended once top-level propagation (off under
   // interpolation) left the equalities in place. Its refutation too is
-  // proved as a whole; a model it finds is left unused.
-  if (ok && !mixed.empty() && config_->laz_internal_branch_and_bound) {
+  // proved as a whole; a model it finds answers as it does without proofs
+  // (left unused, the search went on branching where that model lay).
+  lbool result = l_Undef;
+  if (!ok) {
+    ++num_tightening_conflicts;
+    result = l_False;
+  } else if (!mixed.empty() && config_->laz_internal_branch_and_bound) {
     // Restored however the search ends (a termination test may throw).
     struct WithoutProofs {
       Solver* s;
@@ -357,13 +360,16 @@ bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
     proof_generation = false;
     bb_mixed_constraints = mixed;
     const int r = internal_bb(skipped, internal_bb_limit());
-    if (r < 0) {
+    if (r > 0) {
+      model_state = r == 1 ? internal_model : internal_rounded_model;
+      result = l_True;
+    } else if (r < 0) {
       ++num_internal_bb_conflicts;
-      ok = false;
+      result = l_False;
     }
   }
   drop_mixed_tightenings(mixed);
-  return ok;
+  return result;
 }
 
 namespace {
