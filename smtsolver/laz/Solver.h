@@ -238,8 +238,8 @@ class Solver {
   // The mixed tightenings (with the tightened constraints), the pinned
   // forms and the internal search over them, for a check with proofs:
   // false, with the conflict set (its proof made as a whole), when they
-  // refute the stack; true when the search found an integer model. With
-  // `only_mixed`, nothing is tried when no mixed rounding exists.
+  // refute the stack, else undefined. With `only_mixed`, nothing is tried
+  // when no mixed rounding exists.
   lbool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
                              const std::vector<int>& tightened, bool only_mixed);
   // The internal search's limit on branches from its option (1: by the

@@ -342,8 +342,10 @@ lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
   // given up, and without the rows branching on integers whose strips the
   // rows close never ended once top-level propagation (off under
   // interpolation) left the equalities in place. Its refutation too is
-  // proved as a whole; a model it finds answers as it does without proofs
-  // (left unused, the search went on branching where that model lay).
+  // proved as a whole. A model it finds is left unused: read with proofs
+  // on, one such model failed the assertions. Its draws and branching
+  // scores are forgotten too, else the search with proofs, steered by
+  // them, went on branching where it had answered at once.
   lbool result = l_Undef;
   if (!ok) {
     ++num_tightening_conflicts;
@@ -359,11 +361,12 @@ lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
     } restore{this};
     proof_generation = false;
     bb_mixed_constraints = mixed;
+    const uint64_t draws = random_state;
+    const hsh::HashMap<int, BBVarScore> scores = bb_var_scores;
     const int r = internal_bb(skipped, internal_bb_limit());
-    if (r > 0) {
-      model_state = r == 1 ? internal_model : internal_rounded_model;
-      result = l_True;
-    } else if (r < 0) {
+    random_state = draws;
+    bb_var_scores = scores;
+    if (r < 0) {
       ++num_internal_bb_conflicts;
       result = l_False;
     }
