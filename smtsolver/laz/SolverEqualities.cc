@@ -277,8 +277,8 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // without them refutes at once. Their conflict is proved as a whole, a
   // clause valid in integer arithmetic, whose interpolant only its literals
   // can give. Under interpolation they are tried only where reals are tied
-  // to integers: branch-and-bound lemmas, which have interpolants, are the
-  // way on integers alone, and there they were never left without end.
+  // to integers: on integers alone the branch-and-bound lemmas, which have
+  // interpolants of their own, stay the way.
   if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination()) {
     result = check_mixed_as_whole(stack, skipped, to_push, config_->theory->config->interpolation);
   }
