@@ -83,6 +83,8 @@ const Term_* Interpolator::do_get_interpolant(proof::Proof* root) {
   if (auto* eq = dynamic_cast<laz::LaZEqSubProof*>(root))
     return get_interpolant_from_laz_eqproof(eq);
   if (auto* bb = dynamic_cast<laz::LaZBBLemma*>(root)) return get_interpolant_from_laz_bb_lemma(bb);
+  if (auto* whole = dynamic_cast<laz::LaZConflict*>(root))
+    return get_interpolant_from_laz_conflict(whole);
   proof_stack.push_back(root);
   while (!proof_stack.empty()) {
     proof::Proof* p = proof_stack.back();

@@ -41,6 +41,7 @@ class EqItpMap;
 }
 namespace laz {
 class LaZBBLemma;
+class LaZConflict;
 class LaZEqSubProof;
 class LaZInternalBBProof;
 class LaZTighteningProof;
@@ -195,6 +196,7 @@ class Interpolator {
   const Term_* get_interpolant_from_laz_eqproof(laz::LaZEqSubProof* p);
   const Term_* build_laz_mod_eq_term(const Equation& e);
   const Term_* get_interpolant_from_laz_bb_lemma(laz::LaZBBLemma* p);
+  const Term_* get_interpolant_from_laz_conflict(laz::LaZConflict* p);
   const Term_* do_get_laz_bb_interpolant(laz::LaZInternalBBProof* root);
   void map_laz_bb_tlit(int id, const LinearTerm& t);
 

@@ -121,6 +121,58 @@ const Term_* Interpolator::get_interpolant_from_laz_bb_lemma(laz::LaZBBLemma* p)
   return result;
 }
 
+// An integer conflict proved as a whole (the rounded mixed rows and pinned
+// forms of reals tied to integers) has no combination to walk. Its literals
+// still give an interpolant when one side alone is inconsistent, or when the
+// literals of one side speak of shared symbols only: they are then their own
+// interpolant (A's conjunction, or the negation of B's). Otherwise none is
+// given, never a guess.
+const Term_* Interpolator::get_interpolant_from_laz_conflict(laz::LaZConflict* p) {
+  TermManager* m = term_manager;
+  NoSimplify off(m);
+  std::vector<TheoryLit> a_lits, b_lits;
+  for (int id : p->ids) {
+    const TheoryLit l = lookup_lit(id);
+    if (l.empty()) throw error("unknown constraint in LaZConflict");
+    // The side the lemma's clause gave the atom, as the propositional
+    // system colours it; an atom of neither side cannot be placed.
+    const Status s = classifier->classify_atom(l.atom());
+    if (s == itp::TheoryAtomClassifier::A_LOCAL) {
+      a_lits.push_back(l);
+    } else if (s == itp::TheoryAtomClassifier::B_LOCAL) {
+      b_lits.push_back(l);
+    } else {
+      throw error("AB-mixed term in LaZConflict");
+    }
+  }
+  auto shared_only = [this](const std::vector<TheoryLit>& lits) {
+    for (TheoryLit l : lits) {
+      if (classifier->classify(l.atom(), false) != itp::TheoryAtomClassifier::AB_COMMON)
+        return false;
+    }
+    return true;
+  };
+  auto conjunction = [&](const std::vector<TheoryLit>& lits) {
+    const Term_* t = m->true_term;
+    for (TheoryLit l : lits) t = m->make_and(t, lit_term(l));
+    return t;
+  };
+  const Term_* result;
+  if (b_lits.empty()) {
+    result = m->false_term;
+  } else if (a_lits.empty()) {
+    result = m->true_term;
+  } else if (shared_only(a_lits)) {
+    result = conjunction(a_lits);
+  } else if (shared_only(b_lits)) {
+    result = m->make_not(conjunction(b_lits));
+  } else {
+    throw error("no interpolant for a LaZConflict whose sides both have local symbols");
+  }
+  clear_cache();
+  return result;
+}
+
 void Interpolator::map_laz_bb_tlit(int id, const LinearTerm& t) {
   TermManager* m = term_manager;
   NoSimplify off(m);

@@ -235,10 +235,16 @@ class Solver {
                          std::vector<int>* made);
   // Retracts and frees them, newest first.
   void drop_mixed_tightenings(const std::vector<int>& made);
-  // The mixed tightenings and the pinned forms on their own, for a check
-  // with proofs: false, with the conflict set (its proof made as a whole),
-  // when they refute the stack.
-  bool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped);
+  // The mixed tightenings (with the tightened constraints), the pinned
+  // forms and the internal search over them, for a check with proofs:
+  // false, with the conflict set (its proof made as a whole), when they
+  // refute the stack, else undefined. With `only_mixed`, nothing is tried
+  // when no mixed rounding exists.
+  lbool check_mixed_as_whole(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
+                             const std::vector<int>& tightened, bool only_mixed);
+  // The internal search's limit on branches from its option (1: by the
+  // number of variables).
+  uint32_t internal_bb_limit() const;
   // w (integer coefficients, a constant) read as "w <= 0" (upper) or
   // "w >= 0" as a bound on the form a·x, a the terms divided by their gcd
   // with its first coefficient positive: a·x <= bound when is_upper, a·x >=

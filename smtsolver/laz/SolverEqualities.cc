@@ -259,12 +259,8 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // The search copies the asserted constraints with their tightened
   // counterparts itself, so it runs once the tightened ones are popped.
   if (result == l_Undef && complete && config_->laz_internal_branch_and_bound) {
-    uint32_t limit = static_cast<uint32_t>(config_->laz_internal_branch_and_bound_limit);
-    if (limit == 1) {
-      limit = static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
-    }
     bb_mixed_constraints = mixed;
-    const int r = internal_bb(skipped, limit);
+    const int r = internal_bb(skipped, internal_bb_limit());
     bb_mixed_constraints.clear();
     if (r > 0) {
       model_state = r == 1 ? internal_model : internal_rounded_model;
@@ -279,13 +275,12 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   // a strip of reals tied to integers (x = to_int x, 0 < x - y < 1) no
   // branching ends, and the check with proofs never answered what the one
   // without them refutes at once. Their conflict is proved as a whole, a
-  // clause valid in integer arithmetic, from which no interpolant can be
-  // read: under interpolation the search keeps branching.
-  if (result == l_Undef && complete && proof_generation &&
-      !config_->theory->config->interpolation && should_use_laz_equality_elimination() &&
-      !check_mixed_as_whole(stack, skipped)) {
-    ++num_tightening_conflicts;
-    result = l_False;
+  // clause valid in integer arithmetic, whose interpolant only its literals
+  // can give. Under interpolation they are tried only where reals are tied
+  // to integers: on integers alone the branch-and-bound lemmas, which have
+  // interpolants of their own, stay the way.
+  if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination()) {
+    result = check_mixed_as_whole(stack, skipped, to_push, config_->theory->config->interpolation);
   }
   drop_mixed_tightenings(mixed);
   return result;
@@ -305,20 +300,33 @@ void Solver::take_simplex_conflict() {
   }
 }
 
-bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
-                                  const hsh::HashSet<TheoryLit>& skipped) {
+uint32_t Solver::internal_bb_limit() const {
+  const uint32_t limit = static_cast<uint32_t>(config_->laz_internal_branch_and_bound_limit);
+  if (limit != 1) return limit;
+  return static_cast<uint32_t>(std::clamp<size_t>(cmapper_->get_all_vars().size(), 100, 1000));
+}
+
+lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
+                                   const hsh::HashSet<TheoryLit>& skipped,
+                                   const std::vector<int>& tightened, bool only_mixed) {
   std::vector<int> mixed;
   bool ok = mixed_tightenings(stack, skipped, &mixed);
+  if (ok && only_mixed && mixed.empty()) return l_Undef;
   if (ok && !mixed.empty()) {
+    // With the tightened constraints, as the check without proofs pushes
+    // them: either alone may leave open what both refute.
     const int deduction = simplex_->deduction_level();
     simplex_->set_deduction_level(0);
     size_t pushes = 0;
     bool consistent = true;
-    for (int n : mixed) {
-      if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
-      ++pushes;
-      consistent = simplex_->push_constraint(n);
-      if (!consistent) break;
+    const std::vector<int>& made = mixed;
+    for (const std::vector<int>* rows : {&tightened, &made}) {
+      for (int n : *rows) {
+        if (!consistent) break;
+        if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
+        ++pushes;
+        consistent = simplex_->push_constraint(n);
+      }
     }
     if (consistent) consistent = simplex_->check(false);
     if (!consistent) {
@@ -329,8 +337,42 @@ bool Solver::check_mixed_as_whole(const std::vector<int>& stack,
     simplex_->set_deduction_level(deduction);
   }
   if (ok) ok = check_pinned_forms(stack, skipped, mixed);
+  // The internal search over the rounded rows as well, run as without
+  // proofs (tightened counterparts, windows): the search with proofs had
+  // given up, and without the rows branching on integers whose strips the
+  // rows close never ended once top-level propagation (off under
+  // interpolation) left the equalities in place. Its refutation too is
+  // proved as a whole. A model it finds is left unused: read with proofs
+  // on, one such model failed the assertions. Its draws and branching
+  // scores are forgotten too, else the search with proofs, steered by
+  // them, went on branching where it had answered at once.
+  lbool result = l_Undef;
+  if (!ok) {
+    ++num_tightening_conflicts;
+    result = l_False;
+  } else if (!mixed.empty() && config_->laz_internal_branch_and_bound) {
+    // Restored however the search ends (a termination test may throw).
+    struct WithoutProofs {
+      Solver* s;
+      ~WithoutProofs() {
+        s->proof_generation = true;
+        s->bb_mixed_constraints.clear();
+      }
+    } restore{this};
+    proof_generation = false;
+    bb_mixed_constraints = mixed;
+    const uint64_t draws = random_state;
+    const hsh::HashMap<int, BBVarScore> scores = bb_var_scores;
+    const int r = internal_bb(skipped, internal_bb_limit());
+    random_state = draws;
+    bb_var_scores = scores;
+    if (r < 0) {
+      ++num_internal_bb_conflicts;
+      result = l_False;
+    }
+  }
   drop_mixed_tightenings(mixed);
-  return ok;
+  return result;
 }
 
 namespace {

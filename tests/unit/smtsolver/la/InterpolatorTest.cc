@@ -267,6 +267,62 @@ TEST_F(LaItp, BranchAndBoundLemmaInterpolantNegatesItsALiteral) {
   EXPECT_THROW(interpolant(Interpolator::SINGLE_FROM_A, &missing), Interpolator::error);
 }
 
+TEST_F(LaItp, WholeIntegerConflictIsInterpolatedByTheSideWithSharedSymbolsOnly) {
+  // Reals tied to integers in a strip without integer points: x = i, y = j
+  // and 0.2 < x - y < 0.7, refuted as a whole. Each row gives the literals
+  // of A; the others are B's. The interpolant is checked against the
+  // literals of both sides: A implies it, it contradicts B.
+  struct Case {
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    const char* expected;  // "false", "true", "A", "not B", or "refused"
+  };
+  const std::string xi = "(= x (to_real i))", yj = "(= y (to_real j))";
+  const std::string above = "(< (+ y 0.2) x)", below = "(< x (+ y 0.7))";
+  const Case cases[] = {
+      {{xi, yj, above, below}, {}, "false"},
+      {{}, {xi, yj, above, below}, "true"},
+      // A speaks of x and y only, which B's literals share.
+      {{above}, {xi, yj, below}, "A"},
+      {{above, below}, {xi, yj}, "A"},
+      {{xi, yj, above}, {below}, "not B"},
+      // i is A's own and j is B's own.
+      {{xi, above}, {yj, below}, "refused"},
+  };
+  for (const Case& c : cases) {
+    ItpProblem p;
+    std::vector<int> ids;
+    const Term_* a = p.tm.true_term;
+    const Term_* b = p.tm.true_term;
+    for (const std::string& t : c.a) {
+      ids.push_back(p.constraint(t, 'A'));
+      a = p.tm.make_and(a, p.term(t));
+    }
+    for (const std::string& t : c.b) {
+      ids.push_back(p.constraint(t, 'B'));
+      b = p.tm.make_and(b, p.term(t));
+    }
+    laz::LaZConflict whole(ids);
+    const std::string expected = c.expected;
+    for (Interpolator::Mode mode : {Interpolator::SINGLE_FROM_A, Interpolator::MULTIPLE_FROM_A,
+                                    Interpolator::SINGLE_NEGATED_FROM_B}) {
+      SCOPED_TRACE(expected + " in mode " + std::to_string(mode));
+      if (expected == "refused") {
+        EXPECT_THROW(p.interpolant(mode, &whole), Interpolator::error);
+        continue;
+      }
+      const Term_* itp = p.interpolant(mode, &whole);
+      EXPECT_FALSE(p.satisfiable(p.tm.make_and(a, p.tm.make_not(itp))));
+      EXPECT_FALSE(p.satisfiable(p.tm.make_and(itp, b)));
+      const Term_* known = expected == "false"  ? p.tm.false_term
+                           : expected == "true" ? p.tm.true_term
+                           : expected == "A"    ? a
+                                                : p.tm.make_not(b);
+      EXPECT_TRUE(p.equivalent(itp, known));
+    }
+  }
+}
+
 TEST_F(LaItp, TighteningWithAPremiseWithoutLiteralFailsInBothStyles) {
   const int c = constraint("(<= 1 (+ (* 2 i) j))", 'A');
   const int b = constraint("(<= (+ (* 2 i) j) 0)", 'B');
