@@ -121,7 +121,8 @@ class Campaign:
             if self.args.keep:
                 os.makedirs(self.args.keep, exist_ok=True)
                 for f in files:
-                    shutil.copy(f, self.args.keep)
+                    if os.path.exists(f):
+                        shutil.copy(f, self.args.keep)
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -425,7 +426,8 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
     cmd = [driver, path, engine] + (["-p", str(prop)] if prop else [])
     for o in opts:
         cmd += ["-o", o]
-    cert = path + ".%s.%d.smt2" % (engine, abs(hash(tuple(opts))))
+    # The properties of one file run side by side: each its own script.
+    cert = path + ".%s.%d.%d.smt2" % (engine, prop, abs(hash(tuple(opts))))
     cmd += ["--check", "--cert", cert]
     status, out, err, _ = camp.run(cmd)
     key = "aig %s" % engine
