@@ -177,13 +177,17 @@ class Circ:
         return bytes(out)
 
 
-def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
+def random_circuit(rng, justice, state_bad=False, big=False, extra=0, wide=False):
     """A random circuit with one safety or justice property (and extra more
     of either kind); with state_bad the bad state reads no input (the SMT
-    engines want a property over the state)."""
+    engines want a property over the state). wide asks for what the plain
+    shape rarely has: a wide counter (deep runs), several constraints
+    (some over inputs only), several justice and fairness literals."""
     c = Circ()
     ni, nl = (rng.randint(2, 5), rng.randint(10, 24)) if big else (rng.randint(1, 3),
                                                                    rng.randint(2, 8))
+    if wide:
+        ni, nl = rng.randint(2, 4), rng.randint(6, 14)
     ins = [c.var() for _ in range(ni)]
     c.inputs = ins
     lats = [c.var() for _ in range(nl)]
@@ -198,6 +202,8 @@ def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
     # A counter over the first latches, stepped by an input, that the bad
     # state or the justice literals may ask for a value of: deep runs.
     width = rng.randint(2, min(5, nl)) if rng.random() < 0.4 else 0
+    if wide:
+        width = rng.randint(4, min(7, nl))
     carry = ins[0]
     for i, l in enumerate(lats):
         kind = rng.random()
@@ -246,10 +252,24 @@ def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
 
     if rng.random() < 0.2:
         c.constraints.append(pick(1) | 0)
+    if wide:
+        # Constraints of the inputs alone and of the state; at times the
+        # false one, which leaves no run at all.
+        for _ in range(rng.randint(0, 2)):
+            a, b = rng.sample(ins, 2)
+            g = c.var()
+            c.ands.append((g, a ^ rng.randint(0, 1), b ^ rng.randint(0, 1)))
+            c.constraints.append(g ^ 1)
+        for _ in range(rng.randint(0, 2)):
+            c.constraints.append(pick(1) ^ 1)
+        if rng.random() < 0.05:
+            c.constraints.append(0)
     if justice:
-        c.justice.append([pick(rng.randint(1, 2)) for _ in range(rng.randint(1, 2))])
-        if rng.random() < 0.3:
+        njust, nfair = (rng.randint(1, 4), rng.randint(0, 3)) if wide else (rng.randint(1, 2), 0)
+        c.justice.append([pick(rng.randint(1, 2)) for _ in range(njust)])
+        if rng.random() < 0.3 and not wide:
             c.fairness.append(pick(1))
+        c.fairness += [pick(1) for _ in range(nfair)]
     else:
         c.bad.append(pick(rng.randint(1, 3)))
     for _ in range(extra):
@@ -405,7 +425,7 @@ LIVE_VARIANTS = [["-simpl-live-extract=3"], ["-l2s-kind=1"], ["-l2s-kind=2"],
                  ["-simpl-live-extract=3", "-live-extract-encoding=2"]]
 
 
-def aig_jobs(engines, justice):
+def aig_jobs(engines, justice, maxdepth=40):
     for e in engines:
         variants = list(COMMON_VARIANTS)
         if e in ("ic3", "l2s-ic3", "aic3"):
@@ -416,7 +436,7 @@ def aig_jobs(engines, justice):
         # Bounded searches, and k-induction with simple-path constraints
         # which is hard past some depth, get a bound and the main variants.
         if e == "bmc" or (justice and e in ("ind", "l2s-ind")):
-            variants = [v + ["-maxdepth=%d" % (40 if e == "bmc" else 20)]
+            variants = [v + ["-maxdepth=%d" % (maxdepth if e == "bmc" else 20)]
                         for v in variants[:4] + ENGINE_VARIANTS.get(e, [])]
         for v in variants:
             yield e, v
@@ -449,7 +469,8 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
     if known and first != known:
         camp.finding("verdict %s, known %s" % (first, known), cmd, [path])
         return
-    if first == "violated" and engine == "bmc" and depth is not None and opts == ["-maxdepth=40"]:
+    if first == "violated" and engine == "bmc" and depth is not None and len(opts) == 1 and \
+            opts[0].startswith("-maxdepth="):
         # The bounded model checker finds a shortest counterexample: one
         # input row per step.
         lines = out.split("\n")
@@ -519,6 +540,22 @@ def campaign_aig(camp, seeds):
                     c.nvars, len(c.inputs), len(c.latches), len(c.ands)), 1))
             tasks += [(name, e, v, known, depth) for e, v in
                       (("ic3", []), ("bmc", ["-maxdepth=40"]), ("dar", []))]
+        # The wide shapes, from a stream of their own so that the others
+        # stay as they were at each seed.
+        wide = random.Random(seed * 31 + 7)
+        for justice in (False, True):
+            c = random_circuit(wide, justice, wide=True, extra=wide.choice([0, 0, 1, 2]))
+            name = camp.path("w%d%s.aag" % (seed, "j" if justice else "s"))
+            with open(name, "w") as f:
+                f.write(c.text())
+            for prop in range(len(c.bad) + len(c.justice)):
+                known, depth = aig_explicit(c, prop=prop)
+                camp.count("aig wide instances %s" % known)
+                live = prop >= len(c.bad)
+                for e, v in aig_jobs(JUSTICE if live else SAFETY, live, maxdepth=140):
+                    if prop and (v[:1] not in ([], ["-maxdepth=140"], ["-maxdepth=20"])):
+                        continue  # the other properties with the defaults only
+                    tasks.append((name, e, v, known, depth, prop))
         fam, n = families[rng.randrange(len(families))]
         name = camp.path("f%d-%s-%d.aag" % (seed, fam, n))
         with open(name, "w") as f:
@@ -946,6 +983,59 @@ def random_mixed(rng):
     return n, clauses
 
 
+def random_dirty(rng):
+    """A small random problem as a careless producer writes it: many copies
+    of clauses (literals shuffled), tautologies, repeated literals, empty
+    clauses at times, and its variables spread over indices up to a
+    million; several clauses on a line, one clause over lines, comments
+    between them."""
+    n, clauses = random_mixed(rng)
+    spread = rng.random() < 0.6
+    top = rng.choice([n, 1000, 65536, 1 << 20]) if spread else n
+    names = rng.sample(range(1, top + 1), n) if top > n else list(range(1, n + 1))
+    if spread and rng.random() < 0.5:
+        names[rng.randrange(n)] = top  # the header's last variable in use
+    ren = lambda l: names[abs(l) - 1] * (1 if l > 0 else -1)
+    out = [[ren(l) for l in c] for c in clauses]
+    for _ in range(rng.randint(0, 3 * len(out))):
+        c = list(rng.choice(out))
+        rng.shuffle(c)
+        out.append(c)
+    for _ in range(rng.randint(0, len(out) // 4)):
+        x = ren(rng.randint(1, n) * rng.choice([1, -1]))
+        c = [x, -x] + [ren(rng.randint(1, n) * rng.choice([1, -1]))
+                       for _ in range(rng.randint(0, 3))]
+        rng.shuffle(c)
+        out.append(c)
+    if rng.random() < 0.1:
+        out.insert(rng.randrange(len(out) + 1), [])
+    rng.shuffle(out)
+    return top + (rng.randint(1, 9) if rng.random() < 0.2 else 0), out
+
+
+def write_dirty(rng, path, nvars, clauses):
+    with open(path, "w") as f:
+        f.write("c a careless producer\np cnf %d %d\n" % (nvars, len(clauses)))
+        line = []
+        for c in clauses:
+            toks = [str(x) for x in c] + ["0"]
+            r = rng.random()
+            if r < 0.1 and len(toks) > 2:
+                cut = rng.randrange(1, len(toks) - 1)
+                line += toks[:cut]
+                f.write(" ".join(line) + "\n")
+                line = toks[cut:]
+            else:
+                line += toks
+            if r > 0.6 or r < 0.1:
+                f.write(" ".join(line) + "\n")
+                line = []
+            if rng.random() < 0.02 and not line:
+                f.write("c between clauses\n")
+        if line:
+            f.write(" ".join(line) + "\n")
+
+
 def cnf_instances(camp, seed):
     rng = random.Random(seed)
     out = []
@@ -972,6 +1062,12 @@ def cnf_instances(camp, seed):
             n += rng.randint(1, 5)  # variables in no clause
         path = camp.path("c%d-m%d.cnf" % (seed, i))
         write_cnf(path, n, clauses)
+        out.append(path)
+    dirty = random.Random(seed * 17 + 3)
+    for i in range(2):
+        n, clauses = random_dirty(dirty)
+        path = camp.path("c%d-d%d.cnf" % (seed, i))
+        write_dirty(dirty, path, n, clauses)
         out.append(path)
     return out
 
