@@ -79,6 +79,8 @@ class Campaign:
         self.stats = {}
         self.verdicts = {}  # file -> verdict -> runs
         self.timeouts = []
+        self.fastest = {}  # file -> seconds of its fastest verdict
+        self.hung = []  # (file, command) of the runs that timed out
         self.stopping = False
         self.work = tempfile.mkdtemp(prefix="campaign-")
 
@@ -123,6 +125,14 @@ class Campaign:
                 for f in files:
                     if os.path.exists(f):
                         shutil.copy(f, self.args.keep)
+
+    def answered(self, key, seconds):
+        with self.lock:
+            self.fastest[key] = min(seconds, self.fastest.get(key, seconds))
+
+    def hang(self, key, cmd):
+        with self.lock:
+            self.hung.append((key, " ".join(cmd)))
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -449,10 +459,11 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
     # The properties of one file run side by side: each its own script.
     cert = path + ".%s.%d.%d.smt2" % (engine, prop, abs(hash(tuple(opts))))
     cmd += ["--check", "--cert", cert]
-    status, out, err, _ = camp.run(cmd)
+    status, out, err, secs = camp.run(cmd)
     key = "aig %s" % engine
     if status is None:
         camp.count(key + " timeout")
+        camp.hang("%s -p %d" % (path, prop), cmd)
         return
     first = out.split("\n", 1)[0]
     if status not in (0, 1) or first not in ("holds", "violated", "unknown"):
@@ -463,6 +474,7 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
         camp.count(key + " unknown")
         return
     camp.count(key + " " + first)
+    camp.answered("%s -p %d" % (path, prop), secs)
     with camp.lock:
         camp.verdicts.setdefault("%s -p %d" % (path, prop), {}).setdefault(first, []).append(" ".join(
             [engine] + opts))
@@ -582,7 +594,11 @@ class System:
     each variable takes, under each guard in turn, an update; the
     updates are linear in the variables."""
 
-    def __init__(self, rng, seed):
+    def __init__(self, rng, seed, mix=False):
+        # mix: guards over differences and equalities, integer updates
+        # with a conditional summand, real coefficients that are fractions,
+        # and a property of two comparisons.
+        self.mix = mix
         self.sort = "Int" if rng.random() < 0.7 else "Real"
         self.vars = ["x%d" % i for i in range(rng.randint(1, 3))]
         self.inputs = ["b%d" % i for i in range(rng.randint(0, 2))]
@@ -605,13 +621,26 @@ class System:
             for _ in range(rng.randint(1, 2)):
                 guard = self.random_guard(rng)
                 coef = {w: rng.choice([0, 0, 1, 1, -1, 2]) for w in self.vars + list(self.ints)}
-                cases.append((guard, coef, const(-2, 3)))
+                wrap = None
+                if mix and self.sort == "Real":
+                    coef = {w: k if rng.random() < 0.6 else fractions.Fraction(
+                        rng.choice([1, -1, 3, -3]), 2) for w, k in coef.items()}
+                elif mix and rng.random() < 0.5:
+                    # mod and div count as non-linear (they divide): a
+                    # conditional summand instead.
+                    wrap = (self.random_guard(rng), rng.choice([-2, -1, 1, 3]))
+                cases.append((guard, coef, const(-2, 3), wrap))
             self.updates[v] = cases
         self.flag_init = {f: rng.randint(0, 1) for f in self.flags}
         for f in self.flags:
             self.flags[f] = self.random_guard(rng)
         lhs = {w: rng.choice([0, 1, 1, -1]) for w in self.vars}
         self.prop = (lhs, rng.choice(["<=", ">="]), const(-3, 8))
+        self.prop2 = None
+        if mix and rng.random() < 0.6:
+            lhs2 = {w: rng.choice([0, 1, 1, -1, 2]) for w in self.vars}
+            self.prop2 = (rng.choice(["and", "or"]), lhs2, rng.choice(["<=", ">=", "distinct"]),
+                          const(-3, 8))
 
     @staticmethod
     def num(k):
@@ -628,6 +657,12 @@ class System:
             return ("in", b, rng.randint(0, 1))
         if self.flags and kind < 0.6:
             return ("flag", rng.choice(list(self.flags)), rng.randint(0, 1))
+        if self.mix and len(self.vars) > 1 and kind < 0.8:
+            v, w = rng.sample(self.vars, 2)
+            return ("diff", v, rng.choice(["<", ">="]), rng.randint(-3, 3), w)
+        if self.mix and kind < 0.9:
+            return ("eq", rng.choice(self.vars), rng.choice(["=", "distinct"]),
+                    rng.randint(-1, self.bound))
         return ("cmp", rng.choice(self.vars), rng.choice(["<", ">="]), rng.randint(-1, self.bound))
 
     def lin(self, coef, const, name, inp=None):
@@ -645,6 +680,8 @@ class System:
         if g[0] in ("in", "flag"):
             t = inp(g[1]) if g[0] == "in" else name(g[1])
             return t if g[2] else "(not %s)" % t
+        if g[0] == "diff":
+            return "(%s (- %s %s) %s)" % (g[2], name(g[1]), name(g[4]), self.num(g[3]))
         return "(%s %s %s)" % (g[2], name(g[1]), self.num(g[3]))
 
     def texts(self, cur, nxt, inp):
@@ -655,15 +692,21 @@ class System:
                  for f, g in self.flags.items()]
         for v, cases in self.updates.items():
             t = "(= %s %s)" % (nxt(v), cur(v))
-            for g, coef, k in reversed(cases):
-                t = "(ite %s (= %s %s) %s)" % (self.guard_text(g, cur, inp), nxt(v),
-                                              self.lin(coef, k, cur, inp), t)
+            for g, coef, k, wrap in reversed(cases):
+                value = self.lin(coef, k, cur, inp)
+                if wrap:
+                    value = "(+ %s (ite %s %s 0))" % (value, self.guard_text(wrap[0], cur, inp),
+                                                      self.num(wrap[1]))
+                t = "(ite %s (= %s %s) %s)" % (self.guard_text(g, cur, inp), nxt(v), value, t)
             trans.append(t)
         for n, (lo, hi) in self.ints.items():
             trans.append("(<= %s %s %s)" % (self.num(lo), inp(n), self.num(hi)))
         trans = "(and %s)" % " ".join(trans) if len(trans) > 1 else trans[0]
         lhs, op, k = self.prop
         prop = "(%s %s %s)" % (op, self.lin(lhs, 0, cur), self.num(k))
+        if self.prop2:
+            how, lhs2, op2, k2 = self.prop2
+            prop = "(%s %s (%s %s %s))" % (how, prop, op2, self.lin(lhs2, 0, cur), self.num(k2))
         return init, trans, prop
 
     def vmt(self, live):
@@ -727,11 +770,13 @@ class System:
                 t = []
                 for v in self.vars:
                     value = env[v]
-                    for g, coef, k in self.updates[v]:
+                    for g, coef, k, wrap in self.updates[v]:
                         ok = self.test(g, env, ins)
                         if ok:
                             value = sum(c * (ins[w] if w in self.ints else env[w])
                                         for w, c in coef.items()) + k
+                            if wrap and self.test(wrap[0], env, ins):
+                                value += wrap[1]
                             break
                     t.append(value)
                 t += [int(self.test(g, env, ins)) for g in self.flags.values()]
@@ -744,12 +789,20 @@ class System:
     def test(g, env, ins):
         if g[0] in ("in", "flag"):
             return (ins if g[0] == "in" else env)[g[1]] == g[2]
-        return env[g[1]] < g[3] if g[2] == "<" else env[g[1]] >= g[3]
+        x = env[g[1]] - env[g[4]] if g[0] == "diff" else env[g[1]]
+        return {"<": x < g[3], ">=": x >= g[3], "=": x == g[3], "distinct": x != g[3]}[g[2]]
 
     def holds_at(self, s):
-        lhs, op, k = self.prop
-        value = sum(c * x for c, x in zip(lhs.values(), s))
-        return value <= k if op == "<=" else value >= k
+        def holds(lhs, op, k):
+            value = sum(c * x for c, x in zip(lhs.values(), s))
+            return {"<=": value <= k, ">=": value >= k, "distinct": value != k}[op]
+
+        first = holds(*self.prop)
+        if not self.prop2:
+            return first
+        how, lhs2, op2, k2 = self.prop2
+        second = holds(lhs2, op2, k2)
+        return first and second if how == "and" else first or second
 
 
 def vmt_oracle(system, live):
@@ -809,10 +862,11 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
     cert = path + ".%s.cert" % label
     if cert_ok:
         cmd += ["--cert", cert]
-    status, out, err, _ = camp.run(cmd)
+    status, out, err, secs = camp.run(cmd)
     key = "vmt %s" % label
     if status is None:
         camp.count(key + " timeout")
+        camp.hang(path, cmd)
         return
     first = out.split("\n", 1)[0]
     if status == 1 and first == "holds" and "no certificate for a liveness proof" in err:
@@ -826,6 +880,7 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
     camp.count(key + " " + first)
     if first == "unknown":
         return
+    camp.answered(path, secs)
     results[label] = first
     if known and first != known:
         camp.finding("verdict %s, known %s" % (first, known), cmd, [path])
@@ -849,7 +904,7 @@ LIVE_MODES = [
 
 
 def vmt_instance(camp, tool, seed, kind):
-    rng = random.Random(seed * 4 + kind)
+    rng = random.Random(seed * 4 + kind if kind < 4 else seed * 1000003 + kind)
     if kind == 3:
         # The circuit itself, read by the SMT engine's own AIGER encoding
         # (constraints, one justice property folded into one signal).
@@ -872,15 +927,16 @@ def vmt_instance(camp, tool, seed, kind):
         subprocess.run([sys.executable, os.path.join(BENCH, "ic3smt/aag2vmt.py"), aag, vmt],
                        check=True)
         return [(vmt, known, False, None)]
-    system = System(rng, seed)
-    live = kind == 2
+    system = System(rng, seed, mix=kind >= 4)
+    live = kind in (2, 5)
     known = vmt_oracle(system, live)
-    vmt = camp.path("v%d-%s.vmt" % (seed, "live" if live else "lin"))
+    tag = ("live" if live else "lin") + ("-mix" if kind >= 4 else "")
+    vmt = camp.path("v%d-%s.vmt" % (seed, tag))
     with open(vmt, "w") as f:
         f.write(system.vmt(live))
     horn = None
     if not live:
-        horn = camp.path("v%d-lin.smt2" % seed)
+        horn = camp.path("v%d-%s.smt2" % (seed, tag))
         with open(horn, "w") as f:
             f.write(system.horn())
     return [(vmt, known, live, horn)]
@@ -937,7 +993,7 @@ def campaign_vmt(camp, seeds):
     tool = os.path.join(camp.args.build, "bench/ic3smt/ic3smt-check")
     files = []
     for seed in seeds:
-        for kind in range(4):
+        for kind in range(6):
             for f in vmt_instance(camp, tool, seed, kind):
                 camp.count("vmt instances %s" % (f[1] or "unknown"))
                 files.append(f)
@@ -1156,6 +1212,12 @@ def main():
         shutil.rmtree(camp.work, ignore_errors=True)
     for cmd in camp.timeouts:
         print("timeout:", cmd)
+    # A run that hangs where another engine answers the same question at
+    # once is worth a look (not counted as a finding: some engines are
+    # slow on some shapes by design).
+    for key, cmd in camp.hung:
+        if camp.fastest.get(key, 99) < 1.0:
+            print("slow: %s (another engine answered in %.2f s)" % (cmd, camp.fastest[key]))
     for k in sorted(camp.stats):
         print("%-40s %d" % (k, camp.stats[k]))
     print("seeds %s: %d runs in %.0f s, %d findings" % (args.seeds, camp.runs,
