@@ -580,6 +580,19 @@ def campaign_aig(camp, seeds):
         list(pool.map(camp.task(lambda t: aig_one(camp, driver, *t[:5], has_z3, *t[5:])), tasks))
 
 
+def report_slow(camp):
+    """A run that hangs where another engine answers the same question at
+    once is worth a look (not counted as a finding: some engines are slow
+    on some shapes by design)."""
+    for key, cmd in camp.hung:
+        if camp.fastest.get(key, 99) < 1.0:
+            print("slow: %s (another engine answered in %.2f s)" % (cmd, camp.fastest[key]))
+            path = key.split(" -p ")[0]
+            if camp.args.keep and os.path.exists(path):
+                os.makedirs(camp.args.keep, exist_ok=True)
+                shutil.copy(path, camp.args.keep)
+
+
 def compare_verdicts(camp):
     for path, got in camp.verdicts.items():
         if len(got) > 1:
@@ -1209,15 +1222,11 @@ def main():
         if camp.stopping:
             print("stopped")
         compare_verdicts(camp)
+        report_slow(camp)
         shutil.rmtree(camp.work, ignore_errors=True)
     for cmd in camp.timeouts:
         print("timeout:", cmd)
-    # A run that hangs where another engine answers the same question at
-    # once is worth a look (not counted as a finding: some engines are
-    # slow on some shapes by design).
-    for key, cmd in camp.hung:
-        if camp.fastest.get(key, 99) < 1.0:
-            print("slow: %s (another engine answered in %.2f s)" % (cmd, camp.fastest[key]))
+
     for k in sorted(camp.stats):
         print("%-40s %d" % (k, camp.stats[k]))
     print("seeds %s: %d runs in %.0f s, %d findings" % (args.seeds, camp.runs,
