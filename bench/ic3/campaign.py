@@ -564,10 +564,13 @@ def campaign_aig(camp, seeds):
                 known, depth = aig_explicit(c, prop=prop)
                 camp.count("aig wide instances %s" % known)
                 live = prop >= len(c.bad)
+                # Each engine with its defaults and full simplification,
+                # the first property also with the liveness encodings:
+                # every variant on these costs too much.
                 for e, v in aig_jobs(JUSTICE if live else SAFETY, live, maxdepth=140):
-                    if prop and (v[:1] not in ([], ["-maxdepth=140"], ["-maxdepth=20"])):
-                        continue  # the other properties with the defaults only
-                    tasks.append((name, e, v, known, depth, prop))
+                    main = [o for o in v if not o.startswith("-maxdepth=")]
+                    if main in ([], ["-simpl=3"]) or (not prop and v in LIVE_VARIANTS):
+                        tasks.append((name, e, v, known, depth, prop))
         fam, n = families[rng.randrange(len(families))]
         name = camp.path("f%d-%s-%d.aag" % (seed, fam, n))
         with open(name, "w") as f:
