@@ -512,6 +512,8 @@ def campaign_aig(camp, seeds):
     for seed in seeds:
         rng = random.Random(seed)
         for justice, big in ((False, False), (True, False), (False, True), (True, True)):
+            if camp.args.wide_only:
+                break
             c = random_circuit(rng, justice, big=big)
             known, depth = aig_explicit(c)
             name = camp.path("r%d%s%s.aag" % (seed, "j" if justice else "s", "b" if big else ""))
@@ -532,6 +534,8 @@ def campaign_aig(camp, seeds):
         # Several properties in one file, each proved by its index; and the
         # old form whose one output is the bad state.
         c = random_circuit(rng, rng.random() < 0.5, extra=rng.randint(1, 3))
+        if camp.args.wide_only:
+            c.bad = c.justice = []
         name = camp.path("m%d.aag" % seed)
         with open(name, "w") as f:
             f.write(c.text())
@@ -571,6 +575,8 @@ def campaign_aig(camp, seeds):
                     main = [o for o in v if not o.startswith("-maxdepth=")]
                     if main in ([], ["-simpl=3"]) or (not prop and v in LIVE_VARIANTS):
                         tasks.append((name, e, v, known, depth, prop))
+        if camp.args.wide_only:
+            continue
         fam, n = families[rng.randrange(len(families))]
         name = camp.path("f%d-%s-%d.aag" % (seed, fam, n))
         with open(name, "w") as f:
@@ -1202,6 +1208,8 @@ def main():
     ap.add_argument("--timeout", type=float, default=20)
     ap.add_argument("--build", default="build/release")
     ap.add_argument("--keep", help="copy the instances of findings into this directory")
+    ap.add_argument("--wide-only", action="store_true",
+                    help="aig: only the wide circuits (deep counters, constraints, fairness)")
     args = ap.parse_args()
     lo, _, hi = args.seeds.partition("-")
     seeds = range(int(lo), int(hi or lo) + 1)
