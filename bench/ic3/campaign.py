@@ -19,6 +19,11 @@ aig: for each seed four random circuits (safety and justice, small and
   witness goes through aig-check --check, every certificate script to z3
   when it is installed; the bounded model checker's trace must be a
   shortest one; engines must agree where the search gives no verdict.
+  Two wide circuits per seed as well (a counter of 4 to 7 bits for runs
+  up to 127 steps deep, constraints over the inputs and the state, the
+  false constraint at times, up to four justice and three fairness
+  literals, extra properties), run with each engine's defaults and full
+  simplification; --wide-only runs these alone.
 vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   system over integers or reals (Boolean state variables, bounded integer
   inputs and fractions at times) as VMT and as a Horn problem written
@@ -27,18 +32,23 @@ vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   0, 1, 4, 5, 6, implicit abstraction, k-induction over the abstraction,
   and mode 0 on the Horn file and on our own Horn translation; z3's Horn
   engine judges the Horn file and every --cert script. Liveness files run
-  live.mode 1 and 2 and BMC's lasso search. Verdicts come from an
+  live.mode 1 and 2 and BMC's lasso search. A mixed-arithmetic system of
+  each kind as well (difference and equality guards, conditional summands,
+  fractional coefficients, a property of two comparisons). Verdicts come from an
   explicit-state search where the reachable states are few; modes must
   agree with each other and with z3 (needs z3).
 cnf: for each seed random k-SAT, mixed clause lengths (tautologies,
   repeated literals, empty clauses, unused variables at times), XOR chains
-  and the structured families of gen-struct.py; cdclsat-dimacs under its
+  the structured families of gen-struct.py, and two carelessly written
+  problems (clause copies, tautologies, variables spread over indices up to
+  a million, clauses split over lines); cdclsat-dimacs under its
   option variants (and --proof, whose refutations the driver checks by
   resolution) against cadical and picosat; every model is checked here
   against the clauses (needs cadical).
 
 SIGTERM or ^C stops a campaign with the summary of what ran. Timeouts are
-listed, not counted as findings.
+listed, not counted as findings; a timeout on a question another engine
+answered within a second is listed as "slow" (and kept with --keep).
 
 Every disagreement, invalid witness, crash or refusal is printed as a
 "FINDING" line with the command; --keep copies the instances there. Exit
