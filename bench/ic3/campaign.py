@@ -934,6 +934,23 @@ LIVE_MODES = [
     ("m1-klive", 1, ["live.mode=2", "live.klive_use_bmc=true", "live.klive_max_k=40"], True),
     ("lasso", 4, ["bmc.max_k=40"], True)]
 
+# The engines' own switches, each away from its default; every file runs
+# two of them, chosen by its name.
+SAFE_FLIPS = [("0", o) for o in [
+    "ic3core.use_relind=false", "ic3core.try_norelind=true", "ic3core.short_cex=true",
+    "ic3core.use_ctg=true", "ic3core.genmodel_dr=true", "ic3smt.cube_semsub=false",
+    "ic3smt.preimage_use_qelim=false", "ic3smt.preimage_split_eq=false",
+    "ic3smt.preimage_use_vts=false", "ic3smt.cubegen_use_itp=false"]] + [("1", o) for o in [
+        "ic3abs.add_initial_reset=true", "ic3abs.make_simple_property=true",
+        "ic3abs.refine_consider_trace=false", "ic3abs.refine_minimize_preds=false",
+        "ic3abs.abstract_bool_vars=false", "ic3core.use_ctg=true"]] + [("5", o) for o in [
+            "ctigar.refine_add_extra_preds=false", "ctigar.use_lifting=false"]]
+LIVE_FLIPS = [("0", "live.mode=1," + o) for o in [
+    "live.l2s_use_ranking=false", "live.l2s_use_klive=false", "live.l2s_eager_refine=false",
+    "live.l2s_refine_ranktemplates=false", "live.l2s_use_bmc=false"]] + [
+        ("0", "live.mode=2,live.klive_use_bmc=true,live.klive_max_k=40," + o)
+        for o in ["live.klive_bmc_on_refuted=true", "live.klive_use_counter=false"]]
+
 
 def vmt_instance(camp, tool, seed, kind):
     rng = random.Random(seed * 4 + kind if kind < 4 else seed * 1000003 + kind)
@@ -994,6 +1011,13 @@ def vmt_file(camp, tool, vmt, known, live, horn):
         jobs.append((ours, 0, [], "ours", False))
         if horn:
             jobs.append((horn, 0, [], "horn", True))
+    if not vmt.endswith(".aag"):
+        pick = random.Random(os.path.basename(vmt))
+        flips = LIVE_FLIPS if live else SAFE_FLIPS
+        for i in pick.sample(range(len(flips)), 2):
+            # No "=" in the label: z3 reads a file name with one as an option.
+            mode, opt = flips[i]
+            jobs.append((vmt, int(mode), opt.split(","), "flip%d" % i, True))
     for path, mode, opts, label, cert in jobs:
         if label == "abs":
             cmd = [tool, path, "0", "-abs", "-o", "ic3core.debug_check_witness=true"]
