@@ -19,6 +19,11 @@ aig: for each seed four random circuits (safety and justice, small and
   witness goes through aig-check --check, every certificate script to z3
   when it is installed; the bounded model checker's trace must be a
   shortest one; engines must agree where the search gives no verdict.
+  Two wide circuits per seed as well (a counter of 4 to 7 bits for runs
+  up to 127 steps deep, constraints over the inputs and the state, the
+  false constraint at times, up to four justice and three fairness
+  literals, extra properties), run with each engine's defaults and full
+  simplification; --wide-only runs these alone.
 vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   system over integers or reals (Boolean state variables, bounded integer
   inputs and fractions at times) as VMT and as a Horn problem written
@@ -27,18 +32,23 @@ vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   0, 1, 4, 5, 6, implicit abstraction, k-induction over the abstraction,
   and mode 0 on the Horn file and on our own Horn translation; z3's Horn
   engine judges the Horn file and every --cert script. Liveness files run
-  live.mode 1 and 2 and BMC's lasso search. Verdicts come from an
+  live.mode 1 and 2 and BMC's lasso search. A mixed-arithmetic system of
+  each kind as well (difference and equality guards, conditional summands,
+  fractional coefficients, a property of two comparisons). Verdicts come from an
   explicit-state search where the reachable states are few; modes must
   agree with each other and with z3 (needs z3).
 cnf: for each seed random k-SAT, mixed clause lengths (tautologies,
   repeated literals, empty clauses, unused variables at times), XOR chains
-  and the structured families of gen-struct.py; cdclsat-dimacs under its
+  the structured families of gen-struct.py, and two carelessly written
+  problems (clause copies, tautologies, variables spread over indices up to
+  a million, clauses split over lines); cdclsat-dimacs under its
   option variants (and --proof, whose refutations the driver checks by
   resolution) against cadical and picosat; every model is checked here
   against the clauses (needs cadical).
 
 SIGTERM or ^C stops a campaign with the summary of what ran. Timeouts are
-listed, not counted as findings.
+listed, not counted as findings; a timeout on a question another engine
+answered within a second is listed as "slow" (and kept with --keep).
 
 Every disagreement, invalid witness, crash or refusal is printed as a
 "FINDING" line with the command; --keep copies the instances there. Exit
@@ -79,6 +89,8 @@ class Campaign:
         self.stats = {}
         self.verdicts = {}  # file -> verdict -> runs
         self.timeouts = []
+        self.fastest = {}  # file -> seconds of its fastest verdict
+        self.hung = []  # (file, command) of the runs that timed out
         self.stopping = False
         self.work = tempfile.mkdtemp(prefix="campaign-")
 
@@ -121,7 +133,16 @@ class Campaign:
             if self.args.keep:
                 os.makedirs(self.args.keep, exist_ok=True)
                 for f in files:
-                    shutil.copy(f, self.args.keep)
+                    if os.path.exists(f):
+                        shutil.copy(f, self.args.keep)
+
+    def answered(self, key, seconds):
+        with self.lock:
+            self.fastest[key] = min(seconds, self.fastest.get(key, seconds))
+
+    def hang(self, key, cmd):
+        with self.lock:
+            self.hung.append((key, " ".join(cmd)))
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -176,13 +197,17 @@ class Circ:
         return bytes(out)
 
 
-def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
+def random_circuit(rng, justice, state_bad=False, big=False, extra=0, wide=False):
     """A random circuit with one safety or justice property (and extra more
     of either kind); with state_bad the bad state reads no input (the SMT
-    engines want a property over the state)."""
+    engines want a property over the state). wide asks for what the plain
+    shape rarely has: a wide counter (deep runs), several constraints
+    (some over inputs only), several justice and fairness literals."""
     c = Circ()
     ni, nl = (rng.randint(2, 5), rng.randint(10, 24)) if big else (rng.randint(1, 3),
                                                                    rng.randint(2, 8))
+    if wide:
+        ni, nl = rng.randint(2, 4), rng.randint(6, 14)
     ins = [c.var() for _ in range(ni)]
     c.inputs = ins
     lats = [c.var() for _ in range(nl)]
@@ -197,6 +222,8 @@ def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
     # A counter over the first latches, stepped by an input, that the bad
     # state or the justice literals may ask for a value of: deep runs.
     width = rng.randint(2, min(5, nl)) if rng.random() < 0.4 else 0
+    if wide:
+        width = rng.randint(4, min(7, nl))
     carry = ins[0]
     for i, l in enumerate(lats):
         kind = rng.random()
@@ -245,10 +272,24 @@ def random_circuit(rng, justice, state_bad=False, big=False, extra=0):
 
     if rng.random() < 0.2:
         c.constraints.append(pick(1) | 0)
+    if wide:
+        # Constraints of the inputs alone and of the state; at times the
+        # false one, which leaves no run at all.
+        for _ in range(rng.randint(0, 2)):
+            a, b = rng.sample(ins, 2)
+            g = c.var()
+            c.ands.append((g, a ^ rng.randint(0, 1), b ^ rng.randint(0, 1)))
+            c.constraints.append(g ^ 1)
+        for _ in range(rng.randint(0, 2)):
+            c.constraints.append(pick(1) ^ 1)
+        if rng.random() < 0.05:
+            c.constraints.append(0)
     if justice:
-        c.justice.append([pick(rng.randint(1, 2)) for _ in range(rng.randint(1, 2))])
-        if rng.random() < 0.3:
+        njust, nfair = (rng.randint(1, 4), rng.randint(0, 3)) if wide else (rng.randint(1, 2), 0)
+        c.justice.append([pick(rng.randint(1, 2)) for _ in range(njust)])
+        if rng.random() < 0.3 and not wide:
             c.fairness.append(pick(1))
+        c.fairness += [pick(1) for _ in range(nfair)]
     else:
         c.bad.append(pick(rng.randint(1, 3)))
     for _ in range(extra):
@@ -404,7 +445,7 @@ LIVE_VARIANTS = [["-simpl-live-extract=3"], ["-l2s-kind=1"], ["-l2s-kind=2"],
                  ["-simpl-live-extract=3", "-live-extract-encoding=2"]]
 
 
-def aig_jobs(engines, justice):
+def aig_jobs(engines, justice, maxdepth=40):
     for e in engines:
         variants = list(COMMON_VARIANTS)
         if e in ("ic3", "l2s-ic3", "aic3"):
@@ -415,7 +456,7 @@ def aig_jobs(engines, justice):
         # Bounded searches, and k-induction with simple-path constraints
         # which is hard past some depth, get a bound and the main variants.
         if e == "bmc" or (justice and e in ("ind", "l2s-ind")):
-            variants = [v + ["-maxdepth=%d" % (40 if e == "bmc" else 20)]
+            variants = [v + ["-maxdepth=%d" % (maxdepth if e == "bmc" else 20)]
                         for v in variants[:4] + ENGINE_VARIANTS.get(e, [])]
         for v in variants:
             yield e, v
@@ -425,12 +466,14 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
     cmd = [driver, path, engine] + (["-p", str(prop)] if prop else [])
     for o in opts:
         cmd += ["-o", o]
-    cert = path + ".%s.%d.smt2" % (engine, abs(hash(tuple(opts))))
+    # The properties of one file run side by side: each its own script.
+    cert = path + ".%s.%d.%d.smt2" % (engine, prop, abs(hash(tuple(opts))))
     cmd += ["--check", "--cert", cert]
-    status, out, err, _ = camp.run(cmd)
+    status, out, err, secs = camp.run(cmd)
     key = "aig %s" % engine
     if status is None:
         camp.count(key + " timeout")
+        camp.hang("%s -p %d" % (path, prop), cmd)
         return
     first = out.split("\n", 1)[0]
     if status not in (0, 1) or first not in ("holds", "violated", "unknown"):
@@ -441,13 +484,15 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
         camp.count(key + " unknown")
         return
     camp.count(key + " " + first)
+    camp.answered("%s -p %d" % (path, prop), secs)
     with camp.lock:
         camp.verdicts.setdefault("%s -p %d" % (path, prop), {}).setdefault(first, []).append(" ".join(
             [engine] + opts))
     if known and first != known:
         camp.finding("verdict %s, known %s" % (first, known), cmd, [path])
         return
-    if first == "violated" and engine == "bmc" and depth is not None and opts == ["-maxdepth=40"]:
+    if first == "violated" and engine == "bmc" and depth is not None and len(opts) == 1 and \
+            opts[0].startswith("-maxdepth="):
         # The bounded model checker finds a shortest counterexample: one
         # input row per step.
         lines = out.split("\n")
@@ -477,6 +522,8 @@ def campaign_aig(camp, seeds):
     for seed in seeds:
         rng = random.Random(seed)
         for justice, big in ((False, False), (True, False), (False, True), (True, True)):
+            if camp.args.wide_only:
+                break
             c = random_circuit(rng, justice, big=big)
             known, depth = aig_explicit(c)
             name = camp.path("r%d%s%s.aag" % (seed, "j" if justice else "s", "b" if big else ""))
@@ -497,6 +544,8 @@ def campaign_aig(camp, seeds):
         # Several properties in one file, each proved by its index; and the
         # old form whose one output is the bad state.
         c = random_circuit(rng, rng.random() < 0.5, extra=rng.randint(1, 3))
+        if camp.args.wide_only:
+            c.bad = c.justice = []
         name = camp.path("m%d.aag" % seed)
         with open(name, "w") as f:
             f.write(c.text())
@@ -517,6 +566,27 @@ def campaign_aig(camp, seeds):
                     c.nvars, len(c.inputs), len(c.latches), len(c.ands)), 1))
             tasks += [(name, e, v, known, depth) for e, v in
                       (("ic3", []), ("bmc", ["-maxdepth=40"]), ("dar", []))]
+        # The wide shapes, from a stream of their own so that the others
+        # stay as they were at each seed.
+        wide = random.Random(seed * 31 + 7)
+        for justice in (False, True):
+            c = random_circuit(wide, justice, wide=True, extra=wide.choice([0, 0, 1, 2]))
+            name = camp.path("w%d%s.aag" % (seed, "j" if justice else "s"))
+            with open(name, "w") as f:
+                f.write(c.text())
+            for prop in range(len(c.bad) + len(c.justice)):
+                known, depth = aig_explicit(c, prop=prop)
+                camp.count("aig wide instances %s" % known)
+                live = prop >= len(c.bad)
+                # Each engine with its defaults and full simplification,
+                # the first property also with the liveness encodings:
+                # every variant on these costs too much.
+                for e, v in aig_jobs(JUSTICE if live else SAFETY, live, maxdepth=140):
+                    main = [o for o in v if not o.startswith("-maxdepth=")]
+                    if main in ([], ["-simpl=3"]) or (not prop and v in LIVE_VARIANTS):
+                        tasks.append((name, e, v, known, depth, prop))
+        if camp.args.wide_only:
+            continue
         fam, n = families[rng.randrange(len(families))]
         name = camp.path("f%d-%s-%d.aag" % (seed, fam, n))
         with open(name, "w") as f:
@@ -527,6 +597,19 @@ def campaign_aig(camp, seeds):
                                                                     live)]
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
         list(pool.map(camp.task(lambda t: aig_one(camp, driver, *t[:5], has_z3, *t[5:])), tasks))
+
+
+def report_slow(camp):
+    """A run that hangs where another engine answers the same question at
+    once is worth a look (not counted as a finding: some engines are slow
+    on some shapes by design)."""
+    for key, cmd in camp.hung:
+        if camp.fastest.get(key, 99) < 1.0:
+            print("slow: %s (another engine answered in %.2f s)" % (cmd, camp.fastest[key]))
+            path = key.split(" -p ")[0]
+            if camp.args.keep and os.path.exists(path):
+                os.makedirs(camp.args.keep, exist_ok=True)
+                shutil.copy(path, camp.args.keep)
 
 
 def compare_verdicts(camp):
@@ -543,7 +626,11 @@ class System:
     each variable takes, under each guard in turn, an update; the
     updates are linear in the variables."""
 
-    def __init__(self, rng, seed):
+    def __init__(self, rng, seed, mix=False):
+        # mix: guards over differences and equalities, integer updates
+        # with a conditional summand, real coefficients that are fractions,
+        # and a property of two comparisons.
+        self.mix = mix
         self.sort = "Int" if rng.random() < 0.7 else "Real"
         self.vars = ["x%d" % i for i in range(rng.randint(1, 3))]
         self.inputs = ["b%d" % i for i in range(rng.randint(0, 2))]
@@ -566,13 +653,26 @@ class System:
             for _ in range(rng.randint(1, 2)):
                 guard = self.random_guard(rng)
                 coef = {w: rng.choice([0, 0, 1, 1, -1, 2]) for w in self.vars + list(self.ints)}
-                cases.append((guard, coef, const(-2, 3)))
+                wrap = None
+                if mix and self.sort == "Real":
+                    coef = {w: k if rng.random() < 0.6 else fractions.Fraction(
+                        rng.choice([1, -1, 3, -3]), 2) for w, k in coef.items()}
+                elif mix and rng.random() < 0.5:
+                    # mod and div count as non-linear (they divide): a
+                    # conditional summand instead.
+                    wrap = (self.random_guard(rng), rng.choice([-2, -1, 1, 3]))
+                cases.append((guard, coef, const(-2, 3), wrap))
             self.updates[v] = cases
         self.flag_init = {f: rng.randint(0, 1) for f in self.flags}
         for f in self.flags:
             self.flags[f] = self.random_guard(rng)
         lhs = {w: rng.choice([0, 1, 1, -1]) for w in self.vars}
         self.prop = (lhs, rng.choice(["<=", ">="]), const(-3, 8))
+        self.prop2 = None
+        if mix and rng.random() < 0.6:
+            lhs2 = {w: rng.choice([0, 1, 1, -1, 2]) for w in self.vars}
+            self.prop2 = (rng.choice(["and", "or"]), lhs2, rng.choice(["<=", ">=", "distinct"]),
+                          const(-3, 8))
 
     @staticmethod
     def num(k):
@@ -589,6 +689,12 @@ class System:
             return ("in", b, rng.randint(0, 1))
         if self.flags and kind < 0.6:
             return ("flag", rng.choice(list(self.flags)), rng.randint(0, 1))
+        if self.mix and len(self.vars) > 1 and kind < 0.8:
+            v, w = rng.sample(self.vars, 2)
+            return ("diff", v, rng.choice(["<", ">="]), rng.randint(-3, 3), w)
+        if self.mix and kind < 0.9:
+            return ("eq", rng.choice(self.vars), rng.choice(["=", "distinct"]),
+                    rng.randint(-1, self.bound))
         return ("cmp", rng.choice(self.vars), rng.choice(["<", ">="]), rng.randint(-1, self.bound))
 
     def lin(self, coef, const, name, inp=None):
@@ -606,6 +712,8 @@ class System:
         if g[0] in ("in", "flag"):
             t = inp(g[1]) if g[0] == "in" else name(g[1])
             return t if g[2] else "(not %s)" % t
+        if g[0] == "diff":
+            return "(%s (- %s %s) %s)" % (g[2], name(g[1]), name(g[4]), self.num(g[3]))
         return "(%s %s %s)" % (g[2], name(g[1]), self.num(g[3]))
 
     def texts(self, cur, nxt, inp):
@@ -616,15 +724,21 @@ class System:
                  for f, g in self.flags.items()]
         for v, cases in self.updates.items():
             t = "(= %s %s)" % (nxt(v), cur(v))
-            for g, coef, k in reversed(cases):
-                t = "(ite %s (= %s %s) %s)" % (self.guard_text(g, cur, inp), nxt(v),
-                                              self.lin(coef, k, cur, inp), t)
+            for g, coef, k, wrap in reversed(cases):
+                value = self.lin(coef, k, cur, inp)
+                if wrap:
+                    value = "(+ %s (ite %s %s 0))" % (value, self.guard_text(wrap[0], cur, inp),
+                                                      self.num(wrap[1]))
+                t = "(ite %s (= %s %s) %s)" % (self.guard_text(g, cur, inp), nxt(v), value, t)
             trans.append(t)
         for n, (lo, hi) in self.ints.items():
             trans.append("(<= %s %s %s)" % (self.num(lo), inp(n), self.num(hi)))
         trans = "(and %s)" % " ".join(trans) if len(trans) > 1 else trans[0]
         lhs, op, k = self.prop
         prop = "(%s %s %s)" % (op, self.lin(lhs, 0, cur), self.num(k))
+        if self.prop2:
+            how, lhs2, op2, k2 = self.prop2
+            prop = "(%s %s (%s %s %s))" % (how, prop, op2, self.lin(lhs2, 0, cur), self.num(k2))
         return init, trans, prop
 
     def vmt(self, live):
@@ -688,11 +802,13 @@ class System:
                 t = []
                 for v in self.vars:
                     value = env[v]
-                    for g, coef, k in self.updates[v]:
+                    for g, coef, k, wrap in self.updates[v]:
                         ok = self.test(g, env, ins)
                         if ok:
                             value = sum(c * (ins[w] if w in self.ints else env[w])
                                         for w, c in coef.items()) + k
+                            if wrap and self.test(wrap[0], env, ins):
+                                value += wrap[1]
                             break
                     t.append(value)
                 t += [int(self.test(g, env, ins)) for g in self.flags.values()]
@@ -705,12 +821,20 @@ class System:
     def test(g, env, ins):
         if g[0] in ("in", "flag"):
             return (ins if g[0] == "in" else env)[g[1]] == g[2]
-        return env[g[1]] < g[3] if g[2] == "<" else env[g[1]] >= g[3]
+        x = env[g[1]] - env[g[4]] if g[0] == "diff" else env[g[1]]
+        return {"<": x < g[3], ">=": x >= g[3], "=": x == g[3], "distinct": x != g[3]}[g[2]]
 
     def holds_at(self, s):
-        lhs, op, k = self.prop
-        value = sum(c * x for c, x in zip(lhs.values(), s))
-        return value <= k if op == "<=" else value >= k
+        def holds(lhs, op, k):
+            value = sum(c * x for c, x in zip(lhs.values(), s))
+            return {"<=": value <= k, ">=": value >= k, "distinct": value != k}[op]
+
+        first = holds(*self.prop)
+        if not self.prop2:
+            return first
+        how, lhs2, op2, k2 = self.prop2
+        second = holds(lhs2, op2, k2)
+        return first and second if how == "and" else first or second
 
 
 def vmt_oracle(system, live):
@@ -770,10 +894,11 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
     cert = path + ".%s.cert" % label
     if cert_ok:
         cmd += ["--cert", cert]
-    status, out, err, _ = camp.run(cmd)
+    status, out, err, secs = camp.run(cmd)
     key = "vmt %s" % label
     if status is None:
         camp.count(key + " timeout")
+        camp.hang(path, cmd)
         return
     first = out.split("\n", 1)[0]
     if status == 1 and first == "holds" and "no certificate for a liveness proof" in err:
@@ -787,6 +912,7 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
     camp.count(key + " " + first)
     if first == "unknown":
         return
+    camp.answered(path, secs)
     results[label] = first
     if known and first != known:
         camp.finding("verdict %s, known %s" % (first, known), cmd, [path])
@@ -808,9 +934,26 @@ LIVE_MODES = [
     ("m1-klive", 1, ["live.mode=2", "live.klive_use_bmc=true", "live.klive_max_k=40"], True),
     ("lasso", 4, ["bmc.max_k=40"], True)]
 
+# The engines' own switches, each away from its default; every file runs
+# two of them, chosen by its name.
+SAFE_FLIPS = [("0", o) for o in [
+    "ic3core.use_relind=false", "ic3core.try_norelind=true", "ic3core.short_cex=true",
+    "ic3core.use_ctg=true", "ic3core.genmodel_dr=true", "ic3smt.cube_semsub=false",
+    "ic3smt.preimage_use_qelim=false", "ic3smt.preimage_split_eq=false",
+    "ic3smt.preimage_use_vts=false", "ic3smt.cubegen_use_itp=false"]] + [("1", o) for o in [
+        "ic3abs.add_initial_reset=true", "ic3abs.make_simple_property=true",
+        "ic3abs.refine_consider_trace=false", "ic3abs.refine_minimize_preds=false",
+        "ic3abs.abstract_bool_vars=false", "ic3core.use_ctg=true"]] + [("5", o) for o in [
+            "ctigar.refine_add_extra_preds=false", "ctigar.use_lifting=false"]]
+LIVE_FLIPS = [("0", "live.mode=1," + o) for o in [
+    "live.l2s_use_ranking=false", "live.l2s_use_klive=false", "live.l2s_eager_refine=false",
+    "live.l2s_refine_ranktemplates=false", "live.l2s_use_bmc=false"]] + [
+        ("0", "live.mode=2,live.klive_use_bmc=true,live.klive_max_k=40," + o)
+        for o in ["live.klive_bmc_on_refuted=true", "live.klive_use_counter=false"]]
+
 
 def vmt_instance(camp, tool, seed, kind):
-    rng = random.Random(seed * 4 + kind)
+    rng = random.Random(seed * 4 + kind if kind < 4 else seed * 1000003 + kind)
     if kind == 3:
         # The circuit itself, read by the SMT engine's own AIGER encoding
         # (constraints, one justice property folded into one signal).
@@ -833,15 +976,16 @@ def vmt_instance(camp, tool, seed, kind):
         subprocess.run([sys.executable, os.path.join(BENCH, "ic3smt/aag2vmt.py"), aag, vmt],
                        check=True)
         return [(vmt, known, False, None)]
-    system = System(rng, seed)
-    live = kind == 2
+    system = System(rng, seed, mix=kind >= 4)
+    live = kind in (2, 5)
     known = vmt_oracle(system, live)
-    vmt = camp.path("v%d-%s.vmt" % (seed, "live" if live else "lin"))
+    tag = ("live" if live else "lin") + ("-mix" if kind >= 4 else "")
+    vmt = camp.path("v%d-%s.vmt" % (seed, tag))
     with open(vmt, "w") as f:
         f.write(system.vmt(live))
     horn = None
     if not live:
-        horn = camp.path("v%d-lin.smt2" % seed)
+        horn = camp.path("v%d-%s.smt2" % (seed, tag))
         with open(horn, "w") as f:
             f.write(system.horn())
     return [(vmt, known, live, horn)]
@@ -867,6 +1011,13 @@ def vmt_file(camp, tool, vmt, known, live, horn):
         jobs.append((ours, 0, [], "ours", False))
         if horn:
             jobs.append((horn, 0, [], "horn", True))
+    if not vmt.endswith(".aag"):
+        pick = random.Random(os.path.basename(vmt))
+        flips = LIVE_FLIPS if live else SAFE_FLIPS
+        for i in pick.sample(range(len(flips)), 2):
+            # No "=" in the label: z3 reads a file name with one as an option.
+            mode, opt = flips[i]
+            jobs.append((vmt, int(mode), opt.split(","), "flip%d" % i, True))
     for path, mode, opts, label, cert in jobs:
         if label == "abs":
             cmd = [tool, path, "0", "-abs", "-o", "ic3core.debug_check_witness=true"]
@@ -898,7 +1049,7 @@ def campaign_vmt(camp, seeds):
     tool = os.path.join(camp.args.build, "bench/ic3smt/ic3smt-check")
     files = []
     for seed in seeds:
-        for kind in range(4):
+        for kind in range(6):
             for f in vmt_instance(camp, tool, seed, kind):
                 camp.count("vmt instances %s" % (f[1] or "unknown"))
                 files.append(f)
@@ -944,6 +1095,59 @@ def random_mixed(rng):
     return n, clauses
 
 
+def random_dirty(rng):
+    """A small random problem as a careless producer writes it: many copies
+    of clauses (literals shuffled), tautologies, repeated literals, empty
+    clauses at times, and its variables spread over indices up to a
+    million; several clauses on a line, one clause over lines, comments
+    between them."""
+    n, clauses = random_mixed(rng)
+    spread = rng.random() < 0.6
+    top = rng.choice([n, 1000, 65536, 1 << 20]) if spread else n
+    names = rng.sample(range(1, top + 1), n) if top > n else list(range(1, n + 1))
+    if spread and rng.random() < 0.5:
+        names[rng.randrange(n)] = top  # the header's last variable in use
+    ren = lambda l: names[abs(l) - 1] * (1 if l > 0 else -1)
+    out = [[ren(l) for l in c] for c in clauses]
+    for _ in range(rng.randint(0, 3 * len(out))):
+        c = list(rng.choice(out))
+        rng.shuffle(c)
+        out.append(c)
+    for _ in range(rng.randint(0, len(out) // 4)):
+        x = ren(rng.randint(1, n) * rng.choice([1, -1]))
+        c = [x, -x] + [ren(rng.randint(1, n) * rng.choice([1, -1]))
+                       for _ in range(rng.randint(0, 3))]
+        rng.shuffle(c)
+        out.append(c)
+    if rng.random() < 0.1:
+        out.insert(rng.randrange(len(out) + 1), [])
+    rng.shuffle(out)
+    return top + (rng.randint(1, 9) if rng.random() < 0.2 else 0), out
+
+
+def write_dirty(rng, path, nvars, clauses):
+    with open(path, "w") as f:
+        f.write("c a careless producer\np cnf %d %d\n" % (nvars, len(clauses)))
+        line = []
+        for c in clauses:
+            toks = [str(x) for x in c] + ["0"]
+            r = rng.random()
+            if r < 0.1 and len(toks) > 2:
+                cut = rng.randrange(1, len(toks) - 1)
+                line += toks[:cut]
+                f.write(" ".join(line) + "\n")
+                line = toks[cut:]
+            else:
+                line += toks
+            if r > 0.6 or r < 0.1:
+                f.write(" ".join(line) + "\n")
+                line = []
+            if rng.random() < 0.02 and not line:
+                f.write("c between clauses\n")
+        if line:
+            f.write(" ".join(line) + "\n")
+
+
 def cnf_instances(camp, seed):
     rng = random.Random(seed)
     out = []
@@ -970,6 +1174,12 @@ def cnf_instances(camp, seed):
             n += rng.randint(1, 5)  # variables in no clause
         path = camp.path("c%d-m%d.cnf" % (seed, i))
         write_cnf(path, n, clauses)
+        out.append(path)
+    dirty = random.Random(seed * 17 + 3)
+    for i in range(2):
+        n, clauses = random_dirty(dirty)
+        path = camp.path("c%d-d%d.cnf" % (seed, i))
+        write_dirty(dirty, path, n, clauses)
         out.append(path)
     return out
 
@@ -1032,6 +1242,8 @@ def main():
     ap.add_argument("--timeout", type=float, default=20)
     ap.add_argument("--build", default="build/release")
     ap.add_argument("--keep", help="copy the instances of findings into this directory")
+    ap.add_argument("--wide-only", action="store_true",
+                    help="aig: only the wide circuits (deep counters, constraints, fairness)")
     args = ap.parse_args()
     lo, _, hi = args.seeds.partition("-")
     seeds = range(int(lo), int(hi or lo) + 1)
@@ -1055,9 +1267,11 @@ def main():
         if camp.stopping:
             print("stopped")
         compare_verdicts(camp)
+        report_slow(camp)
         shutil.rmtree(camp.work, ignore_errors=True)
     for cmd in camp.timeouts:
         print("timeout:", cmd)
+
     for k in sorted(camp.stats):
         print("%-40s %d" % (k, camp.stats[k]))
     print("seeds %s: %d runs in %.0f s, %d findings" % (args.seeds, camp.runs,
