@@ -135,17 +135,16 @@ struct Builder {
     // step: scaling a Boolean by the duration is ill-typed, and a relation
     // without a derivative keeps its truth over a step of positive
     // duration. Only a condition on a derivative needs the rewriting.
+    // A branch alone does not print: one that cannot be rewritten is
+    // reported at the choice that holds it.
     if (kind == COLON && !has_derivative(car(e))) {
       node_ptr r = flow_to_trans(cdr(e));
-      if (cdr(e) != nullptr && r == nullptr) {
-        ErrorMgr_rpterr_node(node_env_error_mgr(env), e,
-                             "not allowed in predicate on derivative\n");
-      }
-      return NodeMgr_new_node(nmgr, COLON, car(e), r);
+      return cdr(e) != nullptr && r == nullptr ? nullptr : NodeMgr_new_node(nmgr, COLON, car(e), r);
     }
     node_ptr l = flow_to_trans(car(e));
     node_ptr r = flow_to_trans(cdr(e));
     if ((car(e) != nullptr && l == nullptr) || (cdr(e) != nullptr && r == nullptr)) {
+      if (kind == COLON) return nullptr;
       ErrorMgr_rpterr_node(node_env_error_mgr(env), e, "not allowed in predicate on derivative\n");
     }
     return NodeMgr_new_node(nmgr, kind, l, r);
