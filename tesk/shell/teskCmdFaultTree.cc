@@ -171,16 +171,22 @@ node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vecto
                 Build&& build) {
   ExprMgr_ptr exprs = run.exprs();
   run.print("[");
-  const std::vector<uint64_t> found =
-      minimal_failing_sets(node_env_error_mgr(run.env), vars.size(), [&](uint64_t set) {
-        node_ptr po = build(set);
-        if (ExprMgr_is_false(exprs, po)) return false;
-        const bool sat = ExprMgr_is_true(exprs, po) ||
-                         TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
-                                                      TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
-        if (sat) run.print("+");
-        return sat;
-      });
+  std::vector<uint64_t> found;
+  try {
+    found = minimal_failing_sets(node_env_error_mgr(run.env), vars.size(), [&](uint64_t set) {
+      node_ptr po = build(set);
+      if (ExprMgr_is_false(exprs, po)) return false;
+      const bool sat = ExprMgr_is_true(exprs, po) ||
+                       TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
+                                                    TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
+      if (sat) run.print("+");
+      return sat;
+    });
+  } catch (...) {
+    // The error follows on its own line, and the prompt after it.
+    run.print("]\n");
+    throw;
+  }
   run.print("]\n");
   node_ptr res = ExprMgr_false(exprs);
   for (uint64_t set : found) {
@@ -422,6 +428,8 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
     StreamMgr_reset_indent_size(node_env_streams(env));
     if (refined) CheckRefinementDumper_print_footer(run.dumper);
   } catch (...) {
+    // What the failed contract indented must not indent the prompt.
+    StreamMgr_reset_indent_size(node_env_streams(env));
     release();
     throw;
   }

@@ -131,9 +131,20 @@ struct Builder {
     }
     if (is_leaf(kind)) return ExprMgr_times(exprs, e, self->delta_time);
     if (kind == FAILURE || kind == FALSE || kind == TRUE) return nullptr;
+    // The condition of a choice is a truth value, not a quantity of the
+    // step: scaling a Boolean by the duration is ill-typed, and a relation
+    // without a derivative keeps its truth over a step of positive
+    // duration. Only a condition on a derivative needs the rewriting.
+    // A branch alone does not print: one that cannot be rewritten is
+    // reported at the choice that holds it.
+    if (kind == COLON && !has_derivative(car(e))) {
+      node_ptr r = flow_to_trans(cdr(e));
+      return cdr(e) != nullptr && r == nullptr ? nullptr : NodeMgr_new_node(nmgr, COLON, car(e), r);
+    }
     node_ptr l = flow_to_trans(car(e));
     node_ptr r = flow_to_trans(cdr(e));
     if ((car(e) != nullptr && l == nullptr) || (cdr(e) != nullptr && r == nullptr)) {
+      if (kind == COLON) return nullptr;
       ErrorMgr_rpterr_node(node_env_error_mgr(env), e, "not allowed in predicate on derivative\n");
     }
     return NodeMgr_new_node(nmgr, kind, l, r);
@@ -155,7 +166,12 @@ struct Builder {
     switch (node_get_type(e)) {
       case COLON: {
         node_ptr condition = term(car(e));
-        if (condition != nullptr && hreltl_is_relation(node_get_type(condition))) {
+        // A condition on a derivative holds only within a continuous step:
+        // it is discretised with the flow predicate that contains it, and
+        // as a plain predicate it would reach the state encoding with the
+        // derivative still in it.
+        if (condition != nullptr && hreltl_is_relation(node_get_type(condition)) &&
+            !has_derivative(condition)) {
           self->plain_preds.insert(self->plain_preds.begin(), condition);
         }
         result = n(COLON, condition, term(cdr(e)));
