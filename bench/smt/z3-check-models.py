@@ -140,20 +140,36 @@ def is_numeral(tree):
     return len(tree) >= 2 and tree[0] in ("-", "/") and all(is_numeral(x) for x in tree[1:])
 
 
-def applications(tree, functions, out):
+def substitute(tree, env):
+    """tree with the let-bound names of env replaced by their terms."""
+    if isinstance(tree, str):
+        return env.get(tree, tree)
+    return [substitute(x, env) for x in tree]
+
+
+def applications(tree, functions, out, env=None):
     """Every application of a declared function inside tree, as text, and
     every quotient or remainder by a term that is not a numeral other than
     0: by zero its value is a function of the dividend that the model
-    chooses."""
+    chooses. Inside a let the bound names are replaced by their terms, so
+    that a get-value outside the let can ask for the application."""
     if isinstance(tree, str):
         return
+    env = env or {}
+    if tree and tree[0] == "let" and len(tree) == 3:
+        inner = dict(env)
+        for binding in tree[1]:
+            applications(binding[1], functions, out, env)
+            inner[binding[0]] = substitute(binding[1], env)
+        applications(tree[2], functions, out, inner)
+        return
     if tree and isinstance(tree[0], str) and tree[0] in functions:
-        out.add(show(tree))
+        out.add(show(substitute(tree, env)))
     if (tree and tree[0] in ("/", "div", "mod") and len(tree) == 3 and
             (not is_numeral(tree[2]) or tree[2] in ("0", "0.0"))):
-        out.add(show(tree))
+        out.add(show(substitute(tree, env)))
     for x in tree[1:] if tree and isinstance(tree[0], str) else tree:
-        applications(x, functions, out)
+        applications(x, functions, out, env)
 
 
 def main():

@@ -100,7 +100,16 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   const Term_* e = manager->make_equal(lo, hi);
   l.key = e;
   const std::string name = ".idx" + std::to_string(e->get_id());
-  const Symbol* s = manager->make_symbol(name, lo->get_type()->get_component(1));
+  const DataType* index_sort = lo->get_type()->get_component(1);
+  const Symbol* s = nullptr;
+  try {
+    s = manager->make_symbol(name, index_sort);
+  } catch (const Exception&) {
+    // Term ids come back after a pop, and the witness of an equality freed
+    // there may keep the name with another index sort: any fresh constant
+    // is as good a witness.
+    s = manager->make_unique_symbol(name, index_sort);
+  }
   const Term_* k = manager->make_constant(s);
   const Term_* f = manager->make_equal(element(lo, k), element(hi, k));
   if (e != manager->false_term) l.lits.push_back(TheoryLit(e));
