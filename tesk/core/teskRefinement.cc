@@ -209,8 +209,7 @@ Olist_ptr TeskRefinement_get_leaf_subcontracts_contextualized(TeskSpec_ptr spec,
   return list;
 }
 
-node_ptr TeskRefinement_async_composite_above_leaves(TeskSpec_ptr spec,
-                                                     TeskComponent_ptr component,
+node_ptr TeskRefinement_async_composite_above_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                      TeskContract_ptr contract) {
   if (TeskComponent_is_async(component)) return nullptr;
   Set_t references = TeskComponent_get_contract_refinement(component, contract);

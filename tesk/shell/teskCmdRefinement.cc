@@ -118,15 +118,15 @@ void refuse_component(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr com
   }
   if (!recursive) return;
   OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+    node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
     TeskComponent_ptr type =
-        TeskSpec_get_component(spec, cdr(static_cast<node_ptr>(Oiter_element(it))));
+        TeskSpec_get_component(spec, TeskComponent_get_sub_type_name(component, instance));
     if (type != nullptr) refuse_component(env, spec, type, recursive, seen);
   }
 }
 
-void refuse_leaf_check_below_async(KorvuEnv_ptr env, TeskSpec_ptr spec,
-                                   TeskComponent_ptr component, TeskContract_ptr contract,
-                                   const Settings& s) {
+void refuse_leaf_check_below_async(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr component,
+                                   TeskContract_ptr contract, const Settings& s) {
   if (!s.leaf || !s.crosslevel) return;
   if (contract != nullptr) {
     refuse_contract_closure(env, spec, component, contract);
