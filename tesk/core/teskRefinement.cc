@@ -115,6 +115,26 @@ void or_accorpate_refby_rec(TeskSpec_ptr spec, TeskComponent_ptr component, Set_
   }
 }
 
+// The first refiner on the way to the leaves whose component is itself an
+// asynchronous composite, as its full instance path; null when there is none.
+node_ptr or_async_above_leaves(TeskSpec_ptr spec, TeskComponent_ptr component, Set_t references,
+                               node_ptr prefix) {
+  KorvuEnv_ptr env = env_of(spec);
+  for (node_ptr reference : tesk_set_members(references)) {
+    node_ptr path = TeskNode_pop_context(env, reference);
+    TeskComponent_ptr type = type_at(spec, component, path);
+    TeskContract_ptr sub =
+        TeskComponent_get_contract(type, TeskNode_uncontextualize_symbol(env, reference));
+    Set_t nested = sub == nullptr ? nullptr : TeskComponent_get_contract_refinement(type, sub);
+    if (nested == nullptr || Set_IsEmpty(nested)) continue;
+    node_ptr full = TeskNode_concat_contexts(env, prefix, path);
+    if (TeskComponent_is_async(type)) return full;
+    node_ptr below = or_async_above_leaves(spec, type, nested, full);
+    if (below != nullptr) return below;
+  }
+  return nullptr;
+}
+
 // Stuttering and constraint, then connections and the instance prefix: the
 // steps both obligations end with.
 node_ptr finish_obligation(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula) {
@@ -187,6 +207,14 @@ Olist_ptr TeskRefinement_get_leaf_subcontracts_contextualized(TeskSpec_ptr spec,
     throw;
   }
   return list;
+}
+
+node_ptr TeskRefinement_async_composite_above_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                                     TeskContract_ptr contract) {
+  if (TeskComponent_is_async(component)) return nullptr;
+  Set_t references = TeskComponent_get_contract_refinement(component, contract);
+  if (references == nullptr || Set_IsEmpty(references)) return nullptr;
+  return or_async_above_leaves(spec, component, references, nullptr);
 }
 
 node_ptr TeskRefinement_build_PO_implementation(TeskSpec_ptr spec, TeskComponent_ptr component,

@@ -48,6 +48,13 @@ Olist_ptr TeskRefinement_get_leaf_subcontracts_contextualized(TeskSpec_ptr spec,
                                                               TeskComponent_ptr component,
                                                               TeskContract_ptr contract,
                                                               Set_t* leaves);
+// Leaf subcontracts carry the stuttering of the refined component only, so
+// below a synchronous one they would lose that of an asynchronous composite
+// on the way. The instance path (from component) of the first such
+// composite the contract's refinement passes through, or null: always null
+// for an asynchronous component.
+node_ptr TeskRefinement_async_composite_above_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                                     TeskContract_ptr contract);
 
 // The obligations. instance is the instance path of the component in the
 // whole architecture (null for the component on its own); subcontracts is

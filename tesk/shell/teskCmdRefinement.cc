@@ -2,6 +2,7 @@
 // checker in the user's hands. A whole-tree result is kept in the command
 // state until reset, and later runs without -C print it again.
 #include <cstring>
+#include <unordered_set>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -17,6 +18,9 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/teskRefinement.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -64,6 +68,72 @@ struct Settings {
 void warn_leaf_without_crosslevel(KorvuEnv_ptr env, const Settings& s) {
   if (!s.leaf || s.crosslevel) return;
   Tesk_warning_or_error_message(env, 1, "Warning: option -j requires option -w to be effective.\n");
+}
+
+// Leaf subcontracts carry the stuttering of the refined component only: below
+// a synchronous component they would be read without that of an
+// asynchronous composite on the way, and the check could pass a refinement
+// that does not hold. Such a check ends the command, before any writer
+// begins.
+void refuse_leaves_below_async(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr component,
+                               TeskContract_ptr contract) {
+  node_ptr async = TeskRefinement_async_composite_above_leaves(spec, component, contract);
+  if (async == nullptr) return;
+  Tesk_warning_or_error_message(
+      env, 0,
+      "Error: option -j cannot check contract %N of the synchronous component %N: its leaf "
+      "contracts lie below the asynchronous component %N (instance %N).\n",
+      TeskContract_get_id(contract), TeskComponent_get_name(component),
+      TeskComponent_get_name(TeskSpec_get_subsubcomponent_by_symbol(spec, component, async)),
+      async);
+}
+
+// A contract and, as the check goes on to them, the refined contracts of its
+// refinement.
+void refuse_contract_closure(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr component,
+                             TeskContract_ptr contract) {
+  refuse_leaves_below_async(env, spec, component, contract);
+  Set_t references = TeskComponent_get_contract_refinement(component, contract);
+  if (references == nullptr) return;
+  for (node_ptr reference : tesk_set_members(references)) {
+    TeskComponent_ptr type = TeskSpec_get_subsubcomponent_by_symbol(
+        spec, component, TeskNode_pop_context(env, reference));
+    if (type == nullptr) continue;
+    TeskContract_ptr sub =
+        TeskComponent_get_contract(type, TeskNode_uncontextualize_symbol(env, reference));
+    if (sub != nullptr && TeskComponent_is_contract_refined(type, sub)) {
+      refuse_contract_closure(env, spec, type, sub);
+    }
+  }
+}
+
+// Every contract of the component and, for the whole tree, of the
+// components below it.
+void refuse_component(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr component,
+                      bool recursive, std::unordered_set<TeskComponent_ptr>& seen) {
+  if (!seen.insert(component).second) return;
+  for (TeskContract_ptr contract :
+       tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+    refuse_leaves_below_async(env, spec, component, contract);
+  }
+  if (!recursive) return;
+  OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+    node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
+    TeskComponent_ptr type =
+        TeskSpec_get_component(spec, TeskComponent_get_sub_type_name(component, instance));
+    if (type != nullptr) refuse_component(env, spec, type, recursive, seen);
+  }
+}
+
+void refuse_leaf_check_below_async(KorvuEnv_ptr env, TeskSpec_ptr spec, TeskComponent_ptr component,
+                                   TeskContract_ptr contract, const Settings& s) {
+  if (!s.leaf || !s.crosslevel) return;
+  if (contract != nullptr) {
+    refuse_contract_closure(env, spec, component, contract);
+    return;
+  }
+  std::unordered_set<TeskComponent_ptr> seen;
+  refuse_component(env, spec, component, !s.single, seen);
 }
 
 // The checker writes through the run's writer.
@@ -204,6 +274,7 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
         env, 0, "Error: the input model does not contain any contract refinement\n");
   }
   warn_leaf_without_crosslevel(env, s);
+  refuse_leaf_check_below_async(env, spec, component, contract, s);
   if (contract != nullptr) {
     // A contract's verdicts go into the stored result when there is one,
     // in place of those an earlier check of the contract recorded there:

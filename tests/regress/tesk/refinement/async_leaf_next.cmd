@@ -13,6 +13,6 @@ reset
 echo "== one level down, against the component's contracts"
 tesk_check_refinement -i async_leaf_next_nested.kyv -w -s
 reset
-echo "== one level down, against the leaf contracts"
-tesk_check_refinement -i async_leaf_next_nested.kyv -w -j -s
+echo "== one level down, M against the leaf contracts"
+tesk_check_refinement -i async_leaf_next_nested.kyv -w -j -s -c M
 quit
