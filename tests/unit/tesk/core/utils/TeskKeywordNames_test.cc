@@ -3,6 +3,7 @@
 // of name is looked at, and only the components written count.
 #include <string>
 
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/parser/parser.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/parser/SenvilParser.h"
