@@ -132,10 +132,13 @@ bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self) {
 
 namespace {
 
+// What goes: the entries of the contract, all of them without an
+// obligation name.
 struct ForgetContract {
   CheckRefinementResult_ptr result;
   node_ptr component;
   node_ptr contract;
+  node_ptr obligation;
   int summary;
 };
 
@@ -143,7 +146,8 @@ assoc_retval forget_or_summarise(void* key, void* value, void* arg) {
   auto* forget = static_cast<ForgetContract*>(arg);
   Triple_ptr triple = TRIPLE(key);
   if (Triple_get_first(triple) == forget->component &&
-      Triple_get_second(triple) == forget->contract) {
+      Triple_get_second(triple) == forget->contract &&
+      (forget->obligation == nullptr || Triple_get_third(triple) == forget->obligation)) {
     return forget->result->free_entry(key, value, nullptr);
   }
   forget->summary = CheckRefinementResult_worse_summary(
@@ -155,7 +159,17 @@ assoc_retval forget_or_summarise(void* key, void* value, void* arg) {
 
 void CheckRefinementResult_forget_contract(CheckRefinementResult_ptr self, node_ptr component_name,
                                            node_ptr contract_name) {
-  ForgetContract forget{self, component_name, contract_name, CRR_SUMMARY_ALL_OK};
+  ForgetContract forget{self, component_name, contract_name, nullptr, CRR_SUMMARY_ALL_OK};
+  assoc_foreach(self->results, forget_or_summarise, &forget);
+  if (self->summary != CRR_SUMMARY_NOT_STARTED) self->summary = forget.summary;
+}
+
+void CheckRefinementResult_forget_obligation(CheckRefinementResult_ptr self,
+                                             node_ptr component_name, node_ptr contract_name,
+                                             node_ptr obligation_name) {
+  if (find_result(self, component_name, contract_name, obligation_name) == nullptr) return;
+  ForgetContract forget{self, component_name, contract_name, obligation_name,
+                        CRR_SUMMARY_ALL_OK};
   assoc_foreach(self->results, forget_or_summarise, &forget);
   if (self->summary != CRR_SUMMARY_NOT_STARTED) self->summary = forget.summary;
 }

@@ -74,6 +74,13 @@ bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self);
 // left (a started result stays started).
 void CheckRefinementResult_forget_contract(CheckRefinementResult_ptr self, node_ptr component_name,
                                            node_ptr contract_name);
+// Drops the verdict of one obligation (named as in get_single_result: the
+// contract's own name for its implementation), so that the next add_value
+// for it records the new verdict; the summary becomes that of the verdicts
+// left. Nothing changes when there is no such verdict.
+void CheckRefinementResult_forget_obligation(CheckRefinementResult_ptr self,
+                                             node_ptr component_name, node_ptr contract_name,
+                                             node_ptr obligation_name);
 // Passes one verdict on to the summary; the first call, with NOT_OK, on a
 // fresh result starts it. The summary is the worst verdict seen.
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +267,16 @@ struct ContractCheck {
 
   void store_and_print(TeskContract_ptr subcontract, const Verdict& v) {
     CheckRefinementResult_ptr result = CheckRefinementDumper_get_result(self->dumper);
+    // The result may hold what an earlier check recorded for this very
+    // obligation (a contract check writes into the stored whole-tree
+    // result): kept, it was printed for this check's own verdict, a
+    // BOUND_OK beside the counterexample just found or an older trace's
+    // number, and reprinted later. Within one walk every obligation is
+    // recorded once.
+    node_ptr contract_name = TeskContract_get_id(contract);
+    CheckRefinementResult_forget_obligation(
+        result, TeskComponent_get_name(component), contract_name,
+        subcontract != nullptr ? TeskContract_get_id(subcontract) : contract_name);
     CheckRefinementResult_set_res_summary(result, v.code);
     const int kind = subcontract != nullptr ? TESK_PO_ENVIRONMENT : TESK_PO_IMPLEMENTATION;
     if (v.code == CRR_VALUE_NOT_OK) scope.unsilence();
@@ -423,8 +434,11 @@ void check_component(RefinementChecker_ptr self, TeskComponent_ptr component, bo
   }
 }
 
+using WalkedContracts = std::set<std::pair<TeskComponent_ptr, TeskContract_ptr>>;
+
 void check_contract(RefinementChecker_ptr self, TeskComponent_ptr component,
-                    TeskContract_ptr contract) {
+                    TeskContract_ptr contract, WalkedContracts& walked) {
+  walked.insert({component, contract});
   CheckRefinementDumper_print_component(self->dumper, component);
   const int summary = perform_check_contract(self, component, contract);
   CheckRefinementDumper_print_footer(self->dumper);
@@ -445,15 +459,18 @@ void check_contract(RefinementChecker_ptr self, TeskComponent_ptr component,
     Set_ReleaseSet(names);
   }
   free_assoc(groups);
-  CheckRefinementResult_ptr result = CheckRefinementDumper_get_result(self->dumper);
   for (auto& [type, names] : todo) {
     if (type == nullptr || !TeskComponent_has_contract_refinement(type)) continue;
     for (node_ptr name : names) {
       TeskContract_ptr sub = TeskComponent_get_contract(type, name);
       if (sub == nullptr || !TeskComponent_is_contract_refined(type, sub)) continue;
-      // Reached through two refinements, it is checked once.
-      if (CheckRefinementResult_has_contract_been_checked(result, type, sub)) continue;
-      check_contract(self, type, sub);
+      // Reached through two refinements, it is checked once. The walk's
+      // own record decides, not the result: a verdict an earlier check
+      // stored there would skip the contract with its old algorithm's or
+      // bound's verdict, and cross-level verdicts are recorded under the
+      // instances' names, so the result would not show this walk's check.
+      if (walked.count({type, sub}) != 0) continue;
+      check_contract(self, type, sub, walked);
     }
   }
 }
@@ -754,7 +771,10 @@ void RefinementChecker_check_contract(RefinementChecker_ptr self, node_ptr contr
   TeskContract_ptr checked = TeskComponent_get_contract(owner, contract);
   if (checked == nullptr) UTIL_REACHED_INVALID_CODE();
   walk(self, "RefinementChecker_check_contract", component, contract,
-       [&] { check_contract(self, owner, checked); });
+       [&] {
+         WalkedContracts walked;
+         check_contract(self, owner, checked, walked);
+       });
 }
 
 void RefinementChecker_dump_specification(RefinementChecker_ptr self) {

@@ -277,15 +277,11 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
   refuse_leaf_check_below_async(env, spec, component, contract, s);
   if (contract != nullptr) {
     // A contract's verdicts go into the stored result when there is one,
-    // in place of those an earlier check of the contract recorded there:
-    // kept, they were printed for this check's own, a BOUND_OK beside the
-    // counterexample just found, or the number of an older trace.
-    CheckRefinementResult_ptr result =
-        stored ? TeskCmdState_get_refinement(state) : new_result(run, spec);
-    if (stored) {
-      CheckRefinementResult_forget_contract(result, component_name, TeskContract_get_id(contract));
-    }
-    start_check(run, spec, s, result);
+    // each in place of the one an earlier check recorded there for the same
+    // obligation (the checker replaces them). The other verdicts stay: a
+    // cross-level check records under the instances' names and leaves the
+    // component's own verdicts, which keep the stored result whole.
+    start_check(run, spec, s, stored ? TeskCmdState_get_refinement(state) : new_result(run, spec));
     RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
   } else if (s.single) {
     start_check(run, spec, s, new_result(run, spec));

@@ -473,6 +473,35 @@ TEST_F(RefinementResultTest, ForgottenContractIsRecordedAgainAndLeavesTheOthersS
   CheckRefinementResult_destroy(r);
 }
 
+TEST_F(RefinementResultTest, ForgottenObligationIsRecordedAgainAndOnlyItGoes) {
+  CheckRefinementResult_ptr r = CheckRefinementResult_create(spec);
+  TeskContract_ptr k1 = contract("K1");
+  CheckRefinementResult_set_res_summary(r, CRR_VALUE_NOT_OK);
+  CheckRefinementResult_add_value(r, CRR_VALUE_NOT_OK, comp, k1, nullptr, CRR_PROOF_CONTRACT,
+                                  true);
+  CheckRefinementResult_set_res_summary(r, CRR_VALUE_NOT_OK);
+  CheckRefinementResult_add_value(r, CRR_VALUE_BOUND_OK, comp, k1, sub,
+                                  CRR_PROOF_SUBCONTRACT_ASSUMPTION, true);
+  CheckRefinementResult_set_res_summary(r, CRR_VALUE_BOUND_OK);
+
+  // An obligation never recorded, or another component's, changes nothing.
+  CheckRefinementResult_forget_obligation(r, atom("C"), atom("K1"), atom("T"));
+  CheckRefinementResult_forget_obligation(r, atom("D"), atom("K1"), atom("K1"));
+  EXPECT_EQ(CheckRefinementResult_get_res_summary(r), CRR_SUMMARY_SOME_FAILED);
+
+  // The implementation's verdict goes with its part of the summary; the
+  // environment's stays.
+  CheckRefinementResult_forget_obligation(r, atom("C"), atom("K1"), atom("K1"));
+  EXPECT_EQ(CheckRefinementResult_get_single_result(r, atom("C"), atom("K1"), nullptr), nullptr);
+  ASSERT_NE(CheckRefinementResult_get_single_result(r, atom("C"), atom("K1"), atom("S")), nullptr);
+  EXPECT_EQ(CheckRefinementResult_get_res_summary(r), CRR_SUMMARY_OK_WITHIN_BOUND);
+  CheckRefinementResult_add_value(r, CRR_VALUE_OK, comp, k1, nullptr, CRR_PROOF_CONTRACT, true);
+  EXPECT_EQ(CrrSingleResult_get_value(
+                CheckRefinementResult_get_single_result(r, atom("C"), atom("K1"), nullptr)),
+            CRR_VALUE_OK);
+  CheckRefinementResult_destroy(r);
+}
+
 TEST_F(RefinementResultTest, FailedObligationTakesTheLastTrace) {
   CheckRefinementResult_ptr r = CheckRefinementResult_create(spec);
   // Nothing to point at: no trace registered yet.
