@@ -569,11 +569,15 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
     if (!dpll->make_proxy(e, v)) {
       dpll->set_decision_var(v, true);
       undecided_interface_eqs.erase(v);
+      // The stale test reads the polarity the filter saw when the atom was
+      // assigned: recording both polarities first would hide a value the
+      // theories were never told, and the model would keep it.
+      const bool stale = stale_interface_eq(e, v);
       if (polarity_checker != nullptr) {
         polarity_checker->add_literal(e, false);
         polarity_checker->add_literal(e, true);
       }
-      if (stale_interface_eq(e, v)) {
+      if (stale) {
         const int32_t lvl = dpll->level_of(v);
         if (result == -1 || lvl <= result) result = lvl - 1;
       }

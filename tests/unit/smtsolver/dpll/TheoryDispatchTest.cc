@@ -266,6 +266,66 @@ TEST_F(TheoryDispatchTest, AGhostALearntClauseImpliedIsFilteredAndMakesItsEquali
   }
 }
 
+// Pure-literal filtering kept u = w, true but recorded only negatively, from
+// EUF while arithmetic has u = w: the batch asks for the equality again, and
+// it is stale, although the batch records both polarities for it; from then
+// on the search's next value for it reaches the theories.
+TEST_F(TheoryDispatchTest, AnEqualityPureLiteralFilteringKeptFromEufIsStale) {
+  read(
+      "(declare-fun u () Real) (declare-fun w () Real) (declare-fun z () Real)"
+      "(declare-fun h (Real) Bool)");
+  struct Case {
+    bool filtering;
+    brox::Polarity recorded;
+    int32_t backtrack;
+  };
+  const Case cases[] = {
+      {true, brox::POL_NEGATIVE, 3},
+      {true, brox::POL_BOTH, -1},
+      {false, brox::POL_NEGATIVE, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filtering ? "filtering" : "no filtering") + ", polarity " +
+                 std::to_string(c.recorded));
+    brox::Configuration cfg;
+    cfg.theory.pure_literal_filtering = c.filtering;
+    cfg.theory.interface_eq_policy = 1;
+    brox::DpllSolver search(&cfg.dpll, &tm);
+    TheoryManager combining(&cfg.theory, &tm, &search);
+    search.set_theory_manager(&combining);
+    brox::PolarityChecker polarity(&tm);
+    combining.set_polarity_checker(&polarity);
+    capture_log(combining);
+    auto atom = [&](const char* a) {
+      int32_t v;
+      search.make_proxy(term(a), v);
+      return v;
+    };
+    for (const char* a : {"(h u)", "(h w)", "(h z)"}) atom(a);
+    const int32_t apart = atom("(<= (+ u 1.0) z)");
+    const int32_t uw = atom("(<= u w)");
+    const int32_t wu = atom("(<= w u)");
+    const brox::Term_* equal = term("(= u w)");
+    const int32_t eq = atom("(= u w)");
+    polarity.add_literal(equal, true);
+    if (c.recorded == brox::POL_BOTH) polarity.add_literal(equal, false);
+    for (const Lit l : {2 * apart, 2 * uw, 2 * wu, 2 * eq}) {  // eq at level 4
+      search.new_decision_level();
+      search.unchecked_enqueue(l, nullptr);
+      combining.do_assume(l, true);
+    }
+    const bool filtered = text.str().find("filtering out (= u w)") != std::string::npos;
+    EXPECT_EQ(filtered, c.backtrack >= 0) << text.str();
+    combining.check_complete();
+    EXPECT_FALSE(combining.conflict());
+    bool made = false;
+    EXPECT_EQ(combining.generate_interface_equalities(made), c.backtrack);
+    // Without filtering EUF has u = w and the batch does not ask for it.
+    EXPECT_EQ(polarity(equal), filtered ? brox::POL_BOTH : c.recorded);
+    search.cancel_until(0);
+  }
+}
+
 // Arithmetic gives u, w, z and v one value while EUF keeps them apart. With
 // interpolation the batch first takes only the pairs within one group, and
 // the pairs across the groups only once those are all atoms already.
