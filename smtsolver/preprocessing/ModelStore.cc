@@ -253,7 +253,10 @@ void ModelStore::compute_full() {
   for (const Term_* t : formula_terminals) {
     const Term_* v = get_normalized(t, false);
     if (is_bool_constant(t)) {
-      if (!values.contains(t) && !is_good_model_value(v)) {
+      // A Boolean source waits for its step like any other: given a
+      // default here, it was read by every term over it valued before the
+      // step, and those values stood in the model against the step's.
+      if (!values.contains(t) && !sources.contains(t) && !is_good_model_value(v)) {
         set_value(t, assign_free_constants(v, &counter));
       }
     } else if (engine->find_node(t) == nullptr) {
@@ -306,43 +309,73 @@ void ModelStore::compute_full() {
 // over that array gave it an abstract value without the cell. The source's
 // own step later finds its right side in the same class.
 // A class waits when every member waits: a source, or an application with
-// an argument in a waiting class. Counted down from the sources outwards,
-// so that deep terms need no recursion.
+// an argument in a waiting class or over a Boolean source. Arguments in
+// the member's own class count: a read of a write of the source at an
+// index equal to the read's is joined to the source, and waits with it.
+// Hence every class is taken to wait until a member of it is found free
+// (no source, no argument in a waiting class), freed from the free
+// classes outwards, so that deep terms need no recursion. Terms are
+// finite, so a class left waiting reads a source somewhere below.
 hsh::HashSet<const Term_*> ModelStore::step_valued_classes(
     const TermList& reps, const hsh::HashSet<const Term_*>& sources) const {
-  // Per class, its members not known to wait; per class, the applications
-  // with an argument in it.
+  // Per member, its argument classes not known to be free; per class, the
+  // members with an argument in it.
   hsh::HashMap<const Term_*, size_t> open;
   hsh::HashMap<const Term_*, TermList> users;
-  TermList ready;
+  TermList freed;
+  hsh::HashSet<const Term_*> free;
   TermList members;
+  TermList below;
+  TermList read;
+  hsh::HashSet<const Term_*> seen;
   for (const Term_* r : reps) {
     engine->get_congruence_class(r, members);
-    size_t n = 0;
     for (const Term_* m : members) {
       if (sources.contains(m)) continue;
-      ++n;
-      for (uint64_t i = 0; i < m->get_arity(); ++i) {
-        const Term_* c = m->get_child(i);
-        if (engine->find_node(c) != nullptr) users[engine->get_representative(c)].push_back(m);
+      // Boolean constants and connectives have no class: an argument made
+      // of them is followed down to the classes and sources beneath it.
+      bool over_source = false;
+      below.assign(m->get_arity(), nullptr);
+      for (uint64_t i = 0; i < m->get_arity(); ++i) below[i] = m->get_child(i);
+      read.clear();
+      seen.clear();
+      while (!below.empty() && !over_source) {
+        const Term_* c = below.back();
+        below.pop_back();
+        if (!seen.insert(c).second) continue;
+        if (engine->find_node(c) != nullptr) {
+          read.push_back(engine->get_representative(c));
+        } else if (sources.contains(c)) {
+          over_source = true;
+        } else if (c->get_type() == manager->bool_type) {
+          for (uint64_t i = 0; i < c->get_arity(); ++i) below.push_back(c->get_child(i));
+        }
       }
+      if (over_source) continue;
+      std::sort(read.begin(), read.end());
+      read.erase(std::unique(read.begin(), read.end()), read.end());
+      if (read.empty()) {
+        if (free.insert(r).second) freed.push_back(r);
+        continue;
+      }
+      open[m] = read.size();
+      for (const Term_* c : read) users[c].push_back(m);
     }
-    open[r] = n;
-    if (n == 0) ready.push_back(r);
   }
-  hsh::HashSet<const Term_*> waiting;
-  hsh::HashSet<const Term_*> counted;
-  while (!ready.empty()) {
-    const Term_* r = ready.back();
-    ready.pop_back();
-    if (!waiting.insert(r).second) continue;
+  while (!freed.empty()) {
+    const Term_* r = freed.back();
+    freed.pop_back();
     auto it = users.find(r);
     if (it == users.end()) continue;
     for (const Term_* m : it->second) {
-      if (!counted.insert(m).second) continue;
+      if (--open[m] != 0) continue;
       const Term_* mr = engine->get_representative(m);
-      if (--open[mr] == 0) ready.push_back(mr);
+      if (free.insert(mr).second) freed.push_back(mr);
     }
+  }
+  hsh::HashSet<const Term_*> waiting;
+  for (const Term_* r : reps) {
+    if (!free.contains(r)) waiting.insert(r);
   }
   return waiting;
 }

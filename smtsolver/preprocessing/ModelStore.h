@@ -163,7 +163,8 @@ class ModelStore {
   // A value as handed out: an array value in the printed order.
   const Term_* printed_value(const Term_* v);
   // The classes of `reps` whose values the rewrite steps give: every member
-  // is the source of a step or an application over such a class, which
+  // is the source of a step or an application over such a class or over a
+  // Boolean source (through Boolean connectives), which
   // congruence joins to its value once the steps are replayed. Valued
   // before the steps, such a class takes an abstract value that a step's
   // value then contradicts.
