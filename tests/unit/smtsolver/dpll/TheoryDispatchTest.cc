@@ -56,6 +56,33 @@ struct TheoryDispatchTest : SolverFixture {
     m.set_logger(&log);
   }
 
+  // A search and a theory manager of their own over cfg, joined, with the
+  // manager's log captured, and the atoms over u, w and z that the
+  // combination cases share: arithmetic gives u and w one value (u <= w,
+  // w <= u asserted) and keeps z apart (u + 1 <= z), while EUF sees only h.
+  struct Combination {
+    Combination(TheoryDispatchTest& t, brox::Configuration& cfg)
+        : test(t), search(&cfg.dpll, &t.tm), combining(&cfg.theory, &t.tm, &search) {
+      search.set_theory_manager(&combining);
+      t.capture_log(combining);
+    }
+    int32_t atom(const char* a) {
+      int32_t v;
+      search.make_proxy(test.term(a), v);
+      return v;
+    }
+    void make_real_atoms() {
+      for (const char* a : {"(h u)", "(h w)", "(h z)"}) atom(a);
+      apart = atom("(<= (+ u 1.0) z)");
+      uw = atom("(<= u w)");
+      wu = atom("(<= w u)");
+    }
+    TheoryDispatchTest& test;
+    brox::DpllSolver search;
+    TheoryManager combining;
+    int32_t apart = -1, uw = -1, wu = -1;
+  };
+
   brox::Logger log;
   std::ostringstream text;
   brox::Configuration config;
@@ -220,20 +247,12 @@ TEST_F(TheoryDispatchTest, AGhostALearntClauseImpliedIsFilteredAndMakesItsEquali
     brox::Configuration cfg;
     cfg.dpll.ghost_filtering = c.ghost_filtering;
     cfg.theory.interface_eq_policy = 1;
-    brox::DpllSolver search(&cfg.dpll, &tm);
-    TheoryManager combining(&cfg.theory, &tm, &search);
-    search.set_theory_manager(&combining);
-    capture_log(combining);
-    auto atom = [&](const char* a) {
-      int32_t v;
-      search.make_proxy(term(a), v);
-      return v;
-    };
-    for (const char* a : {"(h u)", "(h w)", "(h z)"}) atom(a);
-    const int32_t apart = atom("(<= (+ u 1.0) z)");
-    const int32_t uw = atom("(<= u w)");
-    const int32_t wu = atom("(<= w u)");
-    const int32_t eq = atom("(= u w)");
+    Combination joined(*this, cfg);
+    brox::DpllSolver& search = joined.search;
+    TheoryManager& combining = joined.combining;
+    joined.make_real_atoms();
+    const int32_t apart = joined.apart, uw = joined.uw, wu = joined.wu;
+    const int32_t eq = joined.atom("(= u w)");
     auto assign = [&](Lit l, brox::dpll::Clause* why) {
       search.new_decision_level();
       search.unchecked_enqueue(l, why);
@@ -290,23 +309,15 @@ TEST_F(TheoryDispatchTest, AnEqualityPureLiteralFilteringKeptFromEufIsStale) {
     brox::Configuration cfg;
     cfg.theory.pure_literal_filtering = c.filtering;
     cfg.theory.interface_eq_policy = 1;
-    brox::DpllSolver search(&cfg.dpll, &tm);
-    TheoryManager combining(&cfg.theory, &tm, &search);
-    search.set_theory_manager(&combining);
+    Combination joined(*this, cfg);
+    brox::DpllSolver& search = joined.search;
+    TheoryManager& combining = joined.combining;
     brox::PolarityChecker polarity(&tm);
     combining.set_polarity_checker(&polarity);
-    capture_log(combining);
-    auto atom = [&](const char* a) {
-      int32_t v;
-      search.make_proxy(term(a), v);
-      return v;
-    };
-    for (const char* a : {"(h u)", "(h w)", "(h z)"}) atom(a);
-    const int32_t apart = atom("(<= (+ u 1.0) z)");
-    const int32_t uw = atom("(<= u w)");
-    const int32_t wu = atom("(<= w u)");
+    joined.make_real_atoms();
+    const int32_t apart = joined.apart, uw = joined.uw, wu = joined.wu;
     const brox::Term_* equal = term("(= u w)");
-    const int32_t eq = atom("(= u w)");
+    const int32_t eq = joined.atom("(= u w)");
     polarity.add_literal(equal, true);
     if (c.recorded == brox::POL_BOTH) polarity.add_literal(equal, false);
     for (const Lit l : {2 * apart, 2 * uw, 2 * wu, 2 * eq}) {  // eq at level 4
