@@ -56,7 +56,6 @@ import random
 import shutil
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 ed = importlib.import_module("engine-diff")
@@ -157,47 +156,10 @@ def leaf_obligations(root):
     return found
 
 
-def read_trace(trace, signals):
-    states, loops = [], []
-    for n, state in enumerate(trace.findall("State")):
-        values = {}
-        for assignment in state.iter("Assignment"):
-            name = assignment.get("variable").split(".", 1)[-1]
-            if name in signals:
-                values[name] = ed.value_of(assignment.get("value"))
-        states.append(values)
-        if state.get("startLoop") == "true":
-            loops.append(n)
-    return states, loops
-
-
 def run_engines(tesk, work, domain, engines, cross, leaf=False):
-    """{engine: (verdicts, traces)} of tesk_check_refinement (with -w when
-    CROSS, -j when LEAF), or an error text."""
-    script = ""
-    for engine in engines:
-        out = os.path.join(work, f"r-{engine}.xml")
-        if os.path.exists(out):
-            os.remove(out)
-        bound = f" -k {ed.BOUND}" if engine == "bmc" else ""
-        algorithm = "" if engine == "default" else f" -a {engine}"
-        w = (" -w" if cross else "") + (" -j" if leaf else "")
-        script += (f"tesk_check_refinement -i s.kyv{w}{algorithm}{bound} -f xml_no_text"
-                   f" -o r-{engine}.xml\nreset\n")
-    try:
-        run = ed.run_script(tesk, work, domain, "s.cmd", script)
-    except Exception as error:  # a time-out
-        return f"tesk ran out of time ({domain}: {error})"
-    results = {}
-    for engine in engines:
-        out = os.path.join(work, f"r-{engine}.xml")
-        if run.returncode != 0 or not os.path.exists(out):
-            return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
-        try:
-            results[engine] = td.read_results(out)
-        except ET.ParseError as error:
-            return f"{domain} {engine}: the result does not parse ({error})"
-    return results
+    """tree-diff's runs, with -w when CROSS and -j when LEAF."""
+    options = (" -w" if cross else "") + (" -j" if leaf else "")
+    return td.run_engines(tesk, work, domain, engines, options)
 
 
 def one_case(tesk, work, z3, root, mode, asynchronous, tally):
@@ -252,29 +214,8 @@ def one_case(tesk, work, z3, root, mode, asynchronous, tally):
             problems.append(f"{key} holds locally, -w {cross} is {reference.get(cross)}")
         elif got == "NOT_OK" and reference.get(cross) == "OK":
             tally["aliasing proves"] += 1
-    order = list(obligations)
-    sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
-        z3, [obligations[k] for k in order], ed.LONGEST, lasso_mode))
-    for key, s in zip(order, sat):
-        tally["z3 sat"] += s
-        for domain, found in runs.items():
-            for engine, (verdicts, _) in found.items():
-                if s and verdicts.get(key) != "NOT_OK":
-                    problems.append(f"z3: a short lasso violates -w {key}, "
-                                    f"{domain} {engine} says {verdicts.get(key)}")
-    cases, labels = [], []
-    for domain, found in runs.items():
-        for engine, (_, traces) in found.items():
-            for key in order:
-                if key in traces:
-                    states, loops = read_trace(traces[key], signals)
-                    cases.append((obligations[key], states, loops, [None] * len(states), False))
-                    labels.append(f"{domain} {engine} -w {key}")
-    why = td.with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
-    for label, w in zip(labels, why):
-        tally["counterexamples replayed"] += 1
-        if w is not None:
-            problems.append(f"{label}: {w}")
+    td.lasso_check(z3, obligations, list(obligations), signals, runs, lasso_mode, tally,
+                   problems, name=lambda key: f"-w {key}")
     return problems
 
 
@@ -304,25 +245,12 @@ def check_leaf(z3, root, runs, reference_engine, lasso_mode, asynchronous, probl
     if asynchronous:
         return
     order = [k for k in obligations if k in reference]
-    sat = td.with_signals(signals, lambda: ed.lasso_satisfiable(
-        z3, [obligations[k] for k in order], ed.LONGEST, lasso_mode))
-    cases, labels = [], []
-    for key, s in zip(order, sat):
-        tally["-j z3 sat"] += s
+    for key in order:
         tally["-j " + reference[key]] += 1
-        for engine, (verdicts, traces) in runs["discrete -j"].items():
-            if s and verdicts.get(key) != "NOT_OK":
-                problems.append(f"z3: a short lasso violates -w -j {key}, "
-                                f"{engine} says {verdicts.get(key)}")
-            if key in traces:
-                states, loops = read_trace(traces[key], signals)
-                cases.append((obligations[key], states, loops, [None] * len(states), False))
-                labels.append(f"-w -j {engine} {key}")
-    why = td.with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
-    for label, w in zip(labels, why):
-        tally["-j counterexamples replayed"] += 1
-        if w is not None:
-            problems.append(f"{label}: {w}")
+    td.lasso_check(z3, obligations, order, signals, {"discrete -j": runs["discrete -j"]},
+                   lasso_mode, tally, problems, name=lambda key: f"-w -j {key}",
+                   who=lambda domain, engine: engine,
+                   label=lambda domain, engine, key: f"-w -j {engine} {key}", prefix="-j ")
 
 
 def main():

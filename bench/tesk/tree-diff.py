@@ -146,7 +146,9 @@ def read_trace(trace, signals):
     return states, loops
 
 
-def run_engines(tesk, work, domain, engines):
+def run_engines(tesk, work, domain, engines, options=""):
+    """{engine: (verdicts, traces)} of tesk_check_refinement with OPTIONS,
+    or an error text."""
     script = ""
     for engine in engines:
         out = os.path.join(work, f"r-{engine}.xml")
@@ -154,7 +156,7 @@ def run_engines(tesk, work, domain, engines):
             os.remove(out)
         bound = f" -k {ed.BOUND}" if engine == "bmc" else ""
         algorithm = "" if engine == "default" else f" -a {engine}"
-        script += (f"tesk_check_refinement -i s.kyv{algorithm}{bound} -f xml_no_text"
+        script += (f"tesk_check_refinement -i s.kyv{options}{algorithm}{bound} -f xml_no_text"
                    f" -o r-{engine}.xml\nreset\n")
     try:
         run = ed.run_script(tesk, work, domain, "s.cmd", script)
@@ -170,6 +172,40 @@ def run_engines(tesk, work, domain, engines):
         except ET.ParseError as error:
             return f"{domain} {engine}: the result does not parse ({error})"
     return results
+
+
+def lasso_check(z3, obligations, keys, signals, runs, lasso_mode, tally, problems,
+                name=lambda key: key, who=lambda domain, engine: f"{domain} {engine}",
+                label=None, prefix=""):
+    """z3 decides the obligations KEYS on short lassos over SIGNALS: one a
+    lasso satisfies must be NOT OK for every engine of RUNS ({domain:
+    {engine: (verdicts, traces)}}); every counterexample printed is
+    replayed on its obligation. Returns z3's answers, in the order of KEYS."""
+    label = label or (lambda domain, engine, key: f"{who(domain, engine)} {name(key)}")
+    sat = with_signals(signals, lambda: ed.lasso_satisfiable(
+        z3, [obligations[k] for k in keys], ed.LONGEST, lasso_mode))
+    for key, s in zip(keys, sat):
+        tally[prefix + "z3 sat"] += s
+        for domain, found in runs.items():
+            for engine, (verdicts, _) in found.items():
+                if s and verdicts.get(key) != "NOT_OK":
+                    problems.append(f"z3: a short lasso violates {name(key)}, "
+                                    f"{who(domain, engine)} says {verdicts.get(key)}")
+    cases, labels = [], []
+    for domain, found in runs.items():
+        for engine, (_, traces) in found.items():
+            for key in keys:
+                if key in traces:
+                    states, loops = read_trace(traces[key], signals)
+                    # Time passing is not checked here.
+                    cases.append((obligations[key], states, loops, [None] * len(states), False))
+                    labels.append(label(domain, engine, key))
+    why = with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
+    for text, w in zip(labels, why):
+        tally[prefix + "counterexamples replayed"] += 1
+        if w is not None:
+            problems.append(f"{text}: {w}")
+    return sat
 
 
 def with_signals(signals, action):
@@ -253,31 +289,8 @@ def main():
                     if not node.children or args.asynchronous or args.mode == "hybrid":
                         continue
                     obligations, signals = node.obligations()
-                    keys = list(obligations)
-                    sat = with_signals(signals, lambda: ed.lasso_satisfiable(
-                        z3, [obligations[k] for k in keys], ed.LONGEST, lasso_mode))
-                    for key, s in zip(keys, sat):
-                        tally["z3 sat"] += s
-                        for domain, found in runs.items():
-                            for engine, (verdicts, _) in found.items():
-                                if s and verdicts.get(key) != "NOT_OK":
-                                    problems.append(f"z3: a short lasso violates {key}, "
-                                                    f"{domain} {engine} says {verdicts.get(key)}")
-                    cases, labels = [], []
-                    for domain, found in runs.items():
-                        for engine, (_, traces) in found.items():
-                            for key in keys:
-                                if key in traces:
-                                    states, loops = read_trace(traces[key], signals)
-                                    # Time passing is not checked here.
-                                    cases.append((obligations[key], states, loops,
-                                                  [None] * len(states), False))
-                                    labels.append(f"{domain} {engine} {key}")
-                    why = with_signals(signals, lambda: ed.lasso_violations(z3, cases, lasso_mode))
-                    for label, w in zip(labels, why):
-                        tally["counterexamples replayed"] += 1
-                        if w is not None:
-                            problems.append(f"{label}: {w}")
+                    lasso_check(z3, obligations, list(obligations), signals, runs, lasso_mode,
+                                tally, problems)
             if problems:
                 failures += 1
             ed.report(problems, n, args, kyv, "t")
