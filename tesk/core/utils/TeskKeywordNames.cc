@@ -62,6 +62,7 @@ struct KeywordWalk {
                                     "Error: %s '%N' is named with the %s keyword '%s': the model "
                                     "written with it could not be read back\n",
                                     what, name, tongue, word);
+      return;
     }
     Tesk_warning_or_error_message(env, 0,
                                   "Error: %s '%N' of component '%N' is named with the %s keyword "
