@@ -142,6 +142,11 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
 // compilation checked it against the other domain, and its verdicts are
 // those of the other domain.
 void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param);
+// A stored result is shown as it is: when options that would have changed
+// the check were given (changed), a warning names the check and the options
+// that are not applied.
+void tesk_cmd_warn_stored_result(KorvuEnv_ptr env, bool changed, const char* check,
+                                 const char* options);
 // The built specification of the command state, null when none is built;
 // one an instantiation command left is compiled completely first, and a
 // failure there prints the errors, clears the command state and ends the

@@ -19,6 +19,7 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskSpec.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/TeskComponent.h"
@@ -76,6 +77,9 @@ int instantiation_command(KorvuEnv_ptr env, int argc, char** argv, const char* n
   return 1;
 }
 
+// The -b default of the option table.
+constexpr int kDefaultAssignmentBound = 256;
+
 // The -b bound: 0 stands for the default.
 int assignment_bound(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
@@ -85,7 +89,7 @@ int assignment_bound(TeskCmdOpts_ptr opts) {
     Tesk_warning_or_error_message(env, 0,
                                   "Error: The bound specified with -b must be a positive number\n");
   }
-  return bound == 0 ? 256 : bound;
+  return bound == 0 ? kDefaultAssignmentBound : bound;
 }
 
 // The assignments of -I or -p; none when neither is given.
@@ -408,6 +412,12 @@ void check_param_refinement(TeskCmdOpts_ptr opts, ParamRefinementRun& run) {
   };
   node_ptr component_name = TeskComponent_get_name(component);
   if (stored && contract_text == nullptr) {
+    const bool changed = OptsHandler_get_enum_option_value(h, "a") != TESK_ALGO_AUTO ||
+                         bound != get_bmc_pb_length(node_env_options(env)) ||
+                         assignments != kDefaultAssignmentBound || component_text != nullptr ||
+                         single;
+    tesk_cmd_warn_stored_result(env, changed, "parametric refinement check",
+                                "-a, -k, -b, -c and -O");
     CheckParamRefinementDumper_begin(run.dumper);
     ParamRefinementChecker_dump_result(run.checker);
     CheckParamRefinementDumper_end(run.dumper);

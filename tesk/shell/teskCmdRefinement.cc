@@ -186,11 +186,7 @@ void warn_reprint(KorvuEnv_ptr env, OptsHandler_ptr h, const Settings& s) {
   const bool changed = OptsHandler_get_enum_option_value(h, "a") != TESK_ALGO_AUTO ||
                        s.bound != get_bmc_pb_length(node_env_options(env)) ||
                        s.component != nullptr || s.single || s.crosslevel || s.leaf;
-  if (!changed) return;
-  Tesk_warning_or_error_message(
-      env, 1,
-      "Warning: showing the stored result of the refinement check; the options -a, -k, -c, -O, "
-      "-w and -j are not applied (reset to check again).\n");
+  tesk_cmd_warn_stored_result(env, changed, "refinement check", "-a, -k, -c, -O, -w and -j");
 }
 
 // The letters' values, once their preconditions hold.

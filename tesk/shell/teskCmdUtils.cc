@@ -277,6 +277,16 @@ void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param) {
                                 TeskTimeDomain_name(TeskTimeDomain_get_time_domain(env)));
 }
 
+void tesk_cmd_warn_stored_result(KorvuEnv_ptr env, bool changed, const char* check,
+                                 const char* options) {
+  if (!changed) return;
+  Tesk_warning_or_error_message(
+      env, 1,
+      "Warning: showing the stored result of the %s; the options %s are not applied (reset to "
+      "check again).\n",
+      check, options);
+}
+
 TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
   TeskCmdState_ptr state = TeskPkg_cmd_state(env);
   if (!TeskCmdState_is_tesk_built(state)) return nullptr;

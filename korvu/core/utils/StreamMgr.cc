@@ -9,6 +9,9 @@ struct StreamMgr_TAG {
   OStream_ptr error;
   OStream_ptr output;
   FILE* input;
+  // The output file the last reset detached, until a file is set again: the
+  // output the user chose while a check silences it.
+  FILE* detached_output;
 };
 
 void Stream_init(KorvuEnv_ptr env) {
@@ -24,6 +27,7 @@ StreamMgr_ptr StreamMgr_create() {
   self->error = OStream_create(stderr);
   self->output = OStream_create(stdout);
   self->input = stdin;
+  self->detached_output = nullptr;
   return self;
 }
 
@@ -40,6 +44,7 @@ void StreamMgr_set_error_stream(StreamMgr_ptr self, FILE* file) {
 
 void StreamMgr_set_output_stream(StreamMgr_ptr self, FILE* file) {
   OStream_set_stream(self->output, file);
+  if (file != nullptr) self->detached_output = nullptr;
 }
 
 void StreamMgr_set_input_stream(StreamMgr_ptr self, FILE* file) {
@@ -47,7 +52,14 @@ void StreamMgr_set_input_stream(StreamMgr_ptr self, FILE* file) {
 }
 
 FILE* StreamMgr_reset_output_stream(StreamMgr_ptr self) {
-  return OStream_reset_stream(self->output);
+  FILE* file = OStream_reset_stream(self->output);
+  // A nested reset detaches nothing and keeps the outer one's file.
+  if (file != nullptr) self->detached_output = file;
+  return file;
+}
+
+FILE* StreamMgr_get_detached_output_stream(StreamMgr_ptr self) {
+  return OStream_get_stream(self->output) == nullptr ? self->detached_output : nullptr;
 }
 
 FILE* StreamMgr_reset_error_stream(StreamMgr_ptr self) {

@@ -26,6 +26,10 @@ void StreamMgr_set_input_stream(StreamMgr_ptr self, FILE* file);
 // file is set again (redirection of command output).
 FILE* StreamMgr_reset_output_stream(StreamMgr_ptr self);
 FILE* StreamMgr_reset_error_stream(StreamMgr_ptr self);
+// While the output is detached: the file that was attached when it was
+// detached (a nested reset changes nothing), still owned by whoever detached
+// it; null when the output is attached or was set to nothing.
+FILE* StreamMgr_get_detached_output_stream(StreamMgr_ptr self);
 
 FILE* StreamMgr_get_error_stream(StreamMgr_ptr self);
 FILE* StreamMgr_get_output_stream(StreamMgr_ptr self);

@@ -94,6 +94,7 @@ void CheckImplementationDumper_print_checking(CheckImplementationDumper_ptr self
   if (!tesk_check_dumper_is_text(b)) return;
   tesk_check_dumper_print(b, "\nChecking implementation of contract %N.%N ... ",
                           TeskComponent_get_name(component), TeskContract_get_id(contract));
+  tesk_check_dumper_open_line(b);
   StreamMgr_flush_streams(node_env_streams(b->env));
 }
 
@@ -114,6 +115,7 @@ void CheckImplementationDumper_print_counterexample(CheckImplementationDumper_pt
   if (tesk_check_dumper_is_xml(b)) tesk_check_dumper_print_embedded_trace(b, trace - 1);
   if (!tesk_check_dumper_is_text(b)) return;
   StreamMgr_ptr streams = node_env_streams(b->env);
+  tesk_check_dumper_close_line(b);
   StreamMgr_print_output(streams, "\nThe implementation violates the contract,\n");
   StreamMgr_print_output(streams, "as demonstrated by the following execution sequence:\n");
   tesk_check_dumper_print_trace(b, ENV_TRACE_EXPLAINER_CHANGES_ONLY, nullptr, trace - 1);
@@ -123,6 +125,7 @@ void CheckImplementationDumper_print_prop_status(CheckImplementationDumper_ptr s
                                                  Prop_ptr property) {
   TeskCheckDumper_ptr b = base(self);
   const StatusWords words = status_words(Prop_get_status(property));
+  tesk_check_dumper_close_line(b);
   if (tesk_check_dumper_is_xml(b)) {
     tesk_check_dumper_start_element(b, "Value", "value", words.xml);
     for (int k = 0; k < 3; ++k) tesk_check_dumper_end_element(b);  // Value, CheckResult, Contract

@@ -245,6 +245,7 @@ void proof_type_text(CheckRefinementDumper_ptr self, TeskContract_ptr contract, 
   const char* proof = kind == CRR_PROOF_CONTRACT ? "implementation" : "environment";
   StreamMgr_print_output(streams_of(self), "Checking the correct %s of ", proof);
   text(self, "\"%N\"... ", TeskContract_get_id(contract));
+  tesk_check_dumper_open_line(dumper_base(self));
   StreamMgr_flush_streams(streams_of(self));
 }
 
@@ -289,6 +290,7 @@ void CheckRefinementDumper_print_check_lines(CheckRefinementDumper_ptr self,
 void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskComponent_ptr component,
                                        TeskContract_ptr contract, TeskContract_ptr subcontract,
                                        int kind) {
+  tesk_check_dumper_close_line(dumper_base(self));
   self->print_value(self, component, contract, subcontract, kind);
 }
 
@@ -307,5 +309,6 @@ void CheckRefinementDumper_print_checking(CheckRefinementDumper_ptr self, TeskCo
   if (!is_text(self)) return;
   text(self, "\nChecking refinement of contract %N.%N ... ", TeskComponent_get_name(component),
        TeskContract_get_id(contract));
+  tesk_check_dumper_open_line(dumper_base(self));
   StreamMgr_flush_streams(streams_of(self));
 }

@@ -47,6 +47,7 @@ void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutp
   self->saved_default_plugin = -1;
   self->open_elements = 0;
   self->begun = false;
+  self->line_open = false;
   self->env = env;
   self->out = out;
   self->begin_action = base_begin_action;
@@ -56,13 +57,24 @@ void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutp
 }
 
 // A run that a failure cut short gives back the trace plugins it chose, so
-// that no plugin keeps the document's writer once the document is gone.
+// that no plugin keeps the document's writer once the document is gone, and
+// ends the progress line it left open.
 void tesk_check_dumper_deinit(TeskCheckDumper_ptr self) {
   if (self->begun) self->restore_trace_plugins(self);
+  if (self->line_open) StreamMgr_print_output(node_env_streams(self->env), "\n");
+  self->line_open = false;
   self->begun = false;
   self->saved_default_plugin = -1;
   self->env = nullptr;
   self->out = nullptr;
+}
+
+void tesk_check_dumper_open_line(TeskCheckDumper_ptr self) {
+  self->line_open = true;
+}
+
+void tesk_check_dumper_close_line(TeskCheckDumper_ptr self) {
+  self->line_open = false;
 }
 
 bool tesk_check_dumper_is_xml(const TeskCheckDumper_ptr self) {

@@ -15,6 +15,7 @@ struct TeskCheckDumper_TAG {
   int saved_default_plugin;  // -1: none remembered
   int open_elements;         // closed by the base end
   bool begun;                // between begin and end
+  bool line_open;            // a progress line waits for its verdict
   KorvuEnv_ptr env;
   TeskOutputMgr_ptr out;  // not owned
 
@@ -28,6 +29,11 @@ void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutp
 void tesk_check_dumper_deinit(TeskCheckDumper_ptr self);
 
 // What the subclasses share.
+// A progress line was printed and waits for its verdict; the verdict ends
+// it. A run that fails in between ends it when the writer goes, so that the
+// next prompt and messages start on a line of their own.
+void tesk_check_dumper_open_line(TeskCheckDumper_ptr self);
+void tesk_check_dumper_close_line(TeskCheckDumper_ptr self);
 bool tesk_check_dumper_is_xml(const TeskCheckDumper_ptr self);
 bool tesk_check_dumper_is_text(const TeskCheckDumper_ptr self);
 // The output manager's XML writer, or null.

@@ -131,6 +131,9 @@ void check_one(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
     status = Recept_test_receptiveness(env, problem, total, assumption);
   } catch (...) {
     restore();
+    // The error's messages follow, and the prompt after them: the line
+    // waits for no verdict.
+    StreamMgr_print_output(streams, "\n");
     throw;
   }
   restore();

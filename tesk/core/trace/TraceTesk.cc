@@ -96,11 +96,15 @@ int trace_tesk_action(TracePlugin_ptr self) {
   KorvuEnv_ptr env = trace_plugin_env(self);
   StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr out = TraceOpt_output_stream(self->opts);
-  // A check that silenced the output still shows its counterexamples.
+  // A check that silenced the output still shows its counterexamples, where
+  // the output went before it was silenced (a file chosen with korvu_stdout
+  // or a redirection of the command).
   const bool detached = OStream_get_stream(out) == nullptr;
   if (detached) {
-    StreamMgr_set_output_stream(streams, stdout);
-    TraceOpt_set_output_stream(self->opts, stdout);
+    FILE* shown = StreamMgr_get_detached_output_stream(streams);
+    if (shown == nullptr) shown = stdout;
+    StreamMgr_set_output_stream(streams, shown);
+    TraceOpt_set_output_stream(self->opts, shown);
   }
   unsigned from, to;
   trace_plugin_range(self, &from, &to);

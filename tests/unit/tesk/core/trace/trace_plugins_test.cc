@@ -52,21 +52,40 @@ TEST_F(TeskTraceTest, TextShowsChangesOrAllVariables) {
 }
 
 // A check that detached the output stream still shows its counterexamples,
-// and finds the stream detached again afterwards.
-TEST_F(TeskTraceTest, TextReachesTheStandardOutputWhenDetached) {
+// where the output went before (a file chosen with korvu_stdout here), and
+// finds the stream detached again afterwards. With no file detached, they
+// go to the standard output.
+TEST_F(TeskTraceTest, TextReachesTheDetachedOutput) {
   make_trace();
   StreamMgr_ptr streams = node_env_streams(env);
-  FILE* captured = StreamMgr_reset_output_stream(streams);
-  TraceOpt_ptr opts = TraceOpt_create_from_env(env);
-  TraceOpt_set_from_here(opts, 4);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(TraceMgr_execute_plugin(traces, opts, plugin(TESK_TRACE_ALL_VARS_PLUGIN_KEY), -1), 0);
-  const std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(StreamMgr_get_output_stream(streams), nullptr);
-  TraceOpt_destroy(opts);
-  StreamMgr_set_output_stream(streams, captured);
-  EXPECT_NE(shown.find("-> State Ports: 1.4 <-\n    a = TRUE\n    b = FALSE\n"), std::string::npos)
-      << shown;
+  const std::string last_state = "-> State Ports: 1.4 <-\n    a = TRUE\n    b = FALSE\n";
+  auto show_detached = [&] {
+    TraceOpt_ptr opts = TraceOpt_create_from_env(env);
+    TraceOpt_set_from_here(opts, 4);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TraceMgr_execute_plugin(traces, opts, plugin(TESK_TRACE_ALL_VARS_PLUGIN_KEY), -1), 0);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(StreamMgr_get_output_stream(streams), nullptr);
+    TraceOpt_destroy(opts);
+    return shown;
+  };
+  FILE* file = StreamMgr_reset_output_stream(streams);
+  ASSERT_EQ(file, out);
+  // The engine's own silencing inside the check's detaches nothing more.
+  EXPECT_EQ(StreamMgr_reset_output_stream(streams), nullptr);
+  EXPECT_EQ(show_detached(), "");
+  EXPECT_EQ(StreamMgr_get_detached_output_stream(streams), out);
+  StreamMgr_set_output_stream(streams, out);
+  EXPECT_NE(output().find(last_state), std::string::npos);
+
+  // Set to nothing rather than detached (each set closes the file before).
+  StreamMgr_reset_output_stream(streams);
+  StreamMgr_set_output_stream(streams, stdout);
+  StreamMgr_set_output_stream(streams, nullptr);
+  const std::string shown = show_detached();
+  StreamMgr_set_output_stream(streams, out);
+  EXPECT_NE(shown.find(last_state), std::string::npos) << shown;
+  EXPECT_EQ(output(), "");
 }
 
 // The XML plugin writes into the writer it is lent, every port in every
