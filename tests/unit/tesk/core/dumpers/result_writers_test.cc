@@ -497,4 +497,65 @@ TEST_F(ResultWriterTest, WriterReleasedBeforeItsEndGivesThePluginsBack) {
   CheckRefinementResult_destroy(result);
 }
 
+// A run that fails between a progress line and its verdict (a type error,
+// an engine error) ends the line when its writer is released, so that the
+// prompt and the next messages start on a line of their own; a line that
+// got its verdict is not ended twice.
+TEST_F(ResultWriterTest, ProgressLineLeftOpenIsEndedWithTheWriter) {
+  CheckRefinementResult_ptr result = CheckRefinementResult_create(spec);
+  Prop_ptr holds = Prop_create(env);
+  Prop_set_status(holds, Prop_True);
+  struct Case {
+    const char* what;
+    std::function<void(TeskOutputMgr_ptr)> run;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"implementation",
+       [&](TeskOutputMgr_ptr out) {
+         CheckImplementationDumper_ptr w = CheckImplementationDumper_create(env, out);
+         CheckImplementationDumper_begin(w, sym_intern(env, "Leaf"));
+         CheckImplementationDumper_print_checking(w, contract("k"), leaf);
+         CheckImplementationDumper_destroy(w);
+       },
+       "\nChecking implementation of contract Leaf.k ... \n"},
+      {"implementation with its verdict",
+       [&](TeskOutputMgr_ptr out) {
+         CheckImplementationDumper_ptr w = CheckImplementationDumper_create(env, out);
+         CheckImplementationDumper_begin(w, sym_intern(env, "Leaf"));
+         CheckImplementationDumper_print_checking(w, contract("k"), leaf);
+         CheckImplementationDumper_print_prop_status(w, holds);
+         CheckImplementationDumper_destroy(w);
+       },
+       "\nChecking implementation of contract Leaf.k ... [OK]\n"},
+      {"refinement obligation",
+       [&](TeskOutputMgr_ptr out) {
+         CheckRefinementDumper_ptr w = CheckRefinementDumper_create(env, out, result);
+         CheckRefinementDumper_begin(w);
+         CheckRefinementDumper_print_component(w, leaf);
+         CheckRefinementDumper_print_proof_type(w, contract("k"), CRR_PROOF_CONTRACT);
+         CheckRefinementDumper_destroy(w);
+       },
+       "\nChecking refinement of component: Leaf\n"
+       "  Checking the correct implementation of \"k\"... \n"},
+      {"refinement contract",
+       [&](TeskOutputMgr_ptr out) {
+         CheckRefinementDumper_ptr w = CheckRefinementDumper_create(env, out, result);
+         CheckRefinementDumper_begin(w);
+         CheckRefinementDumper_print_checking(w, contract("k"), leaf);
+         CheckRefinementDumper_destroy(w);
+       },
+       "\nChecking refinement of contract Leaf.k ... \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TeskOutputMgr_ptr out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
+    c.run(out);
+    TeskOutputMgr_destroy(out);
+    EXPECT_EQ(output(), c.text);
+  }
+  Prop_destroy(holds);
+  CheckRefinementResult_destroy(result);
+}
+
 }  // namespace
