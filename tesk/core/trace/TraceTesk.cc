@@ -97,8 +97,8 @@ int trace_tesk_action(TracePlugin_ptr self) {
   StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr out = TraceOpt_output_stream(self->opts);
   // A check that silenced the output still shows its counterexamples, where
-  // the output went before it was silenced (a file chosen with korvu_stdout
-  // or a redirection of the command).
+  // the output went before it was silenced (a file chosen with korvu_stdout,
+  // say).
   const bool detached = OStream_get_stream(out) == nullptr;
   if (detached) {
     FILE* shown = StreamMgr_get_detached_output_stream(streams);
