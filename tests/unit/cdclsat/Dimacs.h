@@ -129,17 +129,40 @@ inline std::string parseDimacs(std::string_view text, DimacsCnf& out, bool holdC
 // renumbered problem needs memory in proportion to the file. Where every
 // declared variable occurs the numbering is the identity.
 inline std::vector<int> compactVariables(std::vector<std::vector<int>>& clauses) {
+  auto var = [](int lit) { return lit < 0 ? -lit : lit; };
+  auto renumber = [&](auto numberOf) {
+    for (auto& c : clauses)
+      for (int& lit : c) lit = lit < 0 ? -numberOf(-lit) : numberOf(lit);
+  };
   std::vector<int> original(1, 0);
+  size_t literals = 0;
+  int top = 0;
   for (const auto& c : clauses)
-    for (int lit : c) original.push_back(lit < 0 ? -lit : lit);
+    for (int lit : c) {
+      ++literals;
+      top = std::max(top, var(lit));
+    }
+  if (size_t(top) <= literals) {
+    // A table over the variables is no larger than the clauses, and much
+    // faster than searching for every literal.
+    std::vector<int> number(size_t(top) + 1, 0);
+    for (const auto& c : clauses)
+      for (int lit : c) number[var(lit)] = 1;
+    for (int v = 1; v <= top; v++)
+      if (number[v] != 0) {
+        number[v] = int(original.size());
+        original.push_back(v);
+      }
+    renumber([&](int v) { return number[v]; });
+    return original;
+  }
+  for (const auto& c : clauses)
+    for (int lit : c) original.push_back(var(lit));
   std::sort(original.begin() + 1, original.end());
   original.erase(std::unique(original.begin(), original.end()), original.end());
-  for (auto& c : clauses)
-    for (int& lit : c) {
-      int v = int(std::lower_bound(original.begin(), original.end(), lit < 0 ? -lit : lit) -
-                  original.begin());
-      lit = lit < 0 ? -v : v;
-    }
+  renumber([&](int v) {
+    return int(std::lower_bound(original.begin(), original.end(), v) - original.begin());
+  });
   return original;
 }
 

@@ -101,7 +101,9 @@ TEST(Dimacs, ClauseCountCheckCanBeTurnedOff) {
 }
 
 // The solver's variables are the used ones, in the file's order: a dense
-// file keeps its numbers, and a huge declared index costs one variable.
+// file keeps its numbers, and a huge declared index costs one variable
+// (gaps are renumbered both by the table over small indices and by the
+// search over sparse ones).
 TEST(Dimacs, CompactVariablesKeepsOrderAndSigns) {
   using Clauses = std::vector<std::vector<int>>;
   struct Case {
@@ -109,6 +111,7 @@ TEST(Dimacs, CompactVariablesKeepsOrderAndSigns) {
     std::vector<int> original;
   } cases[] = {
       {{{1, -3}, {2, 3, -1}}, {{1, -3}, {2, 3, -1}}, {0, 1, 2, 3}},
+      {{{4, -2}, {2, 4, -4, 2}}, {{2, -1}, {1, 2, -2, 1}}, {0, 2, 4}},
       {{{1000000}, {-1000000, 5}}, {{2}, {-2, 1}}, {0, 5, 1000000}},
       {{{-1073741823, 7, -7}, {}, {1073741823}}, {{-2, 1, -1}, {}, {2}}, {0, 7, 1073741823}},
       {{}, {}, {0}},
