@@ -15,6 +15,11 @@
 // propagations) go to standard error as "c" lines, so that runs can be
 // compared by search effort as well as by time.
 //
+// The solver gets one variable for each variable the clauses use
+// (satcheck::compactVariables), so the memory follows the file, not the
+// header's count; the "v" lines give the values of those variables, under
+// their numbers in the file (any value of an unused variable satisfies).
+//
 // Prints "s SATISFIABLE" with "v" model lines (exit 10) or
 // "s UNSATISFIABLE" (exit 20). With --proof the proof-logging solver is used
 // and every refutation is checked by an independent resolution checker; a
@@ -149,7 +154,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   satcheck::Cnf& cnf = dimacs.clauses;
-  const int nVars = dimacs.nVars;
+  const std::vector<int> original = satcheck::compactVariables(cnf);
+  const int nVars = int(original.size()) - 1;
 
   CdclSat_ptr s = CdclSat_CreateExt(proof ? 1 : 0);
   if (s == nullptr) {
@@ -160,7 +166,12 @@ int main(int argc, char** argv) {
     cdcltest::coreOf(s)->phaseSaving = Cdcl::opt_phase_saving;
     CdclSat_Set_Polarity_Mode(s, 2);
   }
-  for (int v = 0; v < nVars; v++) CdclSat_New_Variable(s);
+  for (int v = 0; v < nVars; v++)
+    if (CdclSat_New_Variable(s) == 0) {
+      fprintf(stderr, "out of memory\n");
+      CdclSat_Delete(s);
+      return 1;
+    }
   if (tuned && !proof) allowElimination(s, nVars);
   for (auto& c : cnf)
     if (CdclSat_Add_Clause(s, c.data(), int(c.size())) != 1) break;
@@ -185,7 +196,8 @@ int main(int argc, char** argv) {
     int column = printf("v");
     for (int v = 1; v <= nVars; v++) {
       char lit[16];
-      int width = snprintf(lit, sizeof lit, " %d", CdclSat_Get_Value(s, v) == 1 ? v : -v);
+      int width = snprintf(lit, sizeof lit, " %d",
+                           CdclSat_Get_Value(s, v) == 1 ? original[v] : -original[v]);
       if (column + width > 78) column = printf("\nv") - 1;
       column += printf("%s", lit);
     }

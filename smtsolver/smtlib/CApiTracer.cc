@@ -263,13 +263,15 @@ std::vector<std::string> CApiTracer::type_statements(const DataType* s, const st
   if (!array && !function) {
     return {head + "brox_get_simple_type(env, \"" + s->get_name() + "\");"};
   }
+  // An unnamed component goes on top even when it already waits lower
+  // down (a sibling of s may need it too): s is visited again only after
+  // everything above it is named. Sorts are acyclic, so this ends, and a
+  // stale lower copy is popped once named.
   bool ready = true;
   for (const DataType* p : parts) {
     if (type_names.contains(p)) continue;
     ready = false;
-    if (std::find(type_work.begin(), type_work.end(), p) == type_work.end()) {
-      type_work.push_back(p);
-    }
+    type_work.push_back(p);
   }
   if (!ready) return {};
   if (array) {

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   satcheck::DimacsCnf cnf;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (!satcheck::parseDimacs(text, cnf).empty()) return 0;
+  if (!satcheck::parseDimacs(text, cnf, false).empty()) return 0;
   if (cnf.nVars > 200 || cnf.clauses.size() > 2000) return 0;
   int answer[2];
   for (int proof = 0; proof < 2; proof++) {

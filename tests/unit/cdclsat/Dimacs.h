@@ -4,6 +4,7 @@
 #ifndef TESTS_UNIT_CDCLSAT_DIMACS_H
 #define TESTS_UNIT_CDCLSAT_DIMACS_H
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <string>
@@ -14,7 +15,7 @@ namespace satcheck {
 
 struct DimacsCnf {
   int nVars = 0;
-  int nClauses = 0;  // as the header declares it; not enforced
+  int nClauses = 0;
   std::vector<std::vector<int>> clauses;
 };
 
@@ -22,12 +23,16 @@ struct DimacsCnf {
 // 2 * variable + sign in an int, so no more variables than that can hold.
 constexpr long long kDimacsMaxVars = INT_MAX / 2;
 
-// Reads "p cnf VARS CLAUSES" once, before any clause, then clauses of
-// nonzero literals ended by 0, each literal within the header's variables.
-// Lines starting with "c" are comments; a line starting with "%" ends the
-// input (as in the classic benchmark sets). A last clause without its 0 is
-// kept. Returns "" on success, else "line N: reason" (`out` is then partial).
-inline std::string parseDimacs(std::string_view text, DimacsCnf& out) {
+// Reads "p cnf VARS CLAUSES" once, before any clause, then exactly CLAUSES
+// clauses of nonzero literals ended by 0, each literal within the header's
+// variables. Lines starting with "c" are comments; a line starting with "%"
+// ends the input (as in the classic benchmark sets). A last clause without
+// its 0 is kept. The clause count is held to the header's (unless
+// `holdClauseCount` is false) because it is the only sign of a file cut
+// short at a clause boundary, which would otherwise be answered as a weaker
+// problem; mutated fuzz inputs keep no count and turn it off. Returns "" on
+// success, else "line N: reason" (`out` is then partial).
+inline std::string parseDimacs(std::string_view text, DimacsCnf& out, bool holdClauseCount = true) {
   out = DimacsCnf();
   bool header = false;
   std::vector<int> clause;
@@ -98,6 +103,8 @@ inline std::string parseDimacs(std::string_view text, DimacsCnf& out) {
     long long lit;
     size_t start = pos;
     if (!readNumber(lit)) return error("not a literal");
+    if (holdClauseCount && clause.empty() && out.clauses.size() == size_t(out.nClauses))
+      return error("more clauses than the header's " + std::to_string(out.nClauses));
     if (lit == 0) {
       out.clauses.push_back(clause);
       clause.clear();
@@ -109,7 +116,54 @@ inline std::string parseDimacs(std::string_view text, DimacsCnf& out) {
     clause.push_back(int(lit));
   }
   if (!clause.empty()) out.clauses.push_back(clause);
+  if (holdClauseCount && out.clauses.size() < size_t(out.nClauses))
+    return error("the input ends after " + std::to_string(out.clauses.size()) +
+                 " of the header's " + std::to_string(out.nClauses) + " clauses");
   return "";
+}
+
+// Renumbers the variables the clauses use densely from 1, in ascending
+// order, and returns the original number of each new variable (index 0 is
+// unused). A header may declare up to 2^30 variables for a handful of
+// clauses, and a solver's tables grow with its variable count: the
+// renumbered problem needs memory in proportion to the file. Where every
+// declared variable occurs the numbering is the identity.
+inline std::vector<int> compactVariables(std::vector<std::vector<int>>& clauses) {
+  auto var = [](int lit) { return lit < 0 ? -lit : lit; };
+  auto renumber = [&](auto numberOf) {
+    for (auto& c : clauses)
+      for (int& lit : c) lit = lit < 0 ? -numberOf(-lit) : numberOf(lit);
+  };
+  std::vector<int> original(1, 0);
+  size_t literals = 0;
+  int top = 0;
+  for (const auto& c : clauses)
+    for (int lit : c) {
+      ++literals;
+      top = std::max(top, var(lit));
+    }
+  if (size_t(top) <= literals) {
+    // A table over the variables is no larger than the clauses, and much
+    // faster than searching for every literal.
+    std::vector<int> number(size_t(top) + 1, 0);
+    for (const auto& c : clauses)
+      for (int lit : c) number[var(lit)] = 1;
+    for (int v = 1; v <= top; v++)
+      if (number[v] != 0) {
+        number[v] = int(original.size());
+        original.push_back(v);
+      }
+    renumber([&](int v) { return number[v]; });
+    return original;
+  }
+  for (const auto& c : clauses)
+    for (int lit : c) original.push_back(var(lit));
+  std::sort(original.begin() + 1, original.end());
+  original.erase(std::unique(original.begin(), original.end()), original.end());
+  renumber([&](int v) {
+    return int(std::lower_bound(original.begin(), original.end(), v) - original.begin());
+  });
+  return original;
 }
 
 }  // namespace satcheck
