@@ -955,6 +955,14 @@ struct Checker {
         }
       }
     }
+    // A check writes into the stored result: the verdict an earlier check
+    // recorded for this obligation goes, and the summary is made again
+    // from what stays, or a BOUND OK or a failure replaced by OK would
+    // still speak in the summary line.
+    node_ptr contract_name = TeskContract_get_id(contract);
+    CheckRefinementResult_forget_obligation(
+        CHECK_REFINEMENT_RESULT(self->result), TeskComponent_get_name(component), contract_name,
+        subcontract != nullptr ? TeskContract_get_id(subcontract) : contract_name);
     CheckRefinementResult_set_res_summary(CHECK_REFINEMENT_RESULT(self->result),
                                           ParamCheckRefinementResult_value_of_status(status));
     ParamCheckRefinementResult_add_value(
