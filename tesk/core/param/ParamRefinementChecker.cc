@@ -740,12 +740,12 @@ struct Checker {
   void reach_of_refinements(TeskComponent_ptr component, const Extents& ports,
                             const Assignments& assignments) {
     hash_ptr plain_table = TeskComponent_get_refine_assoc(component);
-    for (node_ptr contract : tesk_assoc_keys(plain_table)) {
+    for (node_ptr contract : TeskComponent_get_refinement_keys_in_order(component, plain_table)) {
       reach_of_refiners(component, ports, assignments, contract,
                         static_cast<Set_t>(find_assoc(plain_table, contract)), nullptr, nullptr);
     }
     hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
-    for (node_ptr head : tesk_assoc_keys(param_table)) {
+    for (node_ptr head : TeskComponent_get_refinement_keys_in_order(component, param_table)) {
       if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
       ParamNodes_check_param_contract_header_instance(head);
       reach_of_refiners(component, ports, assignments, head,
