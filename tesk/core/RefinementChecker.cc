@@ -450,18 +450,12 @@ void check_contract(RefinementChecker_ptr self, TeskComponent_ptr component,
     print_summary_line(self, summary);
   }
   if (!TeskComponent_is_contract_refined(component, contract)) return;
-  hash_ptr groups =
-      TeskRefinement_get_contract_refinement_grouped_by_comp_type(self->spec, component, contract);
-  std::vector<std::pair<TeskComponent_ptr, std::vector<node_ptr>>> todo;
-  for (node_ptr type_name : tesk_assoc_keys(groups)) {
-    Set_t names = reinterpret_cast<Set_t>(find_assoc(groups, type_name));
-    todo.push_back({component_named(self, type_name), tesk_set_members(names)});
-    Set_ReleaseSet(names);
-  }
-  free_assoc(groups);
-  for (auto& [type, names] : todo) {
+  for (const TeskRefinementGroup& group :
+       TeskRefinement_get_contract_refinement_grouped_by_comp_type(self->spec, component,
+                                                                   contract)) {
+    TeskComponent_ptr type = component_named(self, group.type_name);
     if (type == nullptr || !TeskComponent_has_contract_refinement(type)) continue;
-    for (node_ptr name : names) {
+    for (node_ptr name : group.contracts) {
       TeskContract_ptr sub = TeskComponent_get_contract(type, name);
       if (sub == nullptr || !TeskComponent_is_contract_refined(type, sub)) continue;
       // Reached through two refinements, it is checked once. The walk's
@@ -607,35 +601,100 @@ void dump_component(RefinementChecker_ptr self, TeskComponent_ptr component) {
   }
 }
 
-void dump_component_rec(RefinementChecker_ptr self, TeskComponent_ptr component) {
+// The names under which a check recorded a contract's verdicts: the
+// contract's own and, after a cross-level check, each instance's; for each,
+// the subcontracts' names, which in leaf mode are the leaves'.
+struct RecordedNames {
+  std::vector<node_ptr> prefixes;  // null for the contract's own verdicts
+  std::vector<node_ptr> refiners;
+};
+
+RecordedNames recorded_names(RefinementChecker_ptr self, TeskComponent_ptr component,
+                             TeskContract_ptr contract) {
+  RecordedNames names;
+  names.prefixes.push_back(nullptr);
+  if (component != TeskSpec_get_system_component(self->spec)) {
+    Olist_ptr all = TeskSpec_get_all_component_instances(self->spec, component);
+    for (node_ptr instance : tesk_olist_items<node_ptr>(all)) names.prefixes.push_back(instance);
+    Olist_destroy(all);
+  }
+  Set_t refiners = Set_Copy(TeskComponent_get_contract_refinement(component, contract));
+  Set_t leaves = Set_MakeEmpty();
+  try {
+    destroy_contracts(TeskRefinement_get_leaf_subcontracts_contextualized(self->spec, component,
+                                                                          contract, &leaves));
+  } catch (...) {
+    Set_ReleaseSet(leaves);
+    Set_ReleaseSet(refiners);
+    throw;
+  }
+  refiners = Set_Union(refiners, leaves);
+  names.refiners = tesk_set_members(refiners);
+  Set_ReleaseSet(leaves);
+  Set_ReleaseSet(refiners);
+  return names;
+}
+
+// Reprints every verdict recorded for the contract, so that the summary
+// line, which counts them all, never speaks of a failure the lines above it
+// do not show: a cross-level check records under the instances' names.
+// Whether any was printed.
+bool dump_contract_verdicts(RefinementChecker_ptr self, TeskComponent_ptr component,
+                            TeskContract_ptr contract) {
   KorvuEnv_ptr env = env_of(self);
   CheckRefinementDumper_ptr dumper = self->dumper;
   CheckRefinementResult_ptr result = CheckRefinementDumper_get_result(dumper);
+  node_ptr component_name = TeskComponent_get_name(component);
+  const RecordedNames names = recorded_names(self, component, contract);
+  bool header = false;
+  auto named = [&](node_ptr id) {
+    TeskContract_ptr c = TeskContract_create(env);
+    TeskContract_set_id(c, id);
+    return c;
+  };
+  for (node_ptr prefix : names.prefixes) {
+    node_ptr id = prefix == nullptr
+                      ? TeskContract_get_id(contract)
+                      : TeskNode_concat_contexts(env, prefix, TeskContract_get_id(contract));
+    if (CheckRefinementResult_get_single_result(result, component_name, id, nullptr) == nullptr) {
+      continue;
+    }
+    if (!header) {
+      CheckRefinementDumper_print_refinedby(
+          dumper, component, contract, TeskComponent_get_contract_refinement(component, contract));
+      header = true;
+    }
+    TeskContract_ptr own = named(id);
+    CheckRefinementDumper_print_proof_type(dumper, own, TESK_PO_IMPLEMENTATION);
+    CheckRefinementDumper_print_value(dumper, component, own, nullptr, TESK_PO_IMPLEMENTATION);
+    for (node_ptr refiner : names.refiners) {
+      node_ptr sub_id =
+          prefix == nullptr ? refiner : TeskNode_concat_contexts(env, prefix, refiner);
+      // The instance names the subcontract only: the contract keeps its
+      // own name in an environment obligation.
+      if (CheckRefinementResult_get_single_result(
+              result, component_name, TeskContract_get_id(contract), sub_id) == nullptr) {
+        continue;
+      }
+      TeskContract_ptr sub = named(sub_id);
+      CheckRefinementDumper_print_proof_type(dumper, sub, TESK_PO_ENVIRONMENT);
+      CheckRefinementDumper_print_value(dumper, component, contract, sub, TESK_PO_ENVIRONMENT);
+      TeskContract_destroy(sub);
+    }
+    TeskContract_destroy(own);
+  }
+  return header;
+}
+
+void dump_component_rec(RefinementChecker_ptr self, TeskComponent_ptr component) {
+  CheckRefinementDumper_ptr dumper = self->dumper;
   CheckRefinementDumper_print_component(dumper, component);
   for (TeskContract_ptr contract :
        tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
-    if (!TeskComponent_is_contract_refined(component, contract) ||
-        !CheckRefinementResult_has_contract_been_checked(result, component, contract)) {
-      continue;
+    if (!TeskComponent_is_contract_refined(component, contract)) continue;
+    if (dump_contract_verdicts(self, component, contract)) {
+      CheckRefinementDumper_print_footer(dumper);
     }
-    Set_t refinement = TeskComponent_get_contract_refinement(component, contract);
-    CheckRefinementDumper_print_refinedby(dumper, component, contract, refinement);
-    CheckRefinementDumper_print_proof_type(dumper, contract, TESK_PO_IMPLEMENTATION);
-    CheckRefinementDumper_print_value(dumper, component, contract, nullptr, TESK_PO_IMPLEMENTATION);
-    for (node_ptr reference : tesk_set_members(refinement)) {
-      // A leaf-mode result names other refiners: there is nothing to show.
-      if (CheckRefinementResult_get_single_result(result, TeskComponent_get_name(component),
-                                                  TeskContract_get_id(contract),
-                                                  reference) == nullptr) {
-        continue;
-      }
-      TeskContract_ptr named = TeskContract_create(env);
-      TeskContract_set_id(named, reference);
-      CheckRefinementDumper_print_proof_type(dumper, named, TESK_PO_ENVIRONMENT);
-      CheckRefinementDumper_print_value(dumper, component, contract, named, TESK_PO_ENVIRONMENT);
-      TeskContract_destroy(named);
-    }
-    CheckRefinementDumper_print_footer(dumper);
   }
   if (TeskComponent_has_contract_refinement(component) && any_contract_refined(component)) {
     CheckRefinementDumper_print_footer(dumper);
@@ -770,11 +829,10 @@ void RefinementChecker_check_contract(RefinementChecker_ptr self, node_ptr contr
   TeskComponent_ptr owner = existing_component(self, component);
   TeskContract_ptr checked = TeskComponent_get_contract(owner, contract);
   if (checked == nullptr) UTIL_REACHED_INVALID_CODE();
-  walk(self, "RefinementChecker_check_contract", component, contract,
-       [&] {
-         WalkedContracts walked;
-         check_contract(self, owner, checked, walked);
-       });
+  walk(self, "RefinementChecker_check_contract", component, contract, [&] {
+    WalkedContracts walked;
+    check_contract(self, owner, checked, walked);
+  });
 }
 
 void RefinementChecker_dump_specification(RefinementChecker_ptr self) {

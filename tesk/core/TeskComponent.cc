@@ -1,5 +1,6 @@
 #include "tesk/core/TeskComponent.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1081,6 +1082,33 @@ int TeskComponent_get_refinedby_line(const TeskComponent_ptr self, node_ptr refi
   return NODE_TO_INT(find_assoc(self->refinement_lines, normalize(self, refined)));
 }
 
+std::vector<node_ptr> TeskComponent_get_refinement_keys_in_order(const TeskComponent_ptr self,
+                                                                 hash_ptr table) {
+  MasterPrinter_ptr printer = node_env_wff_printer(component_env_of(self));
+  struct Key {
+    int line;
+    std::string name;
+    node_ptr key;
+  };
+  std::vector<Key> keys;
+  st_generator* gen = st_init_gen(table);
+  void* key = nullptr;
+  while (st_gen(gen, &key, nullptr) != 0) {
+    auto* k = static_cast<node_ptr>(key);
+    // A parametric header is CONS(name, ...): its name is what a reader sees.
+    char* text = sprint_node(printer, node_get_type(k) == CONS ? car(k) : k);
+    keys.push_back({TeskComponent_get_refinedby_line(self, k), text, k});
+    FREE(text);
+  }
+  st_free_gen(gen);
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.line != b.line ? a.line < b.line : a.name < b.name;
+  });
+  std::vector<node_ptr> ordered;
+  for (const Key& k : keys) ordered.push_back(k.key);
+  return ordered;
+}
+
 hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self) {
   return self->refinements;
 }
@@ -1144,6 +1172,17 @@ Olist_ptr TeskComponent_get_sub_list(const TeskComponent_ptr self) {
 
 void TeskComponent_set_sub_list(TeskComponent_ptr self, Olist_ptr list) {
   replace_list(&self->subs, list);
+}
+
+std::vector<node_ptr> TeskComponent_get_sub_instances(const TeskComponent_ptr self) {
+  std::vector<node_ptr> instances;
+  OLIST_FOREACH(self->subs, it) {
+    node_ptr instance = normalize(self, car(static_cast<node_ptr>(Oiter_element(it))));
+    if (find_assoc(self->sub_types, instance) == nullptr) continue;
+    if (std::find(instances.begin(), instances.end(), instance) != instances.end()) continue;
+    instances.push_back(instance);
+  }
+  return instances;
 }
 
 hash_ptr TeskComponent_get_sub_type(const TeskComponent_ptr self) {

@@ -145,6 +145,12 @@ hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self);
 // a parametric refinement's header), 0 when none was recorded.
 void TeskComponent_set_refinedby_line(TeskComponent_ptr self, node_ptr refined, int line);
 int TeskComponent_get_refinedby_line(const TeskComponent_ptr self, node_ptr refined);
+// The keys of one of the component's refinement tables (contract names or
+// parametric headers) in the order of their REFINEDBY lines, equal lines in
+// the order of the printed names: walks over a table keyed by addresses
+// report and print in the same order in every build.
+std::vector<node_ptr> TeskComponent_get_refinement_keys_in_order(const TeskComponent_ptr self,
+                                                                 hash_ptr table);
 void TeskComponent_set_refine_assoc(TeskComponent_ptr self, hash_ptr table);
 bool TeskComponent_is_contract_refined(const TeskComponent_ptr self, TeskContract_ptr contract);
 Set_t TeskComponent_get_contract_refinement(const TeskComponent_ptr self,
@@ -160,6 +166,8 @@ void TeskComponent_define_array_var(TeskComponent_ptr self, node_ptr instance, n
 Olist_ptr TeskComponent_get_sub_list(const TeskComponent_ptr self);
 void TeskComponent_set_sub_list(TeskComponent_ptr self, Olist_ptr list);
 hash_ptr TeskComponent_get_sub_type(const TeskComponent_ptr self);
+// The subcomponent instances of the table above, in declaration order.
+std::vector<node_ptr> TeskComponent_get_sub_instances(const TeskComponent_ptr self);
 void TeskComponent_set_sub_type(TeskComponent_ptr self, hash_ptr table);
 node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr instance);
 Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self);

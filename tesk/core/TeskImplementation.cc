@@ -1,5 +1,6 @@
 #include "tesk/core/TeskImplementation.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <initializer_list>
@@ -479,4 +480,26 @@ hash_ptr Tesk_read_component_impl_file_named(TeskSpec_ptr spec, const char* name
   }
   fclose(f);
   return map;
+}
+
+std::vector<node_ptr> Tesk_component_impl_map_keys(TeskSpec_ptr spec, hash_ptr map) {
+  std::vector<node_ptr> keys;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    node_ptr name = TeskComponent_get_name(TESK_COMPONENT(Oiter_element(it)));
+    if (find_assoc(map, name) != nullptr &&
+        std::find(keys.begin(), keys.end(), name) == keys.end()) {
+      keys.push_back(name);
+    }
+  }
+  MasterPrinter_ptr printer = node_env_wff_printer(node_env_of(spec));
+  std::vector<std::pair<std::string, node_ptr>> others;
+  for (node_ptr key : tesk_assoc_keys(map)) {
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    char* text = sprint_node(printer, key);
+    others.emplace_back(text, key);
+    FREE(text);
+  }
+  std::sort(others.begin(), others.end());
+  for (const auto& other : others) keys.push_back(other.second);
+  return keys;
 }

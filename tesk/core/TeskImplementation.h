@@ -5,6 +5,7 @@
 #define TESK_CORE_TESK_IMPLEMENTATION_H
 
 #include <cstdio>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
@@ -48,6 +49,10 @@ hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn)
 // opened fails the command with the message unopened (its "%s" the name).
 hash_ptr Tesk_read_component_impl_file_named(TeskSpec_ptr spec, const char* name,
                                              const char* unopened);
+// The component names of such a map in the order the components are
+// declared (names of no component last, by their text): a walk over the
+// map writes and prints in the same order in every build.
+std::vector<node_ptr> Tesk_component_impl_map_keys(TeskSpec_ptr spec, hash_ptr map);
 
 #endif
 

@@ -569,7 +569,7 @@ struct Checker {
 
   void refinements() const {
     hash_ptr table = TeskComponent_get_refine_assoc(component);
-    for (node_ptr contract : tesk_assoc_keys(table)) {
+    for (node_ptr contract : TeskComponent_get_refinement_keys_in_order(component, table)) {
       const int line = TeskComponent_get_refinedby_line(component, contract);
       if (TeskComponent_get_contract(component, contract) == nullptr) {
         undefined_contract(contract, line);
@@ -577,7 +577,7 @@ struct Checker {
       check_refiners(static_cast<Set_t>(find_assoc(table, contract)), nullptr, line);
     }
     hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
-    for (node_ptr head : tesk_assoc_keys(param_table)) {
+    for (node_ptr head : TeskComponent_get_refinement_keys_in_order(component, param_table)) {
       if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
       ParamNodes_check_param_contract_header_instance(head);
       const int line = TeskComponent_get_refinedby_line(component, head);

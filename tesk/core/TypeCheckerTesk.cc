@@ -161,13 +161,13 @@ void check_component_guards(TypeCheckerTesk_ptr self, TeskComponent_ptr componen
   }
   // Headers are CONS(name, CONS(CONS(index, guard), range)).
   hash_ptr param_refines = TeskComponent_get_param_refine_assoc(component);
-  for (node_ptr header : tesk_assoc_keys(param_refines)) {
+  for (node_ptr header : TeskComponent_get_refinement_keys_in_order(component, param_refines)) {
     node_ptr head = cdr(header);
     if (head != nullptr && car(head) != nullptr) check_wellformed(self, tc, cdr(car(head)));
     check_refiners(self, tc, static_cast<Set_t>(find_assoc(param_refines, header)));
   }
   hash_ptr refines = TeskComponent_get_refine_assoc(component);
-  for (node_ptr name : tesk_assoc_keys(refines)) {
+  for (node_ptr name : TeskComponent_get_refinement_keys_in_order(component, refines)) {
     check_refiners(self, tc, static_cast<Set_t>(find_assoc(refines, name)));
   }
 }
@@ -225,17 +225,11 @@ void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr compone
 }  // namespace
 
 void TypeCheckerTesk_check_tesk(TypeCheckerTesk_ptr self) {
-  hash_ptr components = TeskSpec_get_component_assoc(self->spec);
-  st_generator* gen = st_init_gen(components);
-  void* key = nullptr;
-  void* value = nullptr;
-  try {
-    while (st_gen(gen, &key, &value) != 0) check_component(self, TESK_COMPONENT(value));
-  } catch (...) {
-    st_free_gen(gen);
-    throw;
+  // In the order of the specification's list of components, so that the
+  // errors come in the same order in every build.
+  OLIST_FOREACH(TeskSpec_get_component_list(self->spec), it) {
+    check_component(self, TESK_COMPONENT(Oiter_element(it)));
   }
-  st_free_gen(gen);
   leave_if_failed(self);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -372,23 +373,38 @@ FILE* TeskRefinement_open_file_for_proof_obligation(TeskSpec_ptr spec, TeskCompo
   return open_new_file(env, name + ext, path);
 }
 
-hash_ptr TeskRefinement_get_contract_refinement_grouped_by_comp_type(TeskSpec_ptr spec,
-                                                                     TeskComponent_ptr component,
-                                                                     TeskContract_ptr contract) {
+std::vector<TeskRefinementGroup> TeskRefinement_get_contract_refinement_grouped_by_comp_type(
+    TeskSpec_ptr spec, TeskComponent_ptr component, TeskContract_ptr contract) {
   KorvuEnv_ptr env = env_of(spec);
-  hash_ptr groups = new_assoc();
+  std::vector<TeskRefinementGroup> groups;
   Set_t references = TeskComponent_get_contract_refinement(component, contract);
   if (references == nullptr) return groups;
+  std::vector<std::pair<node_ptr, node_ptr>> refiners;  // type name, contract name
   for (node_ptr reference : tesk_set_members(references)) {
     TeskComponent_ptr type =
         TeskSpec_get_subcomponent(spec, component, TeskNode_pop_context(env, reference));
     if (type == nullptr) continue;
+    refiners.push_back(
+        {TeskComponent_get_name(type), TeskNode_uncontextualize_expr(env, reference)});
+  }
+  OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+    TeskComponent_ptr type =
+        TeskSpec_get_subcomponent(spec, component, car(static_cast<node_ptr>(Oiter_element(it))));
+    if (type == nullptr) continue;
     node_ptr type_name = TeskComponent_get_name(type);
-    node_ptr name = TeskNode_uncontextualize_expr(env, reference);
-    Set_t members = reinterpret_cast<Set_t>(find_assoc(groups, type_name));
-    if (members == nullptr) members = Set_MakeEmpty();
-    members = Set_AddMember(members, name);
-    insert_assoc(groups, type_name, reinterpret_cast<node_ptr>(members));
+    bool grouped = false;
+    for (const TeskRefinementGroup& group : groups)
+      grouped = grouped || group.type_name == type_name;
+    if (grouped) continue;
+    TeskRefinementGroup group{type_name, {}};
+    for (const auto& [refiner_type, name] : refiners) {
+      if (refiner_type != type_name) continue;
+      if (std::find(group.contracts.begin(), group.contracts.end(), name) ==
+          group.contracts.end()) {
+        group.contracts.push_back(name);
+      }
+    }
+    if (!group.contracts.empty()) groups.push_back(std::move(group));
   }
   return groups;
 }

@@ -9,6 +9,7 @@
 #define TESK_CORE_TESK_REFINEMENT_H
 
 #include <cstdio>
+#include <vector>
 
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/Olist.h"
@@ -101,11 +102,16 @@ FILE* TeskRefinement_open_file_for_proof_obligation(TeskSpec_ptr spec, TeskCompo
                                                     const char* ext, char** path,
                                                     const TeskProofObligInfo* info);
 
-// Component-type name -> set of the (plain) contract names of that type
-// that refine the contract. New table and sets; the caller frees them.
-hash_ptr TeskRefinement_get_contract_refinement_grouped_by_comp_type(TeskSpec_ptr spec,
-                                                                     TeskComponent_ptr component,
-                                                                     TeskContract_ptr contract);
+// The (plain) contract names of one component type that refine a contract.
+struct TeskRefinementGroup {
+  node_ptr type_name;
+  std::vector<node_ptr> contracts;  // in the refinement's order, each once
+};
+// The refiners of the contract grouped by component type, the types in the
+// declaration order of their first subcomponent: a walk over them visits
+// the types in the same order in every build, as the tree walk does.
+std::vector<TeskRefinementGroup> TeskRefinement_get_contract_refinement_grouped_by_comp_type(
+    TeskSpec_ptr spec, TeskComponent_ptr component, TeskContract_ptr contract);
 
 // The symbol table of a composite component's refinement problem: a copy of
 // the component's table, layer by layer, without the ports that connections

@@ -156,46 +156,33 @@ void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component) {
 void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
                                     TeskContract_ptr contract, hash_ptr impl_map, int algorithm,
                                     int k, int l, int mode, TeskOutputMgr_ptr out) {
-  hash_ptr groups =
-      TeskRefinement_get_contract_refinement_grouped_by_comp_type(spec, component, contract);
-  auto release = [&] {
-    for (node_ptr type : tesk_assoc_keys(groups)) {
-      Set_ReleaseSet(static_cast<Set_t>(find_assoc(groups, type)));
-    }
-    free_assoc(groups);
-  };
-  try {
-    for (node_ptr type_name : tesk_assoc_keys(groups)) {
-      TeskComponent_ptr type = TeskSpec_get_component(spec, type_name);
-      for (node_ptr contract_name :
-           tesk_set_members(static_cast<Set_t>(find_assoc(groups, type_name)))) {
-        TeskContract_ptr refiner = TeskComponent_get_contract(type, contract_name);
-        if (!TeskComponent_is_leaf(type)) {
-          tesk_cmd_check_contract_leaves(spec, type, refiner, impl_map, algorithm, k, l, mode, out);
-          continue;
-        }
-        LeafRun run(spec);
-        const char* file =
-            UStringMgr_get_string_text(static_cast<string_ptr>(find_assoc(impl_map, type_name)));
-        run.start(file, false);
-        run.in_sub([&] {
-          TeskComponent_ptr leaf = run.component(type_name);
-          TeskContract_ptr leaf_contract =
-              TeskComponent_get_contract(leaf, E2E_port_node(run.env, run.sub, contract_name));
-          run.build(file, algorithm);
-          run.dumper = CheckImplementationDumper_create(run.sub, out);
-          CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
-          run.check(leaf, leaf_contract, mode, algorithm, k, l);
-          run.port_back();
-          CheckImplementationDumper_end(run.dumper);
-        });
+  for (const TeskRefinementGroup& group :
+       TeskRefinement_get_contract_refinement_grouped_by_comp_type(spec, component, contract)) {
+    node_ptr type_name = group.type_name;
+    TeskComponent_ptr type = TeskSpec_get_component(spec, type_name);
+    for (node_ptr contract_name : group.contracts) {
+      TeskContract_ptr refiner = TeskComponent_get_contract(type, contract_name);
+      if (!TeskComponent_is_leaf(type)) {
+        tesk_cmd_check_contract_leaves(spec, type, refiner, impl_map, algorithm, k, l, mode, out);
+        continue;
       }
+      LeafRun run(spec);
+      const char* file =
+          UStringMgr_get_string_text(static_cast<string_ptr>(find_assoc(impl_map, type_name)));
+      run.start(file, false);
+      run.in_sub([&] {
+        TeskComponent_ptr leaf = run.component(type_name);
+        TeskContract_ptr leaf_contract =
+            TeskComponent_get_contract(leaf, E2E_port_node(run.env, run.sub, contract_name));
+        run.build(file, algorithm);
+        run.dumper = CheckImplementationDumper_create(run.sub, out);
+        CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
+        run.check(leaf, leaf_contract, mode, algorithm, k, l);
+        run.port_back();
+        CheckImplementationDumper_end(run.dumper);
+      });
     }
-  } catch (...) {
-    release();
-    throw;
   }
-  release();
 }
 
 void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr contract_name,

@@ -476,7 +476,7 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
       hash_ptr map =
           Tesk_read_component_impl_file_named(spec, impl_map, "Map file %s could not be opened\n");
       try {
-        for (node_ptr component : tesk_assoc_keys(map)) {
+        for (node_ptr component : Tesk_component_impl_map_keys(spec, map)) {
           const std::string file =
               UStringMgr_get_string_text(reinterpret_cast<string_ptr>(find_assoc(map, component)));
           char* name = sprint_node(node_env_wff_printer(env),

@@ -154,14 +154,14 @@ struct Collector {
     }
     // Parametric refinements are keyed by CONS(name, CONS(CONS(index, guard), range)).
     hash_ptr param_refines = TeskComponent_get_param_refine_assoc(component);
-    for (node_ptr header : tesk_assoc_keys(param_refines)) {
+    for (node_ptr header : TeskComponent_get_refinement_keys_in_order(component, param_refines)) {
       collect_ranges(cdr(cdr(header)));
       node_ptr index_and_guard = car(cdr(header));
       if (index_and_guard != nullptr) collect(cdr(index_and_guard));
       collect_refiners(static_cast<Set_t>(find_assoc(param_refines, header)));
     }
     hash_ptr refines = TeskComponent_get_refine_assoc(component);
-    for (node_ptr name : tesk_assoc_keys(refines)) {
+    for (node_ptr name : TeskComponent_get_refinement_keys_in_order(component, refines)) {
       collect_refiners(static_cast<Set_t>(find_assoc(refines, name)));
     }
     // Assertions are LTLSPEC(definition(name, formula), _).

@@ -740,12 +740,12 @@ struct Checker {
   void reach_of_refinements(TeskComponent_ptr component, const Extents& ports,
                             const Assignments& assignments) {
     hash_ptr plain_table = TeskComponent_get_refine_assoc(component);
-    for (node_ptr contract : tesk_assoc_keys(plain_table)) {
+    for (node_ptr contract : TeskComponent_get_refinement_keys_in_order(component, plain_table)) {
       reach_of_refiners(component, ports, assignments, contract,
                         static_cast<Set_t>(find_assoc(plain_table, contract)), nullptr, nullptr);
     }
     hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
-    for (node_ptr head : tesk_assoc_keys(param_table)) {
+    for (node_ptr head : TeskComponent_get_refinement_keys_in_order(component, param_table)) {
       if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
       ParamNodes_check_param_contract_header_instance(head);
       reach_of_refiners(component, ports, assignments, head,
@@ -955,6 +955,14 @@ struct Checker {
         }
       }
     }
+    // A check writes into the stored result: the verdict an earlier check
+    // recorded for this obligation goes, and the summary is made again
+    // from what stays, or a BOUND OK or a failure replaced by OK would
+    // still speak in the summary line.
+    node_ptr contract_name = TeskContract_get_id(contract);
+    CheckRefinementResult_forget_obligation(
+        CHECK_REFINEMENT_RESULT(self->result), TeskComponent_get_name(component), contract_name,
+        subcontract != nullptr ? TeskContract_get_id(subcontract) : contract_name);
     CheckRefinementResult_set_res_summary(CHECK_REFINEMENT_RESULT(self->result),
                                           ParamCheckRefinementResult_value_of_status(status));
     ParamCheckRefinementResult_add_value(

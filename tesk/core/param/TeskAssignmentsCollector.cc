@@ -174,7 +174,7 @@ struct Collection {
   bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set) {
     std::unique_ptr<st_table, AssocFree> values(
         TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
-    for (node_ptr instance : tesk_assoc_keys(TeskComponent_get_sub_type(defined))) {
+    for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
       auto* type_name =
           static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance));
       auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));

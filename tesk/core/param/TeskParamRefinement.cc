@@ -259,8 +259,7 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
   log_step(env, 2, step, "Getting refinement assumption of component '%N'\n",
            TeskComponent_get_name(component));
   node_ptr p = TeskComponent_get_joined_parameter_assumptions(component);
-  hash_ptr types = TeskComponent_get_sub_type(component);
-  for (node_ptr instance : tesk_assoc_keys(types)) {
+  for (node_ptr instance : TeskComponent_get_sub_instances(component)) {
     TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
     if (type == nullptr) continue;
     p = ExprMgr_and(

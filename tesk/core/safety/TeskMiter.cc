@@ -360,7 +360,7 @@ std::string write_map_file(const Miter& m, const std::string& map_file, const ch
   const size_t base = map_file.rfind('/') == std::string::npos ? 0 : map_file.rfind('/') + 1;
   const std::string name = map_file.substr(0, map_file.find('.', base)) + suffix + ".txt";
   std::string text;
-  for (node_ptr component : tesk_assoc_keys(m.map))
+  for (node_ptr component : Tesk_component_impl_map_keys(m.copy, m.map))
     text += m.text(component) + " " + m.file_of(component) + "\n";
   write_file(m, name, text);
   StreamMgr_print_output(node_env_streams(m.env), "Map file %s has been generated.\n",
@@ -760,7 +760,7 @@ TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr
 
 // The directory of the first mapped implementation outside a cache.
 std::optional<std::string> implementation_directory(const Miter& m) {
-  for (node_ptr component : tesk_assoc_keys(m.map)) {
+  for (node_ptr component : Tesk_component_impl_map_keys(m.copy, m.map)) {
     const std::string file = m.file_of(component);
     if (file.find("cache_modules/") == std::string::npos) return directory_of(file);
   }

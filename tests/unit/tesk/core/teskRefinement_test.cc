@@ -238,17 +238,13 @@ TEST_F(TeskRefinementTest, ObligationFilesAreNamedAndNeverOverwritten) {
 }
 
 TEST_F(TeskRefinementTest, GroupsRefinersByComponentType) {
-  hash_ptr groups =
-      TeskRefinement_get_contract_refinement_grouped_by_comp_type(spec, system, contract("d"));
   std::vector<std::string> seen;
-  for (node_ptr type : tesk_assoc_keys(groups)) {
-    Set_t names = reinterpret_cast<Set_t>(find_assoc(groups, type));
-    for (node_ptr n : tesk_set_members(names)) seen.push_back(text(type) + ":" + text(n));
-    Set_ReleaseSet(names);
+  for (const TeskRefinementGroup& group :
+       TeskRefinement_get_contract_refinement_grouped_by_comp_type(spec, system, contract("d"))) {
+    for (node_ptr n : group.contracts) seen.push_back(text(group.type_name) + ":" + text(n));
   }
-  free_assoc(groups);
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"Pair:k", "Relay:k"}));
+  // The types in the order of the subcomponents.
+  EXPECT_EQ(seen, (std::vector<std::string>{"Relay:k", "Pair:k"}));
 }
 
 TEST_F(TeskRefinementTest, RefinementTableLeavesConnectedPortsOut) {
