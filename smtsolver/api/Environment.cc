@@ -335,9 +335,12 @@ void Environment::reset_model() {
 
 void Environment::compute_model() {
   if (model_store == nullptr) throw error("model generation not enabled");
+  // The model is that of the last check, which fed the whole stack: what was
+  // asserted since (the unfed rest) no check has seen, and the store would
+  // find the model invalid for it. Pops keep the fed part, or drop the model.
   if (configuration.model_generation) {
-    for (const Term_* f : assertion_stack) {
-      if (f != nullptr) model_store->add_formula(f);
+    for (size_t i = 0; i < pushed_count; ++i) {
+      if (assertion_stack[i] != nullptr) model_store->add_formula(assertion_stack[i]);
     }
   }
   model_store->compute();

@@ -432,8 +432,14 @@ bool DpllSolver::drop_from_model(int32_t v) {
   const std::vector<Clause*>* cs = ghost_filter->get_clauses_of(t);
   if (cs == nullptr) return true;
   for (const Clause* c : *cs) {
+    // A ghost holds no clause: the theories never saw its value and may give
+    // its atom the other one, and a ghost's own clauses rest on the earlier
+    // literals that this would let go.
     bool held = false;
-    for (uint32_t i = 0; i < c->size() && !held; ++i) held = model_value((*c)[i]) == l_True;
+    for (uint32_t i = 0; i < c->size() && !held; ++i) {
+      const Lit y = (*c)[i];
+      held = model_value(y) == l_True && !is_model_ghost(lit_var(y));
+    }
     if (!held) {
       model[v] = saved;
       return false;

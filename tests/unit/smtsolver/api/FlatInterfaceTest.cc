@@ -578,4 +578,41 @@ TEST_F(FlatModels, ModelsSatisfyTheAssumptions) {
   }
 }
 
+// The model answers the last check: formulas asserted after it are not yet
+// part of any check, so they neither change its values nor make it invalid,
+// whether the model is first computed before or after them.
+TEST_F(FlatModels, AssertionsAfterTheCheckLeaveItsModel) {
+  const brox_type integer = brox_get_integer_type(env);
+  const brox_term x = con("x", integer);
+  const brox_term y = con("y", integer);
+  const brox_term p = con("p", boolean);
+  const brox_term one = brox_make_number(env, "1");
+  brox_assert_formula(env, brox_make_equal(env, x, one));
+  brox_assert_formula(env, brox_make_or(env, p, brox_make_leq(env, y, x)));
+  for (const bool computed_first : {false, true}) {
+    ASSERT_EQ(brox_solve(env), BROX_SAT) << error();
+    brox_term before{};
+    if (computed_first) before = brox_get_model_value(env, x);
+    brox_push_backtrack_point(env);
+    brox_assert_formula(env, brox_make_not(env, brox_make_equal(env, x, one)));
+    brox_assert_formula(env, brox_make_not(env, p));
+    const brox_term value = brox_get_model_value(env, x);
+    ASSERT_FALSE(BROX_ERROR_TERM(value)) << computed_first << ": " << error();
+    EXPECT_EQ(value.repr, one.repr) << computed_first;
+    if (computed_first) EXPECT_EQ(value.repr, before.repr);
+    brox_model model = brox_get_model(env);
+    ASSERT_FALSE(BROX_ERROR_MODEL(model)) << computed_first << ": " << error();
+    EXPECT_EQ(brox_model_eval(model, x).repr, one.repr) << computed_first;
+    brox_destroy_model(model);
+    // Popping the unchecked point keeps the model too; checking the new
+    // formulas drops it.
+    brox_pop_backtrack_point(env);
+    EXPECT_EQ(brox_get_model_value(env, x).repr, one.repr) << computed_first;
+  }
+  brox_assert_formula(env, brox_make_not(env, brox_make_equal(env, x, one)));
+  ASSERT_EQ(brox_solve(env), BROX_UNSAT);
+  EXPECT_TRUE(BROX_ERROR_TERM(brox_get_model_value(env, x)));
+  EXPECT_EQ(error(), "model generation not enabled");
+}
+
 }  // namespace

@@ -398,7 +398,6 @@ TEST(GhostFilterSearch, GhostBranchingKeepsAnswersAndModels) {
   EXPECT_LT(sat, 180);
 }
 
-
 // A partial model leaves open what no clause needs: each clause keeps a
 // defined true literal, a variable in no clause and one whose clauses hold
 // by other literals are dropped, and the variables up to the open
@@ -471,6 +470,49 @@ TEST(PartialModels, MinimizedModelKeepsADefinedTrueLiteralInEveryClause) {
   }
 }
 
+// Under ghost filtering the theories never see a ghost, so its value in the
+// model is theirs to change: minimisation must keep, for every clause, a
+// defined true literal that is no ghost. Each literal is decided at a level
+// of its own in the order given; the last one is a ghost.
+TEST(PartialModels, GhostsHoldNoClauseOfAMinimizedModel) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Lit>> cnf;
+    std::vector<Lit> decided;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {"one clause", {{pos(0), pos(1)}}, {pos(0), pos(1)}, {0}},
+      {"two clauses", {{pos(0), pos(1)}, {pos(1), pos(2)}}, {pos(0), pos(2), pos(1)}, {0, 2}},
+  };
+  for (const Case& k : cases) {
+    brox::Configuration config;
+    config.dpll.ghost_filtering = true;
+    config.dpll.minimize_model = true;
+    DpllSolver s(&config.dpll, nullptr);
+    for (int v = 0; v < 3; ++v) s.new_var();
+    for (auto c : k.cnf) s.add_clause_inplace(c, false, true);
+    for (Lit l : k.decided) {
+      s.new_decision_level();
+      s.unchecked_enqueue(l, nullptr);
+    }
+    s.build_model();
+    ASSERT_TRUE(s.is_model_ghost(brox::dpll::lit_var(k.decided.back()))) << k.name;
+    s.minimize_model();
+    for (const auto& c : k.cnf) {
+      bool holds = false;
+      for (Lit l : c) {
+        const int32_t v = brox::dpll::lit_var(l);
+        const brox::lbool m = s.get_model_value(v);
+        holds =
+            holds || (!s.is_model_ghost(v) && m != brox::l_Undef && (m ^ (l & 1)) == brox::l_True);
+      }
+      EXPECT_TRUE(holds) << k.name;
+    }
+    for (int v : k.kept) EXPECT_NE(s.get_model_value(v), brox::l_Undef) << k.name << " " << v;
+  }
+}
+
 // The model check counts an open variable as true only when asked and
 // only for a variable the search never decides.
 TEST(PartialModels, ModelCheckTakesOpenNonDecisionVariablesOnlyWhenAsked) {
@@ -505,7 +547,7 @@ TEST_F(GhostLemmaTest, MinimizedAllSatCubesImplyAndCoverEverySolution) {
   struct Case {
     const char* name;
     std::vector<std::vector<std::pair<int, bool>>> cnf;  // atom index, negated
-    size_t max_cubes;  // with minimisation
+    size_t max_cubes;                                    // with minimisation
     std::vector<std::pair<int, bool>> assume = {};
   };
   const Case cases[] = {
