@@ -308,8 +308,10 @@ void ModelStore::compute_full() {
 // such a term in a cell was built over a term without a value, and a step
 // over that array gave it an abstract value without the cell. The source's
 // own step later finds its right side in the same class.
-// A class waits when every member waits: a source, or an application with
-// an argument in a waiting class or over a Boolean source. Arguments in
+// A class waits when every member waits: a source, a source evaluated (an
+// eliminated read's class holds the read over its arguments' values, which
+// names no value before the array values are built), or an application
+// with an argument in a waiting class or over a Boolean source. Arguments in
 // the member's own class count: a read of a write of the source at an
 // index equal to the read's is joined to the source, and waits with it.
 // Hence every class is taken to wait until a member of it is found free
@@ -328,10 +330,15 @@ hsh::HashSet<const Term_*> ModelStore::step_valued_classes(
   TermList below;
   TermList read;
   hsh::HashSet<const Term_*> seen;
+  TermList applied_sources;
   for (const Term_* r : reps) {
     engine->get_congruence_class(r, members);
+    applied_sources.clear();
     for (const Term_* m : members) {
-      if (sources.contains(m)) continue;
+      if (m->get_arity() > 0 && sources.contains(m)) applied_sources.push_back(m);
+    }
+    for (const Term_* m : members) {
+      if (sources.contains(m) || is_source_image(m, applied_sources)) continue;
       // Boolean constants and connectives have no class: an argument made
       // of them is followed down to the classes and sources beneath it.
       bool over_source = false;
@@ -378,6 +385,29 @@ hsh::HashSet<const Term_*> ModelStore::step_valued_classes(
     if (!free.contains(r)) waiting.insert(r);
   }
   return waiting;
+}
+
+// A term of a source's class made of the same operator over arguments of
+// the same classes (the source evaluated over its arguments' values): it
+// equals the source whatever values those arguments take, so it cannot
+// give the class a value the source's step does not. A value is no such
+// image: the class holds its value already.
+bool ModelStore::is_source_image(const Term_* m, const TermList& applied_sources) const {
+  if (applied_sources.empty() || m->get_arity() == 0 || is_good_model_value(m)) return false;
+  auto same_class = [this](const Term_* x, const Term_* y) {
+    if (x == y) return true;
+    if (engine->find_node(x) == nullptr || engine->find_node(y) == nullptr) return false;
+    return engine->get_representative(x) == engine->get_representative(y);
+  };
+  for (const Term_* s : applied_sources) {
+    if (s->get_symbol() != m->get_symbol() || s->get_arity() != m->get_arity()) continue;
+    bool congruent = true;
+    for (uint64_t i = 0; i < m->get_arity() && congruent; ++i) {
+      congruent = same_class(s->get_child(i), m->get_child(i));
+    }
+    if (congruent) return true;
+  }
+  return false;
 }
 
 // The cells of an array value, down through array-valued elements (arrays
