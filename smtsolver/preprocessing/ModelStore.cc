@@ -285,6 +285,17 @@ void ModelStore::compute_full() {
     add_model_constraint(e, d.flag);
   }
   apply_rewrite_records(counter);
+  // The classes left waiting take their values now that the array values
+  // and the steps have joined them to what they equal, before the array
+  // values are normalized again over those of them that are cells.
+  check_engine();
+  engine->get_all_representatives(&reps);
+  std::sort(reps.begin(), reps.end(), lt);
+  for (const Term_* r : reps) {
+    if (termsimpl::is_array_sort(manager, r->get_type())) continue;
+    const Term_* v = get_normalized(r, false);
+    if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
+  }
   // An index or element that is the source of a rewrite step (a variable
   // eliminated inside a scope) has its value only now: the array values are
   // normalized again over it, or their classes keep the arrays' own names as
@@ -308,8 +319,11 @@ void ModelStore::compute_full() {
 // such a term in a cell was built over a term without a value, and a step
 // over that array gave it an abstract value without the cell. The source's
 // own step later finds its right side in the same class.
-// A class waits when every member waits: a source, or an application with
-// an argument in a waiting class or over a Boolean source. Arguments in
+// A class waits when every member waits: a source, a source evaluated (an
+// eliminated read's class holds the read over its arguments' values, which
+// names no value before the array values are built), an application of an
+// uninterpreted function over an array, or an application with an
+// argument in a waiting class or over a Boolean source. Arguments in
 // the member's own class count: a read of a write of the source at an
 // index equal to the read's is joined to the source, and waits with it.
 // Hence every class is taken to wait until a member of it is found free
@@ -328,10 +342,15 @@ hsh::HashSet<const Term_*> ModelStore::step_valued_classes(
   TermList below;
   TermList read;
   hsh::HashSet<const Term_*> seen;
+  TermList applied_sources;
   for (const Term_* r : reps) {
     engine->get_congruence_class(r, members);
+    applied_sources.clear();
     for (const Term_* m : members) {
-      if (sources.contains(m)) continue;
+      if (m->get_arity() > 0 && sources.contains(m)) applied_sources.push_back(m);
+    }
+    for (const Term_* m : members) {
+      if (sources.contains(m) || is_source_image(m, applied_sources) || is_over_array(m)) continue;
       // Boolean constants and connectives have no class: an argument made
       // of them is followed down to the classes and sources beneath it.
       bool over_source = false;
@@ -378,6 +397,43 @@ hsh::HashSet<const Term_*> ModelStore::step_valued_classes(
     if (!free.contains(r)) waiting.insert(r);
   }
   return waiting;
+}
+
+// An application of an uninterpreted function with an array argument: the
+// theories left it without a value (else its class holds one), and the
+// array's class has none before the array values are built. Given an
+// abstract value earlier, it stood apart from an application of the
+// function over another array the values then made equal, whose value
+// differed.
+bool ModelStore::is_over_array(const Term_* m) const {
+  if (!manager->is_uninterpreted_function(m->get_symbol())) return false;
+  for (uint64_t i = 0; i < m->get_arity(); ++i) {
+    if (termsimpl::is_array_sort(manager, m->get_child(i)->get_type())) return true;
+  }
+  return false;
+}
+
+// A term of a source's class made of the same operator over arguments of
+// the same classes (the source evaluated over its arguments' values): it
+// equals the source whatever values those arguments take, so it cannot
+// give the class a value the source's step does not. A value is no such
+// image: the class holds its value already.
+bool ModelStore::is_source_image(const Term_* m, const TermList& applied_sources) const {
+  if (applied_sources.empty() || m->get_arity() == 0 || is_good_model_value(m)) return false;
+  auto same_class = [this](const Term_* x, const Term_* y) {
+    if (x == y) return true;
+    if (engine->find_node(x) == nullptr || engine->find_node(y) == nullptr) return false;
+    return engine->get_representative(x) == engine->get_representative(y);
+  };
+  for (const Term_* s : applied_sources) {
+    if (s->get_symbol() != m->get_symbol() || s->get_arity() != m->get_arity()) continue;
+    bool congruent = true;
+    for (uint64_t i = 0; i < m->get_arity() && congruent; ++i) {
+      congruent = same_class(s->get_child(i), m->get_child(i));
+    }
+    if (congruent) return true;
+  }
+  return false;
 }
 
 // The cells of an array value, down through array-valued elements (arrays

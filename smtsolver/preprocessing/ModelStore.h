@@ -162,14 +162,20 @@ class ModelStore {
   const Term_* normalized_array_value(const Term_* array_value);
   // A value as handed out: an array value in the printed order.
   const Term_* printed_value(const Term_* v);
-  // The classes of `reps` whose values the rewrite steps give: every member
-  // is the source of a step or an application over such a class or over a
-  // Boolean source (through Boolean connectives), which
-  // congruence joins to its value once the steps are replayed. Valued
-  // before the steps, such a class takes an abstract value that a step's
-  // value then contradicts.
+  // The classes of `reps` whose values the rewrite steps or the array
+  // values give: every member is the source of a step, the source
+  // evaluated, an application of an uninterpreted function over an array,
+  // or an application over such a class or over a Boolean source (through
+  // Boolean connectives), which congruence joins to its value once the
+  // steps are replayed and the arrays valued. Valued before, such a class
+  // takes an abstract value that a step's value or an equal application's
+  // then contradicts.
   hsh::HashSet<const Term_*> step_valued_classes(const TermList& reps,
                                                  const hsh::HashSet<const Term_*>& sources) const;
+  // Whether `m`, a member of the class of `applied_sources` (the sources
+  // there that are applications), is one of them evaluated.
+  bool is_source_image(const Term_* m, const TermList& applied_sources) const;
+  bool is_over_array(const Term_* m) const;
   const Term_* normalized_cells(const Term_* array_value);
   const Term_* default_value(const DataType* sort);
   bool is_bool_constant(const Term_* t) const;
