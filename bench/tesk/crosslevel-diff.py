@@ -25,7 +25,8 @@ signal feeding it, which no local check knows. So:
 With --async the refinements are asynchronous and only the engines are
 compared (the components stutter, which the z3 lassos do not model).
 
-Mode domains also checks hybrid time (bdd, ic3, bmc, auto) and the timed
+Mode domains also checks hybrid time (bdd, ic3, bmc, auto; bdd not with
+--async, as it refuses the constrained whole architecture) and the timed
 domain (ic3, bmc, auto) against the discrete reference, on formulas
 without then and previously.
 
@@ -171,7 +172,11 @@ def one_case(tesk, work, z3, root, mode, asynchronous, tally):
     local = run_engines(tesk, work, "discrete", [reference_engine], False)
     runs = {"discrete": run_engines(tesk, work, "discrete", engines, True)}
     if mode == "domains":
-        runs["hybrid"] = run_engines(tesk, work, "hybrid", ["bdd", "ic3", "bmc", "auto"], True)
+        # The whole asynchronous architecture constrains its runs (the
+        # frame conditions of the stuttering components), and the BDD engine
+        # of hybrid time refuses models with constraints.
+        hybrid = ["ic3", "bmc", "auto"] if asynchronous else ["bdd", "ic3", "bmc", "auto"]
+        runs["hybrid"] = run_engines(tesk, work, "hybrid", hybrid, True)
         runs["timed"] = run_engines(tesk, work, "timed", ["ic3", "bmc", "auto"], True)
     # With many leaves the BDD engine's tableau of a -j obligation (every
     # leaf contract at once) can take many minutes where IC3 takes one

@@ -331,6 +331,11 @@ def hybrid_main(args, rng):
             owned = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             problems = []
             for engine in engines:
+                if engine == "bdd" and args.asynchronous and args.mode == "hybrid-integer":
+                    # A stuttering component keeps its integer ports from
+                    # one step to the next, which the BDD engine refuses in
+                    # hybrid time.
+                    continue
                 problems += hybrid_engine(tesk, work, engine, obligations, owned,
                                          args.asynchronous, rng, tally)
             failures += bool(problems)
