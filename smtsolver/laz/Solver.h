@@ -233,8 +233,11 @@ class Solver {
   // with the conflict set, when such an equality has no integer solution.
   bool mixed_tightenings(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
                          std::vector<int>* made);
-  // Retracts and frees them, newest first.
-  void drop_mixed_tightenings(const std::vector<int>& made);
+  // Retracts and frees them, newest first. A retracted row can leave
+  // basic variables outside their bounds until the next check: with
+  // `repair` the simplex checks again; false when that check fails, with
+  // the conflict set taken.
+  bool drop_mixed_tightenings(const std::vector<int>& made, bool repair = false);
   // The mixed tightenings (with the tightened constraints), the pinned
   // forms and the internal search over them, for a check with proofs:
   // false, with the conflict set (its proof made as a whole), when they

@@ -282,7 +282,10 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   if (result == l_Undef && complete && proof_generation && should_use_laz_equality_elimination()) {
     result = check_mixed_as_whole(stack, skipped, to_push, config_->theory->config->interpolation);
   }
-  drop_mixed_tightenings(mixed);
+  if (!drop_mixed_tightenings(mixed, result != l_False)) {
+    ++num_tightening_conflicts;
+    result = l_False;
+  }
   return result;
 }
 
@@ -371,7 +374,10 @@ lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
       result = l_False;
     }
   }
-  drop_mixed_tightenings(mixed);
+  if (!drop_mixed_tightenings(mixed, result != l_False)) {
+    ++num_tightening_conflicts;
+    result = l_False;
+  }
   return result;
 }
 
@@ -912,7 +918,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   return true;
 }
 
-void Solver::drop_mixed_tightenings(const std::vector<int>& made) {
+bool Solver::drop_mixed_tightenings(const std::vector<int>& made, bool repair) {
   for (size_t i = made.size(); i-- > 0;) {
     const int id = made[i];
     cmapper_->retract_constraint(simplex_, id, nullptr);
@@ -922,6 +928,13 @@ void Solver::drop_mixed_tightenings(const std::vector<int>& made) {
     tightening_premises.erase(id);
     mapper_->free_constraint(id);
   }
+  // Removing a row moves the variable that leaves the basis to its bound,
+  // and the basic variables of its other rows with it, past their own
+  // bounds. Branch and bound reads those values: a variable held at 13/8
+  // under a bound of 2 gave the same lemma at every check, without end.
+  if (!repair || made.empty() || simplex_->check(false)) return true;
+  take_simplex_conflict();
+  return false;
 }
 
 }  // namespace brox::laz
