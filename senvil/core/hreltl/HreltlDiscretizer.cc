@@ -62,15 +62,20 @@ std::string printed(KorvuEnv_ptr env, node_ptr e) {
   return result;
 }
 
-// The same predicate always gets the same name: its printed form without
-// quotes and newlines, in double quotes.
-node_ptr pred_name(KorvuEnv_ptr env, node_ptr pred) {
-  std::string name = "\"";
-  for (char c : printed(env, pred)) {
-    if (c == '"') continue;
-    name += c == '\n' ? ' ' : c;
+// The printed form without quotes and newlines, fit to go inside a quoted
+// name.
+std::string unquoted(KorvuEnv_ptr env, node_ptr e) {
+  std::string text;
+  for (char c : printed(env, e)) {
+    if (c != '"') text += c == '\n' ? ' ' : c;
   }
-  return text_atom(env, name + "\"");
+  return text;
+}
+
+// The same predicate always gets the same name: its printed form, in
+// double quotes.
+node_ptr pred_name(KorvuEnv_ptr env, node_ptr pred) {
+  return text_atom(env, "\"" + unquoted(env, pred) + "\"");
 }
 
 bool is_leaf(int kind) {
@@ -161,10 +166,7 @@ struct Builder {
   // derivative becomes a real input, so it takes an arbitrary value per
   // step that all predicates of the step share.
   node_ptr derivative_input(node_ptr x) {
-    std::string text;
-    for (char c : printed(env, x)) {
-      if (c != '"') text += c == '\n' ? ' ' : c;
-    }
+    const std::string text = unquoted(env, x);
     auto known = self->derivative_input_of.find(text);
     if (known != self->derivative_input_of.end()) return known->second;
     node_ptr input = text_atom(env, "\"der(" + text + ")\"");
