@@ -10,6 +10,11 @@ psi -> phi is valid over the reals (two real unknowns), which z3 decides.
 Every engine of hybrid time (default, ic3, bmc) must give that verdict:
 OK (BOUND OK for bmc) or NOT OK.
 
+Seed 1 (12 cases): while a discrete step left each derivative predicate
+free, every case whose implication is valid was NOT OK in every engine
+(24 wrong verdicts of 36). With one value per derivative and step: 0
+wrong verdicts in 362 cases (seeds 1, 330000 and 330001).
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...]
