@@ -35,6 +35,11 @@ struct HreltlDiscretizer_TAG {
   node_ptr time_point;
   std::vector<node_ptr> plain_preds, next_preds, flow_preds;  // newest first
   std::unordered_map<node_ptr, node_ptr> formula_memo, term_memo;
+  // A flow predicate's form in a step of duration 0, and the input that
+  // stands for each derivative there, in order of first use.
+  std::unordered_map<node_ptr, node_ptr> flow_at_point;
+  std::vector<node_ptr> derivative_inputs;
+  std::unordered_map<std::string, node_ptr> derivative_input_of;
 };
 
 namespace {
@@ -57,15 +62,20 @@ std::string printed(KorvuEnv_ptr env, node_ptr e) {
   return result;
 }
 
-// The same predicate always gets the same name: its printed form without
-// quotes and newlines, in double quotes.
-node_ptr pred_name(KorvuEnv_ptr env, node_ptr pred) {
-  std::string name = "\"";
-  for (char c : printed(env, pred)) {
-    if (c == '"') continue;
-    name += c == '\n' ? ' ' : c;
+// The printed form without quotes and newlines, fit to go inside a quoted
+// name.
+std::string unquoted(KorvuEnv_ptr env, node_ptr e) {
+  std::string text;
+  for (char c : printed(env, e)) {
+    if (c != '"') text += c == '\n' ? ' ' : c;
   }
-  return text_atom(env, name + "\"");
+  return text;
+}
+
+// The same predicate always gets the same name: its printed form, in
+// double quotes.
+node_ptr pred_name(KorvuEnv_ptr env, node_ptr pred) {
+  return text_atom(env, "\"" + unquoted(env, pred) + "\"");
 }
 
 bool is_leaf(int kind) {
@@ -150,6 +160,35 @@ struct Builder {
     return NodeMgr_new_node(nmgr, kind, l, r);
   }
 
+  // A step of duration 0 has no flow to read a derivative from, yet every
+  // predicate over der(x) in that step must speak of one value of it:
+  // left free, der(x) > 0 and der(x) <= 0 could both be false there. Each
+  // derivative becomes a real input, so it takes an arbitrary value per
+  // step that all predicates of the step share.
+  node_ptr derivative_input(node_ptr x) {
+    const std::string text = unquoted(env, x);
+    auto known = self->derivative_input_of.find(text);
+    if (known != self->derivative_input_of.end()) return known->second;
+    node_ptr input = text_atom(env, "\"der(" + text + ")\"");
+    self->derivative_input_of.emplace(text, input);
+    self->derivative_inputs.push_back(input);
+    return input;
+  }
+
+  // The predicate with each derivative replaced by its input; it follows
+  // the shape flow_to_trans accepted.
+  node_ptr at_point(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    const int kind = node_get_type(e);
+    if (kind == HRELTL_DER || kind == DER) return derivative_input(car(e));
+    if (is_leaf(kind) || kind == FAILURE || kind == FALSE || kind == TRUE) return e;
+    if (kind == COLON && !has_derivative(car(e))) {
+      return NodeMgr_new_node(nmgr, COLON, car(e), at_point(cdr(e)));
+    }
+    node_ptr l = at_point(car(e));
+    return NodeMgr_new_node(nmgr, kind, l, at_point(cdr(e)));
+  }
+
   // Event clocks are rewritten before discretizing; one left here is a
   // specification this translation does not support, not a reason to
   // stop the program.
@@ -209,6 +248,7 @@ struct Builder {
     if (has_derivative(p)) {
       node_ptr q = flow_to_trans(p);
       self->flow_preds.insert(self->flow_preds.begin(), q);
+      if (self->flow_at_point.count(q) == 0) self->flow_at_point[q] = at_point(p);
       node_ptr name = pred_name(env, q);
       return next_present ? in_discrete_step(name) : name;
     }
@@ -390,6 +430,13 @@ HrcNode_ptr Builder::discretize() {
     HrcNode_add_trans_expr(r, n(IMPLIES, self->delta_positive, n(IFF, name, p)));
     log("hreltl_discretizer_translate", "Adding TRANS delta>0 -> (var <-> expr) with expr is\n%N\n",
         p);
+    node_ptr point = self->flow_at_point.at(p);
+    HrcNode_add_trans_expr(r, n(IMPLIES, self->delta_zero, n(IFF, name, point)));
+    log("hreltl_discretizer_translate", "Adding TRANS delta=0 -> (var <-> expr) with expr is\n%N\n",
+        point);
+  }
+  for (node_ptr input : self->derivative_inputs) {
+    HrcNode_add_input_variable(r, NodeMgr_new_node(nmgr, CONS, input, n(REAL, nullptr)));
   }
   HrcNode_add_input_variable(r, NodeMgr_new_node(nmgr, CONS, self->delta_time, n(REAL, nullptr)));
   HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, self->delta_zero,

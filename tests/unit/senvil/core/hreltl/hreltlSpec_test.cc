@@ -388,6 +388,9 @@ TEST_F(HreltlSpecTest, DiscretizerNamesPredicatesAndFramesDiscreteVariables) {
       has("(\"delta_time>0\" -> (\"next(x) - x <= 2 * delta_time\" <-> next(x) - x <= 2 * "
           "delta_time))"));
   EXPECT_TRUE(has("(\"next(y) = y + 1\" <-> next(y) = y + 1)"));
+  // In a step of duration 0 the derivative is one real of that step.
+  EXPECT_EQ(cdr(HrcNode_find_var(r, atom("\"der(x)\""), IVAR)), node(REAL, nullptr));
+  EXPECT_TRUE(has("(\"delta_time=0\" -> (\"next(x) - x <= 2 * delta_time\" <-> \"der(x)\" <= 2))"));
   HrcNode_destroy(r);
 
   // Without the event-clock rewriting the clocks cannot be discretized:
