@@ -3,6 +3,7 @@
 
 #include "korvu/core/parser/psl/pslExpr.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 
@@ -174,9 +175,16 @@ void psl_expr_require_klass(KorvuEnv_ptr env, PslExprClass klass, PslNode_ptr no
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+// The model's line of the PSL scanner's current one. The model's count
+// stops at INT_MAX (a line directive may name any number), and so does this.
+static int psl_model_line() {
+  const long long line = static_cast<long long>(korvu_yylineno) + psl_yylineno - 1;
+  return line > INT_MAX ? INT_MAX : static_cast<int>(line);
+}
+
 void psl_yyerror(const char* fmt, ...) {
   StreamMgr_ptr s = node_env_streams(psl_parser_env);
-  StreamMgr_print_error(s, "PSL parse error line %d: ", korvu_yylineno + psl_yylineno - 1);
+  StreamMgr_print_error(s, "PSL parse error line %d: ", psl_model_line());
   char buffer[1024];
   va_list args;
   va_start(args, fmt);
@@ -187,7 +195,7 @@ void psl_yyerror(const char* fmt, ...) {
 
 int psl_error() {
   StreamMgr_print_error(node_env_streams(psl_parser_env), "PSL parse error line %d: \n",
-                        korvu_yylineno + psl_yylineno - 1);
+                        psl_model_line());
   return 1;
 }
 

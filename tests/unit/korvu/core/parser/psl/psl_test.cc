@@ -195,6 +195,12 @@ TEST_F(PslTest, PropertiesInsideModels) {
   clear_errors();
   EXPECT_EQ(model("MODULE main\n\nPSLSPEC always\n (a =\n );\n"), "<fail>");
   EXPECT_NE(errors().find("PSL parse error line 5: syntax error"), std::string::npos) << errors();
+  // A line directive may put the model's line at the largest count; the
+  // property's lines stay there instead of wrapping.
+  clear_errors();
+  EXPECT_EQ(model("# 2147483647\nMODULE main\n\nPSLSPEC always\n (a =\n );\n"), "<fail>");
+  EXPECT_NE(errors().find("PSL parse error line 2147483647: syntax error"), std::string::npos)
+      << errors();
 }
 
 }  // namespace
