@@ -50,8 +50,13 @@ def run(tesk, work, script, hybrid):
     with open(os.path.join(work, "t.cmd"), "w") as f:
         f.write("set on_failure_script_quits 1\n" + script + "quit\n")
     domain = [] if hybrid else ["-tesk-discrete-time"]
-    return subprocess.run([tesk, "-quiet", *domain, "-source", "t.cmd"], cwd=work,
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+    command = [tesk, "-quiet", *domain, "-source", "t.cmd"]
+    try:
+        return subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=600)
+    except subprocess.TimeoutExpired as error:
+        # One slow check is a problem of that specification, not the end of the campaign.
+        return subprocess.CompletedProcess(command, -1, "", f"ran out of time ({error.timeout} s)")
 
 
 def answers(tesk, work, name, engine, hybrid):
@@ -59,7 +64,12 @@ def answers(tesk, work, name, engine, hybrid):
     for out in ("r.xml", "v.xml"):
         if os.path.exists(os.path.join(work, out)):
             os.remove(os.path.join(work, out))
-    done = run(tesk, work,
+    # In hybrid time the BDD engine does not reorder its variables unless asked, and
+    # without reordering some asynchronous refinements take it many minutes (seed
+    # 322113, size 1, specification 19: over 10 minutes, 5 s with it); the options
+    # survive the reset between the two checks.
+    reorder = "set dynamic_reorder 1\n" if hybrid else ""
+    done = run(tesk, work, reorder +
                f"tesk_check_refinement -i {name} -a {engine} -f xml_no_text -o r.xml\nreset\n"
                f"tesk_check_validation_prop -i {name} -a {engine} -f xml_no_text -o v.xml\n",
                hybrid)
