@@ -535,8 +535,12 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   if (encode && free_coder != nullptr) free_coder->open_session();
   if (toplevel_propagator != nullptr) {
     logger("") << loglevel(2) << " propagating top-level information..." << flushlog;
+    const Term_* unpropagated = f;
     f = (*toplevel_propagator)(f, configuration.preprocessor.toplevel_propagation_limit);
     logger("") << loglevel(2) << "done" << endlog;
+    if (encode && free_coder != nullptr && f != unpropagated) {
+      free_coder->note_unpropagated(unpropagated);
+    }
   }
   if (encode && free_coder != nullptr) {
     logger("") << loglevel(2) << " propagating free inputs..." << flushlog;
