@@ -532,6 +532,11 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   }
   logger("") << loglevel(1) << "preprocessing..." << endlog;
   if (encode && nnf_generator != nullptr) f = nnf_generator->apply_partial(f);
+  // The label that guards a formula for assumption-based cores is assumed by
+  // every check: an input the coded formula may not choose.
+  if (user && free_coder != nullptr && unsat_core_store->last_label() != nullptr) {
+    feed_definition(free_coder->restore_for(unsat_core_store->last_label()));
+  }
   if (encode && free_coder != nullptr) free_coder->open_session();
   if (toplevel_propagator != nullptr) {
     logger("") << loglevel(2) << " propagating top-level information..." << flushlog;
