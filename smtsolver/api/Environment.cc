@@ -532,11 +532,20 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   }
   logger("") << loglevel(1) << "preprocessing..." << endlog;
   if (encode && nnf_generator != nullptr) f = nnf_generator->apply_partial(f);
+  // The label that guards a formula for assumption-based cores is assumed by
+  // every check: an input the coded formula may not choose.
+  if (user && free_coder != nullptr && unsat_core_store->last_label() != nullptr) {
+    feed_definition(free_coder->restore_for(unsat_core_store->last_label()));
+  }
   if (encode && free_coder != nullptr) free_coder->open_session();
   if (toplevel_propagator != nullptr) {
     logger("") << loglevel(2) << " propagating top-level information..." << flushlog;
+    const Term_* unpropagated = f;
     f = (*toplevel_propagator)(f, configuration.preprocessor.toplevel_propagation_limit);
     logger("") << loglevel(2) << "done" << endlog;
+    if (encode && free_coder != nullptr && f != unpropagated) {
+      free_coder->note_unpropagated(unpropagated);
+    }
   }
   if (encode && free_coder != nullptr) {
     logger("") << loglevel(2) << " propagating free inputs..." << flushlog;

@@ -143,7 +143,16 @@ const Term_* FreeCoder::dequeue() {
 
 void FreeCoder::open_session() {
   session_calls = 0;
+  unpropagated_uses.clear();
   restore_formula = manager->true_term;
+}
+
+void FreeCoder::note_unpropagated(const Term_* formula) {
+  std::vector<const Term_*> constants;
+  collect_constants(formula, constants);
+  for (const Term_* c : constants) {
+    if (freed_parent.contains(c)) unpropagated_uses.push_back(c);
+  }
 }
 
 void FreeCoder::close_session(const Term_*& restore) {
@@ -414,6 +423,8 @@ const Term_* FreeCoder::operator()(const Term_* formula) {
     if (freed_parent.contains(f)) a.push_back(f);
   }
   if (session_calls == 0) {
+    a.insert(a.end(), unpropagated_uses.begin(), unpropagated_uses.end());
+    unpropagated_uses.clear();
     for (const Term_* t : a) {
       if (!is_in_queue(t) && !restored.contains(t)) enqueue(t);
     }

@@ -62,6 +62,11 @@ class FreeCoder {
   Logger& log(int level);
 
   void open_session();
+  // The session's formula as asserted, before top-level propagation took
+  // definitions out of it. A definition taken out still uses its constants
+  // (the model computes the defined constant from them), so the proxies that
+  // relied on their freedom are restored with the session's constraints.
+  void note_unpropagated(const Term_* formula);
   const Term_* operator()(const Term_* formula);
   void close_session(const Term_*& restore);
   void push_backtrack_point();
@@ -121,6 +126,9 @@ class FreeCoder {
   TermMap declared_of;
   TermMap proxy_for;
   TermSet session_constants;
+  // Constants of the current session's definitions taken out by top-level
+  // propagation that earlier sessions treated as free.
+  std::vector<const Term_*> unpropagated_uses;
   const Term_* restore_formula = nullptr;
   std::deque<const Term_*> queue;
   TermSet in_queue;

@@ -67,6 +67,7 @@ const Term_* UnsatCoreStore::add_formula(const Term_* f) {
   formulas.push_back(f);
   TermManager* m = solver->get_term_manager();
   if (!computed && f->get_symbol() == m->false_symbol) set_trivial_unsat_core();
+  newest_label = nullptr;
   if (!use_labels) return f;
   const Term_* label = create_label();
   int32_t var = -1;
@@ -80,6 +81,7 @@ const Term_* UnsatCoreStore::create_label() {
   const std::string name = ".{uclbl}" + std::to_string(labels.size());
   const Term_* label = m->make_constant(m->make_symbol(name, m->bool_type));
   label_terms.insert(label);
+  newest_label = label;
   return label;
 }
 

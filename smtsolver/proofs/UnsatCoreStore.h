@@ -80,6 +80,8 @@ class UnsatCoreStore {
   // Whether t is one of the labels that guard the formulas: the store's
   // assumptions, not the caller's.
   bool is_label(const Term_* t) const { return label_terms.contains(t); }
+  // The label made for the formula added last, or null.
+  const Term_* last_label() const { return newest_label; }
   // Not owned; null removes it.
   void set_external_core_extractor(BooleanUnsatCoreExtractor* e) { external_core_extractor = e; }
   // Both compute the core first when it is not up to date.
@@ -105,6 +107,7 @@ class UnsatCoreStore {
   // Every label made, also of formulas popped since: a final conflict read
   // after the pop may still name it.
   TermSet label_terms;
+  const Term_* newest_label = nullptr;
   // Clauses are recorded against the position of their formula in
   // `formulas`, not the term: a formula asserted twice, once outside and
   // once inside a backtrack point, must keep its outer clauses when the

@@ -1,0 +1,20 @@
+; The labels that guard the formulas for assumption-based cores are assumed
+; by every check: coded away as free inputs, they would let the search drop
+; the formulas they guard (sat for a contradiction), also after a pop.
+(set-logic QF_UF)
+(set-option :produce-models true)
+(set-option :produce-unsat-cores true)
+(declare-fun a () Bool)
+(declare-fun b () Bool)
+(push 1)
+(assert (! a :named fa))
+(assert (! (not a) :named fb))
+(check-sat)
+(get-unsat-core)
+(pop 1)
+(assert (! (and a b) :named fc))
+(check-sat)
+(get-value (a b))
+(assert (! (not b) :named fd))
+(check-sat)
+(get-unsat-core)
