@@ -55,6 +55,7 @@ bool ArraySolverLOD::check(bool approx) {
       if (other == const_base.end()) continue;
       const Term_* u = other->second->get_child(0);
       if (compute_model_value(u) == compute_model_value(v)) continue;
+      if (!chains_leave_index_unwritten(manager, a, b)) continue;
       conflict_clause.clear();
       reasons.clear();
       proof::unref(cc->get_congruence_reason(a, b, reasons));

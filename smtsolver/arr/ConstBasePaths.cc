@@ -20,6 +20,17 @@ bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m) {
   return QNumber(static_cast<int64_t>(m)) < count;
 }
 
+bool chains_leave_index_unwritten(const TermManager* mgr, const Term_* t, const Term_* y) {
+  uint64_t writes = 0;
+  for (const Term_* x : {t, y}) {
+    while (x->get_arity() == 3 && mgr->is_array_write(x->get_symbol())) {
+      ++writes;
+      x = x->get_child(0);
+    }
+  }
+  return has_more_values(mgr, t->get_type()->get_component(1), writes);
+}
+
 namespace {
 
 struct Step {

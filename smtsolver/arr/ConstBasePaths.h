@@ -40,6 +40,12 @@ class WriteGraph {
 // uninterpreted sorts have more than any m.
 bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m);
 
+// Whether the write chains t and y, each over a constant array, leave an
+// index of the index sort written by neither: only then does t = y force
+// the two constant arrays' elements to be equal. Over a finite index sort
+// the writes of both chains together may cover every index.
+bool chains_leave_index_unwritten(const TermManager* mgr, const Term_* t, const Term_* y);
+
 // For each constant array of `consts` known to the congruence solver, a
 // breadth-first walk over the congruence classes joined by writes, up to
 // the first other class holding a constant array whose element differs and

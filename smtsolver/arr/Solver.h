@@ -127,6 +127,8 @@ class Solver {
   bool generate_const_lemmas();
   // Constant arrays of different elements joined through writes.
   bool generate_const_path_lemmas();
+  template <typename LocalOk>
+  bool queue_cover_lemmas(const Term_* p, const Term_* t, const Term_* y, const LocalOk& local_ok);
   bool generate_row_lemmas();
   Lemma write_lemma(const Term_* w, const Term_* i);
   Lemma const_lemma(const Term_* p, const Term_* q);

@@ -13,6 +13,7 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -134,6 +135,10 @@ bool Solver::generate_const_lemmas() {
       const Term_* v2 = other->second->get_child(0);
       if (rep(v2) == rep(v)) continue;
       const Term_* p = make_interface_equality(manager, t, y);
+      if (!chains_leave_index_unwritten(manager, t, y)) {
+        any |= queue_cover_lemmas(p, t, y, local_ok);
+        continue;
+      }
       const Term_* q = manager->make_equal(v, v2);
       if (!local_ok(p, q)) continue;
       queue(const_lemma(p, q));
@@ -141,6 +146,42 @@ bool Solver::generate_const_lemmas() {
     }
   }
   return any || generate_const_path_lemmas();
+}
+
+// The writes of t and y may cover every index of a finite index sort, so
+// t = y says nothing of their constant arrays: it is read at every index
+// instead (no more indices than writes), where the writes and the constant
+// arrays decide each cell.
+template <typename LocalOk>
+bool Solver::queue_cover_lemmas(const Term_* p, const Term_* t, const Term_* y,
+                                const LocalOk& local_ok) {
+  const DataType* sort = t->get_type()->get_component(1);
+  TermList indices;
+  if (sort == manager->bool_type) {
+    indices.assign({manager->false_term, manager->true_term});
+  } else if (termsimpl::is_bv_sort(manager, sort)) {
+    const uint64_t width = manager->get_width_from_type(sort->get_component(1));
+    if (width >= 16) return false;
+    for (int32_t n = 0; n < (int32_t(1) << width); ++n) {
+      indices.push_back(manager->make_bv_number(n, width));
+    }
+  } else {
+    return false;
+  }
+  bool any = false;
+  for (const Term_* n : indices) {
+    const Term_* rt = element(t, n);
+    const Term_* ry = element(y, n);
+    if (congruence->find_node(rt) != nullptr && congruence->find_node(ry) != nullptr &&
+        rep(rt) == rep(ry)) {
+      continue;
+    }
+    const Term_* q = manager->make_equal(rt, ry);
+    if (q == manager->true_term || !local_ok(p, q)) continue;
+    queue(const_lemma(p, q));
+    any = true;
+  }
+  return any;
 }
 
 bool Solver::generate_const_path_lemmas() {

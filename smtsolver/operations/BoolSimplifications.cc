@@ -75,11 +75,24 @@ Cmp decided(TermManager* mgr, const Term_* eq) {
   return Cmp::UNKNOWN;
 }
 
+// Whether the indices written in the two tables are every value of the
+// index sort: then no index reads the defaults.
+bool cover_every_index(const TermManager* mgr, const DataType* index_sort, const Table& a,
+                       const Table& b) {
+  QNumber count(-1);
+  if (!mgr->is_finite_domain_type(index_sort, &count)) return false;
+  int64_t written = static_cast<int64_t>(a.size());
+  for (const auto& entry : b) written += a.contains(entry.first) ? 0 : 1;
+  return !(QNumber(written) < count);
+}
+
 Cmp compare_array_values(TermManager* mgr, const Term_* a, const Term_* b) {
   Table tables[2];
   const Term_* defaults[2] = {store_table(mgr, a, tables[0]), store_table(mgr, b, tables[1])};
-  const Cmp d = decided(mgr, mgr->make_equal(defaults[0], defaults[1]));
-  if (d != Cmp::EQUAL) return d;
+  if (!cover_every_index(mgr, a->get_type()->get_component(1), tables[0], tables[1])) {
+    const Cmp d = decided(mgr, mgr->make_equal(defaults[0], defaults[1]));
+    if (d != Cmp::EQUAL) return d;
+  }
   for (int side = 0; side < 2; ++side) {
     Table& other = tables[1 - side];
     for (const auto& [index, value] : tables[side]) {

@@ -287,7 +287,16 @@ void ModelStore::compute_full() {
   apply_rewrite_records(counter);
   // The classes left waiting take their values now that the array values
   // and the steps have joined them to what they equal, before the array
-  // values are normalized again over those of them that are cells.
+  // values are normalized again over those of them that are cells. An
+  // array term with no value of its own (a write to a valued array) joins
+  // its value only when normalized: it is normalized first, or an
+  // application over it stays apart from an equal one over that value,
+  // which would take a default here that the join later contradicts.
+  check_engine();
+  engine->get_all_representatives(&reps);
+  for (const Term_* r : reps) {
+    if (termsimpl::is_array_sort(manager, r->get_type())) get_normalized(r, false);
+  }
   check_engine();
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
