@@ -55,14 +55,38 @@ bool ArraySolverLOD::check(bool approx) {
       if (other == const_base.end()) continue;
       const Term_* u = other->second->get_child(0);
       if (compute_model_value(u) == compute_model_value(v)) continue;
-      if (!chains_leave_index_unwritten(manager, a, b)) continue;
-      conflict_clause.clear();
+      const bool covering = !chains_leave_index_unwritten(manager, a, b);
+      // Writes that may cover a finite index sort leave a = b saying
+      // nothing of the constant arrays' elements: the two arrays are read
+      // at every index instead, each lemma once (a read pair the congruence
+      // already joined asks for nothing).
+      TermList cells;
+      if (covering && !every_index_value(manager, a->get_type()->get_component(1), cells)) continue;
+      if (!covering) cells.push_back(nullptr);
       reasons.clear();
       proof::unref(cc->get_congruence_reason(a, b, reasons));
-      for (const Term_* r : reasons) append(TheoryLit(r, true));
-      const Term_* e = manager->make_equal(v, u);
-      if (e != manager->false_term) append(TheoryLit(e));
-      take_conflict();
+      for (const Term_* n : cells) {
+        const Term_* e = nullptr;
+        if (n == nullptr) {
+          e = manager->make_equal(v, u);
+        } else {
+          const bool saved = manager->simplify_enabled;
+          manager->simplify_enabled = false;
+          const Term_* ra = manager->make_array_read(a, n);
+          const Term_* rb = manager->make_array_read(b, n);
+          manager->simplify_enabled = saved;
+          if (cc->find_node(ra) != nullptr && cc->find_node(rb) != nullptr &&
+              cc->get_representative(ra) == cc->get_representative(rb)) {
+            continue;
+          }
+          e = manager->make_equal(ra, rb);
+          if (e == manager->true_term) continue;
+        }
+        conflict_clause.clear();
+        for (const Term_* r : reasons) append(TheoryLit(r, true));
+        if (e != manager->false_term) append(TheoryLit(e));
+        take_conflict();
+      }
     }
   }
   if (!only_local_lemmas) {

@@ -46,6 +46,11 @@ bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m);
 // the writes of both chains together may cover every index.
 bool chains_leave_index_unwritten(const TermManager* mgr, const Term_* t, const Term_* y);
 
+// Every value of a small finite index sort (Booleans, bit-vectors narrower
+// than 16 bits), to read two arrays at every index when their writes may
+// cover the sort; false, with `out` empty, for any other sort.
+bool every_index_value(TermManager* mgr, const DataType* sort, TermList& out);
+
 // For each constant array of `consts` known to the congruence solver, a
 // breadth-first walk over the congruence classes joined by writes, up to
 // the first other class holding a constant array whose element differs and

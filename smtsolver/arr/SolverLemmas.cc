@@ -13,7 +13,6 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
-#include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -155,19 +154,8 @@ bool Solver::generate_const_lemmas() {
 template <typename LocalOk>
 bool Solver::queue_cover_lemmas(const Term_* p, const Term_* t, const Term_* y,
                                 const LocalOk& local_ok) {
-  const DataType* sort = t->get_type()->get_component(1);
   TermList indices;
-  if (sort == manager->bool_type) {
-    indices.assign({manager->false_term, manager->true_term});
-  } else if (termsimpl::is_bv_sort(manager, sort)) {
-    const uint64_t width = manager->get_width_from_type(sort->get_component(1));
-    if (width >= 16) return false;
-    for (int32_t n = 0; n < (int32_t(1) << width); ++n) {
-      indices.push_back(manager->make_bv_number(n, width));
-    }
-  } else {
-    return false;
-  }
+  if (!every_index_value(manager, t->get_type()->get_component(1), indices)) return false;
   bool any = false;
   for (const Term_* n : indices) {
     const Term_* rt = element(t, n);
