@@ -47,6 +47,21 @@ bool every_index_value(TermManager* mgr, const DataType* sort, TermList& out) {
 
 namespace {
 
+// The values of an index sort small enough to name one by one (Booleans,
+// bit-vectors of at most `limit` values); empty for any other sort.
+TermList index_values(TermManager* mgr, const DataType* sort, uint64_t limit) {
+  TermList out;
+  if (sort == mgr->bool_type) {
+    out = {mgr->false_term, mgr->true_term};
+  } else if (!sort->is_simple() && sort->get_num_components() == 2 &&
+             sort->get_component(0) == mgr->bv_type) {
+    const uint64_t width = mgr->get_width_from_type(sort->get_component(1));
+    if (width >= 32 || (uint64_t{1} << width) > limit) return out;
+    for (int32_t d = 0; d < (int32_t{1} << width); ++d) out.push_back(mgr->make_bv_number(d, width));
+  }
+  return out.size() <= limit ? out : TermList{};
+}
+
 struct Step {
   const Term_* from = nullptr;
   const Term_* write = nullptr;
@@ -82,16 +97,26 @@ bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts
     queue.push_back(start);
     const Term_* found = nullptr;
     const Term_* at = nullptr;
+    // Over a sort with no more values than the writes of a path, the writes
+    // may cover every index and leave the two elements free to differ; but
+    // where some value escapes all of them the elements must still agree.
+    // For such sorts, naming their values, a path of any length is taken.
+    constexpr uint64_t kMaxNamedValues = 64;
+    bool named = false;
+    const TermList values = index_values(mgr, index_sort, kMaxNamedValues);
+    const bool nameable = !values.empty();
     while (!queue.empty() && found == nullptr) {
       const Term_* x = queue.front();
       queue.pop_front();
       const uint64_t depth = visited[x].writes;
       members(cc, x, cls);
-      if (x != start && has_more_values(mgr, index_sort, depth)) {
+      const bool more = has_more_values(mgr, index_sort, depth);
+      if (x != start && (more || nameable)) {
         for (const Term_* y : cls) {
           if (mgr->is_array_const(y->get_symbol()) && graph.differ(v, y->get_child(0))) {
             found = y;
             at = x;
+            named = !more;
             break;
           }
         }
@@ -123,8 +148,10 @@ bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts
     };
     explain(found, at);
     const Term_* p = at;
+    TermList indices;
     for (Step s = visited[p]; s.from != nullptr; s = visited[p]) {
       const Term_* base = s.write->get_child(0);
+      indices.push_back(s.write->get_child(1));
       explain(p, s.down ? base : s.write);
       explain(s.from, s.down ? s.write : base);
       p = s.from;
@@ -137,8 +164,34 @@ bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts
     }
     const Term_* e = mgr->make_equal(v, found->get_child(0));
     if (e != mgr->false_term) clause.push_back(TheoryLit(e));
-    out.push_back(std::move(clause));
-    any = true;
+    if (!named) {
+      out.push_back(std::move(clause));
+      any = true;
+      continue;
+    }
+    // Writes at as many different indices as the sort has values cover it:
+    // the elements may differ then.
+    TermList apart;
+    for (const Term_* i : indices) {
+      bool differs = true;
+      for (const Term_* j : apart) differs = differs && graph.differ(i, j);
+      if (differs) apart.push_back(i);
+    }
+    if (apart.size() >= values.size()) continue;
+    // One clause per index value d: some write of the path is at d, or the
+    // two arrays agree at d and so do their elements.
+    for (const Term_* d : values) {
+      std::vector<TheoryLit> at_d = clause;
+      bool holds = false;
+      for (const Term_* i : indices) {
+        const Term_* q = mgr->make_equal(i, d);
+        if (q == mgr->true_term) holds = true;
+        if (q != mgr->false_term) at_d.push_back(TheoryLit(q));
+      }
+      if (holds) continue;
+      out.push_back(std::move(at_d));
+      any = true;
+    }
   }
   return any;
 }

@@ -56,7 +56,10 @@ bool every_index_value(TermManager* mgr, const DataType* sort, TermList& out);
 // the first other class holding a constant array whose element differs and
 // that is reached over fewer writes than the index sort has values. Appends
 // for it the clause: some equality explaining the path is false, or the two
-// elements are equal. Returns whether a clause was appended.
+// elements are equal. Over a Boolean or small bit-vector index sort a path
+// of more writes is taken too, unless its indices take every value of the
+// sort; for each value d it appends that clause widened by "some write of
+// the path is at d". Returns whether a clause was appended.
 bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts, WriteGraph& graph,
                        std::vector<std::vector<TheoryLit>>& out);
 
