@@ -60,9 +60,9 @@ bool ArraySolverLOD::check(bool approx) {
       // nothing of the constant arrays' elements: the two arrays are read
       // at every index instead, each lemma once (a read pair the congruence
       // already joined asks for nothing).
-      TermList cells;
-      if (covering && !every_index_value(manager, a->get_type()->get_component(1), cells)) continue;
-      if (!covering) cells.push_back(nullptr);
+      TermList cells = {nullptr};
+      if (covering) cells = index_values(manager, a->get_type()->get_component(1), kMaxReadIndices);
+      if (cells.empty()) continue;
       reasons.clear();
       proof::unref(cc->get_congruence_reason(a, b, reasons));
       for (const Term_* n : cells) {

@@ -7,7 +7,6 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/QNumber.h"
-#include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::arr {
@@ -32,23 +31,6 @@ bool chains_leave_index_unwritten(const TermManager* mgr, const Term_* t, const 
   return has_more_values(mgr, t->get_type()->get_component(1), writes);
 }
 
-bool every_index_value(TermManager* mgr, const DataType* sort, TermList& out) {
-  out.clear();
-  if (sort == mgr->bool_type) {
-    out.assign({mgr->false_term, mgr->true_term});
-    return true;
-  }
-  if (!termsimpl::is_bv_sort(mgr, sort)) return false;
-  const uint64_t width = mgr->get_width_from_type(sort->get_component(1));
-  if (width >= 16) return false;
-  for (int32_t n = 0; n < (int32_t(1) << width); ++n) out.push_back(mgr->make_bv_number(n, width));
-  return true;
-}
-
-namespace {
-
-// The values of an index sort small enough to name one by one (Booleans,
-// bit-vectors of at most `limit` values); empty for any other sort.
 TermList index_values(TermManager* mgr, const DataType* sort, uint64_t limit) {
   TermList out;
   if (sort == mgr->bool_type) {
@@ -61,6 +43,8 @@ TermList index_values(TermManager* mgr, const DataType* sort, uint64_t limit) {
   }
   return out.size() <= limit ? out : TermList{};
 }
+
+namespace {
 
 struct Step {
   const Term_* from = nullptr;

@@ -46,10 +46,12 @@ bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m);
 // the writes of both chains together may cover every index.
 bool chains_leave_index_unwritten(const TermManager* mgr, const Term_* t, const Term_* y);
 
-// Every value of a small finite index sort (Booleans, bit-vectors narrower
-// than 16 bits), to read two arrays at every index when their writes may
-// cover the sort; false, with `out` empty, for any other sort.
-bool every_index_value(TermManager* mgr, const DataType* sort, TermList& out);
+// The values of an index sort small enough to name one by one (Booleans,
+// bit-vectors of at most `limit` values), to read two arrays at every index
+// when their writes may cover the sort; empty for any other sort.
+TermList index_values(TermManager* mgr, const DataType* sort, uint64_t limit);
+// The most cells two covering chains are read at.
+constexpr uint64_t kMaxReadIndices = uint64_t{1} << 15;
 
 // For each constant array of `consts` known to the congruence solver, a
 // breadth-first walk over the congruence classes joined by writes, up to

@@ -154,8 +154,8 @@ bool Solver::generate_const_lemmas() {
 template <typename LocalOk>
 bool Solver::queue_cover_lemmas(const Term_* p, const Term_* t, const Term_* y,
                                 const LocalOk& local_ok) {
-  TermList indices;
-  if (!every_index_value(manager, t->get_type()->get_component(1), indices)) return false;
+  const TermList indices = index_values(manager, t->get_type()->get_component(1), kMaxReadIndices);
+  if (indices.empty()) return false;
   bool any = false;
   for (const Term_* n : indices) {
     const Term_* rt = element(t, n);
