@@ -45,6 +45,7 @@ VALUES = {
     "(der({x}) + der({y})) / (1 + 1)": lambda dx, dy: (dx + dy) / 2,
     "der({y}) * 2 + 1": lambda dx, dy: 2 * dy + 1,
     "2 * (der({x}) - 3)": lambda dx, dy: 2 * (dx - 3),
+    "-der({y}) + der({x}) / 3": lambda dx, dy: -dy + dx / 3,
 }
 TERMS = list(VALUES)[:4]
 

@@ -98,7 +98,8 @@ bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
   if (kind == HRELTL_DER || kind == DER) return true;
-  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
+  // A negated derivative is as much a derivative term as a difference.
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS) {
     return has_derivative(car(e)) || has_derivative(cdr(e));
   }
   return false;

@@ -1,4 +1,4 @@
-# "split", "seven", "two" and "also_two" hold, "five" does not, in every
+# "split", "seven", "two", "also_two" and "negated" hold, "five" does not, in every
 # engine of hybrid time.
 set counter_examples 0
 tesk_check_refinement -i der_scale.kyv
