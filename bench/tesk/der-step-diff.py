@@ -15,6 +15,13 @@ free, every case whose implication is valid was NOT OK in every engine
 (24 wrong verdicts of 36). With one value per derivative and step: 0
 wrong verdicts in 362 cases (seeds 1, 330000 and 330001).
 
+The terms also carry constant factors, divisors, summands and a negation,
+and a constant is written as a product at times (--plain draws the cases
+of the seeds above). While a step scaled each factor of a product by its
+duration, der(x) <= 2 * 3 became next(x) - x <= 2 delta * 3 delta and
+2 * der(x) <= 4 a nonlinear constraint, and a negated derivative stopped
+the check.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...]
