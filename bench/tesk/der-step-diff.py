@@ -15,6 +15,13 @@ free, every case whose implication is valid was NOT OK in every engine
 (24 wrong verdicts of 36). With one value per derivative and step: 0
 wrong verdicts in 362 cases (seeds 1, 330000 and 330001).
 
+The terms also carry constant factors, divisors, summands and a negation,
+and a constant is written as a product at times (--plain draws the cases
+of the seeds above). While a step scaled each factor of a product by its
+duration, der(x) <= 2 * 3 became next(x) - x <= 2 delta * 3 delta and
+2 * der(x) <= 4 a nonlinear constraint, and a negated derivative stopped
+the check.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...]
@@ -31,11 +38,29 @@ import z3
 import teskrun
 
 OPS = ["<", "<=", "=", ">", ">=", "!="]
-TERMS = ["der({x})", "der({y})", "der({x}) + der({y})", "der({x}) - der({y})"]
+# Each term with its value over the derivatives dx, dy.
+VALUES = {
+    "der({x})": lambda dx, dy: dx,
+    "der({y})": lambda dx, dy: dy,
+    "der({x}) + der({y})": lambda dx, dy: dx + dy,
+    "der({x}) - der({y})": lambda dx, dy: dx - dy,
+    # Constant factors, divisors and summands: a step scales what is free
+    # of derivatives once, not each factor of it.
+    "2 * der({x})": lambda dx, dy: 2 * dx,
+    "der({x}) / 2": lambda dx, dy: dx / 2,
+    "3 * der({x}) - der({y})": lambda dx, dy: 3 * dx - dy,
+    "(der({x}) + der({y})) / (1 + 1)": lambda dx, dy: (dx + dy) / 2,
+    "der({y}) * 2 + 1": lambda dx, dy: 2 * dy + 1,
+    "2 * (der({x}) - 3)": lambda dx, dy: 2 * (dx - 3),
+    "-der({y}) + der({x}) / 3": lambda dx, dy: -dy + dx / 3,
+}
+TERMS = list(VALUES)[:4]
 
 
 def atom(rng):
-    return (rng.choice(TERMS), rng.choice(OPS), rng.randint(-1, 2))
+    # A constant is written 3 * c or c * 2 at times (multiplier m).
+    t = (rng.choice(TERMS), rng.choice(OPS), rng.randint(-1, 2))
+    return t + (rng.choice([1, 1, 2, 3]) if len(TERMS) > 4 else 1,)
 
 
 def formula(rng, depth):
@@ -58,9 +83,9 @@ STRONGER = {"<": [("<", -1), ("<=", -1)], "<=": [("<", 0), ("=", 0)], "=": [("="
 
 def weaken(rng, f, positive=True):
     if f[0] == "atom":
-        term, op, c = f[1]
+        term, op, c, m = f[1]
         new_op, shift = rng.choice((WEAKER if positive else STRONGER)[op])
-        return ("atom", (term, new_op, c + shift))
+        return ("atom", (term, new_op, c + shift, m))
     if f[0] == "not":
         return ("not", weaken(rng, f[1], not positive))
     return (f[0], weaken(rng, f[1], positive), weaken(rng, f[2], positive))
@@ -82,8 +107,9 @@ def pair(rng):
 
 def text(f, x, y):
     if f[0] == "atom":
-        term, op, c = f[1]
-        return f"{term.format(x=x, y=y)} {op} {c}"
+        term, op, c, m = f[1]
+        constant = {1: f"{c}", 2: f"{c} * 2", 3: f"3 * {c}"}[m]
+        return f"{term.format(x=x, y=y)} {op} {constant}"
     if f[0] == "not":
         return f"not ({text(f[1], x, y)})"
     return f"({text(f[1], x, y)}) {f[0]} ({text(f[2], x, y)})"
@@ -91,8 +117,8 @@ def text(f, x, y):
 
 def meaning(f, dx, dy):
     if f[0] == "atom":
-        term, op, c = f[1]
-        value = {TERMS[0]: dx, TERMS[1]: dy, TERMS[2]: dx + dy, TERMS[3]: dx - dy}[term]
+        term, op, c, m = f[1]
+        value, c = VALUES[term](dx, dy), c * m
         return {"<": value < c, "<=": value <= c, "=": value == c, ">": value > c,
                 ">=": value >= c, "!=": value != c}[op]
     if f[0] == "not":
@@ -140,7 +166,11 @@ def main():
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--engines", default="default,ic3,bmc")
+    parser.add_argument("--plain", action="store_true",
+                        help="derivatives and bare constants only (the cases of seeds before 331000)")
     args = parser.parse_args()
+    if not args.plain:
+        TERMS[:] = list(VALUES)
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
     wrong = 0

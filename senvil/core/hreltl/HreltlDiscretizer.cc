@@ -98,7 +98,8 @@ bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
   if (kind == HRELTL_DER || kind == DER) return true;
-  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
+  // A negated derivative is as much a derivative term as a difference.
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS) {
     return has_derivative(car(e)) || has_derivative(cdr(e));
   }
   return false;
@@ -139,8 +140,26 @@ struct Builder {
       node_ptr x = car(e);
       return NodeMgr_new_node(nmgr, MINUS, NodeMgr_new_node(nmgr, NEXT, x, nullptr), x);
     }
-    if (is_leaf(kind)) return ExprMgr_times(exprs, e, self->delta_time);
     if (kind == FAILURE || kind == FALSE || kind == TRUE) return nullptr;
+    // The predicate speaks of der(v) = (next(v) - v) / delta; multiplied
+    // through by delta > 0 it keeps its direction and stays linear when a
+    // quantity free of derivatives is scaled once, as a whole. Scaling each
+    // leaf would scale both factors of a product: 2 * 3 would become
+    // 2 delta * 3 delta, and 2 * der(x) the nonlinear 2 delta (next(x) - x).
+    // A branch of a choice is no quantity, nor is a truth value.
+    if (!has_derivative(e) && (is_leaf(kind) || (hreltl_is_term_operator(kind) && kind != COLON))) {
+      return ExprMgr_times(exprs, e, self->delta_time);
+    }
+    // A factor free of derivatives multiplies the other one, already
+    // scaled, and stays as it is; so does a divisor.
+    if (kind == TIMES && !has_derivative(car(e))) {
+      node_ptr r = flow_to_trans(cdr(e));
+      return NodeMgr_new_node(nmgr, TIMES, car(e), r);
+    }
+    if ((kind == TIMES || kind == DIVIDE) && !has_derivative(cdr(e))) {
+      node_ptr l = flow_to_trans(car(e));
+      return NodeMgr_new_node(nmgr, kind, l, cdr(e));
+    }
     // The condition of a choice is a truth value, not a quantity of the
     // step: scaling a Boolean by the duration is ill-typed, and a relation
     // without a derivative keeps its truth over a step of positive

@@ -403,6 +403,34 @@ TEST_F(HreltlSpecTest, DiscretizerNamesPredicatesAndFramesDiscreteVariables) {
             std::string::npos);
 }
 
+// A flow predicate is the predicate over (next(x) - x) / delta multiplied
+// through by delta: what is free of derivatives is scaled once, a factor
+// or divisor free of them stays, so a linear predicate stays linear.
+TEST_F(HreltlSpecTest, DiscretizerScalesWhatIsFreeOfDerivativesOnce) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"der (x) <= 2 * 3", "next(x) - x <= (2 * 3) * delta_time"},
+      {"2 * der (x) <= 4", "2 * (next(x) - x) <= 4 * delta_time"},
+      {"der (x) / 2 <= 1", "(next(x) - x) / 2 <= delta_time"},
+      {"der (x) * 3 + y * 2 > 1 - y",
+       "(next(x) - x) * 3 + (y * 2) * delta_time > (1 - y) * delta_time"},
+      {"2 * (der (x) - 3) = (1 + 1) * der (y)",
+       "2 * ((next(x) - x) - 3 * delta_time) = (1 + 1) * (next(y) - y)"},
+  };
+  for (const auto& [predicate, flow] : cases) {
+    Hreltl_ptr h = compile(std::string("VAR x : continuous; y : continuous;\nCONSTRAINT G (") +
+                           predicate + ")");
+    HreltlDiscretizer_ptr d = HreltlDiscretizer_create(h);
+    HrcNode_ptr r = HreltlDiscretizer_discretize(d);
+    HreltlDiscretizer_destroy(d);
+    Oiter it = HrcNode_get_ltl_properties_iter(r);
+    ASSERT_FALSE(Oiter_is_end(it));
+    EXPECT_EQ(print(car(static_cast<node_ptr>(Oiter_element(it)))),
+              std::string(" G \"") + flow + "\"")
+        << predicate;
+    HrcNode_destroy(r);
+  }
+}
+
 TEST_F(HreltlSpecTest, QuadraticConstraintsBecomePiecewiseOnlyForAPositiveFactor) {
   node_ptr x = atom("x");
   node_ptr y = atom("y");
