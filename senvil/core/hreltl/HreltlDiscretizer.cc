@@ -160,6 +160,12 @@ struct Builder {
       node_ptr l = flow_to_trans(car(e));
       return NodeMgr_new_node(nmgr, kind, l, cdr(e));
     }
+    // A product of derivatives or a division by one is not linear in them:
+    // multiplied through by delta it would speak of der(x)^2 / delta, not of
+    // der(x)^2.
+    if (kind == TIMES || kind == DIVIDE) {
+      ErrorMgr_rpterr_node(node_env_error_mgr(env), e, "not allowed in predicate on derivative\n");
+    }
     // The condition of a choice is a truth value, not a quantity of the
     // step: scaling a Boolean by the duration is ill-typed, and a relation
     // without a derivative keeps its truth over a step of positive
