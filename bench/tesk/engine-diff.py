@@ -1196,16 +1196,22 @@ ALONE = {"timed": ("timed", "ic3", ["bmc", "auto"]),
          "continuous": ("hybrid", "default", ["ic3", "bmc", "auto"])}
 
 
+def hybrid_engines(engines, mode, asynchronous):
+    """The engines that take a check of this mode: a stuttering component
+    keeps its integer ports from one step to the next, which the BDD engine
+    refuses in hybrid time."""
+    if asynchronous and mode == "hybrid-integer":
+        return [e for e in engines if e != "bdd"]
+    return engines
+
+
 def check_alone(tesk, work, mode, asynchronous, problems, tally):
     """Timed time with bounded operators, or hybrid time with continuous
     ports: the reference engine decides every obligation, the others give
     its verdicts (bounded model checking contradicts none)."""
     domain, first, others = ALONE[mode]
-    if asynchronous and mode == "hybrid-integer":
-        # A stuttering component keeps its integer ports from one step to
-        # the next, which the BDD engine refuses in hybrid time.
-        others = [e for e in others if e != "bdd"]
-    results = run_engines(tesk, work, domain, [first] + others)
+    results = run_engines(tesk, work, domain,
+                          [first] + hybrid_engines(others, mode, asynchronous))
     if isinstance(results, str):
         problems.append(results)
         return

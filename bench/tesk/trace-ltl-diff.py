@@ -330,12 +330,7 @@ def hybrid_main(args, rng):
             # witness of a validation property what its check found.
             owned = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             problems = []
-            for engine in engines:
-                if engine == "bdd" and args.asynchronous and args.mode == "hybrid-integer":
-                    # A stuttering component keeps its integer ports from
-                    # one step to the next, which the BDD engine refuses in
-                    # hybrid time.
-                    continue
+            for engine in ed.hybrid_engines(engines, args.mode, args.asynchronous):
                 problems += hybrid_engine(tesk, work, engine, obligations, owned,
                                          args.asynchronous, rng, tally)
             failures += bool(problems)
