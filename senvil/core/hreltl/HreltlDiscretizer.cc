@@ -250,6 +250,24 @@ struct Builder {
                          "event-clock operator not supported in this translation: ");
   }
 
+  // Each comparison of a choice's condition, under the connectives too, is
+  // a plain predicate: over a continuous variable it needs the constraints
+  // that keep its truth continuous along a flow, or the variable could leap
+  // over the bound within one continuous step. A comparison on a derivative
+  // holds only within a continuous step: it is discretised with the flow
+  // predicate that contains it, and as a plain predicate it would reach the
+  // state encoding with the derivative still in it.
+  void note_comparisons(node_ptr condition) {
+    if (condition == nullptr) return;
+    const int kind = node_get_type(condition);
+    if (is_connective(kind)) {
+      note_comparisons(car(condition));
+      note_comparisons(cdr(condition));
+    } else if (hreltl_is_relation(kind) && !has_derivative(condition)) {
+      self->plain_preds.insert(self->plain_preds.begin(), condition);
+    }
+  }
+
   node_ptr term(node_ptr e) {
     if (e == nullptr) return nullptr;
     auto memo = self->term_memo.find(e);
@@ -258,14 +276,7 @@ struct Builder {
     switch (node_get_type(e)) {
       case COLON: {
         node_ptr condition = term(car(e));
-        // A condition on a derivative holds only within a continuous step:
-        // it is discretised with the flow predicate that contains it, and
-        // as a plain predicate it would reach the state encoding with the
-        // derivative still in it.
-        if (condition != nullptr && hreltl_is_relation(node_get_type(condition)) &&
-            !has_derivative(condition)) {
-          self->plain_preds.insert(self->plain_preds.begin(), condition);
-        }
+        note_comparisons(condition);
         result = n(COLON, condition, term(cdr(e)));
         break;
       }
@@ -281,6 +292,25 @@ struct Builder {
       case NEXT:
         result = n(NEXT, term(car(e)));
         break;
+      // A condition is a truth value: its comparisons may hold choices of
+      // their own.
+      case NOT:
+      case AND:
+      case OR:
+      case XOR:
+      case XNOR:
+      case IMPLIES:
+      case IFF:
+      case EQUAL:
+      case NOTEQUAL:
+      case LT:
+      case GT:
+      case LE:
+      case GE: {
+        node_ptr l = term(car(e));
+        result = n(node_get_type(e), l, term(cdr(e)));
+        break;
+      }
       case HRELTL_TIME_UNTIL:
       case HRELTL_TIME_SINCE:
         unsupported_event_clock(e);
