@@ -170,7 +170,8 @@ struct Builder {
       return NodeMgr_new_node(nmgr, MINUS, NodeMgr_new_node(nmgr, NEXT, x, nullptr), x);
     }
     if (kind == FAILURE || kind == FALSE || kind == TRUE) return nullptr;
-    if (!has_derivative(e) && !is_quantity(e)) return e;
+    // A branch alone has no type; the choice that holds it has one.
+    if (!has_derivative(e) && kind != COLON && !is_quantity(e)) return e;
     // The predicate speaks of der(v) = (next(v) - v) / delta; multiplied
     // through by delta > 0 it keeps its direction and stays linear when a
     // quantity free of derivatives is scaled once, as a whole. Scaling each
@@ -260,8 +261,13 @@ struct Builder {
   void note_comparisons(node_ptr condition) {
     if (condition == nullptr) return;
     const int kind = node_get_type(condition);
-    if (is_connective(kind)) {
+    // A choice between truth values is one as well: its branches are
+    // comparisons of the condition (its own conditions are noted when the
+    // choice is translated).
+    if (is_connective(kind) || kind == CASE || kind == IFTHENELSE) {
       note_comparisons(car(condition));
+      note_comparisons(cdr(condition));
+    } else if (kind == COLON) {
       note_comparisons(cdr(condition));
     } else if (hreltl_is_relation(kind) && !has_derivative(condition)) {
       self->plain_preds.insert(self->plain_preds.begin(), condition);

@@ -1,4 +1,5 @@
-# Every engine of hybrid time: "direct", "hidden" and "nested" hold.
+# Every engine of hybrid time: "direct", "hidden", "nested" and
+# "picked" hold.
 set counter_examples 0
 tesk_check_refinement -i choice_continuity.kyv
 reset

@@ -1,5 +1,5 @@
-# Every engine of hybrid time: "rising", "also_rising" and "either_too"
-# hold, "grown" does not.
+# Every engine of hybrid time: "rising", "also_rising", "either_too" and
+# "either_again" hold, "grown" does not.
 set counter_examples 0
 tesk_check_refinement -i der_connective.kyv
 reset
