@@ -94,21 +94,6 @@ bool is_leaf(int kind) {
   }
 }
 
-bool is_connective(int kind) {
-  switch (kind) {
-    case NOT:
-    case AND:
-    case OR:
-    case XOR:
-    case XNOR:
-    case IMPLIES:
-    case IFF:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
@@ -117,7 +102,7 @@ bool has_derivative(node_ptr e) {
   // a condition of a choice is no less a predicate on derivatives for
   // being a conjunction, a disjunction or a negation of comparisons.
   if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS ||
-      is_connective(kind)) {
+      hreltl_is_connective(kind)) {
     return has_derivative(car(e)) || has_derivative(cdr(e));
   }
   return false;
@@ -264,7 +249,7 @@ struct Builder {
     // A choice between truth values is one as well: its branches are
     // comparisons of the condition (its own conditions are noted when the
     // choice is translated).
-    if (is_connective(kind) || kind == CASE || kind == IFTHENELSE) {
+    if (hreltl_is_connective(kind) || kind == CASE || kind == IFTHENELSE) {
       note_comparisons(car(condition));
       note_comparisons(cdr(condition));
     } else if (kind == COLON) {
