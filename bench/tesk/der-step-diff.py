@@ -26,9 +26,10 @@ value, and (C ? A : B) chooses between truth values. While the derivative test d
 not, a derivative in such a condition reached the encoding (an unhandled
 node), and while a step scaled every quantity free of derivatives, p and q
 were multiplied by the duration (a type error): seed 333000 (200 cases)
-had 213 wrong verdicts of 600. With both mended: 0 wrong verdicts in 600
-cases (seeds 333000 to 333002, 1,800 verdicts), and 0 in 300 cases
-without --choices (the same seeds). While a step scaled each factor of a product by its
+had 213 wrong verdicts of 600. With both mended: 0 wrong verdicts in 900
+cases (seeds 333000 to 333002 with 200 cases each, 333003 to 333005 with
+100; 2,700 verdicts), and 0 in 300 cases without --choices (seeds 333000
+to 333002). While a step scaled each factor of a product by its
 duration, der(x) <= 2 * 3 became next(x) - x <= 2 delta * 3 delta and
 2 * der(x) <= 4 a nonlinear constraint, and a negated derivative stopped
 the check.
