@@ -61,19 +61,9 @@ const Term_* majority_element(TermManager* mgr, const DataType* index_sort,
                               const Term_* element) {
   const uint64_t n = contested_sort_size(mgr, index_sort, cells.size());
   if (n == 0) return element;
-  const uint64_t width = mgr->get_width_from_type(index_sort->get_component(1));
-  TermList indices;
-  for (uint64_t i = 0; i < n; ++i) {
-    indices.push_back(mgr->make_bv_number(static_cast<int32_t>(i), width));
-  }
-  hsh::HashSet<const Term_*> written;
-  for (const auto& cell : cells) written.insert(cell.first);
-  const auto is_written = [&written](const Term_* i) { return written.contains(i); };
-  // An index that is no numeral cannot be told from the listed ones.
-  if (static_cast<size_t>(std::count_if(indices.begin(), indices.end(), is_written)) !=
-      written.size()) {
-    return element;
-  }
+  // An index that is no numeral cannot be told from the others.
+  const auto numeral = [mgr](const auto& cell) { return termsimpl::is_numeral(mgr, cell.first); };
+  if (!std::all_of(cells.begin(), cells.end(), numeral)) return element;
   hsh::HashMap<const Term_*, uint64_t> held;
   held[element] = n - cells.size();
   for (const auto& cell : cells) ++held[cell.second];
@@ -86,8 +76,12 @@ const Term_* majority_element(TermManager* mgr, const DataType* index_sort,
     }
   }
   if (best == element) return element;
-  for (const Term_* i : indices) {
-    if (!written.contains(i)) cells.push_back({i, element});
+  hsh::HashSet<const Term_*> written;
+  for (const auto& cell : cells) written.insert(cell.first);
+  const uint64_t width = mgr->get_width_from_type(index_sort->get_component(1));
+  for (uint64_t i = 0; i < n; ++i) {
+    const Term_* index = mgr->make_bv_number(static_cast<int32_t>(i), width);
+    if (!written.contains(index)) cells.push_back({index, element});
   }
   return best;
 }
