@@ -101,7 +101,11 @@ def settled(query, expected, z3):
         return None
     arrays = ConstArrays()
     lines = [arrays.rewrite(line) for line in query.split("\n")[1:]]
-    rewritten = "\n".join(["(set-logic ALL)"] + arrays.decls + arrays.cells + lines)
+    # A cell may hold a constant of the script: the cells follow its
+    # declarations.
+    decls = [line for line in lines if line.startswith("(declare-")]
+    rest = [line for line in lines if not line.startswith("(declare-")]
+    rewritten = "\n".join(["(set-logic ALL)"] + decls + arrays.decls + arrays.cells + rest)
     if shutil.which("boolector") is not None:
         # boolector reads no arrays of arrays nor abstract values: then it
         # answers nothing that counts.
