@@ -23,6 +23,7 @@ ModelBuilder::ModelBuilder(TermManager* mgr, ModelComputer* computer, euf::Solve
 
 void ModelBuilder::add_read(const Term_* read, const Term_* array) {
   reads[array].push_back(read);
+  class_values.clear();
 }
 
 const Term_* ModelBuilder::base_of(const Term_* member) const {
@@ -49,6 +50,7 @@ void ModelBuilder::add_class(const TermList& members) {
 }
 
 void ModelBuilder::build_model() {
+  class_values.clear();
   class_of.clear();
   classes.clear();
   base_values.clear();
@@ -186,6 +188,7 @@ const Term_* ModelBuilder::get_value(const Term_* t) {
   auto found = class_of.find(t);
   if (found == class_of.end()) return nullptr;
   const size_t cls = found->second;
+  if (auto known = class_values.find(cls); known != class_values.end()) return known->second;
   TermList gathered;
   for (const Term_* m : classes[cls]) {
     auto r = reads.find(m);
@@ -221,6 +224,7 @@ const Term_* ModelBuilder::get_value(const Term_* t) {
     last_index = pairs[k].first;
     result = manager->make_array_write(result, pairs[k].first, pairs[k].second);
   }
+  class_values[cls] = result;
   return result;
 }
 

@@ -57,6 +57,10 @@ class ModelBuilder {
   std::vector<TermList> classes;
   TermList base_values;
   hsh::HashMap<const Term_*, TermList> reads;
+  // The value of each class asked for since the classes or the reads last
+  // changed: every member of a class asks for the same value, and an array
+  // of arrays asks for its element classes' values once per cell.
+  hsh::HashMap<size_t, const Term_*> class_values;
 };
 
 // Evaluates a term bottom-up under the model computer's values, caching every

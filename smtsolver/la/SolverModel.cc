@@ -282,8 +282,24 @@ void Solver::build_model(const std::vector<Equation>& eqs) {
   model_.clear();
   scratch_vars_.clear();
   adjust_model_for_disequalities(eqs, scratch_vars_);
+  // An eliminated variable's entry in cur_beta_ is not its value: the model
+  // below gives it the value of its saved row, and the equations are read
+  // so too. Read from cur_beta_, an equation over such a variable that the
+  // model makes zero at every delta looked open, and no halving of delta
+  // ever settled it.
+  const auto& elim = tableau_.eliminated();
+  Beta exact = cur_beta_;
+  for (size_t k = elim.size(); k-- > 0;) {
+    const int r = elim[k].first;
+    if (!tableau_.is_eliminated(r)) continue;
+    DNumber sum(0, 0);
+    for (const Equation::VarCoeff& t : elim[k].second->terms()) {
+      if (t.var != r && static_cast<size_t>(t.var) < exact.size()) sum += exact.at(t.var) * t.coeff;
+    }
+    exact[r] = sum;
+  }
   std::vector<bool> settled(eqs.size());
-  for (size_t i = 0; i < eqs.size(); ++i) settled[i] = eval_to_zero(eqs[i], cur_beta_);
+  for (size_t i = 0; i < eqs.size(); ++i) settled[i] = eval_to_zero(eqs[i], exact);
   QNumber delta(1);
   bool have = false;
   const size_t n = var_bounds.size();
@@ -314,7 +330,6 @@ void Solver::build_model(const std::vector<Equation>& eqs) {
     groups[{a.value(), a.delta()}].push_back(v);
   };
   for (size_t v = 0; v < n; ++v) add_to_group(static_cast<int>(v));
-  const auto& elim = tableau_.eliminated();
   for (size_t k = elim.size(); k-- > 0;) {
     if (tableau_.is_eliminated(elim[k].first)) add_to_group(elim[k].first);
   }

@@ -213,6 +213,27 @@ TEST(SimplexTest, ModelChoosesDelta) {
   EXPECT_EQ(v, QNumber(1, 2));
 }
 
+TEST(SimplexTest, ModelReadsEliminatedVariablesByTheirRows) {
+  // s (3) = x (1) + u (2) with x = 2 and s = 5: u has no bound of its own,
+  // so it is eliminated and its row gives it 3 whatever delta is. The wish
+  // u != 3 is one no delta grants: it is passed over, not tried at every
+  // halving of delta until the model gives up.
+  Solver s(false, 0);
+  s.tell_equation(10, row(3, {{1, 1}, {2, 1}}));
+  s.tell_equal_bound(1, 1, DNumber(2, 0));
+  s.tell_equal_bound(2, 3, DNumber(5, 0));
+  for (int c : {1, 2}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.check(false));
+  ASSERT_TRUE(s.tableau().is_eliminated(2));
+  Equation u_is_3;
+  u_is_3.add_var(1, 2);
+  u_is_3.add_const(-3);
+  s.build_model({u_is_3});
+  QNumber v;
+  ASSERT_TRUE(s.get_value(2, v));
+  EXPECT_EQ(v, QNumber(3));
+}
+
 TEST(SimplexTest, VariablesWithoutValuesAreEqualAtZero) {
   // x = 2 is told; 7 and 9 never reach the simplex, and the model gives
   // them 0: theory combination must not keep them apart from each other or

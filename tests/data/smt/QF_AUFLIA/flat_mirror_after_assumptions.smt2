@@ -1,0 +1,27 @@
+; Writes over arrays of arrays under a function, checked through the flat
+; interface after two checks under assumptions: a write to a valued array
+; joined its value only after the waiting classes took defaults, and the
+; model of the third check broke an assertion.
+(set-logic QF_AUFLIA)
+(declare-fun c0 () Int)
+(declare-fun c1 () Int)
+(declare-fun c2 () Bool)
+(declare-fun c3 () Bool)
+(declare-fun c4 () Bool)
+(declare-fun c5 () (Array Int Int))
+(declare-fun c6 () (Array Int Int))
+(declare-fun c7 () (Array Int Int))
+(declare-fun c8 () (Array Int (Array Int Int)))
+(declare-fun f0 ((Array Int (Array Int Int))) Bool)
+(assert (= (f0 (store (store (store ((as const (Array Int (Array Int Int))) c6) c1 c7) c0 (ite c2 c7 c6)) c1 (store (select ((as const (Array Int (Array Int Int))) c5) 4) (ite c3 c1 c0) c1))) (= (f0 (store c8 c0 (store c6 c0 c1))) false)))
+(check-sat-assuming (c2))
+(assert (ite (distinct (store ((as const (Array Int (Array Int Int))) c7) c0 (store c5 2 c1)) (store (store (store ((as const (Array Int (Array Int Int))) c5) c1 ((as const (Array Int Int)) c0)) (+ c1 c0) (store c7 0 1)) (+ (- 3) c1) (ite (<= c1 (- 1)) (store c5 0 0) (select c8 c1))) (store c8 c1 (select ((as const (Array Int (Array Int Int))) c5) 5))) (= (select (store (store c8 7 c6) (* 3 c1) (select c8 c0)) (ite (=> c3 c4) (+ c1 (- 5)) (- c0 3))) (store (store (store ((as const (Array Int Int)) c0) c1 0) (+ c0 c0) 0) 0 (- 4))) (or (or c2 (f0 ((as const (Array Int (Array Int Int))) c7))) c2)))
+(assert (f0 (store (store (store c8 c1 c7) c0 (ite c4 c6 ((as const (Array Int Int)) c0))) (select (select c8 c0) (- c0 4)) c5)))
+(assert (f0 c8))
+(check-sat-assuming ((not c3)))
+(assert (< (ite (< c1 (select c7 c1)) (ite (f0 c8) c0 c1) (+ (- 6) (select ((as const (Array Int Int)) c1) 4))) (- c1 c0)))
+(assert (= (= (= (ite (= (store ((as const (Array Int Int)) 0) 0 2) (select c8 c0)) (store (select ((as const (Array Int (Array Int Int))) c6) 0) (* 2 c1) 6) ((as const (Array Int Int)) c1)) (store c7 0 (+ (select c5 c0) c0))) c4) c3))
+(assert (and c4 (>= c1 c0)))
+(assert (ite (=> (f0 (store (store c8 c1 ((as const (Array Int Int)) 9)) (- 2) (store c7 c0 c1))) (f0 c8)) (f0 (store (ite (f0 (store ((as const (Array Int (Array Int Int))) c7) c1 c6)) (store c8 (- c0 c1) (store c7 0 c1)) c8) (+ (- (+ 4 c0) (- c0)) (ite (= c7 c6) 9 (+ 4 c0))) (store (store c5 c0 5) (ite c4 c0 (- c0 5)) c0))) (or (or (distinct c6 (store (select c8 c0) (ite c4 c1 0) c1) (select (store c8 c0 c5) c1)) (= (select c8 c0) c6)) (f0 (store (store c8 c1 c5) c0 c7)))))
+(assert (ite (f0 (store (store c8 (select c6 c0) (store ((as const (Array Int Int)) c1) c0 (- 2))) (select (select c8 c1) c0) (ite (distinct c3 c4) c6 c7))) c3 (ite (f0 c8) true (f0 (store c8 (ite c2 c0 c1) c7)))))
+(check-sat)
