@@ -883,7 +883,7 @@ class Runner : public brox::SmtLib2Parser {
       return;
     }
     if (flat != nullptr) {
-      flat_answer(brox_solve(flat->env()));
+      flat_answer(flat_solve([&] { return brox_solve(flat->env()); }));
       return;
     }
     answer([&] { return env->check(); });
@@ -906,7 +906,10 @@ class Runner : public brox::SmtLib2Parser {
     if (flat != nullptr) {
       std::vector<brox_term> flits;
       for (const Term_* t : terms) flits.push_back(mirrored(t));
-      flat_answer(brox_solve_with_assumptions(flat->env(), flits.data(), flits.size()), flits);
+      flat_answer(flat_solve([&] {
+                    return brox_solve_with_assumptions(flat->env(), flits.data(), flits.size());
+                  }),
+                  flits);
       return;
     }
     assumed = written;
@@ -1445,6 +1448,22 @@ class Runner : public brox::SmtLib2Parser {
     } catch (const brox::Environment::error& e) {
       raise(e);
     }
+  }
+
+  // The flat interface answers -1 both for unknown and for an error, whose
+  // message it keeps as the environment's last error: a message that changed
+  // over the call is an error, reported at the command's line as the other
+  // interface does, not an unknown. A stop by the time limit stays unknown.
+  template <class F>
+  int flat_solve(F solve) {
+    const std::string before = brox_last_error_message(flat->env());
+    const int r = solve();
+    if (r != -1) return r;
+    const std::string after = brox_last_error_message(flat->env());
+    if (!after.empty() && after != before &&
+        after != brox::TerminationTest::terminated().what())
+      raise(brox::Exception(after));
+    return r;
   }
 
   void flat_answer(int r, const std::vector<brox_term>& assumptions = {}) {
