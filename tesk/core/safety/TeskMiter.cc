@@ -90,6 +90,29 @@ std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t 
   return symbols;
 }
 
+// An array port is declared whole, with the array's type, and connected
+// element by element: its elements have no declared type of their own (nor
+// a direction: the array has it), and the connections and comparisons of
+// the miter read single values.
+struct PortShape {
+  node_ptr name;   // the port without its empty context
+  node_ptr whole;  // the port, or the array it is an element of
+  bool declared;   // not an array element
+  bool connected;  // not an array
+};
+
+PortShape port_shape(KorvuEnv_ptr env, TeskComponent_ptr c, node_ptr port) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  PortShape shape{TeskNode_remove_nil_context_from_expr(env, port), nullptr, true, true};
+  shape.whole = shape.name;
+  if (SymbTable_is_symbol_array_var_element(st, port)) {
+    shape.declared = false;
+    while (node_get_type(shape.whole) == ARRAY) shape.whole = car(shape.whole);
+  }
+  if (SymbTable_is_symbol_variable_array(st, port)) shape.connected = false;
+  return shape;
+}
+
 // The name with the suffix on its last part: x gives x_REF, s.x s.x_REF.
 node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) {
   if (name == nullptr) return nullptr;
@@ -213,12 +236,16 @@ TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
   node_ptr red = m.atom("RED_module");
   node_ptr ref = m.atom("REF_module");
   for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
-    node_ptr x = TeskNode_remove_nil_context_from_expr(env, port);
-    const int direction = TeskComponent_get_var_direction(c, x);
-    node_ptr type = TeskComponent_get_var_type(c, x);
+    const PortShape shape = port_shape(env, c, port);
+    node_ptr x = shape.name;
+    const int direction = TeskComponent_get_var_direction(c, shape.whole);
     node_ptr x_ref = get_extended_symbol(m, x, "_REF");
-    TeskComponent_add_port(k, x, direction, type);
-    TeskComponent_add_port(k, x_ref, direction, type);
+    if (shape.declared) {
+      node_ptr type = TeskComponent_get_var_type(c, x);
+      TeskComponent_add_port(k, x, direction, type);
+      TeskComponent_add_port(k, x_ref, direction, type);
+    }
+    if (!shape.connected) continue;
     if (direction == TESK_DIRECTION_OUTPUT) {
       m.connect(k, x, m.mk(DOT, red, x));
       m.connect(k, x_ref, m.mk(DOT, ref, x));
@@ -299,7 +326,9 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
   if (TeskComponent_is_leaf(c)) return miter_leaf(m, c);
 
   for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
-    node_ptr x = TeskNode_remove_nil_context_from_expr(env, port);
+    const PortShape shape = port_shape(env, c, port);
+    if (!shape.declared) continue;
+    node_ptr x = shape.name;
     if (TeskComponent_is_symbol_declared(c, get_extended_symbol(m, x, "_REF"))) continue;
     TeskComponent_add_port(c, get_extended_symbol(m, x, "_REF"),
                            TeskComponent_get_var_direction(c, x), TeskComponent_get_var_type(c, x));
@@ -808,10 +837,14 @@ void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   TeskComponent_add_sub(miter, miter_system, y);
   ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
   for (node_ptr port : symbols_of(miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
-    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+    const PortShape shape = port_shape(m.env, miter_system, port);
+    node_ptr x = shape.name;
     if (m.text(x).find("_REF") != std::string::npos) continue;
-    const int direction = TeskComponent_get_var_direction(miter_system, x);
-    TeskComponent_add_port(miter, x, direction, TeskComponent_get_var_type(miter_system, x));
+    const int direction = TeskComponent_get_var_direction(miter_system, shape.whole);
+    if (shape.declared) {
+      TeskComponent_add_port(miter, x, direction, TeskComponent_get_var_type(miter_system, x));
+    }
+    if (!shape.connected) continue;
     node_ptr y_x = m.mk(DOT, y, x);
     node_ptr y_x_ref = m.mk(DOT, y, get_extended_symbol(m, x, "_REF"));
     if (direction == TESK_DIRECTION_OUTPUT) {

@@ -214,6 +214,8 @@ struct Walk {
   }
 
   int check(node_ptr f) const {
+    // A name the resolution leaves without formula has nothing to check.
+    if (f == nullptr) return -1;
     Silenced quiet_output(streams());
     return check_formula_on_trace(spec, f, trace, loopback, use_smt);
   }
@@ -366,6 +368,10 @@ struct Walk {
         TeskValidationProp_get_resolved_fid(env, v), Olist_destroy);
     for (auto* pair : tesk_olist_items<node_ptr>(pairs.get())) {
       StreamMgr_print_output(streams(), "   Debugging property \"%s\" \n", t(car(pair)).c_str());
+      // The names of a property checked on the whole architecture lie in
+      // its instance there, where the component's resolution finds no
+      // formula: such a name gets no verdict.
+      if (cdr(pair) == nullptr) continue;
       const int r = check(cdr(pair));
       if (r != 0) {
         StreamMgr_print_output(streams(), "      \"%s\" is not satisfied on trace \"%d\" \n",
