@@ -100,8 +100,14 @@ def settled(query, expected, z3):
     if "(as const" not in query:
         return None
     arrays = ConstArrays()
-    lines = [arrays.rewrite(line) for line in query.split("\n")[1:]]
-    rewritten = "\n".join(["(set-logic ALL)"] + arrays.decls + arrays.cells + lines)
+    # The cells go after the declarations, outside every let: a constant
+    # array over a let-bound element is rewritten only with the let expanded.
+    lines = [arrays.rewrite(show(without_lets(parse(line))) if "(let " in line else line)
+             for line in query.split("\n")[1:]]
+    if not arrays.decls:
+        # The same check again is no second opinion.
+        return None
+    rewritten = "\n".join(arrays.placed(["(set-logic ALL)"] + lines))
     if shutil.which("boolector") is not None:
         # boolector reads no arrays of arrays nor abstract values: then it
         # answers nothing that counts.
@@ -145,6 +151,20 @@ def substitute(tree, env):
     if isinstance(tree, str):
         return env.get(tree, tree)
     return [substitute(x, env) for x in tree]
+
+
+def without_lets(tree, env=None):
+    """tree with every let replaced by its body, the bound names by their
+    terms."""
+    env = env or {}
+    if isinstance(tree, str):
+        return env.get(tree, tree)
+    if tree and tree[0] == "let" and len(tree) == 3:
+        inner = dict(env)
+        for name, term in tree[1]:
+            inner[name] = without_lets(term, env)
+        return without_lets(tree[2], inner)
+    return [without_lets(x, env) for x in tree]
 
 
 def applications(tree, functions, out, env=None):
