@@ -12,8 +12,9 @@
 z3 4.8 answers wrongly on some scripts with constant arrays over indices of
 a few bits (it finds two different ground stores over them equal), and
 boolector reads no constant arrays. Each ((as const (Array (_ BitVec W) E)) V)
-with W at most 8 becomes a fresh array whose every cell is asserted to hold
-V: the same array, by extensionality. Nor does boolector read named terms,
+with W at most 8, and V naming no let-bound symbol, becomes a fresh array
+whose every cell is asserted, after the script's declarations, to hold V:
+the same array, by extensionality. Nor does boolector read named terms,
 which check-sat-assuming scripts have among their assumptions.
 """
 import re

@@ -15,9 +15,10 @@ with them (sat) and must force them (with the negated conjunction: unsat).
 Every abstract value, @ followed by any name, is an element of its own.
 z3 4.8 finds some different ground stores over constant arrays with small
 bit-vector indices equal: a check with such constants that z3 fails is
-settled by boolector, or by z3 itself, on the same check with every
-constant array over an index of at most 8 bits declared and defined cell by
-cell (constarrays.py); one settled so is reported as a z3 fault, not failed.
+settled by boolector, or by z3 itself, on the same check with its lets
+expanded and every constant array over an index of at most 8 bits declared
+and defined cell by cell (constarrays.py); one settled so is reported as a
+z3 fault, not failed. A check with no such array is not asked again.
 Prints one line per failed model; exit status 1 on any failure,
 77 without z3, 0 otherwise.
 """
