@@ -17,14 +17,26 @@ wrong verdicts in 362 cases (seeds 1, 330000 and 330001).
 
 The terms also carry constant factors, divisors, summands and a negation,
 and a constant is written as a product at times (--plain draws the cases
-of the seeds above). While a step scaled each factor of a product by its
+of the seeds above).
+
+With --choices a comparison is also written as a choice over a Boolean
+combination, and Boolean ports p and q join: (C ? 1 : 0) = 1 means C,
+(C ? p : q) = p means C or p = q, (C ? t : 0) REL k compares the chosen
+value, and (C ? A : B) chooses between truth values. While the derivative test did not look under and, or and
+not, a derivative in such a condition reached the encoding (an unhandled
+node), and while a step scaled every quantity free of derivatives, p and q
+were multiplied by the duration (a type error): seed 333000 (200 cases)
+had 213 wrong verdicts of 600. With both mended: 0 wrong verdicts in 900
+cases (seeds 333000 to 333002 with 200 cases each, 333003 to 333005 with
+100; 2,700 verdicts), and 0 in 300 cases without --choices (seeds 333000
+to 333002). While a step scaled each factor of a product by its
 duration, der(x) <= 2 * 3 became next(x) - x <= 2 delta * 3 delta and
 2 * der(x) <= 4 a nonlinear constraint, and a negated derivative stopped
 the check.
 
 Not part of the test suite:
 
-    bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...]
+    bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices]
 """
 import argparse
 import os
@@ -63,9 +75,21 @@ def atom(rng):
     return t + (rng.choice([1, 1, 2, 3]) if len(TERMS) > 4 else 1,)
 
 
+# Set by --choices: conditions of ?: and Boolean ports among the formulas.
+CHOICES = []
+
+
 def formula(rng, depth):
     if depth == 0 or rng.random() < 0.3:
+        if CHOICES and rng.random() < 0.15:
+            return ("bool", rng.choice("pq"))
         return ("atom", atom(rng))
+    if CHOICES and rng.random() < 0.3:
+        kind = rng.choice(["ite", "itebool", "itenum", "choose"])
+        condition = formula(rng, depth - 1)
+        if kind == "choose":
+            return (kind, condition, formula(rng, depth - 1), formula(rng, depth - 1))
+        return (kind, condition, atom(rng)) if kind == "itenum" else (kind, condition)
     kind = rng.choice(["and", "or", "not"])
     if kind == "not":
         return ("not", formula(rng, depth - 1))
@@ -81,11 +105,25 @@ STRONGER = {"<": [("<", -1), ("<=", -1)], "<=": [("<", 0), ("=", 0)], "=": [("="
             ">": [(">", 1), (">=", 1)], ">=": [(">", 0), ("=", 0)], "!=": [("<", 0), (">", 0)]}
 
 
+def weaker_atom(rng, a, positive):
+    term, op, c, m = a
+    new_op, shift = rng.choice((WEAKER if positive else STRONGER)[op])
+    return (term, new_op, c + shift, m)
+
+
 def weaken(rng, f, positive=True):
     if f[0] == "atom":
-        term, op, c, m = f[1]
-        new_op, shift = rng.choice((WEAKER if positive else STRONGER)[op])
-        return ("atom", (term, new_op, c + shift, m))
+        return ("atom", weaker_atom(rng, f[1], positive))
+    if f[0] == "bool":
+        return f
+    # Both choices on truth grow with their condition; the chosen value is
+    # compared as an atom is.
+    if f[0] in ("ite", "itebool"):
+        return (f[0], weaken(rng, f[1], positive))
+    if f[0] == "itenum":
+        return ("itenum", f[1], weaker_atom(rng, f[2], positive))
+    if f[0] == "choose":
+        return ("choose", f[1], weaken(rng, f[2], positive), weaken(rng, f[3], positive))
     if f[0] == "not":
         return ("not", weaken(rng, f[1], not positive))
     return (f[0], weaken(rng, f[1], positive), weaken(rng, f[2], positive))
@@ -105,33 +143,75 @@ def pair(rng):
     return formula(rng, 3), psi
 
 
-def text(f, x, y):
-    if f[0] == "atom":
-        term, op, c, m = f[1]
-        constant = {1: f"{c}", 2: f"{c} * 2", 3: f"3 * {c}"}[m]
-        return f"{term.format(x=x, y=y)} {op} {constant}"
-    if f[0] == "not":
-        return f"not ({text(f[1], x, y)})"
-    return f"({text(f[1], x, y)}) {f[0]} ({text(f[2], x, y)})"
+def constant_text(c, m):
+    return {1: f"{c}", 2: f"{c} * 2", 3: f"3 * {c}"}[m]
 
 
-def meaning(f, dx, dy):
+def text(f, x, y, p="p", q="q"):
     if f[0] == "atom":
         term, op, c, m = f[1]
-        value, c = VALUES[term](dx, dy), c * m
-        return {"<": value < c, "<=": value <= c, "=": value == c, ">": value > c,
-                ">=": value >= c, "!=": value != c}[op]
+        return f"{term.format(x=x, y=y)} {op} {constant_text(c, m)}"
+    if f[0] == "bool":
+        return p if f[1] == "p" else q
+    if f[0] == "ite":
+        return f"(({text(f[1], x, y, p, q)}) ? 1 : 0) = 1"
+    if f[0] == "itebool":
+        return f"(({text(f[1], x, y, p, q)}) ? {p} : {q}) = {p}"
+    if f[0] == "itenum":
+        term, op, c, m = f[2]
+        return (f"(({text(f[1], x, y, p, q)}) ? {term.format(x=x, y=y)} : 0) {op} "
+                f"{constant_text(c, m)}")
+    if f[0] == "choose":
+        c, a, b = (text(g, x, y, p, q) for g in f[1:])
+        return f"(({c}) ? ({a}) : ({b}))"
     if f[0] == "not":
-        return z3.Not(meaning(f[1], dx, dy))
-    parts = [meaning(f[1], dx, dy), meaning(f[2], dx, dy)]
+        return f"not ({text(f[1], x, y, p, q)})"
+    return f"({text(f[1], x, y, p, q)}) {f[0]} ({text(f[2], x, y, p, q)})"
+
+
+def compare(op, value, c):
+    return {"<": value < c, "<=": value <= c, "=": value == c, ">": value > c,
+            ">=": value >= c, "!=": value != c}[op]
+
+
+def meaning(f, dx, dy, p=None, q=None):
+    if f[0] == "atom":
+        term, op, c, m = f[1]
+        return compare(op, VALUES[term](dx, dy), c * m)
+    if f[0] == "bool":
+        return p if f[1] == "p" else q
+    if f[0] == "ite":
+        return meaning(f[1], dx, dy, p, q)
+    if f[0] == "itebool":
+        return z3.Or(meaning(f[1], dx, dy, p, q), p == q)
+    if f[0] == "itenum":
+        term, op, c, m = f[2]
+        chosen = z3.If(meaning(f[1], dx, dy, p, q), VALUES[term](dx, dy), z3.RealVal(0))
+        return compare(op, chosen, c * m)
+    if f[0] == "choose":
+        return z3.If(*(meaning(g, dx, dy, p, q) for g in f[1:]))
+    if f[0] == "not":
+        return z3.Not(meaning(f[1], dx, dy, p, q))
+    parts = [meaning(f[1], dx, dy, p, q), meaning(f[2], dx, dy, p, q)]
     return z3.And(*parts) if f[0] == "and" else z3.Or(*parts)
 
 
 def valid(phi, psi):
     dx, dy = z3.Reals("dx dy")
+    p, q = z3.Bools("p q")
     solver = z3.Solver()
-    solver.add(meaning(psi, dx, dy), z3.Not(meaning(phi, dx, dy)))
+    solver.add(meaning(psi, dx, dy, p, q), z3.Not(meaning(phi, dx, dy, p, q)))
     return solver.check() == z3.unsat
+
+
+def boolean_ports(prefix):
+    if not CHOICES:
+        return ""
+    return "".join(f"    OUTPUT PORT {name}: boolean;\n" for name in prefix)
+
+
+def boolean_connections():
+    return "    CONNECTION p := t.u;\n    CONNECTION q := t.v;\n" if CHOICES else ""
 
 
 def kyv(phi, psi):
@@ -139,21 +219,21 @@ def kyv(phi, psi):
   INTERFACE
     OUTPUT PORT a: continuous;
     OUTPUT PORT b: continuous;
-    CONTRACT c
+{boolean_ports("pq")}    CONTRACT c
       assume: TRUE;
-      guarantee: always ({text(phi, "a", "b")});
+      guarantee: always ({text(phi, "a", "b", "p", "q")});
   REFINEMENT
     SUB t : Sub;
     CONNECTION a := t.x;
     CONNECTION b := t.y;
-    CONTRACT c REFINEDBY t.k;
+{boolean_connections()}    CONTRACT c REFINEDBY t.k;
 COMPONENT Sub
   INTERFACE
     OUTPUT PORT x: continuous;
     OUTPUT PORT y: continuous;
-    CONTRACT k
+{boolean_ports("uv")}    CONTRACT k
       assume: TRUE;
-      guarantee: always ({text(psi, "x", "y")});
+      guarantee: always ({text(psi, "x", "y", "u", "v")});
 """
 
 
@@ -168,7 +248,11 @@ def main():
     parser.add_argument("--engines", default="default,ic3,bmc")
     parser.add_argument("--plain", action="store_true",
                         help="derivatives and bare constants only (the cases of seeds before 331000)")
+    parser.add_argument("--choices", action="store_true",
+                        help="also choices over Boolean combinations and Boolean ports")
     args = parser.parse_args()
+    if args.choices:
+        CHOICES.append(True)
     if not args.plain:
         TERMS[:] = list(VALUES)
     tesk = os.path.abspath(args.tesk)
@@ -191,7 +275,7 @@ def main():
                 if got != want:
                     wrong += 1
                     print(f"case {n} {engine}: {got}, z3 says {want}\n"
-                          f"  phi: {text(phi, 'a', 'b')}\n  psi: {text(psi, 'x', 'y')}")
+                          f"  phi: {text(phi, 'a', 'b')}\n  psi: {text(psi, 'x', 'y', 'u', 'v')}")
             print(f"done {n}: psi -> phi {'valid' if holds else 'not valid'}", flush=True)
     print(f"{args.count} cases (seed {args.seed}), {wrong} wrong verdicts")
     return 1 if wrong else 0

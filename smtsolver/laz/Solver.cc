@@ -251,7 +251,8 @@ bool Solver::model_is_integral() {
   return model_is_integral(true);
 }
 
-bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifier* classifier) {
+bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>& lits,
+                              itp::AtomClassifier* classifier) {
   const bool integral = model_is_integral(false);
   if (integral) {
     log(4) << "found integral model" << endlog;
@@ -261,8 +262,18 @@ bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifie
          << " determining constraints for B&B" << endlog;
   if (config_->laz_cuts_from_proofs_mode != 0 && cut_countdown != 0 && --cut_countdown == 0) {
     cut_countdown = cut_period;
-    identify_defining_constraints(simplex_);
-    if (defining_constraints_infeasible() && good_unsat_proof() && build_cut_lemma(classifier)) {
+    // Constraints over reals that equalities tie to integers count as the
+    // integer constraints they are once the reals are replaced: without
+    // them no vertex of an integer-infeasible strip that such a real bounds
+    // had a cut, and the violated-variable lemmas walked along the strip
+    // without end. Their cuts are splits over integers; under interpolation
+    // the cut could mix the sides, and the analysis keeps to the integers.
+    if (classifier == nullptr) mixed_boundary_equations(lits);
+    identify_defining_constraints(simplex_, classifier == nullptr ? &mixed_boundaries : nullptr);
+    const bool cut =
+        defining_constraints_infeasible() && good_unsat_proof() && build_cut_lemma(classifier);
+    mixed_boundaries.clear();
+    if (cut) {
       ++num_extended_bb_lemmas;
       return true;
     }
@@ -277,10 +288,15 @@ bool Solver::build_cut_lemma(itp::AtomClassifier* classifier) {
   // an atom no interpolant can name: the defining constraint's lemma keeps
   // to the atoms of the problem. Without a defining inequality with a
   // literal the caller falls back to the violated-variable lemma.
+  // A constraint over reals splits over its own form, which is integral
+  // only where the reals' definitions hold: a cut that needs one is taken
+  // over the integers alone.
+  bool over_reals = false;
+  for (int id : unsat_proof_ids) over_reals = over_reals || mixed_boundaries.contains(id);
   const bool from_defining_constraint =
-      config_->laz_cuts_from_proofs_mode == 3 ||
-      (classifier != nullptr &&
-       classifier->get_compatible_groups(make_sum(cut, false), false).empty());
+      !over_reals && (config_->laz_cuts_from_proofs_mode == 3 ||
+                      (classifier != nullptr &&
+                       classifier->get_compatible_groups(make_sum(cut, false), false).empty()));
   if (from_defining_constraint) return build_branch_and_bound_clause_from_defining_constraint();
   build_branch_and_bound_clause_from_unsat_proof();
   return true;

@@ -9,6 +9,7 @@
 #define SMTSOLVER_LAZ_SOLVER_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,8 +140,14 @@ class Solver {
 
   // ---- branch-and-bound lemmas (also used by tests) ----
   Equation* get_equation(int id);
+  // e holds the left side Σ a·x of "Σ a·x op k": scales it to integer
+  // coefficients and adds the constant that makes it the boundary equation.
+  static void close_boundary(Equation* e, int32_t op, const QNumber& k);
   bool eval_to_zero(la::Solver* simplex, const Equation& e);
-  void identify_defining_constraints(la::Solver* simplex);
+  // With extra, the constraints that have no boundary equation of their own
+  // take the one listed there.
+  void identify_defining_constraints(la::Solver* simplex,
+                                     hsh::HashMap<int, Equation>* extra = nullptr);
   bool defining_constraints_infeasible();
   bool good_unsat_proof();
   void build_branch_and_bound_clause_from_var();
@@ -233,6 +240,20 @@ class Solver {
   // with the conflict set, when such an equality has no integer solution.
   bool mixed_tightenings(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
                          std::vector<int>* made);
+  struct MixedRow;
+  MixedRow mixed_row(int c);
+  // A real variable of r, 0 when r is over integers only.
+  int mixed_real_var(const MixedRow& r) const;
+  static void substitute_definitions(const std::map<int, MixedRow>& defs, MixedRow* r);
+  // The stack's equalities over real and integer variables, each defining
+  // one real by the others, in defs; the equalities over integers alone
+  // that they imply are appended to implied.
+  void mixed_definitions(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
+                         std::map<int, MixedRow>* defs, std::vector<MixedRow>* implied);
+  // Fills `mixed_boundaries` with the boundary equations that the stack's
+  // constraints over real variables get once the reals that its equalities
+  // define by integers are replaced by their definitions.
+  void mixed_boundary_equations(const hsh::HashSet<TheoryLit>& skipped);
   // Retracts and frees them, newest first. A retracted row can leave
   // basic variables outside their bounds until the next check: with
   // `repair` the simplex checks again; false when that check fails, with
@@ -287,6 +308,9 @@ class Solver {
   std::vector<int> candidate_equations;
   hsh::HashMap<int, Equation*> equation_cache;
   hsh::HashMap<int, Equation*> defining_constraints;
+  // Boundary equations over integers of constraints over reals tied to
+  // integers, for the external cut analysis of one call.
+  hsh::HashMap<int, Equation> mixed_boundaries;
   QNumber alpha;
   DiophantineSystem elimination_system;
   ModelState model_state = no_model;

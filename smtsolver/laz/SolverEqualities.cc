@@ -612,10 +612,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
 
 namespace brox::laz {
 
-namespace {
-
 // Σ coeffs·v + constant, with the asserted constraints it was combined from.
-struct MixedRow {
+struct Solver::MixedRow {
   std::map<int, QNumber> coeffs;
   QNumber constant;
   std::vector<int> premises;
@@ -632,7 +630,94 @@ struct MixedRow {
   }
 };
 
-}  // namespace
+Solver::MixedRow Solver::mixed_row(int c) {
+  const la::LinearTerm& t = linear_term(c);
+  MixedRow r;
+  for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) r.coeffs[e.var] = e.coeff;
+  r.constant = t.constant_.neg();
+  r.premises.push_back(c);
+  return r;
+}
+
+int Solver::mixed_real_var(const MixedRow& r) const {
+  for (const auto& entry : r.coeffs) {
+    if (!is_int_var(entry.first)) return entry.first;
+  }
+  return 0;
+}
+
+void Solver::substitute_definitions(const std::map<int, MixedRow>& defs, MixedRow* r) {
+  std::vector<std::pair<int, QNumber>> hits;
+  for (const auto& [v, a] : r->coeffs) {
+    if (defs.contains(v)) hits.emplace_back(v, a);
+  }
+  for (const auto& [v, a] : hits) {
+    r->coeffs.erase(v);
+    r->add(defs.at(v), a);
+  }
+}
+
+void Solver::mixed_definitions(const std::vector<int>& stack,
+                               const hsh::HashSet<TheoryLit>& skipped,
+                               std::map<int, MixedRow>* defs, std::vector<MixedRow>* implied) {
+  // Their number bounds the cost, which grows with its square.
+  constexpr size_t max_definitions = 200;
+  for (int c : stack) {
+    if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
+    const la::LinearTerm& t = linear_term(c);
+    if (t.op_ != la::LinearTerm::EQ || constr_is_int(c)) continue;
+    MixedRow r = mixed_row(c);
+    if (mixed_real_var(r) == 0) continue;
+    substitute_definitions(*defs, &r);
+    const int y = mixed_real_var(r);
+    if (y == 0) {
+      // The equalities imply one over integers only.
+      implied->push_back(std::move(r));
+      continue;
+    }
+    if (defs->size() == max_definitions) break;
+    // y = -(r - a·y)/a, and y leaves the other definitions.
+    const QNumber minus_inv = r.coeffs[y].inv().neg();
+    r.coeffs.erase(y);
+    MixedRow def;
+    def.add(r, minus_inv);
+    for (auto& [v, d] : *defs) {
+      auto it = d.coeffs.find(y);
+      if (it == d.coeffs.end()) continue;
+      const QNumber a = it->second;
+      d.coeffs.erase(it);
+      d.add(def, a);
+    }
+    defs->emplace(y, std::move(def));
+  }
+}
+
+void Solver::mixed_boundary_equations(const hsh::HashSet<TheoryLit>& skipped) {
+  mixed_boundaries.clear();
+  const std::vector<int> stack = stack_constraints(simplex_);
+  std::map<int, MixedRow> defs;
+  std::vector<MixedRow> implied;
+  mixed_definitions(stack, skipped, &defs, &implied);
+  if (defs.empty()) return;
+  for (int c : stack) {
+    const la::LinearTerm& t = linear_term(c);
+    if (t.op_ == la::LinearTerm::NEQ || skipped.contains(mapper_->constraint_to_lit(c)) ||
+        get_equation(c) != nullptr) {
+      continue;
+    }
+    MixedRow r = mixed_row(c);
+    bool defined = false;
+    for (const auto& entry : r.coeffs) defined = defined || defs.contains(entry.first);
+    if (!defined) continue;
+    substitute_definitions(defs, &r);
+    // A definition itself leaves nothing.
+    if (r.coeffs.empty() || mixed_real_var(r) != 0) continue;
+    Equation e;
+    for (const auto& [v, a] : r.coeffs) e.add_var(a, v);
+    close_boundary(&e, t.op_, r.constant.neg());
+    mixed_boundaries[c] = std::move(e);
+  }
+}
 
 bool Solver::mixed_tightenings(const std::vector<int>& stack,
                                const hsh::HashSet<TheoryLit>& skipped, std::vector<int>* made) {
@@ -645,65 +730,14 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   // unbounded region whose integer points all miss the rounded constraint
   // never ended.
   std::map<int, MixedRow> defs;
-  auto real_var = [&](const MixedRow& r) {
-    for (const auto& entry : r.coeffs) {
-      if (!is_int_var(entry.first)) return entry.first;
-    }
-    return 0;
-  };
-  auto substitute = [&](MixedRow& r) {
-    std::vector<std::pair<int, QNumber>> hits;
-    for (const auto& [v, a] : r.coeffs) {
-      if (defs.contains(v)) hits.emplace_back(v, a);
-    }
-    for (const auto& [v, a] : hits) {
-      r.coeffs.erase(v);
-      r.add(defs[v], a);
-    }
-  };
-  auto row_of = [&](int c) {
-    const la::LinearTerm& t = linear_term(c);
-    MixedRow r;
-    for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) r.coeffs[e.var] = e.coeff;
-    r.constant = t.constant_.neg();
-    r.premises.push_back(c);
-    return r;
-  };
-  // Their number bounds the cost, which grows with its square.
-  constexpr size_t max_definitions = 200;
+  auto real_var = [&](const MixedRow& r) { return mixed_real_var(r); };
+  auto substitute = [&](MixedRow& r) { substitute_definitions(defs, &r); };
+  auto row_of = [&](int c) { return mixed_row(c); };
   std::vector<MixedRow> integer_rows;
-  std::vector<int32_t> integer_ops;
+  mixed_definitions(stack, skipped, &defs, &integer_rows);
+  std::vector<int32_t> integer_ops(integer_rows.size(), la::LinearTerm::EQ);
   // Rows on one eliminated variable, kept for their rewrite alone.
   std::set<size_t> rewrite_only;
-  for (int c : stack) {
-    if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
-    const la::LinearTerm& t = linear_term(c);
-    if (t.op_ != la::LinearTerm::EQ || constr_is_int(c)) continue;
-    MixedRow r = row_of(c);
-    if (real_var(r) == 0) continue;
-    substitute(r);
-    const int y = real_var(r);
-    if (y == 0) {
-      // The equalities imply one over integers only.
-      integer_rows.push_back(std::move(r));
-      integer_ops.push_back(la::LinearTerm::EQ);
-      continue;
-    }
-    if (defs.size() == max_definitions) break;
-    // y = -(r - a·y)/a, and y leaves the other definitions.
-    const QNumber minus_inv = r.coeffs[y].inv().neg();
-    r.coeffs.erase(y);
-    MixedRow def;
-    def.add(r, minus_inv);
-    for (auto& [v, d] : defs) {
-      auto it = d.coeffs.find(y);
-      if (it == d.coeffs.end()) continue;
-      const QNumber a = it->second;
-      d.coeffs.erase(it);
-      d.add(def, a);
-    }
-    defs.emplace(y, std::move(def));
-  }
   // Whether the integer equalities eliminated a variable of r: a bound on
   // one such variable is a bound on a form of the free ones.
   auto eliminated = [&](const MixedRow& r) {

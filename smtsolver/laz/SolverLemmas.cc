@@ -11,6 +11,22 @@
 
 namespace brox::laz {
 
+void Solver::close_boundary(Equation* e, int32_t op, const QNumber& k) {
+  QNumber m(1);
+  for (const la::Equation::VarCoeff& c : e->terms()) m = lcm(m, c.coeff.get_den());
+  if (!(m == QNumber(1))) e->mult(m);
+  QNumber r = k * m;
+  if (op == la::LinearTerm::LT) r -= QNumber(1);
+  if (op == la::LinearTerm::GT) r += QNumber(1);
+  r = r.neg();
+  const QNumber d = r.get_den();
+  if (!(d == QNumber(1))) {
+    e->mult(d);
+    r = r.get_num();
+  }
+  e->add_const(r);
+}
+
 Equation* Solver::get_equation(int id) {
   auto cached = equation_cache.find(id);
   if (cached != equation_cache.end()) return cached->second;
@@ -18,7 +34,6 @@ Equation* Solver::get_equation(int id) {
   Equation* e = nullptr;
   if (t.op_ != la::LinearTerm::NEQ && !t.coeffs_.empty()) {
     e = new Equation();
-    QNumber m(1);
     for (const la::Equation::VarCoeff& c : t.coeffs_.terms()) {
       if (!is_int_var(c.var)) {
         delete e;
@@ -26,21 +41,8 @@ Equation* Solver::get_equation(int id) {
         break;
       }
       e->add_var(c.coeff, c.var);
-      m = lcm(m, c.coeff.get_den());
     }
-    if (e != nullptr) {
-      if (!(m == QNumber(1))) e->mult(m);
-      QNumber r = t.constant_ * m;
-      if (t.op_ == la::LinearTerm::LT) r -= QNumber(1);
-      if (t.op_ == la::LinearTerm::GT) r += QNumber(1);
-      r = r.neg();
-      const QNumber d = r.get_den();
-      if (!(d == QNumber(1))) {
-        e->mult(d);
-        r = r.get_num();
-      }
-      e->add_const(r);
-    }
+    if (e != nullptr) close_boundary(e, t.op_, t.constant_);
   }
   equation_cache[id] = e;
   return e;
@@ -56,13 +58,18 @@ bool Solver::eval_to_zero(la::Solver* simplex, const Equation& e) {
   return sum.value().is_zero() && sum.delta().is_zero();
 }
 
-void Solver::identify_defining_constraints(la::Solver* simplex) {
+void Solver::identify_defining_constraints(la::Solver* simplex,
+                                           hsh::HashMap<int, Equation>* extra) {
   defining_system.reset();
   defining_constraints.clear();
   alpha = QNumber(0);
   int64_t n = 0;
   for (int c : stack_constraints(simplex)) {
     Equation* e = get_equation(c);
+    if (e == nullptr && extra != nullptr) {
+      auto it = extra->find(c);
+      if (it != extra->end()) e = &it->second;
+    }
     if (e == nullptr || bb_constraints.contains(c)) continue;
     if (!extended_bb_constraints.contains(c)) {
       ++n;
@@ -159,7 +166,11 @@ bool Solver::build_branch_and_bound_clause_from_defining_constraint() {
   log(4) << "building extended B&B clause from defining constraint" << endlog;
   std::vector<int> candidates;
   for (const auto& entry : defining_constraints) {
-    if (linear_term(entry.first).op_ != la::LinearTerm::EQ) candidates.push_back(entry.first);
+    // The form of a constraint over reals need not be integral.
+    if (linear_term(entry.first).op_ != la::LinearTerm::EQ &&
+        !mixed_boundaries.contains(entry.first)) {
+      candidates.push_back(entry.first);
+    }
   }
   if (candidates.empty()) return false;
   const int d = candidates[draw() % candidates.size()];

@@ -36,6 +36,56 @@ bool cell_before(ArrayOrder order, const Term_* p, const Term_* q) {
   return order == ArrayOrder::printed ? index_lt(p, q) : index_lt(q, p);
 }
 
+// The number of values of a bit-vector index sort when `writes` cells
+// written apart from the constant's element could hold as many indices as
+// that element (every value listable then), else 0. Below that the
+// constant's element is the one most indices hold, a property of the
+// function whatever chain of writes made it.
+uint64_t contested_sort_size(TermManager* mgr, const DataType* sort, size_t writes) {
+  if (!termsimpl::is_bv_sort(mgr, sort)) return 0;
+  const uint64_t width = mgr->get_width_from_type(sort->get_component(1));
+  if (width >= 32) return 0;
+  const uint64_t n = uint64_t(1) << width;
+  return n <= 2 * static_cast<uint64_t>(writes) ? n : 0;
+}
+
+// The element of the constant array in a function's one form over a finite
+// index sort: the element most indices hold, the smallest term among equals.
+// Over such a sort the constant's element of a chain says nothing by itself
+// (writes at every index hide it), so two chains of one function could
+// otherwise keep two constants. `cells` are the written cells (one per
+// index), `element` the constant's; the indices the constant covers are
+// added to `cells` when another element is chosen.
+const Term_* majority_element(TermManager* mgr, const DataType* index_sort,
+                              std::vector<std::pair<const Term_*, const Term_*>>& cells,
+                              const Term_* element) {
+  const uint64_t n = contested_sort_size(mgr, index_sort, cells.size());
+  if (n == 0) return element;
+  // An index that is no numeral cannot be told from the others.
+  const auto numeral = [mgr](const auto& cell) { return termsimpl::is_numeral(mgr, cell.first); };
+  if (!std::all_of(cells.begin(), cells.end(), numeral)) return element;
+  hsh::HashMap<const Term_*, uint64_t> held;
+  held[element] = n - cells.size();
+  for (const auto& cell : cells) ++held[cell.second];
+  const Term_* best = element;
+  uint64_t most = held[element];
+  for (const auto& [e, count] : held) {
+    if (count > most || (count == most && e->get_id() < best->get_id())) {
+      best = e;
+      most = count;
+    }
+  }
+  if (best == element) return element;
+  hsh::HashSet<const Term_*> written;
+  for (const auto& cell : cells) written.insert(cell.first);
+  const uint64_t width = mgr->get_width_from_type(index_sort->get_component(1));
+  for (uint64_t i = 0; i < n; ++i) {
+    const Term_* index = mgr->make_bv_number(static_cast<int32_t>(i), width);
+    if (!written.contains(index)) cells.push_back({index, element});
+  }
+  return best;
+}
+
 // Decides the operators whose value the model fixes beyond the standard
 // simplifier: division by zero, min and max of zeros, equality of abstract
 // constants; installed for the time of one evaluation.
@@ -151,7 +201,15 @@ class ModelTermSimplifier : public TermSimplifier {
       above.push_back(t);
     }
     if (mgr->is_array_write(t->get_symbol()) && t->get_child(1) == index) t = t->get_child(0);
-    const Term_* bottom = chain_bottom(t);
+    const ChainEnd end = chain_end(t);
+    const Term_* bottom = end.bottom;
+    const size_t writes = above.size() + end.writes + (element != bottom->get_child(0) ? 1 : 0);
+    // Where the cells may outnumber the constant's, the constant itself
+    // may change: the chain is made canonical whole.
+    if (contested_sort_size(mgr, index->get_type(), writes) != 0) {
+      return canonical_array_value(mgr, mgr->do_make_term(write, TermList{base, index, element}),
+                                   canonical, ArrayOrder::store);
+    }
     const Term_* result = t;
     if (element != bottom->get_child(0)) {
       result = mgr->do_make_term(write, TermList{t, index, element});
@@ -165,22 +223,32 @@ class ModelTermSimplifier : public TermSimplifier {
     return result;
   }
 
-  // The constant array under a chain of writes. A chain's suffixes are met
-  // again and again while an evaluation builds its writes, so the walk
-  // stops at the first suffix already known and records the writes above.
-  const Term_* chain_bottom(const Term_* t) {
+  // The constant array under a chain of writes and the number of writes
+  // above it. A chain's suffixes are met again and again while an
+  // evaluation builds its writes, so the walk stops at the first suffix
+  // already known and records the writes above.
+  struct ChainEnd {
+    const Term_* bottom;
+    size_t writes;
+  };
+  ChainEnd chain_end(const Term_* t) {
     above_bottom.clear();
+    ChainEnd end{nullptr, 0};
     const Term_* u = t;
     for (; mgr->is_array_write(u->get_symbol()); u = u->get_child(0)) {
-      auto hit = bottoms.find(u);
-      if (hit != bottoms.end()) {
-        u = hit->second;
+      auto hit = ends.find(u);
+      if (hit != ends.end()) {
+        end = hit->second;
         break;
       }
       above_bottom.push_back(u);
     }
-    for (const Term_* w : above_bottom) bottoms.insert({w, u});
-    return u;
+    if (end.bottom == nullptr) end.bottom = u;
+    for (size_t k = above_bottom.size(); k-- > 0;) {
+      ++end.writes;
+      ends.insert({above_bottom[k], end});
+    }
+    return end;
   }
 
   // A real quotient by zero takes the value the encoding gives it, that of
@@ -233,7 +301,7 @@ class ModelTermSimplifier : public TermSimplifier {
   TermSimplifier* previous;
   TermList above;
   TermList above_bottom;
-  hsh::HashMap<const Term_*, const Term_*> bottoms;
+  hsh::HashMap<const Term_*, ChainEnd> ends;
 };
 
 // The symbol of an abstract constant "@m" of the sort, skipping names used
@@ -271,7 +339,8 @@ const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
       cells.push_back({t->get_child(1), canonical_element(t->get_child(2))});
     }
   }
-  const Term_* element = canonical_element(t->get_child(0));
+  const Term_* element = majority_element(mgr, value->get_type()->get_component(1), cells,
+                                          canonical_element(t->get_child(0)));
   const Term_* result =
       element == t->get_child(0) ? t : mgr->do_make_term(t->get_symbol(), TermList{element});
   std::erase_if(cells, [element](const auto& cell) { return cell.second == element; });

@@ -262,6 +262,21 @@ bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr) {
   return hreltl_module_is_next_present(HRC_NODE(self), expr);
 }
 
+namespace {
+
+// Below a term, a connective is part of the condition of a choice: a next
+// state or an input read there is read by the predicate that holds the
+// choice. A connective above every term stays unread: its operands are
+// predicates of their own.
+bool next_in_term(const HrcNode_ptr module, node_ptr expr) {
+  if (expr != nullptr && hreltl_is_connective(node_get_type(expr))) {
+    return next_in_term(module, car(expr)) || next_in_term(module, cdr(expr));
+  }
+  return hreltl_module_is_next_present(module, expr);
+}
+
+}  // namespace
+
 bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr) {
   if (expr == nullptr) return false;
   const int kind = node_get_type(expr);
@@ -270,8 +285,7 @@ bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr) {
     return HrcNode_find_var(module, expr, IVAR) != nullptr;
   }
   if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
-    return hreltl_module_is_next_present(module, car(expr)) ||
-           hreltl_module_is_next_present(module, cdr(expr));
+    return next_in_term(module, car(expr)) || next_in_term(module, cdr(expr));
   }
   return false;
 }

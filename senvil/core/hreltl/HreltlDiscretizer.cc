@@ -98,8 +98,11 @@ bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
   if (kind == HRELTL_DER || kind == DER) return true;
-  // A negated derivative is as much a derivative term as a difference.
-  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS) {
+  // A negated derivative is as much a derivative term as a difference, and
+  // a condition of a choice is no less a predicate on derivatives for
+  // being a conjunction, a disjunction or a negation of comparisons.
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS ||
+      hreltl_is_connective(kind)) {
     return has_derivative(car(e)) || has_derivative(cdr(e));
   }
   return false;
@@ -128,6 +131,17 @@ struct Builder {
     return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
   }
 
+  // What the duration of a step scales is a number: a truth value, a word
+  // or a symbol beside a derivative is compared as it is (a Boolean times
+  // the duration is ill-typed), and a comparison free of derivatives keeps
+  // its truth over a step of positive duration.
+  bool is_quantity(node_ptr e) const {
+    SymbType_ptr type = type_of(e);
+    return type == nullptr ||
+           !(SymbType_is_boolean(type) || SymbType_is_word(type) ||
+             SymbType_is_pure_symbolic_enum(type) || SymbType_is_int_symbolic_enum(type));
+  }
+
   bool is_boolean_input(node_ptr name) const {
     node_ptr pair = HrcNode_find_var(self->result, name, IVAR);
     return pair != nullptr && cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
@@ -141,6 +155,8 @@ struct Builder {
       return NodeMgr_new_node(nmgr, MINUS, NodeMgr_new_node(nmgr, NEXT, x, nullptr), x);
     }
     if (kind == FAILURE || kind == FALSE || kind == TRUE) return nullptr;
+    // A branch alone has no type; the choice that holds it has one.
+    if (!has_derivative(e) && kind != COLON && !is_quantity(e)) return e;
     // The predicate speaks of der(v) = (next(v) - v) / delta; multiplied
     // through by delta > 0 it keeps its direction and stays linear when a
     // quantity free of derivatives is scaled once, as a whole. Scaling each
@@ -201,15 +217,13 @@ struct Builder {
   }
 
   // The predicate with each derivative replaced by its input; it follows
-  // the shape flow_to_trans accepted.
+  // the shape flow_to_trans accepted. What is free of derivatives stays
+  // as it is: a word constant holds no child nodes to walk.
   node_ptr at_point(node_ptr e) {
     if (e == nullptr) return nullptr;
     const int kind = node_get_type(e);
     if (kind == HRELTL_DER || kind == DER) return derivative_input(car(e));
-    if (is_leaf(kind) || kind == FAILURE || kind == FALSE || kind == TRUE) return e;
-    if (kind == COLON && !has_derivative(car(e))) {
-      return NodeMgr_new_node(nmgr, COLON, car(e), at_point(cdr(e)));
-    }
+    if (!has_derivative(e)) return e;
     node_ptr l = at_point(car(e));
     return NodeMgr_new_node(nmgr, kind, l, at_point(cdr(e)));
   }
@@ -222,6 +236,29 @@ struct Builder {
                          "event-clock operator not supported in this translation: ");
   }
 
+  // Each comparison of a choice's condition, under the connectives too, is
+  // a plain predicate: over a continuous variable it needs the constraints
+  // that keep its truth continuous along a flow, or the variable could leap
+  // over the bound within one continuous step. A comparison on a derivative
+  // holds only within a continuous step: it is discretised with the flow
+  // predicate that contains it, and as a plain predicate it would reach the
+  // state encoding with the derivative still in it.
+  void note_comparisons(node_ptr condition) {
+    if (condition == nullptr) return;
+    const int kind = node_get_type(condition);
+    // A choice between truth values is one as well: its branches are
+    // comparisons of the condition (its own conditions are noted when the
+    // choice is translated).
+    if (hreltl_is_connective(kind) || kind == CASE || kind == IFTHENELSE) {
+      note_comparisons(car(condition));
+      note_comparisons(cdr(condition));
+    } else if (kind == COLON) {
+      note_comparisons(cdr(condition));
+    } else if (hreltl_is_relation(kind) && !has_derivative(condition)) {
+      self->plain_preds.insert(self->plain_preds.begin(), condition);
+    }
+  }
+
   node_ptr term(node_ptr e) {
     if (e == nullptr) return nullptr;
     auto memo = self->term_memo.find(e);
@@ -230,14 +267,7 @@ struct Builder {
     switch (node_get_type(e)) {
       case COLON: {
         node_ptr condition = term(car(e));
-        // A condition on a derivative holds only within a continuous step:
-        // it is discretised with the flow predicate that contains it, and
-        // as a plain predicate it would reach the state encoding with the
-        // derivative still in it.
-        if (condition != nullptr && hreltl_is_relation(node_get_type(condition)) &&
-            !has_derivative(condition)) {
-          self->plain_preds.insert(self->plain_preds.begin(), condition);
-        }
+        note_comparisons(condition);
         result = n(COLON, condition, term(cdr(e)));
         break;
       }
@@ -253,6 +283,25 @@ struct Builder {
       case NEXT:
         result = n(NEXT, term(car(e)));
         break;
+      // A condition is a truth value: its comparisons may hold choices of
+      // their own.
+      case NOT:
+      case AND:
+      case OR:
+      case XOR:
+      case XNOR:
+      case IMPLIES:
+      case IFF:
+      case EQUAL:
+      case NOTEQUAL:
+      case LT:
+      case GT:
+      case LE:
+      case GE: {
+        node_ptr l = term(car(e));
+        result = n(node_get_type(e), l, term(cdr(e)));
+        break;
+      }
       case HRELTL_TIME_UNTIL:
       case HRELTL_TIME_SINCE:
         unsupported_event_clock(e);

@@ -49,4 +49,20 @@ inline bool hreltl_is_term_operator(int kind) {
   }
 }
 
+// The Boolean connectives: not, and, or, xor, xnor, -> and <->.
+inline bool hreltl_is_connective(int kind) {
+  switch (kind) {
+    case NOT:
+    case AND:
+    case OR:
+    case XOR:
+    case XNOR:
+    case IMPLIES:
+    case IFF:
+      return true;
+    default:
+      return false;
+  }
+}
+
 #endif

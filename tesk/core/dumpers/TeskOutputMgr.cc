@@ -71,11 +71,14 @@ TeskOutputMgr_ptr TeskOutputMgr_create(KorvuEnv_ptr env, int format) {
 }
 
 void TeskOutputMgr_destroy(TeskOutputMgr_ptr self) {
-  // A run cut short by an error leaves the document open: ending it closes
-  // every element still open, so the file keeps what was written so far as
-  // a well-formed document. The run has already failed: a write error says
-  // nothing more.
-  if (self->writer != nullptr) (void)finish(self);
+  // A run cut short by an error leaves the document open. Freeing the writer
+  // flushes what it holds without ending the document: the file keeps what
+  // was written so far and stays unfinished, so that no reader takes an
+  // element the failed check opened (an empty "CheckResult") for a result.
+  if (self->writer != nullptr) {
+    xmlFreeTextWriter(self->writer);
+    self->writer = nullptr;
+  }
   StreamMgr_destroy(self->streams);
   FREE(self->file_name);
   delete self;

@@ -94,18 +94,21 @@ struct ComponentDestroy {
   void operator()(TeskComponent_TAG* c) const { TeskComponent_destroy(c); }
 };
 
-// EQDEF(parameter, value) of every entry of the table, in the table's
-// order, each put in front of the list.
-node_ptr join_assoc_with_assignments(NodeMgr_ptr nodes, hash_ptr table, node_ptr list) {
-  st_generator* gen = st_init_gen(table);
-  void* key = nullptr;
-  void* value = nullptr;
-  while (st_gen(gen, &key, &value) != 0) {
-    node_ptr eqdef =
-        NodeMgr_find_node(nodes, EQDEF, static_cast<node_ptr>(key), static_cast<node_ptr>(value));
-    list = NodeMgr_find_node(nodes, CONS, eqdef, list);
+// EQDEF(parameter, value) of every parameter of the order that the table
+// holds a value for, each put in front of the list. The table is keyed by
+// node addresses, so its own order differs from build to build: the order
+// comes from the parameters' declaration (or the order the user gave the
+// values), and the assignments written next to an instantiated model read
+// alike everywhere.
+node_ptr join_assoc_with_assignments(KorvuEnv_ptr env, hash_ptr table, Set_t order, node_ptr list) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  std::unordered_set<node_ptr> joined;
+  for (node_ptr member : tesk_set_members(order)) {
+    node_ptr parameter = tesk_normalize(env, member);
+    auto* value = static_cast<node_ptr>(find_assoc(table, parameter));
+    if (value == nullptr || !joined.insert(parameter).second) continue;
+    list = NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, EQDEF, parameter, value), list);
   }
-  st_free_gen(gen);
   return list;
 }
 
@@ -202,11 +205,11 @@ struct Instantiation {
     // The instance is put on the context first, so that a parameter given
     // both ways is named by its whole path.
     TeskParamFileHandler_add_instance_to_context(handler, inst);
-    AssocGuard assigned(TeskParamFileHandler_get_subinst_parameters(
-        handler, TeskArchParamHandler_get_component_arch_parameters(self, type), nullptr));
+    Set_t parameters = TeskArchParamHandler_get_component_arch_parameters(self, type);
+    AssocGuard assigned(TeskParamFileHandler_get_subinst_parameters(handler, parameters, nullptr));
     auto* from_connections = static_cast<node_ptr>(find_assoc(connected, inst));
     TeskParamFileHandler_check_subinst_assignments(handler, assigned.get(), from_connections);
-    node_ptr list = join_assoc_with_assignments(nodes, assigned.get(), from_connections);
+    node_ptr list = join_assoc_with_assignments(env, assigned.get(), parameters, from_connections);
     insert_assoc(connected, inst, list);
 
     TeskComponent_ptr chosen = nullptr;
@@ -395,10 +398,10 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
   // the component tree report it.
   if (root == nullptr) return;
   Instantiation work = instantiation_of(self);
-  AssocGuard values(TeskParamFileHandler_get_subinst_parameters(
-      self->param_file_handler, TeskArchParamHandler_get_component_arch_parameters(self, root),
-      nullptr));
-  node_ptr assignment = join_assoc_with_assignments(work.nodes, values.get(), nullptr);
+  Set_t parameters = TeskArchParamHandler_get_component_arch_parameters(self, root);
+  AssocGuard values(
+      TeskParamFileHandler_get_subinst_parameters(self->param_file_handler, parameters, nullptr));
+  node_ptr assignment = join_assoc_with_assignments(work.env, values.get(), parameters, nullptr);
   work.instantiate_component(root, assignment);
   TeskSyntacticCheck_check_param_declarations(spec);
 
@@ -458,10 +461,10 @@ void clear_complete_cache(TeskInstantiator_ptr self) {
 Set_t collect_configurations(TeskInstantiator_ptr self, int bound) {
   KorvuEnv_ptr env = node_env_of(self);
   TeskComponent_ptr system = TeskSpec_get_system(self->tesk_spec);
-  AssocGuard values(TeskParamFileHandler_get_subinst_parameters(
-      self->param_file_handler, TeskArchParamHandler_get_component_arch_parameters(self, system),
-      nullptr));
-  node_ptr given = join_assoc_with_assignments(node_env_node_mgr(env), values.get(), nullptr);
+  Set_t parameters = TeskArchParamHandler_get_component_arch_parameters(self, system);
+  AssocGuard values(
+      TeskParamFileHandler_get_subinst_parameters(self->param_file_handler, parameters, nullptr));
+  node_ptr given = join_assoc_with_assignments(env, values.get(), parameters, nullptr);
   TeskAssignmentsCollector_ptr collector = TeskAssignmentsCollector_create(self, env);
   TeskAssignmentsGetter_set_bound(TESK_ASSIGNMENTS_GETTER(collector), bound);
   Set_t found = nullptr;
@@ -515,11 +518,14 @@ std::vector<node_ptr> agreeing_configurations(KorvuEnv_ptr env, Set_t configurat
   return agreeing;
 }
 
-// A handler over the values of the table followed by the assignment.
-TeskParamFileHandler_ptr configuration_handler(KorvuEnv_ptr env, hash_ptr fixed,
+// A handler over the configuration's assignment followed by the values the
+// user gave, in the order given.
+TeskParamFileHandler_ptr configuration_handler(KorvuEnv_ptr env, TeskParamFileHandler_ptr given,
                                                node_ptr assignment) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  node_ptr list = join_assoc_with_assignments(nodes, fixed, assignment);
+  node_ptr list =
+      join_assoc_with_assignments(env, TeskParamFileHandler_get_param_assoc(given),
+                                  TeskParamFileHandler_get_assigned_params(given), assignment);
   node_ptr assignments = nullptr;
   for (node_ptr l = list; l != nullptr; l = cdr(l)) {
     node_ptr parameter = TeskNode_remove_nil_context_from_expr(env, car(car(l)));
@@ -566,7 +572,7 @@ void TeskInstantiator_instantiate_all_configs(TeskInstantiator_ptr self, const c
   int number = 0;
   try {
     for (node_ptr assignment : agreeing_configurations(env, configurations, fixed)) {
-      self->param_file_handler = configuration_handler(env, fixed, assignment);
+      self->param_file_handler = configuration_handler(env, original_handler, assignment);
       self->tesk_spec = TeskSpec_copy(original);
       TeskInstantiator_instantiate_component_levels(self, self->tesk_spec,
                                                     TeskSpec_get_system(self->tesk_spec));

@@ -2,6 +2,9 @@
 // the replay of eliminated terms.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
@@ -221,6 +224,80 @@ TEST_F(ModelStoreTest, WriteChainsInAnyOrderEvaluateToOneForm) {
   // Indices met in order of creation: the longer chain's value is one write
   // over the shorter one's, not a chain rebuilt under a new outermost write.
   EXPECT_EQ(forms[0]->get_child(0), forms[6]) << text(forms[0]) << " / " << text(forms[6]);
+}
+
+// Over a finite index sort writes may hide the constant array: every chain
+// of writes over 1-bit and 2-bit indices up to a length is read at
+// every index, and chains of one function must have one form, in both
+// orders and as the store evaluates them write by write, and chains of
+// different functions different forms.
+TEST_F(ModelStoreTest, ArraysOverFiniteIndicesHaveOneFormPerFunction) {
+  tm.simplify_enabled = false;
+  struct Sort {
+    const char* index;
+    std::vector<const Term_*> values;
+    size_t max_writes;
+    size_t evaluated_writes;  // chains evaluated through a store
+  };
+  Sort sorts[] = {
+      {"(_ BitVec 1)", {tm.make_bv_number(0, 1), tm.make_bv_number(1, 1)}, 4, 3},
+      {"(_ BitVec 2)",
+       {tm.make_bv_number(0, 2), tm.make_bv_number(1, 2), tm.make_bv_number(2, 2),
+        tm.make_bv_number(3, 2)},
+       3,
+       2},
+  };
+  const Term_* elements[] = {tm.make_bv_number(0, 2), tm.make_bv_number(1, 2),
+                             tm.make_bv_number(2, 2)};
+  for (const Sort& sort : sorts) {
+    SCOPED_TRACE(sort.index);
+    const std::string array = std::string("(Array ") + sort.index + " (_ BitVec 2))";
+    const brox::DataType* type = term("((as const " + array + ") #b00)")->get_type();
+    struct Chain {
+      const Term_* term;
+      std::vector<const Term_*> function;  // the element at each index value
+      size_t writes;
+    };
+    std::vector<Chain> chains;
+    for (const Term_* e : elements) {
+      chains.push_back(
+          {tm.make_array_const(type, e), std::vector<const Term_*>(sort.values.size(), e), 0});
+    }
+    for (size_t k = 0; k < chains.size(); ++k) {
+      if (chains[k].writes == sort.max_writes) continue;
+      for (size_t i = 0; i < sort.values.size(); ++i) {
+        for (const Term_* e : elements) {
+          Chain next{tm.make_array_write(chains[k].term, sort.values[i], e), chains[k].function,
+                     chains[k].writes + 1};
+          next.function[i] = e;
+          chains.push_back(std::move(next));
+        }
+      }
+    }
+    for (brox::ArrayOrder order : {brox::ArrayOrder::printed, brox::ArrayOrder::store}) {
+      std::map<std::vector<const Term_*>, const Term_*> form_of;
+      std::map<const Term_*, std::vector<const Term_*>> function_of;
+      for (const Chain& c : chains) {
+        const Term_* form = brox::canonical_array_value(&tm, c.term, nullptr, order);
+        ASSERT_EQ(brox::canonical_array_value(&tm, form, nullptr, order), form) << text(c.term);
+        const auto [f, fresh] = form_of.insert({c.function, form});
+        ASSERT_EQ(f->second, form)
+            << text(c.term) << ": " << text(form) << " / " << text(f->second);
+        const auto [g, new_form] = function_of.insert({form, c.function});
+        ASSERT_EQ(g->second, c.function) << text(c.term) << ": " << text(form);
+      }
+    }
+    tm.simplify_enabled = true;
+    for (const Chain& c : chains) {
+      if (c.writes > sort.evaluated_writes) continue;
+      ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
+      store.test_init_aux_structures();
+      ASSERT_EQ(store.get_normalized(c.term, false),
+                brox::canonical_array_value(&tm, c.term, nullptr, brox::ArrayOrder::store))
+          << text(c.term);
+    }
+    tm.simplify_enabled = false;
+  }
 }
 
 TEST_F(ModelStoreTest, FreeConstantsTakeTheirSortsDefault) {

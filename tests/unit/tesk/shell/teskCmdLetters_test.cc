@@ -4,6 +4,7 @@
 // option set starts with, and parsing the letter sets what its kind says.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "korvu/core/utils/util.h"
 #include "shell_test_env.h"
@@ -141,6 +142,49 @@ TEST_F(TeskCmdLettersTest, EveryLetterStartsAtItsDefaultAndParsesByItsKind) {
       errors();
       output();
     }
+  }
+}
+
+// Every command parses the letters its users and scripts know: a letter
+// left out, added or turned into a flag silently changes what the command
+// accepts.
+TEST_F(TeskCmdLettersTest, LettersOfEveryCommand) {
+  const std::pair<const char*, const char*> table[] = {
+      {"tesk_check_refinement", "C:hi:k:a:f:o:c:Ot:swj"},
+      {"tesk_print_proof_obligations", "hi:o:"},
+      {"tesk_check_implementation", "c:C:f:hi:I:o:k:l:a:t:"},
+      {"tesk_check_syntax", "hi:p:Q"},
+      {"tesk_print_system_implementation", "a:hi:Lm:o:"},
+      {"_tesk_print_info", "hi:"},
+      {"tesk_check_receptiveness", "c:C:hi:I:"},
+      {"tesk_check_consistency", "hi:j"},
+      {"_tesk_validate_xml", "hx:s:"},
+      {"tesk_check_composite_impl", "a:C:f:hi:k:l:Lm:Mo:Rs:S:t:"},
+      {"tesk_check_validation_prop", "hi:a:wP:T:c:r:p:f:o:us"},
+      {"go_tesk", "hi:"},
+      {"tesk_write_anonymized_models", "hi:m:d:"},
+      {"tesk_print_implementation_template", "hc:Fi:Lm:"},
+      {"_tesk_split_contracts", "hi:"},
+      {"tesk_compute_fault_tree", "C:hi:k:a:m:x:f:o:"},
+      {"_tesk_generate_miter", "hi:a:o:m:"},
+      {"tesk_show_property", "hvc:agqrtfn:P:s"},
+      {"tesk_debug_property", "hn:P:s"},
+      {"tesk_tighten_contract_refinement", "C:hc:g:i:f:o:s"},
+      {"_tesk_generate_tighten_script", "hi:s"},
+      {"_tesk_write_constraint_2_behaviour_model", "ho:"},
+      {"tesk_instantiate_parametric_arch", "hi:I:p:o:"},
+      {"tesk_instantiate_automatically_arch", "hi:I:p:b:"},
+      {"tesk_get_required_arch_params", "hi:o:X"},
+      {"tesk_check_param_refinement", "C:hi:k:a:f:o:c:Ot:b:s"},
+  };
+  int with_rows = 0;
+  for (int i = 0; i < tesk_cmd_count(); ++i) with_rows += tesk_cmd_descr(i)->rows != nullptr;
+  EXPECT_EQ(with_rows, static_cast<int>(sizeof(table) / sizeof(table[0])));
+  for (const auto& [name, letters] : table) {
+    SCOPED_TRACE(name);
+    const TeskCmdDescr* command = tesk_cmd_find(name);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(TeskCmdOpts_letters_of(command->rows, command->row_count), letters);
   }
 }
 

@@ -257,6 +257,13 @@ TEST_F(HreltlSpecTest, FragmentsAndNextPresence) {
   EXPECT_EQ(HrcNode_find_var(HRC_NODE(h), atom("e"), VAR), nullptr);
   node_ptr next_y = node(NEXT, atom("y"));
   EXPECT_FALSE(hreltl_is_next_present(h, node(AND, atom("y"), next_y)));
+  // A conjunction in the condition of a choice is read by the predicate.
+  const auto chosen = [&](node_ptr operand) {
+    node_ptr condition = node(AND, node(GT, atom("y"), num(0)), node(GT, operand, num(0)));
+    return node(EQUAL, node(IFTHENELSE, node(COLON, condition, num(1)), num(0)), num(1));
+  };
+  EXPECT_TRUE(hreltl_is_next_present(h, chosen(next_y)));
+  EXPECT_FALSE(hreltl_is_next_present(h, chosen(atom("y"))));
   EXPECT_TRUE(hreltl_is_next_present(h, node(GT, node(PLUS, atom("y"), next_y), num(0))));
   EXPECT_TRUE(hreltl_is_next_present(h, node(EQUAL, atom("i"), num(1))));
   EXPECT_FALSE(hreltl_is_next_present(h, node(EQUAL, atom("y"), num(1))));

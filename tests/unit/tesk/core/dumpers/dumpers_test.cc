@@ -69,10 +69,10 @@ TEST_F(OutputMgrTest, DocumentThatDoesNotReachTheFileFailsTheEnd) {
   EXPECT_EQ(output(), "");
 }
 
-// A run cut short (an error unwinds past the end) still leaves a
-// well-formed document: releasing the manager closes the elements left open
-// and keeps what was written in them.
-TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentIsClosed) {
+// A run cut short (an error unwinds past the end) leaves the document
+// unfinished: releasing the manager keeps what was written, and no reader
+// takes the elements the failed run opened for a result.
+TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentStaysUnfinished) {
   TeskOutputMgr_ptr out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_XML);
   TeskOutputMgr_set_output_filename(out, "cut.xml");
   TeskOutputMgr_begin(out);
@@ -83,14 +83,11 @@ TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentIsClosed) {
   xmlTextWriterStartElement(w, BAD_CAST "CheckResult");
   TeskOutputMgr_destroy(out);
   xmlDocPtr doc = xmlReadFile("cut.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
-  EXPECT_NE(doc, nullptr) << read_file("cut.xml");
+  EXPECT_EQ(doc, nullptr) << read_file("cut.xml");
   if (doc != nullptr) xmlFreeDoc(doc);
   EXPECT_EQ(read_file("cut.xml"), kDocumentStart + std::string(">\n <TeskResult>\n"
                                                                "  <Value value=\"OK\">\n"
-                                                               "   <CheckResult/>\n"
-                                                               "  </Value>\n"
-                                                               " </TeskResult>\n"
-                                                               "</ns:TeskOutput>\n"));
+                                                               "   <CheckResult"));
   EXPECT_EQ(errors(), "");
 }
 
