@@ -15,9 +15,10 @@ with them (sat) and must force them (with the negated conjunction: unsat).
 Every abstract value, @ followed by any name, is an element of its own.
 z3 4.8 finds some different ground stores over constant arrays with small
 bit-vector indices equal: a check with such constants that z3 fails is
-settled by boolector, or by z3 itself, on the same check with every
-constant array over an index of at most 8 bits declared and defined cell by
-cell (constarrays.py); one settled so is reported as a z3 fault, not failed.
+settled by boolector, or by z3 itself, on the same check with its lets
+expanded and every constant array over an index of at most 8 bits declared
+and defined cell by cell (constarrays.py); one settled so is reported as a
+z3 fault, not failed. A check with no such array is not asked again.
 Prints one line per failed model; exit status 1 on any failure,
 77 without z3, 0 otherwise.
 """
@@ -100,12 +101,14 @@ def settled(query, expected, z3):
     if "(as const" not in query:
         return None
     arrays = ConstArrays()
-    lines = [arrays.rewrite(line) for line in query.split("\n")[1:]]
-    # A cell may hold a constant of the script: the cells follow its
-    # declarations.
-    decls = [line for line in lines if line.startswith("(declare-")]
-    rest = [line for line in lines if not line.startswith("(declare-")]
-    rewritten = "\n".join(["(set-logic ALL)"] + decls + arrays.decls + arrays.cells + rest)
+    # The cells go after the declarations, outside every let: a constant
+    # array over a let-bound element is rewritten only with the let expanded.
+    lines = [arrays.rewrite(show(without_lets(parse(line))) if "(let " in line else line)
+             for line in query.split("\n")[1:]]
+    if not arrays.decls:
+        # The same check again is no second opinion.
+        return None
+    rewritten = "\n".join(arrays.placed(["(set-logic ALL)"] + lines))
     if shutil.which("boolector") is not None:
         # boolector reads no arrays of arrays nor abstract values: then it
         # answers nothing that counts.
@@ -149,6 +152,20 @@ def substitute(tree, env):
     if isinstance(tree, str):
         return env.get(tree, tree)
     return [substitute(x, env) for x in tree]
+
+
+def without_lets(tree, env=None):
+    """tree with every let replaced by its body, the bound names by their
+    terms."""
+    env = env or {}
+    if isinstance(tree, str):
+        return env.get(tree, tree)
+    if tree and tree[0] == "let" and len(tree) == 3:
+        inner = dict(env)
+        for name, term in tree[1]:
+            inner[name] = without_lets(term, env)
+        return without_lets(tree[2], inner)
+    return [without_lets(x, env) for x in tree]
 
 
 def applications(tree, functions, out, env=None):

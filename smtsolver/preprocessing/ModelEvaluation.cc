@@ -440,14 +440,17 @@ bool ModelStore::add_model_constraint(const Term_* atom, bool positive) {
 }
 
 bool ModelStore::unmergeable_terms(const Term_* a, const Term_* b) {
-  const Term_* e = make_interface_equality(manager, a, b);
+  return !admits(make_interface_equality(manager, a, b), true);
+}
+
+bool ModelStore::admits(const Term_* atom, bool positive) {
   norm_cache_valid = false;
   engine->push_checkpoint();
-  if (engine->find_node(e) == nullptr) engine->tell_atom(e);
-  engine->push_constraint(e, true);
+  if (engine->find_node(atom) == nullptr) engine->tell_atom(atom);
+  engine->push_constraint(atom, positive);
   const bool ok = engine->check();
   engine->backtrack(1);
-  return !ok;
+  return ok;
 }
 
 const Term_* ModelStore::default_value(const DataType* sort) {
@@ -535,7 +538,13 @@ const Term_* ModelStore::assign_free_constants(const Term_* t, int32_t* counter)
 int32_t ModelStore::set_abstract_model_value(const Term_* t, int32_t m, bool distinct) {
   const DataType* sort = t->get_type();
   if (sort == manager->bool_type) {
-    if (t != manager->true_term && t != manager->false_term) add_model_constraint(t, true);
+    // True unless the values so far rule it out: an atom rebuilt over the
+    // values of its arguments (an equality of two arrays the model keeps
+    // apart, reached through a term a rewrite step put back) is no longer
+    // the atom the search valued, and true could join what it keeps apart.
+    if (t != manager->true_term && t != manager->false_term) {
+      add_model_constraint(t, admits(t, true));
+    }
     return m;
   }
   // A rounding mode takes one of the four modes, never an abstract value:

@@ -130,6 +130,9 @@ class ModelStore {
   const Term_* get_normalized(const Term_* t, bool normalize);
   bool add_model_constraint(const Term_* atom, bool positive);
   bool unmergeable_terms(const Term_* a, const Term_* b);
+  // Whether the model constraints so far leave atom free to take polarity
+  // positive; the engine is left as it was.
+  bool admits(const Term_* atom, bool positive);
   bool is_good_model_value(const Term_* t) const;
   const Term_* assign_free_constants(const Term_* t, int32_t* counter);
   int32_t set_abstract_model_value(const Term_* t, int32_t counter, bool distinct);
