@@ -271,20 +271,17 @@ struct Builder {
         result = n(COLON, condition, term(cdr(e)));
         break;
       }
+      case NEXT:
+        result = n(NEXT, term(car(e)));
+        break;
+      // A condition is a truth value: its connectives and comparisons are
+      // walked as the arithmetic is, since its comparisons may hold choices of
+      // their own.
       case IFTHENELSE:
       case PLUS:
       case MINUS:
       case TIMES:
-      case DIVIDE: {
-        node_ptr l = term(car(e));
-        result = n(node_get_type(e), l, term(cdr(e)));
-        break;
-      }
-      case NEXT:
-        result = n(NEXT, term(car(e)));
-        break;
-      // A condition is a truth value: its comparisons may hold choices of
-      // their own.
+      case DIVIDE:
       case NOT:
       case AND:
       case OR:
