@@ -13,15 +13,6 @@ struct PushWitness::Value {
   QNumber number;
 };
 
-namespace {
-
-bool less_by_id(const std::pair<const Term_*, const Term_*>& a,
-                const std::pair<const Term_*, const Term_*>& b) {
-  return a.first->get_id() < b.first->get_id();
-}
-
-}  // namespace
-
 bool PushWitness::constant_value(TermManager* tm, const Term_* t, Value& out) {
   const Symbol* s = t->get_symbol();
   if (s == tm->true_symbol || s == tm->false_symbol) {
@@ -40,17 +31,19 @@ bool PushWitness::constant_value(TermManager* tm, const Term_* t, Value& out) {
 }
 
 void PushWitness::add_value(const Term_* var, const Term_* value) {
-  values.emplace_back(var, value);
+  values.emplace_back(var->get_id(), value);
 }
 
 void PushWitness::finish() {
-  std::sort(values.begin(), values.end(), less_by_id);
+  std::sort(values.begin(), values.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const Term_* PushWitness::value_of(const Term_* var) const {
-  const auto it =
-      std::lower_bound(values.begin(), values.end(), std::make_pair(var, var), less_by_id);
-  return it != values.end() && it->first == var ? it->second : nullptr;
+  const uint64_t id = var->get_id();
+  const auto it = std::lower_bound(values.begin(), values.end(), id,
+                                   [](const auto& e, uint64_t k) { return e.first < k; });
+  return it != values.end() && it->first == id ? it->second : nullptr;
 }
 
 bool PushWitness::evaluate(TermManager* tm, const Term_* t, Value& out) const {
