@@ -13,6 +13,17 @@ struct PushWitness::Value {
   QNumber number;
 };
 
+namespace {
+
+// The truth of a Boolean constant, or -1 for any other term.
+int truth_of(TermManager* tm, const Term_* t) {
+  const Symbol* s = t->get_symbol();
+  if (s == tm->true_symbol) return 1;
+  return s == tm->false_symbol ? 0 : -1;
+}
+
+}  // namespace
+
 bool PushWitness::constant_value(TermManager* tm, const Term_* t, Value& out) {
   const Symbol* s = t->get_symbol();
   if (s == tm->true_symbol || s == tm->false_symbol) {
@@ -103,8 +114,22 @@ bool PushWitness::evaluate(TermManager* tm, const Term_* t, Value& out) const {
 
 bool PushWitness::satisfies_clause_of(TermManager* tm, const Cube& cube) const {
   for (TheoryLit l : cube) {
+    // Nearly every literal of a frame clause is a Boolean variable: its
+    // value decides it without an evaluation.
+    const Term_* atom = l.atom();
+    if (atom->get_arity() == 0) {
+      int truth = truth_of(tm, atom);
+      if (truth < 0) {
+        const Term_* value = value_of(atom);
+        truth = value != nullptr ? truth_of(tm, value) : -1;
+      }
+      if (truth >= 0) {
+        if ((truth == 1) == l.negative()) return true;
+        continue;
+      }
+    }
     Value v;
-    if (evaluate(tm, l.atom(), v) && v.boolean && v.truth == l.negative()) {
+    if (evaluate(tm, atom, v) && v.boolean && v.truth == l.negative()) {
       return true;
     }
   }
