@@ -624,17 +624,18 @@ bool IC3Core::push_fails_again(FrameCube& g, size_t i) {
   TermManager* tm = model->get_term_manager();
   // Only the frames from i on that took a clause since the witness was
   // found can break it; walking every frame for each witness made a
-  // propagation round cost frames times clauses.
-  std::vector<uint32_t>& touched = touched_frames_scratch;
-  touched.clear();
-  for (uint64_t n = w->clause_seq; holds && n < state.last_frame_clause_seq; ++n) {
-    if (state.clause_frames[n] >= i) touched.push_back(state.clause_frames[n]);
+  // propagation round cost frames times clauses. The newest clause each
+  // frame took is found once per set of frame clauses, not per witness.
+  std::vector<uint64_t>& newest = newest_seq_scratch;
+  if (newest_seq_at != state.last_frame_clause_seq || newest.size() != state.frames.size()) {
+    newest.assign(state.frames.size(), 0);
+    for (size_t n = 0; n < state.clause_frames.size(); ++n) newest[state.clause_frames[n]] = n + 1;
+    newest_seq_at = state.last_frame_clause_seq;
   }
-  std::sort(touched.begin(), touched.end());
-  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   // Each frame lists its clauses in the order they came.
-  for (size_t t = 0; holds && t < touched.size(); ++t) {
-    const std::vector<FrameCube>& f = state.frames[touched[t]];
+  for (size_t t = i; holds && t < newest.size(); ++t) {
+    if (newest[t] <= w->clause_seq) continue;
+    const std::vector<FrameCube>& f = state.frames[t];
     for (size_t n = f.size(); holds && n > 0 && f[n - 1].seq > w->clause_seq; --n) {
       holds = w->satisfies_clause_of(tm, f[n - 1].cube);
     }

@@ -104,8 +104,10 @@ class IC3Core {
   // Scratch of try_blocking.
   Cube sorted_scratch, primed_scratch;
   LitSet core_scratch;
-  // Scratch of push_fails_again.
-  std::vector<uint32_t> touched_frames_scratch;
+  // Scratch of push_fails_again: the sequence number of each frame's
+  // newest clause, as of the clause count newest_seq_at.
+  std::vector<uint64_t> newest_seq_scratch;
+  uint64_t newest_seq_at = 0;
 };
 
 }  // namespace brox::ic3

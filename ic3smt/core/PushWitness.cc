@@ -15,9 +15,11 @@ struct PushWitness::Value {
 
 namespace {
 
-bool less_by_id(const std::pair<const Term_*, const Term_*>& a,
-                const std::pair<const Term_*, const Term_*>& b) {
-  return a.first->get_id() < b.first->get_id();
+// The truth of a Boolean constant, or -1 for any other term.
+int truth_of(TermManager* tm, const Term_* t) {
+  const Symbol* s = t->get_symbol();
+  if (s == tm->true_symbol) return 1;
+  return s == tm->false_symbol ? 0 : -1;
 }
 
 }  // namespace
@@ -40,17 +42,19 @@ bool PushWitness::constant_value(TermManager* tm, const Term_* t, Value& out) {
 }
 
 void PushWitness::add_value(const Term_* var, const Term_* value) {
-  values.emplace_back(var, value);
+  values.emplace_back(var->get_id(), value);
 }
 
 void PushWitness::finish() {
-  std::sort(values.begin(), values.end(), less_by_id);
+  std::sort(values.begin(), values.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const Term_* PushWitness::value_of(const Term_* var) const {
-  const auto it =
-      std::lower_bound(values.begin(), values.end(), std::make_pair(var, var), less_by_id);
-  return it != values.end() && it->first == var ? it->second : nullptr;
+  const uint64_t id = var->get_id();
+  const auto it = std::lower_bound(values.begin(), values.end(), id,
+                                   [](const auto& e, uint64_t k) { return e.first < k; });
+  return it != values.end() && it->first == id ? it->second : nullptr;
 }
 
 bool PushWitness::evaluate(TermManager* tm, const Term_* t, Value& out) const {
@@ -110,8 +114,22 @@ bool PushWitness::evaluate(TermManager* tm, const Term_* t, Value& out) const {
 
 bool PushWitness::satisfies_clause_of(TermManager* tm, const Cube& cube) const {
   for (TheoryLit l : cube) {
+    // Nearly every literal of a frame clause is a Boolean variable: its
+    // value decides it without an evaluation.
+    const Term_* atom = l.atom();
+    if (atom->get_arity() == 0) {
+      int truth = truth_of(tm, atom);
+      if (truth < 0) {
+        const Term_* value = value_of(atom);
+        truth = value != nullptr ? truth_of(tm, value) : -1;
+      }
+      if (truth >= 0) {
+        if ((truth == 1) == l.negative()) return true;
+        continue;
+      }
+    }
     Value v;
-    if (evaluate(tm, l.atom(), v) && v.boolean && v.truth == l.negative()) {
+    if (evaluate(tm, atom, v) && v.boolean && v.truth == l.negative()) {
       return true;
     }
   }

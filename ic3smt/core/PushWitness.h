@@ -41,7 +41,10 @@ class PushWitness {
   // Evaluates t bottom-up; false when some part has no value here.
   bool evaluate(TermManager* tm, const Term_* t, Value& out) const;
 
-  std::vector<std::pair<const Term_*, const Term_*>> values;
+  // Each value beside its variable's id: a propagation round checks every
+  // kept state against the clauses added since, and a search keyed by ids
+  // kept in line reads no term on its way.
+  std::vector<std::pair<uint64_t, const Term_*>> values;
 };
 
 }  // namespace brox::ic3
