@@ -748,8 +748,7 @@ TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c
     if (array != nullptr) {
       SymbLayer_declare_variable_array(layer, port, array);
     } else {
-      SymbLayer_declare_state_var(layer, port,
-                                  SymbType_create(m.env, SYMB_TYPE_BOOLEAN, nullptr));
+      SymbLayer_declare_state_var(layer, port, SymbType_create(m.env, SYMB_TYPE_BOOLEAN, nullptr));
     }
   }
   return c;
