@@ -406,6 +406,9 @@ struct ModelText {
   std::vector<std::pair<std::string, std::string>> vars, ivars, frozen, funs, defines;
   std::vector<std::string> init, invar, trans;
   std::vector<std::string> preds, mirrors;
+  // The leaf's input ports as the abstract module's main declares them and
+  // passes them on: an array whole, of Boolean elements.
+  std::vector<std::pair<std::string, std::string>> inputs;
 };
 
 // The conjuncts of an AND tree, left to right; constants are left out.
@@ -455,17 +458,20 @@ std::string print_module_sexp(const ModelText& model, const char* module) {
   if (module != nullptr) {
     const std::string mu = module;
     std::vector<std::string> inputs, outputs;
-    std::string section;
     for (const auto& [name, type] : model.vars) {
       if (starts(name, "pred_in_")) {
         inputs.push_back(name.substr(8));
-        section += inputs.back() + " : " + type + ";\n";
       } else if (starts(name, "pred_out_")) {
         outputs.push_back(name.substr(9));
       }
     }
-    std::string actuals;
-    for (const std::string& x : inputs) actuals += (actuals.empty() ? "" : ", ") + x;
+    // The predicates of an array's elements read the array's elements:
+    // the array itself is declared and passed.
+    std::string section, actuals;
+    for (const auto& [x, type] : model.inputs) {
+      section += x + " : " + type + ";\n";
+      actuals += (actuals.empty() ? "" : ", ") + x;
+    }
     if (!model.vars.empty()) t += "VAR\n" + section;
     t += "\nVAR\n" + mu + "_inst : " + mu + "(" + actuals + ");\n";
     t += "\nDEFINE\n";
@@ -671,30 +677,79 @@ ModelText abstract_model(KorvuEnv_ptr sub, const ModelText& d) {
   return a;
 }
 
+// A port's type with Boolean values: the agreement of each value (each
+// element of an array) of the two copies.
+node_ptr boolean_type(const Miter& m, node_ptr type) {
+  if (type != nullptr && node_get_type(type) == ARRAY_TYPE)
+    return m.mk(ARRAY_TYPE, car(type), boolean_type(m, cdr(type)));
+  return m.mk(BOOLEAN, nullptr);
+}
+
+SymbType_ptr boolean_symb_type(KorvuEnv_ptr env, SymbType_ptr type) {
+  if (type != nullptr && SymbType_is_array(type)) {
+    return SymbType_create_array(boolean_symb_type(env, SymbType_get_array_subtype(type)),
+                                 SymbType_get_array_lower_bound(type),
+                                 SymbType_get_array_upper_bound(type));
+  }
+  return SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr);
+}
+
+// The SMV text of a Boolean-valued symbol type.
+std::string boolean_type_text(SymbType_ptr type) {
+  if (type != nullptr && SymbType_is_array(type)) {
+    return "array " + std::to_string(SymbType_get_array_lower_bound(type)) + ".." +
+           std::to_string(SymbType_get_array_upper_bound(type)) + " of " +
+           boolean_type_text(SymbType_get_array_subtype(type));
+  }
+  return "boolean";
+}
+
 TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c) {
-  node_ptr boolean = m.mk(BOOLEAN, nullptr);
-  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS)) {
-    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
+  // Whether an array is a port is read from its elements, before they go:
+  // an array port declared again declares its elements again.
+  struct Port {
+    PortShape shape;
+    bool port;
+  };
+  std::vector<Port> ports;
+  for (node_ptr symbol : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS)) {
+    const PortShape shape = port_shape(m.env, c, symbol);
+    ports.push_back({shape, TeskComponent_is_symbol_port(c, shape.whole)});
+  }
+  for (const Port& p : ports) {
+    if (!p.shape.declared && p.port) TeskComponent_remove_symbol(c, p.shape.name);
+  }
+  for (const Port& p : ports) {
+    node_ptr x = p.shape.name;
     const std::string name = m.text(x);
     if (name.find("nominal_behavior") != std::string::npos ||
         name.find("can_fail") != std::string::npos) {
       TeskComponent_remove_symbol(c, x);
       continue;
     }
-    if (!TeskComponent_is_symbol_port(c, x)) continue;
-    TeskComponent_add_port(c, x, TeskComponent_get_var_direction(c, x), boolean);
+    if (!p.shape.declared || !p.port) continue;
+    TeskComponent_add_port(c, x, TeskComponent_get_var_direction(c, x),
+                           boolean_type(m, TeskComponent_get_var_type(c, x)));
   }
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   for (node_ptr port :
        symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS_AND_PARAMETERS)) {
     SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
     if (layer == nullptr) continue;
+    SymbType_ptr array = SymbTable_is_symbol_variable_array(st, port)
+                             ? SymbTable_get_variable_array_type(st, port)
+                             : nullptr;
+    if (array != nullptr) array = boolean_symb_type(m.env, array);
     SymbLayer_remove_symbol(layer, port);
     if (m.text(port).find("can_fail") != std::string::npos ||
         m.text(port).find("nominal_behavior") != std::string::npos) {
       continue;
     }
-    SymbLayer_declare_state_var(layer, port, SymbType_create(m.env, SYMB_TYPE_BOOLEAN, nullptr));
+    if (array != nullptr) {
+      SymbLayer_declare_variable_array(layer, port, array);
+    } else {
+      SymbLayer_declare_state_var(layer, port, SymbType_create(m.env, SYMB_TYPE_BOOLEAN, nullptr));
+    }
   }
   return c;
 }
@@ -702,12 +757,23 @@ TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c
 void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   node_ptr name = TeskComponent_get_name(c);
   const std::string file = m.file_of(name);
+  // A predicate per value: an array's elements have one each, the array
+  // none (its copies are not compared whole).
   std::vector<std::string> inputs, outputs;
+  std::vector<std::pair<std::string, std::string>> declared_inputs;
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
   for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
-    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
-    const int direction = TeskComponent_get_var_direction(c, x);
-    if (direction == TESK_DIRECTION_INPUT) inputs.push_back(m.text(x));
-    if (direction == TESK_DIRECTION_OUTPUT) outputs.push_back(m.text(x));
+    const PortShape shape = port_shape(m.env, c, port);
+    const int direction = TeskComponent_get_var_direction(c, shape.whole);
+    if (direction == TESK_DIRECTION_INPUT && shape.declared) {
+      SymbType_ptr array = SymbTable_is_symbol_variable_array(st, port)
+                               ? SymbTable_get_variable_array_type(st, port)
+                               : nullptr;
+      declared_inputs.emplace_back(m.text(shape.name), boolean_type_text(array));
+    }
+    if (!shape.connected) continue;
+    if (direction == TESK_DIRECTION_INPUT) inputs.push_back(m.text(shape.name));
+    if (direction == TESK_DIRECTION_OUTPUT) outputs.push_back(m.text(shape.name));
   }
   const size_t slash = file.rfind('/');
   const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -747,6 +813,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
       Tesk_warning_or_error_message(
           m.env, 1, "TESK Miter:\nsystem with (TRANS != TRUE) are not supported.\n");
     }
+    a.inputs = declared_inputs;
     write_file(m, abstract, print_module_sexp(a, "__CIL__"));
   }
   m.set_file(name, abstract);
@@ -806,16 +873,21 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   node_ptr name = TeskComponent_get_name(system);
   TeskComponent_ptr miter =
       generate_abs_miter_int(m, system, m.atom(m.text(name) + "_inst"), true, dir);
+  // An input array goes with its elements, which have no direction of their
+  // own: a connection from the array or from one of them reads TRUE.
+  std::vector<node_ptr> removed;
   for (node_ptr port : symbols_of(miter, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
-    node_ptr x = TeskNode_remove_nil_context_from_expr(m.env, port);
-    if (TeskComponent_get_var_direction(miter, x) != TESK_DIRECTION_INPUT) continue;
+    const PortShape shape = port_shape(m.env, miter, port);
+    node_ptr x = shape.name;
+    if (TeskComponent_get_var_direction(miter, shape.whole) != TESK_DIRECTION_INPUT) continue;
     for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(miter))) {
       if (TeskNode_remove_nil_context_from_expr(m.env, cdr(connection)) == x)
         TeskComponent_update_connection(miter, car(connection),
                                         ExprMgr_true(wff_env_expr_mgr(m.env)));
     }
-    TeskComponent_remove_symbol(miter, x);
+    removed.push_back(x);
   }
+  for (node_ptr x : removed) TeskComponent_remove_symbol(miter, x);
   print_faults_list_xml(m, prefix + "faults_def_abs.xml");
   std::string order;
   for (node_ptr var : m.running) order += m.text(var) + "\n";

@@ -1,9 +1,17 @@
-# The concrete miter of a leaf whose output is an array: the container
-# declares y and y_REF whole and connects them element by element, and the
-# written miter reads back.
+# The miters of a leaf with array ports. Concrete: the container declares
+# each array and its _REF copy whole and connects them element by element.
+# Modular abstraction: a predicate per element, the arrays of the
+# architecture and of the abstract module hold Boolean elements. Both
+# written miters read back.
 _tesk_generate_miter -i miter_array.kyv -m miter_array.map -o miter_out.kyv
 !cat miter_out.kyv
 reset
 go_tesk -i miter_out.kyv
+tesk_show_property
+reset
+_tesk_generate_miter -a mod_abs -i miter_array.kyv -m miter_array.map -o abs_out.kyv
+!cat abs_out.kyv miter_impl/cache_modules/astage_cell.smv miter_impl/tmp_modules/Cell_abs.smv var_list.ord
+reset
+go_tesk -i abs_out.kyv
 tesk_show_property
 quit
