@@ -186,10 +186,39 @@ struct Resolver {
                            : TeskSpec_get_subsubcomponent_by_symbol(spec, component, path);
   }
 
+  // A property checked on the whole architecture names its premises and the
+  // symbols of its assertion inside the system's instance there; seen from
+  // the system component, that instance is the system itself, so its name
+  // is dropped from the head of such a name (unless the system has a
+  // subcomponent of that name).
+  node_ptr in_system(node_ptr name) const {
+    if (spec == nullptr || component != TeskSpec_get_system_component(spec)) return name;
+    node_ptr head = name;
+    while ((node_get_type(head) == DOT || node_get_type(head) == ARRAY) && car(head) != nullptr) {
+      head = car(head);
+    }
+    if (node_get_type(head) == DOT) head = cdr(head);
+    if (head == nullptr || head == name || node_get_type(head) != ATOM) return name;
+    node_ptr instance = TeskImplementation_get_module_instance_name(env, component);
+    if (tesk_normalize(env, head) != instance) return name;
+    if (TeskComponent_get_sub_type_name(component, instance) != nullptr) return name;
+    return without_head(name);
+  }
+
+  // The name with its innermost context taken away: a.b.c gives b.c.
+  node_ptr without_head(node_ptr name) const {
+    node_ptr inner = car(name);
+    if (node_get_type(name) == DOT &&
+        (node_get_type(inner) == ATOM || (node_get_type(inner) == DOT && car(inner) == nullptr))) {
+      return cdr(name);
+    }
+    return NodeMgr_find_node(nmgr(), node_get_type(name), without_head(inner), cdr(name));
+  }
+
   // A formula name resolved in the component; every kind of name gets the
   // connections of the component that declares the property.
   node_ptr resolve_name(node_ptr name) const {
-    name = TeskNode_remove_nil_context_from_expr(env, tesk_normalize(env, name));
+    name = in_system(TeskNode_remove_nil_context_from_expr(env, tesk_normalize(env, name)));
     if (is_formula_id(name)) {
       node_ptr prefix = car(name);
       node_ptr part = tesk_normalize(env, cdr(name));
@@ -224,6 +253,7 @@ struct Resolver {
   // one is given.
   node_ptr resolve_assertion(node_ptr e, node_ptr context, SymbTable_ptr st) const {
     if (e == nullptr || node_is_leaf(e)) return e;
+    if (node_get_type(e) == DOT || node_get_type(e) == ARRAY) e = in_system(e);
     const int kind = node_get_type(e);
     const bool dotted = kind == DOT && car(e) != nullptr;
     const bool is_define = TeskComponent_is_symbol_define(component, e);

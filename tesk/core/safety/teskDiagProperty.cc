@@ -110,14 +110,15 @@ void different_languages(KorvuEnv_ptr env, Trace_ptr trace, node_ptr formula) {
                                 Trace_get_id(trace), text(env, formula).c_str());
 }
 
-// The formula (over the names of the trace's component) on the trace: 0
-// satisfied, 1 not, anything else a check that could not be made. The
-// model is the smallest of the component's interface, its refinement and
-// the whole architecture that speaks the formula's and the trace's names.
+// The formula (over the names of the trace's component, or of the given
+// one) on the trace: 0 satisfied, 1 not, anything else a check that could
+// not be made. The model is the smallest of the component's interface, its
+// refinement and the whole architecture that speaks the formula's and the
+// trace's names.
 int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace, int loopback,
-                           bool use_smt) {
+                           bool use_smt, TeskComponent_ptr language = nullptr) {
   KorvuEnv_ptr env = node_env_of(spec);
-  TeskComponent_ptr component = trace_component(spec, trace);
+  TeskComponent_ptr component = language != nullptr ? language : trace_component(spec, trace);
   formula = TeskNode_remove_nil_context_from_expr(env, formula);
   // A trace the current contract model did not produce (one stored before
   // an instantiation command replaced the model) names no component of it.
@@ -205,6 +206,9 @@ struct Walk {
   int loopback;
   bool quiet;
   bool use_smt;
+  // The component whose names the walk's formulas use, when not the
+  // trace's own.
+  TeskComponent_ptr language = nullptr;
 
   StreamMgr_ptr streams() const { return node_env_streams(env); }
   std::string t(node_ptr n) const { return text(env, n); }
@@ -217,7 +221,7 @@ struct Walk {
     // A name the resolution leaves without formula has nothing to check.
     if (f == nullptr) return -1;
     Silenced quiet_output(streams());
-    return check_formula_on_trace(spec, f, trace, loopback, use_smt);
+    return check_formula_on_trace(spec, f, trace, loopback, use_smt, language);
   }
 
   void verdict(const char* what, node_ptr f, int r) const {
@@ -368,9 +372,7 @@ struct Walk {
         TeskValidationProp_get_resolved_fid(env, v), Olist_destroy);
     for (auto* pair : tesk_olist_items<node_ptr>(pairs.get())) {
       StreamMgr_print_output(streams(), "   Debugging property \"%s\" \n", t(car(pair)).c_str());
-      // The names of a property checked on the whole architecture lie in
-      // its instance there, where the component's resolution finds no
-      // formula: such a name gets no verdict.
+      // A name the resolution finds no formula for gets no verdict.
       if (cdr(pair) == nullptr) continue;
       const int r = check(cdr(pair));
       if (r != 0) {
@@ -414,9 +416,19 @@ void debug_one(TeskSpec_ptr spec, TeskProp_ptr p, int index, bool quiet, bool al
   KorvuEnv_ptr env = node_env_of(spec);
   Trace_ptr trace = trace_of(env, p);
   if (trace == nullptr) return;
-  const Walk w{spec,  env,
-               trace, Trace_get_first_loopback_from(trace, nullptr),
-               quiet, TeskSpec_is_quendle_required(spec)};
+  Walk w{spec,  env,
+         trace, Trace_get_first_loopback_from(trace, nullptr),
+         quiet, TeskSpec_is_quendle_required(spec)};
+  // A property checked on the whole architecture, in any instance, speaks
+  // the system's names, as its trace does; the trace itself is noted for
+  // the component the property was declared in.
+  const unsigned category = TeskProp_get_category_prop(p);
+  if (category >= TESK_PROP_CONSISTENCY && category <= TESK_PROP_ENTAILMENT) {
+    TeskValidationProp_ptr v = validation_prop_of(env, p);
+    if (v != nullptr && TeskValidationProp_is_arch_check(v)) {
+      w.language = TeskProp_get_component(p);
+    }
+  }
   StreamMgr_ptr streams = node_env_streams(env);
   TeskComponent_ptr component = TeskProp_get_component(p);
   const std::string name = text(env, Prop_get_name(TeskProp_get_prop(p)));

@@ -17,6 +17,7 @@
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk_compile_env.h"
 #include "unit/small_stack.h"
@@ -153,6 +154,66 @@ TEST_F(TeskCompileTestCases, ValidationPropertiesResolveTheirNames) {
             "ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n"
             "CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n");
   fclose(file);
+  TeskCmdState_set_tesk(state, nullptr);
+  TeskPkg_state_env_quit(env);
+}
+
+// Checked on the whole architecture, a property of the system is copied with
+// its names and its assertion put in the system's instance there; those
+// names resolve, from the system, to what the names as written do.
+TEST_F(TeskCompileTestCases, NamesInTheSystemInstanceResolveAsWritten) {
+  ASSERT_NE(compile("COMPONENT main system\nINTERFACE\n"
+                    "  INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "  CONTRACT k assume: always i; guarantee: always o;\n"
+                    "REFINEMENT SUB a : A;\n"
+                    "  CONNECTION a.x := i; CONNECTION o := a.y;\n"
+                    "  ASSERTION NAME r := always (o -> i);\n"
+                    "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n"
+                    "  POSSIBILITY NAME p := F (o & a.x) GIVEN a.ka.NORM_GUARANTEE;\n"
+                    "  ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n" +
+                    std::string(kLeaf) + "  ASSERTION NAME leaf := always y;\n"),
+            nullptr)
+      << errors();
+  TeskPkg_state_env_init(env);
+  auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+  TeskCmdState_set_tesk(state, spec);
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  node_ptr instance = atom("main_inst");
+  auto texts = [&](Olist_ptr formulas) {
+    std::string result;
+    OLIST_FOREACH(formulas, it) result += print(static_cast<node_ptr>(Oiter_element(it))) + " | ";
+    Olist_destroy(formulas);
+    return result;
+  };
+  for (const char* name : {"c", "p", "e"}) {
+    TeskValidationProp_ptr written = TeskSpec_get_first_validation_prop(spec, name);
+    ASSERT_NE(written, nullptr) << name;
+    Olist_ptr names = Olist_create();
+    OLIST_FOREACH(TeskValidationProp_get_props(written), it) {
+      node_ptr n = static_cast<node_ptr>(Oiter_element(it));
+      // A name headed by the component's own name has the instance there.
+      if (node_get_type(n) == DOT && car(n) != nullptr && node_get_type(car(n)) == DOT &&
+          car(car(n)) == atom("main")) {
+        n = dot(dot(instance, cdr(car(n))), cdr(n));
+      } else {
+        n = TeskNode_concat_contexts(env, instance, n);
+      }
+      Olist_append(names, n);
+    }
+    node_ptr assertion = TeskValidationProp_get_assertion(written);
+    if (assertion != nullptr)
+      assertion = TeskNode_contextualize_expr(env, assertion, instance, nullptr);
+    TeskValidationProp_ptr copied = TeskValidationProp_create(
+        env, atom((std::string(name) + " IN main_inst").c_str()), TeskComponent_get_name(system),
+        names, assertion, TeskValidationProp_get_validation_type(written));
+    TeskComponent_add_validation_prop(system, copied);
+    EXPECT_EQ(texts(TeskValidationProp_get_props_resolved(env, copied)),
+              texts(TeskValidationProp_get_props_resolved(env, written)))
+        << name;
+    EXPECT_EQ(print(TeskValidationProp_get_assertion_resolved(env, copied)),
+              print(TeskValidationProp_get_assertion_resolved(env, written)))
+        << name;
+  }
   TeskCmdState_set_tesk(state, nullptr);
   TeskPkg_state_env_quit(env);
 }
