@@ -109,19 +109,25 @@ TEST_F(TeskCompileTestCases, DeclarationsBecomeMembers) {
   EXPECT_TRUE(TeskSpec_does_language_require_quendle(spec));
 }
 
+// A system with a property of each kind over its own and a subcomponent's
+// names; the possibility's assertion is given.
+std::string validation_system(const std::string& possible) {
+  return "COMPONENT main system\nINTERFACE\n"
+         "  INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+         "  CONTRACT k assume: always i; guarantee: always o;\n"
+         "REFINEMENT SUB a : A;\n"
+         "  CONNECTION a.x := i; CONNECTION o := a.y;\n"
+         "  ASSERTION NAME r := always (o -> i);\n"
+         "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n"
+         "  POSSIBILITY NAME p := " +
+         possible +
+         " GIVEN a.ka.NORM_GUARANTEE;\n"
+         "  ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n" +
+         std::string(kLeaf) + "  ASSERTION NAME leaf := always y;\n";
+}
+
 TEST_F(TeskCompileTestCases, ValidationPropertiesResolveTheirNames) {
-  ASSERT_NE(compile("COMPONENT main system\nINTERFACE\n"
-                    "  INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
-                    "  CONTRACT k assume: always i; guarantee: always o;\n"
-                    "REFINEMENT SUB a : A;\n"
-                    "  CONNECTION a.x := i; CONNECTION o := a.y;\n"
-                    "  ASSERTION NAME r := always (o -> i);\n"
-                    "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n"
-                    "  POSSIBILITY NAME p := F o GIVEN a.ka.NORM_GUARANTEE;\n"
-                    "  ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n" +
-                    std::string(kLeaf) + "  ASSERTION NAME leaf := always y;\n"),
-            nullptr)
-      << errors();
+  ASSERT_NE(compile(validation_system("F o")), nullptr) << errors();
   TeskPkg_state_env_init(env);
   auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
   TeskCmdState_set_tesk(state, spec);
@@ -162,18 +168,7 @@ TEST_F(TeskCompileTestCases, ValidationPropertiesResolveTheirNames) {
 // its names and its assertion put in the system's instance there; those
 // names resolve, from the system, to what the names as written do.
 TEST_F(TeskCompileTestCases, NamesInTheSystemInstanceResolveAsWritten) {
-  ASSERT_NE(compile("COMPONENT main system\nINTERFACE\n"
-                    "  INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
-                    "  CONTRACT k assume: always i; guarantee: always o;\n"
-                    "REFINEMENT SUB a : A;\n"
-                    "  CONNECTION a.x := i; CONNECTION o := a.y;\n"
-                    "  ASSERTION NAME r := always (o -> i);\n"
-                    "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n"
-                    "  POSSIBILITY NAME p := F (o & a.x) GIVEN a.ka.NORM_GUARANTEE;\n"
-                    "  ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n" +
-                    std::string(kLeaf) + "  ASSERTION NAME leaf := always y;\n"),
-            nullptr)
-      << errors();
+  ASSERT_NE(compile(validation_system("F (o & a.x)")), nullptr) << errors();
   TeskPkg_state_env_init(env);
   auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
   TeskCmdState_set_tesk(state, spec);
