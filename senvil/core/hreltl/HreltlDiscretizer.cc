@@ -264,46 +264,22 @@ struct Builder {
     auto memo = self->term_memo.find(e);
     if (memo != self->term_memo.end()) return memo->second;
     node_ptr result = e;
-    switch (node_get_type(e)) {
-      case COLON: {
-        node_ptr condition = term(car(e));
-        note_comparisons(condition);
-        result = n(COLON, condition, term(cdr(e)));
-        break;
-      }
-      case NEXT:
-        result = n(NEXT, term(car(e)));
-        break;
+    const int kind = node_get_type(e);
+    if (kind == COLON) {
+      node_ptr condition = term(car(e));
+      note_comparisons(condition);
+      result = n(COLON, condition, term(cdr(e)));
+    } else if (kind == NEXT) {
+      result = n(NEXT, term(car(e)));
+    } else if (kind == IFTHENELSE || kind == PLUS || kind == MINUS || kind == TIMES ||
+               kind == DIVIDE || hreltl_is_connective(kind) || hreltl_is_relation(kind)) {
       // A condition is a truth value: its connectives and comparisons are
-      // walked as the arithmetic is, since its comparisons may hold choices of
-      // their own.
-      case IFTHENELSE:
-      case PLUS:
-      case MINUS:
-      case TIMES:
-      case DIVIDE:
-      case NOT:
-      case AND:
-      case OR:
-      case XOR:
-      case XNOR:
-      case IMPLIES:
-      case IFF:
-      case EQUAL:
-      case NOTEQUAL:
-      case LT:
-      case GT:
-      case LE:
-      case GE: {
-        node_ptr l = term(car(e));
-        result = n(node_get_type(e), l, term(cdr(e)));
-        break;
-      }
-      case HRELTL_TIME_UNTIL:
-      case HRELTL_TIME_SINCE:
-        unsupported_event_clock(e);
-      default:
-        break;
+      // walked as the arithmetic is, since its comparisons may hold choices
+      // of their own.
+      node_ptr l = term(car(e));
+      result = n(kind, l, term(cdr(e)));
+    } else if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) {
+      unsupported_event_clock(e);
     }
     self->term_memo[e] = result;
     return result;
