@@ -110,6 +110,14 @@ In mode timed from size 2 on, IC3's and auto's validation can take over
 ten minutes on an entailment that bounded model checking refutes in
 seconds (seed 60200 size 3 --async, specification 2: 735 s against 5 s),
 so such a specification runs out of the 600 s limit.
+Already at size 1 a timed refinement can hold IC3 for a minute or more per
+run: seed 81121 --wide, specification 0, spends 60 to 90 s (one run, on a
+quiet machine) proving its first obligation over the untimed model (136
+state variables, 119 of them the tableau's), 16 frames, k-zeno bound 3, 3
+refinements, 730,000 solver calls, 42,000 blocked cubes; the same search
+in every run, auto included, and each run of the script checks it twice.
+Its discrete-time check takes 0.06 s and bounded model checking to 10
+steps 2 s.
 
 Seeds 78000 to 78043, 1,080 specifications over every mode, sizes 0 to 3,
 with and without --async and --wide; word-domains, 78201 to 78205 (190);
