@@ -243,9 +243,9 @@ struct Builder {
   // holds only within a continuous step: it is discretised with the flow
   // predicate that contains it, and as a plain predicate it would reach the
   // state encoding with the derivative still in it. A comparison reading a
-  // next state holds only in a discrete step, as the predicate that contains
-  // it does: it has no flow to stay continuous along, and its continuity
-  // constraints would take the next state of a next state.
+  // next state or an input holds only in a discrete step, as the predicate
+  // that contains it does: it has no flow to stay continuous along, and its
+  // continuity constraints would take the next state of a next state.
   void note_comparisons(node_ptr condition) {
     if (condition == nullptr) return;
     const int kind = node_get_type(condition);
