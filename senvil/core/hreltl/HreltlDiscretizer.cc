@@ -242,7 +242,10 @@ struct Builder {
   // over the bound within one continuous step. A comparison on a derivative
   // holds only within a continuous step: it is discretised with the flow
   // predicate that contains it, and as a plain predicate it would reach the
-  // state encoding with the derivative still in it.
+  // state encoding with the derivative still in it. A comparison reading a
+  // next state or an input holds only in a discrete step, as the predicate
+  // that contains it does: it has no flow to stay continuous along, and its
+  // continuity constraints would take the next state of a next state.
   void note_comparisons(node_ptr condition) {
     if (condition == nullptr) return;
     const int kind = node_get_type(condition);
@@ -254,7 +257,8 @@ struct Builder {
       note_comparisons(cdr(condition));
     } else if (kind == COLON) {
       note_comparisons(cdr(condition));
-    } else if (hreltl_is_relation(kind) && !has_derivative(condition)) {
+    } else if (hreltl_is_relation(kind) && !has_derivative(condition) &&
+               !hreltl_is_next_present(self->hreltl, condition)) {
       self->plain_preds.insert(self->plain_preds.begin(), condition);
     }
   }
