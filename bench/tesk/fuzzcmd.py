@@ -34,7 +34,8 @@ A session is a finding when tesk reports a sanitizer error or a leak, an
 internal error or an unreachable-code stop, ends with an exit status other
 than 0 (255 when a failure ends the batch script), outlives the timeout,
 reports success for a command whose output file it never wrote, writes an
-XML result that is not well formed, when the tail differs from the fresh
+XML result that is not well formed (a check that failed half-way leaves
+its document unfinished on purpose), when the tail differs from the fresh
 run, or when a command that failed on the session's model succeeds in a
 fresh tesk given the same options (up to two such commands per session are
 run again), or when a check of the session's model gives other verdicts
@@ -883,11 +884,18 @@ def segment_of(output, index):
     return output[found.end():end if end >= 0 else len(output)].replace("tesk > ", "")
 
 
-def malformed_documents(work, commands):
-    """The XML results written: a check that fails half-way still leaves a
-    well-formed document."""
+# What a command that stopped on an error prints (warnings say nothing).
+STOPPED = re.compile(r"[Ee]rror|ERROR|problem occur|usage:|[Uu]nknown|cannot|could not|"
+                     r"aborting|[Ii]nvalid|not allowed|not supported")
+
+
+def malformed_documents(work, commands, output, batch):
+    """The XML results written: a check that succeeds leaves a well-formed
+    document; one that fails half-way leaves it unfinished on purpose (no
+    element it opened may read as a result), so only a document cut off
+    before its end is taken from a command that reported an error."""
     problems = []
-    for line, written in commands:
+    for i, (line, written) in enumerate(commands):
         if not written or not re.search(r"-f xml", line):
             continue
         path = os.path.join(work, written)
@@ -896,6 +904,16 @@ def malformed_documents(work, commands):
         try:
             xml.dom.minidom.parse(path)
         except Exception as e:  # the parser's errors have no common base
+            if batch:
+                # The batch ends at its first failure: the last command it
+                # began is the one that failed.
+                begun = re.findall(rf"{MARK} (\d+)", output)
+                stopped = "aborting 'source" in output and bool(begun) and int(begun[-1]) == i
+            else:
+                seg = segment_of(output, i)
+                stopped = seg is not None and STOPPED.search(seg) is not None
+            if stopped and re.search(r"no element found|unclosed token", str(e)):
+                continue
             problems.append(f"{written} of ({line}) is not well formed: {e}")
     return problems
 
@@ -1094,7 +1112,7 @@ def one_session(tesk, seed, keep, timeout):
             path = os.path.join(work, written)
             if not failed and not (os.path.exists(path) and os.path.getsize(path) > 0):
                 problems.append(f"command {i} ({line}) wrote no {written} and reported no error")
-        problems += malformed_documents(work, commands)
+        problems += malformed_documents(work, commands, output, batch)
         if not timed_out and not batch and f"{MARK} tail" in output:
             fresh_work = tempfile.mkdtemp(prefix=f"fuzzcmd-{seed}-fresh-")
             try:

@@ -90,7 +90,15 @@ void print_symbol_type(const Writer& w, TeskComponent_ptr c, node_ptr name) {
   }
   if (SymbTable_is_symbol_variable_array(st, name)) {
     SymbType_ptr type = SymbTable_get_variable_array_type(st, name);
-    fprintf(w.out, "array(%d) of ", SymbType_get_array_upper_bound(type) + 1);
+    // The size form reads back as an index range from 0: a range that starts
+    // elsewhere keeps its bounds, or the written port gains elements.
+    const int lower = SymbType_get_array_lower_bound(type);
+    const int upper = SymbType_get_array_upper_bound(type);
+    if (lower == 0) {
+      fprintf(w.out, "array(%d) of ", upper + 1);
+    } else {
+      fprintf(w.out, "array %d..%d of ", lower, upper);
+    }
     SymbType_print(SymbType_get_array_subtype(type), printer, w.out);
     return;
   }
