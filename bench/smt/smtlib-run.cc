@@ -125,9 +125,10 @@ class Deadline : public brox::TerminationTest {
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(seconds))) {}
   bool operator()() const override {
-    if (std::chrono::steady_clock::now() > end) throw terminated();
+    if (passed()) throw terminated();
     return false;
   }
+  bool passed() const { return std::chrono::steady_clock::now() > end; }
 
  private:
   std::chrono::steady_clock::time_point end;
@@ -242,9 +243,17 @@ class FlatMirror {
       flat_env = brox_create_env(cfg);
       if (BROX_ERROR_ENV(flat_env)) throw brox::Exception("cannot create the flat environment");
       made = true;
+      // The run's --timeout holds for the flat environment's checks too.
+      if (deadline != nullptr) {
+        brox_set_termination_test(
+            flat_env, [](void* d) { return static_cast<const Deadline*>(d)->passed() ? 1 : 0; },
+            const_cast<Deadline*>(deadline));
+      }
     }
     return flat_env;
   }
+
+  const Deadline* deadline = nullptr;
 
   brox_term term(brox::TermManager* m, const Term_* t) {
     auto it = terms.find(t);
@@ -1460,8 +1469,7 @@ class Runner : public brox::SmtLib2Parser {
     const int r = solve();
     if (r != -1) return r;
     const std::string after = brox_last_error_message(flat->env());
-    if (!after.empty() && after != before &&
-        after != brox::TerminationTest::terminated().what())
+    if (!after.empty() && after != before && after != brox::TerminationTest::terminated().what())
       raise(brox::Exception(after));
     return r;
   }
@@ -1740,6 +1748,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<FlatMirror> mirror;
     if (flat) {
       mirror = std::make_unique<FlatMirror>(flat_options);
+      mirror->deadline = deadline.get();
       runner.flat = mirror.get();
     }
     runner.parse_list(in);
