@@ -694,14 +694,14 @@ SymbType_ptr boolean_symb_type(KorvuEnv_ptr env, SymbType_ptr type) {
   return SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr);
 }
 
-// The SMV text of a Boolean-valued symbol type.
-std::string boolean_type_text(SymbType_ptr type) {
-  if (type != nullptr && SymbType_is_array(type)) {
-    return "array " + std::to_string(SymbType_get_array_lower_bound(type)) + ".." +
-           std::to_string(SymbType_get_array_upper_bound(type)) + " of " +
-           boolean_type_text(SymbType_get_array_subtype(type));
-  }
-  return "boolean";
+// The SMV text of a type with Boolean values in the shape of the given one.
+std::string boolean_type_text(KorvuEnv_ptr env, SymbType_ptr type) {
+  SymbType_ptr boolean = boolean_symb_type(env, type);
+  char* text = SymbType_sprint(boolean, node_env_wff_printer(env));
+  std::string result = text;
+  FREE(text);
+  SymbType_destroy(boolean);
+  return result;
 }
 
 TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c) {
@@ -769,7 +769,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
       SymbType_ptr array = SymbTable_is_symbol_variable_array(st, port)
                                ? SymbTable_get_variable_array_type(st, port)
                                : nullptr;
-      declared_inputs.emplace_back(m.text(shape.name), boolean_type_text(array));
+      declared_inputs.emplace_back(m.text(shape.name), boolean_type_text(m.env, array));
     }
     if (!shape.connected) continue;
     if (direction == TESK_DIRECTION_INPUT) inputs.push_back(m.text(shape.name));
