@@ -730,9 +730,6 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
   // unbounded region whose integer points all miss the rounded constraint
   // never ended.
   std::map<int, MixedRow> defs;
-  auto real_var = [&](const MixedRow& r) { return mixed_real_var(r); };
-  auto substitute = [&](MixedRow& r) { substitute_definitions(defs, &r); };
-  auto row_of = [&](int c) { return mixed_row(c); };
   std::vector<MixedRow> integer_rows;
   mixed_definitions(stack, skipped, &defs, &integer_rows);
   std::vector<int32_t> integer_ops(integer_rows.size(), la::LinearTerm::EQ);
@@ -775,11 +772,11 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
     const la::LinearTerm& t = linear_term(c);
     if (t.op_ == la::LinearTerm::EQ || t.op_ == la::LinearTerm::NEQ || constr_is_int(c)) continue;
-    MixedRow r = row_of(c);
+    MixedRow r = mixed_row(c);
     bool defined = false;
     for (const auto& entry : r.coeffs) defined = defined || defs.contains(entry.first);
-    if (defined) substitute(r);
-    const int y = real_var(r);
+    if (defined) substitute_definitions(defs, &r);
+    const int y = mixed_real_var(r);
     if (y == 0) {
       if (!defined) continue;
       integer_rows.push_back(std::move(r));
@@ -865,7 +862,7 @@ bool Solver::mixed_tightenings(const std::vector<int>& stack,
     for (const RealBound& l : lower) {
       for (const RealBound& u : upper) {
         RealBound sum = combine(l, u, y);
-        if (real_var(sum.row) != 0) {
+        if (mixed_real_var(sum.row) != 0) {
           rest.push_back(std::move(sum));
         } else if (sum.several && (sum.row.coeffs.size() >= 2 || eliminated(sum.row))) {
           if (sum.row.coeffs.size() < 2) rewrite_only.insert(integer_rows.size());
