@@ -291,12 +291,8 @@ void Solver::build_model(const std::vector<Equation>& eqs) {
   Beta exact = cur_beta_;
   for (size_t k = elim.size(); k-- > 0;) {
     const int r = elim[k].first;
-    if (!tableau_.is_eliminated(r)) continue;
-    DNumber sum(0, 0);
-    for (const Equation::VarCoeff& t : elim[k].second->terms()) {
-      if (t.var != r && static_cast<size_t>(t.var) < exact.size()) sum += exact.at(t.var) * t.coeff;
-    }
-    exact[r] = sum;
+    DNumber value;
+    if (tableau_.is_eliminated(r) && get_abstract_value(r, value)) exact[r] = value;
   }
   std::vector<bool> settled(eqs.size());
   for (size_t i = 0; i < eqs.size(); ++i) settled[i] = eval_to_zero(eqs[i], exact);
