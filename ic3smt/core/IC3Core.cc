@@ -625,13 +625,14 @@ bool IC3Core::push_fails_again(FrameCube& g, size_t i) {
   // Only the frames from i on that took a clause since the witness was
   // found can break it; walking every frame for each witness made a
   // propagation round cost frames times clauses. The newest clause each
-  // frame took is found once per set of frame clauses, not per witness.
+  // frame took is kept up to date from the clauses filed since the last
+  // call (clauses are only ever added), not found again per witness.
   std::vector<uint64_t>& newest = newest_seq_scratch;
-  if (newest_seq_at != state.last_frame_clause_seq || newest.size() != state.frames.size()) {
-    newest.assign(state.frames.size(), 0);
-    for (size_t n = 0; n < state.clause_frames.size(); ++n) newest[state.clause_frames[n]] = n + 1;
-    newest_seq_at = state.last_frame_clause_seq;
+  newest.resize(state.frames.size(), 0);
+  for (size_t n = newest_seq_at; n < state.clause_frames.size(); ++n) {
+    newest[state.clause_frames[n]] = n + 1;
   }
+  newest_seq_at = state.clause_frames.size();
   // Each frame lists its clauses in the order they came.
   for (size_t t = i; holds && t < newest.size(); ++t) {
     if (newest[t] <= w->clause_seq) continue;

@@ -104,8 +104,8 @@ class IC3Core {
   // Scratch of try_blocking.
   Cube sorted_scratch, primed_scratch;
   LitSet core_scratch;
-  // Scratch of push_fails_again: the sequence number of each frame's
-  // newest clause, as of the clause count newest_seq_at.
+  // Of push_fails_again: the sequence number of each frame's newest clause,
+  // as of the first newest_seq_at clauses filed.
   std::vector<uint64_t> newest_seq_scratch;
   uint64_t newest_seq_at = 0;
 };
