@@ -545,6 +545,14 @@ std::vector<std::string> conjuncts_text(KorvuEnv_ptr env, node_ptr e) {
   return texts;
 }
 
+// The SMV text of a type.
+std::string type_text(SymbType_ptr type, MasterPrinter_ptr printer) {
+  char* text = SymbType_sprint(type, printer);
+  std::string result = text;
+  free(text);
+  return result;
+}
+
 // The faulty ("fal") and reference ("ref") copies of the implementation
 // side by side, with a predicate per port saying whether they agree.
 ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
@@ -558,24 +566,18 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
   auto under = [&](node_ptr ctx, node_ptr e) {
     return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, ctx, e));
   };
-  auto type_of = [&](SymbType_ptr type) {
-    char* text = SymbType_sprint(type, printer);
-    std::string s = text;
-    free(text);
-    return s;
-  };
   SymbTableIter iter;
   for (SymbTable_gen_iter(st, &iter, STT_ALL & ~STT_CONSTANT); !SymbTable_iter_is_end(st, &iter);
        SymbTable_iter_next(st, &iter)) {
     node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
     const std::string name = my_sprint_node(sub, sym);
     if (SymbTable_is_symbol_state_var(st, sym)) {
-      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      const std::string type = type_text(SymbTable_get_var_type(st, sym), printer);
       d.vars.emplace_back(under(ref, sym), type);
       d.vars.emplace_back(under(fal, sym), type);
       if (name.find("hist_") != std::string::npos) d.mirrors.push_back(under(fal, sym));
     } else if (SymbTable_is_symbol_input_var(st, sym)) {
-      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      const std::string type = type_text(SymbTable_get_var_type(st, sym), printer);
       d.ivars.emplace_back(under(ref, sym), type);
       d.ivars.emplace_back(under(fal, sym), type);
     } else if (SymbTable_is_symbol_frozen_var(st, sym)) {
@@ -584,11 +586,11 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
         d.defines.emplace_back(under(fal, sym), "TRUE");
         continue;
       }
-      const std::string type = type_of(SymbTable_get_var_type(st, sym));
+      const std::string type = type_text(SymbTable_get_var_type(st, sym), printer);
       d.frozen.emplace_back(under(ref, sym), type);
       d.frozen.emplace_back(under(fal, sym), type);
     } else if (SymbTable_is_symbol_function(st, sym)) {
-      const std::string type = type_of(SymbTable_get_function_type(st, sym));
+      const std::string type = type_text(SymbTable_get_function_type(st, sym), printer);
       if (name.find("nominal_behavior") != std::string::npos) {
         d.funs.emplace_back(name, type);
         d.defines.emplace_back(under(ref, sym), name);
@@ -697,9 +699,7 @@ SymbType_ptr boolean_symb_type(KorvuEnv_ptr env, SymbType_ptr type) {
 // The SMV text of a type with Boolean values in the shape of the given one.
 std::string boolean_type_text(KorvuEnv_ptr env, SymbType_ptr type) {
   SymbType_ptr boolean = boolean_symb_type(env, type);
-  char* text = SymbType_sprint(boolean, node_env_wff_printer(env));
-  std::string result = text;
-  FREE(text);
+  std::string result = type_text(boolean, node_env_wff_printer(env));
   SymbType_destroy(boolean);
   return result;
 }
