@@ -12,6 +12,9 @@
 #include "korvu/core/wff/rewriters/WffRewriterBase.h"
 #include "korvu/core/wff/wff.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr int INPUT_OR_NEXT = WFF_CODE_INPUT | WFF_CODE_NEXT;
@@ -45,6 +48,23 @@ node_ptr temporal_operand(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr ope
   node_ptr e = operand;
   const int code = rewrite(self, rw, &e);
   return (code & INPUT_OR_NEXT) != 0 ? master_wff_rewriter_create_substitution(self, rw, e) : e;
+}
+
+bool has_next(node_ptr expr) {
+  std::unordered_set<node_ptr> seen;
+  std::vector<node_ptr> todo{expr};
+  while (!todo.empty()) {
+    node_ptr e = todo.back();
+    todo.pop_back();
+    if (e == nullptr || node_is_leaf(e) || !seen.insert(e).second) continue;
+    const int kind = node_get_type(e);
+    if (kind == NEXT) return true;
+    // Names hold no next(); their children are text and numbers.
+    if (kind == ATOM || kind == DOT || kind == BIT) continue;
+    todo.push_back(car(e));
+    todo.push_back(cdr(e));
+  }
+  return false;
 }
 
 [[noreturn]] void fail(WffRewriterBase_ptr self) {
@@ -172,7 +192,9 @@ bool core_is_rewriting_needed(WffRewriterBase_ptr, SymbTable_ptr st,
       Set_t deps = CompileSvc_get_dependencies(st, flat, nullptr, VFT_NEXT | VFT_INPUT, true);
       const bool needed = !Set_IsEmpty(deps);
       Set_ReleaseSet(deps);
-      return needed;
+      // next() over constants and frozen variables reads no next-state
+      // variable, but the tableau translators accept no next() at all.
+      return needed || has_next(flat);
     }
     case WFF_REWRITER_LTL_2_INVAR:
       return true;

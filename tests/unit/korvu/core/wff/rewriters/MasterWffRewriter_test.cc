@@ -176,8 +176,7 @@ TEST_F(WffRewriterTest, OneMonitorPerDistinctOperand) {
       {"G i & F i", find(AND, find(G, i), find(F, i)), 1},
       {"Z (x U i) & Z Z (x U i)",
        find(AND, find(Z, find(U, x, i)), find(Z, find(Z, find(U, x, i)))), 1},
-      {"G (i & x) | X (i & x) | F i", find(OR, find(OR, find(G, ix), find(X, ix)), find(F, i)),
-       2},
+      {"G (i & x) | X (i & x) | F i", find(OR, find(OR, find(G, ix), find(X, ix)), find(F, i)), 2},
       {"G (i & x) & F (a fresh copy of i & x)", find(AND, find(G, ix), find(F, ix_copy)), 1},
   };
   for (const Case& c : cases) {
@@ -186,5 +185,27 @@ TEST_F(WffRewriterTest, OneMonitorPerDistinctOperand) {
     rewrite(c.property, LTLSPEC, WFF_REWRITER_REWRITE_INPUT_NEXT);
     EXPECT_EQ(sections()->vars.size(), c.monitors) << c.what;
     EXPECT_EQ(sections()->trans.size(), c.monitors) << c.what;
+  }
+}
+
+TEST_F(WffRewriterTest, NextOverNoNextStateVariableStillGetsAMonitor) {
+  // next() over a frozen variable or a constant reads no next-state
+  // variable; the LTL tableau accepts no next() at all, so it must still be
+  // taken out of the temporal operator.
+  node_ptr f = frozen("f", boolean());
+  node_ptr c = define("c", find(TRUE));
+  struct Case {
+    const char* what;
+    node_ptr operand;
+  } cases[] = {{"frozen", f}, {"constant define", c}, {"TRUE", find(TRUE)}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CompileSvc_fh_destroy(st, fh);
+    fh = CompileSvc_fh_create(st);
+    node_ptr prop = find(G, find(EQUAL, next(k.operand), x));
+    auto [text, kind] = rewrite(prop, LTLSPEC, WFF_REWRITER_REWRITE_INPUT_NEXT);
+    ASSERT_EQ(sections()->vars.size(), 1u);
+    EXPECT_EQ(text, " G " + monitor_name());
+    EXPECT_EQ(kind, LTLSPEC);
   }
 }
