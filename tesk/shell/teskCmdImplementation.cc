@@ -594,6 +594,26 @@ void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* ou
   if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+const char* mapped_file(hash_ptr map, node_ptr component_name) {
+  auto* file = static_cast<string_ptr>(find_assoc(map, component_name));
+  return file != nullptr ? UStringMgr_get_string_text(file) : nullptr;
+}
+
+// Copies the implementation file into out, which it closes.
+void copy_implementation(KorvuEnv_ptr env, const char* file, FILE* out, const char* name) {
+  FILE* in = nullptr;
+  const bool done = protect(env, [&] {
+    in = open_input(env, file, "Implementation file %s could not be opened\n");
+    if (!Utils_fcopy(in, out)) {
+      Tesk_warning_or_error_message(env, 0, "An error occurred while copying %s to %s\n", file,
+                                    name);
+    }
+  });
+  if (in != nullptr) fclose(in);
+  fclose(out);
+  if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
 void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& run) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -644,7 +664,15 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
       Tesk_warning_or_error_message(env, 0, "System file %s could not be opened\n", system_file);
     }
     run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
-    write_system(spec, run.map, s.norm_guarantee, out, system_file);
+    // A system that is itself a leaf is its implementation: the hierarchy
+    // built for a leaf is only its interface, which would leave the
+    // outputs free and check nothing of the file.
+    const char* own = TeskComponent_is_leaf(system) ? mapped_file(run.map, system_name) : nullptr;
+    if (own != nullptr) {
+      copy_implementation(env, own, out, system_file);
+    } else {
+      write_system(spec, run.map, s.norm_guarantee, out, system_file);
+    }
     tesk_cmd_check_leaf(spec, system_name, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager,
                         opts, system_file);
   } else {
