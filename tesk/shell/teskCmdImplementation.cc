@@ -539,6 +539,11 @@ void check_refinement(TeskSpec_ptr spec, CompositeRun& run, const CompositeSetti
       result = TeskCmdState_get_refinement(state);
       if (result == nullptr) result = run.owned_result = CheckRefinementResult_create(spec);
       start_check(spec, run, s, result);
+      // Unstarted, the summary would take the first verdict, a failure
+      // included, for the start of a correct run.
+      if (CheckRefinementResult_get_res_summary(result) == CRR_SUMMARY_NOT_STARTED) {
+        CheckRefinementResult_set_res_summary(result, CRR_VALUE_NOT_OK);
+      }
       RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), system_name);
       CheckRefinementDumper_end(run.dumper);
     }
