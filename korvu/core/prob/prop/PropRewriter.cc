@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -88,6 +89,26 @@ static void remove_if_there(BaseEnc_ptr enc, const char* layer) {
   if (enc != nullptr && BaseEnc_layer_occurs(enc, layer)) BaseEnc_remove_layer(enc, layer);
 }
 
+static SymbLayer_ptr det_layer_of(Prop_Rewriter_ptr self) {
+  if (self->det_layer == nullptr) {
+    self->det_layer = SymbTable_create_layer(self->st, nullptr, SYMB_LAYER_POS_DEFAULT);
+    SymbTable_layer_add_to_class(self->st, SymbLayer_get_name(self->det_layer),
+                                 ARTIFACTS_LAYERS_CLASS);
+  }
+  return self->det_layer;
+}
+
+// Commits the determinization layer where the monitor layer is, once the
+// Boolean machines that declare its variables are built: a layer committed
+// before its variables are declared leaves them unknown to the encodings.
+static void commit_det_layer(Prop_Rewriter_ptr self) {
+  if (self->det_layer == nullptr) return;
+  const char* name = SymbLayer_get_name(self->det_layer);
+  commit_once(bool_enc_of(self), name);
+  commit_once(BASE_ENC(bdd_enc_of(self)), name);
+  commit_once(be_enc_of(self), name);
+}
+
 // The scalar machine of the monitor model in synchronous product with the
 // source property's scalar machine, when it has one.
 static SexpFsm_ptr monitor_product(Prop_Rewriter_ptr self) {
@@ -120,7 +141,7 @@ static void build_machines(Prop_Rewriter_ptr self) {
     scalar = monitor_product(self);
   }
   if (self->fsm_types & FSM_TYPE_BOOL_SEXP) {
-    boolean = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, self->layer);
+    boolean = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, det_layer_of(self));
   }
   if (self->fsm_types & FSM_TYPE_BDD) {
     const TransType trans = static_cast<TransType>(get_partition_method(node_env_options(env)));
@@ -135,22 +156,28 @@ static void build_machines(Prop_Rewriter_ptr self) {
     }
     BeEnc_ptr be_enc = BeFsm_get_be_encoding(source_be);
     if (boolean != nullptr) {
+      commit_det_layer(self);
       prop_set_be_fsm(self->rewritten, BeFsm_create_from_sexp_fsm(be_enc, boolean), false);
     } else {
       BoolSexpFsm_ptr monitor_only = FsmBuilder_create_boolean_sexp_fsm(
-          builder, self->hierarchy, FlatHierarchy_get_vars(self->hierarchy), enc, self->layer);
+          builder, self->hierarchy, FlatHierarchy_get_vars(self->hierarchy), enc,
+          det_layer_of(self));
+      if (Prop_get_scalar_sexp_fsm(self->prop) != nullptr) {
+        if (scalar == nullptr) scalar = monitor_product(self);
+        boolean = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, det_layer_of(self));
+      }
+      commit_det_layer(self);
       BeFsm_ptr be = BeFsm_create_from_sexp_fsm(be_enc, monitor_only);
       BeFsm_apply_synchronous_product(be, source_be);
       prop_set_be_fsm(self->rewritten, be, false);
-      if (Prop_get_scalar_sexp_fsm(self->prop) != nullptr) {
+      if (boolean != nullptr) {
         BoolSexpFsm_destroy(monitor_only);
-        if (scalar == nullptr) scalar = monitor_product(self);
-        boolean = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, self->layer);
       } else {
         boolean = monitor_only;
       }
     }
   }
+  commit_det_layer(self);
   if (boolean != nullptr) prop_set_bool_sexp_fsm(self->rewritten, boolean, false);
   boolean = nullptr;
   if (scalar != nullptr) prop_set_scalar_sexp_fsm(self->rewritten, scalar, false);
@@ -229,8 +256,9 @@ void prop_rewriter_deinit(Prop_Rewriter_ptr self) {
             "the Property Rewriter");
     UTIL_REACHED_INVALID_CODE();
   }
-  if (self->layer != nullptr && prop_rewriter_needs_monitors(self)) {
-    const char* name = SymbLayer_get_name(self->layer);
+  for (SymbLayer_ptr layer : {self->det_layer, self->layer}) {
+    if (layer == nullptr || !prop_rewriter_needs_monitors(self)) continue;
+    const char* name = SymbLayer_get_name(layer);
     remove_if_there(be_enc_of(self), name);
     remove_if_there(BASE_ENC(bdd_enc_of(self)), name);
     remove_if_there(bool_enc_of(self), name);
@@ -294,6 +322,7 @@ void prop_rewriter_init(Prop_Rewriter_ptr self, KorvuEnv_ptr env, Prop_ptr prop,
   }
   self->updated = false;
   self->layer = nullptr;
+  self->det_layer = nullptr;
   self->enc = encoding;
   self->fsm_types = fsm_types;
   self->monitors_visible = false;
@@ -318,12 +347,16 @@ void Prop_Rewriter_update_original_property(Prop_Rewriter_ptr self) {
 
 void Prop_Rewriter_destroy(Prop_Rewriter_ptr self) {
   SymbTable_ptr st = self->st;
-  SymbLayer_ptr layer = self->layer;
-  const bool remove = layer != nullptr && prop_rewriter_needs_monitors(self);
-  std::string name = layer != nullptr ? SymbLayer_get_name(layer) : "";
+  const bool remove = self->layer != nullptr && prop_rewriter_needs_monitors(self);
+  std::vector<std::string> names;
+  for (SymbLayer_ptr layer : {self->layer, self->det_layer}) {
+    if (layer != nullptr) names.emplace_back(SymbLayer_get_name(layer));
+  }
   Object_destroy(OBJECT(self), nullptr);
-  if (remove && SymbTable_has_layer(st, name.c_str())) {
-    SymbTable_remove_layer(st, SymbTable_get_layer(st, name.c_str()));
+  for (const std::string& name : names) {
+    if (remove && SymbTable_has_layer(st, name.c_str())) {
+      SymbTable_remove_layer(st, SymbTable_get_layer(st, name.c_str()));
+    }
   }
 }
 

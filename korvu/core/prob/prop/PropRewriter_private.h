@@ -16,6 +16,10 @@ struct Prop_Rewriter_TAG {
   SymbTable_ptr st;
   bool updated;
   SymbLayer_ptr layer;
+  // The determinization variables of the rewritten property's Boolean
+  // machines: declared while those are built, after the monitor layer has
+  // been committed, so they get a layer of their own, committed afterwards.
+  SymbLayer_ptr det_layer;
   void* enc;
   int fsm_types;
   bool monitors_visible;
