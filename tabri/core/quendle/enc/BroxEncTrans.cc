@@ -383,7 +383,14 @@ struct Translator {
       SymbLayer_ptr layer = brox_enc_setup_det_layer(self);
       const int before = SymbLayer_get_vars_num(layer);
       node_ptr b = Compile_expr2bexpr(self->bdd_enc, layer, e);
-      if (SymbLayer_get_vars_num(layer) > before) declare_det_vars(layer);
+      if (SymbLayer_get_vars_num(layer) > before) {
+        declare_det_vars(layer);
+        // Committed, the layer's Boolean variables are known to the Boolean
+        // encoding as themselves: the engines that ask for the encodable
+        // state variables would otherwise see an unknown, split name with
+        // no bits and take the variable for an input.
+        commit_det_layer(layer);
+      }
       return b;
     }
     const bool unary = node_get_type(e) == CAST_BOOL;
@@ -440,14 +447,17 @@ struct Translator {
     for (int t = 0; t <= self->max_time; ++t) brox_enc_declare_var_at_time(self, c, t);
     NodeList_append(self->encodable_vars, c);
     brox_term res = ite(c, car(e), cdr(e), a, numeric);
-    if (SymbLayer_get_vars_num(layer) > 0) {
-      const char* name = SymbLayer_get_name(layer);
-      BaseEnc_commit_layer(BASE_ENC(self->bool_enc), name);
-      BaseEnc_commit_layer(BASE_ENC(self), name);
-      self->committed_det_layers.push_back(layer);
-      self->det_layer = nullptr;
-    }
+    if (SymbLayer_get_vars_num(layer) > 0) commit_det_layer(layer);
     return res;
+  }
+
+  // The next determinization variables go to a new layer.
+  void commit_det_layer(SymbLayer_ptr layer) {
+    const char* name = SymbLayer_get_name(layer);
+    BaseEnc_commit_layer(BASE_ENC(self->bool_enc), name);
+    BaseEnc_commit_layer(BASE_ENC(self), name);
+    self->committed_det_layers.push_back(layer);
+    self->det_layer = nullptr;
   }
 
   // An integer shift amount becomes a case over word constants of width w.

@@ -1,7 +1,8 @@
-# A choice among values in the implementation, checked by bounded model
-# checking against contracts one after another, the second and third
-# needing monitors for next(): the choice's fresh variables stay out of the
-# encodings' committed layers until they are encoded.
+# A choice among values at the start of the implementation, checked by
+# every engine against contracts one after another, the second and third
+# needing monitors for next(): the choice's fresh variables are encoded
+# before the engines meet them, and every engine finds the free start.
 tesk_check_implementation -i choose.kyv -I choose.smv -c Choose -a bmc
 tesk_check_implementation -I choose.smv -c Choose -a bdd
+tesk_check_implementation -I choose.smv -c Choose -a ic3
 quit
