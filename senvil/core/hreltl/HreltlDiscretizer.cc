@@ -510,7 +510,8 @@ HrcNode_ptr Builder::discretize() {
     node_ptr flow_form = without_guards(p);
     node_ptr a = car(flow_form);
     node_ptr b = cdr(flow_form);
-    const bool continuous = SymbType_is_continuous(type_of(a)) || SymbType_is_continuous(type_of(b));
+    const bool continuous =
+        SymbType_is_continuous(type_of(a)) || SymbType_is_continuous(type_of(b));
     if (flow_form != p || !continuous) {
       node_ptr name = pred_name(env, p);
       if (HrcNode_find_define(r, name) == nullptr) {

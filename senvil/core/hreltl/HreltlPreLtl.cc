@@ -84,9 +84,9 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
     }
     case COLON:
       // The condition of a choice in a predicate is a truth value of the
-      // step, marked as a formula: ((a or next(a) != a) ? 1 : 0) = 1 asks
-      // for a step where a does not hold, as a or next(a) != a does, not
-      // in every step.
+      // step, marked as a formula: ((a or next(a) != a) ? 1 : 0) = 1 holds
+      // in any step where a holds, as a or next(a) != a does, not only in
+      // discrete steps.
       if (in_predicate) {
         node_ptr condition = mark(module, car(e), false);
         return NodeMgr_find_node(nmgr, COLON, condition, mark(module, cdr(e), true));
