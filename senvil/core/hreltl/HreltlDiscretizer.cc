@@ -100,6 +100,18 @@ bool is_leaf(int kind) {
   }
 }
 
+// Whether a translated formula holds a temporal operator, looking through
+// its connectives and choices.
+bool is_temporal(node_ptr e) {
+  if (e == nullptr) return false;
+  if (Hreltl_is_temporal_op(e)) return true;
+  const int kind = node_get_type(e);
+  if (hreltl_is_connective(kind) || kind == IFTHENELSE || kind == COLON || kind == CASE) {
+    return is_temporal(car(e)) || is_temporal(cdr(e));
+  }
+  return false;
+}
+
 bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
@@ -376,7 +388,6 @@ struct Builder {
       case CONTEXT:
       case CONS:
       case COLON:
-      case IFTHENELSE:
       case IMPLIES:
       case IFF:
       // Exclusive or is a connective like the others: left unchanged, its
@@ -396,6 +407,19 @@ struct Builder {
         // The left child first: translating records predicates in order.
         node_ptr l = formula(car(e));
         result = n(kind, l, formula(cdr(e)));
+        break;
+      }
+      case IFTHENELSE: {
+        node_ptr l = formula(car(e));
+        node_ptr r = formula(cdr(e));
+        result = n(kind, l, r);
+        // The LTL encodings read a choice as an expression of one state: a
+        // choice between formulas of other steps (a Boolean next becomes
+        // an X) is written with the connectives instead.
+        if (l != nullptr && node_get_type(l) == COLON && (is_temporal(l) || is_temporal(r))) {
+          node_ptr condition = car(l);
+          result = n(OR, n(AND, condition, cdr(l)), n(AND, n(NOT, condition), r));
+        }
         break;
       }
       case NOT:

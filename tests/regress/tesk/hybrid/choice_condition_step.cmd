@@ -1,5 +1,6 @@
-# Only "bare_and", "choice_and", "bare_value" and "choice_value" are
-# inconsistent; in the refinement only "kept" fails, with either engine.
+# Only "bare_and", "choice_and", "bare_value", "choice_value" and
+# "branch_only" are inconsistent; in the refinement only "kept" fails,
+# with either engine.
 tesk_check_consistency -i choice_condition_step.kyv
 reset
 set counter_examples 0
