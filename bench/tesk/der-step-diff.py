@@ -81,33 +81,29 @@ CHOICES = []
 NEXT = []
 
 
-def step_atom(rng, bare_next):
-    if bare_next and rng.random() < 0.5:
+def step_atom(rng):
+    if rng.random() < 0.5:
         return ("step", "bool", rng.choice("pq"))
     return ("step", "jump", rng.randrange(2), rng.choice(OPS))
 
 
-# A bare next(p) in a choice between truth values becomes an X under the
-# choice, which the LTL encoding after discretizing does not take (a fault
-# of its own): bare_next is false below such a choice.
-def formula(rng, depth, bare_next=True):
+def formula(rng, depth):
     if depth == 0 or rng.random() < 0.3:
         if NEXT and rng.random() < 0.2:
-            return step_atom(rng, bare_next)
+            return step_atom(rng)
         if CHOICES and rng.random() < 0.15:
             return ("bool", rng.choice("pq"))
         return ("atom", atom(rng))
     if CHOICES and rng.random() < 0.3:
         kind = rng.choice(["ite", "itebool", "itenum", "choose"])
-        bare_next = bare_next and kind != "choose"
-        condition = formula(rng, depth - 1, bare_next)
+        condition = formula(rng, depth - 1)
         if kind == "choose":
-            return (kind, condition, formula(rng, depth - 1, False), formula(rng, depth - 1, False))
+            return (kind, condition, formula(rng, depth - 1), formula(rng, depth - 1))
         return (kind, condition, atom(rng)) if kind == "itenum" else (kind, condition)
     kind = rng.choice(["and", "or", "not"])
     if kind == "not":
-        return ("not", formula(rng, depth - 1, bare_next))
-    return (kind, formula(rng, depth - 1, bare_next), formula(rng, depth - 1, bare_next))
+        return ("not", formula(rng, depth - 1))
+    return (kind, formula(rng, depth - 1), formula(rng, depth - 1))
 
 
 # A weaker (or, under a negation, stronger) comparison of the same term,
