@@ -34,9 +34,25 @@ duration, der(x) <= 2 * 3 became next(x) - x <= 2 delta * 3 delta and
 2 * der(x) <= 4 a nonlinear constraint, and a negated derivative stopped
 the check.
 
+With --next (implies --choices), next(x) REL x and next(p) join the
+formulas, bare and in conditions: such a comparison holds only in a
+discrete step, and z3 decides the refinement over both kinds of step (a
+violating discrete step must lead, through discrete steps that meet psi,
+to a state where time can pass). While a comparison of a next state in a
+condition made the whole predicate holding the choice one of a discrete
+step, and a Boolean next in a branch of a choice between formulas became
+an X under the choice (an internal error of the LTL encoding), seed
+339020 (100 cases) had 15 wrong verdicts of 300 (9 without a verdict).
+With both mended: in 3,000 cases (seeds 339020 to 339049, 100 each) 2
+verdicts differ, both BOUND OK where z3 says OK (seed 339049, case 58:
+default and ic3 prove neither the choice nor its form with connectives
+over next(u) and derivatives; no answer is wrong), and 0 in 1,000 cases
+without --next (seeds 339000 to 339004 plain, 339010 to 339014 with
+--choices).
+
 Not part of the test suite:
 
-    bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices]
+    bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]
 """
 import argparse
 import os
