@@ -34,9 +34,25 @@ duration, der(x) <= 2 * 3 became next(x) - x <= 2 delta * 3 delta and
 2 * der(x) <= 4 a nonlinear constraint, and a negated derivative stopped
 the check.
 
+With --next (implies --choices), next(x) REL x and next(p) join the
+formulas, bare and in conditions: such a comparison holds only in a
+discrete step, and z3 decides the refinement over both kinds of step (a
+violating discrete step must lead, through discrete steps that meet psi,
+to a state where time can pass). While a comparison of a next state in a
+condition made the whole predicate holding the choice one of a discrete
+step, and a Boolean next in a branch of a choice between formulas became
+an X under the choice (an internal error of the LTL encoding), seed
+339020 (100 cases) had 15 wrong verdicts of 300 (9 without a verdict).
+With both mended: in 3,000 cases (seeds 339020 to 339049, 100 each) 2
+verdicts differ, both BOUND OK where z3 says OK (seed 339049, case 58:
+default and ic3 prove neither the choice nor its form with connectives
+over next(u) and derivatives; no answer is wrong), and 0 in 1,000 cases
+without --next (seeds 339000 to 339004 plain, 339010 to 339014 with
+--choices).
+
 Not part of the test suite:
 
-    bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices]
+    bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]
 """
 import argparse
 import os
@@ -77,10 +93,20 @@ def atom(rng):
 
 # Set by --choices: conditions of ?: and Boolean ports among the formulas.
 CHOICES = []
+# Set by --next: comparisons of a next state, next(x) REL x, and next(p).
+NEXT = []
+
+
+def step_atom(rng):
+    if rng.random() < 0.5:
+        return ("step", "bool", rng.choice("pq"))
+    return ("step", "jump", rng.randrange(2), rng.choice(OPS))
 
 
 def formula(rng, depth):
     if depth == 0 or rng.random() < 0.3:
+        if NEXT and rng.random() < 0.2:
+            return step_atom(rng)
         if CHOICES and rng.random() < 0.15:
             return ("bool", rng.choice("pq"))
         return ("atom", atom(rng))
@@ -114,7 +140,7 @@ def weaker_atom(rng, a, positive):
 def weaken(rng, f, positive=True):
     if f[0] == "atom":
         return ("atom", weaker_atom(rng, f[1], positive))
-    if f[0] == "bool":
+    if f[0] in ("bool", "step"):
         return f
     # Both choices on truth grow with their condition; the chosen value is
     # compared as an atom is.
@@ -153,6 +179,11 @@ def text(f, x, y, p="p", q="q"):
         return f"{term.format(x=x, y=y)} {op} {constant_text(c, m)}"
     if f[0] == "bool":
         return p if f[1] == "p" else q
+    if f[0] == "step":
+        if f[1] == "bool":
+            return f"next({p if f[2] == 'p' else q})"
+        v = (x, y)[f[2]]
+        return f"next({v}) {f[3]} {v}"
     if f[0] == "ite":
         return f"(({text(f[1], x, y, p, q)}) ? 1 : 0) = 1"
     if f[0] == "itebool":
@@ -174,34 +205,87 @@ def compare(op, value, c):
             ">=": value >= c, "!=": value != c}[op]
 
 
-def meaning(f, dx, dy, p=None, q=None):
+def meaning(f, v):
+    """f's truth in a step with the values v: dx, dy, p, q and, in a discrete
+    step, nxt: the jumps jx, jy of x and y and the next values np, nq (None
+    in a continuous step, where a comparison of a next state is false)."""
     if f[0] == "atom":
         term, op, c, m = f[1]
-        return compare(op, VALUES[term](dx, dy), c * m)
+        return compare(op, VALUES[term](v["dx"], v["dy"]), c * m)
     if f[0] == "bool":
-        return p if f[1] == "p" else q
+        return v[f[1]]
+    if f[0] == "step":
+        if v["nxt"] is None:
+            return z3.BoolVal(False)
+        if f[1] == "bool":
+            return v["nxt"]["n" + f[2]]
+        return compare(f[3], v["nxt"][("jx", "jy")[f[2]]], 0)
     if f[0] == "ite":
-        return meaning(f[1], dx, dy, p, q)
+        return meaning(f[1], v)
     if f[0] == "itebool":
-        return z3.Or(meaning(f[1], dx, dy, p, q), p == q)
+        return z3.Or(meaning(f[1], v), v["p"] == v["q"])
     if f[0] == "itenum":
         term, op, c, m = f[2]
-        chosen = z3.If(meaning(f[1], dx, dy, p, q), VALUES[term](dx, dy), z3.RealVal(0))
+        chosen = z3.If(meaning(f[1], v), VALUES[term](v["dx"], v["dy"]), z3.RealVal(0))
         return compare(op, chosen, c * m)
     if f[0] == "choose":
-        return z3.If(*(meaning(g, dx, dy, p, q) for g in f[1:]))
+        return z3.If(*(meaning(g, v) for g in f[1:]))
     if f[0] == "not":
-        return z3.Not(meaning(f[1], dx, dy, p, q))
-    parts = [meaning(f[1], dx, dy, p, q), meaning(f[2], dx, dy, p, q)]
+        return z3.Not(meaning(f[1], v))
+    parts = [meaning(f[1], v), meaning(f[2], v)]
     return z3.And(*parts) if f[0] == "and" else z3.Or(*parts)
 
 
-def valid(phi, psi):
-    dx, dy = z3.Reals("dx dy")
-    p, q = z3.Bools("p q")
+def step_values(name, p, q, discrete):
+    dx, dy = z3.Reals(f"dx{name} dy{name}")
+    v = {"dx": dx, "dy": dy, "p": p, "q": q, "nxt": None}
+    if discrete:
+        jx, jy = z3.Reals(f"jx{name} jy{name}")
+        np, nq = z3.Bools(f"np{name} nq{name}")
+        v["nxt"] = {"jx": jx, "jy": jy, "np": np, "nq": nq}
+    return v
+
+
+def satisfiable(*constraints):
     solver = z3.Solver()
-    solver.add(meaning(psi, dx, dy, p, q), z3.Not(meaning(phi, dx, dy, p, q)))
-    return solver.check() == z3.unsat
+    solver.add(*constraints)
+    return solver.check() == z3.sat
+
+
+def valid(phi, psi):
+    """Whether always psi implies always phi over hybrid traces. A step
+    where psi holds and phi does not ends a trace that meets psi in every
+    step when it is continuous (the step repeats: each continuous step
+    keeps p and q), or, when it is discrete, when its next values of p
+    and q lead through discrete steps that meet psi to a continuous step
+    that does (time must pass)."""
+    p, q = z3.Bools("p q")
+    if satisfiable(meaning(psi, step_values("", p, q, False)),
+                   z3.Not(meaning(phi, step_values("", p, q, False)))):
+        return False
+    if not NEXT:
+        return True
+    states = [(a, b) for a in (False, True) for b in (False, True)]
+    # The states from which time can pass with psi, then those from which a
+    # discrete step meeting psi reaches one of them.
+    live = {s for s in states
+            if satisfiable(meaning(psi, step_values("", z3.BoolVal(s[0]), z3.BoolVal(s[1]),
+                                                    False)))}
+    def steps_into(target, formula_ok):
+        v = step_values("d", p, q, True)
+        into = z3.Or(*[z3.And(v["nxt"]["np"] == t[0], v["nxt"]["nq"] == t[1]) for t in target])
+        return satisfiable(meaning(psi, v), into, *formula_ok(v))
+    grown = True
+    while grown:
+        grown = False
+        for s in states:
+            if s in live:
+                continue
+            fixed = lambda v, s=s: [v["p"] == s[0], v["q"] == s[1]]
+            if live and steps_into(live, fixed):
+                live.add(s)
+                grown = True
+    return not (live and steps_into(live, lambda v: [z3.Not(meaning(phi, v))]))
 
 
 def boolean_ports(prefix):
@@ -250,7 +334,13 @@ def main():
                         help="derivatives and bare constants only (the cases of seeds before 331000)")
     parser.add_argument("--choices", action="store_true",
                         help="also choices over Boolean combinations and Boolean ports")
+    parser.add_argument("--next", action="store_true",
+                        help="also next(x) REL x and next(p), bare and in conditions (implies "
+                        "--choices)")
     args = parser.parse_args()
+    if args.next:
+        NEXT.append(True)
+        args.choices = True
     if args.choices:
         CHOICES.append(True)
     if not args.plain:

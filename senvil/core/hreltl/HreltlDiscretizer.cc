@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -40,6 +41,11 @@ struct HreltlDiscretizer_TAG {
   std::unordered_map<node_ptr, node_ptr> flow_at_point;
   std::vector<node_ptr> derivative_inputs;
   std::unordered_map<std::string, node_ptr> derivative_input_of;
+  // The guards (delta_zero AND the name of a next predicate) that stand in
+  // the conditions of choices for what those conditions read of a discrete
+  // step, and each term's form with them false, as in a continuous step.
+  std::unordered_set<node_ptr> step_guards;
+  std::unordered_map<node_ptr, node_ptr> flow_form_memo;
 };
 
 namespace {
@@ -94,6 +100,18 @@ bool is_leaf(int kind) {
   }
 }
 
+// Whether a translated formula holds a temporal operator, looking through
+// its connectives and choices.
+bool is_temporal(node_ptr e) {
+  if (e == nullptr) return false;
+  if (Hreltl_is_temporal_op(e)) return true;
+  const int kind = node_get_type(e);
+  if (hreltl_is_connective(kind) || kind == IFTHENELSE || kind == COLON || kind == CASE) {
+    return is_temporal(car(e)) || is_temporal(cdr(e));
+  }
+  return false;
+}
+
 bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
@@ -118,6 +136,7 @@ struct Builder {
     return NodeMgr_find_node(nmgr, kind, l, r);
   }
   node_ptr boolean() const { return n(BOOLEAN, nullptr); }
+  node_ptr in_discrete_step(node_ptr e) const { return n(AND, self->delta_zero, e); }
 
   void log(const char* routine, const char* format, node_ptr e) const {
     if (!opt_verbose_level_gt(node_env_options(env), 2)) return;
@@ -126,16 +145,39 @@ struct Builder {
     Logger_nlog(logger, node_env_wff_printer(env), format, e);
   }
 
-  SymbType_ptr type_of(node_ptr e) const {
+  // The source's type checker knows the source's symbols only: a term whose
+  // conditions hold guards is typed in its form without them.
+  SymbType_ptr type_of(node_ptr e) {
     SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
-    return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
+    return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), without_guards(e),
+                                           nullptr);
+  }
+
+  // e with each guard false: its value in a continuous step, and a form of
+  // the source's symbols alone. Guards are put only where the term walk
+  // goes, so this walk goes no further.
+  node_ptr without_guards(node_ptr e) {
+    if (e == nullptr || self->step_guards.empty()) return e;
+    if (self->step_guards.count(e) != 0) return ExprMgr_false(exprs);
+    const int kind = node_get_type(e);
+    if (!(kind == NEXT || hreltl_is_term_operator(kind) || hreltl_is_connective(kind) ||
+          hreltl_is_relation(kind))) {
+      return e;
+    }
+    auto memo = self->flow_form_memo.find(e);
+    if (memo != self->flow_form_memo.end()) return memo->second;
+    node_ptr l = without_guards(car(e));
+    node_ptr r = without_guards(cdr(e));
+    node_ptr result = l == car(e) && r == cdr(e) ? e : n(kind, l, r);
+    self->flow_form_memo[e] = result;
+    return result;
   }
 
   // What the duration of a step scales is a number: a truth value, a word
   // or a symbol beside a derivative is compared as it is (a Boolean times
   // the duration is ill-typed), and a comparison free of derivatives keeps
   // its truth over a step of positive duration.
-  bool is_quantity(node_ptr e) const {
+  bool is_quantity(node_ptr e) {
     SymbType_ptr type = type_of(e);
     return type == nullptr ||
            !(SymbType_is_boolean(type) || SymbType_is_word(type) ||
@@ -147,7 +189,7 @@ struct Builder {
     return pair != nullptr && cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
   }
 
-  node_ptr flow_to_trans(node_ptr e) const {
+  node_ptr flow_to_trans(node_ptr e) {
     if (e == nullptr) return nullptr;
     const int kind = node_get_type(e);
     if (kind == HRELTL_DER || kind == DER) {
@@ -236,6 +278,33 @@ struct Builder {
                          "event-clock operator not supported in this translation: ");
   }
 
+  // The condition of a choice is a truth value of the step, as a formula
+  // is: each of its comparisons and Boolean operands that reads a next state
+  // or an input holds only in a discrete step, and becomes a next predicate
+  // of its own, guarded as a formula's is. Left in the condition, it would
+  // make the whole predicate that holds the choice one of a discrete step,
+  // false in every continuous step even where the condition does not need
+  // it: ((x < 0 or next(x) > x) ? 1 : 0) = 1 would ask every step to be
+  // discrete while x < 0 or next(x) > x does not. A choice between truth
+  // values is walked as the connectives are. An operand on a derivative
+  // stays: the flow predicate that contains it reads it.
+  node_ptr guard_step_reads(node_ptr condition) {
+    if (condition == nullptr) return nullptr;
+    const int kind = node_get_type(condition);
+    if (hreltl_is_connective(kind) || kind == CASE || kind == IFTHENELSE || kind == COLON) {
+      node_ptr l = guard_step_reads(car(condition));
+      return n(kind, l, guard_step_reads(cdr(condition)));
+    }
+    if (has_derivative(condition) || !hreltl_is_next_present(self->hreltl, condition)) {
+      return condition;
+    }
+    self->next_preds.insert(self->next_preds.begin(), condition);
+    log("hreltl_discretizer_translate_recur", "Adding a next predicate\n%N\n", condition);
+    node_ptr guard = in_discrete_step(pred_name(env, condition));
+    self->step_guards.insert(guard);
+    return guard;
+  }
+
   // Each comparison of a choice's condition, under the connectives too, is
   // a plain predicate: over a continuous variable it needs the constraints
   // that keep its truth continuous along a flow, or the variable could leap
@@ -243,8 +312,8 @@ struct Builder {
   // holds only within a continuous step: it is discretised with the flow
   // predicate that contains it, and as a plain predicate it would reach the
   // state encoding with the derivative still in it. A comparison reading a
-  // next state or an input holds only in a discrete step, as the predicate
-  // that contains it does: it has no flow to stay continuous along, and its
+  // next state or an input has been made a next predicate of its own
+  // (guard_step_reads): it has no flow to stay continuous along, and its
   // continuity constraints would take the next state of a next state.
   void note_comparisons(node_ptr condition) {
     if (condition == nullptr) return;
@@ -257,8 +326,7 @@ struct Builder {
       note_comparisons(cdr(condition));
     } else if (kind == COLON) {
       note_comparisons(cdr(condition));
-    } else if (hreltl_is_relation(kind) && !has_derivative(condition) &&
-               !hreltl_is_next_present(self->hreltl, condition)) {
+    } else if (hreltl_is_relation(kind) && !has_derivative(condition)) {
       self->plain_preds.insert(self->plain_preds.begin(), condition);
     }
   }
@@ -270,7 +338,7 @@ struct Builder {
     node_ptr result = e;
     const int kind = node_get_type(e);
     if (kind == COLON) {
-      node_ptr condition = term(car(e));
+      node_ptr condition = guard_step_reads(term(car(e)));
       note_comparisons(condition);
       result = n(COLON, condition, term(cdr(e)));
     } else if (kind == NEXT) {
@@ -288,8 +356,6 @@ struct Builder {
     self->term_memo[e] = result;
     return result;
   }
-
-  node_ptr in_discrete_step(node_ptr e) const { return n(AND, self->delta_zero, e); }
 
   node_ptr relation(node_ptr e) {
     log("hreltl_discretizer_translate_recur", "Input predicate\n%N\n", e);
@@ -322,7 +388,6 @@ struct Builder {
       case CONTEXT:
       case CONS:
       case COLON:
-      case IFTHENELSE:
       case IMPLIES:
       case IFF:
       // Exclusive or is a connective like the others: left unchanged, its
@@ -342,6 +407,19 @@ struct Builder {
         // The left child first: translating records predicates in order.
         node_ptr l = formula(car(e));
         result = n(kind, l, formula(cdr(e)));
+        break;
+      }
+      case IFTHENELSE: {
+        node_ptr l = formula(car(e));
+        node_ptr r = formula(cdr(e));
+        result = n(kind, l, r);
+        // The LTL encodings read a choice as an expression of one state: a
+        // choice between formulas of other steps (a Boolean next becomes
+        // an X) is written with the connectives instead.
+        if (l != nullptr && node_get_type(l) == COLON && (is_temporal(l) || is_temporal(r))) {
+          node_ptr condition = car(l);
+          result = n(OR, n(AND, condition, cdr(l)), n(AND, n(NOT, condition), r));
+        }
         break;
       }
       case NOT:
@@ -450,15 +528,21 @@ HrcNode_ptr Builder::discretize() {
     log("hreltl_discretizer_translate", "Adding TRANS var <-> expr with expr is\n%N\n", p);
   }
   for (node_ptr p : self->plain_preds) {
-    node_ptr a = car(p);
-    node_ptr b = cdr(p);
-    if (!SymbType_is_continuous(type_of(a)) && !SymbType_is_continuous(type_of(b))) {
+    // A predicate whose choices read a discrete step in their conditions is
+    // that step's: it is defined as it is, and its form in a continuous
+    // step, with the guards false, is what keeps its truth along a flow.
+    node_ptr flow_form = without_guards(p);
+    node_ptr a = car(flow_form);
+    node_ptr b = cdr(flow_form);
+    const bool continuous =
+        SymbType_is_continuous(type_of(a)) || SymbType_is_continuous(type_of(b));
+    if (flow_form != p || !continuous) {
       node_ptr name = pred_name(env, p);
       if (HrcNode_find_define(r, name) == nullptr) {
         HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, name, p));
       }
-      continue;
     }
+    if (!continuous) continue;
     auto named = [&](int kind) { return pred_name(env, n(kind, a, b)); };
     if (HrcNode_find_define(r, named(EQUAL)) != nullptr) continue;
     for (int kind : {EQUAL, LT, NOTEQUAL, GE, LE, GT}) {

@@ -40,6 +40,23 @@ void log3(KorvuEnv_ptr env, const char* routine, const char* format, node_ptr e)
   Logger_nlog(logger, node_env_wff_printer(env), format, e);
 }
 
+// Whether e reads a next state or an input outside the conditions of its
+// choices: a condition is marked as a formula is (below), so what it reads
+// of a step is marked there, not on the predicate that holds the choice.
+bool reads_step(HrcNode_ptr module, node_ptr e) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == COLON) return reads_step(module, cdr(e));
+  if (kind == NEXT) return true;
+  if (kind == ATOM || kind == ARRAY || kind == DOT) {
+    return HrcNode_find_var(module, e, IVAR) != nullptr;
+  }
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || hreltl_is_connective(kind)) {
+    return reads_step(module, car(e)) || reads_step(module, cdr(e));
+  }
+  return false;
+}
+
 node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
@@ -63,24 +80,34 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
     case GE: {
       node_ptr p =
           NodeMgr_find_node(nmgr, kind, mark(module, car(e), true), mark(module, cdr(e), true));
-      return hreltl_module_is_next_present(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+      return reads_step(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
     }
+    case COLON:
+      // The condition of a choice in a predicate is a truth value of the
+      // step, marked as a formula: ((a or next(a) != a) ? 1 : 0) = 1 holds
+      // in any step where a holds, as a or next(a) != a does, not only in
+      // discrete steps.
+      if (in_predicate) {
+        node_ptr condition = mark(module, car(e), false);
+        return NodeMgr_find_node(nmgr, COLON, condition, mark(module, cdr(e), true));
+      }
+      break;
     case NEXT:
       return in_predicate ? e : NodeMgr_find_node(nmgr, AND, e, step);
     case HRELTL_STEP:
       return step;
-    default: {
+    default:
       if (hreltl_is_relation(kind)) {
         node_ptr a = mark(module, car(e), true);
         node_ptr p = NodeMgr_find_node(nmgr, kind, a, mark(module, cdr(e), true));
-        return hreltl_module_is_next_present(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+        return reads_step(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
       }
-      node_ptr l = mark(module, car(e), in_predicate);
-      node_ptr r = mark(module, cdr(e), in_predicate);
-      if (l == car(e) && r == cdr(e)) return e;
-      return NodeMgr_find_node(nmgr, kind, l, r);
-    }
+      break;
   }
+  node_ptr l = mark(module, car(e), in_predicate);
+  node_ptr r = mark(module, cdr(e), in_predicate);
+  if (l == car(e) && r == cdr(e)) return e;
+  return NodeMgr_find_node(nmgr, kind, l, r);
 }
 
 }  // namespace

@@ -496,6 +496,19 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(EQUAL, atom("i"), num(1)), false),
             node(AND, node(EQUAL, atom("i"), num(1)), step));
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(HRELTL_STEP, nullptr), false), step);
+  // The condition of a choice is marked as a formula: what it reads of a
+  // step is marked there, and the predicate holding the choice only for
+  // what it reads outside its conditions (here a branch).
+  const auto chosen = [&](node_ptr condition, node_ptr then) {
+    return node(EQUAL, node(IFTHENELSE, node(COLON, condition, then), num(0)), num(1));
+  };
+  node_ptr next_b = node(NEXT, atom("b"));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, chosen(node(OR, plain, next_pred), num(1)), false),
+            chosen(node(OR, plain, node(AND, next_pred, step)), num(1)));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, chosen(node(NOT, next_b), num(1)), false),
+            chosen(node(NOT, node(AND, next_b, step)), num(1)));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, chosen(plain, node(NEXT, atom("y"))), false),
+            node(AND, chosen(plain, node(NEXT, atom("y"))), step));
 
   EXPECT_FALSE(hreltl_utils_can_rewrite_next_to_X(m, node(NEXT, atom("y"))));
   EXPECT_TRUE(hreltl_utils_can_rewrite_next_to_X(m, node(NEXT, atom("b"))));
