@@ -787,6 +787,15 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
           env, 0, "TESK Compute Fault Tree:\ncontract \"%s\" is not defined.\n", name);
     }
   }
+  // The XML file holds one tree: each contract's tree would replace the one
+  // before it, and the user would find only the last contract's.
+  const int contracts = Olist_get_size(TeskComponent_get_contract_list(system));
+  if (xml_file != nullptr && only == nullptr && contracts > 1) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the output file %s holds the fault tree of one "
+                                  "contract, but the system has %d: choose one with -C\n",
+                                  xml_file, contracts);
+  }
   node_ptr q = TeskComponent_get_name(system);
   run.manager = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
   run.result = CheckRefinementResult_create(spec);
