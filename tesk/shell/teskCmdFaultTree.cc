@@ -652,10 +652,17 @@ void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
   OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
     TeskContract_ptr c = TESK_CONTRACT(Oiter_element(it));
     node_ptr g = TeskContract_get_guarantee(c);
-    const bool invariant =
-        g != nullptr && node_get_type(g) == G && cdr(g) == nullptr && !has_temporal_op(car(g));
+    // The leaf fails its contract when the guarantee can fail while the
+    // assumption holds: where the environment breaks the assumption, the
+    // parent's obligations free the leaf already, and a leaf that meets
+    // its contract only in its environment would fail with no fault.
+    node_ptr a = TeskContract_get_assumption(c);
+    const bool assumes = a != nullptr && node_get_type(a) != TRUE;
+    const bool invariant = !assumes && g != nullptr && node_get_type(g) == G && cdr(g) == nullptr &&
+                           !has_temporal_op(car(g));
     contracts.push_back(c);
-    guarantees.push_back({run.p(g), invariant ? run.p(car(g)) : ""});
+    guarantees.push_back({assumes ? "(" + run.p(a) + ") -> (" + run.p(g) + ")" : run.p(g),
+                          invariant ? run.p(car(g)) : ""});
   }
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   std::vector<std::vector<std::vector<std::string>>> regions;
