@@ -44,7 +44,11 @@ Seeds 70010 to 70015, 570 specifications of sizes 0 to 4: no disagreement;
 at size 4 (seed 70011) the leaf oracle ran out of time on 3 of 80 until it
 let the BDD engine reorder its variables, after which those 3 and 40 more
 (seed 70015) agree. Seeds 70101 (size 5) and 70148 (size 6), 40
-specifications (365,384 leaf events): no disagreement.
+specifications (365,384 leaf events): no disagreement. The oracle asked
+each guarantee alone until the fault tree asked the contracts: a leaf that
+keeps its guarantee only where its assumption holds had events of faults
+that break nothing the contract promises (seed 88400: 2 of 12 disagree
+with the whole-contract oracle before, none after).
 
 --edge runs malformed libraries instead (a mode on an unknown port, two
 fault models on one port, an empty mode list, an unknown event, ...): each
