@@ -22,14 +22,15 @@ hand (a mode variable per fault model that starts nominal and may take any
 transition of the library into an allowed mode at any step, the output read
 through it, a value of its own per mode following the effect's entering and
 during sections) checked by the BDD engine's implementation check against
-each guarantee alone, as the fault tree asks of a leaf. The leaf event
-inst.k-FAILURE_O (inst.l.k-FAILURE_O when wrapped) must hold exactly on the
-sets S whose check fails, a wrapper's event exactly where its refinement
-check fails with the leaf's guarantee TRUE when that fails, and the
-top event of the written model (over the fault-mode predicates, the
-system's environment and the leaves without implementation) exactly where
-the system's refinement check fails with the failed leaf guarantees (and a
-failed environment's assumption) replaced by TRUE. Bounded model checking
+each contract (its guarantee where its assumption holds), as the fault
+tree asks of a leaf. The leaf event inst.k-FAILURE_O (inst.l.k-FAILURE_O
+when wrapped) must hold exactly on the sets S whose check fails, a
+wrapper's event exactly where its refinement check fails with the leaf's
+guarantee TRUE when that fails, and the top event of the written model
+(over the fault-mode predicates, the system's environment and the leaves
+without implementation) exactly where the system's refinement check fails
+with the failed leaf guarantees (and a failed environment's assumption)
+replaced by TRUE. Bounded model checking
 may miss a failure, never invent one.
 
 Seeds 50000 to 50003 (sizes 0 and 1) first crashed on every leaf with two
@@ -43,7 +44,11 @@ Seeds 70010 to 70015, 570 specifications of sizes 0 to 4: no disagreement;
 at size 4 (seed 70011) the leaf oracle ran out of time on 3 of 80 until it
 let the BDD engine reorder its variables, after which those 3 and 40 more
 (seed 70015) agree. Seeds 70101 (size 5) and 70148 (size 6), 40
-specifications (365,384 leaf events): no disagreement.
+specifications (365,384 leaf events): no disagreement. The oracle asked
+each guarantee alone until the fault tree asked the contracts: a leaf that
+keeps its guarantee only where its assumption holds had events of faults
+that break nothing the contract promises (seed 88400: 2 of 12 disagree
+with the whole-contract oracle before, none after).
 
 --edge runs malformed libraries instead (a mode on an unknown port, two
 fault models on one port, an empty mode list, an unknown event, ...): each
@@ -370,7 +375,7 @@ class Spec:
         names.update({o: f"{inst}_{o}" for o in self.types[t].ports if o not in INPUTS})
         return words(next(g for c, _, g in self.types[t].contracts if c == k), names)
 
-    def kyv(self, weakened=frozenset(), own_types=False, assume_true=False):
+    def kyv(self, weakened=frozenset(), own_types=False):
         """The specification; the formulas in WEAKENED ("c.A", "a.k0.G") TRUE.
         With OWN_TYPES every instance has a type of its own (named like the
         instance), so that its guarantees are weakened alone."""
@@ -396,12 +401,12 @@ class Spec:
                 if inst in self.wrapped:
                     out += self.wrapper(typename(inst, t), t, inst, weakened)
                 else:
-                    out += self.leaf(typename(inst, t), t, inst, weakened, assume_true)
+                    out += self.leaf(typename(inst, t), t, inst, weakened)
             for t in inner:
-                out += self.leaf(t, t, None, weakened, assume_true)
+                out += self.leaf(t, t, None, weakened)
         else:
             for t in self.types:
-                out += self.leaf(t, t, None, weakened, assume_true)
+                out += self.leaf(t, t, None, weakened)
             for t in inner:
                 out += self.wrapper("W" + t, t, None, weakened)
         return "\n".join(out) + "\n"
@@ -411,10 +416,10 @@ class Spec:
             f"    {'INPUT' if p in INPUTS else 'OUTPUT'} PORT {p}: "
             f"{'boolean' if k == 'bool' else RANGE};" for p, k in self.types[t].ports.items()]
 
-    def leaf(self, name, t, inst, weakened, assume_true=False):
+    def leaf(self, name, t, inst, weakened):
         out = self.interface(name, t)
         for k, a, g in self.types[t].contracts:
-            a = "TRUE" if assume_true or f"{inst}.{k}.A" in weakened else a
+            a = "TRUE" if f"{inst}.{k}.A" in weakened else a
             g = "TRUE" if f"{inst}.{k}.G" in weakened else g
             out += [f"    CONTRACT {k}", f"      assume: {a};", f"      guarantee: {g};"]
         return out
@@ -455,10 +460,10 @@ def subsets(items):
 
 def leaf_oracle(tesk, work, spec, problems):
     """{type: {allowed set: {contract: verdict}}} by the BDD engine's
-    implementation check of each injected implementation, each guarantee
-    alone."""
+    implementation check of each injected implementation, each contract
+    whole: its guarantee where its assumption holds."""
     with open(os.path.join(work, "oracle.kyv"), "w") as f:
-        f.write(spec.kyv(assume_true=True))
+        f.write(spec.kyv())
     modes = spec.all_modes()
     # The declaration order can be a poor variable order for the injected
     # mode variables: a check of ten modes took seconds without reordering

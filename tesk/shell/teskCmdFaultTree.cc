@@ -652,10 +652,17 @@ void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
   OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
     TeskContract_ptr c = TESK_CONTRACT(Oiter_element(it));
     node_ptr g = TeskContract_get_guarantee(c);
-    const bool invariant =
-        g != nullptr && node_get_type(g) == G && cdr(g) == nullptr && !has_temporal_op(car(g));
+    // The leaf fails its contract when the guarantee can fail while the
+    // assumption holds: where the environment breaks the assumption, the
+    // parent's obligations free the leaf already, and a leaf that meets
+    // its contract only in its environment would fail with no fault.
+    node_ptr a = TeskContract_get_assumption(c);
+    const bool assumes = a != nullptr && node_get_type(a) != TRUE;
+    const bool invariant = !assumes && g != nullptr && node_get_type(g) == G && cdr(g) == nullptr &&
+                           !has_temporal_op(car(g));
     contracts.push_back(c);
-    guarantees.push_back({run.p(g), invariant ? run.p(car(g)) : ""});
+    guarantees.push_back({assumes ? "(" + run.p(a) + ") -> (" + run.p(g) + ")" : run.p(g),
+                          invariant ? run.p(car(g)) : ""});
   }
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   std::vector<std::vector<std::vector<std::string>>> regions;
@@ -786,6 +793,15 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
       Tesk_warning_or_error_message(
           env, 0, "TESK Compute Fault Tree:\ncontract \"%s\" is not defined.\n", name);
     }
+  }
+  // The XML file holds one tree: each contract's tree would replace the one
+  // before it, and the user would find only the last contract's.
+  const int contracts = Olist_get_size(TeskComponent_get_contract_list(system));
+  if (xml_file != nullptr && only == nullptr && contracts > 1) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the output file %s holds the fault tree of one "
+                                  "contract, but the system has %d: choose one with -C\n",
+                                  xml_file, contracts);
   }
   node_ptr q = TeskComponent_get_name(system);
   run.manager = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);

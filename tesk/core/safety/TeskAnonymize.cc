@@ -116,17 +116,25 @@ void anonymize_behaviour(HrcNode_ptr behaviour, NodeAnonymizerBase_ptr a) {
   }
 }
 
-// A formula name keeps its part ASSUMPTION, GUARANTEE or NORM_GUARANTEE.
-node_ptr map_formula_name(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr name) {
-  if (name != nullptr && node_get_type(name) == DOT) {
+// A property reference (c.GUARANTEE, sub.c.ASSUMPTION, ...) keeps its
+// last part, the keyword that says which formula of the contract it names:
+// mapped, the written copy would name parts no contract has. The
+// references may stand anywhere in an assertion's formula.
+node_ptr map_formula(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr f) {
+  if (f == nullptr || node_is_leaf(f)) return NodeAnonymizerBase_map_expr(a, f);
+  const int kind = node_get_type(f);
+  if (kind == DOT) {
     for (const char* part : {"ASSUMPTION", "GUARANTEE", "NORM_GUARANTEE"}) {
-      if (cdr(name) == sym_intern(env, part)) {
+      if (cdr(f) == sym_intern(env, part)) {
         return NodeMgr_find_node(node_env_node_mgr(env), DOT,
-                                 NodeAnonymizerBase_map_expr(a, car(name)), cdr(name));
+                                 NodeAnonymizerBase_map_expr(a, car(f)), cdr(f));
       }
     }
   }
-  return NodeAnonymizerBase_map_expr(a, name);
+  if (kind == ATOM || kind == DOT || kind == ARRAY || kind == BIT)
+    return NodeAnonymizerBase_map_expr(a, f);
+  return NodeMgr_find_node(node_env_node_mgr(env), kind, map_formula(env, a, car(f)),
+                           map_formula(env, a, cdr(f)));
 }
 
 // The validation properties are shared with the component copied: new
@@ -139,12 +147,12 @@ void anonymize_validation_props(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnony
         find_assoc(TeskComponent_get_validation_props_assoc(c), key));
     Olist_ptr names = Olist_create();
     OLIST_FOREACH(TeskValidationProp_get_props(v), it)
-    Olist_append(names, map_formula_name(env, a, static_cast<node_ptr>(Oiter_element(it))));
+    Olist_append(names, map_formula(env, a, static_cast<node_ptr>(Oiter_element(it))));
     node_ptr component = TeskValidationProp_get_comp_id(v);
     props.push_back(TeskValidationProp_create(
         env, NodeAnonymizerBase_map_expr(a, TeskValidationProp_get_prop_id(v)),
         component == system ? component : NodeAnonymizerBase_map_expr(a, component), names,
-        NodeAnonymizerBase_map_expr(a, TeskValidationProp_get_assertion(v)),
+        map_formula(env, a, TeskValidationProp_get_assertion(v)),
         TeskValidationProp_get_validation_type(v)));
   }
   TeskComponent_clear_validation_props(c);

@@ -29,6 +29,8 @@ CASES = [
     ("trace_wave.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
     ("miter.kyv", ["tesk_check_refinement"], "miter_abs.map"),
     ("steps.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
+    # Contract formulas named inside validation assertions keep their part.
+    ("anonymize_refs.kyv", ["tesk_check_validation_prop"], None),
 ]
 # Properties of the implementations, over their flattened names.
 PROPERTIES = {
