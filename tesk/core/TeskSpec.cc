@@ -676,6 +676,12 @@ int TeskSpec_declare_refinement_vars(TeskSpec_ptr self, bool careful) {
   hash_ptr visited = new_assoc();
   try {
     declare_refinement_vars_rec(self, self->system, visited, careful);
+    // The declaration and type checks walk every component type, also those
+    // that the system's tree does not reach: their subcomponent symbols must
+    // be known as well, or a well-formed unused composite is refused.
+    OLIST_FOREACH(self->component_list, it) {
+      declare_refinement_vars_rec(self, TESK_COMPONENT(Oiter_element(it)), visited, careful);
+    }
   } catch (...) {
     free_assoc(visited);
     throw;
