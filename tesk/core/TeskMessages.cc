@@ -8,7 +8,12 @@
 #include "tesk/core/teskInt.h"
 
 void Tesk_vprint_message(KorvuEnv_ptr env, const char* fmt, va_list args) {
-  OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
+  StreamMgr_ptr streams = node_env_streams(env);
+  // What the command has printed so far comes first, also when both
+  // streams go to one file: a held back "[OK]" or summary after an error
+  // reads as if the error had been passed over.
+  OStream_flush(StreamMgr_get_output_ostream(streams));
+  OStream_ptr err = StreamMgr_get_error_ostream(streams);
   OStream_reset_indent_size(err);
   OStream_nvprintf(err, node_env_wff_printer(env), fmt, args);
   OStream_flush(err);

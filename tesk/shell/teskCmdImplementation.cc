@@ -658,6 +658,9 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
   TeskOutputMgr_set_output_filename(run.manager, output);
   TeskOutputMgr_begin(run.manager);
   if (!no_refinement) check_refinement(spec, run, s);
+  // The refinement report is out before a reader of the leaf checks
+  // reports an error on the other stream.
+  StreamMgr_flush_streams(node_env_streams(env));
 
   run.mapping = open_input(env, mapping, "Map file %s could not be opened\n");
   node_ptr system_name = TeskComponent_get_name(system);

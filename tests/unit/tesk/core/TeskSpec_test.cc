@@ -200,6 +200,33 @@ TEST_F(TeskSpecTest, RefinementSymbolsCoverTwoLevelsOfSubcomponents) {
   TeskSpec_destroy(spec);
 }
 
+// The checks walk every component type, so a composite that the system does
+// not use needs its subcomponent symbols too; Outer comes before the P it
+// uses, which must still be declared first.
+TEST_F(TeskSpecTest, CompositesOutsideTheSystemTreeGetTheirRefinementSymbols) {
+  TeskSpec_ptr spec = TeskSpec_create(env);
+  TeskComponent_ptr s = component("S");
+  declare(s, port(TESK_DIRECTION_INPUT, "i", boolean()));
+  TeskComponent_ptr outer = component("Outer");
+  TeskComponent_declare_sub(outer, sub("p", "P"));
+  TeskComponent_ptr p = component("P");
+  declare(p, port(TESK_DIRECTION_INPUT, "x", boolean()));
+  TeskComponent_declare_sub(p, sub("r", "T"));
+  TeskComponent_ptr t = component("T");
+  declare(t, port(TESK_DIRECTION_INPUT, "x", boolean()));
+  for (TeskComponent_ptr c : {s, outer, p, t}) TeskSpec_add_component(spec, c);
+  TeskSpec_set_system(spec, s);
+  ASSERT_TRUE(ok([&] { TeskSpec_declare_refinement_vars(spec, false); })) << errors();
+  node_ptr r = dot(nullptr, atom("r"));
+  node_ptr in_p = dot(nullptr, atom("p"));
+  EXPECT_TRUE(in_layer(p, TESK_SUB_COMPONENTS_LAYER, dot(r, atom("x"))));
+  EXPECT_TRUE(in_layer(outer, TESK_SUB_COMPONENTS_LAYER, dot(in_p, atom("x"))));
+  EXPECT_TRUE(in_layer(outer, TESK_SUB_SUB_COMPONENTS_LAYER, dot(dot(in_p, atom("r")), atom("x"))));
+  EXPECT_EQ(layer_size(p, TESK_SUB_COMPONENTS_LAYER), 1);
+  EXPECT_EQ(layer_size(outer, TESK_SUB_SUB_COMPONENTS_LAYER), 1);
+  TeskSpec_destroy(spec);
+}
+
 TEST_F(TeskSpecTest, EnumerationConstantsOfSubcomponentPortsAreDeclaredOnce) {
   TeskSpec_ptr spec = TeskSpec_create(env);
   TeskComponent_ptr t = component("T");

@@ -296,6 +296,35 @@ TEST_F(TeskPkgTest, WarningOrErrorMessageFollowsTheOptions) {
   }
 }
 
+// Both streams sent to one log, as "tesk ... >log 2>&1" does: the report
+// printed before an error must not come after it.
+TEST_F(TeskPkgTest, MessageComesAfterWhatWasPrintedBefore) {
+  const std::string log = dir + "/both.log";
+  FILE* to_out = fopen(log.c_str(), "a");
+  FILE* to_err = fopen(log.c_str(), "a");
+  ASSERT_NE(to_out, nullptr);
+  ASSERT_NE(to_err, nullptr);
+  StreamMgr_set_output_stream(node_env_streams(env), to_out);
+  StreamMgr_set_error_stream(node_env_streams(env), to_err);
+  StreamMgr_print_output(node_env_streams(env), "Checking ... [OK]\n");
+  const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    Tesk_warning_or_error_message(env, 0, "Error: bad implementation\n");
+  });
+  EXPECT_FALSE(completed);
+  StreamMgr_print_output(node_env_streams(env), "after\n");
+  StreamMgr_flush_streams(node_env_streams(env));
+  std::string text;
+  if (FILE* in = fopen(log.c_str(), "r")) {
+    for (int c; (c = fgetc(in)) != EOF;) text += static_cast<char>(c);
+    fclose(in);
+  }
+  EXPECT_EQ(text, "Checking ... [OK]\nError: bad implementation\nafter\n");
+  // The fixture's tear-down closes what the streams hold.
+  StreamMgr_set_output_stream(node_env_streams(env), out = tmpfile());
+  StreamMgr_set_error_stream(node_env_streams(env), err = tmpfile());
+  remove(log.c_str());
+}
+
 class RefinementResultTest : public TeskPkgTest {
  protected:
   void SetUp() override {
