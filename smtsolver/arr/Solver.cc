@@ -134,9 +134,12 @@ bool Solver::do_tell_term(const Term_* t) {
     if (const_arrays.add(t)) const_base[t] = t;
     taken = true;
   } else if (manager->is_uninterpreted_function(s)) {
+    bool counted = false;
     for (uint64_t p = 0; p < t->get_arity(); ++p) {
       const Term_* a = t->get_child(p);
       if (!is_array_sort(a->get_type())) continue;
+      if (!counted) fun_arg_apps.add(t);
+      counted = true;
       fun_arg_arrays[a][t] = static_cast<int32_t>(p);
       log(5) << "tell_term: take function argument array output: " << outterm(manager, a) << "."
              << endlog;
@@ -165,11 +168,15 @@ bool Solver::do_remove_term(const Term_* t) {
     if (drop_last(const_arrays, t)) const_base.erase(t);
     removed = true;
   } else if (manager->is_uninterpreted_function(s)) {
+    // Every atom over the application told it once: it stays an argument
+    // user until the last of them goes, or a retraction inside a scope
+    // would drop it while the atoms outside still hold it.
+    const bool last = fun_arg_apps.contains(t) && drop_last(fun_arg_apps, t);
     for (uint64_t p = 0; p < t->get_arity(); ++p) {
       const Term_* a = t->get_child(p);
       if (!is_array_sort(a->get_type())) continue;
       auto it = fun_arg_arrays.find(a);
-      if (it != fun_arg_arrays.end()) {
+      if (last && it != fun_arg_arrays.end()) {
         it->second.erase(t);
         if (it->second.empty()) fun_arg_arrays.erase(a);
       }

@@ -199,6 +199,8 @@ class Solver {
   hsh::HashSet<const Term_*> all_reads;
   hsh::HashMap<const Term_*, TermMultiSet> writes_by_base;
   hsh::HashMap<const Term_*, hsh::HashMap<const Term_*, int32_t>> fun_arg_arrays;
+  // The applications with an array argument, once per tell.
+  TermMultiSet fun_arg_apps;
   TermMultiSet const_arrays;
   hsh::HashMap<const Term_*, const Term_*> const_base;
   hsh::HashMap<const Term_*, const Term_*> bowtie;

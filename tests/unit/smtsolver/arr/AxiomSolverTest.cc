@@ -81,6 +81,26 @@ TEST_F(AxiomSolverTest, RegistryCountsTellsAndDropsConstBaseWithLastWrite) {
   EXPECT_TRUE(solver.get_array_terms().empty());
 }
 
+// An application told by two atoms keeps its arrays as function arguments
+// until both are retracted: a pop that retracts the atoms of its scope must
+// not take the argument from an atom outside it, whose arrays the argument
+// test still has to keep apart.
+TEST_F(AxiomSolverTest, FunctionArgumentsStayUntilTheirLastAtomGoes) {
+  const Term_* app = term("(f a b)");
+  const Term_* outer = term("(= (f a b) x)");
+  const Term_* inner = term("(= (f a b) y)");
+  solver.tell_atom(outer);
+  solver.tell_atom(inner);
+  solver.retract_atom(inner);
+  const auto& args = solver.get_fun_arg_arrays();
+  for (const char* array : {"a", "b"}) {
+    ASSERT_TRUE(args.contains(con(array))) << array;
+    EXPECT_TRUE(args.find(con(array))->second.contains(app)) << array;
+  }
+  solver.retract_atom(outer);
+  EXPECT_TRUE(args.empty());
+}
+
 TEST_F(AxiomSolverTest, FunctionArgumentArraysKeepTheLastPosition) {
   const Term_* app = term("(f a a)");
   solver.tell_atom(term("(= (f a a) x)"));

@@ -1,0 +1,20 @@
+; The pop retracts the atoms over (g a1) told inside the scope, while the
+; first assertion still holds it. Its function argument went with them, so
+; no extensionality lemma kept a0 apart from a1 although (g a0) and (g a1)
+; differ: both took one array value and the model contradicted itself.
+(set-logic QF_AUFBV)
+(declare-fun a0 () (Array (_ BitVec 3) (_ BitVec 4)))
+(declare-fun a1 () (Array (_ BitVec 3) (_ BitVec 4)))
+(declare-fun i0 () (_ BitVec 3))
+(declare-fun e1 () (_ BitVec 4))
+(declare-fun g ((Array (_ BitVec 3) (_ BitVec 4))) (_ BitVec 4))
+(declare-fun i1 () (_ BitVec 3))
+(declare-fun e0 () (_ BitVec 4))
+(declare-fun f ((_ BitVec 3)) (_ BitVec 3))
+(assert (or (= (ite (= (g a0) (g a1)) a1 (store a0 i0 e1)) a0) (not (distinct (_ bv1 4) e1 (g (ite (distinct e0 e0 (_ bv0 4)) a0 a0))))))
+(push 1)
+(assert (not (= (store a0 (f i1) (g a1)) a1)))
+(assert (= (store (store a1 i1 e1) i0 (select a1 i0)) (store a0 i0 e0)))
+(check-sat)
+(pop 1)
+(check-sat)
