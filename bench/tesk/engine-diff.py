@@ -866,7 +866,11 @@ def run_engines(tesk, work, domain, engines):
     """{engine: (refinement verdicts, validation verdicts or None, traces by
     check, the text's time elapses by trace number or None)}, or an error
     text."""
-    script = ""
+    # Every engine, the first one too, searches to the same bound: the
+    # hybrid engines take theirs from "bmc_length", whose default (10) is
+    # below BOUND, so a proof the first engine left at frame 10 read as a
+    # weaker verdict than the same proof at frame 11 by the next engine.
+    script = f"set bmc_length {BOUND}\n"
     for engine in engines:
         for what in ("r", "v"):
             out = os.path.join(work, f"{what}-{engine}.xml")
