@@ -78,6 +78,12 @@ moved the root of the group tree off the top level). Seeds 213000 to
 213549 and 214000 to 215499 (sanitizer build, both mended) and 225000 to
 225799 and 226000 to 227499 (release build before the mends, mostly
 without the engine comparison) found only that hang again.
+Seeds 243800 to 244499 (sanitizer build, 1,400 sessions: all models with
+the default share, then 243800 to 244099 over param, instantiated, safety,
+hybrid and timed models with --verdicts 0.6, 244100 to 244499 over
+refinement, validation, tighten, implementation and timed with 0.7 and
+over safety, hybrid and param with 1.0) found only that hang again (seeds
+243876, 244024 and 244125).
 
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
