@@ -23,6 +23,12 @@ leaves whose engines disagree or fail are copied under keep.
 Seeds 70805 (300 leaves, depth 3) and 71105 (200 leaves, depth 4): 0
 disagreements and no failed run in 1,500 contracts; bmc refuted 1,057 of
 the 1,062 that ic3 refuted, and 35 stayed bounded for ic3.
+
+Seeds 78600 to 79399 (800 leaves, depth 3 and 4 by blocks of 20): 0
+disagreements. A run that exceeds 120 s gives no verdict and is listed in
+the summary, not failed: leaf 79265 (depth 4), whose contract k2 bounded
+model checking keeps to 8 steps in 0.3 s while the default engine and ic3
+each run past 300 s.
 """
 import os
 import random
@@ -92,15 +98,18 @@ VERDICT = re.compile(r"Checking implementation of contract (\S+) \.\.\. (?:.|\n)
 
 
 def check(tesk, work):
-    """Per engine, the verdict of each contract, and the problems of the runs."""
-    verdicts, problems = {}, []
+    """Per engine, the verdict of each contract, the problems of the runs, and the
+    engines that ran out of time."""
+    verdicts, problems, timeouts = {}, [], []
     for name, opt in ENGINES:
         cmd = f"tesk_check_implementation -i s.kyv -I m.smv -c system {opt}\nquit\n"
         try:
             run = subprocess.run([tesk, "-quiet", "-tesk-timed"], input=cmd, capture_output=True,
                                  text=True, cwd=work, timeout=120)
         except subprocess.TimeoutExpired:
+            # Slowness, not a wrong answer: counted in the summary, not failed.
             verdicts[name] = {}
+            timeouts.append(name)
             continue
         verdicts[name] = dict(VERDICT.findall(run.stdout))
         if (run.returncode != 0 or re.search(r"[Ee]rror|internal|terminate", run.stderr) or
@@ -111,7 +120,7 @@ def check(tesk, work):
         said = {name: v.get(contract) for name, v in verdicts.items()}
         if "OK" in said.values() and "NOT OK" in said.values():
             problems.append(f"{contract}: {said}")
-    return verdicts, problems
+    return verdicts, problems, timeouts
 
 
 def main():
@@ -122,7 +131,7 @@ def main():
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     depth = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     keep = sys.argv[5] if len(sys.argv) > 5 else None
-    tally, bad = {}, 0
+    tally, bad, slow = {}, 0, []
     for s in range(seed, seed + count):
         rng = random.Random(s)
         with tempfile.TemporaryDirectory() as work:
@@ -130,7 +139,8 @@ def main():
                 fh.write(spec(rng, depth))
             with open(os.path.join(work, "m.smv"), "w") as fh:
                 fh.write(leaf(rng))
-            verdicts, problems = check(tesk, work)
+            verdicts, problems, timeouts = check(tesk, work)
+            slow += [f"{s} {name}" for name in timeouts]
             for name, v in verdicts.items():
                 for said in v.values():
                     tally[f"{name} {said}"] = tally.get(f"{name} {said}", 0) + 1
@@ -141,7 +151,7 @@ def main():
                 if keep:
                     shutil.copytree(work, os.path.join(keep, str(s)), dirs_exist_ok=True)
     print(f"{count} leaves (seed {seed}, depth {depth}), {dict(sorted(tally.items()))}, "
-          f"{bad} with disagreements or failures")
+          f"{bad} with disagreements or failures, runs out of time: {slow or 'none'}")
     return 1 if bad else 0
 
 
