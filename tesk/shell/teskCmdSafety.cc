@@ -193,7 +193,9 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
               opt.arg());
           return 1;
         }
-        if (read == IntText::out_of_range) {
+        // -1 is how the selection says "no property": as a number given by
+        // the user it is an index like any other outside the database.
+        if (read == IntText::out_of_range || index == -1) {
           int first = -1;
           int last = -1;
           ProblemDbAccessor_get_indices_range(PROBLEM_DB_ACCESSOR(TeskPropDbAccessor_of(env)),

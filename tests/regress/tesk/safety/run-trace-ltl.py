@@ -4,7 +4,8 @@ each trace, as printed by tesk_show_traces, becomes a model whose only run
 is its lasso, and tesk_check_ltlspec_on_trace must say a random formula
 holds on the trace exactly when the batch checker finds it true of that
 model. Boolean traces are checked by SAT, and a third of their formulas
-by SMT as well (-i); integer traces always by SMT.
+by SMT as well (-i); integer traces always by SMT. A hybrid-time trace
+shows its events between states: an event belongs to the step it leaves.
 
   run-trace-ltl.py TESK COREBATCH [SEED]
 """
@@ -19,13 +20,15 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 # (specification, the check that stores trace 1, names of the trace, the
 # atoms of the formulas: the Boolean names, or predicates over the integer
-# ones)
+# ones, and the events among the names when the case runs in hybrid time)
 CASES = [
     ("trace_wave.kyv", "tesk_check_validation_prop", ["x", "a.outp"], ["x", "a.outp"]),
     ("trace_inverter.kyv", "tesk_check_refinement", ["x", "a.outp", "b.outp"],
      ["x", "a.outp", "b.outp"]),
     ("trace_shift.kyv", "tesk_check_refinement", ["x", "a.o"],
      ["x = 0", "a.o = -1", "a.o >= x", "a.o + 1 < x", "a.o < 1"]),
+    ("trace_event.kyv", "tesk_check_refinement", ["x", "a.outp", "e"],
+     ["x", "a.outp", "e"], ["e"]),
 ]
 FORMULAS = 120
 
@@ -40,8 +43,10 @@ def formula(rng, atoms, depth):
                                formula(rng, atoms, depth - 1))
 
 
-def lasso(shown, names):
-    """The states of the trace and the index its loop starts at."""
+def lasso(shown, names, events):
+    """The states of the trace and the index its loop starts at. The events
+    printed before a state are read into the state before it, the one the
+    transition leaves."""
     states, loop, current = [], None, {}
     for line in shown.splitlines():
         line = line.strip()
@@ -56,8 +61,11 @@ def lasso(shown, names):
                 current[m.group(1)] = m.group(2)
     states.append(current)
     states = states[1:]
-    # The last state repeats the one the loop starts at.
-    assert loop is not None and states[-1] == states[loop], (states, loop)
+    # The last state repeats the one the loop starts at (events aside: the
+    # last state leaves by no transition).
+    def kept(state):
+        return {k: v for k, v in state.items() if k not in events}
+    assert loop is not None and kept(states[-1]) == kept(states[loop]), (states, loop)
     return states[:-1], loop
 
 
@@ -76,7 +84,9 @@ def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     failures = 0
-    for kyv, check, names, atoms in CASES:
+    for kyv, check, names, atoms, *hybrid in CASES:
+        events = hybrid[0] if hybrid else []
+        time = [] if hybrid else ["-tesk-discrete-time"]
         formulas = [formula(rng, atoms, 3) for _ in range(FORMULAS)]
         boolean = atoms == names
         asked = [(p, how) for j, p in enumerate(formulas)
@@ -85,12 +95,14 @@ def main():
         try:
             shutil.copy(os.path.join(HERE, kyv), work)
             with open(os.path.join(work, "t.cmd"), "w") as f:
-                f.write("%s -i %s\ntesk_show_traces 1\n" % (check, kyv))
+                # Only the trace shown after the check is read: the check may
+                # have printed it too.
+                f.write("%s -i %s\n!echo ==shown==\ntesk_show_traces 1\n" % (check, kyv))
                 f.write("!echo ==checks==\n")
                 for p, how in asked:
                     f.write('tesk_check_ltlspec_on_trace%s -p "%s" 1\n' % (how, p))
                 f.write("quit\n")
-            run = subprocess.run([tesk, "-tesk-discrete-time", "-quiet", "-source", "t.cmd"],
+            run = subprocess.run([tesk] + time + ["-quiet", "-source", "t.cmd"],
                                  cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                                  text=True, timeout=600)
             out = run.stdout
@@ -102,13 +114,14 @@ def main():
                 failures += 1
                 continue
             shown, _, checks = out.partition("==checks==")
+            shown = shown.partition("==shown==")[2]
             verdicts = re.findall(r"is (not satisfied|satisfied) on trace", checks)
             if len(verdicts) != len(asked):
                 print("%s: %d verdicts for %d formulas\n%s" % (kyv, len(verdicts),
                                                                len(formulas), out))
                 failures += 1
                 continue
-            states, loop = lasso(shown, names)
+            states, loop = lasso(shown, names, events)
             model = lasso_model(states, loop, names)
             dotted = re.compile(r"\b(%s)\b" % "|".join(re.escape(n) for n in names if "." in n))
             for p in formulas:
