@@ -353,6 +353,14 @@ void check_tree(TeskSpec_ptr spec, bool complete) {
          "system:\n");
   for (TeskComponent_ptr c : unreached) notice(env, "%N\n", TeskComponent_get_name(c));
   Tesk_warning_or_error_message(env, 1, "");
+  // The refinement symbols are declared for every component type, so a
+  // cycle among the components the system does not reach would make that
+  // declaration endless: it is refused as a cycle in the tree is.
+  for (TeskComponent_ptr c : unreached) {
+    if (walk.done.count(c) != 0) continue;
+    walk.path = {c};
+    walk.walk(c);
+  }
 }
 
 }  // namespace
