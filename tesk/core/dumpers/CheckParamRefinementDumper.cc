@@ -5,6 +5,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/dumpers/CheckRefinementDumper_private.h"
@@ -29,11 +31,21 @@ void param_print_value(CheckRefinementDumper_ptr self, TeskComponent_ptr compone
   ParamCrrSingleResult_ptr single = ParamCheckRefinementResult_get_single_result(
       PARAM_CHECK_REFINEMENT_RESULT(self->result), TeskComponent_get_name(component),
       name_of(contract), name_of(subcontract));
-  const bool valid_everywhere = ParamCrrSingleResult_is_valid(single, b->env);
-  const bool bound_ok = ParamCrrSingleResult_is_bound_ok(single, b->env);
+  // A check that could not progress before refuting any value proved
+  // nothing either: its empty regions must not read as a refinement that
+  // holds. One that refuted some values still shows them as failing.
+  const bool undecided =
+      CrrSingleResult_get_value(CRR_SINGLE_RESULT(single)) == CRR_VALUE_UNKNOWN &&
+      ExprMgr_is_false(wff_env_expr_mgr(b->env),
+                       ParamCrrSingleResult_get_invalid_param_region(single));
+  const bool valid_everywhere = !undecided && ParamCrrSingleResult_is_valid(single, b->env);
+  const bool bound_ok = !undecided && ParamCrrSingleResult_is_bound_ok(single, b->env);
   // Otherwise some parameter values make the refinement fail.
-  const bool fails = !valid_everywhere && !bound_ok;
-  const char* word = valid_everywhere ? "OK" : bound_ok ? "BOUND OK" : "NOT OK";
+  const bool fails = !undecided && !valid_everywhere && !bound_ok;
+  const char* word = undecided          ? "UNKNOWN"
+                     : valid_everywhere ? "OK"
+                     : bound_ok         ? "BOUND OK"
+                                        : "NOT OK";
   const std::string valid =
       tesk_check_dumper_sprint(b, ParamCrrSingleResult_get_valid_param_region(single));
   const std::string invalid =

@@ -73,6 +73,9 @@ struct TypeCheckerTeskDestroy {
 struct Prepared {
   TeskParamRanges ranges;
   std::vector<node_ptr> candidates;  // assignments, in collection order
+  // The assignment bound left values out: what holds for the candidates is
+  // not known for the others.
+  bool cut = false;
 };
 
 }  // namespace
@@ -235,6 +238,7 @@ struct Checker {
       Tesk_warning_or_error_message(env, 1, "Warning: component '%N' is not parametrized.\n", name);
     }
     p.candidates = tesk_set_members(candidates);
+    p.cut = TeskAssignmentsCollector_was_cut(self->collector);
     Set_ReleaseSet(candidates);
     for (node_ptr candidate : p.candidates) {
       std::unordered_set<node_ptr> met;
@@ -897,8 +901,15 @@ struct Checker {
         if (v == TESK_SAT_UNSAT || v == TESK_SAT_UNSAT_UP_TO_BOUND) {
           valid = ExprMgr_and(exprs, ExprMgr_not(exprs, invalid), valid);
           if (v == TESK_SAT_UNSAT_UP_TO_BOUND) bounded = true;
+          if (p.cut && !p.candidates.empty()) {
+            // The model was built for the candidates only: the values the
+            // assignment bound left out are not shown to refine, so the
+            // refinement holds only as far as that bound.
+            valid = ExprMgr_and(exprs, valid, region_formula(component, p.candidates));
+            bounded = true;
+          }
           if (ExprMgr_is_false(exprs, invalid)) {
-            status = v == TESK_SAT_UNSAT ? PARAM_CRR_STATUS_VALID : PARAM_CRR_STATUS_BOUND_OK;
+            status = bounded ? PARAM_CRR_STATUS_BOUND_OK : PARAM_CRR_STATUS_VALID;
           }
           break;
         }
@@ -950,7 +961,8 @@ struct Checker {
         status = PARAM_CRR_STATUS_INVALID;
         if (candidates.empty()) {
           valid = ExprMgr_false(exprs);
-          invalid = ExprMgr_true(exprs);
+          // Values the assignment bound left out were never checked.
+          if (!p.cut) invalid = ExprMgr_true(exprs);
           break;
         }
       }

@@ -23,10 +23,12 @@
 
 namespace {
 
-// A collection's answer: no assignment at all, or a set (null: empty).
+// A collection's answer: no assignment at all, or a set (null: empty);
+// cut when the assignment bound left some of them out, here or below.
 struct Answer {
   bool none = false;
   Set_t set = nullptr;
+  bool cut = false;
 };
 
 }  // namespace
@@ -37,6 +39,7 @@ struct TeskAssignmentsCollector_TAG {
   // CONS(type name, values given by the parent's connections) -> answer;
   // owns the sets.
   std::unordered_map<node_ptr, Answer>* cache;
+  bool cut;  // the last collection left assignments out
 };
 
 TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_ptr instantiator,
@@ -45,6 +48,7 @@ TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_pt
   tesk_assignments_getter_init(TESK_ASSIGNMENTS_GETTER(self), env);
   self->instantiator = instantiator;
   self->cache = new std::unordered_map<node_ptr, Answer>();
+  self->cut = false;
   return self;
 }
 
@@ -128,6 +132,7 @@ struct Collection {
       return answer;
     }
     answer.set = TeskAssignmentsGetter_get_assignments(g);
+    answer.cut = TeskAssignmentsGetter_was_cut(g);
     return answer;
   }
 
@@ -170,8 +175,9 @@ struct Collection {
   }
 
   // Combines, into *set, the answers of the subcomponents of the defined
-  // component; false when one of them has no assignment.
-  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set) {
+  // component; false when one of them has no assignment. *cut is set when
+  // one of them was cut by the bound.
+  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set, bool* cut) {
     std::unique_ptr<st_table, AssocFree> values(
         TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
     for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
@@ -180,6 +186,7 @@ struct Collection {
       auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
       const Answer sub = cached(tesk_normalize(env, type_name), given, !shallow);
       if (sub.none) return false;
+      *cut = *cut || sub.cut;
       combine(defined, set, sub.set, instance);
     }
     return true;
@@ -208,23 +215,25 @@ struct Collection {
       TeskComponent_ptr defined =
           TeskParamCompDefiner_define_component(self->instantiator, component, given);
       // Every subcomponent's assignments combine with the others'.
-      if (!with_subcomponents(defined, shallow, &result.set)) return Answer{true, nullptr};
-      return Answer{false, result.release()};
+      bool cut = own.cut;
+      if (!with_subcomponents(defined, shallow, &result.set, &cut)) return Answer{true, nullptr};
+      return Answer{false, result.release(), cut};
     }
     bool any = false;
+    bool cut = own.cut;
     for (node_ptr q : tesk_set_members(own.set)) {
       TeskComponent_ptr defined =
           TeskParamCompDefiner_define_component(self->instantiator, component, q);
       OwnedSet combined;
       combined.set = Set_AddMember(Set_MakeEmpty(), q);
-      if (!with_subcomponents(defined, shallow, &combined.set)) continue;
+      if (!with_subcomponents(defined, shallow, &combined.set, &cut)) continue;
       any = true;
       refuse_too_many(component, std::int64_t{Set_GiveCardinality(result.set)} +
                                      Set_GiveCardinality(combined.set));
       for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
     if (!any) return Answer{true, nullptr};
-    return Answer{false, result.release()};
+    return Answer{false, result.release(), cut};
   }
 };
 
@@ -233,11 +242,16 @@ bool collect_with(TeskAssignmentsCollector_ptr self, TeskComponent_ptr component
   KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
   Collection collection{self, env, node_env_node_mgr(env)};
   const Answer answer = collection.collect(component, given, shallow);
+  self->cut = !answer.none && answer.cut;
   *out = answer.none ? nullptr : answer.set;
   return answer.none;
 }
 
 }  // namespace
+
+bool TeskAssignmentsCollector_was_cut(const TeskAssignmentsCollector_ptr self) {
+  return self->cut;
+}
 
 bool TeskAssignmentsCollector_collect(TeskAssignmentsCollector_ptr self,
                                       TeskComponent_ptr component, node_ptr given, Set_t* out) {

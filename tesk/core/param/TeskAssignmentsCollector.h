@@ -35,5 +35,8 @@ bool TeskAssignmentsCollector_collect(TeskAssignmentsCollector_ptr self,
 bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollector_ptr self,
                                                            TeskComponent_ptr component,
                                                            node_ptr given, Set_t* out);
+// True when the assignment bound left some assignments out of the last
+// collection (of the component or of a subcomponent).
+bool TeskAssignmentsCollector_was_cut(const TeskAssignmentsCollector_ptr self);
 
 #endif

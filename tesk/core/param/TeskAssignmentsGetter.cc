@@ -42,6 +42,7 @@ void tesk_assignments_getter_init(TeskAssignmentsGetter_ptr self, KorvuEnv_ptr e
   self->declared_params = Set_MakeEmpty();
   self->status = TESK_ASSIGNMENTS_NOT_EVALUATED;
   self->expression = nullptr;
+  self->cut = false;
 }
 
 void tesk_assignments_getter_deinit(TeskAssignmentsGetter_ptr self) {
@@ -308,9 +309,13 @@ struct Evaluation {
     }
     BroxEnc_assert_expr(self->brox_enc, expr);
     self->status = TESK_ASSIGNMENTS_UNSAT;
+    self->cut = false;
     Found found;
     while (BroxEnc_solve(self->brox_enc) == 1) {
-      if (static_cast<int>(found.order.size()) >= self->bound) break;
+      if (static_cast<int>(found.order.size()) >= self->bound) {
+        self->cut = true;
+        break;
+      }
       self->status = TESK_ASSIGNMENTS_SAT;
       node_ptr blocking = nullptr;
       for (node_ptr a : read_model(&blocking)) found.add(a);
@@ -369,6 +374,8 @@ bool TeskAssignmentsGetter_is_expression_error(const TeskAssignmentsGetter_ptr s
 bool TeskAssignmentsGetter_is_expression_calculated(const TeskAssignmentsGetter_ptr self) {
   return self->status != TESK_ASSIGNMENTS_NOT_EVALUATED;
 }
+bool TeskAssignmentsGetter_was_cut(const TeskAssignmentsGetter_ptr self) { return self->cut; }
+
 int TeskAssignmentsGetter_get_bound(const TeskAssignmentsGetter_ptr self) {
   return self->bound;
 }

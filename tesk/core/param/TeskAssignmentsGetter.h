@@ -44,6 +44,10 @@ Set_t TeskAssignmentsGetter_get_assignments(const TeskAssignmentsGetter_ptr self
 // Forgets the assignments (without releasing them) and every assertion.
 void TeskAssignmentsGetter_clear_assignments(TeskAssignmentsGetter_ptr self);
 
+// True when the last evaluation stopped at the bound while the expression
+// still had assignments left: the set it gave is not all of them.
+bool TeskAssignmentsGetter_was_cut(const TeskAssignmentsGetter_ptr self);
+
 bool TeskAssignmentsGetter_is_expression_sat(const TeskAssignmentsGetter_ptr self);
 bool TeskAssignmentsGetter_is_expression_unsat(const TeskAssignmentsGetter_ptr self);
 bool TeskAssignmentsGetter_is_expression_error(const TeskAssignmentsGetter_ptr self);

@@ -29,6 +29,7 @@ struct TeskAssignmentsGetter_TAG {
   Set_t declared_params;  // resolved names of the layer's parameters
   int status;
   node_ptr expression;
+  bool cut;  // the last evaluation stopped at the bound with models left
 };
 
 void tesk_assignments_getter_init(TeskAssignmentsGetter_ptr self, KorvuEnv_ptr env);
