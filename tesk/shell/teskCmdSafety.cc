@@ -54,9 +54,10 @@
 namespace {
 
 // Whether a loopback text holds a number (blanks, a sign, digits) rather
-// than a marker or nothing.
+// than a marker. The empty text reads as loop 0, as the converter reads it.
 bool loop_names_number(const char* text) {
   while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '\0') return true;
   if (*text == '+' || *text == '-') ++text;
   return std::isdigit(static_cast<unsigned char>(*text)) != 0;
 }
@@ -289,7 +290,7 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
     int outcome = 0;
     loopback = Bmc_Utils_ConvertLoopFromString(loop_text, &outcome);
     // The check runs on one loop of the trace: the markers for every loop
-    // and for no loop name none, and a text without a number is no loop 0.
+    // and for no loop name none (their values are no loop numbers to show).
     if (outcome != BMC_OUTCOME_SUCCESS || !loop_names_number(loop_text)) {
       ErrorMgr_error_invalid_number(node_env_error_mgr(env), loop_text);
       return 1;
