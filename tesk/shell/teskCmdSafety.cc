@@ -4,6 +4,7 @@
 // tesk_debug_property (a failed property explained on its trace) and
 // tesk_write_anonymized_models (a copy of the specification and of its leaf
 // implementations with every identifier replaced).
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,15 @@
 #include "tesk/shell/teskCmd.h"
 
 namespace {
+
+// Whether a loopback text holds a number (blanks, a sign, digits) rather
+// than a marker. The empty text reads as loop 0, as the converter reads it.
+bool loop_names_number(const char* text) {
+  while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '\0') return true;
+  if (*text == '+' || *text == '-') ++text;
+  return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
 
 void refuse_other_times(KorvuEnv_ptr env) {
   if (!tesk_bool_option(env, TESK_DISCRETE_TIME) && !tesk_bool_option(env, TESK_TIMED))
@@ -279,11 +289,14 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
   if (loop_text != nullptr) {
     int outcome = 0;
     loopback = Bmc_Utils_ConvertLoopFromString(loop_text, &outcome);
-    if (outcome != BMC_OUTCOME_SUCCESS) {
+    // The check runs on one loop of the trace: the markers for every loop
+    // and for no loop name none (their values are no loop numbers to show).
+    if (outcome != BMC_OUTCOME_SUCCESS || !loop_names_number(loop_text)) {
       ErrorMgr_error_invalid_number(node_env_error_mgr(env), loop_text);
       return 1;
     }
-    if (loopback < 0) loopback = Bmc_Utils_RelLoop2AbsLoop(loopback, Trace_get_length(trace));
+    // A negative value is a loopback no trace has, not one counted from
+    // the trace's end.
     if (!Trace_validate_loopback(trace, loopback)) {
       StreamMgr_print_error(streams, "Error: loopback \"%d\" is not valid on trace \"%d\".\n",
                             loopback, number);

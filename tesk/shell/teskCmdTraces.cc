@@ -73,12 +73,14 @@ struct ShownTraces {
 // The plugin a trace is printed with, made the default. A trace that no
 // contract check registered (category 0) is printed like the explained
 // traces of the other checks.
+bool shown_changes_only(KorvuEnv_ptr env, int category) {
+  return category == TESK_TRACE_VALIDATION_CHECK || category == TESK_TRACE_REFINEMENT_CHECK ||
+         (category == TESK_TRACE_CONSISTENCY_CHECK &&
+          TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID);
+}
+
 int choose_plugin(KorvuEnv_ptr env, TraceMgr_ptr traces, int category) {
-  const bool changes_only = category == TESK_TRACE_VALIDATION_CHECK ||
-                            category == TESK_TRACE_REFINEMENT_CHECK ||
-                            (category == TESK_TRACE_CONSISTENCY_CHECK &&
-                             TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID);
-  if (changes_only) {
+  if (shown_changes_only(env, category)) {
     const int plugin = stored_plugin_index(env, TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY);
     TraceMgr_set_default_plugin(traces, plugin);
     return plugin;
@@ -87,10 +89,21 @@ int choose_plugin(KorvuEnv_ptr env, TraceMgr_ptr traces, int category) {
   return get_default_trace_plugin(node_env_options(env));
 }
 
+// The plugins that write a trace into the stream as XML: a whole document
+// and an element to embed.
+constexpr int kXmlDocumentPlugin = 4;
+constexpr int kXmlElementPlugin = 6;
+
+bool writes_xml(int plugin) {
+  return plugin == kXmlDocumentPlugin || plugin == kXmlElementPlugin;
+}
+
 // Prints trace number n (from 1) and the lines telling where it comes from.
 // The lines go where the trace went (the -o file or the pager), so that
-// they stay with it. A trace without a registered component gets no such
-// lines: nothing is known about it.
+// they stay with it, except when an XML plugin wrote the trace into a
+// file: that file is read back as XML, and the plain lines would spoil it,
+// so they go to the output stream. A trace without a registered component
+// gets no such lines: nothing is known about it.
 int show_one(KorvuEnv_ptr env, ShownTraces& shown, TeskSpec_ptr spec, int n, int count, bool all,
              int from_state, int to_state) {
   const int category = spec != nullptr ? TeskSpec_get_categ_check_from_trace(spec, n - 1) : 0;
@@ -108,6 +121,9 @@ int show_one(KorvuEnv_ptr env, ShownTraces& shown, TeskSpec_ptr spec, int n, int
   // A single trace the printer refused (a wrong state range) gets no lines.
   if (!all && result != 0) return result;
   if (component == nullptr || category == 0) return result;
+  if (shown.file != nullptr && writes_xml(plugin)) {
+    out = StreamMgr_get_output_ostream(shown.streams);
+  }
   OStream_nprintf(out, node_env_wff_printer(env), "Trace Component: %N\n",
                   TeskComponent_get_name(component));
   OStream_printf(out, all ? "Check Performed: %s\n\n " : "Check performed: %s\n\n",
@@ -187,6 +203,23 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
     }
   }
 
+  // Each trace the XML document plugin writes is a document of its own, and
+  // two documents in one file make no document: such a file is refused
+  // before it is opened, so that nothing in it is lost.
+  TeskSpec_ptr spec = traces_built_spec(env);
+  if (all && out_name != nullptr && count > 1 && !count_only &&
+      get_default_trace_plugin(node_env_options(env)) == kXmlDocumentPlugin) {
+    for (int n = 1; n <= count; ++n) {
+      const int category = spec != nullptr ? TeskSpec_get_categ_check_from_trace(spec, n - 1) : 0;
+      if (shown_changes_only(env, category)) continue;
+      StreamMgr_print_error(streams,
+                            "Error: the XML document plugin writes one trace per file: "
+                            "the %d traces cannot all go to \"%s\".\n",
+                            count, out_name);
+      return 1;
+    }
+  }
+
   if (use_pager) {
     shown.pipe = CmdOpenPipe(env, 0);
     if (shown.pipe == nullptr) return 1;
@@ -209,7 +242,6 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
   // plugin of a consistency trace is chosen by the domain now set: shown
   // over another, a trace would read as made there. The count stays.
   tesk_cmd_refuse_other_time_domain(env, false);
-  TeskSpec_ptr spec = traces_built_spec(env);
   if (!all) return show_one(env, shown, spec, trace_no, count, false, from_state, to_state);
   // Every trace is printed; a failure on one is the command's result.
   int result = 0;
