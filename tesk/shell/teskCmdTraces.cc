@@ -70,15 +70,16 @@ struct ShownTraces {
   }
 };
 
-// The plugin a trace is printed with, made the default. A trace that no
-// contract check registered (category 0) is printed like the explained
-// traces of the other checks.
+// Whether the traces of a check are printed with the changes-only plugin.
 bool shown_changes_only(KorvuEnv_ptr env, int category) {
   return category == TESK_TRACE_VALIDATION_CHECK || category == TESK_TRACE_REFINEMENT_CHECK ||
          (category == TESK_TRACE_CONSISTENCY_CHECK &&
           TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID);
 }
 
+// The plugin a trace is printed with, made the default. A trace that no
+// contract check registered (category 0) is printed like the explained
+// traces of the other checks.
 int choose_plugin(KorvuEnv_ptr env, TraceMgr_ptr traces, int category) {
   if (shown_changes_only(env, category)) {
     const int plugin = stored_plugin_index(env, TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY);
