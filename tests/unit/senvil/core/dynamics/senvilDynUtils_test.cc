@@ -114,8 +114,8 @@ TEST_F(DynUtilsTest, ConstantRelationsStayConstant) {
   const struct {
     const char* relation;
     int normal;  // TRUE or FALSE
-  } cases[] = {{"2 = 2", TRUE}, {"0 * der(x) = 1", FALSE}, {"1 < 0 * der(y)", FALSE},
-               {"3 > 5", FALSE}};
+  } cases[] = {
+      {"2 = 2", TRUE}, {"0 * der(x) = 1", FALSE}, {"1 < 0 * der(y)", FALSE}, {"3 > 5", FALSE}};
   for (const auto& c : cases) {
     node_ptr n = sen_vil_dyn_utils_normalize_pred(em, st, expr(c.relation));
     ASSERT_EQ(node_get_type(n), c.normal) << c.relation << " became " << print(n);
