@@ -278,6 +278,9 @@ node_ptr sen_vil_dyn_utils_apply_addends(ExprMgr_ptr em, SymbTable_ptr st, int k
 }
 
 node_ptr sen_vil_dyn_utils_normalize_pred(ExprMgr_ptr em, SymbTable_ptr st, node_ptr relation) {
+  // A relation that has already folded to TRUE or FALSE (2 = 2, or the
+  // normal form of 0 * der(x) = 1) has no sides to rewrite.
+  if (node_is_leaf(relation)) return relation;
   auto [ln, ld] = distribute(em, st, ExprMgr_simplify(em, st, car(relation)));
   auto [rn, rd] = distribute(em, st, ExprMgr_simplify(em, st, cdr(relation)));
   node_ptr sum =

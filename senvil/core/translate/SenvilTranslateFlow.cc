@@ -95,7 +95,10 @@ node_ptr lha_discretize_expr(SenvilTranslateFlowBase_ptr self, node_ptr expr) {
     // right mirrors it).
     node_ptr normal =
         sen_vil_dyn_utils_normalize_pred(wff_env_expr_mgr(src), compile_env_symb_table(src), expr);
-    int sense = node_is_leaf(normal) ? kind : node_get_type(normal);
+    // A relation whose normal form is constant (no derivative survives the
+    // rewriting) constrains the step by that constant alone.
+    if (node_is_leaf(normal)) return E2E_port_node(src, dst, normal);
+    int sense = node_get_type(normal);
     if (!node_is_leaf(normal) && ExprMgr_is_number(wff_env_expr_mgr(src), car(normal), 0))
       sense = sen_vil_dyn_utils_turned_around(sense);
     Pair_ptr sides = sen_vil_dyn_utils_separate(wff_env_expr_mgr(src), compile_env_symb_table(src),

@@ -107,6 +107,26 @@ TEST_F(DynUtilsTest, NormalFormsKeepTheMeaning) {
   }
 }
 
+// A relation without a surviving term normalises to TRUE or FALSE; that
+// constant is its own normal form and separates into nothing, as the flow
+// discretisation reads it a second time.
+TEST_F(DynUtilsTest, ConstantRelationsStayConstant) {
+  const struct {
+    const char* relation;
+    int normal;  // TRUE or FALSE
+  } cases[] = {
+      {"2 = 2", TRUE}, {"0 * der(x) = 1", FALSE}, {"1 < 0 * der(y)", FALSE}, {"3 > 5", FALSE}};
+  for (const auto& c : cases) {
+    node_ptr n = sen_vil_dyn_utils_normalize_pred(em, st, expr(c.relation));
+    ASSERT_EQ(node_get_type(n), c.normal) << c.relation << " became " << print(n);
+    EXPECT_EQ(sen_vil_dyn_utils_normalize_pred(em, st, n), n) << c.relation;
+    Pair_ptr parts = sen_vil_dyn_utils_separate(em, st, n, sen_vil_dyn_utils_term_is_der);
+    EXPECT_TRUE(ExprMgr_is_number(em, static_cast<node_ptr>(Pair_get_first(parts)), 0));
+    EXPECT_TRUE(ExprMgr_is_number(em, static_cast<node_ptr>(Pair_get_second(parts)), 0));
+    Pair_destroy(parts);
+  }
+}
+
 TEST_F(DynUtilsTest, SplitIntoVariableAndCoefficient) {
   auto [v, c] = definition(sen_vil_dyn_utils_split_constants(em, st, expr("2 * x + x * r - x / 4"),
                                                              sen_vil_dyn_utils_term_is_cont_var));
