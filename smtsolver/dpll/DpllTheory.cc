@@ -368,9 +368,6 @@ int DpllSolver::add_theory_lemmas() {
   Clause* last_conflicting = nullptr;
   LitVec lits;
   std::vector<Clause*> unit_lemmas;
-  // Whether every lemma of the batch is already true under the assignment
-  // through a literal its theories were told.
-  bool all_hold = true;
   do {
     lits.clear();
     bool first = true;
@@ -394,18 +391,15 @@ int DpllSolver::add_theory_lemmas() {
     // A lemma that already holds, or that is false through a ghost (a
     // literal no clause needed, so its value was arbitrary), is best taken
     // in from below that literal's level.
-    bool holds = false;
     for (size_t k = lits.size(); k-- > 0;) {
       const lbool v = value(lits[k]);
       if (v == l_True || (v == l_False && ghost_filter != nullptr &&
                           ghost_filter->is_ghost(lit_neg(lits[k]), true))) {
         const int32_t cand = std::max(level[lit_var(lits[k])] - 1, 0);
         backjump = backjump < 0 ? cand : std::min(backjump, cand);
-        holds = v == l_True && (ghost_filter == nullptr || !ghost_filter->is_ghost(lits[k], true));
         break;
       }
     }
-    all_hold = all_hold && holds;
     (second ? clauses_ : learnts_).push_back(c);
     // A lemma left unsatisfied by a skipped variable would come back from
     // the theory at every check. Lemmas without the first flag stay out of
@@ -480,15 +474,6 @@ int DpllSolver::add_theory_lemmas() {
       cancel_until(lb);
       enqueue(a, best);
     }
-  }
-  // A batch that the assignment already satisfies tells the search nothing
-  // new: a theory that cannot see another theory's literal (an array axiom
-  // whose element equality only arithmetic knows) hands out the same batch at
-  // every complete check. Going back below the satisfying literal would only
-  // rebuild the same assignment, without end; the search goes on instead, to
-  // the interface equalities that let the theories agree.
-  if (all_hold && !level0_conflict && conflicting.empty() && unit_lemmas.empty()) {
-    return finish_theory_lemmas(2);
   }
   if (result != 1 && backjump >= 0 && backjump < decision_level()) cancel_until(backjump);
   if (result != 1) propagate_unit_lemmas(unit_lemmas);
