@@ -63,7 +63,7 @@ bool Solver::are_local_compatible(const Term_* p, const Term_* q, const Term_*& 
 
 Solver::Lemma Solver::write_lemma(const Term_* w, const Term_* i) {
   Lemma l;
-  l.lits.push_back(TheoryLit(make_interface_equality(manager, element(w, i), w->get_child(2))));
+  l.lits.push_back(TheoryLit(manager->make_equal(element(w, i), w->get_child(2))));
   if (config->theory->config->proof_generation) l.proof = new WriteProof(w, i);
   l.key = w;
   ++write_lemma_count;
@@ -164,7 +164,7 @@ bool Solver::queue_cover_lemmas(const Term_* p, const Term_* t, const Term_* y,
         rep(rt) == rep(ry)) {
       continue;
     }
-    const Term_* q = make_interface_equality(manager, rt, ry);
+    const Term_* q = manager->make_equal(rt, ry);
     if (q == manager->true_term || !local_ok(p, q)) continue;
     queue(const_lemma(p, q));
     any = true;
@@ -326,7 +326,7 @@ bool Solver::add_row_lemma(const Term_* x, const Term_* e, const Term_* r) {
     const Term_* g2;
     const Term_* k2;
     if (!are_local_compatible(g, k, g2, k2)) return false;
-    const Term_* eq = make_interface_equality(manager, g2, k2);
+    const Term_* eq = manager->make_equal(g2, k2);
     if (eq != manager->false_term) index_eqs.push_back(eq);
     explain(g, g2);
     explain(k, k2);
