@@ -1,4 +1,5 @@
 #include "smtsolver/arr/ConstBasePaths.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 
 #include <deque>
 
@@ -146,7 +147,8 @@ bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts
     for (const Term_* r : reasons) {
       if (seen.insert(r).second) clause.push_back(TheoryLit(r, true));
     }
-    const Term_* e = mgr->make_equal(v, found->get_child(0));
+    // Unnormalised, so that the congruence solver merges the elements.
+    const Term_* e = make_interface_equality(mgr, v, found->get_child(0));
     if (e != mgr->false_term) clause.push_back(TheoryLit(e));
     if (!named) {
       out.push_back(std::move(clause));

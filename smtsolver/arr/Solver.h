@@ -6,6 +6,12 @@
 // atoms it is told, in counted sets so that each retraction undoes one tell,
 // and computes the bowtie relation (congruence classes joined through
 // writes) that chooses the extensionality candidates.
+// The equalities of read-over-write, constant-array and extensionality
+// lemmas that equate an element with a read or another element are made as
+// interface equalities, left unnormalised: the congruence solver must merge
+// their sides once they hold. Normalised, 2*x = read(a, i) is the arithmetic
+// atom 2*x - read(a, i) = 0, which it never merges, and the same satisfied
+// lemma would come back at every complete check.
 #ifndef SMTSOLVER_ARR_SOLVER_H
 #define SMTSOLVER_ARR_SOLVER_H
 

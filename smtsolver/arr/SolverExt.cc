@@ -8,6 +8,7 @@
 
 #include "smtsolver/arr/ArrProof.h"
 #include "smtsolver/arr/Solver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -111,7 +112,7 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
     s = manager->make_unique_symbol(name, index_sort);
   }
   const Term_* k = manager->make_constant(s);
-  const Term_* f = manager->make_equal(element(lo, k), element(hi, k));
+  const Term_* f = make_interface_equality(manager, element(lo, k), element(hi, k));
   if (e != manager->false_term) l.lits.push_back(TheoryLit(e));
   if (f != manager->true_term) l.lits.push_back(TheoryLit(f, true));
   if (config->theory->config->proof_generation) l.proof = new ExtProof(lo, hi, k);

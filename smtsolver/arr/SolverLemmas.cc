@@ -117,7 +117,7 @@ bool Solver::generate_const_lemmas() {
       for (const auto& [s, k] : reads->second) {
         if (rep(s) == rep(v)) continue;
         const Term_* p = make_interface_equality(manager, c, y);
-        const Term_* q = manager->make_equal(v, s);
+        const Term_* q = make_interface_equality(manager, v, s);
         if (!local_ok(p, q)) continue;
         queue(const_lemma(p, q));
         any = true;
@@ -138,7 +138,7 @@ bool Solver::generate_const_lemmas() {
         any |= queue_cover_lemmas(p, t, y, local_ok);
         continue;
       }
-      const Term_* q = manager->make_equal(v, v2);
+      const Term_* q = make_interface_equality(manager, v, v2);
       if (!local_ok(p, q)) continue;
       queue(const_lemma(p, q));
       any = true;
@@ -307,7 +307,7 @@ bool Solver::add_row_lemma(const Term_* x, const Term_* e, const Term_* r) {
     return false;
   }
   Lemma lemma;
-  lemma.lits.push_back(TheoryLit(manager->make_equal(out, out2)));
+  lemma.lits.push_back(TheoryLit(make_interface_equality(manager, out, out2)));
   const Term_* t4 = is_const ? e : e->get_child(0);
   const Term_* g = is_const ? i : e->get_child(1);
   reason_eqs.clear();

@@ -147,7 +147,7 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaExplainsPathUnlessIndicesMeet) {
     for (const char* at : atoms) assert_into(cc, s, at);
     const Lemmas lemmas = check_lemmas(s);
     const std::vector<std::string> row = {"!(= a (store b k v))", "!(= i j)",
-                                          "(= (select b j) (select a i))", "(= j k)"};
+                                          "(= (select a i) (select b j))", "(= j k)"};
     // Each of the two reads meets the other: a lemma from each side.
     const std::vector<std::string> other = {"!(= a (store b k v))", "!(= i j)",
                                             "(= (select a i) (select b j))", "(= i k)"};
@@ -170,7 +170,7 @@ TEST_F(AxiomSolverTest, DisequalArraysGetOneExtensionalityLemma) {
   solver.set_ready(true);
   solver.check(false);
   const std::string k = ".idx" + std::to_string(eq->get_id());
-  const Lemmas ext = {{"!(= (select a " + k + ") (select b " + k + "))", "(= a b)"}};
+  const Lemmas ext = {{"!(= (select b " + k + ") (select a " + k + "))", "(= a b)"}};
   EXPECT_EQ(drain(), ext);
   solver.check(false);
   EXPECT_TRUE(drain().empty());
@@ -194,12 +194,12 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
   const Case cases[] = {
       {"one group",
        {{"a", "b", "i", "j", "k", "v", "x", "y"}},
-       {with({"(= (select b j) (select a i))", "(= j k)"}),
+       {with({"(= (select a i) (select b j))", "(= j k)"}),
         with({"(= (select a i) (select b j))", "(= i k)"})}},
       {"reads apart, their values shared",
        {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
        // i and k share no group: j stands for i, explained once more.
-       {with({"(= (select b j) x)", "!(= (select a i) x)", "(= j k)"}),
+       {with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"}),
         with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"})}},
       {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, {}},
   };
@@ -238,10 +238,11 @@ TEST_F(AxiomSolverTest, ConstantArrayLemmasEquateTheElementWithReadsAndOtherBase
       {"a read of an array equal to a constant array",
        {"(= b " + c0 + ")", "(= (select b i) x)", "(= x 1)"},
        {{"!(= b " + c0 + ")", "(= 0 (select b i))"}}},
-      // Each of the two writes finds the other in its class.
+      // Each of the two writes finds the other in its class; their distinct
+      // elements fold the equality of the lemma to false.
       {"two constant bases in one class",
        {"(= " + w0 + " " + w1 + ")"},
-       {{joined, "(= 0 1)"}, {joined, "(= 1 0)"}}},
+       {{joined}, {joined}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,7 +355,7 @@ TEST_F(AxiomSolverTest, ExtensionalityWithAConstantArrayReadsItsValue) {
   solver.check(false);
   const std::string k = ".idx" + std::to_string(eq->get_id());
   EXPECT_EQ(drain(),
-            (Lemmas{{"!(= (select a " + k + ") 0)", "(= a ((as const (Array Int Int)) 0))"}}));
+            (Lemmas{{"!(= 0 (select a " + k + "))", "(= a ((as const (Array Int Int)) 0))"}}));
 }
 
 // Whether every line of `lines` is a whole line of `log`, in this order.
