@@ -604,16 +604,20 @@ const char* mapped_file(hash_ptr map, node_ptr component_name) {
   return file != nullptr ? UStringMgr_get_string_text(file) : nullptr;
 }
 
+// Copies the implementation file into out (named target in the message);
+// *in receives the opened file, which the caller closes.
+void copy_file_into(KorvuEnv_ptr env, const char* file, FILE* out, const char* target, FILE** in) {
+  *in = open_input(env, file, "Implementation file %s could not be opened\n");
+  if (!Utils_fcopy(*in, out)) {
+    Tesk_warning_or_error_message(env, 0, "An error occurred while copying %s to %s\n", file,
+                                  target);
+  }
+}
+
 // Copies the implementation file into out, which it closes.
 void copy_implementation(KorvuEnv_ptr env, const char* file, FILE* out, const char* name) {
   FILE* in = nullptr;
-  const bool done = protect(env, [&] {
-    in = open_input(env, file, "Implementation file %s could not be opened\n");
-    if (!Utils_fcopy(in, out)) {
-      Tesk_warning_or_error_message(env, 0, "An error occurred while copying %s to %s\n", file,
-                                    name);
-    }
-  });
+  const bool done = protect(env, [&] { copy_file_into(env, file, out, name, &in); });
   if (in != nullptr) fclose(in);
   fclose(out);
   if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -743,11 +747,7 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
                                   "has only one component and you provided its implementation:\n"
                                   "just copying %s to %s",
                                   file, target);
-    run.implementation = open_input(env, file, "Implementation file %s could not be opened\n");
-    if (!Utils_fcopy(run.implementation, run.out)) {
-      Tesk_warning_or_error_message(env, 0, "An error occurred while copying %s to %s\n", file,
-                                    target);
-    }
+    copy_file_into(env, file, run.out, target, &run.implementation);
     return;
   }
   FILE* out = run.out;
