@@ -24,10 +24,17 @@ there, and in 60 cases of size 5 (seed 40100) and 40 of size 3 (40001).
 
 Not part of the test suite (needs python3-z3):
 
-    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE [fans]]]]
+    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED [SIZE [fans] [-bN]]]]
 
 With "fans", two cases in three are fans instead of chains (the last
 inverter named through n reads x or !x, the others x; see paramchain).
+With "-bN" (with or without "fans"), each case is also checked under the
+assignment bound N, its regions read from the XML result: a value in its
+valid region (BoundValid for a BOUND OK) must hold and one in its failing
+region must fail, on every configuration and against the unbounded regions;
+its OK must hold everywhere, and a refuted value must give the summary of a
+failed check.
+
 Seed 70171, size 2, 12 cases with fans: 5 disagreed (refuted configurations
 inside the printed valid region) while every connection reached the whole
 array; after it reaches only the element its left index names, 12 agree.
@@ -39,6 +46,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.dom.minidom
 
 import z3
 
@@ -157,7 +165,23 @@ def valid(s, f):
     return solver.check() == z3.unsat
 
 
-def one_case(tesk, rng, index, size=0, fans=False):
+def bounded_regions(tesk, work, bound, env):
+    """The word and the regions of the check under the assignment bound, read
+    from its XML result (a BOUND OK prints no region in text)."""
+    checked = run(tesk, work, f"tesk_check_param_refinement -b {bound} -f xml -o bound.xml "
+                  "-i chain.kyv")
+    path = os.path.join(work, "bound.xml")
+    if not os.path.exists(path):
+        return None, None, None, checked
+    values = xml.dom.minidom.parse(path).getElementsByTagName("Value")
+    # The implementation obligation is the first value.
+    value = values[0]
+    region = value.getAttribute("BoundValid") or value.getAttribute("Valid")
+    return (value.getAttribute("Summary"), parse(region, env),
+            parse(value.getAttribute("Invalid"), env), checked)
+
+
+def one_case(tesk, rng, index, size=0, fans=False, bound=None):
     params = NAMES[: rng.randint(1, 3)]
     assumption = random_assumption(rng, params, size)
     negate = rng.random() < 0.5
@@ -198,6 +222,25 @@ def one_case(tesk, rng, index, size=0, fans=False):
             None, z3.Implies(z3.Or(good, bad), a) if undecided else z3.Or(good, bad) == a)
         if not ok:
             print(f"case {index}: the regions do not partition {assumption}")
+        if bound is not None:
+            word, b_good, b_bad, b_checked = bounded_regions(tesk, work, bound, env)
+            if word is None:
+                print(f"case {index}: -b {bound} gave no result\n{b_checked.stderr}")
+                return False
+            # What the bounded check proves, the unbounded one must not
+            # contradict: its valid values valid, its failing ones failing.
+            b_undecided = "cannot progress" in b_checked.stderr
+            if not valid(None, z3.Implies(z3.And(a, b_good), z3.Not(bad))) or not (
+                    undecided or valid(None, z3.Implies(z3.And(a, b_bad), bad))):
+                print(f"case {index}: -b {bound} {word} regions {b_good} / {b_bad} "
+                      f"against {good} / {bad}")
+                ok = False
+            # A refuted value is a failed check, whatever stopped the loop.
+            fails = not valid(None, z3.Not(z3.And(a, b_bad)))
+            if fails and "Summary: some checks failed." not in b_checked.stdout:
+                print(f"case {index}: -b {bound} refuted {b_bad} but the summary "
+                      f"says otherwise")
+                ok = False
         run(tesk, work, "tesk_instantiate_automatically_arch -i chain.kyv")
         number = 0
         while os.path.exists(os.path.join(work, f"instantiated_{number}.kyv")):
@@ -212,6 +255,15 @@ def one_case(tesk, rng, index, size=0, fans=False):
                     not undecided and inside != holds):
                 print(f"case {index}: {values} inside={inside} but the check says {holds}")
                 ok = False
+            if bound is not None:
+                # A bounded OK or BOUND OK must never hide a failing value
+                # inside its region, nor refute a holding one.
+                b_in = valid(None, z3.Implies(point, b_good))
+                b_out = valid(None, z3.Implies(point, b_bad))
+                if (b_in and not holds) or (b_out and holds) or (word == "OK" and not holds):
+                    print(f"case {index}: {values} -b {bound} {word} in={b_in} "
+                          f"refuted={b_out} but the check says {holds}")
+                    ok = False
             number += 1
         shape = "chain" if last is None else f"fan of {last}"
         print(f"case {index}: {assumption} ({'!' if negate else ''}{shape}): {number} "
@@ -232,8 +284,10 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     size = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-    fans = len(sys.argv) > 5 and sys.argv[5] == "fans"
-    results = [one_case(tesk, rng, i, size, fans) for i in range(count)]
+    fans = "fans" in sys.argv[5:]
+    bounds = [int(w[2:]) for w in sys.argv[5:] if w.startswith("-b")]
+    bound = bounds[0] if bounds else None
+    results = [one_case(tesk, rng, i, size, fans, bound) for i in range(count)]
     print(f"{sum(results)}/{count} cases agree")
     return 0 if all(results) else 1
 

@@ -914,9 +914,10 @@ struct Checker {
           break;
         }
         if (v != TESK_SAT_SAT) {
-          // No other answer tells the loop anything new.
+          // No other answer tells the loop anything new (values refuted
+          // before still fail).
           valid = undecided(component, contract);
-          status = PARAM_CRR_STATUS_UNKNOWN;
+          if (status != PARAM_CRR_STATUS_INVALID) status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
         if (candidates.empty()) {
@@ -943,9 +944,11 @@ struct Checker {
         if (found.empty()) {
           // The same question would come back with the same answer (the
           // counterexample's assignment lies outside the candidates, which
-          // the assignments bound cut short).
+          // the assignments bound cut short). Values refuted before still
+          // fail: the obligation stays failed then, or the summary would
+          // say that no check failed.
           valid = undecided(component, contract);
-          status = PARAM_CRR_STATUS_UNKNOWN;
+          if (status != PARAM_CRR_STATUS_INVALID) status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
         node_ptr r = region_formula(component, found);
