@@ -8,6 +8,7 @@
 #include "smtsolver/arr/ConstBasePaths.h"
 #include "smtsolver/arr/ModelBuilder.h"
 #include "smtsolver/arr/ModelComputer.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/euf/EqProof.h"
 #include "smtsolver/euf/EufSolverInterface.h"
@@ -68,7 +69,8 @@ bool ArraySolverLOD::check(bool approx) {
       for (const Term_* n : cells) {
         const Term_* e = nullptr;
         if (n == nullptr) {
-          e = manager->make_equal(v, u);
+          // Unnormalised, so that the congruence solver merges the elements.
+          e = make_interface_equality(manager, v, u);
         } else {
           const bool saved = manager->simplify_enabled;
           manager->simplify_enabled = false;
@@ -260,7 +262,10 @@ bool ArraySolverLOD::check_queue() {
       if (compute_model_value(v) != rv) {
         conflict_init_status(v, r);
         conflict_add_reason(x, i, nullptr);
-        const Term_* e = manager->make_equal(v, r);
+        // Unnormalised: normalised, 2*x = r is the arithmetic atom
+        // 2*x - r = 0, which the congruence solver never merges, and the
+        // same satisfied conflict would come back at every check.
+        const Term_* e = make_interface_equality(manager, v, r);
         if (e != manager->true_term) append(TheoryLit(e));
         return false;
       }

@@ -1,0 +1,25 @@
+; Constant arrays of arithmetic elements under the lemmas-on-demand engine:
+; the conflict equating an element such as 3*e1 with a read must stay an
+; unnormalised equality that the congruence solver merges, or the same
+; satisfied conflict comes back at every check and the search never ends.
+(set-logic QF_ALIA)
+(declare-fun a0 () (Array Int Int))
+(declare-fun a1 () (Array Int Int))
+(declare-fun a2 () (Array Int Int))
+(declare-fun a3 () (Array Int Int))
+(declare-fun a4 () (Array Int Int))
+(declare-fun i0 () Int)
+(declare-fun i1 () Int)
+(declare-fun i2 () Int)
+(declare-fun i3 () Int)
+(declare-fun i4 () Int)
+(declare-fun e0 () Int)
+(declare-fun e1 () Int)
+(declare-fun e2 () Int)
+(assert (= a2 (store ((as const (Array Int Int)) (* 3 e1)) i3 e0)))
+(assert (= a0 (store a2 i1 0)))
+(assert (and (not (distinct (+ e0 1) (select (ite (distinct e1 e0 e1) a1 a4) (+ i1 2)) e0)) (or (= (store a2 i3 e1) (store (store a4 i0 2) i0 (select ((as const (Array Int Int)) (- 0 (* 2 e1))) i4))) (not (= ((as const (Array Int Int)) (* 2 e0)) ((as const (Array Int Int)) (+ e0 e1)))))))
+(assert (= (select (store a4 i1 e0) i2) (+ e1 1)))
+(assert (= (store a4 i1 e0) (ite (= (store ((as const (Array Int Int)) (* 3 e1)) i0 e0) (ite (= a4 a2) a3 a0)) (store a3 i2 e1) a0)))
+(assert (or (or (= (select (store a3 0 e0) i3) (select (store a1 0 e0) i2)) (not (= (select (store a4 i2 e1) i2) (select a4 i2)))) (or (<= e0 (select (ite (= a2 ((as const (Array Int Int)) (* 3 e1))) a0 a1) 1)) (not (distinct (+ (select a2 i4) 1) (select (ite (= e0 2) a4 a4) 1) (select ((as const (Array Int Int)) (+ e1 2)) (+ i2 2)))))))
+(check-sat)
