@@ -6,6 +6,8 @@
 #include "tesk/core/param/TeskArchParamHandler.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/teskInt.h"
 
 namespace {
@@ -97,12 +99,27 @@ void TeskGetRequiredArchParams_get_required_parameters(TeskInstantiator_ptr inst
 namespace {
 
 // Drops from the not-found set every parameter that received a value in
-// the instance tree below the component.
+// the instance tree below the component, and every parameter of a
+// subcomponent that one of its connections still gives (a constant one was
+// consumed as a value). The instantiator marks the latter as not required
+// only where it defines a type, not for later instances that share the
+// type, so each instance path is looked at here.
 void resolve_not_found_parameters(TeskInstantiator_ptr inst, TeskComponent_ptr component) {
   TeskParamFileHandler_ptr handler = TeskInstantiator_get_param_file_handler(inst);
   TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(inst));
   for (node_ptr parameter : tesk_assoc_keys(TeskComponent_get_arch_parameter_assoc(component))) {
     TeskParamFileHandler_remove_from_not_founds(handler, qualified(inst, parameter));
+  }
+  for (node_ptr connection :
+       tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
+    node_ptr left = car(connection);
+    if (!TeskParamUtil_is_subcomp_parameter(spec, component, left)) continue;
+    TeskComponent_ptr sub = TeskParamUtil_get_param_subcomp(spec, component, car(left));
+    if (sub != nullptr && TeskArchParamHandler_is_an_arch_parameter(
+                              inst, sub, TeskNode_get_uncontextualized_expr(nodes, left))) {
+      TeskParamFileHandler_remove_from_not_founds(handler, qualified(inst, left));
+    }
   }
   for (node_ptr instance : tesk_assoc_keys(TeskComponent_get_sub_type(component))) {
     TeskComponent_ptr sub = TeskSpec_get_subcomponent(spec, component, instance);
@@ -121,13 +138,14 @@ void TeskGetRequiredArchParams_print_not_found_parameters(TeskInstantiator_ptr i
   if (system != nullptr) {
     TeskGetRequiredArchParams_get_required_parameters(inst, system, &required);
   }
-  Set_t not_required = TeskParamFileHandler_get_not_required_parameters(handler);
-  Set_t not_found = Set_MakeEmpty();
-  for (node_ptr parameter : tesk_set_members(required)) {
-    if (!Set_IsMember(not_required, parameter)) not_found = Set_AddMember(not_found, parameter);
+  TeskParamFileHandler_set_not_found_parameters(handler, required);
+  // The required set groups array elements into ranges (s[0..3].m) while a
+  // connection marks one concrete instance path (s[2].m) as not required:
+  // removing it splits the range instead of missing it.
+  for (node_ptr parameter :
+       tesk_set_members(TeskParamFileHandler_get_not_required_parameters(handler))) {
+    TeskParamFileHandler_remove_from_not_founds(handler, parameter);
   }
-  Set_ReleaseSet(required);
-  TeskParamFileHandler_set_not_found_parameters(handler, not_found);
   if (system != nullptr) resolve_not_found_parameters(inst, system);
   TeskParamFileHandler_print_not_found_parameters(handler, out, compact);
 }

@@ -396,10 +396,12 @@ void TeskParamFileHandler_set_not_found_parameters(TeskParamFileHandler_ptr self
 }
 
 void TeskParamFileHandler_add_not_required_parameter(TeskParamFileHandler_ptr self, node_ptr name) {
-  node_ptr path = self->context == nullptr
-                      ? name
-                      : CompileFlatten_concat_contexts(env_of(self), self->context, name);
-  self->not_required = Set_AddMember(self->not_required, path);
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr path =
+      self->context == nullptr ? name : CompileFlatten_concat_contexts(env, self->context, name);
+  // Normalised like the required parameters it is subtracted from: the
+  // name comes straight from a connection's parse tree.
+  self->not_required = Set_AddMember(self->not_required, tesk_normalize(env, path));
 }
 
 Set_t TeskParamFileHandler_get_not_required_parameters(const TeskParamFileHandler_ptr self) {
