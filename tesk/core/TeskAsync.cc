@@ -48,13 +48,26 @@ void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
   // behind.
   std::vector<TeskComponent_ptr> types;
   std::unordered_set<TeskComponent_ptr> handled;
+  auto add_type = [&](node_ptr type_name) {
+    TeskComponent_ptr type = TeskSpec_get_component(spec, type_name);
+    if (type != nullptr && handled.insert(type).second) types.push_back(type);
+  };
   OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
     auto* c = TESK_COMPONENT(Oiter_element(it));
     if (!TeskComponent_is_async(c)) continue;
     OLIST_FOREACH(TeskComponent_get_sub_list(c), sub) {
-      TeskComponent_ptr type =
-          TeskSpec_get_component(spec, cdr(static_cast<node_ptr>(Oiter_element(sub))));
-      if (type != nullptr && handled.insert(type).second) types.push_back(type);
+      add_type(cdr(static_cast<node_ptr>(Oiter_element(sub))));
+    }
+    // A model not instantiated yet (the parametric refinement check) still
+    // has its guarded subcomponents and subcomponent arrays apart.
+    OLIST_FOREACH(TeskComponent_get_param_sub_list(c), sub) {
+      node_ptr decl = car(static_cast<node_ptr>(Oiter_element(sub)));
+      if (decl == nullptr) continue;
+      if (node_get_type(decl) == TESK_SUB) add_type(tesk_normalize(env_of(c), cdr(decl)));
+      // cons(instance, type), ARRAY_TYPE(...)
+      if (node_get_type(decl) == TESK_SUB_ARRAY && car(decl) != nullptr) {
+        add_type(tesk_normalize(env_of(c), cdr(car(decl))));
+      }
     }
   }
   for (TeskComponent_ptr type : types) {

@@ -763,13 +763,57 @@ struct Transformation {
     return ExprMgr_and(exprs, f, n);
   }
 
+  // The stuttering lets some declared subcomponent instance move in every
+  // step, but the subcomponent arrays are declared as large as any
+  // candidate asks for, and guarded subcomponents always: an instance that
+  // a candidate does not have would move while every real one stutters.
+  // The real instances are those within the array's size and under the
+  // guard for the candidate's values; one of them must move.
+  node_ptr some_existing_instance_moves() {
+    node_ptr stutter = TeskComponent_get_stutter_var(component);
+    hash_ptr parametric = TeskComponent_get_param_sub_assoc(component);
+    auto moves = [&](node_ptr instance) {
+      return ExprMgr_not(exprs, TeskNode_concat_contexts(env, instance, stutter));
+    };
+    node_ptr some = ExprMgr_false(exprs);
+    for (node_ptr instance : TeskComponent_get_sub_instances(component)) {
+      node_ptr name = node_get_type(instance) == ARRAY ? car(instance) : instance;
+      if (find_assoc(parametric, tesk_normalize(env, name)) != nullptr) continue;
+      some = ExprMgr_or(exprs, some, moves(instance));
+    }
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      node_ptr decl = car(entry);
+      node_ptr guard = cdr(entry);
+      node_ptr instance = TeskComponent_get_param_sub_name(component, entry);
+      node_ptr move = nullptr;
+      if (node_get_type(decl) == TESK_SUB_ARRAY) {
+        node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
+        if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
+        node_ptr size = cdr(car(cdr(decl)));
+        move =
+            iterate(nodes, TESK_BIG_OR, moves(NodeMgr_find_node(nodes, ARRAY, instance, fresh)),
+                    NodeMgr_find_node(nodes, CONS,
+                                      NodeMgr_find_node(nodes, LE, ExprMgr_number(exprs, 0), fresh),
+                                      NodeMgr_find_node(nodes, LT, fresh, size)));
+      } else {
+        move = moves(instance);
+      }
+      if (guard != nullptr) move = ExprMgr_and(exprs, guard, move);
+      some = ExprMgr_or(exprs, some, move);
+    }
+    return NodeMgr_find_node(nodes, G, some, nullptr);
+  }
+
   // The three rewriting steps log, at level 3, the formula each one is
   // given and the one it returns, around their own level-2 lines; the
   // stuttering and the final application of the connections are not
   // steps of their own.
   node_ptr run(node_ptr f) {
     TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
-    if (TeskComponent_is_async(component)) f = TeskAsync_apply_stuttering(spec, component, f);
+    if (TeskComponent_is_async(component)) {
+      f = TeskAsync_apply_stuttering(spec, component, f);
+      f = ExprMgr_and(exprs, f, some_existing_instance_moves());
+    }
     const char* connections = "apply_param_connections";
     log_step(env, 3, connections, "input value: '%N'\n", f);
     log_step(env, 2, connections, "Applying parametrized connections to proof obligation '%N'\n",
