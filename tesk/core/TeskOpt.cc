@@ -58,6 +58,9 @@ void TeskOpt_init_opt(KorvuEnv_ptr env) {
     return;
   }
   for (const TeskOption& option : tesk_options) {
+    // "tesk_initialized" cleared by the user (unset accepts private options)
+    // must not register a second trigger on the options that exist already.
+    if (OptsHandler_is_option_registered(opts, option.name)) continue;
     OptsHandler_register_bool_option(opts, option.name, option.default_value, option.is_public);
     if (option.trigger != nullptr) {
       OptsHandler_add_option_trigger(opts, option.name, option.trigger, env);

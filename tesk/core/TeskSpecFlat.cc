@@ -84,8 +84,11 @@ SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, n
     TeskSymbTable_destroy(st);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
+  // In the old format the problem's root is the component's module itself,
+  // not an environment holding its instance: its children are the
+  // subcomponents, and the formulas are over the root's own names.
   Siter first = Slist_first(HrcNode_get_child_hrc_nodes(problem));
-  *context = Siter_is_end(first)
+  *context = Siter_is_end(first) || tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
                  ? nullptr
                  : NodeMgr_find_node(
                        node_env_node_mgr(env), DOT, nullptr,

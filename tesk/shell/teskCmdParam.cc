@@ -246,7 +246,13 @@ int tesk_cmd_tesk_get_required_arch_params(KorvuEnv_ptr env, int argc, char** ar
       env, argc, argv, "tesk_get_required_arch_params", [&](TeskCmdOpts_ptr opts) {
         const std::string output = text_option(opts, "o");
         const bool compact = OptsHandler_get_bool_option_value(TeskCmdOpts_get_handler(opts), "X");
-        FILE* file = open_output(env, output);
+        // The listing is gathered first and the file written only once it
+        // is complete: a model that does not read leaves the file of an
+        // earlier run as it was, and creates none.
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* listing = open_memstream(&text, &size);
+        if (listing == nullptr) ErrorMgr_internal_error(node_env_error_mgr(env), "out of memory");
         TeskInstantiator_ptr instantiator = nullptr;
         const bool listed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
           instantiator = tesk_cmd_instantiate_tesk(opts);
@@ -254,17 +260,22 @@ int tesk_cmd_tesk_get_required_arch_params(KorvuEnv_ptr env, int argc, char** ar
           // command state holds.
           TeskInstantiator_set_tesk_spec(instantiator,
                                          TeskCmdState_get_tesk(TeskPkg_cmd_state(env)));
-          if (output == "-") {
-            StreamMgr_print_output(node_env_streams(env), "Printing parameters in stdout:\n");
-            fflush(StreamMgr_get_output_stream(node_env_streams(env)));
-          }
-          TeskGetRequiredArchParams_print_not_found_parameters(instantiator, file, compact);
-          fputc('\n', file);
-          fflush(file);
+          TeskGetRequiredArchParams_print_not_found_parameters(instantiator, listing, compact);
+          fputc('\n', listing);
         });
         release_instantiator(instantiator);
-        close_output(file);
+        fclose(listing);
+        const std::string parameters(text, size);
+        free(text);
         if (!listed) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+        FILE* file = open_output(env, output);
+        if (output == "-") {
+          StreamMgr_print_output(node_env_streams(env), "Printing parameters in stdout:\n");
+          fflush(StreamMgr_get_output_stream(node_env_streams(env)));
+        }
+        fwrite(parameters.data(), 1, parameters.size(), file);
+        fflush(file);
+        close_output(file);
         StreamMgr_print_output(node_env_streams(env),
                                "Required architectural parameters were written to file '%s'\n",
                                output == "-" ? "stdout" : output.c_str());

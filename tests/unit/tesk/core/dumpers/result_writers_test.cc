@@ -444,6 +444,28 @@ TEST_F(ResultWriterTest, TighteningWriterEachFormat) {
   }
 }
 
+// A tightening whose parameter region yields no set of tightened contracts
+// still writes a document of the shipped schema.
+TEST_F(ResultWriterTest, TighteningWithoutResultsIsAValidDocument) {
+  remove("none.xml");
+  TeskOutputMgr_ptr out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_XML_NO_TEXT);
+  TeskOutputMgr_set_output_filename(out, "none.xml");
+  TeskOutputMgr_begin(out);
+  TightenContractRefinemDumper_ptr writer = TightenContractRefinemDumper_create(spec, out);
+  TightenContractRefinemDumper_begin(writer);
+  TightenContractRefinemDumper_print_input_contract(writer, sym_intern(env, "k"),
+                                                    sym_intern(env, "Leaf"), "Bottom-up");
+  TightenContractRefinemDumper_end(writer);
+  TightenContractRefinemDumper_destroy(writer);
+  TeskOutputMgr_end(out);
+  TeskOutputMgr_destroy(out);
+  EXPECT_NE(document_of("none.xml")
+                .find("<TightenContractRef contract=\"k\" component=\"Leaf\" "
+                      "type=\"Bottom-up\"/>"),
+            std::string::npos);
+  expect_valid(env, "none.xml");
+}
+
 // A run that a failure ends never reaches its writer's end: releasing the
 // writer then gives back the plugins its begin chose, so that no plugin
 // keeps the writer of a document that dies with its output manager, and
