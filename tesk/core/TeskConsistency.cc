@@ -60,16 +60,21 @@ node_ptr plain_and(KorvuEnv_ptr env, node_ptr a, node_ptr b) {
 }
 
 // Each refined contract's assumption with the component's constraint and
-// the assumptions and guarantees of its own subcontracts.
+// the assumptions and guarantees of the subcontracts met so far: the
+// accumulators run over the whole component, so that a later refined
+// contract is checked together with the subcontracts of the earlier ones
+// too (subcomponents whose assumptions contradict each other make every
+// environment of the composite vacuous, even when each refinement alone is
+// consistent).
 std::vector<node_ptr> refinement_formulas(TeskSpec_ptr spec, TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(spec);
   std::vector<node_ptr> result;
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  node_ptr assumptions = nullptr;
+  node_ptr guarantees = nullptr;
   OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
     TeskContract_ptr contract = static_cast<TeskContract_ptr>(Oiter_element(it));
     if (!TeskComponent_is_contract_refined(component, contract)) continue;
-    node_ptr assumptions = nullptr;
-    node_ptr guarantees = nullptr;
     Set_t refs = TeskComponent_get_contract_refinement(component, contract);
     for (Set_Iterator_t r = Set_GetFirstIter(refs); !Set_IsEndIter(r); r = Set_GetNextIter(r)) {
       node_ptr ref = Set_GetMember(refs, r);

@@ -4,6 +4,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
@@ -13,11 +14,13 @@
 #include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskRefinement.h"
+#include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
@@ -121,9 +124,42 @@ node_ptr printable(KorvuEnv_ptr env, node_ptr f) {
   return NodeMgr_find_node(nodes, node_get_type(f), left, right);
 }
 
-void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr negated,
-                       Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
-                       CheckValidationPropDumper_ptr dumper) {
+// The region is computed over discrete time: in hybrid and timed time a
+// step may let time pass, where "then" fails whatever follows, and time
+// must diverge, so a set the region calls unsatisfiable may have runs
+// there (!(X b) & !(X !b)), while a property unsatisfiable only because
+// its runs could not let time pass gets no core at all. A core of the
+// component's context is printed in those domains only when the
+// validation's own engine does not find a run of it in the component's
+// model (its constraint included, as in the check).
+bool has_run_in_time_domain(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr core) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (component == nullptr || TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
+    return false;
+  }
+  node_ptr constraint =
+      TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
+  node_ptr formula = NodeMgr_find_node(node_env_node_mgr(env), AND, core, constraint);
+  // Without counterexamples the engine keeps no witness: the question
+  // neither prints a trace nor changes the numbers of the traces to come.
+  OptsHandler_ptr opts = node_env_options(env);
+  const bool traces = opt_counter_examples(opts);
+  unset_counter_examples(opts);
+  TeskSatResult result = TESK_SAT_UNSAT;
+  try {
+    result = TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO,
+                                          TESK_SAT_REFINEMENT_PROBLEM);
+  } catch (...) {
+    if (traces) set_counter_examples(opts);
+    throw;
+  }
+  if (traces) set_counter_examples(opts);
+  return result == TESK_SAT_SAT;
+}
+
+void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValidationProp_ptr prop,
+                       node_ptr negated, Olist_ptr pairs, node_ptr region, NodeList_ptr params,
+                       SymbTable_ptr st, CheckValidationPropDumper_ptr dumper) {
   KorvuEnv_ptr env = node_env_of(spec);
   StreamMgr_ptr streams = node_env_streams(env);
   MasterPrinter_ptr printer = node_env_wff_printer(env);
@@ -143,6 +179,10 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
     }
     // The instantiated negation keeps its operator: the core is what it negates.
     node_ptr kept = node_get_type(core) == NOT ? car(core) : core;
+    if (has_run_in_time_domain(spec, component, kept)) {
+      NodeList_destroy(chosen);
+      continue;
+    }
     StreamMgr_nprint_output(streams, printer, "\nUnsat core %d: %N\n\n", number, kept);
     CheckValidationPropDumper_start_print_unsat_core(dumper, number, kept);
     int index = 1;
@@ -221,7 +261,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
       node_ptr region = TeskParamUtil_compute_param_region(env, spec, negated, params, st);
-      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper);
       return;
     }
     MasterPrinter_ptr printer = node_env_wff_printer(env);
@@ -231,7 +271,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
                               context);
       node_ptr region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(
           env, spec, arch, negated, params, context);
-      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper);
+      print_unsat_cores(spec, nullptr, prop, negated, pairs, region, params, st, dumper);
     }
   });
   SymbTable_destroy(st);

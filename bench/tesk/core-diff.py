@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""Unsat cores of random validation properties, each core checked again by
+tesk with another engine.
+
+Random Boolean (with --ints also integer) LTL guarantees over one
+component, with past operators, and a consistency, an entailment and a
+possibility over them, are checked with -u. For every unsatisfiable
+property there must be a core; every core printed, and the conjunction of
+its subformula lines, must be inconsistent (asked with -a ic3 by default);
+and dropping any one subformula line must leave the rest consistent (the
+selectors of a minimal set guard whole properties from the top, so the
+rest is a smaller set of selectors). --whole declares the properties in a
+subcomponent and checks with -w (cores per architecture context);
+--domain selects the time domain ("" for hybrid); --no-step leaves out
+"then" and "previously".
+
+Seeds 342201 to 342214: discrete time, Boolean and integer, component and
+architecture contexts (about 800 specifications): 0 problems. Hybrid and
+timed time gave cores that the same command showed consistent (!(X b) &
+!(X !b) holds where the next step lets time pass), now left out; what stays
+there is an inconsistency that only time divergence makes (always then a):
+no core, or a core that is not minimal, since the cores' region is computed
+over discrete time.
+
+Not part of the test suite:
+
+    bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
+                            [--domain=FLAG] [--check-engine E] [--keep DIR]
+"""
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+VARS_B = ["a", "b", "c"]
+OPS = ["and", "or", "implies", "not", "G", "F", "X", "Y", "O", "H", "U", "S", "V", "iff"]
+KW = {"G": "always", "F": "in the future", "X": "then", "Y": "previously", "O": "in the past",
+      "H": "historically", "U": "until", "V": "releases", "S": "since", "T": "triggered"}
+
+
+def gen(rng, d, ints):
+    if d == 0 or rng.random() < 0.25:
+        if ints and rng.random() < 0.3:
+            return f"n {rng.choice(['>', '<', '=', '>=', '<='])} {rng.randint(-1, 3)}"
+        v = rng.choice(VARS_B)
+        return v if rng.random() < 0.7 else f"not {v}"
+    op = rng.choice(OPS)
+    if op == "not":
+        return f"not ({gen(rng, d - 1, ints)})"
+    if op in ("G", "F", "X", "Y", "O", "H"):
+        return f"{KW[op]} ({gen(rng, d - 1, ints)})"
+    w = KW.get(op, op)
+    return f"({gen(rng, d - 1, ints)}) {w} ({gen(rng, d - 1, ints)})"
+
+
+def header(ints):
+    ports = "".join(f"    INPUT PORT {v}: boolean;\n" for v in VARS_B)
+    if ints:
+        ports += "    INPUT PORT n: integer;\n"
+    return "COMPONENT system\n  INTERFACE\n" + ports
+
+
+def contract(name, g):
+    return f"    CONTRACT {name}\n      assume: true;\n      guarantee: {g};\n"
+
+
+def to_kyv(f):
+    toks = re.findall(r"<->|->|!=|<=|>=|[()!&|<>=+*-]|\w+(?:\.\w+)*|\S", f)
+    out = []
+    for t in toks:
+        if t in KW:
+            out.append(KW[t])
+        elif t == "Z":
+            raise ValueError("Z")
+        else:
+            out.append(t)
+    return " ".join(out)
+
+
+def run(tesk, work, domain, cmd):
+    with open(os.path.join(work, "run.cmd"), "w") as f:
+        f.write(cmd + "\nquit\n")
+    args = [tesk, "-quiet"] + ([domain] if domain else []) + ["-source", "run.cmd"]
+    try:
+        p = subprocess.run(args, cwd=work, capture_output=True, text=True, timeout=300)
+    except subprocess.TimeoutExpired:
+        return None
+    return p.stdout + p.stderr
+
+
+VERD = re.compile(r"^(Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: (OK|NOT OK)", re.M)
+
+
+def parse(out):
+    """name -> (verdict, [ (kappa, [subformulas]) ])"""
+    res = {}
+    cur = None
+    core = None
+    for line in out.splitlines():
+        m = VERD.match(line)
+        if m:
+            cur = m.group(2)
+            res[cur] = (m.group(3), [])
+            continue
+        m = re.match(r"^Unsat core \d+: (.*)$", line)
+        if m and cur:
+            core = (m.group(1), [])
+            res[cur][1].append(core)
+            continue
+        m = re.match(r"^Subformula of '.*?'(?: \((?:Assertion|Possibility)\))?: (.*)$", line)
+        if m and core is not None:
+            core[1].append(m.group(1))
+    return res
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tesk")
+    ap.add_argument("--seed", type=int, default=342200)
+    ap.add_argument("--count", type=int, default=20)
+    ap.add_argument("--ints", action="store_true")
+    ap.add_argument("--domain", default="-tesk-discrete-time")
+    ap.add_argument("--check-engine", default="ic3")
+    ap.add_argument("--keep", default="keep-core")
+    ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
+    ap.add_argument("--no-step", action="store_true", help="no then, no previously")
+    a = ap.parse_args()
+    if a.no_step:
+        OPS.remove("X")
+        OPS.remove("Y")
+    rng = random.Random(a.seed)
+    bad = 0
+    tally = {"cores": 0, "unsat": 0, "drops": 0}
+    for i in range(a.count):
+        k = rng.randint(2, 4)
+        gs = [gen(rng, rng.randint(1, 3), a.ints) for _ in range(k)]
+        # A contradiction to find often enough.
+        if rng.random() < 0.5:
+            v = rng.choice(VARS_B)
+            gs.append(f"{rng.choice(['always', 'in the future', 'in the past'])} {v}")
+            gs.append(f"{rng.choice(['never', 'in the future not', 'historically not'])} {v}")
+        kyv = header(a.ints) + "".join(contract(f"c{j}", g) for j, g in enumerate(gs))
+        names = [f"c{j}.GUARANTEE" for j in range(len(gs))]
+        props = [f"    CONSISTENCY NAME cons := {', '.join(names)};\n"]
+        ent = gen(rng, 2, a.ints)
+        props.append(f"    ENTAILMENT NAME ent := {ent} BY {', '.join(names[:-1])};\n")
+        pos = gen(rng, 2, a.ints)
+        props.append(f"    POSSIBILITY NAME poss := {pos} GIVEN {', '.join(names[1:])};\n")
+        kyv += "  REFINEMENT\n" + "".join(props)
+        if a.whole:
+            conn = "".join(f"    CONNECTION m.{v} := {v};\n" for v in VARS_B + (["n"] if a.ints else []))
+            kyv = header(a.ints) + "  REFINEMENT\n    SUB m: M;\n" + conn + "\n" + kyv.replace("COMPONENT system", "COMPONENT M", 1)
+        work = tempfile.mkdtemp(prefix="core", dir="/tmp")
+        with open(os.path.join(work, "s.kyv"), "w") as f:
+            f.write(kyv)
+        out = run(a.tesk, work, a.domain, "tesk_check_validation_prop -i s.kyv -u" + (" -w" if a.whole else ""))
+        problems = []
+        if out is None:
+            print(f"specification {i}: timeout")
+            continue
+        if "rror" in out:
+            problems.append("error: " + "\n".join(l for l in out.splitlines() if "rror" in l))
+        res = parse(out)
+        checks = []  # (name, formulas, expect)
+        for name, (verdict, cores) in res.items():
+            unsat = (verdict == "NOT OK") if name != "ent" else (verdict == "OK")
+            if unsat and not cores:
+                problems.append(f"{name}: unsatisfiable, no core")
+            if not unsat and cores:
+                problems.append(f"{name}: satisfiable, yet cores")
+            for ci, (kappa, subs) in enumerate(cores):
+                tally["cores"] += 1
+                checks.append((f"{name}_k{ci}", [kappa], "NOT OK"))
+                checks.append((f"{name}_s{ci}", subs, "NOT OK"))
+                if len(subs) > 1:
+                    for j in range(len(subs)):
+                        checks.append((f"{name}_d{ci}_{j}", subs[:j] + subs[j + 1:], "OK"))
+        if checks:
+            body = header(a.ints)
+            cnt = 0
+            vprops = []
+            try:
+                for cname, fs, exp in checks:
+                    ids = []
+                    for fm in fs:
+                        body += contract(f"f{cnt}", to_kyv(fm))
+                        ids.append(f"f{cnt}.GUARANTEE")
+                        cnt += 1
+                    vprops.append(f"    CONSISTENCY NAME {cname} := {', '.join(ids)};\n")
+            except ValueError:
+                problems.append("untranslatable core")
+                vprops = []
+            if vprops:
+                body += "  REFINEMENT\n" + "".join(vprops)
+                with open(os.path.join(work, "c.kyv"), "w") as f:
+                    f.write(body)
+                out2 = run(a.tesk, work, a.domain,
+                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}")
+                if out2 is None:
+                    problems.append("check timeout")
+                else:
+                    got = {m.group(2): m.group(3) for m in VERD.finditer(out2)}
+                    for cname, fs, exp in checks:
+                        g = got.get(cname)
+                        if g != exp:
+                            problems.append(f"{cname}: expected {exp} got {g}: {fs}")
+                        else:
+                            tally["unsat" if exp == "NOT OK" else "drops"] += 1
+        if problems:
+            bad += 1
+            os.makedirs(a.keep, exist_ok=True)
+            d = os.path.join(a.keep, f"s{a.seed}_{i}")
+            os.makedirs(d, exist_ok=True)
+            for fn in os.listdir(work):
+                with open(os.path.join(work, fn)) as src, open(os.path.join(d, fn), "w") as dst:
+                    dst.write(src.read())
+            with open(os.path.join(d, "out.txt"), "w") as f:
+                f.write(out)
+            print(f"specification {i}: " + "; ".join(problems))
+        subprocess.run(["rm", "-rf", work])
+    print(f"{a.count} specifications, seed {a.seed} {a.domain} ints={a.ints}: {tally}, {bad} with problems")
+
+
+if __name__ == "__main__":
+    main()
