@@ -182,6 +182,42 @@ void print_symbol_type(const Writer& w, TeskComponent_ptr c, node_ptr name) {
   SymbType_print(SymbTable_get_symbol_type(st, name), printer, w.out);
 }
 
+// A type as the reader built it; the values of an enumeration are held
+// last first.
+void print_declared_type(const Writer& w, node_ptr type) {
+  switch (type == nullptr ? 0 : node_get_type(type)) {
+    case SCALAR: {
+      std::vector<node_ptr> values;
+      for (node_ptr l = car(type); l != nullptr; l = cdr(l)) values.push_back(car(l));
+      w.text("{");
+      for (auto v = values.rbegin(); v != values.rend(); ++v) {
+        if (v != values.rbegin()) w.text(", ");
+        w.node(*v);
+      }
+      w.text("}");
+      return;
+    }
+    case ARRAY_TYPE:
+      w.text("array ");
+      w.node(car(type));
+      w.text(" of ");
+      print_declared_type(w, cdr(type));
+      return;
+    case WORDARRAY_TYPE:
+      w.text("array word[");
+      w.node(car(type));
+      w.text("] of ");
+      print_declared_type(w, cdr(type));
+      return;
+    case INTARRAY_TYPE:
+      w.text("array integer of ");
+      print_declared_type(w, car(type));
+      return;
+    default:
+      w.node(type);
+  }
+}
+
 void print_defines(const Writer& w, TeskComponent_ptr c, uint32_t layer) {
   for (node_ptr define : symbols_of(c, layer, TESK_ITER_DEFINES)) {
     w.entry("DEFINE ", define, ":= ", TeskComponent_get_define_body(c, define));
@@ -297,13 +333,29 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   w.text("REFINEMENT\n");
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
   if (behaviour != nullptr) {
-    for (node_ptr var : symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS)) {
+    const std::vector<node_ptr> vars =
+        symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS);
+    for (node_ptr var : vars) {
       if (SymbTable_is_symbol_array_var_element(st, var)) continue;
       w.text("VAR ");
       w.node(var);
       w.text(": ");
       print_symbol_type(w, c, var);
       w.text(";\n");
+    }
+    // A specification compiled only partially (the instantiation commands
+    // write one) has not declared the variables in its table yet: they are
+    // written as the refinement section declared them, or they were lost.
+    if (vars.empty()) {
+      for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+           it = Oiter_next(it)) {
+        auto* var = static_cast<node_ptr>(Oiter_element(it));
+        w.text("VAR ");
+        w.node(car(var));
+        w.text(": ");
+        print_declared_type(w, cdr(var));
+        w.text(";\n");
+      }
     }
   }
   print_defines(w, c, TESK_ITER_LAYER_REFINEMENT);

@@ -101,6 +101,32 @@ TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
   }
 }
 
+// The instantiation commands write a specification compiled only in part,
+// before its refinement variables are in its symbol table: the variables are
+// written as declared, enumerations in their own order, and read back.
+TEST_F(TeskSpecPrintTest, PartiallyCompiledBehaviourKeepsItsVariables) {
+  const std::string text =
+      "COMPONENT system INTERFACE INPUT PORT i : boolean;\n"
+      "REFINEMENT VAR v : boolean; VAR n : 0..3; VAR e : {red, green, blue};\n"
+      "  VAR w : unsigned word[4]; VAR ar : array 1..2 of {p, q}; VAR b : array (3) of boolean;\n"
+      "  INIT v & n = 0 & e = red & ar[1] = p & b[2]; TRANS next(v) = i;\n";
+  node_ptr parsed = nullptr;
+  ASSERT_EQ(TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed), 0) << errors();
+  spec = TeskCompile_compile_partial(TeskSpec_create(env), parsed);
+  ASSERT_NE(spec, nullptr) << errors();
+  const std::string partial = printed(spec);
+  for (const char* var :
+       {"VAR v: boolean;", "VAR n: 0 .. 3;", "VAR e: {red, green, blue};", "VAR w: word[4];",
+        "VAR ar: array 1 .. 2 of {p, q};", "VAR b: array 0 .. 2 of boolean;"}) {
+    EXPECT_NE(partial.find(var), std::string::npos) << var << " not in\n" << partial;
+  }
+  ASSERT_NE(compile(partial), nullptr) << partial << errors();
+  ASSERT_NE(compile(text), nullptr) << errors();
+  const std::string whole = printed(spec);
+  ASSERT_NE(compile(partial), nullptr);
+  EXPECT_EQ(printed(spec), whole);
+}
+
 // With the extended layer's printers, as the program has them: they write
 // "at next", "at last" and intervals open above in the model language
 // ("@F~", "@O~", "[l,+oo)"), which the kyv reader refuses.
