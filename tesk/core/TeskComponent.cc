@@ -578,7 +578,9 @@ static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer
   const ScannerLineAt at_declaration(name);
   SymbType_ptr symb_type = Compile_InstantiateType(self->st, layer, name, type, nullptr);
   if (symb_type != nullptr && SymbType_is_function(symb_type)) {
-    Compile_DeclareFunction(self->st, layer, name, symb_type, nullptr, 1);
+    // Declared under the resolved name, as variables are: under the name as
+    // read (a node of its own) no use of the function found it.
+    Compile_DeclareFunction(self->st, layer, resolved, symb_type, nullptr, 1);
   } else {
     Compile_DeclareVariable(self->st, layer, name, symb_type, nullptr, var_kind);
   }
