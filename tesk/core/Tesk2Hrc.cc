@@ -63,6 +63,16 @@ node_ptr t2h_pair(Tesk2Hrc_ptr self, node_ptr left, node_ptr right) {
   return NodeMgr_new_node(t2h_nmgr(self), CONS, left, right);
 }
 
+// The type node of a symbol type, as a declaration reads it: the type node
+// of a function holds its arguments last first, a declaration takes them
+// in order.
+node_ptr t2h_type_node(Tesk2Hrc_ptr self, SymbType_ptr type) {
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  node_ptr node = SymbType_to_node(type, nmgr);
+  if (node == nullptr || node_get_type(node) != NFUNCTION_TYPE) return node;
+  return NodeMgr_find_node(nmgr, NFUNCTION_TYPE, reverse_ns(nmgr, car(node)), cdr(node));
+}
+
 void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...) {
   KorvuEnv_ptr env = t2h_env(self);
   if (!opt_verbose_level_gt(node_env_options(env), 4)) return;
@@ -164,7 +174,7 @@ node_ptr boolean_type(Tesk2Hrc_ptr self) {
 }
 
 node_ptr symbol_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
-  return SymbType_to_node(TeskComponent_get_symbol_type(component, name), t2h_nmgr(self));
+  return t2h_type_node(self, TeskComponent_get_symbol_type(component, name));
 }
 
 void add_named_properties(Tesk2Hrc_ptr self, HrcNode_ptr module, Olist_ptr list) {
@@ -221,8 +231,9 @@ void declare_formal_as_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr forma
   node_ptr name = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, formal, nullptr));
   NodeMgr_ptr nmgr = t2h_nmgr(self);
   if (SymbTable_is_symbol_function(st, name)) {
-    node_ptr type =
-        SymbType_to_node(NFunction_get_main_type(SymbTable_get_function(st, name)), nmgr);
+    // The whole signature: its return type alone declared a function whose
+    // type is no function type, and the encoders stopped on it.
+    node_ptr type = t2h_type_node(self, SymbTable_get_function_type(st, name));
     HrcNode_add_frozen_function(module, t2h_pair(self, formal, type));
     return;
   }

@@ -133,7 +133,7 @@ void t2h_array2arraydefine_insert(Tesk2Hrc_ptr self, node_ptr owner, node_ptr el
 // The type node of a symbol of the component: its declared type for a
 // function, the symbol table's type otherwise.
 node_ptr type_of(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
-  return SymbType_to_node(TeskComponent_get_symbol_type(component, name), t2h_nmgr(self));
+  return t2h_type_node(self, TeskComponent_get_symbol_type(component, name));
 }
 
 // A free variable standing for a port of component, declared in module.

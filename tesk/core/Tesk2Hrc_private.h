@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/utils/object_private.h"
 #include "tesk/core/Tesk2Hrc.h"
 
@@ -51,6 +52,7 @@ node_ptr t2h_atom(Tesk2Hrc_ptr self, const std::string& text);
 std::string t2h_sprint(Tesk2Hrc_ptr self, node_ptr n);
 node_ptr t2h_no_nil(Tesk2Hrc_ptr self, node_ptr expr);
 node_ptr t2h_pair(Tesk2Hrc_ptr self, node_ptr left, node_ptr right);
+node_ptr t2h_type_node(Tesk2Hrc_ptr self, SymbType_ptr type);
 // Debug lines, written only above verbosity 4.
 void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...);
 

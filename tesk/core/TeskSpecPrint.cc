@@ -13,7 +13,9 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/NodeWalker_private.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/PrinterBase_private.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -32,6 +34,81 @@
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
+
+// The environment's expression printer writes the model language, where
+// "at next" and "at last" are "@F~" and "@O~" and an interval unbounded
+// above ends with ")"; the kyv reader knows neither form, so a written
+// specification failed to read back (and the implementation check, which
+// copies a specification through its text, refused a valid one). While a
+// kyv text is written, the printers of those kinds answer in kyv; the
+// guard of the outermost writer puts them back, also when printing fails.
+class KyvSyntax {
+ public:
+  explicit KyvSyntax(KorvuEnv_ptr env) : env_(env) {
+    if (KorvuEnv_has_value(env_, kKey)) return;  // an enclosing writer holds them
+    NodeList_ptr walkers = MASTER_NODE_WALKER(node_env_wff_printer(env_))->walkers;
+    for (ListIter_ptr it = NodeList_get_first_iter(walkers); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      auto* w = reinterpret_cast<PrinterBase_ptr>(NodeList_get_elem_at(walkers, it));
+      if (!handles_kyv_kind(NODE_WALKER(w))) continue;
+      saved_.emplace_back(w, w->print_node);
+      w->print_node = print_node;
+    }
+    KorvuEnv_set_value(env_, kKey, this);
+  }
+  ~KyvSyntax() {
+    if (saved_.empty() && KorvuEnv_get_value(env_, kKey) != this) return;
+    for (const auto& [w, f] : saved_) w->print_node = f;
+    KorvuEnv_remove_value(env_, kKey);
+  }
+  KyvSyntax(const KyvSyntax&) = delete;
+  KyvSyntax& operator=(const KyvSyntax&) = delete;
+
+ private:
+  using PrintFun = int (*)(PrinterBase_ptr, node_ptr, int);
+  static constexpr const char* kKey = "tesk_kyv_writer_syntax";
+  static constexpr int kKyvKinds[] = {AT_NEXT, AT_LAST, G, F, H, O};
+
+  static bool handles_kyv_kind(NodeWalker_ptr w) {
+    for (int k : kKyvKinds) {
+      if (w->low <= k && k < w->low + static_cast<int>(w->num)) return true;
+    }
+    return false;
+  }
+
+  static int print_node(PrinterBase_ptr self, node_ptr n, int priority) {
+    auto* guard = static_cast<KyvSyntax*>(KorvuEnv_get_value(node_env_of(self), kKey));
+    const auto str = [&](const char* s) { return printer_base_print_string(self, s); };
+    const auto node = [&](node_ptr m, int p) { return printer_base_throw_print_node(self, m, p); };
+    const int kind = n == nullptr || n == NODE_NO_VALUE ? 0 : node_get_type(n);
+    switch (kind) {
+      case AT_NEXT:
+      case AT_LAST:
+        return str("(") && node(car(n), 0) && str(kind == AT_NEXT ? " at next " : " at last ") &&
+               node(cdr(n), 0) && str(")");
+      case G:
+      case F:
+      case H:
+      case O:
+        if (cdr(n) != nullptr && cddr(n) != nullptr && node_get_type(cddr(n)) == PLUS_INFINITY) {
+          const char* head = kind == G ? " G [" : kind == F ? " F [" : kind == H ? " H [" : " O [";
+          // The operand at the priority of a prefix operator: parenthesised
+          // unless it binds at least as tightly.
+          return str(head) && node(cadr(n), 0) && str(",+oo] ") && node(car(n), 8);
+        }
+        break;
+      default:
+        break;
+    }
+    for (const auto& [w, f] : guard->saved_) {
+      if (w == self) return f(self, n, priority);
+    }
+    return 0;
+  }
+
+  KorvuEnv_ptr env_;
+  std::vector<std::pair<PrinterBase_ptr, PrintFun>> saved_;
+};
 
 struct Writer {
   KorvuEnv_ptr env;
@@ -103,6 +180,42 @@ void print_symbol_type(const Writer& w, TeskComponent_ptr c, node_ptr name) {
     return;
   }
   SymbType_print(SymbTable_get_symbol_type(st, name), printer, w.out);
+}
+
+// A type as the reader built it; the values of an enumeration are held
+// last first.
+void print_declared_type(const Writer& w, node_ptr type) {
+  switch (type == nullptr ? 0 : node_get_type(type)) {
+    case SCALAR: {
+      std::vector<node_ptr> values;
+      for (node_ptr l = car(type); l != nullptr; l = cdr(l)) values.push_back(car(l));
+      w.text("{");
+      for (auto v = values.rbegin(); v != values.rend(); ++v) {
+        if (v != values.rbegin()) w.text(", ");
+        w.node(*v);
+      }
+      w.text("}");
+      return;
+    }
+    case ARRAY_TYPE:
+      w.text("array ");
+      w.node(car(type));
+      w.text(" of ");
+      print_declared_type(w, cdr(type));
+      return;
+    case WORDARRAY_TYPE:
+      w.text("array word[");
+      w.node(car(type));
+      w.text("] of ");
+      print_declared_type(w, cdr(type));
+      return;
+    case INTARRAY_TYPE:
+      w.text("array integer of ");
+      print_declared_type(w, car(type));
+      return;
+    default:
+      w.node(type);
+  }
 }
 
 void print_defines(const Writer& w, TeskComponent_ptr c, uint32_t layer) {
@@ -220,13 +333,29 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   w.text("REFINEMENT\n");
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
   if (behaviour != nullptr) {
-    for (node_ptr var : symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS)) {
+    const std::vector<node_ptr> vars =
+        symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS);
+    for (node_ptr var : vars) {
       if (SymbTable_is_symbol_array_var_element(st, var)) continue;
       w.text("VAR ");
       w.node(var);
       w.text(": ");
       print_symbol_type(w, c, var);
       w.text(";\n");
+    }
+    // A specification compiled only partially (the instantiation commands
+    // write one) has not declared the variables in its table yet: they are
+    // written as the refinement section declared them, or they were lost.
+    if (vars.empty()) {
+      for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+           it = Oiter_next(it)) {
+        auto* var = static_cast<node_ptr>(Oiter_element(it));
+        w.text("VAR ");
+        w.node(car(var));
+        w.text(": ");
+        print_declared_type(w, cdr(var));
+        w.text(";\n");
+      }
     }
   }
   print_defines(w, c, TESK_ITER_LAYER_REFINEMENT);
@@ -322,6 +451,7 @@ void TeskComponent_print_direction(const TeskComponent_ptr component, FILE* out,
 }
 
 void TeskComponent_print(const TeskComponent_ptr component, FILE* out) {
+  const KyvSyntax kyv(node_env_of(component));
   const Writer w{node_env_of(component), out};
   print_interface(w, component);
   print_refinement(w, component);
@@ -329,6 +459,7 @@ void TeskComponent_print(const TeskComponent_ptr component, FILE* out) {
 
 void TeskSpec_print(const TeskSpec_ptr spec, FILE* out) {
   KorvuEnv_ptr env = node_env_of(spec);
+  const KyvSyntax kyv(env);
   const Writer w{env, out};
   if (TeskSpec_is_required_discrete_time(spec)) {
     w.text("@requires discrete-time\n\n");

@@ -4,6 +4,6 @@
 # undefined in its component (a port of another one), a definition whose
 # operands are mistyped, the same mistyped definition after an equal
 # well-typed one of another component, a case whose branches differ in
-# type, an enumeration that repeats a value, and a word of width 0. The
-# commands come from the standard input, so that each failure leaves the
-# next command to run.
+# type, an enumeration that repeats a value, a word of width 0, and a port
+# named like a value of its own enumeration. The commands come from the
+# standard input, so that each failure leaves the next command to run.

@@ -109,6 +109,33 @@ TEST_F(TeskCompileTestCases, DeclarationsBecomeMembers) {
   EXPECT_TRUE(TeskSpec_does_language_require_quendle(spec));
 }
 
+// A parameter of a function type is a function of the component: its
+// applications resolve to it and are typed against its signature.
+TEST_F(TeskCompileTestCases, FunctionParametersAreAppliedByName) {
+  const std::string head =
+      "COMPONENT system\nINTERFACE\n"
+      "  INPUT PORT i : integer; INPUT PORT r : real; OUTPUT PORT o : boolean;\n"
+      "  PARAMETER f : integer * real -> integer; PARAMETER g : integer -> boolean;\n"
+      "  DEFINE d := f(i, r);\n"
+      "  CONTRACT k assume: TRUE;\n  guarantee: ";
+  ASSERT_NE(compile(head + "always (o <-> g(d) & f(i + 1, r) = 2);\n"), nullptr) << errors();
+  EXPECT_TRUE(TeskComponent_is_symbol_function(TeskSpec_get_system(spec), atom("f")));
+  errors();
+  const struct {
+    const char* guarantee;
+    const char* error;
+  } refused[] = {
+      {"o <-> f(i) = 1;\n", "line 7 : Wrong number of parameters for function call 'f(i)'"},
+      {"o <-> g(r);\n", "line 7 : Wrong type of parameters for function call 'g(r)'"},
+      {"o <-> h(i);\n", "line 7, in expression '(o <-> h(i))', 'h' is not defined"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(compile(head + c.guarantee), nullptr) << c.guarantee;
+    const std::string e = errors();
+    EXPECT_NE(e.find(c.error), std::string::npos) << c.guarantee << e;
+  }
+}
+
 // A system with a property of each kind over its own and a subcomponent's
 // names; the possibility's assertion is given.
 std::string validation_system(const std::string& possible) {

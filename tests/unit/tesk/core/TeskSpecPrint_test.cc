@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "tabri/core/node/tabriNode.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk_compile_env.h"
 
@@ -98,6 +99,79 @@ TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
     ASSERT_NE(compile(first), nullptr) << c.what << "\n" << first << errors();
     EXPECT_EQ(printed(spec), first) << c.what;
   }
+}
+
+// The instantiation commands write a specification compiled only in part,
+// before its refinement variables are in its symbol table: the variables are
+// written as declared, enumerations in their own order, and read back.
+TEST_F(TeskSpecPrintTest, PartiallyCompiledBehaviourKeepsItsVariables) {
+  const std::string text =
+      "COMPONENT system INTERFACE INPUT PORT i : boolean;\n"
+      "REFINEMENT VAR v : boolean; VAR n : 0..3; VAR e : {red, green, blue};\n"
+      "  VAR w : unsigned word[4]; VAR ar : array 1..2 of {p, q}; VAR b : array (3) of boolean;\n"
+      "  INIT v & n = 0 & e = red & ar[1] = p & b[2]; TRANS next(v) = i;\n";
+  node_ptr parsed = nullptr;
+  ASSERT_EQ(TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed), 0) << errors();
+  spec = TeskCompile_compile_partial(TeskSpec_create(env), parsed);
+  ASSERT_NE(spec, nullptr) << errors();
+  const std::string partial = printed(spec);
+  for (const char* var :
+       {"VAR v: boolean;", "VAR n: 0 .. 3;", "VAR e: {red, green, blue};", "VAR w: word[4];",
+        "VAR ar: array 1 .. 2 of {p, q};", "VAR b: array 0 .. 2 of boolean;"}) {
+    EXPECT_NE(partial.find(var), std::string::npos) << var << " not in\n" << partial;
+  }
+  ASSERT_NE(compile(partial), nullptr) << partial << errors();
+  ASSERT_NE(compile(text), nullptr) << errors();
+  const std::string whole = printed(spec);
+  ASSERT_NE(compile(partial), nullptr);
+  EXPECT_EQ(printed(spec), whole);
+}
+
+// With the extended layer's printers, as the program has them: they write
+// "at next", "at last" and intervals open above in the model language
+// ("@F~", "@O~", "[l,+oo)"), which the kyv reader refuses.
+class TeskSpecPrintExtendedTest : public TeskSpecPrintTest {
+ protected:
+  KorvuEnv_ptr create_env() override {
+    KorvuCore_init_data();
+    KorvuEnv_ptr e = KorvuEnv_create();
+    static FP_V_E funs[][2] = {{TabriNodePkg_init, TabriNodePkg_quit},
+                               {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
+                               {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
+                               {Hreltl_Init, Hreltl_Quit},
+                               {TeskPkg_Init, TeskPkg_Quit}};
+    KorvuCore_init(e, funs, 5);
+    return e;
+  }
+};
+
+// The kyv writer spells them in kyv, and the printer keeps the model
+// language outside the writer.
+TEST_F(TeskSpecPrintExtendedTest, TimedOperatorsAreWrittenInKyvWords) {
+  set(TESK_DISCRETE_TIME, false);
+  set(TESK_TIMED, true);
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT a : boolean; INPUT PORT b : boolean;\n"
+                    "  CONTRACT k assume: G (a at next b) & (b at last (a | b));\n"
+                    "    guarantee: G [1, +oo] (a & b) & F [2, inf] b & H [0, +oo] a &\n"
+                    "      O [1, +oo] (a -> b) & (a U [1, +oo] b) & G [0, 3] b;\n"),
+            nullptr)
+      << errors();
+  const std::string first = printed(spec);
+  for (const char* model_form : {"@", "+oo)"}) {
+    EXPECT_EQ(first.find(model_form), std::string::npos) << model_form << " in\n" << first;
+  }
+  for (const char* kyv_form :
+       {"(a at next b)", "(b at last (a | b))", " G [1,+oo] (a & b)", " F [2,+oo] b",
+        " H [0,+oo] a", " O [1,+oo] (a -> b)", "((a) U [1,+oo] (b))", " G [0,3] b"}) {
+    EXPECT_NE(first.find(kyv_form), std::string::npos) << kyv_form << " not in\n" << first;
+  }
+  ASSERT_NE(compile(first), nullptr) << first << errors();
+  EXPECT_EQ(printed(spec), first);
+  TeskContract_ptr k = TeskComponent_get_contract(TeskSpec_get_system(spec), sym_intern(env, "k"));
+  ASSERT_NE(k, nullptr);
+  char* model = sprint_node(node_env_wff_printer(env), TeskContract_get_assumption(k));
+  EXPECT_NE(std::string(model).find("@F~"), std::string::npos) << model;
+  FREE(model);
 }
 
 TEST_F(TeskSpecPrintTest, LinesOfTheText) {

@@ -116,6 +116,15 @@ TEST_F(KyvReaderTest, FileFailures) {
   EXPECT_EQ(read_file(illegal), "<error>");
   EXPECT_NE(errors().find("line 3: illegal character : \"~\""), std::string::npos) << errors();
   EXPECT_NE(errors().find("Parser error"), std::string::npos) << errors();
+  // A line that starts with "#" and is no line directive is reported at its
+  // own line, not at the one its newline begins.
+  const std::string directive =
+      write_file("dir.kyv", "COMPONENT c INTERFACE\n\n#define X\n x : boolean;\n");
+  clear_errors();
+  EXPECT_EQ(read_file(directive), "<error>");
+  EXPECT_NE(errors().find("line 3: Unexpected preprocessor directive:\n #define X\n"),
+            std::string::npos)
+      << errors();
   // The reader is usable again after an error unwound through it.
   EXPECT_EQ(read_file(write_file("ok.kyv", kSpec)), kSpecTree);
 }
