@@ -130,8 +130,16 @@ bool ArrSolverInterface::check(bool approx) {
   if (config->theory->config->interpolation) {
     if (lod()) {
       lod_solver->set_only_local_lemmas(local);
-    } else {
+    } else if (local || axiom_solver->has_lemmas()) {
       axiom_solver->set_only_local_lemmas(local);
+    } else {
+      // Local lemmas first, the others only when none is left: a lemma that
+      // mixes the symbols of two groups has no interpolant, so a refutation
+      // that need not use one must not be given one.
+      axiom_solver->set_only_local_lemmas(true);
+      axiom_solver->check(approx);
+      if (axiom_solver->has_lemmas()) return true;
+      axiom_solver->set_only_local_lemmas(false);
     }
   }
   return lod() ? lod_solver->check(approx) : axiom_solver->check(approx);

@@ -312,12 +312,17 @@ bool Solver::add_row_lemma(const Term_* x, const Term_* e, const Term_* r) {
   const Term_* g = is_const ? i : e->get_child(1);
   reason_eqs.clear();
   index_eqs.clear();
-  explain(t4, x);
   explain(r, out2);
   if (!is_const) {
     explain(e, out);
     explain(e->get_child(1), i);
   }
+  // Within each class of the path the two terms it joins are explained
+  // equal directly, not each against the class representative: the detour
+  // through the representative adds premises the lemma does not need, and
+  // one of another interpolation group leaves the lemma without an
+  // interpolant.
+  const Term_* at = t4;
   const Term_* p = x;
   for (;;) {
     const WriteEdge s = visited[p];
@@ -330,18 +335,16 @@ bool Solver::add_row_lemma(const Term_* x, const Term_* e, const Term_* r) {
     if (eq != manager->false_term) index_eqs.push_back(eq);
     explain(g, g2);
     explain(k, k2);
-    const Term_* d;
     if (s.down) {
-      explain(p, s.write->get_child(0));
-      d = s.write;
+      explain(at, s.write->get_child(0));
+      at = s.write;
     } else {
-      explain(p, s.write);
-      d = s.write->get_child(0);
+      explain(at, s.write);
+      at = s.write->get_child(0);
     }
-    explain(s.from, d);
     p = s.from;
   }
-  explain(p, r->get_child(0));
+  explain(at, r->get_child(0));
   for (const Term_* a : reason_eqs) lemma.lits.push_back(TheoryLit(a, true));
   for (const Term_* a : index_eqs) lemma.lits.push_back(TheoryLit(a));
   if (config->theory->config->proof_generation) lemma.proof = new RoWProof(lemma.lits);

@@ -159,6 +159,26 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaExplainsPathUnlessIndicesMeet) {
   }
 }
 
+TEST_F(AxiomSolverTest, ReadOverWriteLemmaLeavesOutTheArraysClassRepresentative) {
+  // a = b; the read of X at j and the read of store(X, i, v) at j meet in
+  // either direction. The path enters and leaves the class of a and b at X
+  // itself, so no equality of the class is a premise, whichever of a and b
+  // represents it.
+  for (const char* x : {"a", "b"}) {
+    SCOPED_TRACE(x);
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    const std::string w = std::string("(store ") + x + " i v)";
+    const std::string rx = std::string("(select ") + x + " j)";
+    for (const std::string& at :
+         {std::string("(= a b)"), "(= (select " + w + " j) z)", "(= " + rx + " y)"}) {
+      assert_into(cc, s, at);
+    }
+    const std::vector<std::string> row = {"(= (select " + w + " j) " + rx + ")", "(= j i)"};
+    EXPECT_EQ(check_lemmas(s), (Lemmas{row, row}));
+  }
+}
+
 TEST_F(AxiomSolverTest, DisequalArraysGetOneExtensionalityLemma) {
   // Without a model computer, arrays of an infinite index sort in different
   // bowtie classes are never paired: they can always differ.

@@ -3,13 +3,16 @@
 // computer, the answers of the lemmas-on-demand engine), and its trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "smtsolver/arr/ArrSolverInterface.h"
 #include "smtsolver/arr/Solver.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/euf/EufSolverInterface.h"
+#include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
@@ -85,6 +88,63 @@ TEST_F(FrontTest, AxiomEngineLemmasAreLocalUntilTheAbstractModelIsBuilt) {
   front.build_abstract_model();
   front.check(true);
   EXPECT_EQ(engine->get_lemma(lits).flags, 9);
+}
+
+TEST_F(FrontTest, InterpolationTakesLocalLemmasBeforeTheOthersAfterTheAbstractModel) {
+  // a = store(b, k, v), i = j, a[i] = x, b[j] = y, checked once the abstract
+  // model is built: the lemmas local to the groups when there are any (the
+  // reads' equal neighbours stand in for reads of different groups), the
+  // others only when no lemma is local.
+  config.interpolation = true;
+  using Lemmas = std::vector<std::vector<std::string>>;
+  const std::vector<std::string> reasons = {"!(= a (store b k v))", "!(= i j)"};
+  auto with = [&](std::vector<std::string> lits) {
+    lits.insert(lits.end(), reasons.begin(), reasons.end());
+    std::sort(lits.begin(), lits.end());
+    return lits;
+  };
+  const Lemmas direct = {with({"(= (select a i) (select b j))", "(= j k)"}),
+                         with({"(= (select a i) (select b j))", "(= i k)"})};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<const char*>> groups;
+    Lemmas lemmas;
+  };
+  const Case cases[] = {
+      {"one group", {{"a", "b", "i", "j", "k", "v", "x", "y"}}, direct},
+      {"reads apart, their values shared",
+       {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
+       {with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"}),
+        with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"})}},
+      {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, direct},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brox::EufSolverInterface eq(&config.theory.euf, &tm);
+    brox::ArrSolverInterface front(&config.theory.arr, &tm, &eq);
+    brox::DpllSolver dpll(&config.dpll, &tm);
+    brox::itp::AtomClassifier atoms;
+    atoms.dpll = &dpll;
+    add_symbol_groups(atoms, c.groups);
+    front.set_classifier(&atoms);
+    for (const char* text :
+         {"(= a (store b k v))", "(= i j)", "(= (select a i) x)", "(= (select b j) y)"}) {
+      const Term_* atom = term(text);
+      eq.get_solver()->tell_atom(atom);
+      front.tell_atom(atom);
+      eq.get_solver()->push_constraint(atom, true);
+    }
+    std::vector<TheoryLit> lits;
+    while (front.has_lemmas()) front.get_lemma(lits);
+    front.build_abstract_model();
+    front.check(false);
+    Lemmas got;
+    while (front.has_lemmas()) {
+      front.get_lemma(lits);
+      got.push_back(clause(lits));
+    }
+    EXPECT_EQ(got, c.lemmas);
+  }
 }
 
 TEST_F(FrontTest, AxiomEngineGetsTheModelComputerOnlyWithModelGeneration) {
