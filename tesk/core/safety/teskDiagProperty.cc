@@ -548,6 +548,16 @@ int teskDiagProperty_debug_prop(TeskSpec_ptr spec, int index, bool quiet) {
   return 0;
 }
 
+bool teskDiagProperty_debugs_any(TeskSpec_ptr spec, int index) {
+  if (index != -1) return true;
+  TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(node_env_of(spec));
+  for (int i = 0;; ++i) {
+    TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, i);
+    if (p == nullptr) return false;
+    if (TeskProp_is_not_ok_proof_oblig(p) || TeskProp_is_not_ok_entailment(p)) return true;
+  }
+}
+
 bool teskDiagProperty_debug_reads_timed_trace(TeskSpec_ptr spec, int index) {
   KorvuEnv_ptr env = node_env_of(spec);
   TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
