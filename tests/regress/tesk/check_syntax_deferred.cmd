@@ -1,8 +1,5 @@
-# -Q leaves the type check to the next command, which names the file and
-# the lines of the formulas as the check of a full compilation does
-# (bad_type_errors): the model's nodes keep them through normalisation.
-set on_failure_script_quits 1
-tesk_check_syntax -Q -i type_errors.kyv
-tesk_check_refinement
-echo not reached
-quit
+# A model instantiated before it is completed (tesk_check_syntax -Q, an
+# instantiated parametric architecture) is type-checked by the next
+# command, whose errors name the file and the lines of the formulas as the
+# check of a full compilation does (bad_type_errors). The commands come
+# from the standard input, so that each failure leaves the next to run.
