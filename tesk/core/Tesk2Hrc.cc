@@ -263,9 +263,10 @@ HrcNode_ptr new_main(Tesk2Hrc_ptr self, HrcNode_ptr module) {
 }
 
 // Every input of the component becomes a free variable of its own module.
-HrcNode_ptr tesk2hrc_embed_into_empty_env(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+// as_main: the module itself is "main", with no instance name.
+HrcNode_ptr embed_empty(Tesk2Hrc_ptr self, HrcNode_ptr module, bool as_main) {
   HrcNode_ptr result = module;
-  if (old_format(self)) {
+  if (as_main) {
     HrcNode_set_name(module, t2h_atom(self, "main"));
   } else {
     result = new_main(self, module);
@@ -276,6 +277,19 @@ HrcNode_ptr tesk2hrc_embed_into_empty_env(Tesk2Hrc_ptr self, HrcNode_ptr module)
   }
   HrcNode_replace_formal_parameters(module, Olist_create());
   return result;
+}
+
+// In hybrid time a problem is a network whose main node declares no
+// continuous variable and takes no timed event: only a named process does.
+// The component's module is therefore an instance there in the old format
+// too, which then shapes only the models written and read.
+bool module_is_main(KorvuEnv_ptr env) {
+  return tesk_bool_option(env, TESK_OLD_SMV_FORMAT) &&
+         TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID;
+}
+
+HrcNode_ptr tesk2hrc_embed_into_empty_env(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  return embed_empty(self, module, module_is_main(t2h_env(self)));
 }
 
 // "main" declares the component's inputs, passes them to its instance and
@@ -348,6 +362,12 @@ void tesk2hrc_finalize(Object_ptr object, void*) {
 }
 
 }  // namespace
+
+node_ptr Tesk2Hrc_component_context(KorvuEnv_ptr env, TeskComponent_ptr component) {
+  if (module_is_main(env)) return nullptr;
+  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
+                           TeskImplementation_get_module_instance_name(env, component));
+}
 
 // ---------------------------------------------------------------------------
 // Modules of single components
@@ -524,8 +544,10 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
       domain != TESK_TIME_DOMAIN_TIMED) {
     UTIL_REACHED_INVALID_CODE();
   }
-  HrcNode_ptr placed = tesk2hrc_embed_into_enviroment(self, HrcNode_recursive_copy(self->hrc_node));
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
+  HrcNode_ptr copy = HrcNode_recursive_copy(self->hrc_node);
+  HrcNode_ptr placed = hybrid && old_format(self) ? embed_empty(self, copy, true)
+                                                  : tesk2hrc_embed_into_enviroment(self, copy);
   // A timed model is written with its time domain, its clocks and its
   // URGENT constraints.
   HrcDumper_ptr dumper = hybrid                             ? HrcDumperZemo_create(env, out)

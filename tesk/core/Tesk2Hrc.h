@@ -9,7 +9,8 @@
 //     implementation map names, optionally in an environment driving its
 //     inputs.
 // The component's module is instantiated in "main" as the component's name
-// followed by "_inst"; with "tesk_old_smv_format" it is "main" itself.
+// followed by "_inst"; with "tesk_old_smv_format" it is "main" itself,
+// except in the problems of hybrid time, whose main node is no process.
 //
 // Every build returns a deep copy that the caller destroys with
 // HrcNode_destroy_recur; the translator keeps the tree it built (its
@@ -28,6 +29,11 @@ typedef struct Tesk2Hrc_TAG* Tesk2Hrc_ptr;
 
 // Stands for the system component in Tesk2Hrc_create.
 #define TESK2HRC_SYSTEM_COMPONENT nullptr
+
+// The context in which formulas about the component are flattened over
+// the problems built now: its module's instance in "main", or none where
+// the module is "main" itself.
+node_ptr Tesk2Hrc_component_context(KorvuEnv_ptr env, TeskComponent_ptr component);
 
 Tesk2Hrc_ptr Tesk2Hrc_create(TeskSpec_ptr spec, node_ptr component_name);
 void Tesk2Hrc_destroy(Tesk2Hrc_ptr self);

@@ -1018,6 +1018,9 @@ hash_ptr TeskComponent_get_ltlspec_ref_assoc(const TeskComponent_ptr self) {
 
 node_ptr TeskComponent_get_assertion(const TeskComponent_ptr self, node_ptr name,
                                      int interface_only) {
+  // A contract's formula is looked up here as a possible assertion name
+  // before anything else shares it: the nodes its key makes take its line.
+  const NodeLineScope at(name);
   node_ptr key = normalize(self, name);
   auto* found = static_cast<node_ptr>(find_assoc(self->assertion_table, key));
   if (found == nullptr && interface_only != 1) {

@@ -36,11 +36,7 @@ FlatHierarchy_ptr TeskSpec_build_flat_hierarchy(TeskSpec_ptr spec, TeskComponent
     flattener = HrcFlattener_create(env, problem, st, nullptr);
     HrcFlattener_flatten_hierarchy(flattener);
     fh = HrcFlattener_get_flat_hierarchy(flattener);
-    node_ptr context =
-        tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
-            ? nullptr
-            : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
-                                TeskImplementation_get_module_instance_name(env, component));
+    node_ptr context = Tesk2Hrc_component_context(env, component);
     node_ptr flat = Compile_FlattenSexp(st, formula, context);
     NodeMgr_ptr nmgr = node_env_node_mgr(env);
     FlatHierarchy_set_ltlspec(
@@ -84,11 +80,10 @@ SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, n
     TeskSymbTable_destroy(st);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
-  // In the old format the problem's root is the component's module itself,
-  // not an environment holding its instance: its children are the
-  // subcomponents, and the formulas are over the root's own names.
+  // The root is an environment holding the component's instance, in the
+  // old format too (a hybrid network's main node is no process).
   Siter first = Slist_first(HrcNode_get_child_hrc_nodes(problem));
-  *context = Siter_is_end(first) || tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
+  *context = Siter_is_end(first)
                  ? nullptr
                  : NodeMgr_find_node(
                        node_env_node_mgr(env), DOT, nullptr,

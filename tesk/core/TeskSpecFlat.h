@@ -20,8 +20,7 @@ typedef struct Hreltl_TAG* Hreltl_ptr;
 // The names of a hybrid problem hierarchy: a new contract-tool symbol
 // table declaring its symbols (the caller's, TeskSymbTable_destroy), and in
 // *context the instance of its first child, where its formulas are
-// flattened (null without children, and in the old SMV format, where the
-// root is the component's own module).
+// flattened (null without children).
 SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context);
 
 // The HRELTL problem of the component: its interface symbols (with the

@@ -173,11 +173,7 @@ void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
                                           TeskValidationProp_ptr prop) {
   KorvuEnv_ptr env = q.env;
   MasterTransWff_ptr trans = MasterTransWff_create(env, q.root, nullptr, true);
-  node_ptr context =
-      tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
-          ? nullptr
-          : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
-                              TeskImplementation_get_module_instance_name(env, component));
+  node_ptr context = Tesk2Hrc_component_context(env, component);
   try {
     gather(q, spec, component, prop, [&](node_ptr formula) {
       return Prop_create_partial(

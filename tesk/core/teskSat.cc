@@ -75,11 +75,7 @@ node_ptr flatten_formula(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode
     HrcFlattener_populate_symbol_table(flattener);
     HrcFlattener_destroy(flattener);
     flattener = nullptr;
-    node_ptr context =
-        tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
-            ? nullptr
-            : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
-                                TeskImplementation_get_module_instance_name(env, component));
+    node_ptr context = Tesk2Hrc_component_context(env, component);
     flat = Compile_FlattenSexp(st, formula, context);
   } catch (...) {
     if (flattener != nullptr) HrcFlattener_destroy(flattener);

@@ -91,10 +91,13 @@ TeskCmdOpts_ptr tesk_cmd_opts_create(KorvuEnv_ptr env, const char* name);
 // headers of the readers' and type checker's errors name that file: the
 // core's option "input_file" holds it for the scope's life and gets its
 // earlier value back afterwards. Without -i (the standard input) nothing
-// changes.
+// changes. The second form names a given file (none changes nothing): the
+// one the command state's specification was read from, for what a later
+// command reports or writes about it.
 class TeskCmdSpecFileScope {
  public:
   explicit TeskCmdSpecFileScope(TeskCmdOpts_ptr opts);
+  TeskCmdSpecFileScope(KorvuEnv_ptr env, const char* file);
   ~TeskCmdSpecFileScope();
   TeskCmdSpecFileScope(const TeskCmdSpecFileScope&) = delete;
   TeskCmdSpecFileScope& operator=(const TeskCmdSpecFileScope&) = delete;

@@ -321,6 +321,8 @@ int Tesk_Cmd_tesk_dump_proof_obligations(KorvuEnv_ptr env, int argc, char** argv
     checker = RefinementChecker_create(spec);
     RefinementChecker_set_output(checker, base);
     RefinementChecker_set_kyv(checker, kyv);
+    // The obligation files' headers name the specification's file.
+    const TeskCmdSpecFileScope named(env, kyv);
     RefinementChecker_dump_specification(checker);
   });
   if (checker != nullptr) RefinementChecker_destroy(checker);

@@ -373,7 +373,11 @@ int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv) {
             return 1;
           }
         }
-        refuse_timed_trace(env, teskDiagProperty_debug_reads_timed_trace(spec, index));
+        // Timed traces cannot be checked yet; with nothing to debug the
+        // command has nothing to refuse.
+        if (teskDiagProperty_debugs_any(spec, index)) {
+          refuse_timed_trace(env, teskDiagProperty_debug_reads_timed_trace(spec, index));
+        }
         tesk_cmd_refuse_other_time_domain(env, false);
         return teskDiagProperty_debug_prop(spec, index, quiet);
       });

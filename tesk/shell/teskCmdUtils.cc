@@ -52,11 +52,13 @@ void warn_unused(KorvuEnv_ptr env, const char* source, Set_t unused) {
 
 }  // namespace
 
-TeskCmdSpecFileScope::TeskCmdSpecFileScope(TeskCmdOpts_ptr opts) {
-  if (!TeskCmdOpts_has_letter(opts, 'i')) return;
-  const char* file = text_option(opts, "i");
+TeskCmdSpecFileScope::TeskCmdSpecFileScope(TeskCmdOpts_ptr opts)
+    : TeskCmdSpecFileScope(TeskCmdOpts_get_env(opts),
+                           TeskCmdOpts_has_letter(opts, 'i') ? text_option(opts, "i") : nullptr) {}
+
+TeskCmdSpecFileScope::TeskCmdSpecFileScope(KorvuEnv_ptr env, const char* file) {
   if (file == nullptr) return;
-  options_ = node_env_options(TeskCmdOpts_get_env(opts));
+  options_ = node_env_options(env);
   const char* old = get_input_file(options_);
   had_value_ = old != nullptr;
   if (had_value_) saved_ = old;
@@ -293,6 +295,8 @@ TeskSpec_ptr tesk_cmd_built_tesk(KorvuEnv_ptr env) {
   tesk_cmd_refuse_other_time_domain(env, false);
   TeskSpec_ptr spec = TeskCmdState_get_tesk(state);
   if (!TeskCmdState_is_tesk_partial(state)) return spec;
+  // The checks deferred to here report on the specification's file.
+  const TeskCmdSpecFileScope named(env, TeskCmdState_get_kyv_model(state));
   if (!TeskCompile_complete_instantiated(spec)) {
     // A model completed halfway cannot be completed again: the next
     // command reads its specification afresh.

@@ -1,3 +1,4 @@
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/param/TeskGetParamRegion.h"
 
 #include <string>
@@ -115,11 +116,7 @@ void region_by_check(TeskSpec_ptr spec, TeskComponent_ptr component, Set_t candi
   if (ReqanProxy_set_up(m.proxy, REQAN_PROXY_SETUP_SMT) != 0) {
     ErrorMgr_rpterr(errors, "Error: the model of the trace check could not be set up\n");
   }
-  node_ptr context =
-      tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
-          ? nullptr
-          : NodeMgr_find_node(nodes, DOT, nullptr,
-                              TeskImplementation_get_module_instance_name(env, component));
+  node_ptr context = Tesk2Hrc_component_context(env, component);
   SymbTable_ptr own = TeskComponent_get_symb_table(component);
   for (node_ptr candidate : tesk_set_members(candidates)) {
     node_ptr fc = f;

@@ -1,3 +1,4 @@
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/safety/teskDiagProperty.h"
 
 #include <memory>
@@ -154,11 +155,7 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
     }
   }
   if (!found) different_languages(env, trace, formula);
-  node_ptr context =
-      tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
-          ? nullptr
-          : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
-                              TeskImplementation_get_module_instance_name(env, component));
+  node_ptr context = Tesk2Hrc_component_context(env, component);
   c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, formula, context), Prop_Ltl);
   c.proxy =
       ReqanProxy_create(env, c.fh, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_DEFAULT, false);
@@ -549,6 +546,16 @@ int teskDiagProperty_debug_prop(TeskSpec_ptr spec, int index, bool quiet) {
       debug_one(spec, p, i, quiet, true);
   }
   return 0;
+}
+
+bool teskDiagProperty_debugs_any(TeskSpec_ptr spec, int index) {
+  if (index != -1) return true;
+  TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(node_env_of(spec));
+  for (int i = 0;; ++i) {
+    TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, i);
+    if (p == nullptr) return false;
+    if (TeskProp_is_not_ok_proof_oblig(p) || TeskProp_is_not_ok_entailment(p)) return true;
+  }
 }
 
 bool teskDiagProperty_debug_reads_timed_trace(TeskSpec_ptr spec, int index) {

@@ -31,5 +31,9 @@ int teskDiagProperty_debug_prop(TeskSpec_ptr spec, int index, bool quiet);
 // Whether teskDiagProperty_debug_prop with the same index would walk a trace
 // of a timed model.
 bool teskDiagProperty_debug_reads_timed_trace(TeskSpec_ptr spec, int index);
+// Whether teskDiagProperty_debug_prop with the same index debugs anything:
+// the property selected, or without one a failed proof obligation or
+// entailment.
+bool teskDiagProperty_debugs_any(TeskSpec_ptr spec, int index);
 
 #endif
