@@ -1,4 +1,3 @@
-#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/param/TeskGetParamRegion.h"
 
 #include <string>
@@ -20,6 +19,7 @@
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tabri/core/reqan/ltlmc.h"
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskOpt.h"

@@ -1,4 +1,3 @@
-#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/safety/teskDiagProperty.h"
 
 #include <memory>
@@ -23,6 +22,7 @@
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/reqan/ltlmc.h"
 #include "tabri/core/time/TimedTrace.h"
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
