@@ -194,14 +194,18 @@ struct CorePrinter {
 
   KorvuEnv_ptr env() const { return node_env_of(spec); }
 
-  // The pair's formula (the negated conjunction too) instantiated for the
-  // chosen selectors; null when nothing is left.
-  node_ptr instantiate(node_ptr formula, const Selectors& chosen) const {
+  // The pair's formula (the negated conjunction too) as printed for the
+  // chosen selectors, dropped parts cut out; null when nothing is left.
+  // With value, each dropped part reads as TRUE in its place: what the
+  // engine is asked.
+  node_ptr instantiate(node_ptr formula, const Selectors& chosen, bool value = false) const {
     NodeList_ptr list = NodeList_create();
     for (node_ptr p : chosen) NodeList_append(list, p);
     node_ptr result = nullptr;
     try {
-      result = TeskParamUtil_remove_parameters(env(), printable(env(), formula), list, params, st);
+      result = value ? TeskParamUtil_instantiate_parameters(env(), formula, list, params, st)
+                     : TeskParamUtil_remove_parameters(env(), printable(env(), formula), list,
+                                                       params, st);
     } catch (...) {
       NodeList_destroy(list);
       throw;
@@ -211,24 +215,34 @@ struct CorePrinter {
   }
 
   // What the core of the chosen selectors negates; null when nothing is left.
-  node_ptr core_of(const Selectors& chosen) const {
-    node_ptr core = instantiate(negated, chosen);
+  node_ptr core_of(const Selectors& chosen, bool value = false) const {
+    node_ptr core = instantiate(negated, chosen, value);
     if (core == nullptr) return nullptr;
     // The instantiated negation keeps its operator: the core is what it negates.
     return node_get_type(core) == NOT ? car(core) : core;
   }
 
+  bool has_no_run(const Selectors& chosen) const {
+    node_ptr core = core_of(chosen, true);
+    return core != nullptr && !ExprMgr_is_true(wff_env_expr_mgr(env()), core) && !has_run(core);
+  }
+
   // Drops each selector in turn while the rest still has no run; the
-  // formula only weakens as selectors go, so the result is minimal.
+  // formula only weakens as selectors go, so once a round drops nothing
+  // the result is minimal (a selector kept in one round may be needed no
+  // more once a later one is gone, as the disjunct of a dropped disjunct).
   Selectors shrink(Selectors chosen) const {
-    for (size_t i = 0; i < chosen.size();) {
-      Selectors trial = chosen;
-      trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
-      node_ptr core = core_of(trial);
-      if (core != nullptr && !has_run(core)) {
-        chosen = std::move(trial);
-      } else {
-        ++i;
+    for (bool dropped = true; dropped;) {
+      dropped = false;
+      for (size_t i = 0; i < chosen.size();) {
+        Selectors trial = chosen;
+        trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
+        if (has_no_run(trial)) {
+          chosen = std::move(trial);
+          dropped = true;
+        } else {
+          ++i;
+        }
       }
     }
     return chosen;
@@ -240,7 +254,7 @@ struct CorePrinter {
     node_ptr kept = core_of(chosen);
     if (kept == nullptr) return;
     if (has_run) {
-      if (has_run(kept)) return;
+      if (!has_no_run(chosen)) return;
       chosen = shrink(std::move(chosen));
       kept = core_of(chosen);
     }
