@@ -214,16 +214,20 @@ struct CorePrinter {
     return result;
   }
 
-  // What the core of the chosen selectors negates; null when nothing is left.
-  node_ptr core_of(const Selectors& chosen, bool value = false) const {
-    node_ptr core = instantiate(negated, chosen, value);
+  // What the core of the chosen selectors negates, as printed; null when
+  // nothing is left.
+  node_ptr core_of(const Selectors& chosen) const {
+    node_ptr core = instantiate(negated, chosen);
     if (core == nullptr) return nullptr;
     // The instantiated negation keeps its operator: the core is what it negates.
     return node_get_type(core) == NOT ? car(core) : core;
   }
 
+  // Whether the value of the conjunction for the chosen selectors has no
+  // run (the negation's operand: under the negation a dropped part would
+  // read as FALSE).
   bool has_no_run(const Selectors& chosen) const {
-    node_ptr core = core_of(chosen, true);
+    node_ptr core = instantiate(car(negated), chosen, true);
     return core != nullptr && !ExprMgr_is_true(wff_env_expr_mgr(env()), core) && !has_run(core);
   }
 
