@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -171,6 +172,23 @@ HasRun engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_p
   };
 }
 
+// The region's encoders know no clocks: with one declared anywhere the
+// cores of timed time come from the engine alone.
+bool declares_clock(TeskSpec_ptr spec) {
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), c) {
+    SymbTable_ptr st =
+        TeskComponent_get_symb_table(static_cast<TeskComponent_ptr>(Oiter_element(c)));
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
+         SymbTable_iter_next(st, &it)) {
+      if (SymbType_is_clock(SymbTable_get_var_type(st, SymbTable_iter_get_symbol(st, &it)))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 using Selectors = std::vector<node_ptr>;
 
 Selectors selectors_of(NodeList_ptr list) {
@@ -301,16 +319,19 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
                        CheckValidationPropDumper_ptr dumper, const HasRun& has_run) {
   KorvuEnv_ptr env = node_env_of(spec);
   CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, has_run, 1, {}};
-  Set_t sets = TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
   std::vector<Selectors> minimal;
-  for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-    NodeList_ptr chosen = nullptr;
-    TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
-                                             &chosen);
-    minimal.push_back(selectors_of(chosen));
-    if (chosen != nullptr) NodeList_destroy(chosen);
+  if (region != nullptr) {
+    Set_t sets =
+        TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
+    for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      NodeList_ptr chosen = nullptr;
+      TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
+                                               &chosen);
+      minimal.push_back(selectors_of(chosen));
+      if (chosen != nullptr) NodeList_destroy(chosen);
+    }
+    Set_ReleaseSet(sets);
   }
-  Set_ReleaseSet(sets);
   for (Selectors& chosen : minimal) printer.print(std::move(chosen));
   if (has_run && printer.number == 1) printer.print(selectors_of(params));
 }
@@ -360,6 +381,8 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
   SymbTable_ptr refinement_st = Tesk_Refinement_compute_symb_table(component);
   SymbTable_ptr st =
       TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
+  const bool engine_only =
+      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec);
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
       // The check asks the properties under the component's constraint:
@@ -372,7 +395,8 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
         asked = NodeMgr_find_node(nodes, NOT,
                                   NodeMgr_find_node(nodes, AND, constraint, conjunction), nullptr);
       }
-      node_ptr region = TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+      node_ptr region =
+          engine_only ? nullptr : TeskParamUtil_compute_param_region(env, spec, asked, params, st);
       print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
                         engine_question(spec, component, nullptr, nullptr));
       return;
@@ -382,8 +406,9 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       auto* context = static_cast<node_ptr>(Oiter_element(it));
       StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",
                               context);
-      node_ptr region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(
-          env, spec, arch, negated, params, context);
+      node_ptr region = engine_only ? nullptr
+                                    : TeskParamUtil_TeskParamUtil_compute_param_region_imp(
+                                          env, spec, arch, negated, params, context);
       print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
                         engine_question(spec, component, arch, context));
     }
