@@ -243,10 +243,12 @@ struct CorePrinter {
 
   // Whether the value of the conjunction for the chosen selectors has no
   // run (the negation's operand: under the negation a dropped part would
-  // read as FALSE).
+  // read as FALSE). Nothing left is asked too: under a constraint without
+  // runs no property is part of the reason.
   bool has_no_run(const Selectors& chosen) const {
     node_ptr core = instantiate(car(negated), chosen, true);
-    return core != nullptr && !ExprMgr_is_true(wff_env_expr_mgr(env()), core) && !has_run(core);
+    if (core == nullptr) core = ExprMgr_true(wff_env_expr_mgr(env()));
+    return !has_run(core);
   }
 
   // Drops each selector in turn while the rest still has no run; the
@@ -279,6 +281,8 @@ struct CorePrinter {
       if (!has_no_run(chosen)) return;
       chosen = shrink(std::move(chosen));
       kept = core_of(chosen);
+      // The constraint alone has no run: no property is part of the reason.
+      if (kept == nullptr) return;
     }
     Selectors key = chosen;
     std::sort(key.begin(), key.end());
