@@ -22,10 +22,11 @@ minimal there, and no core where only time divergence makes the
 inconsistency (always then a): the cores' region is computed over discrete
 time. The engine of the check now decides each core in those domains (left
 out when it has a run, else shrunk until no selector can go; one shrunk
-from all the selectors when none is left). Seeds 342300 to 342479 (timed
-and hybrid, component and architecture contexts, Boolean and integer;
-discrete as a control; about 360 specifications): 0 problems, where the
-earlier build had 3 in the first 60.
+from all the selectors when none is left). Seeds 342300 to 342599 in
+blocks of 20 (timed and hybrid, component and architecture contexts,
+Boolean and integer; two discrete blocks as a control; 300
+specifications): 0 problems, where the earlier build had 3 in the first
+60.
 
 Not part of the test suite:
 
