@@ -17,10 +17,16 @@ subcomponent and checks with -w (cores per architecture context);
 Seeds 342201 to 342214: discrete time, Boolean and integer, component and
 architecture contexts (about 800 specifications): 0 problems. Hybrid and
 timed time gave cores that the same command showed consistent (!(X b) &
-!(X !b) holds where the next step lets time pass), now left out; what stays
-there is an inconsistency that only time divergence makes (always then a):
-no core, or a core that is not minimal, since the cores' region is computed
-over discrete time.
+!(X !b) holds where the next step lets time pass), cores that were not
+minimal there, and no core where only time divergence makes the
+inconsistency (always then a): the cores' region is computed over discrete
+time. The engine of the check now decides each core in those domains (left
+out when it has a run, else shrunk until no selector can go; one shrunk
+from all the selectors when none is left). Seeds 342300 to 342599 in
+blocks of 20 (timed and hybrid, component and architecture contexts,
+Boolean and integer; two discrete blocks as a control; 300
+specifications): 0 problems, where the earlier build had 3 in the first
+60.
 
 Not part of the test suite:
 

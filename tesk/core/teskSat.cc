@@ -15,6 +15,7 @@
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/reqan/teskReqan.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
 HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -96,6 +97,9 @@ struct SatCheck {
   ReqanProxy_ptr proxy = nullptr;
   Prop_ptr prop = nullptr;
   Set_t props = nullptr;
+  // A hierarchy of the caller's, flattened in st: it gets its own table back.
+  HrcNode_ptr lent = nullptr;
+  SymbTable_ptr lent_table = nullptr;
 
   ~SatCheck() {
     if (saved_output != nullptr) {
@@ -105,6 +109,7 @@ struct SatCheck {
     Set_ReleaseSet(props);
     if (prop != nullptr) Prop_destroy(prop);
     TeskSat_release_proxy(env, proxy, fh);
+    if (lent != nullptr) HrcNode_set_symbol_table(lent, lent_table);
     if (st != nullptr) TeskSymbTable_destroy(st);
     if (root != nullptr) HrcNode_destroy_recur(root);
   }
@@ -151,6 +156,43 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
           domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
           REQAN_PROXY_LANGUAGE_DEFAULT, false);
     }
+    failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
+  }
+  if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  return result;
+}
+
+TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
+                                                      TeskComponent_ptr component, HrcNode_ptr arch,
+                                                      node_ptr context, node_ptr formula,
+                                                      int algorithm) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (algorithm == TESK_ALGO_AUTO) algorithm = TeskSpec_get_default_algorithm(spec);
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  TeskSatResult result = TESK_SAT_UNSAT;
+  int failed = 1;
+  {
+    SatCheck c{env};
+    c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
+    formula = TeskAsync_add_gf_not_stutter(component, formula);
+    ErrorMgr_disable_tag(node_env_error_mgr(env), kSatFsmInitEmpty);
+    set_dynamic_reorder(node_env_options(env));
+    c.lent = arch;
+    c.lent_table = HrcNode_get_symbol_table(arch);
+    c.st = TeskSymbTable_create(env);
+    HrcNode_set_symbol_table(arch, c.st);
+    c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
+    node_ptr placed = TeskNode_contextualize_expr(
+        env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
+    c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, placed, nullptr), Prop_Ltl);
+    c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
+    c.proxy = ReqanProxy_create(
+        env, c.fh,
+        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+        REQAN_PROXY_LANGUAGE_DEFAULT, false);
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);

@@ -1,6 +1,12 @@
 #include "tesk/core/safety/TeskUnsatCore.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -124,73 +130,174 @@ node_ptr printable(KorvuEnv_ptr env, node_ptr f) {
   return NodeMgr_find_node(nodes, node_get_type(f), left, right);
 }
 
+// The engine's question of a core: does it have a run in the check's
+// model, the component's constraint included as in the check?
+using HasRun = std::function<bool(node_ptr)>;
+
 // The region is computed over discrete time: in hybrid and timed time a
 // step may let time pass, where "then" fails whatever follows, and time
 // must diverge, so a set the region calls unsatisfiable may have runs
-// there (!(X b) & !(X !b)), while a property unsatisfiable only because
-// its runs could not let time pass gets no core at all. A core of the
-// component's context is printed in those domains only when the
-// validation's own engine does not find a run of it in the component's
-// model (its constraint included, as in the check).
-bool has_run_in_time_domain(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr core) {
+// there (!(X b) & !(X !b)), one it calls minimal may have an unsatisfiable
+// part, and a property unsatisfiable only because its runs could not let
+// time pass gets no core at all. In those domains the validation's own
+// engine decides: each core of the region is shrunk while it stays without
+// a run (and left out when it has one), and when none is left a core is
+// shrunk from all the selectors.
+HasRun engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr arch,
+                       node_ptr context) {
   KorvuEnv_ptr env = node_env_of(spec);
-  if (component == nullptr || TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
-    return false;
-  }
-  node_ptr constraint =
-      TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
-  node_ptr formula = NodeMgr_find_node(node_env_node_mgr(env), AND, core, constraint);
-  // Without counterexamples the engine keeps no witness: the question
-  // neither prints a trace nor changes the numbers of the traces to come.
-  OptsHandler_ptr opts = node_env_options(env);
-  const bool traces = opt_counter_examples(opts);
-  unset_counter_examples(opts);
-  TeskSatResult result = TESK_SAT_UNSAT;
-  try {
-    result = TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO,
-                                          TESK_SAT_REFINEMENT_PROBLEM);
-  } catch (...) {
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) return nullptr;
+  return [=](node_ptr core) {
+    node_ptr constraint =
+        TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
+    node_ptr formula = NodeMgr_find_node(node_env_node_mgr(env), AND, core, constraint);
+    // Without counterexamples the engine keeps no witness: the question
+    // neither prints a trace nor changes the numbers of the traces to come.
+    OptsHandler_ptr opts = node_env_options(env);
+    const bool traces = opt_counter_examples(opts);
+    unset_counter_examples(opts);
+    TeskSatResult result = TESK_SAT_UNSAT;
+    try {
+      result = arch == nullptr
+                   ? TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO,
+                                                  TESK_SAT_REFINEMENT_PROBLEM)
+                   : TeskSat_check_satisfiability_in_context(spec, component, arch, context,
+                                                             formula, TESK_ALGO_AUTO);
+    } catch (...) {
+      if (traces) set_counter_examples(opts);
+      throw;
+    }
     if (traces) set_counter_examples(opts);
-    throw;
-  }
-  if (traces) set_counter_examples(opts);
-  return result == TESK_SAT_SAT;
+    return result == TESK_SAT_SAT;
+  };
 }
 
-void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValidationProp_ptr prop,
-                       node_ptr negated, Olist_ptr pairs, node_ptr region, NodeList_ptr params,
-                       SymbTable_ptr st, CheckValidationPropDumper_ptr dumper) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  StreamMgr_ptr streams = node_env_streams(env);
-  MasterPrinter_ptr printer = node_env_wff_printer(env);
-  const unsigned kind = TeskValidationProp_get_validation_type(prop);
-  Set_t sets = TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
+// The region's encoders know no clocks: with one declared anywhere the
+// cores of timed time come from the engine alone.
+bool declares_clock(TeskSpec_ptr spec) {
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), c) {
+    SymbTable_ptr st =
+        TeskComponent_get_symb_table(static_cast<TeskComponent_ptr>(Oiter_element(c)));
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
+         SymbTable_iter_next(st, &it)) {
+      if (SymbType_is_clock(SymbTable_get_var_type(st, SymbTable_iter_get_symbol(st, &it)))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+using Selectors = std::vector<node_ptr>;
+
+Selectors selectors_of(NodeList_ptr list) {
+  Selectors result;
+  if (list == nullptr) return result;
+  NODE_LIST_FOREACH(list, it) result.push_back(NodeList_get_elem_at(list, it));
+  return result;
+}
+
+struct CorePrinter {
+  TeskSpec_ptr spec;
+  TeskValidationProp_ptr prop;
+  node_ptr negated;
+  Olist_ptr pairs;
+  NodeList_ptr params;
+  SymbTable_ptr st;
+  CheckValidationPropDumper_ptr dumper;
+  HasRun has_run;
   int number = 1;
-  for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-    NodeList_ptr chosen = nullptr;
-    TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
-                                             &chosen);
-    if (chosen == nullptr) chosen = NodeList_create();
-    node_ptr core =
-        TeskParamUtil_remove_parameters(env, printable(env, negated), chosen, params, st);
-    if (core == nullptr) {
-      NodeList_destroy(chosen);
-      continue;
+  std::set<Selectors> printed;
+
+  KorvuEnv_ptr env() const { return node_env_of(spec); }
+
+  // The pair's formula (the negated conjunction too) as printed for the
+  // chosen selectors, dropped parts cut out; null when nothing is left.
+  // With value, each dropped part reads as TRUE in its place: what the
+  // engine is asked.
+  node_ptr instantiate(node_ptr formula, const Selectors& chosen, bool value = false) const {
+    NodeList_ptr list = NodeList_create();
+    for (node_ptr p : chosen) NodeList_append(list, p);
+    node_ptr result = nullptr;
+    try {
+      result = value ? TeskParamUtil_instantiate_parameters(env(), formula, list, params, st)
+                     : TeskParamUtil_remove_parameters(env(), printable(env(), formula), list,
+                                                       params, st);
+    } catch (...) {
+      NodeList_destroy(list);
+      throw;
     }
+    NodeList_destroy(list);
+    return result;
+  }
+
+  // What the core of the chosen selectors negates, as printed; null when
+  // nothing is left.
+  node_ptr core_of(const Selectors& chosen) const {
+    node_ptr core = instantiate(negated, chosen);
+    if (core == nullptr) return nullptr;
     // The instantiated negation keeps its operator: the core is what it negates.
-    node_ptr kept = node_get_type(core) == NOT ? car(core) : core;
-    if (has_run_in_time_domain(spec, component, kept)) {
-      NodeList_destroy(chosen);
-      continue;
+    return node_get_type(core) == NOT ? car(core) : core;
+  }
+
+  // Whether the value of the conjunction for the chosen selectors has no
+  // run (the negation's operand: under the negation a dropped part would
+  // read as FALSE). Nothing left is asked too: under a constraint without
+  // runs no property is part of the reason.
+  bool has_no_run(const Selectors& chosen) const {
+    node_ptr core = instantiate(car(negated), chosen, true);
+    if (core == nullptr) core = ExprMgr_true(wff_env_expr_mgr(env()));
+    return !has_run(core);
+  }
+
+  // Drops each selector in turn while the rest still has no run; the
+  // formula only weakens as selectors go, so once a round drops nothing
+  // the result is minimal (a selector kept in one round may be needed no
+  // more once a later one is gone, as the disjunct of a dropped disjunct).
+  Selectors shrink(Selectors chosen) const {
+    for (bool dropped = true; dropped;) {
+      dropped = false;
+      for (size_t i = 0; i < chosen.size();) {
+        Selectors trial = chosen;
+        trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
+        if (has_no_run(trial)) {
+          chosen = std::move(trial);
+          dropped = true;
+        } else {
+          ++i;
+        }
+      }
     }
+    return chosen;
+  }
+
+  // Prints the core of the chosen selectors unless it has a run or was
+  // printed already.
+  void print(Selectors chosen) {
+    node_ptr kept = core_of(chosen);
+    if (kept == nullptr) return;
+    if (has_run) {
+      if (!has_no_run(chosen)) return;
+      chosen = shrink(std::move(chosen));
+      kept = core_of(chosen);
+      // The constraint alone has no run: no property is part of the reason.
+      if (kept == nullptr) return;
+    }
+    Selectors key = chosen;
+    std::sort(key.begin(), key.end());
+    if (!printed.insert(key).second) return;
+    KorvuEnv_ptr e = env();
+    StreamMgr_ptr streams = node_env_streams(e);
+    MasterPrinter_ptr printer = node_env_wff_printer(e);
+    const unsigned kind = TeskValidationProp_get_validation_type(prop);
     StreamMgr_nprint_output(streams, printer, "\nUnsat core %d: %N\n\n", number, kept);
     CheckValidationPropDumper_start_print_unsat_core(dumper, number, kept);
     int index = 1;
     const int last = Olist_get_size(pairs);
     OLIST_FOREACH(pairs, p) {
       node_ptr pair = static_cast<node_ptr>(Oiter_element(p));
-      node_ptr part =
-          TeskParamUtil_remove_parameters(env, printable(env, cdr(pair)), chosen, params, st);
+      node_ptr part = instantiate(cdr(pair), chosen);
       if (part != nullptr) {
         if (index < last) {
           StreamMgr_nprint_output(streams, printer, "Subformula of '%N': %N\n", car(pair), part);
@@ -207,10 +314,30 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValid
       ++index;
     }
     CheckValidationPropDumper_end_print_unsat_core(dumper);
-    NodeList_destroy(chosen);
     ++number;
   }
-  Set_ReleaseSet(sets);
+};
+
+void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr negated,
+                       Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
+                       CheckValidationPropDumper_ptr dumper, const HasRun& has_run) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, has_run, 1, {}};
+  std::vector<Selectors> minimal;
+  if (region != nullptr) {
+    Set_t sets =
+        TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
+    for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      NodeList_ptr chosen = nullptr;
+      TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
+                                               &chosen);
+      minimal.push_back(selectors_of(chosen));
+      if (chosen != nullptr) NodeList_destroy(chosen);
+    }
+    Set_ReleaseSet(sets);
+  }
+  for (Selectors& chosen : minimal) printer.print(std::move(chosen));
+  if (has_run && printer.number == 1) printer.print(selectors_of(params));
 }
 
 }  // namespace
@@ -258,10 +385,24 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
   SymbTable_ptr refinement_st = Tesk_Refinement_compute_symb_table(component);
   SymbTable_ptr st =
       TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
+  const bool engine_only =
+      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec);
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
-      node_ptr region = TeskParamUtil_compute_param_region(env, spec, negated, params, st);
-      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper);
+      // The check asks the properties under the component's constraint:
+      // a set inconsistent only with it is a core too. The architecture's
+      // model holds the constraint already.
+      node_ptr constraint =
+          TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
+      node_ptr asked = negated;
+      if (!ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) {
+        asked = NodeMgr_find_node(nodes, NOT,
+                                  NodeMgr_find_node(nodes, AND, constraint, conjunction), nullptr);
+      }
+      node_ptr region =
+          engine_only ? nullptr : TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
+                        engine_question(spec, component, nullptr, nullptr));
       return;
     }
     MasterPrinter_ptr printer = node_env_wff_printer(env);
@@ -269,9 +410,11 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       auto* context = static_cast<node_ptr>(Oiter_element(it));
       StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",
                               context);
-      node_ptr region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(
-          env, spec, arch, negated, params, context);
-      print_unsat_cores(spec, nullptr, prop, negated, pairs, region, params, st, dumper);
+      node_ptr region = engine_only ? nullptr
+                                    : TeskParamUtil_TeskParamUtil_compute_param_region_imp(
+                                          env, spec, arch, negated, params, context);
+      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
+                        engine_question(spec, component, arch, context));
     }
   });
   SymbTable_destroy(st);

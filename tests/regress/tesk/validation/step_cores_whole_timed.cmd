@@ -1,0 +1,4 @@
+# Timed time with -w: the cores of each context are decided by the engine
+# on the architecture, as in the component's context (step_cores_timed).
+tesk_check_validation_prop -i step_cores.kyv -w -u
+quit
