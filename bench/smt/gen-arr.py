@@ -2,6 +2,7 @@
 """Random array scripts for differential runs against another solver.
 
     gen-arr.py SEED [--size N] [--kind K] [--logic QF_AX|QF_ALIA|QF_AUFLIA|QF_ABV|QF_AUFBV]
+               [--const-terms]
 
 Writes one script to standard output. Kinds: chain (store chains and reads
 over them), swap (two swaps of the same or of different cells), ext
@@ -12,7 +13,13 @@ around all of these), mixed (a bit of everything). QF_AX uses declared
 index and element sorts, QF_ALIA integer indices and elements with linear
 constraints, QF_AUFLIA adds uninterpreted functions over integers and
 arrays, QF_ABV 3-bit indices and 4-bit elements with bvadd and bvule in
-place of + and <=, QF_AUFBV adds uninterpreted functions to QF_ABV. The same arguments give the same script.
+place of + and <=, QF_AUFBV adds uninterpreted functions to QF_ABV.
+With --const-terms constant arrays appear in every kind, and their elements
+are terms over the declared constants as often as not: sums, multiples and
+differences (bvadd, bvmul and bvneg over bit vectors), reads of arrays and,
+with uninterpreted functions, applications of g; without it the same
+arguments give the scripts they gave before it existed. The same arguments
+give the same script.
 """
 import argparse
 import random
@@ -26,6 +33,7 @@ def main():
     ap.add_argument("--size", type=int, default=8)
     ap.add_argument("--kind", default="mixed")
     ap.add_argument("--logic", default="QF_ALIA")
+    ap.add_argument("--const-terms", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     n = max(2, args.size)
@@ -68,14 +76,34 @@ def main():
             return f"(bvadd {rng.choice(idx)} {inum(k)})"
         return f"(+ {rng.choice(idx)} {k if k >= 0 else '(- 1)'})"
 
+    def const_element():
+        """A non-constant element: the array engines must equate it with the
+        reads of the constant array through the other theories."""
+        e, e2 = rng.choice(elems), rng.choice(elems)
+        k = rng.randint(1, 3)
+        shapes = [f"(select {rng.choice(arrays)} {rng.choice(idx)})"]
+        if uf:
+            shapes.append(f"(g {rng.choice(arrays)})")
+        if bv:
+            shapes += [f"(bvadd {e} {enum(k)})", f"(bvmul {enum(k + 1)} {e})", f"(bvneg {e})",
+                       f"(bvadd {e} {e2})"]
+        elif not ax:
+            shapes += [f"(* {k + 1} {e})", f"(+ {e} {k})", f"(+ {e} {e2})",
+                       f"(- {k} (* 2 {e}))", f"(- {e})"]
+        return rng.choice(shapes)
+
     def const_array():
         v = rng.choice(elems) if ax else enum(rng.randint(0, 2))
+        if args.const_terms and rng.random() < 0.5:
+            v = const_element()
         return f"((as const {asort}) {v})"
+
+    with_consts = args.kind in ("const", "mixed") or args.const_terms
 
     def array(depth):
         r = rng.random()
         if depth == 0 or r < 0.35:
-            if args.kind in ("const", "mixed") and rng.random() < 0.25:
+            if with_consts and rng.random() < 0.25:
                 return const_array()
             if nested and rng.random() < 0.2:
                 return f"(select {rng.choice(nested)} {index(0)})"

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Random mixed-sort array scripts for differential runs against another solver.
 
-    gen-mix.py SEED [--size N] [--bv]
+    gen-mix.py SEED [--size N] [--bv] [--const-terms]
 
 Writes one QF_AUFLIA script (QF_AUFBV with --bv, over words of three
 widths) to standard output: arrays whose indices and elements are of
 several sorts, arrays of arrays, constant arrays (of arrays too), functions
 over mixed signatures returning Boolean and other values, if-then-else at
 every sort, let, terms nested up to six deep, push and pop of several
-levels at once, check-sat-assuming. The same arguments give the same
-script.
+levels at once, check-sat-assuming. With --const-terms the element of a
+constant array is a term up to two deep (sums, reads, applications,
+if-then-else) instead of a constant or a numeral. The same arguments give
+the same script.
 """
 import argparse
 import random
@@ -20,10 +22,12 @@ def main():
     ap.add_argument("seed", type=int)
     ap.add_argument("--size", type=int, default=10)
     ap.add_argument("--bv", action="store_true")
+    ap.add_argument("--const-terms", action="store_true")
     args = ap.parse_args()
     size = args.size
     rng = random.Random(args.seed)
     bv = args.bv
+    const_terms = args.const_terms
     if bv:
         W = rng.sample([1, 2, 3, 4, 8, 16], 3)
         base = [f"(_ BitVec {w})" for w in W]
@@ -68,7 +72,8 @@ def main():
         if s.startswith("(_ BitVec"):
             w = width(s)
             return f"(_ bv{rng.randrange(1 << w)} {w})"
-        return f"((as const {s}) {term(elem(s), 0)})"
+        depth = rng.randint(1, 2) if const_terms else 0
+        return f"((as const {s}) {term(elem(s), depth)})"
 
     def index(s):
         # (Array I E): I is the first sort after "Array"

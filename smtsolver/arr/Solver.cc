@@ -131,7 +131,12 @@ bool Solver::do_tell_term(const Term_* t) {
     taken = true;
   } else if (manager->is_array_const(s)) {
     log(5) << "tell_term: added const array" << endlog;
-    if (const_arrays.add(t)) const_base[t] = t;
+    if (const_arrays.add(t)) {
+      const_base[t] = t;
+      // The element (g(a), 2*x) may be a term no other theory gives a value
+      // of its own: the array's model value would keep it, no value at all.
+      if (model_computer != nullptr) model_computer->notify(t->get_child(0));
+    }
     taken = true;
   } else if (manager->is_uninterpreted_function(s)) {
     bool counted = false;

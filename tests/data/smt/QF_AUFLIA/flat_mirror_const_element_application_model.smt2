@@ -1,0 +1,16 @@
+; The same through the flat interface, where the read of the array of arrays
+; at 1 and the constant array of g(a3) met in one model.
+(set-logic QF_AUFLIA)
+(declare-fun a0 () (Array Int Int))
+(declare-fun a2 () (Array Int Int))
+(declare-fun a3 () (Array Int Int))
+(declare-fun m0 () (Array Int (Array Int Int)))
+(declare-fun i0 () Int)
+(declare-fun i2 () Int)
+(declare-fun i3 () Int)
+(declare-fun e1 () Int)
+(declare-fun g ((Array Int Int)) Int)
+(assert (= (select m0 1) a0))
+(assert (<= e1 (select (ite (= i0 3) a2 a0) i2)))
+(assert (= ((as const (Array Int Int)) (g a3)) (select m0 i3)))
+(check-sat)
