@@ -25,6 +25,7 @@
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
@@ -422,6 +423,22 @@ Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
       TimedTrace_create(src_st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
   NodeList_destroy(symbols);
   Trace_freeze(res);
+  // Defines are evaluated here, by the untimed model's evaluator, which
+  // decides comparisons of clocks against constants; the timed model's own
+  // evaluator would leave them as unsimplified comparisons.
+  Trace_Eval_evaluate_defines(trace);
+  auto copy_values = [&](TraceIter s, TraceIter t, unsigned sections) {
+    TraceStepIter values;
+    Trace_step_iter(&values, trace, s, sections);
+    node_ptr sym, value;
+    while (Trace_step_iter_fetch(&values, &sym, &value)) {
+      if (translate_untime_is_reserved(self, sym)) continue;
+      node_ptr copy = E2E_port_node(disc, src, sym);
+      if (Trace_symbol_in_language(res, copy)) {
+        Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
+      }
+    }
+  };
   TraceIter t = Trace_first_iter(res);
   for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
     if (s != Trace_first_iter(trace)) t = Trace_append_step(res);
@@ -433,25 +450,15 @@ Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
                         E2E_port_node(disc, src, Trace_step_get_value(trace, s, self->time_var)));
     TimedTrace_set_iota(res, t,
                         E2E_port_node(disc, src, Trace_step_get_value(trace, s, self->iota_var)));
-    TraceStepIter values;
-    Trace_step_iter(&values, trace, s, TRACE_ITER_SF_VARS);
-    node_ptr sym, value;
-    while (Trace_step_iter_fetch(&values, &sym, &value)) {
-      if (translate_untime_is_reserved(self, sym)) continue;
-      node_ptr copy = E2E_port_node(disc, src, sym);
-      if (Trace_symbol_in_language(res, copy)) {
-        Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
-      }
-    }
+    copy_values(
+        s, t,
+        TRACE_ITER_SF_VARS | TRACE_ITER_S_DEFINES | TRACE_ITER_N_DEFINES | TRACE_ITER_SN_DEFINES);
+    // Inputs and the defines that read them label a discrete transition
+    // only: across a time elapse the inputs are not those of a step.
     if (!timed_in) {
-      Trace_step_iter(&values, trace, s, TRACE_ITER_I_VARS);
-      while (Trace_step_iter_fetch(&values, &sym, &value)) {
-        if (translate_untime_is_reserved(self, sym)) continue;
-        node_ptr copy = E2E_port_node(disc, src, sym);
-        if (Trace_symbol_in_language(res, copy)) {
-          Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
-        }
-      }
+      copy_values(s, t,
+                  TRACE_ITER_I_SYMBOLS | TRACE_ITER_SI_DEFINES | TRACE_ITER_IN_DEFINES |
+                      TRACE_ITER_SIN_DEFINES);
     }
     // The delta of a step is the time to the step after it; the last step
     // of a lasso is the loopback step again, so its successor is the step
