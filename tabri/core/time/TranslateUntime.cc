@@ -168,6 +168,37 @@ void declare_reserved(TranslateUntime_ptr self) {
   }
 }
 
+bool mentions_time(node_ptr e) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == TIME) return true;
+  if (node_is_leaf(e) || kind == ATOM || kind == BIT) return false;
+  return mentions_time(car(e)) || mentions_time(cdr(e));
+}
+
+// A define that reads the builtin `time` is untimed as the constraints that
+// use it are: copied as it is, it would leave in the untimed model an
+// operator that its encodings do not know.
+void untime_timed_defines(TranslateUntime_ptr self, UntimeWalker& w) {
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  SymbTable_ptr src_st = translate_untime_src_st(self);
+  SymbTable_ptr st = translate_untime_disc_st(self);
+  std::vector<node_ptr> timed;
+  SymbTableIter iter;
+  SymbTable_gen_iter(src_st, &iter, STT_DEFINE);
+  for (; !SymbTable_iter_is_end(src_st, &iter); SymbTable_iter_next(src_st, &iter)) {
+    node_ptr d = SymbTable_iter_get_symbol(src_st, &iter);
+    if (mentions_time(SymbTable_get_define_flatten_body(src_st, d))) timed.push_back(d);
+  }
+  for (node_ptr d : timed) {
+    node_ptr body = w.untime(SymbTable_get_define_flatten_body(src_st, d));
+    node_ptr name = E2E_port_node(src, self->disc_env, d);
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, name);
+    SymbLayer_remove_define(layer, name);
+    SymbLayer_declare_define(layer, name, nullptr, body);
+  }
+}
+
 // The untimed constraints of the model, into the destination hierarchy.
 void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
                            const std::vector<node_ptr>& clocks,
@@ -178,6 +209,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   auto* src_fh = static_cast<FlatHierarchy_ptr>(self->base.src_model);
   SymbTable_ptr src_st = translate_untime_src_st(self);
   UntimeWalker w(self, SymbTable_get_layer(st, MODEL_LAYER_NAME));
+  untime_timed_defines(self, w);
   node_ptr iota = self->iota_var, delta = self->delta_var, timed = self->is_timed_var;
   auto zero = [&] { return ExprMgr_number(em, 0); };
   auto next = [&](node_ptr e) { return ExprMgr_next(em, e, st); };
