@@ -419,8 +419,13 @@ Prop_ptr translate_property(TranslateBase_ptr base, Prop_ptr prop, SymbLayer_ptr
   KorvuEnv_ptr disc = self->disc_env;
   ExprMgr_ptr em = wff_env_expr_mgr(disc);
   node_ptr phi = Prop_get_expr(prop);
+  // Defines are expanded: the comparisons of clocks and of the time inside
+  // them must be kept stable inside intervals as those written in the
+  // property are.
   if (phi != nullptr && node_get_type(phi) == CONTEXT) {
-    phi = Compile_FlattenSexp(translate_untime_src_st(self), cdr(phi), car(phi));
+    phi = Compile_FlattenSexpExpandDefine(translate_untime_src_st(self), cdr(phi), car(phi));
+  } else if (phi != nullptr) {
+    phi = Compile_FlattenSexpExpandDefine(translate_untime_src_st(self), phi, nullptr);
   }
   UntimeWalker w(self, layer);
   node_ptr untimed = w.untime(phi);

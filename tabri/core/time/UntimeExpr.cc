@@ -289,6 +289,12 @@ struct Build {
     return frozen;
   }
 
+  bool is_clock_variable(node_ptr e) const {
+    SymbTable_ptr src = translate_untime_src_st(w->tr);
+    return e != nullptr && SymbTable_is_symbol_var(src, e) &&
+           SymbType_is_clock(SymbTable_get_var_type(src, e));
+  }
+
   node_ptr comparison(node_ptr n) {
     node_ptr l = car(n), r = cdr(n);
     node_ptr lu = memo(l), ru = memo(r);
@@ -323,6 +329,15 @@ struct Build {
       node_ptr m = memo(at);
       node_ptr c = constant(other, at == l ? ru : lu);
       w->comparisons->emplace_back(until ? minus(m) : m, until ? minus(c) : c);
+    } else if (is_clock_variable(l) != is_clock_variable(r)) {
+      // A clock grows with time between discrete steps: compared with a
+      // quantity that time leaves unchanged, it must keep its side of the
+      // bound inside an interval, as time itself does.
+      node_ptr other = is_clock_variable(l) ? r : l;
+      if (!has_clock(w->tr, other) && !has_noncontinuous(w->tr, other)) {
+        node_ptr c = constant(other, other == l ? lu : ru);
+        w->comparisons->emplace_back(other == l ? ru : lu, c);
+      }
     }
     return res;
   }
