@@ -252,7 +252,8 @@ struct Resolver {
   // An assertion resolved in the component, flattened in the context when
   // one is given.
   node_ptr resolve_assertion(node_ptr e, node_ptr context, SymbTable_ptr st) const {
-    if (e == nullptr || node_is_leaf(e)) return e;
+    // The unbounded end of a range has no children, yet is no null range.
+    if (e == nullptr || node_is_leaf(e) || node_get_type(e) == PLUS_INFINITY) return e;
     if (node_get_type(e) == DOT || node_get_type(e) == ARRAY) e = in_system(e);
     const int kind = node_get_type(e);
     const bool dotted = kind == DOT && car(e) != nullptr;

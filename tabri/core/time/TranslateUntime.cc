@@ -25,6 +25,7 @@
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
@@ -167,6 +168,37 @@ void declare_reserved(TranslateUntime_ptr self) {
   }
 }
 
+bool mentions_time(node_ptr e) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == TIME) return true;
+  if (node_is_leaf(e) || kind == ATOM || kind == BIT) return false;
+  return mentions_time(car(e)) || mentions_time(cdr(e));
+}
+
+// A define that reads the builtin `time` is untimed as the constraints that
+// use it are: copied as it is, it would leave in the untimed model an
+// operator that its encodings do not know.
+void untime_timed_defines(TranslateUntime_ptr self, UntimeWalker& w) {
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  SymbTable_ptr src_st = translate_untime_src_st(self);
+  SymbTable_ptr st = translate_untime_disc_st(self);
+  std::vector<node_ptr> timed;
+  SymbTableIter iter;
+  SymbTable_gen_iter(src_st, &iter, STT_DEFINE);
+  for (; !SymbTable_iter_is_end(src_st, &iter); SymbTable_iter_next(src_st, &iter)) {
+    node_ptr d = SymbTable_iter_get_symbol(src_st, &iter);
+    if (mentions_time(SymbTable_get_define_flatten_body(src_st, d))) timed.push_back(d);
+  }
+  for (node_ptr d : timed) {
+    node_ptr body = w.untime(SymbTable_get_define_flatten_body(src_st, d));
+    node_ptr name = E2E_port_node(src, self->disc_env, d);
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, name);
+    SymbLayer_remove_define(layer, name);
+    SymbLayer_declare_define(layer, name, nullptr, body);
+  }
+}
+
 // The untimed constraints of the model, into the destination hierarchy.
 void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
                            const std::vector<node_ptr>& clocks,
@@ -177,6 +209,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   auto* src_fh = static_cast<FlatHierarchy_ptr>(self->base.src_model);
   SymbTable_ptr src_st = translate_untime_src_st(self);
   UntimeWalker w(self, SymbTable_get_layer(st, MODEL_LAYER_NAME));
+  untime_timed_defines(self, w);
   node_ptr iota = self->iota_var, delta = self->delta_var, timed = self->is_timed_var;
   auto zero = [&] { return ExprMgr_number(em, 0); };
   auto next = [&](node_ptr e) { return ExprMgr_next(em, e, st); };
@@ -386,8 +419,13 @@ Prop_ptr translate_property(TranslateBase_ptr base, Prop_ptr prop, SymbLayer_ptr
   KorvuEnv_ptr disc = self->disc_env;
   ExprMgr_ptr em = wff_env_expr_mgr(disc);
   node_ptr phi = Prop_get_expr(prop);
+  // Defines are expanded: the comparisons of clocks and of the time inside
+  // them must be kept stable inside intervals as those written in the
+  // property are.
   if (phi != nullptr && node_get_type(phi) == CONTEXT) {
-    phi = Compile_FlattenSexp(translate_untime_src_st(self), cdr(phi), car(phi));
+    phi = Compile_FlattenSexpExpandDefine(translate_untime_src_st(self), cdr(phi), car(phi));
+  } else if (phi != nullptr) {
+    phi = Compile_FlattenSexpExpandDefine(translate_untime_src_st(self), phi, nullptr);
   }
   UntimeWalker w(self, layer);
   node_ptr untimed = w.untime(phi);
@@ -422,6 +460,22 @@ Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
       TimedTrace_create(src_st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
   NodeList_destroy(symbols);
   Trace_freeze(res);
+  // Defines are evaluated here, by the untimed model's evaluator, which
+  // decides comparisons of clocks against constants; the timed model's own
+  // evaluator would leave them as unsimplified comparisons.
+  Trace_Eval_evaluate_defines(trace);
+  auto copy_values = [&](TraceIter s, TraceIter t, unsigned sections) {
+    TraceStepIter values;
+    Trace_step_iter(&values, trace, s, sections);
+    node_ptr sym, value;
+    while (Trace_step_iter_fetch(&values, &sym, &value)) {
+      if (translate_untime_is_reserved(self, sym)) continue;
+      node_ptr copy = E2E_port_node(disc, src, sym);
+      if (Trace_symbol_in_language(res, copy)) {
+        Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
+      }
+    }
+  };
   TraceIter t = Trace_first_iter(res);
   for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
     if (s != Trace_first_iter(trace)) t = Trace_append_step(res);
@@ -433,25 +487,15 @@ Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
                         E2E_port_node(disc, src, Trace_step_get_value(trace, s, self->time_var)));
     TimedTrace_set_iota(res, t,
                         E2E_port_node(disc, src, Trace_step_get_value(trace, s, self->iota_var)));
-    TraceStepIter values;
-    Trace_step_iter(&values, trace, s, TRACE_ITER_SF_VARS);
-    node_ptr sym, value;
-    while (Trace_step_iter_fetch(&values, &sym, &value)) {
-      if (translate_untime_is_reserved(self, sym)) continue;
-      node_ptr copy = E2E_port_node(disc, src, sym);
-      if (Trace_symbol_in_language(res, copy)) {
-        Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
-      }
-    }
+    copy_values(
+        s, t,
+        TRACE_ITER_SF_VARS | TRACE_ITER_S_DEFINES | TRACE_ITER_N_DEFINES | TRACE_ITER_SN_DEFINES);
+    // Inputs and the defines that read them label a discrete transition
+    // only: across a time elapse the inputs are not those of a step.
     if (!timed_in) {
-      Trace_step_iter(&values, trace, s, TRACE_ITER_I_VARS);
-      while (Trace_step_iter_fetch(&values, &sym, &value)) {
-        if (translate_untime_is_reserved(self, sym)) continue;
-        node_ptr copy = E2E_port_node(disc, src, sym);
-        if (Trace_symbol_in_language(res, copy)) {
-          Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
-        }
-      }
+      copy_values(s, t,
+                  TRACE_ITER_I_SYMBOLS | TRACE_ITER_SI_DEFINES | TRACE_ITER_IN_DEFINES |
+                      TRACE_ITER_SIN_DEFINES);
     }
     // The delta of a step is the time to the step after it; the last step
     // of a lasso is the loopback step again, so its successor is the step

@@ -289,6 +289,12 @@ struct Build {
     return frozen;
   }
 
+  bool is_clock_variable(node_ptr e) const {
+    SymbTable_ptr src = translate_untime_src_st(w->tr);
+    return e != nullptr && SymbTable_is_symbol_var(src, e) &&
+           SymbType_is_clock(SymbTable_get_var_type(src, e));
+  }
+
   node_ptr comparison(node_ptr n) {
     node_ptr l = car(n), r = cdr(n);
     node_ptr lu = memo(l), ru = memo(r);
@@ -323,6 +329,15 @@ struct Build {
       node_ptr m = memo(at);
       node_ptr c = constant(other, at == l ? ru : lu);
       w->comparisons->emplace_back(until ? minus(m) : m, until ? minus(c) : c);
+    } else if (is_clock_variable(l) != is_clock_variable(r)) {
+      // A clock grows with time between discrete steps: compared with a
+      // quantity that time leaves unchanged, it must keep its side of the
+      // bound inside an interval, as time itself does.
+      node_ptr other = is_clock_variable(l) ? r : l;
+      if (!has_clock(w->tr, other) && !has_noncontinuous(w->tr, other)) {
+        node_ptr c = constant(other, other == l ? lu : ru);
+        w->comparisons->emplace_back(other == l ? ru : lu, c);
+      }
     }
     return res;
   }
@@ -346,7 +361,8 @@ struct Build {
     node_ptr lower = car(range), upper = cdr(range);
     const bool from_zero = node_get_type(lower) == NUMBER && node_get_int(lower) == 0 &&
                            node_get_type(upper) != PLUS_INFINITY;
-    if (!from_zero) fail_at(w->tr, n, "Unsupported bounded operator: ");
+    const bool to_infinity = node_get_type(upper) == PLUS_INFINITY;
+    if (!from_zero && !to_infinity) fail_at(w->tr, n, "Unsupported bounded operator: ");
     if (kind == G || kind == H) {
       // G_I p is !F_I !p and H_I p is !O_I !p.
       node_ptr neg = src_node(NOT, phi);
@@ -354,6 +370,7 @@ struct Build {
       UntimeWalker clone(w);
       return clone.untime(rewritten);
     }
+    if (to_infinity) return from_lower_bound(n, phi, lower);
     node_ptr u = port(upper);
     node_ptr zero_bound = zero();
     node_ptr c = ExprMgr_max(em, zero_bound, u, st);
@@ -376,6 +393,51 @@ struct Build {
       w->comparisons->emplace_back(t, c);
     }
     return orx(memo(phi), within);
+  }
+
+  // F, O, U and S over [l, +oo): for l > 0, from now to l time units on
+  // (back) the unbounded operator must hold at every point; and, for U and
+  // S, the left operand must keep holding until then. For l <= 0 the
+  // operator is the unbounded one.
+  node_ptr from_lower_bound(node_ptr n, node_ptr phi, node_ptr lower) {
+    const int kind = node_get_type(n);
+    const bool pair_form = kind == BOUNDED_U || kind == BOUNDED_S;
+    const bool future = kind == F || kind == BOUNDED_U;
+    KorvuEnv_ptr src = translate_untime_src_env(w->tr);
+    NodeMgr_ptr src_nodes = node_env_node_mgr(src);
+    auto src_node = [&](int k, node_ptr a, node_ptr b = nullptr) {
+      return NodeMgr_find_node(src_nodes, k, a, b);
+    };
+    node_ptr src_zero = ExprMgr_number(wff_env_expr_mgr(src), 0);
+    node_ptr point = src_node(TWODOTS, src_zero, src_zero);
+    node_ptr until_lower = src_node(TWODOTS, src_zero, lower);
+    node_ptr truth = src_node(TRUE, nullptr);
+    node_ptr e = pair_form ? car(car(n)) : nullptr;
+    node_ptr base = e == nullptr ? src_node(future ? F : O, phi) : src_node(future ? U : S, e, phi);
+    node_ptr h = truth;
+    node_ptr j = truth;
+    if (e != nullptr) {
+      node_ptr not_e = src_node(NOT, e);
+      node_ptr g = src_node(future ? O : F, not_e, point);
+      h = src_node(NOT, future ? src_node(OR, src_node(Y, g), src_node(Y_TILDE, g))
+                               : src_node(OR, src_node(X, g), src_node(X_TILDE, g)));
+      node_ptr lasting = src_node(GE, src_node(future ? TIME_UNTIL : TIME_SINCE, not_e), lower);
+      j = src_node(OR, src_node(future ? G : H, e), src_node(AND, e, lasting));
+    }
+    node_ptr k = src_node(future ? G : H, src_node(future ? O : F, src_node(AND, h, base), point),
+                          until_lower);
+    UntimeWalker clone(w);
+    node_ptr wu = clone.untime(src_node(AND, j, k));
+    node_ptr alt = pair_form ? memo(car(n)) : node(kind, memo(phi));
+    node_ptr c = port(lower);
+    node_ptr positive = ExprMgr_gt(em, c, zero());
+    node_ptr held = wu;
+    if (!future) {
+      held = andx(ExprMgr_ge(em, w->tr->time_var, c, st), wu);
+      w->comparisons->emplace_back(w->tr->time_var, c);
+      w->threshold = andx(w->threshold, ExprMgr_gt(em, w->tr->time_var, c));
+    }
+    return andx(implies(positive, held), implies(notx(positive), alt));
   }
 
   node_ptr after(node_ptr n) {
