@@ -692,10 +692,10 @@ void TeskComponent_set_var_direction(TeskComponent_ptr self, node_ptr name, int 
   if (!SymbTable_is_symbol_variable_array(self->st, resolved)) return;
   SymbType_ptr type = SymbTable_get_variable_array_type(self->st, resolved);
   NodeMgr_ptr nmgr = component_nodes_of(self);
-  const int lower = SymbType_get_array_lower_bound(type);
-  const int upper = SymbType_get_array_upper_bound(type);
-  for (int i = lower; i <= upper; ++i) {
-    node_ptr index = NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(i), nullptr);
+  // Counted wide: the highest index may be the largest int.
+  const long long upper = SymbType_get_array_upper_bound(type);
+  for (long long i = SymbType_get_array_lower_bound(type); i <= upper; ++i) {
+    node_ptr index = NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(static_cast<int>(i)), nullptr);
     TeskComponent_set_var_direction(self, NodeMgr_find_node(nmgr, ARRAY, resolved, index),
                                     direction);
   }

@@ -244,13 +244,13 @@ static void compile_add_vars_to_hierarhcy(const Inst& in, node_ptr name, SymbTyp
     FlatHierarchy_add_var(in.fh, name);
     return;
   }
-  for (int i = SymbType_get_array_lower_bound(type); i <= SymbType_get_array_upper_bound(type);
-       ++i) {
-    compile_add_vars_to_hierarhcy(
-        in,
-        NodeMgr_find_node(in.nmgr, ARRAY, name,
-                          NodeMgr_find_node(in.nmgr, NUMBER, NODE_FROM_INT(i), nullptr)),
-        SymbType_get_array_subtype(type));
+  // Counted wide: the highest index may be the largest int.
+  const long long hi = SymbType_get_array_upper_bound(type);
+  for (long long i = SymbType_get_array_lower_bound(type); i <= hi; ++i) {
+    node_ptr index =
+        NodeMgr_find_node(in.nmgr, NUMBER, NODE_FROM_INT(static_cast<int>(i)), nullptr);
+    compile_add_vars_to_hierarhcy(in, NodeMgr_find_node(in.nmgr, ARRAY, name, index),
+                                  SymbType_get_array_subtype(type));
   }
 }
 

@@ -211,6 +211,31 @@ static int ct_integer_bound(SymbTable_ptr st, node_ptr bound, node_ptr context) 
   return static_cast<int>(WordNumber_get_unsigned_value(reinterpret_cast<WordNumber_ptr>(car(n))));
 }
 
+// The element variables an array type declares: arrays of arrays multiply.
+static long long ct_array_elements(SymbType_ptr t) {
+  long long count = 1;
+  for (; SymbType_is_array(t); t = SymbType_get_array_subtype(t)) {
+    count *= static_cast<long long>(SymbType_get_array_upper_bound(t)) -
+             SymbType_get_array_lower_bound(t) + 1;
+  }
+  return count;
+}
+
+// Every element of an array becomes a variable of its own, so an array is
+// held to the number of values a range may have: 0..2147483647 would
+// declare variables until memory ran out. The element type, when given,
+// is freed before the error leaves.
+static void ct_check_array_size(KorvuEnv_ptr env, node_ptr name, node_ptr type, long long elements,
+                                SymbType_ptr elem) {
+  if (elements <= COMPILE_MAX_RANGE_VALUES) return;
+  if (elem != nullptr) SymbType_destroy(elem);
+  korvu_yylineno = node_get_lineno(type);
+  StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                         "Array '%N' too large: %lld elements\n", name, elements);
+  ErrorMgr_rpterr(node_env_error_mgr(env), "Maximum allowed is %d elements",
+                  COMPILE_MAX_RANGE_VALUES);
+}
+
 static bool ct_function_type_ok(SymbType_ptr t) {
   return SymbType_is_boolean(t) || SymbType_is_integer(t) || SymbType_is_real(t) ||
          SymbType_is_word(t);
@@ -316,10 +341,13 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
         korvu_yylineno = node_get_lineno(cdr(car(type)));
         ErrorMgr_rpterr(errmgr, "Lower bound must be lower or equal to the upper bound.");
       }
+      const long long count = static_cast<long long>(hi) - lo + 1;
+      ct_check_array_size(env, name, type, count, nullptr);
       SymbType_ptr elem = Compile_InstantiateType(
           st, layer,
           NodeMgr_find_node(nmgr, ARRAY, name, ExprMgr_number(wff_env_expr_mgr(env), lo)),
           cdr(type), context);
+      ct_check_array_size(env, name, type, count * ct_array_elements(elem), elem);
       return SymbType_create_array(elem, lo, hi);
     }
     case NFUNCTION_TYPE: {
@@ -361,6 +389,7 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
         elem = Compile_InstantiateType(st, layer, NodeMgr_find_node(nmgr, ARRAY, name, w),
                                        cdr(type), context);
         const int m = (1 << aw) - 1;
+        ct_check_array_size(env, name, type, (m + 1LL) * ct_array_elements(elem), elem);
         return SymbType_create_array(elem, 0, m);
       }
       return SymbType_create(env, SYMB_TYPE_WORDARRAY,

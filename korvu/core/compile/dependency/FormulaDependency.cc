@@ -394,10 +394,12 @@ Set_t formula_dependency_get_definition_dependencies(FormulaDependency_ptr self,
             NODE_PTR(WordNumberMgr_integer_to_word_number(wmgr, i, width)), nullptr));
       }
     } else {
-      const int low = SymbType_get_array_lower_bound(type);
-      const int high = SymbType_get_array_upper_bound(type);
+      // Counted wide: the highest index may be the largest int.
+      const long long high = SymbType_get_array_upper_bound(type);
       ExprMgr_ptr emgr = wff_env_expr_mgr(env);
-      for (int i = low; i <= high; ++i) add_element(ExprMgr_number(emgr, i));
+      for (long long i = SymbType_get_array_lower_bound(type); i <= high; ++i) {
+        add_element(ExprMgr_number(emgr, static_cast<int>(i)));
+      }
     }
     return res;
   }

@@ -117,6 +117,19 @@ TEST_F(SmvScannerTest, LineMarkersOnlyAtTheStartOfALine) {
     EXPECT_NE(errors().find("Unexpected preprocessor directive:\n #"), std::string::npos)
         << errors();
   }
+  // The directive is reported at its own line, also after a marker, though
+  // its newline is read with it.
+  const ErrorCase lines[] = {
+      {"MODULE main\nVAR\n  x : boolean;\n#pragma once\nASSIGN init(x) := TRUE;\n",
+       "line 4: Unexpected preprocessor directive:\n #pragma once\n"},
+      {"#define x\nMODULE main\n", "line 1: Unexpected preprocessor directive:\n #define x\n"},
+      {"MODULE main\n# 40\n\n#if 0\n", "line 41: Unexpected preprocessor directive:\n #if 0\n"},
+  };
+  for (const ErrorCase& c : lines) {
+    clear_errors();
+    EXPECT_EQ(model(c.text), "<error>") << c.text;
+    EXPECT_NE(errors().find(c.message), std::string::npos) << c.text << ": " << errors();
+  }
 }
 
 TEST_F(SmvScannerTest, StringsAndCommentsCountLines) {
