@@ -36,19 +36,6 @@ static std::vector<node_ptr> instances_of(const TeskComponent_ptr c) {
   return result;
 }
 
-// A guarded subcomponent or subcomponent array whose guard is false or
-// whose size is 0.
-static bool has_no_instance(node_ptr entry) {
-  node_ptr guard = cdr(entry);
-  if (guard != nullptr && node_get_type(guard) == FALSE) return true;
-  node_ptr decl = car(entry);
-  if (node_get_type(decl) != TESK_SUB_ARRAY) return false;
-  node_ptr array_type = cdr(decl);
-  node_ptr size =
-      array_type != nullptr && car(array_type) != nullptr ? cdr(car(array_type)) : nullptr;
-  return size != nullptr && node_get_type(size) == NUMBER && node_get_int(size) <= 0;
-}
-
 void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
   TeskComponent_ptr system = TeskSpec_get_system(spec);
   if (system == nullptr || TeskSpec_are_stutter_vars_declared(spec)) return;
@@ -77,7 +64,7 @@ void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
     OLIST_FOREACH(TeskComponent_get_param_sub_list(c), sub) {
       auto* entry = static_cast<node_ptr>(Oiter_element(sub));
       node_ptr decl = car(entry);
-      if (decl == nullptr || has_no_instance(entry)) continue;
+      if (decl == nullptr || TeskComponent_param_sub_has_no_instance(entry)) continue;
       if (node_get_type(decl) == TESK_SUB) add_type(tesk_normalize(env_of(c), cdr(decl)));
       // cons(instance, type), ARRAY_TYPE(...)
       if (node_get_type(decl) == TESK_SUB_ARRAY && car(decl) != nullptr) {

@@ -1760,6 +1760,17 @@ node_ptr TeskComponent_get_param_sub_type(const TeskComponent_ptr self, node_ptr
   return entry != nullptr ? param_sub_decl_type(self, entry) : nullptr;
 }
 
+bool TeskComponent_param_sub_has_no_instance(node_ptr entry) {
+  node_ptr guard = cdr(entry);
+  if (guard != nullptr && node_get_type(guard) == FALSE) return true;
+  node_ptr decl = car(entry);
+  if (node_get_type(decl) != TESK_SUB_ARRAY) return false;
+  node_ptr array_type = cdr(decl);
+  node_ptr size =
+      array_type != nullptr && car(array_type) != nullptr ? cdr(car(array_type)) : nullptr;
+  return size != nullptr && node_get_type(size) == NUMBER && node_get_int(size) <= 0;
+}
+
 node_ptr TeskComponent_get_param_subcomp(const TeskComponent_ptr self, node_ptr instance) {
   if (TeskComponent_get_sub_type_name(self, instance) != nullptr) return nullptr;
   return param_sub_entry(self, instance);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -304,8 +305,12 @@ struct Checker {
                 line_of(decl), var, array);
         }
         // A size without parameters is a number: "-1" is read as a negation.
+        // It is evaluated as the instantiation will, a quotient by zero or
+        // a value past the integers refused.
         if (vars.empty()) {
-          size = ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env), size);
+          const std::unordered_map<node_ptr, node_ptr> no_values;
+          size = TeskNode_evaluate_expression(env, compile_env_symb_table(env), size, &no_values,
+                                              size, line_of(decl));
         }
         refuse_real_size(size, "subcomponent", array, line_of(decl));
       }

@@ -386,12 +386,26 @@ struct SyncWalk {
   std::unordered_map<TeskComponent_ptr, Mark> marks;
   bool conflict = false;
 
-  void walk(TeskComponent_ptr c) {
-    if (TeskComponent_is_leaf(c)) return;
-    const Mark wanted = TeskComponent_is_async(c) ? ASYNC : SYNC;
+  // The types of the subcomponents; a model not instantiated yet (the
+  // parametric refinement check) also has its guarded subcomponents and
+  // subcomponent arrays, of which those that make no instance are none.
+  std::vector<TeskComponent_ptr> sub_types(TeskComponent_ptr c) const {
+    std::vector<TeskComponent_ptr> types;
     OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
-      TeskComponent_ptr type =
-          TeskSpec_get_component(spec, cdr(static_cast<node_ptr>(Oiter_element(it))));
+      types.push_back(TeskSpec_get_component(spec, cdr(static_cast<node_ptr>(Oiter_element(it)))));
+    }
+    OLIST_FOREACH(TeskComponent_get_param_sub_list(c), it) {
+      auto* entry = static_cast<node_ptr>(Oiter_element(it));
+      if (car(entry) == nullptr || TeskComponent_param_sub_has_no_instance(entry)) continue;
+      node_ptr instance = TeskComponent_get_param_sub_name(c, entry);
+      types.push_back(TeskSpec_get_component(spec, TeskComponent_get_param_sub_type(c, instance)));
+    }
+    return types;
+  }
+
+  void walk(TeskComponent_ptr c) {
+    const Mark wanted = TeskComponent_is_async(c) ? ASYNC : SYNC;
+    for (TeskComponent_ptr type : sub_types(c)) {
       if (type == nullptr) continue;
       Mark& mark = marks[type];
       if (mark == NO_MARK) {

@@ -15,6 +15,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
+#include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskTimeDomain.h"
@@ -176,6 +177,12 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   or_cleanup(
       errors, [&] { instantiator = Tesk_Instantiate(spec, handler); },
       [&] { TeskSpec_destroy(spec); });
+  // Only the instances show which component types a parametric array puts
+  // under an asynchronous refinement; the compilation of the written model
+  // would refuse a type under both kinds.
+  or_cleanup(
+      errors, [&] { TeskSyntacticCheck_check_sync_async_refinement(spec); },
+      [&] { TeskInstantiator_destroy(instantiator); });
   // The command state owns the contract model from now on.
   spec = TeskInstantiator_get_tesk_spec(instantiator);
   TeskInstantiator_set_tesk_spec(instantiator, nullptr);
@@ -217,6 +224,9 @@ int tesk_cmd_parse_and_set_time_port(KorvuEnv_ptr env, TeskSpec_ptr spec, OptsHa
 void tesk_cmd_print_instantiation_func(TeskInstantiator_ptr instantiator, const char* prefix,
                                        int number) {
   KorvuEnv_ptr env = node_env_of(instantiator);
+  // As for one instantiation: no instance is written that its compilation
+  // would refuse.
+  TeskSyntacticCheck_check_sync_async_refinement(TeskInstantiator_get_tesk_spec(instantiator));
   char kyv[1024];
   char csv[1024];
   snprintf(kyv, sizeof(kyv), "%s_%d.kyv", prefix, number);

@@ -21,6 +21,7 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckParamRefinementDumper.h"
 #include "tesk/core/param/IterationBound.h"
@@ -1189,6 +1190,10 @@ void walk(ParamRefinementChecker_ptr self, Walk&& w) {
 void ParamRefinementChecker_prepare(ParamRefinementChecker_ptr self) {
   Checker checker(self);
   TeskSpec_ptr spec = checker.spec();
+  // The model is compiled only partially: the refusal of a component type
+  // under both a synchronous and an asynchronous refinement, which its
+  // instances would meet, comes before the stutter ports it concerns.
+  TeskSyntacticCheck_check_sync_async_refinement(spec);
   TeskAsync_tesk_declare_stutter_vars(spec);
   TeskComponent_ptr system = TeskSpec_get_system(spec);
   std::unique_ptr<TypeCheckerTesk_TAG, TypeCheckerTeskDestroy> types(TypeCheckerTesk_create(spec));

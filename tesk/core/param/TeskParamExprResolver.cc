@@ -182,7 +182,10 @@ struct Resolver {
     TeskNode_get_symbols_in_expr(substituted, &symbols);
     for (node_ptr s : tesk_set_members(symbols)) symbolic.emplace(s, s);
     Set_ReleaseSet(symbols);
-    return TeskNode_evaluate_expression(env, st, substituted, &symbolic);
+    // A simplified expression is a shared node whose line may be another
+    // occurrence's.
+    return TeskNode_evaluate_expression(env, st, substituted, &symbolic, e,
+                                        strict ? line_of(expr) : 0);
   }
 
   node_ptr resolve_only(node_ptr expr) {
@@ -300,8 +303,10 @@ struct Resolver {
     node_ptr index = cdr(lower_rel);
     node_ptr lo = car(lower_rel);
     node_ptr hi = cdr(upper_rel);
-    if (node_get_type(lower_rel) == LT) lo = ExprMgr_plus(exprs, lo, ExprMgr_number(exprs, 1));
-    if (node_get_type(upper_rel) == LE) hi = ExprMgr_plus(exprs, hi, ExprMgr_number(exprs, 1));
+    // Built, not folded: the evaluation refuses a bound past the integers.
+    node_ptr one = ExprMgr_number(exprs, 1);
+    if (node_get_type(lower_rel) == LT) lo = NodeMgr_find_node(nodes, PLUS, lo, one);
+    if (node_get_type(upper_rel) == LE) hi = NodeMgr_find_node(nodes, PLUS, hi, one);
     lo = evaluate(lo, Set_Copy(scope), true);
     hi = evaluate(hi, Set_Copy(scope), true);
     node_ptr half_open =

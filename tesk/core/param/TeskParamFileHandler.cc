@@ -98,20 +98,21 @@ static void with_bound_symb_table(KorvuEnv_ptr env, Work&& work) {
 
 // The value of the expression in the installed symbol table, with the
 // values assigned so far as the values of names.
-static node_ptr evaluate(TeskParamFileHandler_ptr self, node_ptr expr) {
+static node_ptr evaluate(TeskParamFileHandler_ptr self, node_ptr expr, int line = 0) {
   KorvuEnv_ptr env = env_of(self);
   std::unordered_map<node_ptr, node_ptr> values;
   for (node_ptr key : tesk_assoc_keys(self->values)) {
     values[key] = static_cast<node_ptr>(find_assoc(self->values, key));
   }
   auto* st = compile_env_symb_table(env);
-  return TeskNode_evaluate_expression(env, st, tesk_normalize(env, expr), &values);
+  if (node_get_lineno(expr) > 0) line = node_get_lineno(expr);
+  return TeskNode_evaluate_expression(env, st, tesk_normalize(env, expr), &values, expr, line);
 }
 
 static int eval_bound(TeskParamFileHandler_ptr self, node_ptr bound, int line) {
   KorvuEnv_ptr env = env_of(self);
   if (node_get_lineno(bound) > 0) line = node_get_lineno(bound);
-  node_ptr value = evaluate(self, bound);
+  node_ptr value = evaluate(self, bound, line);
   if (value == nullptr || node_get_type(value) == FAILURE) {
     Tesk_warning_or_error_message(env, 0, "Error: unable to resolve bound %N at line %d\n", bound,
                                   line);

@@ -1,6 +1,7 @@
 #include "tesk/core/utils/TeskNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "tesk/core/TeskMessages.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 
 node_ptr TeskNode_pop_context(KorvuEnv_ptr env, node_ptr name) {
@@ -613,10 +615,86 @@ void TeskNode_print_type(MasterPrinter_ptr printer, FILE* out, node_ptr type) {
   }
 }
 
+namespace {
+
+// Evaluates like the trace manager's evaluator, to which it hands every
+// node, but refuses the integer arithmetic that the expression manager
+// would wrap at 32 bits or keep as an unevaluated division by zero: a
+// parameter expression sizes arrays and bounds ranges, so a wrapped value
+// would build a different architecture than the one the assumptions (read
+// over unbounded integers) describe.
+struct CheckedEvaluator {
+  BaseEvaluator_TAG base;  // first, so that the evaluator's pointer is ours
+  BaseEvaluator_ptr inner;
+  KorvuEnv_ptr env;
+  node_ptr written;
+  int line;
+};
+
+[[noreturn]] void refuse_arithmetic(const CheckedEvaluator* self, const char* fault) {
+  if (self->line > 0) {
+    Tesk_warning_or_error_message(self->env, 0, "Error at line %d: %s in expression '%N'.\n",
+                                  self->line, fault, self->written);
+  } else {
+    Tesk_warning_or_error_message(self->env, 0, "Error: %s in expression '%N'.\n", fault,
+                                  self->written);
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+bool is_int_constant(node_ptr n) {
+  return n != nullptr && node_get_type(n) == NUMBER;
+}
+
+node_ptr checked_resolve(BaseEvaluator_ptr evaluator, node_ptr e) {
+  auto* self = reinterpret_cast<CheckedEvaluator*>(evaluator);
+  const int kind = node_get_type(e);
+  if (kind == UMINUS && is_int_constant(car(e)) && node_get_int(car(e)) == INT32_MIN) {
+    refuse_arithmetic(self, "integer overflow");
+  }
+  const bool binary =
+      kind == PLUS || kind == MINUS || kind == TIMES || kind == DIVIDE || kind == MOD;
+  if (binary && is_int_constant(car(e)) && is_int_constant(cdr(e))) {
+    const int64_t a = node_get_int(car(e));
+    const int64_t b = node_get_int(cdr(e));
+    if ((kind == DIVIDE || kind == MOD) && b == 0) refuse_arithmetic(self, "division by zero");
+    int64_t exact = 0;
+    switch (kind) {
+      case PLUS:
+        exact = a + b;
+        break;
+      case MINUS:
+        exact = a - b;
+        break;
+      case TIMES:
+        exact = a * b;
+        break;
+      case DIVIDE:
+        exact = a / b;  // past the range only for INT32_MIN / -1, whichever rounding
+        break;
+      default:
+        break;  // a remainder is always smaller than the divisor
+    }
+    if (exact < INT32_MIN || exact > INT32_MAX) refuse_arithmetic(self, "integer overflow");
+  }
+  return self->inner->resolve_expr(self->inner, e);
+}
+
+}  // namespace
+
 node_ptr TeskNode_evaluate_expression(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
-                                      const std::unordered_map<node_ptr, node_ptr>* values) {
+                                      const std::unordered_map<node_ptr, node_ptr>* values,
+                                      node_ptr written, int line) {
   auto* traces = trace_env_trace_mgr(env);
-  BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
-  BaseEvaluator_set_context(evaluator, st, values);
-  return BaseEvaluator_evaluate(evaluator, expr);
+  BaseEvaluator_ptr inner = TraceMgr_get_evaluator(traces);
+  BaseEvaluator_set_context(inner, st, values);
+  CheckedEvaluator checked{{}, inner, env, written != nullptr ? written : expr, line};
+  base_evaluator_init(&checked.base);
+  checked.base.resolve_expr = checked_resolve;
+  struct Deinit {
+    BaseEvaluator_ptr evaluator;
+    ~Deinit() { base_evaluator_deinit(evaluator); }
+  } deinit{&checked.base};
+  BaseEvaluator_set_context(&checked.base, st, values);
+  return BaseEvaluator_evaluate(&checked.base, expr);
 }

@@ -104,7 +104,12 @@ Olist_ptr TeskNode_split_formula_conjucts(KorvuEnv_ptr env, node_ptr formula);
 bool TeskNode_same_array_name(KorvuEnv_ptr env, node_ptr a, node_ptr b);
 void TeskNode_print_type(MasterPrinter_ptr printer, FILE* out, node_ptr type);
 // The value of the expression under the values, in the symbol table.
+// Integer arithmetic over constants is exact: a division or remainder by
+// zero, or a value past the 32-bit integers, is an error that ends the
+// command and names the written expression (expr when null), at the line
+// when it is above 0.
 node_ptr TeskNode_evaluate_expression(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
-                                      const std::unordered_map<node_ptr, node_ptr>* values);
+                                      const std::unordered_map<node_ptr, node_ptr>* values,
+                                      node_ptr written = nullptr, int line = 0);
 
 #endif

@@ -135,6 +135,11 @@ TEST_F(ParamFileTest, BadBoundsAreErrorsAndLeaveTheSymbolTableAlone) {
        "Error at line 2:\niterator 'i' reaches past the largest integer 2147483647.\n"},
       {"x[i] = 1 for 0 <= i <= 2147483647",
        "Error at line 1:\niterator 'i' reaches past the largest integer 2147483647.\n"},
+      // Bounds computed exactly, not wrapped to a small range.
+      {"N = 65536,\nx[i] = 1 for 0 <= i < N * N",
+       "Error at line 2: integer overflow in expression 'N * N'.\n"},
+      {"N = 0,\nx[i] = 1 for 0 <= i < 4 / N",
+       "Error at line 2: division by zero in expression '4 / N'.\n"},
   };
   void* before = KorvuEnv_get_value(env, ENV_SYMB_TABLE);
   for (const Case& c : cases) {

@@ -95,6 +95,50 @@ TEST_F(ResolverTest, EvaluationErrors) {
   }
 }
 
+// The assignment enumeration reads parameter expressions over unbounded
+// integers: a value the 32-bit constants cannot hold, or a quotient by
+// zero, is refused instead of wrapped or left unevaluated; values at the
+// edge of the range are exact.
+TEST_F(ResolverTest, IntegerArithmeticIsExactOrRefused) {
+  const struct {
+    const char* text;
+    const char* value;  // null: refused with the message
+    const char* message;
+  } cases[] = {
+      {"N * 1073741823", "2147483646", ""},
+      {"N * 1073741823 - 2147483644", "2", ""},
+      {"0 - 2147483647 - 1 + N", "-2147483646", ""},
+      {"7 mod N", "1", ""},
+      {"N * 1073741824", nullptr,
+       "Error at line 1: integer overflow in expression 'N * 1073741824'.\n"},
+      {"N * 1073741824 * 4 + 1", nullptr,
+       "Error at line 1: integer overflow in expression '(N * 1073741824) * 4 + 1'.\n"},
+      {"0 - 2147483647 - N", nullptr,
+       "Error at line 1: integer overflow in expression '(0 - 2147483647) - N'.\n"},
+      {"(0 - 2147483647 - (N - 1)) / (1 - N)", nullptr,
+       "Error at line 1: integer overflow in expression '((0 - 2147483647) - (N - 1)) / (1 - "
+       "N)'.\n"},
+      {"- (0 - 2147483647 - (N - 1))", nullptr,
+       "Error at line 1: integer overflow in expression '-((0 - 2147483647) - (N - 1))'.\n"},
+      {"N / (N - N)", nullptr, "Error at line 1: division by zero in expression 'N / (N - N)'.\n"},
+      {"N mod (N - 2)", nullptr,
+       "Error at line 1: division by zero in expression 'N mod (N - 2)'.\n"},
+      {"D * 1073741824", nullptr,
+       "Error at line 1: integer overflow in expression 'D * 1073741824'.\n"},
+  };
+  for (const auto& k : cases) {
+    clear_errors();
+    EXPECT_EQ(evaluated(k.text), k.value != nullptr ? num(std::stoi(k.value)) : atom("FAILED"))
+        << k.text;
+    EXPECT_EQ(errors(), k.message) << k.text;
+  }
+  // The bound of an iterative operator made half-open is refused the same
+  // way, not wrapped to the smallest integer.
+  clear_errors();
+  EXPECT_EQ(expanded("big_or(for 2147483647 < i <= 2147483647, p[i])"), atom("FAILED"));
+  EXPECT_EQ(errors(), "Error at line 1: integer overflow in expression '2147483647 + 1'.\n");
+}
+
 TEST_F(ResolverTest, EvaluationFoldsValuesAndKeepsTheRestSymbolic) {
   EXPECT_EQ(evaluated("N * 3 + 1"), num(7));
   EXPECT_EQ(evaluated("N < M"), normal(formula("2 < M")));
