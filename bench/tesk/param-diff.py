@@ -35,6 +35,13 @@ region must fail, on every configuration and against the unbounded regions;
 its OK must hold everywhere, and a refuted value must give the summary of a
 failed check.
 
+A check whose configurations outnumber the default assignment bound and
+whose candidates all refine says BOUND OK and prints no region: the
+candidates' region is read from its XML result, and each configuration in
+it must hold. Seed 83410, size 8, with fans and -b32: case 16 (288
+configurations) was taken for a check without verdict while the script
+knew only OK and NOT OK; with BOUND OK read, 17 cases agree.
+
 Seed 70171, size 2, 12 cases with fans: 5 disagreed (refuted configurations
 inside the printed valid region) while every connection reached the whole
 array; after it reaches only the element its left index names, 12 agree.
@@ -166,11 +173,14 @@ def valid(s, f):
 
 
 def bounded_regions(tesk, work, bound, env):
-    """The word and the regions of the check under the assignment bound, read
-    from its XML result (a BOUND OK prints no region in text)."""
-    checked = run(tesk, work, f"tesk_check_param_refinement -b {bound} -f xml -o bound.xml "
+    """The word and the regions of the check under the assignment bound (the
+    default one when bound is None), read from its XML result (a BOUND OK
+    prints no region in text)."""
+    option = "" if bound is None else f"-b {bound} "
+    name = f"bound-{bound or 'default'}.xml"
+    checked = run(tesk, work, f"tesk_check_param_refinement {option}-f xml -o {name} "
                   "-i chain.kyv")
-    path = os.path.join(work, "bound.xml")
+    path = os.path.join(work, name)
     if not os.path.exists(path):
         return None, None, None, checked
     values = xml.dom.minidom.parse(path).getElementsByTagName("Value")
@@ -199,15 +209,25 @@ def one_case(tesk, rng, index, size=0, fans=False, bound=None):
             print(f"case {index}: {assumption} unsatisfiable, "
                   f"{'refused' if ok else 'NOT REFUSED'}")
             return ok
-        m_ok = re.search(r'implementation of "pass"\.\.\. (?:Warning: .*\n)?\[(OK|NOT OK)\]',
-                         checked.stdout + checked.stderr)
+        m_ok = re.search(
+            r'implementation of "pass"\.\.\. (?:Warning: .*\n)?\[(OK|NOT OK|BOUND OK)\]',
+            checked.stdout + checked.stderr)
         if m_ok is None:
             print(f"case {index}: no verdict\n{checked.stdout}{checked.stderr}")
             return False
         # Stopped undecided (the assignments bound cut the candidates short):
         # the regions are only what was shown, and need not cover the assumption.
         undecided = "cannot progress" in checked.stderr
-        if m_ok.group(1) == "OK":
+        if m_ok.group(1) == "BOUND OK":
+            # More configurations than the default assignment bound, none of
+            # the candidates refuted: only the candidates are proved, and
+            # the text prints no region; the XML result has them.
+            word, good, bad, _ = bounded_regions(tesk, work, None, env)
+            if word != "BOUND OK" or "limited by the bound" not in checked.stdout:
+                print(f"case {index}: BOUND OK in text, {word} in XML\n{checked.stdout}")
+                return False
+            undecided = True
+        elif m_ok.group(1) == "OK":
             good, bad = a, z3.BoolVal(False)
         else:
             good = parse(re.search(r"\[OK with the following assumption '(.*)'\]",
