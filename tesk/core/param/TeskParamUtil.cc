@@ -638,7 +638,11 @@ struct Selectors {
   // What stays of both operands, or the one that stays.
   node_ptr either(node_ptr n) const {
     node_ptr left = remove(car(n));
-    node_ptr right = cdr(n) != nullptr ? remove(cdr(n)) : nullptr;
+    // A node of one operand keeps its operator, and the last cell of a list
+    // (the arguments of a function call) stays a cell: returning the operand
+    // alone dropped the operator, and the call's last argument.
+    if (cdr(n) == nullptr) return left == nullptr ? nullptr : rebuild(n, left, nullptr);
+    node_ptr right = remove(cdr(n));
     if (left != nullptr && right != nullptr) return rebuild(n, left, right);
     return left != nullptr ? left : right;
   }

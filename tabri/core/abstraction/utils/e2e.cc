@@ -175,8 +175,13 @@ NFunction_ptr E2E_port_nfunction(KorvuEnv_ptr from, KorvuEnv_ptr to, NFunction_p
        it = ListIter_get_next(it)) {
     ported.push_back(E2E_port_type(from, to, SYMB_TYPE(NodeList_get_elem_at(args, it))));
   }
-  return NFunction_create_uninterpreted(static_cast<int>(ported.size()), ported.data(),
-                                        E2E_port_type(from, to, NFunction_get_return_type(fun)));
+  SymbType_ptr result = E2E_port_type(from, to, NFunction_get_return_type(fun));
+  // The signature keeps copies of the types it is given.
+  NFunction_ptr ported_fun =
+      NFunction_create_uninterpreted(static_cast<int>(ported.size()), ported.data(), result);
+  for (SymbType_ptr t : ported) SymbType_destroy(t);
+  SymbType_destroy(result);
+  return ported_fun;
 }
 
 bdd_ptr E2E_port_bdd(KorvuEnv_ptr from, KorvuEnv_ptr to, bdd_ptr bdd) {

@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Asynchronous parametric compositions: the regions of
+tesk_check_param_refinement against tesk_check_refinement of every
+configuration that tesk_instantiate_automatically_arch writes, z3 judging
+whether a configuration lies in a region.
+
+Random systems with one or two integer parameters: an array r of n leaves,
+a plain subcomponent s and a subcomponent e under a guard over a parameter
+(its connection under the same guard), in an ASYNC REFINEMENT; the system
+contract, random over x and y, is refined by s alone or with the array. A
+configuration must be inside the valid region exactly when its own check
+is OK, and inside the failing one exactly when it fails; about one case in
+three sets tesk_async_fairness.
+
+Seeds 83400 to 83402 (146 cases): 0 disagreements.
+
+Not part of the test suite (needs python3-z3):
+
+    bench/tesk/param-async-diff.py build/release/tesk COUNT SEED [KEEP]
+"""
+import importlib.util
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import z3
+
+_spec = importlib.util.spec_from_file_location(
+    "param_diff", os.path.join(os.path.dirname(os.path.abspath(__file__)), "param-diff.py"))
+pd = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(pd)
+
+LEAVES = {
+    "Relay": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (next(o) <-> i)"),
+    "Inv": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (next(o) <-> !i)"),
+    "Hold": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (o <-> i)"),
+    "Flip": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (next(o) <-> !o)"),
+    "Keep": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (next(o) <-> o)"),
+}
+SYS = ["always (next(y) <-> x)", "always (y <-> x)", "always (next(y) <-> !x)", "in the future (y <-> x)",
+       "always (in the future (y) -> in the future (x))", "always (y -> in the past x)", "TRUE",
+       "always (next(y) <-> y)", "always (x -> in the future y)"]
+
+def gen(rng):
+    params = ["n"] + (["m"] if rng.random() < 0.6 else [])
+    asm = " & ".join(f"{p} >= {rng.randint(1,2)} & {p} <= {rng.randint(2,3)}" for p in params)
+    arr = rng.choice(list(LEAVES)); g = rng.choice(list(LEAVES)); s = rng.choice(list(LEAVES))
+    gp = rng.choice(params)
+    guard = rng.choice([f"{gp} > 1", f"{gp} = 2", f"{gp} < 2", f"{gp} >= 1"])
+    subs = [f"SUB r : array ({params[0]}) of {arr};", f"SUB s : {s};", f"SUB e : {g} if {guard};"]
+    conns = ["CONNECTION s.i := x;",
+             rng.choice(["CONNECTION r[i].i := x for 0 <= i < n;",
+                         "CONNECTION r[i].i := s.o for 0 <= i < n;"]),
+             rng.choice([f"CONNECTION e.i := x if {guard};", f"CONNECTION e.i := s.o if {guard};"]),
+             "CONNECTION y := s.o;"]
+    if rng.random() < 0.4:
+        conns[-1] = "CONNECTION y := r[0].o;"
+    refs = ["s.k"]
+    if rng.random() < 0.5:
+        refs.append("r[i].k for 0 <= i < n")
+    comps = ""
+    for name in {arr, g, s}:
+        ports, gua = LEAVES[name]
+        comps += f"""COMPONENT {name}
+  INTERFACE
+    {ports}
+    CONTRACT k
+      assume: TRUE;
+      guarantee: {gua};
+"""
+    decl = "\n".join(f"    PARAMETER {p} : integer;" for p in params)
+    text = f"""COMPONENT system
+  INTERFACE
+{decl}
+    PARAMETER ASSUMPTIONS {asm};
+    INPUT PORT x : boolean;
+    OUTPUT PORT y : boolean;
+    CONTRACT pass
+      assume: TRUE;
+      guarantee: {rng.choice(SYS)};
+  ASYNC REFINEMENT
+    {chr(10).join('    ' + l if i else l for i, l in enumerate(subs))}
+    {chr(10).join('    ' + l if i else l for i, l in enumerate(conns))}
+    CONTRACT pass REFINEDBY {", ".join(refs)};
+{comps}"""
+    return text, asm
+
+def run(tesk, work, script, pre):
+    with open(os.path.join(work, "run.cmd"), "w") as f:
+        f.write(pre + script + "\nquit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+                          capture_output=True, text=True, timeout=300)
+
+def one(tesk, rng, idx, keep):
+    text, asm = gen(rng)
+    pre = "set tesk_async_fairness 1\n" if rng.random() < 0.3 else ""
+    work = tempfile.mkdtemp(prefix="pasync-")
+    open(os.path.join(work, "p.kyv"), "w").write(text)
+    try:
+        c = run(tesk, work, "tesk_check_param_refinement -i p.kyv", pre)
+        env = {}
+        a = pd.parse(asm, env)
+        m = re.search(r'implementation of "pass"\.\.\. (?:Warning: .*\n)?\[(OK|NOT OK)\]', c.stdout + c.stderr)
+        if m is None:
+            print(f"case {idx}: no verdict\n{c.stdout}{c.stderr}"); return False
+        if m.group(1) == "OK":
+            good, bad = a, z3.BoolVal(False)
+        else:
+            good = pd.parse(re.search(r"\[OK with the following assumption '(.*)'\]", c.stdout).group(1), env)
+            bad = pd.parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]", c.stdout).group(1), env)
+            if z3.is_true(bad) and z3.is_false(good):
+                bad = a
+        ok = True
+        run(tesk, work, "tesk_instantiate_automatically_arch -i p.kyv", pre)
+        num = 0; msgs = []
+        while os.path.exists(os.path.join(work, f"instantiated_{num}.kyv")):
+            values = dict(re.findall(r"([A-Za-z_]\w*) = (-?\d+)", open(os.path.join(work, f"instantiated_{num}.csv")).read()))
+            point = z3.And([env.setdefault(p, z3.Int(p)) == int(v) for p, v in values.items()])
+            inside = pd.valid(None, z3.Implies(point, good))
+            refuted = pd.valid(None, z3.Implies(point, bad))
+            plain = run(tesk, work, f"tesk_check_refinement -i instantiated_{num}.kyv", pre)
+            mm = re.search(r'implementation of "pass"\.\.\..*?\[(OK|NOT OK)', plain.stdout + plain.stderr, re.S)
+            holds = mm is not None and mm.group(1) == "OK"
+            if mm is None or inside != holds or refuted == holds or "rror" in plain.stderr:
+                msgs.append(f"{values} inside={inside} refuted={refuted} plain={mm and mm.group(1)} {plain.stderr.strip()[:200]}")
+                ok = False
+            num += 1
+        if "rror" in c.stderr:
+            msgs.append("param error: " + c.stderr.strip()[:300]); ok = False
+        print(f"case {idx}: {num} configurations {'fair ' if pre else ''}{'agree' if ok else 'DISAGREE'} {' | '.join(msgs)}")
+        if not ok and keep:
+            d = os.path.join(keep, f"case{idx}"); shutil.copytree(work, d, dirs_exist_ok=True)
+        return ok
+    finally:
+        shutil.rmtree(work)
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    sys.setrecursionlimit(100000)
+    tesk = os.path.abspath(sys.argv[1])
+    count, seed = int(sys.argv[2]), int(sys.argv[3])
+    keep = sys.argv[4] if len(sys.argv) > 4 else None
+    rng = random.Random(seed)
+    r = [one(tesk, rng, i, keep) for i in range(count)]
+    print(f"{sum(r)}/{count} agree (seed {seed})")
+    return 0 if all(r) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
