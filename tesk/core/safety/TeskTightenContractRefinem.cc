@@ -600,8 +600,16 @@ node_ptr remove_internal_symbols(KorvuEnv_ptr env, node_ptr f) {
 node_ptr remove_prefix_comp_vars(KorvuEnv_ptr env, node_ptr f) {
   if (f == nullptr || node_is_leaf(f)) return f;
   const int kind = node_get_type(f);
-  if (kind == ATOM || kind == ARRAY || kind == BIT) return f;
+  if (kind == ATOM) return f;
   if (kind == DOT) return cdr(f);
+  // An element of an array port (or a bit of a word) is still the
+  // instance's: its array loses the instance context like any other
+  // port, its index (a number or a name of the instance) is kept or
+  // stripped the same way.
+  if (kind == BIT) {
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, remove_prefix_comp_vars(env, car(f)),
+                             cdr(f));
+  }
   return NodeMgr_find_node(node_env_node_mgr(env), kind, remove_prefix_comp_vars(env, car(f)),
                            remove_prefix_comp_vars(env, cdr(f)));
 }
