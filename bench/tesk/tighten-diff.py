@@ -27,6 +27,13 @@ tightened file did not read), lost a "then", or strengthened an assumption
 to a weaker one. With the subcontracts tightened before they are stuttered:
 0 disagreements in the other 315 refinements (seeds 72541 to 72546, 72560 to 72563,
 72601 to 72605, 72632 to 72635; finite, word, integer, async, shared, trees).
+Seeds 342701 to 342706, 342710 to 342712, 342720 to 342722, 342730, 342731,
+342735, 342736, 342740 to 342743, 342750 to 342752 (all modes, async,
+shared, trees of depth 2 and 3): 416 refinements, 0 disagreements. The
+specifications never instantiate one type twice in a refinement, nor use
+array ports: the two faults found by hand there (a type's formula taken
+from its first instance only, array elements left under the instance) are
+covered by tests/regress/tesk/tighten/instances and arrays.
 
 Not part of the test suite:
 

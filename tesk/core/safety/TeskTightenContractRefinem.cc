@@ -518,14 +518,40 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
         formula = ExprMgr_simplify(exprs, st, formula);
         TightenContractRefinemDumper_print_tighten_contract(dumper, contract_name, nullptr, formula,
                                                             false, mode == TESK_TIGHTEN_TOP_DOWN);
+        // One formula per component type and contract: the type's
+        // instances in the refinement may each be tightened differently,
+        // and the type can take only one formula that keeps every
+        // instance's obligations. Guarantees weakened top-down are joined
+        // (each instance still gets at least what it was found to need);
+        // assumptions strengthened bottom-up are met (each instance's
+        // environment still provides what was found for it).
         std::set<std::pair<node_ptr, node_ptr>> printed;
-        for (Member& m : members) {
+        for (size_t i = 0; i < members.size(); ++i) {
+          Member& m = members[i];
           node_ptr type_name = TeskComponent_get_name(m.type);
           if (!printed.insert({type_name, m.contract_name}).second) continue;
-          node_ptr sub = instantiated(env, m.tightened, chosen, params, st);
-          sub = remove_prefix_comp_vars(env, sub);
-          if (sub == nullptr) sub = ExprMgr_true(exprs);
-          sub = ExprMgr_simplify(exprs, TeskComponent_get_symb_table(m.type), sub);
+          SymbTable_ptr type_st = TeskComponent_get_symb_table(m.type);
+          node_ptr sub = nullptr;
+          std::set<node_ptr> parts;
+          for (size_t j = i; j < members.size(); ++j) {
+            Member& o = members[j];
+            if (o.type != m.type ||
+                !sym_names_are_equal(env, o.contract_name, m.contract_name)) {
+              continue;
+            }
+            node_ptr part = instantiated(env, o.tightened, chosen, params, st);
+            part = remove_prefix_comp_vars(env, part);
+            if (part == nullptr) part = ExprMgr_true(exprs);
+            part = ExprMgr_simplify(exprs, type_st, part);
+            if (!parts.insert(part).second) continue;
+            if (sub == nullptr) {
+              sub = part;
+            } else {
+              sub = mode == TESK_TIGHTEN_BOTTOM_UP ? ExprMgr_or(exprs, sub, part)
+                                                   : ExprMgr_and(exprs, sub, part);
+            }
+          }
+          sub = ExprMgr_simplify(exprs, type_st, sub);
           TightenContractRefinemDumper_print_tighten_contract(
               dumper, m.contract_name, type_name, sub, true, mode == TESK_TIGHTEN_BOTTOM_UP);
         }
@@ -574,8 +600,16 @@ node_ptr remove_internal_symbols(KorvuEnv_ptr env, node_ptr f) {
 node_ptr remove_prefix_comp_vars(KorvuEnv_ptr env, node_ptr f) {
   if (f == nullptr || node_is_leaf(f)) return f;
   const int kind = node_get_type(f);
-  if (kind == ATOM || kind == ARRAY || kind == BIT) return f;
+  if (kind == ATOM) return f;
   if (kind == DOT) return cdr(f);
+  // An element of an array port (or a bit of a word) is still the
+  // instance's: its array loses the instance context like any other
+  // port, its index (a number or a name of the instance) is kept or
+  // stripped the same way.
+  if (kind == BIT) {
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, remove_prefix_comp_vars(env, car(f)),
+                             cdr(f));
+  }
   return NodeMgr_find_node(node_env_node_mgr(env), kind, remove_prefix_comp_vars(env, car(f)),
                            remove_prefix_comp_vars(env, cdr(f)));
 }
