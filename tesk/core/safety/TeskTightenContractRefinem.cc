@@ -521,10 +521,10 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
         // One formula per component type and contract: the type's
         // instances in the refinement may each be tightened differently,
         // and the type can take only one formula that keeps every
-        // instance's obligations. Guarantees weakened top-down are joined
-        // (each instance still gets at least what it was found to need);
-        // assumptions strengthened bottom-up are met (each instance's
-        // environment still provides what was found for it).
+        // instance's obligations. Guarantees weakened top-down are
+        // conjoined (each instance still gives at least what it was found
+        // to need); assumptions strengthened bottom-up are disjoined (each
+        // instance's environment still provides what was found for it).
         std::set<std::pair<node_ptr, node_ptr>> printed;
         for (size_t i = 0; i < members.size(); ++i) {
           Member& m = members[i];
