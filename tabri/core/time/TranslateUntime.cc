@@ -590,7 +590,7 @@ node_ptr TranslateUntime_trans_expression(TranslateUntime_ptr self, node_ptr exp
     if (err != nullptr) fputs("Constraint cannot contain `time at` operators\n", err);
     return nullptr;
   }
-  if (!w.comparisons->empty()) {
+  if (w.comparisons->size() > *w.clock_comparisons) {
     if (err != nullptr) fputs("Constraint cannot contain `time` comparisons\n", err);
     return nullptr;
   }

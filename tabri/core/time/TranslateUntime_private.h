@@ -44,6 +44,9 @@ struct UntimeWalker {
   SymbLayer_ptr layer;  // where monitors are declared; null: only named
   node_ptr threshold;
   PairVector* comparisons;
+  // How many of the comparisons are of a clock with a constant: a
+  // constraint may hold those, not comparisons of the time.
+  size_t* clock_comparisons;
   PairVector* monitors;
   std::unordered_map<node_ptr, node_ptr>* memo;
   bool owner;

@@ -129,6 +129,7 @@ UntimeWalker::UntimeWalker(TranslateUntime_ptr t, SymbLayer_ptr l)
       layer(l),
       threshold(nullptr),
       comparisons(new PairVector),
+      clock_comparisons(new size_t(0)),
       monitors(new PairVector),
       memo(new std::unordered_map<node_ptr, node_ptr>),
       owner(true) {
@@ -142,6 +143,7 @@ UntimeWalker::UntimeWalker(UntimeWalker* parent)
       layer(parent->layer),
       threshold(parent->threshold),
       comparisons(parent->comparisons),
+      clock_comparisons(parent->clock_comparisons),
       monitors(parent->monitors),
       memo(parent->memo),
       owner(false) {
@@ -153,6 +155,7 @@ UntimeWalker::UntimeWalker(UntimeWalker* parent)
 UntimeWalker::~UntimeWalker() {
   if (owner) {
     delete comparisons;
+    delete clock_comparisons;
     delete monitors;
     delete memo;
   }
@@ -337,6 +340,7 @@ struct Build {
       if (!has_clock(w->tr, other) && !has_noncontinuous(w->tr, other)) {
         node_ptr c = constant(other, other == l ? lu : ru);
         w->comparisons->emplace_back(other == l ? ru : lu, c);
+        ++*w->clock_comparisons;
       }
     }
     return res;
