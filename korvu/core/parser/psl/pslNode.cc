@@ -679,7 +679,8 @@ PslNode_ptr psl_node_get_replicator_normalized_value_set(KorvuEnv_ptr env, PslNo
           free_list(nodemgr, values);
           korvu_yylineno = node_get_lineno(v);
           StreamMgr_nprint_error(streams, node_env_wff_printer(env),
-                                 "Range '%N' too large: %lld values\n", v, listed + count);
+                                 "Range of '%N' too large: %lld values\n",
+                                 psl_node_get_replicator_id(rep), listed + count);
           ErrorMgr_rpterr(errors, "Maximum allowed is %d values", COMPILE_MAX_RANGE_VALUES);
         }
         for (long long i = lo; i <= hi; ++i) {
