@@ -468,25 +468,57 @@ struct Semantic : Checker {
     return strcasecmp(fe_attr(d, ev, "connected").c_str(), "yes") == 0;
   }
 
+  // The values of an enumeration (as printed) or the ends of a range: a
+  // range is compared by its ends rather than expanded, as a library's
+  // 0..2000000000 would otherwise insert two thousand million values.
+  struct Values {
+    bool range = false;
+    long long lo = 0;
+    long long hi = -1;
+    std::set<std::string> names;
+    bool has(const std::string& name) const {
+      if (!range) return names.count(name) != 0;
+      char* end = nullptr;
+      errno = 0;
+      const long long v = std::strtoll(name.c_str(), &end, 10);
+      return errno == 0 && *end == '\0' && std::to_string(v) == name && lo <= v && v <= hi;
+    }
+  };
+
+  // Every value of the library's type is a value of the declared one.
+  static bool includes(const Values& d, const Values& l) {
+    if (!l.range) {
+      return std::all_of(l.names.begin(), l.names.end(),
+                         [&](const std::string& n) { return d.has(n); });
+    }
+    if (l.lo > l.hi) return true;
+    if (d.range) return d.lo <= l.lo && l.hi <= d.hi;
+    if (l.hi - l.lo + 1 > static_cast<long long>(d.names.size())) return false;
+    for (long long i = l.lo; i <= l.hi; ++i) {
+      if (!d.has(std::to_string(i))) return false;
+    }
+    return true;
+  }
+
   bool compatible(node_ptr declared, node_ptr lib) const {
-    auto values = [&](node_ptr t, std::set<std::string>* out) {
+    auto values = [&](node_ptr t, Values* out) {
       if (node_get_type(t) == SCALAR) {
         for (node_ptr l = car(t); l != nullptr; l = cdr(l))
-          out->insert(my_sprint_node(env, car(l)));
+          out->names.insert(my_sprint_node(env, car(l)));
         return true;
       }
       if (node_get_type(t) == TWODOTS && node_get_type(car(t)) == NUMBER &&
           node_get_type(cdr(t)) == NUMBER) {
-        for (int i = node_get_int(car(t)); i <= node_get_int(cdr(t)); ++i)
-          out->insert(std::to_string(i));
+        out->range = true;
+        out->lo = node_get_int(car(t));
+        out->hi = node_get_int(cdr(t));
         return true;
       }
       return false;
     };
-    std::set<std::string> d;
-    std::set<std::string> l;
-    if (values(declared, &d) && values(lib, &l))
-      return std::includes(d.begin(), d.end(), l.begin(), l.end());
+    Values d;
+    Values l;
+    if (values(declared, &d) && values(lib, &l)) return includes(d, l);
     return my_sprint_node(env, declared) == my_sprint_node(env, lib);
   }
 

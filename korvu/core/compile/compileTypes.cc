@@ -96,9 +96,6 @@ node_ptr CompileFlatten_resolve_number(SymbTable_ptr st, node_ptr expr, node_ptr
                                                                                       : nullptr;
 }
 
-// The most values a range type may have (2^20).
-static constexpr int COMPILE_MAX_RANGE_VALUES = 1 << 20;
-
 node_ptr CompileFlatten_expand_range(KorvuEnv_ptr env, int a, int b) {
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr res = nullptr;

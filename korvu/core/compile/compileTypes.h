@@ -17,6 +17,10 @@ enum { Compile_State_Var = 0, Compile_Frozen_Var = 1, Compile_Input_Var = 2 };
 // are refused rather than declaring millions of variables.
 #define COMPILE_MAX_EXPANDED_WORDARRAY_AWIDTH 20
 
+// The most values a range type may have (2^20); a PSL replicator's value
+// set is held to it too.
+inline constexpr int COMPILE_MAX_RANGE_VALUES = 1 << 20;
+
 SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr name,
                                      node_ptr type, node_ptr context);
 bool Compile_DeclareVariable(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr name,

@@ -465,11 +465,12 @@ struct Builder {
   node_ptr frame(node_ptr v, node_ptr type) const {
     if (type != nullptr && (node_get_type(type) == ARRAY || node_get_type(type) == ARRAY_TYPE) &&
         car(type) != nullptr && node_get_type(car(type)) == TWODOTS) {
-      const int lo = node_get_int(car(car(type)));
-      const int hi = node_get_int(cdr(car(type)));
+      // Counted wide: the highest index may be the largest int.
+      const long long hi = node_get_int(cdr(car(type)));
       node_ptr all = ExprMgr_true(exprs);
-      for (int i = lo; i <= hi; ++i) {
-        all = ExprMgr_and(exprs, all, frame(n(ARRAY, v, ExprMgr_number(exprs, i)), cdr(type)));
+      for (long long i = node_get_int(car(car(type))); i <= hi; ++i) {
+        node_ptr index = ExprMgr_number(exprs, static_cast<int>(i));
+        all = ExprMgr_and(exprs, all, frame(n(ARRAY, v, index), cdr(type)));
       }
       return all;
     }

@@ -259,10 +259,10 @@ node_ptr sen_vil_utils_create_fc_rec(SymbTable_ptr st, node_ptr type_name, node_
     case SYMB_TYPE_ARRAY: {
       node_ptr out = nullptr;
       NodeMgr_ptr nm = node_env_node_mgr(env);
-      const int low = SymbType_get_array_lower_bound(type);
-      const int high = SymbType_get_array_upper_bound(type);
-      for (int i = low; i <= high; ++i) {
-        node_ptr index = ExprMgr_number(em, i);
+      // Counted wide: the highest index may be the largest int.
+      const long long high = SymbType_get_array_upper_bound(type);
+      for (long long i = SymbType_get_array_lower_bound(type); i <= high; ++i) {
+        node_ptr index = ExprMgr_number(em, static_cast<int>(i));
         node_ptr fc =
             sen_vil_utils_create_fc_rec(st, NodeMgr_find_node(nm, ARRAY, type_name, index),
                                         NodeMgr_find_node(nm, ARRAY, var, index));

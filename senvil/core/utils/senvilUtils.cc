@@ -244,9 +244,10 @@ void sen_vil_utils_expand_array(SymbTable_ptr st, node_ptr array, Olist_ptr out)
       continue;
     }
     SymbType_ptr type = SymbTable_get_variable_array_type(st, a);
-    for (int i = SymbType_get_array_upper_bound(type); i >= SymbType_get_array_lower_bound(type);
-         --i) {
-      pending.push_back(element_at(st, a, i));
+    // Counted wide: the lowest index may be the smallest int.
+    const long long low = SymbType_get_array_lower_bound(type);
+    for (long long i = SymbType_get_array_upper_bound(type); i >= low; --i) {
+      pending.push_back(element_at(st, a, static_cast<int>(i)));
     }
   }
 }

@@ -413,8 +413,9 @@ static node_ptr _flatten_resolve_array_simp_eq(const Flat& f, node_ptr l, int ki
     ErrorMgr_rpterr(f.errmgr, "an array can only be assigned or compared to an array");
   }
   node_ptr res = nullptr;
-  for (int i = hi; i >= lo; --i) {
-    node_ptr ci = ExprMgr_number(f.emgr, i);
+  // Counted wide: the lowest index may be the smallest int.
+  for (long long i = hi; i >= lo; --i) {
+    node_ptr ci = ExprMgr_number(f.emgr, static_cast<int>(i));
     node_ptr li = f.flat(f.shared(ARRAY, l, ci), nullptr);
     node_ptr ri = f.flat(f.shared(ARRAY, r, ci), nullptr);
     if (lwrap) li = f.shared(lwrap, li, nullptr);
@@ -471,8 +472,10 @@ static node_ptr flattener_struct_read(const Flat& f, node_ptr s, node_ptr idx, i
   }
   SymbType_ptr it = f.type_of(idx, nullptr);
   node_ptr res = flattener_out_of_bounds_failure(f);
-  for (int j = hi; j >= lo; --j) {
-    res = ExprMgr_ite(f.emgr, ExprMgr_equal(f.emgr, idx, flattener_index_constant(f, it, j), f.st),
+  // Counted wide: the lowest index may be the smallest int.
+  for (long long j = hi; j >= lo; --j) {
+    node_ptr c = flattener_index_constant(f, it, static_cast<int>(j));
+    res = ExprMgr_ite(f.emgr, ExprMgr_equal(f.emgr, idx, c, f.st),
                       flattener_wrap(f, wrap, elems[j - lo]), res, f.st);
   }
   return res;
@@ -537,16 +540,17 @@ static node_ptr flattener_core_wa_write(const Flat& f, node_ptr a, node_ptr idx,
   }
   SymbType_ptr it = f.type_of(idx, nullptr);
   std::vector<node_ptr> elems(static_cast<size_t>(hi - lo + 1));
-  for (int j = hi; j >= lo; --j) {
+  // Counted wide: the lowest index may be the smallest int.
+  for (long long j = hi; j >= lo; --j) {
+    node_ptr c = flattener_index_constant(f, it, static_cast<int>(j));
     node_ptr old;
     if (is_struct) {
       old =
           flattener_wrap(f, next ? NEXT : 0, Compile_get_internal_array_local_array(base)[j - lo]);
     } else {
-      node_ptr s = f.shared(ARRAY, base, flattener_index_constant(f, it, j));
+      node_ptr s = f.shared(ARRAY, base, c);
       old = f.flat(next ? f.shared(NEXT, s, nullptr) : s, nullptr);
     }
-    node_ptr c = flattener_index_constant(f, it, j);
     elems[static_cast<size_t>(j - lo)] =
         constant ? (value == j ? val : old)
                  : ExprMgr_ite(f.emgr, ExprMgr_notequal(f.emgr, idx, c, f.st), old, val, f.st);

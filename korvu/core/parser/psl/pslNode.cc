@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -642,6 +643,7 @@ PslNode_ptr psl_node_get_replicator_normalized_value_set(KorvuEnv_ptr env, PslNo
                         NodeMgr_cons(nodemgr, psl_node_make_true(nodemgr), nullptr));
   }
   node_ptr values = nullptr;  // newest first while collecting
+  long long listed = 0;       // values a range has added so far
   for (PslNode_ptr l = set; l != nullptr; l = cdr(l)) {
     PslNode_ptr v = car(l);
     switch (node_get_type(v)) {
@@ -669,9 +671,23 @@ PslNode_ptr psl_node_get_replicator_normalized_value_set(KorvuEnv_ptr env, PslNo
           ErrorMgr_error_invalid_numeric_value(errors, hi,
                                                "Range with high bound greater than low bound.");
         }
-        for (int i = lo; i <= hi; ++i) {
-          values = NodeMgr_cons(nodemgr, psl_node_make_number(nodemgr, i), values);
+        // Every value instantiates the replicated property once, so a value
+        // set is held to the values a range type may have; counted wide, as
+        // the highest value may be the largest int.
+        const long long count = static_cast<long long>(hi) - lo + 1;
+        if (listed + count > COMPILE_MAX_RANGE_VALUES) {
+          free_list(nodemgr, values);
+          korvu_yylineno = node_get_lineno(v);
+          StreamMgr_nprint_error(streams, node_env_wff_printer(env),
+                                 "Range of '%N' too large: %lld values\n",
+                                 psl_node_get_replicator_id(rep), listed + count);
+          ErrorMgr_rpterr(errors, "Maximum allowed is %d values", COMPILE_MAX_RANGE_VALUES);
         }
+        for (long long i = lo; i <= hi; ++i) {
+          values =
+              NodeMgr_cons(nodemgr, psl_node_make_number(nodemgr, static_cast<int>(i)), values);
+        }
+        listed += count;
         break;
       }
       default:

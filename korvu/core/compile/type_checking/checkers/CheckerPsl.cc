@@ -3,8 +3,10 @@
 
 #include "korvu/core/compile/type_checking/checkers/CheckerPsl.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
@@ -12,6 +14,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -110,6 +114,23 @@ class ReplicatorScope {
   bool memoizing_off_ = false;
 };
 
+// The instances a property expands to: a replicator multiplies those of
+// the property it replicates. Held just past the limit, so that deep
+// nesting cannot overflow.
+long long replicated_instances(KorvuEnv_ptr env, node_ptr e) {
+  if (e == nullptr || psl_node_is_leaf(e)) return 1;
+  if (!psl_node_is_repl_prop(e)) {
+    return std::max(replicated_instances(env, car(e)), replicated_instances(env, cdr(e)));
+  }
+  long long values = 0;
+  for (node_ptr l = psl_node_get_replicator_normalized_value_set(env, car(e)); l != nullptr;
+       l = cdr(l)) {
+    ++values;
+  }
+  return std::min<long long>(values * replicated_instances(env, cdr(e)),
+                             COMPILE_MAX_RANGE_VALUES + 1LL);
+}
+
 SymbType_ptr check_replicated(const PslCtx& c) {
   SymbTable_ptr st = TypeChecker_get_symb_table(c.tc);
   node_ptr replicator = car(c.expr);
@@ -119,6 +140,17 @@ SymbType_ptr check_replicated(const PslCtx& c) {
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, id, c.context);
   node_ptr name = ResolveSymbol_get_resolved_name(rs);
   node_ptr values = psl_node_get_replicator_normalized_value_set(c.env, replicator);
+  // Each instance of nested replicators is checked, as each is a property
+  // of its own once they are expanded: they are held to the values a range
+  // type may have, as an array of arrays is.
+  const long long instances = replicated_instances(c.env, c.expr);
+  if (instances > COMPILE_MAX_RANGE_VALUES) {
+    korvu_yylineno = node_get_lineno(c.expr);
+    StreamMgr_nprint_error(node_env_streams(c.env), node_env_wff_printer(c.env),
+                           "Replicators of '%N' too large\n", id);
+    ErrorMgr_rpterr(node_env_error_mgr(c.env), "Maximum allowed is %d instances",
+                    COMPILE_MAX_RANGE_VALUES);
+  }
   if (value_set == nullptr || node_get_type(value_set) != BOOLEAN) {
     SymbType_ptr t = SymbType_create(c.env, SYMB_TYPE_ENUM, values);
     const bool ok = TypeChecker_is_type_wellformed(c.tc, t, id);

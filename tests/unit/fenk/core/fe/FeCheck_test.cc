@@ -126,6 +126,48 @@ TEST_F(FeCheckTest, IssuesOfLibraries) {
   EXPECT_NE(dtd.find("\nDTD Error: No declaration for element bogus\n"), std::string::npos);
 }
 
+// A binding's type is compatible when every value of it is a declared
+// value; ranges are compared by their ends, up to the largest int.
+TEST_F(FeCheckTest, BindingTypesAgainstDeclaredTypes) {
+  HrcNode_destroy_recur(root);
+  root = nullptr;
+  ASSERT_TRUE(
+      hierarchy("MODULE sensor(inp)\n"
+                "VAR out : boolean; top : 2147483646..2147483647; small : 0..3; e : {0, 1, a};\n"
+                "MODULE main\n"
+                "VAR x : boolean; s1 : sensor(x);\n"));
+  struct Case {
+    const char* symbol;
+    const char* type;
+    bool compatible;
+  } cases[] = {
+      {"top", "2147483647..2147483647", true},
+      {"top", "2147483645..2147483647", false},
+      {"small", "1..2", true},
+      {"small", "0..2000000000", false},
+      {"small", "{1, 3}", true},
+      {"small", "{1, 4}", false},
+      {"small", "{a}", false},
+      {"e", "0..1", true},
+      {"e", "0..2", false},
+      {"e", "{a, 0}", true},
+      {"e", "0..2000000000", false},
+  };
+  const std::string base = lib("", "", "");
+  for (const Case& c : cases) {
+    const std::string binding = std::string("binds=\"") + c.symbol + "\" type=\"" + c.type + "\"";
+    const std::string library = std::string(base).replace(base.find("binds=\"out\""), 11, binding);
+    const std::string got = messages(library);
+    if (c.compatible) {
+      EXPECT_EQ(got, "") << c.symbol << " " << c.type;
+    } else {
+      const std::string expected =
+          std::string("Incompatible binding between nominal model symbol '") + c.symbol + "'";
+      EXPECT_EQ(got.rfind(expected, 0), 0u) << c.symbol << " " << c.type << ": " << got;
+    }
+  }
+}
+
 TEST_F(FeCheckTest, LocationsTracebacksAndPrinters) {
   const std::string bad = " probability=\"2\" lineno=\"12\"";
   // With fei_txt the line refers to that file.

@@ -125,6 +125,7 @@ TEST_F(PslTest, ConvertsToCoreLtl) {
       {"next_event! (b) (f)", "(!b U (b & f))"},
       {"forall i in {1, 2} : p[i]", "(p[1] & p[2])"},
       {"forall i in {1:3, a} : q = i", "(((q = 1 & q = 2) & q = 3) & q = a)"},
+      {"forall i in {2147483646:2147483647} : q = i", "(q = 2147483646 & q = 2147483647)"},
       {"forany i in boolean : i", "(FALSE | TRUE)"},
       {"{{a} && {b; c}}", "FALSE"},
       {"{{a} & {b; c}}", "((a & b) &  X c)"},
@@ -153,6 +154,10 @@ TEST_F(PslTest, RejectsUnsupportedProperties) {
       {"next_event (b) [0] (f)", "Next event operators expect a positive integer."},
       {"next_e [1:n] (f)", "A number was expected but not found."},
       {"forall i in {1:0} : p", "Range with high bound greater than low bound."},
+      // Each value instantiates the property: a value set is held to the
+      // values a range type may have, all its ranges together.
+      {"forall i in {0:2147483647} : p", "Range of 'i' too large: 2147483648 values"},
+      {"forall i in {0:600000, 1:600000} : p", "Range of 'i' too large: 1200001 values"},
       // A replicator value that is an expression fails the command only.
       {"forall i in {a + 1} : p", "expression not supported"},
   };
