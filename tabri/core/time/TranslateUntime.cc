@@ -249,8 +249,8 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   // properties: in discrete time each time elapse lasts exactly one unit
   // and leads from a point to a point.
   const bool whole = discrete_time(self);
-  node_ptr elapse = whole ? ExprMgr_equal(em, delta, ExprMgr_number(em, 1), st)
-                          : ExprMgr_gt(em, delta, zero());
+  node_ptr elapse =
+      whole ? ExprMgr_equal(em, delta, ExprMgr_number(em, 1), st) : ExprMgr_gt(em, delta, zero());
   node_ptr a2 = ExprMgr_implies(em, timed, ExprMgr_and_nil(em, elapse, frame));
   node_ptr discrete = ExprMgr_and_nil(
       em, trans,
