@@ -34,6 +34,14 @@ disagreements. A run that exceeds 120 s gives no verdict and is listed in
 the summary, not failed: leaf 79265 (depth 4), whose contract k2 bounded
 model checking keeps to 8 steps in 0.3 s while the default engine and ic3
 each run past 300 s.
+
+Discrete time, seeds 80400 to 80699 (300 leaves, depth 3, --against the
+build before whole-number time elapses became unit steps between points):
+0 disagreements; 21 leaves changed verdicts, each checked by hand, all
+corrections. The earlier build proved contracts vacuously wherever a
+compared quantity changed over time (F [0, 1] o on a leaf whose o rises
+at 2), or on every contract when an invariant x <= 1 left no run on which
+time passes; it also refuted G [0, 1] o on a leaf where o holds up to 2.
 """
 import os
 import random
