@@ -5,5 +5,5 @@
 # no run on which time passes, and every contract would hold.
 set on_failure_script_quits 1
 tesk_check_implementation -i clock_output_discrete.kyv -I clock_output_discrete.smv -c system
-tesk_check_implementation -i clock_output_discrete.kyv -I clock_output_discrete.smv -c system -a bmc
+tesk_check_implementation -I clock_output_discrete.smv -c system -a bmc
 quit
