@@ -15,10 +15,15 @@ contract, and no run may print an error.
 
 Not part of the test suite:
 
-    bench/tesk/timed-impl-diff.py build/release/tesk [count] [seed] [depth] [keep]
+    bench/tesk/timed-impl-diff.py [--discrete] [--against TESK] build/release/tesk
+                                  [count] [seed] [depth] [keep]
 
 depth bounds the nesting of the contract formulas (3 by default); the
-leaves whose engines disagree or fail are copied under keep.
+leaves whose engines disagree or fail are copied under keep. --discrete
+writes the leaves in discrete time (whole-number clocks) instead of
+continuous time. --against TESK also runs a second build on every leaf and
+lists each contract whose verdict of an engine differs between the two
+builds (a change to check by hand, not a failure).
 
 Seeds 70805 (300 leaves, depth 3) and 71105 (200 leaves, depth 4): 0
 disagreements and no failed run in 1,500 contracts; bmc refuted 1,057 of
@@ -29,6 +34,14 @@ disagreements. A run that exceeds 120 s gives no verdict and is listed in
 the summary, not failed: leaf 79265 (depth 4), whose contract k2 bounded
 model checking keeps to 8 steps in 0.3 s while the default engine and ic3
 each run past 300 s.
+
+Discrete time, seeds 80400 to 80699 (300 leaves, depth 3, --against the
+build before whole-number time elapses became unit steps between points):
+0 disagreements; 21 leaves changed verdicts, each checked by hand, all
+corrections. The earlier build proved contracts vacuously wherever a
+compared quantity changed over time (F [0, 1] o on a leaf whose o rises
+at 2), or on every contract when an invariant x <= 1 left no run on which
+time passes; it also refuted G [0, 1] o on a leaf where o holds up to 2.
 """
 import os
 import random
@@ -57,12 +70,12 @@ def formula(rng, depth, atoms=ATOMS):
         lambda: f"({sub()}) since ({sub()})", lambda: f"!({sub()})"])()
 
 
-def leaf(rng):
+def leaf(rng, domain="continuous"):
     c = lambda: rng.randint(0, 3)
     guard = lambda: rng.choice(["TRUE", f"x >= {c()}", f"x > {c()}", f"x <= {c()}", "i", "!i",
                                 "m", "!m", f"m & x >= {c()}", f"i & x < {c()}"])
     two = rng.random() < 0.4
-    lines = ["@TIME_DOMAIN continuous", "MODULE system(i)", "VAR x : clock; m : boolean;"]
+    lines = [f"@TIME_DOMAIN {domain}", "MODULE system(i)", "VAR x : clock; m : boolean;"]
     if two:
         lines.append("VAR y : clock;")
     lines.append("INIT x = 0 & " + rng.choice(["m", "!m", "TRUE"]) + (" & y = 0" if two else ""))
@@ -124,22 +137,42 @@ def check(tesk, work):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    domain = "continuous"
+    if "--discrete" in args:
+        args.remove("--discrete")
+        domain = "discrete"
+    against = None
+    if "--against" in args:
+        at = args.index("--against")
+        against = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    if not args:
         sys.exit(__doc__)
-    tesk = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    depth = int(sys.argv[4]) if len(sys.argv) > 4 else 3
-    keep = sys.argv[5] if len(sys.argv) > 5 else None
-    tally, bad, slow = {}, 0, []
+    tesk = os.path.abspath(args[0])
+    count = int(args[1]) if len(args) > 1 else 50
+    seed = int(args[2]) if len(args) > 2 else 1
+    depth = int(args[3]) if len(args) > 3 else 3
+    keep = args[4] if len(args) > 4 else None
+    tally, bad, slow, changed = {}, 0, [], 0
     for s in range(seed, seed + count):
         rng = random.Random(s)
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "s.kyv"), "w") as fh:
                 fh.write(spec(rng, depth))
             with open(os.path.join(work, "m.smv"), "w") as fh:
-                fh.write(leaf(rng))
+                fh.write(leaf(rng, domain))
             verdicts, problems, timeouts = check(tesk, work)
+            flips = []
+            if against:
+                other, _, _ = check(against, work)
+                flips = [f"{name} {c}: {other[name].get(c)} -> {v.get(c)}"
+                         for name, v in verdicts.items() for c in CONTRACTS
+                         if name in other and other[name] and v and
+                         other[name].get(c) != v.get(c)]
+                for f in flips:
+                    print(f"seed {s}: changed {f}", flush=True)
+                changed += bool(flips)
             slow += [f"{s} {name}" for name in timeouts]
             for name, v in verdicts.items():
                 for said in v.values():
@@ -148,10 +181,12 @@ def main():
                 bad += 1
                 for p in problems:
                     print(f"seed {s}: {p}", flush=True)
-                if keep:
-                    shutil.copytree(work, os.path.join(keep, str(s)), dirs_exist_ok=True)
-    print(f"{count} leaves (seed {seed}, depth {depth}), {dict(sorted(tally.items()))}, "
-          f"{bad} with disagreements or failures, runs out of time: {slow or 'none'}")
+            if (problems or flips) and keep:
+                shutil.copytree(work, os.path.join(keep, str(s)), dirs_exist_ok=True)
+    print(f"{count} {domain} leaves (seed {seed}, depth {depth}), "
+          f"{dict(sorted(tally.items()))}, {bad} with disagreements or failures, "
+          f"{changed} with verdicts changed against the second build, "
+          f"runs out of time: {slow or 'none'}")
     return 1 if bad else 0
 
 

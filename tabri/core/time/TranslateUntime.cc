@@ -168,6 +168,11 @@ void declare_reserved(TranslateUntime_ptr self) {
   }
 }
 
+// Discrete time: the clocks are whole numbers.
+bool discrete_time(TranslateUntime_ptr self) {
+  return SymbType_is_integer(self->clock_inner_type);
+}
+
 bool mentions_time(node_ptr e) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
@@ -239,8 +244,14 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
     node_ptr value = clock ? ExprMgr_plus(em, v, delta) : v;
     frame = ExprMgr_and_nil(em, frame, ExprMgr_equal(em, next(v), value, st));
   }
-  node_ptr a2 =
-      ExprMgr_implies(em, timed, ExprMgr_and_nil(em, ExprMgr_gt(em, delta, zero()), frame));
+  // Whole-number time has no instant between two points, and a state that
+  // lasted longer than one unit would hide the instants inside it from the
+  // properties: in discrete time each time elapse lasts exactly one unit
+  // and leads from a point to a point.
+  const bool whole = discrete_time(self);
+  node_ptr elapse =
+      whole ? ExprMgr_equal(em, delta, ExprMgr_number(em, 1), st) : ExprMgr_gt(em, delta, zero());
+  node_ptr a2 = ExprMgr_implies(em, timed, ExprMgr_and_nil(em, elapse, frame));
   node_ptr discrete = ExprMgr_and_nil(
       em, trans,
       ExprMgr_and(em, ExprMgr_equal(em, delta, zero(), st), ExprMgr_and(em, iota, next(iota))));
@@ -255,6 +266,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   node_ptr timed_invar = w.untime(tabri_check_timedinvar(self, timed_part));
   node_ptr pure_invar = w.untime(tabri_check_pureinvar(self, pure));
   node_ptr invar = ExprMgr_and_nil(em, pure_invar, timed_invar);
+  if (whole) invar = ExprMgr_and_nil(em, invar, iota);
 
   log(self, "translate ASSIGN constraints\n");
   NodeMgr_ptr src_nodes = node_env_node_mgr(translate_untime_src_env(self));
@@ -389,6 +401,12 @@ node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
     self->reserved->insert(var);
   }
   node_ptr m = monitors != nullptr ? op(G, monitors) : ExprMgr_true(em);
+  node_ptr h = ExprMgr_and_nil(em, w.threshold, self->model_threshold);
+  node_ptr d = op(F, op(G, h != nullptr ? h : ExprMgr_true(em)));
+  // In discrete time every state is a point (the model says so): the
+  // alternation of points and intervals, and the stability of comparisons
+  // inside intervals, would exclude every run on which time passes.
+  if (discrete_time(self)) return ExprMgr_and(em, m, d);
   node_ptr p = op(G, ExprMgr_implies(em, self->is_timed_var, ExprMgr_xor(em, iota, op(X, iota))));
   node_ptr s = nullptr;
   std::vector<node_ptr> seen;
@@ -407,8 +425,6 @@ node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
         G, ExprMgr_implies(em, op(X, ExprMgr_not(em, iota)), ExprMgr_implies(em, op(X, ge), ge)));
     s = ExprMgr_and_nil(em, s, ExprMgr_and(em, carried, held));
   }
-  node_ptr h = ExprMgr_and_nil(em, w.threshold, self->model_threshold);
-  node_ptr d = op(F, op(G, h != nullptr ? h : ExprMgr_true(em)));
   return ExprMgr_and(em, ExprMgr_and(em, m, ExprMgr_and_nil(em, p, s)), d);
 }
 
