@@ -57,6 +57,7 @@
 #include "tesk/core/TeskSpecTraces.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskTimeDomain.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/dumpers/CheckImplementationDumper.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskSymbTable.h"
@@ -398,6 +399,9 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
     // The implementation's "main" declares every port of the component.
     node_ptr formula =
         Compile_FlattenSexp(table, TeskContract_get_norm_guarantee(contract), nullptr);
+    if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
+      formula = TeskNode_timed_event_clocks(node_env_node_mgr(env), formula);
+    }
     prop = Prop_create_partial(env, formula, Prop_Ltl);
   }
   PropDbAccessor_add(prob_env_prop_db(env), prop);

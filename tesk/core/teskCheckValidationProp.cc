@@ -175,10 +175,11 @@ void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
   MasterTransWff_ptr trans = MasterTransWff_create(env, q.root, nullptr, true);
   node_ptr context = Tesk2Hrc_component_context(env, component);
   try {
+    const bool timed = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
     gather(q, spec, component, prop, [&](node_ptr formula) {
-      return Prop_create_partial(
-          env, MasterTransWff_translate(trans, Compile_FlattenSexp(q.names, formula, context)),
-          Prop_Ltl);
+      node_ptr f = MasterTransWff_translate(trans, Compile_FlattenSexp(q.names, formula, context));
+      if (timed) f = TeskNode_timed_event_clocks(node_env_node_mgr(env), f);
+      return Prop_create_partial(env, f, Prop_Ltl);
     });
   } catch (...) {
     MasterTransWff_destroy(trans);
@@ -456,6 +457,9 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
         if (hybrid) {
           f = TeskNode_remove_nil_context_from_expr(
               env, TeskNode_substitute(nodes, f, system_instance, nullptr));
+        }
+        if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
+          f = TeskNode_timed_event_clocks(nodes, f);
         }
         return Prop_create_partial(env, f, Prop_Ltl);
       };

@@ -147,6 +147,9 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
       set_dynamic_reorder(node_env_options(env));
       c.root = TeskSat_build_problem_hrc(spec, component, kind);
       node_ptr flat = flatten_formula(spec, component, c.root, formula);
+      if (domain == TESK_TIME_DOMAIN_TIMED) {
+        flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
+      }
       c.st = TeskSymbTable_create(env);
       c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
       c.prop = Prop_create_partial(env, flat, Prop_Ltl);
@@ -187,7 +190,11 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
     c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
     node_ptr placed = TeskNode_contextualize_expr(
         env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
-    c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, placed, nullptr), Prop_Ltl);
+    node_ptr flat = Compile_FlattenSexp(c.st, placed, nullptr);
+    if (domain == TESK_TIME_DOMAIN_TIMED) {
+      flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
+    }
+    c.prop = Prop_create_partial(env, flat, Prop_Ltl);
     c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
     c.proxy = ReqanProxy_create(
         env, c.fh,

@@ -52,9 +52,10 @@ bool identifier_has_der(SymbTable_ptr st, hash_ptr memo, node_ptr e, node_ptr ct
     body = SymbTable_get_actual_parameter(st, name);
     body_ctx = SymbTable_get_actual_parameter_context(st, name);
   } else if (SymbTable_is_symbol_array_define(st, name)) {
-    // A model may well declare one: the user is told, the command fails.
-    ErrorMgr_rpterr(node_env_error_mgr(node_env_of(st)),
-                    "Array define are NOT suported in SENVIL!\n");
+    // An array connected element by element: it holds a derivative when
+    // one of its element expressions does.
+    body = SymbTable_get_array_define_body(st, name);
+    body_ctx = SymbTable_get_array_define_context(st, name);
   } else {
     printf("sen_vil_compile_utils_has_der_operator_rec: Unsupported symbol found.");
     UTIL_REACHED_INVALID_CODE();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -96,6 +97,36 @@ node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node
   }
   if (left == car(expr) && right == cdr(expr)) return expr;
   return NodeMgr_find_node(nmgr, kind, left, right);
+}
+
+namespace {
+
+// The event clocks as the reader builds them: the hybrid formulas' kinds.
+constexpr int kHybridTimeUntil = 7012;
+constexpr int kHybridTimeSince = 7013;
+
+node_ptr timed_event_clocks(NodeMgr_ptr nmgr, node_ptr expr,
+                            std::unordered_map<node_ptr, node_ptr>& memo) {
+  if (expr == nullptr || node_get_type(expr) == ATOM || node_is_leaf(expr)) return expr;
+  if (auto it = memo.find(expr); it != memo.end()) return it->second;
+  int kind = node_get_type(expr);
+  if (kind == kHybridTimeUntil) kind = TIME_UNTIL;
+  if (kind == kHybridTimeSince) kind = TIME_SINCE;
+  node_ptr left = timed_event_clocks(nmgr, car(expr), memo);
+  node_ptr right = timed_event_clocks(nmgr, cdr(expr), memo);
+  node_ptr result = expr;
+  if (kind != node_get_type(expr) || left != car(expr) || right != cdr(expr)) {
+    result = NodeMgr_find_node(nmgr, kind, left, right);
+  }
+  memo.emplace(expr, result);
+  return result;
+}
+
+}  // namespace
+
+node_ptr TeskNode_timed_event_clocks(NodeMgr_ptr nmgr, node_ptr expr) {
+  std::unordered_map<node_ptr, node_ptr> memo;
+  return timed_event_clocks(nmgr, expr, memo);
 }
 
 namespace {

@@ -59,6 +59,11 @@ node_ptr TeskNode_get_uncontextualized_expr(NodeMgr_ptr nmgr, node_ptr name);
 node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
                                      Set_t exempt);
 
+// The expression with the event clocks of the contract language
+// (time_until, time_since) as the timed model's own operators, which the
+// timed translation knows; every other node is kept.
+node_ptr TeskNode_timed_event_clocks(NodeMgr_ptr nmgr, node_ptr expr);
+
 // Searches. Leaves and ATOMs are never entered (but are compared).
 bool TeskNode_contains_node_type(node_ptr expr, int kind);
 bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds);

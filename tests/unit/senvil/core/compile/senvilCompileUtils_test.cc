@@ -54,13 +54,30 @@ TEST_F(CompileUtilsTest, DerivativesAreFoundThroughDefines) {
   }
 }
 
-TEST_F(CompileUtilsTest, ArrayDefinesAreRefusedAsModelErrors) {
-  SymbLayer_declare_array_define(model, name("ad"), nullptr, expr("x"));
-  node_ptr e = expr("ad[0] = 1");
-  const bool completed = ErrorMgr_protect(
-      node_env_error_mgr(env), [&] { sen_vil_compile_utils_has_der_operator(st, e, nullptr); });
-  EXPECT_FALSE(completed);
-  EXPECT_NE(errors().find("Array define are NOT suported in SENVIL!"), std::string::npos);
+// An array connected element by element is an array define: it holds a
+// derivative when one of its elements does.
+TEST_F(CompileUtilsTest, ArrayDefinesAnswerByTheirElements) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto array = [&](const char* first, const char* second) {
+    node_ptr list = NodeMgr_find_node(nodes, CONS, expr(second), nullptr);
+    return NodeMgr_find_node(nodes, ARRAY_DEF, NodeMgr_find_node(nodes, CONS, expr(first), list),
+                             nullptr);
+  };
+  SymbLayer_declare_define(model, name("rate"), nullptr, expr("der(x) + 1"));
+  SymbLayer_declare_array_define(model, name("rates"), nullptr, array("x", "rate"));
+  SymbLayer_declare_array_define(model, name("plain"), nullptr, array("x", "b"));
+  const struct {
+    const char* text;
+    bool has;
+  } cases[] = {{"rates[0] = 1", true}, {"plain[1]", false}, {"b & plain[0] > 0", false}};
+  for (const auto& c : cases) {
+    bool has = !c.has;
+    const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      has = sen_vil_compile_utils_has_der_operator(st, expr(c.text), nullptr);
+    });
+    ASSERT_TRUE(completed) << c.text << ": " << errors();
+    EXPECT_EQ(has, c.has) << c.text;
+  }
 }
 
 TEST_F(CompileUtilsTest, FlowVariablesSplitDerivativesFromVariables) {

@@ -1,0 +1,11 @@
+# time_until and time_since in timed contracts: each relay contract
+# implies the weaker bound and not the stronger one.
+tesk_check_refinement -i event_until.kyv -a bmc
+reset
+tesk_check_refinement -i event_until_late.kyv -a bmc
+reset
+tesk_check_refinement -i event_since.kyv -a bmc
+reset
+tesk_check_refinement -i event_since_late.kyv -a bmc
+reset
+quit
