@@ -16,6 +16,7 @@
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "tesk/core/TeskMessages.h"
+#include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 
 node_ptr TeskNode_pop_context(KorvuEnv_ptr env, node_ptr name) {
@@ -101,17 +102,14 @@ node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node
 
 namespace {
 
-// The event clocks as the reader builds them: the hybrid formulas' kinds.
-constexpr int kHybridTimeUntil = 7012;
-constexpr int kHybridTimeSince = 7013;
-
 node_ptr timed_event_clocks(NodeMgr_ptr nmgr, node_ptr expr,
                             std::unordered_map<node_ptr, node_ptr>& memo) {
   if (expr == nullptr || node_get_type(expr) == ATOM || node_is_leaf(expr)) return expr;
   if (auto it = memo.find(expr); it != memo.end()) return it->second;
   int kind = node_get_type(expr);
-  if (kind == kHybridTimeUntil) kind = TIME_UNTIL;
-  if (kind == kHybridTimeSince) kind = TIME_SINCE;
+  // The reader builds the event clocks with the hybrid formulas' kinds.
+  if (kind == TESK_TIME_UNTIL) kind = TIME_UNTIL;
+  if (kind == TESK_TIME_SINCE) kind = TIME_SINCE;
   node_ptr left = timed_event_clocks(nmgr, car(expr), memo);
   node_ptr right = timed_event_clocks(nmgr, cdr(expr), memo);
   node_ptr result = expr;
@@ -270,9 +268,6 @@ node_ptr TeskNode_substitute_in_order(NodeMgr_ptr nmgr, node_ptr expr, const nod
   OrderedSubstitution substitution(nmgr, olds, repls, count);
   return substitution.substitute(expr);
 }
-
-// The kind of the hybrid layer's event type node.
-static const int TESK_EVENT_TYPE = 7001;
 
 // ---------------------------------------------------------------------------
 // Walk helpers
