@@ -101,6 +101,20 @@ struct SatCheck {
   HrcNode_ptr lent = nullptr;
   SymbTable_ptr lent_table = nullptr;
 
+  // The flat LTL formula as the one property of a discrete or timed
+  // check over fh.
+  void install_ltl(int domain, node_ptr flat) {
+    if (domain == TESK_TIME_DOMAIN_TIMED) {
+      flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
+    }
+    prop = Prop_create_partial(env, flat, Prop_Ltl);
+    props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(prop));
+    proxy = ReqanProxy_create(
+        env, fh,
+        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+        REQAN_PROXY_LANGUAGE_DEFAULT, false);
+  }
+
   ~SatCheck() {
     if (saved_output != nullptr) {
       StreamMgr_set_output_stream(node_env_streams(env), saved_output);
@@ -147,17 +161,9 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
       set_dynamic_reorder(node_env_options(env));
       c.root = TeskSat_build_problem_hrc(spec, component, kind);
       node_ptr flat = flatten_formula(spec, component, c.root, formula);
-      if (domain == TESK_TIME_DOMAIN_TIMED) {
-        flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
-      }
       c.st = TeskSymbTable_create(env);
       c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
-      c.prop = Prop_create_partial(env, flat, Prop_Ltl);
-      c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
-      c.proxy = ReqanProxy_create(
-          env, c.fh,
-          domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
-          REQAN_PROXY_LANGUAGE_DEFAULT, false);
+      c.install_ltl(domain, flat);
     }
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
@@ -190,16 +196,7 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
     c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
     node_ptr placed = TeskNode_contextualize_expr(
         env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
-    node_ptr flat = Compile_FlattenSexp(c.st, placed, nullptr);
-    if (domain == TESK_TIME_DOMAIN_TIMED) {
-      flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
-    }
-    c.prop = Prop_create_partial(env, flat, Prop_Ltl);
-    c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
-    c.proxy = ReqanProxy_create(
-        env, c.fh,
-        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
-        REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    c.install_ltl(domain, Compile_FlattenSexp(c.st, placed, nullptr));
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
