@@ -204,8 +204,8 @@ const Term_* ModelBuilder::get_value(const Term_* t) {
     // array-valued element takes its own class's array value, built first,
     // so that it agrees with every other member of that class; the element
     // sort is strictly smaller, so this recursion ends.
-    const Term_* v = is_array_sort(manager, fallback->get_type()) ? get_value(fallback)
-                                                                   : (*computer)(fallback);
+    const Term_* v =
+        is_array_sort(manager, fallback->get_type()) ? get_value(fallback) : (*computer)(fallback);
     if (v != nullptr && v != fallback) {
       fallback = v;
       base = manager->make_array_const(base->get_type(), v);

@@ -100,8 +100,7 @@ TEST_F(ModelBuilderTest, ConstantArrayOverArrayElementTakesTheElementClassValue)
   const std::string inner = "(store ((as const (Array Int Int)) 9) 1 5)";
   EXPECT_EQ(text(mb.get_value(con("a"))), inner);
   EXPECT_EQ(text(mb.get_value(term("(select m i)"))), inner);
-  EXPECT_EQ(text(mb.get_value(con("m"))),
-            "((as const (Array Int (Array Int Int))) " + inner + ")");
+  EXPECT_EQ(text(mb.get_value(con("m"))), "((as const (Array Int (Array Int Int))) " + inner + ")");
 }
 
 TEST_F(ModelBuilderTest, EvaluatorFoldsValuesAndKeepsUnknownIte) {
