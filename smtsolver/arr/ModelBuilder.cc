@@ -199,10 +199,14 @@ const Term_* ModelBuilder::get_value(const Term_* t) {
   const Term_* fallback = nullptr;
   if (base != nullptr && manager->is_array_const(base->get_symbol())) {
     fallback = base->get_child(0);
-    // A constant array over a non-value element (a user constant) would not
-    // be a model value: it takes the element's value instead.
-    const Term_* v = (*computer)(fallback);
-    if (v != nullptr && v != fallback && !is_array_sort(manager, v->get_type())) {
+    // A constant array over a non-value element (a user constant, a read)
+    // would not be a model value: it takes the element's value instead. An
+    // array-valued element takes its own class's array value, built first,
+    // so that it agrees with every other member of that class; the element
+    // sort is strictly smaller, so this recursion ends.
+    const Term_* v =
+        is_array_sort(manager, fallback->get_type()) ? get_value(fallback) : (*computer)(fallback);
+    if (v != nullptr && v != fallback) {
       fallback = v;
       base = manager->make_array_const(base->get_type(), v);
     }

@@ -84,6 +84,25 @@ TEST_F(ModelBuilderTest, BaseComesFromWriteChainOrDefaultAndSameIndexWritesOnce)
   EXPECT_EQ(vb.find("store", 2), std::string::npos) << vb;
 }
 
+// An array of arrays equal to a constant array over one of its own reads:
+// that read's class, where a user array is, has its own array value, and the
+// constant array must carry that value, not the read left unevaluated.
+TEST_F(ModelBuilderTest, ConstantArrayOverArrayElementTakesTheElementClassValue) {
+  read("(declare-fun m () (Array Int (Array Int Int)))");
+  assert_eq("(= m ((as const (Array Int (Array Int Int))) (select m i)))");
+  assert_eq("(= a (select m i))");
+  const Term_* r = term("(select a j)");
+  mc.values = {{con("i"), num(0)}, {con("j"), num(1)}, {r, num(5)}};
+  brox::arr::ModelBuilder mb(&tm, &mc, &euf);
+  mb.add_read(r, con("a"));
+  mb.add_read(term("(select m i)"), con("m"));
+  mb.build_model();
+  const std::string inner = "(store ((as const (Array Int Int)) 9) 1 5)";
+  EXPECT_EQ(text(mb.get_value(con("a"))), inner);
+  EXPECT_EQ(text(mb.get_value(term("(select m i)"))), inner);
+  EXPECT_EQ(text(mb.get_value(con("m"))), "((as const (Array Int (Array Int Int))) " + inner + ")");
+}
+
 TEST_F(ModelBuilderTest, EvaluatorFoldsValuesAndKeepsUnknownIte) {
   const Term_* t = term("(+ (select a i) (ite (= i j) 1 2))");
   const Term_* r = term("(select a i)");
