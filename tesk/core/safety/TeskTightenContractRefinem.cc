@@ -644,9 +644,12 @@ void write_script(TeskSpec_ptr spec, TeskContract_ptr contract, TeskComponent_pt
   const std::string tightened = std::string(prefix) + d + c + "_at_" + p;
   const std::string name = "test_" + tightened + ".cmd";
   FILE* out = fopen(name.c_str(), "w");
+  // A file that cannot be written is no parse error: the message carries
+  // no input location (the scanner's line counter rests at 1 between
+  // parses and would print as "file stdin: line 1:").
   if (out == nullptr) {
-    ErrorMgr_rpterr(node_env_error_mgr(env), "Error: cannot write the script '%s': %s\n",
-                    name.c_str(), strerror(errno));
+    Tesk_warning_or_error_message(env, 0, "Error: cannot write the script '%s': %s\n",
+                                  name.c_str(), strerror(errno));
   }
   std::string script = "set tesk_discrete_time\nset on_failure_script_quits 1\n";
   // Both commands take the component with -c (-O is no option of theirs).
@@ -667,8 +670,8 @@ void write_script(TeskSpec_ptr spec, TeskContract_ptr contract, TeskComponent_pt
   script += "tesk_check_validation_prop \nquit\n";
   const bool written = fputs(script.c_str(), out) >= 0;
   if (fclose(out) != 0 || !written) {
-    ErrorMgr_rpterr(node_env_error_mgr(env), "Error: cannot write the script '%s': %s\n",
-                    name.c_str(), strerror(errno));
+    Tesk_warning_or_error_message(env, 0, "Error: cannot write the script '%s': %s\n",
+                                  name.c_str(), strerror(errno));
   }
   StreamMgr_print_output(node_env_streams(env),
                          "\nA script called '%s' was generated successfully\n", name.c_str());
