@@ -168,7 +168,11 @@ HasRun engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_p
       throw;
     }
     if (traces) set_counter_examples(opts);
-    return result == TESK_SAT_SAT;
+    // Only a proof counts as no run: a bounded engine that found no
+    // witness within its bound (the hybrid engine stops its k-liveness at
+    // the BMC length) says nothing of longer runs, and a core accepted on
+    // it could be satisfiable.
+    return result != TESK_SAT_UNSAT;
   };
 }
 
@@ -325,16 +329,25 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
   CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, has_run, 1, {}};
   std::vector<Selectors> minimal;
   if (region != nullptr) {
-    Set_t sets =
-        TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
-    for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    // The set and each list are released on an error's unwind too.
+    struct Owned {
+      Set_t sets = nullptr;
       NodeList_ptr chosen = nullptr;
-      TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
-                                               &chosen);
-      minimal.push_back(selectors_of(chosen));
-      if (chosen != nullptr) NodeList_destroy(chosen);
+      ~Owned() {
+        if (chosen != nullptr) NodeList_destroy(chosen);
+        if (sets != nullptr) Set_ReleaseSet(sets);
+      }
+    } owned;
+    owned.sets =
+        TeskParamUtil_generate_minimal_params_set(env, region, SymbTable_copy(st, nullptr));
+    for (Set_Iterator_t it = Set_GetFirstIter(owned.sets); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      TeskParamUtil_min_params_formula_to_list(
+          env, static_cast<node_ptr>(Set_GetMember(owned.sets, it)), &owned.chosen);
+      minimal.push_back(selectors_of(owned.chosen));
+      if (owned.chosen != nullptr) NodeList_destroy(owned.chosen);
+      owned.chosen = nullptr;
     }
-    Set_ReleaseSet(sets);
   }
   for (Selectors& chosen : minimal) printer.print(std::move(chosen));
   if (has_run && printer.number == 1) printer.print(selectors_of(params));
