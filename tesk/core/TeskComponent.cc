@@ -496,24 +496,6 @@ static bool is_event_type(NodeMgr_ptr nmgr, node_ptr type) {
   return node_get_type(type) == ARRAY_TYPE && is_event_type(nmgr, cdr(type));
 }
 
-namespace {
-
-// Sets the scanner's line, which the error manager prints, for one scope.
-class ScannerLineAt {
- public:
-  explicit ScannerLineAt(node_ptr n) : saved_(korvu_yylineno) {
-    korvu_yylineno = node_get_lineno(n);
-  }
-  ~ScannerLineAt() { korvu_yylineno = saved_; }
-  ScannerLineAt(const ScannerLineAt&) = delete;
-  ScannerLineAt& operator=(const ScannerLineAt&) = delete;
-
- private:
-  int saved_;
-};
-
-}  // namespace
-
 // Declares a VAR (direction 4), PARAMETER (2) or directed PORT into a layer.
 static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer_name) {
   KorvuEnv_ptr env = component_env_of(self);
@@ -575,7 +557,7 @@ static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer
   SymbLayer_ptr layer = layer_of(self, layer_name);
   // The symbol table reports a name declared twice (a port named as a value
   // of an enumeration) at the scanner's line, long past the declaration.
-  const ScannerLineAt at_declaration(name);
+  const NodeLineScope at_declaration(name);
   SymbType_ptr symb_type = Compile_InstantiateType(self->st, layer, name, type, nullptr);
   if (symb_type != nullptr && SymbType_is_function(symb_type)) {
     // Declared under the resolved name, as variables are: under the name as

@@ -147,9 +147,9 @@ HasRun engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_p
                        node_ptr context) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) return nullptr;
+  node_ptr constraint =
+      TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
   return [=](node_ptr core) {
-    node_ptr constraint =
-        TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
     node_ptr formula = NodeMgr_find_node(node_env_node_mgr(env), AND, core, constraint);
     // Without counterexamples the engine keeps no witness: the question
     // neither prints a trace nor changes the numbers of the traces to come.
