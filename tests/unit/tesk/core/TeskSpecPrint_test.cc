@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/utils/util.h"
 #include "tabri/core/node/tabriNode.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk_compile_env.h"
