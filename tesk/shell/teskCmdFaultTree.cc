@@ -119,12 +119,23 @@ struct FaultTreeRun {
   }
 };
 
+// A set of failures is a 64-bit set: an obligation with more failures ends
+// the command, before any set of them is formed. A plain error: no input
+// line is at fault.
+void refuse_too_many_failures(KorvuEnv_ptr env, size_t n) {
+  if (n > 63) {
+    Tesk_warning_or_error_message(env, 0, "Error: %d failures in one obligation\n",
+                                  static_cast<int>(n));
+  }
+}
+
 // The minimal sets of n failures (bit sets) under which fails holds, by
 // size; more failures only add to a failing set, so supersets of a found
-// set are not asked about. At most 20 failures are combined.
-std::vector<uint64_t> minimal_failing_sets(ErrorMgr_ptr errors, size_t n,
+// set are not asked about. At most 20 failures are combined; more end the
+// command with a plain error.
+std::vector<uint64_t> minimal_failing_sets(KorvuEnv_ptr env, size_t n,
                                            const std::function<bool(uint64_t)>& fails) {
-  if (n > 63) ErrorMgr_rpterr(errors, "Error: %d failures in one obligation", static_cast<int>(n));
+  refuse_too_many_failures(env, n);
   std::vector<uint64_t> found;
   auto failing = [&](uint64_t set) {
     for (uint64_t f : found) {
@@ -143,8 +154,9 @@ std::vector<uint64_t> minimal_failing_sets(ErrorMgr_ptr errors, size_t n,
   }
   const size_t m = rest.size();
   if (m > 20) {
-    ErrorMgr_rpterr(errors, "Error: %d failures to combine in one obligation (at most 20)",
-                    static_cast<int>(m));
+    Tesk_warning_or_error_message(
+        env, 0, "Error: %d failures to combine in one obligation (at most 20)\n",
+        static_cast<int>(m));
   }
   for (size_t size = 2; size <= m; ++size) {
     const uint64_t end = uint64_t{1} << m;
@@ -173,7 +185,7 @@ node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vecto
   run.print("[");
   std::vector<uint64_t> found;
   try {
-    found = minimal_failing_sets(node_env_error_mgr(run.env), vars.size(), [&](uint64_t set) {
+    found = minimal_failing_sets(run.env, vars.size(), [&](uint64_t set) {
       node_ptr po = build(set);
       if (ExprMgr_is_false(exprs, po)) return false;
       const bool sat = ExprMgr_is_true(exprs, po) ||
@@ -200,8 +212,9 @@ node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vecto
 }
 
 // The set of all of n failures.
-uint64_t every_failure(size_t n) {
-  return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+uint64_t every_failure(KorvuEnv_ptr env, size_t n) {
+  refuse_too_many_failures(env, n);
+  return (uint64_t{1} << n) - 1;
 }
 
 struct Sub {
@@ -333,7 +346,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
       show_obligation(run, component, ExprMgr_and(exprs, k, ExprMgr_not(exprs, n)),
                       "\nProof obligation after defined substitutions:\n%N\n");
     }
-    const uint64_t all = every_failure(vars.size());
+    const uint64_t all = every_failure(env, vars.size());
     // An obligation false whatever fails defines no event.
     const bool never = ExprMgr_is_false(exprs, implementation(all));
     if (!never && ExprMgr_is_true(exprs, implementation(0))) {
@@ -406,7 +419,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
       }
       ++run.done;
       const double percent = run.total == 0 ? 0.0 : 100.0 * run.done / run.total;
-      const uint64_t all = every_failure(evars.size());
+      const uint64_t all = every_failure(env, evars.size());
       const bool never = ExprMgr_is_false(exprs, environment(all));
       if (never || ExprMgr_is_true(exprs, environment(0))) {
         StreamMgr_print_output(node_env_streams(env),
@@ -494,6 +507,9 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     const std::vector<LeafGuarantee>& guarantees, bool bmc) {
   ErrorMgr_ptr errors = node_env_error_mgr(sub);
   int status = 1;
+  // The reader's messages name the file read (the second environment has
+  // no input file of its own otherwise, and they would say "stdin").
+  set_input_file(node_env_options(sub), file);
   ErrorMgr_protect(errors, [&] { status = Parser_ReadSMVFromFile(sub, file); });
   if (status != 0)
     Tesk_warning_or_error_message(sub, 0, "Error: unable to read smv file %s\n", file);
@@ -582,7 +598,7 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     for (const LeafGuarantee& guarantee : guarantees) {
       if (bmc || guarantee.invariant.empty()) {
         const std::vector<uint64_t> found =
-            minimal_failing_sets(errors, preds.size(), [&](uint64_t set) {
+            minimal_failing_sets(sub, preds.size(), [&](uint64_t set) {
               std::string never;
               for (size_t i = 0; i < preds.size(); ++i) {
                 if (((set >> i) & 1u) != 0) continue;
@@ -722,8 +738,8 @@ void analyse_component(FaultTreeRun& run, TeskComponent_ptr component, TeskContr
     TeskComponent_ptr type =
         TeskSpec_get_component(run.spec, TeskComponent_get_sub_type_name(component, instance));
     if (type == nullptr) {
-      ErrorMgr_rpterr(node_env_error_mgr(run.env), "Error: component type not defined: %s",
-                      run.p(TeskComponent_get_sub_type_name(component, instance)).c_str());
+      Tesk_warning_or_error_message(run.env, 0, "Error: component type not defined: %s\n",
+                                    run.p(TeskComponent_get_sub_type_name(component, instance)).c_str());
     }
     analyse_component(run, type, nullptr,
                       TeskFailuresUtil_expr_add_prefix(run.env, instance, q, false));

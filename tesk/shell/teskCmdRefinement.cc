@@ -261,16 +261,23 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
     TeskOutputMgr_end(run.manager);
     return;
   }
-  if (contract != nullptr && !TeskComponent_is_contract_refined(component, contract)) {
-    Tesk_warning_or_error_message(env, 0, "Error: the specified contract '%s' is not refined \n",
-                                  s.contract);
+  try {
+    if (contract != nullptr && !TeskComponent_is_contract_refined(component, contract)) {
+      Tesk_warning_or_error_message(env, 0, "Error: the specified contract '%s' is not refined \n",
+                                    s.contract);
+    }
+    if (contract == nullptr && !TeskSpec_any_component_has_contract_refinement(spec)) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: the input model does not contain any contract refinement\n");
+    }
+    warn_leaf_without_crosslevel(env, s);
+    refuse_leaf_check_below_async(env, spec, component, contract, s);
+  } catch (...) {
+    // A refused check has written nothing: the document is ended, whole and
+    // empty, as after any error the command reports itself.
+    TeskOutputMgr_end(run.manager);
+    throw;
   }
-  if (contract == nullptr && !TeskSpec_any_component_has_contract_refinement(spec)) {
-    Tesk_warning_or_error_message(
-        env, 0, "Error: the input model does not contain any contract refinement\n");
-  }
-  warn_leaf_without_crosslevel(env, s);
-  refuse_leaf_check_below_async(env, spec, component, contract, s);
   if (contract != nullptr) {
     // A contract's verdicts go into the stored result when there is one,
     // each in place of the one an earlier check recorded there for the same

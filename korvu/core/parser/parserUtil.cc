@@ -277,6 +277,9 @@ static void use_stream(FILE* stream) {
 
 void Parser_OpenInput(KorvuEnv_ptr env, const char* filename) {
   FILE* stream = stdin;
+  // A file that cannot be opened names no line: the counter still holds
+  // where an earlier input stopped (an error's line, for one).
+  korvu_yylineno = 0;
   if (filename != nullptr) {
     ErrorMgr_refuse_directory(node_env_error_mgr(env), filename);
     stream = fopen(filename, "r");
@@ -337,6 +340,7 @@ static void pp_close() {
 // of the last stage.
 static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
   ErrorMgr_refuse_directory(node_env_error_mgr(env), path);
+  korvu_yylineno = 0;  // no line of an earlier input in the failure below
   if (path != nullptr && access(path, R_OK) != 0) {
     ErrorMgr_rpterr(node_env_error_mgr(env), "cannot open input file %s", path);
   }
@@ -536,6 +540,7 @@ int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* 
   start_psl_parse(env);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   ErrorMgr_refuse_directory(errors, filename);
+  korvu_yylineno = 0;  // no line of an earlier input in the failure below
   FILE* stream = fopen(filename, "r");
   if (stream == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", filename);
   korvu_yylineno = 1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -27,6 +28,8 @@ void SenvilReaderInput_open(SenvilReaderInput* input, KorvuEnv_ptr env, const ch
                             const char* unreadable, void (*cleanup)()) {
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   ErrorMgr_refuse_directory(errors, path);
+  // A file that cannot be opened names no line of an earlier input.
+  korvu_yylineno = 0;
   const char* pp_list = get_pp_list(node_env_options(env));
   const std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
   if (names.empty()) {

@@ -3,6 +3,7 @@
 #include <libxml/xmlversion.h>
 #include <libxml/xmlwriter.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "korvu/core/node/node_env.h"
@@ -71,15 +72,18 @@ TeskOutputMgr_ptr TeskOutputMgr_create(KorvuEnv_ptr env, int format) {
 }
 
 void TeskOutputMgr_destroy(TeskOutputMgr_ptr self) {
-  // A run cut short by an error leaves the document open. Freeing the writer
-  // flushes what it holds without ending the document: the file keeps what
-  // was written so far and stays unfinished, so that no reader takes an
-  // element the failed check opened (an empty "CheckResult") for a result.
-  if (self->writer != nullptr) {
+  // A run cut short by an error leaves the document open. It is not ended
+  // here, so that no reader takes an element the failed check opened (an
+  // empty "CheckResult") for a result; and a named file is removed, since
+  // what it holds is neither a document nor a result. On the standard
+  // output the writer's text is flushed as it stands.
+  const bool unfinished = self->writer != nullptr;
+  if (unfinished) {
     xmlFreeTextWriter(self->writer);
     self->writer = nullptr;
   }
   StreamMgr_destroy(self->streams);
+  if (unfinished && has_file(self)) remove(self->file_name);
   FREE(self->file_name);
   delete self;
 }

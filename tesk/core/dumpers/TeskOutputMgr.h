@@ -33,7 +33,8 @@ enum {
 TeskOutputMgr_ptr TeskOutputMgr_create(KorvuEnv_ptr env, int format);
 // Frees a writer left by a missing end (without ending the document) and
 // the manager's own streams, closing the destination unless it is the
-// standard output.
+// standard output. A destination file whose document was begun and not
+// ended (a run cut short by an error) is removed: it holds no result.
 void TeskOutputMgr_destroy(TeskOutputMgr_ptr self);
 
 // A copy of the name; null or "-" is the standard output.

@@ -22,6 +22,7 @@
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskTimeDomain.h"
@@ -114,7 +115,8 @@ void region_by_check(TeskSpec_ptr spec, TeskComponent_ptr component, Set_t candi
   m.proxy =
       ReqanProxy_create(env, m.fh, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_DEFAULT, false);
   if (ReqanProxy_set_up(m.proxy, REQAN_PROXY_SETUP_SMT) != 0) {
-    ErrorMgr_rpterr(errors, "Error: the model of the trace check could not be set up\n");
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the model of the trace check could not be set up\n");
   }
   node_ptr context = Tesk2Hrc_component_context(env, component);
   SymbTable_ptr own = TeskComponent_get_symb_table(component);

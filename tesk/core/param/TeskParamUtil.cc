@@ -393,7 +393,7 @@ node_ptr solve_region(KorvuEnv_ptr env, node_ptr flat, NodeList_ptr selectors) {
   }
   Olist_destroy(params);
   if (region == nullptr) {
-    ErrorMgr_rpterr(node_env_error_mgr(env), "Error: the parameter region could not be computed\n");
+    Tesk_warning_or_error_message(env, 0, "Error: the parameter region could not be computed\n");
   }
   return Wff2Nnf(env, region);
 }
