@@ -154,9 +154,9 @@ std::vector<uint64_t> minimal_failing_sets(KorvuEnv_ptr env, size_t n,
   }
   const size_t m = rest.size();
   if (m > 20) {
-    Tesk_warning_or_error_message(
-        env, 0, "Error: %d failures to combine in one obligation (at most 20)\n",
-        static_cast<int>(m));
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: %d failures to combine in one obligation (at most 20)\n",
+                                  static_cast<int>(m));
   }
   for (size_t size = 2; size <= m; ++size) {
     const uint64_t end = uint64_t{1} << m;
@@ -738,8 +738,9 @@ void analyse_component(FaultTreeRun& run, TeskComponent_ptr component, TeskContr
     TeskComponent_ptr type =
         TeskSpec_get_component(run.spec, TeskComponent_get_sub_type_name(component, instance));
     if (type == nullptr) {
-      Tesk_warning_or_error_message(run.env, 0, "Error: component type not defined: %s\n",
-                                    run.p(TeskComponent_get_sub_type_name(component, instance)).c_str());
+      Tesk_warning_or_error_message(
+          run.env, 0, "Error: component type not defined: %s\n",
+          run.p(TeskComponent_get_sub_type_name(component, instance)).c_str());
     }
     analyse_component(run, type, nullptr,
                       TeskFailuresUtil_expr_add_prefix(run.env, instance, q, false));
