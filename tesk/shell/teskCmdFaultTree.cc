@@ -508,9 +508,11 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
   ErrorMgr_ptr errors = node_env_error_mgr(sub);
   int status = 1;
   // The reader's messages name the file read (the second environment has
-  // no input file of its own otherwise, and they would say "stdin").
+  // no input file of its own, and they would say "stdin"); the analyses
+  // after it report nothing of that file's text.
   set_input_file(node_env_options(sub), file);
   ErrorMgr_protect(errors, [&] { status = Parser_ReadSMVFromFile(sub, file); });
+  reset_input_file(node_env_options(sub));
   if (status != 0)
     Tesk_warning_or_error_message(sub, 0, "Error: unable to read smv file %s\n", file);
   HrcNode_ptr root = Compile_hrc_from_parse_tree(sub, node_env_node_mgr(sub),

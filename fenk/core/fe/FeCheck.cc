@@ -194,7 +194,12 @@ void validate_dtd(const Checker& c) {
   }
   const std::string path = sa_format("%s/%s", dir.c_str(), "fe.dtd");
   FILE* f = fopen(path.c_str(), "r");
-  if (f == nullptr) ErrorMgr_rpterr(errors, "Unable to find 'fe.dtd' in path '%s'\n", path.c_str());
+  if (f == nullptr) {
+    // An installation fault, not one of the library's text: no input line.
+    StreamMgr_print_error(node_env_streams(c.env), "Unable to find 'fe.dtd' in path '%s'\n",
+                          path.c_str());
+    ErrorMgr_korvu_exit(errors, 1);
+  }
   fclose(f);
   xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
   if (dtd == nullptr) ErrorMgr_rpterr(errors, "Error reading DTD");

@@ -309,12 +309,15 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
 
 // Fault models and modes name instances of the extended model: a name
 // that does not read as one (a keyword such as F or count) would give a
-// model that does not read back.
+// model that does not read back. A plain error: no line of the model read
+// is at fault.
 void check_name(const Gen& g, const std::string& name, const char* what, const char* owner) {
   node_ptr id = FeUtils_string_to_id_node(g.env, name.c_str());
   if (id == nullptr || my_sprint_node(g.env, id) != name) {
-    ErrorMgr_rpterr(g.errors, "Fault extension: the %s name '%s' of '%s' is no identifier", what,
-                    name.c_str(), owner);
+    StreamMgr_print_error(node_env_streams(g.env),
+                          "Fault extension: the %s name '%s' of '%s' is no identifier\n", what,
+                          name.c_str(), owner);
+    ErrorMgr_korvu_exit(g.errors, 1);
   }
 }
 

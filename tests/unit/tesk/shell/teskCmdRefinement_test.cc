@@ -1,5 +1,7 @@
 // tesk_check_refinement end to end inside one environment: the result
 // document, the stored result, and what a failed run gives back.
+#include <unistd.h>
+
 #include <cstdint>
 
 #include "korvu/core/trace/TraceMgr.h"
@@ -126,9 +128,9 @@ std::string relay_with_boolean_clock() {
   return spec;
 }
 
-// A check that fails after its document began, in each walk: the XML
-// plugin keeps no writer of the document the run leaves, and the default
-// plugin is the one before the run.
+// A check that fails after its document began, in each walk: the
+// unfinished document is not left as a result, the XML plugin keeps no
+// writer of it, and the default plugin is the one before the run.
 TEST_F(RefinementCmdTest, RunFailedInItsDocumentGivesTheXmlPluginsWriterBack) {
   write_file("clock.kyv", relay_with_boolean_clock());
   TraceMgr_ptr traces = trace_env_trace_mgr(env);
@@ -141,8 +143,7 @@ TEST_F(RefinementCmdTest, RunFailedInItsDocumentGivesTheXmlPluginsWriterBack) {
     EXPECT_EQ(run(std::string("tesk_check_refinement -a kzeno -t tm -f xml -o res.xml") + walk), 1);
     EXPECT_NE(errors().find("Error: the k-zeno engine could not check the property"),
               std::string::npos);
-    EXPECT_NE(read_file("res.xml").find("<CheckResult proofType=\"implementation\""),
-              std::string::npos);
+    EXPECT_NE(access("res.xml", F_OK), 0) << read_file("res.xml");
     EXPECT_EQ(default_plugin(), plugin);
     EXPECT_EQ(TraceTeskXml_get_writer(TraceMgr_get_plugin_at_index(traces, xml - 1)), nullptr);
   }

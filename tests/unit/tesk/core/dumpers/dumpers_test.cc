@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/wff/wff_env.h"
@@ -69,10 +70,10 @@ TEST_F(OutputMgrTest, DocumentThatDoesNotReachTheFileFailsTheEnd) {
   EXPECT_EQ(output(), "");
 }
 
-// A run cut short (an error unwinds past the end) leaves the document
-// unfinished: releasing the manager keeps what was written, and no reader
-// takes the elements the failed run opened for a result.
-TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentStaysUnfinished) {
+// A run cut short (an error unwinds past the end) leaves no document: what
+// it wrote is no result, and ending it would close the elements the failed
+// run opened as if they held one. A document that was ended stays.
+TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentLeavesNoFile) {
   TeskOutputMgr_ptr out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_XML);
   TeskOutputMgr_set_output_filename(out, "cut.xml");
   TeskOutputMgr_begin(out);
@@ -81,13 +82,16 @@ TEST_F(OutputMgrTest, ReleasedUnfinishedDocumentStaysUnfinished) {
   xmlTextWriterStartElement(w, BAD_CAST "Value");
   xmlTextWriterWriteAttribute(w, BAD_CAST "value", BAD_CAST "OK");
   xmlTextWriterStartElement(w, BAD_CAST "CheckResult");
+  ASSERT_EQ(access("cut.xml", F_OK), 0);
   TeskOutputMgr_destroy(out);
-  xmlDocPtr doc = xmlReadFile("cut.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
-  EXPECT_EQ(doc, nullptr) << read_file("cut.xml");
-  if (doc != nullptr) xmlFreeDoc(doc);
-  EXPECT_EQ(read_file("cut.xml"), kDocumentStart + std::string(">\n <TeskResult>\n"
-                                                               "  <Value value=\"OK\">\n"
-                                                               "   <CheckResult"));
+  EXPECT_NE(access("cut.xml", F_OK), 0) << read_file("cut.xml");
+
+  out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_XML);
+  TeskOutputMgr_set_output_filename(out, "whole.xml");
+  TeskOutputMgr_begin(out);
+  TeskOutputMgr_end(out);
+  TeskOutputMgr_destroy(out);
+  EXPECT_EQ(read_file("whole.xml"), kEmptyDocument);
   EXPECT_EQ(errors(), "");
 }
 
