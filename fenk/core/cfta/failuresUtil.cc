@@ -22,6 +22,13 @@
 
 namespace {
 
+// A file of the fault tree that cannot be written ends the command with a
+// plain error: no input line is at fault.
+[[noreturn]] void unwritten(KorvuEnv_ptr env, const std::string& message) {
+  StreamMgr_print_error(node_env_streams(env), "%s\n", message.c_str());
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
 node_ptr mk(KorvuEnv_ptr env, int kind, node_ptr a, node_ptr b) {
   return NodeMgr_find_node(node_env_node_mgr(env), kind, a, b);
 }
@@ -333,7 +340,7 @@ void TeskFailuresUtil_print_hft(KorvuEnv_ptr env, const TeskEventTable& table, c
   if (!write_model) return;
   const std::string path = std::string(prefix) + "model.smv";
   if (!sa_write_whole(path, [&](FILE* f) { fputs(model.c_str(), f); }))
-    ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to create file %s", path.c_str());
+    unwritten(env, "Unable to create file " + path);
 }
 
 void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& table,
@@ -418,7 +425,7 @@ void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& t
   StreamMgr_print_output(streams, "FT+ generated: %s\n", my_sprint_node(env, t).c_str());
   const int status = Sa_print_ft(env, nullptr, root, prefix, false, false, false, xml);
   ft_free(&root);
-  if (status != 0) ErrorMgr_rpterr(node_env_error_mgr(env), "the fault tree could not be written");
+  if (status != 0) unwritten(env, "the fault tree could not be written");
 }
 
 node_ptr TeskFailuresUtil_construct_dnf(KorvuEnv_ptr env, bdd_ptr b) {
