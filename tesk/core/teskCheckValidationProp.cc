@@ -338,7 +338,8 @@ int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
   const bool unsatisfiable = kind == TESK_VALIDATION_CONSISTENCY ? result == 1 : result == 0;
   if (CheckValidationPropDumper_get_unsat_cores(writer) && unsatisfiable) {
-    TeskComputeUnsatCore_on_validation_prop(spec, component, nullptr, nullptr, prop, writer);
+    TeskComputeUnsatCore_on_validation_prop(spec, component, nullptr, nullptr, prop, writer,
+                                            algorithm);
   }
   return result;
 }
@@ -536,7 +537,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   try {
     if (CheckValidationPropDumper_get_unsat_cores(writer) && !Olist_is_empty(unsatisfiable)) {
       TeskComputeUnsatCore_on_validation_prop(spec, component, arch_hrc, unsatisfiable, prop,
-                                              writer);
+                                              writer, algorithm);
     }
   } catch (...) {
     Olist_destroy(unsatisfiable);
