@@ -31,9 +31,15 @@ specifications): 0 problems, where the earlier build had 3 in the first
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
-                            [--domain=FLAG] [--check-engine E] [--keep DIR]
+                            [--domain=FLAG] [--engine E] [--check-engine E] [--keep DIR]
+                            [--jobs J] [--bound K]
+
+--engine is the -a of the checks that print the cores (auto by default);
+--jobs runs that many specifications at once (the same ones for a seed);
+--bound sets bmc_length in both runs.
 """
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -86,8 +92,10 @@ def to_kyv(f):
     return " ".join(out)
 
 
-def run(tesk, work, domain, cmd):
+def run(tesk, work, domain, cmd, bound=None):
     with open(os.path.join(work, "run.cmd"), "w") as f:
+        if bound is not None:
+            f.write(f"set bmc_length {bound}\n")
         f.write(cmd + "\nquit\n")
     args = [tesk, "-quiet"] + ([domain] if domain else []) + ["-source", "run.cmd"]
     try:
@@ -122,51 +130,42 @@ def parse(out):
     return res
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("tesk")
-    ap.add_argument("--seed", type=int, default=342200)
-    ap.add_argument("--count", type=int, default=20)
-    ap.add_argument("--ints", action="store_true")
-    ap.add_argument("--domain", default="-tesk-discrete-time")
-    ap.add_argument("--check-engine", default="ic3")
-    ap.add_argument("--keep", default="keep-core")
-    ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
-    ap.add_argument("--no-step", action="store_true", help="no then, no previously")
-    a = ap.parse_args()
-    if a.no_step:
-        OPS.remove("X")
-        OPS.remove("Y")
-    rng = random.Random(a.seed)
-    bad = 0
+def generate(rng, a):
+    """One random specification: its kyv text."""
+    k = rng.randint(2, 4)
+    gs = [gen(rng, rng.randint(1, 3), a.ints) for _ in range(k)]
+    # A contradiction to find often enough.
+    if rng.random() < 0.5:
+        v = rng.choice(VARS_B)
+        gs.append(f"{rng.choice(['always', 'in the future', 'in the past'])} {v}")
+        gs.append(f"{rng.choice(['never', 'in the future not', 'historically not'])} {v}")
+    kyv = header(a.ints) + "".join(contract(f"c{j}", g) for j, g in enumerate(gs))
+    names = [f"c{j}.GUARANTEE" for j in range(len(gs))]
+    props = [f"    CONSISTENCY NAME cons := {', '.join(names)};\n"]
+    ent = gen(rng, 2, a.ints)
+    props.append(f"    ENTAILMENT NAME ent := {ent} BY {', '.join(names[:-1])};\n")
+    pos = gen(rng, 2, a.ints)
+    props.append(f"    POSSIBILITY NAME poss := {pos} GIVEN {', '.join(names[1:])};\n")
+    kyv += "  REFINEMENT\n" + "".join(props)
+    if a.whole:
+        conn = "".join(f"    CONNECTION m.{v} := {v};\n" for v in VARS_B + (["n"] if a.ints else []))
+        kyv = header(a.ints) + "  REFINEMENT\n    SUB m: M;\n" + conn + "\n" + kyv.replace("COMPONENT system", "COMPONENT M", 1)
+    return kyv
+
+
+def examine(a, i, kyv):
+    """Checks one specification: (problems or None on a timeout, tally)."""
     tally = {"cores": 0, "unsat": 0, "drops": 0}
-    for i in range(a.count):
-        k = rng.randint(2, 4)
-        gs = [gen(rng, rng.randint(1, 3), a.ints) for _ in range(k)]
-        # A contradiction to find often enough.
-        if rng.random() < 0.5:
-            v = rng.choice(VARS_B)
-            gs.append(f"{rng.choice(['always', 'in the future', 'in the past'])} {v}")
-            gs.append(f"{rng.choice(['never', 'in the future not', 'historically not'])} {v}")
-        kyv = header(a.ints) + "".join(contract(f"c{j}", g) for j, g in enumerate(gs))
-        names = [f"c{j}.GUARANTEE" for j in range(len(gs))]
-        props = [f"    CONSISTENCY NAME cons := {', '.join(names)};\n"]
-        ent = gen(rng, 2, a.ints)
-        props.append(f"    ENTAILMENT NAME ent := {ent} BY {', '.join(names[:-1])};\n")
-        pos = gen(rng, 2, a.ints)
-        props.append(f"    POSSIBILITY NAME poss := {pos} GIVEN {', '.join(names[1:])};\n")
-        kyv += "  REFINEMENT\n" + "".join(props)
-        if a.whole:
-            conn = "".join(f"    CONNECTION m.{v} := {v};\n" for v in VARS_B + (["n"] if a.ints else []))
-            kyv = header(a.ints) + "  REFINEMENT\n    SUB m: M;\n" + conn + "\n" + kyv.replace("COMPONENT system", "COMPONENT M", 1)
-        work = tempfile.mkdtemp(prefix="core", dir="/tmp")
+    work = tempfile.mkdtemp(prefix="core", dir="/tmp")
+    try:
         with open(os.path.join(work, "s.kyv"), "w") as f:
             f.write(kyv)
-        out = run(a.tesk, work, a.domain, "tesk_check_validation_prop -i s.kyv -u" + (" -w" if a.whole else ""))
-        problems = []
+        out = run(a.tesk, work, a.domain, "tesk_check_validation_prop -i s.kyv -u" +
+                  (" -w" if a.whole else "") + (f" -a {a.engine}" if a.engine != "auto" else ""),
+                  a.bound)
         if out is None:
-            print(f"specification {i}: timeout")
-            continue
+            return None, tally
+        problems = []
         if "rror" in out:
             problems.append("error: " + "\n".join(l for l in out.splitlines() if "rror" in l))
         res = parse(out)
@@ -204,7 +203,7 @@ def main():
                 with open(os.path.join(work, "c.kyv"), "w") as f:
                     f.write(body)
                 out2 = run(a.tesk, work, a.domain,
-                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}")
+                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}", a.bound)
                 if out2 is None:
                     problems.append("check timeout")
                 else:
@@ -216,7 +215,6 @@ def main():
                         else:
                             tally["unsat" if exp == "NOT OK" else "drops"] += 1
         if problems:
-            bad += 1
             os.makedirs(a.keep, exist_ok=True)
             d = os.path.join(a.keep, f"s{a.seed}_{i}")
             os.makedirs(d, exist_ok=True)
@@ -225,9 +223,46 @@ def main():
                     dst.write(src.read())
             with open(os.path.join(d, "out.txt"), "w") as f:
                 f.write(out)
-            print(f"specification {i}: " + "; ".join(problems))
+        return problems, tally
+    finally:
         subprocess.run(["rm", "-rf", work])
-    print(f"{a.count} specifications, seed {a.seed} {a.domain} ints={a.ints}: {tally}, {bad} with problems")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tesk")
+    ap.add_argument("--seed", type=int, default=342200)
+    ap.add_argument("--count", type=int, default=20)
+    ap.add_argument("--ints", action="store_true")
+    ap.add_argument("--domain", default="-tesk-discrete-time")
+    ap.add_argument("--engine", default="auto", help="-a of the checks that print the cores")
+    ap.add_argument("--check-engine", default="ic3")
+    ap.add_argument("--keep", default="keep-core")
+    ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--bound", type=int, help="bmc_length of both runs")
+    ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
+    ap.add_argument("--no-step", action="store_true", help="no then, no previously")
+    a = ap.parse_args()
+    if a.no_step:
+        OPS.remove("X")
+        OPS.remove("Y")
+    rng = random.Random(a.seed)
+    specs = [generate(rng, a) for _ in range(a.count)]
+    bad = 0
+    tally = {"cores": 0, "unsat": 0, "drops": 0}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        results = pool.map(lambda job: examine(a, *job), enumerate(specs))
+        for i, (problems, counts) in enumerate(results):
+            for key in tally:
+                tally[key] += counts[key]
+            if problems is None:
+                print(f"specification {i}: timeout")
+            elif problems:
+                bad += 1
+                print(f"specification {i}: " + "; ".join(problems))
+    print(f"{a.count} specifications, seed {a.seed} {a.domain} -a {a.engine} bound={a.bound} "
+          f"ints={a.ints} whole={a.whole}: "
+          f"{tally}, {bad} with problems")
 
 
 if __name__ == "__main__":
