@@ -32,11 +32,11 @@ Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
                             [--domain=FLAG] [--engine E] [--check-engine E] [--keep DIR]
-                            [--jobs J] [--bound K]
+                            [--jobs J] [--bound K] [--check-bound K]
 
 --engine is the -a of the checks that print the cores (auto by default);
 --jobs runs that many specifications at once (the same ones for a seed);
---bound sets bmc_length in both runs.
+--bound sets bmc_length in both runs, --check-bound in the second alone.
 """
 import argparse
 import concurrent.futures
@@ -155,7 +155,7 @@ def generate(rng, a):
 
 def examine(a, i, kyv):
     """Checks one specification: (problems or None on a timeout, tally)."""
-    tally = {"cores": 0, "unsat": 0, "drops": 0}
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0}
     work = tempfile.mkdtemp(prefix="core", dir="/tmp")
     try:
         with open(os.path.join(work, "s.kyv"), "w") as f:
@@ -168,6 +168,9 @@ def examine(a, i, kyv):
         problems = []
         if "rror" in out:
             problems.append("error: " + "\n".join(l for l in out.splitlines() if "rror" in l))
+        # Cores left out on a bounded answer, as the output says.
+        tally["unproved"] = len(re.findall(r"^(?:No unsat core shown|An unsat core may be missing):",
+                                           out, re.M))
         res = parse(out)
         checks = []  # (name, formulas, expect)
         for name, (verdict, cores) in res.items():
@@ -203,7 +206,8 @@ def examine(a, i, kyv):
                 with open(os.path.join(work, "c.kyv"), "w") as f:
                     f.write(body)
                 out2 = run(a.tesk, work, a.domain,
-                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}", a.bound)
+                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}",
+                           a.bound if a.check_bound is None else a.check_bound)
                 if out2 is None:
                     problems.append("check timeout")
                 else:
@@ -240,6 +244,7 @@ def main():
     ap.add_argument("--keep", default="keep-core")
     ap.add_argument("--jobs", type=int, default=1)
     ap.add_argument("--bound", type=int, help="bmc_length of both runs")
+    ap.add_argument("--check-bound", type=int, help="bmc_length of the run that checks the cores")
     ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
     ap.add_argument("--no-step", action="store_true", help="no then, no previously")
     a = ap.parse_args()
@@ -249,7 +254,7 @@ def main():
     rng = random.Random(a.seed)
     specs = [generate(rng, a) for _ in range(a.count)]
     bad = 0
-    tally = {"cores": 0, "unsat": 0, "drops": 0}
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
         results = pool.map(lambda job: examine(a, *job), enumerate(specs))
         for i, (problems, counts) in enumerate(results):
