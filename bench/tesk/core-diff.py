@@ -109,7 +109,7 @@ VERD = re.compile(r"^(Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: (OK
 
 
 def parse(out):
-    """name -> (verdict, [ (kappa, [subformulas]) ])"""
+    """name -> (verdict, [ [kappa, [subformulas], not shown minimal] ])"""
     res = {}
     cur = None
     core = None
@@ -121,8 +121,12 @@ def parse(out):
             continue
         m = re.match(r"^Unsat core \d+: (.*)$", line)
         if m and cur:
-            core = (m.group(1), [])
+            core = [m.group(1), [], False]
             res[cur][1].append(core)
+            continue
+        m = re.match(r"^Unsat core (\d+) may not be minimal:", line)
+        if m and cur:
+            res[cur][1][int(m.group(1)) - 1][2] = True
             continue
         m = re.match(r"^Subformula of '.*?'(?: \((?:Assertion|Possibility)\))?: (.*)$", line)
         if m and core is not None:
@@ -155,7 +159,7 @@ def generate(rng, a):
 
 def examine(a, i, kyv):
     """Checks one specification: (problems or None on a timeout, tally)."""
-    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0}
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0}
     work = tempfile.mkdtemp(prefix="core", dir="/tmp")
     try:
         with open(os.path.join(work, "s.kyv"), "w") as f:
@@ -179,11 +183,13 @@ def examine(a, i, kyv):
                 problems.append(f"{name}: unsatisfiable, no core")
             if not unsat and cores:
                 problems.append(f"{name}: satisfiable, yet cores")
-            for ci, (kappa, subs) in enumerate(cores):
+            for ci, (kappa, subs, doubtful) in enumerate(cores):
                 tally["cores"] += 1
                 checks.append((f"{name}_k{ci}", [kappa], "NOT OK"))
                 checks.append((f"{name}_s{ci}", subs, "NOT OK"))
-                if len(subs) > 1:
+                # A core the output does not claim minimal.
+                tally["unminimal"] += doubtful
+                if len(subs) > 1 and not doubtful:
                     for j in range(len(subs)):
                         checks.append((f"{name}_d{ci}_{j}", subs[:j] + subs[j + 1:], "OK"))
         if checks:
@@ -254,7 +260,7 @@ def main():
     rng = random.Random(a.seed)
     specs = [generate(rng, a) for _ in range(a.count)]
     bad = 0
-    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0}
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
         results = pool.map(lambda job: examine(a, *job), enumerate(specs))
         for i, (problems, counts) in enumerate(results):

@@ -210,6 +210,7 @@ struct CorePrinter {
   SymbTable_ptr st;
   CheckValidationPropDumper_ptr dumper;
   Ask ask;
+  int bound;  // the check's, for the notes
   int number = 1;
   std::set<Selectors> printed;
   // A core was left out because the engine answered within its bound only.
@@ -249,32 +250,36 @@ struct CorePrinter {
   // The engine's answer for the value of the conjunction for the chosen
   // selectors (the negation's operand: under the negation a dropped part
   // would read as FALSE). Nothing left is asked too: under a constraint
-  // without runs no property is part of the reason.
+  // without runs no property is part of the reason. Only a proof counts
+  // as no run: a bounded engine that found no witness within its bound
+  // (the hybrid engine stops its k-liveness at the BMC length) says
+  // nothing of longer runs, and a core accepted on it could be
+  // satisfiable.
   TeskSatResult answer(const Selectors& chosen) const {
     node_ptr core = instantiate(car(negated), chosen, true);
     if (core == nullptr) core = ExprMgr_true(wff_env_expr_mgr(env()));
     return ask(core);
   }
-  // Only a proof counts as no run: a bounded engine that found no witness
-  // within its bound (the hybrid engine stops its k-liveness at the BMC
-  // length) says nothing of longer runs, and a core accepted on it could
-  // be satisfiable.
-  bool has_no_run(const Selectors& chosen) const { return answer(chosen) == TESK_SAT_UNSAT; }
 
   // Drops each selector in turn while the rest still has no run; the
   // formula only weakens as selectors go, so once a round drops nothing
   // the result is minimal (a selector kept in one round may be needed no
   // more once a later one is gone, as the disjunct of a dropped disjunct).
-  Selectors shrink(Selectors chosen) const {
+  // Minimal as far as the engine proves: *doubtful tells whether the last
+  // round kept a selector on an answer within the bound only.
+  Selectors shrink(Selectors chosen, bool* doubtful) const {
     for (bool dropped = true; dropped;) {
       dropped = false;
+      *doubtful = false;
       for (size_t i = 0; i < chosen.size();) {
         Selectors trial = chosen;
         trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
-        if (has_no_run(trial)) {
+        const TeskSatResult result = answer(trial);
+        if (result == TESK_SAT_UNSAT) {
           chosen = std::move(trial);
           dropped = true;
         } else {
+          if (result == TESK_SAT_UNSAT_UP_TO_BOUND) *doubtful = true;
           ++i;
         }
       }
@@ -287,11 +292,12 @@ struct CorePrinter {
   void print(Selectors chosen) {
     node_ptr kept = core_of(chosen);
     if (kept == nullptr) return;
+    bool doubtful = false;
     if (ask) {
       const TeskSatResult result = answer(chosen);
       if (result == TESK_SAT_UNSAT_UP_TO_BOUND) unproved = true;
       if (result != TESK_SAT_UNSAT) return;
-      chosen = shrink(std::move(chosen));
+      chosen = shrink(std::move(chosen), &doubtful);
       kept = core_of(chosen);
       // The constraint alone has no run: no property is part of the reason.
       if (kept == nullptr) return;
@@ -326,6 +332,13 @@ struct CorePrinter {
       ++index;
     }
     CheckValidationPropDumper_end_print_unsat_core(dumper);
+    if (doubtful) {
+      StreamMgr_print_output(streams,
+                             "\nUnsat core %d may not be minimal: without a part of it the engine "
+                             "found no run within the bound %d but could not prove that there is "
+                             "none.\n",
+                             number, bound);
+    }
     ++number;
   }
 };
@@ -334,7 +347,7 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
                        Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
                        CheckValidationPropDumper_ptr dumper, const Ask& ask, int bound) {
   KorvuEnv_ptr env = node_env_of(spec);
-  CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, ask, 1, {}};
+  CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, ask, bound, 1, {}};
   std::vector<Selectors> minimal;
   if (region != nullptr) {
     // The set and each list are released on an error's unwind too.
