@@ -288,13 +288,13 @@ struct CorePrinter {
   }
 
   // Prints the core of the chosen selectors unless it has a run or was
-  // printed already.
-  void print(Selectors chosen) {
+  // printed already; proved when the check itself proved it has none.
+  void print(Selectors chosen, bool proved = false) {
     node_ptr kept = core_of(chosen);
     if (kept == nullptr) return;
     bool doubtful = false;
     if (ask) {
-      const TeskSatResult result = answer(chosen);
+      const TeskSatResult result = proved ? TESK_SAT_UNSAT : answer(chosen);
       if (result == TESK_SAT_UNSAT_UP_TO_BOUND) unproved = true;
       if (result != TESK_SAT_UNSAT) return;
       chosen = shrink(std::move(chosen), &doubtful);
@@ -343,9 +343,10 @@ struct CorePrinter {
   }
 };
 
-void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr negated,
-                       Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
-                       CheckValidationPropDumper_ptr dumper, const Ask& ask, int bound) {
+void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValidationProp_ptr prop,
+                       node_ptr negated, Olist_ptr pairs, node_ptr region, NodeList_ptr params,
+                       SymbTable_ptr st, CheckValidationPropDumper_ptr dumper, const Ask& ask,
+                       int bound) {
   KorvuEnv_ptr env = node_env_of(spec);
   CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, ask, bound, 1, {}};
   std::vector<Selectors> minimal;
@@ -371,7 +372,16 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
     }
   }
   for (Selectors& chosen : minimal) printer.print(std::move(chosen));
-  if (ask && printer.number == 1) printer.print(selectors_of(params));
+  // With every selector the formula is the checked question, which the
+  // check proved without runs, though the engine may not prove it again
+  // in the shape the selectors give it. An asynchronous component's
+  // possibility or entailment was asked with its stuttering conditions,
+  // which the cores leave out: the engine decides there.
+  if (ask && printer.number == 1) {
+    const bool proved = !TeskComponent_is_async(component) ||
+                        TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY;
+    printer.print(selectors_of(params), proved);
+  }
   // A bounded answer shows no core and proves none absent: say so rather
   // than end in silence.
   if (printer.unproved) {
@@ -453,7 +463,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       }
       node_ptr region =
           engine_only ? nullptr : TeskParamUtil_compute_param_region(env, spec, asked, params, st);
-      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
                         engine_question(spec, component, nullptr, nullptr, algorithm, bound),
                         bound);
       return;
@@ -466,7 +476,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       node_ptr region = engine_only ? nullptr
                                     : TeskParamUtil_TeskParamUtil_compute_param_region_imp(
                                           env, spec, arch, negated, params, context);
-      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
                         engine_question(spec, component, arch, context, algorithm, bound), bound);
     }
   });

@@ -110,27 +110,33 @@ TEST_F(UnsatCoreTest, AHoldingEntailmentKeepsTheNeededPremiseAndTheNegatedAssert
             "Subformula of 'a.GUARANTEE':  G p\nSubformula of ' G p' (Assertion): !( G p)\n");
 }
 
-// In hybrid time each core is asked of the engine again. always then a
-// has no run there (time must diverge), which the k-zeno engine proves at
-// bound 8 and not at bound 2: at 2 the output says why no core is shown
-// rather than show none in silence. Either way the search for the cores,
-// which raises "bmc_length" as it goes, gives it back as it was.
+// In hybrid time each core is asked of the engine again. always then q
+// is not possible there (time must diverge), which the k-zeno engine
+// proves at bound 10 and not at bound 2. The component is asynchronous, so
+// the cores are asked without the stuttering conditions the check had:
+// with every part kept too the engine decides, and at 2 the output says
+// why no core is shown rather than show none in silence. Either way the
+// search for the cores, which raises "bmc_length" as it goes, gives it
+// back as it was.
 TEST_F(UnsatCoreTest, InHybridTimeABoundedAnswerShowsNoCoreAndSaysSo) {
   set(TESK_DISCRETE_TIME, false);
   ASSERT_TRUE(
       read("COMPONENT system\nINTERFACE\n"
-           "  INPUT PORT p : boolean;\n"
-           "  CONTRACT a assume: true; guarantee: always then p;\n"
-           "REFINEMENT\n"
-           "  CONSISTENCY NAME zeno := a.GUARANTEE;\n"))
+           "  INPUT PORT q : boolean; OUTPUT PORT p : boolean;\n"
+           "  CONTRACT c assume: true; guarantee: true;\n"
+           "ASYNC REFINEMENT SUB l : Leaf;\n"
+           "  CONNECTION l.x := q; CONNECTION p := l.y;\n"
+           "  POSSIBILITY NAME zeno := always then q GIVEN c.GUARANTEE;\n"
+           "COMPONENT Leaf\nINTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"))
       << errors();
   const char* const note =
       "No unsat core shown: the engine found no run within the bound 2 but could not prove "
       "that there is none.";
-  for (const int bound : {2, 8}) {
+  for (const int bound : {2, 10}) {
     set_bmc_pb_length(opts(), bound);
     const std::string printed = cores("zeno");
-    EXPECT_EQ(printed.find("Unsat core 1:  G ( X p)") != std::string::npos, bound == 8) << printed;
+    EXPECT_EQ(printed.find("Unsat core 1:  G ( X q)") != std::string::npos, bound == 10)
+        << printed;
     EXPECT_EQ(printed.find(note) != std::string::npos, bound == 2) << printed;
     EXPECT_EQ(get_bmc_pb_length(opts()), bound);
   }
