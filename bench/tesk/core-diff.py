@@ -32,11 +32,13 @@ Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
                             [--domain=FLAG] [--engine E] [--check-engine E] [--keep DIR]
-                            [--jobs J] [--bound K] [--check-bound K]
+                            [--jobs J] [--bound K] [--check-bound K] [--async]
 
 --engine is the -a of the checks that print the cores (auto by default);
 --jobs runs that many specifications at once (the same ones for a seed);
---bound sets bmc_length in both runs, --check-bound in the second alone.
+--bound sets bmc_length in both runs, --check-bound in the second alone;
+--async makes the system an asynchronous composition of a leaf (the
+cores checked in the same composition).
 """
 import argparse
 import concurrent.futures
@@ -150,11 +152,23 @@ def generate(rng, a):
     props.append(f"    ENTAILMENT NAME ent := {ent} BY {', '.join(names[:-1])};\n")
     pos = gen(rng, 2, a.ints)
     props.append(f"    POSSIBILITY NAME poss := {pos} GIVEN {', '.join(names[1:])};\n")
-    kyv += "  REFINEMENT\n" + "".join(props)
+    kyv += refinement(a) + "".join(props) + leaf(a)
     if a.whole:
         conn = "".join(f"    CONNECTION m.{v} := {v};\n" for v in VARS_B + (["n"] if a.ints else []))
         kyv = header(a.ints) + "  REFINEMENT\n    SUB m: M;\n" + conn + "\n" + kyv.replace("COMPONENT system", "COMPONENT M", 1)
     return kyv
+
+
+def refinement(a):
+    """The system's refinement header: --async makes it an asynchronous
+    composition of a leaf without contracts."""
+    if not a.async_:
+        return "  REFINEMENT\n"
+    return "  ASYNC REFINEMENT\n    SUB l: Leaf;\n    CONNECTION l.x := a;\n"
+
+
+def leaf(a):
+    return "\nCOMPONENT Leaf\n  INTERFACE\n    INPUT PORT x: boolean;\n" if a.async_ else ""
 
 
 def examine(a, i, kyv):
@@ -208,7 +222,7 @@ def examine(a, i, kyv):
                 problems.append("untranslatable core")
                 vprops = []
             if vprops:
-                body += "  REFINEMENT\n" + "".join(vprops)
+                body += refinement(a) + "".join(vprops) + leaf(a)
                 with open(os.path.join(work, "c.kyv"), "w") as f:
                     f.write(body)
                 out2 = run(a.tesk, work, a.domain,
@@ -252,6 +266,8 @@ def main():
     ap.add_argument("--bound", type=int, help="bmc_length of both runs")
     ap.add_argument("--check-bound", type=int, help="bmc_length of the run that checks the cores")
     ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
+    ap.add_argument("--async", dest="async_", action="store_true",
+                    help="the system an asynchronous composition (not with --whole)")
     ap.add_argument("--no-step", action="store_true", help="no then, no previously")
     a = ap.parse_args()
     if a.no_step:
@@ -272,7 +288,7 @@ def main():
                 bad += 1
                 print(f"specification {i}: " + "; ".join(problems))
     print(f"{a.count} specifications, seed {a.seed} {a.domain} -a {a.engine} bound={a.bound} "
-          f"ints={a.ints} whole={a.whole}: "
+          f"ints={a.ints} whole={a.whole} async={a.async_}: "
           f"{tally}, {bad} with problems")
 
 
