@@ -28,6 +28,19 @@ Boolean and integer; two discrete blocks as a control; 300
 specifications): 0 problems, where the earlier build had 3 in the first
 60.
 
+Seeds 342800 to 342877 (about 4,400 specifications in blocks of 20 and
+100; hybrid and timed, -a auto and bdd, bmc_length unset, 0 to 8,
+component and architecture contexts, Boolean and integer, asynchronous
+compositions, discrete controls): the cores had been asked of the time
+domain's default engine and at the bound the region computation left in
+bmc_length (a proved inconsistency got no core at bmc_length 0, and the
+next property of the command was checked at bound 3); with the check's
+engine and bound, 0 problems. At small bounds the hybrid engine proves
+little: a core it cannot show minimal, or one it left out, is marked in
+the output and counted here ("unminimal", "unproved"), and
+--check-bound 0 or --check-engine bdd keep the minimality checks
+conclusive.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
