@@ -28,8 +28,8 @@ Boolean and integer; two discrete blocks as a control; 300
 specifications): 0 problems, where the earlier build had 3 in the first
 60.
 
-Seeds 342800 to 342877 (about 4,400 specifications in blocks of 20 and
-100; hybrid and timed, -a auto and bdd, bmc_length unset, 0 to 8,
+Seeds 342800 to 342886 (about 7,000 specifications in blocks of 20 to
+200; hybrid and timed, -a auto and bdd, bmc_length unset, 0 to 8,
 component and architecture contexts, Boolean and integer, asynchronous
 compositions, discrete controls): the cores had been asked of the time
 domain's default engine and at the bound the region computation left in
