@@ -28,12 +28,33 @@ Boolean and integer; two discrete blocks as a control; 300
 specifications): 0 problems, where the earlier build had 3 in the first
 60.
 
+Seeds 342800 to 342886 (about 7,000 specifications in blocks of 20 to
+200; hybrid and timed, -a auto and bdd, bmc_length unset, 0 to 8,
+component and architecture contexts, Boolean and integer, asynchronous
+compositions, discrete controls): the cores had been asked of the time
+domain's default engine and at the bound the region computation left in
+bmc_length (a proved inconsistency got no core at bmc_length 0, and the
+next property of the command was checked at bound 3); with the check's
+engine and bound, 0 problems. At small bounds the hybrid engine proves
+little: a core it cannot show minimal, or one it left out, is marked in
+the output and counted here ("unminimal", "unproved"), and
+--check-bound 0 or --check-engine bdd keep the minimality checks
+conclusive.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
-                            [--domain=FLAG] [--check-engine E] [--keep DIR]
+                            [--domain=FLAG] [--engine E] [--check-engine E] [--keep DIR]
+                            [--jobs J] [--bound K] [--check-bound K] [--async]
+
+--engine is the -a of the checks that print the cores (auto by default);
+--jobs runs that many specifications at once (the same ones for a seed);
+--bound sets bmc_length in both runs, --check-bound in the second alone;
+--async makes the system an asynchronous composition of a leaf (the
+cores checked in the same composition).
 """
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -86,8 +107,10 @@ def to_kyv(f):
     return " ".join(out)
 
 
-def run(tesk, work, domain, cmd):
+def run(tesk, work, domain, cmd, bound=None):
     with open(os.path.join(work, "run.cmd"), "w") as f:
+        if bound is not None:
+            f.write(f"set bmc_length {bound}\n")
         f.write(cmd + "\nquit\n")
     args = [tesk, "-quiet"] + ([domain] if domain else []) + ["-source", "run.cmd"]
     try:
@@ -101,7 +124,7 @@ VERD = re.compile(r"^(Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: (OK
 
 
 def parse(out):
-    """name -> (verdict, [ (kappa, [subformulas]) ])"""
+    """name -> (verdict, [ [kappa, [subformulas], not shown minimal] ])"""
     res = {}
     cur = None
     core = None
@@ -113,8 +136,12 @@ def parse(out):
             continue
         m = re.match(r"^Unsat core \d+: (.*)$", line)
         if m and cur:
-            core = (m.group(1), [])
+            core = [m.group(1), [], False]
             res[cur][1].append(core)
+            continue
+        m = re.match(r"^Unsat core (\d+) may not be minimal:", line)
+        if m and cur:
+            res[cur][1][int(m.group(1)) - 1][2] = True
             continue
         m = re.match(r"^Subformula of '.*?'(?: \((?:Assertion|Possibility)\))?: (.*)$", line)
         if m and core is not None:
@@ -122,53 +149,59 @@ def parse(out):
     return res
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("tesk")
-    ap.add_argument("--seed", type=int, default=342200)
-    ap.add_argument("--count", type=int, default=20)
-    ap.add_argument("--ints", action="store_true")
-    ap.add_argument("--domain", default="-tesk-discrete-time")
-    ap.add_argument("--check-engine", default="ic3")
-    ap.add_argument("--keep", default="keep-core")
-    ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
-    ap.add_argument("--no-step", action="store_true", help="no then, no previously")
-    a = ap.parse_args()
-    if a.no_step:
-        OPS.remove("X")
-        OPS.remove("Y")
-    rng = random.Random(a.seed)
-    bad = 0
-    tally = {"cores": 0, "unsat": 0, "drops": 0}
-    for i in range(a.count):
-        k = rng.randint(2, 4)
-        gs = [gen(rng, rng.randint(1, 3), a.ints) for _ in range(k)]
-        # A contradiction to find often enough.
-        if rng.random() < 0.5:
-            v = rng.choice(VARS_B)
-            gs.append(f"{rng.choice(['always', 'in the future', 'in the past'])} {v}")
-            gs.append(f"{rng.choice(['never', 'in the future not', 'historically not'])} {v}")
-        kyv = header(a.ints) + "".join(contract(f"c{j}", g) for j, g in enumerate(gs))
-        names = [f"c{j}.GUARANTEE" for j in range(len(gs))]
-        props = [f"    CONSISTENCY NAME cons := {', '.join(names)};\n"]
-        ent = gen(rng, 2, a.ints)
-        props.append(f"    ENTAILMENT NAME ent := {ent} BY {', '.join(names[:-1])};\n")
-        pos = gen(rng, 2, a.ints)
-        props.append(f"    POSSIBILITY NAME poss := {pos} GIVEN {', '.join(names[1:])};\n")
-        kyv += "  REFINEMENT\n" + "".join(props)
-        if a.whole:
-            conn = "".join(f"    CONNECTION m.{v} := {v};\n" for v in VARS_B + (["n"] if a.ints else []))
-            kyv = header(a.ints) + "  REFINEMENT\n    SUB m: M;\n" + conn + "\n" + kyv.replace("COMPONENT system", "COMPONENT M", 1)
-        work = tempfile.mkdtemp(prefix="core", dir="/tmp")
+def generate(rng, a):
+    """One random specification: its kyv text."""
+    k = rng.randint(2, 4)
+    gs = [gen(rng, rng.randint(1, 3), a.ints) for _ in range(k)]
+    # A contradiction to find often enough.
+    if rng.random() < 0.5:
+        v = rng.choice(VARS_B)
+        gs.append(f"{rng.choice(['always', 'in the future', 'in the past'])} {v}")
+        gs.append(f"{rng.choice(['never', 'in the future not', 'historically not'])} {v}")
+    kyv = header(a.ints) + "".join(contract(f"c{j}", g) for j, g in enumerate(gs))
+    names = [f"c{j}.GUARANTEE" for j in range(len(gs))]
+    props = [f"    CONSISTENCY NAME cons := {', '.join(names)};\n"]
+    ent = gen(rng, 2, a.ints)
+    props.append(f"    ENTAILMENT NAME ent := {ent} BY {', '.join(names[:-1])};\n")
+    pos = gen(rng, 2, a.ints)
+    props.append(f"    POSSIBILITY NAME poss := {pos} GIVEN {', '.join(names[1:])};\n")
+    kyv += refinement(a) + "".join(props) + leaf(a)
+    if a.whole:
+        conn = "".join(f"    CONNECTION m.{v} := {v};\n" for v in VARS_B + (["n"] if a.ints else []))
+        kyv = header(a.ints) + "  REFINEMENT\n    SUB m: M;\n" + conn + "\n" + kyv.replace("COMPONENT system", "COMPONENT M", 1)
+    return kyv
+
+
+def refinement(a):
+    """The system's refinement header: --async makes it an asynchronous
+    composition of a leaf without contracts."""
+    if not a.async_:
+        return "  REFINEMENT\n"
+    return "  ASYNC REFINEMENT\n    SUB l: Leaf;\n    CONNECTION l.x := a;\n"
+
+
+def leaf(a):
+    return "\nCOMPONENT Leaf\n  INTERFACE\n    INPUT PORT x: boolean;\n" if a.async_ else ""
+
+
+def examine(a, i, kyv):
+    """Checks one specification: (problems or None on a timeout, tally)."""
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0}
+    work = tempfile.mkdtemp(prefix="core", dir="/tmp")
+    try:
         with open(os.path.join(work, "s.kyv"), "w") as f:
             f.write(kyv)
-        out = run(a.tesk, work, a.domain, "tesk_check_validation_prop -i s.kyv -u" + (" -w" if a.whole else ""))
-        problems = []
+        out = run(a.tesk, work, a.domain, "tesk_check_validation_prop -i s.kyv -u" +
+                  (" -w" if a.whole else "") + (f" -a {a.engine}" if a.engine != "auto" else ""),
+                  a.bound)
         if out is None:
-            print(f"specification {i}: timeout")
-            continue
+            return None, tally
+        problems = []
         if "rror" in out:
             problems.append("error: " + "\n".join(l for l in out.splitlines() if "rror" in l))
+        # Cores left out on a bounded answer, as the output says.
+        tally["unproved"] = len(re.findall(r"^(?:No unsat core shown|An unsat core may be missing):",
+                                           out, re.M))
         res = parse(out)
         checks = []  # (name, formulas, expect)
         for name, (verdict, cores) in res.items():
@@ -177,11 +210,13 @@ def main():
                 problems.append(f"{name}: unsatisfiable, no core")
             if not unsat and cores:
                 problems.append(f"{name}: satisfiable, yet cores")
-            for ci, (kappa, subs) in enumerate(cores):
+            for ci, (kappa, subs, doubtful) in enumerate(cores):
                 tally["cores"] += 1
                 checks.append((f"{name}_k{ci}", [kappa], "NOT OK"))
                 checks.append((f"{name}_s{ci}", subs, "NOT OK"))
-                if len(subs) > 1:
+                # A core the output does not claim minimal.
+                tally["unminimal"] += doubtful
+                if len(subs) > 1 and not doubtful:
                     for j in range(len(subs)):
                         checks.append((f"{name}_d{ci}_{j}", subs[:j] + subs[j + 1:], "OK"))
         if checks:
@@ -200,11 +235,12 @@ def main():
                 problems.append("untranslatable core")
                 vprops = []
             if vprops:
-                body += "  REFINEMENT\n" + "".join(vprops)
+                body += refinement(a) + "".join(vprops) + leaf(a)
                 with open(os.path.join(work, "c.kyv"), "w") as f:
                     f.write(body)
                 out2 = run(a.tesk, work, a.domain,
-                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}")
+                           f"tesk_check_validation_prop -i c.kyv -s -a {a.check_engine}",
+                           a.bound if a.check_bound is None else a.check_bound)
                 if out2 is None:
                     problems.append("check timeout")
                 else:
@@ -216,7 +252,6 @@ def main():
                         else:
                             tally["unsat" if exp == "NOT OK" else "drops"] += 1
         if problems:
-            bad += 1
             os.makedirs(a.keep, exist_ok=True)
             d = os.path.join(a.keep, f"s{a.seed}_{i}")
             os.makedirs(d, exist_ok=True)
@@ -225,9 +260,49 @@ def main():
                     dst.write(src.read())
             with open(os.path.join(d, "out.txt"), "w") as f:
                 f.write(out)
-            print(f"specification {i}: " + "; ".join(problems))
+        return problems, tally
+    finally:
         subprocess.run(["rm", "-rf", work])
-    print(f"{a.count} specifications, seed {a.seed} {a.domain} ints={a.ints}: {tally}, {bad} with problems")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tesk")
+    ap.add_argument("--seed", type=int, default=342200)
+    ap.add_argument("--count", type=int, default=20)
+    ap.add_argument("--ints", action="store_true")
+    ap.add_argument("--domain", default="-tesk-discrete-time")
+    ap.add_argument("--engine", default="auto", help="-a of the checks that print the cores")
+    ap.add_argument("--check-engine", default="ic3")
+    ap.add_argument("--keep", default="keep-core")
+    ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--bound", type=int, help="bmc_length of both runs")
+    ap.add_argument("--check-bound", type=int, help="bmc_length of the run that checks the cores")
+    ap.add_argument("--whole", action="store_true", help="properties of a subcomponent, -w")
+    ap.add_argument("--async", dest="async_", action="store_true",
+                    help="the system an asynchronous composition (not with --whole)")
+    ap.add_argument("--no-step", action="store_true", help="no then, no previously")
+    a = ap.parse_args()
+    if a.no_step:
+        OPS.remove("X")
+        OPS.remove("Y")
+    rng = random.Random(a.seed)
+    specs = [generate(rng, a) for _ in range(a.count)]
+    bad = 0
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        results = pool.map(lambda job: examine(a, *job), enumerate(specs))
+        for i, (problems, counts) in enumerate(results):
+            for key in tally:
+                tally[key] += counts[key]
+            if problems is None:
+                print(f"specification {i}: timeout")
+            elif problems:
+                bad += 1
+                print(f"specification {i}: " + "; ".join(problems))
+    print(f"{a.count} specifications, seed {a.seed} {a.domain} -a {a.engine} bound={a.bound} "
+          f"ints={a.ints} whole={a.whole} async={a.async_}: "
+          f"{tally}, {bad} with problems")
 
 
 if __name__ == "__main__":

@@ -280,7 +280,7 @@ int tesk_check_validation_perform_verification(Question& q, TeskSpec_ptr spec,
 }
 
 int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algorithm,
-                                  TeskValidationProp_ptr prop, Silence& silence,
+                                  TeskValidationProp_ptr prop, Silence& silence, bool summary,
                                   CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
@@ -334,11 +334,13 @@ int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component
     OptsHandler_set_bool_option_value(node_env_options(env), TESK_OLD_SMV_FORMAT, false);
   }
   // Cores are asked once the check's own model is gone: the region
-  // computation sets the environment's up for itself.
+  // computation sets the environment's up for itself. A summary prints
+  // verdicts only: it asks for no cores.
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
   const bool unsatisfiable = kind == TESK_VALIDATION_CONSISTENCY ? result == 1 : result == 0;
-  if (CheckValidationPropDumper_get_unsat_cores(writer) && unsatisfiable) {
-    TeskComputeUnsatCore_on_validation_prop(spec, component, nullptr, nullptr, prop, writer);
+  if (!summary && CheckValidationPropDumper_get_unsat_cores(writer) && unsatisfiable) {
+    TeskComputeUnsatCore_on_validation_prop(spec, component, nullptr, nullptr, prop, writer,
+                                            algorithm);
   }
   return result;
 }
@@ -391,7 +393,8 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
   // The cores' region is computed over the discrete model of the
   // architecture, which would ignore the flows of a hybrid one.
-  if (hybrid && CheckValidationPropDumper_get_unsat_cores(writer)) {
+  const bool cores = !summary && CheckValidationPropDumper_get_unsat_cores(writer);
+  if (hybrid && cores) {
     Tesk_warning_or_error_message(
         env, 0, "Error: unsat cores in architecture contexts are not available in hybrid time\n");
   }
@@ -534,9 +537,9 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   // Cores are asked once the checks' models are gone, as in a component's
   // context.
   try {
-    if (CheckValidationPropDumper_get_unsat_cores(writer) && !Olist_is_empty(unsatisfiable)) {
+    if (cores && !Olist_is_empty(unsatisfiable)) {
       TeskComputeUnsatCore_on_validation_prop(spec, component, arch_hrc, unsatisfiable, prop,
-                                              writer);
+                                              writer, algorithm);
     }
   } catch (...) {
     Olist_destroy(unsatisfiable);
@@ -615,11 +618,11 @@ int resolved(TeskSpec_ptr spec, int algorithm) {
 int check_one(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, int algorithm, TeskValidationProp_ptr prop,
               TeskComponent_ptr component, Silence& silence, bool summary,
               CheckValidationPropDumper_ptr writer) {
-  const int result =
-      arch_hrc != nullptr
-          ? check_validation_arch_context(spec, arch_hrc, component, algorithm, prop, silence,
-                                          summary, writer)
-          : check_validation_comp_context(spec, component, algorithm, prop, silence, writer);
+  const int result = arch_hrc != nullptr
+                         ? check_validation_arch_context(spec, arch_hrc, component, algorithm, prop,
+                                                         silence, summary, writer)
+                         : check_validation_comp_context(spec, component, algorithm, prop, silence,
+                                                         summary, writer);
   CheckValidationPropDumper_end_result(writer);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
@@ -130,9 +131,9 @@ node_ptr printable(KorvuEnv_ptr env, node_ptr f) {
   return NodeMgr_find_node(nodes, node_get_type(f), left, right);
 }
 
-// The engine's question of a core: does it have a run in the check's
-// model, the component's constraint included as in the check?
-using HasRun = std::function<bool(node_ptr)>;
+// The engine's answer for a core: has it a run in the check's model, the
+// component's constraint included as in the check?
+using Ask = std::function<TeskSatResult(node_ptr)>;
 
 // The region is computed over discrete time: in hybrid and timed time a
 // step may let time pass, where "then" fails whatever follows, and time
@@ -140,39 +141,37 @@ using HasRun = std::function<bool(node_ptr)>;
 // there (!(X b) & !(X !b)), one it calls minimal may have an unsatisfiable
 // part, and a property unsatisfiable only because its runs could not let
 // time pass gets no core at all. In those domains the validation's own
-// engine decides: each core of the region is shrunk while it stays without
-// a run (and left out when it has one), and when none is left a core is
-// shrunk from all the selectors.
-HasRun engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr arch,
-                       node_ptr context) {
+// engine decides, with the check's algorithm and bound: each core of the
+// region is shrunk while it stays without a run (and left out when it has
+// one), and when none is left a core is shrunk from all the selectors.
+// The region computation raises "bmc_length" as it goes; the engine is
+// asked at the bound the check had, so that the two answer alike.
+Ask engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr arch,
+                    node_ptr context, int algorithm, int bound) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) return nullptr;
   node_ptr constraint =
       TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
   return [=](node_ptr core) {
     node_ptr formula = NodeMgr_find_node(node_env_node_mgr(env), AND, core, constraint);
+    OptsHandler_ptr opts = node_env_options(env);
+    const BmcLengthScope length(opts, bound);
     // Without counterexamples the engine keeps no witness: the question
     // neither prints a trace nor changes the numbers of the traces to come.
-    OptsHandler_ptr opts = node_env_options(env);
     const bool traces = opt_counter_examples(opts);
     unset_counter_examples(opts);
     TeskSatResult result = TESK_SAT_UNSAT;
     try {
-      result = arch == nullptr
-                   ? TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO,
-                                                  TESK_SAT_REFINEMENT_PROBLEM)
-                   : TeskSat_check_satisfiability_in_context(spec, component, arch, context,
-                                                             formula, TESK_ALGO_AUTO);
+      result = arch == nullptr ? TeskSat_check_satisfiability(spec, component, formula, algorithm,
+                                                              TESK_SAT_REFINEMENT_PROBLEM)
+                               : TeskSat_check_satisfiability_in_context(
+                                     spec, component, arch, context, formula, algorithm);
     } catch (...) {
       if (traces) set_counter_examples(opts);
       throw;
     }
     if (traces) set_counter_examples(opts);
-    // Only a proof counts as no run: a bounded engine that found no
-    // witness within its bound (the hybrid engine stops its k-liveness at
-    // the BMC length) says nothing of longer runs, and a core accepted on
-    // it could be satisfiable.
-    return result != TESK_SAT_UNSAT;
+    return result;
   };
 }
 
@@ -210,9 +209,12 @@ struct CorePrinter {
   NodeList_ptr params;
   SymbTable_ptr st;
   CheckValidationPropDumper_ptr dumper;
-  HasRun has_run;
+  Ask ask;
+  int bound;  // the check's, for the notes
   int number = 1;
   std::set<Selectors> printed;
+  // A core was left out because the engine answered within its bound only.
+  bool unproved = false;
 
   KorvuEnv_ptr env() const { return node_env_of(spec); }
 
@@ -245,30 +247,39 @@ struct CorePrinter {
     return node_get_type(core) == NOT ? car(core) : core;
   }
 
-  // Whether the value of the conjunction for the chosen selectors has no
-  // run (the negation's operand: under the negation a dropped part would
-  // read as FALSE). Nothing left is asked too: under a constraint without
-  // runs no property is part of the reason.
-  bool has_no_run(const Selectors& chosen) const {
+  // The engine's answer for the value of the conjunction for the chosen
+  // selectors (the negation's operand: under the negation a dropped part
+  // would read as FALSE). Nothing left is asked too: under a constraint
+  // without runs no property is part of the reason. Only a proof counts
+  // as no run: a bounded engine that found no witness within its bound
+  // (the hybrid engine stops its k-liveness at the BMC length) says
+  // nothing of longer runs, and a core accepted on it could be
+  // satisfiable.
+  TeskSatResult answer(const Selectors& chosen) const {
     node_ptr core = instantiate(car(negated), chosen, true);
     if (core == nullptr) core = ExprMgr_true(wff_env_expr_mgr(env()));
-    return !has_run(core);
+    return ask(core);
   }
 
   // Drops each selector in turn while the rest still has no run; the
   // formula only weakens as selectors go, so once a round drops nothing
   // the result is minimal (a selector kept in one round may be needed no
   // more once a later one is gone, as the disjunct of a dropped disjunct).
-  Selectors shrink(Selectors chosen) const {
+  // Minimal as far as the engine proves: *doubtful tells whether the last
+  // round kept a selector on an answer within the bound only.
+  Selectors shrink(Selectors chosen, bool* doubtful) const {
     for (bool dropped = true; dropped;) {
       dropped = false;
+      *doubtful = false;
       for (size_t i = 0; i < chosen.size();) {
         Selectors trial = chosen;
         trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(i));
-        if (has_no_run(trial)) {
+        const TeskSatResult result = answer(trial);
+        if (result == TESK_SAT_UNSAT) {
           chosen = std::move(trial);
           dropped = true;
         } else {
+          if (result == TESK_SAT_UNSAT_UP_TO_BOUND) *doubtful = true;
           ++i;
         }
       }
@@ -277,13 +288,16 @@ struct CorePrinter {
   }
 
   // Prints the core of the chosen selectors unless it has a run or was
-  // printed already.
-  void print(Selectors chosen) {
+  // printed already; proved when the check itself proved it has none.
+  void print(Selectors chosen, bool proved = false) {
     node_ptr kept = core_of(chosen);
     if (kept == nullptr) return;
-    if (has_run) {
-      if (!has_no_run(chosen)) return;
-      chosen = shrink(std::move(chosen));
+    bool doubtful = false;
+    if (ask) {
+      const TeskSatResult result = proved ? TESK_SAT_UNSAT : answer(chosen);
+      if (result == TESK_SAT_UNSAT_UP_TO_BOUND) unproved = true;
+      if (result != TESK_SAT_UNSAT) return;
+      chosen = shrink(std::move(chosen), &doubtful);
       kept = core_of(chosen);
       // The constraint alone has no run: no property is part of the reason.
       if (kept == nullptr) return;
@@ -318,15 +332,23 @@ struct CorePrinter {
       ++index;
     }
     CheckValidationPropDumper_end_print_unsat_core(dumper);
+    if (doubtful) {
+      StreamMgr_print_output(streams,
+                             "\nUnsat core %d may not be minimal: without a part of it the engine "
+                             "found no run within the bound %d but could not prove that there is "
+                             "none.\n",
+                             number, bound);
+    }
     ++number;
   }
 };
 
-void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr negated,
-                       Olist_ptr pairs, node_ptr region, NodeList_ptr params, SymbTable_ptr st,
-                       CheckValidationPropDumper_ptr dumper, const HasRun& has_run) {
+void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValidationProp_ptr prop,
+                       node_ptr negated, Olist_ptr pairs, node_ptr region, NodeList_ptr params,
+                       SymbTable_ptr st, CheckValidationPropDumper_ptr dumper, const Ask& ask,
+                       int bound) {
   KorvuEnv_ptr env = node_env_of(spec);
-  CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, has_run, 1, {}};
+  CorePrinter printer{spec, prop, negated, pairs, params, st, dumper, ask, bound, 1, {}};
   std::vector<Selectors> minimal;
   if (region != nullptr) {
     // The set and each list are released on an error's unwind too.
@@ -350,7 +372,28 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr 
     }
   }
   for (Selectors& chosen : minimal) printer.print(std::move(chosen));
-  if (has_run && printer.number == 1) printer.print(selectors_of(params));
+  // With every selector the formula is the checked question, which the
+  // check proved without runs, though the engine may not prove it again
+  // in the shape the selectors give it. An asynchronous component's
+  // possibility or entailment was asked with its stuttering conditions,
+  // which the cores leave out: the engine decides there.
+  if (ask && printer.number == 1) {
+    const bool proved = !TeskComponent_is_async(component) ||
+                        TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY;
+    printer.print(selectors_of(params), proved);
+  }
+  // A bounded answer shows no core and proves none absent: say so rather
+  // than end in silence.
+  if (printer.unproved) {
+    StreamMgr_print_output(
+        node_env_streams(env),
+        printer.number == 1
+            ? "\nNo unsat core shown: the engine found no run within the bound %d but could "
+              "not prove that there is none.\n"
+            : "\nAn unsat core may be missing: the engine found no run within the bound %d but "
+              "could not prove that there is none.\n",
+        bound);
+  }
 }
 
 }  // namespace
@@ -368,8 +411,14 @@ node_ptr get_neg_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_
 int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr component,
                                             HrcNode_ptr arch, Olist_ptr contexts,
                                             TeskValidationProp_ptr prop,
-                                            CheckValidationPropDumper_ptr dumper) {
+                                            CheckValidationPropDumper_ptr dumper, int algorithm) {
   KorvuEnv_ptr env = node_env_of(spec);
+  if (algorithm == TESK_ALGO_AUTO) algorithm = TeskSpec_get_default_algorithm(spec);
+  // The region computation leaves "bmc_length" at the bound it ended
+  // with; the checks after this one run at the user's bound again.
+  OptsHandler_ptr opts = node_env_options(env);
+  const int bound = get_bmc_pb_length(opts);
+  const BmcLengthScope length(opts, -1);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   SymbTable_ptr comp_st = TeskComponent_get_symb_table(component);
@@ -414,8 +463,9 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       }
       node_ptr region =
           engine_only ? nullptr : TeskParamUtil_compute_param_region(env, spec, asked, params, st);
-      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
-                        engine_question(spec, component, nullptr, nullptr));
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
+                        engine_question(spec, component, nullptr, nullptr, algorithm, bound),
+                        bound);
       return;
     }
     MasterPrinter_ptr printer = node_env_wff_printer(env);
@@ -426,8 +476,8 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       node_ptr region = engine_only ? nullptr
                                     : TeskParamUtil_TeskParamUtil_compute_param_region_imp(
                                           env, spec, arch, negated, params, context);
-      print_unsat_cores(spec, prop, negated, pairs, region, params, st, dumper,
-                        engine_question(spec, component, arch, context));
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
+                        engine_question(spec, component, arch, context, algorithm, bound), bound);
     }
   });
   SymbTable_destroy(st);

@@ -28,11 +28,15 @@ node_ptr get_neg_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_
 // Prints the cores of the unsatisfiable validation property of the
 // component on the output stream and through the dumper (both the
 // caller's). With an architecture (arch not null), once per instance
-// context of the list, over the architecture's model.
+// context of the list, over the architecture's model. algorithm is the
+// check's (a code of the checks' algorithm option, auto for the
+// specification's default): in hybrid and timed time each core is asked
+// of that engine again, at the bound "bmc_length" holds on entry, which it
+// holds again on return.
 // Errors end the command through the error manager; otherwise 0.
 int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr component,
                                             HrcNode_ptr arch, Olist_ptr contexts,
                                             TeskValidationProp_ptr prop,
-                                            CheckValidationPropDumper_ptr dumper);
+                                            CheckValidationPropDumper_ptr dumper, int algorithm);
 
 #endif

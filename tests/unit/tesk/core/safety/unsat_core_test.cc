@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/utils/NodeList.h"
@@ -52,7 +53,7 @@ class UnsatCoreTest : public TeskCompileTest {
     const bool fine = ok([&] {
       TeskComputeUnsatCore_on_validation_prop(
           spec, TeskSpec_get_component(spec, sym_intern(env, "system")), nullptr, nullptr, prop,
-          writer);
+          writer, TESK_ALGO_AUTO);
     });
     CheckValidationPropDumper_destroy(writer);
     TeskOutputMgr_destroy(mgr);
@@ -107,6 +108,38 @@ TEST_F(UnsatCoreTest, AHoldingEntailmentKeepsTheNeededPremiseAndTheNegatedAssert
   EXPECT_EQ(cores("e"),
             "\nComputing unsat cores: \n\n[(1)(2)(>2)(any)]\n\nUnsat core 1: ( G p & !( G p))\n\n"
             "Subformula of 'a.GUARANTEE':  G p\nSubformula of ' G p' (Assertion): !( G p)\n");
+}
+
+// In hybrid time each core is asked of the engine again. always then q
+// is not possible there (time must diverge), which the k-zeno engine
+// proves at bound 10 and not at bound 2. The component is asynchronous, so
+// the cores are asked without the stuttering conditions the check had:
+// with every part kept too the engine decides, and at 2 the output says
+// why no core is shown rather than show none in silence. Either way the
+// search for the cores, which raises "bmc_length" as it goes, gives it
+// back as it was.
+TEST_F(UnsatCoreTest, InHybridTimeABoundedAnswerShowsNoCoreAndSaysSo) {
+  set(TESK_DISCRETE_TIME, false);
+  ASSERT_TRUE(
+      read("COMPONENT system\nINTERFACE\n"
+           "  INPUT PORT q : boolean; OUTPUT PORT p : boolean;\n"
+           "  CONTRACT c assume: true; guarantee: true;\n"
+           "ASYNC REFINEMENT SUB l : Leaf;\n"
+           "  CONNECTION l.x := q; CONNECTION p := l.y;\n"
+           "  POSSIBILITY NAME zeno := always then q GIVEN c.GUARANTEE;\n"
+           "COMPONENT Leaf\nINTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"))
+      << errors();
+  const char* const note =
+      "No unsat core shown: the engine found no run within the bound 2 but could not prove "
+      "that there is none.";
+  for (const int bound : {2, 10}) {
+    set_bmc_pb_length(opts(), bound);
+    const std::string printed = cores("zeno");
+    EXPECT_EQ(printed.find("Unsat core 1:  G ( X q)") != std::string::npos, bound == 10)
+        << printed;
+    EXPECT_EQ(printed.find(note) != std::string::npos, bound == 2) << printed;
+    EXPECT_EQ(get_bmc_pb_length(opts()), bound);
+  }
 }
 
 // Whatever selectors are dropped, the parameterized formula follows from
