@@ -234,8 +234,10 @@ node_ptr analysed(FaultTreeRun& run, node_ptr key, const std::function<node_ptr(
   return run.cache[key] = compute();
 }
 
+// The instance path of the parent: system.p for system.p.a, and system for
+// system.p[1], an element of an array of instances.
 node_ptr parent_part(FaultTreeRun& run, node_ptr q) {
-  return node_get_type(q) == DOT ? TeskNode_pop_context(run.env, q) : nullptr;
+  return TeskNode_pop_context(run.env, q);
 }
 
 node_ptr key_of(FaultTreeRun& run, node_ptr q, TeskComponent_ptr component, node_ptr variable) {

@@ -49,22 +49,33 @@ bool is_leaf(node_ptr n) {
   return n == nullptr || node_is_leaf(n);
 }
 
-void atoms_of_name(node_ptr n, std::vector<node_ptr>* out) {
+// The parts of a dotted name in order: atoms, and an element of an array
+// of instances (r[0] in r[0].c) as one part with its indices, so that
+// prefixing and normalizing keep which element a name belongs to.
+void atoms_of_name(KorvuEnv_ptr env, node_ptr n, std::vector<node_ptr>* out) {
   if (n == nullptr) return;
   if (node_get_type(n) == ATOM) {
     out->push_back(n);
     return;
   }
   if (node_get_type(n) == DOT) {
-    atoms_of_name(car(n), out);
-    atoms_of_name(cdr(n), out);
+    atoms_of_name(env, car(n), out);
+    atoms_of_name(env, cdr(n), out);
+    return;
+  }
+  if (node_get_type(n) == ARRAY) {
+    const size_t before = out->size();
+    atoms_of_name(env, car(n), out);
+    if (out->size() > before) out->back() = mk(env, ARRAY, out->back(), cdr(n));
   }
 }
 
 node_ptr chain(KorvuEnv_ptr env, const std::vector<node_ptr>& atoms) {
   node_ptr res = nullptr;
-  for (node_ptr a : atoms)
-    res = CompileFlatten_concat_contexts(env, res, NodeMgr_find_atom(node_env_node_mgr(env), a));
+  for (node_ptr a : atoms) {
+    node_ptr part = node_get_type(a) == ATOM ? NodeMgr_find_atom(node_env_node_mgr(env), a) : a;
+    res = CompileFlatten_concat_contexts(env, res, part);
+  }
   return res;
 }
 
@@ -88,9 +99,9 @@ node_ptr TeskFailuresUtil_expr_add_prefix(KorvuEnv_ptr env, node_ptr expr, node_
   if (expr == nullptr || prefix == nullptr) return expr;
   if (is_name(expr)) {
     std::vector<node_ptr> atoms;
-    atoms_of_name(prefix, &atoms);
+    atoms_of_name(env, prefix, &atoms);
     std::vector<node_ptr> own;
-    atoms_of_name(expr, &own);
+    atoms_of_name(env, expr, &own);
     atoms.insert(atoms.end(), own.begin() + (skip_first && !own.empty() ? 1 : 0), own.end());
     return chain(env, atoms);
   }
@@ -105,7 +116,7 @@ node_ptr TeskFailuresUtil_expr_normalize(KorvuEnv_ptr env, node_ptr expr) {
   if (node_get_type(expr) == ATOM) return NodeMgr_find_atom(node_env_node_mgr(env), expr);
   if (node_get_type(expr) == DOT) {
     std::vector<node_ptr> atoms;
-    atoms_of_name(expr, &atoms);
+    atoms_of_name(env, expr, &atoms);
     return chain(env, atoms);
   }
   return mk(env, node_get_type(expr), TeskFailuresUtil_expr_normalize(env, car(expr)),
@@ -265,8 +276,8 @@ TeskGates compute_gates(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& ev
         if (t != reverse.end()) {
           std::vector<node_ptr> aa;
           std::vector<node_ptr> ta;
-          atoms_of_name(a, &aa);
-          atoms_of_name(t->second, &ta);
+          atoms_of_name(env, a, &aa);
+          atoms_of_name(env, t->second, &ta);
           if (aa.size() == ta.size() && !aa.empty()) {
             ta.back() = aa.back();
             node_ptr renamed = chain(env, ta);

@@ -41,6 +41,14 @@ CASES = [
     ("series_live.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
      False, "-m relays.map -x stuck.xml"),
     ("async.kyv", [["system.a.pass-FAILURE_O"]], False, ""),
+    # Arrays of instances: each element's events under its own index.
+    ("voter_array.kyv", [["system.v.vote-FAILURE_O"],
+                         ["system.r[0].pass-FAILURE_O", "system.r[1].pass-FAILURE_O"],
+                         ["system.r[0].pass-FAILURE_O", "system.r[2].pass-FAILURE_O"],
+                         ["system.r[1].pass-FAILURE_O", "system.r[2].pass-FAILURE_O"]], False, ""),
+    ("pair_array.kyv", [["system.p[0].a.pass-FAILURE_O"], ["system.p[0].b.pass-FAILURE_O"],
+                        ["system.p[1].a.pass-FAILURE_O"], ["system.p[1].b.pass-FAILURE_O"]],
+     True, ""),
     # Two fault models on the outputs of one leaf, two modes each, named
     # alike in both; one mode that its guard never lets occur.
     ("twin.kyv", [["system.a.P.mode_is_stuck", "system.a.Q.mode_is_stuck"],
