@@ -211,6 +211,21 @@ void get_all_subtrees(node_ptr expr, int kind, std::vector<node_ptr>* list) {
 
 namespace {
 
+// Every name of a definition, negated or not, left to right. An environment
+// event may hold where another part's environment does not fail (the
+// literal !x.c-FAILURE_I): that event must be reached too, or the written
+// model names a variable it neither defines nor declares.
+void event_leaves(node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr == nullptr) return;
+  if (is_name(expr)) {
+    list->push_back(expr);
+    return;
+  }
+  if (is_leaf(expr)) return;
+  event_leaves(car(expr), list);
+  event_leaves(cdr(expr), list);
+}
+
 // Refuses definitions in which an event is reachable from itself: the walk
 // over them would not end.
 void check_acyclic(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events, node_ptr top) {
@@ -222,7 +237,7 @@ void check_acyclic(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events,
     if (it != leaves.end()) return it->second;
     std::vector<node_ptr>& l = leaves[e];
     auto d = events.find(e);
-    if (d != events.end()) formula_get_leaves(d->second, &l);
+    if (d != events.end()) event_leaves(d->second, &l);
     return l;
   };
   stack.emplace_back(top, 0);
@@ -268,7 +283,7 @@ TeskGates compute_gates(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& ev
     auto fi = events.find(s);
     node_ptr f = fi == events.end() ? nullptr : fi->second;
     std::vector<node_ptr> leaves;
-    formula_get_leaves(f, &leaves);
+    event_leaves(f, &leaves);
     for (node_ptr a : leaves) {
       a = TeskFailuresUtil_expr_normalize(env, a);
       if (events.count(a) == 0) {
@@ -347,6 +362,27 @@ void TeskFailuresUtil_print_hft(KorvuEnv_ptr env, const TeskEventTable& table, c
     ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to create file %s", path.c_str());
 }
 
+namespace {
+
+// The literals of a cube: names, TRUE and FALSE as get_all_subtrees gives
+// them, and a negated name whole. The tree has no negation: !x becomes an
+// event of that description, where x alone, or x's gate, would say the
+// opposite.
+void literals_of(node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr != nullptr && node_get_type(expr) == NOT && is_name(car(expr))) {
+    list->push_back(expr);
+    return;
+  }
+  if (expr == nullptr || is_name(expr) || is_leaf(expr)) {
+    get_all_subtrees(expr, -1, list);
+    return;
+  }
+  literals_of(car(expr), list);
+  literals_of(cdr(expr), list);
+}
+
+}  // namespace
+
 void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& table,
                                        const char* prefix, node_ptr top, const char* xml) {
   StreamMgr_ptr streams = node_env_streams(env);
@@ -407,7 +443,7 @@ void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& t
             ft_make_and(env, gate_name(n).c_str(), my_sprint_node(env, d).c_str(), ft_list_init());
         ft_add_child(gk, and_gate);
         std::vector<node_ptr> atoms;
-        get_all_subtrees(d, -1, &atoms);
+        literals_of(d, &atoms);
         for (node_ptr a : atoms) {
           if (!is_gate(a)) continue;
           ++m;

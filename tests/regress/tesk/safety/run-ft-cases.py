@@ -46,6 +46,10 @@ CASES = [
                          ["system.r[0].pass-FAILURE_O", "system.r[1].pass-FAILURE_O"],
                          ["system.r[0].pass-FAILURE_O", "system.r[2].pass-FAILURE_O"],
                          ["system.r[1].pass-FAILURE_O", "system.r[2].pass-FAILURE_O"]], False, ""),
+    # Three levels, an environment event over a negated environment failure
+    # that is an event itself: the model must define it to be read at all.
+    ("negated.kyv", [["system.pass-FAILURE_I"], ["system.s.pass-FAILURE_O"],
+                     ["system.m.a.pass-FAILURE_O"], ["system.m.b.pass-FAILURE_O"]], False, ""),
     ("pair_array.kyv", [["system.p[0].a.pass-FAILURE_O"], ["system.p[0].b.pass-FAILURE_O"],
                         ["system.p[1].a.pass-FAILURE_O"], ["system.p[1].b.pass-FAILURE_O"]],
      True, ""),
