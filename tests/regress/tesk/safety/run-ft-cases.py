@@ -50,6 +50,9 @@ CASES = [
     # that is an event itself: the model must define it to be read at all.
     ("negated.kyv", [["system.pass-FAILURE_I"], ["system.s.pass-FAILURE_O"],
                      ["system.m.a.pass-FAILURE_O"], ["system.m.b.pass-FAILURE_O"]], False, ""),
+    # A subcontract refining two contracts: its environment event is asked
+    # about each refinement and holds where both let it fail.
+    ("shared_sub.kyv", [["system.pass-FAILURE_I"], ["system.m.a.pass-FAILURE_O"]], False, ""),
     ("pair_array.kyv", [["system.p[0].a.pass-FAILURE_O"], ["system.p[0].b.pass-FAILURE_O"],
                         ["system.p[1].a.pass-FAILURE_O"], ["system.p[1].b.pass-FAILURE_O"]],
      True, ""),
@@ -217,7 +220,12 @@ def main():
                     continue
                 model = open(os.path.join(work, TOP + "-model.smv")).read()
                 basics = re.findall(r"^  (\S+) : boolean;$", model, re.M)
-                got = minimal(set(failing_sets(corebatch, work, model, basics)))
+                try:
+                    got = minimal(set(failing_sets(corebatch, work, model, basics)))
+                except RuntimeError as e:  # a model the core does not read
+                    print("FAIL %s: %s" % (label, str(e)[-3000:]))
+                    failures += 1
+                    continue
                 if got != sorted(sorted(s) for s in expected):
                     print("FAIL %s: cut sets %s, expected %s" % (label, got, expected))
                     failures += 1
