@@ -858,9 +858,13 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
     ErrorMgr_korvu_exit(errors, 1);
   }
   // Refused before the specification is read; hybrid time goes on to the
-  // generator.
+  // generator, but not to the leaves' SMV implementations: read in hybrid
+  // time they were refused as not finite-state.
   if (tesk_bool_option(env, TESK_TIMED)) {
     Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  }
+  if (map_file != nullptr && !tesk_bool_option(env, TESK_DISCRETE_TIME)) {
+    Tesk_warning_or_error_message(env, 0, "ERROR: continuous time is not supported yet.\n");
   }
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};
