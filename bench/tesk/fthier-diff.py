@@ -12,10 +12,10 @@ guarantees that y always is the network's function of the inputs. Now and
 then a second system contract "aux" over another output is refined by
 part of the same instances, so that subcontracts refine two contracts.
 
-The oracle, per set S of failed leaves (and of the system's environment):
+The oracle, per set S of failed leaves (and of the system's environments):
 is there a behaviour where every leaf not in S keeps its contract
-(always A -> always G), the system's assumption holds (unless failed) and
-y leaves the function once? A stateless network: a behaviour is a set of
+(always A -> always G), the system's assumptions hold (each unless its
+environment failed) and y leaves the function once? A stateless network: a behaviour is a set of
 valuations, so it suffices that some valuation breaks the guarantee and
 each leaf whose assumption is to be broken has its own valuation doing so,
 all of them keeping the guarantees of the other leaves.
@@ -275,15 +275,24 @@ class Spec:
         def assumed(lf, v):
             return lf[2] is None or v[lf[1][lf[2]]]
 
-        def sys_ok(v):
-            if self.assume is None:
+        def meets(assume, v):
+            if assume is None:
                 return True
-            return v["x0"] if self.assume == "x0" else (v["x0"] or v["x1"])
+            return v["x0"] if assume == "x0" else (v["x0"] or v["x1"])
+
+        # The other contract's environment is an event of the tree too,
+        # where the two refinements share parts: a behaviour without it
+        # keeps that assumption as well.
+        aux_env = "system.aux-FAILURE_I" if self.aux and self.aux_assume else None
+
+        def sys_ok(v, failed):
+            return ((env in failed or meets(self.assume, v)) and
+                    (aux_env is None or aux_env in failed or meets(self.aux_assume, v)))
 
         def breaks(v):
             return v[self.y] != self.nominal({"x0": v["x0"], "x1": v["x1"]})[self.y]
 
-        events = [env] + [lf[0] for lf in leaves]
+        events = [env] + ([aux_env] if aux_env else []) + [lf[0] for lf in leaves]
         failing = []
         for bits in itertools.product([False, True], repeat=len(events)):
             failed = {e for e, b in zip(events, bits) if b}
@@ -292,7 +301,7 @@ class Spec:
             found = False
             for fbits in itertools.product([False, True], repeat=len(assumptions)):
                 freed = {lf[0] for lf, b in zip(assumptions, fbits) if b}
-                good = [v for v in vals if (env in failed or sys_ok(v)) and
+                good = [v for v in vals if sys_ok(v, failed) and
                         all(holds(lf, v) for lf in keep if lf[0] not in freed)]
                 if not any(breaks(v) for v in good):
                     continue
