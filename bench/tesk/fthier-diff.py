@@ -389,9 +389,11 @@ def main():
                     if failed in failing and not top:
                         problems.append(f"-a {engine}: misses the failing set {sorted(failed)}")
                         break
-                    if top and not failed and failed not in failing:
+                    aux_free = frozenset(e for e in events if e == "system.aux-FAILURE_I")
+                    if top and not failed and failed not in failing and aux_free not in failing:
                         # The pairs' refinements hold: without a failure only the
-                        # system's own refinement can fail, which the oracle asks.
+                        # system's own refinement can fail, which the oracle asks
+                        # (the tree of pass need not name aux's environment).
                         problems.append(f"-a {engine}: fails with no failure")
                         break
                     if top and failed not in failing:
