@@ -247,14 +247,106 @@ node_ptr analysed(FaultTreeRun& run, node_ptr key, const std::function<node_ptr(
   return run.cache[key] = compute();
 }
 
+// The instance path of the parent: system.p for system.p.a, and system for
+// system.p[1], an element of an array of instances.
 node_ptr parent_part(FaultTreeRun& run, node_ptr q) {
-  return node_get_type(q) == DOT ? TeskNode_pop_context(run.env, q) : nullptr;
+  return TeskNode_pop_context(run.env, q);
 }
 
-node_ptr key_of(FaultTreeRun& run, node_ptr q, TeskComponent_ptr component, node_ptr variable) {
+// Instances of one type under one parent share an analysis. An environment
+// obligation also depends on the contract refined: with that contract's
+// identifier as context, a subcontract that refines two contracts of the
+// component is asked about each refinement, not given the first one's
+// region for both.
+node_ptr key_of(FaultTreeRun& run, node_ptr q, TeskComponent_ptr component, node_ptr variable,
+                node_ptr refined = nullptr) {
   node_ptr type = TeskFailuresUtil_expr_add_prefix(run.env, TeskComponent_get_name(component),
                                                    parent_part(run, q), false);
+  if (refined != nullptr) type = TeskFailuresUtil_expr_add_prefix(run.env, refined, type, false);
   return TeskFailuresUtil_expr_add_prefix(run.env, variable, type, false);
+}
+
+using Cube = std::vector<node_ptr>;  // literals, in the order first met
+
+void operands(node_ptr f, int kind, std::vector<node_ptr>* out) {
+  if (node_get_type(f) == kind) {
+    operands(car(f), kind, out);
+    operands(cdr(f), kind, out);
+  } else {
+    out->push_back(f);
+  }
+}
+
+// The cubes of a region: a disjunction of conjunctions of failure literals.
+std::vector<Cube> cubes_of(FaultTreeRun& run, node_ptr region) {
+  std::vector<Cube> cubes;
+  if (ExprMgr_is_false(run.exprs(), region)) return cubes;
+  std::vector<node_ptr> disjuncts;
+  operands(region, OR, &disjuncts);
+  for (node_ptr d : disjuncts) {
+    std::vector<node_ptr> literals;
+    operands(d, AND, &literals);
+    Cube cube;
+    for (node_ptr l : literals) {
+      if (!ExprMgr_is_true(run.exprs(), l)) cube.push_back(l);
+    }
+    cubes.push_back(cube);
+  }
+  return cubes;
+}
+
+bool contains(const Cube& cube, node_ptr literal) {
+  return std::find(cube.begin(), cube.end(), literal) != cube.end();
+}
+
+// Both regions, again as minimal cubes: the FT+ tree reads a definition as
+// a disjunction of cubes.
+node_ptr conjoin_regions(FaultTreeRun& run, node_ptr f, node_ptr g) {
+  ExprMgr_ptr exprs = run.exprs();
+  std::vector<Cube> products;
+  for (const Cube& a : cubes_of(run, f)) {
+    for (const Cube& b : cubes_of(run, g)) {
+      Cube c = a;
+      bool contradictory = false;
+      for (node_ptr l : b) {
+        if (contains(c, l)) continue;
+        const bool negated = node_get_type(l) == NOT;
+        contradictory = contradictory || contains(c, negated ? car(l) : ExprMgr_not(exprs, l));
+        c.push_back(l);
+      }
+      if (!contradictory) products.push_back(c);
+    }
+  }
+  auto subsumed = [&](size_t i) {
+    for (size_t j = 0; j < products.size(); ++j) {
+      if (j == i || products[j].size() > products[i].size()) continue;
+      const bool inside = std::all_of(products[j].begin(), products[j].end(),
+                                      [&](node_ptr l) { return contains(products[i], l); });
+      // Of two equal cubes the first one stays.
+      if (inside && (products[j].size() < products[i].size() || j < i)) return true;
+    }
+    return false;
+  };
+  node_ptr res = ExprMgr_false(exprs);
+  for (size_t i = 0; i < products.size(); ++i) {
+    if (subsumed(i)) continue;
+    node_ptr cube = ExprMgr_true(exprs);
+    for (node_ptr l : products[i]) cube = ExprMgr_and(exprs, cube, l);
+    res = ExprMgr_or(exprs, res, cube);
+  }
+  return res;
+}
+
+// Stores the definition of an event. A subcontract that refines several
+// contracts of its parent has one environment event but a definition from
+// each refinement; each is a condition without which its environment keeps
+// the assumption, so the event holds only where all of them do. The last
+// definition alone would let a refinement without assumptions make the
+// environment fail, and every contract above it, with no failure at all.
+void define(FaultTreeRun& run, TeskComponent_ptr component, node_ptr event, node_ptr def) {
+  auto known = run.events.find(event);
+  if (known != run.events.end()) def = conjoin_regions(run, known->second.second, def);
+  run.events[event] = {component, def};
 }
 
 void store(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q, node_ptr variable,
@@ -265,7 +357,7 @@ void store(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q, node_ptr 
       run.env, TeskFailuresUtil_expr_add_prefix(run.env, formula, q, false));
   if (opt_verbose_level_gt(node_env_options(run.env), 0))
     run.print("Result: %s := %s\n\n", run.p(event), run.p(def));
-  run.events[event] = {component, def};
+  define(run, component, event, def);
 }
 
 void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContract_ptr contract,
@@ -428,13 +520,13 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
         node_ptr event = TeskFailuresUtil_expr_normalize(
             env, TeskFailuresUtil_expr_add_prefix(env, e, q, false));
         run.print("Result: %s := %s\n\n", run.p(event), never ? "FALSE" : "TRUE");
-        run.events[event] = {component, never ? ExprMgr_false(exprs) : ExprMgr_true(exprs)};
+        define(run, component, event, never ? ExprMgr_false(exprs) : ExprMgr_true(exprs));
         continue;
       }
       StreamMgr_print_output(node_env_streams(env),
                              "(%.2f%%) Local Faults Dependencies, contract: %s ... ", percent,
                              run.p(tid).c_str());
-      node_ptr er = analysed(run, key_of(run, q, component, e),
+      node_ptr er = analysed(run, key_of(run, q, component, e, cid),
                              [&] { return region(run, component, evars, environment); });
       store(run, component, q, e, er);
     }
@@ -785,9 +877,13 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
     ErrorMgr_korvu_exit(errors, 1);
   }
   // Refused before the specification is read; hybrid time goes on to the
-  // generator.
+  // generator, but not to the leaves' SMV implementations: read in hybrid
+  // time they were refused as not finite-state.
   if (tesk_bool_option(env, TESK_TIMED)) {
     Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  }
+  if (map_file != nullptr && !tesk_bool_option(env, TESK_DISCRETE_TIME)) {
+    Tesk_warning_or_error_message(env, 0, "ERROR: continuous time is not supported yet.\n");
   }
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};

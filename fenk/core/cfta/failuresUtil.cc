@@ -56,22 +56,33 @@ bool is_leaf(node_ptr n) {
   return n == nullptr || node_is_leaf(n);
 }
 
-void atoms_of_name(node_ptr n, std::vector<node_ptr>* out) {
+// The parts of a dotted name in order: atoms, and an element of an array
+// of instances (r[0] in r[0].c) as one part with its indices, so that
+// prefixing and normalizing keep which element a name belongs to.
+void atoms_of_name(KorvuEnv_ptr env, node_ptr n, std::vector<node_ptr>* out) {
   if (n == nullptr) return;
   if (node_get_type(n) == ATOM) {
     out->push_back(n);
     return;
   }
   if (node_get_type(n) == DOT) {
-    atoms_of_name(car(n), out);
-    atoms_of_name(cdr(n), out);
+    atoms_of_name(env, car(n), out);
+    atoms_of_name(env, cdr(n), out);
+    return;
+  }
+  if (node_get_type(n) == ARRAY) {
+    const size_t before = out->size();
+    atoms_of_name(env, car(n), out);
+    if (out->size() > before) out->back() = mk(env, ARRAY, out->back(), cdr(n));
   }
 }
 
 node_ptr chain(KorvuEnv_ptr env, const std::vector<node_ptr>& atoms) {
   node_ptr res = nullptr;
-  for (node_ptr a : atoms)
-    res = CompileFlatten_concat_contexts(env, res, NodeMgr_find_atom(node_env_node_mgr(env), a));
+  for (node_ptr a : atoms) {
+    node_ptr part = node_get_type(a) == ATOM ? NodeMgr_find_atom(node_env_node_mgr(env), a) : a;
+    res = CompileFlatten_concat_contexts(env, res, part);
+  }
   return res;
 }
 
@@ -95,9 +106,9 @@ node_ptr TeskFailuresUtil_expr_add_prefix(KorvuEnv_ptr env, node_ptr expr, node_
   if (expr == nullptr || prefix == nullptr) return expr;
   if (is_name(expr)) {
     std::vector<node_ptr> atoms;
-    atoms_of_name(prefix, &atoms);
+    atoms_of_name(env, prefix, &atoms);
     std::vector<node_ptr> own;
-    atoms_of_name(expr, &own);
+    atoms_of_name(env, expr, &own);
     atoms.insert(atoms.end(), own.begin() + (skip_first && !own.empty() ? 1 : 0), own.end());
     return chain(env, atoms);
   }
@@ -112,7 +123,7 @@ node_ptr TeskFailuresUtil_expr_normalize(KorvuEnv_ptr env, node_ptr expr) {
   if (node_get_type(expr) == ATOM) return NodeMgr_find_atom(node_env_node_mgr(env), expr);
   if (node_get_type(expr) == DOT) {
     std::vector<node_ptr> atoms;
-    atoms_of_name(expr, &atoms);
+    atoms_of_name(env, expr, &atoms);
     return chain(env, atoms);
   }
   return mk(env, node_get_type(expr), TeskFailuresUtil_expr_normalize(env, car(expr)),
@@ -207,6 +218,21 @@ void get_all_subtrees(node_ptr expr, int kind, std::vector<node_ptr>* list) {
 
 namespace {
 
+// Every name of a definition, negated or not, left to right. An environment
+// event may hold where another part's environment does not fail (the
+// literal !x.c-FAILURE_I): that event must be reached too, or the written
+// model names a variable it neither defines nor declares.
+void event_leaves(node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr == nullptr) return;
+  if (is_name(expr)) {
+    list->push_back(expr);
+    return;
+  }
+  if (is_leaf(expr)) return;
+  event_leaves(car(expr), list);
+  event_leaves(cdr(expr), list);
+}
+
 // Refuses definitions in which an event is reachable from itself: the walk
 // over them would not end.
 void check_acyclic(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events, node_ptr top) {
@@ -218,7 +244,7 @@ void check_acyclic(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events,
     if (it != leaves.end()) return it->second;
     std::vector<node_ptr>& l = leaves[e];
     auto d = events.find(e);
-    if (d != events.end()) formula_get_leaves(d->second, &l);
+    if (d != events.end()) event_leaves(d->second, &l);
     return l;
   };
   stack.emplace_back(top, 0);
@@ -264,7 +290,7 @@ TeskGates compute_gates(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& ev
     auto fi = events.find(s);
     node_ptr f = fi == events.end() ? nullptr : fi->second;
     std::vector<node_ptr> leaves;
-    formula_get_leaves(f, &leaves);
+    event_leaves(f, &leaves);
     for (node_ptr a : leaves) {
       a = TeskFailuresUtil_expr_normalize(env, a);
       if (events.count(a) == 0) {
@@ -272,8 +298,8 @@ TeskGates compute_gates(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& ev
         if (t != reverse.end()) {
           std::vector<node_ptr> aa;
           std::vector<node_ptr> ta;
-          atoms_of_name(a, &aa);
-          atoms_of_name(t->second, &ta);
+          atoms_of_name(env, a, &aa);
+          atoms_of_name(env, t->second, &ta);
           if (aa.size() == ta.size() && !aa.empty()) {
             ta.back() = aa.back();
             node_ptr renamed = chain(env, ta);
@@ -343,6 +369,27 @@ void TeskFailuresUtil_print_hft(KorvuEnv_ptr env, const TeskEventTable& table, c
     unwritten(env, "Unable to create file " + path);
 }
 
+namespace {
+
+// The literals of a cube: names, TRUE and FALSE as get_all_subtrees gives
+// them, and a negated name whole. The tree has no negation: !x becomes an
+// event of that description, where x alone, or x's gate, would say the
+// opposite.
+void literals_of(node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr != nullptr && node_get_type(expr) == NOT && is_name(car(expr))) {
+    list->push_back(expr);
+    return;
+  }
+  if (expr == nullptr || is_name(expr) || is_leaf(expr)) {
+    get_all_subtrees(expr, -1, list);
+    return;
+  }
+  literals_of(car(expr), list);
+  literals_of(cdr(expr), list);
+}
+
+}  // namespace
+
 void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& table,
                                        const char* prefix, node_ptr top, const char* xml) {
   StreamMgr_ptr streams = node_env_streams(env);
@@ -403,7 +450,7 @@ void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& t
             ft_make_and(env, gate_name(n).c_str(), my_sprint_node(env, d).c_str(), ft_list_init());
         ft_add_child(gk, and_gate);
         std::vector<node_ptr> atoms;
-        get_all_subtrees(d, -1, &atoms);
+        literals_of(d, &atoms);
         for (node_ptr a : atoms) {
           if (!is_gate(a)) continue;
           ++m;

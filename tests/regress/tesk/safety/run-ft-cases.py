@@ -41,6 +41,21 @@ CASES = [
     ("series_live.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
      False, "-m relays.map -x stuck.xml"),
     ("async.kyv", [["system.a.pass-FAILURE_O"]], False, ""),
+    # Arrays of instances: each element's events under its own index.
+    ("voter_array.kyv", [["system.v.vote-FAILURE_O"],
+                         ["system.r[0].pass-FAILURE_O", "system.r[1].pass-FAILURE_O"],
+                         ["system.r[0].pass-FAILURE_O", "system.r[2].pass-FAILURE_O"],
+                         ["system.r[1].pass-FAILURE_O", "system.r[2].pass-FAILURE_O"]], False, ""),
+    # Three levels, an environment event over a negated environment failure
+    # that is an event itself: the model must define it to be read at all.
+    ("negated.kyv", [["system.pass-FAILURE_I"], ["system.s.pass-FAILURE_O"],
+                     ["system.m.a.pass-FAILURE_O"], ["system.m.b.pass-FAILURE_O"]], False, ""),
+    # A subcontract refining two contracts: its environment event is asked
+    # about each refinement and holds where both let it fail.
+    ("shared_sub.kyv", [["system.pass-FAILURE_I"], ["system.m.a.pass-FAILURE_O"]], False, ""),
+    ("pair_array.kyv", [["system.p[0].a.pass-FAILURE_O"], ["system.p[0].b.pass-FAILURE_O"],
+                        ["system.p[1].a.pass-FAILURE_O"], ["system.p[1].b.pass-FAILURE_O"]],
+     True, ""),
     # Two fault models on the outputs of one leaf, two modes each, named
     # alike in both; one mode that its guard never lets occur.
     ("twin.kyv", [["system.a.P.mode_is_stuck", "system.a.Q.mode_is_stuck"],
@@ -205,7 +220,12 @@ def main():
                     continue
                 model = open(os.path.join(work, TOP + "-model.smv")).read()
                 basics = re.findall(r"^  (\S+) : boolean;$", model, re.M)
-                got = minimal(set(failing_sets(corebatch, work, model, basics)))
+                try:
+                    got = minimal(set(failing_sets(corebatch, work, model, basics)))
+                except RuntimeError as e:  # a model the core does not read
+                    print("FAIL %s: %s" % (label, str(e)[-3000:]))
+                    failures += 1
+                    continue
                 if got != sorted(sorted(s) for s in expected):
                     print("FAIL %s: cut sets %s, expected %s" % (label, got, expected))
                     failures += 1

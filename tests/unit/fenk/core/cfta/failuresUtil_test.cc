@@ -41,6 +41,15 @@ TEST_F(FailuresUtilTest, NamesAndPrefixes) {
             "System.sub1.f");
   node_ptr f = mk(AND, v("a-FAILURE_O"), mk(NOT, v("b")));
   EXPECT_EQ(p(TeskFailuresUtil_expr_add_prefix(env, f, v("S"), false)), "(S.a-FAILURE_O & !S.b)");
+  // An element of an array of instances keeps its index, in the name and in
+  // the prefix: the elements' events are distinct.
+  node_ptr r1 = TeskFailuresUtil_expr_add_prefix(env, v("r[1].pass-FAILURE_O"), v("S"), false);
+  EXPECT_EQ(p(r1), "S.r[1].pass-FAILURE_O");
+  EXPECT_NE(r1, TeskFailuresUtil_expr_add_prefix(env, v("r[2].pass-FAILURE_O"), v("S"), false));
+  EXPECT_EQ(r1, TeskFailuresUtil_expr_normalize(env, v("S.r[1].pass-FAILURE_O")));
+  EXPECT_EQ(p(TeskFailuresUtil_expr_add_prefix(env, v("pass-FAILURE_I"), v("S.p[0][1]"), false)),
+            "S.p[0][1].pass-FAILURE_I");
+  EXPECT_EQ(p(TeskFailuresUtil_expr_add_prefix(env, v("p[0].m.f"), v("S"), true)), "S.m.f");
   EXPECT_TRUE(TeskFailuresUtil_is_failure_port(env, "x.c-FAILURE_I"));
   EXPECT_FALSE(TeskFailuresUtil_is_failure_port(env, "x.c"));
   EXPECT_EQ(TeskFailuresUtil_get_failure_port_direction(nullptr, "c-FAILURE_I"), 2);
