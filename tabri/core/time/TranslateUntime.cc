@@ -444,6 +444,7 @@ Prop_ptr translate_property(TranslateBase_ptr base, Prop_ptr prop, SymbLayer_ptr
     phi = Compile_FlattenSexpExpandDefine(translate_untime_src_st(self), phi, nullptr);
   }
   UntimeWalker w(self, layer);
+  w.ltl = Prop_get_type(prop) == Prop_Ltl;
   node_ptr untimed = w.untime(phi);
   node_ptr expr = untimed;
   if (Prop_get_type(prop) == Prop_Ltl) {

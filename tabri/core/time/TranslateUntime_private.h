@@ -49,6 +49,10 @@ struct UntimeWalker {
   size_t* clock_comparisons;
   PairVector* monitors;
   std::unordered_map<node_ptr, node_ptr>* memo;
+  // The expression is an LTL formula, whose monitors the property assumes:
+  // a bound on time_until or time_since then also says that the monitor
+  // has a value, which it has only while an event is ahead (behind).
+  bool ltl;
   bool owner;
 
   UntimeWalker(TranslateUntime_ptr tr, SymbLayer_ptr layer);

@@ -132,6 +132,7 @@ UntimeWalker::UntimeWalker(TranslateUntime_ptr t, SymbLayer_ptr l)
       clock_comparisons(new size_t(0)),
       monitors(new PairVector),
       memo(new std::unordered_map<node_ptr, node_ptr>),
+      ltl(false),
       owner(true) {
   base_node_walker_init(&base, translate_untime_src_env(t), "untime expression walker");
   base.get_children_code = get_children_code;
@@ -146,6 +147,7 @@ UntimeWalker::UntimeWalker(UntimeWalker* parent)
       clock_comparisons(parent->clock_comparisons),
       monitors(parent->monitors),
       memo(parent->memo),
+      ltl(parent->ltl),
       owner(false) {
   base_node_walker_init(&base, translate_untime_src_env(tr), "untime expression walker clone");
   base.get_children_code = get_children_code;
@@ -251,6 +253,19 @@ struct Build {
     return res;
   }
 
+  // The monitor of time_until(e) (time_since(e)) follows the time only
+  // from an event on: in an open interval where e holds it is 0, elsewhere
+  // it is bound by an e at a later (earlier) state and free without one.
+  // A bound on it holds only where it is bound, so that a run on which
+  // the event never comes (never came) meets no bound, whichever value it
+  // gives the free monitor.
+  node_ptr has_event(node_ptr n) const {
+    node_ptr e = memo(car(n));
+    node_ptr now = andx(notx(iota), e);
+    if (node_get_type(n) == TIME_UNTIL) return orx(now, x(node(F, e)));
+    return orx(now, y(node(O, e)));
+  }
+
   // e @F~ f and e @O~ f: a trigger b <-> (g | h) for g = !iota & f' and h
   // its next (previous) value.
   node_ptr at_operator(node_ptr n) {
@@ -332,6 +347,7 @@ struct Build {
       node_ptr m = memo(at);
       node_ptr c = constant(other, at == l ? ru : lu);
       w->comparisons->emplace_back(until ? minus(m) : m, until ? minus(c) : c);
+      if (w->ltl) res = andx(res, has_event(at));
     } else if (is_clock_variable(l) != is_clock_variable(r)) {
       // A clock grows with time between discrete steps: compared with a
       // quantity that time leaves unchanged, it must keep its side of the

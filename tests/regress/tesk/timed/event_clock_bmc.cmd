@@ -1,5 +1,7 @@
 # time_until and time_since in timed contracts: each relay contract
-# implies the weaker bound and not the stronger one.
+# implies the weaker bound and not the stronger one; a bound holds only
+# where an event is ahead (behind), so one in an assumption brings the
+# event and a relay that never answers meets no bound.
 tesk_check_refinement -i event_until.kyv -a bmc
 reset
 tesk_check_refinement -i event_until_late.kyv -a bmc
@@ -7,5 +9,11 @@ reset
 tesk_check_refinement -i event_since.kyv -a bmc
 reset
 tesk_check_refinement -i event_since_late.kyv -a bmc
+reset
+tesk_check_refinement -i event_until_pending.kyv -a bmc
+reset
+tesk_check_refinement -i event_since_pending.kyv -a bmc
+reset
+tesk_check_refinement -i event_silent.kyv -a bmc
 reset
 quit

@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Refinement verdicts of timed time against hybrid time on random relay
+contracts with time_until and time_since bounds.
+
+A system with an input x and an output y is refined by a relay (i := x,
+y := r.o); the system's guarantee and the relay's assumption and guarantee
+are random formulas (always, in the future, until, implication, negation,
+conjunction) over the ports and bounds time_until(next(p)) REL b and
+time_since(next(p)) REL b. Hybrid time (default engine), timed time
+(default engine) and timed bounded model checking check the refinement: no
+run may prove (OK) what another refutes (NOT OK), and no run may print an
+error.
+
+Not part of the test suite:
+
+    bench/tesk/event-clock-diff.py build/release/tesk [count] [seed] [keep]
+
+Disagreements are listed, and the specifications copied under keep.
+
+Seeds 80900 to 80999 and 81000 to 81399 (500 specifications): the build
+whose bounds on time_until and time_since held on runs without an event
+disagreed with hybrid time on 61 of them (15 and 46); since a bound holds
+only while an event is ahead (behind), 4 remain (1 and 3), of two kinds,
+both from readings the two time domains do not share:
+- hybrid NOT OK, timed OK (seeds 81274, 81298), over runs on which the
+  relay's input stays true: timed time reads next(i) at a state followed by
+  a time elapse as i at the next state, so the event next(i) holds all
+  along an open interval and time_until(next(i)) is 0 there, where hybrid
+  time has the event on discrete transitions only. Seed 81274: system
+  "(x) until (!x)", relay "time_until(next(i)) >= 3".
+- hybrid OK, timed NOT OK (seeds 80997, 81118): at a time point where the
+  event holds, timed time_until counts to the next event strictly later,
+  where hybrid time_until is 0. Smallest: system
+  "always (next(y) -> time_until(next(y)) <= 0)", relay "TRUE".
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+RUNS = (("hybrid", [], ""), ("timed", ["-tesk-timed"], ""),
+        ("timed-bmc", ["-tesk-timed"], " -a bmc"))
+CHECKS = ("implementation", "environment")
+
+
+def atom(rng, system):
+    inp, out = ("x", "y") if system else ("i", "o")
+    rel = rng.choice(["<=", "<", ">=", ">"])
+    b = rng.randint(0, 3)
+    return rng.choice([inp, out, f"!{out}", f"!{inp}", f"time_until(next({out})) {rel} {b}",
+                       f"time_since(next({inp})) {rel} {b}",
+                       f"time_until(next({inp})) {rel} {b}"])
+
+
+def formula(rng, depth, system):
+    if depth == 0 or rng.random() < 0.25:
+        return atom(rng, system)
+    sub = lambda: formula(rng, depth - 1, system)
+    return rng.choice([lambda: f"always ({sub()})", lambda: f"in the future ({sub()})",
+                       lambda: f"({sub()} -> {sub()})", lambda: f"!({sub()})",
+                       lambda: f"({sub()} & {sub()})",
+                       lambda: f"({sub()}) until ({sub()})"])()
+
+
+def spec(rng, depth):
+    guarantee = formula(rng, depth, True)
+    relay = formula(rng, depth, False)
+    assume = "TRUE" if rng.random() < 0.6 else formula(rng, 1, False)
+    return f"""COMPONENT system
+  INTERFACE
+    INPUT PORT x: boolean;
+    OUTPUT PORT y: boolean;
+    CONTRACT c
+      assume: TRUE;
+      guarantee: {guarantee};
+  REFINEMENT
+    SUB r: Relay;
+    CONNECTION r.i := x;
+    CONNECTION y := r.o;
+    CONTRACT c REFINEDBY r.k;
+COMPONENT Relay
+  INTERFACE
+    INPUT PORT i: boolean;
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: {assume};
+      guarantee: {relay};
+"""
+
+
+CHECK = re.compile(r'Checking the correct (implementation|environment) of "[^"]+"\.\.\.')
+VERDICT = re.compile(r"\[(OK|NOT OK|BOUND OK|UNKNOWN)")
+
+
+def run(tesk, work, options, engine):
+    """The verdict of each check, and the run's error text (empty when clean)."""
+    cmd = f"tesk_check_refinement -i s.kyv{engine}\nquit\n"
+    try:
+        r = subprocess.run([tesk, "-quiet"] + options, input=cmd, capture_output=True,
+                           text=True, cwd=work, timeout=120)
+    except subprocess.TimeoutExpired:
+        return {}, ""
+    said = {}
+    for m in CHECK.finditer(r.stdout):
+        v = VERDICT.search(r.stdout, m.end())
+        said[m.group(1)] = v.group(1) if v else None
+    clean = r.returncode == 0 and not re.search(r"[Ee]rror|internal", r.stderr + r.stdout)
+    return said, "" if clean else (r.stderr + r.stdout)[-300:]
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    keep = sys.argv[4] if len(sys.argv) > 4 else None
+    tally, bad = {}, 0
+    for s in range(seed, seed + count):
+        rng = random.Random(s)
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "s.kyv"), "w") as fh:
+                fh.write(spec(rng, rng.randint(1, 3)))
+            problems, said = [], {}
+            for name, options, engine in RUNS:
+                said[name], err = run(tesk, work, options, engine)
+                if err:
+                    problems.append(f"{name}: {err!r}")
+            for check in CHECKS:
+                verdicts = {name: v.get(check) for name, v in said.items()}
+                for name, v in verdicts.items():
+                    tally[f"{name} {v}"] = tally.get(f"{name} {v}", 0) + 1
+                if "OK" in verdicts.values() and "NOT OK" in verdicts.values():
+                    problems.append(f"{check}: {verdicts}")
+            if problems:
+                bad += 1
+                for p in problems:
+                    print(f"seed {s}: {p}", flush=True)
+                if keep:
+                    shutil.copytree(work, os.path.join(keep, str(s)), dirs_exist_ok=True)
+    print(f"{count} specifications (seed {seed}), {dict(sorted(tally.items()))}, "
+          f"{bad} with disagreements or errors")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
