@@ -176,6 +176,9 @@ struct Definer {
         TeskComponent_declare_sub(d, decl);
         continue;
       }
+      const int line = node_get_lineno(entry) > 0 ? node_get_lineno(entry) : node_get_lineno(decl);
+      TeskParamUtil_refuse_large_sub_array(env, name,
+                                           TeskComponent_get_sub_array_size_node(d, name), line);
       const int size = TeskComponent_get_sub_array_size(d, name);
       if (size != -1) TeskComponent_define_array_var(d, name, cdr(car(decl)), size);
     }
