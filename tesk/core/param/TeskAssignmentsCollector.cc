@@ -115,7 +115,7 @@ struct Collection {
     }
     Set_ReleaseSet(remainders);
     if (!found) return;
-    // The remainder may come from a define the assumption names.
+    // Assumptions name parameters only, so the remainder is written in one.
     node_ptr written = flat;
     for (node_ptr a :
          tesk_olist_items<node_ptr>(TeskComponent_get_parameter_assumptions(component))) {

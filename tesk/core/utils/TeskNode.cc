@@ -1,11 +1,11 @@
 #include "tesk/core/utils/TeskNode.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
