@@ -42,6 +42,12 @@ it must hold. Seed 83410, size 8, with fans and -b32: case 16 (288
 configurations) was taken for a check without verdict while the script
 knew only OK and NOT OK; with BOUND OK read, 17 cases agree.
 
+Seed 83502, size 6, with fans and -b32: cases 6 and 10 (630 and 378
+configurations, 256 candidates, every candidate refuted) said NOT OK with
+the refuted candidates as the failing region and FALSE as the valid one,
+which the script took for regions that should partition the assumption;
+read as cut short, 15 cases agree.
+
 Seed 70171, size 2, 12 cases with fans: 5 disagreed (refuted configurations
 inside the printed valid region) while every connection reached the whole
 array; after it reaches only the element its left index names, 12 agree.
@@ -218,6 +224,10 @@ def one_case(tesk, rng, index, size=0, fans=False, bound=None):
         # Stopped undecided (the assignments bound cut the candidates short):
         # the regions are only what was shown, and need not cover the assumption.
         undecided = "cannot progress" in checked.stderr
+        # Candidates cut by the bound and all refuted: the failing region
+        # holds the refuted ones only, and the values left out are in
+        # neither region.
+        undecided = undecided or "assignments bound for component type reached" in checked.stderr
         if m_ok.group(1) == "BOUND OK":
             # More configurations than the default assignment bound, none of
             # the candidates refuted: only the candidates are proved, and

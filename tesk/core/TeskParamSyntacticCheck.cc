@@ -320,6 +320,7 @@ struct Checker {
               "\n\tcons array size has to be greater or equal to 0 \n",
               array, TeskComponent_get_name(component));
       }
+      TeskParamUtil_refuse_large_array(env, "subcomponent", array, size, line_of(decl));
     }
   }
 

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
@@ -93,6 +96,40 @@ struct Collection {
     return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
   }
 
+  // The enumeration asks the SMT engine, which has "mod" over names only
+  // among words; its own refusal would name the line of the command, not
+  // the assumption's. A remainder of constants (values given from outside)
+  // is folded.
+  void refuse_integer_mod(TeskComponent_ptr component, SymbTable_ptr st, node_ptr flat) {
+    static const int mod[] = {MOD};
+    TypeChecker_ptr checker = SymbTable_get_type_checker(st);
+    bool found = false;
+    Set_t remainders = TeskNode_get_nodes_by_types(flat, 1, mod);
+    for (node_ptr e : tesk_set_members(remainders)) {
+      if (SymbType_is_word(TypeChecker_get_expression_type(checker, car(e), nullptr))) continue;
+      Set_t symbols = Set_MakeEmpty();
+      TeskNode_get_symbols_in_expr(e, &symbols);
+      found = !Set_IsEmpty(symbols);
+      Set_ReleaseSet(symbols);
+      if (found) break;
+    }
+    Set_ReleaseSet(remainders);
+    if (!found) return;
+    // Assumptions name parameters only, so the remainder is written in one.
+    node_ptr written = flat;
+    for (node_ptr a :
+         tesk_olist_items<node_ptr>(TeskComponent_get_parameter_assumptions(component))) {
+      if (!TeskNode_contains_node_types(a, 1, mod)) continue;
+      written = a;
+      break;
+    }
+    Tesk_warning_or_error_message(
+        env, 0,
+        "Error at line %d: the parameter assumption '%N' of component '%N' uses \"mod\" over "
+        "integers: the enumeration of parameter values supports \"mod\" only among words\n",
+        node_get_lineno(written), written, TeskComponent_get_name(component));
+  }
+
   // The assignments of the component's own free parameters that satisfy
   // its parameter assumptions, the given values substituted.
   Answer own_free_parameters(TeskComponent_ptr component, node_ptr given) {
@@ -123,8 +160,10 @@ struct Collection {
     } clear{g, free_parameters};
     TeskAssignmentsGetter_set_layer_from_component(g, component, free_parameters);
     // The assumption is read over the names the layer declares.
-    TeskAssignmentsGetter_evaluate_expr(
-        g, Compile_FlattenSexp(TeskAssignmentsGetter_get_symb_table(g), assumption, nullptr));
+    SymbTable_ptr st = TeskAssignmentsGetter_get_symb_table(g);
+    node_ptr flat = Compile_FlattenSexp(st, assumption, nullptr);
+    refuse_integer_mod(component, st, flat);
+    TeskAssignmentsGetter_evaluate_expr(g, flat);
     // The getter has reported why.
     if (TeskAssignmentsGetter_is_expression_error(g)) Tesk_warning_or_error_message(env, 0, "");
     if (TeskAssignmentsGetter_is_expression_unsat(g)) {

@@ -1,5 +1,9 @@
 #include "tesk/core/param/TeskAssignmentsGetter.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "korvu/core/enc/enc_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/wff_env.h"
@@ -173,6 +178,31 @@ struct Evaluation {
     UTIL_REACHED_INVALID_CODE();
   }
 
+  // The value of an integer parameter as a number. The solver's values
+  // are decoded as trace values are, and those keep to the numbers from
+  // -2147483647 to 2147483646, reading any other one as a real "v.0": the
+  // parameter would then be instantiated as a real, and a value given
+  // with -p as the number it is. A value past the 32-bit integers, which
+  // no check can hold, is refused.
+  node_ptr as_integer(node_ptr parameter, node_ptr v) {
+    if (node_get_type(v) != NUMBER_REAL) return v;
+    if (!SymbType_is_integer(SymbTable_get_var_type(self->symb_table, parameter))) return v;
+    const std::string text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(v)));
+    errno = 0;
+    char* end = nullptr;
+    const long long value = strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || std::string(end) != ".0" || value < INT32_MIN ||
+        value > INT32_MAX) {
+      Tesk_warning_or_error_message(
+          self->env, 0,
+          "Error: the parameter assumptions admit the value %s of parameter '%N', past the "
+          "32-bit integers.\nPlease add proper bounds for infinite precision architectural "
+          "parameters.\n",
+          text.substr(0, text.size() - (text.ends_with(".0") ? 2 : 0)).c_str(), parameter);
+    }
+    return ExprMgr_number(exprs, static_cast<int>(value));
+  }
+
   // The conjunction of name = value over the assignment.
   node_ptr as_formula(node_ptr assignment) {
     node_ptr formula = ExprMgr_true(exprs);
@@ -191,6 +221,11 @@ struct Evaluation {
     node_ptr assignment = nullptr;
     node_ptr formula = nullptr;
     brox_model_iterator it = brox_create_model_iterator(BroxEnc_get_environment(enc));
+    // A refused value leaves through the error manager.
+    struct IteratorGuard {
+      brox_model_iterator it;
+      ~IteratorGuard() { brox_destroy_model_iterator(it); }
+    } guard{it};
     while (brox_model_iterator_has_next(it) != 0) {
       brox_term term;
       brox_term value;
@@ -211,11 +246,11 @@ struct Evaluation {
       // Only the declared parameters make an assignment: the solver's
       // model may name terms of its own.
       if (!Set_IsMember(self->declared_params, name)) continue;
+      v = as_integer(name, v);
       assignment = cons(eqdef(name, v), assignment);
       node_ptr equality = ExprMgr_equal(exprs, name, v, self->symb_table);
       formula = formula == nullptr ? equality : ExprMgr_and(exprs, formula, equality);
     }
-    brox_destroy_model_iterator(it);
 
     *blocking = formula;
     if (bits.empty()) return {assignment};
@@ -374,7 +409,9 @@ bool TeskAssignmentsGetter_is_expression_error(const TeskAssignmentsGetter_ptr s
 bool TeskAssignmentsGetter_is_expression_calculated(const TeskAssignmentsGetter_ptr self) {
   return self->status != TESK_ASSIGNMENTS_NOT_EVALUATED;
 }
-bool TeskAssignmentsGetter_was_cut(const TeskAssignmentsGetter_ptr self) { return self->cut; }
+bool TeskAssignmentsGetter_was_cut(const TeskAssignmentsGetter_ptr self) {
+  return self->cut;
+}
 
 int TeskAssignmentsGetter_get_bound(const TeskAssignmentsGetter_ptr self) {
   return self->bound;

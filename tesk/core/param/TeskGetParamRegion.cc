@@ -127,6 +127,9 @@ void region_by_check(TeskSpec_ptr spec, TeskComponent_ptr component, Set_t candi
           tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(l))));
       fc = TeskNode_substitute(nodes, fc, parameter, cdr(car(l)));
     }
+    // The obligation was read over unbounded integers; the simplification
+    // folds at 32 bits.
+    TeskNode_refuse_wrapped_substitution(env, f, fc, 0);
     fc = ExprMgr_simplify(exprs, own, fc);
     m.drop_property();
     m.prop = Prop_create_partial(env, Compile_FlattenSexp(m.st, fc, context), Prop_Ltl);

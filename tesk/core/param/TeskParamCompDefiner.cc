@@ -131,6 +131,7 @@ struct Definer {
       node_ptr size = TeskComponent_get_array_port_size_node(d, decl);
       const bool sized = size != nullptr && node_get_type(size) == NUMBER;
       const int value = sized ? node_get_int(size) : 0;
+      TeskParamUtil_refuse_large_array(env, "port", name, size, node_get_lineno(decl));
       if (sized && value == 0) {
         Tesk_warning_or_error_message(
             env, 1, "Warning at line %d:\nparam port array '%N' has size 0, it will be removed\n",
@@ -176,6 +177,9 @@ struct Definer {
         TeskComponent_declare_sub(d, decl);
         continue;
       }
+      const int line = node_get_lineno(entry) > 0 ? node_get_lineno(entry) : node_get_lineno(decl);
+      TeskParamUtil_refuse_large_array(env, "subcomponent", name,
+                                       TeskComponent_get_sub_array_size_node(d, name), line);
       const int size = TeskComponent_get_sub_array_size(d, name);
       if (size != -1) TeskComponent_define_array_var(d, name, cdr(car(decl)), size);
     }

@@ -188,7 +188,17 @@ struct Resolver {
                                         strict ? line_of(expr) : 0);
   }
 
+  // The values of the parameters in place of their names. The parametric
+  // check reads the arithmetic they reach over unbounded integers, the
+  // check of the configuration folds it at 32 bits: where the two differ,
+  // the configuration is refused.
   node_ptr resolve_only(node_ptr expr) {
+    node_ptr resolved = substitute_values(expr);
+    TeskNode_refuse_wrapped_substitution(env, expr, resolved, line_of(expr));
+    return resolved;
+  }
+
+  node_ptr substitute_values(node_ptr expr) {
     return substitute_names(nodes, expr, [&](node_ptr name) -> node_ptr {
       if (TeskComponent_is_symbol_define(component, name)) {
         node_ptr key = normalized(name);

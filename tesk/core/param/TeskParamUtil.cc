@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 
+#include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -184,6 +185,16 @@ bool TeskParamUtil_is_real_size(node_ptr size) {
   const bool named = !Set_IsEmpty(symbols);
   Set_ReleaseSet(symbols);
   return !named;
+}
+
+void TeskParamUtil_refuse_large_array(KorvuEnv_ptr env, const char* kind, node_ptr array,
+                                      node_ptr size, int line) {
+  if (size == nullptr || node_get_type(size) != NUMBER) return;
+  if (node_get_int(size) <= COMPILE_MAX_RANGE_VALUES) return;
+  Tesk_warning_or_error_message(
+      env, 0,
+      "Error at line %d: %s array '%N' too large: %d elements\nMaximum allowed is %d elements\n",
+      line, kind, array, node_get_int(size), COMPILE_MAX_RANGE_VALUES);
 }
 
 node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list) {

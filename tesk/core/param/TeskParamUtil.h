@@ -90,6 +90,13 @@ node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component,
 // Whether an array size has no name left and is a real number (a fraction,
 // a decimal or arithmetic over them): no array has that many elements.
 bool TeskParamUtil_is_real_size(node_ptr size);
+// Ends the command with an error at the line when an array of that size
+// ("subcomponent" or "port" its kind) has more elements than an array may
+// have: each element is a component instance or a variable of its own, so
+// a size like 2000000000 would exhaust the memory before anything is
+// checked.
+void TeskParamUtil_refuse_large_array(KorvuEnv_ptr env, const char* kind, node_ptr array,
+                                      node_ptr size, int line);
 
 // Selectors: a fresh "__param_" name appended to *list (created when
 // null); nothing is declared.

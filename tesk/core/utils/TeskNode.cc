@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -657,15 +659,19 @@ struct CheckedEvaluator {
   int line;
 };
 
-[[noreturn]] void refuse_arithmetic(const CheckedEvaluator* self, const char* fault) {
-  if (self->line > 0) {
-    Tesk_warning_or_error_message(self->env, 0, "Error at line %d: %s in expression '%N'.\n",
-                                  self->line, fault, self->written);
+[[noreturn]] void refuse_arithmetic(KorvuEnv_ptr env, int line, const char* fault,
+                                    node_ptr written) {
+  if (line > 0) {
+    Tesk_warning_or_error_message(env, 0, "Error at line %d: %s in expression '%N'.\n", line, fault,
+                                  written);
   } else {
-    Tesk_warning_or_error_message(self->env, 0, "Error: %s in expression '%N'.\n", fault,
-                                  self->written);
+    Tesk_warning_or_error_message(env, 0, "Error: %s in expression '%N'.\n", fault, written);
   }
   UTIL_REACHED_INVALID_CODE();
+}
+
+[[noreturn]] void refuse_arithmetic(const CheckedEvaluator* self, const char* fault) {
+  refuse_arithmetic(self->env, self->line, fault, self->written);
 }
 
 bool is_int_constant(node_ptr n) {
@@ -723,4 +729,105 @@ node_ptr TeskNode_evaluate_expression(KorvuEnv_ptr env, SymbTable_ptr st, node_p
   } deinit{&checked.base};
   BaseEvaluator_set_context(&checked.base, st, values);
   return BaseEvaluator_evaluate(&checked.base, expr);
+}
+
+namespace {
+
+// The integer value of a subexpression, and whether a substituted value
+// took part in it.
+struct Folded {
+  bool constant = false;
+  int64_t value = 0;
+  bool substituted = false;
+};
+
+// Folds the substituted formula along the original one: an operation over
+// constants that were constants already folds as the expression manager
+// does, at 32 bits; one that a substituted value reaches is exact, and is
+// refused when that differs.
+struct SubstitutionFolder {
+  KorvuEnv_ptr env;
+  int line;
+  std::map<std::pair<node_ptr, node_ptr>, Folded> done;
+
+  static bool arithmetic(int kind) {
+    return kind == PLUS || kind == MINUS || kind == TIMES || kind == DIVIDE || kind == MOD;
+  }
+
+  static int64_t wrapped(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+  }
+
+  // The operation over constants a and b; nothing for a division by zero,
+  // which the expression manager keeps unevaluated.
+  Folded apply(node_ptr s, int kind, int64_t a, int64_t b, bool substituted) {
+    Folded r{true, 0, substituted};
+    if ((kind == DIVIDE || kind == MOD) && b == 0) {
+      if (substituted) refuse_arithmetic(env, line, "division by zero", s);
+      return Folded{};
+    }
+    switch (kind) {
+      case PLUS:
+        r.value = a + b;
+        break;
+      case MINUS:
+        r.value = a - b;
+        break;
+      case TIMES:
+        r.value = a * b;
+        break;
+      case DIVIDE:
+        r.value = a / b;
+        break;
+      default:
+        r.value = a % b;
+        break;
+    }
+    if (r.value == wrapped(r.value)) return r;
+    if (substituted) refuse_arithmetic(env, line, "integer overflow", s);
+    r.value = wrapped(r.value);
+    return r;
+  }
+
+  Folded fold(node_ptr o, node_ptr s) {
+    if (s == nullptr) return Folded{};
+    const int kind = node_get_type(s);
+    if (kind == NUMBER) {
+      const bool given = o == nullptr || node_get_type(o) != NUMBER;
+      return Folded{true, node_get_int(s), given};
+    }
+    if (node_is_leaf(s) || kind == ATOM || kind == BIT) return Folded{};
+    auto key = std::make_pair(o, s);
+    auto found = done.find(key);
+    if (found != done.end()) return found->second;
+    // Where the shapes part, every constant below counts as given.
+    if (o != nullptr && node_get_type(o) != kind) o = nullptr;
+    node_ptr ol = o != nullptr ? car(o) : nullptr;
+    node_ptr orr = o != nullptr ? cdr(o) : nullptr;
+    Folded r;
+    if (arithmetic(kind)) {
+      const Folded a = fold(ol, car(s));
+      const Folded b = fold(orr, cdr(s));
+      if (a.constant && b.constant) {
+        r = apply(s, kind, a.value, b.value, a.substituted || b.substituted);
+      }
+    } else if (kind == UMINUS) {
+      const Folded a = fold(ol, car(s));
+      if (a.constant) r = apply(s, MINUS, 0, a.value, a.substituted);
+    } else {
+      fold(ol, car(s));
+      fold(orr, cdr(s));
+    }
+    done[key] = r;
+    return r;
+  }
+};
+
+}  // namespace
+
+void TeskNode_refuse_wrapped_substitution(KorvuEnv_ptr env, node_ptr original, node_ptr substituted,
+                                          int line) {
+  if (original == substituted) return;
+  SubstitutionFolder folder{env, line, {}};
+  folder.fold(original, substituted);
 }

@@ -116,5 +116,16 @@ void TeskNode_print_type(MasterPrinter_ptr printer, FILE* out, node_ptr type);
 node_ptr TeskNode_evaluate_expression(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
                                       const std::unordered_map<node_ptr, node_ptr>* values,
                                       node_ptr written = nullptr, int line = 0);
+// Ends the command when the formula, with parameter values substituted for
+// names of the original, holds integer arithmetic that the 32-bit folding
+// of the plain engines would compute otherwise than exact arithmetic does
+// (a value past the 32-bit integers, a division by zero), in an operation
+// that a substituted value reaches: the parametric check reads such an
+// operation over unbounded integers, and the two checks of one
+// configuration would disagree. Arithmetic among constants written as such
+// is left to the plain folding, as both checks fold it alike. The error
+// names the operation, at the line when it is above 0.
+void TeskNode_refuse_wrapped_substitution(KorvuEnv_ptr env, node_ptr original, node_ptr substituted,
+                                          int line);
 
 #endif

@@ -371,4 +371,53 @@ TEST_F(TeskNodeTest, ExpressionsEvaluateUnderGivenValues) {
   TeskComponent_destroy(c);
 }
 
+// Substituted values meet the 32-bit folding of the plain engines: an
+// operation they reach must come out as exact arithmetic does, while one
+// among written constants folds as before, since both checks fold it alike.
+TEST_F(TeskNodeTest, SubstitutedValuesRefuseWrappedArithmetic) {
+  node_ptr n = dot(nullptr, atom("n"));
+  node_ptr x = dot(nullptr, atom("x"));
+  auto times = [&](node_ptr a, node_ptr b) { return node(TIMES, a, b); };
+  auto minus = [&](node_ptr a, node_ptr b) { return node(MINUS, a, b); };
+  auto eq = [&](node_ptr a, node_ptr b) { return node(EQUAL, a, b); };
+  // The original over n and the port x; n's value; the refusal, or none.
+  struct Case {
+    node_ptr original;
+    int value;
+    const char* error;
+  };
+  const int big = 1073741824;  // 2^30
+  const Case cases[] = {
+      {eq(times(times(n, num(big)), num(4)), num(0)), 2,
+       "Error at line 7: integer overflow in expression '2 * 1073741824'.\n"},
+      // 2^31 * 4 wraps to 0 in both checks: n + 0.
+      {eq(plus(n, times(times(num(2), num(big)), num(4))), n), 2, nullptr},
+      // The written product wraps to -2^31; 2^30 + 2^31 is past the integers.
+      {minus(times(n, num(big)), times(num(big), num(2))), 1,
+       "Error at line 7: integer overflow in expression '1 * 1073741824 - 1073741824 * 2'.\n"},
+      {plus(x, times(n, num(2))), big,
+       "Error at line 7: integer overflow in expression '1073741824 * 2'.\n"},
+      {node(LT, plus(n, num(1)), x), 2147483646, nullptr},
+      {node(LT, plus(n, num(1)), x), 2147483647,
+       "Error at line 7: integer overflow in expression '2147483647 + 1'.\n"},
+      {node(UMINUS, n, nullptr), -2147483647 - 1,
+       "Error at line 7: integer overflow in expression '--2147483648'.\n"},
+      {node(DIVIDE, n, minus(n, num(2))), 2,
+       "Error at line 7: division by zero in expression '2 / (2 - 2)'.\n"},
+      {eq(node(MOD, n, minus(n, num(2))), x), 2,
+       "Error at line 7: division by zero in expression '2 mod (2 - 2)'.\n"},
+      // Nothing substituted: the written constants are the plain folding's.
+      {eq(plus(num(2147483647), num(1)), node(DIVIDE, num(7), num(0))), 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error != nullptr ? c.error : "accepted");
+    node_ptr substituted = TeskNode_substitute(nm(), c.original, n, num(c.value));
+    const long before = static_cast<long>(errors().size());
+    const bool accepted =
+        ok([&] { TeskNode_refuse_wrapped_substitution(env, c.original, substituted, 7); });
+    EXPECT_EQ(accepted, c.error == nullptr);
+    EXPECT_EQ(errors().substr(before), c.error != nullptr ? c.error : "");
+  }
+}
+
 }  // namespace

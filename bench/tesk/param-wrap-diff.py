@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Parameter values against 32-bit folding: the parametric check and the
+check of each configuration must agree, or both refuse.
+
+Random inverter chains of n elements whose guarantee is (y <-> x) joined
+by & or | to a random comparison over the parameters n and m and large
+constants. The parametric check reads the comparison over unbounded
+integers with the parameters symbolic; the check of one configuration
+reads it with the values substituted and its constants folded at 32 bits.
+Arithmetic among written constants folds at 32 bits in both; an operation
+that a parameter's value reaches must fit the 32-bit integers (and divide
+by no zero), or the configuration is refused.
+
+The script computes both for every configuration: which are refused, and
+the verdict of the others (the chain holds when n is even, or odd under a
+negated output). Then tesk_check_param_refinement must refuse exactly
+when some configuration is refused, and give otherwise regions that
+contain each configuration exactly as tesk_instantiate_parametric_arch
+and tesk_check_refinement decide it; each configuration must be refused,
+or decided as computed.
+
+Seeds 83520 to 83522 (90 cases, 52 with a refused configuration): 0
+disagreements. Seed 83520 first stopped on a region "m = 2147483647.0":
+the enumeration read the value 2147483647 of an integer parameter as a
+real; read as the number, 30 agree.
+
+Not part of the test suite (needs python3-z3):
+
+    bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED]]
+"""
+import importlib.util
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import z3
+
+_spec = importlib.util.spec_from_file_location(
+    "param_diff", os.path.join(os.path.dirname(os.path.abspath(__file__)), "param-diff.py"))
+pd = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(pd)
+
+CONSTANTS = [1, 2, 3, 4, 7, 65536, 46341, 1073741824, 2147483647, 2147483646]
+INT_MIN, INT_MAX = -(2 ** 31), 2 ** 31 - 1
+
+
+class Refused(Exception):
+    pass
+
+
+def wrap(v):
+    return (v + 2 ** 31) % 2 ** 32 - 2 ** 31
+
+
+def term(rng, depth):
+    """(text, evaluator): the evaluator takes the values and gives (value,
+    reached by a value) or raises Refused."""
+    if depth == 0 or rng.random() < 0.3:
+        if rng.random() < 0.5:
+            name = rng.choice(["n", "m"])
+            return name, lambda env, name=name: (env[name], True)
+        c = rng.choice(CONSTANTS)
+        return str(c), lambda env, c=c: (c, False)
+    op = rng.choice(["+", "-", "*", "*", "/"])
+    lt, lf = term(rng, depth - 1)
+    if op == "/":
+        # A written divisor is never zero; one over a name may become zero.
+        if rng.random() < 0.7:
+            c = rng.choice(CONSTANTS)
+            rt, rf = str(c), (lambda env, c=c: (c, False))
+        else:
+            c = rng.randint(1, 4)
+            rt, rf = f"(n - {c})", (lambda env, c=c: (env["n"] - c, True))
+    else:
+        rt, rf = term(rng, depth - 1)
+
+    def evaluate(env, op=op, lf=lf, rf=rf):
+        a, sa = lf(env)
+        b, sb = rf(env)
+        given = sa or sb
+        if op == "/":
+            if b == 0:
+                raise Refused()
+            q = abs(a) // abs(b)
+            v = q if (a < 0) == (b < 0) else -q
+        else:
+            v = a + b if op == "+" else a - b if op == "-" else a * b
+        if v != wrap(v):
+            if given:
+                raise Refused()
+            v = wrap(v)
+        return v, given
+
+    return f"({lt} {op} {rt})", evaluate
+
+
+def comparison(rng):
+    lt, lf = term(rng, 3)
+    rt, rf = term(rng, 2)
+    op = rng.choice(["=", "!=", "<", "<=", ">", ">="])
+    tests = {"=": lambda a, b: a == b, "!=": lambda a, b: a != b, "<": lambda a, b: a < b,
+             "<=": lambda a, b: a <= b, ">": lambda a, b: a > b, ">=": lambda a, b: a >= b}
+
+    def holds(env):
+        return tests[op](lf(env)[0], rf(env)[0])
+
+    return f"{lt} {op} {rt}", holds
+
+
+def model(params, assumption, negate, join, text):
+    return pd.chain(params, assumption, negate).replace("guarantee: always (y <-> x);",
+                        f"guarantee: always ((y <-> x) {join} {text});")
+
+
+def run(tesk, work, script):
+    with open(os.path.join(work, "run.cmd"), "w") as f:
+        f.write(script + "\nquit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+                          capture_output=True, text=True)
+
+
+def one_case(tesk, rng, index):
+    n_lo = rng.randint(1, 3)
+    n_hi = n_lo + rng.randint(0, 3)
+    m_lo = rng.choice([1, 2, 46340, 1073741823, 2147483646])
+    m_hi = m_lo + rng.randint(0, 1)
+    assumption = f"n >= {n_lo} & n <= {n_hi} & m >= {m_lo} & m <= {m_hi}"
+    negate = rng.random() < 0.5
+    join = rng.choice(["&", "|"])
+    text, holds = comparison(rng)
+    configs = [{"n": n, "m": m} for n in range(n_lo, n_hi + 1) for m in range(m_lo, m_hi + 1)]
+    expected = {}
+    for c in configs:
+        chain_ok = (c["n"] % 2 == 0) != negate
+        try:
+            e = holds(c)
+            expected[(c["n"], c["m"])] = (chain_ok and e) if join == "&" else (chain_ok or e)
+        except Refused:
+            expected[(c["n"], c["m"])] = None
+    work = tempfile.mkdtemp(prefix="param-wrap-")
+    try:
+        with open(os.path.join(work, "chain.kyv"), "w") as f:
+            f.write(model(["n", "m"], assumption, negate, join, text))
+        checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
+        out = checked.stdout + checked.stderr
+        refused = re.search(r"integer overflow in expression|division by zero in expression", out)
+        any_refused = any(v is None for v in expected.values())
+        ok = True
+        good = bad = None
+        env = {}
+        a = pd.parse(assumption, env)
+        if any_refused != bool(refused):
+            print(f"case {index}: parametric check {'refused' if refused else 'decided'}, "
+                  f"expected {'refusal' if any_refused else 'a verdict'}: {text}\n{out}")
+            ok = False
+        elif not refused:
+            m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', out)
+            if m_ok is None:
+                print(f"case {index}: no verdict: {text}\n{out}")
+                return False
+            if m_ok.group(1) == "OK":
+                good, bad = a, z3.BoolVal(False)
+            else:
+                good = pd.parse(re.search(r"\[OK with the following assumption '(.*)'\]",
+                                          checked.stdout).group(1), env)
+                bad = pd.parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
+                                         checked.stdout).group(1), env)
+                if z3.is_true(bad) and z3.is_false(good):
+                    bad = a
+        for c in configs:
+            key = (c["n"], c["m"])
+            given = run(tesk, work, f'tesk_instantiate_parametric_arch -i chain.kyv '
+                        f'-p "n = {c["n"]}, m = {c["m"]}" -o one.kyv\n'
+                        f'tesk_check_refinement -i one.kyv')
+            was_refused = "Success: tesk specification successfull instantiated." not in given.stdout
+            if was_refused != (expected[key] is None):
+                print(f"case {index}: {c} {'refused' if was_refused else 'instantiated'}, "
+                      f"expected otherwise: {text}\n{given.stderr}")
+                ok = False
+                continue
+            if was_refused:
+                continue
+            holds_plain = "Summary: everything is OK." in given.stdout
+            if holds_plain != expected[key]:
+                print(f"case {index}: {c} checks {holds_plain}, computed {expected[key]}: {text}")
+                ok = False
+            if good is not None:
+                point = z3.And(env.setdefault("n", z3.Int("n")) == c["n"],
+                               env.setdefault("m", z3.Int("m")) == c["m"])
+                inside = pd.valid(None, z3.Implies(point, good))
+                outside = pd.valid(None, z3.Implies(point, bad))
+                if inside != holds_plain or outside == holds_plain:
+                    print(f"case {index}: {c} inside={inside} refuted={outside} but the "
+                          f"check says {holds_plain}: {text}")
+                    ok = False
+        verdict = "refused" if refused else "decided"
+        print(f"case {index}: {text} ({join}, {len(configs)} configurations, {verdict}): "
+              f"{'agree' if ok else 'DISAGREE'}")
+        return ok
+    finally:
+        shutil.rmtree(work)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    sys.setrecursionlimit(100000)
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    rng = random.Random(seed)
+    results = [one_case(tesk, rng, i) for i in range(count)]
+    print(f"{sum(results)}/{count} agree (seed {seed})")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
