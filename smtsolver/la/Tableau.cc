@@ -11,7 +11,10 @@ void Tableau::add_equation(const Equation& eq, bool now, std::vector<int>* uneli
 }
 
 void Tableau::column_insert(int v, int row) {
-  if (is_frozen(v)) return log_event(v, row);
+  if (is_frozen(v)) {
+    frozen_gain(v);
+    return log_event(v, row);
+  }
   VarSet& col = cols_[v];
   if (col.empty()) ++num_columns_;
   col.insert(row);
@@ -26,7 +29,10 @@ void Tableau::column_insert(int v, const VarSet& rows) {
 }
 
 void Tableau::column_erase(int v, int row) {
-  if (is_frozen(v)) return log_event(v, row);
+  if (is_frozen(v)) {
+    frozen_loss(v);
+    return log_event(v, row);
+  }
   if (!cols_.contains(v)) return;
   VarSet& col = cols_.slot(v);
   if (!col.erase(row) || !col.empty()) return;
@@ -118,7 +124,12 @@ Equation* Tableau::remove_row(int a) {
   Equation* row = rows_.at(a);
   // Frozen logs need nothing: the row's birth no longer matches.
   for (const Equation::VarCoeff& t : row->terms()) {
-    if (t.var > 0 && t.var != a && !is_frozen(t.var)) column_erase(t.var, a);
+    if (t.var <= 0 || t.var == a) continue;
+    if (is_frozen(t.var)) {
+      frozen_loss(t.var);
+    } else {
+      column_erase(t.var, a);
+    }
   }
   rows_.erase(a);
   return row;
@@ -149,7 +160,9 @@ void Tableau::substitute_var(int v, const Equation& e) {
     rows_.slot(r)->substitute_var(v, e, &removed_vars_, any_frozen ? &added_vars_ : nullptr);
     for (int y : removed_vars_) column_erase(y, r);
     for (int y : added_vars_) {
-      if (is_frozen(y)) log_event(y, r);
+      if (!is_frozen(y)) continue;
+      frozen_gain(y);
+      log_event(y, r);
     }
   }
   column_clear(v);
@@ -159,14 +172,25 @@ void Tableau::freeze_column(int v) {
   if (is_frozen(v)) return;
   const size_t k = static_cast<size_t>(v);
   if (k >= frozen_.size()) frozen_.resize(std::max(k + 1, 2 * frozen_.size()), 0);
+  if (k >= frozen_rows_.size()) frozen_rows_.resize(frozen_.size(), 0);
   VarSet& col = cols_[v];
   FrozenLog& log = logs_[v];
   log.events.clear();
   for (int r : col) log.events.push_back(event_key(r));
   log.sifted = log.events.size();
+  frozen_rows_[k] = static_cast<uint32_t>(col.size());
+  if (!col.empty()) ++num_frozen_columns_;
   column_clear(v);
   frozen_[k] = 1;
   ++num_frozen_;
+}
+
+void Tableau::frozen_gain(int v) {
+  if (frozen_rows_[static_cast<size_t>(v)]++ == 0) ++num_frozen_columns_;
+}
+
+void Tableau::frozen_loss(int v) {
+  if (--frozen_rows_[static_cast<size_t>(v)] == 0) --num_frozen_columns_;
 }
 
 void Tableau::log_event(int v, int row) {
@@ -204,6 +228,8 @@ void Tableau::thaw(int v) const {
   sift_log(v, true);
   frozen_[static_cast<size_t>(v)] = 0;
   --num_frozen_;
+  if (frozen_rows_[static_cast<size_t>(v)] != 0) --num_frozen_columns_;
+  frozen_rows_[static_cast<size_t>(v)] = 0;
   FrozenLog& log = logs_.slot(v);
   VarSet& col = cols_.slot(v);
   col.clear();
@@ -306,14 +332,7 @@ std::vector<int> Tableau::get_all_variables() const {
 }
 
 size_t Tableau::get_num_variables() const {
-  size_t n = rows_.count() + num_columns_;
-  if (num_frozen_ == 0) return n;
-  for (size_t v = 0; v < frozen_.size(); ++v) {
-    if (frozen_[v] == 0) continue;
-    sift_log(static_cast<int>(v), true);
-    if (!logs_.at(static_cast<int>(v)).events.empty()) ++n;
-  }
-  return n;
+  return rows_.count() + num_columns_ + num_frozen_columns_;
 }
 
 size_t Tableau::num_row_entries() const {

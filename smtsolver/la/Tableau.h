@@ -91,6 +91,9 @@ class Tableau {
   void sift_log(int v, bool exact) const;
   // Row `row` gained or lost the frozen v.
   void log_event(int v, int row);
+  // A row started or stopped mentioning the frozen v.
+  void frozen_gain(int v);
+  void frozen_loss(int v);
   void stamp_birth(int basic);
   uint64_t birth(int row) const {
     const size_t k = static_cast<size_t>(row);
@@ -106,6 +109,12 @@ class Tableau {
   mutable size_t num_columns_ = 0;  // the non-empty ones
   mutable std::vector<uint8_t> frozen_;
   mutable size_t num_frozen_ = 0;
+  // Per frozen variable, the rows that mention it, and the number of frozen
+  // variables some row mentions: the count of variables is asked after
+  // every unelimination, and sifting every frozen log for it cost more
+  // than the rest of the search.
+  mutable std::vector<uint32_t> frozen_rows_;
+  mutable size_t num_frozen_columns_ = 0;
   // Per frozen variable: events (row << 32 | birth), and the log's length
   // when it was last sifted.
   struct FrozenLog {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "smtsolver/la/Solver.h"
 #include "tests/unit/smtsolver/la/simplex_rows.h"
@@ -476,6 +477,53 @@ TEST(TableauTest, RandomPivotsKeepRowsAndColumnsExact) {
         const VarSet& col = t.column(static_cast<int>(v));
         EXPECT_EQ(std::vector<int>(col.begin(), col.end()), expect_cols[v]) << v;
       }
+    }
+  }
+}
+
+// Rows that leave for good (eliminated or removed variables) take their
+// frozen variables with them: the count of variables, kept as rows come and
+// go, must still be the basic variables and the non-basic ones some row
+// mentions, frozen or not.
+TEST(TableauTest, VariableCountFollowsRowsThatLeaveFrozenColumns) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 30; ++round) {
+    const int vars = 5 + round % 4;
+    const int rows = 4 + round % 5;
+    Tableau t;
+    for (int r = 0; r < rows; ++r) {
+      Equation e;
+      for (int i = 0; i < 3; ++i)
+        e.add_var(1 + static_cast<int>(rng() % 3), 1 + static_cast<int>(rng() % vars));
+      e.add_var(-1, vars + 1 + r);
+      e.set_basic_var(vars + 1 + r);
+      t.add_equation(e, false, nullptr);
+    }
+    ASSERT_TRUE(t.check());
+    for (int step = 0; step < 12; ++step) {
+      for (int v = 1; v <= vars; ++v) {
+        if (rng() % 3 == 0 && !t.is_basic(v)) t.freeze_column(v);
+      }
+      std::vector<int> basics;
+      t.for_each_row([&](int b, const Equation&) { basics.push_back(b); });
+      if (basics.empty()) break;
+      const int b = basics[rng() % basics.size()];
+      if (step % 2 == 0) {
+        t.remove_variable(b);
+      } else {
+        VarSet one;
+        one.insert(b);
+        t.eliminate_variables(one);
+      }
+      std::set<int> expect;
+      t.for_each_row([&](int basic, const Equation& row) {
+        expect.insert(basic);
+        for (const Equation::VarCoeff& x : row.terms()) expect.insert(x.var);
+      });
+      // Counted before the list, which reads the frozen logs.
+      EXPECT_EQ(t.get_num_variables(), expect.size()) << "round " << round << " step " << step;
+      EXPECT_EQ(t.get_all_variables().size(), expect.size())
+          << "round " << round << " step " << step;
     }
   }
 }
