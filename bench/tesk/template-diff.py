@@ -167,7 +167,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
     parser.add_argument("corebatch")
-    parser.add_argument("--mode", default="finite", choices=["finite", "word"])
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "word", "hybrid-integer", "continuous"],
+                        help="hybrid-integer and continuous go with --hybrid")
     parser.add_argument("--wide", action="store_true")
     parser.add_argument("--signed", action="store_true")
     parser.add_argument("--system", action="store_true")
@@ -192,8 +194,8 @@ def main():
                 ed.report(problems, n, args, kyv, "template-")
                 print(f"done {n}: {len(problems)} problems", flush=True)
                 continue
-            kyv = ed.random_spec(rng, "hybrid" if args.hybrid else args.mode, False, args.wide,
-                                 args.size)[0]
+            mode = "hybrid" if args.hybrid and args.mode == "finite" else args.mode
+            kyv = ed.random_spec(rng, mode, False, args.wide, args.size)[0]
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             if args.hybrid:
@@ -240,7 +242,7 @@ def main():
             failures += bool(problems)
             ed.report(problems, n, args, kyv, "template-")
             print(f"done {n}: {len(problems)} problems", flush=True)
-    print(f"{args.count} specifications ({'hybrid' if args.hybrid else args.mode}"
+    print(f"{args.count} specifications ({args.mode}{', hybrid' if args.hybrid else ''}"
           f"{', wide' if args.wide else ''}),"
           f" {dict(tally)}, {failures} with disagreements")
     return 1 if failures else 0
