@@ -24,7 +24,11 @@ templates are written and checked in hybrid time, where the batch checker
 does not apply: the implementation check of a template by the default
 engine, ic3 and bounded model checking (-k 8, which refuses past operators)
 must answer for each contract what the validation check answers for the
-entailment of its guarantee by its assumption.
+entailment of its guarantee by its assumption. Seeds 344400 to 344429 (300
+specifications), 344460 to 344489 (--mode hybrid-integer and continuous,
+240) and 344490 to 344499 (--size 1, 80): 0 disagreements in 1,240
+contracts (192 OK, 1,048 NOT OK for the default engine and ic3 alike;
+bounded model checking refused 865 for their past operators).
 
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
