@@ -1114,7 +1114,7 @@ def one_session(tesk, seed, keep, timeout):
             if seg is None:
                 continue
             failed = re.search(r"[Ee]rror|ERROR|problem occur|usage:|[Uu]nknown|not |cannot|Warning|"
-                               r"aborting|[Ii]nvalid|No |no ", seg)
+                               r"aborting|[Ii]nvalid|No |no |: line \d+: ", seg)
             path = os.path.join(work, written)
             if not failed and not (os.path.exists(path) and os.path.getsize(path) > 0):
                 problems.append(f"command {i} ({line}) wrote no {written} and reported no error")

@@ -19,15 +19,27 @@ in SMV: tesk_print_system_implementation writes the composition with the
 system's contract as LTLSPEC, which the batch checker must decide as
 the monolithic check (tesk_check_composite_impl -M) decides the contract.
 
+With --hybrid the specifications are engine-diff's of mode hybrid and the
+templates are written and checked in hybrid time, where the batch checker
+does not apply: the implementation check of a template by the default
+engine, ic3 and bounded model checking (-k 8, which refuses past operators)
+must answer for each contract what the validation check answers for the
+entailment of its guarantee by its assumption. Seeds 344400 to 344429 (300
+specifications), 344460 to 344489 (--mode hybrid-integer and continuous,
+240) and 344490 to 344499 (--size 1, 80): 0 disagreements in 1,240
+contracts (192 OK, 1,048 NOT OK for the default engine and ic3 alike;
+bounded model checking refused 865 for their past operators).
+
 Not part of the test suite (needs the core's batch checker from the test
-tree):
+tree, also with --hybrid, where it is not run):
 
     bench/tesk/template-diff.py TESK COREBATCH [--mode finite|word] [--wide]
-                                [--signed] [--system] [--count N] [--seed S] [--size Z]
+                                [--signed] [--system | --hybrid] [--count N] [--seed S] [--size Z]
                                 [--keep DIR]
 """
 import argparse
 import collections
+import glob
 import importlib
 import os
 import re
@@ -45,11 +57,75 @@ anon = importlib.import_module("anon-diff")
 LEAVES = ("TA", "TB")
 
 
-def run(tesk, work, script):
+def run(tesk, work, script, hybrid=False):
     with open(os.path.join(work, "t.cmd"), "w") as f:
         f.write("set on_failure_script_quits 1\n" + script + "quit\n")
-    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "t.cmd"], cwd=work,
+    domain = [] if hybrid else ["-tesk-discrete-time"]
+    return subprocess.run([tesk, "-quiet", *domain, "-source", "t.cmd"], cwd=work,
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+
+
+HYBRID_ENGINES = (("default", ""), ("ic3", "-a ic3"), ("bmc", "-a bmc -k 8"))
+
+
+def leaf_contracts(kyv, leaf):
+    """The (name, assumption, guarantee) of each contract of LEAF, as written."""
+    block = kyv[kyv.index(f"COMPONENT {leaf}\n"):]
+    end = block.find("\nCOMPONENT ", 1)
+    block = block if end < 0 else block[:end]
+    return re.findall(r"CONTRACT (\w+)\n\s+assume: (.*);\n\s+guarantee: (.*);", block)
+
+
+def xml_verdicts(path):
+    """The verdict of each contract of an implementation check's document, by name."""
+    return {c.get("name"): c.find("CheckResult").find("Value").get("value")
+            for c in ET.parse(path).getroot().iter("Contract")}
+
+
+def check_hybrid(tesk, work, kyv, tally):
+    """Problems of the hybrid templates of KYV's leaves: every engine's
+    implementation check of a template must answer for each contract what the
+    validation check says of the contract's assumption entailing its guarantee
+    (the template's runs are every run over the ports); bounded model checking
+    may only bound where the entailment holds."""
+    problems = []
+    done = run(tesk, work, "tesk_print_implementation_template -i s.kyv -F\n", True)
+    if done.returncode != 0:
+        return [f"templates failed:\n{done.stderr[-2000:]}"]
+    for leaf in LEAVES:
+        contracts = leaf_contracts(kyv, leaf)
+        script = "".join(f"tesk_check_validation_prop -i s.kyv -T entailment -c {leaf}"
+                         f" -r {name}.ASSUMPTION -p \"{guarantee}\" -f xml_no_text"
+                         f" -o e_{name}.xml\nreset\n" for name, _, guarantee in contracts)
+        for name in glob.glob(os.path.join(work, "[ei]_*.xml")):
+            os.remove(name)
+        done = run(tesk, work, script, True)
+        if done.returncode != 0:
+            problems.append(f"{leaf}: a check failed:\n{done.stdout[-1000:]}{done.stderr[-2000:]}")
+            continue
+        engines = []
+        for engine, opt in HYBRID_ENGINES:
+            done = run(tesk, work, f"tesk_check_implementation -i s.kyv -I {leaf}.zemo -c {leaf}"
+                       f" {opt} -f xml_no_text -o i_{engine}.xml\n", True)
+            if done.returncode == 0:
+                engines.append(engine)
+            elif engine == "bmc" and "past operators are currently unsupported" in done.stderr:
+                tally["bmc refused past operators"] += 1
+            else:
+                problems.append(f"{leaf}: {engine} failed:\n{done.stderr[-2000:]}")
+        for engine in engines:
+            verdicts = xml_verdicts(os.path.join(work, f"i_{engine}.xml"))
+            for name, _, _ in contracts:
+                entailed = [v.get("value") for v in ET.parse(
+                    os.path.join(work, f"e_{name}.xml")).getroot().iter("Value")]
+                got = verdicts.get(name)
+                tally[f"{engine} {got}"] += 1
+                if entailed == ["OK"] and got in ("OK", "BOUNDED_OK", "BOUND_OK"):
+                    continue
+                if entailed == ["NOT_OK"] and got == "NOT_OK":
+                    continue
+                problems.append(f"{leaf}.{name}: entailment {entailed}, {engine} {got}")
+    return problems
 
 
 def truths(corebatch, work, model):
@@ -95,10 +171,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
     parser.add_argument("corebatch")
-    parser.add_argument("--mode", default="finite", choices=["finite", "word"])
+    parser.add_argument("--mode", default="finite",
+                        choices=["finite", "word", "hybrid-integer", "continuous"],
+                        help="hybrid-integer and continuous go with --hybrid")
     parser.add_argument("--wide", action="store_true")
     parser.add_argument("--signed", action="store_true")
     parser.add_argument("--system", action="store_true")
+    parser.add_argument("--hybrid", action="store_true",
+                        help="engine-diff's hybrid specifications, templates in hybrid time")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--size", type=int, default=0)
@@ -118,9 +198,16 @@ def main():
                 ed.report(problems, n, args, kyv, "template-")
                 print(f"done {n}: {len(problems)} problems", flush=True)
                 continue
-            kyv = ed.random_spec(rng, args.mode, False, args.wide, args.size)[0]
+            mode = "hybrid" if args.hybrid and args.mode == "finite" else args.mode
+            kyv = ed.random_spec(rng, mode, False, args.wide, args.size)[0]
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
+            if args.hybrid:
+                problems = check_hybrid(tesk, work, kyv, tally)
+                failures += bool(problems)
+                ed.report(problems, n, args, kyv, "template-")
+                print(f"done {n}: {len(problems)} problems", flush=True)
+                continue
             problems = []
             for leaf in LEAVES:
                 for old in (f"{leaf}.smv", f"{leaf}.xml"):
@@ -159,7 +246,8 @@ def main():
             failures += bool(problems)
             ed.report(problems, n, args, kyv, "template-")
             print(f"done {n}: {len(problems)} problems", flush=True)
-    print(f"{args.count} specifications ({args.mode}{', wide' if args.wide else ''}),"
+    print(f"{args.count} specifications ({args.mode}{', hybrid' if args.hybrid else ''}"
+          f"{', wide' if args.wide else ''}),"
           f" {dict(tally)}, {failures} with disagreements")
     return 1 if failures else 0
 

@@ -42,6 +42,15 @@ corrections. The earlier build proved contracts vacuously wherever a
 compared quantity changed over time (F [0, 1] o on a leaf whose o rises
 at 2), or on every contract when an invariant x <= 1 left no run on which
 time passes; it also refuted G [0, 1] o on a leaf where o holds up to 2.
+
+Discrete time, seeds 81500 to 82099 (600 leaves, depth 3 to 5), and
+continuous time, 82100 to 82219 (120 leaves, depth 3): 0 disagreements.
+Runs past 120 s: leaves 81827, 81895, 81900 and 82004, each with
+o := x <= y and a clock y that is never reset (TRANS next(y) = y).
+Comparing two clocks takes both off the candidates for divergence, and
+without a diverging clock no lasso lets time pass: the engines search
+until their bound and, given the time, answer BOUNDED OK, also for a
+contract that every run violates at time 0 (guarantee !o).
 """
 import os
 import random

@@ -1,6 +1,7 @@
 // Translation of model expressions into solver terms: solver types,
 // constants, function applications and the expression walk.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -566,6 +567,28 @@ struct Translator {
     return brox_make_uif(env, found->second, args.data());
   }
 
+  // (x mod k) = 0 over integers, k a positive constant: the congruence x = 0
+  // modulo k, which does not depend on how mod rounds. Eliminating integer
+  // variables yields congruences and decodes them in this form, so the
+  // engines must take it back; any other integer mod stays refused. False
+  // when e is not of this form.
+  bool divisibility(node_ptr e, int a, brox_term* out) {
+    node_ptr mod = car(e), zero = cdr(e);
+    if (node_get_type(mod) != MOD) std::swap(mod, zero);
+    if (node_get_type(mod) != MOD || node_get_type(zero) != NUMBER || node_get_int(zero) != 0)
+      return false;
+    node_ptr k = cdr(mod);
+    if (node_get_type(k) != NUMBER || node_get_int(k) <= 0 ||
+        !is_integer_like(type_of(self, car(mod))))
+      return false;
+    mpz_t modulus;
+    mpz_init_set_si(modulus, node_get_int(k));
+    *out = brox_make_int_modular_congruence(env, modulus, rec(car(mod), a, true),
+                                            brox_make_int_number(env, 0));
+    mpz_clear(modulus);
+    return true;
+  }
+
   brox_term dispatch(node_ptr e, int a, bool numeric) {
     ErrorMgr_ptr errors = node_env_error_mgr(env_of(self));
     const int kind = node_get_type(e);
@@ -664,9 +687,11 @@ struct Translator {
       case EQUAL:
       case SETIN:
         if (both_bool()) return binary(brox_make_iff, e, a, false);
+        if (brox_term d; divisibility(e, a, &d)) return d;
         return binary(brox_make_equal, e, a, true);
       case NOTEQUAL:
         if (both_bool()) return binary(brox_make_xor, e, a, false);
+        if (brox_term d; divisibility(e, a, &d)) return brox_make_not(env, d);
         return brox_make_not(env, binary(brox_make_equal, e, a, true));
       case LT:
       case GT:

@@ -146,6 +146,26 @@ TEST_F(BroxEncTest, RefusedOperatorsFailTheCommand) {
   }
 }
 
+// Divisibility over integers, the form in which eliminated congruences come
+// back, is a congruence for the solver; any other integer mod is refused.
+TEST_F(BroxEncTest, IntegerDivisibilityIsACongruence) {
+  build("MODULE main\nVAR x : integer; y : integer;\n", true);
+  brox_env solver = brox->solver_env;
+  brox_term t = BroxEnc_expr_to_term(brox, parse("(x - y) mod 3 = 0"));
+  mpz_t modulus;
+  mpz_init(modulus);
+  ASSERT_EQ(brox_term_is_int_modular_congruence(solver, t, modulus), 1) << errors();
+  EXPECT_EQ(mpz_get_si(modulus), 3);
+  mpz_clear(modulus);
+  EXPECT_EQ(BroxEnc_expr_to_term(brox, parse("0 != (x - y) mod 3")).repr,
+            brox_make_not(solver, t).repr);
+  for (const char* refused : {"x mod 3 = 1", "x mod y = 0", "x mod 3 < 1"}) {
+    const std::string text = failure([&] { BroxEnc_expr_to_term(brox, parse(refused)); });
+    EXPECT_NE(text.find("Division by non word expression"), std::string::npos)
+        << refused << ": " << text;
+  }
+}
+
 // Satisfiability of "init, invariants and k transitions, then not p" must be
 // what the BDD machine's exact images say about depth k.
 struct UnrollCase {

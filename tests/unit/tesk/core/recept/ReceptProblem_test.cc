@@ -178,16 +178,28 @@ TEST_F(ReceptProblemTest, InfiniteStateMachinesEliminateBySmt) {
 }
 
 // Answering only even inputs makes the total machine state a divisibility
-// (mod over integers), which the solver encoding refuses: the test must end
-// as an error on both eliminations, never as a pass within the bound.
-TEST_F(ReceptProblemTest, RefusedEncodingIsAnError) {
+// (mod over integers, from the congruence the elimination yields), which the
+// solver encoding takes back as a congruence: on both eliminations odd
+// inputs are refused, and an assumption of even inputs alone is met.
+TEST_F(ReceptProblemTest, DivisibilityIsDecided) {
   const std::string smv = "MODULE main\nVAR n : integer; x : integer;\nINVAR 2 * n = x\n";
+  auto number = [&](int v) {
+    return NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(v), nullptr);
+  };
   for (bool solver_qe : {false, true}) {
     SCOPED_TRACE(solver_qe ? "solver" : "structural");
-    EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr, solver_qe), -1);
-    EXPECT_NE(errors().find("Division by non word expression"), std::string::npos) << errors();
+    EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr, solver_qe), 3) << errors();
     TearDown();
     SetUp();
+    for (auto [value, status] : {std::pair{-4, 2}, std::pair{6, 2}, std::pair{-3, 3}}) {
+      node_ptr constant = NodeMgr_find_node(
+          node_env_node_mgr(env), G,
+          NodeMgr_find_node(node_env_node_mgr(env), EQUAL, name("x"), number(value)), nullptr);
+      EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, constant, solver_qe), status)
+          << value << " " << errors();
+      TearDown();
+      SetUp();
+    }
   }
 }
 
