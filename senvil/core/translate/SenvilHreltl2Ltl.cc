@@ -265,9 +265,26 @@ node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
 // Declares the module's symbols, maps them into the destination and copies
 // the module's machine there: the copy (the caller's), with the
 // conjunction of the module's LTL properties in *ltl.
-SexpFsm_ptr carry_to_dst(SenvilTranslateBase_ptr base, AuxState& aux, node_ptr* ltl) {
+// Every variable the module declares joins the flat hierarchy's, also one no
+// constraint mentions: the machine's variables are the ones its traces
+// show, and an event read only by the property, or a parameter, would
+// otherwise have no value in a counterexample that rests on it.
+void keep_declared_vars(HrcNode_ptr module, SymbTable_ptr st, FlatHierarchy_ptr flat) {
+  for (Oiter lists : {HrcNode_get_state_variables_iter(module),
+                      HrcNode_get_input_variables_iter(module),
+                      HrcNode_get_frozen_variables_iter(module)}) {
+    for (Oiter it = lists; !Oiter_is_end(it); it = Oiter_next(it)) {
+      node_ptr name = car(static_cast<node_ptr>(Oiter_element(it)));
+      if (SymbTable_is_symbol_var(st, name)) FlatHierarchy_add_var(flat, name);
+    }
+  }
+}
+
+SexpFsm_ptr carry_to_dst(SenvilTranslateBase_ptr base, AuxState& aux, node_ptr* ltl,
+                         bool all_vars = false) {
   KorvuEnv_ptr dst = base->dst_env;
   aux.flat = hreltl_declare_symbols(aux.module, compile_env_symb_table(aux.env), true);
+  if (all_vars) keep_declared_vars(aux.module, compile_env_symb_table(aux.env), aux.flat);
   map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
   *ltl = ltl_conjunction(aux, dst);
   aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
@@ -560,7 +577,7 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
     ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
   }
   node_ptr ltl = nullptr;
-  SexpFsm_ptr model = carry_to_dst(base, aux, &ltl);
+  SexpFsm_ptr model = carry_to_dst(base, aux, &ltl, true);
   // Each property brings its own model; the engines must not keep the old.
   if (base->dst_model != nullptr) {
     if (KorvuEnv_has_value(dst, ENV_SEXP_FSM) &&
