@@ -270,9 +270,9 @@ node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
 // show, and an event read only by the property, or a parameter, would
 // otherwise have no value in a counterexample that rests on it.
 void keep_declared_vars(HrcNode_ptr module, SymbTable_ptr st, FlatHierarchy_ptr flat) {
-  for (Oiter lists : {HrcNode_get_state_variables_iter(module),
-                      HrcNode_get_input_variables_iter(module),
-                      HrcNode_get_frozen_variables_iter(module)}) {
+  for (Oiter lists :
+       {HrcNode_get_state_variables_iter(module), HrcNode_get_input_variables_iter(module),
+        HrcNode_get_frozen_variables_iter(module)}) {
     for (Oiter it = lists; !Oiter_is_end(it); it = Oiter_next(it)) {
       node_ptr name = car(static_cast<node_ptr>(Oiter_element(it)));
       if (SymbTable_is_symbol_var(st, name)) FlatHierarchy_add_var(flat, name);
