@@ -109,6 +109,16 @@ node_ptr typed(NodeMgr_ptr nm, node_ptr name, SymbType_ptr type) {
   return NodeMgr_new_node(nm, CONS, name, SymbType_to_node(type, nm));
 }
 
+bool is_input_array(SymbTable_ptr st, node_ptr array) {
+  Olist_ptr elements = Olist_create();
+  sen_vil_utils_expand_array(st, array, elements);
+  const bool inputs = !Olist_is_empty(elements) &&
+                      SymbTable_is_symbol_input_var(
+                          st, static_cast<node_ptr>(Oiter_element(Olist_first(elements))));
+  Olist_destroy(elements);
+  return inputs;
+}
+
 // Declares in the specification every model symbol of the source (ported
 // into the auxiliary environment) but the time variables, recording the
 // pairs in aux_map.
@@ -136,8 +146,13 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
       } else if (SymbTable_is_symbol_frozen_var(ast, name)) {
         HrcNode_add_frozen_variable(module, typed(nm, name, SymbTable_get_var_type(ast, name)));
       } else if (SymbTable_is_symbol_variable_array(ast, name)) {
-        HrcNode_add_state_variable(module,
-                                   typed(nm, name, SymbTable_get_variable_array_type(ast, name)));
+        // An array of events holds inputs: declared as a state variable it
+        // would be framed across time elapses, and inputs have no next value.
+        node_ptr array = typed(nm, name, SymbTable_get_variable_array_type(ast, name));
+        if (is_input_array(ast, name))
+          HrcNode_add_input_variable(module, array);
+        else
+          HrcNode_add_state_variable(module, array);
       } else if (SymbTable_is_symbol_function(ast, name)) {
         HrcNode_add_frozen_function(module,
                                     typed(nm, name, SymbTable_get_function_type(ast, name)));
