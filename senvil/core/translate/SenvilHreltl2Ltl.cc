@@ -109,14 +109,15 @@ node_ptr typed(NodeMgr_ptr nm, node_ptr name, SymbType_ptr type) {
   return NodeMgr_new_node(nm, CONS, name, SymbType_to_node(type, nm));
 }
 
-bool is_input_array(SymbTable_ptr st, node_ptr array) {
+// The first element of an array variable, which tells the array's kind.
+node_ptr first_element(SymbTable_ptr st, node_ptr array) {
   Olist_ptr elements = Olist_create();
   sen_vil_utils_expand_array(st, array, elements);
-  const bool inputs = !Olist_is_empty(elements) &&
-                      SymbTable_is_symbol_input_var(
-                          st, static_cast<node_ptr>(Oiter_element(Olist_first(elements))));
+  node_ptr first = Olist_is_empty(elements)
+                       ? nullptr
+                       : static_cast<node_ptr>(Oiter_element(Olist_first(elements)));
   Olist_destroy(elements);
-  return inputs;
+  return first;
 }
 
 // Declares in the specification every model symbol of the source (ported
@@ -146,11 +147,15 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
       } else if (SymbTable_is_symbol_frozen_var(ast, name)) {
         HrcNode_add_frozen_variable(module, typed(nm, name, SymbTable_get_var_type(ast, name)));
       } else if (SymbTable_is_symbol_variable_array(ast, name)) {
-        // An array of events holds inputs: declared as a state variable it
-        // would be framed across time elapses, and inputs have no next value.
+        // An array is declared as its elements are: an array of events
+        // declared as a state variable would be framed across time elapses,
+        // and inputs have no next value.
         node_ptr array = typed(nm, name, SymbTable_get_variable_array_type(ast, name));
-        if (is_input_array(ast, name))
+        node_ptr element = first_element(ast, name);
+        if (element != nullptr && SymbTable_is_symbol_input_var(ast, element))
           HrcNode_add_input_variable(module, array);
+        else if (element != nullptr && SymbTable_is_symbol_frozen_var(ast, element))
+          HrcNode_add_frozen_variable(module, array);
         else
           HrcNode_add_state_variable(module, array);
       } else if (SymbTable_is_symbol_function(ast, name)) {

@@ -10,4 +10,11 @@ tesk_check_ltlspec_on_trace -l 3 -p "F e" 1
 tesk_check_ltlspec_on_trace -p "G (p -> y)" 2
 tesk_check_ltlspec_on_trace -i -p "G (p -> y)" 2
 tesk_check_ltlspec_on_trace -p "G !p" 2
+reset
+# And so for an array of parameters, by every engine.
+tesk_check_refinement -i param_array.kyv -a bdd
+tesk_check_ltlspec_on_trace -p "G (pa[1] -> y)" 1
+reset
+tesk_check_refinement -i param_array.kyv
+tesk_check_ltlspec_on_trace -p "G (pa[1] -> y)" 1
 quit
