@@ -17,4 +17,9 @@ tesk_check_ltlspec_on_trace -p "G (pa[1] -> y)" 1
 reset
 tesk_check_refinement -i param_array.kyv
 tesk_check_ltlspec_on_trace -p "G (pa[1] -> y)" 1
+reset
+# A validation witness of the BDD engine shows the event it needs.
+tesk_check_validation_prop -i witness_event.kyv -a bdd
+tesk_check_ltlspec_on_trace -l 1 -p "F e" 1
+tesk_check_ltlspec_on_trace -l 1 -p "G !e" 1
 quit
