@@ -136,9 +136,9 @@ same verdicts), two more conjuncts in the subcomponents' guarantees over
 400 s. All of it is the first obligation's backward Emerson-Lei fixpoint
 over the tableau product: about 55% relational products on diagrams of
 0.1 to 3 million nodes, about 40% dynamic reordering (group sifting of the
-current/next pairs). The word atoms are small (under 100 nodes each). The
-tableau variables start above every word bit; without dynamic reordering
-the 19 s become 80 s. With the forward algorithm
+current/next pairs). The word atoms are small (under 100 nodes each). Most
+tableau variables start below the interleaved word bits they read; without
+dynamic reordering the 19 s become 80 s. With the forward algorithm
 ("set oreg_justice_emptiness_bdd_algorithm EL_fwd", which builds no
 counterexample) the two take 3 s and 20 s; "set partition_method Iwls95CP"
 halves the first; a data-size limit of 4 GiB instead of the default 64 MiB
