@@ -15,7 +15,8 @@ Not part of the test suite:
                           [--size Z] [--wide] [--signed] [--async] [--keep DIR]
 
 Seeds 83410 to 83415 (finite and word, sizes 1 and 2, with --signed, --wide
-and --async): 125 specifications, 0 disagreements.
+and --async) and 83430 to 83432 (sizes 2 and 3): 145 specifications, 0
+disagreements.
 """
 import argparse
 import importlib.util
