@@ -128,6 +128,21 @@ decides in under 2 s: the fair states of an asynchronous refinement (seed
 check takes 364 s, 4 s with the refinement synchronous; seed 78017 --async
 --wide --size 2, specification 39), and a validation check (seed 78013 word
 --wide --size 2, specification 24).
+
+A reduction of seed 83210 word --signed --wide --size 3 (three signed words
+of 6 bits, 35 tableau variables) shows where such time goes: the BDD
+refinement check takes 19 s (IC3 0.1 s, bounded model checking 0.02 s, the
+same verdicts), two more conjuncts in the subcomponents' guarantees over
+400 s. All of it is the first obligation's backward Emerson-Lei fixpoint
+over the tableau product: about 55% relational products on diagrams of
+0.1 to 3 million nodes, about 40% dynamic reordering (group sifting of the
+current/next pairs). The word atoms are small (under 100 nodes each). Most
+tableau variables start below the interleaved word bits they read; without
+dynamic reordering the 19 s become 80 s. With the forward algorithm
+("set oreg_justice_emptiness_bdd_algorithm EL_fwd", which builds no
+counterexample) the two take 3 s and 20 s; "set partition_method Iwls95CP"
+halves the first; a data-size limit of 4 GiB instead of the default 64 MiB
+(a larger computed cache) changes little.
 """
 import argparse
 import collections

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Refinement and validation verdicts of the BDD engine in discrete time, the
+backward Emerson-Lei algorithm against the forward one, on the random
+specifications of engine-diff.py.
+
+The forward algorithm ("set oreg_justice_emptiness_bdd_algorithm EL_fwd")
+builds no counterexample, so only the verdicts are compared. It is also the
+fast one on the tableau products of deep formulas over signed words: a
+reduction of seed 83210 word --signed --wide --size 3 takes 19 s backward
+and 3 s forward, a slightly larger one over 400 s against 20 s.
+
+Not part of the test suite:
+
+    bench/tesk/el-diff.py TESK [--mode finite|word] [--count N] [--seed S]
+                          [--size Z] [--wide] [--signed] [--async] [--keep DIR]
+
+Seeds 83410 to 83415 (finite and word, sizes 1 and 2, with --signed, --wide
+and --async) and 83430 to 83432 (sizes 2 and 3): 145 specifications, 0
+disagreements.
+"""
+import argparse
+import importlib.util
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+ALGORITHMS = ("EL_bwd", "EL_fwd")
+
+
+def load_engine_diff():
+    here = os.path.dirname(os.path.abspath(__file__))
+    loader = importlib.util.spec_from_file_location("engine_diff",
+                                                    os.path.join(here, "engine-diff.py"))
+    module = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(module)
+    return module
+
+
+def verdicts(ed, tesk, work, algorithm):
+    """(refinement verdicts, validation verdicts) of ALGORITHM, or an error text."""
+    script = "set on_failure_script_quits 1\n"
+    for what, command in (("r", "tesk_check_refinement"), ("v", "tesk_check_validation_prop")):
+        script += (f"set oreg_justice_emptiness_bdd_algorithm {algorithm}\n"
+                   f"{command} -i s.kyv -a bdd -f xml_no_text -o {what}-{algorithm}.xml\nreset\n")
+    with open(os.path.join(work, f"{algorithm}.cmd"), "w") as f:
+        f.write(script + "quit\n")
+    try:
+        run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", f"{algorithm}.cmd"],
+                             cwd=work, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                             timeout=600)
+    except subprocess.TimeoutExpired:
+        return f"{algorithm}: tesk ran out of time (600 s)"
+    r, v = (os.path.join(work, f"{what}-{algorithm}.xml") for what in ("r", "v"))
+    if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
+        return f"{algorithm}: tesk failed (status {run.returncode}):\n{run.stderr[-3000:]}"
+    return ed.verdicts(r)[0], ed.validation_verdicts(v)[0]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite", choices=["finite", "word"])
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--wide", action="store_true")
+    parser.add_argument("--signed", action="store_true")
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--keep", help="directory for the specifications that disagree")
+    args = parser.parse_args()
+    ed = load_engine_diff()
+    ed.SIGNED = args.signed
+    ed.grow(args.size)
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    compared = disagreements = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(args.count):
+            kyv = ed.random_spec(rng, args.mode, args.asynchronous, args.wide, args.size)[0]
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            found = {a: verdicts(ed, tesk, work, a) for a in ALGORITHMS}
+            problem = next((x for x in found.values() if isinstance(x, str)), None)
+            if problem is None and found["EL_bwd"] == found["EL_fwd"]:
+                compared += 1
+                continue
+            disagreements += 1
+            print(f"specification {n}: "
+                  + (problem or f"backward {found['EL_bwd']}, forward {found['EL_fwd']}"))
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                with open(os.path.join(args.keep, f"{args.seed}-{n}.kyv"), "w") as f:
+                    f.write(kyv)
+    print(f"{args.count} specifications ({args.mode}), {compared} alike, "
+          f"{disagreements} with disagreements or failures")
+    return 1 if disagreements else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
