@@ -74,8 +74,7 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
     // passes: as the discretizer marks it with a zero duration, a Boolean
     // input read as a formula is marked with the step (a predicate reading
     // it is marked as a whole).
-    return !in_predicate && is_boolean_input(module, e) ? NodeMgr_find_node(nmgr, AND, e, step)
-                                                        : e;
+    return !in_predicate && is_boolean_input(module, e) ? NodeMgr_find_node(nmgr, AND, e, step) : e;
   }
   switch (kind) {
     case X:
