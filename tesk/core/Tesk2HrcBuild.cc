@@ -583,6 +583,11 @@ void t2h_add_fairness_on_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr compone
       TeskComponent_is_leaf(component)) {
     return;
   }
+  // In hybrid time the fairness holds on every run: events, the stutter
+  // event among them, occur in discrete steps only, so no subcomponent
+  // stutters while time passes, and time passes infinitely often. The
+  // hybrid model language takes no input in a JUSTICE constraint either.
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID) return;
   for (node_ptr i : instances(self, component)) {
     HrcNode_add_justice_expr(module, ExprMgr_not(exprs(self), in_context(self, i, stutter(self))));
   }

@@ -174,11 +174,19 @@ struct Resolver {
     if (path == nullptr || TeskComponent_get_name(owner) == TeskComponent_get_name(component)) {
       return formula;
     }
-    if (TeskComponent_is_async(component)) {
-      formula = TeskAsync_rewrite_with_stuttering(component, formula);
+    // As for subcontracts in the refinement: the owner's own events and
+    // next-state references wait for the owner's next step, which only the
+    // owner's names tell; deeper down the whole path decides whose stutter
+    // governs a name.
+    const bool async = TeskComponent_is_async(component);
+    const bool one_level = TeskNode_pop_context(env, path) == nullptr;
+    if (async && one_level) formula = TeskAsync_rewrite_with_stuttering(owner, formula);
+    formula = TeskComponent_prefix_comp_vars(formula, owner, path,
+                                             TeskComponent_get_symb_table(component));
+    if (async && !one_level) {
+      formula = TeskAsync_rewrite_with_stuttering_whole_arch(spec, component, formula);
     }
-    return TeskComponent_prefix_comp_vars(formula, owner, path,
-                                          TeskComponent_get_symb_table(component));
+    return formula;
   }
 
   TeskComponent_ptr owner_of(node_ptr path) const {

@@ -57,13 +57,25 @@ bool reads_step(HrcNode_ptr module, node_ptr e) {
   return false;
 }
 
+bool is_boolean_input(HrcNode_ptr module, node_ptr name) {
+  node_ptr pair = HrcNode_find_var(module, name, IVAR);
+  return pair != nullptr && cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
+}
+
 node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
   const int kind = node_get_type(e);
-  if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
+  if (hreltl_is_constant(kind)) return e;
+  if (hreltl_is_name(kind) || kind == ARRAY) {
+    // An event is true only in the steps it occurs in, never while time
+    // passes: as the discretizer marks it with a zero duration, a Boolean
+    // input read as a formula is marked with the step (a predicate reading
+    // it is marked as a whole).
+    return !in_predicate && is_boolean_input(module, e) ? NodeMgr_find_node(nmgr, AND, e, step) : e;
+  }
   switch (kind) {
     case X:
       return ExprMgr_and(wff_env_expr_mgr(env),
