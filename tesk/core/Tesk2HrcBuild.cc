@@ -27,6 +27,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -680,6 +681,22 @@ void t2h_convert_inputs_into_formal_params(Tesk2Hrc_ptr self, TeskComponent_ptr 
   }
 }
 
+// The errors of a leaf's reader name its file and a line of it: they start
+// at the left margin, not at the indentation of the walk that reads it.
+// The walk's level is back when the reader ends, also when it fails.
+struct ErrorsAtMargin {
+  OStream_ptr err;
+  int indent;
+  explicit ErrorsAtMargin(KorvuEnv_ptr env)
+      : err(StreamMgr_get_error_ostream(node_env_streams(env))),
+        indent(OStream_get_indent_size(err)) {
+    OStream_set_indent_size(err, 0);
+  }
+  ~ErrorsAtMargin() { OStream_set_indent_size(err, indent); }
+  ErrorsAtMargin(const ErrorsAtMargin&) = delete;
+  ErrorsAtMargin& operator=(const ErrorsAtMargin&) = delete;
+};
+
 // What reading an implementation file holds; released on every path.
 struct ImplementationScratch {
   KorvuEnv_ptr env;
@@ -815,9 +832,12 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
           self->component2impl != nullptr &&
           find_assoc(self->component2impl, TeskComponent_get_name(component)) != nullptr;
       const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
-      module = !implemented ? tesk2hrc_component2hrc(self, component)
-               : hybrid     ? tesk2hrc_zemo2hrc(self, component)
-                            : tesk2hrc_smv2hrc(self, component);
+      if (!implemented) {
+        module = tesk2hrc_component2hrc(self, component);
+      } else {
+        const ErrorsAtMargin margin(env);
+        module = hybrid ? tesk2hrc_zemo2hrc(self, component) : tesk2hrc_smv2hrc(self, component);
+      }
       StreamMgr_dec_indent_size(streams);
       return module;
     }

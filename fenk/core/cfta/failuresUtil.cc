@@ -259,8 +259,10 @@ void check_acyclic(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events,
     }
     node_ptr next = TeskFailuresUtil_expr_normalize(env, l[i++]);
     if (state[next] == 1) {
-      ErrorMgr_rpterr(node_env_error_mgr(env), "cyclic definition of the event %s",
-                      my_sprint_node(env, next).c_str());
+      // A fault of the computed events, not of a line of an input.
+      StreamMgr_print_error(node_env_streams(env), "cyclic definition of the event %s\n",
+                            my_sprint_node(env, next).c_str());
+      ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
     }
     if (state[next] == 0) {
       state[next] = 1;

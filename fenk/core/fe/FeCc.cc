@@ -11,7 +11,6 @@
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
 
 namespace {
@@ -51,7 +50,6 @@ void Fe_construct_master_cc_hrc(KorvuEnv_ptr env, HrcNode_ptr root, FeMaps_ptr m
                                 const FeExtendedInstances& extended, FeMasterCcTable* master,
                                 FePredCauses* pred_causes) {
   const Cc c{env, node_env_node_mgr(env)};
-  ErrorMgr_ptr errors = node_env_error_mgr(env);
   HrcNode_ptr mnode = HrcNode_create(env);
   HrcNode_set_name(mnode, fe_get_new_hrc_name(env, root, "MasterCC#"));
   HrcNode_set_symbol_table(mnode, HrcNode_get_symbol_table(root));
@@ -96,7 +94,7 @@ void Fe_construct_master_cc_hrc(KorvuEnv_ptr env, HrcNode_ptr root, FeMaps_ptr m
     if (master->count(cname) != 0) {
       fe_utils_clear_master_cc(master);
       delete record;
-      ErrorMgr_rpterr(errors, "Fault extension: common cause '%s' built twice", C.c_str());
+      fe_error(env, "Fault extension: common cause '%s' built twice", C.c_str());
     }
     (*master)[cname] = record;
 
@@ -128,10 +126,9 @@ void Fe_construct_master_cc_hrc(KorvuEnv_ptr env, HrcNode_ptr root, FeMaps_ptr m
         for (const FeCcMode& x : m.modes) {
           FMinfo_ptr fm = nc == nullptr ? nullptr : FeMaps_get_FM_info(maps, nc, fe_str(x.slice));
           if (fm == nullptr || FMinfo_get_fm_info(fm, x.mode) == nullptr) {
-            ErrorMgr_rpterr(
-                errors,
-                "In Common Cause '%s', module name '%s', slice '%s', mode '%s' does not exist",
-                C.c_str(), M.c_str(), fe_str(x.slice), fe_str(x.mode));
+            fe_error(env,
+                     "In Common Cause '%s', module name '%s', slice '%s', mode '%s' does not exist",
+                     C.c_str(), M.c_str(), fe_str(x.slice), fe_str(x.mode));
           }
           const std::string S = fe_str(x.slice);
           const std::string X = fe_str(x.mode);
@@ -300,7 +297,7 @@ void Fe_dump_all_fault_mode_predicates(KorvuEnv_ptr env, FeMaps_ptr maps,
     }
     fprintf(out, " </cclist>\n <obslist>\n </obslist>\n</travine>\n");
   });
-  if (!ok) ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to create file %s", path);
+  if (!ok) fe_error(env, "Unable to create file %s", path);
 }
 
 int Fe_dump_extended_module(KorvuEnv_ptr env, FeMaps_ptr maps, const FeMasterCcTable& master,

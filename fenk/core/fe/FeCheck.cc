@@ -183,7 +183,6 @@ FeCheckResult_ptr result_for(FeLibDoc_ptr doc, FeCheckResult_ptr result) {
 }
 
 void validate_dtd(const Checker& c) {
-  ErrorMgr_ptr errors = node_env_error_mgr(c.env);
   std::string dir;
   if (KorvuEnv_has_value(c.env, FE_CHECK_DTD_FILE_PATH)) {
     dir = static_cast<const char*>(KorvuEnv_get_value(c.env, FE_CHECK_DTD_FILE_PATH));
@@ -194,19 +193,16 @@ void validate_dtd(const Checker& c) {
   }
   const std::string path = sa_format("%s/%s", dir.c_str(), "fe.dtd");
   FILE* f = fopen(path.c_str(), "r");
-  if (f == nullptr) {
-    // An installation fault, not one of the library's text: no input line.
-    StreamMgr_print_error(node_env_streams(c.env), "Unable to find 'fe.dtd' in path '%s'\n",
-                          path.c_str());
-    ErrorMgr_korvu_exit(errors, 1);
-  }
+  // Installation faults, not faults of the library's text: the command
+  // stops, naming no input line.
+  if (f == nullptr) fe_error(c.env, "Unable to find 'fe.dtd' in path '%s'", path.c_str());
   fclose(f);
   xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
-  if (dtd == nullptr) ErrorMgr_rpterr(errors, "Error reading DTD");
+  if (dtd == nullptr) fe_error(c.env, "Error reading DTD");
   xmlValidCtxtPtr ctx = xmlNewValidCtxt();
   if (ctx == nullptr) {
     xmlFreeDtd(dtd);
-    ErrorMgr_rpterr(errors, "Unable to allocate a custom ctx");
+    fe_error(c.env, "Unable to allocate a custom ctx");
   }
   ctx->error = dtd_message;
   ctx->warning = dtd_message;

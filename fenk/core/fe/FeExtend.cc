@@ -22,11 +22,9 @@ namespace {
 struct Gen {
   KorvuEnv_ptr env;
   NodeMgr_ptr nm;
-  ErrorMgr_ptr errors;
   FeLibDoc_ptr doc;
 
-  explicit Gen(KorvuEnv_ptr e, FeLibDoc_ptr d)
-      : env(e), nm(node_env_node_mgr(e)), errors(node_env_error_mgr(e)), doc(d) {}
+  explicit Gen(KorvuEnv_ptr e, FeLibDoc_ptr d) : env(e), nm(node_env_node_mgr(e)), doc(d) {}
 
   node_ptr n(int kind, node_ptr a, node_ptr b = nullptr) const {
     return NodeMgr_find_node(nm, kind, a, b);
@@ -53,7 +51,7 @@ struct Gen {
                  const char* what) const {
     node_ptr res = reader(env, text.c_str());
     if (res == nullptr)
-      ErrorMgr_rpterr(errors, "Fault extension: cannot parse %s \"%s\"", what, text.c_str());
+      fe_error(env, "Fault extension: cannot parse %s \"%s\"", what, text.c_str());
     return res;
   }
   // The text of a child element, "" when absent.
@@ -133,20 +131,20 @@ node_ptr write_type(const Gen& g, HrcNode_ptr nominal, const FeOutputBinding& b)
   StreamMgr_ptr streams = node_env_streams(g.env);
   if (find_pair(g.nm, HrcNode_get_defines_iter(nominal), name) != nullptr) {
     StreamMgr_print_error(streams, "Invalid AF: %s\n", my_sprint_node(g.env, name).c_str());
-    ErrorMgr_rpterr(g.errors, "AF as define not supported at the moment");
+    fe_error(g.env, "AF as define not supported at the moment");
   }
   if (node_ptr p = find_pair(g.nm, HrcNode_get_formal_parameters_iter(nominal), name)) {
     if (cdr(p) != nullptr) return cdr(p);
-    ErrorMgr_rpterr(g.errors, "AF as untyped formal parameter not supported at the moment");
+    fe_error(g.env, "AF as untyped formal parameter not supported at the moment");
   }
   StreamMgr_print_error(streams, "Invalid AF: %s\n", my_sprint_node(g.env, name).c_str());
-  ErrorMgr_rpterr(g.errors, "AF not found");
+  fe_error(g.env, "AF not found");
 }
 
 node_ptr mode_value(const Gen& g, const FeFmEntry& fm, const std::string& keyword) {
   if (keyword == "nominal") return g.atom("NOMINAL");
   if (keyword == "fault") return g.atom(std::string(fe_str(fm.name)) + "#FAULT");
-  ErrorMgr_rpterr(g.errors, "invalid state keyword value '%s'", keyword.c_str());
+  fe_error(g.env, "invalid state keyword value '%s'", keyword.c_str());
 }
 
 struct Transition {
@@ -171,8 +169,7 @@ Transition fe_trans_get_data(const Gen& g, FMinfo_ptr fm, const FeFmEntry* mode,
         if (name == fe_str(e.name)) target = &e;
       }
     }
-    if (target == nullptr)
-      ErrorMgr_rpterr(g.errors, "invalid state keyword value '%s'", text.c_str());
+    if (target == nullptr) fe_error(g.env, "invalid state keyword value '%s'", text.c_str());
     return mode_value(g, *target, text.substr(dot + 1));
   };
   Transition t;
@@ -191,7 +188,7 @@ node_ptr trigger_or_no_event(const Gen& g, node_ptr trigger) {
 
 void add_raw_or_fail(const Gen& g, HrcNode_ptr node, const std::string& text) {
   if (!fe_hrc_add_raw_code(g.env, node, text.c_str()))
-    ErrorMgr_rpterr(g.errors, "Fault extension: raw code does not parse");
+    fe_error(g.env, "Fault extension: raw code does not parse");
 }
 
 // A new node filled by the work; destroyed with what it holds when the
@@ -309,16 +306,12 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
 
 // Fault models and modes name instances of the extended model: a name
 // that does not read as one (a keyword such as F or count) would give a
-// model that does not read back. A plain error: no line of the model read
-// is at fault.
+// model that does not read back.
 void check_name(const Gen& g, const std::string& name, const char* what, const char* owner) {
   node_ptr id = FeUtils_string_to_id_node(g.env, name.c_str());
-  if (id == nullptr || my_sprint_node(g.env, id) != name) {
-    StreamMgr_print_error(node_env_streams(g.env),
-                          "Fault extension: the %s name '%s' of '%s' is no identifier\n", what,
-                          name.c_str(), owner);
-    ErrorMgr_korvu_exit(g.errors, 1);
-  }
+  if (id == nullptr || my_sprint_node(g.env, id) != name)
+    fe_error(g.env, "Fault extension: the %s name '%s' of '%s' is no identifier", what,
+             name.c_str(), owner);
 }
 
 }  // namespace
@@ -548,8 +541,7 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
   for (FMinfo_ptr fm : nc->fms) {
     node_ptr inst_name = Fe_get_FM_instance_name(env, fm, doc);
     if (inst_name == nullptr && fe_str(fm->name)[0] == '\0') {
-      ErrorMgr_rpterr(g.errors, "Fault extension: a fault model of '%s' has no name",
-                      fe_str(nc->module));
+      fe_error(g.env, "Fault extension: a fault model of '%s' has no name", fe_str(nc->module));
     }
     check_name(g, fe_str(fm->name), "fault model", fe_str(nc->module));
     for (const FeFmEntry& x : fm->modes)
@@ -569,8 +561,8 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
       if (dot != std::string::npos) {
         target = find_by_instance_name(env, instance, B.substr(0, dot));
         if (target == nullptr) {
-          ErrorMgr_rpterr(g.errors, "Fault extension: '%s' names no instance below '%s'", B.c_str(),
-                          full_name.c_str());
+          fe_error(g.env, "Fault extension: '%s' names no instance below '%s'", B.c_str(),
+                   full_name.c_str());
         }
         old_local = B.substr(dot + 1);
         new_local = N.substr(dot + 1);

@@ -3,6 +3,9 @@
 #include <fnmatch.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "fenk/core/fe/FeMaps.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -11,6 +14,8 @@
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/utils_env.h"
 
@@ -151,6 +156,28 @@ int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string&
   Parser_set_parsed_tree(env, saved);
   unlink(path.c_str());
   return status;
+}
+
+void fe_error(KorvuEnv_ptr env, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) vsnprintf(text.data(), text.size() + 1, fmt, args);
+  va_end(args);
+  StreamMgr_ptr streams = node_env_streams(env);
+  // What the command printed so far comes first; an error started at the
+  // indentation of a report under way would read as part of it.
+  StreamMgr_flush_streams(streams);
+  OStream_ptr err = StreamMgr_get_error_ostream(streams);
+  const int indent = OStream_get_indent_size(err);
+  OStream_set_indent_size(err, 0);
+  StreamMgr_print_error(streams, "%s\n", text.c_str());
+  OStream_set_indent_size(err, indent);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 int Fe_portable_fnmatch(const char* pattern, const char* text, int flags) {

@@ -58,6 +58,14 @@ bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& mod
 int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string& text,
                         const std::function<void(node_ptr modules)>& use);
 
+// Stops the command with the formatted message, followed by a newline, on
+// the error stream at the left margin. For the errors of the extension and
+// of the library checks: they are about the library or the installation,
+// not about a line of the file the parser read last, so they carry no
+// "file ...: line ...:" prefix.
+[[noreturn]] void fe_error(KorvuEnv_ptr env, const char* fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+
 // Glob matching with POSIX rules; 0 on a match.
 int Fe_portable_fnmatch(const char* pattern, const char* text, int flags);
 // A fresh, unshared pair (a . b): the form of hierarchy entries.

@@ -73,7 +73,12 @@ node_ptr bapsl_sugar_psl2smv(KorvuEnv_ptr env, unsigned n, node_ptr f, bool date
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   char* path = nullptr;
   FILE* file = Utils_open_temp_file_in_dir(nullptr, "psl2smvXXXXXX", &path);
-  if (file == nullptr) ErrorMgr_rpterr(errors, "Unable to create a temporary file\n");
+  StreamMgr_ptr streams = node_env_streams(env);
+  // Errors of the translation, not of a line of an input: no location.
+  if (file == nullptr) {
+    StreamMgr_print_error(streams, "Unable to create a temporary file\n");
+    ErrorMgr_korvu_exit(errors, 1);
+  }
   struct Scope {
     char* path;
     ~Scope() {
@@ -99,13 +104,17 @@ node_ptr bapsl_sugar_psl2smv(KorvuEnv_ptr env, unsigned n, node_ptr f, bool date
     fclose(file);
     if (!printed) ErrorMgr_long_jmp(errors);
   }
-  if (refused != 0) ErrorMgr_rpterr(errors, "The PSL formula cannot be translated to SMV\n");
+  if (refused != 0) {
+    StreamMgr_print_error(streams, "The PSL formula cannot be translated to SMV\n");
+    ErrorMgr_korvu_exit(errors, 1);
+  }
   node_ptr model_tree = Parser_get_parsed_tree(env);
   const int status = Parser_ReadSMVFromFile(env, path);
   node_ptr tree = Parser_get_parsed_tree(env);
   Parser_set_parsed_tree(env, model_tree);
   if (status != 0 || tree == nullptr) {
-    ErrorMgr_rpterr(errors, "The SMV text of the PSL formula does not read back\n");
+    StreamMgr_print_error(streams, "The SMV text of the PSL formula does not read back\n");
+    ErrorMgr_korvu_exit(errors, 1);
   }
   return car(tree);
 }
@@ -233,9 +242,10 @@ int bapsl_ba_compute_fair_states_pi_sat(BaPsl_Ba_ptr self, node_ptr f, bdd_ptr* 
   BaPslTrace trace(env, "bapsl_ba_compute_fair_states_pi_sat", true);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   if (self->be_enc == nullptr) {
-    ErrorMgr_rpterr(errors,
-                    "The SAT search needs the model's BE encoding (build_boolean_model "
-                    "and bmc_setup)\n");
+    StreamMgr_print_error(node_env_streams(env),
+                          "The SAT search needs the model's BE encoding (build_boolean_model "
+                          "and bmc_setup)\n");
+    ErrorMgr_korvu_exit(errors, 1);
   }
   NodeMgr_ptr nm = node_env_node_mgr(env);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);

@@ -619,7 +619,8 @@ void check_hierarchy_steps(KorvuEnv_ptr env, HrcNode_ptr root, FILE* err, const 
     if (out_name != nullptr) {
       out = fopen(out_name, "w");
       if (out == nullptr) {
-        ErrorMgr_rpterr(node_env_error_mgr(env), "cannot open output file %s", out_name);
+        StreamMgr_print_error(node_env_streams(env), "cannot open output file %s\n", out_name);
+        ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
       }
     }
     HrcFlattener_ptr flattener = HrcFlattener_create(env, root, table.st, nullptr);

@@ -216,9 +216,16 @@ std::string ic3_par_program(KorvuEnv_ptr env, const char* who) {
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   // The handler's own text.
   const char* exe = OptsHandler_get_string_option_value(node_env_options(env), "ic3.portfolio_exe");
-  if (exe == nullptr) ErrorMgr_rpterr(errors, "%s portfolio executable not set\n", who);
+  // Errors of the options and of the environment: no input line is at
+  // fault.
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (exe == nullptr) {
+    StreamMgr_print_error(streams, "%s portfolio executable not set\n", who);
+    ErrorMgr_korvu_exit(errors, 1);
+  }
   if (access(exe, X_OK) != 0) {
-    ErrorMgr_rpterr(errors, "%s portfolio executable '%s' not found\n", who, exe);
+    StreamMgr_print_error(streams, "%s portfolio executable '%s' not found\n", who, exe);
+    ErrorMgr_korvu_exit(errors, 1);
   }
   return exe;
 }
@@ -270,7 +277,10 @@ Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
   Prop_compute_ground_be_fsm(env, prop);
   BoolSexpFsm_ptr fsm = Prop_get_bool_sexp_fsm(prop);
   if (fsm == nullptr) fsm = fsm_env_bool_fsm(env);
-  if (fsm == nullptr) ErrorMgr_rpterr(errors, "The boolean model must be built before.");
+  if (fsm == nullptr) {
+    StreamMgr_print_error(node_env_streams(env), "The boolean model must be built before.\n");
+    ErrorMgr_korvu_exit(errors, 1);
+  }
   PortfolioCtx ctx;
   ctx.env = env;
   ctx.converter = Smv2Aig_create(enc, fsm);
@@ -288,7 +298,10 @@ Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
     char* argv[] = {w0.data(), w1.data(), w2.data(), w3.data(), nullptr};
     ReaderData rd{&ctx, live};
     const int r = brox_subprocess_popen(path.c_str(), argv, communicate, &rd, 7, nullptr);
-    if (r != 1) ErrorMgr_rpterr(errors, "error %d while executing quorvex\n", r);
+    if (r != 1) {
+      StreamMgr_print_error(node_env_streams(env), "error %d while executing quorvex\n", r);
+      ErrorMgr_korvu_exit(errors, 1);
+    }
     if (ctx.verdict == 0) {
       Prop_set_status(prop, Prop_True);
     } else if (ctx.verdict == 1) {

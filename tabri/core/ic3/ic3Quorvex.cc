@@ -69,7 +69,8 @@ Trace_ptr check_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3QuorvexOpts* 
   BoolSexpFsm_ptr fsm = Prop_get_bool_sexp_fsm(prop);
   if (fsm == nullptr) fsm = fsm_env_bool_fsm(env);
   if (fsm == nullptr) {
-    ErrorMgr_rpterr(node_env_error_mgr(env), "The boolean model must be built before.");
+    StreamMgr_print_error(streams, "The boolean model must be built before.\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   Smv2Aig_ptr converter = Smv2Aig_create(enc, fsm);
   quorvex_handle* h = nullptr;

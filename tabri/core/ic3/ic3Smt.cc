@@ -874,7 +874,9 @@ int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3B
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   // Only invariants and LTL properties have a transition system to send.
   if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
-    ErrorMgr_rpterr(errors, "only invariant and LTL properties can be checked by the portfolio\n");
+    StreamMgr_print_error(node_env_streams(env),
+                          "only invariant and LTL properties can be checked by the portfolio\n");
+    ErrorMgr_korvu_exit(errors, 1);
   }
   const std::string path = ic3_par_program(env, "brox_ic3");
   const bool ltl = Prop_get_type(prop) == Prop_Ltl;
@@ -895,7 +897,10 @@ int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3B
     std::string w0 = path, w1 = "--smt", w2 = "-c", w3 = ltl ? "live" : "single";
     char* argv[] = {w0.data(), w1.data(), w2.data(), w3.data(), nullptr};
     const int r = brox_subprocess_popen(path.c_str(), argv, smt_communicate, &p, 7, nullptr);
-    if (r != 1) ErrorMgr_rpterr(errors, "error %d while executing brox_ic3\n", r);
+    if (r != 1) {
+      StreamMgr_print_error(node_env_streams(env), "error %d while executing brox_ic3\n", r);
+      ErrorMgr_korvu_exit(errors, 1);
+    }
     if (p.verdict == 0) {
       Prop_set_status(p.c.encoded, Prop_True);
     } else if (p.verdict == 1) {

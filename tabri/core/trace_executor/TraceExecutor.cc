@@ -15,6 +15,7 @@
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -452,7 +453,8 @@ TraceExecutor_ptr TraceExecutor_create(const char* path, SexpFsm_ptr fsm, SymbTa
   KorvuEnv_ptr env = node_env_of(st);
   FILE* out = fopen(path, "wt");
   if (out == nullptr) {
-    ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to open nor create the output file.");
+    StreamMgr_print_error(node_env_streams(env), "Unable to open nor create the output file.\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   auto* g = new TraceExecutor_TAG;
   g->out = out;

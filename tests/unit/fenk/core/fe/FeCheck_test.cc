@@ -196,15 +196,15 @@ TEST_F(FeCheckTest, LocationsTracebacksAndPrinters) {
   EXPECT_EQ(FeCheck_create_result_printer(7, stdout, true), nullptr);
 }
 
-// A missing DTD is no fault of the library's text: the message names no
-// input file or line.
+// A missing or unreadable DTD is no fault of the library's text: the
+// message names no input file or line.
 TEST_F(FeCheckTest, MissingDtdFailsTheCommand) {
   std::string elsewhere = dir;
   KorvuEnv_set_or_replace_value(env, FE_CHECK_DTD_FILE_PATH, elsewhere.data());
   EXPECT_EQ(check(lib("", "", "")),
             "failed: Unable to find 'fe.dtd' in path '" + path("fe.dtd") + "'\n");
   write("fe.dtd", "<!ELEMENT");
-  EXPECT_NE(check(lib("", "", "")).find("Error reading DTD"), std::string::npos);
+  EXPECT_EQ(check(lib("", "", "")), "failed: Error reading DTD\n");
 }
 
 TEST_F(FeCheckTest, LoadInstallsCheckedLibraries) {

@@ -391,7 +391,8 @@ TEST_F(Ic3SmtTest, PortfolioChildAnswersWithTerms) {
   OptsHandler_set_option_value(opts, "ic3.portfolio_exe", "");
   clear_errors();
   EXPECT_FALSE(run(invar("n < 3")));
-  EXPECT_NE(errors().find("brox_ic3 portfolio executable '' not found\n"), std::string::npos);
+  // An option's fault, not an input line's: the message alone.
+  EXPECT_EQ(errors(), "brox_ic3 portfolio executable '' not found\n");
   Ic3_quit(env);
 }
 
