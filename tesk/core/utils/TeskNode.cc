@@ -808,6 +808,12 @@ struct SubstitutionFolder {
     if (arithmetic(kind)) {
       const Folded a = fold(ol, car(s));
       const Folded b = fold(orr, cdr(s));
+      // A divisor that a value makes zero is refused whatever it divides:
+      // the plain engines leave such a quotient undefined, the parametric
+      // check's solver gives it a value.
+      if ((kind == DIVIDE || kind == MOD) && b.constant && b.value == 0 && b.substituted) {
+        refuse_arithmetic(env, line, "division by zero", s);
+      }
       if (a.constant && b.constant) {
         r = apply(s, kind, a.value, b.value, a.substituted || b.substituted);
       }
