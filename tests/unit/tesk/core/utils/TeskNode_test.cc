@@ -401,11 +401,17 @@ TEST_F(TeskNodeTest, SubstitutedValuesRefuseWrappedArithmetic) {
       {node(LT, plus(n, num(1)), x), 2147483647,
        "Error at line 7: integer overflow in expression '2147483647 + 1'.\n"},
       {node(UMINUS, n, nullptr), -2147483647 - 1,
-       "Error at line 7: integer overflow in expression '--2147483648'.\n"},
+       "Error at line 7: integer overflow in expression '-(-2147483647 - 1)'.\n"},
       {node(DIVIDE, n, minus(n, num(2))), 2,
        "Error at line 7: division by zero in expression '2 / (2 - 2)'.\n"},
       {eq(node(MOD, n, minus(n, num(2))), x), 2,
        "Error at line 7: division by zero in expression '2 mod (2 - 2)'.\n"},
+      // A divisor the value makes zero, whatever it divides.
+      {eq(node(DIVIDE, x, minus(n, num(2))), x), 2,
+       "Error at line 7: division by zero in expression 'x / (2 - 2)'.\n"},
+      {eq(node(MOD, plus(x, n), minus(n, num(2))), x), 2,
+       "Error at line 7: division by zero in expression '(x + 2) mod (2 - 2)'.\n"},
+      {eq(node(DIVIDE, x, minus(n, num(2))), x), 3, nullptr},
       // Nothing substituted: the written constants are the plain folding's.
       {eq(plus(num(2147483647), num(1)), node(DIVIDE, num(7), num(0))), 0, nullptr},
   };
