@@ -24,20 +24,21 @@ disagreements. Seed 83520 first stopped on a region "m = 2147483647.0":
 the enumeration read the value 2147483647 of an integer parameter as a
 real; read as the number, 30 agree.
 
-Seed 83613, 6 cases with ports and connect, before a divisor that a
-value makes zero was refused under a port's dividend: cases 0 and 5
-disagreed (((w * 0 + n) / (n - 2)) with n = 2: the parametric check
-decided, the configuration's check stopped in the SMT engine). After it,
-seeds 83611 and 83613 (60 cases each), 83614 (100, ports and connect),
-83612 and 83616 (60 and 100, connect), 83615 (100, ports): 0
-disagreements.
+Seed 83613, 6 cases with ports and connect (then w * 0 + t), before a
+divisor that a value makes zero was refused under a port's dividend:
+cases 0 and 5 disagreed (((w * 0 + n) / (n - 2)) with n = 2: the
+parametric check decided, the configuration's check stopped in the SMT
+engine). Seed 83615, 100 cases with ports: case 21 disagreed, since the
+simplification takes w * 0 for 0 and folds the sum above it at 32 bits in
+the configuration while the refusal read it as unfolded; the refusal now
+folds a zero product and 0 / e as the simplification does.
 
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED [ports] [connect]]]
 
 With "ports", half the quotients divide a term over the integer port w
-(w * 0 + t): a divisor that a value makes zero is refused as it is under a
+(w - w + t): a divisor that a value makes zero is refused as it is under a
 constant dividend. With "connect", the comparison's left term is the value
 of a connection to an integer output port z.
 """
@@ -82,9 +83,10 @@ def term(rng, depth):
     op = rng.choice(["+", "-", "*", "*", "/"])
     lt, lf = term(rng, depth - 1)
     if op == "/" and PORTS and rng.random() < 0.5:
-        # A dividend over the port w, whatever w is worth: w * 0 leaves it
-        # unfolded in both checks, so only its divisor can be refused.
-        lt = f"(w * 0 + {lt})"
+        # A dividend over the port w, whatever w is worth: w - w leaves it
+        # unfolded in both checks (w * 0 would be simplified to 0), so only
+        # its divisor can be refused.
+        lt = f"(w - w + {lt})"
         lf = (lambda env, lf=lf: lf(env)[:2] + (False,))
     if op == "/":
         # A written divisor is never zero; one over a name may become zero.
