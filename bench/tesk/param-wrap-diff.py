@@ -24,9 +24,23 @@ disagreements. Seed 83520 first stopped on a region "m = 2147483647.0":
 the enumeration read the value 2147483647 of an integer parameter as a
 real; read as the number, 30 agree.
 
+Seed 83613, 6 cases with ports and connect (then w * 0 + t), before a
+divisor that a value makes zero was refused under a port's dividend:
+cases 0 and 5 disagreed (((w * 0 + n) / (n - 2)) with n = 2: the
+parametric check decided, the configuration's check stopped in the SMT
+engine). Seed 83615, 100 cases with ports: case 21 disagreed, since the
+simplification takes w * 0 for 0 and folds the sum above it at 32 bits in
+the configuration while the refusal read it as unfolded; the refusal now
+folds a zero product and 0 / e as the simplification does.
+
 Not part of the test suite (needs python3-z3):
 
-    bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED]]
+    bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED [ports] [connect]]]
+
+With "ports", half the quotients divide a term over the integer port w
+(w - w + t): a divisor that a value makes zero is refused as it is under a
+constant dividend. With "connect", the comparison's left term is the value
+of a connection to an integer output port z.
 """
 import importlib.util
 import os
@@ -58,30 +72,38 @@ def wrap(v):
 
 def term(rng, depth):
     """(text, evaluator): the evaluator takes the values and gives (value,
-    reached by a value) or raises Refused."""
+    reached by a value, folded) or raises Refused. A term over the port w
+    is not folded: its arithmetic is the engines', exact in both checks."""
     if depth == 0 or rng.random() < 0.3:
         if rng.random() < 0.5:
             name = rng.choice(["n", "m"])
-            return name, lambda env, name=name: (env[name], True)
+            return name, lambda env, name=name: (env[name], True, True)
         c = rng.choice(CONSTANTS)
-        return str(c), lambda env, c=c: (c, False)
+        return str(c), lambda env, c=c: (c, False, True)
     op = rng.choice(["+", "-", "*", "*", "/"])
     lt, lf = term(rng, depth - 1)
+    if op == "/" and PORTS and rng.random() < 0.5:
+        # A dividend over the port w, whatever w is worth: w - w leaves it
+        # unfolded in both checks (w * 0 would be simplified to 0), so only
+        # its divisor can be refused.
+        lt = f"(w - w + {lt})"
+        lf = (lambda env, lf=lf: lf(env)[:2] + (False,))
     if op == "/":
         # A written divisor is never zero; one over a name may become zero.
         if rng.random() < 0.7:
             c = rng.choice(CONSTANTS)
-            rt, rf = str(c), (lambda env, c=c: (c, False))
+            rt, rf = str(c), (lambda env, c=c: (c, False, True))
         else:
             c = rng.randint(1, 4)
-            rt, rf = f"(n - {c})", (lambda env, c=c: (env["n"] - c, True))
+            rt, rf = f"(n - {c})", (lambda env, c=c: (env["n"] - c, True, True))
     else:
         rt, rf = term(rng, depth - 1)
 
     def evaluate(env, op=op, lf=lf, rf=rf):
-        a, sa = lf(env)
-        b, sb = rf(env)
+        a, sa, fa = lf(env)
+        b, sb, fb = rf(env)
         given = sa or sb
+        folded = fa and fb
         if op == "/":
             if b == 0:
                 raise Refused()
@@ -89,11 +111,11 @@ def term(rng, depth):
             v = q if (a < 0) == (b < 0) else -q
         else:
             v = a + b if op == "+" else a - b if op == "-" else a * b
-        if v != wrap(v):
+        if folded and v != wrap(v):
             if given:
                 raise Refused()
             v = wrap(v)
-        return v, given
+        return v, given, folded
 
     return f"({lt} {op} {rt})", evaluate
 
@@ -102,18 +124,33 @@ def comparison(rng):
     lt, lf = term(rng, 3)
     rt, rf = term(rng, 2)
     op = rng.choice(["=", "!=", "<", "<=", ">", ">="])
+    connected = None
+    if CONNECT:
+        connected, lt = lt, "z"
     tests = {"=": lambda a, b: a == b, "!=": lambda a, b: a != b, "<": lambda a, b: a < b,
              "<=": lambda a, b: a <= b, ">": lambda a, b: a > b, ">=": lambda a, b: a >= b}
 
     def holds(env):
         return tests[op](lf(env)[0], rf(env)[0])
 
-    return f"{lt} {op} {rt}", holds
+    return f"{lt} {op} {rt}", holds, connected
 
 
-def model(params, assumption, negate, join, text):
-    return pd.chain(params, assumption, negate).replace("guarantee: always (y <-> x);",
-                        f"guarantee: always ((y <-> x) {join} {text});")
+# Options of the campaign: "ports" gives some quotients a dividend over an
+# integer port, "connect" computes the left term through a connection.
+PORTS = False
+CONNECT = False
+
+
+def model(params, assumption, negate, join, text, connected=None):
+    m = pd.chain(params, assumption, negate).replace("guarantee: always (y <-> x);",
+                     f"guarantee: always ((y <-> x) {join} {text});")
+    ports = "    INPUT PORT w : integer;\n" if PORTS else ""
+    if connected is not None:
+        ports += "    OUTPUT PORT z : integer;\n"
+        m = m.replace("    CONTRACT pass REFINEDBY", f"    CONNECTION z := {connected};\n"
+                      "    CONTRACT pass REFINEDBY", 1)
+    return m.replace("    OUTPUT PORT y : boolean;\n", "    OUTPUT PORT y : boolean;\n" + ports, 1)
 
 
 def run(tesk, work, script):
@@ -131,7 +168,8 @@ def one_case(tesk, rng, index):
     assumption = f"n >= {n_lo} & n <= {n_hi} & m >= {m_lo} & m <= {m_hi}"
     negate = rng.random() < 0.5
     join = rng.choice(["&", "|"])
-    text, holds = comparison(rng)
+    text, holds, connected = comparison(rng)
+    shown = text if connected is None else f"{text} where z := {connected}"
     configs = [{"n": n, "m": m} for n in range(n_lo, n_hi + 1) for m in range(m_lo, m_hi + 1)]
     expected = {}
     for c in configs:
@@ -144,7 +182,7 @@ def one_case(tesk, rng, index):
     work = tempfile.mkdtemp(prefix="param-wrap-")
     try:
         with open(os.path.join(work, "chain.kyv"), "w") as f:
-            f.write(model(["n", "m"], assumption, negate, join, text))
+            f.write(model(["n", "m"], assumption, negate, join, text, connected))
         checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
         out = checked.stdout + checked.stderr
         refused = re.search(r"integer overflow in expression|division by zero in expression", out)
@@ -155,12 +193,12 @@ def one_case(tesk, rng, index):
         a = pd.parse(assumption, env)
         if any_refused != bool(refused):
             print(f"case {index}: parametric check {'refused' if refused else 'decided'}, "
-                  f"expected {'refusal' if any_refused else 'a verdict'}: {text}\n{out}")
+                  f"expected {'refusal' if any_refused else 'a verdict'}: {shown}\n{out}")
             ok = False
         elif not refused:
             m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', out)
             if m_ok is None:
-                print(f"case {index}: no verdict: {text}\n{out}")
+                print(f"case {index}: no verdict: {shown}\n{out}")
                 return False
             if m_ok.group(1) == "OK":
                 good, bad = a, z3.BoolVal(False)
@@ -179,14 +217,14 @@ def one_case(tesk, rng, index):
             was_refused = "Success: tesk specification successfull instantiated." not in given.stdout
             if was_refused != (expected[key] is None):
                 print(f"case {index}: {c} {'refused' if was_refused else 'instantiated'}, "
-                      f"expected otherwise: {text}\n{given.stderr}")
+                      f"expected otherwise: {shown}\n{given.stderr}")
                 ok = False
                 continue
             if was_refused:
                 continue
             holds_plain = "Summary: everything is OK." in given.stdout
             if holds_plain != expected[key]:
-                print(f"case {index}: {c} checks {holds_plain}, computed {expected[key]}: {text}")
+                print(f"case {index}: {c} checks {holds_plain}, computed {expected[key]}: {shown}")
                 ok = False
             if good is not None:
                 point = z3.And(env.setdefault("n", z3.Int("n")) == c["n"],
@@ -195,10 +233,10 @@ def one_case(tesk, rng, index):
                 outside = pd.valid(None, z3.Implies(point, bad))
                 if inside != holds_plain or outside == holds_plain:
                     print(f"case {index}: {c} inside={inside} refuted={outside} but the "
-                          f"check says {holds_plain}: {text}")
+                          f"check says {holds_plain}: {shown}")
                     ok = False
         verdict = "refused" if refused else "decided"
-        print(f"case {index}: {text} ({join}, {len(configs)} configurations, {verdict}): "
+        print(f"case {index}: {shown} ({join}, {len(configs)} configurations, {verdict}): "
               f"{'agree' if ok else 'DISAGREE'}")
         return ok
     finally:
@@ -213,6 +251,9 @@ def main():
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    global PORTS, CONNECT
+    PORTS = "ports" in sys.argv[4:]
+    CONNECT = "connect" in sys.argv[4:]
     rng = random.Random(seed)
     results = [one_case(tesk, rng, i) for i in range(count)]
     print(f"{sum(results)}/{count} agree (seed {seed})")

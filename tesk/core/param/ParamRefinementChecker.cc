@@ -9,6 +9,7 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -332,6 +333,7 @@ struct Checker {
     }
     TeskSpec_declare_component_refinement_vars(spec(), component, true);
     check_array_reach(component, p.candidates);
+    refuse_wrapped_connections(component, p.candidates);
     // Every symbol of the connections is declared now: a connection between
     // a truth value and a number is the type error the other checks report,
     // not a formula the engines cannot encode.
@@ -339,6 +341,7 @@ struct Checker {
       TypeCheckerTesk_check_connections(types, component);
       type_param_connections(component, ranges, p.candidates);
     }
+    refuse_integer_mod(component);
   }
 
   // ---- connections reaching past their subcomponent arrays ----
@@ -815,6 +818,108 @@ struct Checker {
     }
     Set_ReleaseSet(names);
     return e;
+  }
+
+  // The obligations go to the SMT engine, which has "mod" over names only
+  // among words and in divisibility tests; its own refusal would name the
+  // first line of its input, not the formula's.
+  void refuse_integer_mod(TeskComponent_ptr component) {
+    if (!TeskSpec_does_language_require_quendle(spec()) &&
+        !TeskComponent_does_language_require_quendle(component)) {
+      return;
+    }
+    TypeChecker_ptr checker = SymbTable_get_type_checker(TeskComponent_get_symb_table(component));
+    // The contract's name, or none for a connection.
+    auto refuse = [&](node_ptr formula, int line, node_ptr contract_name) {
+      node_ptr found = TeskParamUtil_find_integer_mod(env, checker, formula);
+      if (found == nullptr) return;
+      const char* reason =
+          "the parametric check supports \"mod\" only among words and in tests of divisibility "
+          "by a constant (\"x mod 2 = 0\")";
+      if (contract_name != nullptr) {
+        Tesk_warning_or_error_message(env, 0,
+                                      "Error at line %d: contract '%N' of component '%N' uses "
+                                      "\"mod\" over integers in '%N': %s\n",
+                                      line, contract_name, TeskComponent_get_name(component), found,
+                                      reason);
+      }
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error at line %d: a connection of component '%N' uses \"mod\" "
+                                    "over integers in '%N': %s\n",
+                                    line, TeskComponent_get_name(component), found, reason);
+    };
+    auto contract = [&](TeskContract_ptr k) {
+      refuse(TeskContract_get_assumption(k), TeskContract_get_assumption_line(k),
+             TeskContract_get_id(k));
+      refuse(TeskContract_get_guarantee(k), TeskContract_get_guarantee_line(k),
+             TeskContract_get_id(k));
+    };
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      contract(k);
+    }
+    for (auto* k :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      if (!TeskComponent_is_param_contract_instantiated(component, ParamTeskContract_get_id(k))) {
+        contract(TESK_CONTRACT(k));
+      }
+    }
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
+      refuse(cdr(c), node_get_lineno(c), nullptr);
+    }
+    for (ParamTeskConnection_ptr c : open_param_connections(component)) {
+      refuse(ParamTeskConnection_get_right_side(c), line_of(c), nullptr);
+    }
+  }
+
+  // The expression with the parameters of the assignment and the index
+  // values in place of their names, left unfolded.
+  node_ptr substituted_under(node_ptr e, node_ptr assignment,
+                             const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+    for (const auto& [index, value] : indexes) e = TeskNode_substitute(nodes, e, index, value);
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(e, &symbols);
+    for (node_ptr symbol : tesk_set_members(symbols)) {
+      for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
+        if (plain(car(car(l))) != plain(symbol)) continue;
+        e = TeskNode_substitute(nodes, e, symbol, cdr(car(l)));
+        break;
+      }
+    }
+    Set_ReleaseSet(symbols);
+    return e;
+  }
+
+  // A connection whose arithmetic a value the assumptions allow takes past
+  // 32 bits is refused at its line, as that value's instance refuses it:
+  // the obligations would otherwise meet the value only on a
+  // counterexample, where nothing can say where it was written.
+  void refuse_wrapped_connections(TeskComponent_ptr component,
+                                  const std::vector<node_ptr>& candidates) {
+    if (candidates.empty()) return;
+    auto refuse = [&](node_ptr written, int line, node_ptr assignment,
+                      const std::vector<std::pair<node_ptr, node_ptr>>& indexes) {
+      if (written == nullptr) return;
+      node_ptr original = tesk_normalize(env, written);
+      TeskNode_refuse_wrapped_substitution(env, original,
+                                           substituted_under(original, assignment, indexes), line);
+    };
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
+      for (node_ptr assignment : candidates) {
+        refuse(car(c), node_get_lineno(c), assignment, {});
+        refuse(cdr(c), node_get_lineno(c), assignment, {});
+      }
+    }
+    for (ParamTeskConnection_ptr c : open_param_connections(component)) {
+      for (node_ptr assignment : candidates) {
+        for_each_reach(
+            component,
+            tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c)),
+            ParamTeskConnection_get_guard(c), assignment, [&](const auto& indexes) {
+              refuse(ParamTeskConnection_get_left_side(c), line_of(c), assignment, indexes);
+              refuse(ParamTeskConnection_get_right_side(c), line_of(c), assignment, indexes);
+            });
+      }
+    }
   }
 
   // A parametric connection typed as its instance at the least values its

@@ -97,51 +97,15 @@ struct Collection {
     return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
   }
 
-  // (x mod k) = 0 or != 0, k a positive constant: a divisibility test,
-  // which the SMT engine takes over integers as a congruence.
-  static bool is_divisibility(node_ptr e) {
-    if (node_get_type(e) != EQUAL && node_get_type(e) != NOTEQUAL) return false;
-    node_ptr mod = car(e), zero = cdr(e);
-    if (node_get_type(mod) != MOD) std::swap(mod, zero);
-    return node_get_type(mod) == MOD && node_get_type(zero) == NUMBER &&
-           node_get_int(zero) == 0 && node_get_type(cdr(mod)) == NUMBER &&
-           node_get_int(cdr(mod)) > 0;
-  }
-
   // The enumeration asks the SMT engine, which has "mod" over names only
   // among words and in divisibility tests; its own refusal would name the
   // line of the command, not the assumption's. A remainder of constants
   // (values given from outside) is folded.
   void refuse_integer_mod(TeskComponent_ptr component, SymbTable_ptr st, node_ptr flat) {
     static const int mod[] = {MOD};
-    static const int tests[] = {EQUAL, NOTEQUAL};
-    TypeChecker_ptr checker = SymbTable_get_type_checker(st);
-    bool found = false;
-    // Each divisibility test stands for its dividend in the search, so
-    // that a remainder inside the dividend is still found.
-    std::vector<node_ptr> olds, repls;
-    Set_t comparisons = TeskNode_get_nodes_by_types(flat, 2, tests);
-    for (node_ptr e : tesk_set_members(comparisons)) {
-      if (!is_divisibility(e)) continue;
-      olds.push_back(e);
-      repls.push_back(car(node_get_type(car(e)) == MOD ? car(e) : cdr(e)));
+    if (TeskParamUtil_find_integer_mod(env, SymbTable_get_type_checker(st), flat) == nullptr) {
+      return;
     }
-    Set_ReleaseSet(comparisons);
-    node_ptr searched = olds.empty() ? flat
-                                     : TeskNode_substitute_in_order(node_env_node_mgr(env), flat,
-                                                                    olds.data(), repls.data(),
-                                                                    olds.size());
-    Set_t remainders = TeskNode_get_nodes_by_types(searched, 1, mod);
-    for (node_ptr e : tesk_set_members(remainders)) {
-      if (SymbType_is_word(TypeChecker_get_expression_type(checker, car(e), nullptr))) continue;
-      Set_t symbols = Set_MakeEmpty();
-      TeskNode_get_symbols_in_expr(e, &symbols);
-      found = !Set_IsEmpty(symbols);
-      Set_ReleaseSet(symbols);
-      if (found) break;
-    }
-    Set_ReleaseSet(remainders);
-    if (!found) return;
     // Assumptions name parameters only, so the remainder is written in one.
     node_ptr written = flat;
     for (node_ptr a :

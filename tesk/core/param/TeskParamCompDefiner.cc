@@ -620,7 +620,7 @@ struct Definer {
         TeskComponent_ptr sub = TeskParamUtil_get_param_subcomp(spec, d, car(new_left));
         node_ptr param = TeskNode_get_uncontextualized_expr(nodes, new_left);
         node_ptr value = TeskArchParamHandler_is_an_arch_parameter(inst, sub, param)
-                             ? eval(new_right)
+                             ? eval(lined(new_right, node_get_lineno(connection)))
                              : resolve(new_right);
         if (value != new_right) {
           node = NodeMgr_new_lined_node(nodes, TESK_CONNECTION, new_left, value,
@@ -629,6 +629,24 @@ struct Definer {
       }
       Oiter_set_element(it, node);
       insert_assoc(table, car(node), cdr(node));
+    }
+  }
+
+  // The arithmetic at the top of e on a node of the line: a shared
+  // expression carries the line of its first occurrence, which a refused
+  // value would name.
+  node_ptr lined(node_ptr e, int line) {
+    if (e == nullptr || line <= 0) return e;
+    switch (node_get_type(e)) {
+      case PLUS:
+      case MINUS:
+      case TIMES:
+      case DIVIDE:
+      case MOD:
+      case UMINUS:
+        return NodeMgr_new_lined_node(nodes, node_get_type(e), car(e), cdr(e), line);
+      default:
+        return e;
     }
   }
 

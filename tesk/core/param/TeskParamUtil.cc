@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -175,6 +177,51 @@ node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component,
   }
   Set_ReleaseSet(symbols);
   return ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env), e);
+}
+
+namespace {
+
+// (x mod k) = 0 or != 0, k a positive constant.
+bool is_divisibility(node_ptr e) {
+  if (node_get_type(e) != EQUAL && node_get_type(e) != NOTEQUAL) return false;
+  node_ptr mod = car(e), zero = cdr(e);
+  if (node_get_type(mod) != MOD) std::swap(mod, zero);
+  return node_get_type(mod) == MOD && node_get_type(zero) == NUMBER && node_get_int(zero) == 0 &&
+         node_get_type(cdr(mod)) == NUMBER && node_get_int(cdr(mod)) > 0;
+}
+
+}  // namespace
+
+node_ptr TeskParamUtil_find_integer_mod(KorvuEnv_ptr env, TypeChecker_ptr checker, node_ptr expr) {
+  static const int mod[] = {MOD};
+  static const int tests[] = {EQUAL, NOTEQUAL};
+  if (expr == nullptr) return nullptr;
+  // Each divisibility test stands for its dividend in the search, so that
+  // a remainder inside the dividend is still found.
+  std::vector<node_ptr> olds, repls;
+  Set_t comparisons = TeskNode_get_nodes_by_types(expr, 2, tests);
+  for (node_ptr e : tesk_set_members(comparisons)) {
+    if (!is_divisibility(e)) continue;
+    olds.push_back(e);
+    repls.push_back(car(node_get_type(car(e)) == MOD ? car(e) : cdr(e)));
+  }
+  Set_ReleaseSet(comparisons);
+  node_ptr searched = olds.empty()
+                          ? expr
+                          : TeskNode_substitute_in_order(node_env_node_mgr(env), expr, olds.data(),
+                                                         repls.data(), olds.size());
+  node_ptr found = nullptr;
+  Set_t remainders = TeskNode_get_nodes_by_types(searched, 1, mod);
+  for (node_ptr e : tesk_set_members(remainders)) {
+    if (SymbType_is_word(TypeChecker_get_expression_type(checker, car(e), nullptr))) continue;
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(e, &symbols);
+    if (!Set_IsEmpty(symbols)) found = e;
+    Set_ReleaseSet(symbols);
+    if (found != nullptr) break;
+  }
+  Set_ReleaseSet(remainders);
+  return found;
 }
 
 bool TeskParamUtil_is_real_size(node_ptr size) {

@@ -11,6 +11,7 @@
 #include "korvu/core/set/Set.h"
 
 typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct TypeChecker_TAG* TypeChecker_ptr;
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskSpec_TAG* TeskSpec_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
@@ -87,6 +88,12 @@ node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
 // every name has one, otherwise what is left.
 node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component, node_ptr expr,
                                               node_ptr assignment);
+// The first remainder in the expression that the SMT engine cannot encode:
+// one over integers with a name in it, outside a test of divisibility by a
+// positive constant ("(x mod k) = 0", which it takes as a congruence);
+// null when there is none. The checker types the dividends (a remainder of
+// words is encoded as such).
+node_ptr TeskParamUtil_find_integer_mod(KorvuEnv_ptr env, TypeChecker_ptr checker, node_ptr expr);
 // Whether an array size has no name left and is a real number (a fraction,
 // a decimal or arithmetic over them): no array has that many elements.
 bool TeskParamUtil_is_real_size(node_ptr size);

@@ -789,6 +789,8 @@ struct SubstitutionFolder {
     return r;
   }
 
+  static bool is_zero(const Folded& f) { return f.constant && f.value == 0; }
+
   Folded fold(node_ptr o, node_ptr s) {
     if (s == nullptr) return Folded{};
     const int kind = node_get_type(s);
@@ -808,8 +810,21 @@ struct SubstitutionFolder {
     if (arithmetic(kind)) {
       const Folded a = fold(ol, car(s));
       const Folded b = fold(orr, cdr(s));
+      // A divisor that a value makes zero is refused whatever it divides:
+      // the plain engines leave such a quotient undefined, the parametric
+      // check's solver gives it a value.
+      if ((kind == DIVIDE || kind == MOD) && b.constant && b.value == 0 && b.substituted) {
+        refuse_arithmetic(env, line, "division by zero", s);
+      }
       if (a.constant && b.constant) {
         r = apply(s, kind, a.value, b.value, a.substituted || b.substituted);
+      } else if (kind == TIMES && (is_zero(a) || is_zero(b))) {
+        // The simplification takes a product with a zero factor for 0,
+        // whatever the other factor, and 0 / e for 0: what is above
+        // them folds.
+        r = Folded{true, 0, is_zero(a) ? a.substituted : b.substituted};
+      } else if (kind == DIVIDE && is_zero(a)) {
+        r = Folded{true, 0, a.substituted};
       }
     } else if (kind == UMINUS) {
       const Folded a = fold(ol, car(s));

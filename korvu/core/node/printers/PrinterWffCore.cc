@@ -1,5 +1,6 @@
 // The model-syntax printer of the core kinds.
 
+#include <climits>
 #include <cstdio>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -30,6 +31,23 @@ struct IntText {
     SNPRINTF_CHECK(c, N);
   }
 };
+
+// Whether the constant's text begins with a minus sign.
+bool starts_with_minus(node_ptr a) {
+  if (a == nullptr) return false;
+  switch (node_get_type(a)) {
+    case NUMBER:
+      return NODE_TO_INT(car(a)) < 0;
+    case NUMBER_SIGNED_WORD:
+      return WordNumber_get_sign(reinterpret_cast<WordNumber_ptr>(car(a)));
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+      return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(a)))[0] == '-';
+    default:
+      return false;
+  }
+}
 
 class WffPrinting {
  public:
@@ -324,11 +342,16 @@ int WffPrinting::print(node_ptr n, int priority) {
     case DIVIDE:
       return infix("/", n, 15, priority, IF_NEEDED);
     case UMINUS: {
-      // "- " keeps a negative signed literal from reading as "--".
       node_ptr a = car(n);
-      const bool spaced = a != nullptr && node_get_type(a) == NUMBER_SIGNED_WORD &&
-                          WordNumber_get_sign(reinterpret_cast<WordNumber_ptr>(car(a)));
-      return prefix(spaced ? "- " : "-", n, 17, priority, IF_NEEDED);
+      // The least integer has no literal (its magnitude is past the
+      // integers): its negation is written as the difference that makes it.
+      if (a != nullptr && node_get_type(a) == NUMBER && NODE_TO_INT(car(a)) == INT_MIN) {
+        const bool brackets = open(IF_NEEDED, 17, priority);
+        return (!brackets || str("(")) && str("-(-2147483647 - 1)") && (!brackets || str(")"));
+      }
+      // "- " keeps a negative literal from reading as "--", which starts a
+      // comment.
+      return prefix(starts_with_minus(a) ? "- " : "-", n, 17, priority, IF_NEEDED);
     }
     case NEXT:
       return call1("next(", n, ")");

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <optional>
+
 #include "korvu/core/parser/parserInt.h"
 #include "unit/korvu/core/parser/parser_test_env.h"
 
@@ -229,6 +233,45 @@ TEST_F(SmvGrammarTest, ParseModes) {
   clear_errors();
   EXPECT_EQ(model("a & b\n"), "<fail>");
   EXPECT_NE(errors().find("unexpected expression encountered during parsing"), std::string::npos);
+}
+
+// The exact value of an integer expression of constants; none for any
+// other node.
+std::optional<int64_t> exact_value(node_ptr e) {
+  if (e == nullptr) return std::nullopt;
+  if (node_get_type(e) == NUMBER) return NODE_TO_INT(car(e));
+  const std::optional<int64_t> a = exact_value(car(e));
+  if (!a) return std::nullopt;
+  if (node_get_type(e) == UMINUS) return -*a;
+  const std::optional<int64_t> b = exact_value(cdr(e));
+  if (!b) return std::nullopt;
+  if (node_get_type(e) == MINUS) return *a - *b;
+  if (node_get_type(e) == PLUS) return *a + *b;
+  return std::nullopt;
+}
+
+// A printed negation reads back as an expression of the same value: two
+// minus signs side by side start a comment, and the least integer has no
+// literal of its own.
+TEST_F(SmvGrammarTest, PrintedNegationsReadBack) {
+  struct Case {
+    node_ptr expr;
+    const char* text;
+  } cases[] = {
+      {find(UMINUS, num(-5)), "- -5"},
+      {find(UMINUS, num(INT_MIN)), "-(-2147483647 - 1)"},
+      {find(PLUS, num(3), find(UMINUS, num(INT_MIN))), "3 + -(-2147483647 - 1)"},
+      {find(UMINUS, find(UMINUS, num(-1))), "-(- -1)"},
+      {find(MINUS, num(2), find(UMINUS, num(-7))), "2 - - -7"},
+      {find(UMINUS, num(5)), "-5"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = print(c.expr);
+    EXPECT_EQ(text, c.text);
+    node_ptr tree = nullptr;
+    ASSERT_TRUE(protect([&] { Parser_ReadSimpExprFromString(env, text.c_str(), &tree); })) << text;
+    EXPECT_EQ(exact_value(cdr(car(tree))), exact_value(c.expr)) << text;
+  }
 }
 
 TEST_F(SmvGrammarTest, CommandsWrapTheirExpressionInAMainContext) {

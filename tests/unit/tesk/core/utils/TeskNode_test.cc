@@ -401,11 +401,23 @@ TEST_F(TeskNodeTest, SubstitutedValuesRefuseWrappedArithmetic) {
       {node(LT, plus(n, num(1)), x), 2147483647,
        "Error at line 7: integer overflow in expression '2147483647 + 1'.\n"},
       {node(UMINUS, n, nullptr), -2147483647 - 1,
-       "Error at line 7: integer overflow in expression '--2147483648'.\n"},
+       "Error at line 7: integer overflow in expression '-(-2147483647 - 1)'.\n"},
       {node(DIVIDE, n, minus(n, num(2))), 2,
        "Error at line 7: division by zero in expression '2 / (2 - 2)'.\n"},
       {eq(node(MOD, n, minus(n, num(2))), x), 2,
        "Error at line 7: division by zero in expression '2 mod (2 - 2)'.\n"},
+      // A divisor the value makes zero, whatever it divides.
+      {eq(node(DIVIDE, x, minus(n, num(2))), x), 2,
+       "Error at line 7: division by zero in expression 'x / (2 - 2)'.\n"},
+      {eq(node(MOD, plus(x, n), minus(n, num(2))), x), 2,
+       "Error at line 7: division by zero in expression '(x + 2) mod (2 - 2)'.\n"},
+      {eq(node(DIVIDE, x, minus(n, num(2))), x), 3, nullptr},
+      // x * 0 and 0 / x are 0 to the simplification: the sum above folds.
+      {eq(times(plus(times(x, num(0)), n), num(4)), x), big,
+       "Error at line 7: integer overflow in expression '(x * 0 + 1073741824) * 4'.\n"},
+      {eq(times(plus(node(DIVIDE, num(0), x), n), num(4)), x), big,
+       "Error at line 7: integer overflow in expression '(0 / x + 1073741824) * 4'.\n"},
+      {eq(times(plus(minus(x, x), n), num(4)), x), big, nullptr},
       // Nothing substituted: the written constants are the plain folding's.
       {eq(plus(num(2147483647), num(1)), node(DIVIDE, num(7), num(0))), 0, nullptr},
   };
