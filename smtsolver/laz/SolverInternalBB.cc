@@ -107,6 +107,32 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   // always be moved far enough: its constraints are dropped and it gets a
   // value of its own when the model is built.
   const std::vector<int> vars = cmapper_->get_all_vars();
+  // A constraint over an eliminated variable is left in its original form
+  // (a constraint mixing reals with integers has no rewrite), and the model
+  // reads that variable through its definition: such a constraint bounds
+  // every variable of the definition too. Without this, a variable of the
+  // definition was judged one-sided, moved, and the eliminated variable
+  // moved with it past the constraint's bound.
+  hsh::HashMap<int, hsh::HashSet<int>> definition_vars;
+  if (elim && !proof_generation) {
+    for (int x : vars) {
+      if (!elimination_system.has_substitution(x)) continue;
+      Equation one;
+      one.add_var(QNumber(1), x);
+      Equation r;
+      QNumber g;
+      elimination_system.apply_substitution(one, &r, nullptr, &g, nullptr);
+      hsh::HashSet<int>& in = definition_vars[x];
+      for (const la::Equation::VarCoeff& e : r.terms()) in.insert(e.var);
+    }
+  }
+  auto bounds_through_definition = [&](const la::LinearTerm& t, int d) {
+    for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
+      auto it = definition_vars.find(e.var);
+      if (it != definition_vars.end() && it->second.contains(d)) return true;
+    }
+    return false;
+  };
   uint64_t total = 0;
   for (bool dropped = true; dropped;) {
     dropped = false;
@@ -123,6 +149,10 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
         if (skip.contains(cp)) continue;
         const la::LinearTerm& t = linear_term(cp);
         if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) {
+          one_sided = false;
+          break;
+        }
+        if (!definition_vars.empty() && bounds_through_definition(t, d)) {
           one_sided = false;
           break;
         }

@@ -75,6 +75,34 @@ bool Solver::get_abstract_model_value(int var, la::DNumber* out) {
 void Solver::redundant_pass(bool concrete) {
   hsh::HashMap<int, QNumber>& target = concrete ? redundant_values : redundant_abstract_values;
   target.clear();
+  auto own_value = [&](int var, QNumber* x) {
+    auto known = target.find(var);
+    if (known != target.end()) {
+      *x = known->second;
+      return true;
+    }
+    if (concrete) return internal_bb_get_value(var, x);
+    la::DNumber d;
+    if (!internal_bb_get_abstract_value(var, &d)) return false;
+    *x = d.value();
+    return true;
+  };
+  // A redundant constraint left in its original form may be over an
+  // eliminated variable, whose model value is its definition's (as
+  // get_model_value reads it), not the internal search's stale one.
+  auto read_value = [&](int var, QNumber* x) {
+    Equation eq;
+    if (!eliminated_by_solution() || !elimination_system.get_model_value(var, &eq)) {
+      return own_value(var, x);
+    }
+    QNumber sum = eq.get_const();
+    for (const la::Equation::VarCoeff& t : eq.terms()) {
+      QNumber y;
+      if (own_value(t.var, &y)) sum.self_addmul(t.coeff, y);
+    }
+    *x = sum;
+    return true;
+  };
   for (size_t r = redundant_constraints.size(); r-- > 0;) {
     const auto& [signed_var, ids] = redundant_constraints[r];
     const int v = std::abs(signed_var);
@@ -86,17 +114,7 @@ void Solver::redundant_pass(bool concrete) {
       for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
         if (e.var == v) continue;
         QNumber x;
-        auto known = target.find(e.var);
-        if (known != target.end()) {
-          x = known->second;
-        } else if (concrete) {
-          if (!internal_bb_get_value(e.var, &x)) continue;
-        } else {
-          la::DNumber d;
-          if (!internal_bb_get_abstract_value(e.var, &d)) continue;
-          x = d.value();
-        }
-        sum.self_addmul(e.coeff, x);
+        if (read_value(e.var, &x)) sum.self_addmul(e.coeff, x);
       }
       const QNumber bound = (t.constant_ - sum) / t.coeffs_.coeff(v);
       const QNumber candidate = signed_var < 0 ? bound.floor() + 1 : bound.floor();

@@ -1,0 +1,32 @@
+; A real bounded only by an integer that equality elimination removed (x =
+; 3 q + r from the quotient and remainder by 3): the internal search drops
+; the real's constraint, and the quotient's own bound, as one-sided. The
+; real must get its value from the integer's definition over the quotient
+; as moved, not from the search's stale value of the removed integer.
+(set-logic QF_LIRA)
+(declare-fun x () Int)
+(declare-fun z () Int)
+(declare-fun y () Real)
+(push 1)
+(assert (distinct 3 (mod x 3)))
+(assert (<= (to_real x) y))
+(assert (>= x 1))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (distinct 3 (div x 3)))
+(assert (<= (to_real x) y))
+(assert (>= x 1))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (distinct 3 (mod x 3)))
+(assert (<= (- (to_real x) (to_real z)) y))
+(assert (>= (+ x x) 2))
+(check-sat)
+(pop 1)
+(assert (distinct 3 (mod x 3)))
+(assert (<= (to_real x) y))
+(assert (>= x 1))
+(assert (<= y 5.5))
+(check-sat)
