@@ -545,15 +545,17 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     UTIL_REACHED_INVALID_CODE();
   }
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
-  HrcNode_ptr copy = HrcNode_recursive_copy(self->hrc_node);
-  HrcNode_ptr placed = hybrid && old_format(self) ? embed_empty(self, copy, true)
-                                                  : tesk2hrc_embed_into_enviroment(self, copy);
   // A timed model is written with its time domain, its clocks and its
-  // URGENT constraints.
+  // URGENT constraints. The dumper owns the file from here on, so that the
+  // file is closed once whatever fails below.
   HrcDumper_ptr dumper = hybrid                             ? HrcDumperZemo_create(env, out)
                          : domain == TESK_TIME_DOMAIN_TIMED ? TimedHrcDumperSmv_create(env, out)
                                                             : TabriHrcDumperSmv_create(env, out);
+  HrcNode_ptr placed = nullptr;
   try {
+    HrcNode_ptr copy = HrcNode_recursive_copy(self->hrc_node);
+    placed = hybrid && old_format(self) ? embed_empty(self, copy, true)
+                                        : tesk2hrc_embed_into_enviroment(self, copy);
     if (hybrid) {
       SenvilHrc_DumpModel(SENVIL_HRC_NODE(placed), dumper);
     } else {
@@ -561,7 +563,7 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     }
   } catch (...) {
     HrcDumper_destroy(dumper);
-    HrcNode_destroy_recur(placed);
+    if (placed != nullptr) HrcNode_destroy_recur(placed);
     throw;
   }
   const bool written = fflush(out) == 0 && ferror(out) == 0;

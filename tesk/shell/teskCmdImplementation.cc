@@ -347,9 +347,12 @@ void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, boo
       ErrorMgr_error_file_clobbering(node_env_error_mgr(env), file);
     out = fopen(file, "w");
     if (out == nullptr) Tesk_warning_or_error_message(env, 0, open_failure, file);
-    // The writer closes the file it wrote.
-    const int dumped = Tesk2Hrc_dump(translator, out);
-    if (dumped != 1) out = nullptr;
+    // The writer closes the file it wrote, also when writing fails; only a
+    // translator without a product leaves it open.
+    FILE* handed = out;
+    out = nullptr;
+    const int dumped = Tesk2Hrc_dump(translator, handed);
+    if (dumped == 1) out = handed;
     if (dumped == 2) unwritten(env, file);
   });
   if (out != nullptr) fclose(out);
