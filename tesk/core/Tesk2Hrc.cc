@@ -177,6 +177,17 @@ node_ptr symbol_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_p
   return t2h_type_node(self, TeskComponent_get_symbol_type(component, name));
 }
 
+// The type an event is declared with: Boolean, or an array of Booleans of
+// the port's bounds for an array of events.
+node_ptr event_type_of(Tesk2Hrc_ptr self, node_ptr type) {
+  if (type == nullptr || node_get_type(type) != ARRAY_TYPE) return boolean_type(self);
+  return NodeMgr_find_node(t2h_nmgr(self), ARRAY_TYPE, car(type), event_type_of(self, cdr(type)));
+}
+
+node_ptr event_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
+  return event_type_of(self, symbol_type_node(self, component, name));
+}
+
 void add_named_properties(Tesk2Hrc_ptr self, HrcNode_ptr module, Olist_ptr list) {
   for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr named = car(static_cast<node_ptr>(Oiter_element(it)));
@@ -322,7 +333,7 @@ HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module
     node_ptr resolved =
         ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, symbol, nullptr));
     if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(main, t2h_pair(self, name, boolean_type(self)));
+      HrcNode_add_input_variable(main, t2h_pair(self, name, event_type_node(self, component, symbol)));
     } else if (SymbTable_is_symbol_function(st, resolved)) {
       HrcNode_add_frozen_function(main, t2h_pair(self, name, type));
     } else if (SymbTable_is_symbol_frozen_var(st, resolved) ||
@@ -385,7 +396,8 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
     } else if (TeskComponent_is_input_symbol(component, symbol)) {
       HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
     } else if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(module, t2h_pair(self, name, boolean_type(self)));
+      HrcNode_add_input_variable(module,
+                                 t2h_pair(self, name, event_type_node(self, component, symbol)));
     } else {
       HrcNode_add_state_variable(module,
                                  t2h_pair(self, name, symbol_type_node(self, component, symbol)));
