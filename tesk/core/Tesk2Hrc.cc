@@ -333,7 +333,8 @@ HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module
     node_ptr resolved =
         ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, symbol, nullptr));
     if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(main, t2h_pair(self, name, event_type_node(self, component, symbol)));
+      HrcNode_add_input_variable(main,
+                                 t2h_pair(self, name, event_type_node(self, component, symbol)));
     } else if (SymbTable_is_symbol_function(st, resolved)) {
       HrcNode_add_frozen_function(main, t2h_pair(self, name, type));
     } else if (SymbTable_is_symbol_frozen_var(st, resolved) ||
