@@ -177,6 +177,17 @@ node_ptr symbol_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_p
   return t2h_type_node(self, TeskComponent_get_symbol_type(component, name));
 }
 
+// The type an event is declared with: Boolean, or an array of Booleans of
+// the port's bounds for an array of events.
+node_ptr event_type_of(Tesk2Hrc_ptr self, node_ptr type) {
+  if (type == nullptr || node_get_type(type) != ARRAY_TYPE) return boolean_type(self);
+  return NodeMgr_find_node(t2h_nmgr(self), ARRAY_TYPE, car(type), event_type_of(self, cdr(type)));
+}
+
+node_ptr event_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
+  return event_type_of(self, symbol_type_node(self, component, name));
+}
+
 void add_named_properties(Tesk2Hrc_ptr self, HrcNode_ptr module, Olist_ptr list) {
   for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr named = car(static_cast<node_ptr>(Oiter_element(it)));
@@ -322,7 +333,8 @@ HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module
     node_ptr resolved =
         ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, symbol, nullptr));
     if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(main, t2h_pair(self, name, boolean_type(self)));
+      HrcNode_add_input_variable(main,
+                                 t2h_pair(self, name, event_type_node(self, component, symbol)));
     } else if (SymbTable_is_symbol_function(st, resolved)) {
       HrcNode_add_frozen_function(main, t2h_pair(self, name, type));
     } else if (SymbTable_is_symbol_frozen_var(st, resolved) ||
@@ -385,7 +397,8 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
     } else if (TeskComponent_is_input_symbol(component, symbol)) {
       HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
     } else if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(module, t2h_pair(self, name, boolean_type(self)));
+      HrcNode_add_input_variable(module,
+                                 t2h_pair(self, name, event_type_node(self, component, symbol)));
     } else {
       HrcNode_add_state_variable(module,
                                  t2h_pair(self, name, symbol_type_node(self, component, symbol)));
@@ -545,15 +558,17 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     UTIL_REACHED_INVALID_CODE();
   }
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
-  HrcNode_ptr copy = HrcNode_recursive_copy(self->hrc_node);
-  HrcNode_ptr placed = hybrid && old_format(self) ? embed_empty(self, copy, true)
-                                                  : tesk2hrc_embed_into_enviroment(self, copy);
   // A timed model is written with its time domain, its clocks and its
-  // URGENT constraints.
+  // URGENT constraints. The dumper owns the file from here on, so that the
+  // file is closed once whatever fails below.
   HrcDumper_ptr dumper = hybrid                             ? HrcDumperZemo_create(env, out)
                          : domain == TESK_TIME_DOMAIN_TIMED ? TimedHrcDumperSmv_create(env, out)
                                                             : TabriHrcDumperSmv_create(env, out);
+  HrcNode_ptr placed = nullptr;
   try {
+    HrcNode_ptr copy = HrcNode_recursive_copy(self->hrc_node);
+    placed = hybrid && old_format(self) ? embed_empty(self, copy, true)
+                                        : tesk2hrc_embed_into_enviroment(self, copy);
     if (hybrid) {
       SenvilHrc_DumpModel(SENVIL_HRC_NODE(placed), dumper);
     } else {
@@ -561,7 +576,7 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     }
   } catch (...) {
     HrcDumper_destroy(dumper);
-    HrcNode_destroy_recur(placed);
+    if (placed != nullptr) HrcNode_destroy_recur(placed);
     throw;
   }
   const bool written = fflush(out) == 0 && ferror(out) == 0;

@@ -137,11 +137,19 @@ node_ptr type_of(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) 
   return t2h_type_node(self, TeskComponent_get_symbol_type(component, name));
 }
 
+// The type an event is declared with: Boolean, or an array of Booleans of
+// the port's bounds for an array of events.
+node_ptr free_event_type(Tesk2Hrc_ptr self, node_ptr type) {
+  if (type == nullptr || node_get_type(type) != ARRAY_TYPE) return mk(self, BOOLEAN, nullptr);
+  return mk(self, ARRAY_TYPE, car(type), free_event_type(self, cdr(type)));
+}
+
 // A free variable standing for a port of component, declared in module.
 void t2h_declare_dangling_variable(Tesk2Hrc_ptr self, HrcNode_ptr module,
                                    TeskComponent_ptr component, node_ptr port, node_ptr name) {
   if (TeskEvent_is_symbol_event(component, port)) {
-    HrcNode_add_input_variable(module, t2h_pair(self, name, mk(self, BOOLEAN, nullptr, nullptr)));
+    HrcNode_add_input_variable(
+        module, t2h_pair(self, name, free_event_type(self, type_of(self, component, port))));
   } else if (!TeskComponent_is_symbol_parameter(component, port)) {
     HrcNode_add_state_variable(module, t2h_pair(self, name, type_of(self, component, port)));
   } else if (TeskComponent_is_symbol_function(component, port)) {

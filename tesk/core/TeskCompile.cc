@@ -470,6 +470,15 @@ void tesk_compile_set_time_interpretation(TeskSpec_ptr spec, node_ptr node) {
 void TeskSpec_declare_symbol(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr decl) {
   KorvuEnv_ptr env = env_of(spec);
   node_ptr type = cdr(decl);
+  // An array of clocks or of continuous values needs the time interpretation
+  // its elements need; without this an array of continuous ports passed the
+  // timed-domain check and the timed writer failed on it.
+  node_ptr element = type;
+  while (element != nullptr && node_get_type(element) == ARRAY_TYPE) element = cdr(element);
+  if (element != nullptr && element != type) {
+    if (node_get_type(element) == CLOCK) TeskSpec_set_is_there_clock_var(spec);
+    if (node_get_type(element) == CONTINUOUS) TeskSpec_set_is_there_continuous(spec);
+  }
   if (type != nullptr) {
     switch (node_get_type(type)) {
       case CLOCK:

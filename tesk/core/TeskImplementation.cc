@@ -321,7 +321,10 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
   } else if (old) {
     if (input) {
       compatible = own_category == impl_category;
-    } else if (impl_define) {
+    } else if (impl_define || impl_array_define) {
+      // An output array connected element by element is written as an
+      // array define (the system implementation does so), so an array
+      // define implements a port here as it does in the current format.
       compatible = define_compatible(component, symbol, name, impl_category);
     } else {
       compatible = own_category == impl_category;

@@ -347,9 +347,12 @@ void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, boo
       ErrorMgr_error_file_clobbering(node_env_error_mgr(env), file);
     out = fopen(file, "w");
     if (out == nullptr) Tesk_warning_or_error_message(env, 0, open_failure, file);
-    // The writer closes the file it wrote.
-    const int dumped = Tesk2Hrc_dump(translator, out);
-    if (dumped != 1) out = nullptr;
+    // The writer closes the file it wrote, also when writing fails; only a
+    // translator without a product leaves it open.
+    FILE* handed = out;
+    out = nullptr;
+    const int dumped = Tesk2Hrc_dump(translator, handed);
+    if (dumped == 1) out = handed;
     if (dumped == 2) unwritten(env, file);
   });
   if (out != nullptr) fclose(out);
@@ -574,6 +577,34 @@ std::vector<std::pair<node_ptr, const char*>> mapped_leaves(TeskSpec_ptr spec, h
   return leaves;
 }
 
+// Whether the two paths name one existing file.
+bool same_file(const char* path, const char* other) {
+  struct stat a;
+  struct stat b;
+  return path != nullptr && other != nullptr && stat(path, &a) == 0 && stat(other, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refuses an output file that is one of the files the command reads: it is
+// truncated before they are read, so the user's file would be lost and the
+// command would read an empty or half-written one.
+void refuse_writing_over_inputs(TeskSpec_ptr spec, const char* output, const char* mapping,
+                                hash_ptr map) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (same_file(output, mapping)) {
+    Tesk_warning_or_error_message(env, 0, "Error: the output file %s is the mapping file\n",
+                                  output);
+  }
+  if (map == nullptr) return;
+  for (const auto& [leaf, file] : mapped_leaves(spec, map)) {
+    if (same_file(output, file)) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: the output file %s is the implementation file %s of the mapping file\n",
+          output, file);
+    }
+  }
+}
+
 // Refuses, before anything is opened, a system whose names the writer's
 // language takes for keywords.
 void refuse_system_keywords(TeskSpec_ptr spec) {
@@ -670,12 +701,19 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
   node_ptr system_name = TeskComponent_get_name(system);
   if (monolithic) {
     refuse_system_keywords(spec);
-    // The system file is complete before it is checked.
+    // The system file is complete before it is checked. It is emptied only
+    // once the map is read and known not to name it.
+    FILE* probe = fopen(system_file, "a");
+    if (probe == nullptr) {
+      Tesk_warning_or_error_message(env, 0, "System file %s could not be opened\n", system_file);
+    }
+    fclose(probe);
+    run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
+    refuse_writing_over_inputs(spec, system_file, mapping, run.map);
     FILE* out = fopen(system_file, "w");
     if (out == nullptr) {
       Tesk_warning_or_error_message(env, 0, "System file %s could not be opened\n", system_file);
     }
-    run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
     // A system that is itself a leaf is its implementation: the hierarchy
     // built for a leaf is only its interface, which would leave the
     // outputs free and check nothing of the file.
@@ -735,6 +773,7 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
   const bool copy = leaves.size() == 1 && TeskSpec_get_size(spec) == 1;
   if (!copy) refuse_system_keywords(spec);
   const bool to_stdout = output == nullptr || strcmp(output, "-") == 0;
+  if (!to_stdout) refuse_writing_over_inputs(spec, output, mapping, run.map);
   run.out = to_stdout ? stdout : fopen(output, "w");
   if (run.out == nullptr) {
     Tesk_warning_or_error_message(env, 0, "Output file %s could not be opened\n", output);
