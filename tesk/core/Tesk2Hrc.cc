@@ -84,6 +84,36 @@ void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...) {
   OStream_printf(err, "\n");
 }
 
+namespace {
+
+// Every element of an event, an array of events, in its own name.
+void event_elements(Tesk2Hrc_ptr self, node_ptr name, node_ptr type, std::vector<node_ptr>* out) {
+  if (type == nullptr || node_get_type(type) != ARRAY_TYPE) {
+    out->push_back(name);
+    return;
+  }
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  const int lower = node_get_int(car(car(type)));
+  const int upper = node_get_int(cdr(car(type)));
+  for (int i = lower; i <= upper; ++i) {
+    node_ptr index = NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(i), nullptr);
+    event_elements(self, NodeMgr_find_node(nmgr, ARRAY, name, index), cdr(type), out);
+  }
+}
+
+}  // namespace
+
+void t2h_add_event_variable(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name, node_ptr type) {
+  HrcNode_add_input_variable(module, t2h_pair(self, name, type));
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_TIMED) return;
+  // An event occurs at an instant: it labels discrete transitions only,
+  // never a time elapse, as in hybrid time. The untimed model leaves its
+  // inputs free on elapses, so the event makes the transition urgent.
+  std::vector<node_ptr> elements;
+  event_elements(self, name, type, &elements);
+  for (node_ptr e : elements) HrcNode_add_urgent_expr(module, e);
+}
+
 bool t2h_hybrid(Tesk2Hrc_ptr self) {
   return TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID;
 }
@@ -256,7 +286,7 @@ void declare_formal_as_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr forma
     HrcNode_add_state_variable(module, t2h_pair(self, formal, type));
   } else if (array ? SymbTable_is_symbol_input_var_array(st, name)
                    : SymbTable_is_symbol_input_var(st, name)) {
-    HrcNode_add_input_variable(module, t2h_pair(self, formal, type));
+    t2h_add_event_variable(self, module, formal, type);
   } else if (array ? SymbTable_is_symbol_frozen_var_array(st, name)
                    : SymbTable_is_symbol_frozen_var(st, name)) {
     HrcNode_add_frozen_variable(module, t2h_pair(self, formal, type));
@@ -333,8 +363,7 @@ HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module
     node_ptr resolved =
         ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, symbol, nullptr));
     if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(main,
-                                 t2h_pair(self, name, event_type_node(self, component, symbol)));
+      t2h_add_event_variable(self, main, name, event_type_node(self, component, symbol));
     } else if (SymbTable_is_symbol_function(st, resolved)) {
       HrcNode_add_frozen_function(main, t2h_pair(self, name, type));
     } else if (SymbTable_is_symbol_frozen_var(st, resolved) ||
@@ -397,8 +426,7 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
     } else if (TeskComponent_is_input_symbol(component, symbol)) {
       HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
     } else if (TeskEvent_is_symbol_event(component, symbol)) {
-      HrcNode_add_input_variable(module,
-                                 t2h_pair(self, name, event_type_node(self, component, symbol)));
+      t2h_add_event_variable(self, module, name, event_type_node(self, component, symbol));
     } else {
       HrcNode_add_state_variable(module,
                                  t2h_pair(self, name, symbol_type_node(self, component, symbol)));

@@ -148,8 +148,8 @@ node_ptr free_event_type(Tesk2Hrc_ptr self, node_ptr type) {
 void t2h_declare_dangling_variable(Tesk2Hrc_ptr self, HrcNode_ptr module,
                                    TeskComponent_ptr component, node_ptr port, node_ptr name) {
   if (TeskEvent_is_symbol_event(component, port)) {
-    HrcNode_add_input_variable(
-        module, t2h_pair(self, name, free_event_type(self, type_of(self, component, port))));
+    t2h_add_event_variable(self, module, name,
+                           free_event_type(self, type_of(self, component, port)));
   } else if (!TeskComponent_is_symbol_parameter(component, port)) {
     HrcNode_add_state_variable(module, t2h_pair(self, name, type_of(self, component, port)));
   } else if (TeskComponent_is_symbol_function(component, port)) {
