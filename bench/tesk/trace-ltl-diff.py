@@ -163,8 +163,15 @@ def trace_states(trace):
     variables among them, the events of the transition into the step
     apart), and the steps marked as loop starts."""
     states, loops = [], []
+    # A parameter keeps its value along the trace, which may show it once.
+    frozen = {}
+    for section in trace.iter("Section"):
+        if section.get("name") == "Parameters":
+            for assignment in section.iter("Assignment"):
+                frozen[assignment.get("variable").removeprefix("system_inst.")] = \
+                    ed.value_of(assignment.get("value"))
     for i, state in enumerate(trace.findall("State")):
-        values = {}
+        values = dict(frozen)
         for section in state.iter("Section"):
             events = section.get("name") == "Transition Events"
             for assignment in section.iter("Assignment"):
@@ -197,8 +204,16 @@ class Evaluation:
 
     def __init__(self, states, loop):
         self.states = states[:-1]
+        # An event at a step is read on the transition out of it: the
+        # events the next printed step shows it led in with.
+        self.leading = states[1:]
         self.loop = loop
         self.memo = {}
+
+    def value(self, name, i):
+        if name in ed.EVENT_SIGNALS:
+            return self.leading[i][("event", name)]
+        return self.states[i][name]
 
     def successor(self, i):
         return i + 1 if i + 1 < len(self.states) else self.loop
@@ -213,7 +228,7 @@ class Evaluation:
     def term(self, e, i):
         kind = e[0]
         if kind == "var":
-            return self.states[i][e[1]]
+            return self.value(e[1], i)
         if kind in ("num", "enum"):
             return e[1]
         if kind == "next":
@@ -237,7 +252,7 @@ class Evaluation:
         if kind == "true":
             return True
         if kind == "var":
-            return bool(self.states[i][f[1]])
+            return bool(self.value(f[1], i))
         if kind == "cmp":
             return OPS[f[1]](self.term(f[2], i), self.term(f[3], i))
         if kind == "not":
@@ -522,8 +537,13 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--keep")
+    ed.add_port_options(parser)
     args = parser.parse_args()
     ed.grow(args.size)
+    if (args.events or args.params) and args.mode not in ("hybrid", "hybrid-integer",
+                                                          "continuous"):
+        parser.error("--events and --params take a mode of hybrid time")
+    ed.widen(args.mode, args.events, args.params)
     tesk = os.path.abspath(args.tesk)
     engine = "ic3" if args.mode in ("integer", "real") else "bdd"
     rng = random.Random(args.seed)
