@@ -506,10 +506,11 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
     parts = contract_parts(obligations)
     for contract, kind, number, got in walk_lines(done.stdout.split(MARK + "walk")[-1]):
         f = parts.get((contract, kind))
-        if f is None or asynchronous or number not in lassos:
+        # Past operators are read by no evaluation of the printed steps.
+        if f is None or asynchronous or number not in lassos or not readable(f):
             continue
         states, loops = lassos[number]
-        if not loops or not comes_back(states, loops[0]) or not readable(f):
+        if not loops or not comes_back(states, loops[0]):
             problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
                             f" no reading at the printed steps")
             continue

@@ -109,6 +109,17 @@ node_ptr typed(NodeMgr_ptr nm, node_ptr name, SymbType_ptr type) {
   return NodeMgr_new_node(nm, CONS, name, SymbType_to_node(type, nm));
 }
 
+// The first element of an array variable, which tells the array's kind.
+node_ptr first_element(SymbTable_ptr st, node_ptr array) {
+  Olist_ptr elements = Olist_create();
+  sen_vil_utils_expand_array(st, array, elements);
+  node_ptr first = Olist_is_empty(elements)
+                       ? nullptr
+                       : static_cast<node_ptr>(Oiter_element(Olist_first(elements)));
+  Olist_destroy(elements);
+  return first;
+}
+
 // Declares in the specification every model symbol of the source (ported
 // into the auxiliary environment) but the time variables, recording the
 // pairs in aux_map.
@@ -136,8 +147,17 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
       } else if (SymbTable_is_symbol_frozen_var(ast, name)) {
         HrcNode_add_frozen_variable(module, typed(nm, name, SymbTable_get_var_type(ast, name)));
       } else if (SymbTable_is_symbol_variable_array(ast, name)) {
-        HrcNode_add_state_variable(module,
-                                   typed(nm, name, SymbTable_get_variable_array_type(ast, name)));
+        // An array is declared as its elements are: an array of events
+        // declared as a state variable would be framed across time elapses,
+        // and inputs have no next value.
+        node_ptr array = typed(nm, name, SymbTable_get_variable_array_type(ast, name));
+        node_ptr element = first_element(ast, name);
+        if (element != nullptr && SymbTable_is_symbol_input_var(ast, element))
+          HrcNode_add_input_variable(module, array);
+        else if (element != nullptr && SymbTable_is_symbol_frozen_var(ast, element))
+          HrcNode_add_frozen_variable(module, array);
+        else
+          HrcNode_add_state_variable(module, array);
       } else if (SymbTable_is_symbol_function(ast, name)) {
         HrcNode_add_frozen_function(module,
                                     typed(nm, name, SymbTable_get_function_type(ast, name)));
@@ -265,9 +285,26 @@ node_ptr ltl_conjunction(const AuxState& aux, KorvuEnv_ptr dst) {
 // Declares the module's symbols, maps them into the destination and copies
 // the module's machine there: the copy (the caller's), with the
 // conjunction of the module's LTL properties in *ltl.
-SexpFsm_ptr carry_to_dst(SenvilTranslateBase_ptr base, AuxState& aux, node_ptr* ltl) {
+// Every variable the module declares joins the flat hierarchy's, also one no
+// constraint mentions: the machine's variables are the ones its traces
+// show, and an event read only by the property, or a parameter, would
+// otherwise have no value in a counterexample that rests on it.
+void keep_declared_vars(HrcNode_ptr module, SymbTable_ptr st, FlatHierarchy_ptr flat) {
+  for (Oiter lists :
+       {HrcNode_get_state_variables_iter(module), HrcNode_get_input_variables_iter(module),
+        HrcNode_get_frozen_variables_iter(module)}) {
+    for (Oiter it = lists; !Oiter_is_end(it); it = Oiter_next(it)) {
+      node_ptr name = car(static_cast<node_ptr>(Oiter_element(it)));
+      if (SymbTable_is_symbol_var(st, name)) FlatHierarchy_add_var(flat, name);
+    }
+  }
+}
+
+SexpFsm_ptr carry_to_dst(SenvilTranslateBase_ptr base, AuxState& aux, node_ptr* ltl,
+                         bool all_vars = false) {
   KorvuEnv_ptr dst = base->dst_env;
   aux.flat = hreltl_declare_symbols(aux.module, compile_env_symb_table(aux.env), true);
+  if (all_vars) keep_declared_vars(aux.module, compile_env_symb_table(aux.env), aux.flat);
   map_aux_symbols(base, aux.env, aux.from_src, aux.to_dst);
   *ltl = ltl_conjunction(aux, dst);
   aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
@@ -560,7 +597,7 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
     ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
   }
   node_ptr ltl = nullptr;
-  SexpFsm_ptr model = carry_to_dst(base, aux, &ltl);
+  SexpFsm_ptr model = carry_to_dst(base, aux, &ltl, true);
   // Each property brings its own model; the engines must not keep the old.
   if (base->dst_model != nullptr) {
     if (KorvuEnv_has_value(dst, ENV_SEXP_FSM) &&
