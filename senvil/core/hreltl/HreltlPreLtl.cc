@@ -57,12 +57,28 @@ bool reads_step(HrcNode_ptr module, node_ptr e) {
   return false;
 }
 
+// Whether the name e is a Boolean input of the module (an event, or an
+// element of an array of events).
+bool boolean_input(HrcNode_ptr module, node_ptr e) {
+  node_ptr pair = HrcNode_find_var(module, e, IVAR);
+  if (pair != nullptr) return cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
+  SymbTable_ptr st = HrcNode_get_symbol_table(module);
+  if (st == nullptr || node_get_type(e) != ARRAY || !SymbTable_is_symbol_input_var(st, e))
+    return false;
+  return SymbType_is_boolean(SymbTable_get_var_type(st, e));
+}
+
 node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
   const int kind = node_get_type(e);
+  // An event occurs only in discrete steps: while time passes it is false,
+  // as the discretized specification of the other engines reads it. Inside
+  // a predicate the predicate is marked instead.
+  if (!in_predicate && (hreltl_is_name(kind) || kind == ARRAY) && boolean_input(module, e))
+    return NodeMgr_find_node(nmgr, AND, e, step);
   if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
   switch (kind) {
     case X:
