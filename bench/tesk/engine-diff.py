@@ -44,6 +44,23 @@ reference engine (which must decide every obligation):
 With --signed the words of word and word-domains are signed (signed
 comparisons; constants at or above half the range written negative).
 
+With --events (modes hybrid, hybrid-integer, continuous and timed) the
+system has an event input e0, an array of two events ea, arrays of two
+Booleans ba and of two range ports na (integers with continuous ports, whose
+arrays are refused) and an output array yb; a reads ea[0] as its event f, b
+reads ba[0], and e0, ea[1], ba[1] and na are read only by the system's
+contracts and validation properties. With --params the system has the
+parameters p0 (Boolean), pn (of the range ports' type, real with continuous
+ports) and pa (an array of two Booleans); a reads p0 and b pa[0] as
+parameters of their own. Events are read neither under next nor by the
+step predicates (the language refuses them there). Without these options
+the generator draws what it drew before.
+
+Seed 346010 (timed, --events --params, specification 0): every engine
+stopped with an internal error ("Attempting to encode a not well typed
+expression"): the k-zeno bound was the largest of the numbers and the
+parameters, a Boolean parameter among them.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.
@@ -159,8 +176,10 @@ EVENT, PARAM_BOOL, PARAM_RANGE = "event", "pbool", "prange"
 DECLARED = {"system": [], "TA": [], "TB": []}
 # Per subcomponent: its further inputs, and the system signal each reads.
 EXTRA_INPUTS = {"a": {}, "b": {}}
-# The event signals of the system (for the readings of a trace).
+# The event and parameter signals of the system (for the readings of a
+# trace).
 EVENT_SIGNALS = set()
+PARAMETER_SIGNALS = set()
 # The longest lasso the z3 oracle tries.
 LONGEST = 4
 
@@ -1350,6 +1369,7 @@ def widen(mode, events=False, params=False):
         declare("TB", "    PARAMETER r0: boolean;\n", PARAM_BOOL, ["r0"])
         EXTRA_INPUTS["a"]["q0"] = "p0"
         EXTRA_INPUTS["b"]["r0"] = "pa[0]"
+        PARAMETER_SIGNALS.update({"p0", "pn", "pa[0]", "pa[1]"})
 
 
 def main():

@@ -71,11 +71,17 @@ mended: 0 disagreements in 1,335 specifications in hybrid time (seeds
 1,280 in discrete time (seeds 305000 to 305804, finite, word, integer and
 real, with and without --wide).
 
+--events and --params (hybrid time) give the specifications engine-diff's
+event ports, parameters and arrays of them. An event at a printed step is
+read on the transition out of it, as the next step's transition events
+show it; a parameter keeps the value the trace shows once.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
                                                hybrid-integer|continuous]
                                  [--async] [--wide] [--engines E,...]
+                                 [--events] [--params]
                                  [--count N] [--seed S] [--size Z] [--keep DIR]
 """
 import argparse
@@ -286,6 +292,23 @@ class Evaluation:
         raise ValueError(f"no reading of {kind} on a trace")
 
 
+def read_at(states, loop, f):
+    """F at the first step of the lasso looping back to LOOP; TRUE where
+    the printed steps do not show a value it reads (an event on a step
+    whose transition the trace leaves out)."""
+    try:
+        return Evaluation(states, loop).holds(f, 0)
+    except KeyError:
+        return True
+
+
+def reads(f, names):
+    """Whether F reads one of NAMES."""
+    if f[0] == "var":
+        return f[1] in names
+    return any(reads(g, names) for g in f[1:] if isinstance(g, tuple))
+
+
 def readable(f):
     """Whether a trace can answer F: pure future, no derivative."""
     if f[0] == "der" or not pure_future(f):
@@ -439,13 +462,16 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             try:
                 want = reading.holds(f, 0)
             except KeyError:
+                tally["formulas the printed steps do not read"] += 1
                 continue
+            if reads(f, ed.EVENT_SIGNALS | ed.PARAMETER_SIGNALS):
+                tally["formulas over events or parameters"] += 1
             asked.append((number, f"-p \"{core(f)}\"", want))
             asked.append((number, f"-p \"!({core(f)})\"", not want))
         # What its check found holds on the trace with one of the loopbacks
         # it marks, not always the first, which the questions take.
         if own is not None and readable(own) and not asynchronous and not steps(own) and not any(
-                Evaluation(states, l).holds(own, 0) for l in loops if comes_back(states, l)):
+                read_at(states, l, own) for l in loops if comes_back(states, l)):
             problems.append(f"{engine} trace {number}: the trace of {owner[number]} does not"
                             f" satisfy what its check found at its printed steps")
         for key, f in obligations.items():
@@ -514,7 +540,10 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
                             f" no reading at the printed steps")
             continue
-        want = Evaluation(states, loops[0]).holds(f, 0)
+        try:
+            want = Evaluation(states, loops[0]).holds(f, 0)
+        except KeyError:
+            continue
         tally["walk verdicts compared"] += 1
         if got != want:
             problems.append(f"{engine} walk: {contract} {kind} on trace {number}: {got},"
