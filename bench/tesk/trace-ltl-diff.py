@@ -470,7 +470,11 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             asked.append((number, f"-p \"!({core(f)})\"", not want))
         # What its check found holds on the trace with one of the loopbacks
         # it marks, not always the first, which the questions take.
-        if own is not None and readable(own) and not asynchronous and not steps(own) and not any(
+        # An event holds only in discrete steps, but a trace may print one
+        # on a time elapse, where the check read it false: a formula over
+        # events is not compared with its check either.
+        if own is not None and readable(own) and not asynchronous and not steps(own) and \
+                not reads(own, ed.EVENT_SIGNALS) and not any(
                 read_at(states, l, own) for l in loops if comes_back(states, l)):
             problems.append(f"{engine} trace {number}: the trace of {owner[number]} does not"
                             f" satisfy what its check found at its printed steps")
