@@ -59,7 +59,11 @@ the generator draws what it drew before.
 Seed 346010 (timed, --events --params, specification 0): every engine
 stopped with an internal error ("Attempting to encode a not well typed
 expression"): the k-zeno bound was the largest of the numbers and the
-parameters, a Boolean parameter among them.
+parameters, a Boolean parameter among them. With it mended, --events
+--params: 0 disagreements in 460 specifications (hybrid, seeds 346500 to
+346539 and, --wide --size 1, 347200 to 347219; continuous --wide, 346700
+to 346714; hybrid-integer --wide, 346800 to 346814; timed, 346200 to
+346207 and, --wide, 346950 to 346964).
 
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed

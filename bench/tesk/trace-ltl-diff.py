@@ -74,7 +74,14 @@ real, with and without --wide).
 --events and --params (hybrid time) give the specifications engine-diff's
 event ports, parameters and arrays of them. An event at a printed step is
 read on the transition out of it, as the next step's transition events
-show it; a parameter keeps the value the trace shows once.
+show it; a parameter keeps the value the trace shows once. A trace may
+print an event on a time elapse, where the checks read it false (seed
+346110, specification 0: a bounded witness of "never (always (ea[1]))"
+shows ea[1] at every printed step), so a formula over events is not
+compared with its own check. 0 other disagreements in 372 specifications
+(hybrid, seeds 346100 to 346139 and, --async, 347300 to 347307;
+continuous, 346300 to 346303 and, --wide, 347500 to 347509;
+hybrid-integer, 346900 to 346909).
 
 Not part of the test suite:
 

@@ -36,6 +36,8 @@ event input e, and the parameters q (Boolean) and n (a range), each
 composite passing its own to every child. Seed 346400 (--depth 2,
 hierarchy 0): the BDD engine filed two obligations NOT OK that the others
 proved: it let an event hold while time passes, so "always (e)" had runs.
+With that mended: 0 disagreements in 360 hierarchies (seeds 346600 to
+346639, depth 2; 347000 to 347019, depth 3; 347400 to 347419, --async).
 
 Not part of the test suite (needs z3):
 
