@@ -44,6 +44,27 @@ reference engine (which must decide every obligation):
 With --signed the words of word and word-domains are signed (signed
 comparisons; constants at or above half the range written negative).
 
+With --events (modes hybrid, hybrid-integer, continuous and timed) the
+system has an event input e0, an array of two events ea, arrays of two
+Booleans ba and of two range ports na (integers with continuous ports, whose
+arrays are refused) and an output array yb; a reads ea[0] as its event f, b
+reads ba[0], and e0, ea[1], ba[1] and na are read only by the system's
+contracts and validation properties. With --params the system has the
+parameters p0 (Boolean), pn (of the range ports' type, real with continuous
+ports) and pa (an array of two Booleans); a reads p0 and b pa[0] as
+parameters of their own. Events are read neither under next nor by the
+step predicates (the language refuses them there). Without these options
+the generator draws what it drew before.
+
+Seed 346010 (timed, --events --params, specification 0): every engine
+stopped with an internal error ("Attempting to encode a not well typed
+expression"): the k-zeno bound was the largest of the numbers and the
+parameters, a Boolean parameter among them. With it mended, --events
+--params: 0 disagreements in 460 specifications (hybrid, seeds 346500 to
+346539 and, --wide --size 1, 347200 to 347219; continuous --wide, 346700
+to 346714; hybrid-integer --wide, 346800 to 346814; timed, 346200 to
+346207 and, --wide, 346950 to 346964).
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.
@@ -165,6 +186,19 @@ WIDTH = 3
 TOP = 3
 # Whether the words are signed (--signed).
 SIGNED = False
+# The port kinds that --events and --params add: an event input, a
+# parameter read as a Boolean or as a range port. Each is declared apart
+# (DECLARED), and arrays of them are read element by element.
+EVENT, PARAM_BOOL, PARAM_RANGE = "event", "pbool", "prange"
+# Per component: the declarations of those ports as written, with the
+# kind of what they declare ("event", "bool", "range" or a parameter kind).
+DECLARED = {"system": [], "TA": [], "TB": []}
+# Per subcomponent: its further inputs, and the system signal each reads.
+EXTRA_INPUTS = {"a": {}, "b": {}}
+# The event and parameter signals of the system (for the readings of a
+# trace).
+EVENT_SIGNALS = set()
+PARAMETER_SIGNALS = set()
 # The longest lasso the z3 oracle tries.
 LONGEST = 4
 
@@ -315,15 +349,23 @@ class Generator:
         rng = self.rng
         name = rng.choice(sorted(ports))
         kind = ports[name]
+        if kind == EVENT:
+            # An event is read as it is: the language refuses it under next
+            # and the step predicates.
+            return ("var", name) if rng.random() < 0.7 else ("not", ("var", name))
+        # A parameter reads as a port of its kind that never changes.
+        kind = {PARAM_BOOL: "bool", PARAM_RANGE: "range"}.get(kind, kind)
         if self.wide and not plain and rng.random() < 0.25:
             if self.steps and rng.random() < 0.6:
                 # A step predicate over a state formula; change compares
                 # values, so it reads a port.
+                stepped = {p: k for p, k in ports.items() if k != EVENT}
                 if rng.random() < 0.3:
                     return ("change", ("var", name))
-                return (rng.choice(["rise", "fall"]), self.atom(ports, plain=True))
+                return (rng.choice(["rise", "fall"]), self.atom(stepped, plain=True))
             if kind == "range":
-                others = [p for p in sorted(ports) if ports[p] == "range" and p != name]
+                others = [p for p in sorted(ports) if ports[p] in ("range", PARAM_RANGE)
+                          and p != name]
                 return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]),
                         self.term(name, others, 2 + self.size), self.num(rng.randint(-1, TOP + 1)))
             if kind == "bool" and self.steps:
@@ -332,14 +374,15 @@ class Generator:
             return ("var", name) if rng.random() < 0.7 else ("not", ("var", name))
         if kind == "enum":
             return ("cmp", rng.choice(["=", "!="]), ("var", name), ("enum", rng.choice(ENUM)))
-        others = [p for p in sorted(ports) if ports[p] == "range" and p != name]
+        others = [p for p in sorted(ports) if ports[p] in ("range", PARAM_RANGE) and p != name]
         op = rng.choice(["<", "<=", "=", ">", ">=", "!="])
         if others and rng.random() < 0.5:
             other = ("var", rng.choice(others))
             if rng.random() < 0.5:
                 return ("cmp", op, ("var", name), other)
             return ("cmp", op, ("add", ("var", name), other), self.num(rng.randint(1, TOP + 2)))
-        if self.mode == "continuous" and not plain and rng.random() < 0.3:
+        if self.mode == "continuous" and not plain and ports[name] == "range" and \
+                rng.random() < 0.3:
             # How fast the port changes while time passes.
             return ("cmp", op, ("der", ("var", name)), ("num", rng.randint(-1, 2)))
         if unbounded(self.mode) and rng.random() < 0.3:
@@ -384,6 +427,9 @@ def is_word(mode):
 
 
 def port_type(kind, mode):
+    if kind in (EVENT, PARAM_BOOL, PARAM_RANGE):
+        # Declared apart (DECLARED).
+        return None
     if kind == "bool":
         return "boolean"
     if kind == "enum":
@@ -397,9 +443,11 @@ def port_type(kind, mode):
     return "integer" if unbounded(mode) else f"0..{TOP}"
 
 
-def interface(ports, inputs):
-    return "".join(f"    {'INPUT' if p in inputs else 'OUTPUT'} PORT {p}: {t};\n"
-                   for p, t in ports)
+def interface(ports, inputs, component=None):
+    """The port declarations; COMPONENT's ports of DECLARED after them."""
+    plain = "".join(f"    {'INPUT' if p in inputs else 'OUTPUT'} PORT {p}: {t};\n"
+                    for p, t in ports if t is not None)
+    return plain + "".join(line for line, _ in DECLARED.get(component, ()))
 
 
 def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
@@ -408,10 +456,12 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
     the system's signals, and the questions of the consistency check."""
     gen = Generator(rng, mode, wide, size)
     sys_in = {"x0": "bool", "x1": "enum"}
+    sys_in.update({p: k for p, k in SYSTEM.items() if p in SYSTEM_INPUTS})
     c = gen.contract(SYSTEM, sys_in)
     c2 = gen.contract(SYSTEM, sys_in)
-    subs = {"a": gen.contract(TA, {"i": "bool", "j": "enum"}),
-            "b": gen.contract(TB, {"i": "range"})}
+    subs = {"a": gen.contract(TA, {"i": "bool", "j": "enum",
+                                   **{p: TA[p] for p in EXTRA_INPUTS["a"]}}),
+            "b": gen.contract(TB, {"i": "range", **{p: TB[p] for p in EXTRA_INPUTS["b"]}})}
     y1 = rng.choice(["b.p", "a.o"])
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
@@ -435,7 +485,8 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
             return tuple("TRUE" if f"{owner}.{part}" in weakened else text(f)
                          for part, f in (("A", assume), ("G", guarantee)))
         kyv = "COMPONENT system\n  INTERFACE\n" + \
-            interface([(p, port_type(k, mode)) for p, k in SYSTEM.items()], sys_in)
+            interface([(p, port_type(k, mode)) for p, k in SYSTEM.items() if "[" not in p],
+                      sys_in, "system")
         for name, contract in (("c", c), ("c2", c2)):
             kyv += "    CONTRACT %s\n      assume: %s;\n      guarantee: %s;\n" % (
                 (name,) + shown(name, *contract))
@@ -445,20 +496,25 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
                 "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
                 f"    CONNECTION y1 := {y1};\n" +
                 ("    CONNECTION y2 := a.q;\n" if "y2" in SYSTEM else "") +
+                "".join(f"    CONNECTION {sub}.{p} := {source};\n"
+                        for sub, extra in EXTRA_INPUTS.items() for p, source in extra.items()) +
+                "".join(f"    CONNECTION {p} := {source};\n"
+                        for p, source in EXTRA_OUTPUTS.items()) +
                 "    CONTRACT c REFINEDBY a.k, b.k;\n")
         kyv += declared
         for name, sub, ports, inputs in (("TA", "a", TA, ("i", "j")), ("TB", "b", TB, ("i",))):
             kyv += f"COMPONENT {name}\n  INTERFACE\n"
-            kyv += interface([(p, port_type(k, mode)) for p, k in ports.items()], inputs)
+            kyv += interface([(p, port_type(k, mode)) for p, k in ports.items()],
+                             inputs + tuple(EXTRA_INPUTS[sub]), name)
             kyv += "    CONTRACT k\n      assume: %s;\n      guarantee: %s;\n" % shown(
                 sub, *subs[sub])
         return kyv
 
     kyv = compose()
     # In system signals: a.i := x0, a.j := x1, b.i := a.o, y0 := b.o.
-    names = {"system": {"y0": "b.o", "y1": y1, "y2": "a.q"},
-             "a": {"i": "x0", "j": "x1", "o": "a.o", "q": "a.q"},
-             "b": {"i": "a.o", "o": "b.o", "p": "b.p", "w": "b.w"}}
+    names = {"system": {"y0": "b.o", "y1": y1, "y2": "a.q", **EXTRA_OUTPUTS},
+             "a": {"i": "x0", "j": "x1", "o": "a.o", "q": "a.q", **EXTRA_INPUTS["a"]},
+             "b": {"i": "a.o", "o": "b.o", "p": "b.p", "w": "b.w", **EXTRA_INPUTS["b"]}}
     A, G = (subst(f, names["system"]) for f in c)
     assumption = {i: subst(subs[i][0], names[i]) for i in subs}
     norm = {i: ("imp", assumption[i], subst(subs[i][1], names[i])) for i in subs}
@@ -1276,6 +1332,65 @@ def grow(size):
     SIGNALS["b.w"] = "bool"
 
 
+# The system inputs and outputs that --events and --params add (element
+# names for arrays), and the source of each added system output.
+SYSTEM_INPUTS = set()
+EXTRA_OUTPUTS = {}
+
+
+def add_port_options(parser):
+    parser.add_argument("--events", action="store_true",
+                        help="event input ports, arrays of events, Booleans and range ports"
+                        " (a subcomponent reads some, the others only the system's formulas)")
+    parser.add_argument("--params", action="store_true",
+                        help="parameters, Boolean, range and an array, some read only by the"
+                        " system's formulas")
+
+
+def widen(mode, events=False, params=False):
+    """Event input ports, arrays of events, Booleans and range ports, and
+    parameters (one an array) on the system; a subcomponent reads some of
+    them, the others only the system's contracts and validation
+    properties read."""
+    rtype = {"continuous": "real"}.get(mode) or port_type("range", mode)
+
+    def declare(component, line, kind, names, inputs=True):
+        DECLARED[component].append((line, kind))
+        ports = {"system": SYSTEM, "TA": TA, "TB": TB}[component]
+        for n in names:
+            ports[n] = kind
+            if component == "system" and inputs:
+                SYSTEM_INPUTS.add(n)
+    if events:
+        declare("system", "    INPUT PORT e0: event;\n", EVENT, ["e0"])
+        declare("system", "    INPUT PORT ea: array(2) of event;\n", EVENT, ["ea[0]", "ea[1]"])
+        declare("system", "    INPUT PORT ba: array(2) of boolean;\n", "bool",
+                ["ba[0]", "ba[1]"])
+        # Arrays of continuous ports are refused: integers there.
+        array = "integer" if mode == "continuous" else port_type("range", mode)
+        declare("system", f"    INPUT PORT na: array(2) of {array};\n", "range",
+                ["na[0]", "na[1]"])
+        declare("system", "    OUTPUT PORT yb: array(2) of boolean;\n", "bool",
+                ["yb[0]", "yb[1]"], inputs=False)
+        EXTRA_OUTPUTS.update({"yb[0]": "b.o", "yb[1]": "x0"})
+        declare("TA", "    INPUT PORT f: event;\n", EVENT, ["f"])
+        # A Boolean input is declared as the others are.
+        TB["g"] = "bool"
+        EXTRA_INPUTS["a"]["f"] = "ea[0]"
+        EXTRA_INPUTS["b"]["g"] = "ba[0]"
+        EVENT_SIGNALS.update({"e0", "ea[0]", "ea[1]"})
+    if params:
+        declare("system", "    PARAMETER p0: boolean;\n", PARAM_BOOL, ["p0"])
+        declare("system", f"    PARAMETER pn: {rtype};\n", PARAM_RANGE, ["pn"])
+        declare("system", "    PARAMETER pa: array(2) of boolean;\n", PARAM_BOOL,
+                ["pa[0]", "pa[1]"])
+        declare("TA", "    PARAMETER q0: boolean;\n", PARAM_BOOL, ["q0"])
+        declare("TB", "    PARAMETER r0: boolean;\n", PARAM_BOOL, ["r0"])
+        EXTRA_INPUTS["a"]["q0"] = "p0"
+        EXTRA_INPUTS["b"]["r0"] = "pa[0]"
+        PARAMETER_SIGNALS.update({"p0", "pn", "pa[0]", "pa[1]"})
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
@@ -1298,11 +1413,15 @@ def main():
                         help="larger specifications: formulas SIZE levels deeper, more"
                         " validation properties, wider ranges and words, and (from 1 on)"
                         " a further port on each subcomponent, one of them a system output")
+    add_port_options(parser)
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
     global SIGNED
     SIGNED = args.signed
     grow(args.size)
+    if (args.events or args.params) and args.mode not in ALONE:
+        parser.error(f"--events and --params take a mode of {', '.join(ALONE)}")
+    widen(args.mode, args.events, args.params)
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 is not installed: skipped")

@@ -71,11 +71,24 @@ mended: 0 disagreements in 1,335 specifications in hybrid time (seeds
 1,280 in discrete time (seeds 305000 to 305804, finite, word, integer and
 real, with and without --wide).
 
+--events and --params (hybrid time) give the specifications engine-diff's
+event ports, parameters and arrays of them. An event at a printed step is
+read on the transition out of it, as the next step's transition events
+show it; a parameter keeps the value the trace shows once. A trace may
+print an event on a time elapse, where the checks read it false (seed
+346110, specification 0: a bounded witness of "never (always (ea[1]))"
+shows ea[1] at every printed step), so a formula over events is not
+compared with its own check. 0 other disagreements in 372 specifications
+(hybrid, seeds 346100 to 346139 and, --async, 347300 to 347307;
+continuous, 346300 to 346303 and, --wide, 347500 to 347509;
+hybrid-integer, 346900 to 346909).
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
                                                hybrid-integer|continuous]
                                  [--async] [--wide] [--engines E,...]
+                                 [--events] [--params]
                                  [--count N] [--seed S] [--size Z] [--keep DIR]
 """
 import argparse
@@ -163,8 +176,15 @@ def trace_states(trace):
     variables among them, the events of the transition into the step
     apart), and the steps marked as loop starts."""
     states, loops = [], []
+    # A parameter keeps its value along the trace, which may show it once.
+    frozen = {}
+    for section in trace.iter("Section"):
+        if section.get("name") == "Parameters":
+            for assignment in section.iter("Assignment"):
+                frozen[assignment.get("variable").removeprefix("system_inst.")] = \
+                    ed.value_of(assignment.get("value"))
     for i, state in enumerate(trace.findall("State")):
-        values = {}
+        values = dict(frozen)
         for section in state.iter("Section"):
             events = section.get("name") == "Transition Events"
             for assignment in section.iter("Assignment"):
@@ -197,8 +217,16 @@ class Evaluation:
 
     def __init__(self, states, loop):
         self.states = states[:-1]
+        # An event at a step is read on the transition out of it: the
+        # events the next printed step shows it led in with.
+        self.leading = states[1:]
         self.loop = loop
         self.memo = {}
+
+    def value(self, name, i):
+        if name in ed.EVENT_SIGNALS:
+            return self.leading[i][("event", name)]
+        return self.states[i][name]
 
     def successor(self, i):
         return i + 1 if i + 1 < len(self.states) else self.loop
@@ -213,7 +241,7 @@ class Evaluation:
     def term(self, e, i):
         kind = e[0]
         if kind == "var":
-            return self.states[i][e[1]]
+            return self.value(e[1], i)
         if kind in ("num", "enum"):
             return e[1]
         if kind == "next":
@@ -237,7 +265,7 @@ class Evaluation:
         if kind == "true":
             return True
         if kind == "var":
-            return bool(self.states[i][f[1]])
+            return bool(self.value(f[1], i))
         if kind == "cmp":
             return OPS[f[1]](self.term(f[2], i), self.term(f[3], i))
         if kind == "not":
@@ -269,6 +297,23 @@ class Evaluation:
                     break
             return until if kind == "U" else not until
         raise ValueError(f"no reading of {kind} on a trace")
+
+
+def read_at(states, loop, f):
+    """F at the first step of the lasso looping back to LOOP; TRUE where
+    the printed steps do not show a value it reads (an event on a step
+    whose transition the trace leaves out)."""
+    try:
+        return Evaluation(states, loop).holds(f, 0)
+    except KeyError:
+        return True
+
+
+def reads(f, names):
+    """Whether F reads one of NAMES."""
+    if f[0] == "var":
+        return f[1] in names
+    return any(reads(g, names) for g in f[1:] if isinstance(g, tuple))
 
 
 def readable(f):
@@ -424,13 +469,20 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             try:
                 want = reading.holds(f, 0)
             except KeyError:
+                tally["formulas the printed steps do not read"] += 1
                 continue
+            if reads(f, ed.EVENT_SIGNALS | ed.PARAMETER_SIGNALS):
+                tally["formulas over events or parameters"] += 1
             asked.append((number, f"-p \"{core(f)}\"", want))
             asked.append((number, f"-p \"!({core(f)})\"", not want))
         # What its check found holds on the trace with one of the loopbacks
         # it marks, not always the first, which the questions take.
-        if own is not None and readable(own) and not asynchronous and not steps(own) and not any(
-                Evaluation(states, l).holds(own, 0) for l in loops if comes_back(states, l)):
+        # An event holds only in discrete steps, but a trace may print one
+        # on a time elapse, where the check read it false: a formula over
+        # events is not compared with its check either.
+        if own is not None and readable(own) and not asynchronous and not steps(own) and \
+                not reads(own, ed.EVENT_SIGNALS) and not any(
+                read_at(states, l, own) for l in loops if comes_back(states, l)):
             problems.append(f"{engine} trace {number}: the trace of {owner[number]} does not"
                             f" satisfy what its check found at its printed steps")
         for key, f in obligations.items():
@@ -499,7 +551,10 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
                             f" no reading at the printed steps")
             continue
-        want = Evaluation(states, loops[0]).holds(f, 0)
+        try:
+            want = Evaluation(states, loops[0]).holds(f, 0)
+        except KeyError:
+            continue
         tally["walk verdicts compared"] += 1
         if got != want:
             problems.append(f"{engine} walk: {contract} {kind} on trace {number}: {got},"
@@ -523,8 +578,13 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--keep")
+    ed.add_port_options(parser)
     args = parser.parse_args()
     ed.grow(args.size)
+    if (args.events or args.params) and args.mode not in ("hybrid", "hybrid-integer",
+                                                          "continuous"):
+        parser.error("--events and --params take a mode of hybrid time")
+    ed.widen(args.mode, args.events, args.params)
     tesk = os.path.abspath(args.tesk)
     engine = "ic3" if args.mode in ("integer", "real") else "bdd"
     rng = random.Random(args.seed)

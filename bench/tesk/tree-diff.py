@@ -31,11 +31,19 @@ Every obligation of every composite is also asked of z3 on lassos of a few
 states: one a lasso satisfies must be NOT OK in every engine. Every
 counterexample of every engine is replayed through z3 on its obligation.
 
+With --events and --params (mode hybrid) every component also has an
+event input e, and the parameters q (Boolean) and n (a range), each
+composite passing its own to every child. Seed 346400 (--depth 2,
+hierarchy 0): the BDD engine filed two obligations NOT OK that the others
+proved: it let an event hold while time passes, so "always (e)" had runs.
+With that mended: 0 disagreements in 360 hierarchies (seeds 346600 to
+346639, depth 2; 347000 to 347019, depth 3; 347400 to 347419, --async).
+
 Not part of the test suite (needs z3):
 
-    bench/tesk/tree-diff.py TESK [--mode finite|domains|integer] [--depth D]
+    bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]
                             [--count N] [--seed S] [--size Z] [--async]
-                            [--keep DIR]
+                            [--events] [--params] [--keep DIR]
 """
 import argparse
 import collections
@@ -53,6 +61,24 @@ ed = importlib.import_module("engine-diff")
 
 PORTS = {"i": "bool", "j": "range", "o": "bool", "p": "range"}
 INPUTS = {"i": "bool", "j": "range"}
+# The event and parameter inputs of --events and --params, as declared.
+DECLARED = {}
+
+
+def widen(mode, events, params):
+    """Every component an event input and an array of events (--events),
+    a Boolean and a range parameter (--params), which each composite passes
+    on to its children."""
+    rtype = {"hybrid": f"0..{ed.TOP}"}.get(mode, "integer")
+    added = []
+    if events:
+        added += [("e", ed.EVENT, "    INPUT PORT e: event;\n")]
+    if params:
+        added += [("q", ed.PARAM_BOOL, "    PARAMETER q: boolean;\n"),
+                  ("n", ed.PARAM_RANGE, f"    PARAMETER n: {rtype};\n")]
+    for name, kind, line in added:
+        PORTS[name] = INPUTS[name] = kind
+        DECLARED[name] = line
 
 
 class Node:
@@ -68,6 +94,9 @@ class Node:
             for m in range(1, n):
                 self.sources.append({"i": f"c{m - 1}.o",
                                      "j": rng.choice(["j", f"c{m - 1}.p"])})
+            # The parent's events and parameters reach every child.
+            for sources in self.sources:
+                sources.update({p: p for p in DECLARED})
             self.outputs = {"o": f"c{n - 1}.o", "p": f"c{rng.randrange(n)}.p"}
 
     def all(self):
@@ -79,6 +108,7 @@ class Node:
         a, g = self.contract
         kyv = f"COMPONENT {self.type}\n  INTERFACE\n" + ed.interface(
             [(p, ed.port_type(k, mode)) for p, k in PORTS.items()], INPUTS)
+        kyv += "".join(DECLARED[p] for p in PORTS if p in DECLARED)
         kyv += f"    CONTRACT k\n      assume: {ed.text(a)};\n      guarantee: {ed.text(g)};\n"
         if self.children:
             kyv += "  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n"
@@ -232,13 +262,17 @@ def main():
     parser.add_argument("--size", type=int, default=0,
                         help="formulas deeper, ranges wider (see engine-diff)")
     parser.add_argument("--keep")
+    ed.add_port_options(parser)
     args = parser.parse_args()
+    if (args.events or args.params) and args.mode != "hybrid":
+        parser.error("--events and --params take mode hybrid")
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 is not installed: skipped")
         return 77
     if args.size > 0:
         ed.TOP = 3 + 2 * args.size
+    widen(args.mode, args.events, args.params)
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
     integer = args.mode == "integer"

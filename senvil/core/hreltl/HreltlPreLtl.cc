@@ -57,9 +57,15 @@ bool reads_step(HrcNode_ptr module, node_ptr e) {
   return false;
 }
 
-bool is_boolean_input(HrcNode_ptr module, node_ptr name) {
-  node_ptr pair = HrcNode_find_var(module, name, IVAR);
-  return pair != nullptr && cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
+// Whether the name e is a Boolean input of the module (an event, or an
+// element of an array of events).
+bool boolean_input(HrcNode_ptr module, node_ptr e) {
+  node_ptr pair = HrcNode_find_var(module, e, IVAR);
+  if (pair != nullptr) return cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
+  SymbTable_ptr st = HrcNode_get_symbol_table(module);
+  if (st == nullptr || node_get_type(e) != ARRAY || !SymbTable_is_symbol_input_var(st, e))
+    return false;
+  return SymbType_is_boolean(SymbTable_get_var_type(st, e));
 }
 
 node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
@@ -68,14 +74,12 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
   const int kind = node_get_type(e);
-  if (hreltl_is_constant(kind)) return e;
-  if (hreltl_is_name(kind) || kind == ARRAY) {
-    // An event is true only in the steps it occurs in, never while time
-    // passes: as the discretizer marks it with a zero duration, a Boolean
-    // input read as a formula is marked with the step (a predicate reading
-    // it is marked as a whole).
-    return !in_predicate && is_boolean_input(module, e) ? NodeMgr_find_node(nmgr, AND, e, step) : e;
-  }
+  // An event occurs only in discrete steps: while time passes it is false,
+  // as the discretized specification of the other engines reads it. Inside
+  // a predicate the predicate is marked instead.
+  if (!in_predicate && (hreltl_is_name(kind) || kind == ARRAY) && boolean_input(module, e))
+    return NodeMgr_find_node(nmgr, AND, e, step);
+  if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
   switch (kind) {
     case X:
       return ExprMgr_and(wff_env_expr_mgr(env),

@@ -58,8 +58,17 @@ struct DivergingParam {
   hash_ptr diverging;
 };
 
-// Numeric constants (and, unless numbers_only, frozen variables) of an
-// expression, walked as a cons structure.
+// Whether the frozen variable NAME can bound time: a number, not a
+// Boolean, a symbolic constant or a word, which a comparison with the
+// numeric candidates would not type.
+bool numeric_frozen_var(SymbTable_ptr st, node_ptr name) {
+  if (!SymbTable_is_symbol_frozen_var(st, name)) return false;
+  SymbType_ptr type = SymbTable_get_var_type(st, name);
+  return SymbType_is_integer(type) || SymbType_is_real(type) || SymbType_is_pure_int_enum(type);
+}
+
+// Numeric constants (and, unless numbers_only, numeric frozen variables) of
+// an expression, walked as a cons structure.
 void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only) {
   while (e != nullptr) {
     switch (node_get_type(e)) {
@@ -73,7 +82,7 @@ void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only)
       case DOT:
       case ARRAY:
       case BIT:
-        if (!numbers_only && SymbTable_is_symbol_frozen_var(st, e)) {
+        if (!numbers_only && numeric_frozen_var(st, e)) {
           *set = Set_AddMember(*set, reinterpret_cast<Set_Element_t>(e));
         }
         return;

@@ -482,6 +482,22 @@ std::vector<std::string> printed_list(HreltlSpecTest* t, Oiter it, bool spec) {
   return out;
 }
 
+// An event (a Boolean input) holds only in discrete steps; a predicate
+// over it is marked as a whole, and a Boolean state variable is left.
+TEST_F(HreltlSpecTest, StepMarkingOfEvents) {
+  HrcNode_ptr m = Hreltl_ltl_hreltl_to_hrc_node(
+      compile("VAR b : boolean;\nIVAR ev : boolean;\nCONSTRAINT G ev"));
+  node_ptr step = hreltl_step_var(env);
+  node_ptr ev = atom("ev");
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, ev, false), node(AND, ev, step));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(NOT, ev), false),
+            node(NOT, node(AND, ev, step)));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, atom("b"), false), atom("b"));
+  node_ptr pred = node(EQUAL, ev, atom("b"));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, pred, false), node(AND, pred, step));
+  HrcNode_destroy(m);
+}
+
 TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   HrcNode_ptr m = Hreltl_ltl_hreltl_to_hrc_node(
       compile("VAR b : boolean; x : real; y : integer;\nIVAR i : integer;\n"
