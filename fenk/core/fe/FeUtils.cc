@@ -161,12 +161,7 @@ int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string&
 void fe_error(KorvuEnv_ptr env, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) vsnprintf(text.data(), text.size() + 1, fmt, args);
+  const std::string text = sa_vformat(fmt, args);
   va_end(args);
   StreamMgr_ptr streams = node_env_streams(env);
   // What the command printed so far comes first; an error started at the

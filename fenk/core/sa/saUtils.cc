@@ -34,15 +34,20 @@ std::string my_sprint_node(KorvuEnv_ptr env, node_ptr expr) {
   return s;
 }
 
-std::string sa_format(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
+std::string sa_vformat(const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int n = vsnprintf(nullptr, 0, fmt, copy);
   va_end(copy);
   std::string text(n > 0 ? n : 0, '\0');
   if (n > 0) vsnprintf(text.data(), text.size() + 1, fmt, args);
+  return text;
+}
+
+std::string sa_format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string text = sa_vformat(fmt, args);
   va_end(args);
   return text;
 }

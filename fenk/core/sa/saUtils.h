@@ -4,6 +4,7 @@
 
 #include <libxml/parser.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,6 +25,7 @@ std::string my_sprint_node(KorvuEnv_ptr env, node_ptr expr);
 // references; in element content (attribute false) only &, < and >.
 std::string sa_xml_escape(const std::string& text, bool attribute = true);
 // The printf-style formatting of the arguments; empty when it fails.
+std::string sa_vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 std::string sa_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes a file through a temporary one renamed into place once complete,
 // so that a failed run (false, or an exception from write) leaves no
