@@ -421,22 +421,24 @@ node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
     // !iota -> (q >= c -> Y (q >= c)) is X !iota -> (X (q >= c) -> q >= c).
     //
     // A monitor starts again at its event, so there the value at the point
-    // is not the limit inside the interval. Before a point where e holds,
-    // the time until e tends to 0, that is to its value plus the interval's
-    // duration (unless e holds all along the interval, where it stays 0);
-    // after a point where e holds, the time since e starts from 0.
+    // is not the limit inside the interval: before a point where e holds
+    // the time until e tends to 0, after one the time since e starts from
+    // 0. Where e holds all along the interval the monitor stays 0.
     node_ptr end = op(X, le);
     node_ptr start = ge;
     auto event = w.events->find(q);
-    if (event != w.events->end() && event->second.first) {
-      node_ptr e = event->second.second;
-      end = ExprMgr_or(em, e, ExprMgr_le(em, ExprMgr_plus(em, q, self->delta_var), c, st));
-    } else if (event != w.events->end()) {
+    if (event != w.events->end()) {
       node_ptr e = event->second.second;
       node_ptr zero = ExprMgr_number(em, 0);
-      start = ExprMgr_or(em, op(X, e),
-                         ExprMgr_or(em, ExprMgr_and(em, e, ExprMgr_ge(em, zero, c, st)),
-                                    ExprMgr_and(em, ExprMgr_not(em, e), ge)));
+      if (event->second.first) {
+        end = ExprMgr_or(em, e,
+                         ExprMgr_or(em, ExprMgr_and(em, op(X, e), ExprMgr_le(em, zero, c, st)),
+                                    ExprMgr_and(em, ExprMgr_not(em, op(X, e)), end)));
+      } else {
+        start = ExprMgr_or(em, op(X, e),
+                           ExprMgr_or(em, ExprMgr_and(em, e, ExprMgr_ge(em, zero, c, st)),
+                                      ExprMgr_and(em, ExprMgr_not(em, e), ge)));
+      }
     }
     node_ptr carried =
         op(G, ExprMgr_implies(em, ExprMgr_not(em, iota), ExprMgr_implies(em, le, end)));
