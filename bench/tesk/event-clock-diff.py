@@ -36,6 +36,13 @@ both from readings the two time domains do not share:
   event holds, timed time_until counts to the next event strictly later,
   where hybrid time_until is 0. Smallest: system
   "always (next(y) -> time_until(next(y)) <= 0)", relay "TRUE".
+
+Seeds 82300 to 82699 (400 specifications) and, with --ic3 --bound 6
+--depth 4, 82700 to 82999 (300): 11 disagreements, each of the two kinds
+above (9 of the first, 2 of the second); no error, and timed IC3 agreed
+with the default engine on every check. Their consistency checks (plain
+and -j, seeds 84000 to 84299) differ between the domains on 3
+specifications, all from next(p) read across a time elapse.
 """
 import os
 import random
