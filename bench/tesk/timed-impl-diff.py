@@ -53,6 +53,16 @@ Comparing two clocks takes both off the candidates for divergence, and
 without a diverging clock no lasso lets time pass: the engines search
 until their bound and, given the time, answer BOUNDED OK, also for a
 contract that every run violates at time 0 (guarantee !o).
+
+Continuous time, seeds 82300 to 82599 (300 leaves, depth 3), discrete time
+82600 to 82899 (300, depth 4) and --events 83000 to 83299 (300, depth 3):
+0 disagreements; runs past 120 s: discrete leaves 82678 (ic3) and 82748
+(default), both with o := x <= y. --events 83300 on, --against the build
+whose interval before an event kept the time until the event on one side
+of a bound all along: leaf 83386 changed k2 from NOT OK to OK, a
+correction: its guarantee B fails only where time_until(next(i)) > 1 holds
+from some time on, which no run allows, since the time until the next i
+tends to 0 before every event.
 """
 import os
 import random
