@@ -42,7 +42,10 @@ Seeds 82300 to 82699 (400 specifications) and, with --ic3 --bound 6
 above (9 of the first, 2 of the second); no error, and timed IC3 agreed
 with the default engine on every check. Their consistency checks (plain
 and -j, seeds 84000 to 84299) differ between the domains on 3
-specifications, all from next(p) read across a time elapse.
+specifications, all from next(p) read across a time elapse. Seeds 85000 to
+85099 with --ic3 on the sanitizer build whose intervals keep a bound on
+time_until (time_since) stable up to (from) the event: 0 disagreements,
+no error.
 """
 import os
 import random
