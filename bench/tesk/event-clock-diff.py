@@ -13,9 +13,13 @@ error.
 
 Not part of the test suite:
 
-    bench/tesk/event-clock-diff.py build/release/tesk [count] [seed] [keep]
+    bench/tesk/event-clock-diff.py [--ic3] [--bound B] [--depth D]
+                                   build/release/tesk [count] [seed] [keep]
 
 Disagreements are listed, and the specifications copied under keep.
+--ic3 also checks each refinement with timed IC3 (-a ic3); --bound B draws
+the bounds from 0 to B (3 by default) and --depth D nests the formulas up
+to D levels (3 by default).
 
 Seeds 80900 to 80999 and 81000 to 81399 (500 specifications): the build
 whose bounds on time_until and time_since held on runs without an event
@@ -32,6 +36,16 @@ both from readings the two time domains do not share:
   event holds, timed time_until counts to the next event strictly later,
   where hybrid time_until is 0. Smallest: system
   "always (next(y) -> time_until(next(y)) <= 0)", relay "TRUE".
+
+Seeds 82300 to 82699 (400 specifications) and, with --ic3 --bound 6
+--depth 4, 82700 to 82999 (300): 11 disagreements, each of the two kinds
+above (9 of the first, 2 of the second); no error, and timed IC3 agreed
+with the default engine on every check. Their consistency checks (plain
+and -j, seeds 84000 to 84299) differ between the domains on 3
+specifications, all from next(p) read across a time elapse. Seeds 85000 to
+85099 with --ic3 on the sanitizer build whose intervals keep a bound on
+time_until (time_since) stable up to (from) the event: 0 disagreements,
+no error.
 """
 import os
 import random
@@ -46,13 +60,16 @@ RUNS = (("hybrid", [], ""), ("timed", ["-tesk-timed"], ""),
 CHECKS = ("implementation", "environment")
 
 
+BOUND = 3
+
+
 def atom(rng, system):
     inp, out = ("x", "y") if system else ("i", "o")
     rel = rng.choice(["<=", "<", ">=", ">"])
-    b = rng.randint(0, 3)
-    return rng.choice([inp, out, f"!{out}", f"!{inp}", f"time_until(next({out})) {rel} {b}",
-                       f"time_since(next({inp})) {rel} {b}",
-                       f"time_until(next({inp})) {rel} {b}"])
+    b = rng.randint(0, BOUND)
+    atoms = [inp, out, f"!{out}", f"!{inp}", f"time_until(next({out})) {rel} {b}",
+             f"time_since(next({inp})) {rel} {b}", f"time_until(next({inp})) {rel} {b}"]
+    return rng.choice(atoms)
 
 
 def formula(rng, depth, system):
@@ -112,20 +129,34 @@ def run(tesk, work, options, engine):
 
 
 def main():
-    if len(sys.argv) < 2:
+    global BOUND
+    args = sys.argv[1:]
+    runs, depth = list(RUNS), 3
+    if "--ic3" in args:
+        args.remove("--ic3")
+        runs.append(("timed-ic3", ["-tesk-timed"], " -a ic3"))
+    for flag in ("--bound", "--depth"):
+        if flag in args:
+            at = args.index(flag)
+            if flag == "--bound":
+                BOUND = int(args[at + 1])
+            else:
+                depth = int(args[at + 1])
+            del args[at:at + 2]
+    if not args:
         sys.exit(__doc__)
-    tesk = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    keep = sys.argv[4] if len(sys.argv) > 4 else None
+    tesk = os.path.abspath(args[0])
+    count = int(args[1]) if len(args) > 1 else 50
+    seed = int(args[2]) if len(args) > 2 else 1
+    keep = args[3] if len(args) > 3 else None
     tally, bad = {}, 0
     for s in range(seed, seed + count):
         rng = random.Random(s)
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "s.kyv"), "w") as fh:
-                fh.write(spec(rng, rng.randint(1, 3)))
+                fh.write(spec(rng, rng.randint(1, depth)))
             problems, said = [], {}
-            for name, options, engine in RUNS:
+            for name, options, engine in runs:
                 said[name], err = run(tesk, work, options, engine)
                 if err:
                     problems.append(f"{name}: {err!r}")

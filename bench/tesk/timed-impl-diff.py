@@ -15,15 +15,17 @@ contract, and no run may print an error.
 
 Not part of the test suite:
 
-    bench/tesk/timed-impl-diff.py [--discrete] [--against TESK] build/release/tesk
-                                  [count] [seed] [depth] [keep]
+    bench/tesk/timed-impl-diff.py [--discrete] [--events] [--against TESK]
+                                  build/release/tesk [count] [seed] [depth] [keep]
 
 depth bounds the nesting of the contract formulas (3 by default); the
 leaves whose engines disagree or fail are copied under keep. --discrete
 writes the leaves in discrete time (whole-number clocks) instead of
 continuous time. --against TESK also runs a second build on every leaf and
 lists each contract whose verdict of an engine differs between the two
-builds (a change to check by hand, not a failure).
+builds (a change to check by hand, not a failure). --events also draws
+bounds on time_until(next(o)), time_since(next(i)) and time_until(next(i))
+into the guarantees.
 
 Seeds 70805 (300 leaves, depth 3) and 71105 (200 leaves, depth 4): 0
 disagreements and no failed run in 1,500 contracts; bmc refuted 1,057 of
@@ -51,6 +53,16 @@ Comparing two clocks takes both off the candidates for divergence, and
 without a diverging clock no lasso lets time pass: the engines search
 until their bound and, given the time, answer BOUNDED OK, also for a
 contract that every run violates at time 0 (guarantee !o).
+
+Continuous time, seeds 82300 to 82599 (300 leaves, depth 3), discrete time
+82600 to 82899 (300, depth 4) and --events 83000 to 83299 (300, depth 3):
+0 disagreements; runs past 120 s: discrete leaves 82678 (ic3) and 82748
+(default), both with o := x <= y. --events 83300 on, --against the build
+whose interval before an event kept the time until the event on one side
+of a bound all along: leaf 83386 changed k2 from NOT OK to OK, a
+correction: its guarantee B fails only where time_until(next(i)) > 1 holds
+from some time on, which no run allows, since the time until the next i
+tends to 0 before every event.
 """
 import os
 import random
@@ -65,8 +77,15 @@ ENGINES = (("default", ""), ("ic3", "-a ic3"), ("bmc", "-a bmc -k 8"))
 CONTRACTS = ("system.k0", "system.k1", "system.k2")
 
 
+EVENTS = ("time_until(next(o))", "time_since(next(i))", "time_until(next(i))")
+WITH_EVENTS = False
+
+
 def formula(rng, depth, atoms=ATOMS):
     if depth == 0 or rng.random() < 0.2:
+        if WITH_EVENTS and atoms is ATOMS and rng.random() < 0.4:
+            return (f"{rng.choice(EVENTS)} {rng.choice(['<=', '<', '>=', '>'])} "
+                    f"{rng.randint(0, 3)}")
         return rng.choice(atoms)
     b = rng.randint(0, 3)
     sub = lambda: formula(rng, depth - 1, atoms)
@@ -146,7 +165,11 @@ def check(tesk, work):
 
 
 def main():
+    global WITH_EVENTS
     args = sys.argv[1:]
+    if "--events" in args:
+        args.remove("--events")
+        WITH_EVENTS = True
     domain = "continuous"
     if "--discrete" in args:
         args.remove("--discrete")

@@ -419,10 +419,31 @@ node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
     // held at the previous one. The second half is stated forwards (the
     // engines take future operators only): every run starts at a point, so
     // !iota -> (q >= c -> Y (q >= c)) is X !iota -> (X (q >= c) -> q >= c).
+    //
+    // A monitor starts again at its event, so there the value at the point
+    // is not the limit inside the interval: before a point where e holds
+    // the time until e tends to 0, after one the time since e starts from
+    // 0. Where e holds all along the interval the monitor stays 0.
+    node_ptr end = op(X, le);
+    node_ptr start = ge;
+    auto event = w.events->find(q);
+    if (event != w.events->end()) {
+      node_ptr e = event->second.second;
+      node_ptr zero = ExprMgr_number(em, 0);
+      if (event->second.first) {
+        end = ExprMgr_or(em, e,
+                         ExprMgr_or(em, ExprMgr_and(em, op(X, e), ExprMgr_le(em, zero, c, st)),
+                                    ExprMgr_and(em, ExprMgr_not(em, op(X, e)), end)));
+      } else {
+        start = ExprMgr_or(em, op(X, e),
+                           ExprMgr_or(em, ExprMgr_and(em, e, ExprMgr_ge(em, zero, c, st)),
+                                      ExprMgr_and(em, ExprMgr_not(em, e), ge)));
+      }
+    }
     node_ptr carried =
-        op(G, ExprMgr_implies(em, ExprMgr_not(em, iota), ExprMgr_implies(em, le, op(X, le))));
-    node_ptr held = op(
-        G, ExprMgr_implies(em, op(X, ExprMgr_not(em, iota)), ExprMgr_implies(em, op(X, ge), ge)));
+        op(G, ExprMgr_implies(em, ExprMgr_not(em, iota), ExprMgr_implies(em, le, end)));
+    node_ptr held = op(G, ExprMgr_implies(em, op(X, ExprMgr_not(em, iota)),
+                                          ExprMgr_implies(em, op(X, ge), start)));
     s = ExprMgr_and_nil(em, s, ExprMgr_and(em, carried, held));
   }
   return ExprMgr_and(em, ExprMgr_and(em, m, ExprMgr_and_nil(em, p, s)), d);

@@ -48,6 +48,11 @@ struct UntimeWalker {
   // constraint may hold those, not comparisons of the time.
   size_t* clock_comparisons;
   PairVector* monitors;
+  // The event of each time_until (true) or time_since (false) monitor, by
+  // the quantity its comparisons record: at the event the monitor starts
+  // again, so the limit of the quantity at an interval's end (start) is
+  // not the value at the next (previous) point.
+  std::unordered_map<node_ptr, std::pair<bool, node_ptr>>* events;
   std::unordered_map<node_ptr, node_ptr>* memo;
   // The expression is an LTL formula, whose monitors the property assumes:
   // a bound on time_until or time_since then also says that the monitor

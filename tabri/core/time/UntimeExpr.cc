@@ -131,6 +131,7 @@ UntimeWalker::UntimeWalker(TranslateUntime_ptr t, SymbLayer_ptr l)
       comparisons(new PairVector),
       clock_comparisons(new size_t(0)),
       monitors(new PairVector),
+      events(new std::unordered_map<node_ptr, std::pair<bool, node_ptr>>),
       memo(new std::unordered_map<node_ptr, node_ptr>),
       ltl(false),
       owner(true) {
@@ -146,6 +147,7 @@ UntimeWalker::UntimeWalker(UntimeWalker* parent)
       comparisons(parent->comparisons),
       clock_comparisons(parent->clock_comparisons),
       monitors(parent->monitors),
+      events(parent->events),
       memo(parent->memo),
       ltl(parent->ltl),
       owner(false) {
@@ -159,6 +161,7 @@ UntimeWalker::~UntimeWalker() {
     delete comparisons;
     delete clock_comparisons;
     delete monitors;
+    delete events;
     delete memo;
   }
   base_node_walker_deinit(&base);
@@ -249,6 +252,7 @@ struct Build {
       w->monitors->emplace_back(m, c);
     }
     node_ptr res = until ? minus(m) : m;
+    (*w->events)[until ? minus(res) : res] = {until, e};
     (*w->memo)[n] = res;
     return res;
   }
