@@ -390,12 +390,15 @@ int DpllSolver::add_theory_lemmas() {
     }
     // A lemma that already holds, or that is false through a ghost (a
     // literal no clause needed, so its value was arbitrary), is best taken
-    // in from below that literal's level.
+    // in from below that literal's level. The levels of the backtrack points
+    // are not the search's to undo: going below them would only replace the
+    // points, and a theory that forgot the lemma with its state would hand
+    // it in again, satisfied at the same level, for ever.
     for (size_t k = lits.size(); k-- > 0;) {
       const lbool v = value(lits[k]);
       if (v == l_True || (v == l_False && ghost_filter != nullptr &&
                           ghost_filter->is_ghost(lit_neg(lits[k]), true))) {
-        const int32_t cand = std::max(level[lit_var(lits[k])] - 1, 0);
+        const int32_t cand = std::max(level[lit_var(lits[k])] - 1, num_backtrack_points());
         backjump = backjump < 0 ? cand : std::min(backjump, cand);
         break;
       }

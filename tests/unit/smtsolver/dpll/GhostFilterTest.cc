@@ -237,6 +237,27 @@ TEST_F(GhostLemmaTest, FalseLiteralOverAGhostBackjumpsBelowItsLevel) {
   EXPECT_EQ(dpll->value_var(r), brox::l_Undef);
 }
 
+// A lemma that already holds at or below the level of a backtrack point
+// sends the search back to that point, never under it: under it the point
+// is placed again and a theory that forgot the lemma hands it in again.
+TEST_F(GhostLemmaTest, SatisfiedLemmaBackjumpStopsAtTheBacktrackPoints) {
+  for (bool before_point : {true, false}) {
+    make(false);
+    const int32_t q = var("q");
+    var("r");
+    var("s");
+    if (before_point) dpll->unchecked_enqueue(pos(q), nullptr);
+    dpll->push_backtrack_point();
+    ASSERT_EQ(dpll->decision_level(), 1);
+    if (!before_point) dpll->unchecked_enqueue(pos(q), nullptr);
+    assign(pos(var("r")));
+    lemma({{"q", false}, {"s", false}});
+    dpll->add_theory_lemmas();
+    EXPECT_EQ(dpll->decision_level(), 1) << before_point;
+    EXPECT_EQ(dpll->value_var(q), brox::l_True) << before_point;
+  }
+}
+
 // The filter forgets a lemma told under a backtrack point at its pop, so the
 // lemma must be guarded by the newest point even when its atoms are older.
 TEST_F(GhostLemmaTest, LemmaToldToTheFilterIsGuardedByTheNewestPoint) {
