@@ -888,6 +888,10 @@ bool DpllPreprocessor::perform_reelimination() {
   // has passed already; such variables are walked again, and after a few
   // rounds restored for good, so that the walk ends.
   for (int pass = 0; first_reappeared_var != -1; ++pass) {
+    // A clause an earlier pass moved out of the problem still stands in the
+    // solver's clause list; were it brought back now, the list would hold it
+    // twice on one reference.
+    if (pass > 0) clean_solver_database();
     // The first variable may have been restored meanwhile; then the walk
     // starts at the front.
     const int32_t d = std::max(elim_index[first_reappeared_var], 0);
