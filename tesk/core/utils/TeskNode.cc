@@ -678,35 +678,38 @@ bool is_int_constant(node_ptr n) {
   return n != nullptr && node_get_type(n) == NUMBER;
 }
 
+bool is_int_arithmetic(int kind) {
+  return kind == PLUS || kind == MINUS || kind == TIMES || kind == DIVIDE || kind == MOD;
+}
+
+// The exact value of an operation over two 32-bit integers (b not 0 for a
+// division or remainder): 64 bits hold it.
+int64_t exact_int_arithmetic(int kind, int64_t a, int64_t b) {
+  switch (kind) {
+    case PLUS:
+      return a + b;
+    case MINUS:
+      return a - b;
+    case TIMES:
+      return a * b;
+    case DIVIDE:
+      return a / b;  // past the range only for INT32_MIN / -1, whichever rounding
+    default:
+      return a % b;
+  }
+}
+
 node_ptr checked_resolve(BaseEvaluator_ptr evaluator, node_ptr e) {
   auto* self = reinterpret_cast<CheckedEvaluator*>(evaluator);
   const int kind = node_get_type(e);
   if (kind == UMINUS && is_int_constant(car(e)) && node_get_int(car(e)) == INT32_MIN) {
     refuse_arithmetic(self, "integer overflow");
   }
-  const bool binary =
-      kind == PLUS || kind == MINUS || kind == TIMES || kind == DIVIDE || kind == MOD;
-  if (binary && is_int_constant(car(e)) && is_int_constant(cdr(e))) {
+  if (is_int_arithmetic(kind) && is_int_constant(car(e)) && is_int_constant(cdr(e))) {
     const int64_t a = node_get_int(car(e));
     const int64_t b = node_get_int(cdr(e));
     if ((kind == DIVIDE || kind == MOD) && b == 0) refuse_arithmetic(self, "division by zero");
-    int64_t exact = 0;
-    switch (kind) {
-      case PLUS:
-        exact = a + b;
-        break;
-      case MINUS:
-        exact = a - b;
-        break;
-      case TIMES:
-        exact = a * b;
-        break;
-      case DIVIDE:
-        exact = a / b;  // past the range only for INT32_MIN / -1, whichever rounding
-        break;
-      default:
-        break;  // a remainder is always smaller than the divisor
-    }
+    const int64_t exact = exact_int_arithmetic(kind, a, b);
     if (exact < INT32_MIN || exact > INT32_MAX) refuse_arithmetic(self, "integer overflow");
   }
   return self->inner->resolve_expr(self->inner, e);
@@ -750,10 +753,6 @@ struct SubstitutionFolder {
   int line;
   std::map<std::pair<node_ptr, node_ptr>, Folded> done;
 
-  static bool arithmetic(int kind) {
-    return kind == PLUS || kind == MINUS || kind == TIMES || kind == DIVIDE || kind == MOD;
-  }
-
   static int64_t wrapped(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
   }
@@ -766,23 +765,7 @@ struct SubstitutionFolder {
       if (substituted) refuse_arithmetic(env, line, "division by zero", s);
       return Folded{};
     }
-    switch (kind) {
-      case PLUS:
-        r.value = a + b;
-        break;
-      case MINUS:
-        r.value = a - b;
-        break;
-      case TIMES:
-        r.value = a * b;
-        break;
-      case DIVIDE:
-        r.value = a / b;
-        break;
-      default:
-        r.value = a % b;
-        break;
-    }
+    r.value = exact_int_arithmetic(kind, a, b);
     if (r.value == wrapped(r.value)) return r;
     if (substituted) refuse_arithmetic(env, line, "integer overflow", s);
     r.value = wrapped(r.value);
@@ -807,7 +790,7 @@ struct SubstitutionFolder {
     node_ptr ol = o != nullptr ? car(o) : nullptr;
     node_ptr orr = o != nullptr ? cdr(o) : nullptr;
     Folded r;
-    if (arithmetic(kind)) {
+    if (is_int_arithmetic(kind)) {
       const Folded a = fold(ol, car(s));
       const Folded b = fold(orr, cdr(s));
       // A divisor that a value makes zero is refused whatever it divides:
