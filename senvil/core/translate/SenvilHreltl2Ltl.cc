@@ -7,6 +7,8 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/enc/enc.h"
@@ -710,6 +712,56 @@ void add_theory_values(SenvilMcWrapper_ptr wrapper, Prop_ptr dst_prop) {
   Prop_set_trace(dst_prop, TraceMgr_register_trace(traces, concrete) + 1);
 }
 
+// An event occurs only at an instant: both translations read a Boolean
+// input of the model as false in a step that lets time pass, whatever value
+// the engine left it there. The counterexample is made to say so, so that
+// the trace shown and a formula checked on it later read every event as the
+// check did. `elapses` tells, for two consecutive steps, whether the
+// transition into the second lets time pass; the inputs of a transition are
+// those of the step it leads to.
+template <typename Elapses>
+void clear_events_on_elapses(SenvilMcWrapper_ptr wrapper, Prop_ptr dst_prop, Elapses elapses) {
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(wrapper->translation);
+  const int index = Prop_get_trace(dst_prop);
+  Trace_ptr trace =
+      index > 0 ? TraceMgr_get_trace_at_index(trace_env_trace_mgr(dst), index - 1) : nullptr;
+  if (trace == nullptr) return;
+  SymbTable_ptr st = compile_env_symb_table(dst);
+  SenvilTranslateMap_ptr map = SenvilTranslateBase_get_map(wrapper->translation);
+  // The model's own Boolean inputs: those the translations introduce (the
+  // frames of the BDD translation, say) are no events.
+  std::vector<node_ptr> events;
+  NodeList_ptr symbols = Trace_get_symbols(trace);
+  NODE_LIST_FOREACH(symbols, it) {
+    node_ptr s = NodeList_get_elem_at(symbols, it);
+    if (SymbTable_is_symbol_input_var(st, s) &&
+        SymbType_is_boolean(SymbTable_get_var_type(st, s)) &&
+        SenvilTranslateMap_get_src_symbol(map, s) != nullptr)
+      events.push_back(s);
+  }
+  if (events.empty()) return;
+  node_ptr no = ExprMgr_false(wff_env_expr_mgr(dst));
+  TraceIter from = Trace_first_iter(trace);
+  for (TraceIter to = TraceIter_get_next(from); !TraceIter_is_end(to);
+       from = to, to = TraceIter_get_next(to)) {
+    if (!elapses(trace, from, to)) continue;
+    for (node_ptr e : events)
+      if (Trace_step_get_value(trace, to, e) != nullptr) Trace_step_put_value(trace, to, e, no);
+  }
+}
+
+// The BDD translation marks the discrete steps with its step variable, true
+// in the state a discrete transition leaves.
+void complete_bdd_trace(SenvilMcWrapper_ptr wrapper, Prop_ptr dst_prop) {
+  add_theory_values(wrapper, dst_prop);
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(wrapper->translation);
+  node_ptr step = CompileFlatten_concat_contexts(dst, nullptr, hreltl_step_var(dst));
+  node_ptr no = ExprMgr_false(wff_env_expr_mgr(dst));
+  clear_events_on_elapses(wrapper, dst_prop, [&](Trace_ptr trace, TraceIter from, TraceIter) {
+    return Trace_symbol_in_language(trace, step) && Trace_step_get_value(trace, from, step) == no;
+  });
+}
+
 }  // namespace
 
 SenvilHreltlNoContinuous2Ltl_ptr SenvilHreltlNoContinuous2Ltl_create(KorvuEnv_ptr env,
@@ -766,7 +818,7 @@ int bdd_wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
     SenvilTranslateBase_trans_prop(q, prop);
     hreltl_commit_layer_named(dst, HRELTL_PROBLEM_LAYER);
     inner = SENVIL_MC_WRAPPER(SenvilLtlBddWrap_create_from_translation(q, base->model_type));
-    inner->complete_dst_trace = add_theory_values;
+    inner->complete_dst_trace = complete_bdd_trace;
     if (SenvilMcWrapper_is_initialized(inner)) res = SenvilMcWrapper_call_mc(inner, prop);
   } catch (...) {
     release();
@@ -774,6 +826,20 @@ int bdd_wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
   }
   release();
   return res;
+}
+
+// The discretized property reads a step as discrete exactly when it leads
+// from a time point to a time point; every other step lets time pass.
+void complete_discretized_trace(SenvilMcWrapper_ptr wrapper, Prop_ptr dst_prop) {
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(wrapper->translation);
+  node_ptr point = CompileFlatten_concat_contexts(dst, nullptr, sym_intern(dst, "time_point"));
+  node_ptr yes = ExprMgr_true(wff_env_expr_mgr(dst));
+  clear_events_on_elapses(wrapper, dst_prop, [&](Trace_ptr trace, TraceIter from, TraceIter to) {
+    if (!Trace_symbol_in_language(trace, point)) return false;
+    node_ptr left = Trace_step_get_value(trace, from, point);
+    node_ptr right = Trace_step_get_value(trace, to, point);
+    return left != nullptr && right != nullptr && !(left == yes && right == yes);
+  });
 }
 
 int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
@@ -821,6 +887,7 @@ int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
       default:
         UTIL_REACHED_INVALID_CODE();
     }
+    inner->complete_dst_trace = complete_discretized_trace;
     // A wrapper whose set-up failed has said why; running it would end in
     // an internal error.
     if (SenvilMcWrapper_is_initialized(inner)) res = SenvilMcWrapper_call_mc(inner, prop);
