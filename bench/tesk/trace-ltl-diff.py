@@ -74,14 +74,22 @@ real, with and without --wide).
 --events and --params (hybrid time) give the specifications engine-diff's
 event ports, parameters and arrays of them. An event at a printed step is
 read on the transition out of it, as the next step's transition events
-show it; a parameter keeps the value the trace shows once. A trace may
-print an event on a time elapse, where the checks read it false (seed
-346110, specification 0: a bounded witness of "never (always (ea[1]))"
-shows ea[1] at every printed step), so a formula over events is not
-compared with its own check. 0 other disagreements in 372 specifications
-(hybrid, seeds 346100 to 346139 and, --async, 347300 to 347307;
-continuous, 346300 to 346303 and, --wide, 347500 to 347509;
-hybrid-integer, 346900 to 346909).
+show it; a parameter keeps the value the trace shows once. 0 disagreements
+in 372 specifications (hybrid, seeds 346100 to 346139 and, --async, 347300
+to 347307; continuous, 346300 to 346303 and, --wide, 347500 to 347509;
+hybrid-integer, 346900 to 346909), a formula over events then left out of
+the comparison with its own check: a trace could print an event on a time
+elapse, where the checks read it false (a bounded witness of
+"never (always (ea[1]))" showed ea[1] at every printed step, and G ea[1]
+was said to hold on it). Every trace is now also asked whether it shows
+an event holding on a step that lets time pass (a delta above 0, or a time
+that changes): seeds 346600 to 346602 (hybrid) found such steps in 7 of 12
+specifications, on the traces of the default, IC3, BMC and auto engines.
+With the engines' traces showing the events false there, and formulas over
+events compared with their own check: 0 disagreements in 400
+specifications (seeds 346600 to 346699: hybrid, with --params and with
+--async, continuous, with --wide, and hybrid-integer, all with --events;
+8,800 traces, about 340,000 questions).
 
 Not part of the test suite:
 
@@ -196,6 +204,23 @@ def trace_states(trace):
         if state.get("startLoop") == "true":
             loops.append(i)
     return states, loops
+
+
+def events_while_time_passes(states):
+    """The printed steps led into by a transition that lets time pass (by
+    the delta it shows, or the time it changes) and that show an event
+    holding there: an event occurs at an instant only."""
+    found = []
+    for i in range(1, len(states)):
+        before, now = states[i - 1], states[i]
+        deltas = [v for k, v in now.items()
+                  if isinstance(k, tuple) and k[1].split(".")[-1] == "delta"]
+        times = [k for k in now if isinstance(k, str) and k.split(".")[-1] == "time" and
+                 k in before]
+        passes = any(d > 0 for d in deltas) or any(now[k] != before[k] for k in times)
+        if passes and any(now.get(("event", e)) is True for e in ed.EVENT_SIGNALS):
+            found.append(i + 1)
+    return found
 
 
 def discrete_part(values):
@@ -450,6 +475,10 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
     problems = []
     for number, (states, loops) in lassos.items():
         tally["traces"] += 1
+        passing = events_while_time_passes(states)
+        if passing:
+            problems.append(f"{engine} trace {number}: an event holds while time passes, at"
+                            f" steps {passing}")
         if not loops:
             continue
         # Every step as loopback: one the trace does not mark is refused,
@@ -477,12 +506,8 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             asked.append((number, f"-p \"!({core(f)})\"", not want))
         # What its check found holds on the trace with one of the loopbacks
         # it marks, not always the first, which the questions take.
-        # An event holds only in discrete steps, but a trace may print one
-        # on a time elapse, where the check read it false: a formula over
-        # events is not compared with its check either.
         if own is not None and readable(own) and not asynchronous and not steps(own) and \
-                not reads(own, ed.EVENT_SIGNALS) and not any(
-                read_at(states, l, own) for l in loops if comes_back(states, l)):
+                not any(read_at(states, l, own) for l in loops if comes_back(states, l)):
             problems.append(f"{engine} trace {number}: the trace of {owner[number]} does not"
                             f" satisfy what its check found at its printed steps")
         for key, f in obligations.items():
