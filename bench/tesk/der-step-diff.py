@@ -56,7 +56,12 @@ a := 3, ...): the system's derivatives are the same linear combinations
 of the subcomponent's, in a discrete step too. While a derivative of an
 expression was an input of its own in a discrete step (der(t.x + t.y) was
 not der(t.x) + der(t.y) there), a refinement through such a connection
-could fail at a discrete step.
+could fail at a discrete step: seed 348000 (30 cases) had 9 wrong
+verdicts (NOT OK where z3 says OK). With the derivative of an expression
+read as that combination of its variables' derivatives: 0 wrong verdicts
+in 430 cases (seeds 348000 to 348005; 348006 to 348010 with --choices),
+and 0 in 200 cases without --connect (348011, 348012 with --next;
+348013, 348014 with --choices).
 
 Not part of the test suite:
 
