@@ -50,9 +50,23 @@ over next(u) and derivatives; no answer is wrong), and 0 in 1,000 cases
 without --next (seeds 339000 to 339004 plain, 339010 to 339014 with
 --choices).
 
+With --connect (not with --next) the system's ports are connected to
+expressions of the subcomponent's ports (a := t.x + t.y, b := 2 * t.y,
+a := 3, ...): the system's derivatives are the same linear combinations
+of the subcomponent's, in a discrete step too. While a derivative of an
+expression was an input of its own in a discrete step (der(t.x + t.y) was
+not der(t.x) + der(t.y) there), a refinement through such a connection
+could fail at a discrete step: seed 348000 (30 cases) had 9 wrong
+verdicts (NOT OK where z3 says OK). With the derivative of an expression
+read as that combination of its variables' derivatives: 0 wrong verdicts
+in 430 cases (seeds 348000 to 348005; 348006 to 348010 with --choices),
+and 0 in 200 cases without --connect (348011, 348012 with --next;
+348013, 348014 with --choices).
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]
+                               [--connect]
 """
 import argparse
 import os
@@ -95,6 +109,13 @@ def atom(rng):
 CHOICES = []
 # Set by --next: comparisons of a next state, next(x) REL x, and next(p).
 NEXT = []
+# Set by --connect: the expressions of t.x and t.y that a and b are
+# connected to, each with its derivative over dx, dy.
+LINKS = [("t.x + t.y", lambda dx, dy: dx + dy), ("t.y - t.x", lambda dx, dy: dy - dx),
+         ("2 * t.y", lambda dx, dy: 2 * dy), ("t.x / 2", lambda dx, dy: dx / 2),
+         ("-t.x", lambda dx, dy: -dx), ("3", lambda dx, dy: z3.RealVal(0)),
+         ("t.x", lambda dx, dy: dx), ("t.y", lambda dx, dy: dy)]
+CONNECT = []
 
 
 def step_atom(rng):
@@ -260,8 +281,12 @@ def valid(phi, psi):
     and q lead through discrete steps that meet psi to a continuous step
     that does (time must pass)."""
     p, q = z3.Bools("p q")
-    if satisfiable(meaning(psi, step_values("", p, q, False)),
-                   z3.Not(meaning(phi, step_values("", p, q, False)))):
+    v = step_values("", p, q, False)
+    w = step_values("", p, q, False)
+    if CONNECT:
+        (_, fa), (_, fb) = CONNECT[0]
+        w["dx"], w["dy"] = fa(v["dx"], v["dy"]), fb(v["dx"], v["dy"])
+    if satisfiable(meaning(psi, v), z3.Not(meaning(phi, w))):
         return False
     if not NEXT:
         return True
@@ -308,8 +333,8 @@ def kyv(phi, psi):
       guarantee: always ({text(phi, "a", "b", "p", "q")});
   REFINEMENT
     SUB t : Sub;
-    CONNECTION a := t.x;
-    CONNECTION b := t.y;
+    CONNECTION a := {CONNECT[0][0][0] if CONNECT else "t.x"};
+    CONNECTION b := {CONNECT[0][1][0] if CONNECT else "t.y"};
 {boolean_connections()}    CONTRACT c REFINEDBY t.k;
 COMPONENT Sub
   INTERFACE
@@ -337,7 +362,11 @@ def main():
     parser.add_argument("--next", action="store_true",
                         help="also next(x) REL x and next(p), bare and in conditions (implies "
                         "--choices)")
+    parser.add_argument("--connect", action="store_true",
+                        help="connect a and b to expressions of the subcomponent's ports")
     args = parser.parse_args()
+    if args.connect and args.next:
+        parser.error("--connect does not go with --next")
     if args.next:
         NEXT.append(True)
         args.choices = True
@@ -351,6 +380,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             phi, psi = pair(rng)
+            if args.connect:
+                CONNECT[:] = [(rng.choice(LINKS), rng.choice(LINKS))]
             holds = valid(phi, psi)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv(phi, psi))
@@ -365,7 +396,9 @@ def main():
                 if got != want:
                     wrong += 1
                     print(f"case {n} {engine}: {got}, z3 says {want}\n"
-                          f"  phi: {text(phi, 'a', 'b')}\n  psi: {text(psi, 'x', 'y', 'u', 'v')}")
+                          f"  phi: {text(phi, 'a', 'b')}\n  psi: {text(psi, 'x', 'y', 'u', 'v')}"
+                          + (f"\n  a := {CONNECT[0][0][0]}, b := {CONNECT[0][1][0]}"
+                             if CONNECT else ""))
             print(f"done {n}: psi -> phi {'valid' if holds else 'not valid'}", flush=True)
     print(f"{args.count} cases (seed {args.seed}), {wrong} wrong verdicts")
     return 1 if wrong else 0

@@ -258,13 +258,84 @@ struct Builder {
     return input;
   }
 
-  // The predicate with each derivative replaced by its input; it follows
-  // the shape flow_to_trans accepted. What is free of derivatives stays
-  // as it is: a word constant holds no child nodes to walk.
+  // Whether e keeps its value along every flow: numbers, truth values,
+  // frozen variables and constants, and what is built of them alone.
+  bool is_steady(node_ptr e) {
+    if (e == nullptr) return true;
+    const int kind = node_get_type(e);
+    switch (kind) {
+      case NUMBER:
+      case NUMBER_FRAC:
+      case NUMBER_REAL:
+      case NUMBER_EXP:
+      case TRUE:
+      case FALSE:
+      case FAILURE:
+        return true;
+      case ATOM:
+      case DOT:
+      case ARRAY: {
+        SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
+        return SymbTable_is_symbol_frozen_var(st, e) || SymbTable_is_symbol_constant(st, e);
+      }
+      default:
+        break;
+    }
+    if (hreltl_is_term_operator(kind) || hreltl_is_relation(kind) || hreltl_is_connective(kind) ||
+        kind == UMINUS || kind == CASE || kind == IFTHENELSE || kind == COLON) {
+      return is_steady(car(e)) && is_steady(cdr(e));
+    }
+    return false;
+  }
+
+  // The derivative of a term in a step of duration 0. The flow form of
+  // der(e) is next(e) - e, which is linear in the variables' changes: the
+  // derivative of a sum is the sum of the derivatives, a steady factor or
+  // divisor stays, a steady term has none, and a choice on steady
+  // conditions takes the derivative of its branches. Read at a point the
+  // same way, der(x + z) is der(x) + der(z) there too, and a connection
+  // through an expression (or a parametric one, a choice on a parameter)
+  // keeps the derivatives its sides share. Any other term has a
+  // derivative input of its own.
+  node_ptr point_derivative(node_ptr e) {
+    if (is_steady(e)) return ExprMgr_number(exprs, 0);
+    const int kind = node_get_type(e);
+    switch (kind) {
+      case PLUS:
+      case MINUS:
+        if (cdr(e) == nullptr) return n(kind, point_derivative(car(e)));
+        return n(kind, point_derivative(car(e)), point_derivative(cdr(e)));
+      case UMINUS:
+        return n(UMINUS, point_derivative(car(e)));
+      case TIMES:
+        if (is_steady(car(e))) return n(TIMES, car(e), point_derivative(cdr(e)));
+        if (is_steady(cdr(e))) return n(TIMES, point_derivative(car(e)), cdr(e));
+        break;
+      case DIVIDE:
+        if (is_steady(cdr(e))) return n(DIVIDE, point_derivative(car(e)), cdr(e));
+        break;
+      case CASE:
+      case IFTHENELSE: {
+        node_ptr branch = car(e);
+        node_ptr rest = cdr(e);
+        if (branch == nullptr || node_get_type(branch) != COLON || !is_steady(car(branch))) break;
+        node_ptr other = node_get_type(rest) == FAILURE ? rest : point_derivative(rest);
+        return n(kind, n(COLON, car(branch), point_derivative(cdr(branch))), other);
+      }
+      default:
+        break;
+    }
+    return derivative_input(e);
+  }
+
+  // The predicate with each derivative replaced by its value at the
+  // point; it follows the shape flow_to_trans accepted. What is free of
+  // derivatives stays as it is: a word constant holds no child nodes to
+  // walk.
   node_ptr at_point(node_ptr e) {
     if (e == nullptr) return nullptr;
     const int kind = node_get_type(e);
-    if (kind == HRELTL_DER || kind == DER) return derivative_input(car(e));
+    if (kind == HRELTL_DER || kind == DER) return point_derivative(car(e));
     if (!has_derivative(e)) return e;
     node_ptr l = at_point(car(e));
     return NodeMgr_new_node(nmgr, kind, l, at_point(cdr(e)));
@@ -409,6 +480,11 @@ struct Builder {
         result = n(kind, l, formula(cdr(e)));
         break;
       }
+      // A choice between truth values is translated as a formula, case as
+      // much as if-then-else: left unchanged, a Boolean input in one of its
+      // branches (an event, as a parametric connection writes it) would be
+      // read in continuous steps too, where it is false.
+      case CASE:
       case IFTHENELSE: {
         node_ptr l = formula(car(e));
         node_ptr r = formula(cdr(e));

@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""Parametric refinement in hybrid time against verdicts known by
+construction.
+
+Each case is an array of n stages (n a parameter between 1 and 1 to 3)
+whose step adds at most 1 to the slope of its continuous input and passes
+an event on only after its input's. The stages form a chain (stage i reads
+stage i - 1) or a fan (every stage reads the system's input); the system
+assumes der(x) <= A and guarantees der(y) <= K of the last stage's output,
+and, now and then, that its output event follows the input event. The
+refinement holds for n exactly when A + n <= K (chain) or A + 1 <= K
+(fan). tesk_check_param_refinement must say OK when it holds for every n,
+NOT OK with the valid region FALSE when it holds for none, and otherwise
+NOT OK with a valid region that holds exactly for the n that refine.
+
+The parametric connections become choices on n inside derivatives and
+over events. Seed 348030 (12 cases): 3 wrong verdicts, NOT OK for every n
+of refinements that hold, while a derivative of a choice was an input of
+its own in a discrete step and an event in a case choice was read in
+continuous steps. With both mended: 0 in 57 cases (seeds 348030 to
+348033).
+
+Not part of the test suite:
+
+    bench/tesk/param-hybrid-diff.py TESK [--count N] [--seed S]
+"""
+import argparse
+import os
+import random
+import re
+import sys
+import tempfile
+
+import teskrun
+
+STAGE = """COMPONENT Acc
+  INTERFACE
+    INPUT PORT inp : continuous;
+    INPUT PORT ev : event;
+    OUTPUT PORT outp : continuous;
+    OUTPUT PORT fo : event;
+    CONTRACT step
+      assume: TRUE;
+      guarantee: always (der(outp) <= der(inp) + 1) and always (fo -> ev);
+"""
+
+
+def specification(a, k, hi, events, chain):
+    guarantee = f"always (der(y) <= {k})" + (" and always (f -> e)" if events else "")
+    source = ("r[i].inp := r[i - 1].outp", "r[i].ev := r[i - 1].fo") if chain else (
+        "r[i].inp := x", "r[i].ev := e")
+    return f"""COMPONENT system
+  INTERFACE
+    PARAMETER n : integer;
+    PARAMETER ASSUMPTIONS n >= 1 & n <= {hi};
+    INPUT PORT x : continuous;
+    INPUT PORT e : event;
+    OUTPUT PORT y : continuous;
+    OUTPUT PORT f : event;
+    CONTRACT c
+      assume: always (der(x) <= {a});
+      guarantee: {guarantee};
+  REFINEMENT
+    SUB r : array (n) of Acc;
+    CONNECTION r[0].inp := x;
+    CONNECTION r[0].ev := e;
+    CONNECTION {source[0]} for 1 <= i < n;
+    CONNECTION {source[1]} for 1 <= i < n;
+    CONNECTION y := r[n - 1].outp;
+    CONNECTION f := r[n - 1].fo;
+    CONTRACT c REFINEDBY r[i].step for 0 <= i < n;
+{STAGE}"""
+
+
+def region_holds(text, n):
+    """The printed region (comparisons of n, &, |, !, TRUE, FALSE) at n."""
+    expr = re.sub(r"!(?!=)", " not ", text)
+    expr = re.sub(r"(?<![<>!=])=(?!=)", "==", expr)
+    expr = expr.replace("&", " and ").replace("|", " or ")
+    return bool(eval(expr, {"n": n, "TRUE": True, "FALSE": False}))
+
+
+VERDICT = re.compile(r'implementation of "c"\.\.\. \[(OK|NOT OK|BOUND OK)\]')
+VALID = re.compile(r"\[OK with the following assumption '(.*?)'\]")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--count", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    wrong = 0
+    with tempfile.TemporaryDirectory() as work:
+        for case in range(args.count):
+            a, k, hi = rng.randint(0, 2), rng.randint(0, 5), rng.randint(1, 3)
+            events, chain = rng.random() < 0.5, rng.random() < 0.5
+            kyv = specification(a, k, hi, events, chain)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            holds = {n: a + (n if chain else 1) <= k for n in range(1, hi + 1)}
+            run, _ = teskrun.run_command(
+                tesk, work, "set counter_examples 0\ntesk_check_param_refinement -i s.kyv -C c",
+                discrete=False)
+            m = VERDICT.search(run.stdout)
+            got = m.group(1) if m else f"no verdict (status {run.returncode})"
+            valid = VALID.search(run.stdout)
+            if all(holds.values()):
+                right = got == "OK"
+            elif not any(holds.values()):
+                right = got == "NOT OK" and (valid is None or valid.group(1) == "FALSE")
+            else:
+                right = got == "NOT OK" and valid is not None and all(
+                    region_holds(valid.group(1), n) == h for n, h in holds.items())
+            if not right:
+                wrong += 1
+                print(f"case {case}: {got}, valid region "
+                      f"{valid.group(1) if valid else None}, holds for {holds}\n{kyv}")
+            print(f"done {case}", flush=True)
+    print(f"{args.count} cases (seed {args.seed}), {wrong} wrong verdicts")
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
