@@ -16,7 +16,8 @@ Not part of the test suite:
 
 Seeds 83410 to 83415 (finite and word, sizes 1 and 2, with --signed, --wide
 and --async) and 83430 to 83432 (sizes 2 and 3): 145 specifications, 0
-disagreements.
+disagreements. Seeds 84140 to 84143 (finite and word, sizes 0 and 1,
+--wide, --signed): 28 specifications, 0 disagreements.
 """
 import argparse
 import importlib.util

@@ -164,6 +164,33 @@ dynamic reordering the 19 s become 80 s. With the forward algorithm
 counterexample) the two take 3 s and 20 s; "set partition_method Iwls95CP"
 halves the first; a data-size limit of 4 GiB instead of the default 64 MiB
 (a larger computed cache) changes little.
+
+Two more of the kind, both refinements whose first obligation fails (the
+BDD verdicts are IC3's): seed 84013 --wide --size 2, specification 23 (70 s
+with the BDD engine on a quiet machine, IC3 0.14 s), and seed 84017 word
+--wide --size 2, specification 16 (390 s, IC3 0.15 s). In both the time
+is the backward Emerson-Lei fixpoint of the first obligation over the
+tableau product (117 and 129 BDD variables) itself: 84013 spends 65
+of its 70 s there, in 5 passes over 10 justice sets with 168 backward
+steps, each image a chain of relational products over the 4 threshold
+clusters whose intermediate products (about 100,000 nodes) take seconds
+to build; 15 automatic group siftings of the current/next pairs are about
+40% of it. In 84017 one step of the outer fixpoint takes 165 s: its first
+product grows to 1.4 million nodes for a result of 85,000. The order is
+the encoder's (bits of equal weight side by side, each next-state bit
+beside its current one, the tableau variables in the gaps the model's
+reorderings left), the reachable states restrict every step, and no set
+is rebuilt per iteration. Nothing tried gained: a 4 GiB data-size limit
+(a computed cache of up to 44 million entries instead of 512K) gives
+84013's output unchanged in 66 CPU s against 62; "set partition_method
+Iwls95CP" ran past 84 CPU s (stopped); conjoining the reachable states
+into the first product of each backward image (the same sets) ran past
+220 CPU s (stopped). In 84017 the siftings stop after the tenth, as
+those that gain under a twentieth lengthen the wait for the next;
+triggered at twice the live nodes instead, the check ran past 700 CPU s
+(against 366) and was stopped. Seeds 84100
+to 84130 (finite and word, sizes 0 to 2, --wide, --signed), 248
+specifications: 0 disagreements.
 """
 import argparse
 import collections
