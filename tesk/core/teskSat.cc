@@ -1,5 +1,7 @@
 #include "tesk/core/teskSat.h"
 
+#include <cstdlib>
+
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/opt/opt.h"
@@ -17,6 +19,18 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+
+TeskCheckSubject::TeskCheckSubject(TeskComponent_ptr component)
+    : saved_(ErrorMgr_hooks()->subject) {
+  char* name = TeskComponent_get_name_as_string(component);
+  text_ = std::string("in the check of component ") + name;
+  free(name);
+  ErrorMgr_hooks()->subject = text_.c_str();
+}
+
+TeskCheckSubject::~TeskCheckSubject() {
+  ErrorMgr_hooks()->subject = saved_;
+}
 
 HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
                                       TeskSatProblem kind) {
@@ -143,6 +157,7 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
   TeskSatResult result = TESK_SAT_UNSAT;
   int failed = 1;
   {
+    const TeskCheckSubject subject(component);
     SatCheck c{env};
     c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
     if (kind == TESK_SAT_REFINEMENT_PROBLEM || kind == TESK_SAT_WHOLE_ARCHITECTURE) {
@@ -184,6 +199,7 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
   TeskSatResult result = TESK_SAT_UNSAT;
   int failed = 1;
   {
+    const TeskCheckSubject subject(component);
     SatCheck c{env};
     c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
     formula = TeskAsync_add_gf_not_stutter(component, formula);

@@ -64,6 +64,11 @@ struct ErrorMgrHooks {
   node_ptr (*find_node)(void* node_mgr, int kind, node_ptr left, node_ptr right);
   // The model-language scanner's line counter.
   int* scanner_line;
+  // What a check of formulas the program built itself is about (say "in the
+  // check of component c"), or null. Such formulas come from no input line:
+  // while it is set and no file is being read, the error frames name it in
+  // place of "file ...: line ...".
+  const char* subject;
   const char* (*bug_report_message)();
   // A property's database line in tabular form.
   void (*print_prop_db)(Prop_ptr prop, OStream_ptr stream);
@@ -142,6 +147,10 @@ void ErrorMgr_error_msg(ErrorMgr_ptr self, const char* fmt, ...);
 void ErrorMgr_warning_msg(ErrorMgr_ptr self, const char* fmt, ...);
 [[noreturn]] void ErrorMgr_internal_error(ErrorMgr_ptr self, const char* fmt, ...);
 void ErrorMgr_start_parsing_err(ErrorMgr_ptr self);
+// The subject of the hooks when no file is being read (the option
+// "input_file" unset), else null: the place an error header names instead
+// of an input file and line.
+const char* ErrorMgr_built_subject(ErrorMgr_ptr self);
 [[noreturn]] void ErrorMgr_finish_parsing_err(ErrorMgr_ptr self);
 [[noreturn]] void ErrorMgr_rpterr(ErrorMgr_ptr self, const char* fmt, ...);
 [[noreturn]] void ErrorMgr_rpterr_node(ErrorMgr_ptr self, node_ptr node, const char* fmt, ...);
