@@ -20,16 +20,13 @@
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
-TeskCheckSubject::TeskCheckSubject(TeskComponent_ptr component)
-    : saved_(ErrorMgr_hooks()->subject) {
-  char* name = TeskComponent_get_name_as_string(component);
-  text_ = std::string("in the check of component ") + name;
-  free(name);
-  ErrorMgr_hooks()->subject = text_.c_str();
-}
+TeskCheckSubject::TeskCheckSubject(TeskComponent_ptr component) : scope_(text(component)) {}
 
-TeskCheckSubject::~TeskCheckSubject() {
-  ErrorMgr_hooks()->subject = saved_;
+std::string TeskCheckSubject::text(TeskComponent_ptr component) {
+  char* name = TeskComponent_get_name_as_string(component);
+  std::string text = std::string("in the check of component ") + name;
+  free(name);
+  return text;
 }
 
 HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,

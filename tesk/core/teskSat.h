@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tesk/core/TeskSpec.h"
 
@@ -53,18 +54,14 @@ void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy
 
 // While it lives, errors of the core name "in the check of component <name>"
 // where they would name an input file and line: the formulas of a check
-// are built by the program and come from no line of a file. Scopes nest;
-// the newest names the check.
+// are built by the program and come from no line of a file.
 class TeskCheckSubject {
  public:
   explicit TeskCheckSubject(TeskComponent_ptr component);
-  ~TeskCheckSubject();
-  TeskCheckSubject(const TeskCheckSubject&) = delete;
-  TeskCheckSubject& operator=(const TeskCheckSubject&) = delete;
 
  private:
-  std::string text_;
-  const char* saved_;
+  static std::string text(TeskComponent_ptr component);
+  ErrorMgrSubjectScope scope_;
 };
 
 // 0 with the answer in result, 1 when the check failed.

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
+#include <utility>
 #include <cstdlib>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -266,6 +267,15 @@ const char* ErrorMgr_built_subject(ErrorMgr_ptr self) {
     return nullptr;
   }
   return hooks.subject;
+}
+
+ErrorMgrSubjectScope::ErrorMgrSubjectScope(std::string text)
+    : text_(std::move(text)), saved_(hooks.subject) {
+  hooks.subject = text_.c_str();
+}
+
+ErrorMgrSubjectScope::~ErrorMgrSubjectScope() {
+  hooks.subject = saved_;
 }
 
 void ErrorMgr_start_parsing_err(ErrorMgr_ptr self) {

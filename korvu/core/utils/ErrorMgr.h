@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/node_fwd.h"
@@ -151,6 +152,19 @@ void ErrorMgr_start_parsing_err(ErrorMgr_ptr self);
 // "input_file" unset), else null: the place an error header names instead
 // of an input file and line.
 const char* ErrorMgr_built_subject(ErrorMgr_ptr self);
+// Sets the subject of the hooks for its life and puts the previous one
+// back: scopes nest, the newest names the errors.
+class ErrorMgrSubjectScope {
+ public:
+  explicit ErrorMgrSubjectScope(std::string text);
+  ~ErrorMgrSubjectScope();
+  ErrorMgrSubjectScope(const ErrorMgrSubjectScope&) = delete;
+  ErrorMgrSubjectScope& operator=(const ErrorMgrSubjectScope&) = delete;
+
+ private:
+  std::string text_;
+  const char* saved_;
+};
 [[noreturn]] void ErrorMgr_finish_parsing_err(ErrorMgr_ptr self);
 [[noreturn]] void ErrorMgr_rpterr(ErrorMgr_ptr self, const char* fmt, ...);
 [[noreturn]] void ErrorMgr_rpterr_node(ErrorMgr_ptr self, node_ptr node, const char* fmt, ...);
