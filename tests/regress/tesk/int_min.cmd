@@ -1,0 +1,6 @@
+# -2147483648, which the writers print for the int minimum, reads back as
+# that integer: in a type, in formulas (the check holds only if both
+# literals are the minimum), in a written instance and in the parameter
+# values the automatic instantiation writes; the same digits without the
+# minus are out of range. The commands come from the standard input, so
+# that the refusal leaves the next command to run.
