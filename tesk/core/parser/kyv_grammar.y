@@ -123,7 +123,7 @@ static int first_line(node_ptr name) { return name == nullptr ? 0 : node_get_lin
 %type <node> formula untimed_formula simple_formula state_formula expr relation_expr term primary
 %type <node> time_until_term time_since_term interval range_expr function_call argument_list
 %type <node> expr_list case_list case_item constant signed_integer name type scalar_list scalar_value
-%type <node> dotted_name param_value
+%type <node> dotted_name
 %type <lineno> direction
 
 %start input
@@ -398,20 +398,12 @@ param_assignment_list
   ;
 
 param_assignment
-  : name EQUAL param_value
+  : name EQUAL constant
       { $$ = NEWL(TESK_PARAM_ASSIGNMENT, NEWL(EQDEF, $1, $3, $2), nullptr, $2); }
-  | name EQUAL param_value FOR range
+  | name EQUAL constant FOR range
       { $$ = NEWL(TESK_PARAM_ASSIGNMENT, NEWL(EQDEF, $1, $3, $2), cons_cell($5, nullptr), $2); }
-  | name EQUAL param_value LP FOR range_list RP
+  | name EQUAL constant LP FOR range_list RP
       { $$ = NEWL(TESK_PARAM_ASSIGNMENT, NEWL(EQDEF, $1, $3, $2), $6, $2); }
-  ;
-
-/* The automatic instantiation writes negative values as "n = -3": they
-   read back. */
-param_value
-  : constant
-  | MINUS INTEGER { $$ = negate_number($2); }
-  | MINUS MIN_INT_MAGNITUDE { $$ = $2; }
   ;
 
 /* Formulas: each position checks the operators it permits. */
