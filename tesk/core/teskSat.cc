@@ -1,5 +1,7 @@
 #include "tesk/core/teskSat.h"
 
+#include <cstdlib>
+
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/opt/opt.h"
@@ -17,6 +19,15 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+
+TeskCheckSubject::TeskCheckSubject(TeskComponent_ptr component) : scope_(text(component)) {}
+
+std::string TeskCheckSubject::text(TeskComponent_ptr component) {
+  char* name = TeskComponent_get_name_as_string(component);
+  std::string text = std::string("in the check of component ") + name;
+  free(name);
+  return text;
+}
 
 HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
                                       TeskSatProblem kind) {
@@ -143,6 +154,7 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
   TeskSatResult result = TESK_SAT_UNSAT;
   int failed = 1;
   {
+    const TeskCheckSubject subject(component);
     SatCheck c{env};
     c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
     if (kind == TESK_SAT_REFINEMENT_PROBLEM || kind == TESK_SAT_WHOLE_ARCHITECTURE) {
@@ -184,6 +196,7 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
   TeskSatResult result = TESK_SAT_UNSAT;
   int failed = 1;
   {
+    const TeskCheckSubject subject(component);
     SatCheck c{env};
     c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
     formula = TeskAsync_add_gf_not_stutter(component, formula);

@@ -3,7 +3,10 @@
 #ifndef TESK_CORE_TESK_SAT_H
 #define TESK_CORE_TESK_SAT_H
 
+#include <string>
+
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tesk/core/TeskSpec.h"
 
@@ -48,6 +51,18 @@ FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, 
 // Resets and destroys the proxy, then the flat hierarchy unless the proxy
 // took it over when it was set up; either may be null.
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);
+
+// While it lives, errors of the core name "in the check of component <name>"
+// where they would name an input file and line: the formulas of a check
+// are built by the program and come from no line of a file.
+class TeskCheckSubject {
+ public:
+  explicit TeskCheckSubject(TeskComponent_ptr component);
+
+ private:
+  static std::string text(TeskComponent_ptr component);
+  ErrorMgrSubjectScope scope_;
+};
 
 // 0 with the answer in result, 1 when the check failed.
 int tesk_sat_check(TeskSpec_ptr spec, TeskComponent_ptr component, ReqanProxy_ptr proxy,

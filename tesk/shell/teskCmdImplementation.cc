@@ -6,6 +6,7 @@
 // model; its traces come back to the command's environment.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -613,20 +614,24 @@ void refuse_system_keywords(TeskSpec_ptr spec) {
 }
 
 // Writes the system hierarchy, with the map's implementations embedded, to
-// out; the writer closes a file it wrote.
-// The system implementation into OUT, named NAME in the message when it
-// does not take all of it.
+// out, which it closes unless it is the standard output; NAME names out in
+// the message when it does not take all of it.
 void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* out,
                   const char* name) {
   KorvuEnv_ptr env = node_env_of(spec);
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TESK2HRC_SYSTEM_COMPONENT);
+  // The dump closes the file it writes; a hierarchy that fails to build
+  // never reaches it.
+  int dumped = 1;
   const bool done = protect(env, [&] {
     if (map != nullptr) Tesk2Hrc_set_component2impl_file(translator, copy_assoc(map));
     if (norm_guarantee) Tesk2Hrc_set_process_norm_guarantee(translator);
     HrcNode_destroy_recur(Tesk2Hrc_do(translator));
-    if (Tesk2Hrc_dump(translator, out) == 2) unwritten(env, name);
+    dumped = Tesk2Hrc_dump(translator, out);
+    if (dumped == 2) unwritten(env, name);
   });
   Tesk2Hrc_destroy(translator);
+  if (dumped == 1 && out != stdout) fclose(out);
   if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
@@ -746,6 +751,7 @@ struct SystemRun {
   FILE* implementation = nullptr;
   FILE* out = nullptr;
   hash_ptr map = nullptr;
+  std::string created;  // the output file, when the command created it
   ~SystemRun() {
     if (map != nullptr) free_assoc(map);
     if (mapping != nullptr) fclose(mapping);
@@ -774,10 +780,12 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
   if (!copy) refuse_system_keywords(spec);
   const bool to_stdout = output == nullptr || strcmp(output, "-") == 0;
   if (!to_stdout) refuse_writing_over_inputs(spec, output, mapping, run.map);
+  const bool existed = !to_stdout && file_exists(output);
   run.out = to_stdout ? stdout : fopen(output, "w");
   if (run.out == nullptr) {
     Tesk_warning_or_error_message(env, 0, "Output file %s could not be opened\n", output);
   }
+  if (!to_stdout && !existed) run.created = output;
   if (copy) {
     const char* file = leaves.front().second;
     const char* target = to_stdout ? "-" : output;
@@ -814,10 +822,15 @@ int tesk_cmd_tesk_compositional_check(KorvuEnv_ptr env, int argc, char** argv) {
 int tesk_cmd_tesk_print_system_implementation(KorvuEnv_ptr env, int argc, char** argv) {
   TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_print_system_implementation");
   bool done = false;
+  std::string created;
   {
     SystemRun run;
     done = protect(env, [&] { print_system(opts, argc, argv, run); });
+    created = run.created;
   }
+  // A failed run leaves no empty or partial file of its own behind: a
+  // later command would read it as the system.
+  if (!done && !created.empty()) remove(created.c_str());
   TeskCmdOpts_destroy(opts);
   return done ? 0 : 1;
 }

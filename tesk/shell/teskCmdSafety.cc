@@ -312,6 +312,8 @@ int check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv) {
                            number, number, loopback);
   }
   if (formula != nullptr) {
+    // The text was read from the option, not from a line of a file.
+    const ErrorMgrSubjectScope subject("in the formula given with -p");
     index = TeskSpec_add_trace_property(spec, formula, component);
     if (index == -1) return 1;
     selected = true;

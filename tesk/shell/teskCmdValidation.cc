@@ -230,6 +230,8 @@ node_ptr read_formula(Run& r, TeskComponent_ptr component, unsigned kind, const 
   // components is left to the whole architecture's build, which declares
   // them.
   if (!TeskSyntacticCheck_contains_subsubcomponent_symbols(component, formula)) {
+    // The text was read from the option, not from a line of a file.
+    const ErrorMgrSubjectScope subject("in the formula given with -p");
     TypeCheckerTesk_ptr types = TypeCheckerTesk_create(r.spec);
     try {
       tco_check_assertion(types,

@@ -133,7 +133,7 @@ struct Checker {
     node_ptr parsed = nullptr;
     int status = 1;
     const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-      status = reader != nullptr ? reader(env, text.c_str(), &parsed) : parse_raw(text);
+      status = reader != nullptr ? reader(env, text.c_str(), &parsed) : parse_raw(e, text);
     });
     if (completed && status == 0) return;
     bool reported = false;
@@ -153,7 +153,11 @@ struct Checker {
   }
 
   // A raw section as the body of a module.
-  int parse_raw(const std::string& text) const {
+  int parse_raw(FeLibElem_ptr e, const std::string& text) const {
+    std::string file;
+    int line = 0;
+    location(e, &file, &line);
+    const ErrorMgrSubjectScope subject(fe_raw_section_subject(file, line));
     return fe_parse_raw_module(env, "MODULE main\n", text, [](node_ptr) {});
   }
 };

@@ -186,8 +186,11 @@ node_ptr trigger_or_no_event(const Gen& g, node_ptr trigger) {
   return trigger == nullptr || node_get_type(trigger) == TRUE ? g.atom("NoEvent") : trigger;
 }
 
-void add_raw_or_fail(const Gen& g, HrcNode_ptr node, const std::string& text) {
-  if (!fe_hrc_add_raw_code(g.env, node, text.c_str()))
+void add_raw_or_fail(const Gen& g, HrcNode_ptr node, FeLibElem_ptr raw) {
+  const char* url = g.doc->URL != nullptr ? reinterpret_cast<const char*>(g.doc->URL) : "";
+  const ErrorMgrSubjectScope subject(
+      fe_raw_section_subject(url, static_cast<int>(xmlGetLineNo(raw))));
+  if (!fe_hrc_add_raw_code(g.env, node, fe_elem_text(g.doc, raw).c_str()))
     fe_error(g.env, "Fault extension: raw code does not parse");
 }
 
@@ -268,7 +271,7 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
     HrcNode_add_define(node, g.pair(g.atom("trans_trig_guard_#" + std::to_string(i++)), body));
   }
   FeLibElem_ptr ldm = FeLibDoc_query_element(g.doc, x.elem, "./local_dynamics_model/raw");
-  if (ldm != nullptr) add_raw_or_fail(g, node, fe_elem_text(g.doc, ldm));
+  if (ldm != nullptr) add_raw_or_fail(g, node, ldm);
 
   HrcNode_ptr em = HrcNode_create(g.env);
   HrcNode_set_name(em, g.atom(module + "_fm_EM_Mod"));
@@ -299,7 +302,7 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
         em, g.n(IMPLIES, g.n(AND, is_nominal, g.next(is_nominal)), g.eq(g.next(w), w)));
   }
   FeLibElem_ptr em_raw = FeLibDoc_query_element(g.doc, x.elem, "./effects_model/raw");
-  if (em_raw != nullptr) add_raw_or_fail(g, em, fe_elem_text(g.doc, em_raw));
+  if (em_raw != nullptr) add_raw_or_fail(g, em, em_raw);
 
   HrcNode_set_instance_name(node, g.atom(X));
 }

@@ -104,6 +104,10 @@ static void apply_default_time_domain();
 %token <lineno> EQUAL NOTEQUAL LE GE LT GT UNION SETIN TWODOTS DOT IMPLIES IFF OR AND XOR XNOR NOT
 %token <lineno> QUESTIONMARK COMMA COLON SEMI CONCATENATION
 %token <node> ATOM NUMBER NUMBER_WORD NUMBER_FRAC NUMBER_REAL NUMBER_EXP FALSEEXP TRUEEXP PI PLUS_INFINITY TIME
+// The digits 2147483648: an integer only after a minus, as the int minimum
+// that the printers write (trace values, decoded models); anywhere else out
+// of range.
+%token <node> MIN_INT_MAGNITUDE
 
 %type <node> module_list module module_sign module_params module_body module_element
 %type <node> var_section var_decl_list var_decl decl_list decl fun_decl_list fun_decl fun_arg_types
@@ -278,6 +282,7 @@ decl_var_id
       {
         $$ = NEWL(ARRAY, $1, NEW(NUMBER, NODE_FROM_INT(-node_get_int($4)), nullptr), $2);
       }
+  | decl_var_id LB MINUS MIN_INT_MAGNITUDE RB { $$ = NEWL(ARRAY, $1, $4, $2); }
   ;
 
 type
@@ -309,6 +314,7 @@ type_value
   | NUMBER        { $$ = shared_atom($1); }
   | PLUS NUMBER   { $$ = shared_atom($2); }
   | MINUS NUMBER  { $$ = shared_atom(negate_number($2)); }
+  | MINUS MIN_INT_MAGNITUDE { $$ = shared_atom($2); }
   | FALSEEXP      { $$ = shared_atom($1); }
   | TRUEEXP       { $$ = shared_atom($1); }
   ;
@@ -508,6 +514,7 @@ integer
   : NUMBER
   | PLUS NUMBER   { $$ = $2; }
   | MINUS NUMBER  { $$ = negate_number($2); }
+  | MINUS MIN_INT_MAGNITUDE { $$ = $2; }
   ;
 
 kltl_agents
@@ -746,6 +753,7 @@ concat_expr
 uminus_expr
   : not_expr
   | MINUS uminus_expr { $$ = NEWL(UMINUS, $2, nullptr, $1); }
+  | MINUS MIN_INT_MAGNITUDE { $$ = $2; }
   ;
 
 not_expr
@@ -893,6 +901,12 @@ static void record_syntax_error(const char* message) {
 }
 
 void korvu_yyerror(const char* message) {
+  // The int minimum's digits met anywhere but after a minus: the integer
+  // is out of range, as the scanner says of larger ones.
+  if (korvu_yychar == TOK_MIN_INT_MAGNITUDE) {
+    ErrorMgr_rpterr(parser_errors(), "illegal integer: \"%s\"",
+                    korvu_yytext != nullptr ? korvu_yytext : "");
+  }
   record_syntax_error(message);
   if (parser_is_lax(korvu_parser_env)) return;
   ErrorMgr_ptr errors = parser_errors();

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
+#include <utility>
 #include <cstdlib>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -261,9 +262,30 @@ void ErrorMgr_internal_error(ErrorMgr_ptr self, const char* fmt, ...) {
   ErrorMgr_korvu_exit(self, 1);
 }
 
+const char* ErrorMgr_built_subject(ErrorMgr_ptr self) {
+  if (hooks.subject == nullptr || error_mgr_string_option(self, "input_file") != nullptr) {
+    return nullptr;
+  }
+  return hooks.subject;
+}
+
+ErrorMgrSubjectScope::ErrorMgrSubjectScope(std::string text)
+    : text_(std::move(text)), saved_(hooks.subject) {
+  hooks.subject = text_.c_str();
+}
+
+ErrorMgrSubjectScope::~ErrorMgrSubjectScope() {
+  hooks.subject = saved_;
+}
+
 void ErrorMgr_start_parsing_err(ErrorMgr_ptr self) {
   error_mgr_flush(self);
   StreamMgr_print_error(self->streams, "\n");
+  const char* subject = ErrorMgr_built_subject(self);
+  if (subject != nullptr) {
+    StreamMgr_print_error(self->streams, "%s: ", subject);
+    return;
+  }
   const char* input = error_mgr_string_option(self, "input_file");
   if (input != nullptr) {
     StreamMgr_print_error(self->streams, "file %s: ", input);

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/node_fwd.h"
@@ -64,6 +65,11 @@ struct ErrorMgrHooks {
   node_ptr (*find_node)(void* node_mgr, int kind, node_ptr left, node_ptr right);
   // The model-language scanner's line counter.
   int* scanner_line;
+  // What a check of formulas the program built itself is about (say "in the
+  // check of component c"), or null. Such formulas come from no input line:
+  // while it is set and no file is being read, the error frames name it in
+  // place of "file ...: line ...".
+  const char* subject;
   const char* (*bug_report_message)();
   // A property's database line in tabular form.
   void (*print_prop_db)(Prop_ptr prop, OStream_ptr stream);
@@ -142,6 +148,23 @@ void ErrorMgr_error_msg(ErrorMgr_ptr self, const char* fmt, ...);
 void ErrorMgr_warning_msg(ErrorMgr_ptr self, const char* fmt, ...);
 [[noreturn]] void ErrorMgr_internal_error(ErrorMgr_ptr self, const char* fmt, ...);
 void ErrorMgr_start_parsing_err(ErrorMgr_ptr self);
+// The subject of the hooks when no file is being read (the option
+// "input_file" unset), else null: the place an error header names instead
+// of an input file and line.
+const char* ErrorMgr_built_subject(ErrorMgr_ptr self);
+// Sets the subject of the hooks for its life and puts the previous one
+// back: scopes nest, the newest names the errors.
+class ErrorMgrSubjectScope {
+ public:
+  explicit ErrorMgrSubjectScope(std::string text);
+  ~ErrorMgrSubjectScope();
+  ErrorMgrSubjectScope(const ErrorMgrSubjectScope&) = delete;
+  ErrorMgrSubjectScope& operator=(const ErrorMgrSubjectScope&) = delete;
+
+ private:
+  std::string text_;
+  const char* saved_;
+};
 [[noreturn]] void ErrorMgr_finish_parsing_err(ErrorMgr_ptr self);
 [[noreturn]] void ErrorMgr_rpterr(ErrorMgr_ptr self, const char* fmt, ...);
 [[noreturn]] void ErrorMgr_rpterr_node(ErrorMgr_ptr self, node_ptr node, const char* fmt, ...);

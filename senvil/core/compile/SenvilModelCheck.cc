@@ -19,6 +19,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/parser/parserInt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
@@ -334,9 +335,14 @@ struct Check {
       ok = false;
       StreamMgr_ptr streams = node_env_streams(env);
       const char* input = OptsHandler_get_string_option_value(node_env_options(env), "input_file");
-      StreamMgr_print_error(streams, "\nTYPE ERROR file %s", input != nullptr ? input : "stdin");
-      if (node_get_lineno(event) != 0)
-        StreamMgr_print_error(streams, ": line %d", node_get_lineno(event));
+      const char* subject = ErrorMgr_built_subject(node_env_error_mgr(env));
+      if (subject != nullptr) {
+        StreamMgr_print_error(streams, "\nTYPE ERROR %s", subject);
+      } else {
+        StreamMgr_print_error(streams, "\nTYPE ERROR file %s", input != nullptr ? input : "stdin");
+        if (node_get_lineno(event) != 0)
+          StreamMgr_print_error(streams, ": line %d", node_get_lineno(event));
+      }
       StreamMgr_nprint_error(
           streams, node_env_wff_printer(env),
           " : duplicate constants in the enum type of variable '%N'\n",

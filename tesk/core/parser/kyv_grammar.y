@@ -94,6 +94,9 @@ static int first_line(node_ptr name) { return name == nullptr ? 0 : node_get_lin
 %token <lineno> SYSTEM REQUIRES DISCRETE_TIME HYBRID_TIME TIMED_DOMAIN VAR INIT TRANS INVAR FAIRNESS
 %token <node> IDENTIFIER INTEGER WORD_CONSTANT FRACTION_CONSTANT REAL_CONSTANT EXP_CONSTANT
 %token <node> FALSEEXP TRUEEXP STEP PI PLUS_INFINITY
+// The digits 2147483648: an integer only after a minus, as the int minimum
+// that the writers print; anywhere else out of range.
+%token <node> MIN_INT_MAGNITUDE
 
 // Binding, loosest first.
 %precedence <lineno> QUESTIONMARK
@@ -531,6 +534,7 @@ primary
   | name
   | function_call
   | MINUS primary { $$ = NEWL(UMINUS, $2, nullptr, $1); }
+  | MINUS MIN_INT_MAGNITUDE { $$ = $2; }
   | LP expr RP { $$ = $2; }
   | ABS LP primary RP
       {
@@ -627,6 +631,7 @@ signed_integer
   : INTEGER
   | PLUS INTEGER { $$ = $2; }
   | MINUS INTEGER { $$ = negate_number($2); }
+  | MINUS MIN_INT_MAGNITUDE { $$ = $2; }
   ;
 
 name
@@ -693,6 +698,12 @@ static StreamMgr_ptr parser_streams() {
 }
 
 void tesk_yyerror(node_ptr*, const char* message) {
+  // The int minimum's digits met anywhere but after a minus: the integer
+  // is out of range, as the scanner says of larger ones.
+  if (tesk_yychar == TOK_MIN_INT_MAGNITUDE) {
+    ErrorMgr_rpterr(parser_errors(), "illegal integer: \"%s\"",
+                    tesk_yytext != nullptr ? tesk_yytext : "");
+  }
   StreamMgr_ptr streams = parser_streams();
   StreamMgr_flush_streams(streams);
   StreamMgr_print_error(streams, "\n");

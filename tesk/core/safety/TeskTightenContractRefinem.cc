@@ -31,6 +31,7 @@
 #include "tesk/core/dumpers/TightenContractRefinemDumper.h"
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/teskSat.h"
 #include "tesk/core/teskRefinement.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
@@ -482,7 +483,11 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
       validity = validity == nullptr ? negated : t.make(AND, validity, negated);
     }
     st = TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, maps);
-    node_ptr region = TeskParamUtil_compute_param_region(env, spec, validity, params, st);
+    node_ptr region = nullptr;
+    {
+      const TeskCheckSubject subject(component);
+      region = TeskParamUtil_compute_param_region(env, spec, validity, params, st);
+    }
     StreamMgr_reset_indent_size(streams);
     TightenContractRefinemDumper_print_input_contract(dumper, contract_name, component_name,
                                                       approach);
@@ -535,8 +540,7 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
           std::set<node_ptr> parts;
           for (size_t j = i; j < members.size(); ++j) {
             Member& o = members[j];
-            if (o.type != m.type ||
-                !sym_names_are_equal(env, o.contract_name, m.contract_name)) {
+            if (o.type != m.type || !sym_names_are_equal(env, o.contract_name, m.contract_name)) {
               continue;
             }
             node_ptr part = instantiated(env, o.tightened, chosen, params, st);
@@ -648,8 +652,8 @@ void write_script(TeskSpec_ptr spec, TeskContract_ptr contract, TeskComponent_pt
   // no input location (the scanner's line counter rests at 1 between
   // parses and would print as "file stdin: line 1:").
   if (out == nullptr) {
-    Tesk_warning_or_error_message(env, 0, "Error: cannot write the script '%s': %s\n",
-                                  name.c_str(), strerror(errno));
+    Tesk_warning_or_error_message(env, 0, "Error: cannot write the script '%s': %s\n", name.c_str(),
+                                  strerror(errno));
   }
   std::string script = "set tesk_discrete_time\nset on_failure_script_quits 1\n";
   // Both commands take the component with -c (-O is no option of theirs).
@@ -670,8 +674,8 @@ void write_script(TeskSpec_ptr spec, TeskContract_ptr contract, TeskComponent_pt
   script += "tesk_check_validation_prop \nquit\n";
   const bool written = fputs(script.c_str(), out) >= 0;
   if (fclose(out) != 0 || !written) {
-    Tesk_warning_or_error_message(env, 0, "Error: cannot write the script '%s': %s\n",
-                                  name.c_str(), strerror(errno));
+    Tesk_warning_or_error_message(env, 0, "Error: cannot write the script '%s': %s\n", name.c_str(),
+                                  strerror(errno));
   }
   StreamMgr_print_output(node_env_streams(env),
                          "\nA script called '%s' was generated successfully\n", name.c_str());

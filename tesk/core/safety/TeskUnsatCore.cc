@@ -461,8 +461,11 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
         asked = NodeMgr_find_node(nodes, NOT,
                                   NodeMgr_find_node(nodes, AND, constraint, conjunction), nullptr);
       }
-      node_ptr region =
-          engine_only ? nullptr : TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+      node_ptr region = nullptr;
+      if (!engine_only) {
+        const TeskCheckSubject subject(component);
+        region = TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+      }
       print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
                         engine_question(spec, component, nullptr, nullptr, algorithm, bound),
                         bound);
@@ -473,9 +476,12 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       auto* context = static_cast<node_ptr>(Oiter_element(it));
       StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",
                               context);
-      node_ptr region = engine_only ? nullptr
-                                    : TeskParamUtil_TeskParamUtil_compute_param_region_imp(
-                                          env, spec, arch, negated, params, context);
+      node_ptr region = nullptr;
+      if (!engine_only) {
+        const TeskCheckSubject subject(component);
+        region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(env, spec, arch, negated,
+                                                                      params, context);
+      }
       print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
                         engine_question(spec, component, arch, context, algorithm, bound), bound);
     }

@@ -17,6 +17,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -178,6 +179,12 @@ void type_checker_print_error_message(TypeChecker_ptr self, node_ptr expr, bool 
   KorvuEnv_ptr env = env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, is_error ? "\nTYPE ERROR " : "\nTYPE WARNING ");
+  // A formula the program built has no line of a file to name.
+  const char* subject = ErrorMgr_built_subject(node_env_error_mgr(env));
+  if (subject != nullptr) {
+    StreamMgr_print_error(streams, "%s : ", subject);
+    return;
+  }
   char* file = get_input_file(node_env_options(env));
   if (file != nullptr) {
     StreamMgr_print_error(streams, "file %s", file);

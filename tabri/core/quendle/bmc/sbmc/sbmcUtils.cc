@@ -217,7 +217,14 @@ Trace_ptr Brox_Sbmc_Utils_generate_and_print_cntexample(BroxEnc_ptr enc, NodeLis
   KorvuEnv_ptr env = brox_enc_env(enc);
   Trace_ptr trace = Trace_create(brox_enc_st(enc), "BROX SBMC Counterexample",
                                  TRACE_TYPE_CNTEXAMPLE, symbols, false);
-  Brox_Sbmc_Utils_fill_cntexample(enc, l_var, k, trace);
+  // A value the model holds that no expression can spell (an integer past
+  // the int range) stops the command while the trace is still ours.
+  try {
+    Brox_Sbmc_Utils_fill_cntexample(enc, l_var, k, trace);
+  } catch (...) {
+    Trace_destroy(trace);
+    throw;
+  }
   StreamMgr_print_output(node_env_streams(env),
                          "-- as demonstrated by the following execution sequence\n");
   auto* traces = trace_env_trace_mgr(env);

@@ -32,6 +32,12 @@ TEST_F(SmvScannerTest, TokensAndLiterals) {
       // Integers: leading zeros, the largest value.
       {"007", "7"},
       {"2147483647", "2147483647"},
+      // The int minimum, as the printers write it, is one integer; other
+      // negative literals stay a minus over their magnitude.
+      {"-2147483648", "-2147483648"},
+      {"x = - 2147483648", "EQUAL(x,-2147483648)"},
+      {"-2147483647", "UMINUS(2147483647)"},
+      {"x - -2147483648", "MINUS(x,-2147483648)"},
       // Word constants, with trailing underscores; a misplaced or upper-case
       // sign letter, or a non-hex digit after "_", is no word constant.
       {"0ud8_255", "word"},
@@ -86,6 +92,8 @@ struct ErrorCase {
 TEST_F(SmvScannerTest, ErrorsUnwindWithTheirTexts) {
   const ErrorCase cases[] = {
       {"2147483648", "illegal integer: \"2147483648\""},
+      {"x - 2147483648", "illegal integer: \"2147483648\""},
+      {"-2147483649", "illegal integer: \"2147483649\""},
       {"a # b", "illegal character : \"#\""},
       {"a ` b", "illegal character : \"`\""},
       {"0ud3_9", "0ud3_9"},

@@ -487,6 +487,24 @@ TEST_F(ErrorMgrTest, ParseTimeFrameWithFileLineAndContext) {
   EXPECT_FALSE(ErrorMgr_io_atom_is_empty(mgr));
 }
 
+// A formula the program built comes from no file: while a subject is set the
+// frame names it in place of "file stdin" and the scanner's stale line; a
+// file being read still gets its name and line.
+TEST_F(ErrorMgrTest, ParseTimeFrameNamesTheSubjectOfABuiltFormula) {
+  ErrorMgr_hooks()->subject = "in the check of component s";
+  scanner_line = 1;
+  EXPECT_FALSE(ErrorMgr_protect(mgr, [&] { ErrorMgr_rpterr(mgr, "too deep"); }));
+  EXPECT_EQ(take_error_text(), "\nin the check of component s: too deep\n");
+  EXPECT_FALSE(ErrorMgr_protect(mgr, [&] { ErrorMgr_error_type_system_violation(mgr); }));
+  EXPECT_EQ(take_error_text(), "\nin the check of component s: Type System Violation detected\n\n");
+
+  OptsHandler_set_option_value(opts, "input_file", "model.smv");
+  scanner_line = 3;
+  EXPECT_EQ(ErrorMgr_built_subject(mgr), nullptr);
+  EXPECT_FALSE(ErrorMgr_protect(mgr, [&] { ErrorMgr_rpterr(mgr, "too deep"); }));
+  EXPECT_EQ(take_error_text(), "\nfile model.smv: line 3: too deep\n");
+}
+
 TEST_F(ErrorMgrTest, TypeSystemViolationReportsNoLine) {
   scanner_line = 9;
   EXPECT_FALSE(ErrorMgr_protect(mgr, [&] { ErrorMgr_error_type_system_violation(mgr); }));
