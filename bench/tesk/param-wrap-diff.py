@@ -40,7 +40,11 @@ unbounded in its frame) has integer solutions only where the quotient of
 n by 2147483646 is about 2^31, and branch and bound reaches them one unit
 per lemma, each check copying every earlier branch bound into the
 internal search. The same walk with divisors 99 and 100 ends in 5 s.
-A campaign that may meet such a case wants a timeout around the script.
+Seeds 83800 to 83860, 20 cases each with ports: 0 disagreements, but
+the same walk (over a quotient by 2147483646 or 2147483647 of a term
+over a frozen parameter's next copy) kept cases of seeds 83802, 83811 and
+83822 past 300 s, and one of 83842 in the same integer check. A campaign
+wants a timeout around the script.
 
 Not part of the test suite (needs python3-z3):
 
