@@ -33,6 +33,19 @@ simplification takes w * 0 for 0 and folds the sum above it at 32 bits in
 the configuration while the refusal read it as unfolded; the refusal now
 folds a zero product and 0 / e as the simplification does.
 
+Seed 83615, case 41 with ports (-2 m - (w * 0 + n) / 2147483646 = (n - 3) /
+2147483647 under 3 <= n <= 6, 1 <= m <= 2) does not end: after the values
+n = 3 are refuted, one query of the SMT IC3 engine (the frozen parameters
+unbounded in its frame) has integer solutions only where the quotient of
+n by 2147483646 is about 2^31, and branch and bound reaches them one unit
+per lemma, each check copying every earlier branch bound into the
+internal search. The same walk with divisors 99 and 100 ends in 5 s.
+Seeds 83800 to 83860, 20 cases each with ports: 0 disagreements, but
+the same walk (over a quotient by 2147483646 or 2147483647 of a term
+over a frozen parameter's next copy) kept cases of seeds 83802, 83811 and
+83822 past 300 s, and one of 83842 in the same integer check. A campaign
+wants a timeout around the script.
+
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED [ports] [connect]]]
