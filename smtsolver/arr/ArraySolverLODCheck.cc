@@ -24,8 +24,18 @@ void ArraySolverLOD::append(TheoryLit l) {
   conflict_clause.push_back(l);
 }
 
+uint64_t ArraySolverLOD::ClauseHash::operator()(const std::vector<TheoryLit>& c) const {
+  uint64_t h = c.size();
+  for (TheoryLit l : c) h = (h ^ l.word()) * 0x100000001b3ULL;
+  return h;
+}
+
+void ArraySolverLOD::queue_refinement(std::vector<TheoryLit>&& clause) {
+  if (check_clauses.insert(clause).second) refinement_lemmas.push_back(std::move(clause));
+}
+
 void ArraySolverLOD::take_conflict() {
-  refinement_lemmas.push_back(std::move(conflict_clause));
+  queue_refinement(std::move(conflict_clause));
   conflict_clause.clear();
 }
 
@@ -41,6 +51,7 @@ bool ArraySolverLOD::check(bool approx) {
   model_cache.clear();
   std::fill(model_marks.begin(), model_marks.end(), false);
   if (model_computer != nullptr && !model_computer->compute()) return true;
+  check_clauses.clear();
 
   euf::Solver* cc = congruence();
   TermList cls;
@@ -190,7 +201,7 @@ void ArraySolverLOD::add_const_path_lemmas() {
   for (const auto& [c, n] : const_arrays) consts.push_back(c);
   std::vector<std::vector<TheoryLit>> clauses;
   const_path_lemmas(manager, congruence(), consts, graph, clauses);
-  for (auto& clause : clauses) refinement_lemmas.push_back(std::move(clause));
+  for (auto& clause : clauses) queue_refinement(std::move(clause));
 }
 
 // The search keeps arrays in different classes apart only through the
@@ -234,7 +245,8 @@ bool ArraySolverLOD::check_queue() {
   while (!to_check.empty()) {
     const ToCheck x = to_check.front();
     to_check.pop_front();
-    log(4) << "Handling " << x.to_str() << " .." << endlog;
+    // The item's text is built only for a log that shows it.
+    if (logger->logs("ARR", 4)) log(4) << "Handling " << x.to_str() << " .." << endlog;
     if (x.current == nullptr) {
       const Term_* atom = x.read;
       if (array_cc->find_node(atom) == nullptr) array_cc->tell_atom(atom);
