@@ -154,6 +154,7 @@ class ArraySolverLOD {
   // j = (model value of i) in place of the index literal e.
   const Term_* local_by_value(const Term_* j, const Term_* i, const Term_* e);
   void take_conflict();
+  void take_read_conflict();
   void queue_refinement(std::vector<TheoryLit>&& clause);
   void append(TheoryLit l);
 
@@ -187,12 +188,12 @@ class ArraySolverLOD {
   hsh::HashMap<uint64_t, std::pair<const Term_*, const Term_*>> handed_out;
   std::deque<std::vector<TheoryLit>> refinement_lemmas;
   struct ClauseHash {
-    uint64_t operator()(const std::vector<TheoryLit>& c) const;
+    uint64_t operator()(const std::vector<uint64_t>& c) const;
   };
-  // The refinement clauses of the current complete check. One read meets
-  // the same clash along several paths whose explanations coincide; the
-  // search gains nothing from a second copy of a clause.
-  hsh::HashSet<std::vector<TheoryLit>, ClauseHash> check_clauses;
+  // The read and constant-path clauses of the current complete check. One
+  // read meets the same clash along several paths whose explanations
+  // coincide; the search gains nothing from a second copy of a clause.
+  hsh::HashSet<std::vector<uint64_t>, ClauseHash> check_clauses;
   std::vector<TheoryLit> trail;
   uint32_t num_levels = 0;
   std::deque<ToCheck> to_check;

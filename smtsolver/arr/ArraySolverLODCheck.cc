@@ -24,17 +24,29 @@ void ArraySolverLOD::append(TheoryLit l) {
   conflict_clause.push_back(l);
 }
 
-uint64_t ArraySolverLOD::ClauseHash::operator()(const std::vector<TheoryLit>& c) const {
+uint64_t ArraySolverLOD::ClauseHash::operator()(const std::vector<uint64_t>& c) const {
   uint64_t h = c.size();
-  for (TheoryLit l : c) h = (h ^ l.word()) * 0x100000001b3ULL;
+  for (uint64_t w : c) h = (h ^ w) * 0x100000001b3ULL;
   return h;
 }
 
 void ArraySolverLOD::queue_refinement(std::vector<TheoryLit>&& clause) {
-  if (check_clauses.insert(clause).second) refinement_lemmas.push_back(std::move(clause));
+  // Two paths meet the same clash with their literals in another order,
+  // or a shared step twice: the clause is the set of its literals.
+  std::vector<uint64_t> key;
+  key.reserve(clause.size());
+  for (TheoryLit l : clause) key.push_back(l.word());
+  std::sort(key.begin(), key.end());
+  key.erase(std::unique(key.begin(), key.end()), key.end());
+  if (check_clauses.insert(std::move(key)).second) refinement_lemmas.push_back(std::move(clause));
 }
 
 void ArraySolverLOD::take_conflict() {
+  refinement_lemmas.push_back(std::move(conflict_clause));
+  conflict_clause.clear();
+}
+
+void ArraySolverLOD::take_read_conflict() {
   queue_refinement(std::move(conflict_clause));
   conflict_clause.clear();
 }
@@ -144,7 +156,7 @@ bool ArraySolverLOD::check(bool approx) {
         conflict_clause.clear();
         prev = level_of(r);
       } else {
-        take_conflict();
+        take_read_conflict();
         if (!lazy) {
           prev = level_of(r);
         } else if (!only_local_lemmas) {
@@ -173,7 +185,7 @@ bool ArraySolverLOD::check(bool approx) {
     if (only_local_lemmas && local_status == 0) {
       conflict_clause.clear();
     } else {
-      take_conflict();
+      take_read_conflict();
     }
   }
   array_cc->backtrack(1);
