@@ -154,6 +154,8 @@ class ArraySolverLOD {
   // j = (model value of i) in place of the index literal e.
   const Term_* local_by_value(const Term_* j, const Term_* i, const Term_* e);
   void take_conflict();
+  void take_read_conflict();
+  void queue_refinement(std::vector<TheoryLit>&& clause);
   void append(TheoryLit l);
 
   Configuration::Theory::Arr* config;
@@ -185,6 +187,13 @@ class ArraySolverLOD {
   // equality, equality between arrays) handed out, by lemma handle.
   hsh::HashMap<uint64_t, std::pair<const Term_*, const Term_*>> handed_out;
   std::deque<std::vector<TheoryLit>> refinement_lemmas;
+  struct ClauseHash {
+    uint64_t operator()(const std::vector<uint64_t>& c) const;
+  };
+  // The read and constant-path clauses of the current complete check. One
+  // read meets the same clash along several paths whose explanations
+  // coincide; the search gains nothing from a second copy of a clause.
+  hsh::HashSet<std::vector<uint64_t>, ClauseHash> check_clauses;
   std::vector<TheoryLit> trail;
   uint32_t num_levels = 0;
   std::deque<ToCheck> to_check;

@@ -24,8 +24,30 @@ void ArraySolverLOD::append(TheoryLit l) {
   conflict_clause.push_back(l);
 }
 
+uint64_t ArraySolverLOD::ClauseHash::operator()(const std::vector<uint64_t>& c) const {
+  uint64_t h = c.size();
+  for (uint64_t w : c) h = (h ^ w) * 0x100000001b3ULL;
+  return h;
+}
+
+void ArraySolverLOD::queue_refinement(std::vector<TheoryLit>&& clause) {
+  // Two paths meet the same clash with their literals in another order,
+  // or a shared step twice: the clause is the set of its literals.
+  std::vector<uint64_t> key;
+  key.reserve(clause.size());
+  for (TheoryLit l : clause) key.push_back(l.word());
+  std::sort(key.begin(), key.end());
+  key.erase(std::unique(key.begin(), key.end()), key.end());
+  if (check_clauses.insert(std::move(key)).second) refinement_lemmas.push_back(std::move(clause));
+}
+
 void ArraySolverLOD::take_conflict() {
   refinement_lemmas.push_back(std::move(conflict_clause));
+  conflict_clause.clear();
+}
+
+void ArraySolverLOD::take_read_conflict() {
+  queue_refinement(std::move(conflict_clause));
   conflict_clause.clear();
 }
 
@@ -41,6 +63,7 @@ bool ArraySolverLOD::check(bool approx) {
   model_cache.clear();
   std::fill(model_marks.begin(), model_marks.end(), false);
   if (model_computer != nullptr && !model_computer->compute()) return true;
+  check_clauses.clear();
 
   euf::Solver* cc = congruence();
   TermList cls;
@@ -133,7 +156,7 @@ bool ArraySolverLOD::check(bool approx) {
         conflict_clause.clear();
         prev = level_of(r);
       } else {
-        take_conflict();
+        take_read_conflict();
         if (!lazy) {
           prev = level_of(r);
         } else if (!only_local_lemmas) {
@@ -162,7 +185,7 @@ bool ArraySolverLOD::check(bool approx) {
     if (only_local_lemmas && local_status == 0) {
       conflict_clause.clear();
     } else {
-      take_conflict();
+      take_read_conflict();
     }
   }
   array_cc->backtrack(1);
@@ -190,7 +213,7 @@ void ArraySolverLOD::add_const_path_lemmas() {
   for (const auto& [c, n] : const_arrays) consts.push_back(c);
   std::vector<std::vector<TheoryLit>> clauses;
   const_path_lemmas(manager, congruence(), consts, graph, clauses);
-  for (auto& clause : clauses) refinement_lemmas.push_back(std::move(clause));
+  for (auto& clause : clauses) queue_refinement(std::move(clause));
 }
 
 // The search keeps arrays in different classes apart only through the
@@ -234,7 +257,8 @@ bool ArraySolverLOD::check_queue() {
   while (!to_check.empty()) {
     const ToCheck x = to_check.front();
     to_check.pop_front();
-    log(4) << "Handling " << x.to_str() << " .." << endlog;
+    // The item's text is built only for a log that shows it.
+    if (logger->logs("ARR", 4)) log(4) << "Handling " << x.to_str() << " .." << endlog;
     if (x.current == nullptr) {
       const Term_* atom = x.read;
       if (array_cc->find_node(atom) == nullptr) array_cc->tell_atom(atom);

@@ -239,6 +239,43 @@ TEST_F(LodSolverTest, ReadsMeetAcrossArraysJoinedByCongruence) {
                          {"!(= i j)", "!(= z k)", "(= (select (g j) z) (select (g i) k))"}}));
 }
 
+// (g i), (g j) and (g k) are one class of the EUF solver, (g k) equal to
+// const(0): a read of (g i) of another value than 0 meets the constant
+// array straight from (g i) and again by way of (g j), both explained by the
+// same three literals. The second copy is no lemma of its own; a later
+// check hands the clause out again.
+TEST_F(LodSolverTest, ReadClashMetAlongTwoPathsOfOneExplanationIsOneLemma) {
+  read("(declare-fun g (Int) (Array Int Int))");
+  const Term_* ij = term("(= i j)");
+  const Term_* jk = term("(= j k)");
+  const Term_* gk = term("(= (g k) ((as const (Array Int Int)) 0))");
+  const Term_* at_r = term("(= (select (g i) z) x)");
+  const Term_* at_s = term("(= (select b z) y)");
+  const Term_* r = term("(select (g i) z)");
+  for (const Term_* atom : {ij, jk, gk, term("(= (g j) (g j))"), at_r, at_s}) {
+    euf.tell_atom(atom);
+    solver.tell_atom(atom);
+  }
+  for (const Term_* atom : {ij, jk, gk}) euf.assume(TheoryLit(atom));
+  ASSERT_TRUE(euf.check(false));
+  solver.assume(TheoryLit(gk));
+  // The two reads at two levels: the clash found in the first level's
+  // drain leaves the second path queued for the next one.
+  solver.new_decision_level();
+  solver.assume(TheoryLit(at_r));
+  solver.new_decision_level();
+  solver.assume(TheoryLit(at_s));
+  drain();
+  mc.values = {{con("z"), num(0)}, {r, num(3)}, {term("(select b z)"), num(5)}};
+  const std::vector<std::vector<std::string>> once = {{"!(= (g k) ((as const (Array Int Int)) 0))",
+                                                       "!(= i j)", "!(= j k)",
+                                                       "(= 0 (select (g i) z))"}};
+  for (int round = 0; round < 2; ++round) {
+    solver.check(false);
+    EXPECT_EQ(drain(), once) << round;
+  }
+}
+
 // Two reads of one index with different values meet through asserted
 // equalities between arrays. Under interpolation a read lemma is kept only
 // when one group holds both reads and every equality of its explanation.
