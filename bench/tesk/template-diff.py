@@ -29,6 +29,11 @@ specifications), 344460 to 344489 (--mode hybrid-integer and continuous,
 240) and 344490 to 344499 (--size 1, 80): 0 disagreements in 1,240
 contracts (192 OK, 1,048 NOT OK for the default engine and ic3 alike;
 bounded model checking refused 865 for their past operators).
+With --hybrid, seeds 346800 to 346819 (200 specifications), 346820 to
+346829 (hybrid-integer, 100), 346830 to 346839 (continuous, 100), 346840 to
+346854 (--size 1, 150) and 346855 to 346859 (continuous, --size 2, 40):
+0 disagreements in 1,180 contracts (151 OK, 1,029 NOT OK for the default
+engine and ic3 alike; bounded model checking refused 836).
 
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
