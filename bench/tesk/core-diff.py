@@ -41,6 +41,13 @@ the output and counted here ("unminimal", "unproved"), and
 --check-bound 0 or --check-engine bdd keep the minimality checks
 conclusive.
 
+Seeds 347100 to 347169 (1,400 specifications in blocks of 20: hybrid with
+-a auto and bdd, Boolean and integer, asynchronous; timed, also --whole
+at bound 4 and asynchronous; discrete controls): 0 problems but for --whole
+in hybrid time (seeds 347115 to 347119), which met on every specification
+tesk's refusal of cores in architecture contexts there; the script now
+refuses it.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
@@ -283,6 +290,10 @@ def main():
                     help="the system an asynchronous composition (not with --whole)")
     ap.add_argument("--no-step", action="store_true", help="no then, no previously")
     a = ap.parse_args()
+    if a.whole and not a.domain:
+        # tesk refuses cores in architecture contexts in hybrid time: the
+        # region's model would not see the flows.
+        ap.error("--whole takes a discrete or timed --domain")
     if a.no_step:
         OPS.remove("X")
         OPS.remove("Y")

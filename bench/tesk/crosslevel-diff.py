@@ -43,6 +43,10 @@ obligations read the leaf contracts below the asynchronous level without
 any stuttering, so -w -j can prove what the stuttering architecture
 violates (-w refutes it one level up).
 
+Seeds 347200 to 347239 (170 hierarchies: domains, finite, integer, with
+--async, depth 2 to 4, sizes 0 and 1): 0 disagreements; 10,493
+counterexamples and 5,551 of -j replayed.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

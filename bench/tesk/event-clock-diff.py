@@ -46,6 +46,16 @@ specifications, all from next(p) read across a time elapse. Seeds 85000 to
 85099 with --ic3 on the sanitizer build whose intervals keep a bound on
 time_until (time_since) stable up to (from) the event: 0 disagreements,
 no error.
+
+Seeds 85400 to 85599 with --ic3 (default bounds 85400 to 85499, --bound 6
+--depth 4 85500 to 85549, plain 85550 to 85599; again with --bound 1
+--depth 5 85400 to 85499 and --bound 4 --depth 2 85500 to 85599; 400
+specifications): no error, timed IC3 agreed with the default engine on
+every check, and 5 disagreements between the domains, all of the two
+kinds above: 85411, 85409, 85497 and 85547 of the first (the hybrid
+counterexample keeps the input true across elapses), 85540 of the second
+(relay "(!(time_until(next(i)) <= 0)) until (always (time_since(next(i))
+> 4))", satisfiable in timed time only).
 """
 import os
 import random

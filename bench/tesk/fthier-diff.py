@@ -35,7 +35,12 @@ with no failure; seed 342831, 60 with arrays of one leaf type: 5 fail): a
 subcontract refining both system contracts took the first refinement's
 environment region for the second (and the last stored replaced the
 first), and the elements of an array of instances lost their index in the
-event names. Not part of the test suite:
+event names.
+
+Seeds 346750 to 346799 and 347700 to 347719 (1,700 specifications,
+615,648 failure sets): 0 problems; 4,905 sets beyond the oracle.
+
+Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]
 """

@@ -24,7 +24,9 @@ ports, 3, 1 and 1 specifications disagreed (four of them OK where the
 default engine refutes). Seeds 4 to 8, 200 specifications each (7 and 8
 with bmc): 0 disagreements in 2,000 checks. Depths 6 to 8, 1,300
 specifications (seeds 40002, 40006; with bmc 40003, 40007, 44400): 0
-disagreements in 2,599 checks.
+disagreements in 2,599 checks. Seeds 347300 to 347389, 347720 to
+347729 and 347750 to 347759 (3,400 specifications, depths 3 to 8, half
+with bmc): 0 disagreements in 6,799 checks.
 """
 import os
 import random

@@ -43,8 +43,14 @@ internal search. The same walk with divisors 99 and 100 ends in 5 s.
 Seeds 83800 to 83860, 20 cases each with ports: 0 disagreements, but
 the same walk (over a quotient by 2147483646 or 2147483647 of a term
 over a frozen parameter's next copy) kept cases of seeds 83802, 83811 and
-83822 past 300 s, and one of 83842 in the same integer check. A campaign
-wants a timeout around the script.
+83822 past 300 s, and one of 83842 in the same integer check. Seeds 83761 to 83900 (1,400 cases; 83801 on with ports, 83841 on with
+connect, 83871 on with both): 0 disagreements. Four parametric checks
+ran for minutes (seeds 83761, 83802, 83811 and 83865, one case each), all
+over a quotient of a multiple of a parameter by a large constant; the
+smallest, with m = 1 and one relay, "(y <-> x) | 7 >= ((1001 * m) / 1024)",
+takes a minute in the integer solver's branch and bound under the SMT
+IC3 engine, where 101 * m takes half a second. A run of tesk past
+TIMEOUT seconds is now counted as out of time, not failed.
 
 Not part of the test suite (needs python3-z3):
 
@@ -153,6 +159,8 @@ def comparison(rng):
 # integer port, "connect" computes the left term through a connection.
 PORTS = False
 CONNECT = False
+# Seconds a run of tesk may take.
+TIMEOUT = 120
 
 
 def model(params, assumption, negate, join, text, connected=None):
@@ -166,11 +174,18 @@ def model(params, assumption, negate, join, text, connected=None):
     return m.replace("    OUTPUT PORT y : boolean;\n", "    OUTPUT PORT y : boolean;\n" + ports, 1)
 
 
+class OutOfTime(Exception):
+    pass
+
+
 def run(tesk, work, script):
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(script + "\nquit\n")
-    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
-                          capture_output=True, text=True)
+    try:
+        return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+                              cwd=work, capture_output=True, text=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise OutOfTime() from None
 
 
 def one_case(tesk, rng, index):
@@ -194,66 +209,78 @@ def one_case(tesk, rng, index):
             expected[(c["n"], c["m"])] = None
     work = tempfile.mkdtemp(prefix="param-wrap-")
     try:
-        with open(os.path.join(work, "chain.kyv"), "w") as f:
-            f.write(model(["n", "m"], assumption, negate, join, text, connected))
-        checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
-        out = checked.stdout + checked.stderr
-        refused = re.search(r"integer overflow in expression|division by zero in expression", out)
-        any_refused = any(v is None for v in expected.values())
-        ok = True
-        good = bad = None
-        env = {}
-        a = pd.parse(assumption, env)
-        if any_refused != bool(refused):
-            print(f"case {index}: parametric check {'refused' if refused else 'decided'}, "
-                  f"expected {'refusal' if any_refused else 'a verdict'}: {shown}\n{out}")
-            ok = False
-        elif not refused:
-            m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', out)
-            if m_ok is None:
-                print(f"case {index}: no verdict: {shown}\n{out}")
-                return False
-            if m_ok.group(1) == "OK":
-                good, bad = a, z3.BoolVal(False)
-            else:
-                good = pd.parse(re.search(r"\[OK with the following assumption '(.*)'\]",
-                                          checked.stdout).group(1), env)
-                bad = pd.parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
-                                         checked.stdout).group(1), env)
-                if z3.is_true(bad) and z3.is_false(good):
-                    bad = a
-        for c in configs:
-            key = (c["n"], c["m"])
-            given = run(tesk, work, f'tesk_instantiate_parametric_arch -i chain.kyv '
-                        f'-p "n = {c["n"]}, m = {c["m"]}" -o one.kyv\n'
-                        f'tesk_check_refinement -i one.kyv')
-            was_refused = "Success: tesk specification successfull instantiated." not in given.stdout
-            if was_refused != (expected[key] is None):
-                print(f"case {index}: {c} {'refused' if was_refused else 'instantiated'}, "
-                      f"expected otherwise: {shown}\n{given.stderr}")
-                ok = False
-                continue
-            if was_refused:
-                continue
-            holds_plain = "Summary: everything is OK." in given.stdout
-            if holds_plain != expected[key]:
-                print(f"case {index}: {c} checks {holds_plain}, computed {expected[key]}: {shown}")
-                ok = False
-            if good is not None:
-                point = z3.And(env.setdefault("n", z3.Int("n")) == c["n"],
-                               env.setdefault("m", z3.Int("m")) == c["m"])
-                inside = pd.valid(None, z3.Implies(point, good))
-                outside = pd.valid(None, z3.Implies(point, bad))
-                if inside != holds_plain or outside == holds_plain:
-                    print(f"case {index}: {c} inside={inside} refuted={outside} but the "
-                          f"check says {holds_plain}: {shown}")
-                    ok = False
-        verdict = "refused" if refused else "decided"
-        print(f"case {index}: {shown} ({join}, {len(configs)} configurations, {verdict}): "
-              f"{'agree' if ok else 'DISAGREE'}")
-        return ok
+        return decide(tesk, work, index, assumption, negate, join, text, connected, shown,
+                      configs, expected)
+    except OutOfTime:
+        # Slowness, not a wrong answer: counted in the summary, not failed.
+        print(f"case {index}: {shown}: out of time")
+        return None
     finally:
         shutil.rmtree(work)
+
+
+def decide(tesk, work, index, assumption, negate, join, text, connected, shown, configs,
+           expected):
+    """The parametric check and each configuration's check against the
+    computed verdicts: True when all agree."""
+    with open(os.path.join(work, "chain.kyv"), "w") as f:
+        f.write(model(["n", "m"], assumption, negate, join, text, connected))
+    checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
+    out = checked.stdout + checked.stderr
+    refused = re.search(r"integer overflow in expression|division by zero in expression", out)
+    any_refused = any(v is None for v in expected.values())
+    ok = True
+    good = bad = None
+    env = {}
+    a = pd.parse(assumption, env)
+    if any_refused != bool(refused):
+        print(f"case {index}: parametric check {'refused' if refused else 'decided'}, "
+              f"expected {'refusal' if any_refused else 'a verdict'}: {shown}\n{out}")
+        ok = False
+    elif not refused:
+        m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', out)
+        if m_ok is None:
+            print(f"case {index}: no verdict: {shown}\n{out}")
+            return False
+        if m_ok.group(1) == "OK":
+            good, bad = a, z3.BoolVal(False)
+        else:
+            good = pd.parse(re.search(r"\[OK with the following assumption '(.*)'\]",
+                                      checked.stdout).group(1), env)
+            bad = pd.parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
+                                     checked.stdout).group(1), env)
+            if z3.is_true(bad) and z3.is_false(good):
+                bad = a
+    for c in configs:
+        key = (c["n"], c["m"])
+        given = run(tesk, work, f'tesk_instantiate_parametric_arch -i chain.kyv '
+                    f'-p "n = {c["n"]}, m = {c["m"]}" -o one.kyv\n'
+                    f'tesk_check_refinement -i one.kyv')
+        was_refused = "Success: tesk specification successfull instantiated." not in given.stdout
+        if was_refused != (expected[key] is None):
+            print(f"case {index}: {c} {'refused' if was_refused else 'instantiated'}, "
+                  f"expected otherwise: {shown}\n{given.stderr}")
+            ok = False
+            continue
+        if was_refused:
+            continue
+        holds_plain = "Summary: everything is OK." in given.stdout
+        if holds_plain != expected[key]:
+            print(f"case {index}: {c} checks {holds_plain}, computed {expected[key]}: {shown}")
+            ok = False
+        if good is not None:
+            point = z3.And(env.setdefault("n", z3.Int("n")) == c["n"],
+                           env.setdefault("m", z3.Int("m")) == c["m"])
+            inside = pd.valid(None, z3.Implies(point, good))
+            outside = pd.valid(None, z3.Implies(point, bad))
+            if inside != holds_plain or outside == holds_plain:
+                print(f"case {index}: {c} inside={inside} refuted={outside} but the "
+                      f"check says {holds_plain}: {shown}")
+                ok = False
+    verdict = "refused" if refused else "decided"
+    print(f"case {index}: {shown} ({join}, {len(configs)} configurations, {verdict}): "
+          f"{'agree' if ok else 'DISAGREE'}")
+    return ok
 
 
 def main():
@@ -269,8 +296,10 @@ def main():
     CONNECT = "connect" in sys.argv[4:]
     rng = random.Random(seed)
     results = [one_case(tesk, rng, i) for i in range(count)]
-    print(f"{sum(results)}/{count} agree (seed {seed})")
-    return 0 if all(results) else 1
+    slow = results.count(None)
+    print(f"{results.count(True)}/{count - slow} agree (seed {seed})"
+          + (f", {slow} out of time" if slow else ""))
+    return 0 if False not in results else 1
 
 
 if __name__ == "__main__":

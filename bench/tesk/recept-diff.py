@@ -25,6 +25,10 @@ the solver (seed 71316, size 1, specifications 6 and 32; 4 leaves in seeds
 for free propositions; none since the elimination keeps the bit-vector
 theory on for formulas over words.
 
+Seeds 347000 to 347034 (finite and word, sizes 0 to 3, 1,600
+specifications): 0 disagreements; the elimination refused a word on 106
+leaves.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

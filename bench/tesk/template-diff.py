@@ -29,6 +29,20 @@ specifications), 344460 to 344489 (--mode hybrid-integer and continuous,
 240) and 344490 to 344499 (--size 1, 80): 0 disagreements in 1,240
 contracts (192 OK, 1,048 NOT OK for the default engine and ic3 alike;
 bounded model checking refused 865 for their past operators).
+With --hybrid, seeds 346800 to 346819 (200 specifications), 346820 to
+346829 (hybrid-integer, 100), 346830 to 346839 (continuous, 100), 346840 to
+346854 (--size 1, 150) and 346855 to 346859 (continuous, --size 2, 40):
+0 disagreements in 1,180 contracts (151 OK, 1,029 NOT OK for the default
+engine and ic3 alike; bounded model checking refused 836). Seeds 347730
+to 347739 and 347760 to 347779 (hybrid-integer, --size 1, 300) and
+347780 to 347789 (continuous, --size 1, 100): 0 disagreements in 800
+contracts but one that the default engine and ic3 leave bounded where
+the entailment holds, and the validation check UNKNOWN (seed 347734,
+specification 7, TA.k: assumption
+"(i -> historically (j = r)) until in the past (historically (!i))", which
+holds exactly when !i at 0, guarantee "always (in the past (in the future
+(o + q = 6)) triggered in the past (!i))"); without the implication's
+"historically (j = r)" the entailment is proved.
 
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):

@@ -41,6 +41,10 @@ Not part of the test suite:
                                [--tree DEPTH]
                                [--count N] [--seed S] [--size Z] [--keep DIR]
 
+Seeds 346900 to 346945 and 347740 to 347749 (all modes, --async,
+--shared, both, trees of depth 2 and 3): 495 refinements, 0
+disagreements.
+
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
 """

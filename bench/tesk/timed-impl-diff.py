@@ -63,6 +63,10 @@ of a bound all along: leaf 83386 changed k2 from NOT OK to OK, a
 correction: its guarantee B fails only where time_until(next(i)) > 1 holds
 from some time on, which no run allows, since the time until the next i
 tends to 0 before every event.
+
+--events, continuous time, seeds 85600 to 85649 (depth 3) and 85650 to
+85700 (depth 4): 0 disagreements in 303 contracts; runs past 120 s: leaf
+85687 (default and ic3), again with o := x <= y and TRANS next(y) = y.
 """
 import os
 import random

@@ -91,6 +91,12 @@ specifications (seeds 346600 to 346699: hybrid, with --params and with
 --async, continuous, with --wide, and hybrid-integer, all with --events;
 8,800 traces, about 340,000 questions).
 
+--events --params, seeds 346700 to 346749, 347400 to 347405, 347600 to
+347605 and 347610 to 347621 (508 specifications: hybrid, also --async;
+continuous, also --size 1; hybrid-integer, also --async; 346742 to
+346745 --events alone with --wide, 346746 to 346749 --params alone with
+--size 1): 0 disagreements in 11,244 traces and about 430,000 questions.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
