@@ -43,7 +43,9 @@ internal search. The same walk with divisors 99 and 100 ends in 5 s.
 Seeds 83800 to 83860, 20 cases each with ports: 0 disagreements, but
 the same walk (over a quotient by 2147483646 or 2147483647 of a term
 over a frozen parameter's next copy) kept cases of seeds 83802, 83811 and
-83822 past 300 s, and one of 83842 in the same integer check. Seeds 83761 to 83900 (1,400 cases; 83801 on with ports, 83841 on with
+83822 past 300 s, and one of 83842 in the same integer check.
+
+Seeds 83761 to 83900 (1,400 cases; 83801 on with ports, 83841 on with
 connect, 83871 on with both): 0 disagreements. Four parametric checks
 ran for minutes (seeds 83761, 83802, 83811 and 83865, one case each), all
 over a quotient of a multiple of a parameter by a large constant; the
