@@ -32,7 +32,9 @@ vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   0, 1, 4, 5, 6, implicit abstraction, k-induction over the abstraction,
   and mode 0 on the Horn file and on our own Horn translation; z3's Horn
   engine judges the Horn file and every --cert script. Liveness files run
-  live.mode 1 and 2 and BMC's lasso search. A mixed-arithmetic system of
+  live.mode 1 and 2 and BMC's lasso search; a liveness circuit also runs
+  implicit abstraction under k-liveness paired with the lasso search (which
+  alone refutes). A mixed-arithmetic system of
   each kind as well (difference and equality guards, conditional summands,
   fractional coefficients, a property of two comparisons). Verdicts come from an
   explicit-state search where the reachable states are few; modes must
@@ -1021,15 +1023,23 @@ def vmt_file(camp, tool, vmt, known, live, horn):
     for path, mode, opts, label, cert in jobs:
         if label == "abs":
             cmd = [tool, path, "0", "-abs", "-o", "ic3core.debug_check_witness=true"]
+            if live:
+                # k-liveness alone only proves: the bounded lasso search
+                # beside it is what refutes a violated liveness property.
+                cmd += ["-o", "live.mode=2", "-o", "live.klive_use_bmc=true",
+                        "-o", "live.klive_max_k=40"]
             status, out, err, _ = camp.run(cmd)
             first = out.split("\n", 1)[0] if status is not None else "timeout"
             if status is not None and (status != 0 or first not in ("holds", "violated",
                                                                        "unknown")):
                 camp.finding("crash or refusal (status %s: %s)" % (status, err.strip()[:200]),
                              cmd, [path])
-            elif first in ("holds", "violated"):
-                results[label] = first
-                camp.count("vmt abs " + first)
+            else:
+                if first in ("holds", "violated"):
+                    results[label] = first
+                elif first == "timeout":
+                    camp.hang(path, cmd)
+                camp.count("vmt abs " + ("live " if live else "") + first)
             continue
         vmt_one(camp, tool, path, mode, opts, known, label, cert, results)
     if horn:

@@ -226,8 +226,7 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
   const Term_* t = make_interface_equality(manager, eq->left, eq->right);
   if (t == manager->true_term) return true;
   if (t == manager->false_term) {
-    destroy(pending);
-    pending = eq->new_copy();
+    refuse(eq);
     return false;
   }
   do_tell_atom(t);
@@ -235,8 +234,7 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
   atom_map.find_label(t, &l);
   if (l.is_true()) return true;
   if (l.is_false()) {
-    destroy(pending);
-    pending = eq->new_copy();
+    refuse(eq);
     return false;
   }
   TheoryEq* copy = eq->new_copy();
@@ -252,6 +250,12 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
   return true;
 }
 
+void LazyBVSolverInterface::refuse(const TheoryEq* eq) {
+  destroy(pending);
+  pending = eq->new_copy();
+  pending_level = level_marks.size();
+}
+
 void LazyBVSolverInterface::new_decision_level() {
   log(2) << "creating new level: " << endlog;
   level_marks.push_back(trail.size());
@@ -260,6 +264,13 @@ void LazyBVSolverInterface::new_decision_level() {
 void LazyBVSolverInterface::cancel_until(int32_t level) {
   log(2) << "canceling until: " << level << endlog;
   if (level < 0 || level_marks.size() <= static_cast<size_t>(level)) return;
+  // A refusal outlives its level when another solver's conflict was taken
+  // first: once that level is undone the equality is gone from its solver,
+  // which could no longer explain it.
+  if (pending != nullptr && pending_level > static_cast<size_t>(level)) {
+    destroy(pending);
+    pending = nullptr;
+  }
   const size_t mark = level_marks[static_cast<size_t>(level)];
   while (trail.size() > mark) {
     if (trail.back().empty()) {

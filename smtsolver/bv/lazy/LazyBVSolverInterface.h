@@ -116,6 +116,8 @@ class LazyBVSolverInterface : public TheorySolver, public FpBvCombListener {
   bool solve_assumed();
   void read_final_conflict();
   void get_pending_conflict(LitList& out, bool with_proof);
+  // Keeps a copy of an equality the bits refute, as the next conflict.
+  void refuse(const TheoryEq* eq);
   static BvProof* new_bv_proof(const std::vector<TheoryLit>& lits);
   proof::TheoryCombinationChain* new_chain(BvProof* first);
   bool proofs_wanted() const;
@@ -136,6 +138,8 @@ class LazyBVSolverInterface : public TheorySolver, public FpBvCombListener {
   std::vector<int32_t> assumptions;
   std::vector<TheoryLit> conflict;
   TheoryEq* pending = nullptr;
+  // The decision level at which `pending` was refused.
+  size_t pending_level = 0;
   proof::Proof* conflict_proof = nullptr;
   hsh::HashMap<const Term_*, TheoryEq*> eq_map;
   std::vector<TheoryEq*> assumed_eqs;

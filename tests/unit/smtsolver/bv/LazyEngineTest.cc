@@ -140,6 +140,33 @@ TEST_F(ImpossibleEquality, ConflictIsTheExplanationAndItsProofChainsTheRefutedEq
   }
 }
 
+// A refusal whose level the search undoes before taking its conflict (another
+// solver's came first) is dropped with the level: the equality's own solver
+// no longer holds it. Backtracking that keeps the level keeps the conflict.
+TEST_F(ImpossibleEquality, ARefusalGoesWithItsLevel) {
+  struct Case {
+    int refused_at;
+    int back_to;
+    bool conflict;
+  };
+  for (const Case c : {Case{2, 1, false}, Case{2, 0, false}, Case{1, 1, true}, Case{1, 2, true},
+                       Case{0, 0, true}}) {
+    LazyBVSolverInterface engine(&config.theory.bv, &tm);
+    engine.notify_interface_term(x);
+    for (int k = 0; k < c.refused_at; ++k) engine.new_decision_level();
+    ExplainedEq eq(tm.make_bv_number(1, 4), tm.make_bv_number(2, 4), TheoryLit(why));
+    EXPECT_FALSE(engine.assume(&eq));
+    for (int k = c.refused_at; k < c.back_to; ++k) engine.new_decision_level();
+    engine.cancel_until(c.back_to);
+    EXPECT_EQ(engine.check(false), !c.conflict) << c.refused_at << " -> " << c.back_to;
+    if (c.conflict) {
+      std::vector<TheoryLit> out;
+      engine.get_conflict(out);
+      EXPECT_EQ(out, std::vector<TheoryLit>{TheoryLit(why)});
+    }
+  }
+}
+
 // Without a reason the conflict would be empty, a refutation of everything.
 TEST_F(ImpossibleEquality, AnUnexplainedEqualityIsAnError) {
   LazyBVSolverInterface engine(&config.theory.bv, &tm);
