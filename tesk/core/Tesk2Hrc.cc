@@ -452,12 +452,15 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
 }
 
 void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
-  if (!TeskComponent_has_behaviour(component)) return;
+  // The refinement's defines may be read by connections, the constraint and
+  // validation properties whether or not a behaviour is written, so the module
+  // declares them in every case.
   for_each_symbol(component, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES, [&](node_ptr symbol) {
     HrcNode_add_define(
         module, t2h_pair(self, t2h_no_nil(self, symbol),
                          t2h_no_nil(self, TeskComponent_get_define_body(component, symbol))));
   });
+  if (!TeskComponent_has_behaviour(component)) return;
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
   for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
        it = Oiter_next(it)) {

@@ -23,6 +23,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/wff_env.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "tabri/core/ic3/ic3SmtLanguage.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
@@ -1618,6 +1619,18 @@ static void record_refinement_symbols(TeskComponent_ptr self, SymbLayer_ptr laye
 void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
   KorvuEnv_ptr env = component_env_of(self);
   if (ExprMgr_is_true(wff_env_expr_mgr(env), self->constraint)) return;
+  // A behaviour is INIT, TRANS, INVAR and FAIRNESS over the steps of the
+  // model: none of them bounds how a variable changes while time passes, so
+  // a constraint over derivatives has no behaviour to become.
+  if (TeskNode_contains_node_type(self->constraint, HRELTL_DER)) {
+    char* name = sprint_node(node_env_wff_printer(env), self->name);
+    std::string text = name != nullptr ? name : "";
+    MMfree(name);
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the constraint of component %s uses der, which a "
+                                  "behaviour cannot express.\n",
+                                  text.c_str());
+  }
   SymbLayer_ptr layer = layer_of(self, TESK_COMPONENT_REFINEMENT_LAYER);
   FlatHierarchy_ptr fh = FlatHierarchy_create(self->st);
   const bool verbose = opt_verbose_level_ge(node_env_options(env), 5);

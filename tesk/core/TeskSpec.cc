@@ -112,9 +112,14 @@ TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self) {
 
 TeskSpec_ptr TeskSpec_constraint2behaviour(const TeskSpec_ptr self) {
   TeskSpec_ptr copy = TeskSpec_copy(self);
-  OLIST_FOREACH(copy->component_list, it) {
-    auto* c = TESK_COMPONENT(Oiter_element(it));
-    if (TeskComponent_is_refined(c)) TeskComponent_constraint2behaviour(c);
+  try {
+    OLIST_FOREACH(copy->component_list, it) {
+      auto* c = TESK_COMPONENT(Oiter_element(it));
+      if (TeskComponent_is_refined(c)) TeskComponent_constraint2behaviour(c);
+    }
+  } catch (...) {
+    TeskSpec_destroy(copy);
+    throw;
   }
   return copy;
 }

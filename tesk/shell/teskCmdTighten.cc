@@ -179,9 +179,14 @@ int tesk_cmd_write_constraint2behaviour_model(KorvuEnv_ptr env, int argc, char**
     tesk_cmd_refuse_other_time_domain(env, false);
     const char* name = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "o");
     if (name == nullptr || strcmp(name, "-") == 0) name = "tmp.kyv";
-    FILE* file = Cmd_FileOpen(env, name, "w", nullptr, 0);
-    if (file == nullptr) ErrorMgr_korvu_exit(errors, 1);
+    // Rewritten first, so that a specification it refuses leaves the file
+    // as it was.
     TeskSpec_ptr rewritten = TeskSpec_constraint2behaviour(spec);
+    FILE* file = Cmd_FileOpen(env, name, "w", nullptr, 0);
+    if (file == nullptr) {
+      TeskSpec_destroy(rewritten);
+      ErrorMgr_korvu_exit(errors, 1);
+    }
     TeskSpec_print(rewritten, file);
     TeskSpec_destroy(rewritten);
     if (fclose(file) != 0) {
