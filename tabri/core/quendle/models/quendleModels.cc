@@ -159,8 +159,7 @@ node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term 
       throw BroxUnshownModelValue{};
     }
     node_ptr parsed = nullptr;
-    if (Parser_ReadSimpExprFromString(env, text.c_str(), &parsed) != 0 ||
-        parsed == nullptr) {
+    if (Parser_ReadSimpExprFromString(env, text.c_str(), &parsed) != 0 || parsed == nullptr) {
       ErrorMgr_internal_error(node_env_error_mgr(env), "Unexpected error in model conversion");
     }
     auto* normalizer = node_env_normalizer(env);
